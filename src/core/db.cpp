@@ -1,0 +1,309 @@
+#include "db.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <set>
+
+namespace tarvo {
+
+namespace {
+
+QAtomicInt next_connection_id{0};
+
+DbError error_of(const QSqlError& e)
+{
+    QString msg = e.databaseText().trimmed();
+    if (msg.isEmpty())
+        msg = e.text().trimmed();
+    return DbError(e.nativeErrorCode(), msg);
+}
+
+}  // namespace
+
+DbError::DbError(QString sqlstate, QString message)
+    : std::runtime_error((sqlstate.isEmpty() ? message : sqlstate + ": " + message).toStdString()),
+      sqlstate_(std::move(sqlstate)), message_(std::move(message))
+{
+}
+
+bool DbError::transient() const
+{
+    static const std::set<QString> codes = {
+        "40001",  // serialization failure
+        "40P01",  // deadlock
+        "55P03",  // lock not available (lock timeout)
+        "23505",  // a highest-plus-one key taken by another workstation meanwhile
+        "57014",  // statement cancelled (statement timeout)
+    };
+    return codes.count(sqlstate_) > 0 || sqlstate_.startsWith("08");
+}
+
+// ---- Recordset ----
+
+Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : q_(std::move(q))
+{
+    eof_ = !q_->next();
+}
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() = default;
+
+void Recordset::move_next()
+{
+    if (!eof_)
+        eof_ = !q_->next();
+}
+
+QVariant Recordset::value(const QString& column) const
+{
+    if (eof_)
+        throw DbError("24000", "no current row (end of file) reading " + column);
+    const int i = q_->record().indexOf(column);
+    if (i < 0)
+        throw DbError("42703", "no column " + column + " in the result");
+    return q_->value(i);
+}
+
+QVariant Recordset::value(int index) const
+{
+    if (eof_)
+        throw DbError("24000", "no current row (end of file)");
+    return q_->value(index);
+}
+
+int Recordset::columns() const { return q_->record().count(); }
+QString Recordset::column_name(int index) const { return q_->record().fieldName(index); }
+
+// ---- Db ----
+
+Db Db::open(const ConnParams& p)
+{
+    Db db;
+    db.name_ = QString("tarvo_conn_%1").arg(next_connection_id.fetchAndAddRelaxed(1));
+    db.params_ = p;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", db.name_);
+        c.setHostName(p.host);
+        c.setPort(p.port);
+        c.setDatabaseName(p.database);
+        c.setUserName(p.user);
+        c.setPassword(p.password);
+        c.setConnectOptions("connect_timeout=10;application_name=tarvo");
+        if (!c.open()) {
+            DbError e = error_of(c.lastError());
+            c = QSqlDatabase();
+            QSqlDatabase::removeDatabase(db.name_);
+            db.name_.clear();
+            throw e;
+        }
+    }
+    db.run_sql("set lock_timeout = " + QString::number(p.lock_timeout_ms));
+    db.run_sql("set datestyle = 'ISO, YMD'");
+    db.run_sql("set client_min_messages = warning");
+    if (p.read_only)
+        db.run_sql("set default_transaction_read_only = on");
+    return db;
+}
+
+Db::Db(Db&& o) noexcept : name_(std::move(o.name_)), params_(std::move(o.params_)), in_tx_(o.in_tx_)
+{
+    o.name_.clear();
+    o.in_tx_ = false;
+}
+
+Db& Db::operator=(Db&& o) noexcept
+{
+    if (this != &o) {
+        close();
+        name_ = std::move(o.name_);
+        params_ = std::move(o.params_);
+        in_tx_ = o.in_tx_;
+        o.name_.clear();
+        o.in_tx_ = false;
+    }
+    return *this;
+}
+
+Db::~Db() { close(); }
+
+bool Db::is_open() const
+{
+    return !name_.isEmpty() && QSqlDatabase::database(name_, false).isOpen();
+}
+
+void Db::close()
+{
+    if (name_.isEmpty())
+        return;
+    {
+        QSqlDatabase c = QSqlDatabase::database(name_, false);
+        if (c.isOpen())
+            c.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+    name_.clear();
+    in_tx_ = false;
+}
+
+std::unique_ptr<QSqlQuery> Db::prepare_and_run(const QString& sql, const QVariantList& params)
+{
+    if (name_.isEmpty())
+        throw DbError("08003", "no connection");
+    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(name_, false));
+    q->setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q->exec(sql);
+    } else {
+        if (!q->prepare(sql))
+            throw error_of(q->lastError());
+        for (const QVariant& v : params)
+            q->addBindValue(v);
+        ok = q->exec();
+    }
+    if (!ok)
+        throw error_of(q->lastError());
+    return q;
+}
+
+Recordset Db::open_query(const QString& sql, const QVariantList& params)
+{
+    return Recordset(prepare_and_run(sql, params));
+}
+
+int Db::run_sql(const QString& sql, const QVariantList& params)
+{
+    return prepare_and_run(sql, params)->numRowsAffected();
+}
+
+QVariant Db::scalar(const QString& sql, const QVariantList& params)
+{
+    auto q = prepare_and_run(sql, params);
+    return q->next() ? q->value(0) : QVariant();
+}
+
+std::vector<QVariantMap> Db::rows(const QString& sql, const QVariantList& params)
+{
+    auto q = prepare_and_run(sql, params);
+    std::vector<QVariantMap> out;
+    while (q->next()) {
+        QVariantMap m;
+        const QSqlRecord r = q->record();
+        for (int i = 0; i < r.count(); ++i)
+            m.insert(r.fieldName(i), q->value(i));
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+void Db::begin()
+{
+    run_sql("begin");
+    in_tx_ = true;
+}
+
+void Db::commit()
+{
+    run_sql("commit");
+    in_tx_ = false;
+}
+
+void Db::rollback() noexcept
+{
+    try {
+        if (!name_.isEmpty())
+            run_sql("rollback");
+    } catch (...) {
+    }
+    in_tx_ = false;
+}
+
+void Db::savepoint(const QString& name) { run_sql("savepoint " + quote_identifier(name)); }
+void Db::release(const QString& name) { run_sql("release savepoint " + quote_identifier(name)); }
+void Db::rollback_to(const QString& name) noexcept
+{
+    try {
+        run_sql("rollback to savepoint " + quote_identifier(name));
+    } catch (...) {
+    }
+}
+
+int Db::backend_pid() { return scalar("select pg_backend_pid()").toInt(); }
+
+bool is_safe_identifier(const QString& name)
+{
+    static const QRegularExpression re("^[a-z][a-z0-9_]{0,62}$");
+    return re.match(name).hasMatch();
+}
+
+QString quote_identifier(const QString& name)
+{
+    if (!is_safe_identifier(name))
+        throw DbError("22023", "not an acceptable name: " + name);
+    return '"' + name + '"';
+}
+
+// ---- Transaction and retry ----
+
+TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body)
+{
+    TxOutcome out;
+    int failed = 0;
+    for (;;) {
+        ++out.tries;
+        try {
+            db.begin();
+            body(db);
+            db.commit();
+            out.ok = true;
+            return out;
+        } catch (const DbError& e) {
+            db.rollback();
+            out.sqlstate = e.sqlstate();
+            out.message = e.message();
+            ++failed;
+            if (!e.transient() || failed > retry_limit)
+                return out;
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
+}
+
+// ---- sequences ----
+
+namespace {
+const std::set<QString> row_key_counters = {"bills_code", "inv_code"};
+const std::set<QString> doc_counters = {"cash_bill_no", "counter_bill_no", "credit_bill_no",
+                                        "debit_note_no", "cr_note_no", "vno"};
+}  // namespace
+
+long long take_row_key(Db& db, const QString& counter)
+{
+    if (!row_key_counters.count(counter))
+        throw DbError("42703", "not a row-key counter: " + counter);
+    // The update locks the single counter row until the transaction ends, so
+    // a second workstation waits and then reads the raised value.
+    const QVariant v = db.scalar(QString("update sequences set %1 = %1 + 1 returning %1").arg(counter));
+    if (!v.isValid())
+        throw DbError("02000", "the sequences row is missing");
+    return v.toLongLong();
+}
+
+long long take_doc_number(Db& db, const QString& counter)
+{
+    if (!doc_counters.count(counter))
+        throw DbError("42703", "not a document counter: " + counter);
+    const QVariant v = db.scalar(QString("update sequences set %1 = %1 + 1 returning %1 - 1").arg(counter));
+    if (!v.isValid())
+        throw DbError("02000", "the sequences row is missing");
+    return v.toLongLong();
+}
+
+}  // namespace tarvo

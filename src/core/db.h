@@ -1,0 +1,155 @@
+// Data access: one class per connection to a data file (or to the server's
+// maintenance database). Every value reaches the server as a bound parameter;
+// table and column names that cannot be bound come from fixed lists in code.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QDate>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QSqlQuery;
+
+namespace tarvo {
+
+// A failed database call. `sqlstate` is the server's five-character code
+// (empty when the server was never reached, e.g. a refused log-in).
+class DbError : public std::runtime_error {
+public:
+    DbError(QString sqlstate, QString message);
+    const QString& sqlstate() const { return sqlstate_; }
+    const QString& message() const { return message_; }
+    // Serialization failure, deadlock, lock timeout, unique-key collision
+    // of a highest-plus-one key, or a dropped connection: a second try of
+    // the same transaction can succeed.
+    bool transient() const;
+
+private:
+    QString sqlstate_;
+    QString message_;
+};
+
+struct ConnParams {
+    QString host = "127.0.0.1";
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    bool read_only = false;
+    int lock_timeout_ms = 10000;  // a row held by another workstation is waited for this long
+};
+
+// The rows of one query, read forward. `eof()` is true before reading when
+// nothing matched, as every screen tests before it reads a field.
+class Recordset {
+public:
+    explicit Recordset(std::unique_ptr<QSqlQuery> q);
+    Recordset(Recordset&&) noexcept;
+    Recordset& operator=(Recordset&&) noexcept;
+    ~Recordset();
+
+    bool eof() const { return eof_; }
+    void move_next();
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    QVariant operator[](const QString& column) const { return value(column); }
+    QString text(const QString& column) const { return value(column).toString(); }
+    long long integer(const QString& column) const { return value(column).toLongLong(); }
+    int columns() const;
+    QString column_name(int index) const;
+
+private:
+    std::unique_ptr<QSqlQuery> q_;
+    bool eof_ = true;
+};
+
+class Db {
+public:
+    // Opens a new connection; throws DbError when it cannot.
+    static Db open(const ConnParams& p);
+    Db() = default;
+    Db(Db&&) noexcept;
+    Db& operator=(Db&&) noexcept;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    ~Db();
+
+    bool is_open() const;
+    void close();
+    const ConnParams& params() const { return params_; }
+    QString connection_name() const { return name_; }
+
+    // Query into a recordset (`open_query`), statement without one (`run_sql`,
+    // returns the rows affected), and a single value (null when no row).
+    Recordset open_query(const QString& sql, const QVariantList& params = {});
+    int run_sql(const QString& sql, const QVariantList& params = {});
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // All rows as column->value maps (small results only).
+    std::vector<QVariantMap> rows(const QString& sql, const QVariantList& params = {});
+
+    void begin();
+    void commit();
+    void rollback() noexcept;  // errors ignored
+    bool in_transaction() const { return in_tx_; }
+
+    // Savepoints, for statements whose failure is to be ignored inside a transaction.
+    void savepoint(const QString& name);
+    void release(const QString& name);
+    void rollback_to(const QString& name) noexcept;
+
+    // The server process id of this connection (for tests that cut a workstation off).
+    int backend_pid();
+
+private:
+    std::unique_ptr<QSqlQuery> prepare_and_run(const QString& sql, const QVariantList& params);
+    QString name_;
+    ConnParams params_;
+    bool in_tx_ = false;
+};
+
+// A name that goes into SQL as an identifier (database, role): lower-case
+// letters, digits and underscore, starting with a letter, at most 63 long.
+bool is_safe_identifier(const QString& name);
+// The identifier in double quotes; throws DbError("22023") when it is not safe.
+QString quote_identifier(const QString& name);
+
+// ---- Transaction-and-retry convention ----
+
+// Named limits: how many failed tries are tolerated before the failure is
+// reported (so a limit of 75 means at most 76 tries in all).
+constexpr int retry_limit_bill_edit = 10;
+constexpr int retry_limit_line_add = 50;
+constexpr int retry_limit_stock_add = 75;
+constexpr int retry_limit_stock_modify = 100;
+constexpr int retry_limit_bill_save = 20;  // a bill's SAVE repeats its transaction at most this often
+constexpr int retry_limit_once = 0;        // voucher saves: one try
+
+struct TxOutcome {
+    bool ok = false;
+    int tries = 0;
+    QString sqlstate;  // of the last failure
+    QString message;   // of the last failure
+};
+
+// Runs `body` in one transaction on `db`. A transient failure rolls back and
+// tries again while the failed tries do not exceed `retry_limit`; any other
+// database failure rolls back and stops at once (a second try could not
+// succeed). Nothing of a failed try is left behind. Exceptions that are not
+// DbError roll back and propagate.
+TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body);
+
+// ---- Running numbers of `sequences` (call inside the saving transaction) ----
+
+// Row keys (`bills_code`, `inv_code`): raised by one, the raised value is the key.
+long long take_row_key(Db& db, const QString& counter);
+// Document numbers (`cash_bill_no`, `counter_bill_no`, `credit_bill_no`,
+// `debit_note_no`, `cr_note_no`, `vno`): the value read is used, then raised.
+long long take_doc_number(Db& db, const QString& counter);
+
+}  // namespace tarvo

@@ -1,0 +1,202 @@
+#include "dbserver.h"
+
+#include "db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <QThread>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvo {
+
+namespace {
+
+const char* const server_user = "postgres";
+
+bool server_user_ids(uid_t& uid, gid_t& gid)
+{
+    const passwd* pw = getpwnam(server_user);
+    if (!pw)
+        return false;
+    uid = pw->pw_uid;
+    gid = pw->pw_gid;
+    return true;
+}
+
+void hand_to_server_user(const QString& path)
+{
+    if (!running_as_root())
+        return;
+    uid_t uid;
+    gid_t gid;
+    if (!server_user_ids(uid, gid))
+        throw ServerError("The system user \"postgres\" is missing; install the PostgreSQL server package.");
+    if (::chown(QFile::encodeName(path).constData(), uid, gid) != 0)
+        throw ServerError("Cannot hand " + path + " to the server user.");
+}
+
+QString read_file(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+QString pg_bin_dir()
+{
+    const QString env = qEnvironmentVariable("TARVO_PG_BIN");
+    if (!env.isEmpty())
+        return env;
+    return "/usr/lib/postgresql/15/bin";
+}
+
+ToolResult run_pg_tool(const QString& tool, const QStringList& args, bool as_server_user, const QString& password,
+                       int timeout_ms)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    if (!password.isEmpty())
+        env.insert("PGPASSWORD", password);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString exe = pg_bin_dir() + "/" + tool;
+    if (as_server_user && running_as_root()) {
+        // runuser keeps the environment we hand it; the server user must be able to enter the folder.
+        p.setWorkingDirectory("/tmp");
+        p.start("runuser", QStringList{"-u", server_user, "--", exe} + args);
+    } else {
+        p.start(exe, args);
+    }
+    ToolResult r;
+    if (!p.waitForStarted(30000)) {
+        r.output = "cannot start " + exe;
+        return r;
+    }
+    if (!p.waitForFinished(timeout_ms)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.output = QString::fromLocal8Bit(p.readAll()) + "\n" + tool + " did not finish in time";
+        return r;
+    }
+    r.output = QString::fromLocal8Bit(p.readAll());
+    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+void prepare_server_folder(const QString& dir)
+{
+    if (!QDir().mkpath(dir))
+        throw ServerError("Cannot create the folder " + dir);
+    hand_to_server_user(dir);
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+}
+
+bool LocalServer::exists() const { return QFileInfo::exists(data_dir_ + "/PG_VERSION"); }
+
+bool LocalServer::running() const
+{
+    if (!exists())
+        return false;
+    return run_pg_tool("pg_ctl", {"status", "-D", data_dir_}, true, {}, 30000).ok();
+}
+
+int LocalServer::port() const
+{
+    // postmaster.pid: pid, data folder, start time, port, …
+    const QStringList lines = read_file(data_dir_ + "/postmaster.pid").split('\n');
+    return lines.size() > 3 ? lines[3].trimmed().toInt() : 0;
+}
+
+void LocalServer::init(const QString& superuser, const QString& password, bool fast_for_tests)
+{
+    if (exists())
+        throw ServerError("A data server already exists in " + data_dir_);
+    if (!is_safe_identifier(superuser.toLower()) && superuser != "SYSTEM")
+        throw ServerError("Not an acceptable role name: " + superuser);
+    prepare_server_folder(data_dir_);
+
+    // The password reaches initdb through a file only the server user can read.
+    const QString pwfile = QFileInfo(data_dir_).absolutePath() + "/.tarvo_pw_" + QString::number(::getpid());
+    {
+        QFile f(pwfile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw ServerError("Cannot write " + pwfile);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        f.write(password.toUtf8() + "\n");
+    }
+    hand_to_server_user(pwfile);
+    QStringList args{"-D", data_dir_, "-U", superuser, "--pwfile=" + pwfile, "-E", "UTF8", "--locale=C.UTF-8",
+                     "--auth-local=trust", "--auth-host=scram-sha-256"};
+    if (fast_for_tests)
+        args << "-N";
+    const ToolResult r = run_pg_tool("initdb", args, true);
+    QFile::remove(pwfile);
+    if (!r.ok())
+        throw ServerError("The data server could not be created.", r.output);
+
+    // Our own settings live in one included file, rewritten at every start.
+    QFile conf(data_dir_ + "/postgresql.conf");
+    if (!conf.open(QIODevice::Append))
+        throw ServerError("Cannot extend the server's settings.");
+    conf.write("\ninclude_if_exists = 'tarvo.conf'\n");
+    if (fast_for_tests)
+        conf.write("fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");
+    conf.close();
+    // Other workstations reach the server over the network with their passwords.
+    QFile hba(data_dir_ + "/pg_hba.conf");
+    if (hba.open(QIODevice::Append))
+        hba.write("host all all 0.0.0.0/0 scram-sha-256\nhost all all ::/0 scram-sha-256\n");
+}
+
+bool LocalServer::start(int port, const QString& listen)
+{
+    if (!exists())
+        throw ServerError("No data server in " + data_dir_);
+    if (listen != "*" && listen != "127.0.0.1" && listen != "localhost")
+        throw ServerError("Not an acceptable listen address: " + listen);
+    const QString conf_path = data_dir_ + "/tarvo.conf";
+    {
+        QFile conf(conf_path);
+        if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw ServerError("Cannot write the server's settings.");
+        QTextStream s(&conf);
+        s << "port = " << port << "\n"
+          << "listen_addresses = '" << listen << "'\n"
+          << "unix_socket_directories = '" << data_dir_ << "'\n"
+          << "max_connections = 300\n";
+    }
+    hand_to_server_user(conf_path);
+    const QString log = data_dir_ + "/server.log";
+    QFile::remove(log);  // a failure is judged from this start's log only
+    const ToolResult r = run_pg_tool("pg_ctl", {"start", "-w", "-t", "60", "-D", data_dir_, "-l", log}, true);
+    if (r.ok())
+        return true;
+    const QString text = read_file(log);
+    if (text.contains("Address already in use") || text.contains("could not create any TCP/IP sockets"))
+        return false;
+    throw ServerError("The data server did not start.", r.output + "\n" + text.right(2000));
+}
+
+void LocalServer::stop()
+{
+    if (!exists())
+        return;
+    run_pg_tool("pg_ctl", {"stop", "-w", "-t", "60", "-m", "fast", "-D", data_dir_}, true);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,61 @@
+// The program's own PostgreSQL 15 server: a cluster in a data folder that the
+// program creates (initdb) and starts (pg_ctl) itself. Server tools always run
+// from argument lists; as root they run as the unprivileged `postgres` user,
+// since initdb and the server refuse to run as root.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace tarvo {
+
+struct ToolResult {
+    int exit_code = -1;
+    QString output;  // standard output and error together
+    bool ok() const { return exit_code == 0; }
+};
+
+class ServerError : public std::runtime_error {
+public:
+    explicit ServerError(const QString& what, QString output = {})
+        : std::runtime_error(what.toStdString()), output_(std::move(output)) {}
+    const QString& output() const { return output_; }
+private:
+    QString output_;
+};
+
+// Folder of the server's programs (initdb, pg_ctl, pg_dump, pg_restore, …).
+QString pg_bin_dir();
+// Runs one of the server's programs with an argument list and waits for it.
+// `as_server_user`: run as the `postgres` system user when we are root.
+// `password`: handed to client tools through PGPASSWORD, never on the command line.
+ToolResult run_pg_tool(const QString& tool, const QStringList& args, bool as_server_user = false,
+                       const QString& password = {}, int timeout_ms = 600000);
+
+class LocalServer {
+public:
+    explicit LocalServer(QString data_dir) : data_dir_(std::move(data_dir)) {}
+    const QString& data_dir() const { return data_dir_; }
+
+    bool exists() const;   // the folder holds a cluster
+    bool running() const;  // its postmaster is alive
+    int port() const;      // from the running server's pid file, else 0
+
+    // initdb with `superuser` as the cluster's superuser and its password;
+    // local socket connections trust the system user, TCP asks for the password.
+    void init(const QString& superuser, const QString& password, bool fast_for_tests = false);
+    // Starts the server on `port`, listening on `listen` ("127.0.0.1" or "*").
+    // Returns false when the port is taken (the caller may try another).
+    bool start(int port, const QString& listen = "127.0.0.1");
+    void stop();
+
+private:
+    QString data_dir_;
+};
+
+// Makes `dir` (and its parents) and hands it to the server user when we are root.
+void prepare_server_folder(const QString& dir);
+bool running_as_root();
+
+}  // namespace tarvo

@@ -1,0 +1,21 @@
+// Real message boxes for the running program.
+#pragma once
+
+#include "core/msgbox.h"
+
+class QWidget;
+
+namespace tarvo {
+
+class QtMsgBox : public MsgBox {
+public:
+    explicit QtMsgBox(QWidget* parent = nullptr) : parent_(parent) {}
+    void set_parent(QWidget* parent) { parent_ = parent; }
+    int show(const QString& prompt, int style, const QString& title) override;
+    QString input(const QString& prompt, const QString& title, const QString& default_text, bool* ok) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace tarvo

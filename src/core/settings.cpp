@@ -1,0 +1,70 @@
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace tarvo {
+
+const std::map<QString, QString>& Settings::default_values()
+{
+    static const std::map<QString, QString> d = {
+        {"server/admin_role", "SYSTEM"},
+        {"server/admin_password", "qtr845"},
+        {"server/program_role", "kalmir"},
+        {"server/program_password", "qtr845"},
+        {"server/source_password", "zomp"},
+        {"server/new_role_password", "zomp"},
+        {"paths/data_root", ""},
+    };
+    return d;
+}
+
+Settings Settings::defaults()
+{
+    Settings s;
+    s.values_ = default_values();
+    return s;
+}
+
+Settings Settings::load(const QString& app_path)
+{
+    Settings s = defaults();
+    const QString dir = app_path + "/8.3R";
+    s.file_ = dir + "/tarvo.conf";
+    QDir().mkpath(dir);
+    const bool existed = QFileInfo::exists(s.file_);
+    {
+        QSettings ini(s.file_, QSettings::IniFormat);
+        for (auto& [k, v] : s.values_) {
+            if (ini.contains(k))
+                v = ini.value(k).toString();
+            else
+                ini.setValue(k, v);
+        }
+        ini.sync();
+    }
+    if (!existed || (QFile::permissions(s.file_) & (QFile::ReadGroup | QFile::ReadOther)))
+        QFile::setPermissions(s.file_, QFile::ReadOwner | QFile::WriteOwner);
+    return s;
+}
+
+QString Settings::get(const QString& key) const
+{
+    const auto it = values_.find(key);
+    return it == values_.end() ? QString() : it->second;
+}
+
+void Settings::set(const QString& key, const QString& value)
+{
+    values_[key] = value;
+    if (!file_.isEmpty()) {
+        QSettings ini(file_, QSettings::IniFormat);
+        ini.setValue(key, value);
+        ini.sync();
+        QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+}  // namespace tarvo

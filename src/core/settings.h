@@ -1,0 +1,37 @@
+// The program's own settings: a small ini file `8.3R/tarvo.conf` in the
+// program folder, beside `adrs.txt` and `port.txt`, readable only by its
+// owner because it holds the server roles' passwords.
+#pragma once
+
+#include <QString>
+#include <map>
+
+namespace tarvo {
+
+class Settings {
+public:
+    // Reads `<app_path>/8.3R/tarvo.conf`; a missing file is written with the defaults.
+    static Settings load(const QString& app_path);
+    // Defaults only, nothing read or written (tests).
+    static Settings defaults();
+
+    QString get(const QString& key) const;
+    void set(const QString& key, const QString& value);  // written at once when loaded from a file
+    QString file() const { return file_; }
+
+    // Well-known keys and their defaults:
+    //   server/admin_role            SYSTEM   the server's administrative role
+    //   server/admin_password        qtr845
+    //   server/program_role          kalmir   the program's own role (cluster superuser)
+    //   server/program_password      qtr845   used when listing data files
+    //   server/source_password       zomp     the "edb" source and the previous-year search
+    //   server/new_role_password     zomp     roles made before a restore
+    //   paths/data_root              (empty: the program folder) folder that holds tarvodata
+    static const std::map<QString, QString>& default_values();
+
+private:
+    QString file_;
+    std::map<QString, QString> values_;
+};
+
+}  // namespace tarvo

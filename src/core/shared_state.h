@@ -1,0 +1,165 @@
+// The values every screen shares for one run: the log-on connection, the
+// user's identity and period, the options of `cust_options`, the report and
+// printer state, and the hand-over values through which one screen passes a
+// choice to another. One object, owned by the application, handed to forms.
+#pragma once
+
+#include "db.h"
+#include "money.h"
+#include "msgbox.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <vector>
+
+class QObject;
+
+namespace tarvo {
+
+// The row of `cust_options`, field by field.
+struct CustOptRec {
+    int cr_inv_copies = 0;
+    int ca_inv_copies = 0;
+    int dc_copies = 0;
+    int db_no_copies = 0;
+    int disp_pre_sale_rate = 0;
+    int ret_typ_inv = 0;
+    int disp_low_profit_msg = 0;
+    double low_profit = 0;
+    QString cash_printer;
+    QString cr_printer;
+    QString db_printer;
+    QString dc_printer;
+    QString cash_paper;  // "eight_by_four", "eight_by_six", "eight_by_three", …
+    QString cr_paper;
+    QString db_paper;
+    QString dc_paper;
+    int bill_format = 0;  // 1 to 4
+    int db_format = 0;
+    int dc_format = 0;
+    int ask_paper_bef_print = 0;
+    int sort_batch = 0;
+    QString inkjet_printer;
+    int conv_qty = 0;
+    int unit_rate = 0;
+};
+
+// Log-on record of the report engine: which data file and as whom.
+struct RptLogon {
+    QString data_source;
+    QString user;
+};
+
+struct RptWindowOptions {
+    bool has_group_tree = false;
+    bool can_drill_down = false;
+    bool has_navigation = true;
+    bool has_print = true;
+    bool has_export = true;
+    bool has_zoom = true;
+    bool has_close = true;
+    bool has_search = false;
+};
+
+struct SharedState {
+    // Database objects.
+    Db conn;        // the log-on connection, as the logged-on user
+    Db other_conn;  // a second data file, opened by the screen that needs one
+    MsgBox* msg = nullptr;  // every box of every screen
+
+    // Identity, period and places.
+    QStringList datafile_list;
+    QString sel_datafile;
+    QString company_name;
+    QString datafile;
+    QString prev_datafile;
+    int cur_user_id = 0;  // 1 is the super user
+    QString user_name;
+    QString user_password;
+    QString super_name;
+    QString unlock_password;
+    double user_discount = 0;
+    QDate fin_yr_start;
+    QDate fin_yr_end;
+    int vat_scheme = 0;  // 0: 4 % and 12.5 %; 1: 5 % and 13.5 %; 2: 5 % and 14 %
+    int accounted_only = 0;  // -1 on
+    QDate def_bill_date;
+    QString db_server;
+    QString db_port;
+    QString dump_port;
+    QString app_path;       // the program folder
+    QString user_temp_dir;  // the user's scratch folder
+
+    // Options of `cust_options`.
+    CustOptRec cust_opt_rec;
+    int opt_max_items = 0;
+    int opt_per_order = 0;
+    int opt_p_name = 0;
+    int opt_lock_ptax = 0;
+    Money opt_cr_disc;
+    int opt_kle_gkk = 0;
+    double opt_back_int = 0;
+    QString opt_auto_back;
+    int rand_min_code = 0;
+    int rand_max_code = 0;
+
+    // Report and printer state.
+    int rpt_job = 0;
+    QString rpt_path;
+    QString rpt_title;
+    QString rpt_title2;
+    QString rpt_co_name;  // always empty
+    QString rpt_selection;
+    QString rpt_selection2;
+    QString rpt_date_from;  // "yyyy,MM,dd"
+    QString rpt_date_to;
+    int preview_zoom = 114;
+    RptLogon rpt_logon;
+    RptWindowOptions rpt_window_options;
+    QString printer_name;
+    QString paper_form = "tarvo";
+
+    // Hand-over values between screens.
+    QObject* active_bill_form = nullptr;
+    int cash_bill_on = 0;
+    int counter_bill_on = 0;
+    int credit_bill_on = 0;
+    std::vector<QVariantMap> bill_rows;  // products to copy into the active bill
+    int bill_rows_ready = 0;
+    int bill_rows_pos = 0;
+    long find_cash_no = 0;
+    long find_counter_no = 0;
+    long find_credit_no = 0;
+    long pass_code = 0;
+    long label_code = 0;
+    long pick_man_code = 0;
+    int open_voucher = 0;
+    int open_journal = 0;
+    int modify_unlocked = 0;
+    int discount_unlocked = 0;
+    int menu_reset = 0;
+    long new_code = 0;
+    long prod_last_group = -1;
+    long prod_last_man = -1;
+    long prod_last_cat = -1;
+    long prod_last_rack = -1;
+    long prod_last_extra = -1;
+
+    // Scratch.
+    int ans = 0;  // answer of the last message box: 1 OK, 2 Cancel, 6 Yes, 7 No
+    int idx = 0;
+
+    bool is_super_user() const { return cur_user_id == 1; }
+
+    // Shows a box through `msg` and keeps its answer in `ans`.
+    int ask(const QString& prompt, int style = mb_ok, const QString& title = QString());
+
+    // Loads `cust_opt_rec` and the single options from the first row of
+    // `cust_options` on `conn`; without a row everything stays 0 or empty.
+    void load_options();
+};
+
+}  // namespace tarvo

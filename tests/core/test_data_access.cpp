@@ -1,0 +1,159 @@
+#include "support/test_db.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// The counters row as the data file keeps it; made here so these tests do
+// not depend on the rest of the schema.
+void ensure_sequences(Db& db)
+{
+    db.run_sql(
+        "create table if not exists sequences (bills_code integer default 0, inv_code integer default 0, "
+        "cash_bill_no integer default 1, counter_bill_no integer default 1, credit_bill_no integer default 1, "
+        "debit_note_no integer default 1, cr_note_no integer default 1, vno integer default 1)");
+    if (!db.scalar("select 1 from sequences").isValid())
+        db.run_sql("insert into sequences default values");
+}
+
+class DataAccessTest : public DataFileTest {
+protected:
+    void SetUp() override
+    {
+        ensure_sequences(db());
+        db().run_sql("create table scratch (code integer primary key, name text)");
+    }
+};
+
+}  // namespace
+
+TEST_F(DataAccessTest, TextRoundTripsUnchangedThroughBoundParameters)
+{
+    const QString nasty = "O'Brien \\ ; drop table scratch; -- \"x\" :name ?";
+    db().run_sql("insert into scratch (code, name) values (?, ?)", {1, nasty});
+    EXPECT_EQ(db().scalar("select name from scratch where name = ?", {nasty}).toString(), nasty);
+    EXPECT_EQ(db().scalar("select count(*) from scratch").toInt(), 1);
+}
+
+TEST_F(DataAccessTest, EmptyQueryIsEndOfFileAndErrorsCarrySqlstate)
+{
+    Recordset rs = db().open_query("select * from scratch where code = ?", {-1});
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.value("name"), DbError);
+
+    db().run_sql("insert into scratch values (1, 'a')");
+    try {
+        db().run_sql("insert into scratch values (1, 'b')");
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "23505");
+        EXPECT_TRUE(e.transient());
+    }
+    try {
+        db().run_sql("select * from no_such_table");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "42P01");
+        EXPECT_FALSE(e.transient());
+    }
+}
+
+TEST_F(DataAccessTest, RetryGivesUpAfterLimitWithNothingWrittenAndCounterNotRaised)
+{
+    const long long before = db().scalar("select inv_code from sequences").toLongLong();
+    int calls = 0;
+    const TxOutcome out = run_in_transaction(db(), retry_limit_stock_add, [&](Db& d) {
+        ++calls;
+        const long long key = take_row_key(d, "inv_code");
+        d.run_sql("insert into scratch values (?, 'line')", {key});
+        throw DbError("40001", "could not serialize access");  // a lasting transient failure
+    });
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(calls, retry_limit_stock_add + 1);
+    EXPECT_EQ(out.tries, retry_limit_stock_add + 1);
+    EXPECT_EQ(out.sqlstate, "40001");
+    EXPECT_EQ(db().scalar("select inv_code from sequences").toLongLong(), before);
+    EXPECT_EQ(db().scalar("select count(*) from scratch").toInt(), 0);
+    EXPECT_FALSE(db().in_transaction());
+}
+
+TEST_F(DataAccessTest, PermanentFailureStopsAtOnceAndTransientOneIsRetried)
+{
+    int calls = 0;
+    TxOutcome out = run_in_transaction(db(), retry_limit_line_add, [&](Db& d) {
+        ++calls;
+        d.run_sql("insert into scratch values (null, 'x')");  // not-null violation: cannot succeed later
+    });
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(out.sqlstate, "23502");
+
+    calls = 0;
+    out = run_in_transaction(db(), retry_limit_bill_edit, [&](Db& d) {
+        if (++calls < 3)
+            throw DbError("40P01", "deadlock detected");
+        d.run_sql("insert into scratch values (7, 'third try')");
+    });
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(out.tries, 3);
+    EXPECT_EQ(db().scalar("select name from scratch where code = 7").toString(), "third try");
+}
+
+TEST_F(DataAccessTest, CountersRowKeyIsRaisedValueDocumentNumberIsValueRead)
+{
+    db().run_sql("update sequences set inv_code = 41, vno = 500");
+    const TxOutcome out = run_in_transaction(db(), 0, [&](Db& d) {
+        EXPECT_EQ(take_row_key(d, "inv_code"), 42);
+        EXPECT_EQ(take_doc_number(d, "vno"), 500);
+    });
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(db().scalar("select inv_code from sequences").toInt(), 42);
+    EXPECT_EQ(db().scalar("select vno from sequences").toInt(), 501);
+    EXPECT_THROW(take_doc_number(db(), "vno; delete from sequences"), DbError);
+    EXPECT_THROW(take_row_key(db(), "vno"), DbError);
+}
+
+TEST_F(DataAccessTest, TwoWorkstationsTakingADocumentNumberAtOnceGetNAndNPlusOne)
+{
+    db().run_sql("update sequences set cash_bill_no = 17");
+    // Workstation A takes a number and holds its transaction open.
+    Db a = file.open_another();
+    a.begin();
+    const long long first = take_doc_number(a, "cash_bill_no");
+
+    // Workstation B, in its own thread and connection, must wait for A.
+    std::atomic<long long> second{-1};
+    std::atomic<bool> b_done{false};
+    const ConnParams p = file.params();
+    std::thread b([&] {
+        Db conn = Db::open(p);
+        const TxOutcome out = run_in_transaction(conn, retry_limit_bill_save, [&](Db& d) {
+            second = take_doc_number(d, "cash_bill_no");
+        });
+        EXPECT_TRUE(out.ok) << out.message.toStdString();
+        b_done = true;
+    });
+    QThread::msleep(300);
+    EXPECT_FALSE(b_done) << "the second workstation did not wait for the counter row";
+    a.commit();
+    b.join();
+    EXPECT_EQ(first, 17);
+    EXPECT_EQ(second.load(), 18);
+    EXPECT_EQ(db().scalar("select cash_bill_no from sequences").toInt(), 19);
+}
+
+TEST(Identifiers, OnlyPlainLowerCaseNamesAreAccepted)
+{
+    struct Case { const char* name; bool ok; };
+    const Case cases[] = {{"demo", true},       {"tarvo_2010", true}, {"Demo", false}, {"1abc", false},
+                          {"a\"; drop", false}, {"", false},          {"a b", false},  {"x-y", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(is_safe_identifier(c.name), c.ok) << c.name;
+    EXPECT_EQ(quote_identifier("demo"), "\"demo\"");
+    EXPECT_THROW(quote_identifier("x\"y"), DbError);
+}

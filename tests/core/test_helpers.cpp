@@ -1,0 +1,113 @@
+#include "core/forms/form_util.h"
+#include "core/forms/mdiform1.h"
+#include "core/helpers.h"
+#include "core/msgbox.h"
+#include "core/shared_state.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+QString chars(std::initializer_list<int> codes)
+{
+    QString s;
+    for (int c : codes)
+        s += QChar(c);
+    return s;
+}
+}  // namespace
+
+TEST(Code128, EncodesWithAutomaticSetChoice)
+{
+    struct Case { QString in; QString out; };
+    const Case cases[] = {
+        {"abc", chars({209, 'a', 'b', 'c', 'z', 211})},
+        {"1234", chars({210, ',', 'B', 'r', 211})},
+        // three digits are fewer than the four that start set C
+        {"123", chars({209, '1', '2', '3'})},
+        // a letter and five digits: set B, then set C for the last four
+        {"A12345", chars({209, 'A', '1', 204, '7', 'M'})},
+        {"", ""},
+        {QString("ab") + QChar(0xe9), ""},  // a character above 126
+    };
+    for (const Case& c : cases) {
+        const QString got = encode_code128(c.in);
+        if (c.out.isEmpty() || c.in == "abc" || c.in == "1234") {
+            EXPECT_EQ(got, c.out) << c.in.toStdString();
+        } else {
+            EXPECT_TRUE(got.startsWith(c.out)) << c.in.toStdString();
+            EXPECT_EQ(got.back(), QChar(211));
+        }
+    }
+    // FNC1 (203) is accepted as it is.
+    EXPECT_FALSE(encode_code128(QString(QChar(203)) + "12").isEmpty());
+}
+
+TEST(TextHelpers, ProperCaseAndCleanText)
+{
+    struct Case { QString in; QString out; };
+    const Case proper[] = {{"a.b c", "A.B C"}, {"dr. ravi kumar", "Dr. Ravi Kumar"}, {"x", "X"},
+                           {"ends with ", "Ends With "}};
+    for (Case c : proper) {
+        QString t = c.in;
+        EXPECT_EQ(proper_case(t, " ", ".", "-"), c.out);
+        EXPECT_EQ(t, c.out) << "changed in place too";
+    }
+    QString empty;
+    EXPECT_EQ(proper_case(empty, " ", ".", "FALLBACK"), "FALLBACK");
+
+    const Case clean[] = {{"x'y/z", "xy-z"}, {R"(a\b[c]{d}!e)", "a-b-c--d--e"}, {"plain", "plain"}};
+    for (const Case& c : clean)
+        EXPECT_EQ(clean_text(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(FitFormToScreen, DesignSizeOnlyMovesFormAndOtherSizesScale)
+{
+    QWidget form;
+    form.setGeometry(40, 30, 1024, 768);
+    auto* label = new QLabel("x", &form);
+    label->setGeometry(100, 100, 200, 20);
+    fit_form_to_screen(15360, 11520, &form, QSize(1024, 768));
+    EXPECT_EQ(form.pos(), QPoint(0, 0));
+    EXPECT_EQ(form.size(), QSize(1024, 768));
+    EXPECT_EQ(label->geometry(), QRect(100, 100, 200, 20));
+
+    fit_form_to_screen(15360, 11520, &form, QSize(1280, 960));
+    EXPECT_EQ(form.width(), 1280);
+    EXPECT_NEAR(label->geometry().x(), 125, 1);
+    EXPECT_NEAR(label->geometry().width(), 250, 1);
+}
+
+TEST(ScriptedMsgBox, AnswersFromScriptAndRecordsEveryBox)
+{
+    ScriptedMsgBox msg;
+    SharedState state;
+    state.msg = &msg;
+    msg.expect("SAVE ?", ans_no);
+    EXPECT_EQ(state.ask("SAVE ?", mb_yes_no + mb_question + mb_default2, "TARVO : CONFIRMATION"), ans_no);
+    EXPECT_EQ(state.ans, ans_no);
+    EXPECT_TRUE(msg.failures().empty());
+    state.ask("SURPRISE", mb_ok, "TARVO");
+    ASSERT_EQ(msg.failures().size(), 1u);
+    ASSERT_EQ(msg.shown().size(), 2u);
+    EXPECT_EQ(msg.shown()[0].title, "TARVO : CONFIRMATION");
+    EXPECT_EQ(msg.shown()[0].style & 0x70, mb_question);
+}
+
+TEST(MainWindow, ShowsChildFormsOnceAtTheTopLeft)
+{
+    SharedState state;
+    state.company_name = "DEMO MEDICALS";
+    MDIForm1 w(state);
+    w.show();
+    EXPECT_TRUE(w.windowTitle().contains("DEMO MEDICALS"));
+    auto* form = new QLabel("child");
+    w.show_child(form);
+    w.show_child(form);
+    ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+    EXPECT_EQ(w.mdi()->subWindowList()[0]->pos(), QPoint(0, 0));
+}

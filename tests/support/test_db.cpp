@@ -1,0 +1,162 @@
+#include "test_db.h"
+
+#include "core/datafile.h"
+#include "core/dbserver.h"
+#include "test_server.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QThread>
+#include <mutex>
+
+namespace tarvo::test {
+
+namespace {
+
+std::mutex server_mutex;
+HarnessServer server;
+QString own_server_dir;  // set when this process started its own server
+
+const HarnessServer& harness()
+{
+    std::lock_guard<std::mutex> lock(server_mutex);
+    if (server.port)
+        return server;
+    const QString dir = qEnvironmentVariable("TARVO_TEST_SERVER_DIR");
+    if (!dir.isEmpty()) {
+        server = read_harness_server(dir);
+        if (server.port)
+            return server;
+    }
+    // Called directly, not under ctest: a server of our own for this process.
+    own_server_dir = QString("/tmp/tarvo-test-own-%1").arg(QCoreApplication::applicationPid());
+    server = start_harness_server(own_server_dir);
+    return server;
+}
+
+QString template_name() { return "tarvo_tmpl_" + schema_fingerprint(); }
+
+// The schema is applied once per run into a template database; every test's
+// data file is a copy of it, which is much faster than running the schema.
+void ensure_template()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Db admin = Db::open(server_params("postgres"));
+        admin.scalar("select pg_advisory_lock(74210)");
+        try {
+            const QString name = template_name();
+            if (!admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid()) {
+                admin.run_sql("create database " + quote_identifier(name));
+                try {
+                    Db t = Db::open(server_params(name));
+                    apply_schema(t);
+                } catch (...) {
+                    admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+                    throw;
+                }
+            }
+        } catch (...) {
+            admin.scalar("select pg_advisory_unlock(74210)");
+            throw;
+        }
+        admin.scalar("select pg_advisory_unlock(74210)");
+    });
+}
+
+QAtomicInt file_counter{0};
+
+}  // namespace
+
+void shutdown_own_server()
+{
+    if (own_server_dir.isEmpty())
+        return;
+    stop_harness_server(own_server_dir);
+    QDir(own_server_dir).removeRecursively();
+    own_server_dir.clear();
+    server = HarnessServer{};
+}
+
+ConnParams server_params(const QString& database)
+{
+    const HarnessServer& s = harness();
+    ConnParams p;
+    p.host = "127.0.0.1";
+    p.port = s.port;
+    p.user = s.user;
+    p.password = s.password;
+    p.database = database;
+    return p;
+}
+
+TestDataFile::TestDataFile()
+{
+    ensure_template();
+    name_ = QString("t_%1_%2_%3")
+                .arg(QCoreApplication::applicationPid())
+                .arg(file_counter.fetchAndAddRelaxed(1))
+                .arg(QRandomGenerator::global()->bounded(1000000));
+    Db admin = Db::open(server_params("postgres"));
+    // Copies of one template can be made by several processes at once, as
+    // long as nobody is connected to the template itself.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            admin.run_sql("create database " + quote_identifier(name_) + " template " +
+                          quote_identifier(template_name()));
+            break;
+        } catch (const DbError& e) {
+            if (attempt >= 50 || e.sqlstate() != "55006")
+                throw;
+            QThread::msleep(50);
+        }
+    }
+    db_ = Db::open(params());
+}
+
+TestDataFile::~TestDataFile()
+{
+    db_.close();
+    try {
+        Db admin = Db::open(server_params("postgres"));
+        admin.run_sql("drop database if exists " + quote_identifier(name_) + " with (force)");
+    } catch (...) {
+    }
+}
+
+DataFileTest::DataFileTest()
+{
+    state.conn = file.open_another();
+    state.msg = &msg;
+    state.cur_user_id = 1;
+    state.user_name = file.params().user;
+    state.datafile = file.name();
+    try {
+        const auto row = state.conn.rows("select dt1, dt2, co_name from super limit 1");
+        if (!row.empty()) {
+            state.fin_yr_start = row[0].value("dt1").toDate();
+            state.fin_yr_end = row[0].value("dt2").toDate();
+            state.company_name = row[0].value("co_name").toString();
+        }
+    } catch (const DbError&) {
+        // a schema without `super` yet
+    }
+}
+
+DataFileTest::~DataFileTest()
+{
+    state.conn.close();
+    state.other_conn.close();
+    expect_boxes_done(msg);
+}
+
+void expect_boxes_done(const ScriptedMsgBox& m)
+{
+    for (const QString& f : m.failures())
+        ADD_FAILURE() << f.toStdString();
+    EXPECT_TRUE(m.script_done()) << "message boxes expected but never shown";
+}
+
+}  // namespace tarvo::test

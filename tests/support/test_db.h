@@ -1,0 +1,56 @@
+// Test harness: one throwaway PostgreSQL server for the whole test run, and a
+// fresh data file per test. Under ctest the server is started once by a
+// fixture test and found through TARVO_TEST_SERVER_DIR; a test binary called
+// directly starts its own server in a temporary folder and stops it at exit.
+#pragma once
+
+#include "core/db.h"
+#include "core/msgbox.h"
+#include "core/shared_state.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvo::test {
+
+// Connection to the harness server as its superuser, on database `database`.
+ConnParams server_params(const QString& database = "postgres");
+
+// A new, empty data file made from the schema (copied from a template built
+// once per run), dropped when the object goes.
+class TestDataFile {
+public:
+    TestDataFile();
+    ~TestDataFile();
+    TestDataFile(const TestDataFile&) = delete;
+    TestDataFile& operator=(const TestDataFile&) = delete;
+
+    const QString& name() const { return name_; }
+    ConnParams params() const { return server_params(name_); }
+    Db& db() { return db_; }
+    // Another workstation's connection to the same data file.
+    Db open_another() const { return Db::open(params()); }
+
+private:
+    QString name_;
+    Db db_;
+};
+
+// A test with its own data file, a shared state whose `conn` is a
+// connection to it as the super user, and scripted message boxes.
+class DataFileTest : public ::testing::Test {
+protected:
+    DataFileTest();
+    ~DataFileTest() override;
+    TestDataFile file;
+    ScriptedMsgBox msg;
+    SharedState state;
+    Db& db() { return state.conn; }
+};
+
+// Fails the current test if a message box was unexpected or left unanswered.
+void expect_boxes_done(const ScriptedMsgBox& m);
+
+// Stops the server a directly-called test binary started for itself.
+void shutdown_own_server();
+
+}  // namespace tarvo::test

@@ -1,0 +1,22 @@
+// The harness's throwaway server: a cluster in a folder under /tmp, with a
+// random superuser password kept beside it (only the owner can read it).
+#pragma once
+
+#include <QString>
+
+namespace tarvo::test {
+
+struct HarnessServer {
+    QString dir;  // holds data/, port, password
+    int port = 0;
+    QString user = "tarvo_admin";
+    QString password;
+};
+
+// Creates and starts a server in `dir` (a free port is looked for).
+HarnessServer start_harness_server(const QString& dir);
+// Reads what start_harness_server wrote; port 0 when nothing is there.
+HarnessServer read_harness_server(const QString& dir);
+void stop_harness_server(const QString& dir);
+
+}  // namespace tarvo::test
