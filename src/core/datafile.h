@@ -12,9 +12,9 @@ namespace tarvo {
 
 struct DataFileInfo {
     QString co_name;
-    QDate dt1;           // financial year
+    QDate dt1;  // financial year
     QDate dt2;
-    int package1 = 2;    // 2, 22 or 222: the tax regime
+    int package1 = 2;  // 2, 22 or 222: the tax regime
 };
 
 // Runs the schema files, in order of their names, on an empty database.
@@ -28,5 +28,30 @@ QString schema_fingerprint();
 void create_data_file(Db& admin, const QString& name, const DataFileInfo& info);
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);
+
+// Every program user's server role is a member of this group role (NOLOGIN),
+// which owns the tables of every data file: so every user may read and write
+// every table, alter it and switch its triggers off, without being a
+// superuser.
+QString data_file_group_role();
+// Creates the group role on the server when it is missing (`admin`: a
+// connection as a role that may create roles).
+void ensure_group_role(Db& admin);
+// Hands the tables and views of the data file `db` to the group role and
+// grants it every right on the schema, its tables and sequences, now and for
+// objects the administrative role makes later.
+void grant_data_file_rights(Db& db);
+
+// A program user's server role: a login role in the users' group and
+// nothing more (no superuser, no role or database creation). The name must
+// be a safe identifier; the password reaches the server as a bound value,
+// never inside the statement's text.
+void create_user_role(Db& admin, const QString& name, const QString& password);
+void set_user_role_password(Db& db, const QString& name, const QString& password);
+
+// SQLSTATE of a change refused because it would take a batch's units in
+// stock (`inventory.a_sqty`) below zero: check_violation. Not transient: a
+// second try cannot succeed, the saving screen reports it.
+inline constexpr const char* sqlstate_stock_below_zero = "23514";
 
 }  // namespace tarvo

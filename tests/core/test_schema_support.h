@@ -1,0 +1,70 @@
+// A data file made the way the program makes one (create_data_file), with a
+// program user whose server role is an ordinary login role in the users'
+// group, for tests that must run as a user rather than as the superuser.
+#pragma once
+
+#include "core/datafile.h"
+#include "support/test_db.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace tarvo::test {
+
+class UserDataFile {
+public:
+    explicit UserDataFile(int package1 = 2, int users = 1)
+    {
+        const QString tag = QString("%1_%2")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QRandomGenerator::global()->bounded(1000000));
+        name_ = "t_made_" + tag;
+        password_ = QString::number(QRandomGenerator::global()->generate64(), 36);
+        Db admin = Db::open(server_params("postgres"));
+        DataFileInfo info;
+        info.co_name = "MEDICALS";
+        info.dt1 = QDate(2009, 4, 1);
+        info.dt2 = QDate(2010, 3, 31);
+        info.package1 = package1;
+        create_data_file(admin, name_, info);
+        Db db = Db::open(server_params(name_));
+        for (int i = 0; i < users; ++i) {
+            const QString role = QString("u%1_%2").arg(i).arg(tag);
+            create_user_role(admin, role, password_);
+            roles_ << role;
+            db.run_sql("insert into users (userid, user1, password) values (?, ?, ?)",
+                       {i + 2, role, password_});
+        }
+    }
+    ~UserDataFile()
+    {
+        try {
+            Db admin = Db::open(server_params("postgres"));
+            admin.run_sql("drop database if exists " + quote_identifier(name_) + " with (force)");
+            for (const QString& r : roles_) admin.run_sql("drop role if exists " + quote_identifier(r));
+        } catch (...) {
+        }
+    }
+    UserDataFile(const UserDataFile&) = delete;
+    UserDataFile& operator=(const UserDataFile&) = delete;
+
+    const QString& name() const { return name_; }
+    QString role(int i = 0) const { return roles_.value(i); }
+    int userid(int i = 0) const { return i + 2; }
+    Db admin_db() const { return Db::open(server_params(name_)); }
+    // A connection as program user `i`.
+    Db user_db(int i = 0) const
+    {
+        ConnParams p = server_params(name_);
+        p.user = roles_.value(i);
+        p.password = password_;
+        return Db::open(p);
+    }
+
+private:
+    QString name_;
+    QString password_;  // made up for the run
+    QStringList roles_;
+};
+
+}  // namespace tarvo::test

@@ -1,0 +1,227 @@
+#include "core/datafile.h"
+#include "core/schema_upgrade.h"
+#include "support/test_db.h"
+#include "test_schema_support.h"
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class UpgradeTest : public DataFileTest {
+protected:
+    // Everything the upgrade may touch: the columns with their types and
+    // defaults, the constraints, and the rows it repairs.
+    QStringList snapshot()
+    {
+        QStringList out;
+        for (const QVariantMap& r :
+             db().rows("select table_name || '.' || column_name || ' ' || data_type || ' ' || "
+                       "coalesce(numeric_precision::text, '') || ',' || coalesce(numeric_scale::text, '') || "
+                       "' ' || "
+                       "coalesce(column_default, '') as c from information_schema.columns "
+                       "where table_schema = 'public' order by table_name, ordinal_position"))
+            out << r.value("c").toString();
+        for (const QVariantMap& r :
+             db().rows("select conrelid::regclass::text || ' ' || conname as c "
+                       "from pg_constraint where connamespace = 'public'::regnamespace "
+                       "order by 1"))
+            out << r.value("c").toString();
+        for (const QVariantMap& r : db().rows("select relname::text || ' ' || pg_get_userbyid(relowner) as c "
+                                              "from pg_class where relnamespace = 'public'::regnamespace "
+                                              "order by 1"))
+            out << r.value("c").toString();
+        for (const char* sql :
+             {"select code || ' ' || name as c from city order by code",
+              "select code || ' ' || name as c from doctors order by code",
+              "select code || ' ' || name || ' ' || type as c from ledger_acts order by code"})
+            for (const QVariantMap& r : db().rows(sql)) out << r.value("c").toString();
+        return out;
+    }
+    QList<int> doctor_codes()
+    {
+        QList<int> out;
+        for (const QVariantMap& r : db().rows("select code from doctors order by code"))
+            out << r.value("code").toInt();
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
+{
+    {
+        // As create_data_file leaves it: the tables belong to the users' group.
+        Db admin = Db::open(server_params("postgres"));
+        ensure_group_role(admin);
+    }
+    grant_data_file_rights(db());
+    const QStringList before = snapshot();
+    for (int vat_scheme : {0, 2}) {
+        upgrade_schema(db(), state.user_name, vat_scheme);
+        EXPECT_EQ(snapshot(), before) << "vat_scheme " << vat_scheme;
+    }
+    EXPECT_FALSE(db().in_transaction());
+    // Every structural statement fails on a current data file (it changes nothing).
+    for (const QString& s : upgrade_structure_statements()) {
+        db().begin();
+        bool failed = false;
+        try {
+            db().run_sql(s);
+        } catch (const DbError&) {
+            failed = true;
+        }
+        db().rollback();
+        if (s.contains("OWNER TO"))
+            continue;  // succeeds when the group role exists, and changes nothing then either
+        EXPECT_TRUE(failed) << s.toStdString();
+    }
+}
+
+TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastThem)
+{
+    db().run_sql("insert into doctors (code, name) values (5, 'A'), (5, 'B'), (5, 'C'), (7, 'D')");
+    upgrade_schema(db(), state.user_name, 0);
+    EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 7, 8, 9}));
+    EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 10);
+
+    // A second run renumbers nothing, and restarts the sequence again.
+    upgrade_schema(db(), state.user_name, 0);
+    EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 7, 8, 9}));
+    EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 10);
+}
+
+TEST_F(UpgradeTest, OnlyTheDoctorRowZeroLeavesTheSequenceAlone)
+{
+    db().run_sql("select setval('doctors_code_seq', 40)");
+    upgrade_schema(db(), state.user_name, 0);
+    EXPECT_EQ(doctor_codes(), (QList<int>{0}));
+    EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 41);
+}
+
+TEST_F(UpgradeTest, RowZeroOfCitiesAndDoctorsComesBack)
+{
+    db().run_sql("delete from city where code = 0");
+    db().run_sql("delete from doctors where code = 0");
+    upgrade_schema(db(), state.user_name, 0);
+    EXPECT_EQ(db().scalar("select name from city where code = 0").toString(), "-");
+    EXPECT_EQ(db().scalar("select name from doctors where code = 0").toString(), "-");
+}
+
+TEST_F(UpgradeTest, TaxRegimeOneRenamesThePurchaseAndInputVatAccounts)
+{
+    struct Account {
+        int code;
+        const char* name;
+        int type;
+    };
+    const Account renamed[] = {
+        {19, "PURCHASES 4%", 32}, {22, "I/P VAT 4 %", 21},     {16, "PURCHASES 5%", 32},
+        {20, "I/P VAT 5%", 21},   {17, "PURCHASES 13.5%", 32}, {21, "I/P VAT 13.5%", 21},
+    };
+    upgrade_schema(db(), state.user_name, 1);
+    for (const Account& a : renamed) {
+        const auto r = db().rows("select name, type from ledger_acts where code = ?", {a.code});
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].value("name").toString(), a.name);
+        EXPECT_EQ(r[0].value("type").toInt(), a.type) << a.code;
+    }
+    EXPECT_EQ(db().scalar("select name from ledger_acts where code = 18").toString(), "TAX FREE PURCHASES");
+}
+
+TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
+{
+    // A data file of an older release.
+    for (const char* sql : {
+             "drop table protect",
+             "drop table random_tbl",
+             "alter table super drop column vat14",
+             "alter table inventory drop column ord_no",
+             "alter table order_tbl drop column cur_stk, drop column lms, drop column sup_qty1, "
+             "drop column sup_fqty1, drop column ord_can, drop column ord_no, drop column avg_sal",
+             "alter table req_ord_tbl drop column ord_no_ad, drop column ord_no, drop column fqty, "
+             "drop column schm_disc, drop column code1",
+             "alter table cust_options drop column cash_dos, drop column def_bar_code, drop column "
+             "max_items, "
+             "drop column per_order, drop column p_name, drop column lock_ptax, drop column cr_disc, "
+             "drop column kle_gkk",
+             "alter table bills drop column transfer",
+             "alter table bills add constraint samt_check1 check (sale4_amt >= 0)",
+             "alter table bills add constraint samt_check2 check (sale12_amt >= 0)",
+             "alter table bills add constraint samt_check3 check (sale0_amt >= 0)",
+         })
+        db().run_sql(sql);
+
+    upgrade_schema(db(), state.user_name, 0);
+
+    struct Column {
+        const char* table;
+        const char* column;
+        const char* type;
+        const char* default_value;
+    };
+    const Column columns[] = {
+        {"protect", "mnu_name", "character varying", "'-'::character varying"},
+        {"protect", "permit", "smallint", "0"},
+        {"random_tbl", "doctor", "character varying", "'-'::character varying"},
+        {"super", "vat14", "smallint", "0"},
+        {"inventory", "ord_no", "integer", "0"},
+        {"order_tbl", "ord_no", "integer", "0"},
+        {"order_tbl", "avg_sal", "integer", "0"},
+        {"order_tbl", "ord_can", "smallint", "0"},
+        {"req_ord_tbl", "schm_disc", "numeric", "0"},
+        {"cust_options", "max_items", "integer", "8"},
+        {"cust_options", "cr_disc", "numeric", "0"},
+        {"bills", "transfer", "smallint", "0"},
+    };
+    for (const Column& c : columns) {
+        const auto r = db().rows(
+            "select data_type::text as t, column_default::text as d from "
+            "information_schema.columns where table_name = ? and column_name = ?",
+            {c.table, c.column});
+        ASSERT_EQ(r.size(), 1u) << c.table << "." << c.column;
+        EXPECT_EQ(r[0].value("t").toString(), c.type) << c.table << "." << c.column;
+        EXPECT_EQ(r[0].value("d").toString(), c.default_value) << c.table << "." << c.column;
+    }
+    EXPECT_TRUE(db().scalar("select 1 from information_schema.columns where table_name = 'req_ord_tbl' "
+                            "and column_name = 'code1' and column_default like 'nextval%'")
+                    .isValid());
+    EXPECT_FALSE(db().scalar("select 1 from pg_constraint where conname like 'samt_check%'").isValid());
+    // The screens' statements work on the upgraded file.
+    db().run_sql("insert into protect (mnu_name, user_id) values ('mnu_led_act_add', 2)");
+    EXPECT_EQ(db().scalar("select permit from protect").toInt(), 0);
+    db().run_sql("insert into bills (code, sale4_amt) values (1, -5)");
+}
+
+TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
+{
+    db().begin();
+    db().run_sql("delete from city where code = 0");
+    upgrade_schema(db(), state.user_name, 0);
+    EXPECT_TRUE(db().in_transaction());
+    EXPECT_EQ(db().scalar("select count(*) from city where code = 0").toInt(), 1);
+    db().rollback();
+}
+
+TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
+{
+    UserDataFile made(22, 1);
+    {
+        Db admin = made.admin_db();
+        admin.run_sql("insert into doctors (code, name) values (3, 'A'), (3, 'B')");
+        admin.run_sql("alter table req_ord_tbl owner to " + quote_identifier(made.role()));
+    }
+    Db user = made.user_db();
+    upgrade_schema(user, made.role(), 1);
+    upgrade_schema(user, made.role(), 1);
+    EXPECT_EQ(user.scalar("select string_agg(code::text, ',' order by code) from doctors").toString(),
+              "0,3,4");
+    EXPECT_EQ(user.scalar("select name from ledger_acts where code = 16").toString(), "PURCHASES 5%");
+    // The order-request table belongs to the group again: every user may use it.
+    EXPECT_EQ(
+        user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'req_ord_tbl'")
+            .toString(),
+        data_file_group_role());
+    user.run_sql("insert into req_ord_tbl (mcode) values (1)");
+}
