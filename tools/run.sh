@@ -1,9 +1,9 @@
 #!/bin/bash
-# Installs what is needed, builds, and starts TARVO. On its first start the
-# program creates its own data server in build/src/app/tarvodata and a demo
-# data file "demo".
+# Installs what is needed, builds, makes this workstation's data server with
+# the demo data file on the first run, and starts TARVO.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 tools/build.sh
+build/src/app/tarvo-setup
 exec build/src/app/tarvo

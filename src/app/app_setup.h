@@ -1,30 +1,20 @@
-// First start on a workstation: the program folder's address files, the
-// program's own data server, and a demo data file to try the program with.
+// What the program does on a workstation before the start form shows: the
+// program folder's address files, and this workstation's data server
+// started when its data folder is here and it is not running (it is left
+// running for the other workstations). A server found here also gets what
+// every workstation relies on (its roles, `edb`, `edbret`) and the demo data
+// file `demo`.
 #pragma once
-
-#include "core/db.h"
-#include "core/settings.h"
 
 #include <QString>
 
 namespace tarvo {
 
-struct ServerPlace {
-    QString address;  // 8.3R/adrs.txt
-    int port = 5444;  // 8.3R/port.txt
-};
+// The name of the demo data file made on this workstation's server.
+inline constexpr const char* demo_data_file = "demo";
 
-// Reads `8.3R/adrs.txt` and `8.3R/port.txt` of the program folder, writing
-// them with the defaults (this workstation, 5444) when they are missing.
-ServerPlace read_server_place(const QString& app_path);
-
-// Starts the data server in `<data root>/tarvodata` when it is on this
-// workstation and not running; creates it (with the maintenance database
-// `edb`) when it does not exist yet. Returns the program role's connection
-// settings for `edb`.
-ConnParams ensure_local_server(const QString& app_path, const Settings& settings, const ServerPlace& place);
-
-// Makes the demo data file `demo` when the server has none by that name.
-void ensure_demo_data_file(const ConnParams& edb);
+// Returns an empty text, or what went wrong (for a message box): the start
+// form comes up in any case, so that the user can name another server.
+QString prepare_workstation(const QString& app_path);
 
 }  // namespace tarvo

@@ -17,6 +17,7 @@ const std::map<QString, QString>& Settings::default_values()
         {"server/source_password", "zomp"},
         {"server/new_role_password", "zomp"},
         {"paths/data_root", ""},
+        {"access/service_tools_code", "pelqovu"},
     };
     return d;
 }

@@ -27,6 +27,7 @@ public:
     //   server/source_password       zomp     the "edb" source and the previous-year search
     //   server/new_role_password     zomp     roles made before a restore
     //   paths/data_root              (empty: the program folder) folder that holds tarvodata
+    //   access/service_tools_code    pelqovu  asked by the main window's "Service Tools"
     static const std::map<QString, QString>& default_values();
 
 private:

@@ -1,0 +1,38 @@
+// tarvo_bench: one throwaway server, one generated year, and every figure
+// measured on one connection beside the floors of the same run. Google
+// Benchmark's options apply (--benchmark_filter=search, --benchmark_format=json);
+// the Markdown table at the end is the one docs/performance.md keeps.
+#include "bench_suites.h"
+#include "measure.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+
+    int rc = 0;
+    try {
+        tarvo::bench::set_up();
+        tarvo::bench::register_floors();
+        tarvo::bench::register_search();
+        benchmark::RunSpecifiedBenchmarks();
+        tarvo::bench::print_summary(std::cout);
+    } catch (const tarvo::DbError& e) {
+        std::fprintf(stderr, "database error %s: %s\n", qPrintable(e.sqlstate()), qPrintable(e.message()));
+        rc = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    tarvo::bench::tear_down();
+    benchmark::Shutdown();
+    return rc;
+}

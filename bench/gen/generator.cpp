@@ -1,0 +1,587 @@
+#include "generator.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+namespace tarvo::gen {
+
+namespace {
+
+// ---- Word lists (bound as comma-separated texts, split by the server) ----
+
+const char* const city_names =
+    "KOCHI,THRISSUR,KOZHIKODE,KANNUR,KOLLAM,ALAPPUZHA,KOTTAYAM,PALAKKAD,MALAPPURAM,KASARAGOD,"
+    "PATHANAMTHITTA,THODUPUZHA,KALPETTA,THIRUVANANTHAPURAM,ALUVA,ANGAMALY,PERUMBAVOOR,MUVATTUPUZHA,"
+    "CHALAKUDY,TIRUR,PERINTHALMANNA,MANJERI,VADAKARA,THALASSERY";
+
+const char* const man_first =
+    "SUN,CIPLA,ALKEM,LUPIN,ZYDUS,MANKIND,INTAS,TORRENT,GLENMARK,ARISTO,MICRO,ABBOTT,PFIZER,MACLEODS,"
+    "IPCA,WOCKHARDT,UNICHEM,EMCURE,HETERO,AJANTA,BLUE CROSS,CADILA,CENTAUR,CHARAK,DABUR,ELDER,FDC,"
+    "FRANCO,GALPHA,HIMALAYA,INDOCO,JAGSONPAL,KOPRAN,LEEFORD,MEDLEY,NOVA,ORCHID,PANACEA,RANBAXY,"
+    "SERDIA,SHREYA,STADMED,TROIKAA,USV,VIVA,WALLACE,ZUVENTUS,ALEMBIC,BIOCHEM,CORONA,DR REDDY,"
+    "EAST WEST,GENO,HEALING,KARNATAKA,LINUX,MERIND,OKASA,PRIME,RAPTAKOS,SAMSON,TABLETS INDIA";
+const char* const man_second =
+    "PHARMA,LABS,HEALTHCARE,LIFESCIENCES,REMEDIES,BIOTECH,DRUGS,FORMULATIONS,PHARMACEUTICALS,"
+    "LABORATORIES,MEDICARE,BIOSCIENCES,THERAPEUTICS,GENERICS";
+const char* const states =
+    "MAHARASHTRA,GUJARAT,HIMACHAL PRADESH,TAMIL NADU,KARNATAKA,ANDHRA PRADESH,UTTARAKHAND,SIKKIM,"
+    "WEST BENGAL,DELHI,KERALA,GOA";
+
+// Product names: a stem of three syllables, a strength and a form, as the
+// shelves read ("AMOXICIN 500MG CAP").
+const char* const stem_first =
+    "AMO,PARA,CEFI,AZI,METRO,DOLO,PANTO,RANI,OME,LEVO,CIPRO,MONTE,CETI,ATOR,ROSU,TELMI,AMLO,GLIM,"
+    "METFO,VOGLI,LOSA,ESO,RABE,DICLO,ACECLO,NIME,IBU,OFLO,NORF,DOXY,CLAVA,LINE,ONDA,DOMPE,SERRA,"
+    "TRYPSI,BECO,CALCI,FERRO,ZINCO,VITA,NEURO,GABA,PREGA,SITA,DAPA,EMPA,TENE,BISO,METO,CARVE,NEBI,"
+    "PRAZO,TAMSU,FINA,SILDE,TADA,CLOPI,PRASU,TICA,ALBE,MEBE,FLUCO,ITRA,TERBI,KETO,MICO,ACYCLO,VALA,"
+    "HYDRO,PREDNI,DEXA,BETA,MONTA,SALBU,LEVOSAL,BUDE,FORMO,THEO";
+const char* const stem_middle = ",,,XI,LA,NO,RI,ZO,TA,MI,VE,CO,DI,PE,LU,SA,GE,FO,TRO,MA,NE";
+const char* const stem_last =
+    "CIN,ZOL,DON,PRIL,SARTAN,FEN,MOL,TIN,LIN,MAX,FORTE,PLUS,CARE,GESIC,CID,TEC,VIR,ZIDE,LOL,PINE,"
+    "STAT,MIDE,FLOX,NAC,ZYME,XIM,LONE,SONE,MET,GLIP";
+const char* const forms = "TAB,TAB,TAB,TAB,TAB,TAB,CAP,CAP,CAP,SYP,SYP,SUSP,INJ,CREAM,GEL,OINT,DROPS";
+const char* const strengths_mg = "1,2,2.5,5,10,20,25,40,50,75,100,150,200,250,300,400,500,625,650,1000";
+const char* const strengths_ml = "5,10,15,30,60,100,120,150,200";
+const char* const strengths_ml_small = "1,2,5,10";  // injections and drops
+const char* const strengths_gm = "5,10,15,20,30,50";
+
+const char* const sup_first =
+    "SRI,NEW,CITY,ROYAL,STAR,UNITED,GLOBAL,MODERN,NATIONAL,CENTRAL,KERALA,MALABAR,TRAVANCORE,COCHIN,"
+    "LAKSHMI,GANESH,SAI,JOSE,MARIA,ST THOMAS,BHARAT,CRESCENT,ASIAN,METRO,GREEN";
+const char* const sup_second = "MEDICAL,PHARMA,DRUG,HEALTH,SURGICAL,MEDI,LIFE,CARE";
+const char* const sup_third =
+    "DISTRIBUTORS,AGENCIES,TRADERS,ENTERPRISES,ASSOCIATES,CORPORATION,SUPPLIERS,STORES,MARKETING";
+
+const char* const first_names =
+    "ANIL,SUNIL,RAJESH,SURESH,MOHAN,JOSEPH,THOMAS,MATHEW,GEORGE,ABDUL,MUHAMMED,ASHRAF,SAJI,BIJU,"
+    "SHIBU,PRAKASH,RAMESH,VINOD,MANOJ,SANTHOSH,LATHA,SUJATHA,MARY,ANNAMMA,LEELA,SHEEBA,BINDU,"
+    "SINDHU,FATHIMA,AYSHA,RADHA,GEETHA,KRISHNAN,NARAYANAN,GOPALAN,VARGHESE,KURIAN,CHACKO,RAVI,UNNI";
+const char* const last_names =
+    "KUMAR,NAIR,MENON,PILLAI,VARGHESE,JOSEPH,THOMAS,KURIAN,MATHEW,ABRAHAM,KOSHY,PANICKER,NAMBIAR,"
+    "WARRIER,KUTTY,HAJI,BASHEER,RAHMAN,DAS,CHANDRAN,GOPI,BABU,JOHN,PAUL,FRANCIS";
+const char* const contacts = "JOHN,RAJAN,SHAJI,BABU,SURESH,VIJAYAN,SALIM,DEEPAK,ARUN,JIJO,NOUSHAD,PRASAD";
+const char* const areas =
+    "MAIN ROAD,MARKET ROAD,STATION ROAD,M G ROAD,CHURCH ROAD,TEMPLE ROAD,HOSPITAL ROAD,BYPASS,"
+    "NORTH,SOUTH,EAST FORT,WEST HILL";
+
+// The helper functions live in the session's own schema and go with it.
+// gen_u(seed, purpose, n) is uniform in [0, 1): 52 bits of an md5 hash.
+const char* const helper_functions = R"sql(
+create or replace function pg_temp.gen_u(seed bigint, purpose integer, n bigint)
+returns double precision language sql immutable as $f$
+    select ('x' || substr(md5(seed::text || '/' || purpose::text || '/' || n::text), 1, 13))::bit(52)::bigint
+           / 4503599627370496.0::double precision
+$f$;
+create or replace function pg_temp.gen_pick(words text[], u double precision)
+returns text language sql immutable as $f$
+    select words[1 + floor(u * cardinality(words))::integer]
+$f$;
+create or replace function pg_temp.gen_int(lo integer, hi integer, u double precision)
+returns integer language sql immutable as $f$
+    select lo + floor(u * (hi - lo + 1))::integer
+$f$;
+)sql";
+
+const char* const drop_helpers = R"sql(
+drop function if exists pg_temp.gen_u(bigint, integer, bigint);
+drop function if exists pg_temp.gen_pick(text[], double precision);
+drop function if exists pg_temp.gen_int(integer, integer, double precision);
+)sql";
+
+// A name that occurs more than once gets " 2", " 3" … after its first use,
+// so that names stay unique as the master screens require.
+const char* const unique_name = "case when dup = 1 then nm else nm || ' ' || dup end";
+
+const char* const insert_cities = R"sql(
+insert into city (code, name, std)
+select p.base + g, p.names[g], '04' || pg_temp.gen_int(80, 99, pg_temp.gen_u(p.seed, 1, g))
+  from (select ?::bigint as seed, ?::integer as base, string_to_array(?::text, ',') as names) p,
+       generate_series(1, cardinality(p.names)) g
+ order by g
+)sql";
+
+const char* const insert_manufacturers = R"sql(
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+                  ?::integer as n_city, string_to_array(?::text, ',') as w_first,
+                  string_to_array(?::text, ',') as w_second, string_to_array(?::text, ',') as w_states),
+raw as (
+    select g, pg_temp.gen_pick(p.w_first, pg_temp.gen_u(p.seed, 10, g)) as first,
+              pg_temp.gen_pick(p.w_second, pg_temp.gen_u(p.seed, 11, g)) as second
+      from p, generate_series(1, p.n) g),
+named as (
+    select g, first, second, first || ' ' || second as nm,
+           row_number() over (partition by first || ' ' || second order by g) as dup
+      from raw)
+insert into manufactures (man_code, man_name, shortname, man_addr1, man_city, man_state, man_pin, man_phone,
+                          man_contact)
+select p.base + g, %1, left(replace(first, ' ', ''), 3) || left(second, 1),
+       'PLOT ' || pg_temp.gen_int(1, 250, pg_temp.gen_u(p.seed, 12, g)) || ', INDUSTRIAL AREA',
+       p.city_base + pg_temp.gen_int(1, p.n_city, pg_temp.gen_u(p.seed, 13, g)),
+       pg_temp.gen_pick(p.w_states, pg_temp.gen_u(p.seed, 14, g)),
+       pg_temp.gen_int(110001, 799999, pg_temp.gen_u(p.seed, 15, g))::text,
+       '1800 ' || pg_temp.gen_int(100000, 999999, pg_temp.gen_u(p.seed, 16, g)), 'SALES OFFICE'
+  from named, p
+ order by g
+)sql";
+
+const char* const insert_products = R"sql(
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as man_base,
+                  ?::integer as n_man, ?::date as dt1,
+                  string_to_array(?::text, ',') as s1, string_to_array(?::text, ',') as s2,
+                  string_to_array(?::text, ',') as s3, string_to_array(?::text, ',') as forms,
+                  string_to_array(?::text, ',') as mg, string_to_array(?::text, ',') as ml,
+                  string_to_array(?::text, ',') as ml_small, string_to_array(?::text, ',') as gm),
+raw as (
+    select g,
+           pg_temp.gen_pick(p.s1, pg_temp.gen_u(p.seed, 20, g)) || pg_temp.gen_pick(p.s2, pg_temp.gen_u(p.seed, 21, g))
+           || pg_temp.gen_pick(p.s3, pg_temp.gen_u(p.seed, 22, g)) as stem,
+           pg_temp.gen_pick(p.forms, pg_temp.gen_u(p.seed, 23, g)) as form,
+           pg_temp.gen_u(p.seed, 24, g) as u_strength,
+           pg_temp.gen_u(p.seed, 25, g) as u_pack
+      from p, generate_series(1, p.n) g),
+shaped as (
+    select g, stem, form,
+           case when form in ('TAB', 'CAP') then pg_temp.gen_pick(p.mg, u_strength) || 'MG'
+                when form in ('SYP', 'SUSP') then pg_temp.gen_pick(p.ml, u_strength) || 'ML'
+                when form in ('INJ', 'DROPS') then pg_temp.gen_pick(p.ml_small, u_strength) || 'ML'
+                else pg_temp.gen_pick(p.gm, u_strength) || 'GM' end as strength,
+           case when form in ('TAB', 'CAP') then (array[10, 10, 10, 15, 6, 30, 20, 4])[1 + floor(u_pack * 8)::integer]
+                else 1 end as packing
+      from raw, p),
+named as (
+    select *, stem || ' ' || strength || ' ' || form as nm,
+           row_number() over (partition by stem || ' ' || strength || ' ' || form order by g) as dup
+      from shaped)
+insert into medicines (mcode, mname, packing, man, discontinue, box, min_stk, ord_level, category, item_cre,
+                       rack_id, med_group, disc_not_app, counter_sal)
+select p.base + g, %1, packing,
+       -- a few manufacturers make most of the products
+       p.man_base + 1 + floor(power(pg_temp.gen_u(p.seed, 26, g), 1.6) * p.n_man)::integer,
+       case when pg_temp.gen_u(p.seed, 27, g) < 0.02 then 1 else 0 end,
+       (array[1, 5, 10, 10, 20, 25, 50])[1 + floor(pg_temp.gen_u(p.seed, 28, g) * 7)::integer],
+       pg_temp.gen_int(0, 5, pg_temp.gen_u(p.seed, 29, g)) * packing,
+       pg_temp.gen_int(0, 10, pg_temp.gen_u(p.seed, 30, g)) * packing,
+       0, p.dt1 - pg_temp.gen_int(0, 1500, pg_temp.gen_u(p.seed, 31, g)), 0, 0,
+       case when pg_temp.gen_u(p.seed, 32, g) < 0.05 then 1 else 0 end, 0
+  from named, p
+ order by g
+)sql";
+
+const char* const insert_suppliers = R"sql(
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+                  ?::integer as n_city, ?::date as dt1, string_to_array(?::text, ',') as a,
+                  string_to_array(?::text, ',') as b, string_to_array(?::text, ',') as c,
+                  string_to_array(?::text, ',') as contacts, string_to_array(?::text, ',') as areas),
+raw as (
+    select g, pg_temp.gen_pick(p.a, pg_temp.gen_u(p.seed, 40, g)) || ' ' || pg_temp.gen_pick(p.b, pg_temp.gen_u(p.seed, 41, g))
+              || ' ' || pg_temp.gen_pick(p.c, pg_temp.gen_u(p.seed, 42, g)) as nm
+      from p, generate_series(1, p.n) g),
+named as (select g, nm, row_number() over (partition by nm order by g) as dup from raw)
+insert into ledger_acts (code, name, type, tin, opbal, op_dt, addr1, addr2, city, state, pin, ph, licence1,
+                         licence2, contact, disc, credit_lmt_days)
+select p.base + g, %1, 23,
+       '32' || lpad(pg_temp.gen_int(0, 999999999, pg_temp.gen_u(p.seed, 43, g))::text, 9, '0'), 0, p.dt1,
+       'DOOR NO. ' || pg_temp.gen_int(1, 900, pg_temp.gen_u(p.seed, 44, g)),
+       pg_temp.gen_pick(p.areas, pg_temp.gen_u(p.seed, 45, g)),
+       p.city_base + pg_temp.gen_int(1, p.n_city, pg_temp.gen_u(p.seed, 46, g)), 'KERALA',
+       pg_temp.gen_int(670001, 695999, pg_temp.gen_u(p.seed, 47, g))::text,
+       '0484 ' || pg_temp.gen_int(2000000, 4999999, pg_temp.gen_u(p.seed, 48, g)),
+       'KL-' || lpad(pg_temp.gen_int(1, 99999, pg_temp.gen_u(p.seed, 49, g))::text, 5, '0') || '/20B',
+       'KL-' || lpad(pg_temp.gen_int(1, 99999, pg_temp.gen_u(p.seed, 52, g))::text, 5, '0') || '/21B',
+       pg_temp.gen_pick(p.contacts, pg_temp.gen_u(p.seed, 50, g)),
+       (array[0, 0, 0, 2, 3, 5])[1 + floor(pg_temp.gen_u(p.seed, 51, g) * 6)::integer], 30
+  from named, p
+ order by g
+)sql";
+
+const char* const insert_customer_accounts = R"sql(
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+                  ?::integer as n_city, ?::date as dt1, string_to_array(?::text, ',') as w_first,
+                  string_to_array(?::text, ',') as w_last, string_to_array(?::text, ',') as areas),
+raw as (
+    select g, pg_temp.gen_pick(p.w_first, pg_temp.gen_u(p.seed, 60, g)) || ' '
+              || pg_temp.gen_pick(p.w_last, pg_temp.gen_u(p.seed, 61, g)) as nm
+      from p, generate_series(1, p.n) g),
+named as (select g, nm, row_number() over (partition by nm order by g) as dup from raw)
+insert into ledger_acts (code, name, type, op_dt, addr1, addr2, city, pin, ph, e_mail)
+select p.base + g, %1, 24, p.dt1,
+       'HOUSE NO. ' || pg_temp.gen_int(1, 999, pg_temp.gen_u(p.seed, 62, g)),
+       pg_temp.gen_pick(p.areas, pg_temp.gen_u(p.seed, 63, g)),
+       p.city_base + pg_temp.gen_int(1, p.n_city, pg_temp.gen_u(p.seed, 64, g)),
+       pg_temp.gen_int(670001, 695999, pg_temp.gen_u(p.seed, 65, g))::text,
+       '9' || pg_temp.gen_int(400000000, 999999999, pg_temp.gen_u(p.seed, 66, g)), '-'
+  from named, p
+ order by g
+)sql";
+
+// The regular customers are the customer accounts just written.
+const char* const insert_reg_cust = R"sql(
+insert into reg_cust (name, code, addr1, addr2, city, pin, phone, email, id, tag)
+select name, code, addr1, addr2, city, pin, ph, e_mail, '-', '-'
+  from ledger_acts
+ where type = 24 and code > ?::integer and code <= ?::integer
+ order by code
+)sql";
+
+// Each regular customer takes one to four products every month.
+const char* const insert_cust_med = R"sql(
+with p as (select ?::bigint as seed, ?::integer as cust_base, ?::integer as n_cust, ?::integer as prod_base,
+                  ?::integer as n_prod),
+wanted as (
+    select p.cust_base + c as cust, k,
+           p.prod_base + 1 + floor(pg_temp.gen_u(p.seed, 70, c * 8 + k) * p.n_prod)::integer as mcode,
+           pg_temp.gen_int(1, 3, pg_temp.gen_u(p.seed, 71, c * 8 + k)) as qty,
+           pg_temp.gen_int(1, 28, pg_temp.gen_u(p.seed, 72, c * 8 + k)) as day
+      from p, generate_series(1, p.n_cust) c,
+           generate_series(1, pg_temp.gen_int(1, 4, pg_temp.gen_u(p.seed, 73, c))) k)
+insert into cust_med (reg_cust_code, mcode, qty, day)
+select distinct on (cust, mcode) cust, mcode, qty, day
+  from wanted
+ order by cust, mcode, k
+)sql";
+
+// Every manufacturer is supplied by one to three suppliers.
+const char* const insert_sup_det = R"sql(
+with p as (select ?::bigint as seed, ?::integer as man_base, ?::integer as n_man, ?::integer as sup_base,
+                  ?::integer as n_sup)
+insert into sup_det (sup_code, man_code)
+select distinct p.sup_base + 1 + floor(pg_temp.gen_u(p.seed, 80, m * 4 + k) * p.n_sup)::integer as sup,
+       p.man_base + m as man
+  from p, generate_series(1, p.n_man) m, generate_series(1, 3) k
+ order by 1, 2
+)sql";
+
+// A year of saved purchases. Bills are spread evenly over the year in
+// voucher order; each names one supplier and 1 to 2n-1 lines. Lines favour
+// the fast movers (a square of a uniform number picks the product). A
+// product keeps its VAT class and base price all year, with a 5 % rise at
+// the half year; batches expire 3 to 36 months after the month of purchase.
+// The stock triggers fill a_sqty, the landed costs and cur_stk.
+const char* const insert_purchase_lines = R"sql(
+with p as (select ?::bigint as seed, ?::integer as n_bills, ?::integer as lpb, ?::integer as vno0,
+                  ?::integer as inv0, ?::integer as sup_base, ?::integer as n_sup, ?::integer as prod_base,
+                  ?::integer as n_prod, ?::date as dt1, ?::date as dt2),
+b0 as (
+    select g as b, p.vno0 + g - 1 as vno,
+           p.dt1 + ((g - 1)::bigint * (p.dt2 - p.dt1 + 1) / p.n_bills)::integer as vdate,
+           p.sup_base + 1 + floor(pg_temp.gen_u(p.seed, 100, g) * p.n_sup)::integer as supcode,
+           pg_temp.gen_int(1, 2 * p.lpb - 1, pg_temp.gen_u(p.seed, 101, g)) as n_lines,
+           pg_temp.gen_int(0, 3, pg_temp.gen_u(p.seed, 102, g)) as bill_lag
+      from p, generate_series(1, p.n_bills) g),
+b as (
+    -- each supplier numbers its own bills
+    select b0.*,
+           (array['INV', 'B', 'CR', 'SI', 'TI', 'A'])[1 + supcode % 6] || '/'
+           || (pg_temp.gen_int(100, 5000, pg_temp.gen_u(p.seed, 103, supcode))
+               + row_number() over (partition by supcode order by b0.b)) as bill_no,
+           greatest(p.dt1, b0.vdate - b0.bill_lag) as bill_dt
+      from b0, p),
+l as (
+    select b.*, k, row_number() over (order by b.b, k) as seq
+      from b, generate_series(1, b.n_lines) k),
+lp as (
+    select l.*, m.mcode, m.packing, m.rack_id,
+           pg_temp.gen_u(p.seed, 110, m.mcode) as u_price,
+           pg_temp.gen_u(p.seed, 111, m.mcode) as u_class
+      from l cross join p
+      join medicines m
+        on m.mcode = p.prod_base + 1 + floor(power(pg_temp.gen_u(p.seed, 104, l.seq), 2) * p.n_prod)::integer),
+priced as (
+    select lp.*,
+           case when u_class < 0.6 then 4.00 when u_class < 0.85 then 12.50 else 0.00 end::numeric as tax_rate,
+           round(((case when packing > 1 then packing * (0.8 + 25 * u_price ^ 2) else 25 + 400 * u_price ^ 2 end)
+                  * (case when vdate >= p.dt1 + 183 then 1.05 else 1 end))::numeric, 2) as mrp_in,
+           1 + floor(power(pg_temp.gen_u(p.seed, 105, seq), 2) * 25)::integer as qty,
+           pg_temp.gen_u(p.seed, 106, seq) as u_free,
+           pg_temp.gen_u(p.seed, 107, seq) as u_disc,
+           pg_temp.gen_u(p.seed, 108, seq) as u_ptr
+      from lp, p),
+rated as (
+    select priced.*, round(mrp_in / (1 + tax_rate / 100), 4) as mrp
+      from priced)
+insert into inventory (code, vno, mcode, supcode, vdate, pur_bill_no, pur_bill_dt, p_sqty, p_fqty, exp_dt, batch,
+                       p_rate, rate, mrp, mrp_in, incl, op, modify, userid, time_stamp, p_tax, disc, tax_rate,
+                       tax_act, sale_act, tax_type, stk_status, rak_id, un_act, unsaved, out_state, packing,
+                       schm_disc)
+select p.inv0 + seq, vno, mcode, supcode, vdate, bill_no, bill_dt, qty,
+       case when qty >= 10 and u_free < 0.3 then qty / 10 else 0 end,
+       (date_trunc('month', vdate::timestamp) + make_interval(months => pg_temp.gen_int(3, 36, pg_temp.gen_u(p.seed, 109, seq))))::date,
+       chr(65 + floor(pg_temp.gen_u(p.seed, 112, seq) * 26)::integer)
+       || chr(65 + floor(pg_temp.gen_u(p.seed, 113, seq) * 26)::integer)
+       || lpad(pg_temp.gen_int(0, 99999, pg_temp.gen_u(p.seed, 114, seq))::text, 5, '0'),
+       round(mrp * (0.70 + 0.10 * u_ptr)::numeric, 2), round(mrp / packing, 4), mrp, mrp_in, 1, 3, 0, 1,
+       vdate + make_interval(secs => pg_temp.gen_int(32400, 70000, pg_temp.gen_u(p.seed, 115, seq))),
+       tax_rate,
+       case when u_disc < 0.7 then 0 else (array[2, 3, 5, 10])[1 + floor((u_disc - 0.7) / 0.3 * 4)::integer] end,
+       tax_rate,
+       case tax_rate when 4 then 12 when 12.5 then 13 else 0 end,
+       case tax_rate when 4 then 2 when 12.5 then 3 else 4 end,
+       case when pg_temp.gen_u(p.seed, 116, seq) < 0.9 then 1 else 3 end,
+       1, rack_id, 0, 0, 0, packing,
+       case when pg_temp.gen_u(p.seed, 117, seq) < 0.95 then 0 else 5 end
+  from rated, p
+ order by seq
+)sql";
+
+// The purchase voucher of each bill, as SAVE posts it after "Copy to
+// accounts": per VAT class the value after discounts and the input VAT from
+// the lines' rounded amounts, and the round off to the whole rupee, each
+// against the supplier.
+const char* const insert_purchase_daybook = R"sql(
+with p as (select ?::integer as vno_lo, ?::integer as vno_hi),
+line as (
+    select i.vno, i.supcode, i.vdate, i.pur_bill_no, i.pur_bill_dt, i.tax_rate,
+           round(i.p_sqty * i.p_rate, 2) as basic,
+           round(d.d * i.p_sqty, 2) as discount,
+           case when i.p_tax = 0 then 0
+                when i.tax_type = 1 then round((i.p_rate - d.d) * 0.01 * i.p_tax * i.p_sqty, 2)
+                when i.tax_type = 2 then round((i.p_rate - d.d) * 0.01 * i.p_tax * (i.p_sqty + i.p_fqty), 2)
+                when i.tax_type = 3 then round(i.mrp * 0.01 * i.p_tax * i.p_sqty, 2)
+                when i.tax_type = 4 then round(i.mrp * 0.01 * i.p_tax * (i.p_sqty + i.p_fqty), 2)
+                else 0 end as tax,
+           case when i.p_tax = 0 then 0
+                when i.tax_type = 1 then round((i.p_rate - d.d) * i.p_sqty, 2)
+                when i.tax_type = 2 then round((i.p_rate - d.d) * (i.p_sqty + i.p_fqty), 2)
+                when i.tax_type = 3 then round(i.mrp * i.p_sqty, 2)
+                when i.tax_type = 4 then round(i.mrp * (i.p_sqty + i.p_fqty), 2)
+                else 0 end as tax_col_on
+      from p, inventory i,
+           lateral (select i.p_rate * 0.01 * i.schm_disc as s) s,
+           lateral (select (i.p_rate - s.s) * 0.01 * i.disc + s.s as d) d
+     where i.op = 3 and i.vno between p.vno_lo and p.vno_hi),
+bill as (
+    select vno, min(supcode) as sup, min(vdate) as vdate, min(pur_bill_no) as bill_no,
+           min(pur_bill_dt) as bill_dt,
+           coalesce(sum(basic - discount) filter (where tax_rate = 4), 0) as pur_4,
+           coalesce(sum(tax) filter (where tax_rate = 4), 0) as vat_4,
+           coalesce(sum(tax_col_on) filter (where tax_rate = 4), 0) as mrp_tot_4,
+           coalesce(sum(basic - discount) filter (where tax_rate = 12.5), 0) as pur_12,
+           coalesce(sum(tax) filter (where tax_rate = 12.5), 0) as vat_12,
+           coalesce(sum(tax_col_on) filter (where tax_rate = 12.5), 0) as mrp_tot_12,
+           coalesce(sum(basic - discount) filter (where tax_rate = 0), 0) as pur_0
+      from line
+     group by vno),
+rounded as (
+    select bill.*, round(t.gross, 0) - t.gross as round_off
+      from bill, lateral (select pur_4 + vat_4 + pur_12 + vat_12 + pur_0 as gross) t)
+insert into daybok (vno, v_type, vdate, bill_dt, due_dt, amount, recact, payact, pur_act, pur_bill_no, lr_no,
+                    narration, unact, out_state, mrp_tot_4, mrp_tot_12, userid)
+select r.vno, 'PR', r.vdate, r.bill_dt, r.bill_dt + 30, x.amount, x.recact, x.payact, r.sup, r.bill_no, '-',
+       '-', 0, 0, x.m4, x.m12, 1
+  from rounded r
+ cross join lateral (values
+       (1, 16, r.sup, r.pur_4, r.mrp_tot_4, 0::numeric),
+       (2, 20, r.sup, r.vat_4, 0, 0),
+       (3, 17, r.sup, r.pur_12, 0, r.mrp_tot_12),
+       (4, 21, r.sup, r.vat_12, 0, 0),
+       (5, 18, r.sup, r.pur_0, 0, 0),
+       (8, case when r.round_off >= 0 then 23 else r.sup end,
+           case when r.round_off >= 0 then r.sup else 23 end, abs(r.round_off), 0, 0))
+       as x(box, recact, payact, amount, m4, m12)
+ where x.amount > 0
+ order by r.vno, x.box
+)sql";
+
+// The supplier's open bill: what the voucher credits him, less what it
+// debits him. Written with ori_cr_amt alone, the data file opens cr_amt.
+const char* const insert_purchase_outstandings = R"sql(
+insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, ori_cr_amt, adj_no, unact)
+select vno, 0, 'PR', min(pur_act), min(pur_bill_no), min(bill_dt), min(due_dt),
+       sum(case when payact = pur_act then amount else 0 end) - sum(case when recact = pur_act then amount else 0 end),
+       0, 0
+  from daybok
+ where v_type = 'PR' and vno between ?::integer and ?::integer
+ group by vno
+ order by vno
+)sql";
+
+QString split_list(const char* words) { return QString::fromLatin1(words); }
+int list_size(const char* words) { return int(QString::fromLatin1(words).split(',').size()); }
+
+QString with_unique_name(const char* sql) { return QString::fromLatin1(sql).arg(unique_name); }
+
+class Steps {
+public:
+    explicit Steps(Summary& s) : s_(s) {}
+    long long run(const QString& name, const std::function<long long()>& step)
+    {
+        QElapsedTimer t;
+        t.start();
+        const long long rows = step();
+        s_.steps.push_back({name, rows, t.nsecsElapsed() / 1e9});
+        return rows;
+    }
+
+private:
+    Summary& s_;
+};
+
+long long count(Db& db, const QString& sql) { return db.scalar(sql).toLongLong(); }
+
+}  // namespace
+
+Sizes Sizes::scaled(double factor) const
+{
+    Sizes s = *this;
+    const auto scale = [factor](int n) { return std::max(1, int(std::lround(n * factor))); };
+    s.products = scale(products);
+    s.manufacturers = scale(manufacturers);
+    s.suppliers = scale(suppliers);
+    s.customers = customers == 0 ? 0 : scale(customers);
+    s.bills = bills == 0 ? 0 : scale(bills);
+    return s;
+}
+
+QString Sizes::problem() const
+{
+    if (products < 1 || manufacturers < 1 || suppliers < 1)
+        return "at least one product, manufacturer and supplier are needed";
+    if (customers < 0 || bills < 0)
+        return "customers and bills cannot be negative";
+    if (lines_per_bill < 1 || lines_per_bill > 500)
+        return "lines per bill must be 1 to 500";
+    if (seed < 0)
+        return "the seed must be 0 or more";
+    if (products > 5000000 || bills > 5000000 || double(bills) * lines_per_bill > 50000000.0)
+        return "sizes beyond what a data file of one year holds";
+    return {};
+}
+
+Summary generate_year(Db& db, const Sizes& sz)
+{
+    if (const QString why = sz.problem(); !why.isEmpty())
+        throw std::invalid_argument(why.toStdString());
+    if (count(db, "select (select count(*) from medicines) + (select count(*) from inventory)"
+                  " + (select count(*) from reg_cust) + (select count(*) from manufactures where man_code > 0)") != 0)
+        throw std::invalid_argument("the data file already holds products, stock or customers");
+
+    Summary sum;
+    QElapsedTimer total;
+    total.start();
+    const qlonglong seed = sz.seed;
+
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        sum.steps.clear();
+        Steps steps(sum);
+        // The planner cannot know how many rows generate_series gives and
+        // takes these statements for huge ones; compiling them would cost
+        // seconds and save nothing.
+        d.run_sql("set local jit = off");
+        d.run_sql(helper_functions);
+
+        const auto year = d.rows("select dt1, dt2 from super limit 1");
+        if (year.empty() || !year[0].value("dt1").toDate().isValid() || !year[0].value("dt2").toDate().isValid())
+            throw std::invalid_argument("the data file has no financial year");
+        sum.dt1 = year[0].value("dt1").toDate();
+        sum.dt2 = year[0].value("dt2").toDate();
+        if (sum.dt2 < sum.dt1)
+            throw std::invalid_argument("the data file's financial year ends before it starts");
+
+        // The running numbers are held until commit, as every save holds them.
+        const auto seq = d.rows("select inv_code, vno from sequences for update");
+        if (seq.empty())
+            throw std::invalid_argument("the data file has no running numbers");
+        const int inv0 = seq[0].value("inv_code").toInt();
+        const int vno0 = seq[0].value("vno").toInt();
+        const int city_base = d.scalar("select coalesce(max(code), 0) from city").toInt();
+        const int man_base = d.scalar("select coalesce(max(man_code), 0) from manufactures").toInt();
+        const int prod_base = d.scalar("select coalesce(max(mcode), 0) from medicines").toInt();
+        const int act_base = d.scalar("select coalesce(max(code), 0) from ledger_acts").toInt();
+        const int sup_base = act_base;
+        const int cust_base = act_base + sz.suppliers;
+        const int n_city = list_size(city_names);
+
+        steps.run("cities", [&] {
+            const int n = d.run_sql(insert_cities, {seed, city_base, split_list(city_names)});
+            d.scalar("select setval('city_code_seq', (select max(code) from city))");
+            return n;
+        });
+        sum.manufacturers = steps.run("manufacturers", [&] {
+            return d.run_sql(with_unique_name(insert_manufacturers),
+                             {seed, sz.manufacturers, man_base, city_base, n_city, split_list(man_first),
+                              split_list(man_second), split_list(states)});
+        });
+        sum.products = steps.run("products", [&] {
+            return d.run_sql(with_unique_name(insert_products),
+                             {seed, sz.products, prod_base, man_base, sz.manufacturers, sum.dt1,
+                              split_list(stem_first), split_list(stem_middle), split_list(stem_last),
+                              split_list(forms), split_list(strengths_mg), split_list(strengths_ml),
+                              split_list(strengths_ml_small), split_list(strengths_gm)});
+        });
+        sum.suppliers = steps.run("suppliers", [&] {
+            return d.run_sql(with_unique_name(insert_suppliers),
+                             {seed, sz.suppliers, sup_base, city_base, n_city, sum.dt1, split_list(sup_first),
+                              split_list(sup_second), split_list(sup_third), split_list(contacts),
+                              split_list(areas)});
+        });
+        steps.run("supplier manufacturers", [&] {
+            return d.run_sql(insert_sup_det, {seed, man_base, sz.manufacturers, sup_base, sz.suppliers});
+        });
+        sum.first_supplier = sup_base + 1;
+        sum.first_customer = cust_base + 1;
+        if (sz.customers > 0) {
+            sum.customers = steps.run("customer accounts", [&] {
+                return d.run_sql(with_unique_name(insert_customer_accounts),
+                                 {seed, sz.customers, cust_base, city_base, n_city, sum.dt1,
+                                  split_list(first_names), split_list(last_names), split_list(areas)});
+            });
+            steps.run("regular customers", [&] {
+                return d.run_sql(insert_reg_cust, {cust_base, cust_base + sz.customers});
+            });
+            steps.run("customers' products", [&] {
+                return d.run_sql(insert_cust_med, {seed, cust_base, sz.customers, prod_base, sz.products});
+            });
+        }
+
+        if (sz.bills > 0) {
+            sum.lines = steps.run("purchase lines", [&] {
+                return d.run_sql(insert_purchase_lines,
+                                 {seed, sz.bills, sz.lines_per_bill, vno0, inv0, sup_base, sz.suppliers, prod_base,
+                                  sz.products, sum.dt1, sum.dt2});
+            });
+            const int vno_hi = vno0 + sz.bills - 1;
+            sum.daybook_rows = steps.run("purchase vouchers", [&] {
+                return d.run_sql(insert_purchase_daybook, {vno0, vno_hi});
+            });
+            sum.bills = steps.run("open supplier bills", [&] {
+                return d.run_sql(insert_purchase_outstandings, {vno0, vno_hi});
+            });
+            sum.first_vno = vno0;
+            sum.last_vno = vno_hi;
+            sum.first_inv_code = inv0 + 1;
+            sum.last_inv_code = inv0 + long(sum.lines);
+            d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv0 + sum.lines), vno0 + sz.bills});
+        }
+        d.run_sql(drop_helpers);
+    });
+    if (!tx.ok)
+        throw DbError(tx.sqlstate, tx.message);
+
+    // Planner statistics and the versions the stock triggers left behind:
+    // the data file then looks like one that has been in use for a while.
+    Steps after(sum);
+    after.run("vacuum and analyse", [&] {
+        db.run_sql("vacuum (analyze)");
+        return 0LL;
+    });
+    sum.seconds = total.nsecsElapsed() / 1e9;
+    return sum;
+}
+
+QString content_digest(Db& db)
+{
+    // Fixed table names: the tables the generator writes.
+    static const QStringList tables{"city",     "manufactures", "medicines", "ledger_acts",  "reg_cust",
+                                    "cust_med", "sup_det",      "inventory", "daybok",       "outstandings",
+                                    "sequences"};
+    QStringList parts;
+    for (const QString& t : tables)
+        parts << "(select coalesce(md5(string_agg(r::text, '|' order by r::text)), '') from " + t + " r)";
+    return db.scalar("select md5(" + parts.join(" || ") + ")").toString();
+}
+
+}  // namespace tarvo::gen

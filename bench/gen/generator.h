@@ -1,0 +1,62 @@
+// A realistic pharmacy year for an empty data file: manufacturers, products,
+// suppliers, regular customers and a year of saved purchases with their
+// day-book rows and open supplier bills. Everything is written by set-based
+// statements from bound parameters, so a full year loads in seconds, and
+// every pseudo-random choice is a hash of (seed, purpose, row number): the
+// same seed gives the same data whatever plan the server picks.
+#pragma once
+
+#include "core/db.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace tarvo::gen {
+
+struct Sizes {
+    int products = 20000;
+    int manufacturers = 400;
+    int suppliers = 150;
+    int customers = 300;
+    int bills = 6000;         // purchase bills over the financial year
+    int lines_per_bill = 10;  // on average; a bill has 1 to 2n-1 lines
+    long long seed = 1;       // 0 or more
+
+    // Every count multiplied by `factor` (at least 1 of each, 0 stays 0), for
+    // quick runs of the benchmarks and the demo data file.
+    Sizes scaled(double factor) const;
+    // Empty when the sizes can be generated, else what is wrong.
+    QString problem() const;
+};
+
+struct Step {
+    QString name;
+    long long rows = 0;
+    double seconds = 0;
+};
+
+struct Summary {
+    QDate dt1, dt2;  // the data file's financial year
+    long long products = 0, manufacturers = 0, suppliers = 0, customers = 0;
+    long long bills = 0, lines = 0, daybook_rows = 0;
+    long first_vno = 0, last_vno = 0;        // the purchases' voucher numbers
+    long first_inv_code = 0, last_inv_code = 0;
+    long first_supplier = 0, first_customer = 0;  // ledger account codes
+    std::vector<Step> steps;
+    double seconds = 0;
+};
+
+// Fills the data file `db` is connected to (as its owner or a superuser).
+// The file must hold no products, stock rows or regular customers yet.
+// Everything is written in one transaction: on failure nothing stays.
+// Afterwards the written tables are analysed so that the planner knows
+// their sizes. Throws DbError, or std::invalid_argument for bad sizes or a
+// data file that is not empty.
+Summary generate_year(Db& db, const Sizes& sizes);
+
+// A digest of the generated tables' contents (md5 over every row in key
+// order), to compare two data files made with the same seed.
+QString content_digest(Db& db);
+
+}  // namespace tarvo::gen

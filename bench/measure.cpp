@@ -1,0 +1,300 @@
+#include "measure.h"
+
+#include "core/datafile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace tarvo::bench {
+
+namespace {
+
+Env* the_env = nullptr;
+QString server_dir;
+
+struct Figure {
+    std::string name;
+    Floor floor = Floor::select;
+    bool is_floor = false;
+    int calls = 0;
+    double median_us = 0;
+    double p99_us = 0;
+};
+
+std::vector<Figure> figures;  // in the order they ran
+std::map<Floor, double> floor_median_us;
+std::map<Floor, Measured> floor_defs;
+
+const char* floor_label(Floor f) { return f == Floor::insert ? "insert transaction" : "indexed select"; }
+
+double env_number(const char* name, double fallback)
+{
+    bool ok = false;
+    const double v = qEnvironmentVariable(name).toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+struct Stats {
+    double median = 0;
+    double p99 = 0;
+};
+
+Stats stats_of(std::vector<double> us)
+{
+    Stats s;
+    if (us.empty())
+        return s;
+    std::sort(us.begin(), us.end());
+    const size_t n = us.size();
+    s.median = n % 2 ? us[n / 2] : (us[n / 2 - 1] + us[n / 2]) / 2;
+    // The smallest value that 99 % of the calls do not exceed.
+    const size_t k = size_t(std::ceil(0.99 * double(n)));
+    s.p99 = us[std::min(n, std::max<size_t>(k, 1)) - 1];
+    return s;
+}
+
+// One call timed on its own; the untimed steps around it stay outside.
+double timed_call(const Measured& m, Db& db, long i)
+{
+    if (m.before)
+        m.before(db, i);
+    const auto t0 = std::chrono::steady_clock::now();
+    m.call(db, i);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (m.after)
+        m.after(db, i);
+    return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+void record(const Measured& m, bool is_floor, const Stats& s, int calls)
+{
+    Figure f{m.name, m.floor, is_floor, calls, s.median, s.p99};
+    auto it = std::find_if(figures.begin(), figures.end(), [&](const Figure& g) { return g.name == m.name; });
+    if (it == figures.end())
+        figures.push_back(f);
+    else
+        *it = f;
+    if (is_floor)
+        floor_median_us[m.floor] = s.median;
+}
+
+// A floor not measured in this run (left out by a filter) is measured here,
+// on the same connection, before the figure that needs it.
+double floor_median(Floor f)
+{
+    if (auto it = floor_median_us.find(f); it != floor_median_us.end())
+        return it->second;
+    const Measured& m = floor_defs.at(f);
+    std::vector<double> us;
+    for (long i = 0; i < m.calls; ++i)
+        us.push_back(timed_call(m, env().db, i));
+    record(m, true, stats_of(us), m.calls);
+    return floor_median_us.at(f);
+}
+
+void run_measured(benchmark::State& st, const Measured& m, bool is_floor)
+{
+    std::vector<double> us;
+    us.reserve(size_t(m.calls));
+    long i = 0;
+    try {
+        for (auto _ : st) {
+            const double t = timed_call(m, env().db, i++);
+            st.SetIterationTime(t / 1e6);
+            us.push_back(t);
+        }
+    } catch (const DbError& e) {
+        st.SkipWithError(("database error " + e.sqlstate() + ": " + e.message()).toStdString().c_str());
+        return;
+    } catch (const std::exception& e) {
+        st.SkipWithError(e.what());
+        return;
+    }
+    const Stats s = stats_of(us);
+    record(m, is_floor, s, int(us.size()));
+    st.counters["median_us"] = s.median;
+    st.counters["p99_us"] = s.p99;
+    if (!is_floor) {
+        const double fl = floor_median(m.floor);
+        if (fl > 0)
+            st.counters["x_floor"] = s.median / fl;
+    }
+}
+
+void register_one(Measured m, bool is_floor)
+{
+    const std::string name = m.name;
+    const int calls = m.calls;
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [m = std::move(m), is_floor](benchmark::State& st) { run_measured(st, m, is_floor); })
+        ->Iterations(calls)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+std::string machine_memory()
+{
+    QFile f("/proc/meminfo");
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QString first = QString::fromLatin1(f.readLine()).simplified();  // "MemTotal: 24567890 kB"
+    const QStringList parts = first.split(' ');
+    if (parts.size() < 2)
+        return "unknown";
+    return QString::number(parts[1].toDouble() / 1024 / 1024, 'f', 1).toStdString() + " GiB";
+}
+
+}  // namespace
+
+Env& env() { return *the_env; }
+
+void set_up()
+{
+    the_env = new Env;
+    Env& e = *the_env;
+    const double scale = env_number("TARVO_BENCH_SCALE", 1.0);
+    if (!(scale > 0 && scale <= 10))
+        throw std::invalid_argument("TARVO_BENCH_SCALE takes a number above 0 and at most 10");
+    e.sizes = gen::Sizes{}.scaled(scale);
+    e.sizes.seed = (long long)env_number("TARVO_BENCH_SEED", 1);
+
+    server_dir = QString("/tmp/tarvo-bench-%1").arg(QCoreApplication::applicationPid());
+    std::fprintf(stderr, "starting a throwaway server in %s\n", qPrintable(server_dir));
+    e.server = test::start_harness_server(server_dir);
+
+    ConnParams admin;
+    admin.port = e.server.port;
+    admin.user = e.server.user;
+    admin.password = e.server.password;
+    admin.database = "postgres";
+    Db admin_db = Db::open(admin);
+    DataFileInfo info;
+    info.co_name = "BENCH PHARMACY";
+    const QDate today = QDate::currentDate();
+    const int year = today.month() >= 4 ? today.year() : today.year() - 1;
+    info.dt1 = QDate(year, 4, 1);
+    info.dt2 = QDate(year + 1, 3, 31);
+    create_data_file(admin_db, "tarvo_bench", info);
+    admin_db.close();
+
+    e.params = admin;
+    e.params.database = "tarvo_bench";
+    e.db = Db::open(e.params);
+    std::fprintf(stderr, "generating the data file (%d products, %d purchase bills)\n", e.sizes.products,
+                 e.sizes.bills);
+    e.summary = gen::generate_year(e.db, e.sizes);
+
+    // The insert floor's own table: a key and two columns, as small a write
+    // as a transaction can make.
+    e.db.run_sql("create table bench_floor (id serial primary key, v integer, at timestamp default now())");
+
+    for (Recordset rs = e.db.open_query("select mname, mcode from medicines where discontinue = 0"
+                                        " order by md5(mcode::text) limit 1000");
+         !rs.eof(); rs.move_next()) {
+        e.names.push_back(rs.text("mname"));
+        e.mcodes.push_back(long(rs.integer("mcode")));
+    }
+
+    const gen::Summary& s = e.summary;
+    std::ostringstream sizes;
+    sizes << s.products << " products, " << s.manufacturers << " manufacturers, " << s.suppliers << " suppliers, "
+          << s.customers << " regular customers, " << s.bills << " purchase bills, " << s.lines
+          << " purchase lines (seed " << e.sizes.seed << ")";
+    benchmark::AddCustomContext("data_file", sizes.str());
+    std::ostringstream took;
+    took << std::fixed << std::setprecision(1) << s.seconds << " s";
+    benchmark::AddCustomContext("generated_in", took.str());
+    benchmark::AddCustomContext("memory", machine_memory());
+}
+
+void tear_down()
+{
+    if (the_env) {
+        the_env->db.close();
+        delete the_env;
+        the_env = nullptr;
+    }
+    if (!server_dir.isEmpty()) {
+        test::stop_harness_server(server_dir);
+        QDir(server_dir).removeRecursively();
+        server_dir.clear();
+    }
+}
+
+void add_measured(Measured m) { register_one(std::move(m), false); }
+
+void register_floors()
+{
+    Measured insert;
+    insert.name = "floor/insert_transaction";
+    insert.floor = Floor::insert;
+    insert.calls = 2000;
+    // begin, one bound insert, commit: what the smallest save does.
+    insert.call = [](Db& db, long i) {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_once, [i](Db& d) {
+            d.run_sql("insert into bench_floor (v) values (?)", {qlonglong(i)});
+        });
+        if (!tx.ok)
+            throw DbError(tx.sqlstate, tx.message);
+    };
+
+    Measured select;
+    select.name = "floor/indexed_select";
+    select.floor = Floor::select;
+    select.calls = 2000;
+    select.call = [](Db& db, long i) {
+        const auto& codes = env().mcodes;
+        benchmark::DoNotOptimize(
+            db.scalar("select mname from medicines where mcode = ?", {qlonglong(codes[size_t(i) % codes.size()])}));
+    };
+
+    floor_defs[Floor::insert] = insert;
+    floor_defs[Floor::select] = select;
+    register_one(insert, true);
+    register_one(select, true);
+}
+
+void print_summary(std::ostream& out)
+{
+    const auto ms = [](double us) {
+        std::ostringstream s;
+        s << std::fixed << std::setprecision(3) << us / 1000.0;
+        return s.str();
+    };
+    out << "\n| Measure | Calls | Median (ms) | 99th percentile (ms) | Beside | Median / floor |\n"
+        << "|---|---:|---:|---:|---|---:|\n";
+    // The floors first, also when one was measured late for a filtered run.
+    std::vector<Figure> rows = figures;
+    std::stable_partition(rows.begin(), rows.end(), [](const Figure& f) { return f.is_floor; });
+    for (const Figure& f : rows) {
+        out << "| " << f.name << " | " << f.calls << " | " << ms(f.median_us) << " | " << ms(f.p99_us) << " | ";
+        if (f.is_floor) {
+            out << "(floor) | 1.0 |\n";
+            continue;
+        }
+        out << floor_label(f.floor) << " | ";
+        const auto it = floor_median_us.find(f.floor);
+        if (it != floor_median_us.end() && it->second > 0) {
+            std::ostringstream r;
+            r << std::fixed << std::setprecision(1) << f.median_us / it->second;
+            out << r.str();
+        } else {
+            out << "-";
+        }
+        out << " |\n";
+    }
+}
+
+}  // namespace tarvo::bench

@@ -1,0 +1,64 @@
+// What every benchmark shares: one throwaway server with one generated
+// data file, one connection that every figure is measured on, and the two
+// floors each figure is set beside. A figure is the time of single calls
+// (median and 99th percentile of their own durations, not of averages), so
+// a slow call in a hundred shows.
+//
+// A benchmark is a `Measured`: a name, the floor it is compared with, how
+// many calls, the timed call and optional untimed steps around it (to make
+// a row to delete, or to take back a row just added). Adding one is
+// `add_measured({...})` in a register_… function called from main.
+#pragma once
+
+#include "core/db.h"
+#include "generator.h"
+#include "support/test_server.h"
+
+#include <QString>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarvo::bench {
+
+// The floor a figure is set beside: reads beside a one-row indexed select,
+// writes beside a one-row insert transaction.
+enum class Floor { select, insert };
+
+struct Env {
+    test::HarnessServer server;
+    ConnParams params;  // of the data file
+    Db db;              // the one connection every figure is measured on
+    gen::Sizes sizes;
+    gen::Summary summary;
+    std::vector<QString> names;  // product names in a fixed pseudo-random order
+    std::vector<long> mcodes;    // product codes in a fixed pseudo-random order
+};
+
+// Starts the server into /tmp, creates and fills the data file. Sizes are
+// the generator's defaults times TARVO_BENCH_SCALE (default 1), seed
+// TARVO_BENCH_SEED (default 1).
+void set_up();
+void tear_down();
+Env& env();
+
+struct Measured {
+    std::string name;
+    Floor floor = Floor::select;
+    int calls = 500;
+    std::function<void(Db&, long i)> call;            // timed
+    std::function<void(Db&, long i)> before = {};      // untimed, before each call
+    std::function<void(Db&, long i)> after = {};       // untimed, after each call
+};
+
+void add_measured(Measured m);
+
+// The floors as benchmarks of their own (they run first).
+void register_floors();
+
+// The run's figures as a Markdown table: median, 99th percentile, floor
+// and the ratio of the medians.
+void print_summary(std::ostream& out);
+
+}  // namespace tarvo::bench

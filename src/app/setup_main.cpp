@@ -1,0 +1,48 @@
+// tarvo-setup: the first start of a workstation without the start form —
+// what "Create Data Folder" does, for the install command. Creates the data
+// server in the program folder when there is none here, then starts and
+// prepares it and makes the demo data file.
+#include "app_setup.h"
+
+#include "core/dbserver.h"
+#include "core/settings.h"
+#include "core/startup/server_place.h"
+#include "core/startup/server_setup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+using namespace tarvo;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
+    try {
+        Settings settings = Settings::load(app_path);
+        const ServerPlace place = read_server_place(app_path);
+        bool found = false;
+        for (const QString& root : data_roots(settings, app_path))
+            found = found || QFileInfo::exists(QDir(root).filePath("tarvodata/PG_VERSION"));
+        if (!found) {
+            const QString root = QDir(app_path).absolutePath();
+            const ServerAccess access = server_access(settings, "localhost", QString::number(place.port));
+            std::printf("%s\n", qPrintable(create_data_server(root, access)));
+        }
+        const QString problem = prepare_workstation(app_path);
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            return 1;
+        }
+    } catch (const ServerError& e) {
+        std::fprintf(stderr, "%s\n%s\n", e.what(), qPrintable(e.output()));
+        return 1;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    std::printf("Data server ready; demo data file \"%s\".\n", demo_data_file);
+    return 0;
+}

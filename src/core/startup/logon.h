@@ -1,0 +1,69 @@
+// Log-on to a data file: the users who may log on, the checks of GO, and
+// everything the work needs loaded into the shared state. The password is
+// checked by the server itself: the log-on connects as the user's role.
+#pragma once
+
+#include "core/shared_state.h"
+#include "server_place.h"
+
+#include <QString>
+#include <vector>
+
+namespace tarvo {
+
+struct LogonUser {
+    QString name;  // as the list shows it (the log-on list: in capitals)
+    int userid = 0;
+};
+
+enum class LogonLoad { ok, no_super, not_retail, no_users };
+
+struct LogonList {
+    LogonLoad outcome = LogonLoad::no_super;
+    int package1 = 0;
+    // Users without an open connection to the data file, by name.
+    std::vector<LogonUser> users;
+};
+
+// What the log-on form shows when it opens: the data file's package and its
+// users who are not connected to it already. Throws DbError when the data
+// file cannot be opened as the administrative role.
+LogonList load_logon_list(const ServerAccess& access, const QString& datafile);
+
+// Is `typed` the super user's password followed by exactly three blanks
+// (the accounted-only view)?
+bool is_accounted_only_password(const QString& stored, const QString& typed);
+
+enum class GoOutcome { ok, invalid_user, invalid_password, second_login, failed };
+
+struct GoResult {
+    GoOutcome outcome = GoOutcome::failed;
+    QString detail;  // the server's words when the outcome is `failed`
+};
+
+// GO: checks the chosen user (`chosen`, as the list shows it) and the typed
+// password, refuses a second connection of the same user, reconnects
+// `state.conn` as the user and loads the shared state. On any outcome but
+// `ok` the user is not connected.
+GoResult log_on(SharedState& state, const ServerAccess& access, const QString& datafile,
+                const QString& chosen, const QString& typed_password);
+
+// The steps after the reconnection, on `state.conn`: the firm's row of
+// `super`, the schema upgrade, the ready names' code range, the options,
+// the default bill date and the previous year's data file.
+void load_logon_state(SharedState& state, const ServerAccess& access);
+
+// The first data file of the server (in the order of `catalog`'s
+// pg_database) whose year ends the day before `fin_yr_start`, or an empty
+// text. Each database is opened as the program's role; databases that cannot
+// be opened or read are passed over.
+QString find_previous_data_file(Db& catalog, const ServerAccess& access, const QDate& fin_yr_start,
+                                const QString& current);
+
+// Every user of the data file, by user id (the log-off screen's list).
+std::vector<LogonUser> users_by_id(Db& db);
+
+// 0, 1 or 2 for `package1` 2, 22 or 222.
+int vat_scheme_of(int package1);
+
+}  // namespace tarvo

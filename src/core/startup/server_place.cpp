@@ -1,0 +1,165 @@
+#include "server_place.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSysInfo>
+
+namespace tarvo {
+
+namespace {
+
+QString read_or_write(const QString& path, const QString& fallback)
+{
+    const QString t = read_whole_file(path).trimmed();
+    if (!t.isEmpty())
+        return t;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(fallback.toUtf8());
+    return fallback;
+}
+
+int port_of(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int p = text.trimmed().toInt(&ok);
+    return ok && p > 0 && p < 65536 ? p : fallback;
+}
+
+}  // namespace
+
+QString read_whole_file(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// The files are read whole; a line break that an editor added at the end is
+// no part of a host name, so it is dropped.
+ServerPlace read_server_place(const QString& app_path)
+{
+    QDir().mkpath(app_path + "/8.3R");
+    ServerPlace p;
+    p.address = read_or_write(app_path + "/8.3R/adrs.txt", "localhost");
+    p.port = port_of(read_or_write(app_path + "/8.3R/port.txt", "5444"), 5444);
+    return p;
+}
+
+bool write_server_address(const QString& app_path, const QString& address)
+{
+    QDir().mkpath(app_path + "/8.3R");
+    QFile f(app_path + "/8.3R/adrs.txt");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(address.trimmed().toUtf8()) >= 0;
+}
+
+ServerPlace read_internet_server_place(const QString& folder, const ServerPlace& before)
+{
+    ServerPlace p = before;
+    for (const char* name : {"/8.1txt/adrs.txt", "/8.3R/netstart.txt"}) {
+        const QString t = read_whole_file(folder + name).trimmed();
+        if (!t.isEmpty())
+            p.address = t;
+    }
+    for (const char* name : {"/8.1txt/port.txt", "/8.3R/port.txt"}) {
+        const QString t = read_whole_file(folder + name);
+        if (!t.trimmed().isEmpty())
+            p.port = port_of(t, p.port);
+    }
+    return p;
+}
+
+QStringList data_roots(const Settings& settings, const QString& app_path)
+{
+    QStringList roots;
+    for (const QString& r : settings.get("paths/data_root").split(':', Qt::SkipEmptyParts))
+        if (!r.trimmed().isEmpty())
+            roots << QDir(r.trimmed()).absolutePath();
+    if (roots.isEmpty())
+        roots << QDir(app_path).absolutePath();
+    roots.removeDuplicates();
+    return roots;
+}
+
+int count_data_folders(const QStringList& roots)
+{
+    int n = 0;
+    for (const char* name : {"tarvodata", "postgresplus"})
+        for (const QString& r : roots)
+            if (QFileInfo(r + "/" + name).isDir())
+                ++n;
+    return n;
+}
+
+QString local_data_folder(const QStringList& roots)
+{
+    for (const QString& r : roots)
+        if (QFileInfo::exists(r + "/tarvodata/PG_VERSION"))
+            return r + "/tarvodata";
+    return {};
+}
+
+bool is_this_workstation(const QString& address)
+{
+    const QString a = address.trimmed().toLower();
+    if (a == "localhost" || a == QSysInfo::machineHostName().toLower())
+        return true;
+    return a.startsWith("127.") || a == "::1";
+}
+
+QString extra_setting(const Settings& settings, const QString& key)
+{
+    const QString v = settings.get(key);
+    if (!v.isEmpty() || settings.file().isEmpty())
+        return v;
+    return QSettings(settings.file(), QSettings::IniFormat).value(key).toString();
+}
+
+ConnParams ServerAccess::as_admin(const QString& database) const
+{
+    return as_user(database, admin_role, admin_password);
+}
+
+ConnParams ServerAccess::as_program(const QString& database) const
+{
+    return as_user(database, program_role, program_password);
+}
+
+ConnParams ServerAccess::as_user(const QString& database, const QString& role, const QString& password) const
+{
+    ConnParams p;
+    p.host = host;
+    p.port = port;
+    p.database = database;
+    p.user = role;
+    p.password = password;
+    return p;
+}
+
+ServerAccess server_access(const Settings& settings, const QString& db_server, const QString& db_port)
+{
+    ServerAccess a;
+    const QString host = db_server.trimmed();
+    a.host = host.isEmpty() || host.toLower() == "localhost" ? QStringLiteral("127.0.0.1") : host;
+    a.port = port_of(db_port, 5444);
+    a.admin_role = settings.get("server/admin_role");
+    a.admin_password = settings.get("server/admin_password");
+    a.program_role = settings.get("server/program_role");
+    a.program_password = settings.get("server/program_password");
+    const QString m = extra_setting(settings, "server/maintenance_db").trimmed();
+    if (!m.isEmpty())
+        a.maintenance_db = m;
+    return a;
+}
+
+ServerAccess server_access(const QString& app_path, const QString& db_server, const QString& db_port)
+{
+    return server_access(Settings::load(app_path), db_server, db_port);
+}
+
+}  // namespace tarvo

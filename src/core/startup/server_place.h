@@ -1,0 +1,72 @@
+// Where the data server is and how the program reaches it: the address and
+// port files of the program folder, the data folders of this workstation,
+// and the connection settings of the server's roles. In place of ODBC data
+// sources the program keeps connection settings; in place of the Windows
+// service it starts its own server when the data folder is here.
+#pragma once
+
+#include "core/db.h"
+#include "core/settings.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvo {
+
+struct ServerPlace {
+    QString address;  // 8.3R/adrs.txt
+    int port = 5444;  // 8.3R/port.txt
+};
+
+// The whole text of a file, or an empty text when it cannot be read.
+QString read_whole_file(const QString& path);
+
+// Reads `8.3R/adrs.txt` and `8.3R/port.txt` of the program folder, writing
+// them with the defaults (this workstation, 5444) when they are missing.
+ServerPlace read_server_place(const QString& app_path);
+// "Set": the server box's text, trimmed, becomes the whole of `8.3R/adrs.txt`.
+bool write_server_address(const QString& app_path, const QString& address);
+// The internet variant: `8.1txt/adrs.txt`, then `8.3R/netstart.txt` (which
+// wins), and `8.1txt/port.txt`, then `8.3R/port.txt`, from `folder` (the
+// current folder). A file that cannot be read leaves the value of `before`.
+ServerPlace read_internet_server_place(const QString& folder, const ServerPlace& before);
+
+// The folders that may hold a data folder: the setting `paths/data_root`
+// (several separated by ':'), else the program folder.
+QStringList data_roots(const Settings& settings, const QString& app_path);
+// Data folders ("tarvodata" and "postgresplus") in those roots.
+int count_data_folders(const QStringList& roots);
+// The first root's "tarvodata" that holds a server, or an empty text.
+QString local_data_folder(const QStringList& roots);
+
+// Is `address` this workstation?
+bool is_this_workstation(const QString& address);
+
+// A setting of the settings file that the defaults of Settings do not name
+// (`server/maintenance_db`, `demo/super_password`): empty when missing.
+QString extra_setting(const Settings& settings, const QString& key);
+
+// How the program reaches the server: the administrative role (`SYSTEM`),
+// the program's own role (`kalmir`), and the maintenance database (`edb`).
+struct ServerAccess {
+    QString host;
+    int port = 0;
+    QString admin_role;
+    QString admin_password;
+    QString program_role;
+    QString program_password;
+    QString maintenance_db = "edb";
+
+    ConnParams as_admin(const QString& database) const;
+    ConnParams as_program(const QString& database) const;
+    ConnParams as_user(const QString& database, const QString& role, const QString& password) const;
+};
+
+// From the settings file and the address and port of the shared state
+// (`db_server`, `db_port`). The maintenance database may be named by the
+// setting `server/maintenance_db`.
+ServerAccess server_access(const Settings& settings, const QString& db_server, const QString& db_port);
+// The same with the settings file of the program folder `app_path`.
+ServerAccess server_access(const QString& app_path, const QString& db_server, const QString& db_port);
+
+}  // namespace tarvo

@@ -1,0 +1,161 @@
+#include "server_setup.h"
+
+#include "core/datafile.h"
+#include "core/dbserver.h"
+#include "user_roles.h"
+
+#include <QDate>
+#include <QDir>
+#include <QStorageInfo>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+
+bool network_file_system(const QByteArray& type)
+{
+    static const QList<QByteArray> network = {"nfs",   "nfs4",        "cifs",      "smb3",       "smbfs",
+                                              "ncpfs", "afs",         "9p",        "fuse.sshfs", "sshfs",
+                                              "davfs", "fuse.davfs2", "glusterfs", "ceph"};
+    return network.contains(type.toLower());
+}
+
+QStorageInfo storage_of(const QString& folder)
+{
+    // The folder may not exist yet: its nearest existing parent tells the disk.
+    QDir d(QDir(folder).absolutePath());
+    while (!d.exists() && d.cdUp()) {
+    }
+    return QStorageInfo(d.absolutePath());
+}
+
+bool database_exists(Db& db, const QString& name)
+{
+    return db.scalar("select 1 from pg_database where datname = ?", {name}).isValid();
+}
+
+}  // namespace
+
+bool drive_suitable(const QString& folder)
+{
+    const QStorageInfo s = storage_of(folder);
+    return s.isValid() && s.isReady() && !s.isReadOnly() && !network_file_system(s.fileSystemType());
+}
+
+QString drive_state_line(const QString& folder)
+{
+    if (!drive_suitable(folder))
+        return "Drive not suitable";
+    const double gb = double(storage_of(folder).bytesAvailable()) / 1024.0 / 1024.0 / 1024.0;
+    return "Free Space :" + QString::number(std::llround(gb)) + "GB";
+}
+
+LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlace& place)
+{
+    LocalStart out;
+    if (!is_this_workstation(place.address))
+        return out;
+    out.folder = local_data_folder(roots);
+    if (out.folder.isEmpty())
+        return out;
+    LocalServer server(out.folder);
+    if (server.running())
+        return out;
+    if (!server.start(place.port, "*"))
+        throw ServerError(QString("Port %1 is taken by another program.").arg(place.port));
+    out.started = true;
+    return out;
+}
+
+void prepare_server(const ServerAccess& access)
+{
+    Db su = Db::open(access.as_program("postgres"));
+    if (access.admin_role != access.program_role)
+        ensure_admin_role(su, access.admin_role, access.admin_password);
+    ensure_group_role(su);
+    const QString maintenance = access.maintenance_db;
+    if (!database_exists(su, maintenance))
+        su.run_sql("create database " + quote_identifier(maintenance));
+    const QString blank = "edbret";
+    if (!database_exists(su, blank)) {
+        su.run_sql("create database " + quote_identifier(blank));
+        try {
+            Db t = Db::open(access.as_program(blank));
+            t.begin();
+            apply_schema(t);
+            grant_data_file_rights(t);  // copies of the template keep it
+            t.commit();
+        } catch (...) {
+            su.run_sql("drop database if exists " + quote_identifier(blank));
+            throw;
+        }
+        // A template is never a data file of the list, though its `super`
+        // row looks like one.
+        su.run_sql("alter database " + quote_identifier(blank) + " is_template true");
+    }
+}
+
+QString create_data_server(const QString& root, const ServerAccess& access, const QString& listen,
+                           bool fast_for_tests)
+{
+    const QString folder = QDir(root).absoluteFilePath("tarvodata");
+    LocalServer server(folder);
+    server.init(access.program_role, access.program_password, fast_for_tests);
+    if (!server.start(access.port, listen))
+        throw ServerError(QString("Port %1 is taken by another program.").arg(access.port));
+    try {
+        prepare_server(access);
+    } catch (const DbError& e) {
+        throw ServerError("The data server was made but could not be prepared.", e.message());
+    }
+    return QString(
+               "Data server created in %1 and started on port %2.\n"
+               "Maintenance database \"%3\" and blank data file \"edbret\" made.")
+        .arg(folder)
+        .arg(access.port)
+        .arg(access.maintenance_db);
+}
+
+QString demo_super_password(Settings& settings)
+{
+    // The demo's log-on is published with the program, like the built-in
+    // role passwords: a setting with a default, changed in the settings
+    // file before the demo is made.
+    static const char* const default_demo_password = "demo";
+    QString p = extra_setting(settings, "demo/super_password");
+    if (p.isEmpty()) {
+        p = QString::fromLatin1(default_demo_password);
+        settings.set("demo/super_password", p);
+    }
+    return p;
+}
+
+bool ensure_demo_data_file(const ServerAccess& access, const QString& name, const QString& super_password)
+{
+    Db maintenance = Db::open(access.as_program(access.maintenance_db));
+    bool made = false;
+    if (!database_exists(maintenance, name)) {
+        const QDate today = QDate::currentDate();
+        const int y = today.month() >= 4 ? today.year() : today.year() - 1;
+        DataFileInfo info;
+        info.co_name = "DEMO MEDICALS";
+        info.dt1 = QDate(y, 4, 1);
+        info.dt2 = QDate(y + 1, 3, 31);
+        info.package1 = 2;
+        create_data_file(maintenance, name, info);
+        made = true;
+    }
+    // The super user of a new data file has no password yet: the demo's gets
+    // the one the settings name, so that it can be logged on to at once.
+    Db demo = Db::open(access.as_program(name));
+    const auto su = demo.rows("select user1, password from users where userid = 1");
+    if (!su.empty() && su[0].value("password").toString().isEmpty() && !super_password.isEmpty()) {
+        const QString verifier = make_verifier(normalized_password(super_password));
+        demo.run_sql("update users set password = ? where userid = 1", {verifier});
+    }
+    give_users_roles(demo);
+    return made;
+}
+
+}  // namespace tarvo

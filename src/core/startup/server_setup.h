@@ -1,0 +1,46 @@
+// The data server of this workstation: made once by "Create Data Folder",
+// started by the program whenever the data folder is here and the server is
+// not running, and left running for the other workstations.
+#pragma once
+
+#include "server_place.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvo {
+
+// "Drive not suitable" or "Free Space :<n>GB" for the disk that holds `folder`.
+bool drive_suitable(const QString& folder);
+QString drive_state_line(const QString& folder);
+
+struct LocalStart {
+    QString folder;        // the data folder found here (empty when none)
+    bool started = false;  // the program started it now
+};
+// When `place` names this workstation and a data folder of `roots` holds a
+// server that is not running, starts it listening on every address of this
+// workstation. Throws ServerError when it cannot be started.
+LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlace& place);
+
+// The server's own objects that every workstation relies on: the
+// administrative role, the data files' group role, the maintenance database
+// `edb` and the template `edbret` (a blank data file). Made only when
+// missing; connects as the program's role, the cluster's superuser.
+void prepare_server(const ServerAccess& access);
+
+// "Create Data Folder": a new cluster in `<root>/tarvodata` with the
+// program's role as its superuser, started on `access.port` and prepared.
+// Returns what was done, for the screen. Throws ServerError on failure.
+QString create_data_server(const QString& root, const ServerAccess& access, const QString& listen = "*",
+                           bool fast_for_tests = false);
+
+// The password the demo data file's super user gets: the setting
+// `demo/super_password`, written with its default when missing.
+QString demo_super_password(Settings& settings);
+
+// The demo data file `name` ("DEMO MEDICALS", the current financial year)
+// with its super user's password set, when the server lacks it.
+bool ensure_demo_data_file(const ServerAccess& access, const QString& name, const QString& super_password);
+
+}  // namespace tarvo

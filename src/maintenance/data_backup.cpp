@@ -1,0 +1,147 @@
+#include "data_backup.h"
+
+#include "core/datafile.h"
+#include "core/startup/datafile_list.h"
+#include "core/startup/user_roles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
+
+namespace tarvo {
+
+QString proposed_backup_name(const QString& datafile, const QDateTime& now)
+{
+    return datafile + now.toString("yyyy-MM-dd hh-mm-ss");
+}
+
+QString auto_backup_file_name(const QString& datafile, const QDateTime& now)
+{
+    return datafile + now.toString("dd-MM-yyhh-mm-ss") + ".backup";
+}
+
+bool enough_space_for_backup(qint64 free_bytes)
+{
+    return double(free_bytes) / 1024.0 / 1024.0 / 1024.0 >= 0.01;
+}
+
+qint64 free_space_of(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return -1;
+    const QStorageInfo s(folder);
+    if (!s.isValid() || !s.isReady())
+        return -1;
+    return s.bytesAvailable();
+}
+
+QString backup_file_path(const QString& folder, const QString& name)
+{
+    if (name.trimmed().isEmpty() || name.contains('/') || name.contains(QChar(0)) || name == "." ||
+        name == "..")
+        return {};
+    return QDir(folder).absoluteFilePath(name + ".backup");
+}
+
+ToolResult make_backup(const ConnParams& who, const QString& datafile, const QString& file)
+{
+    ToolResult r;
+    if (!is_safe_identifier(datafile)) {
+        r.output = "Not an acceptable data file name: " + datafile;
+        return r;
+    }
+    if (file.isEmpty()) {
+        r.output = "No backup file named.";
+        return r;
+    }
+    const QStringList args{"-f", file,     "-F",     "c",     "--use-set-session-authorization",
+                           "-w", "-h",     who.host, "-p",    QString::number(who.port),
+                           "-U", who.user, "-d",     datafile};
+    r = run_pg_tool("pg_dump", args, false, who.password);
+    if (!r.ok())
+        QFile::remove(file);
+    return r;
+}
+
+std::vector<BackupFile> list_backup_files(const QString& folder)
+{
+    std::vector<BackupFile> out;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QStringList{"*.backup"}, QDir::Files | QDir::Readable, QDir::NoSort);
+    for (const QFileInfo& f : files) out.push_back({f.fileName(), f.lastModified(), f.size()});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const BackupFile& a, const BackupFile& b) { return a.modified > b.modified; });
+    return out;
+}
+
+QString backup_size_text(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1024.0, 'f', 4);
+}
+
+QString filter_restore_name_key(const QString& typed)
+{
+    QString out;
+    for (QChar c : typed)
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+    return out;
+}
+
+RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file)
+{
+    RestoreResult r;
+    if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
+        r.outcome = RestoreOutcome::bad_name;
+        return r;
+    }
+    Db maintenance;
+    try {
+        maintenance = Db::open(access.as_program(access.maintenance_db));
+        if (maintenance.scalar("select 1 from pg_database where datname = ?", {name}).isValid()) {
+            r.outcome = RestoreOutcome::exists;
+            return r;
+        }
+        ensure_group_role(maintenance);
+        maintenance.run_sql("create database " + quote_identifier(name));
+    } catch (const DbError& e) {
+        r.detail = e.message();
+        return r;
+    }
+
+    auto drop_new = [&] {
+        try {
+            maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+        } catch (const DbError&) {
+        }
+    };
+
+    // One transaction: a damaged file leaves nothing half restored. Owners
+    // recorded in the file are not taken over (they need not exist on this
+    // server); the tables are handed to the group role afterwards.
+    const QStringList args{
+        "-h", access.host, "-p", QString::number(access.port), "-U", access.admin_role, "-w",
+        "-d", name,        "-O", "--single-transaction",       file};
+    r.tool = run_pg_tool("pg_restore", args, false, access.admin_password);
+    if (!r.tool.ok()) {
+        drop_new();
+        return r;
+    }
+    try {
+        Db db = Db::open(access.as_admin(name));
+        db.begin();
+        grant_data_file_rights(db);
+        db.commit();
+        give_users_roles(db);
+    } catch (const DbError& e) {
+        r.detail = e.message();
+        drop_new();
+        return r;
+    }
+    r.outcome = RestoreOutcome::restored;
+    return r;
+}
+
+}  // namespace tarvo

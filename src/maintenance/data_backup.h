@@ -1,0 +1,66 @@
+// Backup and restore of a data file: custom-format dumps of the server's
+// dump tool, named after the data file and the time, and their restore into
+// a new data file. The tools run from argument lists and are waited for;
+// their output and exit status go back to the screen.
+#pragma once
+
+#include "core/dbserver.h"
+#include "core/startup/server_place.h"
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace tarvo {
+
+// The name the backup screen proposes: the data file and the time as
+// "yyyy-MM-dd hh-mm-ss" (shop0910 at 18:05:09 on 31 March 2010 gives
+// "shop09102010-03-31 18-05-09"); the screen adds ".backup".
+QString proposed_backup_name(const QString& datafile, const QDateTime& now);
+// The automatic backup's file name: the data file, the time as
+// "dd-MM-yyhh-mm-ss" and ".backup".
+QString auto_backup_file_name(const QString& datafile, const QDateTime& now);
+
+// Below 0.01 GB free (0.01 × 1024³ bytes) a backup is not started.
+bool enough_space_for_backup(qint64 free_bytes);
+// Free bytes of the disk holding `folder`; -1 when the folder cannot be used.
+qint64 free_space_of(const QString& folder);
+
+// `<folder>/<name>.backup`, or an empty text when the name is empty or
+// would lead out of the folder.
+QString backup_file_path(const QString& folder, const QString& name);
+
+// Dumps `datafile` into `file` in the custom archive format, connecting
+// with `who`. A failed dump leaves no file behind, so the restore list never
+// offers a broken one.
+ToolResult make_backup(const ConnParams& who, const QString& datafile, const QString& file);
+
+struct BackupFile {
+    QString name;
+    QDateTime modified;
+    qint64 size = 0;
+};
+// The ".backup" files of `folder`, newest first.
+std::vector<BackupFile> list_backup_files(const QString& folder);
+// Size in kilobytes with four decimals: 2048 bytes give "2.0000".
+QString backup_size_text(qint64 bytes);
+
+// The restore screen's name box takes only digits and lower-case letters.
+QString filter_restore_name_key(const QString& typed);
+
+enum class RestoreOutcome { restored, bad_name, exists, failed };
+
+struct RestoreResult {
+    RestoreOutcome outcome = RestoreOutcome::failed;
+    ToolResult tool;  // the restore tool's run, when it ran
+    QString detail;   // the server's words on a failure outside the tool
+};
+
+// Restores `file` into a new data file `name`. A name that is already a
+// database of the server is refused (never restored into), as is a name the
+// data-file list would not show. The new data file's tables go to the data
+// files' group role and its users get their server roles; a failed restore
+// leaves no database behind.
+RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file);
+
+}  // namespace tarvo

@@ -1,0 +1,226 @@
+#include "core/startup/server_place.h"
+#include "core/startup/startup_fixture.h"
+#include "maintenance/data_backup.h"
+#include "maintenance/forms/backup.h"
+#include "maintenance/forms/restore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// Every table of a data file, each as a digest of its rows in a fixed order.
+std::map<QString, QString> table_digests(Db& db)
+{
+    std::map<QString, QString> out;
+    const auto tables = db.rows(
+        "select table_name::text as t from information_schema.tables "
+        "where table_schema = 'public' and table_type = 'BASE TABLE'");
+    for (const QVariantMap& r : tables) {
+        const QString t = r.value("t").toString();
+        out[t] =
+            db.scalar(
+                  "select count(*)::text || ':' || md5(coalesce(string_agg(x::text, '|' order by x::text), "
+                  "'')) from " +
+                  quote_identifier(t) + " x")
+                .toString();
+    }
+    return out;
+}
+
+class BackupRestoreTest : public DataFileTest {
+protected:
+    TestUsers users{file.db(), file.name()};
+    QTemporaryDir dir;
+    QStringList restored;  // databases to drop at the end
+
+    void SetUp() override
+    {
+        DataFileInfo info;
+        info.co_name = "Kalmir Medicals";
+        info.dt1 = QDate(2010, 4, 1);
+        info.dt2 = QDate(2011, 3, 31);
+        as_program_data_file(file.db(), info);
+        users.add(2, "clerk", "clerk pw");
+        db().run_sql("insert into random_tbl (name, city, doctor) values (?, ?, ?), (?, ?, ?)",
+                     {"O'BRIEN", "KOCHI", "DR. \"X\"", QString::fromUtf8("ŚRĪ ñame"), "TRICHUR", "-"});
+        db().run_sql("update sequences set vno = 41, cash_bill_no = 7");
+    }
+    void TearDown() override
+    {
+        Db admin = Db::open(server_params());
+        for (const QString& n : restored)
+            admin.run_sql("drop database if exists " + quote_identifier(n) + " with (force)");
+    }
+
+    // A restore name of digits and lower-case letters only, unique to the test.
+    QString restore_name(const char* suffix)
+    {
+        const QString n = QString(file.name()).remove('_') + suffix;
+        restored << n;
+        return n;
+    }
+
+    QString backup_now()
+    {
+        const QString path =
+            backup_file_path(dir.path(), proposed_backup_name(file.name(), QDateTime::currentDateTime()));
+        const ToolResult r = make_backup(file.params(), file.name(), path);
+        EXPECT_TRUE(r.ok()) << r.output.toStdString();
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST(BackupNames, AsTheScreensProposeThem)
+{
+    const QDateTime t(QDate(2010, 3, 31), QTime(18, 5, 9));
+    EXPECT_EQ(proposed_backup_name("shop0910", t), "shop09102010-03-31 18-05-09");
+    EXPECT_EQ(auto_backup_file_name("shop0910", t), "shop091031-03-1018-05-09.backup");
+    EXPECT_FALSE(enough_space_for_backup(10'000'000));
+    EXPECT_TRUE(enough_space_for_backup(20'000'000));
+    EXPECT_EQ(backup_size_text(2048), "2.0000");
+    EXPECT_EQ(backup_size_text(1000), "0.9766");
+    EXPECT_EQ(filter_restore_name_key("Shop 1"), "hop1");
+    EXPECT_EQ(backup_file_path("/b", "my shop"), "/b/my shop.backup");
+    for (const char* bad : {"", "  ", "../x", "a/b", ".."})
+        EXPECT_TRUE(backup_file_path("/b", bad).isEmpty()) << bad;
+}
+
+TEST(BackupNames, RestoreListShowsBackupFilesNewestFirst)
+{
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        int bytes;
+        int days_ago;
+    } files[] = {{"old.backup", 2048, 3}, {"new.backup", 10, 0}, {"notes.txt", 5, 1}, {"mid.backup", 0, 1}};
+    for (const auto& f : files) {
+        QFile file(dir.path() + "/" + f.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(f.bytes, 'x'));
+        file.flush();
+        file.setFileTime(now.addDays(-f.days_ago), QFileDevice::FileModificationTime);
+    }
+    const std::vector<BackupFile> list = list_backup_files(dir.path());
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, "new.backup");
+    EXPECT_EQ(list[1].name, "mid.backup");
+    EXPECT_EQ(list[2].name, "old.backup");
+    EXPECT_EQ(list[2].size, 2048);
+    EXPECT_TRUE(list_backup_files(dir.path() + "/missing").empty());
+}
+
+TEST_F(BackupRestoreTest, RestoreUnderANewNameGivesTheSameRowsInEveryTable)
+{
+    const QString file_path = backup_now();
+    const QString name = restore_name("r");
+    const RestoreResult r = restore_data_file(harness_access(), name, file_path);
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.tool.output.toStdString() << r.detail.toStdString();
+
+    Db copy = Db::open(server_params(name));
+    const auto before = table_digests(db());
+    EXPECT_GT(before.size(), 20u);
+    EXPECT_EQ(table_digests(copy), before);
+
+    // The restored data file works like any other: its user logs on with
+    // the same password and works in its tables.
+    Db clerk = Db::open(harness_access().as_user(name, role_name_of(users.name("clerk")), "clerk pw"));
+    EXPECT_EQ(clerk.scalar("select co_name from super").toString(), "Kalmir Medicals");
+    clerk.run_sql("insert into random_tbl (name) values ('NEW')");
+
+    // Restoring again under the same name is refused and changes nothing.
+    const auto after_use = table_digests(copy);
+    const RestoreResult again = restore_data_file(harness_access(), name, file_path);
+    EXPECT_EQ(again.outcome, RestoreOutcome::exists);
+    EXPECT_EQ(table_digests(copy), after_use);
+}
+
+TEST_F(BackupRestoreTest, FailuresLeaveNothingBehind)
+{
+    // A dump refused by the server leaves no file for the restore list.
+    ConnParams wrong = file.params();
+    wrong.password = "not the password";
+    const QString path = backup_file_path(dir.path(), "refused");
+    const ToolResult dump = make_backup(wrong, file.name(), path);
+    EXPECT_FALSE(dump.ok());
+    EXPECT_FALSE(dump.output.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(make_backup(file.params(), "bad name", path).ok());
+
+    // A damaged file: no half-restored data file.
+    const QString damaged = dir.path() + "/damaged.backup";
+    write_text_file(damaged, "PGDMP but not really");
+    const QString name = restore_name("d");
+    const RestoreResult r = restore_data_file(harness_access(), name, damaged);
+    EXPECT_EQ(r.outcome, RestoreOutcome::failed);
+    EXPECT_FALSE(r.tool.ok());
+    Db admin = Db::open(server_params());
+    EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid());
+
+    // Names the data-file list would not show, or that are not plain.
+    for (const char* bad : {"edb", "mytemplate", "Shop", "a_b", "", "1shop"})
+        EXPECT_EQ(restore_data_file(harness_access(), bad, damaged).outcome, RestoreOutcome::bad_name) << bad;
+}
+
+TEST_F(BackupRestoreTest, BackupScreenSavesIntoTheChosenFolder)
+{
+    ProgramFolder folder;
+    folder.point(state, file.name());
+    backup form(state);
+    EXPECT_TRUE(form.Text1->text().startsWith(file.name() + QDate::currentDate().toString("yyyy-MM-dd")));
+    form.set_dir_path(dir.path());
+    form.Text1->setText("shop with blanks");
+    msg.expect("");
+    form.Command1_Click();
+    EXPECT_EQ(msg.shown().back().style & 0x70, int(mb_information))
+        << msg.shown().back().prompt.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.path() + "/shop with blanks.backup"));
+    ASSERT_EQ(form.File1->count(), 1);
+    EXPECT_EQ(form.File1->item(0)->text(), "shop with blanks.backup");
+
+    form.set_dir_path(dir.path() + "/missing");
+    msg.expect("SELECT PROPER DRIVE");
+    form.Command1_Click();
+}
+
+TEST_F(BackupRestoreTest, RestoreScreenListsRestoresAndRefusesAnExistingName)
+{
+    ProgramFolder folder;
+    folder.point(state, QString());
+    const QString file_path = backup_now();
+    const QString name = restore_name("s");
+
+    restore form(state);
+    form.set_dir_path(dir.path());
+    ASSERT_EQ(form.g->rowCount(), 1);
+    EXPECT_EQ(form.g->item(0, 1)->text(), QFileInfo(file_path).fileName());
+    EXPECT_EQ(form.g->item(0, 4)->text(), " K B");
+
+    form.Text1->setFocus();
+    QTest::keyClicks(form.Text1, "Shop 1");
+    EXPECT_EQ(form.Text1->text(), "hop1");
+    form.Text1->setText(name);
+    form.Command1_Click();  // no file chosen yet: the first one is put under the cursor
+    EXPECT_EQ(form.g->currentRow(), 0);
+
+    msg.expect("");
+    form.Command1_Click();
+    EXPECT_TRUE(msg.shown().back().prompt.startsWith("RESTORE DONE. DATAFILE : " + name))
+        << msg.shown().back().prompt.toStdString();
+
+    form.Text1->setText(name);
+    msg.expect("DATAFILE " + name + " EXISTS ALREADY. RESTORE UNDER A NEW NAME.");
+    form.Command1_Click();
+}
