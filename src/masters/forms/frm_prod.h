@@ -1,0 +1,31 @@
+// "Product Listing": the products of one manufacturer (`pick_man_code`)
+// with their stock; Enter on a product lists its unexpired batches below
+// it. A look-up window of the bill screens: it writes nothing.
+#pragma once
+
+#include "master_form.h"
+
+namespace tarvo::masters {
+
+class frm_prod : public MasterForm {
+    Q_OBJECT
+public:
+    explicit frm_prod(SharedState& state, QWidget* parent = nullptr);
+
+    QTableWidget* g1;
+
+    void Form_Load();
+    // The day whose month the batches must not expire before (tests set it).
+    void set_today(const QDate& d) { today_ = d; }
+
+public slots:
+    void g1_KeyPress_Enter();
+
+protected:
+    bool form_key(QWidget* control, int key) override;
+
+private:
+    QDate today_;
+};
+
+}  // namespace tarvo::masters

@@ -1,0 +1,74 @@
+#include "master_menus.h"
+
+#include "core/forms/mdiform1.h"
+#include "core/shared_state.h"
+#include "frm_prod.h"
+#include "manf_add.h"
+#include "manf_mod.h"
+#include "medicine.h"
+#include "medicine_mod.h"
+#include "prod_list.h"
+
+#include <QPointer>
+
+namespace tarvo::masters {
+
+namespace {
+
+// The open master forms of one main window, one of each at most; it lives
+// as long as the window.
+class OpenMasterForms : public QObject {
+public:
+    explicit OpenMasterForms(QObject* parent) : QObject(parent) { setObjectName("tarvo_open_master_forms"); }
+    QPointer<QWidget>& slot(const QString& name) { return forms_[name]; }
+
+private:
+    std::map<QString, QPointer<QWidget>> forms_;
+};
+
+OpenMasterForms& open_forms(MDIForm1& main)
+{
+    auto* f = main.findChild<OpenMasterForms*>("tarvo_open_master_forms", Qt::FindDirectChildrenOnly);
+    return f ? *f : *new OpenMasterForms(&main);
+}
+
+template <class Form>
+void show_form(MDIForm1& main, SharedState& state, const QString& name)
+{
+    QPointer<QWidget>& slot = open_forms(main).slot(name);
+    if (!slot)
+        slot = new Form(state);
+    main.show_child(slot);
+}
+
+}  // namespace
+
+std::vector<MasterMenuCommand> master_menu_commands(MDIForm1& main, SharedState& state)
+{
+    MDIForm1* m = &main;
+    SharedState* s = &state;
+    return {
+        {"mnu_prod_add", [m, s] { show_form<medicine>(*m, *s, "medicine"); }},
+        {"mnu_prod_mod", [m, s] { show_form<medicine_mod>(*m, *s, "medicine_mod"); }},
+        {"mnu_prod_mod1", [m, s] { show_form<medicine_mod1>(*m, *s, "medicine_mod1"); }},
+        {"mnu_prod_lst", [m, s] { show_form<prod_list>(*m, *s, "prod_list"); }},
+        {"mnu_man_add", [m, s] { show_form<manf_add>(*m, *s, "manf_add"); }},
+        {"mnu_man_mod", [m, s] { show_form<manf_mod>(*m, *s, "manf_mod"); }},
+    };
+}
+
+void register_master_menus(MDIForm1& main, SharedState& state)
+{
+    for (const MasterMenuCommand& c : master_menu_commands(main, state))
+        main.set_menu_handler(c.mnu_name, c.run);
+    void register_masters3_menus(MDIForm1&, SharedState&); register_masters3_menus(main, state);
+    void register_masters2_menus(MDIForm1&, SharedState&); register_masters2_menus(main, state);
+    void register_firm_menus(MDIForm1&, SharedState&); register_firm_menus(main, state);
+}
+
+void open_frm_prod(MDIForm1& main, SharedState& state)
+{
+    show_form<frm_prod>(main, state, "frm_prod");
+}
+
+}  // namespace tarvo::masters

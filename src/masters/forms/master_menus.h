@@ -1,0 +1,31 @@
+// The main window's commands of the product and manufacturer masters.
+#pragma once
+
+#include <functional>
+#include <vector>
+#include <QString>
+
+namespace tarvo {
+class MDIForm1;
+struct SharedState;
+}  // namespace tarvo
+
+namespace tarvo::masters {
+
+struct MasterMenuCommand {
+    QString mnu_name;
+    std::function<void()> run;
+};
+
+// The commands by the menus' names (`mnu_prod_add` …): each shows its form
+// in the main window, or brings it to the front when it is open.
+std::vector<MasterMenuCommand> master_menu_commands(MDIForm1& main, SharedState& state);
+
+// Binds those commands to the main window's menus of the same names.
+void register_master_menus(MDIForm1& main, SharedState& state);
+
+// The bill screens' manufacturer panel: shows "Product Listing" for
+// `state.pick_man_code`, or brings the open one to the front unchanged.
+void open_frm_prod(MDIForm1& main, SharedState& state);
+
+}  // namespace tarvo::masters

@@ -1,0 +1,338 @@
+// Regular customers with their ledger accounts and products, and the ready
+// customer names.
+#include "masters_fixture.h"
+
+#include "masters/ready_names.h"
+#include "masters/reg_customers.h"
+
+using namespace tarvo;
+using namespace tarvo::masters;
+using namespace tarvo::test;
+
+class RegularCustomer : public MastersTest {
+protected:
+    static RegCustInput input(const QString& name)
+    {
+        RegCustInput in;
+        in.boxes.insert("name", name);
+        return in;
+    }
+
+    CustProduct line(long long mcode, const QString& qty, const QString& day)
+    {
+        ProductLineInput in;
+        in.name = "X";
+        in.mcode = mcode;
+        in.qty = qty;
+        in.day = day;
+        const ProductLineCheck c = check_product_line(db(), RegCustForm::add, in);
+        EXPECT_FALSE(c.refusal.has_value()) << c.refusal->text.toStdString();
+        return c.line;
+    }
+
+    long long highest_account() { return column("select max(code) from ledger_acts").toLongLong(); }
+    int count(const QString& sql, const QVariantList& params = {}) { return column(sql, params).toInt(); }
+};
+
+// The new customer's code is the highest account code plus one, in both
+// tables; the account is a customer's (24) opened today; the products are
+// written with them.
+TEST_F(RegularCustomer, NewCustomerIsAnAccountOfTheCustomersGroup)
+{
+    const long long man = add_man("CIPLA", "CIP");
+    const long long aspirin = add_product("ASPIRIN", "10", man);
+    const long long brufen = add_product("BRUFEN", "10", man);
+    const long long highest = highest_account();
+    db().run_sql("insert into city (name) values ('PUNE')");
+    const long long pune = column("select code from city where name = 'PUNE'").toLongLong();
+
+    RegCustInput in = input("  ravi kumar ");
+    in.boxes.insert("addr1", " 12 MG Road ");
+    in.boxes.insert("phone", "98200");
+    in.city = pune;
+    const SaveResult r = add_regular_customer(db(), in, {line(aspirin, "2", "5"), line(brufen, "1", "28")});
+    ASSERT_TRUE(r.ok()) << r.tx.message.toStdString();
+    EXPECT_EQ(r.key, highest + 1);
+
+    auto account = db().rows("select * from ledger_acts where code = ?", {r.key});
+    ASSERT_EQ(account.size(), 1u);
+    EXPECT_EQ(account[0]["name"].toString(), "RAVI KUMAR");
+    EXPECT_EQ(account[0]["type"].toInt(), 24);
+    EXPECT_EQ(account[0]["op_dt"].toDate(), QDate::currentDate());
+    EXPECT_EQ(account[0]["addr1"].toString(), "12 MG Road");
+    EXPECT_EQ(account[0]["addr2"].toString(), "-");
+    EXPECT_EQ(account[0]["ph"].toString(), "98200");
+    EXPECT_EQ(account[0]["city"].toLongLong(), pune);
+    const auto row = load_regular_customer(db(), r.key);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->boxes.value("name"), "RAVI KUMAR");
+    for (const char* empty : {"addr2", "pin", "email", "id", "tag"})
+        EXPECT_EQ(row->boxes.value(empty), "-") << empty;
+    EXPECT_EQ(row->city, pune);
+    ASSERT_EQ(row->products.size(), 2u);
+    EXPECT_EQ(row->products[0].name, "ASPIRIN");
+    EXPECT_EQ(row->products[0].qty, "2");
+    EXPECT_EQ(row->products[1].day, "28");
+    EXPECT_EQ(row->products[1].mark, "+");
+
+    // The next one, with no product and no city: no `cust_med` row, the
+    // city left to the table (0).
+    const SaveResult second = add_regular_customer(db(), input("SITA"), {});
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.key, highest + 2);
+    EXPECT_EQ(count("select count(*) from cust_med where reg_cust_code = ?", {second.key}), 0);
+    EXPECT_EQ(count("select city from reg_cust where code = ?", {second.key}), 0);
+}
+
+// A customer cannot take the name of another customer nor of any ledger
+// account; nothing is written then.
+TEST_F(RegularCustomer, NameOfAnAccountOrCustomerIsRefused)
+{
+    ASSERT_TRUE(add_regular_customer(db(), input("RAVI"), {}).ok());
+    const int accounts = count("select count(*) from ledger_acts");
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* title;
+    } cases[] = {
+        {" ravi ", "THIS CUSTOMER NAME ALREADY EXIST", "TARVO : DUPLICATE DATA"},
+        {"cash", "THIS NAME ALREADY EXIST", "TARVO : DUPLICATE DATA"},
+        {"Capital Account", "THIS NAME ALREADY EXIST", "TARVO : DUPLICATE DATA"},
+        {"   ", "INVALID DATA", "TARVO : INVALID DATA"},
+    };
+    for (const Case& c : cases) {
+        const SaveResult r = add_regular_customer(db(), input(c.name), {});
+        EXPECT_EQ(r.kind, SaveResult::refused) << c.name;
+        EXPECT_EQ(r.refusal.text, c.text) << c.name;
+        EXPECT_EQ(r.refusal.title, c.title) << c.name;
+        EXPECT_EQ(r.refusal.field, "name");
+    }
+    EXPECT_EQ(count("select count(*) from ledger_acts"), accounts);
+    EXPECT_EQ(count("select count(*) from reg_cust"), 1);
+}
+
+// The checks of ADD in their order, with each form's texts and boxes.
+TEST_F(RegularCustomer, ProductRowChecks)
+{
+    const long long aspirin = add_product("ASPIRIN", "10", add_man("CIPLA", "CIP"));
+    struct Case {
+        RegCustForm form;
+        bool chosen;
+        const char* name;
+        std::optional<long long> mcode;
+        const char* qty;
+        const char* day;
+        const char* text;  // empty: accepted
+        const char* title;
+        int style;
+        const char* field;
+    } cases[] = {
+        {RegCustForm::add, true, "RAVI", aspirin, "2", "1", "", "", 0, ""},
+        {RegCustForm::add, true, "RAVI", aspirin, " 10 ", "28", "", "", 0, ""},
+        {RegCustForm::add, true, "", aspirin, "2", "5", "INVALID DATA", " TARVO : INVALID DATA", mb_critical,
+         "name"},
+        {RegCustForm::add, true, "RAVI", std::nullopt, "2", "5", "INVALID SELECTION", "TARVO : INVALID DATA",
+         mb_information, "product"},
+        {RegCustForm::add, true, "RAVI", aspirin, "0", "5", "INVALID QUANTITY", "TARVO : INVALID DATA",
+         mb_information, "qty"},
+        {RegCustForm::add, true, "RAVI", aspirin, "1.5", "5", "INVALID QUANTITY", "TARVO : INVALID DATA",
+         mb_information, "qty"},
+        {RegCustForm::add, true, "RAVI", aspirin, "2", "29", "INVALID DAY, DAY SHOULD BE WITHIN 28.",
+         "TARVO : INVALID DATA", mb_information, "day"},
+        {RegCustForm::add, true, "RAVI", aspirin, "2", "0", "INVALID DAY, DAY SHOULD BE WITHIN 28.",
+         "TARVO : INVALID DATA", mb_information, "day"},
+        {RegCustForm::add, true, "RAVI", aspirin, "2", "", "INVALID DAY, DAY SHOULD BE WITHIN 28.",
+         "TARVO : INVALID DATA", mb_information, "day"},
+        {RegCustForm::add, true, "RAVI", 999, "2", "5", "INVALID SELECTION", "TARVO : INVALID DATA",
+         mb_information, "product"},
+        {RegCustForm::modify, false, "RAVI", aspirin, "2", "5", "INVALID DATA", "", mb_ok, "customer"},
+        {RegCustForm::modify, true, "", aspirin, "2", "5", "INVALID DATA", "", mb_ok, "name"},
+        {RegCustForm::modify, true, "RAVI", std::nullopt, "2", "5", "INVALID SELECTION", "", mb_ok,
+         "product"},
+        {RegCustForm::modify, true, "RAVI", aspirin, "-1", "5", "INVALID QUANTITY", "", mb_ok, "qty"},
+        {RegCustForm::modify, true, "RAVI", aspirin, "2", "31", "INVALID DAY", "TARVO : INVALID DATA",
+         mb_information, "day"},
+        {RegCustForm::modify, true, "RAVI", aspirin, "2", "7", "", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        ProductLineInput in{c.chosen, c.name, c.mcode, c.qty, c.day};
+        const ProductLineCheck r = check_product_line(db(), c.form, in);
+        const std::string what = std::string(c.name) + "/" + c.qty + "/" + c.day;
+        if (QString(c.text).isEmpty()) {
+            ASSERT_FALSE(r.refusal.has_value()) << what << ": " << r.refusal->text.toStdString();
+            EXPECT_EQ(r.line.name, "ASPIRIN");
+            EXPECT_EQ(r.line.qty, QString(c.qty).trimmed());
+            EXPECT_EQ(r.line.day, c.day);
+            continue;
+        }
+        ASSERT_TRUE(r.refusal.has_value()) << what;
+        EXPECT_EQ(r.refusal->text, c.text) << what;
+        EXPECT_EQ(r.refusal->title, c.title) << what;
+        EXPECT_EQ(r.refusal->style, c.style) << what;
+        EXPECT_EQ(r.refusal->field, c.field) << what;
+    }
+}
+
+// A change keeps the customer and its account equal; rows marked "-" go,
+// rows marked "+" are written, a new row marked "-" is not.
+TEST_F(RegularCustomer, ChangeWritesCustomerAccountAndMarkedProducts)
+{
+    const long long man = add_man("CIPLA", "CIP");
+    const long long a = add_product("ASPIRIN", "10", man);
+    const long long b = add_product("BRUFEN", "10", man);
+    const long long c = add_product("CROCIN", "10", man);
+    db().run_sql("insert into city (name) values ('PUNE')");
+    const long long pune = column("select code from city where name = 'PUNE'").toLongLong();
+    RegCustInput in = input("RAVI");
+    in.city = pune;
+    const long long code = add_regular_customer(db(), in, {line(a, "2", "5"), line(b, "1", "6")}).key;
+    ASSERT_GT(code, 0);
+    ASSERT_TRUE(add_regular_customer(db(), input("SITA"), {}).ok());
+
+    auto row = load_regular_customer(db(), code);
+    std::vector<CustProduct> products = row->products;
+    products[0].qty = "4";   // changed
+    products[1].mark = "-";  // deleted
+    CustProduct dropped = line(c, "1", "1");
+    dropped.mark = "-";  // new, then marked: not written
+    products.push_back(dropped);
+    products.push_back(line(c, "3", "9"));  // new
+
+    RegCustInput changed = input("ravi k");
+    changed.boxes.insert("phone", "555");
+    // No city chosen: the customer names "-" (0), the account keeps its city.
+    EXPECT_EQ(modify_regular_customer(db(), code, input("sita"), products).refusal.text,
+              "THIS CUSTOMER NAME ALREADY EXIST");
+    EXPECT_EQ(modify_regular_customer(db(), code, input("Cash"), products).refusal.text,
+              "THIS NAME ALREADY EXIST");
+    EXPECT_EQ(modify_regular_customer(db(), std::nullopt, changed, products).refusal.field, "customer");
+    const SaveResult r = modify_regular_customer(db(), code, changed, products);
+    ASSERT_TRUE(r.ok()) << r.tx.message.toStdString();
+
+    row = load_regular_customer(db(), code);
+    EXPECT_EQ(row->boxes.value("name"), "RAVI K");
+    EXPECT_EQ(row->boxes.value("phone"), "555");
+    EXPECT_EQ(row->city, 0);
+    EXPECT_EQ(column("select name from ledger_acts where code = ?", {code}).toString(), "RAVI K");
+    EXPECT_EQ(column("select ph from ledger_acts where code = ?", {code}).toString(), "555");
+    EXPECT_EQ(column("select city from ledger_acts where code = ?", {code}).toLongLong(), pune);
+    ASSERT_EQ(row->products.size(), 2u);
+    EXPECT_EQ(row->products[0].mcode, a);
+    EXPECT_EQ(row->products[0].qty, "4");
+    EXPECT_EQ(row->products[1].mcode, c);
+    EXPECT_EQ(row->products[1].day, "9");
+
+    // Its own name is accepted; a stored row deleted meanwhile by another
+    // workstation is written again.
+    Db other = file.open_another();
+    other.run_sql("delete from cust_med where mcode = ?", {c});
+    ASSERT_TRUE(modify_regular_customer(db(), code, changed, row->products).ok());
+    EXPECT_EQ(count("select count(*) from cust_med where reg_cust_code = ?", {code}), 2);
+}
+
+// A customer, its account and its products are written in one transaction:
+// a product row the data file refuses leaves neither the customer nor its
+// account behind.
+TEST_F(RegularCustomer, FailedProductRowLeavesNothingBehind)
+{
+    const long long a = add_product("ASPIRIN", "10", add_man("CIPLA", "CIP"));
+    db().run_sql("alter table cust_med add constraint test_small_qty check (qty < 100)");
+    const int accounts = count("select count(*) from ledger_acts");
+    const SaveResult r = add_regular_customer(db(), input("RAVI"), {line(a, "1", "5"), line(a, "500", "5")});
+    EXPECT_EQ(r.kind, SaveResult::failed);
+    EXPECT_EQ(count("select count(*) from ledger_acts"), accounts);
+    EXPECT_EQ(count("select count(*) from reg_cust"), 0);
+    EXPECT_EQ(count("select count(*) from cust_med"), 0);
+
+    const long long code = add_regular_customer(db(), input("RAVI"), {line(a, "1", "5")}).key;
+    std::vector<CustProduct> products = load_regular_customer(db(), code)->products;
+    products[0].qty = "500";
+    EXPECT_EQ(modify_regular_customer(db(), code, input("RAVI NEW"), products).kind, SaveResult::failed);
+    EXPECT_EQ(column("select name from ledger_acts where code = ?", {code}).toString(), "RAVI");
+    EXPECT_EQ(column("select name from reg_cust where code = ?", {code}).toString(), "RAVI");
+}
+
+// A customer named on a bill or on either side of a day-book line stays;
+// one without is deleted with its account and products.
+TEST_F(RegularCustomer, DeleteIsRefusedWhileABillOrVoucherNamesIt)
+{
+    const long long a = add_product("ASPIRIN", "10", add_man("CIPLA", "CIP"));
+    const long long code = add_regular_customer(db(), input("RAVI"), {line(a, "1", "5")}).key;
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* release;
+    } cases[] = {
+        {"insert into bills (code, cuscode, op) values (1, ?, 3)",
+         "REFERENCE OF THIS REGULAR CUSTOMER EXISTS IN BILLS AND HENCE CANNOT BE DELETED.",
+         "delete from bills"},
+        {"insert into daybok (recact, payact, amount) values (?, 1, 10)",
+         "REFERENCE OF THIS REGULAR CUSTOMER EXISTS. HENCE CANNOT BE DELETED.", "delete from daybok"},
+        {"insert into daybok (recact, payact, amount) values (1, ?, 10)",
+         "REFERENCE OF THIS REGULAR CUSTOMER EXISTS. HENCE CANNOT BE DELETED.", "delete from daybok"},
+    };
+    for (const Case& c : cases) {
+        db().run_sql(c.name, {QString::number(code)});
+        const auto r = customer_delete_refusal(db(), code);
+        ASSERT_TRUE(r.has_value()) << c.name;
+        EXPECT_EQ(r->text, c.text);
+        EXPECT_EQ(r->title, "TARVO : REGRET");
+        EXPECT_EQ(delete_regular_customer(db(), code).refusal.text, c.text);
+        db().run_sql(c.release);
+    }
+    EXPECT_EQ(count("select count(*) from reg_cust"), 1);
+    ASSERT_TRUE(delete_regular_customer(db(), code).ok());
+    EXPECT_EQ(count("select count(*) from reg_cust"), 0);
+    EXPECT_EQ(count("select count(*) from ledger_acts where code = ?", {code}), 0);
+    EXPECT_EQ(count("select count(*) from cust_med"), 0);
+}
+
+TEST_F(RegularCustomer, SimilarNamesLeaveTheChosenCustomerOut)
+{
+    const long long ravi = add_regular_customer(db(), input("RAVI"), {}).key;
+    add_regular_customer(db(), input("RAVINDRA"), {});
+    add_regular_customer(db(), input("SITA"), {});
+    EXPECT_EQ(*similar_customers(db(), "avi"), (QStringList{"RAVI", "RAVINDRA"}));
+    EXPECT_EQ(*similar_customers(db(), "avi", ravi), QStringList{"RAVINDRA"});
+    EXPECT_FALSE(similar_customers(db(), " ").has_value());
+}
+
+class ReadyNames : public MastersTest {};
+
+TEST_F(ReadyNames, AddedInCapitalsDeletedWhateverTheLetters)
+{
+    ASSERT_TRUE(add_ready_name(db(), " d'souza ", "goa", "Dr. Rao").ok());
+    auto rows = db().rows("select name, city, doctor from random_tbl");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"].toString(), "D'SOUZA");  // intact, apostrophe and all
+    EXPECT_EQ(rows[0]["city"].toString(), "GOA");
+    EXPECT_EQ(rows[0]["doctor"].toString(), "DR. RAO");
+    ASSERT_TRUE(add_ready_name(db(), "RAM", "", "").ok());
+    EXPECT_EQ(column("select city from random_tbl where name = 'RAM'").toString(), "");
+
+    struct Case {
+        const char* name;
+        const char* city;
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {" ", "", "INVALID DATA", "name"},
+        {"D'Souza", "", "NAME ALREADY EXIST.", "name"},
+        {"A NAME LONGER THAN THE FIFTY CHARACTERS OF ITS COLUMN", "", "INVALID DATA", "name"},
+        {"SHYAM", "A CITY LONGER THAN 25 CHARS", "INVALID DATA", "city"},
+    };
+    for (const Case& c : cases) {
+        const SaveResult r = add_ready_name(db(), c.name, c.city, "");
+        EXPECT_EQ(r.refusal.text, c.text) << c.name;
+        EXPECT_EQ(r.refusal.field, c.field) << c.name;
+    }
+    EXPECT_EQ(column("select count(*) from random_tbl").toInt(), 2);
+
+    const SaveResult missing = delete_ready_name(db(), "SHYAM");
+    EXPECT_EQ(missing.refusal.text, "REQUIRED CUSTOMER NAME DOES NOT EXIST");
+    EXPECT_EQ(missing.refusal.title, "TARVO : DATA NOT FOUND");
+    const SaveResult deleted = delete_ready_name(db(), "  d'Souza");
+    ASSERT_TRUE(deleted.ok());
+    EXPECT_EQ(deleted.key, 1);
+    EXPECT_EQ(column("select count(*) from random_tbl").toInt(), 1);
+}
