@@ -7,6 +7,7 @@
 #include "core/users/forms/user_menus.h"
 #include "maintenance/forms/backup.h"
 #include "masters/forms/master_menus.h"
+#include "stock_in/forms/stock_in_menus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
         MDIForm1& w = *main_window;
         masters::register_master_menus(w, state);
         register_user_menus(w, state);
+        stock_in::register_stock_in_menus(w, state);
         // "Back Up" and the closing of the window show the backup form; the
         // program ends when it closes as the last window.
         auto show_backup = [&state, &w] {

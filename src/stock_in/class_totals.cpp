@@ -1,0 +1,91 @@
+#include "class_totals.h"
+
+#include "figures.h"
+
+namespace tarvo::stock_in {
+
+namespace {
+
+SummaryRow class_of(ClassRule rule, Money p_tax)
+{
+    if (is_rate(p_tax, {5}) || (rule == ClassRule::four_is_low && is_rate(p_tax, {4})))
+        return sum_low;
+    if (is_rate(p_tax, {12.5, 13.5, 14}))
+        return sum_high;
+    if (p_tax.is_zero())
+        return sum_exempt;
+    return sum_other;
+}
+
+struct Accumulators {
+    Money pur, discount, vat_on, vat, total, sale;
+};
+
+}  // namespace
+
+const QStringList& summary_headings()
+{
+    static const QStringList h = {"CLASS", "PUR",        "DISCOUNT", "VAT ON",        "VAT",
+                                  "TOTAL", "PROFIT AMT", "SALE AMT", "SALE % PROFIT", ""};
+    return h;
+}
+
+QStringList class_captions(int vat_scheme)
+{
+    switch (vat_scheme) {
+        case 0:
+            return {"4%", "12.5%", "0%", "Other", "Totals"};
+        case 1:
+            return {"5%", "13.5%", "0%", "Other", "Totals"};
+        default:
+            return {"5%", "14%", "0%", "Other", "Totals"};
+    }
+}
+
+SummaryCells refresh_class_totals(const StockInMember& m, const ItemGrid& grid)
+{
+    Accumulators acc[4];
+    for (const GridRow& r : grid.rows()) {
+        const SummaryRow cls = class_of(m.class_rule, val(r[col_p_tax]));
+        Accumulators& a = acc[cls];
+        const Money basic = val(r[col_basic_value]);
+        a.pur += basic;
+        // Each term becomes a four-decimal amount (ties to even) before it is added.
+        a.discount +=
+            (Fraction::of_money(basic) * Fraction::percent(val(r[col_disc]) + val(r[col_p_sch_dis])))
+                .money_even();
+        if (cls != sum_exempt) {
+            a.vat_on += val(r[col_tax_col_on]);
+            a.vat += val(r[col_tax]);
+        }
+        a.total += val(r[col_total]);
+        a.sale += (Fraction::of_money(val(r[col_u_rate])) *
+                   (Fraction::of_money(val(r[col_pack])) *
+                    (Fraction::of_money(val(r[col_fqty])) + Fraction::of_money(val(r[col_qty])))))
+                      .money_even();
+    }
+
+    SummaryCells cells;
+    for (int row = sum_low; row <= sum_other; ++row) {
+        const Accumulators& a = acc[row];
+        auto& c = cells[row];
+        c[scol_pur] = a.pur.fmt2();
+        c[scol_discount] = a.discount.fmt2();
+        if (row != sum_exempt) {
+            c[scol_vat_on] = a.vat_on.fmt2();
+            c[scol_vat] = a.vat.fmt2();
+        }
+        c[scol_total] = a.total.fmt2();
+        c[scol_sale_amt] = a.sale.fmt2();
+        c[scol_profit_amt] = (a.sale - (a.pur - a.discount)).fmt2();
+    }
+    // The totals are sums of the class rows as shown, not of the accumulators.
+    for (int col : {int(scol_pur), int(scol_discount), int(scol_vat), int(scol_total)}) {
+        Money sum;
+        for (int row = sum_low; row <= sum_other; ++row) sum += val(cells[row][col].value_or(QString()));
+        cells[sum_totals][col] = sum.fmt2();
+    }
+    return cells;
+}
+
+}  // namespace tarvo::stock_in

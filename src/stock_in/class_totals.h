@@ -1,0 +1,42 @@
+// The summary grid g4 of a stock-in entry: per VAT class the purchase value,
+// discount, the value VAT is charged on, the VAT, the line totals, the sale
+// value of the goods and the margin, and a totals row. Summed from the item
+// grid's shown texts with four-decimal accumulators; the purchase's
+// "&Copy to accounts" posts from these figures.
+#pragma once
+
+#include "item_grid.h"
+#include "members.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace tarvo::stock_in {
+
+enum SummaryRow { sum_low = 0, sum_high, sum_exempt, sum_other, sum_totals, summary_rows };
+enum SummaryCol {
+    scol_class = 0,
+    scol_pur,
+    scol_discount,
+    scol_vat_on,
+    scol_vat,
+    scol_total,
+    scol_profit_amt,
+    scol_sale_amt,
+    scol_sale_pct,
+    scol_blank,
+    summary_columns
+};
+
+const QStringList& summary_headings();       // "CLASS", "PUR", …, and a tenth without heading
+QStringList class_captions(int vat_scheme);  // "4%"/"5%", "12.5%"/…, "0%", "Other", "Totals"
+
+// Cells below the heading row; an unset cell is one the refresh does not
+// write (it keeps what it held).
+using SummaryCells = std::array<std::array<std::optional<QString>, summary_columns>, summary_rows>;
+
+SummaryCells refresh_class_totals(const StockInMember& m, const ItemGrid& grid);
+
+}  // namespace tarvo::stock_in

@@ -1,0 +1,2071 @@
+#include "stock_in_entry.h"
+
+#include "click_label.h"
+#include "core/dates.h"
+#include "core/forms/form_util.h"
+#include "core/shared_state.h"
+#include "stock_in/figures.h"
+#include "stock_in/stock_in_data.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QScopeGuard>
+#include <QTableWidget>
+
+namespace tarvo::stock_in {
+
+namespace {
+
+// Colours of the screens: their &H BGR codes, written here as RGB.
+const QColor focus_colour(0x80, 0xFF, 0xFF);  // &HFFFF80, light cyan
+const QColor plain_colour(0xFF, 0xFF, 0xFF);
+const QColor list_colour(0xE0, 0xE0, 0xE0);      // &HE0E0E0, the tax and stock type lists
+const QColor panel_colour(0xD3, 0xE3, 0xEB);     // &HEBE3D3, the accounts and returns panels
+const QColor no_stock_colour(0xFF, 0xC0, 0xC0);  // &HC0C0FF, a product out of stock
+const QColor total_colour(0x98, 0xBE, 0xD1);     // &HD1BE98, the panels' totals
+
+constexpr int twips_per_px = 15;
+int px(int twips)
+{
+    return twips / twips_per_px;
+}
+
+void set_back(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Button, c);
+    w->setPalette(p);
+}
+
+QTableWidgetItem* cell(QTableWidget* t, int r, int c)
+{
+    QTableWidgetItem* it = t->item(r, c);
+    if (!it) {
+        it = new QTableWidgetItem;
+        t->setItem(r, c, it);
+    }
+    return it;
+}
+
+void set_cell(QTableWidget* t, int r, int c, const QString& text)
+{
+    QTableWidgetItem* it = cell(t, r, c);
+    if (it->text() != text)
+        it->setText(text);
+}
+
+const QRegularExpression number_pattern(R"(^\d{0,10}(\.\d{0,5})?$)");
+const QRegularExpression quantity_pattern(R"(^\d{0,4}$)");
+// Panel figures: two decimals, a sign allowed so that the checks can speak
+// (only the round offs may stay below 0).
+const QRegularExpression amount_pattern(R"(^-?\d{0,12}(\.\d{0,2})?$)");
+
+}  // namespace
+
+StockInEntryForm::StockInEntryForm(const StockInMember& member, SharedState& state, RightReader rights,
+                                   QWidget* parent)
+    : QWidget(parent), m_(member), state_(state), rights_(std::move(rights))
+{
+    setObjectName(m_.form_name);
+    setWindowTitle(m_.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (!rights_)
+        rights_ = [this](const QString& menu) {
+            return user_switch_on(state_.conn, state_.cur_user_id, menu);
+        };
+    build();
+    wire();
+    Form_Load();
+}
+
+StockInEntryForm::~StockInEntryForm() = default;
+
+QWidget* StockInEntryForm::control(Ctl c) const
+{
+    const auto it = controls_.find(c);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- building
+
+QLineEdit* StockInEntryForm::line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(ctl_name(c));
+    e->setGeometry(x, y, w, 22);
+    if (max_len > 0)
+        e->setMaxLength(max_len);
+    controls_[c] = e;
+    return e;
+}
+
+QComboBox* StockInEntryForm::combo(QWidget* parent, Ctl c, int x, int y, int w)
+{
+    auto* cb = new QComboBox(parent);
+    cb->setObjectName(ctl_name(c));
+    cb->setGeometry(x, y, w, 22);
+    controls_[c] = cb;
+    return cb;
+}
+
+void StockInEntryForm::caption(QWidget* parent, Ctl c, int x, int y, int w)
+{
+    const auto it = m_.labels.find(c);
+    if (it == m_.labels.end())
+        return;
+    auto* l = new QLabel(it->second, parent);
+    l->setGeometry(x, y, w, 16);
+    l->setObjectName("lbl_" + ctl_name(c));
+}
+
+void StockInEntryForm::build()
+{
+    resize(1024, 768);
+    build_header();
+    build_line_panel();
+    build_grids();
+    if (m_.has_accounts_panel)
+        build_panels();
+
+    // Numbers are typed, never letters; quantities are whole packs of at
+    // most four digits.
+    for (QLineEdit* e : {txt_p_rate, txt_p_tax, txt_disc, txt_mrp_in, txt_tax_rate, txt_mrp, txt_schm_percent,
+                         txt_s_rate1, Text1})
+        e->setValidator(new QRegularExpressionValidator(number_pattern, e));
+    for (QLineEdit* e : {txt_p_qty, txt_p_fqty})
+        e->setValidator(new QRegularExpressionValidator(quantity_pattern, e));
+    for (QLineEdit* e : {txt_p_qty, txt_p_fqty, txt_p_rate, txt_p_tax, txt_disc, txt_mrp_in, txt_tax_rate,
+                         txt_mrp, txt_schm_percent, txt_schm_s_percent, txt_s_rate1, Text1})
+        e->setAlignment(Qt::AlignRight);
+
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus || w == txt_mrp)
+            w->installEventFilter(this);
+    }
+    g1->viewport()->installEventFilter(this);
+    g3->viewport()->installEventFilter(this);
+    fit_form_to_screen(15360, 11520, this);
+}
+
+void StockInEntryForm::build_header()
+{
+    Frame2 = new QFrame(this);
+    Frame2->setObjectName("Frame2");
+    Frame2->setFrameShape(QFrame::StyledPanel);
+    Frame2->setGeometry(0, 0, 1024, 62);
+
+    lbl_supplier = new ClickLabel(m_.labels.at(Ctl::combo_accounts), Frame2);
+    lbl_supplier->setGeometry(6, 4, 240, 16);
+    combo_accounts = combo(Frame2, Ctl::combo_accounts, 6, 22, 240);
+
+    caption(Frame2, Ctl::txt_bill_no, 252, 4, 200);
+    txt_bill_no = line_edit(Frame2, Ctl::txt_bill_no, 252, 22, 110, 25);
+    tex1 = line_edit(Frame2, Ctl::tex1, 366, 22, 70);
+    tex1->setInputMask("00/00/00;_");
+    caption(Frame2, Ctl::tex, 440, 4, 80);
+    tex = line_edit(Frame2, Ctl::tex, 440, 22, 70);
+    tex->setInputMask("00/00/00;_");
+    int x = 516;
+    if (m_.has_transport_fields) {
+        caption(Frame2, Ctl::txt_lrno, x, 4, 110);
+        txt_lrno = line_edit(Frame2, Ctl::txt_lrno, x, 22, 100, 50);
+        caption(Frame2, Ctl::tex_lrdate, x + 104, 4, 80);
+        tex_lrdate = line_edit(Frame2, Ctl::tex_lrdate, x + 104, 22, 70);
+        tex_lrdate->setInputMask("00/00/00;_");
+        Option1 = new QRadioButton(" Within State", Frame2);
+        Option1->setObjectName("Option1");
+        Option1->setGeometry(x + 180, 6, 110, 18);
+        Option1->setChecked(true);
+        out_state = new QRadioButton("Outside State", Frame2);
+        out_state->setObjectName("out_state");
+        out_state->setGeometry(x + 180, 26, 110, 18);
+        x += 296;
+    }
+    pre_bills = new QPushButton(m_.prev_docs_caption, Frame2);
+    pre_bills->setObjectName("pre_bills");
+    controls_[Ctl::pre_bills] = pre_bills;
+    pre_bills->setGeometry(x, 4, 110, 20);
+    Combo_bills = new QComboBox(Frame2);
+    Combo_bills->setObjectName("Combo_bills");
+    Combo_bills->setGeometry(x, 30, 110, 22);
+    Combo_bills->setEnabled(false);
+    controls_[Ctl::Combo_bills] = Combo_bills;
+    x += 114;
+    cmd_ord = new QPushButton("Pending Orders", Frame2);
+    cmd_ord->setObjectName("cmd_ord");
+    cmd_ord->setGeometry(x, 4, 100, 20);
+    combo_ord = combo(Frame2, Ctl::combo_ord, x, 30, 100);
+    controls_[Ctl::cmd_ord] = cmd_ord;
+    txt_vno = new QLineEdit("0", Frame2);
+    txt_vno->setObjectName("txt_vno");
+    txt_vno->hide();
+    Command9 = new QPushButton(m_.refresh_caption, this);
+    Command9->setObjectName("Command9");
+    Command9->setGeometry(930, 66, 90, 22);
+}
+
+void StockInEntryForm::build_line_panel()
+{
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName("Frame1");
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    Frame1->setGeometry(0, 64, 926, 150);
+
+    // First row: manufacturer filter, product, earlier batches, batch,
+    // expiry, quantities, rate, purchase tax, discount.
+    Label25 = new ClickLabel(m_.labels.at(Ctl::Combo_man), Frame1);
+    Label25->setGeometry(6, 4, 30, 16);
+    Combo_man = combo(Frame1, Ctl::Combo_man, 6, 20, 120);
+    Label24 = new ClickLabel(m_.labels.at(Ctl::txt_product), Frame1);
+    Label24->setGeometry(130, 4, 30, 16);
+    txt_product = line_edit(Frame1, Ctl::txt_product, 130, 20, 230);
+    txt_product->setProperty("Tag", "0");
+    combo_mrp = combo(Frame1, Ctl::combo_mrp, 364, 20, 180);
+    txt_pack = line_edit(Frame1, Ctl::txt_pack, 548, 20, 40);
+    txt_pack->setReadOnly(true);
+    caption(Frame1, Ctl::txt_batch, 592, 4, 80);
+    txt_batch = line_edit(Frame1, Ctl::txt_batch, 592, 20, 90, 12);
+    caption(Frame1, Ctl::tex_exp, 686, 4, 50);
+    tex_exp = line_edit(Frame1, Ctl::tex_exp, 686, 20, 48);
+    tex_exp->setInputMask("00/00;_");
+    caption(Frame1, Ctl::txt_p_qty, 738, 4, 44);
+    txt_p_qty = line_edit(Frame1, Ctl::txt_p_qty, 738, 20, 44, 4);
+    caption(Frame1, Ctl::txt_p_fqty, 786, 4, 50);
+    txt_p_fqty = line_edit(Frame1, Ctl::txt_p_fqty, 786, 20, 44, 4);
+    caption(Frame1, Ctl::txt_p_rate, 834, 4, 60);
+    txt_p_rate = line_edit(Frame1, Ctl::txt_p_rate, 834, 20, 86, 16);
+
+    // Second row: taxes, MRPs, scheme, sale rate, rack, dates, note.
+    caption(Frame1, Ctl::txt_p_tax, 6, 48, 50);
+    txt_p_tax = line_edit(Frame1, Ctl::txt_p_tax, 6, 64, 50, 16);
+    caption(Frame1, Ctl::txt_disc, 60, 48, 50);
+    txt_disc = line_edit(Frame1, Ctl::txt_disc, 60, 64, 50, 16);
+    caption(Frame1, Ctl::txt_mrp_in, 114, 48, 70);
+    txt_mrp_in = line_edit(Frame1, Ctl::txt_mrp_in, 114, 64, 76, 16);
+    caption(Frame1, Ctl::txt_tax_rate, 194, 48, 70);
+    txt_tax_rate = line_edit(Frame1, Ctl::txt_tax_rate, 194, 64, 56, 16);
+    caption(Frame1, Ctl::txt_mrp, 254, 48, 70);
+    txt_mrp = line_edit(Frame1, Ctl::txt_mrp, 254, 64, 86, 16);
+    txt_mrp->setReadOnly(true);
+    txt_mrp->setFocusPolicy(Qt::NoFocus);  // out of the field order until its double-click
+    opt_inclusive = new QRadioButton(m_.inclusive_caption, Frame1);
+    opt_inclusive->setObjectName("opt_inclusive");
+    opt_inclusive->setGeometry(344, 56, 90, 18);
+    opt_inclusive->setChecked(true);
+    opt_exclusive = new QRadioButton(m_.exclusive_caption, Frame1);
+    opt_exclusive->setObjectName("opt_exclusive");
+    opt_exclusive->setGeometry(344, 74, 90, 18);
+    controls_[Ctl::opt_inclusive] = opt_inclusive;
+    controls_[Ctl::opt_exclusive] = opt_exclusive;
+    caption(Frame1, Ctl::txt_schm_percent, 438, 48, 60);
+    txt_schm_percent = line_edit(Frame1, Ctl::txt_schm_percent, 438, 64, 50, 16);
+    lbl_sch = new ClickLabel(m_.labels.at(Ctl::txt_schm_s_percent), Frame1);
+    lbl_sch->setGeometry(492, 48, 60, 16);
+    txt_schm_s_percent = line_edit(Frame1, Ctl::txt_schm_s_percent, 492, 64, 50);
+    txt_schm_s_percent->setEnabled(false);
+    caption(Frame1, Ctl::txt_s_rate1, 546, 48, 70);
+    txt_s_rate1 = line_edit(Frame1, Ctl::txt_s_rate1, 546, 64, 80, 16);
+    caption(Frame1, Ctl::combo_rak, 630, 48, 60);
+    combo_rak = combo(Frame1, Ctl::combo_rak, 630, 64, 100);
+    int x = 734;
+    if (m_.has_line_date) {
+        caption(Frame1, Ctl::tex2, x, 48, 70);
+        tex2 = line_edit(Frame1, Ctl::tex2, x, 64, 66);
+        tex2->setInputMask("00/00/00;_");
+        x += 70;
+    }
+    lbl_text1 = new QLabel(m_.labels.at(Ctl::Text1), Frame1);
+    lbl_text1->setGeometry(x, 48, 70, 16);
+    Text1 = line_edit(Frame1, Ctl::Text1, x, 64, 70, 16);
+    x += 74;
+    caption(Frame1, Ctl::txt_tag1, x, 48, 60);
+    txt_tag1 = line_edit(Frame1, Ctl::txt_tag1, x, 64, 916 - x, 50);
+
+    // Third row: the two type lists, options, buttons and the message line.
+    combo_inv_type = combo(Frame1, Ctl::combo_inv_type, 6, 96, 170);
+    combo_inv_type->addItems(tax_type_items());
+    combo_inv_type->setCurrentIndex(-1);
+    combo_stock_type = combo(Frame1, Ctl::combo_stock_type, 180, 96, 170);
+    combo_stock_type->addItems(stock_type_items());
+    set_back(combo_inv_type, list_colour);
+    set_back(combo_stock_type, list_colour);
+    Check1 = new QCheckBox("Msg for variations", Frame1);
+    Check1->setObjectName("Check1");
+    Check1->setGeometry(354, 96, 130, 20);
+    if (m_.op == 3) {
+        Check2 = new QCheckBox("List Previous", Frame1);
+        Check2->setObjectName("Check2");
+        Check2->setGeometry(354, 118, 130, 20);
+        Check2->setChecked(true);
+    }
+    cmd_add = new QPushButton("&ADD", Frame1);
+    cmd_add->setObjectName("cmd_add");
+    cmd_add->setGeometry(488, 96, 70, 24);
+    cmd_modify = new QPushButton("&MODIFY", Frame1);
+    cmd_modify->setObjectName("cmd_modify");
+    cmd_modify->setGeometry(562, 96, 70, 24);
+    cmd_delete_row = new QPushButton("&DELETE", Frame1);
+    cmd_delete_row->setObjectName("cmd_delete_row");
+    cmd_delete_row->setGeometry(636, 96, 70, 24);
+    controls_[Ctl::cmd_add] = cmd_add;
+    controls_[Ctl::cmd_modify] = cmd_modify;
+    controls_[Ctl::cmd_delete_row] = cmd_delete_row;
+    profit = new QLabel(Frame1);
+    profit->setObjectName("profit");
+    profit->setGeometry(712, 96, 100, 20);
+    profit_sale = new QLabel(Frame1);
+    profit_sale->setObjectName("profit_sale");
+    profit_sale->setGeometry(816, 96, 104, 20);
+    lbl_msg = new QLabel(Frame1);
+    lbl_msg->setObjectName("lbl_msg");
+    lbl_msg->setGeometry(488, 124, 430, 20);
+    lbl_msg->setStyleSheet("color: rgb(192, 0, 0);");
+
+    for (QLineEdit* e : {txt_p_qty, txt_p_fqty}) e->setText("0");
+    for (QLineEdit* e : {txt_p_rate, txt_p_tax, txt_disc, txt_mrp_in, txt_tax_rate, txt_mrp, txt_schm_percent,
+                         txt_schm_s_percent, txt_s_rate1, Text1})
+        e->setText("0");
+}
+
+void StockInEntryForm::build_grids()
+{
+    Label11 = new ClickLabel("HIDE COLUMNS", this);
+    Label11->setObjectName("Label11");
+    Label11->setGeometry(930, 96, 94, 16);
+    Label27 = new ClickLabel("SORT ON PRODUCT", this);
+    Label27->setObjectName("Label27");
+    Label27->setGeometry(930, 136, 94, 16);
+    Label30 = new ClickLabel("SORT AS FED", this);
+    Label30->setObjectName("Label30");
+    Label30->setGeometry(930, 176, 94, 16);
+
+    g1 = new QTableWidget(0, item_columns, this);
+    g1->setObjectName("g1");
+    g1->setGeometry(0, 218, 1024, 280);
+    g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g1->setSelectionMode(QAbstractItemView::SingleSelection);
+    g1->verticalHeader()->setDefaultSectionSize(20);
+    layout_ = opening_layout(m_);
+    apply_layout();
+    controls_[Ctl::g1] = g1;
+
+    g4 = new QTableWidget(summary_rows, summary_columns, this);
+    g4->setObjectName("g4");
+    g4->setGeometry(0, 520, 560, 140);
+    g4->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g4->setHorizontalHeaderLabels(summary_headings());
+    g4->verticalHeader()->hide();
+    g4->verticalHeader()->setDefaultSectionSize(20);
+    for (int c = 0; c < summary_columns; ++c) g4->setColumnWidth(c, c == scol_blank ? 20 : 60);
+
+    cmd_save = new QPushButton("&SAVE", this);
+    cmd_save->setObjectName("cmd_save");
+    cmd_save->setGeometry(930, 194, 90, 22);
+    controls_[Ctl::cmd_save] = cmd_save;
+
+    g = new QTableWidget(0, 9, this);
+    g->setObjectName("g");
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(20);
+    g->setHorizontalHeaderLabels(
+        {"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "E. Qty", "Code", "BOX TQY", "MANUFACTURER", ""});
+    const int g_widths[9] = {4000, 1500, 1000, 1000, 1000, 960, 960, 3000, 1100};
+    for (int c = 0; c < 9; ++c) g->setColumnWidth(c, px(g_widths[c]));
+    g->hide();
+
+    Picture3 = new QFrame(this);
+    Picture3->setObjectName("Picture3");
+    Picture3->setFrameShape(QFrame::Box);
+    Picture3->setGeometry(0, px(4725), 1024, 180);
+    Picture3->setAutoFillBackground(true);
+    auto* title = new QLabel(m_.prev_purchases_title, Picture3);
+    title->setGeometry(6, 2, 600, 16);
+    g3 = new QTableWidget(0, 15, Picture3);
+    g3->setObjectName("g3");
+    g3->setGeometry(2, 20, 1020, 158);
+    g3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g3->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g3->verticalHeader()->hide();
+    g3->verticalHeader()->setDefaultSectionSize(20);
+    g3->setHorizontalHeaderLabels(previous_purchase_headings());
+    const int g3_widths[15] = {0, 0, 1100, 1000, 1000, 500, 1100, 600, 600, 1000, 600, 900, 1800, 960, 960};
+    for (int c = 0; c < 15; ++c) {
+        g3->setColumnWidth(c, px(g3_widths[c]));
+        g3->setColumnHidden(c, g3_widths[c] == 0);
+    }
+    if (m_.prev_purchases_movable) {
+        Command2 = new QPushButton("Up", Picture3);
+        Command2->setObjectName("Command2");
+        Command2->setGeometry(900, 0, 50, 18);
+        Command4 = new QPushButton("Down", Picture3);
+        Command4->setObjectName("Command4");
+        Command4->setGeometry(954, 0, 50, 18);
+    }
+    Picture3->hide();
+}
+
+QLineEdit* StockInEntryForm::panel_box(QWidget* parent, Ctl c, int row, int column, int top)
+{
+    const int label_x = column == 0 ? 4 : 218;
+    const int box_x = column == 0 ? 118 : 340;
+    const int y = top + row * 22;
+    auto* l = new QLabel(panel_caption(c, 0), parent);
+    l->setObjectName("lbl_" + ctl_name(c));
+    l->setGeometry(label_x, y + 2, box_x - label_x - 4, 16);
+    panel_labels_[c] = l;
+    QLineEdit* e = line_edit(parent, c, box_x, y, column == 0 ? 96 : 110);
+    e->setAlignment(Qt::AlignRight);
+    e->setValidator(new QRegularExpressionValidator(amount_pattern, e));
+    e->setText("0");
+    set_back(e, panel_colour);
+    return e;
+}
+
+QComboBox* StockInEntryForm::panel_list(QWidget* parent, Ctl list, Ctl box_ctl, int row, int top)
+{
+    const int y = top + row * 22;
+    auto* l = new QLabel(panel_caption(box_ctl, 0), parent);
+    l->setObjectName("lbl_" + ctl_name(list));
+    l->setGeometry(4, y + 2, 110, 16);
+    panel_labels_[box_ctl] = l;
+    QComboBox* cb = combo(parent, list, 118, y, 216);
+    QLineEdit* e = line_edit(parent, box_ctl, 340, y, 110);
+    e->setAlignment(Qt::AlignRight);
+    e->setValidator(new QRegularExpressionValidator(amount_pattern, e));
+    set_back(e, panel_colour);
+    return cb;
+}
+
+void StockInEntryForm::build_panels()
+{
+    Label62 = new ClickLabel("SHOW CR. NOTES", this);
+    Label62->setObjectName("Label62");
+    Label62->setGeometry(566, 500, 200, 16);
+
+    // The accounts panel: what the purchase brings into the books.
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName("Picture1");
+    Picture1->setFrameShape(QFrame::StyledPanel);
+    Picture1->setGeometry(566, 520, 458, 246);
+    Picture1->setAutoFillBackground(true);
+    QPalette pal = Picture1->palette();
+    pal.setColor(QPalette::Window, panel_colour);
+    Picture1->setPalette(pal);
+    ACCOUNTS = new ClickLabel("ACCOUNTS ( &2 )", Picture1);
+    ACCOUNTS->setObjectName("ACCOUNTS");
+    ACCOUNTS->setGeometry(4, 2, 150, 16);
+    const int top = 20;
+    txt_pur_4 = panel_box(Picture1, Ctl::txt_pur_4, 0, 0, top);
+    txt_vat_4 = panel_box(Picture1, Ctl::txt_vat_4, 0, 1, top);
+    txt_pur_12 = panel_box(Picture1, Ctl::txt_pur_12, 1, 0, top);
+    txt_vat_12 = panel_box(Picture1, Ctl::txt_vat_12, 1, 1, top);
+    txt_pur_0 = panel_box(Picture1, Ctl::txt_pur_0, 2, 0, top);
+    txt_mrp_tot4 = panel_box(Picture1, Ctl::txt_mrp_tot4, 2, 1, top);
+    txt_pur_is = panel_box(Picture1, Ctl::txt_pur_is, 3, 0, top);
+    txt_cst = panel_box(Picture1, Ctl::txt_cst, 3, 1, top);
+    txt_round = panel_box(Picture1, Ctl::txt_round, 4, 0, top);
+    txt_mrp_tot12 = panel_box(Picture1, Ctl::txt_mrp_tot12, 4, 1, top);
+    txt_tot = panel_box(Picture1, Ctl::txt_tot, 5, 0, top);
+    txt_tot->setReadOnly(true);
+    txt_tot->setFocusPolicy(Qt::NoFocus);
+    txt_tot->setText("0.00");
+    set_back(txt_tot, total_colour);
+    tex_due = panel_box(Picture1, Ctl::tex_due, 5, 1, top);
+    tex_due->setValidator(nullptr);
+    tex_due->setAlignment(Qt::AlignLeft);
+    tex_due->setInputMask("00/00/00;_");
+    combo_debit = panel_list(Picture1, Ctl::combo_debit, Ctl::txt_debit, 6, top);
+    txt_debit = box(Ctl::txt_debit);
+    combo_credit = panel_list(Picture1, Ctl::combo_credit, Ctl::txt_credit, 7, top);
+    txt_credit = box(Ctl::txt_credit);
+    auto* narration = new QLabel(panel_caption(Ctl::txt_tag, 0), Picture1);
+    narration->setObjectName("lbl_txt_tag");
+    narration->setGeometry(4, top + 8 * 22 + 2, 110, 16);
+    panel_labels_[Ctl::txt_tag] = narration;
+    txt_tag = line_edit(Picture1, Ctl::txt_tag, 118, top + 8 * 22, 332, 200);
+    set_back(txt_tag, panel_colour);
+    chk1 = new QCheckBox("Checked", Picture1);
+    chk1->setObjectName("chk1");
+    chk1->setGeometry(4, top + 9 * 22, 100, 20);
+    controls_[Ctl::chk1] = chk1;
+    Command1 = new QPushButton("&Copy to accounts", Picture1);
+    Command1->setObjectName("Command1");
+    Command1->setGeometry(118, top + 9 * 22, 140, 22);
+    controls_[Ctl::Command1] = Command1;
+    chk_account = new QCheckBox("No Accounts", Picture1);
+    chk_account->setObjectName("chk_account");
+    chk_account->setGeometry(270, top + 9 * 22, 110, 20);
+    chk_account->hide();
+    controls_[Ctl::chk_account] = chk_account;
+
+    // The returns panel: the supplier's credit note taken against this bill.
+    pic_creditnotes = new QFrame(this);
+    pic_creditnotes->setObjectName("pic_creditnotes");
+    pic_creditnotes->setFrameShape(QFrame::Box);
+    pic_creditnotes->setGeometry(Picture1->geometry());
+    pic_creditnotes->setAutoFillBackground(true);
+    pic_creditnotes->setPalette(pal);
+    auto* heading = new QLabel(
+        "PURCHASE RETURN DETAILS FOR ACCOUNTS ( THIS WLL BE REFLECTED IN PURCHASE RETURN REGISTER )",
+        pic_creditnotes);
+    heading->setWordWrap(true);
+    heading->setGeometry(4, 2, 450, 30);
+    const int rtop = 34;
+    txt_prtn_4 = panel_box(pic_creditnotes, Ctl::txt_prtn_4, 0, 0, rtop);
+    txt_vrtn_4 = panel_box(pic_creditnotes, Ctl::txt_vrtn_4, 0, 1, rtop);
+    txt_prtn_12 = panel_box(pic_creditnotes, Ctl::txt_prtn_12, 1, 0, rtop);
+    txt_vrtn_12 = panel_box(pic_creditnotes, Ctl::txt_vrtn_12, 1, 1, rtop);
+    txt_rtn_0 = panel_box(pic_creditnotes, Ctl::txt_rtn_0, 2, 0, rtop);
+    txt_mrp_rtn_tot4 = panel_box(pic_creditnotes, Ctl::txt_mrp_rtn_tot4, 2, 1, rtop);
+    txt_rtn_is = panel_box(pic_creditnotes, Ctl::txt_rtn_is, 3, 0, rtop);
+    txt_rtn_cst = panel_box(pic_creditnotes, Ctl::txt_rtn_cst, 3, 1, rtop);
+    txt_rtn_novat = panel_box(pic_creditnotes, Ctl::txt_rtn_novat, 4, 0, rtop);
+    txt_rtn_round = panel_box(pic_creditnotes, Ctl::txt_rtn_round, 4, 1, rtop);
+    txt_rtn_tot = panel_box(pic_creditnotes, Ctl::txt_rtn_tot, 5, 0, rtop);
+    txt_rtn_tot->setReadOnly(true);
+    set_back(txt_rtn_tot, total_colour);
+    txt_mrp_rtn_tot12 = panel_box(pic_creditnotes, Ctl::txt_mrp_rtn_tot12, 5, 1, rtop);
+    txt_mrp_rtn_tot12->hide();
+    panel_labels_[Ctl::txt_mrp_rtn_tot12]->hide();
+    txt_note_no = panel_box(pic_creditnotes, Ctl::txt_note_no, 6, 0, rtop);
+    txt_note_no->setValidator(nullptr);
+    txt_note_no->setAlignment(Qt::AlignLeft);
+    txt_note_no->setMaxLength(25);
+    txt_note_no->clear();
+    combo_rtn_credit = panel_list(pic_creditnotes, Ctl::combo_rtn_credit, Ctl::txt_rtn_credit, 7, rtop);
+    txt_rtn_credit = box(Ctl::txt_rtn_credit);
+    txt_rtn_credit->setText("0");
+    combo_rtn_debit = panel_list(pic_creditnotes, Ctl::combo_rtn_debit, Ctl::txt_rtn_debit, 8, rtop);
+    txt_rtn_debit = box(Ctl::txt_rtn_debit);
+    pic_creditnotes->hide();
+}
+
+void StockInEntryForm::wire()
+{
+    connect(Command9, &QPushButton::clicked, this, &StockInEntryForm::Command9_Click);
+    connect(combo_accounts, &QComboBox::activated, this, [this] { combo_accounts_Click(); });
+    connect(cmd_ord, &QPushButton::clicked, this, &StockInEntryForm::cmd_ord_Click);
+    connect(txt_product, &QLineEdit::textChanged, this, &StockInEntryForm::txt_product_Change);
+    connect(Combo_man, &QComboBox::activated, this, [this] {
+        if (search_on && txt_product->text().trimmed().size() >= 3)
+            txt_product_Change();
+    });
+    connect(combo_mrp, &QComboBox::activated, this, &StockInEntryForm::combo_mrp_Click);
+    connect(cmd_add, &QPushButton::clicked, this, &StockInEntryForm::cmd_add_Click);
+    connect(cmd_modify, &QPushButton::clicked, this, &StockInEntryForm::cmd_modify_Click);
+    connect(cmd_delete_row, &QPushButton::clicked, this, &StockInEntryForm::cmd_delete_row_Click);
+    connect(Label11, &ClickLabel::clicked, this, &StockInEntryForm::Label11_Click);
+    connect(Label27, &ClickLabel::clicked, this, &StockInEntryForm::Label27_Click);
+    connect(Label30, &ClickLabel::clicked, this, &StockInEntryForm::Label30_Click);
+    connect(lbl_sch, &ClickLabel::clicked, this,
+            [this] { lbl_msg->setText("Indicates % discount on sale price."); });
+
+    // Fields worked out from others follow a change only when the user made
+    // it (textEdited, clicked); filling a field from code recomputes nothing
+    // but the margins and the scheme on the sale rate, as typing would.
+    connect(txt_s_rate1, &QLineEdit::textChanged, this, &StockInEntryForm::on_sale_rate_changed);
+    connect(txt_p_rate, &QLineEdit::textChanged, this,
+            [this] { on_margin_input_changed(MarginChange::purchase_rate); });
+    connect(txt_disc, &QLineEdit::textChanged, this,
+            [this] { on_margin_input_changed(MarginChange::discount); });
+    connect(txt_schm_percent, &QLineEdit::textChanged, this,
+            [this] { txt_schm_s_percent->setText(scheme_on_sale_rate(read_line_fields())); });
+    connect(txt_mrp_in, &QLineEdit::textEdited, this, &StockInEntryForm::on_mrp_inputs_typed);
+    connect(opt_inclusive, &QRadioButton::clicked, this, &StockInEntryForm::on_mrp_inputs_typed);
+    connect(opt_exclusive, &QRadioButton::clicked, this, &StockInEntryForm::on_mrp_inputs_typed);
+    connect(txt_tax_rate, &QLineEdit::textEdited, this, &StockInEntryForm::on_vat_typed);
+    connect(Text1, &QLineEdit::textEdited, this, &StockInEntryForm::on_text1_typed);
+    // The accounting and due dates follow the bill date until typed over.
+    if (m_.bill_date_drives_dates)
+        connect(tex1, &QLineEdit::textChanged, this, [this] {
+            tex->setText(tex1->displayText());
+            if (tex_due)
+                tex_due->setText(tex1->displayText());
+        });
+    connect(pre_bills, &QPushButton::clicked, this, &StockInEntryForm::pre_bills_Click);
+    connect(cmd_save, &QPushButton::clicked, this, &StockInEntryForm::cmd_save_Click);
+    if (m_.has_accounts_panel) {
+        connect(Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
+        connect(Label62, &ClickLabel::clicked, this, &StockInEntryForm::Label62_Click);
+        connect(ACCOUNTS, &ClickLabel::clicked, this, &StockInEntryForm::ACCOUNTS_Click);
+        auto* sc = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(sc, &QShortcut::activated, this, &StockInEntryForm::ACCOUNTS_Click);
+        // The returns panel goes when the focus leaves it for the rest of the form.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (!pic_creditnotes->isVisible() || !old || !now || !pic_creditnotes->isAncestorOf(old) ||
+                pic_creditnotes->isAncestorOf(now) || !isAncestorOf(now))
+                return;
+            show_returns_panel(false, "SHOW CREDIT NOTES");
+        });
+    }
+
+    connect(g1, &QTableWidget::currentCellChanged, this,
+            [this](int row, int col, int prev_row, int prev_col) {
+                if (QTableWidgetItem* it = g1->item(prev_row, prev_col)) {
+                    QFont f = it->font();
+                    f.setBold(false);
+                    it->setFont(f);
+                }
+                if (QTableWidgetItem* it = g1->item(row, col)) {
+                    QFont f = it->font();
+                    f.setBold(true);
+                    it->setFont(f);
+                }
+                if (m_.fills_on_row_move && !hold_row_fill && row >= 0 && row != prev_row) {
+                    take_up_line(row);
+                    show_previous_purchases();
+                }
+            });
+    connect(g1, &QTableWidget::cellClicked, this, [this] { txt_product->clear(); });
+    connect(g, &QTableWidget::currentCellChanged, this, [this](int row, int col, int prev_row, int prev_col) {
+        for (auto [r, c, bold] : {std::tuple{prev_row, prev_col, false}, std::tuple{row, col, true}})
+            if (QTableWidgetItem* it = g->item(r, c)) {
+                QFont f = it->font();
+                f.setBold(bold);
+                it->setFont(f);
+            }
+    });
+    if (Command2) {
+        connect(Command2, &QPushButton::clicked, this, [this] { Picture3->move(Picture3->x(), 0); });
+        connect(Command4, &QPushButton::clicked, this, [this] { Picture3->move(Picture3->x(), px(4725)); });
+    }
+
+    // Access keys of the labels "&3", "&4" and the supplier's "( &5 )".
+    const std::pair<QKeySequence, QWidget*> access[] = {
+        {QKeySequence(Qt::ALT | Qt::Key_3), Combo_man},
+        {QKeySequence(Qt::ALT | Qt::Key_4), txt_product},
+        {QKeySequence(Qt::ALT | Qt::Key_5), combo_accounts},
+    };
+    for (const auto& [keys, target] : access) {
+        auto* sc = new QShortcut(keys, this);
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
+        QWidget* t = target;
+        connect(sc, &QShortcut::activated, this, [t] {
+            t->setEnabled(true);
+            t->setFocus();
+        });
+    }
+    connect(Label25, &ClickLabel::clicked, this,
+            [this] { Combo_man->setEnabled(true), Combo_man->setFocus(); });
+    connect(Label24, &ClickLabel::clicked, this,
+            [this] { txt_product->setEnabled(true), txt_product->setFocus(); });
+    connect(lbl_supplier, &ClickLabel::clicked, this,
+            [this] { combo_accounts->setEnabled(true), combo_accounts->setFocus(); });
+}
+
+// ---------------------------------------------------------------- opening
+
+void StockInEntryForm::Form_Load()
+{
+    if (state_.opt_lock_ptax == 1) {
+        txt_p_tax->setEnabled(false);
+        txt_p_tax->setText("0");
+    }
+    hold_row_fill = false;
+    for (const auto& [c, label] : panel_labels_) label->setText(panel_caption(c, state_.vat_scheme));
+    pre_bills->setEnabled(state_.is_super_user() || rights_(m_.modify_switch));
+    const bool unit_rate = state_.cust_opt_rec.unit_rate != 0;
+    Text1->setVisible(unit_rate);
+    lbl_text1->setVisible(unit_rate);
+    if (m_.has_accounts_panel) {
+        combo_rtn_credit->clear();
+        combo_rtn_debit->clear();
+    }
+    Combo_bills->clear();
+    Command9_Click();
+    combo_stock_type->setCurrentIndex(0);
+
+    const QStringList captions = class_captions(state_.vat_scheme);
+    for (int r = 0; r < summary_rows; ++r) set_cell(g4, r, scol_class, captions[r]);
+
+    const QString today = fmt_short_date(QDate::currentDate());
+    for (QLineEdit* e : {tex1, tex, tex2, tex_lrdate, tex_due})
+        if (e)
+            e->setText(today);
+
+    const bool order_mode = state_.opt_kle_gkk == 1;
+    cmd_ord->setVisible(order_mode || m_.order_button_always);
+    combo_ord->setVisible(order_mode || m_.order_button_always);
+    if (order_mode)
+        Frame1->setEnabled(false);
+
+    if (!has_drafts(state_.conn, state_.cur_user_id, m_.op))
+        return;
+    draft_op = m_.op;
+    load_unsaved_lines();
+    state_.ask(m_.drafts_found, mb_ok);
+}
+
+void StockInEntryForm::load_unsaved_lines()
+{
+    const std::vector<StoredLine> rows =
+        stock_in::load_unsaved_lines(state_.conn, m_, state_.cur_user_id, draft_op);
+    if (rows.empty())
+        return;
+    const StoredLine& first = rows.front();
+    const int at = combo_accounts->findData(QVariant::fromValue<qlonglong>(first.supcode));
+    if (at >= 0) {
+        combo_accounts->setCurrentIndex(at);
+        combo_accounts_Click();
+        txt_vno->setText(QString::number(first.vno));
+        txt_bill_no->setText(first.bill_no);
+        tex->setText(fmt_short_date(first.vdate));
+    }
+    editing_saved = val(txt_vno->text()) > Money{};
+    tex1->setText(fmt_short_date(first.bill_date));
+    for (const StoredLine& s : rows) lines_.append(row_for_draft_line(m_, s));
+    render_g1();
+    if (state_.opt_kle_gkk == 1)
+        combo_accounts->setEnabled(false);
+    Frame1->setEnabled(true);
+    // A saved purchase opened again and left unsaved brings its panels back.
+    if (m_.has_accounts_panel)
+        load_bill_accounts();
+}
+
+void StockInEntryForm::Command9_Click()
+{
+    const bool shown = isVisible();
+    const long supplier =
+        shown && combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    const long man = shown && Combo_man->currentIndex() >= 0 ? Combo_man->currentData().toLongLong() : 0;
+    const QString missing_title = "TARVO : MISSING DATA INFORMATION";
+
+    const std::vector<ListEntry> suppliers = list_suppliers(state_.conn);
+    if (suppliers.empty()) {
+        state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", mb_ok + mb_critical,
+                   missing_title);
+        return;
+    }
+    combo_accounts->clear();
+    for (const ListEntry& e : suppliers)
+        combo_accounts->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
+    combo_accounts->setCurrentIndex(-1);
+
+    // The additions and deductions of both panels post to the user's income
+    // and expense accounts.
+    std::vector<std::pair<QComboBox*, long>> panel_choices;
+    if (m_.has_accounts_panel) {
+        for (QComboBox* c : {combo_credit, combo_debit, combo_rtn_credit, combo_rtn_debit})
+            panel_choices.emplace_back(c,
+                                       shown && c->currentIndex() >= 0 ? c->currentData().toLongLong() : 0);
+        const std::vector<ListEntry> accounts = list_panel_accounts(state_.conn);
+        if (accounts.empty()) {
+            state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", mb_ok + mb_critical,
+                       missing_title);
+        } else {
+            for (auto& [c, code] : panel_choices) {
+                c->clear();
+                for (const ListEntry& e : accounts)
+                    c->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
+                c->setCurrentIndex(-1);
+            }
+        }
+    }
+
+    const std::vector<ListEntry> mans = list_manufacturers(state_.conn);
+    if (mans.empty()) {
+        state_.ask("NO MANUFACTURERS  FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", mb_ok + mb_critical,
+                   missing_title);
+    } else {
+        Combo_man->clear();
+        Combo_man->addItem("ALL", QVariant::fromValue<qlonglong>(0));
+        for (const ListEntry& e : mans) Combo_man->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
+    }
+
+    const std::vector<ListEntry> racks = list_racks(state_.conn);
+    if (racks.empty()) {
+        state_.ask("NO RACK IDS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", mb_ok + mb_critical,
+                   missing_title);
+        return;
+    }
+    combo_rak->clear();
+    for (const ListEntry& e : racks) combo_rak->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
+    combo_rak->setCurrentIndex(0);
+    Combo_man->setCurrentIndex(Combo_man->count() > 0 ? 0 : -1);
+
+    if (combo_accounts->isVisible() && supplier > 0) {
+        const int at = combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier));
+        if (at >= 0) {
+            combo_accounts->setCurrentIndex(at);
+            combo_accounts_Click();
+        }
+        g->hide();
+    }
+    if (Combo_man->isVisible() && man > 0) {
+        const int at = Combo_man->findData(QVariant::fromValue<qlonglong>(man));
+        if (at >= 0)
+            Combo_man->setCurrentIndex(at);
+    }
+    for (const auto& [c, code] : panel_choices)
+        if (c->isVisible() && code > 0)
+            choose_by_data(c, code, false);
+}
+
+void StockInEntryForm::combo_accounts_Click()
+{
+    lbl_msg->clear();
+    if (!editing_saved)
+        Combo_bills->clear();
+    if (!m_.supplier_sets_disc)
+        return;
+    if (combo_accounts->currentIndex() < 0) {
+        txt_disc->clear();
+        return;
+    }
+    const std::optional<Money> disc =
+        supplier_discount(state_.conn, combo_accounts->currentData().toLongLong());
+    txt_disc->setText(disc ? fixed(*disc, 2) : QString());
+}
+
+void StockInEntryForm::cmd_ord_Click()
+{
+    combo_ord->clear();
+    if (combo_accounts->currentIndex() < 0) {
+        combo_accounts->setFocus();
+        return;
+    }
+    const std::vector<int> orders = pending_orders(state_.conn, combo_accounts->currentData().toLongLong());
+    for (int o : orders) combo_ord->addItem(QString::number(o));
+    Frame1->setEnabled(!orders.empty());
+    if (orders.empty())
+        state_.ask("No orders found", mb_ok);
+}
+
+// ---------------------------------------------------------------- reading and writing fields
+
+void StockInEntryForm::set_product_tag(long mcode)
+{
+    txt_product->setProperty("Tag", QString::number(mcode));
+}
+
+long StockInEntryForm::product_tag() const
+{
+    return static_cast<long>(val(txt_product->property("Tag").toString()).units() / Money::scale);
+}
+
+LineFields StockInEntryForm::read_line_fields() const
+{
+    LineFields f;
+    f.product = txt_product->text();
+    f.mcode = product_tag();
+    f.pack = txt_pack->text();
+    f.batch = txt_batch->text();
+    f.expiry = tex_exp->displayText();
+    f.qty = txt_p_qty->text();
+    f.fqty = txt_p_fqty->text();
+    f.p_rate = txt_p_rate->text();
+    f.p_tax = txt_p_tax->text();
+    f.disc = txt_disc->text();
+    f.mrp_in = txt_mrp_in->text();
+    f.tax_rate = txt_tax_rate->text();
+    f.mrp = txt_mrp->text();
+    f.inclusive = opt_inclusive->isChecked();
+    f.schm_percent = txt_schm_percent->text();
+    f.schm_s_percent = txt_schm_s_percent->text();
+    f.s_rate1 = txt_s_rate1->text();
+    f.text1 = Text1->text();
+    f.tax_type_index = combo_inv_type->currentIndex();
+    f.stock_type_index = combo_stock_type->currentIndex();
+    if (combo_rak->currentIndex() >= 0)
+        f.rack_code = combo_rak->currentData().toLongLong();
+    if (tex2)
+        f.line_date = tex2->displayText();
+    if (txt_tag)
+        f.note = txt_tag->text();
+    if (chk1)
+        f.checked = chk1->isChecked();
+    f.profit = profit->text();
+    f.profit_sale = profit_sale->text();
+    return f;
+}
+
+HeaderFields StockInEntryForm::read_header_fields() const
+{
+    HeaderFields h;
+    h.supplier_chosen = combo_accounts->currentIndex() >= 0;
+    h.bill_date = tex1->displayText();
+    h.input_date = tex->displayText();
+    if (tex2)
+        h.line_date = tex2->displayText();
+    return h;
+}
+
+EntryHeader StockInEntryForm::read_entry_header() const
+{
+    EntryHeader h;
+    h.supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    h.bill_no = txt_bill_no->text();
+    h.bill_date = parse_short_date(tex1->displayText());
+    h.input_date = parse_short_date(tex->displayText());
+    h.vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
+    h.ord_no = static_cast<int>(val(combo_ord->currentText()).units() / Money::scale);
+    return h;
+}
+
+void StockInEntryForm::set_text(Ctl c, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(control(c)))
+        e->setText(text);
+}
+
+void StockInEntryForm::apply(const FieldUpdates& u)
+{
+    if (u.product_tag)
+        set_product_tag(*u.product_tag);
+    for (const auto& [c, text] : u.texts) set_text(c, text);
+    if (u.inclusive)
+        (*u.inclusive ? opt_inclusive : opt_exclusive)->setChecked(true);
+    if (u.tax_type_index)
+        combo_inv_type->setCurrentIndex(std::clamp(*u.tax_type_index, -1, int(combo_inv_type->count()) - 1));
+    if (u.stock_type_index)
+        combo_stock_type->setCurrentIndex(
+            std::clamp(*u.stock_type_index, -1, int(combo_stock_type->count()) - 1));
+    if (u.rack_code)
+        choose_by_data(combo_rak, *u.rack_code, u.rack_last_if_missing);
+    if (u.rack_none)
+        combo_rak->setCurrentIndex(-1);
+    if (u.checked && chk1)
+        chk1->setChecked(*u.checked);
+    if (u.clear_batches)
+        combo_mrp->clear();
+    if (u.hide_prev_purchases) {
+        g3->hide();
+        Picture3->hide();
+    }
+}
+
+void StockInEntryForm::choose_by_data(QComboBox* c, long code, bool last_if_missing)
+{
+    const int at = c->findData(QVariant::fromValue<qlonglong>(code));
+    if (at >= 0)
+        c->setCurrentIndex(at);
+    else if (last_if_missing && c->count() > 0)
+        c->setCurrentIndex(c->count() - 1);
+}
+
+void StockInEntryForm::show_check(const LineCheck& c)
+{
+    lbl_msg->setText(c.message);
+    set_text(c.mark, "?");
+    focus_control(c.focus);
+}
+
+bool StockInEntryForm::ask_variations(const LineFields& f, bool for_modify)
+{
+    // Only a list of the line's own product's purchases is a fair comparison.
+    if (!Check1->isChecked() || g3->rowCount() < 1 || g3_mcode_ != f.mcode)
+        return true;
+    EarlierPurchaseFigures earlier;
+    earlier.p_pro = g3->item(0, 0) ? g3->item(0, 0)->text() : QString();
+    earlier.s_pro = g3->item(0, 1) ? g3->item(0, 1)->text() : QString();
+    earlier.vat = g3->item(0, 5) ? g3->item(0, 5)->text() : QString();
+    for (const Question& q : variation_questions(m_, f, earlier, for_modify)) {
+        if (state_.ask(q.prompt, q.style, q.title) == ans_no) {
+            if (QWidget* w = control(q.focus_on_no))
+                w->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- product search
+
+void StockInEntryForm::txt_product_Change()
+{
+    if (!search_on)
+        return;
+    if (txt_product->text().trimmed().size() < 3) {
+        g->hide();
+        g3->hide();
+        Picture3->hide();
+        combo_mrp->clear();
+        set_product_tag(0);
+        txt_pack->clear();
+        return;
+    }
+    list_matching_products();
+    const QRect field(txt_product->mapTo(this, QPoint(0, 0)), txt_product->size());
+    const int left = m_.search_anchor == SearchAnchor::field_left ? field.left() : field.right();
+    g->setGeometry(left, field.bottom() + 1, width() - left, px(7000));
+    g->raise();
+}
+
+void StockInEntryForm::list_matching_products()
+{
+    // Refilled on every keystroke: the rows' cells are reused, not rebuilt.
+    g->setUpdatesEnabled(false);
+    const long man = Combo_man->currentIndex() >= 1 ? Combo_man->currentData().toLongLong() : 0;
+    const std::vector<ProductMatch> found =
+        stock_in::list_matching_products(state_.conn, txt_product->text(), man);
+    g->setRowCount(int(found.size()));
+    for (int r = 0; r < int(found.size()); ++r) {
+        const ProductMatch& p = found[r];
+        set_cell(g, r, 0, p.name);
+        set_cell(g, r, 1, p.packing);
+        set_cell(g, r, 2, p.stock);
+        set_cell(g, r, 5, QString::number(p.mcode));
+        set_cell(g, r, 6, p.box);
+        set_cell(g, r, 7, p.manufacturer);
+        g->item(r, 0)->setBackground(p.stock.isEmpty() ? QBrush(no_stock_colour) : QBrush());
+    }
+    if (!found.empty()) {
+        g->setCurrentCell(0, 0);
+        g->show();
+    }
+    g->setUpdatesEnabled(true);
+}
+
+void StockInEntryForm::take_highlighted_product()
+{
+    const int row = g->currentRow();
+    if (!g->isVisible() || row < 0 || row >= g->rowCount()) {
+        focus_next(txt_product, true);
+        return;
+    }
+    const QString name = g->item(row, 0)->text();
+    const QString packing = g->item(row, 1)->text();
+    const long mcode = g->item(row, 5)->text().toLong();
+
+    if (const std::optional<long> rack = product_rack(state_.conn, mcode))
+        choose_by_data(combo_rak, *rack, false);
+    combo_mrp->clear();
+    g3->setRowCount(0);
+    const std::vector<BatchEntry> batches = earlier_batches(state_.conn, mcode);
+    g->hide();
+    search_on = false;
+    for (const BatchEntry& b : batches) combo_mrp->addItem(b.text, QVariant::fromValue<qlonglong>(b.code));
+    combo_mrp->setCurrentIndex(-1);
+    set_product_tag(mcode);
+    txt_product->setText(name);
+    txt_pack->setText(packing);
+    if (!batches.empty()) {
+        g3->setUpdatesEnabled(false);
+        const std::vector<PreviousPurchase> prev = previous_purchases(state_.conn, mcode);
+        g3->setRowCount(int(prev.size()));
+        for (int r = 0; r < int(prev.size()); ++r) {
+            const auto cells = previous_purchase_cells(prev[r]);
+            for (int c = 0; c < 15; ++c) set_cell(g3, r, c, cells[c]);
+        }
+    }
+    g3_mcode_ = mcode;
+    g3->setUpdatesEnabled(true);
+    g3->show();
+    Picture3->show();
+    Picture3->raise();
+    combo_mrp->setFocus();
+}
+
+void StockInEntryForm::show_previous_purchases()
+{
+    const long mcode = product_tag();
+    if (mcode < 1)
+        return;
+    const std::vector<PreviousPurchase> prev = previous_purchases(state_.conn, mcode);
+    if (!prev.empty()) {
+        g3->setUpdatesEnabled(false);
+        g3->setRowCount(int(prev.size()));
+        for (int r = 0; r < int(prev.size()); ++r) {
+            const auto cells = previous_purchase_cells(prev[r]);
+            for (int c = 0; c < 15; ++c) set_cell(g3, r, c, cells[c]);
+        }
+        g3_mcode_ = mcode;
+    }
+    g3->setUpdatesEnabled(true);
+    g3->show();
+    Picture3->show();
+    Picture3->raise();
+}
+
+void StockInEntryForm::combo_mrp_Click(int index)
+{
+    if (index < 0 || index >= combo_mrp->count())
+        return;
+    // A batch deleted meanwhile on another workstation leaves the fields as they are.
+    const std::optional<EarlierBatch> b =
+        read_earlier_batch(state_.conn, combo_mrp->itemData(index).toLongLong());
+    if (!b)
+        return;
+    apply(fill_from_earlier_batch(m_, *b));
+    if (index < g3->rowCount()) {
+        g3->setCurrentCell(index, 0);
+        g3->selectRow(index);
+    }
+}
+
+void StockInEntryForm::g3_MouseUp(int row)
+{
+    if (row < 0 || row >= combo_mrp->count())
+        return;
+    combo_mrp->setCurrentIndex(row);
+    combo_mrp_Click(row);
+    txt_batch->setFocus();
+}
+
+// ---------------------------------------------------------------- typing
+
+void StockInEntryForm::on_sale_rate_changed()
+{
+    const LineFields f = read_line_fields();
+    const Margins mg = compute_margins(m_, MarginChange::sale_rate, f);
+    if (mg.profit)
+        profit->setText(*mg.profit);
+    profit_sale->setText(mg.profit_sale);
+    if (!in_text1_edit_)
+        Text1->setText(text1_from_sale_rate(f));
+    txt_schm_s_percent->setText(scheme_on_sale_rate(f));
+}
+
+void StockInEntryForm::on_margin_input_changed(MarginChange change)
+{
+    const Margins mg = compute_margins(m_, change, read_line_fields());
+    if (mg.profit)
+        profit->setText(*mg.profit);
+    profit_sale->setText(mg.profit_sale);
+}
+
+void StockInEntryForm::on_mrp_inputs_typed()
+{
+    apply(derive_mrp_for_tax(m_, state_.vat_scheme, state_.opt_lock_ptax == 1, read_line_fields()));
+}
+
+void StockInEntryForm::on_vat_typed()
+{
+    if (const std::optional<int> t =
+            tax_type_after_vat_change(m_, txt_tax_rate->text(), saved_tax_type_index))
+        combo_inv_type->setCurrentIndex(std::clamp(*t, -1, int(combo_inv_type->count()) - 1));
+    on_mrp_inputs_typed();
+}
+
+void StockInEntryForm::on_text1_typed()
+{
+    if (const std::optional<QString> rate = sale_rate_from_text1(read_line_fields())) {
+        in_text1_edit_ = true;
+        txt_s_rate1->setText(*rate);
+        in_text1_edit_ = false;
+    }
+}
+
+// ---------------------------------------------------------------- ADD, MODIFY, DELETE
+
+void StockInEntryForm::cmd_add_Click()
+{
+    const LineFields f = read_line_fields();
+    const LineCheck check = check_before_add(m_, read_header_fields(), f);
+    if (!check.ok) {
+        show_check(check);
+        return;
+    }
+    if (!ask_variations(f, false))
+        return;
+
+    const EntryHeader h = read_entry_header();
+    const WriteOutcome out = add_stock_line(state_.conn, m_, h, stock_line_from_fields(f), state_.cur_user_id,
+                                            state_.opt_kle_gkk == 1);
+    // The lines of one entry keep one supplier.
+    if (out.attempted)
+        combo_accounts->setEnabled(false);
+    if (!out.ok) {
+        state_.ask(out.prompt, out.style, out.title);
+        if (QWidget* w = control(out.focus))
+            w->setFocus();
+        return;
+    }
+    lines_.append(row_for_added_line(m_, f, h, out.code));
+    render_g1_row(lines_.count() - 1);
+    apply(clear_line_fields(m_, false));
+    refresh_class_totals();
+    moved_button_ = Ctl::cmd_add;
+    txt_product->setFocus();
+}
+
+void StockInEntryForm::cmd_modify_Click()
+{
+    if (lines_.empty())
+        return;
+    const int row = g1->currentRow();
+    // With no line picked (the heading current) there is nothing to change.
+    if (row < 0 || row >= lines_.count())
+        return;
+    const LineFields f = read_line_fields();
+    const HeaderFields hf = read_header_fields();
+    LineCheck check = check_before_modify(m_, hf, f);
+    if (!check.ok) {
+        show_check(check);
+        return;
+    }
+    if (!ask_variations(f, true))
+        return;
+    check = validate_line_fields(f);
+    if (!check.ok) {
+        show_check(check);
+        return;
+    }
+    const EntryHeader h = read_entry_header();
+    const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
+    const WriteOutcome out = modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f), code,
+                                               state_.cur_user_id, state_.opt_kle_gkk == 1);
+    if (!out.ok) {
+        state_.ask(out.prompt, out.style, out.title);
+        if (QWidget* w = control(out.focus))
+            w->setFocus();
+        return;
+    }
+    rewrite_modified_row(m_, lines_.row(row), f, h, out.sold_units);
+    render_g1_row(row);
+    apply(clear_line_fields(m_, false));
+    refresh_class_totals();
+    moved_button_ = Ctl::cmd_add;
+    txt_product->setFocus();
+}
+
+void StockInEntryForm::cmd_delete_row_Click()
+{
+    if (lines_.count() == 1 && editing_saved) {
+        state_.ask("LAST ROW IN MODIFICATION CANNOT BE DELETED.", mb_ok);
+        return;
+    }
+    if (lines_.empty())
+        return;
+    const int row = lines_.count() == 1 ? 0 : g1->currentRow();
+    if (row < 0 || row >= lines_.count())
+        return;
+    const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
+    switch (delete_stock_line(state_.conn, code)) {
+        case DeleteResult::deleted:
+        case DeleteResult::vanished:  // deleted elsewhere meanwhile: the grid follows the data file
+            lines_.remove(row);
+            render_g1();
+            refresh_class_totals();
+            break;
+        case DeleteResult::sold:
+            state_.ask("ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD.", mb_ok + mb_critical,
+                       "TARVO : INVALID OPERATION");
+            break;
+        case DeleteResult::failed:
+            state_.ask("DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_ok + mb_critical, "TARVO ");
+            break;
+    }
+}
+
+void StockInEntryForm::take_up_line(int row)
+{
+    if (row < 0 || row >= lines_.count())
+        return;
+    search_on = false;
+    apply(stock_in::take_up_line(m_, lines_.row(row)));
+    moved_button_ = Ctl::cmd_modify;
+}
+
+// ---------------------------------------------------------------- grids
+
+void StockInEntryForm::apply_layout()
+{
+    QStringList headings;
+    for (const QString& h : layout_.heading) headings << h;
+    g1->setHorizontalHeaderLabels(headings);
+    for (int c = 0; c < item_columns; ++c) {
+        g1->setColumnHidden(c, layout_.width[c] == 0);
+        if (layout_.width[c] > 0)
+            g1->setColumnWidth(c, px(layout_.width[c]));
+    }
+}
+
+void StockInEntryForm::render_g1_row(int r)
+{
+    if (g1->rowCount() < lines_.count())
+        g1->setRowCount(lines_.count());
+    const GridRow& row = lines_.row(r);
+    for (int c = 0; c < item_columns; ++c) {
+        set_cell(g1, r, c, row[c]);
+        if (layout_.right[c])
+            g1->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+void StockInEntryForm::render_g1()
+{
+    g1->setUpdatesEnabled(false);
+    const bool held = hold_row_fill;
+    hold_row_fill = true;  // redrawing moves no line into the fields
+    g1->setRowCount(lines_.count());
+    for (int r = 0; r < lines_.count(); ++r) render_g1_row(r);
+    hold_row_fill = held;
+    g1->setUpdatesEnabled(true);
+}
+
+void StockInEntryForm::render_g4(const SummaryCells& cells)
+{
+    for (int r = 0; r < summary_rows; ++r)
+        for (int c = 1; c < summary_columns; ++c)
+            if (cells[r][c]) {
+                set_cell(g4, r, c, *cells[r][c]);
+                g4->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+}
+
+void StockInEntryForm::refresh_class_totals()
+{
+    render_g4(stock_in::refresh_class_totals(m_, lines_));
+}
+
+void StockInEntryForm::Label11_Click()
+{
+    const QString next = toggle_hidden_columns(layout_, Label11->text());
+    apply_layout();
+    if (next == "HIDE COLUMNS") {
+        const bool held = hold_row_fill;
+        hold_row_fill = true;
+        g1->setCurrentCell(-1, -1);
+        g1->clearSelection();
+        hold_row_fill = held;
+    }
+    Label11->setText(next);
+}
+
+void StockInEntryForm::Label27_Click()
+{
+    lines_.sort_on_product();
+    render_g1();
+}
+
+void StockInEntryForm::Label30_Click()
+{
+    lines_.sort_as_fed();
+    render_g1();
+}
+
+void StockInEntryForm::go_to_grid()
+{
+    if (lines_.empty())
+        return;
+    g1->setFocus();
+    int row = lines_.count() - 1;
+    const QRect shown = g1->viewport()->rect();
+    if (!shown.contains(g1->visualRect(g1->model()->index(row, 0)).topLeft()))
+        row = 0;
+    g1->setCurrentCell(row, 0);
+    g1->selectRow(row);
+}
+
+// ---------------------------------------------------------------- keys and focus
+
+void StockInEntryForm::focus_next(QWidget* from, bool forward)
+{
+    if (!validate_leaving(from))
+        return;
+    const std::vector<Ctl> order = focus_order(m_, moved_button_);
+    std::vector<QWidget*> stops;
+    for (Ctl c : order) {
+        QWidget* w = control(c);
+        if (c == Ctl::opt_inclusive && opt_exclusive->isChecked())
+            w = opt_exclusive;
+        if (c == Ctl::txt_mrp && !mrp_unlocked_)
+            continue;
+        if (w)
+            stops.push_back(w);
+    }
+    QWidget* at = from == opt_exclusive ? static_cast<QWidget*>(opt_exclusive) : from;
+    auto it = std::find(stops.begin(), stops.end(), at);
+    if (it == stops.end() && from == opt_exclusive)
+        it = std::find(stops.begin(), stops.end(), opt_inclusive);
+    if (it == stops.end()) {
+        focusNextPrevChild(forward);
+        return;
+    }
+    const int n = int(stops.size());
+    int i = int(it - stops.begin());
+    for (int step = 0; step < n; ++step) {
+        i = (i + (forward ? 1 : -1) + n) % n;
+        QWidget* w = stops[i];
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() != Qt::NoFocus)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
+{
+    if (w == txt_product) {
+        search_on = true;
+        txt_product->selectAll();
+        set_back(txt_product, focus_colour);
+        if (m_.lists_purchases_on_focus) {
+            hold_row_fill = true;
+            show_previous_purchases();
+        }
+        return;
+    }
+    if (w == g1) {
+        hold_row_fill = false;
+        return;
+    }
+    if (w == txt_tax_rate) {
+        lbl_msg->setText("HIT ' + ' KEY ON NUM PAD TO CHANGE VAT % FOR SALE");
+        saved_tax_type_index = combo_inv_type->currentIndex();
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->selectAll();
+        // A click places the cursor after the focus arrives; select once it has.
+        if (reason == Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
+        set_back(e, focus_colour);
+    } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        set_back(w, focus_colour);
+    }
+}
+
+void StockInEntryForm::on_focus_out(QWidget* w)
+{
+    if (in_panels(w)) {
+        if (w == txt_rtn_tot) {
+            set_back(w, total_colour);
+        } else {
+            set_back(w, panel_colour);
+            // Leaving an amount box brings its panel's total up to date.
+            for (const PostingBox& b : posting_boxes())
+                if (control(b.box) == w) {
+                    if (b.returns)
+                        recompute_returns_total();
+                    else
+                        recompute_panel_total();
+                    break;
+                }
+        }
+        return;
+    }
+    if (w == combo_inv_type || w == combo_stock_type) {
+        set_back(w, list_colour);
+        return;
+    }
+    if (w == txt_tax_rate)
+        lbl_msg->clear();
+    if (w == txt_p_rate || w == txt_p_tax)
+        static_cast<QLineEdit*>(w)->setText(fixed(val(static_cast<QLineEdit*>(w)->text()), 2));
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QRadioButton*>(w))
+        set_back(w, plain_colour);
+}
+
+bool StockInEntryForm::product_field_key(QKeyEvent* e)
+{
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            take_highlighted_product();
+            return true;
+        case Qt::Key_Down:
+            if (g->isVisible() && g->currentRow() + 1 < g->rowCount())
+                g->setCurrentCell(g->currentRow() + 1, 0);
+            return true;
+        case Qt::Key_Up:
+            if (g->isVisible() && g->currentRow() > 0)
+                g->setCurrentCell(g->currentRow() - 1, 0);
+            return true;
+        case Qt::Key_F8:
+            if (lines_.empty())
+                return false;
+            go_to_grid();
+            return true;
+        case Qt::Key_F12:
+            if (m_.lists_purchases_on_focus)
+                show_previous_purchases();
+            return m_.lists_purchases_on_focus;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            focus_next(txt_product, e->key() == Qt::Key_Tab);
+            return true;
+        default:
+            break;
+    }
+    if (e->text() == "'") {
+        txt_product->insert(QString(product_field_char('\'')));
+        return true;
+    }
+    return false;
+}
+
+bool StockInEntryForm::grid_key(QKeyEvent* e)
+{
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (g1->currentRow() >= 0) {
+                take_up_line(g1->currentRow());
+                if (Frame1->isEnabled())
+                    txt_product->setFocus();
+            }
+            return true;
+        case Qt::Key_F8:
+            txt_product->setFocus();
+            return true;
+        case Qt::Key_Delete:
+            cmd_delete_row_Click();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
+{
+    const QString text = e->text();
+    if (w == txt_tax_rate && text == "+") {
+        if (const std::optional<QString> next = step_vat_class(m_, state_.vat_scheme, txt_tax_rate->text())) {
+            txt_tax_rate->setText(*next);
+            txt_tax_rate->selectAll();
+            on_vat_typed();
+        }
+        return true;
+    }
+    if (w == txt_s_rate1 && state_.cust_opt_rec.unit_rate != 0 && (text == "+" || text == "-")) {
+        apply(sale_rate_key(text.at(0), read_line_fields()));
+        return true;
+    }
+    if (w == txt_mrp && m_.mrp_key_from_purchase_tax && text == "-") {
+        if (const std::optional<QString> mrp = mrp_from_purchase_tax(read_line_fields()))
+            txt_mrp->setText(*mrp);
+        return true;
+    }
+    if (text.size() == 1 && dropped_by_key_filter(text.at(0)))
+        return true;
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* b = qobject_cast<QPushButton*>(w)) {
+                b->click();
+                return true;
+            }
+            focus_next(w, true);
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            focus_next(w, e->key() == Qt::Key_Tab);
+            return true;
+        case Qt::Key_Escape:
+            if (g->isVisible()) {
+                g->hide();
+            } else if (g3->isVisible()) {
+                g3->hide();
+                Picture3->hide();
+            }
+            return true;
+        case Qt::Key_F8:
+            go_to_grid();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (w == txt_product)
+                return product_field_key(e);
+            if (w == g1)
+                return grid_key(e);
+            if (w == g && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+                focusNextPrevChild(true);
+                return true;
+            }
+            if (w == Combo_bills && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+                open_saved_entry();
+                return true;
+            }
+            return form_key(w, e);
+        }
+        case QEvent::FocusIn:
+            on_focus_in(w, static_cast<QFocusEvent*>(event)->reason());
+            break;
+        case QEvent::FocusOut: {
+            on_focus_out(w);
+            // A box left with the mouse is checked once the click is done (a
+            // click on SAVE checks it first); keyboard moves are checked
+            // before they move.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                pending_validation_ = w;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, w] {
+                        if (pending_validation_ != w)
+                            return;
+                        pending_validation_ = nullptr;
+                        validate_leaving(w);
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (w == txt_mrp && m_.mrp_key_from_purchase_tax) {
+                mrp_unlocked_ = true;
+                txt_mrp->setReadOnly(false);
+                txt_mrp->setFocusPolicy(Qt::StrongFocus);
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            if (watched == g1->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+                const int col = g1->columnAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+                if (col >= 0) {
+                    toggle_column_width(layout_, col);
+                    apply_layout();
+                }
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == g3->viewport()) {
+                const int row = g3->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+                if (row >= 0)
+                    g3_MouseUp(row);
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StockInEntryForm::closeEvent(QCloseEvent* event)
+{
+    // Every line is already in the data file as the user's draft; closing
+    // would only hide it until the next opening.
+    if (!lines_.empty()) {
+        state_.ask(m_.close_refusal, mb_ok);
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------- header checks
+
+bool StockInEntryForm::duplicate_bill_test()
+{
+    if (!m_.tests_duplicate_bill || combo_accounts->currentIndex() < 0)
+        return true;
+    if (!bill_number_used(state_.conn, m_, combo_accounts->currentData().toLongLong(), txt_bill_no->text()))
+        return true;
+    return state_.ask("DUPLICATE BILL NO FOUND. PROCEED.", mb_yes_no + mb_default2, "TARVO WARING") ==
+           ans_yes;
+}
+
+bool StockInEntryForm::refuse_leaving(const LineCheck& c, QWidget* w)
+{
+    if (!c.message.isNull())
+        lbl_msg->setText(c.message);
+    if (c.focus != Ctl::none && control(c.focus) != w) {
+        focus_control(c.focus);
+        return false;
+    }
+    if (in_panels(w) && pic_creditnotes->isAncestorOf(w))
+        show_returns_panel(true, "HIDE CR. NOTES");
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+    return false;
+}
+
+// What a box asks before the focus may leave it; a refusal keeps the focus
+// there (or sends it to the field that is missing) with the reason on the
+// message line.
+bool StockInEntryForm::validate_leaving(QWidget* w)
+{
+    if (!w)
+        return true;
+    if (w == txt_bill_no) {
+        // The duplicate warning only asks; No keeps the focus and says nothing more.
+        return duplicate_bill_test() || refuse_leaving(LineCheck::fail(QString(), Ctl::none), w);
+    }
+    if (w == tex1 || w == tex || w == tex_due) {
+        const QDate d = parse_short_date(static_cast<QLineEdit*>(w)->displayText());
+        const bool ok = w == tex ? in_period(d, state_.fin_yr_start, state_.fin_yr_end) : d.isValid();
+        return ok || refuse_leaving(LineCheck::fail("INVALID DATE", Ctl::none), w);
+    }
+    if (!m_.has_accounts_panel || !in_panels(w))
+        return true;
+    for (Ctl c : checked_panel_boxes()) {
+        if (control(c) != w)
+            continue;
+        const LineCheck check = check_panel_control(c);
+        return check.ok || refuse_leaving(check, w);
+    }
+    return true;
+}
+
+LineCheck StockInEntryForm::check_panel_control(Ctl c) const
+{
+    const Ctl list_ctl = account_list_of(c);
+    const bool chosen = list_ctl != Ctl::none && list(list_ctl)->currentIndex() >= 0;
+    return check_panel_box(c, box(c)->text(), chosen);
+}
+
+void StockInEntryForm::set_date_text(QLineEdit* e, const QDate& d)
+{
+    // A date box changes (and the bill date passes itself on) only when its
+    // text does; a missing date leaves the box as it was.
+    if (!e || !d.isValid())
+        return;
+    const QString text = fmt_short_date(d);
+    if (e->displayText() != text)
+        e->setText(text);
+}
+
+// ---------------------------------------------------------------- panels
+
+QLineEdit* StockInEntryForm::box(Ctl c) const
+{
+    return qobject_cast<QLineEdit*>(control(c));
+}
+
+QComboBox* StockInEntryForm::list(Ctl c) const
+{
+    return qobject_cast<QComboBox*>(control(c));
+}
+
+bool StockInEntryForm::in_panels(const QWidget* w) const
+{
+    return w && m_.has_accounts_panel && (Picture1->isAncestorOf(w) || pic_creditnotes->isAncestorOf(w));
+}
+
+void StockInEntryForm::show_returns_panel(bool shown, const QString& caption)
+{
+    if (!m_.has_accounts_panel)
+        return;
+    pic_creditnotes->setVisible(shown);
+    if (shown)
+        pic_creditnotes->raise();
+    Label62->setText(caption);
+}
+
+void StockInEntryForm::focus_control(Ctl c)
+{
+    QWidget* w = control(c);
+    if (!w)
+        return;
+    if (is_returns_control(c))
+        show_returns_panel(true, "HIDE CR. NOTES");
+    w->setFocus();
+}
+
+PanelFigures StockInEntryForm::read_panel_figures() const
+{
+    PanelFigures f;
+    if (!m_.has_accounts_panel)
+        return f;
+    for (const PostingBox& b : posting_boxes()) {
+        const QLineEdit* e = box(b.box);
+        f.amount[b.box] = box_amount(e->text());
+        f.row_code[b.box] = static_cast<long>(val(e->property("Tag").toString()).units() / Money::scale);
+        if (b.account_list != Ctl::none) {
+            const QComboBox* c = list(b.account_list);
+            f.account[b.box] = c->currentIndex() >= 0 ? c->currentData().toLongLong() : 0;
+        }
+    }
+    f.mrp_tot4 = box_amount(txt_mrp_tot4->text());
+    f.mrp_tot12 = box_amount(txt_mrp_tot12->text());
+    f.mrp_rtn_tot4 = box_amount(txt_mrp_rtn_tot4->text());
+    f.mrp_rtn_tot12 = box_amount(txt_mrp_rtn_tot12->text());
+    f.note_no = txt_note_no->text();
+    f.narration = txt_tag->text();
+    f.no_accounts = chk_account->isChecked();
+    return f;
+}
+
+void StockInEntryForm::recompute_panel_total()
+{
+    if (m_.has_accounts_panel)
+        txt_tot->setText(panel_total_text(panel_total(read_panel_figures())));
+}
+
+void StockInEntryForm::recompute_returns_total()
+{
+    if (m_.has_accounts_panel)
+        txt_rtn_tot->setText(returns_total_text(returns_total(read_panel_figures())));
+}
+
+void StockInEntryForm::Command1_Click()
+{
+    SummaryTexts texts;
+    for (int r = 0; r < summary_rows; ++r)
+        for (int c = 0; c < summary_columns; ++c)
+            texts[r][c] = g4->item(r, c) ? g4->item(r, c)->text() : QString();
+    apply(copy_class_totals_to_accounts(texts));
+    recompute_panel_total();
+    txt_pur_4->setFocus();
+}
+
+void StockInEntryForm::Label62_Click()
+{
+    if (pic_creditnotes->isVisible()) {
+        show_returns_panel(false, "SHOW CR. NOTES");
+        return;
+    }
+    show_returns_panel(true, "HIDE CR. NOTES");
+    txt_prtn_4->setFocus();
+}
+
+void StockInEntryForm::ACCOUNTS_Click()
+{
+    txt_pur_4->setFocus();
+}
+
+// Refills both panels from the purchase's day-book rows and binds each box
+// to the row it shows, so that the next SAVE changes those rows in place.
+void StockInEntryForm::load_bill_accounts()
+{
+    const long vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
+    if (!m_.has_accounts_panel || vno <= 0)
+        return;
+    const long supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    const SavedPanels p = panels_from_rows(read_panel_rows(state_.conn, vno), supcode);
+    for (const LoadedBox& b : p.boxes) {
+        const Ctl list_ctl = account_list_of(b.box);
+        if (list_ctl != Ctl::none) {
+            // A row whose account the list does not hold stays unbound.
+            QComboBox* c = list(list_ctl);
+            const int at = c->findData(QVariant::fromValue<qlonglong>(b.account));
+            if (at < 0)
+                continue;
+            c->setCurrentIndex(at);
+        }
+        QLineEdit* e = box(b.box);
+        e->setText(b.text);
+        e->setProperty("Tag", QString::number(b.code));
+        if (b.mrp)
+            box(b.mrp->first)->setText(b.mrp->second);
+        if (b.note_no)
+            txt_note_no->setText(*b.note_no);
+    }
+    if (p.header) {
+        const SavedHeader& h = *p.header;
+        set_date_text(tex1, h.bill_date);
+        set_date_text(tex, h.input_date);
+        set_date_text(tex_due, h.due_date);
+        set_date_text(tex_lrdate, h.lr_date);
+        txt_lrno->setText(h.lr_no);
+        txt_tag->setText(h.narration);
+        chk_account->setChecked(h.no_accounts);
+    }
+}
+
+// ---------------------------------------------------------------- saved entries
+
+void StockInEntryForm::pre_bills_Click()
+{
+    if (!lines_.empty()) {
+        state_.ask("COMPLETE EXISING ENTRY", mb_ok + mb_critical, "TARVO INVALID OPERATION");
+        txt_product->setFocus();
+        return;
+    }
+    if (combo_accounts->currentIndex() < 0) {
+        state_.ask("SELECT SUPPLIER", mb_ok + mb_critical, "TARVO INVALID SELECTION");
+        combo_accounts->setFocus();
+        return;
+    }
+    Combo_bills->clear();
+    const std::vector<SavedEntry> entries =
+        list_saved_entries(state_.conn, m_, combo_accounts->currentData().toLongLong());
+    if (entries.empty())
+        return;
+    for (const SavedEntry& e : entries)
+        Combo_bills->addItem(e.bill_no, QVariant::fromValue<qlonglong>(e.vno));
+    Combo_bills->setCurrentIndex(-1);
+    Combo_bills->setEnabled(true);
+    Combo_bills->setFocus();
+}
+
+void StockInEntryForm::open_saved_entry()
+{
+    const int at = Combo_bills->currentIndex();
+    if (at < 0 || !lines_.empty())
+        return;
+    const long vno = Combo_bills->itemData(at).toLongLong();
+    // The lines are taken over first: an entry another workstation took
+    // since the list was read is refused before the form changes.
+    const OpenedEntry opened = load_saved_entry(state_.conn, m_, vno, state_.cur_user_id);
+    if (opened.result == OpenResult::refused) {
+        state_.ask("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.", mb_ok);
+        return;
+    }
+    if (opened.result == OpenResult::failed) {
+        state_.ask("DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_ok + mb_critical, "TARVO ");
+        return;
+    }
+    txt_vno->setText(QString::number(vno));
+    txt_bill_no->setText(Combo_bills->itemText(at));
+    g1->setUpdatesEnabled(false);
+    load_bill_accounts();
+    const StoredLine& first = opened.lines.front();
+    if (m_.has_transport_fields && first.out_state == 1)
+        out_state->setChecked(true);
+    set_date_text(tex1, first.bill_date);
+    if (m_.line_date_source == LineDateSource::input_date)
+        set_date_text(tex, first.vdate);
+    for (const StoredLine& line : opened.lines) lines_.append(row_for_saved_line(m_, line));
+    render_g1();
+    g1->setUpdatesEnabled(true);
+
+    editing_saved = true;
+    combo_accounts->setEnabled(false);
+    Combo_bills->setEnabled(false);
+    recompute_panel_total();
+    recompute_returns_total();
+    refresh_class_totals();
+    Frame1->setEnabled(true);
+    txt_product->setFocus();
+}
+
+// ---------------------------------------------------------------- SAVE
+
+SaveFields StockInEntryForm::read_save_fields() const
+{
+    SaveFields f;
+    f.supplier_chosen = combo_accounts->currentIndex() >= 0;
+    f.bill_no = txt_bill_no->text();
+    f.bill_date = tex1->displayText();
+    f.input_date = tex->displayText();
+    if (tex_due)
+        f.due_date = tex_due->displayText();
+    if (txt_lrno) {
+        f.lr_no = txt_lrno->text();
+        f.lr_date = tex_lrdate->displayText();
+    }
+    f.lines = lines_.count();
+    if (m_.has_accounts_panel) {
+        const PanelFigures p = read_panel_figures();
+        f.total = panel_total(p);
+        f.returns_total = returns_total(p);
+    }
+    return f;
+}
+
+StockDocument StockInEntryForm::read_document() const
+{
+    StockDocument d;
+    d.header = read_entry_header();
+    if (tex_due)
+        d.due_date = parse_short_date(tex_due->displayText());
+    if (txt_lrno) {
+        d.lr_no = txt_lrno->text();
+        d.lr_date = parse_short_date(tex_lrdate->displayText());
+    }
+    d.outside_state = out_state && out_state->isChecked();
+    d.panels = read_panel_figures();
+    for (const GridRow& r : lines_.rows())
+        d.line_codes.push_back(static_cast<long>(val(r[col_inv_code]).units() / Money::scale));
+    return d;
+}
+
+void StockInEntryForm::cmd_save_Click()
+{
+    // A box left by the click on SAVE is checked before anything else, as
+    // leaving it with the keyboard would have been.
+    if (QWidget* w = pending_validation_) {
+        pending_validation_ = nullptr;
+        if (!validate_leaving(w))
+            return;
+    }
+    // Stamping walks the grid's rows; moving through them must not take a
+    // line up into the fields.
+    const bool held = hold_row_fill;
+    hold_row_fill = true;
+    const auto restore = qScopeGuard([this, held] { hold_row_fill = held; });
+
+    if (m_.has_accounts_panel) {
+        // Both totals are worked out afresh: a box typed into and not yet
+        // left has not updated its total.
+        recompute_panel_total();
+        recompute_returns_total();
+        for (Ctl c : checked_panel_boxes()) {
+            const LineCheck check = check_panel_control(c);
+            if (!check.ok) {
+                show_check(check);
+                return;
+            }
+        }
+    }
+    repaint();
+    const LineCheck check = check_before_save(m_, read_save_fields(), state_.fin_yr_start, state_.fin_yr_end);
+    if (!check.ok) {
+        show_check(check);
+        return;
+    }
+    const StockDocument doc = read_document();
+    const SaveOutcome out = save_stock_entry(state_.conn, m_, doc, state_.cur_user_id);
+    if (!out.ok) {
+        // Nothing of the save stayed; the entry waits in the form as it was.
+        state_.ask(out.prompt, out.style, out.title);
+        return;
+    }
+    txt_vno->setText(QString::number(out.vno));
+    if (m_.has_accounts_panel)
+        last_saved_supplier = doc.header.supcode;
+    reset_entry_form();
+    show_returns_panel(false, "SHOW CREDIT NOTES");
+    editing_saved = false;
+    combo_accounts->setFocus();
+    g3->hide();
+    Picture3->hide();
+}
+
+void StockInEntryForm::reset_entry_form()
+{
+    last_saved_vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
+    lines_.clear();
+    render_g1();
+    combo_accounts->setCurrentIndex(-1);
+    combo_accounts->setEnabled(true);
+    Combo_bills->clear();
+    Combo_bills->setEnabled(true);
+    txt_vno->setText("0");
+    txt_bill_no->clear();
+    const QString today = fmt_short_date(QDate::currentDate());
+    tex1->setText(today);
+    tex->setText(today);
+    for (int r = 0; r < summary_rows; ++r)
+        for (int c = 1; c < summary_columns; ++c)
+            if (QTableWidgetItem* it = g4->item(r, c))
+                it->setText(QString());
+    if (m_.has_transport_fields) {
+        tex_lrdate->setText(tex1->displayText());
+        txt_lrno->clear();
+        Option1->setChecked(true);
+    }
+    if (m_.has_accounts_panel) {
+        tex_due->setText(tex1->displayText());
+        for (Ctl c : zeroed_panel_boxes()) box(c)->setText("0");
+        for (Ctl c : emptied_panel_boxes()) box(c)->clear();
+        // The next entry's boxes stand for no day-book rows.
+        for (const PostingBox& b : posting_boxes()) box(b.box)->setProperty("Tag", QString());
+        for (Ctl c : {Ctl::combo_debit, Ctl::combo_credit, Ctl::combo_rtn_debit, Ctl::combo_rtn_credit})
+            list(c)->setCurrentIndex(-1);
+        chk_account->setChecked(false);
+        recompute_panel_total();
+        recompute_returns_total();
+    }
+}
+
+}  // namespace tarvo::stock_in

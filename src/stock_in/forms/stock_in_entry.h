@@ -1,0 +1,282 @@
+// The stock-in entry screen: one engine for every member (purchase, delivery
+// note, …), told apart only by its StockInMember record. The controls and
+// handlers carry the screen's own names; the rules, figures and statements
+// live in the stock_in library.
+#pragma once
+
+#include "stock_in/accounts_panel.h"
+#include "stock_in/class_totals.h"
+#include "stock_in/item_grid.h"
+#include "stock_in/line_fields.h"
+#include "stock_in/members.h"
+#include "stock_in/stock_in_save.h"
+
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace tarvo {
+struct SharedState;
+}
+
+namespace tarvo::stock_in {
+
+class ClickLabel;
+
+class StockInEntryForm : public QWidget {
+    Q_OBJECT
+public:
+    // Reads a main-window switch ("all_modify_pur" …); without one the
+    // user's permission rows are read.
+    using RightReader = std::function<bool(const QString& menu_name)>;
+
+    StockInEntryForm(const StockInMember& member, SharedState& state, RightReader rights = {},
+                     QWidget* parent = nullptr);
+    ~StockInEntryForm() override;
+
+    const StockInMember& member() const { return m_; }
+    const ItemGrid& lines() const { return lines_; }
+    QWidget* control(Ctl c) const;
+
+    // ---- Header (Frame2) ----
+    QFrame* Frame2;
+    ClickLabel* lbl_supplier;  // " SUPPLIER ( &5 )"
+    QComboBox* combo_accounts;
+    QLineEdit* txt_bill_no;
+    QLineEdit* tex1;
+    QLineEdit* tex;
+    QLineEdit* txt_lrno = nullptr;      // purchase
+    QLineEdit* tex_lrdate = nullptr;    // purchase
+    QRadioButton* Option1 = nullptr;    // " Within State"
+    QRadioButton* out_state = nullptr;  // "Outside State"
+    QPushButton* pre_bills;
+    QComboBox* Combo_bills;
+    QPushButton* cmd_ord;
+    QComboBox* combo_ord;
+    QLineEdit* txt_vno;     // hidden
+    QPushButton* Command9;  // "&Refresh Lists" / "&Refresh"
+    QPushButton* cmd_save;  // "&SAVE"
+
+    // ---- Line panel (Frame1) ----
+    QFrame* Frame1;
+    ClickLabel* Label25;  // "&3"
+    QComboBox* Combo_man;
+    ClickLabel* Label24;     // "&4"
+    QLineEdit* txt_product;  // property "Tag": the chosen product's mcode
+    QComboBox* combo_mrp;
+    QLineEdit* txt_pack;
+    QLineEdit* txt_batch;
+    QLineEdit* tex_exp;
+    QLineEdit* txt_p_qty;
+    QLineEdit* txt_p_fqty;
+    QLineEdit* txt_p_rate;
+    QLineEdit* txt_p_tax;
+    QLineEdit* txt_disc;
+    QLineEdit* txt_mrp_in;
+    QLineEdit* txt_tax_rate;
+    QLineEdit* txt_mrp;
+    QRadioButton* opt_inclusive;
+    QRadioButton* opt_exclusive;
+    QLineEdit* txt_schm_percent;
+    ClickLabel* lbl_sch;  // " SCH % ?"
+    QLineEdit* txt_schm_s_percent;
+    QLineEdit* txt_s_rate1;
+    QComboBox* combo_rak;
+    QLineEdit* tex2 = nullptr;  // purchase: the line's input date
+    QLabel* lbl_text1;
+    QLineEdit* Text1;
+    QLineEdit* txt_tag1;
+    QComboBox* combo_inv_type;
+    QComboBox* combo_stock_type;
+    QCheckBox* Check1;            // "Msg for variations"
+    QCheckBox* Check2 = nullptr;  // "List Previous" (purchase)
+    QPushButton* cmd_add;
+    QPushButton* cmd_modify;
+    QPushButton* cmd_delete_row;
+    QLabel* lbl_msg;
+    QLabel* profit;
+    QLabel* profit_sale;
+
+    // ---- Grids and lists ----
+    QTableWidget* g1;  // item grid
+    QTableWidget* g4;  // summary by VAT class
+    QTableWidget* g;   // product search list
+    QFrame* Picture3;  // previous purchases of the chosen product
+    QTableWidget* g3;
+    QPushButton* Command2 = nullptr;  // move Picture3 to the top (purchase)
+    QPushButton* Command4 = nullptr;  // and back down
+    ClickLabel* Label11;              // "HIDE COLUMNS" / "SHOW ALL"
+    ClickLabel* Label27;              // "SORT ON PRODUCT"
+    ClickLabel* Label30;              // "SORT AS FED"
+
+    // ---- Accounts panel (purchase) ----
+    QFrame* Picture1 = nullptr;
+    ClickLabel* ACCOUNTS = nullptr;  // "ACCOUNTS ( &2 )"
+    QLineEdit* txt_pur_4 = nullptr;
+    QLineEdit* txt_vat_4 = nullptr;
+    QLineEdit* txt_pur_12 = nullptr;
+    QLineEdit* txt_vat_12 = nullptr;
+    QLineEdit* txt_pur_0 = nullptr;
+    QLineEdit* txt_mrp_tot4 = nullptr;
+    QLineEdit* txt_pur_is = nullptr;
+    QLineEdit* txt_cst = nullptr;
+    QLineEdit* txt_round = nullptr;
+    QLineEdit* txt_mrp_tot12 = nullptr;
+    QLineEdit* txt_tot = nullptr;
+    QLineEdit* tex_due = nullptr;
+    QComboBox* combo_debit = nullptr;  // " DEDUCTIONS"
+    QLineEdit* txt_debit = nullptr;
+    QComboBox* combo_credit = nullptr;  // " ADDITIONS"
+    QLineEdit* txt_credit = nullptr;
+    QCheckBox* chk_account = nullptr;  // "No Accounts", never shown
+    QLineEdit* txt_tag = nullptr;      // " NARRATION"
+    QCheckBox* chk1 = nullptr;         // "Checked"
+    QPushButton* Command1 = nullptr;   // "&Copy to accounts"
+    ClickLabel* Label62 = nullptr;     // "SHOW CR. NOTES" / "HIDE CR. NOTES"
+
+    // ---- Returns panel (purchase), over the accounts panel while shown ----
+    QFrame* pic_creditnotes = nullptr;
+    QLineEdit* txt_prtn_4 = nullptr;
+    QLineEdit* txt_vrtn_4 = nullptr;
+    QLineEdit* txt_prtn_12 = nullptr;
+    QLineEdit* txt_vrtn_12 = nullptr;
+    QLineEdit* txt_rtn_0 = nullptr;
+    QLineEdit* txt_mrp_rtn_tot4 = nullptr;
+    QLineEdit* txt_rtn_is = nullptr;
+    QLineEdit* txt_rtn_cst = nullptr;
+    QLineEdit* txt_rtn_novat = nullptr;
+    QLineEdit* txt_rtn_round = nullptr;
+    QLineEdit* txt_rtn_tot = nullptr;
+    QLineEdit* txt_mrp_rtn_tot12 = nullptr;  // hidden
+    QLineEdit* txt_note_no = nullptr;
+    QComboBox* combo_rtn_credit = nullptr;  // " DEDUCTIONS"
+    QLineEdit* txt_rtn_credit = nullptr;
+    QComboBox* combo_rtn_debit = nullptr;  // " ADDITIONS"
+    QLineEdit* txt_rtn_debit = nullptr;
+
+    // ---- Form values ----
+    bool search_on = false;         // typing in the product field may search
+    bool editing_saved = false;     // the entry already has its voucher number
+    bool hold_row_fill = false;     // purchase: moving the grid row does not take the line up
+    int draft_op = 0;               // the `unsaved` code of the drafts found at opening
+    int saved_tax_type_index = -1;  // tax type when the VAT field got the focus
+    long last_saved_vno = 0;        // the entry saved last in this opening (printing, labels)
+    long last_saved_supplier = 0;   // purchase: its supplier
+
+public slots:
+    void Form_Load();
+    void Command9_Click();
+    void combo_accounts_Click();
+    void cmd_ord_Click();
+    void txt_product_Change();
+    void list_matching_products();
+    void take_highlighted_product();
+    void show_previous_purchases();  // the product field's F12
+    void combo_mrp_Click(int index);
+    void g3_MouseUp(int row);
+    void cmd_add_Click();
+    void cmd_modify_Click();
+    void cmd_delete_row_Click();
+    void take_up_line(int row);
+    void Label11_Click();
+    void Label27_Click();
+    void Label30_Click();
+    void refresh_class_totals();
+    void load_unsaved_lines();
+    // Header, panels, SAVE and saved entries.
+    bool duplicate_bill_test();
+    void pre_bills_Click();
+    void open_saved_entry();  // Enter in Combo_bills
+    void load_bill_accounts();
+    void recompute_panel_total();
+    void recompute_returns_total();
+    void Command1_Click();
+    void Label62_Click();
+    void ACCOUNTS_Click();
+    void cmd_save_Click();
+    void reset_entry_form();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void build_header();
+    void build_line_panel();
+    void build_grids();
+    void build_panels();
+    QLineEdit* panel_box(QWidget* parent, Ctl c, int row, int column, int top);
+    QComboBox* panel_list(QWidget* parent, Ctl list, Ctl box, int row, int top);
+    void wire();
+    QLineEdit* line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len = 0);
+    QComboBox* combo(QWidget* parent, Ctl c, int x, int y, int w);
+    void caption(QWidget* parent, Ctl c, int x, int y, int w);
+
+    LineFields read_line_fields() const;
+    HeaderFields read_header_fields() const;
+    EntryHeader read_entry_header() const;
+    void apply(const FieldUpdates& u);
+    void set_text(Ctl c, const QString& text);
+    void show_check(const LineCheck& c);
+    bool ask_variations(const LineFields& f, bool for_modify);
+    void set_product_tag(long mcode);
+    long product_tag() const;
+
+    PanelFigures read_panel_figures() const;
+    SaveFields read_save_fields() const;
+    StockDocument read_document() const;
+    QLineEdit* box(Ctl c) const;
+    QComboBox* list(Ctl c) const;
+    bool in_panels(const QWidget* w) const;
+    void show_returns_panel(bool shown, const QString& caption);
+    void focus_control(Ctl c);
+    void set_date_text(QLineEdit* e, const QDate& d);
+    bool validate_leaving(QWidget* w);
+    LineCheck check_panel_control(Ctl c) const;
+    bool refuse_leaving(const LineCheck& c, QWidget* w);
+
+    void focus_next(QWidget* from, bool forward);
+    void go_to_grid();
+    void on_focus_in(QWidget* w, Qt::FocusReason reason);
+    void on_focus_out(QWidget* w);
+    bool product_field_key(QKeyEvent* e);
+    bool grid_key(QKeyEvent* e);
+    bool form_key(QWidget* w, QKeyEvent* e);
+
+    void on_sale_rate_changed();
+    void on_margin_input_changed(MarginChange change);
+    void on_vat_typed();
+    void on_mrp_inputs_typed();
+    void on_text1_typed();
+
+    void render_g1();
+    void render_g1_row(int r);
+    void apply_layout();
+    void render_g4(const SummaryCells& cells);
+    void choose_by_data(QComboBox* c, long code, bool last_if_missing);
+
+    const StockInMember& m_;
+    SharedState& state_;
+    RightReader rights_;
+    ItemGrid lines_;
+    GridLayout layout_;
+    Ctl moved_button_ = Ctl::none;
+    long g3_mcode_ = 0;  // the product whose purchases g3 lists
+    bool in_text1_edit_ = false;
+    bool mrp_unlocked_ = false;
+    QWidget* pending_validation_ = nullptr;  // a box left by the mouse, checked once the click is done
+    std::map<Ctl, QWidget*> controls_;
+    std::map<Ctl, QLabel*> panel_labels_;
+};
+
+}  // namespace tarvo::stock_in

@@ -1,0 +1,15 @@
+// The main window's stock-in menus: " Purchases" (F5, `mmpur`) and
+// "Delivery Note" (F6, `mnu_del_note`). A second choice of a menu brings the
+// open screen forward.
+#pragma once
+
+namespace tarvo {
+class MDIForm1;
+struct SharedState;
+}  // namespace tarvo
+
+namespace tarvo::stock_in {
+
+void register_stock_in_menus(MDIForm1& window, SharedState& state);
+
+}  // namespace tarvo::stock_in

@@ -1,0 +1,270 @@
+#include "item_grid.h"
+
+#include "core/dates.h"
+#include "figures.h"
+#include "line_amounts.h"
+
+#include <algorithm>
+
+namespace tarvo::stock_in {
+
+namespace {
+
+constexpr int default_width = 960;  // a grid column nobody sized
+
+struct ColumnSpec {
+    const char* heading;
+    int width;
+    bool right;
+};
+
+// Columns 0 to 26 as "SHOW ALL" lays them out again; the delivery note opens
+// with exactly these.
+const ColumnSpec shown_again[27] = {
+    {"PRODUCT", 4000, false},    {"PACK", 700, true},        {"BATCH", 1000, true},
+    {"EXP", 850, true},          {"QTY", 875, true},         {"FQTY", 700, true},
+    {"PUR.RATE", 1150, true},    {"P.TAX", 700, true},       {"EXCISE", 800, false},
+    {"MRP FOR TAX", 1500, true}, {"MRP INCL", 1500, true},   {"U RATE", 1500, true},
+    {"RATE2", 0, false},         {"DISC", 800, true},        {"INCL", 800, true},
+    {"P.SCH DIS", 1200, true},   {"S.SCH DIS", 1200, true},  {"VAT", 800, true},
+    {"TAX TYPE", 800, false},    {"STOCK TYPE", 800, false}, {"SHORT.P.QTY", 0, false},
+    {"SHORT.F.QTY", 0, false},   {"A.QTY", 0, true},         {"A.F.QTY", 900, false},
+    {"NOTE", 5000, false},       {"CHECK", 1000, false},     {"MCODE", 1000, true},
+};
+
+const char* const amount_headings[] = {"BASIC VALUE", "EXCISE", "SUB TOTAL", "DISCOUNT",
+                                       "TAX",         "TOTAL",  "TAX COL ON"};
+
+QString number_text(int n)
+{
+    return QString::number(n);
+}
+
+void fill_from_fields(const StockInMember& m, GridRow& r, const LineFields& f, const EntryHeader& h)
+{
+    r[col_product] = f.product;
+    r[col_pack] = f.pack.trimmed();
+    r[col_batch] = f.batch.trimmed();
+    r[col_exp] = f.expiry;
+    r[col_qty] = number_text(f.qty.trimmed().toInt());
+    r[col_fqty] = number_text(f.fqty.trimmed().toInt());
+    r[col_pur_rate] = fixed(val(f.p_rate), 2);
+    r[col_p_tax] = fixed(val(f.p_tax), 2);
+    r[col_mrp_for_tax] = fixed(val(f.mrp), 4);
+    r[col_mrp_incl] = fixed(val(f.mrp_in), 4);
+    r[col_u_rate] = fixed(val(f.s_rate1), 4);
+    r[col_disc] = fixed(val(f.disc), 2);
+    r[col_incl] = f.inclusive ? "TRUE" : "FALSE";
+    r[col_p_sch_dis] = fixed(val(f.schm_percent), 2);
+    r[col_s_sch_dis] = fixed(val(f.schm_s_percent), 2);
+    r[col_vat] = fixed(val(f.tax_rate), 2);
+    const StockLine line = stock_line_from_fields(f);
+    r[col_tax_type] = number_text(line.tax_type);
+    r[col_stock_type] = number_text(line.stk_status);
+    r[col_rack] = f.rack_code ? QString::number(*f.rack_code) : QString();
+    if (m.stores_note)
+        r[col_note] = f.note.trimmed();
+    r[col_check] = m.check_always_true || f.checked ? "TRUE" : "FALSE";
+    r[col_mcode] = QString::number(f.mcode);
+    r[col_order] = QString::number(h.ord_no);
+    if (m.has_line_date)
+        r[col_ip_date] = f.line_date;
+}
+
+}  // namespace
+
+GridLayout opening_layout(const StockInMember& m)
+{
+    GridLayout l;
+    for (int c = 0; c < 27; ++c) {
+        l.heading[c] = shown_again[c].heading;
+        l.width[c] = shown_again[c].width;
+        l.right[c] = shown_again[c].right;
+    }
+    if (m.shows_a_qty) {
+        l.width[col_a_qty] = 900;
+        l.width[col_a_fqty] = 0;
+    }
+    l.heading[col_inv_code] = "INV CODE";
+    l.width[col_inv_code] = 1000;
+    l.right[col_inv_code] = true;
+    for (int c = col_basic_value; c <= col_tax_col_on; ++c) {
+        l.heading[c] = amount_headings[c - col_basic_value];
+        l.width[c] = 2000;
+        l.right[c] = true;
+    }
+    if (m.heads_last_columns) {
+        l.heading[col_ip_date] = "I.P DATE";
+        l.heading[col_order] = "ORDER";
+        l.width[col_ip_date] = l.width[col_order] = 2000;
+        l.right[col_ip_date] = l.right[col_order] = true;
+    } else {
+        l.width[col_ip_date] = l.width[col_order] = default_width;
+    }
+    return l;
+}
+
+QString toggle_hidden_columns(GridLayout& layout, const QString& caption)
+{
+    if (caption == "HIDE COLUMNS") {
+        for (int c : {int(col_pack), int(col_pur_rate), int(col_p_tax), int(col_excise_rate),
+                      int(col_mrp_for_tax), int(col_mrp_incl)})
+            layout.width[c] = 0;
+        for (int c = col_rate2; c <= col_mcode; ++c) layout.width[c] = 0;
+        return "SHOW ALL";
+    }
+    for (int c = 0; c < 27; ++c) {
+        layout.heading[c] = shown_again[c].heading;
+        layout.width[c] = shown_again[c].width;
+        if (shown_again[c].right)
+            layout.right[c] = true;
+    }
+    return "HIDE COLUMNS";
+}
+
+void toggle_column_width(GridLayout& layout, int col)
+{
+    struct Rule {
+        int col, normal, wide_from;
+    };
+    static const Rule rules[] = {{1, 1400, 1001}, {2, 1000, 901}, {3, 800, 701}, {4, 800, 701}, {5, 800, 701},
+                                 {6, 1100, 901},  {7, 800, 701},  {8, 800, 701}, {9, 1500, 901}};
+    if (col == 0) {
+        for (const Rule& r : rules) layout.width[r.col] = r.normal;
+        return;
+    }
+    for (const Rule& r : rules)
+        if (r.col == col)
+            layout.width[col] = layout.width[col] >= r.wide_from ? 250 : r.normal;
+}
+
+void ItemGrid::sort_as_fed()
+{
+    std::stable_sort(rows_.begin(), rows_.end(), [](const GridRow& a, const GridRow& b) {
+        return val(a[col_inv_code]) < val(b[col_inv_code]);
+    });
+}
+
+void ItemGrid::sort_on_product()
+{
+    std::stable_sort(rows_.begin(), rows_.end(), [](const GridRow& a, const GridRow& b) {
+        return a[col_product].compare(b[col_product], Qt::CaseInsensitive) < 0;
+    });
+}
+
+GridRow row_for_added_line(const StockInMember& m, const LineFields& f, const EntryHeader& h, long code)
+{
+    GridRow r;
+    fill_from_fields(m, r, f, h);
+    const StockLine line = stock_line_from_fields(f);
+    r[col_a_qty] = whole_or_empty(static_cast<long long>(line.p_sqty + line.p_fqty) * line.packing);
+    r[col_inv_code] = QString::number(code);
+    compute_row_amounts(m, r);
+    return r;
+}
+
+void rewrite_modified_row(const StockInMember& m, GridRow& r, const LineFields& f, const EntryHeader& h,
+                          int sold_units)
+{
+    fill_from_fields(m, r, f, h);
+    const StockLine line = stock_line_from_fields(f);
+    r[col_a_qty] =
+        whole_or_empty(static_cast<long long>(line.p_sqty + line.p_fqty) * line.packing - sold_units);
+    compute_row_amounts(m, r);
+}
+
+GridRow row_for_draft_line(const StockInMember& m, const StoredLine& s)
+{
+    GridRow r;
+    r[col_product] = s.mname.toUpper();
+    r[col_pack] = QString::number(s.packing);
+    r[col_batch] = s.batch;
+    r[col_exp] = fmt_expiry(s.exp_dt);
+    r[col_qty] = QString::number(s.p_sqty);
+    r[col_fqty] = QString::number(s.p_fqty);
+    r[col_pur_rate] = plain(s.p_rate);
+    r[col_p_tax] = plain(s.p_tax);
+    r[col_mrp_for_tax] = plain(s.mrp);
+    r[col_mrp_incl] = plain(s.mrp_in);
+    r[col_u_rate] = plain(s.rate);
+    r[col_disc] = plain(s.disc);
+    r[col_incl] = s.incl == 1 ? "TRUE" : "FALSE";
+    r[col_p_sch_dis] = fixed(s.schm_disc, 2);
+    r[col_vat] = plain(s.tax_rate);
+    r[col_tax_type] = QString::number(s.tax_type);
+    r[col_stock_type] = QString::number(s.stk_status);
+    r[col_a_qty] = QString::number(s.a_sqty);
+    r[col_note] = s.tag;
+    r[col_check] = QString::number(s.checked);
+    r[col_mcode] = QString::number(s.mcode);
+    r[col_inv_code] = QString::number(s.code);
+    compute_row_amounts(m, r);
+    if (m.has_line_date)
+        r[col_ip_date] = fmt_short_date(s.vdate);
+    r[col_order] = QString::number(s.ord_no);
+    return r;
+}
+
+GridRow row_for_saved_line(const StockInMember& m, const StoredLine& s)
+{
+    GridRow r = row_for_draft_line(m, s);
+    r[col_p_tax] = fixed(s.p_tax, 2);
+    r[col_mrp_for_tax] = fixed(s.mrp, 4);
+    r[col_mrp_incl] = fixed(s.mrp_in, 4);
+    r[col_u_rate] = fixed(s.rate, 4);
+    r[col_disc] = fixed(s.disc, 2);
+    return r;
+}
+
+FieldUpdates take_up_line(const StockInMember& m, const GridRow& r)
+{
+    FieldUpdates u;
+    u.product_tag = static_cast<long>(val(r[col_mcode]).units() / Money::scale);
+    u.set(Ctl::txt_product, r[col_product]);
+    u.set(Ctl::txt_pack, r[col_pack]);
+    u.set(Ctl::txt_batch, r[col_batch]);
+    u.set(Ctl::tex_exp, fmt_expiry(parse_expiry(r[col_exp])));
+    u.set(Ctl::txt_p_qty, r[col_qty]);
+    u.set(Ctl::txt_p_fqty, r[col_fqty]);
+    u.set(Ctl::txt_p_rate, r[col_pur_rate]);
+    u.set(Ctl::txt_p_tax, r[col_p_tax]);
+    u.set(Ctl::txt_mrp, r[col_mrp_for_tax]);
+    u.set(Ctl::txt_mrp_in, r[col_mrp_incl]);
+    u.set(Ctl::txt_s_rate1, r[col_u_rate]);
+    u.set(Ctl::txt_disc, r[col_disc]);
+    u.inclusive = r[col_incl] == "TRUE";
+    u.set(Ctl::txt_schm_percent, r[col_p_sch_dis]);
+    u.set(Ctl::txt_schm_s_percent, r[col_s_sch_dis]);
+    u.set(Ctl::txt_tax_rate, r[col_vat]);
+    u.tax_type_index = leading_number(r[col_tax_type]) - 1;
+    u.stock_type_index = leading_number(r[col_stock_type]) - 1;
+    // An empty rack cell reads as code 0, as any number read from a cell.
+    u.rack_code = static_cast<long>(val(r[col_rack]).units() / Money::scale);
+    if (m.has_accounts_panel) {
+        u.set(Ctl::txt_tag, r[col_note]);
+        u.checked = r[col_check] == "TRUE";
+    }
+    if (m.has_line_date)
+        u.set(Ctl::tex2, r[col_ip_date]);
+    return u;
+}
+
+void compute_row_amounts(const StockInMember& m, GridRow& r)
+{
+    LineAmountInputs in;
+    in.tax_type = whole_quantity(r[col_tax_type]);
+    in.qty = whole_quantity(r[col_qty]);
+    in.fqty = whole_quantity(r[col_fqty]);
+    in.mrp_for_tax = val(r[col_mrp_for_tax]);
+    in.p_rate = val(r[col_pur_rate]);
+    in.p_tax = val(r[col_p_tax]);
+    in.excise = val(r[col_excise_rate]);
+    in.disc = val(r[col_disc]);
+    in.schm_disc = val(r[col_p_sch_dis]);
+    AmountCells cells;
+    for (int i = 0; i < 7; ++i) cells[i] = r[col_basic_value + i];
+    compute_line_amounts(cells, in, m.untaxed);
+    for (int i = 0; i < 7; ++i) r[col_basic_value + i] = cells[i];
+}
+
+}  // namespace tarvo::stock_in

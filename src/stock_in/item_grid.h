@@ -1,0 +1,142 @@
+// The item grid g1 of a stock-in entry: 37 columns per line, kept as the
+// texts the screen shows (the amounts are read back from them, as the
+// totals are built from the rounded figures). The form mirrors this model.
+#pragma once
+
+#include "line_fields.h"
+#include "members.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace tarvo::stock_in {
+
+enum ItemCol {
+    col_product = 0,
+    col_pack,
+    col_batch,
+    col_exp,
+    col_qty,
+    col_fqty,
+    col_pur_rate,
+    col_p_tax,
+    col_excise_rate,  // "EXCISE" per pack: no field fills it
+    col_mrp_for_tax,
+    col_mrp_incl,
+    col_u_rate,
+    col_rate2,
+    col_disc,
+    col_incl,
+    col_p_sch_dis,
+    col_s_sch_dis,
+    col_vat,
+    col_tax_type,
+    col_stock_type,
+    col_rack,  // "SHORT.P.QTY": the rack code of a line added in this opening
+    col_short_fqty,
+    col_a_qty,
+    col_a_fqty,
+    col_note,
+    col_check,
+    col_mcode,
+    col_inv_code,
+    col_basic_value,
+    col_excise,
+    col_sub_total,
+    col_discount,
+    col_tax,
+    col_total,
+    col_tax_col_on,
+    col_ip_date,
+    col_order,
+    item_columns
+};
+
+using GridRow = std::array<QString, item_columns>;
+
+// Headings, widths (twips; 0 hides) and alignment of the grid.
+struct GridLayout {
+    std::array<QString, item_columns> heading;
+    std::array<int, item_columns> width{};
+    std::array<bool, item_columns> right{};
+};
+// The layout the member's grid opens with.
+GridLayout opening_layout(const StockInMember& m);
+
+// "HIDE COLUMNS" / "SHOW ALL": narrows the grid to product, batch, expiry,
+// quantities, sale rate and the amounts, and back. Returns the new caption.
+QString toggle_hidden_columns(GridLayout& layout, const QString& caption);
+// Right button on a column: its width between normal and narrow.
+void toggle_column_width(GridLayout& layout, int col);
+
+// The item grid's lines.
+class ItemGrid {
+public:
+    int count() const { return int(rows_.size()); }
+    bool empty() const { return rows_.empty(); }
+    const GridRow& row(int i) const { return rows_.at(i); }
+    GridRow& row(int i) { return rows_.at(i); }
+    const std::vector<GridRow>& rows() const { return rows_; }
+    void append(const GridRow& r) { rows_.push_back(r); }
+    void remove(int i) { rows_.erase(rows_.begin() + i); }
+    void clear() { rows_.clear(); }
+    // "SORT AS FED": by INV CODE as numbers; "SORT ON PRODUCT": by name, case ignored.
+    void sort_as_fed();
+    void sort_on_product();
+
+private:
+    std::vector<GridRow> rows_;
+};
+
+// The header values a line takes into the grid and the data file.
+struct EntryHeader {
+    long supcode = 0;  // the chosen supplier, 0 when none
+    QString bill_no;   // as typed
+    QDate bill_date;   // tex1
+    QDate input_date;  // tex (purchase: accounting date; delivery: input date)
+    long vno = 0;      // txt_vno: 0 for a new entry
+    int ord_no = 0;    // combo_ord: 0 outside order mode
+};
+
+// The grid row of a line just added.
+GridRow row_for_added_line(const StockInMember& m, const LineFields& f, const EntryHeader& h, long code);
+// The current row rewritten by MODIFY; `sold_units` already sold from the batch.
+void rewrite_modified_row(const StockInMember& m, GridRow& r, const LineFields& f, const EntryHeader& h,
+                          int sold_units);
+
+// An inventory row as the loaders read it.
+struct StoredLine {
+    long code = 0;
+    long vno = 0;
+    long supcode = 0;
+    QString bill_no;
+    QDate bill_date;
+    QDate vdate;
+    long mcode = 0;
+    QString mname;
+    int packing = 0;  // the product's packing now
+    QString batch;
+    QDate exp_dt;
+    int p_sqty = 0, p_fqty = 0, a_sqty = 0;
+    Money p_rate, p_tax, mrp, mrp_in, rate, disc, schm_disc, tax_rate;
+    int incl = 0, tax_type = 0, stk_status = 0;
+    QString tag;
+    int checked = 0;
+    int ord_no = 0;
+    int out_state = 0;
+};
+// The grid row of a reloaded draft line (amounts computed).
+GridRow row_for_draft_line(const StockInMember& m, const StoredLine& s);
+// The grid row of a line of a saved entry opened again: as a draft line,
+// with its rates and taxes in their fixed formats.
+GridRow row_for_saved_line(const StockInMember& m, const StoredLine& s);
+
+// Taking a line up into the line fields for change.
+FieldUpdates take_up_line(const StockInMember& m, const GridRow& r);
+
+// The line's amounts from its own cells (columns 28 to 34).
+void compute_row_amounts(const StockInMember& m, GridRow& r);
+
+}  // namespace tarvo::stock_in

@@ -1,0 +1,650 @@
+#include "stock_in_data.h"
+
+#include "core/dates.h"
+#include "core/msgbox.h"
+#include "figures.h"
+
+#include <QStringList>
+
+namespace tarvo::stock_in {
+
+namespace {
+
+// A write refused by its rules: the transaction is rolled back and the box
+// shown, with no further try.
+struct Refusal {
+    QString prompt;
+    int style = mb_ok;
+    QString title;
+    Ctl focus = Ctl::none;
+};
+
+WriteOutcome refused(const Refusal& r, int tries)
+{
+    WriteOutcome o;
+    o.prompt = r.prompt;
+    o.style = r.style;
+    o.title = r.title;
+    o.focus = r.focus;
+    o.tries = tries;
+    return o;
+}
+
+int as_int(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+long as_long(const QVariant& v)
+{
+    return v.isNull() ? 0 : static_cast<long>(v.toLongLong());
+}
+QVariant date_param(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+// The first text above every text that begins with `prefix`, in code-point
+// order (the collation "C" the name index is built with).
+QString prefix_successor(const QString& prefix)
+{
+    QString s = prefix;
+    while (!s.isEmpty()) {
+        const char16_t last = s.back().unicode();
+        if (last < 0xFFFF) {
+            s.back() = QChar(char16_t(last + 1));
+            return s;
+        }
+        s.chop(1);
+    }
+    return s;
+}
+
+// Reads the order line a line is booked against, locked until commit, and
+// checks the quantity against what is still open on it.
+void check_order_line(Db& db, long mcode, int ord_no, long supcode, int qty)
+{
+    Recordset rs = db.open_query(
+        "select qty, sup_qty1 from order_tbl where mcode = ? and ord_no = ? and qty - sup_qty1 > 0 "
+        "and supcode = ? and ord_can = 0 and ord_exe = 1 order by code limit 1 for update",
+        {qlonglong(mcode), ord_no, qlonglong(supcode)});
+    if (rs.eof())
+        throw Refusal{"Product not found in this order", mb_ok, QString(), Ctl::none};
+    const int open = as_int(rs["qty"]) - as_int(rs["sup_qty1"]);
+    if (qty > open)
+        throw Refusal{"Qty should not exceed " + QString::number(open), mb_ok, QString(), Ctl::txt_p_qty};
+}
+
+void book_on_order(Db& db, const EntryHeader& h, long mcode, int qty, int fqty)
+{
+    db.run_sql(
+        "update order_tbl set sup_qty1 = sup_qty1 + ?, sup_fqty1 = sup_fqty1 + ? "
+        "where ord_no = ? and supcode = ? and mcode = ?",
+        {qty, fqty, h.ord_no, qlonglong(h.supcode), qlonglong(mcode)});
+}
+
+// The columns a line's own values go to, with their values; shared by ADD
+// and MODIFY.
+struct ColumnValues {
+    QStringList columns;
+    QVariantList values;
+    void add(const QString& c, const QVariant& v)
+    {
+        columns << c;
+        values << v;
+    }
+};
+
+void add_line_values(ColumnValues& cv, const StockInMember& m, const StockLine& l)
+{
+    cv.add("mcode", qlonglong(l.mcode));
+    cv.add("p_sqty", l.p_sqty);
+    cv.add("p_fqty", l.p_fqty);
+    cv.add("exp_dt", date_param(l.exp_dt));
+    cv.add("batch", l.batch);
+    cv.add("p_rate", l.p_rate.to_variant());
+    cv.add("rate", l.rate.to_variant());
+    cv.add("mrp", l.mrp.to_variant());
+    cv.add("mrp_in", l.mrp_in.to_variant());
+    cv.add("incl", l.incl);
+    cv.add("p_tax", l.p_tax.to_variant());
+    cv.add("disc", l.disc.to_variant());
+    cv.add("schm_disc", l.schm_disc.to_variant());
+    cv.add("tax_rate", l.tax_rate.to_variant());
+    const SaleAccounts acts = sale_accounts_for_rate(l.tax_rate);
+    if (acts.tax_act)
+        cv.add("tax_act", *acts.tax_act);
+    if (acts.sale_act)
+        cv.add("sale_act", *acts.sale_act);
+    if (m.stores_note)
+        cv.add("tag", l.note);
+    cv.add("tax_type", l.tax_type);
+    cv.add("stk_status", l.stk_status);
+    cv.add("rak_id", qlonglong(l.rak_id));
+    cv.add("packing", l.packing);
+}
+
+QVariant line_vdate(const StockInMember& m, const EntryHeader& h, const StockLine& l)
+{
+    return date_param(m.line_date_source == LineDateSource::line_date ? l.line_date : h.input_date);
+}
+
+StoredLine stored_line(const Recordset& rs, const StockInMember& m)
+{
+    StoredLine s;
+    s.code = as_long(rs["code"]);
+    s.vno = as_long(rs["vno"]);
+    s.supcode = as_long(rs["supcode"]);
+    s.bill_no = rs.text(m.bill_no_column);
+    s.bill_date = rs[m.bill_date_column].toDate();
+    s.vdate = rs["vdate"].toDate();
+    s.mcode = as_long(rs["mcode"]);
+    s.mname = rs.text("mname");
+    s.packing = as_int(rs["product_packing"]);
+    s.batch = rs.text("batch");
+    s.exp_dt = rs["exp_dt"].toDate();
+    s.p_sqty = as_int(rs["p_sqty"]);
+    s.p_fqty = as_int(rs["p_fqty"]);
+    s.a_sqty = as_int(rs["a_sqty"]);
+    s.p_rate = Money::from_variant(rs["p_rate"]);
+    s.p_tax = Money::from_variant(rs["p_tax"]);
+    s.mrp = Money::from_variant(rs["mrp"]);
+    s.mrp_in = Money::from_variant(rs["mrp_in"]);
+    s.rate = Money::from_variant(rs["rate"]);
+    s.disc = Money::from_variant(rs["disc"]);
+    s.schm_disc = Money::from_variant(rs["schm_disc"]);
+    s.tax_rate = Money::from_variant(rs["tax_rate"]);
+    s.incl = as_int(rs["incl"]);
+    s.tax_type = as_int(rs["tax_type"]);
+    s.stk_status = as_int(rs["stk_status"]);
+    s.tag = rs.text("tag");
+    s.checked = as_int(rs["checked"]);
+    s.ord_no = as_int(rs["ord_no"]);
+    s.out_state = as_int(rs["out_state"]);
+    return s;
+}
+
+}  // namespace
+
+// ---- Lists ----
+
+std::vector<ListEntry> list_suppliers(Db& db)
+{
+    std::vector<ListEntry> out;
+    for (Recordset rs =
+             db.open_query("select a.code, a.name from ledger_acts a join ledger_grps g on a.type = g.code "
+                           "where g.parent = 23 order by a.name, a.code");
+         !rs.eof(); rs.move_next())
+        out.push_back({rs.text("name").toUpper(), as_long(rs["code"])});
+    return out;
+}
+
+std::vector<ListEntry> list_manufacturers(Db& db)
+{
+    std::vector<ListEntry> out;
+    for (Recordset rs =
+             db.open_query("select man_code, man_name from manufactures order by man_name, man_code");
+         !rs.eof(); rs.move_next())
+        out.push_back({rs.text("man_name").toUpper(), as_long(rs["man_code"])});
+    return out;
+}
+
+std::vector<ListEntry> list_racks(Db& db)
+{
+    std::vector<ListEntry> out;
+    for (Recordset rs = db.open_query("select code, name from rak order by code"); !rs.eof(); rs.move_next())
+        out.push_back({rs.text("name"), as_long(rs["code"])});
+    return out;
+}
+
+std::vector<ListEntry> list_panel_accounts(Db& db)
+{
+    std::vector<ListEntry> out;
+    for (Recordset rs = db.open_query(
+             "select a.code, a.name from ledger_acts a join ledger_grps g on a.type = g.code "
+             "where a.code > 100 and upper(g.p_type) in ('INCOME', 'EXPENSE') order by a.name, a.code");
+         !rs.eof(); rs.move_next())
+        out.push_back({rs.text("name").toUpper(), as_long(rs["code"])});
+    return out;
+}
+
+std::optional<Money> supplier_discount(Db& db, long supcode)
+{
+    const QVariant v = db.scalar("select disc from ledger_acts where code = ?", {qlonglong(supcode)});
+    if (!v.isValid())
+        return std::nullopt;
+    return Money::from_variant(v);
+}
+
+std::vector<int> pending_orders(Db& db, long supcode)
+{
+    std::vector<int> out;
+    for (Recordset rs =
+             db.open_query("select distinct ord_no from order_tbl where supcode = ? and ord_exe = 1 "
+                           "and ord_can = 0 order by ord_no",
+                           {qlonglong(supcode)});
+         !rs.eof(); rs.move_next())
+        out.push_back(as_int(rs["ord_no"]));
+    return out;
+}
+
+bool user_switch_on(Db& db, int user_id, const QString& menu_name)
+{
+    if (user_id == 1)
+        return true;
+    const QVariant v =
+        db.scalar("select permit from protect where user_id = ? and mnu_name = ? order by code limit 1",
+                  {user_id, menu_name});
+    return v.isValid() && v.toInt() == -1;
+}
+
+// ---- Product search ----
+
+std::vector<ProductMatch> list_matching_products(Db& db, const QString& typed, long man_code, int limit)
+{
+    // A range on the upper-cased name in code-point order is what the name
+    // index serves, rows coming out in that order, so the limit ends the scan
+    // early; it also takes "%" and "_" as the characters they are.
+    const QString prefix = typed.toUpper();
+    const QString upper_bound = prefix_successor(prefix);
+    QString sql =
+        "select m.mname, m.mcode, m.packing, m.box, f.man_name, "
+        "(select sum(i.a_sqty) from inventory i where i.mcode = m.mcode and i.stk_status < 6) as sqty "
+        "from medicines m join manufactures f on m.man = f.man_code "
+        "where upper(m.mname) collate \"C\" >= ? ";
+    QVariantList params{prefix};
+    if (!upper_bound.isEmpty()) {
+        sql += "and upper(m.mname) collate \"C\" < ? ";
+        params << upper_bound;
+    }
+    sql += "and m.discontinue = 0 ";
+    if (man_code > 0) {
+        sql += "and f.man_code = ? ";
+        params << qlonglong(man_code);
+    }
+    sql += "order by upper(m.mname) collate \"C\", m.mcode limit ?";
+    params << limit;
+
+    std::vector<ProductMatch> out;
+    for (Recordset rs = db.open_query(sql, params); !rs.eof(); rs.move_next()) {
+        ProductMatch p;
+        p.name = rs.text("mname").toUpper();
+        p.packing = rs.text("packing");
+        const QVariant stock = rs["sqty"];
+        if (!stock.isNull() && stock.toLongLong() != 0)
+            p.stock = QString::number(stock.toLongLong());
+        p.mcode = as_long(rs["mcode"]);
+        p.box = rs.text("box");
+        p.manufacturer = rs.text("man_name").toUpper();
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::optional<long> product_rack(Db& db, long mcode)
+{
+    const QVariant v = db.scalar("select rack_id from medicines where mcode = ?", {qlonglong(mcode)});
+    if (!v.isValid())
+        return std::nullopt;
+    return as_long(v);
+}
+
+std::vector<BatchEntry> earlier_batches(Db& db, long mcode)
+{
+    std::vector<BatchEntry> out;
+    for (Recordset rs =
+             db.open_query("select batch, mrp, mrp_in, code from inventory where op > 2 and supcode > 0 "
+                           "and mcode = ? order by vdate desc, code desc limit 5",
+                           {qlonglong(mcode)});
+         !rs.eof(); rs.move_next())
+        out.push_back(
+            {"MRP IN: " + fixed(Money::from_variant(rs["mrp_in"]), 2) + " Batch : " + rs.text("batch"),
+             as_long(rs["code"])});
+    return out;
+}
+
+std::optional<EarlierBatch> read_earlier_batch(Db& db, long code)
+{
+    Recordset rs = db.open_query(
+        "select i.batch, i.exp_dt, i.mrp, i.mrp_in, i.p_rate, i.p_tax, i.disc, i.tax_rate, i.schm_disc, "
+        "i.rate, "
+        "i.incl, i.tax_type, i.stk_status, m.rack_id from inventory i join medicines m on m.mcode = i.mcode "
+        "where i.code = ?",
+        {qlonglong(code)});
+    if (rs.eof())
+        return std::nullopt;
+    EarlierBatch b;
+    b.batch = rs.text("batch");
+    b.exp_dt = rs["exp_dt"].toDate();
+    b.mrp = Money::from_variant(rs["mrp"]);
+    b.mrp_in = Money::from_variant(rs["mrp_in"]);
+    b.p_rate = Money::from_variant(rs["p_rate"]);
+    b.p_tax = Money::from_variant(rs["p_tax"]);
+    b.disc = Money::from_variant(rs["disc"]);
+    b.tax_rate = Money::from_variant(rs["tax_rate"]);
+    b.schm_disc = Money::from_variant(rs["schm_disc"]);
+    b.rate = Money::from_variant(rs["rate"]);
+    b.incl = as_int(rs["incl"]);
+    b.tax_type = as_int(rs["tax_type"]);
+    b.stk_status = as_int(rs["stk_status"]);
+    b.rack_id = as_long(rs["rack_id"]);
+    return b;
+}
+
+std::vector<PreviousPurchase> previous_purchases(Db& db, long mcode)
+{
+    // Rows without a bill date (delivery notes not yet converted) come after
+    // the dated bills: they are not the latest purchase.
+    std::vector<PreviousPurchase> out;
+    for (Recordset rs = db.open_query(
+             "select i.p_rate, i.rate, i.disc, i.tax_rate, i.mrp_in, i.packing, i.p_sqty, i.p_fqty, i.batch, "
+             "i.exp_dt, i.pur_bill_no, i.pur_bill_dt, l.name, l.contact from inventory i "
+             "left join ledger_acts l on l.code = i.supcode "
+             "where i.p_rate > 0 and i.mcode = ? and i.op > 2 "
+             "order by i.pur_bill_dt desc nulls last, i.code desc limit 5",
+             {qlonglong(mcode)});
+         !rs.eof(); rs.move_next()) {
+        PreviousPurchase p;
+        p.p_rate = Money::from_variant(rs["p_rate"]);
+        p.rate = Money::from_variant(rs["rate"]);
+        p.disc = Money::from_variant(rs["disc"]);
+        p.tax_rate = Money::from_variant(rs["tax_rate"]);
+        p.mrp_in = Money::from_variant(rs["mrp_in"]);
+        p.packing = as_int(rs["packing"]);
+        p.p_sqty = as_int(rs["p_sqty"]);
+        p.p_fqty = as_int(rs["p_fqty"]);
+        p.batch = rs.text("batch");
+        p.exp_dt = rs["exp_dt"].toDate();
+        p.bill_no = rs.text("pur_bill_no");
+        p.bill_dt = rs["pur_bill_dt"].toDate();
+        p.supplier = rs.text("name");
+        p.contact = rs.text("contact");
+        out.push_back(p);
+    }
+    return out;
+}
+
+const QStringList& previous_purchase_headings()
+{
+    static const QStringList h = {"P.PRO", "S.PRO",  "Batch",      "Exp", "T.R.P", "VAT",     "M.R.P",  "Qty",
+                                  "F.Qty", "U.Rate", "Sale Price", "CON", "SUP",   "Bill No", "Bill Dt"};
+    return h;
+}
+
+std::array<QString, 15> previous_purchase_cells(const PreviousPurchase& p)
+{
+    std::array<QString, 15> c;
+    // Margins in currency arithmetic: over the purchase price per pack (P.PRO)
+    // and in per cent of the sale rate (S.PRO, the delivery note's sale margin).
+    if (p.packing == 0 || p.rate.is_zero() || p.p_rate.is_zero()) {
+        c[0] = c[1] = "INVALID PARAMETER";
+    } else {
+        const Money pack = Money::whole(p.packing);
+        const Money unit_cost = p.p_rate / pack;
+        const Money margin_per_pack = (p.rate - unit_cost) * pack;
+        const Money p_pro = (Money::whole(100) * margin_per_pack / p.p_rate).round2();
+        const Money s_pro = (Money::whole(100) * (p.rate - unit_cost) / p.rate).round2();
+        c[0] = fixed(p_pro, 1);
+        c[1] = fixed(s_pro, 2);
+    }
+    c[2] = p.batch;
+    c[3] = fmt_expiry(p.exp_dt);
+    c[4] = fixed(p.p_rate, 2);
+    c[5] = plain(p.tax_rate);
+    c[6] = fixed(p.mrp_in, 2);
+    c[7] = QString::number(p.p_sqty);
+    c[8] = QString::number(p.p_fqty);
+    c[9] = fixed(p.rate, 4);
+    c[10] = (Fraction::of_money(p.rate) * (Fraction(1) + Fraction::percent(p.tax_rate))).fixed(2);
+    c[11] = p.contact.toUpper();
+    c[12] = p.supplier.toUpper();
+    c[13] = p.bill_no.toUpper();
+    c[14] = fmt_short_date(p.bill_dt);
+    return c;
+}
+
+// ---- Writing lines ----
+
+WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
+                            int user_id, bool order_mode)
+{
+    long code = 0;
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_stock_add, [&](Db& d) {
+            if (order_mode)
+                check_order_line(d, line.mcode, h.ord_no, h.supcode, line.p_sqty);
+            code = take_row_key(d, "inv_code");
+            ColumnValues cv;
+            cv.add("code", qlonglong(code));
+            cv.add("op", m.op);
+            cv.add("unsaved", m.op);
+            cv.add("modify", user_id);
+            cv.add("userid", user_id);
+            cv.add("vno", qlonglong(h.vno));
+            cv.add("supcode", qlonglong(h.supcode));
+            // A blank number keeps the table's default; SAVE writes it later.
+            if (!h.bill_no.trimmed().isEmpty())
+                cv.add(m.bill_no_column, h.bill_no.trimmed());
+            cv.add(m.bill_date_column, date_param(h.bill_date));
+            cv.add("vdate", line_vdate(m, h, line));
+            add_line_values(cv, m, line);
+            cv.add("ord_no", h.ord_no);
+            QStringList marks;
+            for (int i = 0; i < cv.columns.size(); ++i) marks << "?";
+            d.run_sql(
+                "insert into inventory (" + cv.columns.join(", ") + ") values (" + marks.join(", ") + ")",
+                cv.values);
+            if (order_mode)
+                book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
+        });
+        if (tx.ok) {
+            WriteOutcome o;
+            o.ok = true;
+            o.code = code;
+            o.tries = tx.tries;
+            o.attempted = true;
+            return o;
+        }
+        WriteOutcome o =
+            refused({"DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_ok + mb_critical, "TARVO "}, tx.tries);
+        o.attempted = true;
+        return o;
+    } catch (const Refusal& r) {
+        return refused(r, 1);
+    }
+}
+
+WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
+                               long code, int user_id, bool order_mode)
+{
+    int sold = 0;
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_stock_modify, [&](Db& d) {
+            // The row is locked before the sold test, so a sale on another
+            // workstation either comes before it (and is seen) or waits.
+            Recordset rs = d.open_query(
+                "select p_sqty, p_fqty, packing, a_sqty, mcode, supcode, ord_no "
+                "from inventory where code = ? for update",
+                {qlonglong(code)});
+            if (rs.eof())
+                throw Refusal{"DATA CAN NOT BE UPDATE. RETRY.", mb_ok + mb_critical, "TARVO "};
+            const int old_qty = as_int(rs["p_sqty"]);
+            const int old_fqty = as_int(rs["p_fqty"]);
+            const long old_mcode = as_long(rs["mcode"]);
+            const long old_supcode = as_long(rs["supcode"]);
+            const int old_ord_no = as_int(rs["ord_no"]);
+            const long long full = static_cast<long long>(old_qty + old_fqty) * as_int(rs["packing"]);
+            const long long in_stock = as_int(rs["a_sqty"]);
+            sold = 0;
+            if (in_stock != full) {
+                sold = static_cast<int>(full - in_stock);
+                if (line.mcode != old_mcode)
+                    throw Refusal{
+                        "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. "
+                        "TO DO SO YOU WILL HAVE TO MODIFY THE CORRESPONDING BILLS.",
+                        mb_ok + mb_critical, " TARVO : REGRET"};
+                if (sold > static_cast<long long>(line.p_sqty + line.p_fqty) * line.packing)
+                    throw Refusal{
+                        "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.",
+                        mb_ok + mb_critical, " TARVO : REGRET"};
+            }
+            if (order_mode) {
+                d.run_sql(
+                    "update order_tbl set sup_qty1 = sup_qty1 - ?, sup_fqty1 = sup_fqty1 - ? "
+                    "where mcode = ? and supcode = ? and ord_no = ?",
+                    {old_qty, old_fqty, qlonglong(old_mcode), qlonglong(old_supcode), old_ord_no});
+                check_order_line(d, line.mcode, h.ord_no, h.supcode, line.p_sqty);
+            }
+            ColumnValues cv;
+            add_line_values(cv, m, line);
+            if (m.has_line_date)
+                cv.add("vdate", date_param(line.line_date));
+            cv.add("op", m.op);
+            cv.add("userid", user_id);
+            cv.add("ord_no", h.ord_no);
+            QStringList sets;
+            for (const QString& c : cv.columns) sets << c + " = ?";
+            QVariantList values = cv.values;
+            values << qlonglong(code);
+            if (order_mode && m.writes_order_first)
+                book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
+            d.run_sql("update inventory set " + sets.join(", ") + " where code = ?", values);
+            if (order_mode && !m.writes_order_first)
+                book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
+        });
+        if (tx.ok) {
+            WriteOutcome o;
+            o.ok = true;
+            o.code = code;
+            o.sold_units = sold;
+            o.tries = tx.tries;
+            return o;
+        }
+        return refused({"DATA CAN NOT BE UPDATE. RETRY.", mb_ok + mb_critical, "TARVO "}, tx.tries);
+    } catch (const Refusal& r) {
+        return refused(r, 1);
+    }
+}
+
+DeleteResult delete_stock_line(Db& db, long code)
+{
+    DeleteResult result = DeleteResult::failed;
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+            Recordset rs = d.open_query(
+                "select (p_sqty + p_fqty) * packing as pqty, a_sqty as aqty, p_sqty, p_fqty, "
+                "mcode, ord_no from inventory where code = ? for update",
+                {qlonglong(code)});
+            if (rs.eof()) {
+                result = DeleteResult::vanished;
+                return;
+            }
+            if (rs["aqty"].toLongLong() != rs["pqty"].toLongLong()) {
+                result = DeleteResult::sold;
+                return;
+            }
+            const int qty = as_int(rs["p_sqty"]);
+            const int fqty = as_int(rs["p_fqty"]);
+            const long mcode = as_long(rs["mcode"]);
+            const int ord_no = as_int(rs["ord_no"]);
+            d.run_sql("delete from inventory where code = ?", {qlonglong(code)});
+            if (ord_no > 0)
+                d.run_sql(
+                    "update order_tbl set sup_qty1 = sup_qty1 - ?, sup_fqty1 = sup_fqty1 - ? "
+                    "where mcode = ? and ord_no = ?",
+                    {qty, fqty, qlonglong(mcode), ord_no});
+            result = DeleteResult::deleted;
+        });
+        if (!tx.ok)
+            return DeleteResult::failed;
+    } catch (const Refusal&) {
+        return DeleteResult::failed;
+    }
+    return result;
+}
+
+// ---- Drafts ----
+
+bool has_drafts(Db& db, int user_id, int draft_op)
+{
+    return db
+        .scalar("select unsaved from inventory where modify = ? and unsaved = ? limit 1", {user_id, draft_op})
+        .isValid();
+}
+
+std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int user_id, int draft_op)
+{
+    std::vector<StoredLine> lines;
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        lines.clear();
+        for (Recordset rs =
+                 d.open_query("select i.*, m.mname, m.packing as product_packing from inventory i "
+                              "left join medicines m on m.mcode = i.mcode "
+                              "where i.modify = ? and i.unsaved = ? order by i.code for update of i",
+                              {user_id, draft_op});
+             !rs.eof(); rs.move_next())
+            lines.push_back(stored_line(rs, m));
+        d.run_sql("update inventory set modify = ?, unsaved = ? where modify = ? and unsaved = ?",
+                  {user_id, m.op, user_id, draft_op});
+    });
+    if (!tx.ok)
+        throw DbError(tx.sqlstate, tx.message);
+    return lines;
+}
+
+// ---- Saved entries opened again ----
+
+std::vector<SavedEntry> list_saved_entries(Db& db, const StockInMember& m, long supcode)
+{
+    // A row without a voucher number is a draft whose marks were released,
+    // not a saved entry: opening "number 0" would take every such draft.
+    std::vector<SavedEntry> out;
+    for (Recordset rs = db.open_query("select " + m.bill_no_column +
+                                          " as billnos, vno from inventory where code > 0 and vno > 0 "
+                                          "and op = ? and modify = 0 and supcode = ? "
+                                          "group by " +
+                                          m.bill_no_column + ", vno order by vno desc",
+                                      {m.op, qlonglong(supcode)});
+         !rs.eof(); rs.move_next())
+        out.push_back({rs.text("billnos"), as_long(rs["vno"])});
+    return out;
+}
+
+OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long vno, int user_id)
+{
+    OpenedEntry out;
+    if (vno <= 0) {
+        out.result = OpenResult::refused;
+        return out;
+    }
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        out.lines.clear();
+        out.result = OpenResult::refused;
+        // The rows are locked before their marks are read: a workstation
+        // that chose the same entry waits here and then sees the first one's
+        // marks, so only one of them takes it.
+        bool held = false;
+        for (Recordset rs = d.open_query("select i.*, m.mname, m.packing as product_packing from inventory i "
+                                         "left join medicines m on m.mcode = i.mcode "
+                                         "where i.vno = ? and i.op = ? order by i.code for update of i",
+                                         {qlonglong(vno), m.op});
+             !rs.eof(); rs.move_next()) {
+            if (as_int(rs["modify"]) != 0)
+                held = true;
+            out.lines.push_back(stored_line(rs, m));
+        }
+        if (held || out.lines.empty()) {
+            out.lines.clear();
+            return;
+        }
+        d.run_sql("update inventory set modify = ?, unsaved = ? where vno = ? and op = ?",
+                  {user_id, m.op, qlonglong(vno), m.op});
+        out.result = OpenResult::opened;
+    });
+    if (!tx.ok) {
+        out.lines.clear();
+        out.result = OpenResult::failed;
+    }
+    return out;
+}
+
+}  // namespace tarvo::stock_in

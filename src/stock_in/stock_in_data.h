@@ -1,0 +1,141 @@
+// The stock-in engine's statements: the lists of the screen, the product
+// search, the earlier batches and purchases of a product, and the writes of
+// a line (ADD, MODIFY, DELETE) and the reload of a user's drafts. Every value
+// is a bound parameter; column names come from the member record's fixed
+// lists.
+#pragma once
+
+#include "core/db.h"
+#include "item_grid.h"
+#include "line_fields.h"
+#include "members.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tarvo::stock_in {
+
+// ---- Lists ----
+
+struct ListEntry {
+    QString text;
+    long code = 0;
+};
+std::vector<ListEntry> list_suppliers(Db& db);      // accounts under group 23, by name, in capitals
+std::vector<ListEntry> list_manufacturers(Db& db);  // by name, in capitals
+std::vector<ListEntry> list_racks(Db& db);          // names as stored
+// The user's income and expense accounts (codes above 100) that the
+// purchase's additions and deductions post to, by name, in capitals.
+std::vector<ListEntry> list_panel_accounts(Db& db);
+std::optional<Money> supplier_discount(Db& db, long supcode);
+std::vector<int> pending_orders(Db& db, long supcode);
+
+// A main-window switch of the user (the check mark of a switch menu, kept
+// as the user's `protect.permit`); the super user passes every one.
+bool user_switch_on(Db& db, int user_id, const QString& menu_name);
+
+// ---- Product search ----
+
+// Rows per search. The product field asks on every keystroke; a list longer
+// than a screen is never read, and the limit lets the name index stop early.
+constexpr int product_search_limit = 100;
+
+struct ProductMatch {
+    QString name;  // in capitals
+    QString packing;
+    QString stock;  // units of stock types 1 to 5, empty when none
+    long mcode = 0;
+    QString box;
+    QString manufacturer;  // in capitals
+};
+// Products not discontinued whose name begins with `typed` (case ignored,
+// every character literal), of one manufacturer when `man_code` is above 0,
+// in name order.
+std::vector<ProductMatch> list_matching_products(Db& db, const QString& typed, long man_code,
+                                                 int limit = product_search_limit);
+
+std::optional<long> product_rack(Db& db, long mcode);
+
+struct BatchEntry {
+    QString text;  // "MRP IN: 42.50 Batch : B1021"
+    long code = 0;
+};
+// The product's last five stock-in batches that came from a supplier, newest input first.
+std::vector<BatchEntry> earlier_batches(Db& db, long mcode);
+std::optional<EarlierBatch> read_earlier_batch(Db& db, long code);
+
+struct PreviousPurchase {
+    Money p_rate, rate, disc, tax_rate, mrp_in;
+    int packing = 0, p_sqty = 0, p_fqty = 0;
+    QString batch, bill_no, supplier, contact;
+    QDate exp_dt, bill_dt;
+};
+// The product's last five stock-in rows with a purchase rate, latest bill first.
+std::vector<PreviousPurchase> previous_purchases(Db& db, long mcode);
+// The fifteen cells of the previous-purchases list: P.PRO, S.PRO, Batch,
+// Exp, T.R.P, VAT, M.R.P, Qty, F.Qty, U.Rate, Sale Price, CON, SUP, Bill No,
+// Bill Dt.
+std::array<QString, 15> previous_purchase_cells(const PreviousPurchase& p);
+const QStringList& previous_purchase_headings();
+
+// ---- Writing lines ----
+
+// How a write ended: written, refused with a box (nothing written), or
+// given up after its tries.
+struct WriteOutcome {
+    bool ok = false;
+    long code = 0;       // ADD: the new row's key
+    int sold_units = 0;  // MODIFY: units already sold from the batch
+    QString prompt;      // the box to show when not ok
+    int style = 0;
+    QString title;
+    Ctl focus = Ctl::none;
+    int tries = 0;
+    bool attempted = false;  // false: refused before anything was written
+};
+
+// ADD: one inventory row as the user's draft, its key from sequences.inv_code
+// in the same transaction, and in order mode the order line's supplied
+// quantities. Up to 76 tries.
+WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
+                            int user_id, bool order_mode);
+
+// MODIFY: rewrites the line's own values; refuses a change of product or a
+// stock below the units sold once the batch is sold from; in order mode moves
+// the supplied quantities. Up to 101 tries.
+WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
+                               long code, int user_id, bool order_mode);
+
+// DELETE: removes an unsold line and gives its quantities back to its order.
+enum class DeleteResult { deleted, vanished, sold, failed };
+DeleteResult delete_stock_line(Db& db, long code);
+
+// ---- Drafts ----
+
+bool has_drafts(Db& db, int user_id, int draft_op);
+// The user's unsaved lines of the form, in the order they were added; their
+// draft marks are written again in one transaction.
+std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int user_id, int draft_op);
+
+// ---- Saved entries opened again ----
+
+struct SavedEntry {
+    QString bill_no;  // the number the list shows
+    long vno = 0;
+};
+// The supplier's saved entries that nobody holds, newest first.
+std::vector<SavedEntry> list_saved_entries(Db& db, const StockInMember& m, long supcode);
+
+enum class OpenResult { opened, refused, failed };
+struct OpenedEntry {
+    OpenResult result = OpenResult::failed;
+    std::vector<StoredLine> lines;
+};
+// Takes every line of the saved entry over as the user's draft, in one
+// transaction; refused when there is none or any is held (modify not 0),
+// which also covers two workstations choosing the same entry at once.
+OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long vno, int user_id);
+
+}  // namespace tarvo::stock_in

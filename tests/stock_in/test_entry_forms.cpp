@@ -1,0 +1,406 @@
+// The purchase and delivery-note screens driven offscreen with keys, read
+// back from their grids and from the data file.
+#include "stock_in/forms/delivery.h"
+#include "stock_in/forms/purchase.h"
+#include "stock_in/stock_in_data.h"
+#include "stock_in_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tarvo::stock_in {
+namespace {
+
+using namespace tarvo::stock_in::test;
+
+class EntryForms : public tarvo::test::DataFileTest {
+protected:
+    void SetUp() override
+    {
+        state.vat_scheme = 1;
+        add_supplier(db(), 201, "ACME PHARMA", "2.50");
+        add_panel_account(db(), 301, "FREIGHT INWARD");
+        add_manufacturer(db(), 1, "CIPLA");
+        add_rack(db(), 4, "SHELF A");
+        add_product(db(), 7, "PARACETAMOL 500", 10, 1, 4);
+        add_product(db(), 8, "PARAFFIN GEL", 5, 1);
+        add_product(db(), 9, "PARVOVAC", 1, 1);
+    }
+
+    template <class Form>
+    std::unique_ptr<Form> open_form()
+    {
+        auto f = std::make_unique<Form>(state);
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return f;
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void type(const QString& text) { QTest::keyClicks(focused(), text); }
+    static void key(Qt::Key k) { QTest::keyClick(focused(), k); }
+    static void enter() { key(Qt::Key_Return); }
+    static QString cell(QTableWidget* t, int r, int c)
+    {
+        return t->item(r, c) ? t->item(r, c)->text() : QString();
+    }
+
+    // A line keyed straight into the fields (no keyboard walk) and added.
+    void add_line(StockInEntryForm& f, const QString& typed, const QString& batch, const QString& qty)
+    {
+        f.txt_product->setFocus();
+        f.txt_product->setText(typed);
+        QTest::keyClick(f.txt_product, Qt::Key_Return);
+        f.txt_batch->setText(batch);
+        f.tex_exp->setText("02/26");
+        f.txt_p_qty->setText(qty);
+        f.txt_p_rate->setText("80");
+        f.txt_mrp_in->setText("105");
+        f.txt_tax_rate->setText("5");
+        f.txt_mrp->setText("100");
+        f.txt_s_rate1->setText("10");
+        f.combo_inv_type->setCurrentIndex(0);
+        f.combo_rak->setCurrentIndex(0);
+        f.cmd_add_Click();
+    }
+    void choose_supplier(StockInEntryForm& f)
+    {
+        f.combo_accounts->setCurrentIndex(0);
+        f.combo_accounts_Click();
+    }
+};
+
+TEST_F(EntryForms, AWholeLineByKeyboardAlone)
+{
+    auto f = open_form<purchase>();
+    QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);  // " SUPPLIER ( &5 )"
+    ASSERT_EQ(focused(), f->combo_accounts);
+    key(Qt::Key_Down);
+    EXPECT_EQ(f->combo_accounts->currentText(), "ACME PHARMA");
+    EXPECT_EQ(f->txt_disc->text(), "2.50");  // the supplier's usual discount
+    enter();
+    ASSERT_EQ(focused(), f->txt_bill_no);
+    type("inv-9");
+    enter();  // bill date, accounting date, L.R. number and date keep their texts
+    enter();
+    enter();
+    enter();
+    enter();
+    ASSERT_EQ(focused(), f->txt_product);
+
+    type("pa");
+    EXPECT_FALSE(f->g->isVisible());
+    type("r");
+    ASSERT_TRUE(f->g->isVisible());
+    EXPECT_EQ(f->g->rowCount(), 3);
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    enter();  // takes PARACETAMOL 500
+    EXPECT_EQ(f->txt_product->text(), "PARACETAMOL 500");
+    EXPECT_EQ(f->txt_pack->text(), "10");
+    EXPECT_EQ(f->txt_product->property("Tag").toString(), "7");
+    EXPECT_FALSE(f->g->isVisible());
+    EXPECT_EQ(f->combo_rak->currentText(), "SHELF A");
+    ASSERT_EQ(focused(), f->combo_mrp);
+
+    enter();
+    ASSERT_EQ(focused(), f->txt_batch);
+    type("b-1#");  // "#" is dropped
+    enter();
+    ASSERT_EQ(focused(), f->tex_exp);
+    type("0226");
+    enter();
+    type("2");
+    enter();
+    type("1");
+    enter();
+    type("80");
+    enter();
+    ASSERT_EQ(focused(), f->txt_p_tax);
+    EXPECT_EQ(f->txt_p_rate->text(), "80.00");
+    type("5");
+    enter();
+    type("0");
+    enter();
+    ASSERT_EQ(focused(), f->txt_mrp_in);
+    type("105");
+    enter();
+    ASSERT_EQ(focused(), f->txt_tax_rate);
+    type("+");  // 0 -> 5.00 under the 5 % / 13.5 % regime
+    EXPECT_EQ(f->txt_tax_rate->text(), "5.00");
+    EXPECT_EQ(f->txt_mrp->text(), "100.0000");
+    EXPECT_EQ(f->txt_s_rate1->text(), "10.0000");
+    enter();
+    ASSERT_EQ(focused(), f->opt_inclusive);
+    enter();
+    ASSERT_EQ(focused(), f->txt_schm_percent);
+    enter();
+    ASSERT_EQ(focused(), f->txt_s_rate1);
+    enter();
+    ASSERT_EQ(focused(), f->combo_rak);
+    enter();
+    ASSERT_EQ(focused(), f->tex2);
+    enter();
+    ASSERT_EQ(focused(), f->txt_tag1);  // the pack price with VAT is not shown
+    enter();
+    ASSERT_EQ(focused(), f->combo_inv_type);
+    key(Qt::Key_Down);
+    enter();
+    ASSERT_EQ(focused(), f->combo_stock_type);
+    enter();
+    ASSERT_EQ(focused(), f->cmd_add);
+    enter();
+
+    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    EXPECT_EQ(cell(f->g1, 0, col_product), "PARACETAMOL 500");
+    EXPECT_EQ(cell(f->g1, 0, col_batch), "b-1");  // as typed, trimmed
+    EXPECT_EQ(cell(f->g1, 0, col_a_qty), "30");
+    EXPECT_EQ(cell(f->g1, 0, col_total), "168.00");
+    EXPECT_EQ(focused(), f->txt_product);
+    EXPECT_EQ(f->txt_product->text(), "");
+    EXPECT_EQ(f->txt_p_tax->text(), "5.00");  // kept for the next line
+    EXPECT_FALSE(f->combo_accounts->isEnabled());
+    EXPECT_EQ(cell(f->g4, sum_low, scol_pur), "160.00");
+
+    const auto rows = db().rows("select * from inventory");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["code"].toString(), cell(f->g1, 0, col_inv_code));
+    EXPECT_EQ(rows[0]["batch"].toString(), "b-1");
+    EXPECT_EQ(rows[0]["pur_bill_no"].toString(), "inv-9");
+    EXPECT_EQ(rows[0]["exp_dt"].toDate(), QDate(2026, 2, 1));
+    EXPECT_EQ(rows[0]["a_sqty"].toInt(), 30);
+    EXPECT_EQ(rows[0]["unsaved"].toInt(), 3);
+
+    // After an ADD, Enter from the tax type reaches ADD at once.
+    f->combo_inv_type->setFocus();
+    enter();
+    EXPECT_EQ(focused(), f->cmd_add);
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    EXPECT_FALSE(f->close());
+}
+
+TEST_F(EntryForms, LineChecksSpeakOnTheMessageLine)
+{
+    auto f = open_form<purchase>();
+    f->cmd_add_Click();
+    EXPECT_EQ(f->lbl_msg->text(), "INVALID SUPPLIER NAME");
+    choose_supplier(*f);
+    f->txt_product->setText("PARACETAMOL");
+    f->cmd_add_Click();
+    EXPECT_EQ(f->lbl_msg->text(), "INVALID PRODUCT");
+    EXPECT_EQ(f->txt_product->text(), "?");
+    add_line(*f, "PARAC", "B1", "2");
+    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    f->txt_product->setFocus();
+    f->txt_product->setText("PARAC");
+    QTest::keyClick(f->txt_product, Qt::Key_Return);
+    f->tex_exp->setText("13/25");
+    f->txt_batch->setText("B2");
+    f->cmd_add_Click();
+    EXPECT_EQ(f->lbl_msg->text(), "INVALID EXPIRY.");
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    f->close();
+}
+
+TEST_F(EntryForms, DraftsSurviveARestartOnTheirOwnForm)
+{
+    {
+        auto f = open_form<purchase>();
+        choose_supplier(*f);
+        f->txt_bill_no->setText("INV-4");
+        add_line(*f, "PARAC", "A1", "2");
+        add_line(*f, "PARVO", "A2", "3");
+        ASSERT_EQ(f->g1->rowCount(), 2) << f->lbl_msg->text().toStdString();
+        // The program is killed: the form goes without closing and the
+        // connection with it.
+    }
+    state.conn.close();
+    state.conn = file.open_another();
+
+    msg.expect("UN SAVED PURCHASE ITEMS RETREIVED.");
+    auto again = open_form<purchase>();
+    ASSERT_EQ(again->g1->rowCount(), 2);
+    EXPECT_EQ(cell(again->g1, 0, col_batch), "A1");
+    EXPECT_EQ(cell(again->g1, 1, col_batch), "A2");
+    EXPECT_EQ(cell(again->g1, 1, col_product), "PARVOVAC");
+    EXPECT_EQ(cell(again->g1, 0, col_total), "156.00");  // 160.00 less the supplier's 2.5 %
+    EXPECT_EQ(again->combo_accounts->currentText(), "ACME PHARMA");
+    EXPECT_EQ(again->txt_bill_no->text(), "INV-4");
+    EXPECT_EQ(again->txt_vno->text(), "0");
+    EXPECT_FALSE(again->editing_saved);
+
+    auto other = open_form<delivery>();  // no message expected
+    EXPECT_EQ(other->g1->rowCount(), 0);
+    EXPECT_TRUE(other->close());
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    EXPECT_FALSE(again->close());
+}
+
+TEST_F(EntryForms, TakeUpModifyAndDelete)
+{
+    auto f = open_form<delivery>();
+    choose_supplier(*f);
+    add_line(*f, "PARAC", "A1", "2");
+    add_line(*f, "PARAC", "A2", "4");
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->txt_tax_rate->text(), "0");  // the delivery note clears its taxes
+
+    // Enter on the first line takes it up; MODIFY rewrites it.
+    f->g1->setFocus();
+    f->g1->setCurrentCell(0, 0);
+    QTest::keyClick(f->g1, Qt::Key_Return);
+    EXPECT_EQ(f->txt_batch->text(), "A1");
+    EXPECT_EQ(f->tex_exp->displayText(), "02/26");
+    f->txt_p_qty->setText("5");
+    f->cmd_modify_Click();
+    EXPECT_EQ(cell(f->g1, 0, col_qty), "5");
+    EXPECT_EQ(cell(f->g1, 0, col_check), "TRUE");
+    const long first = cell(f->g1, 0, col_inv_code).toLong();
+    EXPECT_EQ(db().scalar("select a_sqty from inventory where code = ?", {qlonglong(first)}).toInt(), 50);
+
+    // A line sold from cannot be deleted; an unsold one can, with the keyboard too.
+    sell(db(), first, 1);
+    f->g1->setCurrentCell(0, 0);
+    msg.expect("ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD.");
+    f->cmd_delete_row_Click();
+    EXPECT_EQ(f->g1->rowCount(), 2);
+    f->g1->setFocus();
+    f->g1->setCurrentCell(1, 0);
+    QTest::keyClick(f->g1, Qt::Key_Delete);
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g4, sum_exempt, scol_pur), "400.00");  // the sold line's 5 packs at 80
+    msg.expect("SAVE THE DELIERY NOTE BEFORE CLOSING");
+    EXPECT_FALSE(f->close());
+}
+
+TEST_F(EntryForms, OpeningReadsOptionsAndSwitches)
+{
+    const struct {
+        int user;
+        int lock_ptax;
+        int unit_rate;
+        int vat_scheme;
+        bool prev_bills;
+        const char *low, *high;
+    } cases[] = {
+        {1, 1, 0, 2, true, "5%", "14%"},
+        {2, 0, 1, 0, false, "4%", "12.5%"},
+    };
+    db().run_sql("insert into users (userid, user1, password) values (2, 'clerk', 'x')");
+    for (const auto& c : cases) {
+        state.cur_user_id = c.user;
+        state.opt_lock_ptax = c.lock_ptax;
+        state.cust_opt_rec.unit_rate = c.unit_rate;
+        state.vat_scheme = c.vat_scheme;
+        auto f = open_form<purchase>();
+        EXPECT_EQ(f->pre_bills->isEnabled(), c.prev_bills) << c.user;
+        EXPECT_EQ(f->txt_p_tax->isEnabled(), c.lock_ptax == 0);
+        if (c.lock_ptax) {
+            EXPECT_EQ(f->txt_p_tax->text(), "0");
+        }
+        EXPECT_EQ(f->Text1->isVisible(), c.unit_rate != 0);
+        EXPECT_EQ(cell(f->g4, sum_low, scol_class), c.low);
+        EXPECT_EQ(cell(f->g4, sum_high, scol_class), c.high);
+        EXPECT_EQ(f->tex1->displayText(), QDate::currentDate().toString("dd/MM/yy"));
+        EXPECT_EQ(f->tex2->displayText(), f->tex1->displayText());
+        EXPECT_EQ(f->combo_stock_type->currentText(), "1. SALABLE");
+        EXPECT_EQ(f->Combo_man->itemText(0), "ALL");
+        EXPECT_TRUE(f->close());
+    }
+}
+
+TEST_F(EntryForms, SearchListAndPreviousPurchases)
+{
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    add_line(*f, "PARAC", "OLD1", "2");
+    f->txt_product->setFocus();
+    type("PAR");
+    ASSERT_TRUE(f->g->isVisible());
+    EXPECT_EQ(cell(f->g, 0, 2), "20");  // stock of the product in units
+    EXPECT_EQ(f->g->item(1, 0)->background().color(), QColor(0xFF, 0xC0, 0xC0));  // no stock
+    // Typed into a second field, Esc closes the search list first, then the previous purchases.
+    enter();
+    ASSERT_EQ(focused(), f->combo_mrp);
+    EXPECT_EQ(f->combo_mrp->count(), 1);
+    EXPECT_EQ(f->combo_mrp->itemText(0), "MRP IN: 105.00 Batch : OLD1");
+    EXPECT_TRUE(f->Picture3->isVisible());
+    EXPECT_EQ(f->g3->rowCount(), 1);
+    key(Qt::Key_Down);  // choosing the earlier batch fills the line from it
+    EXPECT_EQ(f->txt_batch->text(), "OLD1");
+    EXPECT_EQ(f->txt_mrp_in->text(), "105.00");
+    EXPECT_EQ(f->combo_inv_type->currentIndex(), 0);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(f->Picture3->isVisible());
+
+    // "Msg for variations": a VAT class other than the last purchase's asks
+    // first; No writes nothing and goes back to the VAT class.
+    f->Check1->setChecked(true);
+    f->txt_p_qty->setText("1");
+    f->txt_tax_rate->setText("13.5");
+    f->txt_mrp->setText("92.5110");
+    msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_no);
+    f->cmd_add_Click();
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(focused(), f->txt_tax_rate);
+    msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_yes);
+    f->cmd_add_Click();
+    EXPECT_EQ(f->g1->rowCount(), 2);
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    f->close();
+}
+
+TEST_F(EntryForms, RefreshKeepsTheChoicesAndStopsWithoutRacks)
+{
+    add_manufacturer(db(), 2, "SUN");
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    f->Combo_man->setCurrentIndex(f->Combo_man->findText("SUN"));
+    db().run_sql("update ledger_acts set disc = 4 where code = 201");
+    f->Command9_Click();
+    EXPECT_EQ(f->combo_accounts->currentText(), "ACME PHARMA");
+    EXPECT_EQ(f->combo_accounts->count(), 1);
+    EXPECT_EQ(f->txt_disc->text(), "4.00");
+    EXPECT_EQ(f->Combo_man->currentText(), "SUN");
+    EXPECT_EQ(f->Combo_man->count(), 4);  // "ALL", CIPLA, SUN and the data file's UNDEFINED
+    EXPECT_EQ(f->combo_rak->count(), 2);
+
+    db().run_sql("delete from rak");
+    msg.expect("NO RACK IDS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
+    f->Command9_Click();
+    EXPECT_EQ(f->combo_rak->count(), 2);  // the list stays as it was
+    EXPECT_TRUE(f->close());
+}
+
+TEST_F(EntryForms, TheLastLineOfASavedEntryStays)
+{
+    auto f = open_form<delivery>();
+    choose_supplier(*f);
+    add_line(*f, "PARAC", "A1", "2");
+    f->editing_saved = true;
+    msg.expect("LAST ROW IN MODIFICATION CANNOT BE DELETED.");
+    f->cmd_delete_row_Click();
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    f->editing_saved = false;
+    f->cmd_delete_row_Click();
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 0);
+    EXPECT_EQ(cell(f->g4, sum_exempt, scol_pur), "0.00");
+    EXPECT_TRUE(f->close());
+}
+
+}  // namespace
+}  // namespace tarvo::stock_in

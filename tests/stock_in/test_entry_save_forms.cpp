@@ -1,0 +1,594 @@
+// The purchase and delivery-note screens' header, panels, SAVE and
+// "Prev. Bills", driven offscreen with keys and read back from the screen
+// and the data file.
+#include "stock_in/forms/click_label.h"
+#include "stock_in/forms/delivery.h"
+#include "stock_in/forms/purchase.h"
+#include "stock_in/stock_in_data.h"
+#include "stock_in/stock_in_save.h"
+#include "stock_in_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace tarvo::stock_in {
+namespace {
+
+using namespace tarvo::stock_in::test;
+
+Money amt(const QVariant& v)
+{
+    return Money::from_variant(v);
+}
+Money amt(const char* text)
+{
+    return Money::from_text(text);
+}
+
+class EntrySave : public tarvo::test::DataFileTest {
+protected:
+    void SetUp() override
+    {
+        state.vat_scheme = 1;
+        add_supplier(db(), 201, "ACME PHARMA");
+        add_supplier(db(), 202, "ZENITH DRUGS");
+        add_panel_account(db(), 301, "FREIGHT INWARD");
+        add_panel_account(db(), 302, "DISCOUNT RECEIVED", 39);
+        add_manufacturer(db(), 1, "CIPLA");
+        add_rack(db(), 4, "SHELF A");
+        add_product(db(), 7, "PARACETAMOL 500", 10, 1, 4);
+        add_product(db(), 9, "PARVOVAC", 1, 1);
+    }
+
+    template <class Form>
+    std::unique_ptr<Form> open_form()
+    {
+        auto f = std::make_unique<Form>(state);
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return f;
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void type(const QString& text) { QTest::keyClicks(focused(), text); }
+    static void key(Qt::Key k) { QTest::keyClick(focused(), k); }
+    static void enter() { key(Qt::Key_Return); }
+    static QString cell(QTableWidget* t, int r, int c)
+    {
+        return t->item(r, c) ? t->item(r, c)->text() : QString();
+    }
+
+    static void add_line(StockInEntryForm& f, const QString& typed, const QString& batch, const QString& qty)
+    {
+        f.txt_product->setFocus();
+        f.txt_product->setText(typed);
+        QTest::keyClick(f.txt_product, Qt::Key_Return);
+        f.txt_batch->setText(batch);
+        f.tex_exp->setText("02/28");
+        f.txt_p_qty->setText(qty);
+        f.txt_p_rate->setText("80");
+        f.txt_p_tax->setText("5");
+        f.txt_mrp_in->setText("105");
+        f.txt_tax_rate->setText("5");
+        f.txt_mrp->setText("100");
+        f.txt_s_rate1->setText("10");
+        f.combo_inv_type->setCurrentIndex(0);
+        f.combo_rak->setCurrentIndex(0);
+        f.cmd_add_Click();
+    }
+    static void choose_supplier(StockInEntryForm& f, const QString& name = "ACME PHARMA")
+    {
+        f.combo_accounts->setCurrentIndex(f.combo_accounts->findText(name));
+        f.combo_accounts_Click();
+    }
+
+    long long next_vno() { return db().scalar("select vno from sequences").toLongLong(); }
+    int count(const QString& sql, const QVariantList& params = {})
+    {
+        return db().scalar(sql, params).toInt();
+    }
+
+    // A purchase saved through the engine, with dates inside the year.
+    SaveOutcome saved_purchase(std::initializer_list<std::pair<Ctl, const char*>> boxes,
+                               bool no_accounts = false)
+    {
+        EntryHeader h = entry_header(201, "INV-7");
+        h.bill_date = state.fin_yr_start.addDays(10);
+        h.input_date = state.fin_yr_start.addDays(12);
+        StockDocument d;
+        for (const char* batch : {"S1", "S2"}) {
+            const WriteOutcome w = add_stock_line(db(), purchase_member(), h, stock_line(7, 2, 0, 10, batch),
+                                                  state.cur_user_id, false);
+            EXPECT_TRUE(w.ok);
+            d.line_codes.push_back(w.code);
+        }
+        d.header = h;
+        d.due_date = state.fin_yr_start.addDays(40);
+        for (const auto& [c, text] : boxes) d.panels.amount[c] = box_amount(text);
+        d.panels.no_accounts = no_accounts;
+        d.panels.narration = "FIRST BILL";
+        const SaveOutcome out = save_stock_entry(db(), purchase_member(), d, state.cur_user_id);
+        EXPECT_TRUE(out.ok);
+        return out;
+    }
+
+    // "Prev.  Bills ( &1 )", the first entry of the list, Enter.
+    static void open_first_saved(StockInEntryForm& f)
+    {
+        f.pre_bills->click();
+        ASSERT_EQ(focused(), f.Combo_bills);
+        ASSERT_GE(f.Combo_bills->count(), 1);
+        key(Qt::Key_Down);
+        enter();
+    }
+};
+
+TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
+{
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    f->txt_bill_no->setText("INV-7");
+    add_line(*f, "PARAC", "B1", "2");
+    add_line(*f, "PARVO", "B2", "3");
+    ASSERT_EQ(f->g1->rowCount(), 2) << f->lbl_msg->text().toStdString();
+    const long long counter = next_vno();
+
+    QTest::keyClick(f.get(), Qt::Key_2, Qt::AltModifier);  // "ACCOUNTS ( &2 )"
+    ASSERT_EQ(focused(), f->txt_pur_4);
+    type("1000");
+    enter();
+    ASSERT_EQ(focused(), f->txt_vat_4);
+    EXPECT_EQ(f->txt_tot->text(), "1000.00");
+    type("50");
+    for (QLineEdit* next : {f->txt_pur_12, f->txt_vat_12, f->txt_pur_0, f->txt_mrp_tot4, f->txt_pur_is,
+                            f->txt_cst, f->txt_round}) {
+        enter();
+        ASSERT_EQ(focused(), next);
+    }
+    type("-0.30");
+    enter();
+    EXPECT_EQ(f->txt_tot->text(), "1049.70");
+    for (QWidget* next : std::initializer_list<QWidget*>{f->tex_due, f->combo_debit, f->txt_debit,
+                                                         f->combo_credit, f->txt_credit, f->txt_tag}) {
+        enter();
+        ASSERT_EQ(focused(), next);
+    }
+    type("first bill");
+    enter();
+    ASSERT_EQ(focused(), f->cmd_save);
+    enter();
+
+    const long long vno = counter;
+    EXPECT_EQ(next_vno(), counter + 1);
+    const auto rows = db().rows("select * from daybok order by code");
+    ASSERT_EQ(rows.size(), 3u) << f->lbl_msg->text().toStdString();
+    const int sides[3][2] = {{16, 201}, {20, 201}, {201, 23}};
+    const char* amounts[3] = {"1000", "50", "0.30"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i]["vno"].toLongLong(), vno);
+        EXPECT_EQ(rows[i]["v_type"].toString(), "PR");
+        EXPECT_EQ(rows[i]["recact"].toInt(), sides[i][0]);
+        EXPECT_EQ(rows[i]["payact"].toInt(), sides[i][1]);
+        EXPECT_EQ(amt(rows[i]["amount"]), amt(amounts[i]));
+        EXPECT_EQ(rows[i]["narration"].toString(), "first bill");
+        EXPECT_EQ(rows[i]["vdate"].toDate(), QDate::currentDate());
+    }
+    const auto bills = db().rows("select * from outstandings");
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(amt(bills[0]["ori_cr_amt"]), amt("1049.70"));
+    EXPECT_EQ(bills[0]["v_type"].toString(), "PR");
+    EXPECT_EQ(count("select count(*) from inventory where vno = ? and modify = 0 and unsaved = 0 "
+                    "and pur_bill_no = 'INV-7'",
+                    {vno}),
+              2);
+
+    // The form is ready for the next entry.
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->txt_vno->text(), "0");
+    EXPECT_EQ(f->last_saved_vno, vno);
+    EXPECT_EQ(f->last_saved_supplier, 201);
+    EXPECT_EQ(f->txt_bill_no->text(), "");
+    EXPECT_EQ(f->tex1->displayText(), QDate::currentDate().toString("dd/MM/yy"));
+    EXPECT_EQ(f->tex_due->displayText(), f->tex1->displayText());
+    EXPECT_TRUE(f->Option1->isChecked());
+    EXPECT_EQ(f->combo_accounts->currentIndex(), -1);
+    EXPECT_TRUE(f->combo_accounts->isEnabled());
+    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_EQ(f->txt_pur_4->text(), "0");
+    EXPECT_EQ(f->txt_round->text(), "0");
+    EXPECT_EQ(f->txt_debit->text(), "");
+    EXPECT_EQ(f->txt_tag->text(), "");
+    EXPECT_EQ(f->txt_tot->text(), "0.00");
+    EXPECT_EQ(f->txt_rtn_tot->text(), "0");
+    EXPECT_EQ(f->Label62->text(), "SHOW CREDIT NOTES");
+    EXPECT_EQ(cell(f->g4, sum_low, scol_pur), "");
+    EXPECT_EQ(cell(f->g4, sum_low, scol_class), "5%");
+    EXPECT_TRUE(f->close());
+}
+
+TEST_F(EntrySave, AReopenedPurchaseIsSavedAgainUnderItsNumber)
+{
+    const SaveOutcome saved =
+        saved_purchase({{Ctl::txt_pur_4, "1000"}, {Ctl::txt_vat_4, "50"}, {Ctl::txt_round, "-0.30"}}, true);
+    const auto before = db().rows("select * from daybok order by code");
+    const long long counter = next_vno();
+
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    open_first_saved(*f);
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->txt_vno->text(), QString::number(saved.vno));
+    EXPECT_EQ(f->txt_bill_no->text(), "INV-7");
+    EXPECT_TRUE(f->editing_saved);
+    EXPECT_FALSE(f->combo_accounts->isEnabled());
+    EXPECT_FALSE(f->Combo_bills->isEnabled());
+    EXPECT_EQ(focused(), f->txt_product);
+    EXPECT_EQ(f->txt_pur_4->text(), "1000.00");
+    EXPECT_EQ(f->txt_round->text(), "-0.3");
+    EXPECT_EQ(f->txt_pur_4->property("Tag").toString(), before[0]["code"].toString());
+    EXPECT_EQ(f->txt_tot->text(), "1049.70");
+    EXPECT_TRUE(f->chk_account->isChecked());
+    EXPECT_FALSE(f->chk_account->isVisible());
+    EXPECT_EQ(f->txt_tag->text(), "FIRST BILL");
+    EXPECT_EQ(f->tex->displayText(), state.fin_yr_start.addDays(12).toString("dd/MM/yy"));
+    EXPECT_EQ(f->tex_due->displayText(), state.fin_yr_start.addDays(40).toString("dd/MM/yy"));
+    EXPECT_EQ(f->tex1->displayText(), state.fin_yr_start.addDays(10).toString("dd/MM/yy"));
+    EXPECT_EQ(cell(f->g1, 0, col_batch), "S1");
+    EXPECT_EQ(cell(f->g1, 0, col_p_tax), "5.00");  // a saved line's figures in their fixed formats
+    EXPECT_EQ(cell(f->g1, 0, col_u_rate), "10.5000");
+    EXPECT_EQ(cell(f->g1, 0, col_disc), "0.00");
+    EXPECT_FALSE(cell(f->g4, sum_low, scol_pur).isEmpty());
+    EXPECT_EQ(count("select count(*) from inventory where modify = 1 and unsaved = 3"), 2);
+
+    // The low-rate purchase set back to 0: its row goes, the others stay.
+    f->txt_pur_4->setText("0");
+    f->cmd_save->click();
+    EXPECT_EQ(f->lbl_msg->text(), "");
+    EXPECT_EQ(next_vno(), counter);
+    const auto after = db().rows("select * from daybok order by code");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["code"], before[1]["code"]);
+    EXPECT_EQ(after[1]["code"], before[2]["code"]);
+    for (const QVariantMap& r : after) {
+        EXPECT_EQ(r["vno"].toLongLong(), saved.vno);
+        EXPECT_EQ(r["unact"].toInt(), 1);  // "No Accounts" came back with the purchase
+    }
+    const auto bills = db().rows("select * from outstandings");
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(amt(bills[0]["ori_cr_amt"]), amt("49.70"));
+    EXPECT_EQ(amt(bills[0]["cr_amt"]), amt("49.70"));
+    EXPECT_EQ(count("select count(*) from inventory where modify = 0 and unsaved = 0 and vno = ?",
+                    {qlonglong(saved.vno)}),
+              2);
+    EXPECT_FALSE(f->editing_saved);
+    EXPECT_EQ(f->last_saved_vno, saved.vno);
+    EXPECT_FALSE(f->chk_account->isChecked());
+    EXPECT_TRUE(f->close());
+}
+
+TEST_F(EntrySave, PreviousBillsRefusesAndTellsOfAnEntryTakenMeanwhile)
+{
+    const SaveOutcome saved = saved_purchase({{Ctl::txt_pur_4, "100"}});
+    auto f = open_form<purchase>();
+
+    msg.expect("SELECT SUPPLIER");
+    f->pre_bills->click();
+    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_EQ(msg.shown().back().title, "TARVO INVALID SELECTION");
+
+    choose_supplier(*f, "ZENITH DRUGS");  // nothing saved: an empty list and no message
+    f->pre_bills->click();
+    EXPECT_EQ(f->Combo_bills->count(), 0);
+
+    choose_supplier(*f);
+    add_line(*f, "PARAC", "N1", "1");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    msg.expect("COMPLETE EXISING ENTRY");
+    f->pre_bills->click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO INVALID OPERATION");
+    EXPECT_EQ(focused(), f->txt_product);
+    f->g1->setCurrentCell(0, 0);
+    f->cmd_delete_row_Click();
+    ASSERT_EQ(f->g1->rowCount(), 0);
+
+    // The list is read; another workstation opens the entry before Enter.
+    f->pre_bills->click();
+    ASSERT_EQ(f->Combo_bills->count(), 1);
+    Db other = file.open_another();
+    ASSERT_EQ(load_saved_entry(other, purchase_member(), saved.vno, 2).result, OpenResult::opened);
+    key(Qt::Key_Down);
+    msg.expect("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.");
+    enter();
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->txt_vno->text(), "0");
+    EXPECT_FALSE(f->editing_saved);
+    EXPECT_EQ(count("select count(*) from inventory where modify = 2"), 2);
+    EXPECT_TRUE(f->close());
+}
+
+TEST_F(EntrySave, SaveRefusesOnTheMessageLineAndWritesNothing)
+{
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    f->txt_bill_no->setText("INV-7");
+    const long long counter = next_vno();
+
+    f->cmd_save->click();
+    EXPECT_EQ(f->lbl_msg->text(), "NOTHING TO SAVE.");
+    EXPECT_EQ(focused(), f->txt_product);
+
+    add_line(*f, "PARAC", "B1", "2");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    const struct {
+        const char* name;
+        std::function<void(StockInEntryForm&)> prepare;
+        const char* message;
+        std::function<QWidget*(StockInEntryForm&)> focus;
+    } cases[] = {
+        {"blank bill number", [](StockInEntryForm& f) { f.txt_bill_no->setText("  "); }, "INVALID BILL NO.",
+         [](StockInEntryForm& f) { return f.txt_bill_no; }},
+        {"L.R. number without a date",
+         [](StockInEntryForm& f) {
+             f.txt_lrno->setText("LR-1");
+             f.tex_lrdate->setText("");
+         },
+         "INVALID DATE", [](StockInEntryForm& f) { return f.tex_lrdate; }},
+        {"returns above the purchase, typed and not left",
+         [](StockInEntryForm& f) {
+             f.txt_pur_4->setText("100");
+             f.txt_prtn_4->setText("100.01");
+         },
+         "CREDIT NOTE WITH HIGHER VALUE THAN PURCHASE AMOUNT WILL NOT BE ACCEPTED.",
+         [](StockInEntryForm& f) { return f.txt_prtn_4; }},
+        {"an addition without its account", [](StockInEntryForm& f) { f.txt_credit->setText("10"); },
+         "SELECT ACCOUNT FOR ADDITIONS.", [](StockInEntryForm& f) { return f.combo_credit; }},
+        {"a negative purchase figure", [](StockInEntryForm& f) { f.txt_pur_0->setText("-5"); },
+         "INVALID DATA", [](StockInEntryForm& f) { return f.txt_pur_0; }},
+        {"a deduction from the return without its account",
+         [](StockInEntryForm& f) {
+             f.txt_pur_4->setText("100");
+             f.txt_prtn_4->setText("10");
+             f.txt_rtn_credit->setText("3");
+         },
+         "SELECT ACCOUNT FOR DEDUCTIONS.", [](StockInEntryForm& f) { return f.combo_rtn_credit; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f->txt_bill_no->setText("INV-7");
+        f->txt_lrno->clear();
+        f->tex_lrdate->setText(f->tex1->displayText());
+        for (QLineEdit* e : {f->txt_pur_4, f->txt_pur_0, f->txt_prtn_4, f->txt_rtn_credit}) e->setText("0");
+        f->txt_credit->clear();
+        if (f->pic_creditnotes->isVisible())
+            f->Label62_Click();
+        f->txt_product->setFocus();
+        f->lbl_msg->clear();
+        c.prepare(*f);
+        f->cmd_save->click();
+        EXPECT_EQ(f->lbl_msg->text(), c.message);
+        EXPECT_EQ(focused(), c.focus(*f));
+        if (f->pic_creditnotes->isAncestorOf(c.focus(*f))) {
+            EXPECT_TRUE(f->pic_creditnotes->isVisible());
+            EXPECT_EQ(f->Label62->text(), "HIDE CR. NOTES");
+        }
+        EXPECT_EQ(next_vno(), counter);
+        EXPECT_EQ(count("select count(*) from daybok"), 0);
+        EXPECT_EQ(count("select count(*) from inventory where unsaved = 3"), 1);
+    }
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    EXPECT_FALSE(f->close());
+}
+
+TEST_F(EntrySave, HeaderBoxesHoldTheFocusUntilTheyAreRight)
+{
+    EntryHeader h = entry_header(201, "INV-7");
+    ASSERT_TRUE(add_stock_line(db(), purchase_member(), h, stock_line(7, 1, 0, 10), 5, false).ok);
+    state.vat_scheme = 2;
+    auto f = open_form<purchase>();
+    EXPECT_EQ(f->findChild<QLabel*>("lbl_txt_pur_12")->text(), "VAT PUR 14%");
+    EXPECT_EQ(f->findChild<QLabel*>("lbl_txt_pur_is")->text(), "VAT PUR 4%");
+    EXPECT_EQ(f->findChild<QLabel*>("lbl_txt_rtn_is")->text(), " I. STATE PUR RTN");
+    choose_supplier(*f);
+
+    // Another row of the supplier carries the number, typed here in small letters.
+    f->txt_bill_no->setFocus();
+    type("inv-7");
+    msg.expect("DUPLICATE BILL NO FOUND. PROCEED.", ans_no);
+    enter();
+    EXPECT_EQ(focused(), f->txt_bill_no);
+    EXPECT_EQ(msg.shown().back().title, "TARVO WARING");
+    msg.expect("DUPLICATE BILL NO FOUND. PROCEED.", ans_yes);
+    enter();
+    ASSERT_EQ(focused(), f->tex1);
+
+    // The bill date carries the accounting and due dates along.
+    const QString day = state.fin_yr_start.addDays(3).toString("dd/MM/yy");
+    f->tex1->setText(day);
+    EXPECT_EQ(f->tex->displayText(), day);
+    EXPECT_EQ(f->tex_due->displayText(), day);
+    f->tex1->setText("");
+    enter();
+    EXPECT_EQ(focused(), f->tex1);
+    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATE");
+    f->tex1->setText(day);
+    enter();
+    ASSERT_EQ(focused(), f->tex);
+
+    const struct {
+        QDate date;
+        bool leaves;
+    } dates[] = {{state.fin_yr_start.addDays(-1), false},
+                 {state.fin_yr_end.addDays(1), false},
+                 {state.fin_yr_start, true}};
+    for (const auto& d : dates) {
+        f->tex->setFocus();
+        f->lbl_msg->clear();
+        f->tex->setText(d.date.toString("dd/MM/yy"));
+        enter();
+        EXPECT_EQ(focused() == f->tex, !d.leaves) << d.date.toString().toStdString();
+        EXPECT_EQ(f->lbl_msg->text(), d.leaves ? "" : "INVALID DATE");
+    }
+    EXPECT_EQ(f->tex1->displayText(), day);  // the accounting date leaves the bill date alone
+    EXPECT_TRUE(f->close());
+}
+
+TEST_F(EntrySave, CopyToAccountsAndTheReturnsPanel)
+{
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    f->txt_bill_no->setText("INV-7");
+    add_line(*f, "PARAC", "B1", "2");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    f->txt_round->setText("0.40");
+    f->Command1->click();
+    EXPECT_EQ(f->txt_pur_4->text(), cell(f->g4, sum_low, scol_pur));  // no discount on the line
+    EXPECT_EQ(f->txt_vat_4->text(), cell(f->g4, sum_low, scol_vat));
+    EXPECT_EQ(f->txt_round->text(), "0.40");
+    EXPECT_EQ(focused(), f->txt_pur_4);
+    EXPECT_EQ(f->txt_tot->text(), "168.40");
+
+    // A negative figure cannot be left; the round off can.
+    type("-1");
+    enter();
+    EXPECT_EQ(focused(), f->txt_pur_4);
+    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATA");
+    type("160");
+    enter();
+    EXPECT_EQ(focused(), f->txt_vat_4);
+    // An addition without its account sends the focus to the account list.
+    f->txt_credit->setFocus();
+    type("10");
+    enter();
+    EXPECT_EQ(f->lbl_msg->text(), "SELECT ACCOUNT FOR ADDITIONS.");
+    EXPECT_EQ(focused(), f->combo_credit);
+    f->combo_credit->setCurrentIndex(f->combo_credit->findText("FREIGHT INWARD"));
+    f->txt_credit->setFocus();
+    enter();
+    EXPECT_EQ(focused(), f->txt_tag);
+    EXPECT_EQ(f->txt_tot->text(), "178.40");
+
+    f->Label62_Click();
+    EXPECT_TRUE(f->pic_creditnotes->isVisible());
+    EXPECT_EQ(f->Label62->text(), "HIDE CR. NOTES");
+    ASSERT_EQ(focused(), f->txt_prtn_4);
+    type("20");
+    enter();
+    EXPECT_EQ(focused(), f->txt_vrtn_4);
+    EXPECT_EQ(f->txt_rtn_tot->text(), "20");
+    f->txt_note_no->setText("CN-1");
+    // Leaving the panel for the rest of the form hides it.
+    f->txt_product->setFocus();
+    EXPECT_FALSE(f->pic_creditnotes->isVisible());
+    EXPECT_EQ(f->Label62->text(), "SHOW CREDIT NOTES");
+
+    f->cmd_save->click();
+    EXPECT_EQ(count("select count(*) from daybok where v_type = 'DN' and recact = 201 and payact = 16 "
+                    "and pur_bill_no = 'CN-1'"),
+              1);
+    EXPECT_EQ(count("select count(*) from daybok where v_type = 'PR' and recact = 301 and payact = 201"), 1);
+    EXPECT_EQ(amt(db().scalar("select ori_cr_amt from outstandings")), amt("158.40"));
+    EXPECT_TRUE(f->close());
+}
+
+TEST_F(EntrySave, ADeliveryNoteIsSavedAndOpenedAgain)
+{
+    auto f = open_form<delivery>();
+    choose_supplier(*f);
+    f->txt_bill_no->setText(" DN-3 ");
+    add_line(*f, "PARAC", "D1", "2");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    const long long counter = next_vno();
+    f->cmd_save->setFocus();
+    enter();
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(next_vno(), counter + 1);
+    EXPECT_EQ(
+        count("select count(*) from inventory where del_note_no = 'DN-3' and modify = 0 and unsaved = 0"), 1);
+    EXPECT_EQ(count("select count(*) from daybok"), 0);
+    EXPECT_EQ(count("select count(*) from outstandings"), 0);
+
+    choose_supplier(*f);
+    open_first_saved(*f);
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->txt_bill_no->text(), "DN-3");
+    EXPECT_TRUE(f->editing_saved);
+    add_line(*f, "PARVO", "D2", "1");
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    f->cmd_save->click();
+    EXPECT_EQ(next_vno(), counter + 1);
+    EXPECT_EQ(count("select count(*) from inventory where vno = ? and modify = 0 and op = 4", {counter}), 2);
+    EXPECT_TRUE(f->close());
+}
+
+// The program ended while a reopened purchase was in the form: its lines
+// come back as drafts under its number, with its panels, and SAVE keeps
+// that number.
+TEST_F(EntrySave, AReopenedPurchaseLeftUnsavedComesBackUnderItsNumber)
+{
+    const SaveOutcome saved = saved_purchase({{Ctl::txt_pur_4, "1000"}, {Ctl::txt_round, "0.40"}});
+    ASSERT_EQ(load_saved_entry(db(), purchase_member(), saved.vno, state.cur_user_id).result,
+              OpenResult::opened);
+    const long long counter = next_vno();
+
+    msg.expect("UN SAVED PURCHASE ITEMS RETREIVED.");
+    auto f = open_form<purchase>();
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->txt_vno->text(), QString::number(saved.vno));
+    EXPECT_TRUE(f->editing_saved);
+    EXPECT_EQ(f->txt_pur_4->text(), "1000.00");
+    EXPECT_EQ(f->txt_round->text(), "0.40");
+    EXPECT_EQ(f->tex->displayText(), state.fin_yr_start.addDays(12).toString("dd/MM/yy"));
+    f->recompute_panel_total();
+    EXPECT_EQ(f->txt_tot->text(), "1000.40");
+    f->txt_round->setText("0");
+    f->cmd_save->click();
+    EXPECT_EQ(f->lbl_msg->text(), "");
+    EXPECT_EQ(next_vno(), counter);
+    EXPECT_EQ(count("select count(*) from daybok where vno = ?", {qlonglong(saved.vno)}), 1);
+    EXPECT_EQ(amt(db().scalar("select ori_cr_amt from outstandings")), amt("1000"));
+    EXPECT_EQ(count("select count(*) from inventory where modify = 0 and vno = ?", {qlonglong(saved.vno)}),
+              2);
+    EXPECT_TRUE(f->close());
+}
+
+// Leaving a box with the mouse is checked as leaving it with Enter, and a
+// click on SAVE checks the box it came from before saving.
+TEST_F(EntrySave, ABoxLeftWithTheMouseIsCheckedToo)
+{
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    f->txt_bill_no->setText("INV-7");
+    add_line(*f, "PARAC", "B1", "2");
+    f->txt_pur_4->setFocus();
+    type("-1");
+    QTest::mouseClick(f->txt_vat_4, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(focused(), f->txt_pur_4);
+    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATA");
+
+    f->lbl_msg->clear();
+    QTest::mouseClick(f->cmd_save, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATA");
+    EXPECT_EQ(focused(), f->txt_pur_4);
+    EXPECT_EQ(count("select count(*) from daybok"), 0);
+    EXPECT_EQ(count("select count(*) from inventory where unsaved = 3"), 1);
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    EXPECT_FALSE(f->close());
+}
+
+}  // namespace
+}  // namespace tarvo::stock_in
