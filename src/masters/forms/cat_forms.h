@@ -5,38 +5,18 @@
 
 namespace tarvo::masters {
 
-class cat_add : public SimpleAddForm {
+class cat_add : public TextAddForm {
     Q_OBJECT
 public:
     explicit cat_add(SharedState& state, QWidget* parent = nullptr);
 
-    QLineEdit* Text1;       // name
-    QLineEdit* Text2;       // notes
-    QPushButton* Command1;  // SAVE
-    QTableWidget* g1;       // similar names
     QLabel* Label2;
-
-public slots:
-    void Text1_Change() { name_change(); }
-    void Command1_Click() { save_click(); }
 };
 
-class cat_mod : public SimpleModifyForm {
+class cat_mod : public TextModifyForm {
     Q_OBJECT
 public:
     explicit cat_mod(SharedState& state, QWidget* parent = nullptr);
-
-    QComboBox* Combo1;      // the row to change
-    QLineEdit* Text1;       // name
-    QLineEdit* Text2;       // notes
-    QPushButton* Command1;  // SAVE
-    QPushButton* Command2;  // DELETE
-    QLabel* Labhlp;
-
-public slots:
-    void Combo1_Click() { selection_click(); }
-    void Command1_Click() { save_click(); }
-    void Command2_Click() { delete_click(); }
 };
 
 }  // namespace tarvo::masters

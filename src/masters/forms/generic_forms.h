@@ -5,40 +5,21 @@
 
 namespace tarvo::masters {
 
-class generic_add : public SimpleAddForm {
+class generic_add : public TextAddForm {
     Q_OBJECT
 public:
     explicit generic_add(SharedState& state, QWidget* parent = nullptr);
 
-    QLineEdit* Text1;       // name
-    QLineEdit* Text3;       // dosage
-    QLineEdit* Text2;       // notes
-    QPushButton* Command1;  // SAVE
-    QTableWidget* g1;       // similar names
+    QLineEdit* Text3;  // dosage
     QLabel* Labhlp;
-
-public slots:
-    void Text1_Change() { name_change(); }
-    void Command1_Click() { save_click(); }
 };
 
-class generic_mod : public SimpleModifyForm {
+class generic_mod : public TextModifyForm {
     Q_OBJECT
 public:
     explicit generic_mod(SharedState& state, QWidget* parent = nullptr);
 
-    QComboBox* Combo1;      // the row to change
-    QLineEdit* Text1;       // name
-    QLineEdit* Text3;       // dosage
-    QLineEdit* Text2;       // notes
-    QPushButton* Command1;  // SAVE
-    QPushButton* Command2;  // DELETE
-    QLabel* Labhlp;
-
-public slots:
-    void Combo1_Click() { selection_click(); }
-    void Command1_Click() { save_click(); }
-    void Command2_Click() { delete_click(); }
+    QLineEdit* Text3;  // dosage
 };
 
 }  // namespace tarvo::masters

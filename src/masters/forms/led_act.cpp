@@ -62,17 +62,8 @@ void led_act::Form_Activate()
 
 void led_act::Command2_Click()
 {
-    SaveResult r;
-    if (!guarded([&] { r = add_ledger_account(state_.conn, read_input()); }))
+    if (!written([&] { return add_ledger_account(state_.conn, read_input()); }, "name"))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
-        return;
-    }
-    if (r.kind == SaveResult::failed) {
-        tell_failure(r.tx, "name");
-        return;
-    }
     // Ready for the next account of the same kind: the group, the two
     // "CR" / "DR" and the credit days stay.
     Text1->clear();

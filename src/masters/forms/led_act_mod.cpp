@@ -111,17 +111,8 @@ void led_act_mod::Combo4_Click()
 
 void led_act_mod::Command5_Click()
 {
-    SaveResult r;
-    if (!guarded([&] { r = modify_ledger_account(state_.conn, chosen_key(Combo4), read_input()); }))
+    if (!written([&] { return modify_ledger_account(state_.conn, chosen_key(Combo4), read_input()); }, "account"))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
-        return;
-    }
-    if (r.kind == SaveResult::failed) {
-        tell_failure(r.tx, "account");
-        return;
-    }
     const QString un_opbal = Text8->text();
     clear_boxes();
     Text8->setText(un_opbal);

@@ -95,17 +95,8 @@ void led_grps_add::Command1_Click()
     in.name = Text1->text();
     in.under = Combo1->currentIndex() >= 0 ? Combo1->currentText() : QString();
     in.affects_gross_profit = !Check1->isHidden() && Check1->isChecked();
-    SaveResult r;
-    if (!guarded([&] { r = add_ledger_group(state_.conn, in); }))
+    if (!written([&] { return add_ledger_group(state_.conn, in); }, "name"))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
-        return;
-    }
-    if (r.kind == SaveResult::failed) {
-        tell_failure(r.tx, "name");
-        return;
-    }
     Text1->clear();
     clear_choice(Combo1);
     Check1->setChecked(false);

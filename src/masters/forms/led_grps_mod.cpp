@@ -139,17 +139,8 @@ void led_grps_mod::Command1_Click()
     in.name = Text1->text();
     in.under = Combo1->currentIndex() >= 0 ? Combo1->currentText() : QString();
     in.affects_gross_profit = !Check1->isHidden() && Check1->isChecked();
-    SaveResult r;
-    if (!guarded([&] { r = modify_ledger_group(state_.conn, chosen_key(Combo2), in); }))
+    if (!written([&] { return modify_ledger_group(state_.conn, chosen_key(Combo2), in); }, "name"))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
-        return;
-    }
-    if (r.kind == SaveResult::failed) {
-        tell_failure(r.tx, "name");
-        return;
-    }
     clear_fields();
     // Both lists show the names as they now read.
     guarded([this] { fill_lists(); });

@@ -106,17 +106,8 @@ void manf_add::Command1_Click()
     in.city = chosen_key(Combo2);
     for (const ManufacturerBox& b : manufacturer_boxes())
         in.boxes.insert(b.field.column, Text1[b.index]->text());
-    SaveResult r;
-    if (!guarded([&] { r = add_manufacturer(state_.conn, in); }))
+    if (!written([&] { return add_manufacturer(state_.conn, in); }, "name"))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
-        return;
-    }
-    if (r.kind == SaveResult::failed) {
-        tell_failure(r.tx, "name");
-        return;
-    }
     for (const ManufacturerBox& b : manufacturer_boxes()) Text1[b.index]->clear();
     {
         const QSignalBlocker block(Text2);

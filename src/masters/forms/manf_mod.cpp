@@ -154,17 +154,8 @@ void manf_mod::Command1_Click()
     in.city = chosen_key(Combo3);
     for (const ManufacturerBox& b : manufacturer_boxes())
         in.boxes.insert(b.field.column, Text1[b.index]->text());
-    SaveResult r;
-    if (!guarded([&] { r = modify_manufacturer(state_.conn, chosen_key(Combo2), in); }))
+    if (!written([&] { return modify_manufacturer(state_.conn, chosen_key(Combo2), in); }, "name"))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
-        return;
-    }
-    if (r.kind == SaveResult::failed) {
-        tell_failure(r.tx, "name");
-        return;
-    }
     clear_boxes();
     Form_Activate();
     Combo2->setFocus();
@@ -184,17 +175,8 @@ void manf_mod::Command2_Click()
     }
     box(manufacturer_text::delete_question, mb_yes_no + mb_question + mb_default2, text::title_confirmation);
     if (state_.ans == ans_yes) {
-        SaveResult r;
-        if (!guarded([&] { r = delete_manufacturer(state_.conn, *code); }))
+        if (!written([&] { return delete_manufacturer(state_.conn, *code); }, "manufacturer"))
             return;
-        if (r.kind == SaveResult::refused) {
-            tell(r.refusal);
-            return;
-        }
-        if (r.kind == SaveResult::failed) {
-            tell_failure(r.tx, "manufacturer");
-            return;
-        }
     }
     clear_boxes();
     Form_Activate();

@@ -244,6 +244,22 @@ void MasterForm::tell(const Refusal& r)
         w->setFocus();
 }
 
+bool MasterForm::written(const std::function<SaveResult()>& write, const QString& field)
+{
+    SaveResult r;
+    if (!guarded([&] { r = write(); }))
+        return false;
+    if (r.kind == SaveResult::refused) {
+        tell(r.refusal);
+        return false;
+    }
+    if (r.kind == SaveResult::failed) {
+        tell_failure(r.tx, field);
+        return false;
+    }
+    return true;
+}
+
 void MasterForm::tell_failure(const TxOutcome& tx, const QString& field)
 {
     Refusal r = failure_notice(tx);

@@ -73,6 +73,9 @@ public:
     // Runs a handler's body; a failed statement is told with the database's
     // message and the form stays as it was. False when it failed.
     bool guarded(const std::function<void()>& body);
+    // Runs a write under guarded(); a refusal is told, and a failure in the
+    // data file is told on `field`. True only when the write went through.
+    bool written(const std::function<SaveResult()>& write, const QString& field);
 
     // Refills a similar-names grid after each change of `box`, once typing
     // pauses briefly, so that keys typed meanwhile are not held up.

@@ -120,26 +120,17 @@ void medicine::Form_Activate()
 
 void medicine::Form_Deactivate()
 {
-    const std::pair<long*, QComboBox*> remembered[] = {{&state_.prod_last_group, Combo_group},
-                                                       {&state_.prod_last_man, Combo2},
-                                                       {&state_.prod_last_cat, Combo3},
-                                                       {&state_.prod_last_rack, Combo4}};
-    for (const auto& [code, list] : remembered) {
-        if (const auto k = chosen_key(list))
-            *code = long(*k);
-    }
+    remember_product_choices(state_, Combo_group, Combo2, Combo3, Combo4);
 }
 
 void medicine::Text1_Change()
 {
-    if (const auto lines = similar_products(state_.conn, Text1->text()))
-        show_product_lines(g1, *lines);
+    show_similar_products(state_.conn, g1, Text1->text());
 }
 
 void medicine::Combo_group_Click()
 {
-    const auto g = chosen_key(Combo_group);
-    show_product_lines(g2, g && *g > 0 ? products_in_group(state_.conn, *g) : std::vector<ProductLine>{});
+    show_group_products(state_.conn, g2, Combo_group);
 }
 
 ProductInput medicine::read_fields() const

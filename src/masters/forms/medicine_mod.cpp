@@ -158,16 +158,7 @@ void medicine_mod::Form_Load()
 
 void medicine_mod::Form_Deactivate()
 {
-    // The add form takes these as its own choices when it is next
-    // activated, each in its own place.
-    const std::pair<long*, QComboBox*> remembered[] = {{&state_.prod_last_group, Combo_group},
-                                                       {&state_.prod_last_man, Combo3},
-                                                       {&state_.prod_last_cat, Combo4},
-                                                       {&state_.prod_last_rack, Combo5}};
-    for (const auto& [code, list] : remembered) {
-        if (const auto k = chosen_key(list))
-            *code = long(*k);
-    }
+    remember_product_choices(state_, Combo_group, Combo3, Combo4, Combo5);
 }
 
 void medicine_mod::Combo1_Click()
@@ -200,14 +191,12 @@ void medicine_mod::Combo1_Click()
 
 void medicine_mod::Text1_Change()
 {
-    if (const auto lines = similar_products(state_.conn, Text1->text()))
-        show_product_lines(g1, *lines);
+    show_similar_products(state_.conn, g1, Text1->text());
 }
 
 void medicine_mod::Combo_group_Click()
 {
-    const auto g = chosen_key(Combo_group);
-    show_product_lines(g2, g && *g > 0 ? products_in_group(state_.conn, *g) : std::vector<ProductLine>{});
+    show_group_products(state_.conn, g2, Combo_group);
 }
 
 ProductInput medicine_mod::read_fields() const
@@ -276,17 +265,8 @@ void medicine_mod::Command4_Click()
     }
     box(product_text::delete_question, mb_yes_no + mb_question + mb_default2, text::title_confirmation);
     if (state_.ans == ans_yes) {
-        SaveResult r;
-        if (!guarded([&] { r = delete_product(state_.conn, *mcode); }))
+        if (!written([&] { return delete_product(state_.conn, *mcode); }, "product"))
             return;
-        if (r.kind == SaveResult::refused) {
-            tell(r.refusal);
-            return;
-        }
-        if (r.kind == SaveResult::failed) {
-            tell_failure(r.tx, "product");
-            return;
-        }
         Combo1->removeItem(Combo1->currentIndex());
         for (QComboBox* list : {Combo1, Combo5, Combo_group, Combo3, Combo4}) clear_choice(list);
         {

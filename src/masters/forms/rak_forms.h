@@ -5,38 +5,18 @@
 
 namespace tarvo::masters {
 
-class rak : public SimpleAddForm {
+class rak : public TextAddForm {
     Q_OBJECT
 public:
     explicit rak(SharedState& state, QWidget* parent = nullptr);
 
-    QLineEdit* Text1;       // name
-    QLineEdit* Text2;       // notes
-    QPushButton* Command1;  // SAVE
-    QTableWidget* g1;       // similar names
     QLabel* Labhlp;
-
-public slots:
-    void Text1_Change() { name_change(); }
-    void Command1_Click() { save_click(); }
 };
 
-class rak_mod : public SimpleModifyForm {
+class rak_mod : public TextModifyForm {
     Q_OBJECT
 public:
     explicit rak_mod(SharedState& state, QWidget* parent = nullptr);
-
-    QComboBox* Combo1;      // the row to change
-    QLineEdit* Text1;       // name
-    QLineEdit* Text2;       // notes
-    QPushButton* Command1;  // SAVE
-    QPushButton* Command2;  // DELETE
-    QLabel* Labhlp;
-
-public slots:
-    void Combo1_Click() { selection_click(); }
-    void Command1_Click() { save_click(); }
-    void Command2_Click() { delete_click(); }
 };
 
 }  // namespace tarvo::masters

@@ -424,18 +424,9 @@ void reg_cust_mod::empty_form()
 
 void reg_cust_mod::cmd_save_Click()
 {
-    SaveResult r;
-    if (!guarded(
-            [&] { r = modify_regular_customer(state_.conn, chosen_key(Combo_name), input(), products_); }))
+    if (!written([&] { return modify_regular_customer(state_.conn, chosen_key(Combo_name), input(), products_); },
+                 "name"))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
-        return;
-    }
-    if (r.kind == SaveResult::failed) {
-        tell_failure(r.tx, "name");
-        return;
-    }
     // The list is not refilled: a changed name shows there when the form
     // is opened again.
     empty_form();
@@ -459,17 +450,8 @@ void reg_cust_mod::cmd_delete_Click()
         Combo_name->setFocus();
         return;
     }
-    SaveResult r;
-    if (!guarded([&] { r = delete_regular_customer(state_.conn, *code); }))
+    if (!written([&] { return delete_regular_customer(state_.conn, *code); }, "customer"))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
-        return;
-    }
-    if (r.kind == SaveResult::failed) {
-        tell_failure(r.tx, "customer");
-        return;
-    }
     {
         const QSignalBlocker block(Combo_name);
         Combo_name->removeItem(Combo_name->currentIndex());

@@ -316,4 +316,26 @@ bool SimpleModifyForm::eventFilter(QObject* watched, QEvent* event)
     return MasterForm::eventFilter(watched, event);
 }
 
+// ---- Screens named Text1, Text2, Command1 ----
+
+TextAddForm::TextAddForm(SharedState& state, const SimpleMaster& master, QWidget* parent)
+    : SimpleAddForm(state, master, parent),
+      Text1(field_box("Text1")),
+      Text2(field_box("Text2")),
+      Command1(save_button()),
+      g1(similar_grid())
+{
+}
+
+TextModifyForm::TextModifyForm(SharedState& state, const SimpleMaster& master, QWidget* parent)
+    : SimpleModifyForm(state, master, parent),
+      Combo1(selection()),
+      Text1(field_box("Text1")),
+      Text2(field_box("Text2")),
+      Command1(save_button()),
+      Command2(delete_button()),
+      Labhlp(help())
+{
+}
+
 }  // namespace tarvo::masters

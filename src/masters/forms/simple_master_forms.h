@@ -73,4 +73,40 @@ private:
     QPushButton* delete_ = nullptr;
 };
 
+// The add and modify screens whose boxes are named Text1 (name), Text2
+// (notes) and any further TextN, with Command1 to save, g1 for similar
+// names, Combo1 to choose the row and Command2 to delete.
+class TextAddForm : public SimpleAddForm {
+    Q_OBJECT
+public:
+    TextAddForm(SharedState& state, const SimpleMaster& master, QWidget* parent = nullptr);
+
+    QLineEdit* Text1;       // name
+    QLineEdit* Text2;       // notes
+    QPushButton* Command1;  // SAVE
+    QTableWidget* g1;       // similar names
+
+public slots:
+    void Text1_Change() { name_change(); }
+    void Command1_Click() { save_click(); }
+};
+
+class TextModifyForm : public SimpleModifyForm {
+    Q_OBJECT
+public:
+    TextModifyForm(SharedState& state, const SimpleMaster& master, QWidget* parent = nullptr);
+
+    QComboBox* Combo1;      // the row to change
+    QLineEdit* Text1;       // name
+    QLineEdit* Text2;       // notes
+    QPushButton* Command1;  // SAVE
+    QPushButton* Command2;  // DELETE
+    QLabel* Labhlp;
+
+public slots:
+    void Combo1_Click() { selection_click(); }
+    void Command1_Click() { save_click(); }
+    void Command2_Click() { delete_click(); }
+};
+
 }  // namespace tarvo::masters
