@@ -17,6 +17,8 @@ const std::map<QString, QString>& Settings::default_values()
         {"server/source_password", "zomp"},
         {"server/new_role_password", "zomp"},
         {"paths/data_root", ""},
+        {"server/maintenance_db", "edb"},
+        {"demo/super_password", "demo"},
         {"access/service_tools_code", "pelqovu"},
     };
     return d;

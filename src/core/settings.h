@@ -26,6 +26,8 @@ public:
     //   server/program_password      qtr845   used when listing data files
     //   server/source_password       zomp     the "edb" source and the previous-year search
     //   server/new_role_password     zomp     roles made before a restore
+    //   server/maintenance_db        edb      the server's own maintenance database
+    //   demo/super_password          demo     the demo data file's super user
     //   paths/data_root              (empty: the program folder) folder that holds tarvodata
     //   access/service_tools_code    pelqovu  asked by the main window's "Service Tools"
     static const std::map<QString, QString>& default_values();

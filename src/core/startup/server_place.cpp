@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSysInfo>
 
 namespace tarvo {
@@ -112,14 +111,6 @@ bool is_this_workstation(const QString& address)
     return a.startsWith("127.") || a == "::1";
 }
 
-QString extra_setting(const Settings& settings, const QString& key)
-{
-    const QString v = settings.get(key);
-    if (!v.isEmpty() || settings.file().isEmpty())
-        return v;
-    return QSettings(settings.file(), QSettings::IniFormat).value(key).toString();
-}
-
 ConnParams ServerAccess::as_admin(const QString& database) const
 {
     return as_user(database, admin_role, admin_password);
@@ -151,7 +142,7 @@ ServerAccess server_access(const Settings& settings, const QString& db_server, c
     a.admin_password = settings.get("server/admin_password");
     a.program_role = settings.get("server/program_role");
     a.program_password = settings.get("server/program_password");
-    const QString m = extra_setting(settings, "server/maintenance_db").trimmed();
+    const QString m = settings.get("server/maintenance_db").trimmed();
     if (!m.isEmpty())
         a.maintenance_db = m;
     return a;

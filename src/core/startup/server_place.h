@@ -42,9 +42,6 @@ QString local_data_folder(const QStringList& roots);
 // Is `address` this workstation?
 bool is_this_workstation(const QString& address);
 
-// A setting of the settings file that the defaults of Settings do not name
-// (`server/maintenance_db`, `demo/super_password`): empty when missing.
-QString extra_setting(const Settings& settings, const QString& key);
 
 // How the program reaches the server: the administrative role (`SYSTEM`),
 // the program's own role (`kalmir`), and the maintenance database (`edb`).

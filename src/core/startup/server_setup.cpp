@@ -122,13 +122,7 @@ QString demo_super_password(Settings& settings)
     // The demo's log-on is published with the program, like the built-in
     // role passwords: a setting with a default, changed in the settings
     // file before the demo is made.
-    static const char* const default_demo_password = "demo";
-    QString p = extra_setting(settings, "demo/super_password");
-    if (p.isEmpty()) {
-        p = QString::fromLatin1(default_demo_password);
-        settings.set("demo/super_password", p);
-    }
-    return p;
+    return settings.get("demo/super_password");
 }
 
 bool ensure_demo_data_file(const ServerAccess& access, const QString& name, const QString& super_password)
