@@ -183,6 +183,8 @@ StockInMember make_purchase()
     m.modify_switch = "all_modify_pur";
     m.prev_docs_caption = "Prev.  Bills ( &1 )";
     m.refresh_caption = "&Refresh Lists";
+    m.print_template = "invoices/purchase.rpt";
+    m.prints_postings = true;
     m.bill_no_column = "pur_bill_no";
     m.bill_date_column = "pur_bill_dt";
     m.line_date_source = LineDateSource::line_date;
@@ -329,6 +331,8 @@ StockInMember make_delivery()
     m.modify_switch = "all_modify_del";
     m.prev_docs_caption = "Prev  Notes ( &1 )";
     m.refresh_caption = "&Refresh";
+    m.print_template = "invoices/delivery.rpt";
+    m.prints_postings = false;
     m.bill_no_column = "del_note_no";
     m.bill_date_column = "del_note_dt";
     m.line_date_source = LineDateSource::input_date;

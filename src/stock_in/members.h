@@ -132,6 +132,7 @@ struct StockInMember {
     QString modify_switch;      // main-window switch that allows opening saved entries
     QString prev_docs_caption;  // "Prev.  Bills ( &1 )"
     QString refresh_caption;    // "&Refresh Lists"
+    QString print_template;     // PRINT's template under the report root
 
     // Document columns of inventory (fixed names, never typed).
     QString bill_no_column;    // pur_bill_no / del_note_no
@@ -141,6 +142,7 @@ struct StockInMember {
     // Which parts the member has.
     bool has_line_date = false;              // tex2 "I.P DATE", its grid column, MODIFY writes vdate
     bool has_accounts_panel = false;         // accounts and returns panels (narration, "Checked")
+    bool prints_postings = false;            // PRINT hands the template the voucher's day-book figures
     bool stores_note = false;                // inventory.Tag and the grid's NOTE from the narration
     bool check_always_true = false;          // grid CHECK without the "Checked" box
     bool lists_purchases_on_focus = false;   // F12 and focus entry of the product field list g3

@@ -69,6 +69,8 @@ public:
     // shows a password box of its own) and "backup" (shown when the window
     // closes).
     void set_form_opener(const QString& form_name, std::function<void()> opener);
+    // Opens a form registered above; nothing happens for one not (yet) registered.
+    void open_form(const QString& form_name);
     QAction* menu_action(const QString& mnu_name) const;
     // The menu's check mark (the switches, "Preview Mode", …).
     bool menu_checked(const QString& mnu_name) const;
@@ -127,7 +129,6 @@ private:
     void menu_triggered(const QString& mnu_name);
     void start_auto_backup();
     void backup_finished(const QString& file, bool ok, const QString& output);
-    void open_form(const QString& form_name);
 
     SharedState& state_;
     QMdiArea* mdi_;

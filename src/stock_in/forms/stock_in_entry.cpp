@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "stock_in/figures.h"
 #include "stock_in/stock_in_data.h"
+#include "stock_in/stock_in_print.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -377,6 +378,13 @@ void StockInEntryForm::build_grids()
     cmd_save->setGeometry(930, 194, 90, 22);
     controls_[Ctl::cmd_save] = cmd_save;
 
+    cmd_print = new QPushButton("&PRINT", this);
+    cmd_print->setObjectName("cmd_print");
+    cmd_print->setGeometry(0, 666, 100, 24);
+    Command3 = new QPushButton("PRINT &B.CODE", this);
+    Command3->setObjectName("Command3");
+    Command3->setGeometry(106, 666, 110, 24);
+
     g = new QTableWidget(0, 9, this);
     g->setObjectName("g");
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -600,6 +608,8 @@ void StockInEntryForm::wire()
         });
     connect(pre_bills, &QPushButton::clicked, this, &StockInEntryForm::pre_bills_Click);
     connect(cmd_save, &QPushButton::clicked, this, &StockInEntryForm::cmd_save_Click);
+    connect(cmd_print, &QPushButton::clicked, this, &StockInEntryForm::cmd_print_Click);
+    connect(Command3, &QPushButton::clicked, this, &StockInEntryForm::Command3_Click);
     if (m_.has_accounts_panel) {
         connect(Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
         connect(Label62, &ClickLabel::clicked, this, &StockInEntryForm::Label62_Click);
@@ -1571,6 +1581,10 @@ bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
         case Qt::Key_F8:
             go_to_grid();
             return true;
+        case Qt::Key_F12:
+            if (cmd_print->isEnabled())
+                cmd_print->click();
+            return true;
         default:
             return false;
     }
@@ -1936,6 +1950,7 @@ void StockInEntryForm::open_saved_entry()
     refresh_class_totals();
     Frame1->setEnabled(true);
     txt_product->setFocus();
+    cmd_print->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- SAVE
@@ -2027,8 +2042,25 @@ void StockInEntryForm::cmd_save_Click()
     show_returns_panel(false, "SHOW CREDIT NOTES");
     editing_saved = false;
     combo_accounts->setFocus();
+    cmd_print->setEnabled(true);
     g3->hide();
     Picture3->hide();
+}
+
+// ---------------------------------------------------------------- PRINT, labels
+
+void StockInEntryForm::cmd_print_Click()
+{
+    print_stock_entry(state_, m_, last_saved_vno, last_saved_supplier);
+}
+
+void StockInEntryForm::Command3_Click()
+{
+    if (last_saved_vno == 0)
+        return;
+    state_.pass_code = last_saved_vno;
+    if (show_form)
+        show_form("bar_code");
 }
 
 void StockInEntryForm::reset_entry_form()

@@ -65,6 +65,8 @@ public:
     QLineEdit* txt_vno;     // hidden
     QPushButton* Command9;  // "&Refresh Lists" / "&Refresh"
     QPushButton* cmd_save;  // "&SAVE"
+    QPushButton* cmd_print;  // "&PRINT" (F12): the entry saved last
+    QPushButton* Command3;   // "PRINT &B.CODE": its bar-code labels
 
     // ---- Line panel (Frame1) ----
     QFrame* Frame1;
@@ -172,6 +174,10 @@ public:
     long last_saved_vno = 0;        // the entry saved last in this opening (printing, labels)
     long last_saved_supplier = 0;   // purchase: its supplier
 
+    // Shows another form of the main window by name (the bar-code labels);
+    // set by whoever opens this form.
+    std::function<void(const QString& form_name)> show_form;
+
 public slots:
     void Form_Load();
     void Command9_Click();
@@ -203,6 +209,8 @@ public slots:
     void Label62_Click();
     void ACCOUNTS_Click();
     void cmd_save_Click();
+    void cmd_print_Click();
+    void Command3_Click();
     void reset_entry_form();
 
 protected:

@@ -1,0 +1,216 @@
+#include "stock_in_print.h"
+
+#include "core/db.h"
+#include "core/money.h"
+#include "core/printing.h"
+#include "core/report/formula.h"
+
+#include <QDate>
+#include <functional>
+
+namespace tarvo::stock_in {
+
+namespace {
+
+// One day-book row of the printed voucher, as the formulas read it.
+struct PostingRow {
+    QString v_type;
+    long recact = 0;
+    long payact = 0;
+    Money amount;
+    Money mrp_tot_4;
+    Money mrp_tot_12;
+    QDate due_dt;
+    QDate lr_date;
+    QString lr_no;
+    int unact = 0;
+    QString pur_bill_no;
+};
+
+std::vector<PostingRow> read_postings(Db& db, long vno)
+{
+    std::vector<PostingRow> rows;
+    Recordset rs = db.open_query(
+        "select v_type, recact, payact, amount, mrp_tot_4, mrp_tot_12, due_dt, lr_date, lr_no, unact, "
+        "pur_bill_no from daybok where vno = ? and v_type in ('PR', 'DN') order by code",
+        {qlonglong(vno)});
+    for (; !rs.eof(); rs.move_next()) {
+        PostingRow r;
+        r.v_type = rs.text("v_type");
+        r.recact = rs.integer("recact");
+        r.payact = rs.integer("payact");
+        r.amount = Money::from_variant(rs["amount"]);
+        r.mrp_tot_4 = Money::from_variant(rs["mrp_tot_4"]);
+        r.mrp_tot_12 = Money::from_variant(rs["mrp_tot_12"]);
+        r.due_dt = rs["due_dt"].toDate();
+        r.lr_date = rs["lr_date"].toDate();
+        r.lr_no = rs.text("lr_no");
+        r.unact = static_cast<int>(rs.integer("unact"));
+        r.pur_bill_no = rs.text("pur_bill_no");
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+QString amount_text(Money m)
+{
+    return m.fmt2();
+}
+
+// Formulas set again replace the earlier text: the last one set stands.
+class FormulaSet {
+public:
+    void set(const QString& name, const QString& text)
+    {
+        for (auto& f : list_)
+            if (f.first == name) {
+                f.second = text;
+                return;
+            }
+        list_.emplace_back(name, text);
+    }
+    void set_date(const QString& name, const QDate& d)
+    {
+        // A row without the date leaves the template's own text.
+        if (d.isValid())
+            set(name, report::formula_date(d));
+    }
+    Formulas take() { return std::move(list_); }
+
+private:
+    Formulas list_;
+};
+
+using RowTest = std::function<bool(const PostingRow&)>;
+
+const PostingRow* first_row(const std::vector<PostingRow>& rows, const QString& v_type, const RowTest& test)
+{
+    for (const PostingRow& r : rows)
+        if (r.v_type == v_type && test(r))
+            return &r;
+    return nullptr;
+}
+
+RowTest recact_is(long a)
+{
+    return [a](const PostingRow& r) { return r.recact == a; };
+}
+RowTest payact_is(long a)
+{
+    return [a](const PostingRow& r) { return r.payact == a; };
+}
+
+// The purchase voucher's rows, one per class account, in printing order.
+struct VoucherRow {
+    RowTest test;
+    const char* amount_formula;
+    bool negated;
+    const char* mrp_formula;
+    Money PostingRow::*mrp;
+};
+
+const PostingRow* addition_or_deduction(const std::vector<PostingRow>& rows, const QString& v_type,
+                                        long supplier, bool supplier_debited)
+{
+    return first_row(rows, v_type, [supplier, supplier_debited](const PostingRow& r) {
+        return supplier_debited ? (r.recact == supplier && r.payact > 100)
+                                : (r.payact == supplier && r.recact > 100);
+    });
+}
+
+QString amount_or_zero(const PostingRow* r)
+{
+    return r ? amount_text(r->amount) : QStringLiteral("0");
+}
+
+void set_return_formulas(FormulaSet& f, const std::vector<PostingRow>& rows, long supplier)
+{
+    const VoucherRow returns[] = {
+        {payact_is(16), "crp_prtn_4", false, "crp_mrp_rtn_tot4", &PostingRow::mrp_tot_4},
+        {payact_is(20), "crp_vrtn_4", false, nullptr, nullptr},
+        {payact_is(17), "crp_prtn_12", false, nullptr, nullptr},
+        {payact_is(21), "crp_vrtn_12", false, nullptr, nullptr},
+        {payact_is(18), "crp_rtn_0", false, nullptr, nullptr},
+        {payact_is(19), "crp_rtn_is", false, nullptr, nullptr},
+        {payact_is(22), "crp_rtn_cst", false, nullptr, nullptr},
+        {payact_is(26), "crp_rtn_novat", false, nullptr, nullptr},
+        {payact_is(23), "crp_rtn_round", false, nullptr, nullptr},
+        {recact_is(23), "crp_rtn_round", true, nullptr, nullptr},
+    };
+    for (const VoucherRow& v : returns) {
+        const PostingRow* r = first_row(rows, "DN", v.test);
+        if (!r)
+            continue;
+        f.set(v.amount_formula, amount_text(v.negated ? -r->amount : r->amount));
+        if (v.mrp_formula)
+            f.set(v.mrp_formula, amount_text(r->*v.mrp));
+        f.set("crp_note_no", report::formula_text(r->pur_bill_no));
+    }
+    f.set("crp_rtn_add", amount_or_zero(addition_or_deduction(rows, "DN", supplier, true)));
+    f.set("crp_rtn_deduct", amount_or_zero(addition_or_deduction(rows, "DN", supplier, false)));
+}
+
+void set_voucher_formulas(FormulaSet& f, const std::vector<PostingRow>& rows, long supplier)
+{
+    const VoucherRow voucher[] = {
+        {recact_is(16), "crp_pur_4", false, "crp_mrp_tot4", &PostingRow::mrp_tot_4},
+        {recact_is(20), "crp_vat_4", false, nullptr, nullptr},
+        {recact_is(17), "crp_pur_12", false, "crp_mrp_tot12", &PostingRow::mrp_tot_12},
+        {recact_is(21), "crp_vat_12", false, nullptr, nullptr},
+        {recact_is(18), "crp_pur_0", false, nullptr, nullptr},
+        {recact_is(19), "crp_pur_is", false, nullptr, nullptr},
+        {recact_is(22), "crp_cst", false, nullptr, nullptr},
+        {recact_is(23), "crp_round", false, nullptr, nullptr},
+        {payact_is(23), "crp_round", true, nullptr, nullptr},
+    };
+    for (const VoucherRow& v : voucher) {
+        const PostingRow* r = first_row(rows, "PR", v.test);
+        if (!r)
+            continue;
+        f.set(v.amount_formula, amount_text(v.negated ? -r->amount : r->amount));
+        f.set_date("crp_due", r->due_dt);
+        f.set_date("crp_lrdate", r->lr_date);
+        f.set("crp_lrno", report::formula_text(r->lr_no));
+        if (v.mrp_formula)
+            f.set(v.mrp_formula, amount_text(r->*v.mrp));
+        f.set("crp_account", r->unact == 0 ? QStringLiteral("'YES'") : QStringLiteral("'NO'"));
+    }
+    f.set("crp_deduct", amount_or_zero(addition_or_deduction(rows, "PR", supplier, true)));
+    f.set("crp_add", amount_or_zero(addition_or_deduction(rows, "PR", supplier, false)));
+}
+
+}  // namespace
+
+Formulas purchase_print_formulas(Db& db, long vno, long supplier)
+{
+    const std::vector<PostingRow> rows = read_postings(db, vno);
+    FormulaSet f;
+    set_return_formulas(f, rows, supplier);
+    set_voucher_formulas(f, rows, supplier);
+    return f.take();
+}
+
+ReportRun stock_entry_print_run(const StockInMember& m, long vno, Formulas formulas)
+{
+    ReportRun run;
+    run.template_name = m.print_template;
+    run.paper = set_paper_form_10x12;
+    run.output = ReportOutput::preview;
+    run.window = QRect(0, 0, 1024, 740);
+    run.zoom = 114;
+    run.formulas = std::move(formulas);
+    run.selection = "{inventory.vno}=" + report::formula_number(vno);
+    return run;
+}
+
+ReportResult print_stock_entry(SharedState& state, const StockInMember& m, long vno, long supplier)
+{
+    if (vno == 0)
+        return {};
+    Formulas formulas;
+    if (m.prints_postings)
+        formulas = purchase_print_formulas(state.conn, vno, supplier);
+    return run_report(state, stock_entry_print_run(m, vno, std::move(formulas)));
+}
+
+}  // namespace tarvo::stock_in

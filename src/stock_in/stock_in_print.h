@@ -1,0 +1,36 @@
+// PRINT of a saved stock-in entry: its lines selected by voucher number,
+// and for a purchase the figures of its voucher and of the returns kept
+// with it, read from the day book and handed to the template as formulas.
+#pragma once
+
+#include "core/report/report.h"
+#include "stock_in/members.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace tarvo {
+class Db;
+}
+
+namespace tarvo::stock_in {
+
+using Formulas = std::vector<std::pair<QString, QString>>;
+
+// The formulas of the purchase template for voucher `vno` of `supplier`:
+// the purchase voucher's rows ("PR"), then the returns ("DN"). A formula
+// whose row is missing is left out (the template keeps its own text),
+// except the four additions and deductions, which then read 0.
+Formulas purchase_print_formulas(Db& db, long vno, long supplier);
+
+// The run PRINT makes for an entry: the member's template, the entry's
+// lines by voucher number, the 10 x 12 in paper, a preview at 0, 0 of
+// 1024 x 740 zoomed to 114 %.
+ReportRun stock_entry_print_run(const StockInMember& m, long vno, Formulas formulas);
+
+// PRINT: nothing happens before an entry was saved (`vno` 0), so that no
+// one's unsaved lines are printed.
+ReportResult print_stock_entry(SharedState& state, const StockInMember& m, long vno, long supplier);
+
+}  // namespace tarvo::stock_in
