@@ -322,6 +322,43 @@ TEST_F(EntryForms, OpeningReadsOptionsAndSwitches)
     }
 }
 
+TEST_F(EntryForms, InOrderModeLinesWaitForAPendingOrder)
+{
+    add_supplier(db(), 202, "ZENITH DRUGS");
+    db().run_sql(
+        "insert into order_tbl (code, mcode, supcode, qty, ord_no, ord_exe, ord_can) values "
+        "(1, 7, 201, 10, 12, 1, 0), (2, 8, 201, 5, 11, 1, 0), (3, 9, 201, 5, 13, 0, 0), "
+        "(4, 9, 201, 5, 14, 1, 1), (5, 7, 201, 4, 12, 1, 0)");
+    state.opt_kle_gkk = 1;
+    auto f = open_form<purchase>();
+    EXPECT_TRUE(f->cmd_ord->isVisible());
+    EXPECT_FALSE(f->Frame1->isEnabled());
+
+    f->cmd_ord->click();  // no supplier yet: back to the supplier, no message
+    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_TRUE(msg.shown().empty());
+
+    f->combo_accounts->setCurrentIndex(f->combo_accounts->findText("ZENITH DRUGS"));
+    f->combo_accounts_Click();
+    msg.expect("No orders found", ans_ok);
+    f->cmd_ord->click();
+    ASSERT_EQ(msg.shown().size(), 1u);
+    EXPECT_EQ(msg.shown()[0].style, mb_ok + mb_information);
+    EXPECT_EQ(msg.shown()[0].title, "Tarvo");
+    EXPECT_FALSE(f->Frame1->isEnabled());
+    EXPECT_EQ(f->combo_ord->count(), 0);
+
+    // Placed and still pending orders only, each once, in order.
+    f->combo_accounts->setCurrentIndex(f->combo_accounts->findText("ACME PHARMA"));
+    f->combo_accounts_Click();
+    f->cmd_ord->click();
+    EXPECT_TRUE(f->Frame1->isEnabled());
+    ASSERT_EQ(f->combo_ord->count(), 2);
+    EXPECT_EQ(f->combo_ord->itemText(0), "11");
+    EXPECT_EQ(f->combo_ord->itemText(1), "12");
+    EXPECT_TRUE(f->close());
+}
+
 TEST_F(EntryForms, SearchListAndPreviousPurchases)
 {
     auto f = open_form<purchase>();

@@ -856,7 +856,7 @@ void StockInEntryForm::cmd_ord_Click()
     for (int o : orders) combo_ord->addItem(QString::number(o));
     Frame1->setEnabled(!orders.empty());
     if (orders.empty())
-        state_.ask("No orders found", mb_ok);
+        state_.ask("No orders found", mb_ok + mb_information, "Tarvo");
 }
 
 // ---------------------------------------------------------------- reading and writing fields
