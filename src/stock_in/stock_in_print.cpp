@@ -123,6 +123,30 @@ QString amount_or_zero(const PostingRow* r)
     return r ? amount_text(r->amount) : QStringLiteral("0");
 }
 
+using RowFormulas = std::function<void(FormulaSet&, const PostingRow&)>;
+
+// Sets each listed row's formulas from the first row of `v_type` that
+// matches it, with `each_row` for the formulas every found row sets; then
+// the addition and the deduction against the supplier.
+template <std::size_t N>
+void set_posting_formulas(FormulaSet& f, const std::vector<PostingRow>& rows, const QString& v_type,
+                          const VoucherRow (&table)[N], const RowFormulas& each_row, long supplier,
+                          const char* addition, const char* deduction, bool addition_debits_supplier)
+{
+    for (const VoucherRow& v : table) {
+        const PostingRow* r = first_row(rows, v_type, v.test);
+        if (!r)
+            continue;
+        f.set(v.amount_formula, amount_text(v.negated ? -r->amount : r->amount));
+        if (v.mrp_formula)
+            f.set(v.mrp_formula, amount_text(r->*v.mrp));
+        each_row(f, *r);
+    }
+    f.set(addition, amount_or_zero(addition_or_deduction(rows, v_type, supplier, addition_debits_supplier)));
+    f.set(deduction, amount_or_zero(addition_or_deduction(rows, v_type, supplier, !addition_debits_supplier)));
+}
+
+// The returns kept with the purchase ("DN"): the supplier is debited.
 void set_return_formulas(FormulaSet& f, const std::vector<PostingRow>& rows, long supplier)
 {
     const VoucherRow returns[] = {
@@ -137,19 +161,13 @@ void set_return_formulas(FormulaSet& f, const std::vector<PostingRow>& rows, lon
         {payact_is(23), "crp_rtn_round", false, nullptr, nullptr},
         {recact_is(23), "crp_rtn_round", true, nullptr, nullptr},
     };
-    for (const VoucherRow& v : returns) {
-        const PostingRow* r = first_row(rows, "DN", v.test);
-        if (!r)
-            continue;
-        f.set(v.amount_formula, amount_text(v.negated ? -r->amount : r->amount));
-        if (v.mrp_formula)
-            f.set(v.mrp_formula, amount_text(r->*v.mrp));
-        f.set("crp_note_no", report::formula_text(r->pur_bill_no));
-    }
-    f.set("crp_rtn_add", amount_or_zero(addition_or_deduction(rows, "DN", supplier, true)));
-    f.set("crp_rtn_deduct", amount_or_zero(addition_or_deduction(rows, "DN", supplier, false)));
+    set_posting_formulas(
+        f, rows, "DN", returns,
+        [](FormulaSet& g, const PostingRow& r) { g.set("crp_note_no", report::formula_text(r.pur_bill_no)); },
+        supplier, "crp_rtn_add", "crp_rtn_deduct", true);
 }
 
+// The purchase voucher ("PR"): the supplier is credited.
 void set_voucher_formulas(FormulaSet& f, const std::vector<PostingRow>& rows, long supplier)
 {
     const VoucherRow voucher[] = {
@@ -163,20 +181,15 @@ void set_voucher_formulas(FormulaSet& f, const std::vector<PostingRow>& rows, lo
         {recact_is(23), "crp_round", false, nullptr, nullptr},
         {payact_is(23), "crp_round", true, nullptr, nullptr},
     };
-    for (const VoucherRow& v : voucher) {
-        const PostingRow* r = first_row(rows, "PR", v.test);
-        if (!r)
-            continue;
-        f.set(v.amount_formula, amount_text(v.negated ? -r->amount : r->amount));
-        f.set_date("crp_due", r->due_dt);
-        f.set_date("crp_lrdate", r->lr_date);
-        f.set("crp_lrno", report::formula_text(r->lr_no));
-        if (v.mrp_formula)
-            f.set(v.mrp_formula, amount_text(r->*v.mrp));
-        f.set("crp_account", r->unact == 0 ? QStringLiteral("'YES'") : QStringLiteral("'NO'"));
-    }
-    f.set("crp_deduct", amount_or_zero(addition_or_deduction(rows, "PR", supplier, true)));
-    f.set("crp_add", amount_or_zero(addition_or_deduction(rows, "PR", supplier, false)));
+    set_posting_formulas(
+        f, rows, "PR", voucher,
+        [](FormulaSet& g, const PostingRow& r) {
+            g.set_date("crp_due", r.due_dt);
+            g.set_date("crp_lrdate", r.lr_date);
+            g.set("crp_lrno", report::formula_text(r.lr_no));
+            g.set("crp_account", r.unact == 0 ? QStringLiteral("'YES'") : QStringLiteral("'NO'"));
+        },
+        supplier, "crp_add", "crp_deduct", false);
 }
 
 }  // namespace
