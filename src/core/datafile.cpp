@@ -141,44 +141,6 @@ void grant_data_file_rights(Db& db)
                "', current_database()); end $$");
 }
 
-namespace {
-
-// Runs a role statement whose password comes from a bound value: the value
-// is put in a setting of this session for the one statement, and the
-// statement is made on the server with the password quoted there.
-void run_with_password(Db& db, const QString& format_text, const QString& password)
-{
-    db.run_sql("select set_config('tarvo.role_password', ?, false)", {password});
-    try {
-        db.run_sql("do $$ begin execute format(" + format_text +
-                   ", current_setting('tarvo.role_password')); end $$");
-    } catch (...) {
-        try {
-            // (In a failed transaction the setting goes back by itself.)
-            db.run_sql("select set_config('tarvo.role_password', '', false)");
-        } catch (const DbError&) {
-        }
-        throw;
-    }
-    db.run_sql("select set_config('tarvo.role_password', '', false)");
-}
-
-}  // namespace
-
-void create_user_role(Db& admin, const QString& name, const QString& password)
-{
-    const QString role = quote_identifier(name);  // refuses an unsafe name
-    const QString group = quote_identifier(data_file_group_role());
-    // The role's name and the group's are safe identifiers, so they may
-    // stand in the format text; %L quotes the password on the server.
-    run_with_password(admin, "'create role " + role + " login password %L in role " + group + "'", password);
-}
-
-void set_user_role_password(Db& db, const QString& name, const QString& password)
-{
-    run_with_password(db, "'alter role " + quote_identifier(name) + " password %L'", password);
-}
-
 void set_data_file_info(Db& db, const DataFileInfo& info)
 {
     const QVariantList values{info.co_name, info.dt1, info.dt2, info.package1};

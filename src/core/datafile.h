@@ -42,13 +42,6 @@ void ensure_group_role(Db& admin);
 // objects the administrative role makes later.
 void grant_data_file_rights(Db& db);
 
-// A program user's server role: a login role in the users' group and
-// nothing more (no superuser, no role or database creation). The name must
-// be a safe identifier; the password reaches the server as a bound value,
-// never inside the statement's text.
-void create_user_role(Db& admin, const QString& name, const QString& password);
-void set_user_role_password(Db& db, const QString& name, const QString& password);
-
 // SQLSTATE of a change refused because it would take a batch's units in
 // stock (`inventory.a_sqty`) below zero: check_violation. Not transient: a
 // second try cannot succeed, the saving screen reports it.

@@ -402,7 +402,7 @@ TEST(DataFileMaking, CreatedFileHasTheFirmRowAndUsersWorkWithoutBeingSuperusers)
     EXPECT_NO_THROW(second.run_sql("create or REPLACE view test AS select mcode, a_sqty from inventory"));
 
     // A changed password: the old one no longer opens the role.
-    set_user_role_password(admin, made.role(1), "New Pass'word");
+    set_login_role_verifier(admin, made.role(1), make_verifier("New Pass'word"));
     ConnParams p = server_params(made.name());
     p.user = made.role(1);
     p.password = "New Pass'word";

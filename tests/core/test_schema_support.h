@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/datafile.h"
+#include "core/startup/user_roles.h"
 #include "support/test_db.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ public:
         Db db = Db::open(server_params(name_));
         for (int i = 0; i < users; ++i) {
             const QString role = QString("u%1_%2").arg(i).arg(tag);
-            create_user_role(admin, role, password_);
+            create_login_role(admin, role, make_verifier(password_));
             roles_ << role;
             db.run_sql("insert into users (userid, user1, password) values (?, ?, ?)",
                        {i + 2, role, password_});
