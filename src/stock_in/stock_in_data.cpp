@@ -128,6 +128,14 @@ QVariant line_vdate(const StockInMember& m, const EntryHeader& h, const StockLin
     return date_param(m.line_date_source == LineDateSource::line_date ? l.line_date : h.input_date);
 }
 
+}  // namespace
+
+// ---- Stored lines ----
+
+const QString stored_line_select =
+    "select i.*, m.mname, m.packing as product_packing from inventory i "
+    "left join medicines m on m.mcode = i.mcode ";
+
 StoredLine stored_line(const Recordset& rs, const StockInMember& m)
 {
     StoredLine s;
@@ -162,8 +170,6 @@ StoredLine stored_line(const Recordset& rs, const StockInMember& m)
     s.out_state = as_int(rs["out_state"]);
     return s;
 }
-
-}  // namespace
 
 // ---- Lists ----
 
@@ -576,11 +582,9 @@ std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int u
     std::vector<StoredLine> lines;
     const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
         lines.clear();
-        for (Recordset rs =
-                 d.open_query("select i.*, m.mname, m.packing as product_packing from inventory i "
-                              "left join medicines m on m.mcode = i.mcode "
-                              "where i.modify = ? and i.unsaved = ? order by i.code for update of i",
-                              {user_id, draft_op});
+        for (Recordset rs = d.open_query(
+                 stored_line_select + "where i.modify = ? and i.unsaved = ? order by i.code for update of i",
+                 {user_id, draft_op});
              !rs.eof(); rs.move_next())
             lines.push_back(stored_line(rs, m));
         d.run_sql("update inventory set modify = ?, unsaved = ? where modify = ? and unsaved = ?",
@@ -623,10 +627,9 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long vno, int user_
         // that chose the same entry waits here and then sees the first one's
         // marks, so only one of them takes it.
         bool held = false;
-        for (Recordset rs = d.open_query("select i.*, m.mname, m.packing as product_packing from inventory i "
-                                         "left join medicines m on m.mcode = i.mcode "
-                                         "where i.vno = ? and i.op = ? order by i.code for update of i",
-                                         {qlonglong(vno), m.op});
+        for (Recordset rs = d.open_query(
+                 stored_line_select + "where i.vno = ? and i.op = ? order by i.code for update of i",
+                 {qlonglong(vno), m.op});
              !rs.eof(); rs.move_next()) {
             if (as_int(rs["modify"]) != 0)
                 held = true;

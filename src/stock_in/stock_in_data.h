@@ -17,6 +17,14 @@
 
 namespace tarvo::stock_in {
 
+// ---- Stored lines ----
+
+// The select every loader reads inventory rows with (rows `i`, their product
+// `m`); the caller adds its condition and order.
+extern const QString stored_line_select;
+// One row of that select as the grids take it.
+StoredLine stored_line(const Recordset& rs, const StockInMember& m);
+
 // ---- Lists ----
 
 struct ListEntry {

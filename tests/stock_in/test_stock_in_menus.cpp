@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace tarvo::stock_in {
@@ -55,6 +56,17 @@ TEST_F(StockInMenus, OpenOnceAndRefuseToCloseWithLines)
     QApplication::processEvents();
     EXPECT_EQ(msg.shown().back().prompt, "SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_EQ(main.mdi()->subWindowList().size(), 2);
+
+    // "PRINT B.CODE" asks the main window for its label form.
+    int labels_opened = 0;
+    main.set_form_opener("bar_code", [&] { ++labels_opened; });
+    ASSERT_TRUE(main.run_menu("mnu_del_note"));
+    auto* note = qobject_cast<StockInEntryForm*>(main.mdi()->activeSubWindow()->widget());
+    ASSERT_NE(note, nullptr);
+    note->last_saved_vno = 17;
+    note->Command3->click();
+    EXPECT_EQ(labels_opened, 1);
+    EXPECT_EQ(state.pass_code, 17);
 }
 
 }  // namespace

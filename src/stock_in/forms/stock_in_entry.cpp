@@ -3,6 +3,7 @@
 #include "click_label.h"
 #include "core/dates.h"
 #include "core/forms/form_util.h"
+#include "grid_view.h"
 #include "core/shared_state.h"
 #include "stock_in/figures.h"
 #include "stock_in/stock_in_data.h"
@@ -37,12 +38,6 @@ const QColor panel_colour(0xD3, 0xE3, 0xEB);     // &HEBE3D3, the accounts and r
 const QColor no_stock_colour(0xFF, 0xC0, 0xC0);  // &HC0C0FF, a product out of stock
 const QColor total_colour(0x98, 0xBE, 0xD1);     // &HD1BE98, the panels' totals
 
-constexpr int twips_per_px = 15;
-int px(int twips)
-{
-    return twips / twips_per_px;
-}
-
 void set_back(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
@@ -51,19 +46,9 @@ void set_back(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
-QTableWidgetItem* cell(QTableWidget* t, int r, int c)
-{
-    QTableWidgetItem* it = t->item(r, c);
-    if (!it) {
-        it = new QTableWidgetItem;
-        t->setItem(r, c, it);
-    }
-    return it;
-}
-
 void set_cell(QTableWidget* t, int r, int c, const QString& text)
 {
-    QTableWidgetItem* it = cell(t, r, c);
+    QTableWidgetItem* it = grid_cell(t, r, c);
     if (it->text() != text)
         it->setText(text);
 }
@@ -1289,26 +1274,14 @@ void StockInEntryForm::take_up_line(int row)
 
 void StockInEntryForm::apply_layout()
 {
-    QStringList headings;
-    for (const QString& h : layout_.heading) headings << h;
-    g1->setHorizontalHeaderLabels(headings);
-    for (int c = 0; c < item_columns; ++c) {
-        g1->setColumnHidden(c, layout_.width[c] == 0);
-        if (layout_.width[c] > 0)
-            g1->setColumnWidth(c, px(layout_.width[c]));
-    }
+    apply_grid_layout(g1, layout_);
 }
 
 void StockInEntryForm::render_g1_row(int r)
 {
     if (g1->rowCount() < lines_.count())
         g1->setRowCount(lines_.count());
-    const GridRow& row = lines_.row(r);
-    for (int c = 0; c < item_columns; ++c) {
-        set_cell(g1, r, c, row[c]);
-        if (layout_.right[c])
-            g1->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    show_grid_row(g1, r, lines_.row(r), layout_);
 }
 
 void StockInEntryForm::render_g1()

@@ -1,20 +1,25 @@
 #include "stock_in_menus.h"
 
+#include "conv_pur.h"
 #include "core/forms/mdiform1.h"
 #include "delivery.h"
 #include "purchase.h"
 
 #include <QPointer>
+#include <type_traits>
 
 namespace tarvo::stock_in {
 
 namespace {
 
-template <class Form>
-void open_once(MDIForm1& window, SharedState& state, QPointer<StockInEntryForm>& open)
+template <class Form, class Shown, class... Args>
+void open_once(MDIForm1& window, QPointer<Shown>& open, Args&&... args)
 {
-    if (!open)
-        open = new Form(state, [&window](const QString& menu) { return window.has_right(menu); });
+    if (!open) {
+        open = new Form(std::forward<Args>(args)...);
+        if constexpr (std::is_base_of_v<StockInEntryForm, Form>)
+            open->show_form = [&window](const QString& form_name) { window.open_form(form_name); };
+    }
     window.show_child(open);
 }
 
@@ -24,10 +29,16 @@ void register_stock_in_menus(MDIForm1& window, SharedState& state)
 {
     auto purchase_form = std::make_shared<QPointer<StockInEntryForm>>();
     auto delivery_form = std::make_shared<QPointer<StockInEntryForm>>();
-    window.set_menu_handler(
-        "mmpur", [&window, &state, purchase_form] { open_once<purchase>(window, state, *purchase_form); });
-    window.set_menu_handler("mnu_del_note", [&window, &state, delivery_form] {
-        open_once<delivery>(window, state, *delivery_form);
+    auto conversion_form = std::make_shared<QPointer<conv_pur>>();
+    auto rights = [&window](const QString& menu) { return window.has_right(menu); };
+    window.set_menu_handler("mmpur", [&window, &state, purchase_form, rights] {
+        open_once<purchase>(window, *purchase_form, state, rights);
+    });
+    window.set_menu_handler("mnu_del_note", [&window, &state, delivery_form, rights] {
+        open_once<delivery>(window, *delivery_form, state, rights);
+    });
+    window.set_menu_handler("mnu_con_DC", [&window, &state, conversion_form] {
+        open_once<conv_pur>(window, *conversion_form, state);
     });
 }
 

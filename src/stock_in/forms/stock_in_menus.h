@@ -1,6 +1,6 @@
 // The main window's stock-in menus: " Purchases" (F5, `mmpur`) and
-// "Delivery Note" (F6, `mnu_del_note`). A second choice of a menu brings the
-// open screen forward.
+// "Delivery Note" (F6, `mnu_del_note`), and "Delivery Note Conversion"
+// (`mnu_con_DC`). A second choice of a menu brings the open screen forward.
 #pragma once
 
 namespace tarvo {
