@@ -1,11 +1,13 @@
 // tarvo_bench: one throwaway server, one generated year, and every figure
 // measured on one connection beside the floors of the same run. Google
 // Benchmark's options apply (--benchmark_filter=search, --benchmark_format=json);
-// the Markdown table at the end is the one docs/performance.md keeps.
+// the Markdown table at the end is the one docs/performance.md keeps. The
+// screens of the figures are drawn offscreen unless QT_QPA_PLATFORM says
+// otherwise.
 #include "bench_suites.h"
 #include "measure.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,7 +15,9 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
@@ -23,6 +27,8 @@ int main(int argc, char** argv)
         tarvo::bench::set_up();
         tarvo::bench::register_floors();
         tarvo::bench::register_search();
+        tarvo::bench::register_stock_in();
+        tarvo::bench::register_logon();
         benchmark::RunSpecifiedBenchmarks();
         tarvo::bench::print_summary(std::cout);
     } catch (const tarvo::DbError& e) {

@@ -1,14 +1,24 @@
 // The searches that run on every keystroke: the stock-in screen's product
 // search and the product master's similar names. Each call is one keystroke's
 // query through the same function the screen calls, with the typed text
-// taken from real product names of the data file.
+// taken from real product names of the data file; the screen's figure types
+// the key into the purchase form itself and waits for the grid drawn.
 #include "bench_suites.h"
+#include "core/msgbox.h"
+#include "core/shared_state.h"
 #include "masters/master_pattern.h"
 #include "masters/products.h"
 #include "measure.h"
+#include "stock_in/forms/purchase.h"
 #include "stock_in/stock_in_data.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace tarvo::bench {
 
@@ -28,6 +38,31 @@ QString typed_inside(long i, int length)
     return names[size_t(i) % names.size()].mid(1, length);
 }
 
+// The purchase form open offscreen with the focus in its product field, on
+// a connection of its own as a workstation's.
+struct SearchScreen {
+    ScriptedMsgBox msg;
+    SharedState state;
+    std::unique_ptr<stock_in::purchase> form;
+
+    SearchScreen()
+    {
+        msg.set_lenient(true);
+        state.msg = &msg;
+        state.conn = Db::open(env().params);
+        state.cur_user_id = 1;
+        form = std::make_unique<stock_in::purchase>(state);
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            throw std::runtime_error("the purchase form never became active");
+        form->txt_product->setFocus();
+        QApplication::processEvents();
+    }
+};
+
+stock_in::purchase& search_form() { return *kept_until_tear_down<SearchScreen>().form; }
+
 }  // namespace
 
 void register_search()
@@ -37,6 +72,23 @@ void register_search()
                       [length](Db& db, long i) {
                           benchmark::DoNotOptimize(
                               stock_in::list_matching_products(db, typed_prefix(i, length), 0));
+                      }});
+    }
+    // The screen: the field holds the first n-1 characters of a name, the
+    // call types the n-th and lets the list of matches be drawn. The form
+    // searches from the third character on.
+    for (int length : {3, 6}) {
+        add_measured({"screen/stock_in_search_refresh_" + std::to_string(length), Floor::select, 300,
+                      [length](Db&, long i) {
+                          QLineEdit* field = search_form().txt_product;
+                          QTest::keyClick(field, typed_prefix(i, length).back().toLatin1());
+                          QApplication::processEvents();
+                          if (field->text() != typed_prefix(i, length) || !search_form().g->isVisible())
+                              throw std::runtime_error("typing did not bring up the list of matches");
+                      },
+                      [length](Db&, long i) {
+                          search_form().txt_product->setText(typed_prefix(i, length - 1));
+                          QApplication::processEvents();
                       }});
     }
     // The product master refills its similar-names grid from the second

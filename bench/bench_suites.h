@@ -5,6 +5,8 @@
 
 namespace tarvo::bench {
 
-void register_search();  // product search per keystroke, similar names
+void register_search();    // product search per keystroke, similar names, the screen's list
+void register_stock_in();  // a purchase line's ADD, MODIFY, DELETE; a purchase's SAVE
+void register_logon();     // GO on the log-on form to the main window shown
 
 }  // namespace tarvo::bench

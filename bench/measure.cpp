@@ -34,6 +34,7 @@ struct Figure {
 };
 
 std::vector<Figure> figures;  // in the order they ran
+std::vector<std::function<void()>> tear_down_steps;
 std::map<Floor, double> floor_median_us;
 std::map<Floor, Measured> floor_defs;
 
@@ -221,6 +222,11 @@ void set_up()
 
 void tear_down()
 {
+    while (!tear_down_steps.empty()) {
+        const std::function<void()> step = std::move(tear_down_steps.back());
+        tear_down_steps.pop_back();
+        step();
+    }
     if (the_env) {
         the_env->db.close();
         delete the_env;
@@ -234,6 +240,8 @@ void tear_down()
 }
 
 void add_measured(Measured m) { register_one(std::move(m), false); }
+
+void at_tear_down(std::function<void()> step) { tear_down_steps.push_back(std::move(step)); }
 
 void register_floors()
 {

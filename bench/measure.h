@@ -54,6 +54,26 @@ struct Measured {
 
 void add_measured(Measured m);
 
+// A step of tear_down, run before the connection closes and the server
+// stops, newest first: windows and connections a group made for itself.
+void at_tear_down(std::function<void()> step);
+
+// A group's own object (a screen, a workstation's state), made on first use
+// and destroyed by tear_down.
+template <class T>
+T& kept_until_tear_down()
+{
+    static T* made = nullptr;
+    if (!made) {
+        made = new T;
+        at_tear_down([] {
+            delete made;
+            made = nullptr;
+        });
+    }
+    return *made;
+}
+
 // The floors as benchmarks of their own (they run first).
 void register_floors();
 

@@ -1,13 +1,10 @@
 #include "app_setup.h"
+#include "main_window_menus.h"
 
 #include "core/forms/mdiform1.h"
 #include "core/forms/qt_msgbox.h"
 #include "core/shared_state.h"
 #include "core/startup/forms/welcome.h"
-#include "core/users/forms/user_menus.h"
-#include "maintenance/forms/backup.h"
-#include "masters/forms/master_menus.h"
-#include "stock_in/forms/stock_in_menus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,19 +36,7 @@ int main(int argc, char** argv)
         if (main_window)
             main_window->close();
         main_window = std::make_unique<MDIForm1>(state);
-        MDIForm1& w = *main_window;
-        masters::register_master_menus(w, state);
-        register_user_menus(w, state);
-        stock_in::register_stock_in_menus(w, state);
-        // "Back Up" and the closing of the window show the backup form; the
-        // program ends when it closes as the last window.
-        auto show_backup = [&state, &w] {
-            auto* form = new backup(state, &w);
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            form->show();
-        };
-        w.set_form_opener("backup", show_backup);
-        w.set_menu_handler("mnu_bck_up", show_backup);
+        register_main_window_menus(*main_window, state);
         msg.set_parent(main_window.get());
         main_window->show();
     };

@@ -1,0 +1,205 @@
+// Log-on on the generated year, as a counter clerk does it: from GO on the
+// log-on form to the main window shown with every subsystem's menus. Two
+// more figures time the parts: the log-on logic alone (checks, the
+// connection as the user, the shared state loaded) and the main window
+// alone (its Load, the menus, the first paint). The windows are drawn
+// offscreen; the program folder is a scratch folder that names the bench's
+// server and holds the start-up scripts.
+#include "app/main_window_menus.h"
+#include "bench_suites.h"
+#include "core/datafile.h"
+#include "core/forms/mdiform1.h"
+#include "core/msgbox.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/startup/forms/frmlogin.h"
+#include "core/startup/logon.h"
+#include "core/startup/user_roles.h"
+#include "measure.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+
+#include <memory>
+
+namespace tarvo::bench {
+
+namespace {
+
+const QString clerk = "bench_clerk";
+const QString clerk_password = "counter one";
+
+struct Logon {
+    QTemporaryDir folder;
+    ServerAccess access;
+    ScriptedMsgBox msg;
+    SharedState state;
+    StartupHooks hooks;
+    std::unique_ptr<frmLogin> form;
+    std::unique_ptr<MDIForm1> window;
+
+    Logon();
+    // Everything a log-on leaves, taken back: the windows, and the clerk's
+    // connection gone from the server (else the next GO is a second log-on).
+    void log_off();
+    // A box during a figure means the log-on did not go as planned.
+    void no_box_shown() const;
+};
+
+void write_file(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+Logon::Logon()
+{
+    if (!folder.isValid())
+        throw std::runtime_error("no scratch folder for the program folder");
+    const QString app = folder.path();
+    // The window's scratch files go below the program folder, not the home.
+    qputenv("XDG_DATA_HOME", QDir(app).filePath("data").toLocal8Bit());
+
+    // The program folder as the install leaves it, pointing at the bench's
+    // server; the harness superuser is both the administrative and the
+    // program's role, its "postgres" the maintenance database.
+    Env& e = env();
+    Settings s = Settings::load(app);
+    s.set("server/admin_role", e.server.user);
+    s.set("server/admin_password", e.server.password);
+    s.set("server/program_role", e.server.user);
+    s.set("server/program_password", e.server.password);
+    s.set("server/maintenance_db", "postgres");
+    s.set("paths/data_root", app);
+    write_file(app + "/8.3R/adrs.txt", "127.0.0.1");
+    write_file(app + "/8.3R/port.txt", QByteArray::number(e.server.port));
+    for (const QFileInfo& script : QDir(TARVO_STARTUP_SCRIPTS).entryInfoList({"?r.txt"}, QDir::Files)) {
+        QFile f(script.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + script.filePath().toStdString());
+        write_file(app + "/8.3R/" + script.fileName(), f.readAll());
+    }
+    access = server_access(app, "127.0.0.1", QString::number(e.server.port));
+
+    // The data file as the program makes one (its tables the users' group
+    // role's), and the clerk with a server role of his own.
+    Db admin = Db::open(access.as_program("postgres"));
+    ensure_group_role(admin);
+    grant_data_file_rights(e.db);
+    const QString verifier = make_verifier(clerk_password);
+    e.db.run_sql("insert into users (userid, user1, password, discount) values (2, ?, ?, 0)",
+                 {clerk, verifier});
+    create_login_role(e.db, clerk, verifier);
+
+    // The shared state as the start form leaves it for the data file chosen.
+    msg.set_lenient(true);
+    state.msg = &msg;
+    state.app_path = app;
+    state.db_server = "127.0.0.1";
+    state.db_port = QString::number(e.server.port);
+    state.dump_port = state.db_port;
+    state.sel_datafile = e.params.database;
+    state.company_name = e.params.database;
+    // What the program's hook does after GO (src/app/main.cpp).
+    hooks.open_main_window = [this] {
+        window = std::make_unique<MDIForm1>(state);
+        register_main_window_menus(*window, state);
+        window->show();
+    };
+}
+
+void Logon::log_off()
+{
+    window.reset();
+    form.reset();
+    state.conn.close();
+    for (int waited = 0; waited < 5000; ++waited) {
+        if (!env().db.scalar("select 1 from pg_stat_activity where usename = ?", {clerk}).isValid())
+            return;
+        QThread::msleep(1);
+    }
+    throw std::runtime_error("the clerk's connection stays on the server");
+}
+
+void Logon::no_box_shown() const
+{
+    if (!msg.shown().empty())
+        throw std::runtime_error("a box was shown: " + msg.shown().back().prompt.toStdString());
+}
+
+Logon& logon() { return kept_until_tear_down<Logon>(); }
+
+// The log-on form as the user leaves it before GO: the clerk chosen, the
+// password typed.
+void open_logon_form()
+{
+    Logon& l = logon();
+    l.form = std::make_unique<frmLogin>(l.state, l.hooks);
+    l.form->Form_Load();
+    l.form->show();
+    const auto found = l.form->List1->findItems(clerk.toUpper(), Qt::MatchExactly);
+    if (found.size() != 1)
+        throw std::runtime_error("the log-on form does not list the clerk");
+    l.form->List1->setCurrentItem(found[0]);
+    l.form->txtPassword->setText(clerk_password);
+    QApplication::processEvents();
+}
+
+// Until the main window is on the screen with its first paint done. The
+// events are handled as they come (QTest's waits sleep in steps of 10 ms).
+void wait_main_window_shown()
+{
+    Logon& l = logon();
+    QElapsedTimer waited;
+    waited.start();
+    const auto exposed = [&l] {
+        return l.window && l.window->windowHandle() && l.window->windowHandle()->isExposed();
+    };
+    while (!exposed()) {
+        if (waited.elapsed() > 10000)
+            throw std::runtime_error("the main window did not come up");
+        QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    l.no_box_shown();
+}
+
+void log_on_clerk()
+{
+    Logon& l = logon();
+    const GoResult r = log_on(l.state, l.access, l.state.sel_datafile, clerk, clerk_password);
+    if (r.outcome != GoOutcome::ok)
+        throw std::runtime_error("log-on failed: " + r.detail.toStdString());
+}
+
+}  // namespace
+
+void register_logon()
+{
+    const auto log_off = [](Db&, long) { logon().log_off(); };
+    add_measured({"logon/go_to_main_window", Floor::select, 50,
+                  [](Db&, long) {
+                      logon().form->cmdOK->click();
+                      wait_main_window_shown();
+                  },
+                  [](Db&, long) { open_logon_form(); }, log_off});
+    add_measured({"logon/go_logic", Floor::select, 50, [](Db&, long) { log_on_clerk(); }, {}, log_off});
+    add_measured({"logon/main_window_shown", Floor::select, 50,
+                  [](Db&, long) {
+                      logon().hooks.open_main_window();
+                      wait_main_window_shown();
+                  },
+                  [](Db&, long) { log_on_clerk(); }, log_off});
+}
+
+}  // namespace tarvo::bench
