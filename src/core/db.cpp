@@ -110,7 +110,8 @@ Db Db::open(const ConnParams& p)
     return db;
 }
 
-Db::Db(Db&& o) noexcept : name_(std::move(o.name_)), params_(std::move(o.params_)), in_tx_(o.in_tx_)
+Db::Db(Db&& o) noexcept
+    : name_(std::move(o.name_)), params_(std::move(o.params_)), in_tx_(o.in_tx_), statements_(std::move(o.statements_))
 {
     o.name_.clear();
     o.in_tx_ = false;
@@ -123,12 +124,14 @@ Db& Db::operator=(Db&& o) noexcept
         name_ = std::move(o.name_);
         params_ = std::move(o.params_);
         in_tx_ = o.in_tx_;
+        statements_ = std::move(o.statements_);
         o.name_.clear();
         o.in_tx_ = false;
     }
     return *this;
 }
 
+Db::Db() = default;
 Db::~Db() { close(); }
 
 bool Db::is_open() const
@@ -140,6 +143,7 @@ void Db::close()
 {
     if (name_.isEmpty())
         return;
+    drop_statements();
     {
         QSqlDatabase c = QSqlDatabase::database(name_, false);
         if (c.isOpen())
@@ -171,6 +175,49 @@ std::unique_ptr<QSqlQuery> Db::prepare_and_run(const QString& sql, const QVarian
     return q;
 }
 
+// Statements are kept by their text; texts are the program's own, with the
+// values bound, so their number stays small. Past this many the kept ones are
+// let go and the count starts again.
+constexpr std::size_t kept_statements_limit = 500;
+
+QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params)
+{
+    if (name_.isEmpty())
+        throw DbError("08003", "no connection");
+    auto at = statements_.find(sql);
+    if (at == statements_.end()) {
+        if (statements_.size() >= kept_statements_limit)
+            drop_statements();
+        auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(name_, false));
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            throw error_of(q->lastError());  // not kept: it would fail again
+        at = statements_.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery& q = *at->second;
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
+    if (!q.exec()) {
+        const DbError e = error_of(q.lastError());
+        q.finish();
+        // A table changed under a kept query ("cached plan must not change
+        // result type"): the statement goes, and outside a transaction it is
+        // prepared afresh at once; inside one the next try does that.
+        if (e.sqlstate() == "0A000") {
+            statements_.erase(at);
+            if (!in_tx_)
+                return run_prepared(sql, params);
+        }
+        throw e;
+    }
+    return q;
+}
+
+void Db::drop_statements()
+{
+    // Each query deallocates its statement on the server as it goes.
+    statements_.clear();
+}
+
 Recordset Db::open_query(const QString& sql, const QVariantList& params)
 {
     return Recordset(prepare_and_run(sql, params));
@@ -178,13 +225,24 @@ Recordset Db::open_query(const QString& sql, const QVariantList& params)
 
 int Db::run_sql(const QString& sql, const QVariantList& params)
 {
-    return prepare_and_run(sql, params)->numRowsAffected();
+    if (params.isEmpty())
+        return prepare_and_run(sql, params)->numRowsAffected();
+    QSqlQuery& q = run_prepared(sql, params);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& params)
 {
-    auto q = prepare_and_run(sql, params);
-    return q->next() ? q->value(0) : QVariant();
+    if (params.isEmpty()) {
+        auto q = prepare_and_run(sql, params);
+        return q->next() ? q->value(0) : QVariant();
+    }
+    QSqlQuery& q = run_prepared(sql, params);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
 }
 
 std::vector<QVariantMap> Db::rows(const QString& sql, const QVariantList& params)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 class QSqlQuery;
@@ -73,7 +74,7 @@ class Db {
 public:
     // Opens a new connection; throws DbError when it cannot.
     static Db open(const ConnParams& p);
-    Db() = default;
+    Db();
     Db(Db&&) noexcept;
     Db& operator=(Db&&) noexcept;
     Db(const Db&) = delete;
@@ -108,9 +109,16 @@ public:
 
 private:
     std::unique_ptr<QSqlQuery> prepare_and_run(const QString& sql, const QVariantList& params);
+    // A statement with bound values, prepared once per connection and kept:
+    // run again, it costs one round trip instead of three (prepare, execute,
+    // deallocate). The caller finishes the query after reading it.
+    QSqlQuery& run_prepared(const QString& sql, const QVariantList& params);
+    void drop_statements();
+
     QString name_;
     ConnParams params_;
     bool in_tx_ = false;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements_;
 };
 
 // A name that goes into SQL as an identifier (database, role): lower-case

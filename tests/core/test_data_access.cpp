@@ -40,6 +40,42 @@ TEST_F(DataAccessTest, TextRoundTripsUnchangedThroughBoundParameters)
     EXPECT_EQ(db().scalar("select count(*) from scratch").toInt(), 1);
 }
 
+TEST_F(DataAccessTest, AStatementRunAgainIsKeptPreparedThroughRollbacksFailuresAndNewTables)
+{
+    const char* insert = "insert into scratch (code, name) values (?, ?)";
+    const char* count = "select count(*) from scratch where code > ?";
+    const auto kept = [&] {
+        return db().scalar("select count(*) from pg_prepared_statements where statement ilike ?",
+                           {"%scratch (code, name)%"}).toInt();
+    };
+    // Prepared inside a transaction that is rolled back: still there, and nothing written.
+    db().begin();
+    db().run_sql(insert, {1, "A"});
+    db().rollback();
+    EXPECT_EQ(kept(), 1);
+    EXPECT_EQ(db().scalar(count, {0}).toInt(), 0);
+    // A failure leaves it usable; run again it is not prepared a second time.
+    db().run_sql(insert, {1, "A"});
+    try {
+        db().run_sql(insert, {1, "B"});
+        ADD_FAILURE() << "a duplicate key went in";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "23505");
+    }
+    EXPECT_EQ(db().run_sql(insert, {2, "B"}), 1);
+    EXPECT_EQ(kept(), 1);
+    EXPECT_EQ(db().scalar(count, {1}).toInt(), 1);
+    // The table made again with other columns: the same texts run on the new one,
+    // even a query whose result changes shape.
+    const char* whole_row = "select * from scratch where code = ?";
+    EXPECT_EQ(db().scalar(whole_row, {2}).toInt(), 2);
+    db().run_sql("drop table scratch");
+    db().run_sql("create table scratch (extra integer, code integer primary key, name text)");
+    EXPECT_EQ(db().run_sql(insert, {3, "C"}), 1);
+    EXPECT_EQ(db().scalar(count, {0}).toInt(), 1);
+    EXPECT_TRUE(db().scalar(whole_row, {3}).isNull());  // the first column is now `extra`
+}
+
 TEST_F(DataAccessTest, EmptyQueryIsEndOfFileAndErrorsCarrySqlstate)
 {
     Recordset rs = db().open_query("select * from scratch where code = ?", {-1});
