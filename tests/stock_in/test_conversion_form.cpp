@@ -1,6 +1,7 @@
 // The conversion screen driven offscreen with keys and clicks, read back from
 // its grids and from the data file; message boxes answered from a script.
 #include "conversion_fixture.h"
+#include "screen_support.h"
 #include "core/dates.h"
 #include "core/forms/mdiform1.h"
 #include "stock_in/conversion.h"
@@ -42,12 +43,7 @@ protected:
 
     std::unique_ptr<conv_pur> open_form()
     {
-        auto f = std::make_unique<conv_pur>(state);
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        return f;
+        return open_screen<conv_pur>(state);
     }
     // Supplier by keyboard, then Enter through the dates to "List Delivery Notes".
     void list_notes(conv_pur& f)
@@ -70,12 +66,6 @@ protected:
                           f.List1->visualItemRect(f.List1->item(row)).center());
     }
 
-    static QWidget* focused() { return QApplication::focusWidget(); }
-    static void key(Qt::Key k) { QTest::keyClick(focused(), k); }
-    static QString cell(QTableWidget* t, int r, int c)
-    {
-        return t->item(r, c) ? t->item(r, c)->text() : QString();
-    }
     static QStringList column(QTableWidget* t, int c)
     {
         QStringList out;

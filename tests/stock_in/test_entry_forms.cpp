@@ -3,6 +3,7 @@
 #include "stock_in/forms/delivery.h"
 #include "stock_in/forms/purchase.h"
 #include "stock_in/stock_in_data.h"
+#include "screen_support.h"
 #include "stock_in_fixture.h"
 
 #include <QApplication>
@@ -40,22 +41,9 @@ protected:
     template <class Form>
     std::unique_ptr<Form> open_form()
     {
-        auto f = std::make_unique<Form>(state);
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        return f;
+        return open_screen<Form>(state);
     }
 
-    static QWidget* focused() { return QApplication::focusWidget(); }
-    static void type(const QString& text) { QTest::keyClicks(focused(), text); }
-    static void key(Qt::Key k) { QTest::keyClick(focused(), k); }
-    static void enter() { key(Qt::Key_Return); }
-    static QString cell(QTableWidget* t, int r, int c)
-    {
-        return t->item(r, c) ? t->item(r, c)->text() : QString();
-    }
 
     // A line keyed straight into the fields (no keyboard walk) and added.
     void add_line(StockInEntryForm& f, const QString& typed, const QString& batch, const QString& qty)

@@ -9,6 +9,7 @@
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_print.h"
 #include "stock_in/stock_in_save.h"
+#include "screen_support.h"
 #include "stock_in_fixture.h"
 
 #include <QComboBox>
@@ -204,12 +205,9 @@ TEST_F(StockInPrint, PrintAndLabelsActOnTheEntrySavedLastOnly)
     const long vno = saved(purchase_member(), {{Ctl::txt_pur_4, "1000"}});
     CatchPreviews previews;
     std::vector<QString> shown;
-    purchase f(state);
-    f.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto screen = open_screen<purchase>(state);
+    purchase& f = *screen;
     f.show_form = [&shown](const QString& name) { shown.push_back(name); };
-    f.show();
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     EXPECT_EQ(f.cmd_print->text(), "&PRINT");
     EXPECT_EQ(f.Command3->text(), "PRINT &B.CODE");
 

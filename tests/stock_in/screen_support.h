@@ -1,0 +1,46 @@
+// Driving the stock-in screens offscreen: a screen shown and active, kept by
+// the test, and keys sent to whatever has the focus.
+#pragma once
+
+#include <QApplication>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+
+namespace tarvo::stock_in::test {
+
+template <class Form, class... Args>
+std::unique_ptr<Form> open_screen(Args&&... args)
+{
+    auto f = std::make_unique<Form>(std::forward<Args>(args)...);
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->show();
+    f->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    return f;
+}
+
+inline QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+inline void type(const QString& text)
+{
+    QTest::keyClicks(focused(), text);
+}
+inline void key(Qt::Key k)
+{
+    QTest::keyClick(focused(), k);
+}
+inline void enter()
+{
+    key(Qt::Key_Return);
+}
+inline QString cell(QTableWidget* t, int r, int c)
+{
+    return t->item(r, c) ? t->item(r, c)->text() : QString();
+}
+
+}  // namespace tarvo::stock_in::test
