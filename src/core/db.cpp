@@ -247,7 +247,14 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params)
 
 std::vector<QVariantMap> Db::rows(const QString& sql, const QVariantList& params)
 {
-    auto q = prepare_and_run(sql, params);
+    std::unique_ptr<QSqlQuery> own;
+    QSqlQuery* q = nullptr;
+    if (params.isEmpty()) {
+        own = prepare_and_run(sql, params);
+        q = own.get();
+    } else {
+        q = &run_prepared(sql, params);
+    }
     std::vector<QVariantMap> out;
     while (q->next()) {
         QVariantMap m;
@@ -256,6 +263,7 @@ std::vector<QVariantMap> Db::rows(const QString& sql, const QVariantList& params
             m.insert(r.fieldName(i), q->value(i));
         out.push_back(std::move(m));
     }
+    q->finish();
     return out;
 }
 
