@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 #include <cmath>
+#include <memory>
 
 namespace tarvo {
 
@@ -160,16 +161,15 @@ void DumpRunner::start(const BackupJob& job)
             this, [this, job] { emit finished(job.file, false, job.error); }, Qt::QueuedConnection);
         return;
     }
-    QThread* t = QThread::create([this, job] {
-        const ToolResult r = run_pg_tool("pg_dump", job.args, false, job.password);
-        QMetaObject::invokeMethod(
-            this, [this, file = job.file, r] { emit finished(file, r.ok(), r.output); },
-            Qt::QueuedConnection);
-    });
+    // The outcome is told once the thread is done, so that whoever hears it
+    // sees the dump no longer running.
+    auto result = std::make_shared<ToolResult>();
+    QThread* t = QThread::create([job, result] { *result = run_pg_tool("pg_dump", job.args, false, job.password); });
     threads_.append(t);
-    connect(t, &QThread::finished, this, [this, t] {
+    connect(t, &QThread::finished, this, [this, t, file = job.file, result] {
         threads_.removeOne(t);
         t->deleteLater();
+        emit finished(file, result->ok(), result->output);
     });
     t->start();
 }
