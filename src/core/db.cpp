@@ -180,7 +180,7 @@ std::unique_ptr<QSqlQuery> Db::prepare_and_run(const QString& sql, const QVarian
 // let go and the count starts again.
 constexpr std::size_t kept_statements_limit = 500;
 
-QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params)
+QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params, bool prepared_afresh)
 {
     if (name_.isEmpty())
         throw DbError("08003", "no connection");
@@ -204,8 +204,8 @@ QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params)
         // prepared afresh at once; inside one the next try does that.
         if (e.sqlstate() == "0A000") {
             statements_.erase(at);
-            if (!in_tx_)
-                return run_prepared(sql, params);
+            if (!in_tx_ && !prepared_afresh)
+                return run_prepared(sql, params, true);
         }
         throw e;
     }

@@ -112,7 +112,9 @@ private:
     // A statement with bound values, prepared once per connection and kept:
     // run again, it costs one round trip instead of three (prepare, execute,
     // deallocate). The caller finishes the query after reading it.
-    QSqlQuery& run_prepared(const QString& sql, const QVariantList& params);
+    // `prepared_afresh`: the second try after a kept statement went stale;
+    // a statement that fails so again is not tried a third time.
+    QSqlQuery& run_prepared(const QString& sql, const QVariantList& params, bool prepared_afresh = false);
     void drop_statements();
 
     QString name_;

@@ -23,12 +23,12 @@ std::vector<SimpleBox> boxes(WhenEmpty when_empty)
     const Refusal invalid{text::invalid_data, title_kalmir, mb_critical, {}};
     SimpleBox name = box("txt_name", "name", "Name *", "Enter doctor's name. Max Len - 50", when_empty);
     name.missing = invalid;
-    SimpleBox spec =
+    SimpleBox speciality =
         box("txt_spec", "speciality", "Speciality *", "Enter doctor's speciality. Max Len - 50", when_empty);
-    spec.missing = invalid;
+    speciality.missing = invalid;
     return {name, box("txt_adrs", "address", "Address", "Enter doctor's address. Max Len - 50", when_empty),
             box("txt_phone", "phone", "Phone", "Enter doctor's phone number name. Max Len - 50", when_empty),
-            spec};
+            speciality};
 }
 
 SimpleMaster make()

@@ -61,10 +61,12 @@ const QString chosen = QStringLiteral("1");
 const QString left_out = QStringLiteral("0");
 
 // The lines of a note that the conversion may take: still delivery-note
-// lines (op 4) that nobody holds (modify 0: neither a draft nor open for
+// lines that nobody holds (modify 0: neither a draft nor open for
 // modification on some workstation).
-constexpr int note_op = 4;
-constexpr int purchase_op = 3;
+int note_op()
+{
+    return delivery_member().op;
+}
 
 // Thrown inside the saving transaction when a chosen line is no longer open;
 // run_in_transaction rolls back and hands it on.
@@ -126,7 +128,7 @@ std::vector<ListEntry> list_delivery_notes(Db& db, long supcode, const QDate& fr
                            "where op = ? and modify = 0 and vno > 0 and supcode = ? and del_note_dt >= ? and "
                            "del_note_dt < ? "
                            "group by del_note_no, vno order by vno, del_note_no",
-                           {note_op, qlonglong(supcode), from, to.addDays(1)});
+                           {note_op(), qlonglong(supcode), from, to.addDays(1)});
          !rs.eof(); rs.move_next())
         out.push_back({rs.text("billnos") + " Date :" + fmt_short_date(rs["dn_date"].toDate()),
                        static_cast<long>(rs.integer("vno"))});
@@ -139,7 +141,7 @@ std::vector<GridRow> delivery_note_rows(Db& db, long note_vno)
     std::vector<GridRow> rows;
     for (Recordset rs = db.open_query(stored_line_select + "where i.vno = ? and i.op = ? and i.modify = 0 "
                                                            "order by i.code",
-                                      {qlonglong(note_vno), note_op});
+                                      {qlonglong(note_vno), note_op()});
          !rs.eof(); rs.move_next()) {
         // The rates and taxes in their fixed formats and the amounts from
         // whole quantities, as a saved entry's lines are shown.
@@ -205,12 +207,13 @@ ConversionOutcome save_conversion(Db& db, const std::vector<ConversionLine>& lin
             vno = static_cast<long>(take_doc_number(d, "vno"));
             if (vno == 0 && !lines.empty())
                 vno = lines.front().note_vno;
-            int stamped = 0;
-            for (const ConversionLine& l : lines)
-                stamped += d.run_sql(
-                    "update inventory set pur_bill_no = ?, vno = ?, pur_bill_dt = ?, op = ? "
-                    "where code = ? and op = ? and modify = 0",
-                    {bill_no, qlonglong(vno), bill_date, purchase_op, qlonglong(l.code), note_op});
+            QStringList codes;
+            for (const ConversionLine& l : lines) codes << QString::number(l.code);
+            // One statement stamps every chosen line still open.
+            const int stamped = d.run_sql(
+                "update inventory set pur_bill_no = ?, vno = ?, pur_bill_dt = ?, op = ? "
+                "where code = any(?::integer[]) and op = ? and modify = 0",
+                {bill_no, qlonglong(vno), bill_date, purchase_member().op, "{" + codes.join(",") + "}", note_op()});
             // A line converted or opened elsewhere since the notes were read
             // would leave the bill short of lines the user chose.
             if (stamped != int(lines.size()))

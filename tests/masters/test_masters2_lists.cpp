@@ -34,9 +34,9 @@ protected:
         previous = install_print_service(std::move(service));
         state.app_path = TARVO_SOURCE_DIR;
 
-        for (const auto& [name, spec] :
+        for (const auto& [name, speciality] :
              {std::pair{"Dr. Rao", "ENT"}, {"Dr. Shah", "ortho"}, {"dr. iyer", "ENT"}})
-            ASSERT_TRUE(add_simple_row(db(), doctor_master(), {{"name", name}, {"speciality", spec}}).ok());
+            ASSERT_TRUE(add_simple_row(db(), doctor_master(), {{"name", name}, {"speciality", speciality}}).ok());
 
         const long long man = add_man("CIPLA", "CIP");
         const long long a = add_product("ASPIRIN", "10", man);
