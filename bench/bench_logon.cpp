@@ -8,13 +8,13 @@
 #include "app/main_window_menus.h"
 #include "bench_suites.h"
 #include "core/datafile.h"
-#include "core/forms/mdiform1.h"
+#include "main_window/forms/mdiform1.h"
 #include "core/msgbox.h"
 #include "core/settings.h"
 #include "core/shared_state.h"
-#include "core/startup/forms/frmlogin.h"
-#include "core/startup/logon.h"
-#include "core/startup/user_roles.h"
+#include "startup/forms/frmlogin.h"
+#include "startup/logon.h"
+#include "startup/user_roles.h"
 #include "measure.h"
 
 #include <QApplication>

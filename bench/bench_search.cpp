@@ -6,7 +6,7 @@
 #include "bench_suites.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
-#include "masters/master_pattern.h"
+#include "core/master_pattern.h"
 #include "masters/products.h"
 #include "measure.h"
 #include "stock_in/forms/purchase.h"

@@ -1,10 +1,11 @@
 #include "app_setup.h"
 #include "main_window_menus.h"
 
-#include "core/forms/mdiform1.h"
-#include "core/forms/qt_msgbox.h"
+#include "main_window/forms/mdiform1.h"
+#include "screen_kit/qt_msgbox.h"
 #include "core/shared_state.h"
-#include "core/startup/forms/welcome.h"
+#include "maintenance/forms/startup_openers.h"
+#include "startup/forms/welcome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
         msg.set_parent(main_window.get());
         main_window->show();
     };
+
+    add_backup_restore_openers(hooks, state);
 
     welcome start(state, hooks);
     msg.set_parent(&start);

@@ -1,8 +1,8 @@
 #include "main_window_menus.h"
 
-#include "core/forms/mdiform1.h"
+#include "main_window/forms/mdiform1.h"
 #include "core/shared_state.h"
-#include "core/users/forms/user_menus.h"
+#include "users/forms/user_menus.h"
 #include "maintenance/forms/backup.h"
 #include "masters/forms/master_menus.h"
 #include "stock_in/forms/stock_in_menus.h"

@@ -6,8 +6,8 @@
 
 #include "core/dbserver.h"
 #include "core/settings.h"
-#include "core/startup/server_place.h"
-#include "core/startup/server_setup.h"
+#include "startup/server_place.h"
+#include "startup/server_setup.h"
 
 #include <QCoreApplication>
 #include <QDir>

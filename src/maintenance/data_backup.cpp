@@ -1,8 +1,8 @@
 #include "data_backup.h"
 
 #include "core/datafile.h"
-#include "core/startup/datafile_list.h"
-#include "core/startup/user_roles.h"
+#include "startup/datafile_list.h"
+#include "startup/user_roles.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/dbserver.h"
-#include "core/startup/server_place.h"
+#include "startup/server_place.h"
 
 #include <QDateTime>
 #include <QString>

@@ -6,7 +6,7 @@ namespace tarvo::masters {
 
 QString firm_text::error_on_open()
 {
-    return "ERROR IN DATABASE. CONTACT KALMIR ON " + manufacturer_text::support_telephone;
+    return "ERROR IN DATABASE. CONTACT KALMIR ON " + text::support_telephone;
 }
 
 const std::vector<FirmField>& firm_fields()

@@ -4,7 +4,7 @@
 // year and the tax regime of the same row are not touched here.
 #pragma once
 
-#include "master_pattern.h"
+#include "core/master_pattern.h"
 
 #include <QMap>
 #include <optional>

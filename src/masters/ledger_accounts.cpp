@@ -298,7 +298,7 @@ bool account_name_taken(Db& db, const QString& name, std::optional<long long> ex
     return value_taken(db, ledger_acts_table, "name", name.trimmed().toUpper(), except);
 }
 
-const QString support_telephone = manufacturer_text::support_telephone;
+const QString support_telephone = text::support_telephone;
 
 // The columns whose rows are the account's transactions, in the order they
 // are tested, with the title each refusal bears.

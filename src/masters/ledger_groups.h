@@ -5,7 +5,7 @@
 // statements.
 #pragma once
 
-#include "master_pattern.h"
+#include "core/master_pattern.h"
 
 namespace tarvo::masters {
 

@@ -3,7 +3,7 @@
 // to all products of one manufacturer.
 #pragma once
 
-#include "master_pattern.h"
+#include "core/master_pattern.h"
 
 #include <QMap>
 
@@ -51,11 +51,8 @@ inline const QString delete_question = "DELETE THIS MANUFACTURER ?";
 inline const QString none_created = "NO MANUFACTURERS CREATED.";
 inline const QString title_not_found = "TARVO : DATA NOT FOUND";
 inline const QString nothing_to_modify = "NOTHING TO MODIFY.";
-// Ends in the support desk's number, which the dealer of the program fills
-// in; it names no person or secret.
-inline const QString support_telephone = "YOUR DEALER";
 inline const QString not_traced =
-    "REQUIRED DATA COULD NOT BE TRACED. RETRY. IF PROBLEM PERSISTS CONTACT KALMIR ON " + support_telephone;
+    "REQUIRED DATA COULD NOT BE TRACED. RETRY. IF PROBLEM PERSISTS CONTACT KALMIR ON " + text::support_telephone;
 inline const QString title_not_traced = "TARVO : DATA NOT TRACED.";
 inline const QString select_rack = "SELECT RACK ID";
 inline const QString select_manufacturer = "SELECT MANUFACTURER";

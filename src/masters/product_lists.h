@@ -3,7 +3,7 @@
 // arrangements of the printed product list.
 #pragma once
 
-#include "master_pattern.h"
+#include "core/master_pattern.h"
 
 namespace tarvo::masters {
 

@@ -3,7 +3,7 @@
 // product with their checks and messages.
 #pragma once
 
-#include "master_pattern.h"
+#include "core/master_pattern.h"
 
 namespace tarvo::masters {
 

@@ -2,7 +2,7 @@
 // city and a doctor, from which the cash bill fills a patient's fields.
 #pragma once
 
-#include "master_pattern.h"
+#include "core/master_pattern.h"
 
 namespace tarvo::masters {
 

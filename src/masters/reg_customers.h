@@ -6,7 +6,7 @@
 #pragma once
 
 #include "list_choices.h"
-#include "master_pattern.h"
+#include "core/master_pattern.h"
 
 #include <QMap>
 

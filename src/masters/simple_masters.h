@@ -5,7 +5,7 @@
 // tests); the statements below serve all of them.
 #pragma once
 
-#include "master_pattern.h"
+#include "core/master_pattern.h"
 
 #include <QMap>
 

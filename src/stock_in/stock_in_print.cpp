@@ -2,8 +2,8 @@
 
 #include "core/db.h"
 #include "core/money.h"
-#include "core/printing.h"
-#include "core/report/formula.h"
+#include "report/printing.h"
+#include "report/formula.h"
 
 #include <QDate>
 #include <functional>

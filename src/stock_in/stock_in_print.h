@@ -3,7 +3,7 @@
 // with it, read from the day book and handed to the template as formulas.
 #pragma once
 
-#include "core/report/report.h"
+#include "report/report.h"
 #include "stock_in/members.h"
 
 #include <QString>

@@ -1,12 +1,9 @@
-#include "core/forms/form_util.h"
-#include "core/forms/mdiform1.h"
+#include "screen_kit/form_util.h"
 #include "core/helpers.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
 
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -96,18 +93,4 @@ TEST(ScriptedMsgBox, AnswersFromScriptAndRecordsEveryBox)
     ASSERT_EQ(msg.shown().size(), 2u);
     EXPECT_EQ(msg.shown()[0].title, "TARVO : CONFIRMATION");
     EXPECT_EQ(msg.shown()[0].style & 0x70, mb_question);
-}
-
-TEST(MainWindow, ShowsChildFormsOnceAtTheTopLeft)
-{
-    SharedState state;
-    state.company_name = "DEMO MEDICALS";
-    MDIForm1 w(state);
-    w.show();
-    EXPECT_TRUE(w.windowTitle().contains("DEMO MEDICALS"));
-    auto* form = new QLabel("child");
-    w.show_child(form);
-    w.show_child(form);
-    ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
-    EXPECT_EQ(w.mdi()->subWindowList()[0]->pos(), QPoint(0, 0));
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/datafile.h"
-#include "core/startup/user_roles.h"
+#include "startup/user_roles.h"
 #include "support/test_db.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "core/startup/server_place.h"
-#include "core/startup/startup_fixture.h"
+#include "startup/server_place.h"
+#include "startup/startup_fixture.h"
 #include "maintenance/data_backup.h"
 #include "maintenance/forms/backup.h"
 #include "maintenance/forms/restore.h"

@@ -1,9 +1,9 @@
 #include "masters_fixture.h"
 
-#include "core/printing.h"
-#include "core/report/document.h"
-#include "core/report/print_services.h"
-#include "core/report/report.h"
+#include "report/printing.h"
+#include "report/document.h"
+#include "report/print_services.h"
+#include "report/report.h"
 #include "masters/account_lists.h"
 #include "masters/chart_of_accounts.h"
 #include "masters/forms/led_list.h"

@@ -1,7 +1,7 @@
 // The firm's particulars ("Self Information") in the `super` row.
 #include "masters_fixture.h"
 
-#include "core/forms/mdiform1.h"
+#include "main_window/forms/mdiform1.h"
 #include "masters/firm.h"
 #include "masters/forms/master_firm.h"
 #include "masters/forms/master_menus.h"
@@ -123,7 +123,7 @@ TEST_F(FirmTest, ScreenFiltersKeysTurnsTheAmpersandIntoAndAndSaves)
 TEST_F(FirmTest, WithoutTheRowTheScreenTellsAndCloses)
 {
     db().run_sql("delete from super");
-    msg.expect("ERROR IN DATABASE. CONTACT KALMIR ON " + manufacturer_text::support_telephone);
+    msg.expect("ERROR IN DATABASE. CONTACT KALMIR ON " + text::support_telephone);
     QPointer<master> f = new master(state);
     EXPECT_EQ(msg.shown().back().title, " TARVO : CRITICAL ERROR");
     EXPECT_EQ(msg.shown().back().style, mb_critical);

@@ -1,6 +1,6 @@
 #include "masters_fixture.h"
 
-#include "core/forms/mdiform1.h"
+#include "main_window/forms/mdiform1.h"
 #include "masters/chart_of_accounts.h"
 #include "masters/forms/led_act.h"
 #include "masters/forms/led_act_mod.h"

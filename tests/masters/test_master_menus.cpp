@@ -1,6 +1,6 @@
 #include "masters_fixture.h"
 
-#include "core/forms/mdiform1.h"
+#include "main_window/forms/mdiform1.h"
 #include "masters/forms/master_menus.h"
 #include "masters/forms/medicine.h"
 

@@ -1,6 +1,6 @@
 #include "masters_fixture.h"
 
-#include "masters/master_pattern.h"
+#include "core/master_pattern.h"
 
 #include <QThread>
 #include <thread>

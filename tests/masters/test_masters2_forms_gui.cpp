@@ -2,7 +2,7 @@
 // regular customers and ready names, driven from the keyboard.
 #include "masters_fixture.h"
 
-#include "core/forms/mdiform1.h"
+#include "main_window/forms/mdiform1.h"
 #include "masters/forms/cat_forms.h"
 #include "masters/forms/city_forms.h"
 #include "masters/forms/cus_nm.h"

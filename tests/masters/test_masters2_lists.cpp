@@ -2,8 +2,8 @@
 // templates, in both layouts.
 #include "masters_fixture.h"
 
-#include "core/printing.h"
-#include "core/report/print_services.h"
+#include "report/printing.h"
+#include "report/print_services.h"
 #include "masters/doctors.h"
 #include "masters/forms/doctors_list.h"
 #include "masters/forms/list_printing.h"

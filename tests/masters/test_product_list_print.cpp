@@ -1,7 +1,7 @@
 #include "masters_fixture.h"
 
-#include "core/printing.h"
-#include "core/report/print_services.h"
+#include "report/printing.h"
+#include "report/print_services.h"
 #include "masters/forms/list_printing.h"
 #include "masters/forms/prod_list.h"
 #include "masters/product_lists.h"

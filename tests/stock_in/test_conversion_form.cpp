@@ -3,7 +3,7 @@
 #include "conversion_fixture.h"
 #include "screen_support.h"
 #include "core/dates.h"
-#include "core/forms/mdiform1.h"
+#include "main_window/forms/mdiform1.h"
 #include "stock_in/conversion.h"
 #include "stock_in/forms/conv_pur.h"
 #include "stock_in/forms/stock_in_menus.h"

@@ -1,7 +1,7 @@
 // The purchase and delivery-note screens' header, panels, SAVE and
 // "Prev. Bills", driven offscreen with keys and read back from the screen
 // and the data file.
-#include "stock_in/forms/click_label.h"
+#include "screen_kit/click_label.h"
 #include "stock_in/forms/delivery.h"
 #include "stock_in/forms/purchase.h"
 #include "stock_in/stock_in_data.h"

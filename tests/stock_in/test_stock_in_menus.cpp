@@ -1,6 +1,6 @@
 // F5 " Purchases" and F6 "Delivery Note" open their screens in the main
 // window, one of each, brought forward when chosen again.
-#include "core/forms/mdiform1.h"
+#include "main_window/forms/mdiform1.h"
 #include "stock_in/forms/delivery.h"
 #include "stock_in/forms/purchase.h"
 #include "stock_in/forms/stock_in_menus.h"

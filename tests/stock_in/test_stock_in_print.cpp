@@ -1,7 +1,7 @@
 // PRINT of a saved purchase or delivery note, and the bar-code hand-over:
 // the formulas read from the voucher's day-book rows, the template on the
 // 10 x 12 in form, and the screens' PRINT, F12 and "PRINT B.CODE".
-#include "core/report/document.h"
+#include "report/document.h"
 #include "report_test_support.h"
 #include "stock_in/accounts_panel.h"
 #include "stock_in/forms/delivery.h"

@@ -1,10 +1,10 @@
 #include "restore.h"
 
 #include "core/shared_state.h"
-#include "core/startup/server_place.h"
+#include "startup/server_place.h"
 #include "folder_lists.h"
 #include "maintenance/data_backup.h"
-#include "maintenance/tool_report.h"
+#include "core/tool_report.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -260,7 +260,7 @@ void AccountForm::Text1_Change()
     for (const AccountLine& l : found->lines) grid_add(g1, {l.name, l.city, l.group});
     g1->setUpdatesEnabled(true);
     if (found->group_missing) {
-        box(ledger_account_text::group_missing + manufacturer_text::support_telephone, mb_information,
+        box(ledger_account_text::group_missing + text::support_telephone, mb_information,
             text::title_not_traced);
         Text1->setFocus();
     }

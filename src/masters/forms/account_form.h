@@ -6,7 +6,7 @@
 // captions and help texts and adds its own handlers.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 #include "masters/ledger_accounts.h"
 
 #include <QMap>

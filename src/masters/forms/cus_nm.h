@@ -2,7 +2,7 @@
 // bill picks from. No help label, no similar names and no typing filter.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 namespace tarvo::masters {
 

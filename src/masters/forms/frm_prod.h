@@ -3,7 +3,7 @@
 // it. A look-up window of the bill screens: it writes nothing.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 namespace tarvo::masters {
 

@@ -88,7 +88,7 @@ void led_act_mod::Combo4_Click()
         return;
     const auto row = load_account(state_.conn, *code);
     if (!row) {
-        box(ledger_account_text::not_retrieved + manufacturer_text::support_telephone, mb_critical,
+        box(ledger_account_text::not_retrieved + text::support_telephone, mb_critical,
             text::title_not_traced);
         Combo4->setFocus();
         return;

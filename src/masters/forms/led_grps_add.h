@@ -1,7 +1,7 @@
 // "Ledger Groups - Add New": a group under a primary type or another group.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 namespace tarvo::masters {
 

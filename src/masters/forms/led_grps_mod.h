@@ -2,7 +2,7 @@
 // fixed ones.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 namespace tarvo::masters {
 

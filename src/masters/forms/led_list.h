@@ -2,7 +2,7 @@
 // lists of ledger accounts, each a choice of list and a display mode.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 class QRadioButton;
 

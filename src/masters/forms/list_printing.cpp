@@ -1,6 +1,6 @@
 #include "list_printing.h"
 
-#include "core/printing.h"
+#include "report/printing.h"
 
 namespace tarvo::masters {
 

@@ -3,7 +3,7 @@
 // record selection, the output and the preview's group tree.
 #pragma once
 
-#include "core/report/report.h"
+#include "report/report.h"
 #include "core/shared_state.h"
 
 namespace tarvo::masters {

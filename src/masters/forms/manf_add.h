@@ -1,7 +1,7 @@
 // "Manufacturer - Add New".
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 namespace tarvo::masters {
 

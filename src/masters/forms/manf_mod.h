@@ -2,7 +2,7 @@
 // products of one manufacturer a rack.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 namespace tarvo::masters {
 

@@ -1,6 +1,6 @@
 #include "master_firm.h"
 
-#include "core/forms/mdiform1.h"
+#include "screen_kit/desk.h"
 #include "masters/firm.h"
 
 #include <QGridLayout>
@@ -107,9 +107,9 @@ void master::Command2_Click()
     }
 }
 
-void register_firm_menus(MDIForm1& main, SharedState& state)
+void register_firm_menus(Desk& main, SharedState& state)
 {
-    MDIForm1* m = &main;
+    Desk* m = &main;
     SharedState* s = &state;
     main.set_menu_handler("mnu_self", [m, s] {
         for (QMdiSubWindow* w : m->mdi()->subWindowList()) {

@@ -1,10 +1,10 @@
 // "Self Information": the firm's own particulars on the master-form pattern.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 namespace tarvo {
-class MDIForm1;
+class Desk;
 }
 
 namespace tarvo::masters {
@@ -50,6 +50,6 @@ private:
 };
 
 // Binds System > Self Information to the screen.
-void register_firm_menus(MDIForm1& main, SharedState& state);
+void register_firm_menus(Desk& main, SharedState& state);
 
 }  // namespace tarvo::masters

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "list_printing.h"
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 #include "masters/list_choices.h"
 
 class QRadioButton;

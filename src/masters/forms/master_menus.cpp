@@ -1,6 +1,6 @@
 #include "master_menus.h"
 
-#include "core/forms/mdiform1.h"
+#include "screen_kit/desk.h"
 #include "core/shared_state.h"
 #include "frm_prod.h"
 #include "manf_add.h"
@@ -26,14 +26,14 @@ private:
     std::map<QString, QPointer<QWidget>> forms_;
 };
 
-OpenMasterForms& open_forms(MDIForm1& main)
+OpenMasterForms& open_forms(Desk& main)
 {
-    auto* f = main.findChild<OpenMasterForms*>("tarvo_open_master_forms", Qt::FindDirectChildrenOnly);
-    return f ? *f : *new OpenMasterForms(&main);
+    auto* f = main.desk_widget()->findChild<OpenMasterForms*>("tarvo_open_master_forms", Qt::FindDirectChildrenOnly);
+    return f ? *f : *new OpenMasterForms(main.desk_widget());
 }
 
 template <class Form>
-void show_form(MDIForm1& main, SharedState& state, const QString& name)
+void show_form(Desk& main, SharedState& state, const QString& name)
 {
     QPointer<QWidget>& slot = open_forms(main).slot(name);
     if (!slot)
@@ -43,9 +43,9 @@ void show_form(MDIForm1& main, SharedState& state, const QString& name)
 
 }  // namespace
 
-std::vector<MasterMenuCommand> master_menu_commands(MDIForm1& main, SharedState& state)
+std::vector<MasterMenuCommand> master_menu_commands(Desk& main, SharedState& state)
 {
-    MDIForm1* m = &main;
+    Desk* m = &main;
     SharedState* s = &state;
     return {
         {"mnu_prod_add", [m, s] { show_form<medicine>(*m, *s, "medicine"); }},
@@ -57,16 +57,16 @@ std::vector<MasterMenuCommand> master_menu_commands(MDIForm1& main, SharedState&
     };
 }
 
-void register_master_menus(MDIForm1& main, SharedState& state)
+void register_master_menus(Desk& main, SharedState& state)
 {
     for (const MasterMenuCommand& c : master_menu_commands(main, state))
         main.set_menu_handler(c.mnu_name, c.run);
-    void register_masters3_menus(MDIForm1&, SharedState&); register_masters3_menus(main, state);
-    void register_masters2_menus(MDIForm1&, SharedState&); register_masters2_menus(main, state);
-    void register_firm_menus(MDIForm1&, SharedState&); register_firm_menus(main, state);
+    void register_masters3_menus(Desk&, SharedState&); register_masters3_menus(main, state);
+    void register_masters2_menus(Desk&, SharedState&); register_masters2_menus(main, state);
+    void register_firm_menus(Desk&, SharedState&); register_firm_menus(main, state);
 }
 
-void open_frm_prod(MDIForm1& main, SharedState& state)
+void open_frm_prod(Desk& main, SharedState& state)
 {
     show_form<frm_prod>(main, state, "frm_prod");
 }

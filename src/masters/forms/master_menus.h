@@ -6,7 +6,7 @@
 #include <QString>
 
 namespace tarvo {
-class MDIForm1;
+class Desk;
 struct SharedState;
 }  // namespace tarvo
 
@@ -19,13 +19,13 @@ struct MasterMenuCommand {
 
 // The commands by the menus' names (`mnu_prod_add` …): each shows its form
 // in the main window, or brings it to the front when it is open.
-std::vector<MasterMenuCommand> master_menu_commands(MDIForm1& main, SharedState& state);
+std::vector<MasterMenuCommand> master_menu_commands(Desk& main, SharedState& state);
 
 // Binds those commands to the main window's menus of the same names.
-void register_master_menus(MDIForm1& main, SharedState& state);
+void register_master_menus(Desk& main, SharedState& state);
 
 // The bill screens' manufacturer panel: shows "Product Listing" for
 // `state.pick_man_code`, or brings the open one to the front unchanged.
-void open_frm_prod(MDIForm1& main, SharedState& state);
+void open_frm_prod(Desk& main, SharedState& state);
 
 }  // namespace tarvo::masters

@@ -2,7 +2,7 @@
 
 #include "cat_forms.h"
 #include "city_forms.h"
-#include "core/forms/mdiform1.h"
+#include "screen_kit/desk.h"
 #include "core/shared_state.h"
 #include "cus_nm.h"
 #include "doctor_forms.h"
@@ -21,7 +21,7 @@ namespace {
 
 // One form of each name at most: an open one is brought to the front as it is.
 template <class Form>
-void show_form(MDIForm1& main, SharedState& state, const QString& name)
+void show_form(Desk& main, SharedState& state, const QString& name)
 {
     for (QMdiSubWindow* w : main.mdi()->subWindowList()) {
         if (w->widget() && w->widget()->objectName() == name) {
@@ -33,16 +33,16 @@ void show_form(MDIForm1& main, SharedState& state, const QString& name)
 }
 
 template <class Form>
-MasterMenuCommand command(MDIForm1* m, SharedState* s, const char* menu, const char* form)
+MasterMenuCommand command(Desk* m, SharedState* s, const char* menu, const char* form)
 {
     return {menu, [m, s, form] { show_form<Form>(*m, *s, form); }};
 }
 
 }  // namespace
 
-std::vector<MasterMenuCommand> masters2_menu_commands(MDIForm1& main, SharedState& state)
+std::vector<MasterMenuCommand> masters2_menu_commands(Desk& main, SharedState& state)
 {
-    MDIForm1* m = &main;
+    Desk* m = &main;
     SharedState* s = &state;
     return {
         command<cat_add>(m, s, "mnu_cat_add", "cat_add"),
@@ -63,7 +63,7 @@ std::vector<MasterMenuCommand> masters2_menu_commands(MDIForm1& main, SharedStat
     };
 }
 
-void register_masters2_menus(MDIForm1& main, SharedState& state)
+void register_masters2_menus(Desk& main, SharedState& state)
 {
     for (const MasterMenuCommand& c : masters2_menu_commands(main, state))
         main.set_menu_handler(c.mnu_name, c.run);

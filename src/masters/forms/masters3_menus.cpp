@@ -1,6 +1,6 @@
 #include "masters3_menus.h"
 
-#include "core/forms/mdiform1.h"
+#include "screen_kit/desk.h"
 #include "core/shared_state.h"
 #include "led_act.h"
 #include "led_act_mod.h"
@@ -17,7 +17,7 @@ namespace {
 
 // One form of each name at most: an open one is brought to the front as it is.
 template <class Form>
-void show_form(MDIForm1& main, SharedState& state, const QString& name)
+void show_form(Desk& main, SharedState& state, const QString& name)
 {
     for (QMdiSubWindow* w : main.mdi()->subWindowList()) {
         if (w->widget() && w->widget()->objectName() == name) {
@@ -30,9 +30,9 @@ void show_form(MDIForm1& main, SharedState& state, const QString& name)
 
 }  // namespace
 
-std::vector<MasterMenuCommand> masters3_menu_commands(MDIForm1& main, SharedState& state)
+std::vector<MasterMenuCommand> masters3_menu_commands(Desk& main, SharedState& state)
 {
-    MDIForm1* m = &main;
+    Desk* m = &main;
     SharedState* s = &state;
     return {
         {"mnu_led_grp_add", [m, s] { show_form<led_grps_add>(*m, *s, "led_grps_add"); }},
@@ -44,7 +44,7 @@ std::vector<MasterMenuCommand> masters3_menu_commands(MDIForm1& main, SharedStat
     };
 }
 
-void register_masters3_menus(MDIForm1& main, SharedState& state)
+void register_masters3_menus(Desk& main, SharedState& state)
 {
     for (const MasterMenuCommand& c : masters3_menu_commands(main, state))
         main.set_menu_handler(c.mnu_name, c.run);

@@ -2,7 +2,7 @@
 // emptied for the next one.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 #include "masters/products.h"
 
 namespace tarvo::masters {

@@ -3,7 +3,7 @@
 // chosen product, DELETE removes it while nothing names it.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 #include "masters/products.h"
 
 namespace tarvo::masters {

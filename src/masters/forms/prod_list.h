@@ -1,7 +1,7 @@
 // "Product List": prints the product master in one of five arrangements.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 class QRadioButton;
 

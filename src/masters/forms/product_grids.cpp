@@ -1,6 +1,6 @@
 #include "product_grids.h"
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 
 #include <QTableWidget>
 

@@ -4,7 +4,7 @@
 // similar names in `g2`; nothing is written until SAVE.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 #include "masters/reg_customers.h"
 
 class QGridLayout;

@@ -4,7 +4,7 @@
 // screens' own classes only name their controls and handlers.
 #pragma once
 
-#include "master_form.h"
+#include "screen_kit/master_form.h"
 #include "masters/simple_masters.h"
 
 namespace tarvo::masters {

@@ -1,8 +1,8 @@
 #include "conv_pur.h"
 
 #include "core/dates.h"
-#include "core/forms/form_util.h"
-#include "core/forms/mdiform1.h"
+#include "screen_kit/form_util.h"
+#include "screen_kit/desk.h"
 #include "core/shared_state.h"
 #include "grid_view.h"
 #include "stock_in/conversion.h"
@@ -172,7 +172,7 @@ void conv_pur::Form_Load()
 
 void conv_pur::Form_Activate()
 {
-    MDIForm1::place_child(this, 0, 0);
+    Desk::place_child(this, 0, 0);
 }
 
 void conv_pur::combo_sup_Click()
@@ -371,7 +371,7 @@ bool conv_pur::form_key(QWidget* w, QKeyEvent* e)
             focusNextChild();
             return true;
         case Qt::Key_Escape:
-            MDIForm1::close_child(this);
+            Desk::close_child(this);
             return true;
         case Qt::Key_F8:
             g1->setFocus();

@@ -1,8 +1,8 @@
 #include "stock_in_entry.h"
 
-#include "click_label.h"
+#include "screen_kit/click_label.h"
 #include "core/dates.h"
-#include "core/forms/form_util.h"
+#include "screen_kit/form_util.h"
 #include "grid_view.h"
 #include "core/shared_state.h"
 #include "stock_in/figures.h"

@@ -1,7 +1,7 @@
 #include "stock_in_menus.h"
 
 #include "conv_pur.h"
-#include "core/forms/mdiform1.h"
+#include "screen_kit/desk.h"
 #include "delivery.h"
 #include "purchase.h"
 
@@ -13,7 +13,7 @@ namespace tarvo::stock_in {
 namespace {
 
 template <class Form, class Shown, class... Args>
-void open_once(MDIForm1& window, QPointer<Shown>& open, Args&&... args)
+void open_once(Desk& window, QPointer<Shown>& open, Args&&... args)
 {
     if (!open) {
         open = new Form(std::forward<Args>(args)...);
@@ -25,7 +25,7 @@ void open_once(MDIForm1& window, QPointer<Shown>& open, Args&&... args)
 
 }  // namespace
 
-void register_stock_in_menus(MDIForm1& window, SharedState& state)
+void register_stock_in_menus(Desk& window, SharedState& state)
 {
     auto purchase_form = std::make_shared<QPointer<StockInEntryForm>>();
     auto delivery_form = std::make_shared<QPointer<StockInEntryForm>>();

@@ -4,12 +4,12 @@
 #pragma once
 
 namespace tarvo {
-class MDIForm1;
+class Desk;
 struct SharedState;
 }  // namespace tarvo
 
 namespace tarvo::stock_in {
 
-void register_stock_in_menus(MDIForm1& window, SharedState& state);
+void register_stock_in_menus(Desk& window, SharedState& state);
 
 }  // namespace tarvo::stock_in

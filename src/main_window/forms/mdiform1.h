@@ -1,0 +1,140 @@
+// The main window: an MDI frame that every other screen opens inside, with
+// the menu tree bound to the user's permissions, the toolbar of reminders,
+// the seconds counter that drives the automatic backup, and the commands
+// that act by themselves.
+//
+// Screens of the other subsystems are reached through the menu handlers
+// their own code registers:
+//     w.set_menu_handler("mmpur", [&] { w.show_child(new purchase(state)); });
+// A menu without a handler is shown and bound to the permissions but does
+// nothing. Forms the window opens itself (the maintenance window after the
+// access code, the unlock form of "Lock", the backup form at the end) are
+// registered with set_form_opener.
+#pragma once
+
+#include "core/settings.h"
+#include "main_window/main_window_logic.h"
+#include "screen_kit/desk.h"
+#include "users/main_menu.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace tarvo {
+
+struct SharedState;
+class frm_reg_cust;
+class frm_reg_short;
+class frmBrowser;
+
+class MDIForm1 : public QMainWindow, public Desk {
+    Q_OBJECT
+public:
+    // Runs the window's Load: caption, start-up scripts, scratch folder,
+    // report records and the binding of the menus to the user's rows.
+    explicit MDIForm1(SharedState& state, QWidget* parent = nullptr);
+    ~MDIForm1() override;
+
+    // ---- The desk ----
+    QWidget* desk_widget() override { return this; }
+    QMdiArea* mdi() const override { return mdi_; }
+    SharedState& state() override { return state_; }
+    void show_child(QWidget* form) override;
+
+    // The main window a screen stands in (null outside one).
+    static MDIForm1* of(QWidget* w);
+
+    // ---- Menus ----
+    // The command of menu `mnu_name` (replaces any earlier one).
+    void set_menu_handler(const QString& mnu_name, std::function<void()> handler) override;
+    // Forms the window opens itself: "service" (after the access code of
+    // "Service Tools"), "frmLogin1" (shown modally by "Lock"; while it runs,
+    // locking() is true and its Cancel must stay disabled; without one, Lock
+    // shows a password box of its own) and "backup" (shown when the window
+    // closes).
+    void set_form_opener(const QString& form_name, std::function<void()> opener) override;
+    // Opens a form registered above; nothing happens for one not (yet) registered.
+    void open_form(const QString& form_name) override;
+    QAction* menu_action(const QString& mnu_name) const;
+    // The menu's check mark (the switches, "Preview Mode", …).
+    bool menu_checked(const QString& mnu_name) const override;
+    // A right a screen reads from a switch menu: the super user always passes.
+    bool has_right(const QString& mnu_name) const override;
+    // The menu is shown and enabled, and so is every menu above it.
+    bool menu_reachable(const QString& mnu_name) const;
+    // Runs the menu's command as a click would; false when it is not reachable.
+    bool run_menu(const QString& mnu_name);
+    // True while "Lock" shows the unlock form.
+    bool locking() const override { return locking_; }
+
+    // ---- Automatic backup ----
+    // Replaces the start of a dump (tests record the jobs instead).
+    void set_backup_starter(std::function<void(const BackupJob&)> starter);
+    DumpRunner* dump_runner() const { return dump_runner_; }
+    long long seconds() const { return seconds_; }
+
+    // Toolbar `Picture2` and its controls.
+    QWidget* Picture2;
+    QPushButton* Command3;  // "Expected Reg Cust"
+    QPushButton* Command2;  // "Sold Item List"
+    QPushButton* Command1;  // "Reg C's Short"
+    QLabel* Label1;         // seconds since the window opened
+    QLabel* Label2;         // the user's name
+    QTimer* Timer2;
+
+    QPointer<frm_reg_cust> reg_cust_form;
+    QPointer<frm_reg_short> reg_short_form;
+    QPointer<frmBrowser> browser_form;
+
+public slots:
+    void Timer2_Timer();
+    void Label1_Change();
+    void Command3_Click();
+    void Command2_Click();
+    void Command1_Click();
+
+    void mnu_rel_data_Click();
+    void mnu_change_Click();
+    void all_hide_Click();
+    void mnu_lock_Click();
+    void mnu_tools_Click();
+    void mnu_disp_prop_Click();
+    void mnu_ext_Click();
+    void web_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void build_menus();
+    void apply_states(const MenuStates& states);
+    void menu_triggered(const QString& mnu_name);
+    void start_auto_backup();
+    void backup_finished(const QString& file, bool ok, const QString& output);
+
+    SharedState& state_;
+    QMdiArea* mdi_;
+    Settings settings_;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, std::function<void()>> handlers_;
+    QHash<QString, std::function<void()>> openers_;
+    std::vector<std::pair<QKeyCombination, QString>> shortcuts_;
+    long long seconds_ = 0;
+    bool locking_ = false;
+    DumpRunner* dump_runner_;
+    std::function<void(const BackupJob&)> backup_starter_;
+    std::function<bool()> previous_preview_source_;
+};
+
+}  // namespace tarvo

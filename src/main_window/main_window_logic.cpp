@@ -1,0 +1,251 @@
+#include "main_window_logic.h"
+
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/dbserver.h"
+#include "core/shared_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <cmath>
+#include <memory>
+
+namespace tarvo {
+
+QString main_window_caption(const SharedState& state)
+{
+    return "TARVO Running For " + state.company_name +
+           " Fin Yr From : " + fmt_short_date(state.fin_yr_start) +
+           " To: " + fmt_short_date(state.fin_yr_end) + ".  Datafile name: " + state.datafile +
+           " USER : " + state.user_name.toUpper();
+}
+
+std::vector<ScriptFailure> run_startup_scripts(Db& db, const QString& app_path)
+{
+    std::vector<ScriptFailure> failures;
+    for (int n = 1; n <= 9; ++n) {
+        const QString name = QString::number(n) + "r.txt";
+        QFile f(QDir(app_path).filePath("8.3R/" + name));
+        if (!f.exists()) {
+            failures.push_back({name, "missing"});
+            continue;
+        }
+        if (!f.open(QIODevice::ReadOnly)) {
+            failures.push_back({name, "cannot be read"});
+            continue;
+        }
+        const QString text = QString::fromUtf8(f.readAll());
+        if (text.trimmed().isEmpty()) {
+            failures.push_back({name, "empty"});
+            continue;
+        }
+        try {
+            db.run_sql(text);
+        } catch (const DbError& e) {
+            failures.push_back({name, e.message()});
+        }
+    }
+    return failures;
+}
+
+QString scratch_folder_name(const QString& user_name)
+{
+    QString out;
+    for (const QChar c : user_name) {
+        const char16_t u = c.unicode();
+        const bool plain =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-';
+        if (plain)
+            out += c;
+        else
+            out += "_" + QString::number(u, 16).rightJustified(2, '0');
+    }
+    // An empty name still gets a folder of its own inside the root.
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+QString make_scratch_folder(const QString& root, const QString& user_name)
+{
+    const QString path = QDir(root).filePath(scratch_folder_name(user_name));
+    return QDir().mkpath(path) ? path : QString();
+}
+
+bool release_locked_data(Db& db)
+{
+    static const char* const statements[] = {
+        "update inventory set modify = 0 where modify <> 0",
+        "update bills set modify = 0 where modify <> 0",
+        "update daybok set modify = 0 where modify <> 0",
+    };
+    bool all_ok = true;
+    for (const char* sql : statements) {
+        try {
+            db.run_sql(QString::fromLatin1(sql));
+        } catch (const DbError&) {
+            all_ok = false;
+        }
+    }
+    return all_ok;
+}
+
+bool change_tax_4_to_5(Db& db)
+{
+    return run_in_transaction(db, retry_limit_bill_edit,
+                              [](Db& tx) {
+                                  tx.run_sql(
+                                      "update inventory set tax_rate = 5, rate = mrp_in / (1.05 * packing) "
+                                      "where tax_rate = 4 and mrp_in > 0 and packing > 0");
+                              })
+        .ok;
+}
+
+bool backup_due(long long seconds, double interval_minutes)
+{
+    if (!(interval_minutes > 0) || seconds < 1)
+        return false;
+    if (seconds == 1)
+        return true;
+    const long long p = std::llround(interval_minutes * 60.0);
+    return p > 0 && seconds % p == 0;
+}
+
+QString backup_file_name(const QString& datafile, const QDateTime& when)
+{
+    return datafile + when.toString("dd-MM-yyhh-mm-ss") + ".backup";
+}
+
+BackupJob make_backup_job(const QString& folder, const QString& datafile, const QString& host, int port,
+                          const QString& role, const QString& password, const QDateTime& when)
+{
+    BackupJob job;
+    const QString dir = folder.trimmed();
+    if (dir.isEmpty() || dir == "-") {
+        job.error = "no backup folder is set";
+        return job;
+    }
+    if (!is_safe_identifier(datafile)) {
+        job.error = "not a data file name: " + datafile;
+        return job;
+    }
+    job.file = QDir(dir).filePath(backup_file_name(datafile, when));
+    job.password = password;
+    // Every value in the option's own argument, so that no name can pass for an option.
+    job.args = QStringList{"--file=" + job.file,
+                           "--format=c",
+                           "--use-set-session-authorization",
+                           "--host=" + host,
+                           "--port=" + QString::number(port),
+                           "--username=" + role,
+                           "--no-password",
+                           "--dbname=" + datafile};
+    return job;
+}
+
+DumpRunner::DumpRunner(QObject* parent) : QObject(parent) {}
+
+DumpRunner::~DumpRunner()
+{
+    for (QThread* t : std::as_const(threads_)) {
+        t->disconnect(this);
+        t->wait();
+        delete t;
+    }
+    threads_.clear();
+}
+
+void DumpRunner::start(const BackupJob& job)
+{
+    if (!job.error.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, job] { emit finished(job.file, false, job.error); }, Qt::QueuedConnection);
+        return;
+    }
+    // The outcome is told once the thread is done, so that whoever hears it
+    // sees the dump no longer running.
+    auto result = std::make_shared<ToolResult>();
+    QThread* t = QThread::create([job, result] { *result = run_pg_tool("pg_dump", job.args, false, job.password); });
+    threads_.append(t);
+    connect(t, &QThread::finished, this, [this, t, file = job.file, result] {
+        threads_.removeOne(t);
+        t->deleteLater();
+        emit finished(file, result->ok(), result->output);
+    });
+    t->start();
+}
+
+LookAhead look_ahead(const QDate& today)
+{
+    const int d = today.day();
+    if (d <= 28)
+        return LookAhead{false, d, d + 3};
+    return LookAhead{true, 0, 3};
+}
+
+namespace {
+
+// The look-ahead's condition on `cust_med.day` with its bound values.
+QString day_condition(const LookAhead& w, QVariantList& params)
+{
+    if (w.next_month) {
+        params << w.to;
+        return "day < ?";
+    }
+    params << w.from << w.to;
+    return "day >= ? and day < ?";
+}
+
+}  // namespace
+
+std::vector<ExpectedCustomer> expected_customers(Db& db, const QDate& today)
+{
+    QVariantList params;
+    const QString cond = day_condition(look_ahead(today), params);
+    std::vector<ExpectedCustomer> out;
+    Recordset rs = db.open_query(
+        "select r.code, r.name, r.phone from reg_cust r "
+        "where r.code in (select reg_cust_code from cust_med where " +
+            cond + ") order by upper(r.name), r.code",
+        params);
+    for (; !rs.eof(); rs.move_next())
+        out.push_back({rs.text("name").toUpper(), rs.text("phone"), rs.integer("code")});
+    return out;
+}
+
+std::vector<CustomerProduct> customer_products(Db& db, long long customer_code, const QDate& today)
+{
+    const QDate month_start(today.year(), today.month(), 1);
+    std::vector<CustomerProduct> out;
+    Recordset rs = db.open_query(
+        "select coalesce(m.mname, '') as mname, cm.qty, "
+        "       (select coalesce(sum(i.a_sqty), 0) from inventory i "
+        "         where i.mcode = cm.mcode and i.exp_dt >= ?) as stock "
+        "from cust_med cm left join medicines m on m.mcode = cm.mcode "
+        "where cm.reg_cust_code = ? order by cm.code",
+        {month_start, customer_code});
+    for (; !rs.eof(); rs.move_next())
+        out.push_back({rs.text("mname").toUpper(), rs.integer("qty"), rs.integer("stock")});
+    return out;
+}
+
+std::vector<Shortage> regular_shortages(Db& db, const QDate& today)
+{
+    QVariantList params;
+    const QString cond = day_condition(look_ahead(today), params);
+    std::vector<Shortage> out;
+    Recordset rs = db.open_query(
+        "select m.mname, c.qty, c.stock from ("
+        "  select e.mcode, e.qty, "
+        "         (select coalesce(sum(i.a_sqty), 0) from inventory i where i.mcode = e.mcode) as stock "
+        "  from (select mcode, sum(qty) as qty from cust_med where " +
+            cond +
+            " group by mcode) e) c "
+            "join medicines m on m.mcode = c.mcode "
+            "where c.qty > c.stock order by m.mname, c.mcode",
+        params);
+    for (; !rs.eof(); rs.move_next())
+        out.push_back({rs.text("mname"), rs.integer("qty"), rs.integer("stock")});
+    return out;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,23 @@
+#include "startup_openers.h"
+
+#include "backup.h"
+#include "restore.h"
+
+namespace tarvo {
+
+void add_backup_restore_openers(StartupHooks& hooks, SharedState& state)
+{
+    SharedState* s = &state;
+    hooks.open_backup = [s](QWidget* parent) {
+        backup form(*s, parent);
+        form.exec();
+    };
+    hooks.open_restore = [s] {
+        auto* form = new restore(*s);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        form->raise();
+    };
+}
+
+}  // namespace tarvo

@@ -1,0 +1,272 @@
+#include "report_preview.h"
+
+#include "screen_kit/desk.h"
+#include "report/printing.h"
+#include "report/document.h"
+#include "report/render.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+// One page of the report, drawn at the preview's zoom.
+class ReportPageView : public QWidget {
+public:
+    ReportPageView(const report::Document& doc, QWidget* parent) : QWidget(parent), doc_(doc)
+    {
+        setAutoFillBackground(false);
+    }
+
+    void set_page(int page, int zoom)
+    {
+        page_ = page;
+        zoom_ = zoom;
+        const double d = dpmm();
+        setFixedSize(int(doc_.page_mm.width() * d + 0.5), int(doc_.page_mm.height() * d + 0.5));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        report::paint_page(p, doc_, page_, dpmm());
+    }
+
+private:
+    // Zoom 100 shows the paper at its own size.
+    double dpmm() const { return logicalDpiX() / 25.4 * zoom_ / 100.0; }
+
+    const report::Document& doc_;
+    int page_ = 0;
+    int zoom_ = 100;
+};
+
+ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWidget* parent)
+    : QWidget(parent), state_(state), doc_(req.document), printer_(req.printer), page_mm_(req.page_mm)
+{
+    setObjectName("report_preview");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(req.title);
+    const RptWindowOptions& o = req.options;
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    auto button = [&](const QString& name, const QString& text, bool shown, auto slot) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setVisible(shown);
+        connect(b, &QToolButton::clicked, this, slot);
+        bar->addWidget(b);
+        return b;
+    };
+    button("cmd_first", "|<", o.has_navigation, [this] { show_page(0); });
+    button("cmd_prev", "<", o.has_navigation, [this] { show_page(page_ - 1); });
+    page_label_ = new QLabel(this);
+    page_label_->setVisible(o.has_navigation);
+    bar->addWidget(page_label_);
+    button("cmd_next", ">", o.has_navigation, [this] { show_page(page_ + 1); });
+    button("cmd_last", ">|", o.has_navigation, [this] { show_page(page_count() - 1); });
+    zoom_box_ = new QComboBox(this);
+    zoom_box_->setObjectName("combo_zoom");
+    for (int z : {50, 75, 100, 109, 114, 120, 150, 200}) zoom_box_->addItem(QString("%1 %").arg(z), z);
+    zoom_box_->setVisible(o.has_zoom);
+    connect(zoom_box_, &QComboBox::activated, this,
+            [this](int i) { set_zoom(zoom_box_->itemData(i).toInt()); });
+    bar->addWidget(zoom_box_);
+    button("cmd_print", "Print", o.has_print, [this] { print(); });
+    button("cmd_export", "Export", o.has_export, [this] {
+        const QString f = QFileDialog::getSaveFileName(this, "Export", QString(), "PDF (*.pdf)");
+        if (!f.isEmpty())
+            export_pdf(f);
+    });
+    button("cmd_close", "Close", o.has_close, [this] { close_window(); });
+    bar->addStretch();
+
+    view_ = new ReportPageView(*doc_, this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->setWidget(view_);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    QWidget* body = scroll_;
+    if (o.has_group_tree && !doc_->tree.empty()) {
+        tree_ = new QTreeWidget(this);
+        tree_->setObjectName("group_tree");
+        tree_->setHeaderHidden(true);
+        std::vector<QTreeWidgetItem*> parents;
+        for (const report::TreeEntry& e : doc_->tree) {
+            parents.resize(size_t(e.level));
+            QTreeWidgetItem* item = (e.level == 0 || parents.empty() || !parents.back())
+                                        ? new QTreeWidgetItem(tree_)
+                                        : new QTreeWidgetItem(parents.back());
+            item->setText(0, e.label);
+            item->setData(0, Qt::UserRole, e.page);
+            parents.push_back(item);
+        }
+        connect(tree_, &QTreeWidget::itemClicked, this,
+                [this](QTreeWidgetItem* it) { show_page(it->data(0, Qt::UserRole).toInt()); });
+        auto* split = new QSplitter(this);
+        split->addWidget(tree_);
+        split->addWidget(scroll_);
+        split->setStretchFactor(1, 1);
+        split->setSizes({std::max(120, req.window.width() / 6), req.window.width()});
+        body = split;
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(body, 1);
+
+    zoom_ = req.zoom > 0 ? req.zoom : 100;
+    show_page(0);
+}
+
+int ReportPreview::page_count() const
+{
+    return int(doc_->pages.size());
+}
+
+bool ReportPreview::has_group_tree() const
+{
+    return tree_ != nullptr;
+}
+
+void ReportPreview::show_page(int page)
+{
+    page_ = qBound(0, page, qMax(0, page_count() - 1));
+    view_->set_page(page_, zoom_);
+    update_controls();
+}
+
+void ReportPreview::set_zoom(int percent)
+{
+    zoom_ = qBound(10, percent, 400);
+    view_->set_page(page_, zoom_);
+    update_controls();
+}
+
+void ReportPreview::update_controls()
+{
+    page_label_->setText(QString("%1 of %2").arg(page_ + 1).arg(page_count()));
+    int i = zoom_box_->findData(zoom_);
+    if (i < 0) {
+        zoom_box_->addItem(QString("%1 %").arg(zoom_), zoom_);
+        i = zoom_box_->count() - 1;
+    }
+    zoom_box_->setCurrentIndex(i);
+}
+
+bool ReportPreview::print()
+{
+    if (printer_.isEmpty()) {
+        state_.ask("NO PRINTER FOUND. REPORTS WILL NOT OPEN", mb_ok, QString());
+        return false;
+    }
+    const PaperForm page{int(page_mm_.width() * 1000 + 0.5), int(page_mm_.height() * 1000 + 0.5)};
+    const bool ok = print_service().print_job(
+        printer_, doc_->title, page, [this](QPagedPaintDevice& d) { report::paint_document(d, *doc_); });
+    if (!ok)
+        state_.ask("PRINTING FAILED ON " + printer_, mb_ok + mb_critical, "TARVO : REGRET");
+    return ok;
+}
+
+bool ReportPreview::export_pdf(const QString& path)
+{
+    const bool ok = report::write_pdf(*doc_, path, page_mm_);
+    if (!ok)
+        state_.ask("THE FILE CAN NOT BE WRITTEN : " + path, mb_ok + mb_critical, "TARVO : REGRET");
+    return ok;
+}
+
+void ReportPreview::close_window()
+{
+    // Inside the main window the sub-window frame goes with the preview.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+        case Qt::Key_Escape:
+            close_window();
+            return;  // Esc closes report windows
+        case Qt::Key_PageDown:
+            show_page(page_ + 1);
+            return;
+        case Qt::Key_PageUp:
+            show_page(page_ - 1);
+            return;
+        case Qt::Key_Home:
+            if (e->modifiers() & Qt::ControlModifier) {
+                show_page(0);
+                return;
+            }
+            break;
+        case Qt::Key_End:
+            if (e->modifiers() & Qt::ControlModifier) {
+                show_page(page_count() - 1);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool open_report_preview(SharedState& state, const PreviewRequest& req)
+{
+    if (!req.document)
+        return false;
+    auto* preview = new ReportPreview(state, req);
+    if (Desk* m = Desk::current()) {
+        QMdiSubWindow* sub = m->mdi()->addSubWindow(preview);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(req.title);
+        sub->setGeometry(req.window);
+        sub->show();
+        m->mdi()->setActiveSubWindow(sub);
+    } else {
+        preview->setGeometry(req.window);
+        preview->show();
+    }
+    preview->setFocus();
+    return true;
+}
+
+bool main_window_preview_mode()
+{
+    Desk* m = Desk::current();
+    return m && m->menu_checked("m_pre_view");
+}
+
+void install_report_preview()
+{
+    set_preview_opener(open_report_preview);
+    set_preview_mode_source(main_window_preview_mode);
+}
+
+}  // namespace tarvo

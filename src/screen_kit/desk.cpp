@@ -1,0 +1,59 @@
+#include "desk.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+namespace tarvo {
+
+Desk* Desk::of(QWidget* w)
+{
+    return w ? dynamic_cast<Desk*>(w->window()) : nullptr;
+}
+
+Desk* Desk::current()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<Desk*>(w))
+            return d;
+    return nullptr;
+}
+
+void Desk::close_child(QWidget* form)
+{
+    if (!form)
+        return;
+    if (auto* sw = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        sw->close();
+    else
+        form->close();
+}
+
+void Desk::place_child(QWidget* form, int left_twips, int top_twips)
+{
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (!frame)
+        frame = form;
+    int x = left_twips / 15;
+    int y = top_twips / 15;
+    if (const QWidget* area = frame->parentWidget()) {
+        x = std::max(0, std::min(x, area->width() - frame->width()));
+        y = std::max(0, std::min(y, area->height() - frame->height()));
+    }
+    frame->move(x, y);
+}
+
+bool Desk::close_when_deactivated(QWidget* form)
+{
+    auto* sw = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (!sw || !sw->mdiArea())
+        return false;
+    QObject::connect(sw->mdiArea(), &QMdiArea::subWindowActivated, form, [form, sw](QMdiSubWindow* active) {
+        if (active && active != sw)
+            close_child(form);
+    });
+    return true;
+}
+
+}  // namespace tarvo

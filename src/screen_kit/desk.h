@@ -1,0 +1,56 @@
+// The main window as the screens see it: the desk every screen opens on.
+// Subsystem screens register their menu commands here and open, place and
+// close their windows through it, without knowing the main window itself
+// (which lies above them and links them all).
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+
+namespace tarvo {
+
+struct SharedState;
+
+class Desk {
+public:
+    virtual ~Desk() = default;
+
+    // The window that carries the desk.
+    virtual QWidget* desk_widget() = 0;
+    virtual QMdiArea* mdi() const = 0;
+    virtual SharedState& state() = 0;
+
+    // Shows `form` as a child screen at its working size, or brings it
+    // forward when it is already open.
+    virtual void show_child(QWidget* form) = 0;
+    // The command of menu `mnu_name` (replaces any earlier one).
+    virtual void set_menu_handler(const QString& mnu_name, std::function<void()> handler) = 0;
+    // Forms the desk opens by name ("service", "frmLogin1", "backup",
+    // "bar_code", …).
+    virtual void set_form_opener(const QString& form_name, std::function<void()> opener) = 0;
+    virtual void open_form(const QString& form_name) = 0;
+    // The menu's check mark (the switches, "Preview Mode", …).
+    virtual bool menu_checked(const QString& mnu_name) const = 0;
+    // A right a screen reads from a switch menu: the super user always passes.
+    virtual bool has_right(const QString& mnu_name) const = 0;
+    // True while "Lock" shows the unlock form.
+    virtual bool locking() const = 0;
+
+    // The desk a screen stands in (null outside one).
+    static Desk* of(QWidget* w);
+    // The desk of the running program (null before the main window is shown).
+    static Desk* current();
+
+    // Closes a screen shown by show_child (its frame goes with it).
+    static void close_child(QWidget* form);
+    // Moves a child screen's frame to a place given in twips, kept inside the desk.
+    static void place_child(QWidget* form, int left_twips, int top_twips);
+    // Closes `form` as soon as another screen of the desk is activated;
+    // false when the form is not (yet) a child screen.
+    static bool close_when_deactivated(QWidget* form);
+};
+
+}  // namespace tarvo

@@ -1,0 +1,209 @@
+#include "permissions.h"
+
+#include "core/shared_state.h"
+#include "users/permissions.h"
+#include "screen_kit/master_form.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tarvo::users {
+
+namespace {
+
+using masters::MasterForm;
+
+// Grid columns: the caption in the column of its depth, then the hidden
+// menu name, the permission and the hidden row key.
+constexpr int col_mnu_name = 4;
+constexpr int col_permit = 5;
+constexpr int col_row_id = 6;
+
+void paint(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Button, c);
+    w->setPalette(p);
+}
+
+}  // namespace
+
+permissions::permissions(SharedState& state, QWidget* parent) : QWidget(parent), state_(state)
+{
+    setObjectName("permissions");
+    setWindowTitle("USER PERMISSIONS");
+    setAttribute(Qt::WA_DeleteOnClose);
+    // 11355 x 9255 twips, controls in Arial 11.25.
+    setFixedSize(11355 / 15, 9255 / 15);
+    QFont f("Arial");
+    f.setPointSizeF(11.25);
+    setFont(f);
+
+    auto* label = new QLabel("Select User ( &5 )", this);
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName("Combo1");
+    label->setBuddy(Combo1);
+    Command1 = new QPushButton("Get Details", this);
+    Command1->setObjectName("Command1");
+    Command2 = new QPushButton("Deny All ", this);
+    Command2->setObjectName("Command2");
+    Command3 = new QPushButton("Allow All", this);
+    Command3->setObjectName("Command3");
+    for (QPushButton* b : {Command1, Command2, Command3})
+        b->setAutoDefault(true);  // Enter and space press it
+    g1 = new QTableWidget(this);
+    g1->setObjectName("g1");
+    g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g1->setSelectionMode(QAbstractItemView::SingleSelection);
+    g1->verticalHeader()->setVisible(false);
+    MasterForm::setup_grid(g1,
+                           {"MENU NAME", "SUB MENU", "SUB MENU", "SUB MENU", "mnu_name", "PERMIT", "ROW_ID"},
+                           {1500, 2000, 3000, 3000, 0, 1000, 0}, {});
+    g1->setColumnHidden(col_mnu_name, true);
+    g1->setColumnHidden(col_row_id, true);
+    paint(Combo1, masters::plain_colour);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(label);
+    top->addWidget(Combo1, 1);
+    top->addWidget(Command1);
+    top->addWidget(Command2);
+    top->addWidget(Command3);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addWidget(g1);
+
+    Combo1->installEventFilter(this);
+    connect(Combo1, qOverload<int>(&QComboBox::activated), this, &permissions::Combo1_Click);
+    connect(Command1, &QPushButton::clicked, this, &permissions::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &permissions::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &permissions::Command3_Click);
+    connect(g1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { g1_DblClick(row); });
+    Form_Load();
+}
+
+bool permissions::guarded(const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const DbError& e) {
+        TxOutcome tx;
+        tx.sqlstate = e.sqlstate();
+        tx.message = e.message();
+        const masters::Refusal r = masters::failure_notice(tx);
+        state_.ask(r.text, r.style, r.title);
+        return false;
+    }
+}
+
+void permissions::Form_Load()
+{
+    guarded([this] {
+        MasterForm::fill_list(Combo1, permission_users(state_.conn));
+        if (Combo1->count() == 0)
+            state_.ask(permission_text::no_users, mb_critical, permission_text::title_no_users);
+    });
+}
+
+bool permissions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Combo1) {
+        if (event->type() == QEvent::FocusIn)
+            paint(Combo1, masters::focus_colour);
+        else if (event->type() == QEvent::FocusOut)
+            paint(Combo1, masters::plain_colour);
+        else if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (Combo1->view() && Combo1->view()->isVisible())
+                return QWidget::eventFilter(watched, event);
+            if (ke->text() == "\\")
+                return true;
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                if (MasterForm::chosen_key(Combo1))
+                    Command1_Click();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void permissions::Combo1_Click()
+{
+    MasterForm::grid_clear(g1);
+}
+
+void permissions::Command1_Click()
+{
+    const auto id = MasterForm::chosen_key(Combo1);
+    if (!id) {
+        Combo1->setFocus();
+        return;
+    }
+    MasterForm::grid_clear(g1);
+    guarded([this, id] {
+        for (const PermissionRow& r : permission_rows(state_.conn, int(*id))) {
+            QStringList cells(7);
+            cells[qBound(0, r.level, 3)] = r.caption;
+            cells[col_mnu_name] = r.mnu_name;
+            cells[col_permit] = permit_word(r.permit);
+            cells[col_row_id] = QString::number(r.code);
+            MasterForm::grid_add(g1, cells);
+        }
+    });
+}
+
+void permissions::Command2_Click()
+{
+    const auto id = MasterForm::chosen_key(Combo1);
+    if (!id) {
+        Combo1->setFocus();
+        return;
+    }
+    if (state_.ask(permission_text::deny_all, mb_yes_no + mb_default2, QString()) != ans_yes)
+        return;
+    if (guarded([this, id] { deny_all(state_.conn, int(*id)); }))
+        state_.ask(permission_text::removed, mb_ok, QString());
+    Command1_Click();
+}
+
+void permissions::Command3_Click()
+{
+    const auto id = MasterForm::chosen_key(Combo1);
+    if (!id) {
+        Combo1->setFocus();
+        return;
+    }
+    if (state_.ask(permission_text::allow_all, mb_yes_no + mb_default2, QString()) != ans_yes)
+        return;
+    if (guarded([this, id] { allow_all(state_.conn, int(*id)); }))
+        state_.ask(permission_text::granted, mb_ok, QString());
+    Command1_Click();
+}
+
+void permissions::g1_DblClick(int row)
+{
+    const auto id = MasterForm::chosen_key(Combo1);
+    if (!id || row < 0 || row >= g1->rowCount())
+        return;
+    QTableWidgetItem* word = g1->item(row, col_permit);
+    const long long code = g1->item(row, col_row_id)->text().toLongLong();
+    const int wanted = word->text() == permission_text::deny ? permit_allow : permit_deny;
+    // The grid shows what the row holds afterwards, whether or not the
+    // change could be stored; a row that cannot be read keeps its word.
+    if (const auto stored = set_permission(state_.conn, int(*id), code, wanted))
+        word->setText(permit_word(*stored));
+}
+
+}  // namespace tarvo::users

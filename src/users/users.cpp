@@ -1,0 +1,288 @@
+#include "users.h"
+
+#include "core/shared_state.h"
+#include "startup/server_place.h"
+#include "startup/user_roles.h"
+#include "core/master_pattern.h"
+
+namespace tarvo::users {
+
+namespace {
+
+using masters::RefusedInTransaction;
+
+// Serialises the adds of one data file's users, so that two workstations
+// never read the same highest `userid` (the first key names the purpose).
+constexpr int users_lock_class = 7402;
+
+constexpr int info = mb_information;
+constexpr int stop = mb_critical;
+
+// Changes of users are rare and typed by hand: a few more tries cost
+// nothing, while a refused change would have to be typed again.
+constexpr int retry_limit_users = 10;
+
+Refusal refusal(const QString& text, const QString& title, int style, const QString& field)
+{
+    return Refusal{text, title, style, field, false};
+}
+
+bool name_taken(Db& db, const QString& name, std::optional<int> except_userid = std::nullopt)
+{
+    const QString upper = name.trimmed().toUpper();
+    if (except_userid)
+        return db
+            .scalar("select 1 from users where upper(user1) = ? and userid <> ? limit 1",
+                    {upper, *except_userid})
+            .isValid();
+    return db.scalar("select 1 from users where upper(user1) = ? limit 1", {upper}).isValid();
+}
+
+// The role a row stands for. Roles of data files from older releases may
+// be missing until the data-file list makes them: a missing role is made,
+// so that the row keeps its role.
+void give_role(Db& admin, const QString& old_user1, const QString& new_user1, const QString& verifier)
+{
+    const QString old_role = role_name_of(old_user1);
+    const QString new_role = role_name_of(new_user1);
+    if (new_role.isEmpty())
+        throw DbError("22023", "not an acceptable user name: " + new_user1);
+    if (old_role.isEmpty() || !role_exists(admin, old_role)) {
+        create_login_role(admin, new_user1, verifier);
+        return;
+    }
+    if (old_role != new_role)
+        admin.run_sql("alter role " + quote_identifier(old_role) + " rename to " +
+                      quote_identifier(new_role));
+    set_login_role_verifier(admin, new_user1, verifier);
+}
+
+}  // namespace
+
+QString support_telephone()
+{
+    return masters::text::support_telephone;
+}
+
+namespace text {
+QString user_not_traced()
+{
+    return "UNABLE TO TRACE USER RECORD. RETRY IF PROBLEM PERSISTS CONTACT KALMIR ON " + support_telephone();
+}
+QString user_data_not_traced()
+{
+    return "DATA NOT TRACED. RETRY , IF PROBLEM PERSISTS CONTACT KALMIR ON " + support_telephone();
+}
+QString required_not_traced()
+{
+    return "REQUIRED DATA NOT TRACED. RETRY, IF PROBLEM PERSISTS CONTACT KALMIR ON " + support_telephone();
+}
+}  // namespace text
+
+Db open_role_admin(const SharedState& state)
+{
+    const ServerAccess access = server_access(state.app_path, state.db_server, state.db_port);
+    return Db::open(access.as_admin(state.datafile));
+}
+
+// ---- Adding ----
+
+std::optional<Refusal> check_new_user(Db& db, const QString& name, const QString& password,
+                                      const QString& confirm)
+{
+    if (name.trimmed().isEmpty())
+        return refusal(text::invalid_user_name, text::title_invalid_data_add, info, field::name);
+    if (password.trimmed().isEmpty())
+        return refusal(text::null_password, text::title_invalid_data_add, info, field::password);
+    if (normalized_password(confirm) != normalized_password(password))
+        return refusal(text::confirm_again, text::title_regret, info, field::confirm);
+    if (name_taken(db, name))
+        return refusal(text::duplicate, text::title_duplicate, info, field::name);
+    return std::nullopt;
+}
+
+UserChange add_user(Db& admin, const QString& name, const QString& password)
+{
+    UserChange out;
+    const QString user1 = normalized_user_name(name);
+    const QString verifier = make_verifier(normalized_password(password));
+    try {
+        const TxOutcome tx = run_in_transaction(admin, retry_limit_users, [&](Db& db) {
+            db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
+            if (name_taken(db, user1))
+                throw RefusedInTransaction{
+                    refusal(text::duplicate, text::title_duplicate, info, field::name)};
+            const int userid = db.scalar("select coalesce(max(userid), 0) + 1 from users").toInt();
+            db.run_sql("insert into users (userid, user1, password) values (?, ?, ?)",
+                       {userid, user1, verifier});
+            create_login_role(db, user1, verifier);
+            out.userid = userid;
+        });
+        if (!tx.ok) {
+            out.failed = true;
+            out.refusal = refusal(text::not_accepted, text::title_invalid_data, stop, field::name);
+            return out;
+        }
+    } catch (const RefusedInTransaction& r) {
+        out.refusal = r.refusal;
+        return out;
+    }
+    out.ok = true;
+    out.user1 = user1;
+    out.verifier = verifier;
+    return out;
+}
+
+// ---- Listing and choosing ----
+
+std::vector<ListEntry> all_users(Db& db)
+{
+    std::vector<ListEntry> out;
+    Recordset rs = db.open_query("select userid, user1 from users order by user1, userid");
+    for (; !rs.eof(); rs.move_next()) out.push_back({rs.text("user1").trimmed(), rs.integer("userid")});
+    return out;
+}
+
+std::optional<QString> user_name_of(Db& db, int userid)
+{
+    const QVariant v = db.scalar("select user1 from users where userid = ?", {userid});
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString().trimmed();
+}
+
+// ---- Changing ----
+
+std::optional<Refusal> check_user_change(std::optional<int> chosen, const QString& name,
+                                         const QString& old_password, const QString& new_password,
+                                         const QString& confirm)
+{
+    if (!chosen)
+        return refusal(text::invalid_selection, text::title_invalid_data, info, field::choice);
+    if (name.trimmed().isEmpty())
+        return refusal(text::invalid_user_name, text::title_invalid_data, info, field::name);
+    if (old_password.trimmed().isEmpty())
+        return refusal(text::invalid_old_password, text::title_invalid_data, info, field::old_password);
+    if (new_password.trimmed().isEmpty())
+        return refusal(text::invalid_password, text::title_invalid_data, info, field::new_password);
+    if (normalized_password(confirm) != normalized_password(new_password))
+        return refusal(text::invalid_password, text::title_invalid_data, info, field::new_password);
+    return std::nullopt;
+}
+
+UserChange change_user(Db& admin, int userid, int acting_userid, const QString& name,
+                       const QString& old_password, const QString& new_password)
+{
+    UserChange out;
+    const QString user1 = normalized_user_name(name);
+    const QString verifier = make_verifier(normalized_password(new_password));
+    try {
+        const TxOutcome tx = run_in_transaction(admin, retry_limit_users, [&](Db& db) {
+            db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
+            if (name_taken(db, user1, userid))
+                throw RefusedInTransaction{
+                    refusal(text::duplicate, text::title_duplicate, info, field::name)};
+            const auto row =
+                db.rows("select user1, password from users where userid = ? for update", {userid});
+            if (row.empty())
+                throw RefusedInTransaction{
+                    refusal(text::user_not_traced(), text::title_critical, stop, field::name)};
+            const QString stored_name = row[0].value("user1").toString().trimmed();
+            if (!password_matches(row[0].value("password").toString().trimmed(),
+                                  normalized_password(old_password)))
+                throw RefusedInTransaction{
+                    refusal(text::old_password_wrong, text::title_permission, info, field::old_password)};
+            if (userid == super_user_id && acting_userid != super_user_id &&
+                normalized_user_name(stored_name) != user1)
+                throw RefusedInTransaction{
+                    refusal(text::super_rename_only, text::title_permission, info, field::name)};
+            db.run_sql("update users set user1 = ?, password = ? where userid = ?",
+                       {user1, verifier, userid});
+            give_role(db, stored_name, user1, verifier);
+        });
+        if (!tx.ok) {
+            out.failed = true;
+            out.refusal = Refusal{text::changes_incomplete, QString(), mb_ok, field::choice, false};
+            return out;
+        }
+    } catch (const RefusedInTransaction& r) {
+        out.refusal = r.refusal;
+        return out;
+    }
+    out.ok = true;
+    out.userid = userid;
+    out.user1 = user1;
+    out.verifier = verifier;
+    return out;
+}
+
+void take_change_into_session(SharedState& state, const UserChange& change)
+{
+    if (!change.ok)
+        return;
+    if (change.userid == state.cur_user_id) {
+        state.user_name = change.user1;
+        state.user_password = change.verifier;
+        state.rpt_logon.user = change.user1;
+    }
+    if (change.userid == super_user_id) {
+        state.super_name = change.user1;
+        state.unlock_password = change.verifier;
+    }
+}
+
+// ---- Supervisor password ----
+
+bool unlock_accepted(const QString& unlock_password, const QString& typed)
+{
+    return password_matches(unlock_password, typed);
+}
+
+// ---- Deleting ----
+
+UserDeletion delete_user(Db& admin, int userid)
+{
+    UserDeletion out;
+    if (userid == super_user_id) {
+        out.refusal = refusal(text::super_not_deleted, text::title_invalid_operation, stop, field::choice);
+        return out;
+    }
+    // The documents a user has written keep the user's id: such a user stays.
+    struct Written {
+        const char* sql;
+        const QString& text;
+    };
+    const Written written[] = {
+        {"select 1 from daybok where userid = ? limit 1", text::in_day_book},
+        {"select 1 from inventory where userid = ? limit 1", text::in_purchases},
+        {"select 1 from bills where userid = ? limit 1", text::in_bookings},
+    };
+    try {
+        const TxOutcome tx = run_in_transaction(admin, retry_limit_users, [&](Db& db) {
+            db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
+            for (const Written& w : written)
+                if (db.scalar(w.sql, {userid}).isValid())
+                    throw RefusedInTransaction{refusal(w.text, text::title_regret, info, field::choice)};
+            const auto row = db.rows("select user1 from users where userid = ? for update", {userid});
+            if (row.empty())
+                throw RefusedInTransaction{
+                    refusal(text::user_data_not_traced(), text::title_missing, info, field::choice)};
+            db.run_sql("delete from users where userid = ?", {userid});
+            const QString role = role_name_of(row[0].value("user1").toString());
+            if (!role.isEmpty() && role_exists(db, role))
+                drop_login_role(db, role);
+        });
+        if (!tx.ok) {
+            out.failed = true;
+            out.refusal = Refusal{text::not_deleted, QString(), mb_ok, field::choice, false};
+            return out;
+        }
+    } catch (const RefusedInTransaction& r) {
+        out.refusal = r.refusal;
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+}  // namespace tarvo::users

@@ -1,0 +1,819 @@
+// The main window: its Load, menu keys from child screens, the commands that
+// act by themselves, the automatic backup and the regular-customer reminders.
+#include "main_window/forms/frm_reg_cust.h"
+#include "main_window/forms/frm_reg_short.h"
+#include "main_window/forms/frmbrowser.h"
+#include "main_window/forms/mdiform1.h"
+#include "main_window/main_window_logic.h"
+#include "report/report.h"
+#include "support/test_db.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace tarvo;
+using tarvo::test::DataFileTest;
+
+namespace {
+
+// The program folder of a test: the nine start-up scripts the program ships.
+class MainWindowTest : public DataFileTest {
+protected:
+    MainWindowTest()
+    {
+        const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../app/8.3R");
+        QDir().mkpath(app.filePath("8.3R"));
+        for (int n = 1; n <= 9; ++n) {
+            const QString name = QString::number(n) + "r.txt";
+            QFile::copy(shipped.filePath(name), app.filePath("8.3R/" + name));
+        }
+        state.app_path = app.path();
+        // The scratch folders go to the test's own data location.
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    ~MainWindowTest() override { QStandardPaths::setTestModeEnabled(false); }
+
+    // The window as the log-on shows it; the seconds counter is driven by hand.
+    std::unique_ptr<MDIForm1> open_window()
+    {
+        auto w = std::make_unique<MDIForm1>(state);
+        w->Timer2->stop();
+        return w;
+    }
+
+    void log_on_as_new_user()
+    {
+        state.cur_user_id = 5;
+        state.user_name = "clerk";
+    }
+
+    QWidget* open_child(MDIForm1& w, const QString& name)
+    {
+        auto* child = new QWidget;
+        child->setObjectName(name);
+        w.show_child(child);
+        return child;
+    }
+
+    QTemporaryDir app;
+};
+
+// The logic of the main window on a data file, without the window.
+class MainWindowLogicTest : public DataFileTest {};
+
+QStringList visible_children(const MDIForm1& w)
+{
+    QStringList names;
+    for (QMdiSubWindow* sw : w.mdi()->subWindowList())
+        if (sw->widget())
+            names << sw->widget()->objectName();
+    return names;
+}
+
+void add_product(Db& db, int mcode, const QString& name)
+{
+    db.run_sql("insert into medicines (mcode, mname, packing) values (?, ?, 10)", {mcode, name});
+}
+
+// Opening stock in units, expiring on `exp`.
+void add_stock(Db& db, int code, int mcode, int units, const QDate& exp)
+{
+    db.run_sql("insert into inventory (code, mcode, op, p_sqty, packing, exp_dt) values (?, ?, 1, ?, 10, ?)",
+               {code, mcode, units, exp});
+}
+
+void add_customer(Db& db, int code, const QString& name, const QString& phone)
+{
+    db.run_sql("insert into reg_cust (code, name, phone) values (?, ?, ?)", {code, name, phone});
+}
+
+void add_monthly(Db& db, int customer, int mcode, int qty, int day)
+{
+    db.run_sql("insert into cust_med (reg_cust_code, mcode, qty, day) values (?, ?, ?, ?)",
+               {customer, mcode, qty, day});
+}
+
+}  // namespace
+
+// ---- Load ----
+
+TEST_F(MainWindowTest, LoadOfTheSuperUser)
+{
+    state.company_name = "CITY PHARMA";
+    state.fin_yr_start = QDate(2024, 4, 1);
+    state.fin_yr_end = QDate(2025, 3, 31);
+    state.user_name = "admin";
+    auto w = open_window();
+    EXPECT_EQ(w->windowTitle(),
+              "TARVO Running For CITY PHARMA Fin Yr From : 01/04/24 To: 31/03/25.  Datafile name: " +
+                  state.datafile + " USER : ADMIN");
+    EXPECT_EQ(w->Label2->text(), "ADMIN");
+    EXPECT_EQ(w->Label1->text(), "0");
+    EXPECT_TRUE(state.user_temp_dir.endsWith("/tarvo_temp/admin")) << state.user_temp_dir.toStdString();
+    EXPECT_TRUE(QFileInfo(state.user_temp_dir).isDir());
+    EXPECT_FALSE(QFileInfo::exists(app.filePath("tarvo_temp"))) << "nothing written into the program folder";
+    EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+    EXPECT_FALSE(state.rpt_window_options.has_group_tree);
+    EXPECT_TRUE(state.rpt_window_options.has_search);
+    EXPECT_TRUE(w->menu_reachable("mmpur"));
+    EXPECT_FALSE(w->menu_action("sal_res")->isVisible());
+    EXPECT_FALSE(w->menu_reachable("mnu_mul_stk"));
+    EXPECT_TRUE(w->Command2->isEnabled());
+    EXPECT_EQ(db().scalar("select count(*) from protect").toInt(), 0);
+}
+
+TEST_F(MainWindowTest, FailingStartUpScriptsAreReportedAndTheMenusStillBound)
+{
+    QFile::remove(app.filePath("8.3R/3r.txt"));
+    QFile bad(app.filePath("8.3R/5r.txt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("select * from no_such_table");
+    bad.close();
+    log_on_as_new_user();
+    auto w = open_window();
+    EXPECT_EQ(w->statusBar()->currentMessage(), "START-UP SCRIPTS COULD NOT BE RUN: 3r.txt, 5r.txt");
+    EXPECT_EQ(db().scalar("select count(*) from protect where user_id = 5").toInt(), int(main_menu().size()));
+    EXPECT_FALSE(w->menu_action("mmsaoo")->isVisible());
+    EXPECT_TRUE(QFileInfo(state.user_temp_dir).isDir());
+}
+
+TEST_F(MainWindowTest, ANewUserSeesNoMenuUntilGranted)
+{
+    log_on_as_new_user();
+    {
+        auto w = open_window();
+        for (const MenuEntry& e : main_menu())
+            EXPECT_FALSE(w->menu_action(e.name)->isVisible()) << e.name.toStdString();
+        EXPECT_FALSE(w->Command2->isEnabled()) << "\"Sold Item List\" follows its menu";
+    }
+    db().run_sql(
+        "update protect set permit = -1 where user_id = 5 and mnu_name in "
+        "('mmrep', 'mnu_inv_rep', 'mnu_act_ref', 'sold_items', 'mnu_sys', 'mnu_ext')");
+    auto w = open_window();
+    EXPECT_TRUE(w->menu_reachable("sold_items"));
+    EXPECT_TRUE(w->menu_reachable("mnu_ext"));
+    EXPECT_FALSE(w->menu_action("mnu_bck_up")->isVisible());
+    EXPECT_TRUE(w->Command2->isEnabled());
+}
+
+TEST(ScratchFolder, NoUserNameLeavesTheRoot)
+{
+    struct Case {
+        QString user;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"clerk", "clerk"},      {"../etc", "_2e_2e_2fetc"}, {"..", "_2e_2e"},
+        {"a/b\\c", "a_2fb_5cc"}, {"x_y", "x_5fy"},           {"", "_"},
+        {"c:", "c_3a"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scratch_folder_name(c.user), c.folder) << c.user.toStdString();
+    QTemporaryDir root;
+    const QString made = make_scratch_folder(root.path(), "../../escape");
+    EXPECT_TRUE(made.startsWith(root.path() + "/"));
+    EXPECT_TRUE(QFileInfo(made).isDir());
+}
+
+// ---- Menu keys ----
+
+TEST_F(MainWindowTest, MenuKeysReachTheirCommandsFromAChildScreen)
+{
+    auto w = open_window();
+    w->show();
+    QWidget* child = open_child(*w, "child");
+    auto* edit = new QLineEdit(child);
+    edit->show();
+    edit->setFocus();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {Qt::Key_F5, Qt::NoModifier, "mmpur"},
+        {Qt::Key_F1, Qt::NoModifier, "mmsal"},
+        {Qt::Key_F2, Qt::NoModifier, "count_bill"},
+        {Qt::Key_F1, Qt::ControlModifier, "credit_bill"},
+        {Qt::Key_F7, Qt::ControlModifier, "mnu_op"},
+        {Qt::Key_R, Qt::ControlModifier, "mnu_rec"},
+        {Qt::Key_Z, Qt::ControlModifier, "mnu_rel_data"},
+        {Qt::Key_Backspace, Qt::AltModifier, "all_hide"},
+    };
+    for (const Case& c : cases) {
+        QString ran;
+        w->set_menu_handler(c.menu, [&ran, &c] { ran = c.menu; });
+        QTest::keyClick(edit, c.key, c.mods);
+        EXPECT_EQ(ran, QString(c.menu));
+    }
+    EXPECT_TRUE(edit->text().isEmpty());
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(edit->text(), "a") << "other keys reach the screen";
+}
+
+TEST_F(MainWindowTest, KeysOfDeniedMenusReachTheScreen)
+{
+    log_on_as_new_user();
+    db().run_sql(
+        "insert into protect (mnu_name, user_id, permit) values ('mmsaoo', 5, -1), ('mmsal', 5, -1)");
+    auto w = open_window();
+    w->show();
+    auto* edit = new QLineEdit(open_child(*w, "child"));
+    edit->show();
+    edit->setFocus();
+    int purchases = 0;
+    int cash = 0;
+    w->set_menu_handler("mmpur", [&] { ++purchases; });
+    w->set_menu_handler("mmsal", [&] { ++cash; });
+    QTest::keyClick(edit, Qt::Key_F5);
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(purchases, 0);
+    EXPECT_EQ(cash, 1);
+}
+
+TEST_F(MainWindowTest, CtrlXClosesTheWindowAndShowsTheBackupForm)
+{
+    auto w = open_window();
+    w->show();
+    int backup_forms = 0;
+    w->set_form_opener("backup", [&] { ++backup_forms; });
+    auto* edit = new QLineEdit(open_child(*w, "child"));
+    edit->show();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(backup_forms, 1);
+}
+
+TEST_F(MainWindowTest, CheckMarks)
+{
+    auto w = open_window();
+    EXPECT_FALSE(w->menu_checked("m_pre_view"));
+    w->run_menu("m_pre_view");
+    EXPECT_TRUE(w->menu_checked("m_pre_view"));
+    EXPECT_TRUE(preview_mode_checked()) << "what the bill printers read";
+    w->run_menu("m_pre_view");
+    EXPECT_FALSE(w->menu_checked("m_pre_view")) << "twice leaves it as it was";
+    // A switch is a right given by the permissions, not by a click.
+    {
+        // A second log-on makes a new window before the old one goes.
+        auto next = open_window();
+        w.reset();
+        EXPECT_FALSE(preview_mode_checked());
+        next->run_menu("m_pre_view");
+        EXPECT_TRUE(preview_mode_checked()) << "the new window's mark counts";
+        w = std::move(next);
+    }
+    w->menu_action("mnu_vouch_mod")->trigger();
+    EXPECT_FALSE(w->menu_checked("mnu_vouch_mod"));
+    EXPECT_TRUE(w->has_right("all_dis_sale")) << "the super user passes every test";
+}
+
+TEST_F(MainWindowTest, SwitchesCarryTheUsersPermissions)
+{
+    log_on_as_new_user();
+    db().run_sql(
+        "insert into protect (mnu_name, user_id, permit) values ('all_dis_sale', 5, -1), ('sb_com', 5, 0)");
+    auto w = open_window();
+    EXPECT_TRUE(w->has_right("all_dis_sale"));
+    EXPECT_FALSE(w->has_right("sb_com"));
+    EXPECT_FALSE(w->has_right("mnu_vouch_mod"));
+}
+
+TEST_F(MainWindowTest, AccountedOnlyViewHidesFourMenus)
+{
+    state.accounted_only = -1;
+    auto w = open_window();
+    for (const char* n : {"mnu_act_ref", "count_bill", "mnu_stk_out", "mnu_stk_reps"})
+        EXPECT_FALSE(w->menu_action(n)->isVisible()) << n;
+    EXPECT_TRUE(w->menu_reachable("mmsal"));
+}
+
+// ---- Commands ----
+
+TEST_F(MainWindowTest, ReleaseLockedData)
+{
+    const QString first =
+        "THIS ACTION WILL RELEASE ALL LOCKED DATA. ENSURE THAT SOFTWARE IS CLOSED ON OTHER COMPUTERS. "
+        "DATA IS BEING MODIFIED BY ANY USER. VIOLATING THIS WILL LEAD TO INCORRECT RESULTS.  PROCEED?";
+    const QString second = "YOU HAVE SELECTED TO RELEASE DATA.  PROCEED?";
+    add_product(db(), 1, "PARACETAMOL");
+    db().run_sql(
+        "insert into inventory (code, mcode, op, p_sqty, modify) values (1, 1, 1, 5, 3), (2, 1, 1, 5, 0)");
+    db().run_sql("insert into bills (code, mcode, modify) values (1, 1, 4), (2, 1, -1)");
+    db().run_sql("insert into daybok (vno, amount, modify) values (1, 10, 7)");
+    auto locked = [&] {
+        return db()
+            .scalar(
+                "select (select count(*) from inventory where modify <> 0) + "
+                "(select count(*) from bills where modify <> 0) + "
+                "(select count(*) from daybok where modify <> 0)")
+            .toInt();
+    };
+    auto w = open_window();
+
+    msg.expect(first, ans_no);
+    w->mnu_rel_data_Click();
+    msg.expect(first, ans_yes);
+    msg.expect(second, ans_no);
+    w->mnu_rel_data_Click();
+    EXPECT_EQ(locked(), 4) << "nothing changes before the second Yes";
+
+    msg.expect(first, ans_yes);
+    msg.expect(second, ans_yes);
+    msg.expect("OPERATION SUCCESSFUL.");
+    w->mnu_rel_data_Click();
+    EXPECT_EQ(locked(), 0);
+    EXPECT_EQ(msg.shown().back().title, " TARVO : INFORMATION");
+    EXPECT_EQ(msg.shown().at(0).style, mb_yes_no + mb_critical + mb_default2);
+}
+
+TEST_F(MainWindowTest, ReleaseLockedDataReportsARowItCouldNotReach)
+{
+    add_product(db(), 1, "PARACETAMOL");
+    db().run_sql("insert into bills (code, mcode, modify) values (1, 1, 4)");
+    db().run_sql("insert into daybok (vno, amount, modify) values (1, 10, 7)");
+    Db other = file.open_another();
+    other.begin();
+    other.rows("select * from bills where code = 1 for update");
+    db().run_sql("set lock_timeout = 300");
+    auto w = open_window();
+    msg.expect(QString(), ans_yes);
+    msg.expect(QString(), ans_yes);
+    msg.expect("ERRORS WERE ENCOUNTERED DURING THE PROCESS. RETRY AGAIN");
+    w->mnu_rel_data_Click();
+    other.rollback();
+    EXPECT_EQ(msg.shown().back().title, " TARVO : FAILURE.  OPERATION INCOMPLETE.");
+    EXPECT_EQ(db().scalar("select count(*) from daybok where modify <> 0").toInt(), 0)
+        << "the tables it could reach are released";
+}
+
+TEST_F(MainWindowTest, ChangeTaxFrom4To5)
+{
+    add_product(db(), 1, "PARACETAMOL");
+    struct Row {
+        int code;
+        double tax, mrp_in;
+        int packing;
+        double rate;
+        double want_tax, want_rate;
+    };
+    const Row rows[] = {
+        {1, 4, 105, 10, 9.5, 5, 10},         // the case of the command
+        {2, 4, 0, 10, 9.5, 4, 9.5},          // no inclusive MRP: stays
+        {3, 4, 105, 0, 9.5, 4, 9.5},         // no packing: stays
+        {4, 12.5, 112.5, 10, 10, 12.5, 10},  // another rate: untouched
+        {5, 4, 52.5, 5, 1, 5, 10},
+    };
+    for (const Row& r : rows)
+        db().run_sql(
+            "insert into inventory (code, mcode, op, tax_rate, mrp_in, packing, rate) "
+            "values (?, 1, 3, ?, ?, ?, ?)",
+            {r.code, r.tax, r.mrp_in, r.packing, r.rate});
+    auto w = open_window();
+    msg.expect("THIS WILL CHANGE TAX RATE FROM 4 TO 5. PROCEED?", ans_no);
+    w->mnu_change_Click();
+    EXPECT_EQ(db().scalar("select count(*) from inventory where tax_rate = 4").toInt(), 4);
+
+    msg.expect("THIS WILL CHANGE TAX RATE FROM 4 TO 5. PROCEED?", ans_yes);
+    msg.expect("CHANGES DONE");
+    w->mnu_change_Click();
+    for (const Row& r : rows) {
+        const auto got = db().rows("select tax_rate, rate from inventory where code = ?", {r.code});
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_DOUBLE_EQ(got[0].value("tax_rate").toDouble(), r.want_tax) << r.code;
+        EXPECT_DOUBLE_EQ(got[0].value("rate").toDouble(), r.want_rate) << r.code;
+    }
+}
+
+TEST_F(MainWindowTest, ResetMenuTakesTheCounterBillOut)
+{
+    auto w = open_window();
+    w->show();
+    open_child(*w, "counter");
+    open_child(*w, "sales");
+    QWidget* cash = open_child(*w, "cashbill");
+    auto* find = new QPushButton("&Find", cash);
+    find->setObjectName("cmd_find");
+    find->show();
+    w->mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(cash->parentWidget()));
+    QTest::keyClick(cash, Qt::Key_Backspace, Qt::AltModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(state.menu_reset, -1);
+    EXPECT_EQ(visible_children(*w), QStringList{"cashbill"});
+    EXPECT_TRUE(find->isHidden());
+    for (const char* n : {"count_bill", "conv_sale", "all_hide"})
+        EXPECT_FALSE(w->menu_action(n)->isVisible()) << n;
+    EXPECT_FALSE(w->run_menu("all_hide")) << "once per run";
+}
+
+TEST_F(MainWindowTest, ServiceToolsAsksItsAccessCode)
+{
+    auto w = open_window();
+    int opened = 0;
+    w->set_form_opener("service", [&] { ++opened; });
+    msg.expect_input("PELQOVU");
+    w->run_menu("mnu_tools");
+    msg.expect_input("pelqovu", false);
+    w->run_menu("mnu_tools");
+    EXPECT_EQ(opened, 0) << "a wrong code or Cancel does nothing";
+    msg.expect_input("pelqovu");
+    w->run_menu("mnu_tools");
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainWindowTest, LockAsksForTheUsersOwnPasswordAndPutsTheSupervisorsBack)
+{
+    state.unlock_password = "supervisor";
+    state.user_password = "mine";
+    auto w = open_window();
+    QString asked_for;
+    bool cancel_allowed = true;
+    w->set_form_opener("frmLogin1", [&] {
+        asked_for = state.unlock_password;
+        cancel_allowed = !w->locking();
+        state.modify_unlocked = -1;  // as the unlock form's OK does
+        state.discount_unlocked = -1;
+    });
+    w->run_menu("mnu_lock");
+    EXPECT_EQ(asked_for, "mine");
+    EXPECT_FALSE(cancel_allowed);
+    EXPECT_EQ(state.unlock_password, "supervisor");
+    EXPECT_EQ(state.modify_unlocked, 0);
+    EXPECT_EQ(state.discount_unlocked, 0);
+    EXPECT_FALSE(w->locking());
+}
+
+TEST_F(MainWindowTest, LockWithoutAnUnlockFormShowsABoxOnlyThePasswordCloses)
+{
+    state.unlock_password = "supervisor";
+    state.user_password = "mine";
+    auto w = open_window();
+    w->show();
+    msg.expect("Invalid Password, try again!");
+    bool esc_closed_it = true;
+    bool cancel_enabled = true;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        cancel_enabled = box->findChild<QPushButton*>("cmdCancel")->isEnabled();
+        auto* pw = box->findChild<QLineEdit*>("txtPassword");
+        QTest::keyClick(pw, Qt::Key_Escape);
+        esc_closed_it = !box->isVisible();
+        QTest::keyClicks(pw, "supervisor");
+        QTest::keyClick(pw, Qt::Key_Return);
+        pw->clear();
+        QTest::keyClicks(pw, "mine");
+        QTest::keyClick(pw, Qt::Key_Return);
+    });
+    w->run_menu("mnu_lock");
+    EXPECT_FALSE(esc_closed_it);
+    EXPECT_FALSE(cancel_enabled);
+    EXPECT_EQ(msg.shown().at(0).title, "Login");
+    EXPECT_EQ(state.unlock_password, "supervisor");
+    EXPECT_EQ(state.modify_unlocked, 0);
+}
+
+TEST_F(MainWindowTest, SetDisplayPropertiesFillsTheScreen)
+{
+    auto w = open_window();
+    w->show();
+    w->run_menu("mnu_disp_prop");
+    EXPECT_TRUE(w->isMaximized());
+}
+
+// ---- Automatic backup ----
+
+TEST(AutoBackup, DueSeconds)
+{
+    struct Case {
+        double minutes;
+        std::vector<long long> due;  // within the first 130 seconds
+    };
+    const Case cases[] = {
+        {0, {}},
+        {-1, {}},
+        {0.5, {1, 30, 60, 90, 120}},
+        {1, {1, 60, 120}},
+        {0.26, {1, 16, 32, 48, 64, 80, 96, 112, 128}},  // 15.6 seconds round to 16
+        {0.001, {1}},                                   // rounds to no interval at all
+    };
+    for (const Case& c : cases) {
+        std::vector<long long> got;
+        for (long long s = 0; s <= 130; ++s)
+            if (backup_due(s, c.minutes))
+                got.push_back(s);
+        EXPECT_EQ(got, c.due) << c.minutes;
+    }
+}
+
+TEST(AutoBackup, FileNameAndArguments)
+{
+    const QDateTime when(QDate(2011, 3, 12), QTime(14, 30, 5));
+    EXPECT_EQ(backup_file_name("pharma", when), "pharma12-03-1114-30-05.backup");
+    const BackupJob job =
+        make_backup_job("/srv/backups", "pharma", "10.0.0.2", 5444, "kalmir", "secret", when);
+    EXPECT_TRUE(job.error.isEmpty());
+    EXPECT_EQ(job.file, "/srv/backups/pharma12-03-1114-30-05.backup");
+    EXPECT_EQ(job.args, (QStringList{"--file=/srv/backups/pharma12-03-1114-30-05.backup", "--format=c",
+                                     "--use-set-session-authorization", "--host=10.0.0.2", "--port=5444",
+                                     "--username=kalmir", "--no-password", "--dbname=pharma"}));
+    EXPECT_FALSE(job.args.join(' ').contains("secret"));
+    EXPECT_FALSE(make_backup_job("-", "pharma", "h", 1, "r", "", when).error.isEmpty());
+    EXPECT_FALSE(make_backup_job("/srv", "-f/etc/x", "h", 1, "r", "", when).error.isEmpty());
+}
+
+TEST_F(MainWindowTest, BackupsStartAtSecondOneAndEveryInterval)
+{
+    QTemporaryDir folder;
+    state.opt_back_int = 0.5;
+    state.opt_auto_back = folder.path();
+    auto w = open_window();
+    std::vector<long long> started;
+    std::vector<BackupJob> jobs;
+    w->set_backup_starter([&](const BackupJob& j) {
+        started.push_back(w->seconds());
+        jobs.push_back(j);
+    });
+    for (int i = 0; i < 60; ++i) w->Timer2_Timer();
+    EXPECT_EQ(w->Label1->text(), "60");
+    EXPECT_EQ(started, (std::vector<long long>{1, 30, 60}));
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_TRUE(jobs[0].file.startsWith(folder.path() + "/" + state.datafile));
+    EXPECT_TRUE(jobs[0].args.contains("--dbname=" + state.datafile));
+
+    state.opt_back_int = 0;  // read afresh at every second
+    started.clear();
+    for (int i = 0; i < 60; ++i) w->Timer2_Timer();
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(MainWindowTest, AFailedBackupIsReportedOnTheStatusLine)
+{
+    state.opt_back_int = 1;
+    state.opt_auto_back = app.filePath("no/such/folder");
+    auto w = open_window();
+    QSignalSpy done(w->dump_runner(), &DumpRunner::finished);
+    w->Timer2_Timer();
+    ASSERT_TRUE(done.wait(120000));
+    EXPECT_FALSE(done.at(0).at(1).toBool());
+    EXPECT_TRUE(w->statusBar()->currentMessage().startsWith("AUTOMATIC BACKUP FAILED: " +
+                                                            app.filePath("no/such/folder/")))
+        << w->statusBar()->currentMessage().toStdString();
+}
+
+TEST_F(MainWindowLogicTest, ABackupIsACustomFormatDumpOfTheDataFile)
+{
+    QTemporaryDir folder;
+    const ConnParams p = file.params();
+    const BackupJob job = make_backup_job(folder.path(), file.name(), p.host, p.port, p.user, p.password,
+                                          QDateTime::currentDateTime());
+    DumpRunner runner;
+    QSignalSpy done(&runner, &DumpRunner::finished);
+    runner.start(job);
+    ASSERT_TRUE(done.wait(120000));
+    EXPECT_TRUE(done.at(0).at(1).toBool()) << done.at(0).at(2).toString().toStdString();
+    QFile dump(job.file);
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dump.read(5), QByteArray("PGDMP")) << "the custom format's signature";
+    EXPECT_EQ(runner.running(), 0);
+}
+
+// ---- Regular customers expected ----
+
+TEST(RegularCustomers, LookAheadWindow)
+{
+    struct Case {
+        int day;
+        bool next_month;
+        int from, to;
+    };
+    const Case cases[] = {{1, false, 1, 4}, {26, false, 26, 29}, {28, false, 28, 31},
+                          {29, true, 0, 3}, {30, true, 0, 3},    {31, true, 0, 3}};
+    for (const Case& c : cases) {
+        const LookAhead w = look_ahead(QDate(2024, 1, c.day));
+        EXPECT_EQ(w.next_month, c.next_month) << c.day;
+        EXPECT_EQ(w.to, c.to) << c.day;
+        if (!c.next_month) {
+            EXPECT_EQ(w.from, c.from) << c.day;
+        }
+    }
+}
+
+TEST_F(MainWindowLogicTest, ExpectedCustomersAndTheirShortages)
+{
+    add_product(db(), 1, "PARACETAMOL");
+    add_product(db(), 2, "AMOXY");
+    add_product(db(), 3, "CETIRIZINE");
+    add_stock(db(), 1, 1, 5, QDate(2030, 1, 1));
+    add_stock(db(), 2, 2, 10, QDate(2030, 1, 1));
+    add_stock(db(), 3, 3, 1, QDate(2030, 1, 1));
+    add_customer(db(), 201, "ravi", "555");
+    add_customer(db(), 202, "anil", "666");
+    add_customer(db(), 203, "late", "777");
+    add_monthly(db(), 201, 1, 4, 26);
+    add_monthly(db(), 202, 1, 3, 28);   // with 201: 7 of product 1 against 5 in stock
+    add_monthly(db(), 202, 2, 10, 27);  // exactly the stock: not short
+    add_monthly(db(), 203, 3, 9, 29);   // outside the window of the 26th
+    add_monthly(db(), 999, 3, 9, 26);   // no such customer: left out of the list
+
+    const auto on_26th = expected_customers(db(), QDate(2024, 5, 26));
+    ASSERT_EQ(on_26th.size(), 2u);
+    EXPECT_EQ(on_26th[0].name, "ANIL");
+    EXPECT_EQ(on_26th[0].phone, "666");
+    EXPECT_EQ(on_26th[1].code, 201);
+
+    const auto short_26th = regular_shortages(db(), QDate(2024, 5, 26));
+    ASSERT_EQ(short_26th.size(), 2u);
+    EXPECT_EQ(short_26th[0].product, "CETIRIZINE");  // customer 999's 9 against 1
+    EXPECT_EQ(short_26th[1].product, "PARACETAMOL");
+    EXPECT_EQ(short_26th[1].qty, 7);
+    EXPECT_EQ(short_26th[1].stock, 5);
+
+    add_monthly(db(), 203, 2, 1, 2);
+    const auto on_30th = expected_customers(db(), QDate(2024, 5, 30));
+    ASSERT_EQ(on_30th.size(), 1u);
+    EXPECT_EQ(on_30th[0].code, 203);
+    EXPECT_TRUE(regular_shortages(db(), QDate(2024, 5, 30)).empty());
+}
+
+TEST_F(MainWindowLogicTest, ACustomersProductsCountOnlyStockNotExpiredBeforeThisMonth)
+{
+    add_product(db(), 1, "paracetamol");
+    add_product(db(), 2, "amoxy");
+    add_stock(db(), 1, 1, 5, QDate(2024, 5, 1));   // expires this month: counts
+    add_stock(db(), 2, 1, 7, QDate(2024, 4, 1));   // expired last month
+    add_stock(db(), 3, 2, 9, QDate(2023, 12, 1));  // only expired stock
+    add_monthly(db(), 201, 1, 2, 10);
+    add_monthly(db(), 201, 2, 1, 10);
+    const auto got = customer_products(db(), 201, QDate(2024, 5, 20));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].name, "PARACETAMOL");
+    EXPECT_EQ(got[0].qty, 2);
+    EXPECT_EQ(got[0].stock, 5);
+    EXPECT_EQ(got[1].stock, 0);
+}
+
+TEST_F(MainWindowTest, ExpectedRegCustAndRegCsShortShowTheirLists)
+{
+    const LookAhead la = look_ahead(QDate::currentDate());
+    const int day = la.next_month ? 1 : la.from;
+    auto w = open_window();
+    w->show();
+    w->Command3_Click();
+    w->Command1_Click();
+    EXPECT_TRUE(w->mdi()->subWindowList().isEmpty()) << "nobody expected: nothing shown";
+
+    add_product(db(), 1, "PARACETAMOL");
+    add_stock(db(), 1, 1, 1, QDate::currentDate().addYears(1));
+    add_customer(db(), 201, "ravi", "555");
+    add_monthly(db(), 201, 1, 4, day);
+
+    w->Command3_Click();
+    ASSERT_TRUE(w->reg_cust_form);
+    QTableWidget* g1 = w->reg_cust_form->g1;
+    ASSERT_EQ(g1->rowCount(), 1);
+    EXPECT_EQ(g1->item(0, 0)->text(), "RAVI");
+    EXPECT_TRUE(g1->isColumnHidden(2));
+    EXPECT_EQ(g1->item(0, 2)->text(), "201");
+    QTableWidget* g2 = w->reg_cust_form->g2;
+    ASSERT_EQ(g2->rowCount(), 1);
+    EXPECT_EQ(g2->item(0, 1)->text(), "PARACETAMOL");
+    EXPECT_EQ(g2->item(0, 3)->text(), "1");
+
+    w->Command1_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w->reg_cust_form) << "the list closes when another screen is activated";
+    ASSERT_TRUE(w->reg_short_form);
+    EXPECT_EQ(w->reg_short_form->windowTitle(), "Regular Customers's Shortages");
+    ASSERT_EQ(w->reg_short_form->g1->rowCount(), 1);
+    EXPECT_EQ(w->reg_short_form->g1->item(0, 1)->text(), "4");
+    EXPECT_EQ(w->reg_short_form->g1->item(0, 2)->text(), "1");
+
+    QTest::keyClick(w->reg_short_form->g1, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w->reg_short_form) << "Esc closes it";
+}
+
+TEST_F(MainWindowTest, ProductsWithoutStockShowInRed)
+{
+    const LookAhead la = look_ahead(QDate::currentDate());
+    add_product(db(), 1, "PARACETAMOL");
+    add_customer(db(), 201, "ravi", "555");
+    add_monthly(db(), 201, 1, 4, la.next_month ? 1 : la.from);
+    auto w = open_window();
+    w->show();
+    w->Command3_Click();
+    ASSERT_TRUE(w->reg_cust_form);
+    QTableWidget* g2 = w->reg_cust_form->g2;
+    ASSERT_EQ(g2->rowCount(), 1);
+    EXPECT_EQ(g2->item(0, 3)->text(), "No Stock");
+    EXPECT_EQ(g2->item(0, 1)->background().color(), QColor(255, 0, 0));
+}
+
+TEST_F(MainWindowTest, MasterListMenusAskWhereToPrint)
+{
+    auto w = open_window();
+    const struct {
+        const char* menu;
+        const char* question;
+    } cases[] = {{"mnu_cit_list", "Print to draft printer?"},
+                 {"mnu_man_lst", "Print to draft printer?"},
+                 {"mnu_led_grp_lst", "Print to draft printer?"},
+                 {"stk_tax", "Print To Printer?"}};
+    for (const auto& c : cases) {
+        msg.clear();
+        msg.set_lenient(true);  // the report sequence's own boxes (no printer here) are not the point
+        w->run_menu(c.menu);
+        QStringList prompts;
+        for (const ShownBox& b : msg.shown()) prompts << b.prompt;
+        EXPECT_TRUE(prompts.contains(c.question)) << c.menu << ": " << prompts.join(" | ").toStdString();
+    }
+    msg.clear();
+}
+
+TEST_F(MainWindowTest, SoldItemListButtonRunsTheMenusCommand)
+{
+    auto w = open_window();
+    int shown = 0;
+    w->set_menu_handler("sold_items", [&] { ++shown; });
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+}
+
+// ---- Web window ----
+
+TEST(WebWindow, ControlsAndCaptions)
+{
+    frmBrowser b;
+    QStringList keys;
+    for (QAction* a : b.tbToolBar->actions()) keys << a->objectName();
+    EXPECT_EQ(keys, (QStringList{"Back", "Forward", "Stop", "Refresh", "Home", "Search"}));
+    EXPECT_EQ(b.lblAddress->text(), "&Address:");
+    EXPECT_EQ(b.cboAddress->currentText(), QString(frmBrowser::default_address));
+    EXPECT_FALSE(b.timTimer->isActive());
+    EXPECT_EQ(b.timTimer->interval(), 5);
+    // The timer follows the loading state in the caption.
+    b.timTimer->start();
+    b.timTimer_Timer();
+    EXPECT_FALSE(b.timTimer->isActive()) << "not busy: the timer switches itself off";
+}
+
+// ---- Screenshot for the documentation (run by hand under Xvfb) ----
+
+TEST_F(MainWindowTest, DISABLED_Screenshot)
+{
+    const QString out = qEnvironmentVariable("TARVO_SCREENSHOT");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set TARVO_SCREENSHOT to the picture's path";
+    state.company_name = "CITY PHARMA";
+    state.fin_yr_start = QDate(2024, 4, 1);
+    state.fin_yr_end = QDate(2025, 3, 31);
+    if (qEnvironmentVariableIsSet("TARVO_SCREENSHOT_SUPER")) {
+        state.user_name = "admin";
+    } else {
+        state.cur_user_id = 5;
+        state.user_name = "clerk";
+    }
+    auto w = open_window();
+    w->Label1->setText("12");
+    w->move(0, 0);
+    w->resize(1024, 740);
+    w->show();
+    QTest::qWait(1500);
+    QProcess import;
+    import.start("import", {"-window", "root", "-crop", "1024x740+0+0", out});
+    ASSERT_TRUE(import.waitForFinished(30000));
+    EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+}
+
+TEST(MainWindow, ShowsChildFormsOnceAtTheTopLeft)
+{
+    SharedState state;
+    state.company_name = "DEMO MEDICALS";
+    MDIForm1 w(state);
+    w.show();
+    EXPECT_TRUE(w.windowTitle().contains("DEMO MEDICALS"));
+    auto* form = new QLabel("child");
+    w.show_child(form);
+    w.show_child(form);
+    ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+    EXPECT_EQ(w.mdi()->subWindowList()[0]->pos(), QPoint(0, 0));
+}

@@ -1,0 +1,255 @@
+#include "bill_fixture.h"
+#include "main_window/forms/mdiform1.h"
+#include "report/bill_printers.h"
+#include "report/printing.h"
+#include "report/document.h"
+#include "report/forms/report_preview.h"
+#include "report_test_support.h"
+#include "support/test_db.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <set>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class BillPrintersTest : public DataFileTest {
+protected:
+    BillPrintersTest()
+    {
+        state.app_path = source_dir();
+        add_masters(db());
+        add_cash_bills(db());
+        state.load_options();  // a new data file: eight_by_four, Format 1
+        previous_mode_ = set_preview_mode_source([this] { return preview_mode_; });
+    }
+    ~BillPrintersTest() override { set_preview_mode_source(previous_mode_); }
+
+    QString last_job_text() const
+    {
+        return printers_.jobs().empty() ? QString() : pdf_text(printers_.jobs().back().file);
+    }
+    double last_job_height() const { return pdf_page_sizes(printers_.jobs().back().file).at(0).height(); }
+
+    // The line of the PDF text that holds `key`.
+    static QString line_with(const QString& text, const QString& key)
+    {
+        for (const QString& l : text.split('\n'))
+            if (l.contains(key))
+                return l.simplified();
+        return QString();
+    }
+
+    PrintToFiles printers_;
+    bool preview_mode_ = false;
+    PreviewModeSource previous_mode_;
+};
+
+using report_bills = BillPrintersTest;
+
+}  // namespace
+
+TEST_F(report_bills, CashBillShowsItsLinesVatSplitAndTotal)
+{
+    const ReportResult r = print_cash_bill(state, 17);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(printers_.jobs().size(), 1u);
+    EXPECT_EQ(printers_.jobs()[0].printer, "TEST");
+    const QString text = last_job_text();
+
+    EXPECT_EQ(line_with(text, "PARACETAMOL 500"),
+              "1 PARACETAMOL 500 10 CIP B1 06/10 10 1.50 5.00 0.00 15.75");
+    EXPECT_EQ(line_with(text, "AMOXYCILLIN 250"),
+              "2 AMOXYCILLIN 250 10 CIP A7 12/10 3 10.00 13.50 10.00 30.65");
+    EXPECT_EQ(line_with(text, "COTTON ROLL"), "3 COTTON ROLL 10 CIP C3 12/10 2 12.00 0.00 0.00 24.00");
+    // Class, gross, discount, taxable, VAT; then the totals on the right.
+    EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 15.00 0.00 15.00 0.75")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "VAT 13.5%").startsWith("VAT 13.5% 30.00 3.00 27.00 3.65"))
+        << text.toStdString();
+    EXPECT_TRUE(line_with(text, "Exempt").startsWith("Exempt 24.00 0.00 24.00 0.00")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "AMOUNT PAYABLE").endsWith("AMOUNT PAYABLE : 70.40")) << text.toStdString();
+    for (const char* want : {"SHANTI MEDICALS", "CASH BILL", "Bill No : 17", "Date : 04/05/2009",
+                             "MEERA NAIR", "DR. JOSE", "TIN32070001"})
+        EXPECT_TRUE(text.contains(want)) << want;
+    EXPECT_FALSE(text.contains("DOLO 650"));
+    EXPECT_FALSE(text.contains("CROCIN"));
+    EXPECT_NEAR(last_job_height(), 101.6, 0.4);  // cash_paper "eight_by_four"
+}
+
+TEST_F(report_bills, EachDocumentAndFormatHasItsOwnLayout)
+{
+    BillLine l;
+    l.mcode = 2, l.sqty = 3, l.rate = "10.00", l.disc = "10", l.tax_rate = "13.5";
+    l.op = 1, l.number = 5, l.cust_name = "MEERA NAIR";
+    add_bill_line(db(), l);
+    l.op = 3, l.number = 7, l.cuscode = "150";
+    add_bill_line(db(), l);
+
+    struct Doc {
+        ReportResult (*print)(SharedState&, long);
+        long number;
+        const char* title;
+        const char* party;
+    };
+    const Doc docs[] = {
+        {print_cash_bill, 17, "CASH BILL", "MEERA NAIR"},
+        {print_counter_bill, 5, "COUNTER BILL", "MEERA NAIR"},
+        {print_credit_bill, 7, "CREDIT BILL", "RAVI KUMAR"},
+    };
+    for (const Doc& d : docs) {
+        std::set<QString> layouts;
+        for (int format = 1; format <= 4; ++format) {
+            state.cust_opt_rec.bill_format = format;
+            const ReportResult r = d.print(state, d.number);
+            ASSERT_TRUE(r.ok) << d.title << " format " << format << ": " << r.error.toStdString();
+            const QString text = last_job_text();
+            EXPECT_TRUE(text.contains("AMOXYCILLIN 250")) << d.title << " format " << format;
+            EXPECT_TRUE(text.contains(d.party)) << d.title << " format " << format;
+            // Pre Printed stationery carries its own captions.
+            EXPECT_EQ(text.contains(d.title), format != 4) << d.title << " format " << format;
+            layouts.insert(text.simplified());
+        }
+        EXPECT_EQ(layouts.size(), 4u) << d.title;
+    }
+}
+
+TEST_F(report_bills, NotesPrintTheirOwnRows)
+{
+    BillLine l;
+    l.op = 10, l.number = 3, l.cuscode = "160", l.mcode = 5, l.rate = "8.00", l.sqty = 4;
+    add_bill_line(db(), l);
+    db().run_sql(
+        "insert into inventory (code, op, cr_note_no, vdate, mcode, batch, exp_dt, p_sqty, packing, rate, "
+        "p_rate, "
+        "tax_rate, vat4_pur, vat4_amt, row_amt, cust_name) "
+        "values (900, 2, 5, '2009-05-04', 1, 'B1', '2010-06-01', 2, 10, 1.5, 1.5, 5, 3.00, 0.15, 3.15, "
+        "'ANIL')");
+
+    ASSERT_TRUE(print_debit_note(state, 3).ok);
+    QString text = last_job_text();
+    for (const char* want : {"DEBIT NOTE", "PHARMA DISTRIBUTORS", "TIN32079999", "CROCIN ADVANCE", "33.60"})
+        EXPECT_TRUE(text.contains(want)) << want << "\n" << text.toStdString();
+
+    ASSERT_TRUE(print_cr_note(state, 5).ok);
+    text = last_job_text();
+    for (const char* want : {"CREDIT NOTE", "No : 5", "ANIL", "PARACETAMOL 500", "3.15"})
+        EXPECT_TRUE(text.contains(want)) << want << "\n" << text.toStdString();
+    EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 3.00 0.15")) << text.toStdString();
+}
+
+TEST_F(report_bills, PaperFollowsTheCashPaperOption)
+{
+    struct Case {
+        const char* cash_paper;
+        ReportResult (*print)(SharedState&, long);
+        long number;
+        double height;  // of the page printed
+    };
+    const Case cases[] = {
+        {"eight_by_six", print_cash_bill, 17, 152.4},
+        {"eight_by_three", print_cash_bill, 17, 76.2},
+        {"eight_by_four", print_counter_bill, 1, 101.6},
+        {"EIGHT_BY_SIX", print_cash_bill, 17, 101.6},  // not one of the names: the form stays
+        {"eight_by_six", print_cr_note, 1, 152.4},
+        {"eight_by_three", print_cr_note, 1, 152.4},  // the credit note knows no 8 x 3: the form stays
+        {"eight_by_three", print_debit_note, 1, 76.2},
+    };
+    for (const Case& c : cases) {
+        state.cust_opt_rec.cash_paper = c.cash_paper;
+        const ReportResult r = c.print(state, c.number);
+        ASSERT_TRUE(r.ok) << c.cash_paper << ": " << r.error.toStdString();
+        EXPECT_NEAR(last_job_height(), c.height, 0.4) << c.cash_paper;
+    }
+}
+
+TEST_F(report_bills, BillFormatOutsideOneToFourIsReported)
+{
+    for (int format : {0, 5, -1}) {
+        state.cust_opt_rec.bill_format = format;
+        msg.expect(bill_format_missing_text);
+        const ReportResult r = print_cash_bill(state, 17);
+        EXPECT_FALSE(r.ok);
+        msg.expect(bill_format_missing_text);
+        EXPECT_FALSE(print_credit_bill(state, 17).ok);
+    }
+    EXPECT_TRUE(printers_.jobs().empty());
+    // The notes have one layout each and do not depend on it.
+    EXPECT_TRUE(print_debit_note(state, 1).ok);
+}
+
+TEST_F(report_bills, MissingTemplateIsReported)
+{
+    QTemporaryDir empty;
+    state.app_path = empty.path();
+    msg.expect("REPORT TEMPLATE NOT FOUND : invoices/cash_bill2.rpt");
+    state.cust_opt_rec.bill_format = 2;
+    EXPECT_FALSE(print_cash_bill(state, 17).ok);
+    EXPECT_TRUE(printers_.jobs().empty());
+}
+
+TEST_F(report_bills, NumberWithoutRowsPrintsAnEmptyBill)
+{
+    const ReportResult r = print_cash_bill(state, 99);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.records, 0);
+    EXPECT_EQ(printers_.jobs().size(), 1u);
+    EXPECT_FALSE(last_job_text().contains("PARACETAMOL"));
+}
+
+TEST_F(report_bills, PreviewModeOpensPreviewsOfTheirSizeButTheCreditBillPrints)
+{
+    BillLine l;
+    l.op = 3, l.number = 7, l.cuscode = "150";
+    add_bill_line(db(), l);
+    CatchPreviews previews;
+    preview_mode_ = true;
+
+    struct Case {
+        ReportResult (*print)(SharedState&, long);
+        long number;
+        QRect window;  // empty: printed
+    };
+    const Case cases[] = {
+        {print_cash_bill, 17, QRect(0, 0, 1078, 724)},
+        {print_counter_bill, 1, QRect(0, 0, 1078, 724)},
+        {print_cr_note, 1, QRect(0, 0, 1078, 724)},
+        {print_debit_note, 1, QRect(0, 0, 800, 600)},
+        {print_credit_bill, 7, QRect()},
+    };
+    for (const Case& c : cases) {
+        const size_t previews_before = previews.requests().size();
+        const size_t jobs_before = printers_.jobs().size();
+        ASSERT_TRUE(c.print(state, c.number).ok);
+        if (c.window.isNull()) {
+            EXPECT_EQ(previews.requests().size(), previews_before);
+            EXPECT_EQ(printers_.jobs().size(), jobs_before + 1);
+            continue;
+        }
+        ASSERT_EQ(previews.requests().size(), previews_before + 1);
+        EXPECT_EQ(printers_.jobs().size(), jobs_before);
+        const PreviewRequest& p = previews.requests().back();
+        EXPECT_EQ(p.window, c.window);
+        EXPECT_EQ(p.zoom, 100);  // the bill printers do not zoom
+        EXPECT_EQ(p.title, QString());
+    }
+}
+
+TEST(report_preview_mode, IsTheCheckMarkOfTheMainWindowsMenu)
+{
+    EXPECT_FALSE(main_window_preview_mode());  // no main window
+    SharedState state;
+    MDIForm1 w(state);
+    QAction* a = w.menu_action("m_pre_view");
+    ASSERT_NE(a, nullptr);
+    a->setChecked(false);
+    EXPECT_FALSE(main_window_preview_mode());
+    a->setChecked(true);
+    EXPECT_TRUE(main_window_preview_mode());
+    EXPECT_TRUE(preview_mode_checked());  // the engine reads it through the installed preview
+}

@@ -1,0 +1,293 @@
+#include "bill_fixture.h"
+#include "main_window/forms/mdiform1.h"
+#include "report/printing.h"
+#include "report/document.h"
+#include "report/forms/report_preview.h"
+#include "report/report.h"
+#include "report/report_template.h"
+#include "report_test_support.h"
+#include "support/test_db.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class ReportRunTest : public DataFileTest {
+protected:
+    ReportRunTest()
+    {
+        state.app_path = source_dir();
+        add_masters(db());
+    }
+    ~ReportRunTest() override { close_previews(); }
+
+    // The cash bill template straight to a PDF file.
+    ReportResult cash_bill_pdf(const QString& selection)
+    {
+        ReportRun run;
+        run.template_name = "invoices/cash_bill.rpt";
+        run.output = ReportOutput::pdf;
+        run.pdf_path = out_.filePath("bill.pdf");
+        run.selection = selection;
+        return run_report(state, run);
+    }
+
+    PrintToFiles printers_;
+    QTemporaryDir out_;
+};
+
+using report_run = ReportRunTest;
+
+}  // namespace
+
+TEST_F(report_run, SelectionPrintsOnlyThatBillsLines)
+{
+    add_cash_bills(db());
+    const ReportResult r = cash_bill_pdf("{bills.cash_no}=17");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.records, 3);
+    const QString text = pdf_text(out_.filePath("bill.pdf"));
+    for (const char* want : {"PARACETAMOL 500", "AMOXYCILLIN 250", "COTTON ROLL", "Bill No : 17"})
+        EXPECT_TRUE(text.contains(want)) << want << "\n" << text.toStdString();
+    for (const char* other : {"DOLO 650", "CROCIN"}) EXPECT_FALSE(text.contains(other)) << other;
+}
+
+TEST_F(report_run, QuoteInASelectionValueNeitherBreaksNorWidensTheQuery)
+{
+    BillLine l;
+    l.number = 1, l.mcode = 1, l.cust_name = "O'BRIEN";
+    add_bill_line(db(), l);
+    l.number = 2, l.mcode = 4, l.cust_name = "SMITH";
+    add_bill_line(db(), l);
+
+    struct Case {
+        QString selection;
+        int records;
+    };
+    const Case cases[] = {
+        {"{bills.cust_name}='O''BRIEN'", 1},
+        {"{bills.cust_name}=\"O'BRIEN\"", 1},
+        {"{bills.cust_name}=" + report::formula_text("X' or '1'='1"), 0},
+        {"{bills.cust_name}=" + report::formula_text("SMITH'; delete from bills; --"), 0},
+        {"{bills.cust_name}=" + report::formula_text("O'BRIEN"), 1},
+    };
+    for (const Case& c : cases) {
+        const ReportResult r = cash_bill_pdf(c.selection);
+        EXPECT_TRUE(r.ok) << c.selection.toStdString() << ": " << r.error.toStdString();
+        EXPECT_EQ(r.records, c.records) << c.selection.toStdString();
+    }
+    EXPECT_EQ(db().scalar("select count(*) from bills").toInt(), 2);
+
+    // A selection that is not a formula stops the report; it never runs without its selection.
+    msg.expect("");
+    const ReportResult bad = cash_bill_pdf("{bills.cust_name}='O'BRIEN'");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_TRUE(msg.last_prompt().startsWith("INVALID SELECTION")) << msg.last_prompt().toStdString();
+    EXPECT_FALSE(QFile::exists(out_.filePath("bill.pdf")) && bad.ok);
+}
+
+TEST_F(report_run, HeadingsReachThePageAndCompanyNameIsAlwaysEmpty)
+{
+    QTemporaryDir app;
+    QDir(app.path()).mkpath("reports/mas_rpts");
+    QFile f(app.path() + "/reports/mas_rpts/Heads.rpt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "from super\n"
+        "band page_header height=10\n"
+        "  field x=0 w=150 \"CO[\" & {@co_name} & \"] HD1[\" & {@hd1} & \"] HD2[\" & {@hd2} & \"]\"\n");
+    f.close();
+    state.app_path = app.path();
+    state.rpt_co_name = "SHOULD NOT SHOW";
+
+    ReportRun run;
+    run.folder = "mas_rpts";
+    run.base_name = "heads";
+    run.output = ReportOutput::pdf;
+    run.pdf_path = out_.filePath("heads.pdf");
+    run.formulas = {{"co_name", "'ACME PHARMA'"}, {"hd1", "'X'"}, {"HD2", "'It''s ' & 'Y'"}};
+    const ReportResult r = run_report(state, run);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(pdf_text(run.pdf_path).contains("CO[] HD1[X] HD2[It's Y]"))
+        << pdf_text(run.pdf_path).toStdString();
+}
+
+TEST_F(report_run, PaperFormIsThePageSizeOfTheNextJob)
+{
+    struct Case {
+        void (*routine)(SharedState&);
+        double w, h;
+    };
+    const Case cases[] = {
+        {set_paper_form_8x3, 215.6, 76.2},    {set_paper_form_8x4, 215.6, 101.6},
+        {set_paper_form_8x6, 215.6, 152.4},   {set_paper_form_8x12, 215.6, 304.8},
+        {set_paper_form_10x12, 253.7, 304.8}, {set_paper_form_10x6, 253.7, 152.4},
+        {set_paper_form_6x12, 152.1, 304.8},  {set_paper_form_14x12, 355.3, 304.8},
+        {set_paper_form_a4, 210, 297},
+    };
+    add_cash_bills(db());
+    for (const Case& c : cases) {
+        ReportRun run;
+        run.template_name = "invoices/cash_bill.rpt";
+        run.paper = c.routine;
+        run.output = ReportOutput::printer;
+        run.selection = "{bills.cash_no}=17";
+        const ReportResult r = run_report(state, run);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const auto sizes = pdf_page_sizes(printers_.jobs().back().file);
+        ASSERT_FALSE(sizes.empty());
+        // PDF pages are measured in whole points: a third of a millimetre.
+        EXPECT_NEAR(sizes[0].width(), c.w, 0.4) << c.w << " x " << c.h;
+        EXPECT_NEAR(sizes[0].height(), c.h, 0.4) << c.w << " x " << c.h;
+    }
+    EXPECT_EQ(printers_.jobs().size(), std::size(cases));
+}
+
+TEST_F(report_run, WithoutDefaultPrinterThePreviewStillOpens)
+{
+    printers_.service().set_default_printer(QString());
+    msg.expect("NO PRINTER FOUND. REPORTS WILL NOT OPEN");
+    ReportRun run;
+    run.template_name = "invoices/cash_bill.rpt";
+    run.paper = set_paper_form_8x4;
+    run.window_title = "";
+    const ReportResult r = run_report(state, run);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(state.printer_name.isEmpty());
+
+    ReportPreview* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ReportPreview*>(w))
+            preview = p;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->geometry().size(), QSize(1024, 740));
+    EXPECT_EQ(preview->zoom(), 114);
+    EXPECT_EQ(preview->page_count(), 1);
+
+    // Its print button finds no printer either, and says so.
+    msg.expect("NO PRINTER FOUND. REPORTS WILL NOT OPEN");
+    EXPECT_FALSE(preview->print());
+}
+
+TEST_F(report_run, PreviewOpensInsideTheMainWindow)
+{
+    // The main window's own start-up boxes (its scripts are not in this
+    // program folder) are not what this test is about.
+    msg.set_lenient(true);
+    MDIForm1 main_window(state);
+    main_window.show();
+    add_cash_bills(db());
+    state.rpt_window_options.has_group_tree = true;
+    ReportRun run;
+    run.template_name = "invoices/cash_bill.rpt";
+    run.window = QRect(0, 0, 800, 600);
+    run.zoom = 0;
+    const ReportResult r = run_report(state, run);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    const auto subs = main_window.mdi()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* preview = qobject_cast<ReportPreview*>(subs[0]->widget());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(subs[0]->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(preview->zoom(), 100);
+    EXPECT_EQ(preview->page_count(), 3);  // one page per bill
+    EXPECT_TRUE(preview->has_group_tree());
+
+    // Esc closes it.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(preview, &esc);
+    QApplication::processEvents();
+    EXPECT_TRUE(main_window.mdi()->subWindowList().isEmpty());
+}
+
+TEST_F(report_run, FailuresAreShownNotSwallowed)
+{
+    QTemporaryDir app;
+    QDir(app.path()).mkpath("reports/mas_rpts");
+    auto write = [&](const char* name, const char* text) {
+        QFile f(app.path() + "/reports/mas_rpts/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("broken.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.name\n");
+    write("wrong_field.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.nosuch}\n");
+    write("wrong_table.rpt", "from nosuch\n");
+    write("fine.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.name}\n");
+    state.app_path = app.path();
+
+    struct Case {
+        const char* base;
+        QString selection;
+        const char* message_start;
+    };
+    const Case cases[] = {
+        {"missing", "", "REPORT TEMPLATE NOT FOUND : mas_rpts/missing.rpt"},
+        {"broken", "", "REPORT TEMPLATE HAS AN ERROR : mas_rpts/broken.rpt LINE 3"},
+        {"wrong_field", "", "REPORT TEMPLATE HAS AN ERROR"},
+        {"wrong_table", "", "REPORT TEMPLATE HAS AN ERROR"},
+        {"fine", "{city.nosuch} = 1", "INVALID SELECTION"},
+        {"fine", "{bills.cash_no} = 1", "INVALID SELECTION"},
+    };
+    for (const Case& c : cases) {
+        msg.expect("");
+        ReportRun run;
+        run.folder = "mas_rpts";
+        run.base_name = c.base;
+        run.selection = c.selection;
+        run.output = ReportOutput::pdf;
+        run.pdf_path = out_.filePath("x.pdf");
+        const ReportResult r = run_report(state, run);
+        EXPECT_FALSE(r.ok) << c.base;
+        EXPECT_TRUE(msg.last_prompt().startsWith(c.message_start))
+            << c.base << ": " << msg.last_prompt().toStdString();
+        EXPECT_EQ(msg.shown().back().title, "TARVO : REGRET");
+    }
+}
+
+// Every template of the program parses, and every one whose tables are in
+// a data file reads them and lays out; none shows a company name passed in
+// co_name. Templates of work tables, which their reports make on each run,
+// are only parsed here.
+TEST_F(report_run, EveryTemplateRuns)
+{
+    add_cash_bills(db());
+    int count = 0;
+    for (QDirIterator it(source_dir() + "/reports", {"*.rpt"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        const QString name = path.mid(source_dir().size() + QString("/reports/").size());
+        report::Template t;
+        try {
+            t = report::load_template(path);
+        } catch (const report::TemplateError& e) {
+            ADD_FAILURE() << name.toStdString() << " line " << e.line() << ": " << e.message().toStdString();
+            continue;
+        }
+        ++count;
+        bool tables_there = true;
+        for (const report::SourceTable& s : t.tables)
+            tables_there = tables_there && !db().scalar("select to_regclass(?)", {s.table}).isNull();
+        if (!tables_there)
+            continue;
+        ReportRun run;
+        run.template_name = name;
+        run.output = ReportOutput::pdf;
+        run.pdf_path = out_.filePath("every.pdf");
+        run.formulas = {{"co_name", "'ACME PHARMA'"}, {"hd1", "'HEADING ONE'"}};
+        const ReportResult r = run_report(state, run);
+        ASSERT_TRUE(r.ok) << name.toStdString() << ": " << r.error.toStdString();
+        EXPECT_FALSE(r.document->plain_text().contains("ACME PHARMA")) << name.toStdString();
+    }
+    EXPECT_GE(count, 22);
+}

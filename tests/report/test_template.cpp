@@ -1,0 +1,250 @@
+#include "report/layout.h"
+#include "report/report.h"
+#include "report/report_template.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::report;
+
+TEST(report_template, ReportsTheLineOfAnError)
+{
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"report page=210x297\nband detail height=5\n  field x=0 w=20 {city.name}\n", 0},  // no table
+        {"from city\nband detail height=5\n  field x=0 w=20 {city.name\n", 3},
+        {"from city\nband detial height=5\n", 2},
+        {"from city\n  text x=0 w=10 \"outside\"\n", 2},
+        {"from city\nband detail height=5\n  field x=0 {city.name}\n", 3},  // no width
+        {"from city\nband detail height=5\n  field x=0 w=20 colour=red {city.name}\n", 3},
+        {"from city\nband group_footer name=nosuch height=5\n", 2},
+        {"from city\njoin doctors\n", 2},
+        {"from city\nfrom doctors\n", 2},
+        {"from city\nreport page=big\n", 2},
+        {"from city\nwhere\n", 2},
+        {"from city\nfrom city as city\n", 2},
+        {"from city\nsort {city.name\n", 2},
+        {"from ci-ty\n", 1},
+    };
+    for (const Case& c : cases) {
+        try {
+            parse_template(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.text << " -> " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(report_template, ReadsEverySetting)
+{
+    const Template t = parse_template(
+        "# a comment\n"
+        "report page=215.6x101.6 margins=1,2,3,4 font=\"Monospace\" size=8 title=\"Cash Bill\"\n"
+        "from bills\n"
+        "left medicines on {medicines.mcode} = {bills.mcode}\n"
+        "left super\n"
+        "join ledger_acts as party on ToText({party.code}) = {bills.cuscode}\n"
+        "where {bills.op} = 2\n"
+        "sort desc {bills.code}\n"
+        "group name=bill newpage {bills.cash_no}\n"
+        "formula total = Sum({bills.row_amt})\n"
+        "band group_footer name=bill height=7 newpage_after\n"
+        "  field x=1 y=2 w=30 h=4 align=right bold fmt=0.00 suppress_zero suppress=\"{@total} = 0\" "
+        "{@total}\n"
+        "  text x=0 w=20 \"  Total = \"\n"
+        "  line x=0 y=6 w=200 pen=0.5\n"
+        "  box x=0 y=0 w=200 h=7\n");
+    EXPECT_DOUBLE_EQ(t.page_width, 215.6);
+    EXPECT_DOUBLE_EQ(t.page_height, 101.6);
+    EXPECT_DOUBLE_EQ(t.margin_bottom, 4);
+    EXPECT_EQ(t.title, "Cash Bill");
+    ASSERT_EQ(t.tables.size(), 4u);
+    EXPECT_EQ(t.tables[3].table, "ledger_acts");
+    EXPECT_EQ(t.tables[3].alias, "party");
+    EXPECT_TRUE(t.tables[2].left);
+    EXPECT_FALSE(t.tables[2].on);
+    ASSERT_EQ(t.sort.size(), 1u);
+    EXPECT_TRUE(t.sort[0].descending);
+    ASSERT_EQ(t.groups.size(), 1u);
+    EXPECT_TRUE(t.groups[0].new_page);
+    EXPECT_EQ(t.formulas.count("hd1"), 1u);  // co_name, hd1 and hd2 are always there
+    ASSERT_EQ(t.bands.size(), 1u);
+    const Band& b = t.bands[0];
+    EXPECT_TRUE(b.new_page_after);
+    ASSERT_EQ(b.items.size(), 4u);
+    EXPECT_EQ(b.items[0].align, Align::right);
+    EXPECT_TRUE(b.items[0].font.bold);
+    EXPECT_EQ(b.items[0].font.family, "Monospace");
+    EXPECT_TRUE(b.items[0].suppress_zero);
+    EXPECT_TRUE(b.items[0].suppress);
+    EXPECT_EQ(b.items[0].format, "0.00");
+    EXPECT_EQ(b.items[1].text, "  Total = ");
+    EXPECT_DOUBLE_EQ(b.items[2].pen, 0.5);
+}
+
+TEST(report_template, PathIsFoundWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Mas_Rpts");
+    QFile f(dir.path() + "/Mas_Rpts/City_List_S.rpt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    ReportRun run;
+    run.folder = "mas_rpts";
+    run.base_name = "city_list";
+    run.screen_layout = true;
+    EXPECT_EQ(template_relative_path(run), "mas_rpts/city_list_s.rpt");
+    const QString want = dir.path() + "/Mas_Rpts/City_List_S.rpt";
+    for (const char* rel : {"mas_rpts/city_list_s.rpt", "MAS_RPTS/CITY_LIST_S.RPT",
+                            "mas_rpts\\city_list_S.rpt", "\\mas_rpts\\City_List_s.rpt"})
+        EXPECT_EQ(find_template(dir.path(), rel), want) << rel;
+    EXPECT_EQ(find_template(dir.path(), "mas_rpts/city_list.rpt"), QString());
+    EXPECT_EQ(find_template(dir.path(), "mas_rpts/../Mas_Rpts/city_list_s.rpt"), QString());
+
+    ReportRun by_name;
+    by_name.template_name = "\\invoices\\cash_bill.rpt";
+    EXPECT_EQ(template_relative_path(by_name), "invoices/cash_bill.rpt");
+}
+
+namespace {
+
+DataSet data_of(const std::vector<QString>& fields, const std::vector<std::vector<Value>>& rows)
+{
+    DataSet d;
+    d.fields = fields;
+    for (size_t i = 0; i < fields.size(); ++i) d.index.insert(fields[i], int(i));
+    d.rows = rows;
+    return d;
+}
+
+Document lay(const Template& t, DataSet d, std::map<QString, NodePtr> extra = {})
+{
+    LayoutInput in;
+    in.tmpl = &t;
+    in.data = std::move(d);
+    in.formulas = t.formulas;
+    for (auto& [k, v] : extra) in.formulas[k] = v;
+    return lay_out(std::move(in));
+}
+
+std::vector<QString> page_texts(const Document& d, int page)
+{
+    std::vector<QString> out;
+    for (const DrawOp& op : d.pages[size_t(page)].ops)
+        if (op.kind == DrawOp::Kind::text)
+            out.push_back(op.text);
+    return out;
+}
+
+bool has(const std::vector<QString>& v, const QString& s)
+{
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+}  // namespace
+
+TEST(report_layout, GroupsSortSumAndCount)
+{
+    const Template t = parse_template(
+        "from t\n"
+        "sort {t.name}\n"
+        "group name=g {t.grp}\n"
+        "band group_header name=g height=5\n"
+        "  field x=0 w=50 \"Group \" & {t.grp}\n"
+        "band detail height=5\n"
+        "  field x=0 w=50 RunningSum(1, \"g\") & \". \" & {t.name}\n"
+        "band group_footer name=g height=5\n"
+        "  field x=0 w=80 \"Total \" & ToText(Sum({t.amt}), 2) & \" of \" & Count({t.amt})\n"
+        "band report_footer height=5\n"
+        "  field x=0 w=80 \"Grand \" & ToText(Sum({t.amt}), 2) & \" max \" & Maximum({t.name})\n");
+    const auto I = [](int i) { return Value::of_int(i); };
+    const auto T = [](const char* s) { return Value::of_text(s); };
+    const auto N = [](const char* s) { return Value::of_number(*Money::parse(s)); };
+    const Document d = lay(t, data_of({"t.grp", "t.name", "t.amt"}, {{I(2), T("b"), N("1.25")},
+                                                                     {I(1), T("z"), N("2")},
+                                                                     {I(2), T("a"), N("3")},
+                                                                     {I(1), T("c"), Value()}}));
+    EXPECT_EQ(d.plain_text(),
+              "Group 1\n1. c\n2. z\nTotal 2.00 of 1\nGroup 2\n1. a\n2. b\nTotal 4.25 of 2\n"
+              "Grand 6.25 max z");
+    ASSERT_EQ(d.tree.size(), 2u);
+    EXPECT_EQ(d.tree[1].label, "2");
+}
+
+TEST(report_layout, BreaksPagesAndRepeatsHeaders)
+{
+    // 40 mm of body between a 10 mm heading and a 10 mm footer: eight 5 mm lines a page.
+    const Template t = parse_template(
+        "report page=100x80 margins=0,10,0,10\n"
+        "from t\n"
+        "sort {t.n}\n"
+        "band page_header height=10\n"
+        "  field x=0 w=90 \"Head from \" & {t.n} & \" b/f \" & RunningSum({t.n})\n"
+        "band detail height=5\n"
+        "  field x=0 w=90 {t.n}\n"
+        "band page_footer height=10\n"
+        "  field x=0 w=90 \"Page \" & PageNumber & \" of \" & TotalPageCount & \" sum \" & PageSum({t.n})\n");
+    std::vector<std::vector<Value>> rows;
+    for (int i = 20; i >= 1; --i) rows.push_back({Value::of_int(i)});
+    const Document d = lay(t, data_of({"t.n"}, rows));
+    ASSERT_EQ(d.pages.size(), 3u);
+    EXPECT_TRUE(has(page_texts(d, 0), "Head from 1 b/f 0"));
+    EXPECT_TRUE(has(page_texts(d, 1), "Head from 9 b/f 36"));
+    EXPECT_TRUE(has(page_texts(d, 0), "Page 1 of 3 sum 36"));
+    EXPECT_TRUE(has(page_texts(d, 2), "Page 3 of 3 sum 74"));  // 17 + 18 + 19 + 20
+    EXPECT_EQ(page_texts(d, 1).size(), 10u);
+}
+
+TEST(report_layout, NewPageGroupsSuppressionAndGrowingText)
+{
+    const Template t = parse_template(
+        "report page=100x100 margins=0,0,0,0 font=\"Monospace\" size=10\n"
+        "from t\n"
+        "group name=bill newpage {t.no}\n"
+        "band page_header height=5\n"
+        "  field x=0 w=90 \"Bill \" & {t.no}\n"
+        "band detail height=5 suppress=\"{t.qty} = 0\"\n"
+        "  field x=0 w=30 grow {t.name}\n"
+        "  field x=40 w=20 suppress_zero {t.disc}\n");
+    const auto I = [](int i) { return Value::of_int(i); };
+    const auto T = [](const char* s) { return Value::of_text(s); };
+    const Document d = lay(t, data_of({"t.no", "t.name", "t.qty", "t.disc"},
+                                      {{I(16), T("ONE"), I(1), I(0)},
+                                       {I(17), T("A VERY LONG PRODUCT NAME THAT WRAPS"), I(2), I(5)},
+                                       {I(17), T("HIDDEN"), I(0), I(0)}}));
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(page_texts(d, 0), (std::vector<QString>{"Bill 16", "ONE"}));
+    const auto p2 = page_texts(d, 1);
+    EXPECT_EQ(p2.front(), "Bill 17");
+    EXPECT_TRUE(has(p2, "5"));
+    EXPECT_FALSE(has(p2, "HIDDEN"));
+    EXPECT_GT(p2.size(), 3u);  // the long name took more than one line
+    for (const DrawOp& op : d.pages[1].ops) {
+        if (op.kind == DrawOp::Kind::text && op.rect.x() < 1) {
+            EXPECT_LE(text_width_mm(op.font, op.text), 30.1) << op.text.toStdString();
+        }
+    }
+}
+
+TEST(report_layout, EmptyDataStillPrintsTheFrame)
+{
+    const Template t = parse_template(
+        "from t\n"
+        "band page_header height=5\n"
+        "  text x=0 w=50 \"LIST\"\n"
+        "band detail height=5\n"
+        "  field x=0 w=50 {t.name}\n"
+        "band report_footer height=5\n"
+        "  field x=0 w=50 \"Count \" & Count({t.name})\n");
+    const Document d = lay(t, data_of({"t.name"}, {}));
+    EXPECT_EQ(d.pages.size(), 1u);
+    EXPECT_EQ(d.plain_text(), "LIST\nCount 0");
+}

@@ -1,0 +1,218 @@
+#include "startup/forms/frmlogin.h"
+#include "startup/logon.h"
+#include "startup_fixture.h"
+
+#include <QListWidget>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// A data file of regime 22 with a super user and a clerk, the shared state
+// as the start form leaves it, and the log-on form's surroundings counted.
+class LogonTest : public DataFileTest {
+protected:
+    ProgramFolder folder;
+    TestUsers users{file.db(), file.name()};
+    QString boss;
+    QString clerk;
+    int main_windows = 0;
+    int ended = 0;
+    StartupHooks hooks;
+
+    void SetUp() override
+    {
+        DataFileInfo info;
+        info.co_name = "Kalmir Medicals";
+        info.dt1 = QDate(1991, 4, 1);
+        info.dt2 = QDate(1992, 3, 31);
+        info.package1 = 22;
+        as_program_data_file(file.db(), info);
+        boss = users.add(1, "boss", "bosspw");
+        clerk = users.add(2, "clerk", "clerk pw", 5);
+        state.conn.close();
+        state.user_name.clear();
+        state.cur_user_id = 0;
+        folder.point(state, file.name());
+        hooks.open_main_window = [this] { ++main_windows; };
+        hooks.end_program = [this] { ++ended; };
+    }
+    void TearDown() override { state.conn.close(); }
+
+    std::unique_ptr<frmLogin> open_form()
+    {
+        auto f = std::make_unique<frmLogin>(state, hooks);
+        f->Form_Load();
+        f->show();
+        return f;
+    }
+
+    static QStringList listed(const frmLogin& f)
+    {
+        QStringList names;
+        for (int i = 0; i < f.List1->count(); ++i) names << f.List1->item(i)->text();
+        return names;
+    }
+
+    // Picks the user in the list, types the password and presses Enter.
+    static void go(frmLogin& f, const QString& user, const QString& typed)
+    {
+        const auto found = f.List1->findItems(user.toUpper(), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << user.toStdString();
+        f.List1->setCurrentItem(found[0]);
+        f.txtPassword->setFocus();
+        QTest::keyClicks(f.txtPassword, typed);
+        QTest::keyClick(f.txtPassword, Qt::Key_Return);
+    }
+
+    QString connected_as()
+    {
+        return state.conn.is_open() ? state.conn.scalar("select current_user").toString() : "";
+    }
+};
+
+struct GoCase {
+    const char* label;
+    bool super_user;
+    const char* typed;
+    const char* box;  // empty: logged on
+    int accounted_only;
+};
+
+void PrintTo(const GoCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class LogonCases : public LogonTest, public ::testing::WithParamInterface<GoCase> {};
+
+}  // namespace
+
+TEST_P(LogonCases, Go)
+{
+    const GoCase& c = GetParam();
+    const QString who = c.super_user ? boss : clerk;
+    auto f = open_form();
+    EXPECT_EQ(listed(*f), (QStringList{boss.toUpper(), clerk.toUpper()}));
+    if (*c.box)
+        msg.expect(c.box);
+    go(*f, who, c.typed);
+    if (*c.box) {
+        EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
+        EXPECT_TRUE(f->txtPassword->text().isEmpty()) << "the password box is cleared";
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(connected_as(), "");
+        EXPECT_EQ(main_windows, 0);
+    } else {
+        EXPECT_EQ(connected_as(), role_name_of(who));
+        EXPECT_EQ(state.accounted_only, c.accounted_only);
+        EXPECT_EQ(main_windows, 1);
+        EXPECT_FALSE(f->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, LogonCases,
+                         ::testing::Values(GoCase{"wrong", false, "wrong pw", "INVALID PASSWORD", 0},
+                                           GoCase{"capitals", false, "CLERK PW", "INVALID PASSWORD", 0},
+                                           GoCase{"blanks_around", false, "  clerk pw  ", "", 0},
+                                           GoCase{"clerk_three_blanks", false, "clerk pw   ", "", 0},
+                                           GoCase{"super_three_blanks", true, "bosspw   ", "", -1},
+                                           GoCase{"super_two_blanks", true, "bosspw  ", "", 0},
+                                           GoCase{"super_four_blanks", true, "bosspw    ", "", 0},
+                                           GoCase{"super_blanks_before", true, "   bosspw", "", 0},
+                                           GoCase{"super_wrong_three_blanks", true, "bosspx   ",
+                                                  "INVALID PASSWORD", 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(LogonTest, ConnectedUserIsNotListedAndStaleListGetsSecondLoginDenied)
+{
+    auto f = open_form();
+    ASSERT_TRUE(listed(*f).contains(clerk.toUpper()));
+
+    // The clerk logs on at another workstation meanwhile.
+    Db elsewhere = Db::open(harness_access().as_user(file.name(), role_name_of(clerk), "clerk pw"));
+    msg.expect("SECOND LOGIN IS DENIED.");
+    go(*f, clerk, "clerk pw");
+    EXPECT_EQ(msg.shown().back().title, "");
+    EXPECT_EQ(connected_as(), "") << "the refused log-on holds no connection";
+    EXPECT_EQ(main_windows, 0);
+
+    auto again = open_form();
+    EXPECT_EQ(listed(*again), QStringList{boss.toUpper()});
+}
+
+TEST_F(LogonTest, NobodyChosenIsAnInvalidUserName)
+{
+    auto f = open_form();
+    f->List1->setCurrentRow(0);
+    f->txtPassword->setFocus();
+    QTest::keyClick(f->txtPassword, Qt::Key_Up);  // above the first name: nobody
+    EXPECT_EQ(f->List1->currentRow(), -1);
+    QTest::keyClicks(f->txtPassword, "bosspw");
+    msg.expect("INVALID USER NAME");
+    QTest::keyClick(f->txtPassword, Qt::Key_Return);
+    EXPECT_EQ(main_windows, 0);
+
+    QTest::keyClick(f->txtPassword, Qt::Key_Down);
+    QTest::keyClick(f->txtPassword, Qt::Key_Down);
+    QTest::keyClick(f->txtPassword, Qt::Key_Down);  // the last name stays chosen
+    EXPECT_EQ(f->List1->currentRow(), 1);
+}
+
+TEST_F(LogonTest, LogOnLoadsTheWorkOfTheYear)
+{
+    TestDataFile previous;
+    DataFileInfo info;
+    info.co_name = "Kalmir Medicals";
+    info.dt1 = QDate(1990, 4, 1);
+    info.dt2 = QDate(1991, 3, 31);
+    as_program_data_file(previous.db(), info);
+    file.db().run_sql("update cust_options set kle_gkk = 1, max_items = 12, back_int = 30");
+    file.db().run_sql("insert into random_tbl (code, name) values (4, 'RAMU'), (9, 'SOMU')");
+
+    auto f = open_form();
+    go(*f, clerk, "clerk pw");
+    ASSERT_EQ(main_windows, 1);
+    EXPECT_EQ(state.company_name, "Kalmir Medicals");
+    EXPECT_EQ(state.datafile, file.name());
+    EXPECT_EQ(state.fin_yr_start, QDate(1991, 4, 1));
+    EXPECT_EQ(state.fin_yr_end, QDate(1992, 3, 31));
+    EXPECT_EQ(state.vat_scheme, 1);
+    EXPECT_EQ(state.cur_user_id, 2);
+    EXPECT_EQ(state.user_name, clerk);
+    EXPECT_DOUBLE_EQ(state.user_discount, 5);
+    EXPECT_EQ(state.super_name, boss);
+    EXPECT_TRUE(password_matches(state.unlock_password, "bosspw"));
+    EXPECT_TRUE(password_matches(state.user_password, "clerk pw"));
+    EXPECT_EQ(state.rpt_logon.data_source, file.name());
+    EXPECT_EQ(state.rand_min_code, 4);
+    EXPECT_EQ(state.rand_max_code, 9);
+    EXPECT_EQ(state.opt_max_items, 12);
+    EXPECT_DOUBLE_EQ(state.opt_back_int, 30);
+    EXPECT_EQ(state.def_bill_date, QDate::currentDate()) << "no sale bill yet";
+    EXPECT_EQ(state.prev_datafile, previous.name());
+}
+
+TEST_F(LogonTest, DataFileOfAnotherProgramEndsTheRun)
+{
+    file.db().run_sql("update super set package1 = 5");
+    msg.expect("NOT A RETAIL DATABASE");
+    auto f = open_form();
+    EXPECT_FALSE(f->loaded());
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(LogonTest, RestoredUsersWithoutRolesGetThemAtGo)
+{
+    // As after a restore on a new server: the row is there, the role is not.
+    const QString newcomer = users.name("newcomer");
+    users.track(newcomer);
+    file.db().run_sql("insert into users (userid, user1, password) values (3, ?, ?)",
+                      {newcomer, make_verifier("np")});
+    auto f = open_form();
+    go(*f, newcomer, "np");
+    EXPECT_EQ(connected_as(), newcomer);
+}

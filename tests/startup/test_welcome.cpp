@@ -1,0 +1,201 @@
+#include "startup/forms/form2.h"
+#include "startup/forms/frmcreate.h"
+#include "startup/forms/welcome.h"
+#include "startup_fixture.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class WelcomeTest : public DataFileTest {
+protected:
+    ProgramFolder folder;
+    int ended = 0;
+    StartupHooks hooks;
+
+    void SetUp() override
+    {
+        folder.point(state, QString());
+        state.conn.close();
+        state.user_name.clear();
+        hooks.end_program = [this] { ++ended; };
+        hooks.open_main_window = [] {};
+    }
+
+    // A listed row, as "List Datafiles" leaves it.
+    static void put_row(welcome& w, const QString& name, const QString& company, const QString& year)
+    {
+        const int r = w.g->rowCount();
+        w.g->insertRow(r);
+        w.g->setItem(r, 0, new QTableWidgetItem(name));
+        w.g->setItem(r, 1, new QTableWidgetItem(company));
+        w.g->setItem(r, 2, new QTableWidgetItem(year));
+    }
+};
+
+}  // namespace
+
+TEST_F(WelcomeTest, WithoutDataFolderOnlyServerButtonsAreOffered)
+{
+    welcome w(state, hooks);
+    w.Form_Load();
+    for (QPushButton* b : {w.Command2, w.Command3, w.Command4, w.Command6})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    for (QPushButton* b : {w.Command1, w.Command5, w.Command7, w.Command8, w.Command11, w.Command12})
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_EQ(w.Text1->text(), state.db_server);
+    EXPECT_EQ(w.g->rowCount(), 0);
+    EXPECT_TRUE(w.g->isColumnHidden(0));
+}
+
+TEST_F(WelcomeTest, TwoDataFoldersAskBeforeGoingOn)
+{
+    QDir(folder.path()).mkpath("tarvodata");
+    QDir(folder.path()).mkpath("postgresplus");
+    {
+        msg.expect(
+            "MORE THAN REQUIRED DATA FOLDERS FOUND. THIS MAY BE BECAUSE OF FOLDER CREATION BY YOU. PROCEED?.",
+            ans_yes);
+        welcome w(state, hooks);
+        w.Form_Load();
+        EXPECT_FALSE(w.program_ended());
+        EXPECT_FALSE(w.Command5->isEnabled()) << "a data folder exists";
+        EXPECT_TRUE(w.Command6->isEnabled());
+    }
+    msg.expect("", ans_no);
+    welcome w(state, hooks);
+    w.Form_Load();
+    EXPECT_TRUE(w.program_ended());
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(WelcomeTest, ServerBoxAndSet)
+{
+    welcome w(state, hooks);
+    w.Form_Load();
+    const QString adrs = folder.path() + "/8.3R/adrs.txt";
+    w.Text1->clear();
+    w.Text1->setFocus();
+    QTest::keyClicks(w.Text1, "l");
+    EXPECT_EQ(w.Text1->text(), "localhost");
+
+    w.Text1->setText("  otherhost ");
+    msg.expect("INVALID PARAMETER MAY RESULT IN LOOSING CONNECTIVITY TO DATA. PROCEED?", ans_no);
+    msg.expect("ERALIER VALUE RESTORED");
+    w.Command12_Click();
+    EXPECT_EQ(read_whole_file(adrs), state.db_server);
+    EXPECT_EQ(w.Text1->text(), state.db_server);
+
+    w.Text1->setText("  otherhost ");
+    msg.expect("INVALID PARAMETER MAY RESULT IN LOOSING CONNECTIVITY TO DATA. PROCEED?", ans_yes);
+    msg.expect("DONE");
+    w.Command12_Click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO SYSTEM SETTINGS");
+    EXPECT_EQ(read_whole_file(adrs), "otherhost");
+    EXPECT_EQ(state.db_server, "otherhost");
+}
+
+TEST_F(WelcomeTest, HeadingRowIsNoDataFile)
+{
+    welcome w(state, hooks);
+    w.Form_Load();
+    msg.expect("INVALID SELECTION");
+    QTest::keyClick(w.g, Qt::Key_Return);
+    EXPECT_EQ(msg.shown().back().title, "TARVO ERROR");
+    msg.expect("NO DATA FILE SELCTED");
+    w.Command2_Click();
+    msg.expect("NO DATA FILE SELCTED");
+    w.Command8_Click();
+    msg.expect("INVALID SELECTION");
+    w.Command3_Click();
+    EXPECT_EQ(w.login_form(), nullptr);
+    EXPECT_EQ(ended, 0);
+    QTest::keyClick(w.g, Qt::Key_Escape);
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(WelcomeTest, EnterOnADataFileOpensTheLogOnForm)
+{
+    TestUsers users(file.db(), file.name());
+    const QString clerk = users.add(2, "clerk", "pw");
+    welcome w(state, hooks);
+    w.Form_Load();
+    put_row(w, file.name(), "-", "");
+    w.g->setCurrentCell(0, 1);
+    QTest::keyClick(w.g, Qt::Key_Return);
+    ASSERT_NE(w.login_form(), nullptr);
+    EXPECT_TRUE(w.log_on_started);
+    EXPECT_EQ(state.sel_datafile, file.name());
+    EXPECT_EQ(w.login_form()->windowTitle(), "Tarvo Running for " + file.name());
+    EXPECT_EQ(w.login_form()->List1->count(), 2);  // the delivered super user and the clerk
+    w.login_form()->close();
+    w.close();
+    EXPECT_EQ(ended, 0) << "after a choice for log-on, closing the start form does not end the run";
+}
+
+TEST_F(WelcomeTest, CompactAndDeleteRunTheServerToolsAndReportTheirOutcome)
+{
+    TestDataFile doomed;
+    welcome w(state, hooks);
+    w.Form_Load();
+    put_row(w, doomed.name(), "DOOMED", "01/04/10 TO 31/03/11");
+    w.g->setCurrentCell(0, 1);
+
+    msg.expect("");
+    w.Command8_Click();
+    EXPECT_TRUE(msg.shown().back().prompt.startsWith("COMPACT AND REINDEX DONE : " + doomed.name()))
+        << msg.shown().back().prompt.toStdString();
+
+    const QString question = "ARE YOU SURE YOU WANT TO DELETE DATAFILE " + doomed.name() +
+                             "\nCOMPANY NAME :DOOMED\nFIN YEAR :01/04/10 TO 31/03/11";
+    msg.expect(question, ans_yes);
+    msg.expect("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", ans_no);
+    w.Command2_Click();
+    EXPECT_EQ(ended, 0);
+
+    // Still in use by a workstation: the drop fails and says so.
+    msg.expect(question, ans_yes);
+    msg.expect("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", ans_yes);
+    msg.expect("");
+    w.Command2_Click();
+    EXPECT_TRUE(msg.shown().back().prompt.startsWith("DATAFILE " + doomed.name() + " NOT DELETED."));
+    EXPECT_EQ(ended, 1);
+
+    doomed.db().close();
+    msg.expect(question, ans_yes);
+    msg.expect("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", ans_yes);
+    msg.expect("");
+    w.Command2_Click();
+    EXPECT_TRUE(msg.shown().back().prompt.startsWith("DATAFILE " + doomed.name() + " DELETED."))
+        << msg.shown().back().prompt.toStdString();
+    Db admin = Db::open(server_params());
+    EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = ?", {doomed.name()}).isValid());
+}
+
+TEST_F(WelcomeTest, ScreensNothingOpensStillBehave)
+{
+    frmcreate create(state);
+    create.Text1->setFocus();
+    QTest::keyClicks(create.Text1, "Ab c1d");
+    EXPECT_EQ(create.Text1->text(), "bcd");
+    create.Text1->setText("edbshop");
+    msg.expect("INVALID NAME. NAME STARTING WITH 'EDB' NOT PERMITTED.");
+    create.Command1_Click();
+
+    Form2 log_off(state, hooks);
+    msg.expect("EXIT  TARVO ?", ans_no);
+    log_off.Command2_Click();
+    EXPECT_EQ(ended, 0);
+    msg.expect("EXIT  TARVO ?", ans_yes);
+    log_off.Command2_Click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO  :  LOG OFF");
+    EXPECT_EQ(ended, 1);
+}
