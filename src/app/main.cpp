@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         main_window = std::make_unique<MDIForm1>(state);
         register_main_window_menus(*main_window, state);
         msg.set_parent(main_window.get());
-        main_window->show();
+        main_window->fill_screen();
     };
 
     add_backup_restore_openers(hooks, state);

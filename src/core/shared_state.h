@@ -121,6 +121,9 @@ struct SharedState {
     RptWindowOptions rpt_window_options;
     QString printer_name;
     QString paper_form = "tarvo";
+    // False while a report that needs no printer (a preview, a PDF) readies
+    // its page: a missing printer is then not worth a box.
+    bool tell_missing_printer = true;
 
     // Hand-over values between screens.
     QObject* active_bill_form = nullptr;

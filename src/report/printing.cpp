@@ -85,7 +85,8 @@ void get_default_printer(SharedState& state)
     const QString name = print_service().default_printer();
     if (name.isEmpty()) {
         state.printer_name.clear();
-        state.ask("NO PRINTER FOUND. REPORTS WILL NOT OPEN", mb_ok, QString());
+        if (state.tell_missing_printer)
+            state.ask("NO PRINTER FOUND. REPORTS WILL NOT OPEN", mb_ok, QString());
         return;
     }
     state.printer_name = name;

@@ -117,11 +117,15 @@ ReportResult run_report(SharedState& state, const ReportRun& run)
     ReportResult r;
     ++state.rpt_job;
 
-    // 1-3: the default printer and the report's paper form on it.
+    // 1-3: the default printer and the report's paper form on it. Only a
+    // job for the printer needs one; a preview or a PDF opens without.
     if (!run.printer_ready) {
+        const bool tell = state.tell_missing_printer;
+        state.tell_missing_printer = tell && run.output == ReportOutput::printer;
         get_default_printer(state);
         if (run.paper)
             run.paper(state);
+        state.tell_missing_printer = tell;
     }
 
     // 4: the template.

@@ -155,7 +155,6 @@ TEST_F(report_run, PaperFormIsThePageSizeOfTheNextJob)
 TEST_F(report_run, WithoutDefaultPrinterThePreviewStillOpens)
 {
     printers_.service().set_default_printer(QString());
-    msg.expect("NO PRINTER FOUND. REPORTS WILL NOT OPEN");
     ReportRun run;
     run.template_name = "invoices/cash_bill.rpt";
     run.paper = set_paper_form_8x4;
@@ -173,10 +172,27 @@ TEST_F(report_run, WithoutDefaultPrinterThePreviewStillOpens)
     EXPECT_EQ(preview->geometry().size(), QSize(1024, 740));
     EXPECT_EQ(preview->zoom(), 114);
     EXPECT_EQ(preview->page_count(), 1);
+    // A preview needs no printer: nothing was said before it opened.
+    EXPECT_TRUE(msg.shown().empty());
 
-    // Its print button finds no printer either, and says so.
+    // Its print button finds no printer, and says so.
     msg.expect("NO PRINTER FOUND. REPORTS WILL NOT OPEN");
     EXPECT_FALSE(preview->print());
+}
+
+TEST_F(report_run, WithoutDefaultPrinterAPrintJobIsRefusedOnce)
+{
+    printers_.service().set_default_printer(QString());
+    msg.expect("NO PRINTER FOUND. REPORTS WILL NOT OPEN");
+    ReportRun run;
+    run.template_name = "invoices/cash_bill.rpt";
+    run.paper = set_paper_form_8x4;
+    run.output = ReportOutput::printer;
+    const ReportResult r = run_report(state, run);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(msg.shown().size(), 1u);
+    EXPECT_TRUE(printers_.jobs().empty());
+    EXPECT_TRUE(state.tell_missing_printer);
 }
 
 TEST_F(report_run, PreviewOpensInsideTheMainWindow)

@@ -292,7 +292,7 @@ TEST_F(UserForms, PermissionsGridTogglesAndShowsWhatWasStored)
     f->Combo1->setCurrentIndex(0);
     QTest::keyClick(f->Combo1, Qt::Key_Return);
     ASSERT_GT(f->g1->rowCount(), 10);
-    EXPECT_EQ(f->g1->item(0, 0)->text(), "&System");
+    EXPECT_EQ(f->g1->item(0, 0)->text(), "System");
     EXPECT_TRUE(f->g1->item(1, 0)->text().isEmpty());
     EXPECT_EQ(f->g1->item(1, 1)->text(), "Self Information");
     EXPECT_EQ(f->g1->item(1, 4)->text(), "mnu_self");

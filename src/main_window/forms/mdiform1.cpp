@@ -9,6 +9,7 @@
 #include "main_window/forms/frm_reg_short.h"
 #include "main_window/forms/frmbrowser.h"
 #include "core/shared_state.h"
+#include "screen_kit/screen_fit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -109,6 +112,13 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
 {
     setObjectName("MDIForm1");
     mdi_->setBackground(QColor(0x80, 0x80, 0x80));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Entry screens are maximised whenever they come forward.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+        if (w && maximised_on_activation(w->widget()) && !w->isMaximized())
+            w->showMaximized();
+    });
     setCentralWidget(mdi_);
     resize(1024, 740);
 
@@ -365,12 +375,29 @@ void MDIForm1::open_form(const QString& form_name)
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this)
         return false;
     const auto* ke = static_cast<QKeyEvent*>(event);
+
+    // A screen's own access keys win over the menu bar's: Alt+S on the
+    // purchase screen presses "&SAVE" rather than opening "System".
+    if ((ke->modifiers() & shortcut_modifiers) == Qt::AltModifier) {
+        if (QWidget* target = access_key_target(active_screen(w), QChar(ke->key()))) {
+            if (type == QEvent::ShortcutOverride) {
+                event->accept();  // the key comes back as a key press, not as the menu's shortcut
+                return true;
+            }
+            use_access_key(target);
+            return true;
+        }
+    }
+    if (type != QEvent::KeyPress)
+        return false;
+
     const QKeyCombination pressed(ke->modifiers() & shortcut_modifiers, Qt::Key(ke->key()));
     for (const auto& [key, name] : shortcuts_) {
         if (key == pressed && menu_reachable(name)) {
@@ -381,20 +408,41 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QWidget* MDIForm1::active_screen(QWidget* focus) const
+{
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (!active || !active->widget())
+        return nullptr;
+    return active->isAncestorOf(focus) ? active->widget() : nullptr;
+}
+
 // ---- Child screens ----
 
 void MDIForm1::show_child(QWidget* form)
 {
     for (QMdiSubWindow* w : mdi_->subWindowList()) {
         if (w->widget() == form) {
-            w->showNormal();
+            if (w->isMinimized())
+                w->showNormal();
+            if (maximised_on_activation(form))
+                w->showMaximized();
             mdi_->setActiveSubWindow(w);
             return;
         }
     }
+    tidy_labels(form);
+    // A screen opens at its working size and is never squeezed below it:
+    // where the desk is smaller, the desk scrolls.
+    form->setMinimumSize(working_size(form));
     QMdiSubWindow* w = mdi_->addSubWindow(form);
+    // A screen that goes away by itself takes its frame with it.
+    connect(form, &QObject::destroyed, w, [w] { QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection); });
+    w->adjustSize();
     w->move(0, 0);  // forms open at the top left of the main window
-    w->show();
+    if (maximised_on_activation(form))
+        w->showMaximized();
+    else
+        w->show();
     mdi_->setActiveSubWindow(w);
 }
 
@@ -581,6 +629,15 @@ void MDIForm1::mnu_disp_prop_Click()
 {
     // The program never changes the display's mode; it only fills the screen.
     showNormal();
+    fill_screen();
+}
+
+void MDIForm1::fill_screen()
+{
+    // Without a window manager that honours "maximised" (a bare X server),
+    // the window still covers the screen's free area.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     showMaximized();
 }
 

@@ -111,6 +111,10 @@ public slots:
     void mnu_ext_Click();
     void web_Click();
 
+    // Shows the window filling the screen it is on (the program's start and
+    // "Set Display Properties").
+    void fill_screen();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -122,6 +126,8 @@ private:
     void menu_triggered(const QString& mnu_name);
     void start_auto_backup();
     void backup_finished(const QString& file, bool ok, const QString& output);
+    // The screen of the active child window when `focus` lies in it.
+    QWidget* active_screen(QWidget* focus) const;
 
     SharedState& state_;
     QMdiArea* mdi_;

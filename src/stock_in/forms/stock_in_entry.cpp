@@ -3,6 +3,7 @@
 #include "screen_kit/click_label.h"
 #include "core/dates.h"
 #include "screen_kit/form_util.h"
+#include "screen_kit/screen_fit.h"
 #include "grid_view.h"
 #include "core/shared_state.h"
 #include "stock_in/figures.h"
@@ -68,6 +69,7 @@ StockInEntryForm::StockInEntryForm(const StockInMember& member, SharedState& sta
     setObjectName(m_.form_name);
     setWindowTitle(m_.caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    set_maximised_on_activation(this);
     if (!rights_)
         rights_ = [this](const QString& menu) {
             return user_switch_on(state_.conn, state_.cur_user_id, menu);
@@ -1122,8 +1124,8 @@ void StockInEntryForm::on_sale_rate_changed()
     const LineFields f = read_line_fields();
     const Margins mg = compute_margins(m_, MarginChange::sale_rate, f);
     if (mg.profit)
-        profit->setText(*mg.profit);
-    profit_sale->setText(mg.profit_sale);
+        fit_text(profit, *mg.profit);
+    fit_text(profit_sale, mg.profit_sale);
     if (!in_text1_edit_)
         Text1->setText(text1_from_sale_rate(f));
     txt_schm_s_percent->setText(scheme_on_sale_rate(f));
@@ -1133,8 +1135,8 @@ void StockInEntryForm::on_margin_input_changed(MarginChange change)
 {
     const Margins mg = compute_margins(m_, change, read_line_fields());
     if (mg.profit)
-        profit->setText(*mg.profit);
-    profit_sale->setText(mg.profit_sale);
+        fit_text(profit, *mg.profit);
+    fit_text(profit_sale, mg.profit_sale);
 }
 
 void StockInEntryForm::on_mrp_inputs_typed()

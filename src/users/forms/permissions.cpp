@@ -3,6 +3,7 @@
 #include "core/shared_state.h"
 #include "users/permissions.h"
 #include "screen_kit/master_form.h"
+#include "screen_kit/screen_fit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -155,7 +156,7 @@ void permissions::Command1_Click()
     guarded([this, id] {
         for (const PermissionRow& r : permission_rows(state_.conn, int(*id))) {
             QStringList cells(7);
-            cells[qBound(0, r.level, 3)] = r.caption;
+            cells[qBound(0, r.level, 3)] = plain_caption(r.caption);
             cells[col_mnu_name] = r.mnu_name;
             cells[col_permit] = permit_word(r.permit);
             cells[col_row_id] = QString::number(r.code);

@@ -1,0 +1,49 @@
+// How a screen is fitted onto the desk: its working size, whether it is
+// maximised whenever it is activated, labels whose access key moves the focus
+// to their box, captions that fit their controls, and the access keys a
+// screen claims before the main window's menus.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace tarvo {
+
+// The size a screen is designed to be used at: what its layout asks for, or
+// for a screen placed by coordinates, the size it was built at.
+QSize working_size(const QWidget* form);
+
+// Entry screens are maximised each time they are activated.
+void set_maximised_on_activation(QWidget* form);
+bool maximised_on_activation(const QWidget* form);
+
+// Readies a screen's labels before it is first shown: a label whose caption
+// holds an access key ("Select User ( &5 )") gets the box beside or below it
+// as its buddy, so that the key moves the focus there and the "&" shows as an
+// underline; one with no box near it shows its caption without the "&". A
+// label too narrow for its caption in the font in use is widened, and so is
+// a grid's column too narrow for its heading.
+void tidy_labels(QWidget* form);
+
+// Shows a label's changing text whole in its fixed place: the font is made
+// smaller (down to 6 points) while the text is wider than the label.
+void fit_text(QLabel* label, const QString& text);
+
+// A caption as text, without its access-key marks ("Stock &In" -> "Stock In",
+// "&&" -> "&").
+QString plain_caption(const QString& caption);
+
+// The letter or digit of a caption's access key, or 0 for none.
+QChar access_key(const QString& caption);
+
+// The control of `form` that Alt + `key` presses or focuses (a button, check
+// box, or a label's buddy), visible and enabled; null when the screen does
+// not claim that key.
+QWidget* access_key_target(QWidget* form, QChar key);
+// Presses the button or focuses the box found above.
+void use_access_key(QWidget* target);
+
+}  // namespace tarvo
