@@ -68,6 +68,45 @@ const char* const areas =
     "MAIN ROAD,MARKET ROAD,STATION ROAD,M G ROAD,CHURCH ROAD,TEMPLE ROAD,HOSPITAL ROAD,BYPASS,"
     "NORTH,SOUTH,EAST FORT,WEST HILL";
 
+// The shop's own masters, which a new data file has none of beyond its
+// placeholder rows, and without which the screens' lists come up empty.
+// Racks: the shelves along the walls, and last the cold store, where the
+// injections stand.
+const char* const rack_names =
+    "A1,A2,A3,A4,A5,B1,B2,B3,B4,B5,C1,C2,C3,C4,C5,D1,D2,D3,D4,D5,E1,E2,E3,E4,E5,F1,F2,F3,F4,F5,FRIDGE";
+// Categories: the first ones hold the products of the form of the same
+// place in `category_forms`; the others are there for the user's own items.
+const char* const category_names =
+    "TABLETS,CAPSULES,SYRUPS,SUSPENSIONS,INJECTIONS,CREAMS,GELS,OINTMENTS,DROPS,SURGICALS,GENERAL ITEMS";
+const char* const category_forms = "TAB,CAP,SYP,SUSP,INJ,CREAM,GEL,OINT,DROPS";
+// Product groups (generic names) of the first syllables of product names
+// that stand for a known drug; products of other syllables have none.
+const char* const generic_of_stem =
+    "AMO:AMOXYCILLIN,PARA:PARACETAMOL,CEFI:CEFIXIME,AZI:AZITHROMYCIN,METRO:METRONIDAZOLE,"
+    "PANTO:PANTOPRAZOLE,RANI:RANITIDINE,OME:OMEPRAZOLE,LEVO:LEVOFLOXACIN,CIPRO:CIPROFLOXACIN,"
+    "MONTE:MONTELUKAST,CETI:CETIRIZINE,ATOR:ATORVASTATIN,ROSU:ROSUVASTATIN,TELMI:TELMISARTAN,"
+    "AMLO:AMLODIPINE,GLIM:GLIMEPIRIDE,METFO:METFORMIN,VOGLI:VOGLIBOSE,LOSA:LOSARTAN,ESO:ESOMEPRAZOLE,"
+    "RABE:RABEPRAZOLE,DICLO:DICLOFENAC,ACECLO:ACECLOFENAC,NIME:NIMESULIDE,IBU:IBUPROFEN,OFLO:OFLOXACIN,"
+    "NORF:NORFLOXACIN,DOXY:DOXYCYCLINE,ONDA:ONDANSETRON,DOMPE:DOMPERIDONE,GABA:GABAPENTIN,"
+    "PREGA:PREGABALIN,SITA:SITAGLIPTIN,DAPA:DAPAGLIFLOZIN,EMPA:EMPAGLIFLOZIN,BISO:BISOPROLOL,"
+    "METO:METOPROLOL,CARVE:CARVEDILOL,TAMSU:TAMSULOSIN,CLOPI:CLOPIDOGREL,ALBE:ALBENDAZOLE,"
+    "FLUCO:FLUCONAZOLE,ACYCLO:ACYCLOVIR,PREDNI:PREDNISOLONE,DEXA:DEXAMETHASONE,SALBU:SALBUTAMOL,"
+    "BUDE:BUDESONIDE,THEO:THEOPHYLLINE";
+const char* const specialities =
+    "GENERAL MEDICINE,GENERAL MEDICINE,PAEDIATRICS,GYNAECOLOGY,ORTHOPAEDICS,CARDIOLOGY,DERMATOLOGY,ENT,"
+    "OPHTHALMOLOGY,DIABETOLOGY,PULMONOLOGY,NEUROLOGY,PSYCHIATRY,GENERAL SURGERY,DENTAL";
+constexpr int doctor_count = 16;
+constexpr int ready_name_count = 24;
+// The shop's ledger accounts, "name:group". Above the delivered chart (codes
+// up to 101) stand the direct expenses and incomes that a purchase's
+// additions and deductions post to, the bank accounts and the petty cash
+// that vouchers pay from and into.
+const char* const house_accounts =
+    "FREIGHT ON PURCHASE:33,CARTAGE AND COOLIE:33,PACKING AND FORWARDING:33,TRANSIT INSURANCE:33,"
+    "DISCOUNT ON PURCHASE:35,SCHEME DISCOUNT RECEIVED:35,EXPIRY CLAIMS RECEIVED:39,"
+    "RATE DIFFERENCE RECEIVED:39,STATE BANK OF INDIA:26,FEDERAL BANK:26,PETTY CASH:27";
+constexpr int group_bank_accounts = 26;
+
 // The helper functions live in the session's own schema and go with it.
 // gen_u(seed, purpose, n) is uniform in [0, 1): 52 bits of an md5 hash.
 const char* const helper_functions = R"sql(
@@ -104,6 +143,77 @@ select p.base + g, p.names[g], '04' || pg_temp.gen_int(80, 99, pg_temp.gen_u(p.s
  order by g
 )sql";
 
+// A master of a code and a name, one row per listed name; the table and
+// column names are filled in from fixed texts of this file.
+const char* const insert_named_rows = R"sql(
+insert into %1 (%2, %3)
+select p.base + g, p.names[g]
+  from (select ?::integer as base, string_to_array(?::text, ',') as names) p,
+       generate_series(1, cardinality(p.names)) g
+ order by g
+)sql";
+
+const char* const insert_doctors = R"sql(
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+                  ?::integer as n_city, string_to_array(?::text, ',') as w_first,
+                  string_to_array(?::text, ',') as w_last, string_to_array(?::text, ',') as specs,
+                  string_to_array(?::text, ',') as areas),
+raw as (
+    select g, 'DR. ' || pg_temp.gen_pick(p.w_first, pg_temp.gen_u(p.seed, 120, g)) || ' '
+              || pg_temp.gen_pick(p.w_last, pg_temp.gen_u(p.seed, 121, g)) as nm
+      from p, generate_series(1, p.n) g),
+named as (select g, nm, row_number() over (partition by nm order by g) as dup from raw)
+insert into doctors (code, name, address, phone, speciality)
+select p.base + g, %1, pg_temp.gen_pick(p.areas, pg_temp.gen_u(p.seed, 122, g)) || ', ' || c.name,
+       '9' || pg_temp.gen_int(400000000, 999999999, pg_temp.gen_u(p.seed, 123, g)),
+       pg_temp.gen_pick(p.specs, pg_temp.gen_u(p.seed, 124, g))
+  from named cross join p
+  join city c on c.code = p.city_base + pg_temp.gen_int(1, p.n_city, pg_temp.gen_u(p.seed, 125, g))
+ order by g
+)sql";
+
+// The cash bill's ready patient names, each with a city and a doctor of
+// those just written.
+const char* const insert_ready_names = R"sql(
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+                  ?::integer as n_city, ?::integer as doctor_base, ?::integer as n_doctor,
+                  string_to_array(?::text, ',') as w_first, string_to_array(?::text, ',') as w_last),
+raw as (
+    select g, pg_temp.gen_pick(p.w_first, pg_temp.gen_u(p.seed, 130, g)) || ' '
+              || pg_temp.gen_pick(p.w_last, pg_temp.gen_u(p.seed, 131, g)) as nm
+      from p, generate_series(1, p.n) g),
+named as (select g, nm, row_number() over (partition by nm order by g) as dup from raw)
+insert into random_tbl (code, name, city, doctor)
+select p.base + g, %1, c.name, d.name
+  from named cross join p
+  join city c on c.code = p.city_base + pg_temp.gen_int(1, p.n_city, pg_temp.gen_u(p.seed, 132, g))
+  join doctors d on d.code = p.doctor_base + pg_temp.gen_int(1, p.n_doctor, pg_temp.gen_u(p.seed, 133, g))
+ order by g
+)sql";
+
+// The shop's own ledger accounts; a bank account carries its account number
+// where a party carries its TIN, and the branch as its address.
+const char* const insert_house_accounts = R"sql(
+with p as (select ?::bigint as seed, ?::integer as base, ?::date as dt1,
+                  string_to_array(?::text, ',') as entries, ?::integer as bank_group,
+                  ?::integer as city_base, ?::integer as n_city, string_to_array(?::text, ',') as areas),
+e as (
+    select g, split_part(p.entries[g], ':', 1) as nm, split_part(p.entries[g], ':', 2)::integer as grp
+      from p, generate_series(1, cardinality(p.entries)) g)
+insert into ledger_acts (code, name, type, tin, op_dt, addr1, city)
+select p.base + g, nm, grp,
+       case when grp = p.bank_group
+            then '6720' || lpad(pg_temp.gen_int(0, 999999999, pg_temp.gen_u(p.seed, 140, g))::text, 10, '0')
+            else '-' end,
+       p.dt1,
+       case when grp = p.bank_group
+            then pg_temp.gen_pick(p.areas, pg_temp.gen_u(p.seed, 141, g)) || ' BRANCH' else '-' end,
+       case when grp = p.bank_group
+            then p.city_base + pg_temp.gen_int(1, p.n_city, pg_temp.gen_u(p.seed, 142, g)) else 0 end
+  from e, p
+ order by g
+)sql";
+
 const char* const insert_manufacturers = R"sql(
 with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
                   ?::integer as n_city, string_to_array(?::text, ',') as w_first,
@@ -134,17 +244,23 @@ with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::int
                   string_to_array(?::text, ',') as s1, string_to_array(?::text, ',') as s2,
                   string_to_array(?::text, ',') as s3, string_to_array(?::text, ',') as forms,
                   string_to_array(?::text, ',') as mg, string_to_array(?::text, ',') as ml,
-                  string_to_array(?::text, ',') as ml_small, string_to_array(?::text, ',') as gm),
+                  string_to_array(?::text, ',') as ml_small, string_to_array(?::text, ',') as gm,
+                  ?::integer as rack_base, ?::integer as n_racks, ?::integer as cat_base,
+                  string_to_array(?::text, ',') as cat_forms, ?::integer as group_base,
+                  string_to_array(?::text, ',') as group_stems),
+raw0 as (
+    select g, pg_temp.gen_pick(p.s1, pg_temp.gen_u(p.seed, 20, g)) as first,
+           pg_temp.gen_pick(p.s2, pg_temp.gen_u(p.seed, 21, g))
+           || pg_temp.gen_pick(p.s3, pg_temp.gen_u(p.seed, 22, g)) as rest
+      from p, generate_series(1, p.n) g),
 raw as (
-    select g,
-           pg_temp.gen_pick(p.s1, pg_temp.gen_u(p.seed, 20, g)) || pg_temp.gen_pick(p.s2, pg_temp.gen_u(p.seed, 21, g))
-           || pg_temp.gen_pick(p.s3, pg_temp.gen_u(p.seed, 22, g)) as stem,
+    select g, first, first || rest as stem,
            pg_temp.gen_pick(p.forms, pg_temp.gen_u(p.seed, 23, g)) as form,
            pg_temp.gen_u(p.seed, 24, g) as u_strength,
            pg_temp.gen_u(p.seed, 25, g) as u_pack
-      from p, generate_series(1, p.n) g),
+      from raw0, p),
 shaped as (
-    select g, stem, form,
+    select g, first, stem, form,
            case when form in ('TAB', 'CAP') then pg_temp.gen_pick(p.mg, u_strength) || 'MG'
                 when form in ('SYP', 'SUSP') then pg_temp.gen_pick(p.ml, u_strength) || 'ML'
                 when form in ('INJ', 'DROPS') then pg_temp.gen_pick(p.ml_small, u_strength) || 'ML'
@@ -165,7 +281,12 @@ select p.base + g, %1, packing,
        (array[1, 5, 10, 10, 20, 25, 50])[1 + floor(pg_temp.gen_u(p.seed, 28, g) * 7)::integer],
        pg_temp.gen_int(0, 5, pg_temp.gen_u(p.seed, 29, g)) * packing,
        pg_temp.gen_int(0, 10, pg_temp.gen_u(p.seed, 30, g)) * packing,
-       0, p.dt1 - pg_temp.gen_int(0, 1500, pg_temp.gen_u(p.seed, 31, g)), 0, 0,
+       coalesce(p.cat_base + array_position(p.cat_forms, form), 0),
+       p.dt1 - pg_temp.gen_int(0, 1500, pg_temp.gen_u(p.seed, 31, g)),
+       -- the cold store is the last rack
+       case when form = 'INJ' then p.rack_base + p.n_racks
+            else p.rack_base + pg_temp.gen_int(1, p.n_racks - 1, pg_temp.gen_u(p.seed, 33, g)) end,
+       coalesce(p.group_base + array_position(p.group_stems, first), 0),
        case when pg_temp.gen_u(p.seed, 32, g) < 0.05 then 1 else 0 end, 0
   from named, p
  order by g
@@ -404,6 +525,20 @@ int list_size(const char* words) { return int(QString::fromLatin1(words).split('
 
 QString with_unique_name(const char* sql) { return QString::fromLatin1(sql).arg(unique_name); }
 
+// One side of a list of "a:b" pairs, as a list of its own.
+QString pair_side(const char* pairs, int side)
+{
+    QStringList out;
+    for (const QString& pair : QString::fromLatin1(pairs).split(',')) out << pair.section(':', side, side);
+    return out.join(',');
+}
+
+// Fixed table and column names only.
+QString named_rows_into(const char* table, const char* key, const char* name)
+{
+    return QString::fromLatin1(insert_named_rows).arg(table, key, name);
+}
+
 class Steps {
 public:
     explicit Steps(Summary& s) : s_(s) {}
@@ -480,6 +615,10 @@ Summary generate_year(Db& db, const Sizes& sz)
         sum.dt2 = year[0].value("dt2").toDate();
         if (sum.dt2 < sum.dt1)
             throw std::invalid_argument("the data file's financial year ends before it starts");
+        sum.last_purchase_day =
+            sz.purchases_until.isValid() ? std::min(sum.dt2, sz.purchases_until) : sum.dt2;
+        if (sum.last_purchase_day < sum.dt1)
+            throw std::invalid_argument("the purchases would end before the financial year starts");
 
         // The running numbers are held until commit, as every save holds them.
         const auto seq = d.rows("select inv_code, vno from sequences for update");
@@ -491,13 +630,35 @@ Summary generate_year(Db& db, const Sizes& sz)
         const int man_base = d.scalar("select coalesce(max(man_code), 0) from manufactures").toInt();
         const int prod_base = d.scalar("select coalesce(max(mcode), 0) from medicines").toInt();
         const int act_base = d.scalar("select coalesce(max(code), 0) from ledger_acts").toInt();
+        const int rack_base = d.scalar("select coalesce(max(code), 0) from rak").toInt();
+        const int cat_base = d.scalar("select coalesce(max(prod_cat_code), 0) from prod_cat").toInt();
+        const int group_base = d.scalar("select coalesce(max(gcode), 0) from generic").toInt();
+        const int doctor_base = d.scalar("select coalesce(max(code), 0) from doctors").toInt();
+        const int ready_base = d.scalar("select coalesce(max(code), 0) from random_tbl").toInt();
         const int sup_base = act_base;
         const int cust_base = act_base + sz.suppliers;
+        // The shop's own accounts follow the parties, so that the parties'
+        // codes are the same whatever accounts the shop keeps.
+        const int house_base = cust_base + sz.customers;
         const int n_city = list_size(city_names);
+        const int n_racks = list_size(rack_names);
 
         steps.run("cities", [&] {
             const int n = d.run_sql(insert_cities, {seed, city_base, split_list(city_names)});
             d.scalar("select setval('city_code_seq', (select max(code) from city))");
+            return n;
+        });
+        steps.run("racks", [&] {
+            return d.run_sql(named_rows_into("rak", "code", "name"), {rack_base, split_list(rack_names)});
+        });
+        steps.run("categories", [&] {
+            return d.run_sql(named_rows_into("prod_cat", "prod_cat_code", "prod_cat_name"),
+                             {cat_base, split_list(category_names)});
+        });
+        steps.run("product groups", [&] {
+            const int n = d.run_sql(named_rows_into("generic", "gcode", "gname"),
+                                    {group_base, pair_side(generic_of_stem, 1)});
+            d.scalar("select setval('generic_gcode_seq', (select max(gcode) from generic))");
             return n;
         });
         sum.manufacturers = steps.run("manufacturers", [&] {
@@ -510,7 +671,9 @@ Summary generate_year(Db& db, const Sizes& sz)
                              {seed, sz.products, prod_base, man_base, sz.manufacturers, sum.dt1,
                               split_list(stem_first), split_list(stem_middle), split_list(stem_last),
                               split_list(forms), split_list(strengths_mg), split_list(strengths_ml),
-                              split_list(strengths_ml_small), split_list(strengths_gm)});
+                              split_list(strengths_ml_small), split_list(strengths_gm), rack_base,
+                              n_racks, cat_base, split_list(category_forms), group_base,
+                              pair_side(generic_of_stem, 0)});
         });
         sum.suppliers = steps.run("suppliers", [&] {
             return d.run_sql(with_unique_name(insert_suppliers),
@@ -537,11 +700,32 @@ Summary generate_year(Db& db, const Sizes& sz)
             });
         }
 
+        steps.run("doctors", [&] {
+            const int n = d.run_sql(with_unique_name(insert_doctors),
+                                    {seed, doctor_count, doctor_base, city_base, n_city,
+                                     split_list(first_names), split_list(last_names),
+                                     split_list(specialities), split_list(areas)});
+            d.scalar("select setval('doctors_code_seq', (select max(code) from doctors))");
+            return n;
+        });
+        steps.run("ready names", [&] {
+            const int n = d.run_sql(with_unique_name(insert_ready_names),
+                                    {seed, ready_name_count, ready_base, city_base, n_city, doctor_base,
+                                     doctor_count, split_list(first_names), split_list(last_names)});
+            d.scalar("select setval('random_tbl_code_seq', (select max(code) from random_tbl))");
+            return n;
+        });
+        steps.run("shop's accounts", [&] {
+            return d.run_sql(insert_house_accounts,
+                             {seed, house_base, sum.dt1, split_list(house_accounts), group_bank_accounts,
+                              city_base, n_city, split_list(areas)});
+        });
+
         if (sz.bills > 0) {
             sum.lines = steps.run("purchase lines", [&] {
                 return d.run_sql(insert_purchase_lines,
                                  {seed, sz.bills, sz.lines_per_bill, vno0, inv0, sup_base, sz.suppliers, prod_base,
-                                  sz.products, sum.dt1, sum.dt2});
+                                  sz.products, sum.dt1, sum.last_purchase_day});
             });
             const int vno_hi = vno0 + sz.bills - 1;
             sum.daybook_rows = steps.run("purchase vouchers", [&] {
@@ -575,8 +759,9 @@ Summary generate_year(Db& db, const Sizes& sz)
 QString content_digest(Db& db)
 {
     // Fixed table names: the tables the generator writes.
-    static const QStringList tables{"city",     "manufactures", "medicines", "ledger_acts",  "reg_cust",
-                                    "cust_med", "sup_det",      "inventory", "daybok",       "outstandings",
+    static const QStringList tables{"city",      "rak",        "prod_cat", "generic",   "doctors",
+                                    "random_tbl", "manufactures", "medicines", "ledger_acts", "reg_cust",
+                                    "cust_med",  "sup_det",    "inventory", "daybok",    "outstandings",
                                     "sequences"};
     QStringList parts;
     for (const QString& t : tables)

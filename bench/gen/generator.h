@@ -1,6 +1,8 @@
-// A realistic pharmacy year for an empty data file: manufacturers, products,
-// suppliers, regular customers and a year of saved purchases with their
-// day-book rows and open supplier bills. Everything is written by set-based
+// A realistic pharmacy year for an empty data file: the shop's own masters
+// (racks, categories, product groups, doctors, ready names, and its expense,
+// income, bank and petty-cash accounts), manufacturers, products, suppliers,
+// regular customers and a year of saved purchases with their day-book rows
+// and open supplier bills. Everything is written by set-based
 // statements from bound parameters, so a full year loads in seconds, and
 // every pseudo-random choice is a hash of (seed, purpose, row number): the
 // same seed gives the same data whatever plan the server picks.
@@ -22,6 +24,9 @@ struct Sizes {
     int bills = 6000;         // purchase bills over the financial year
     int lines_per_bill = 10;  // on average; a bill has 1 to 2n-1 lines
     long long seed = 1;       // 0 or more
+    // The purchases are spread up to this day (invalid: the year's last),
+    // so that a data file of the running year holds no purchase after today.
+    QDate purchases_until;
 
     // Every count multiplied by `factor` (at least 1 of each, 0 stays 0), for
     // quick runs of the benchmarks and the demo data file.
@@ -37,7 +42,8 @@ struct Step {
 };
 
 struct Summary {
-    QDate dt1, dt2;  // the data file's financial year
+    QDate dt1, dt2;          // the data file's financial year
+    QDate last_purchase_day;  // the day the purchases were spread up to
     long long products = 0, manufacturers = 0, suppliers = 0, customers = 0;
     long long bills = 0, lines = 0, daybook_rows = 0;
     long first_vno = 0, last_vno = 0;        // the purchases' voucher numbers

@@ -5,9 +5,11 @@
 #include "startup/server_place.h"
 #include "startup/server_setup.h"
 
+#include <exception>
+
 namespace tarvo {
 
-QString prepare_workstation(const QString& app_path)
+QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
 {
     try {
         Settings settings = Settings::load(app_path);
@@ -17,11 +19,17 @@ QString prepare_workstation(const QString& app_path)
             return {};  // the server runs on another workstation, or is still to be made
         const ServerAccess access = server_access(settings, place.address, QString::number(place.port));
         prepare_server(access);
-        ensure_demo_data_file(access, demo_data_file, demo_super_password(settings));
+        const QString password = demo_super_password(settings);
+        if (make_demo)
+            make_demo(access, demo_data_file, password);
+        else
+            ensure_demo_data_file(access, demo_data_file, password);
     } catch (const ServerError& e) {
         return QString::fromStdString(e.what()) + "\n" + e.output().right(1500);
     } catch (const DbError& e) {
         return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
     }
     return {};
 }

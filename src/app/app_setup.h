@@ -6,15 +6,24 @@
 // file `demo`.
 #pragma once
 
+#include "startup/server_place.h"
+
 #include <QString>
+#include <functional>
 
 namespace tarvo {
 
 // The name of the demo data file made on this workstation's server.
 inline constexpr const char* demo_data_file = "demo";
 
+// Makes the demo data file `name` when the server lacks it.
+using DemoMaker =
+    std::function<void(const ServerAccess& access, const QString& name, const QString& super_password)>;
+
 // Returns an empty text, or what went wrong (for a message box): the start
 // form comes up in any case, so that the user can name another server.
-QString prepare_workstation(const QString& app_path);
+// `make_demo` makes the demo data file; without it the start-up's empty one
+// is made (the program's start), tarvo-setup passes one that fills it.
+QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo = {});
 
 }  // namespace tarvo

@@ -1,15 +1,18 @@
 // tarvo-setup: the first start of a workstation without the start form —
 // what "Create Data Folder" does, for the install command. Creates the data
 // server in the program folder when there is none here, then starts and
-// prepares it and makes the demo data file.
+// prepares it and makes the demo data file, filled with a generated year
+// when it is made now (a demo already there is left as it is).
 #include "app_setup.h"
 
 #include "core/dbserver.h"
 #include "core/settings.h"
+#include "demo.h"
 #include "startup/server_place.h"
 #include "startup/server_setup.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -20,6 +23,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
+    gen::DemoOutcome demo;
     try {
         Settings settings = Settings::load(app_path);
         const ServerPlace place = read_server_place(app_path);
@@ -31,7 +35,10 @@ int main(int argc, char** argv)
             const ServerAccess access = server_access(settings, "localhost", QString::number(place.port));
             std::printf("%s\n", qPrintable(create_data_server(root, access)));
         }
-        const QString problem = prepare_workstation(app_path);
+        const QString problem = prepare_workstation(
+            app_path, [&demo](const ServerAccess& access, const QString& name, const QString& password) {
+                demo = gen::make_demo_data_file(access, name, password, QDate::currentDate());
+            });
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(problem));
             return 1;
@@ -42,6 +49,14 @@ int main(int argc, char** argv)
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
+    }
+    if (demo.made) {
+        const gen::Summary& s = demo.summary;
+        std::printf(
+            "Demo data file \"%s\" made: %lld products, %lld suppliers, %lld regular customers, "
+            "%lld purchases from %s to %s.\n",
+            demo_data_file, s.products, s.suppliers, s.customers, s.bills,
+            qPrintable(s.dt1.toString("dd/MM/yyyy")), qPrintable(s.last_purchase_day.toString("dd/MM/yyyy")));
     }
     std::printf("Data server ready; demo data file \"%s\".\n", demo_data_file);
     return 0;

@@ -37,8 +37,8 @@ void put_bill_paper(SharedState& state, bool knows_8x3)
 
 ReportResult print_bill(SharedState& state, const BillKind& kind, long number)
 {
-    get_default_printer(state);
-    put_bill_paper(state, kind.knows_8x3);
+    const bool preview = !kind.always_printer && preview_mode_checked();
+    ready_printer(state, !preview, [&kind](SharedState& s) { put_bill_paper(s, kind.knows_8x3); });
 
     ReportRun run;
     run.printer_ready = true;
@@ -56,7 +56,6 @@ ReportResult print_bill(SharedState& state, const BillKind& kind, long number)
             name += QString::number(f);
     }
     run.template_name = "invoices/" + name + ".rpt";
-    const bool preview = !kind.always_printer && preview_mode_checked();
     run.output = preview ? ReportOutput::preview : ReportOutput::printer;
     run.window = kind.window;
     run.zoom = 0;

@@ -13,11 +13,12 @@ ReportResult alphabetical_list(SharedState& state, const QString& base, const QS
 {
     state.rpt_path.clear();
     state.rpt_title.clear();
-    get_default_printer(state);
-    set_paper_form_8x12(state);
+    ready_printer(state, false, set_paper_form_8x12);
     state.rpt_title = title;
     const bool draft =
         state.ask("Print to draft printer?", mb_yes_no + mb_default2, confirmation_title) == ans_yes;
+    if (draft)
+        tell_if_no_printer(state);
 
     ReportRun run;
     run.printer_ready = true;
@@ -50,8 +51,7 @@ ReportResult print_ledger_group_list(SharedState& state)
         state.ask("Print to draft printer?", mb_yes_no + mb_default2, confirmation_title) == ans_yes;
     state.rpt_window_options.has_group_tree = false;
     state.rpt_title = "'Alphabetical List Of Ledger Groups.'";
-    get_default_printer(state);
-    set_paper_form_8x12(state);
+    ready_printer(state, draft, set_paper_form_8x12);
 
     ReportRun run;
     run.printer_ready = true;
@@ -68,8 +68,7 @@ ReportResult print_ledger_group_list(SharedState& state)
 
 ReportResult print_stock_by_tax(SharedState& state)
 {
-    get_default_printer(state);
-    set_paper_form_8x12(state);
+    ready_printer(state, false, set_paper_form_8x12);
     state.rpt_window_options.has_group_tree = false;
     state.rpt_path.clear();
     state.rpt_selection.clear();
@@ -77,6 +76,8 @@ ReportResult print_stock_by_tax(SharedState& state)
     const int answer = state.ask("Print To Printer?", mb_yes_no_cancel, confirmation_title);
     if (answer == ans_cancel)
         return ReportResult{};  // the group tree stays off until a report sets it
+    if (answer == ans_yes)
+        tell_if_no_printer(state);
 
     // In the accounted-only view stock reports count only accounted rows.
     if (state.accounted_only != 0)

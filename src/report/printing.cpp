@@ -93,6 +93,22 @@ void get_default_printer(SharedState& state)
     state.paper_form = form_name;
 }
 
+void ready_printer(SharedState& state, bool for_printer, const std::function<void(SharedState&)>& paper)
+{
+    const bool tell = state.tell_missing_printer;
+    state.tell_missing_printer = tell && for_printer;
+    get_default_printer(state);
+    if (paper)
+        paper(state);
+    state.tell_missing_printer = tell;
+}
+
+void tell_if_no_printer(SharedState& state)
+{
+    if (state.printer_name.isEmpty() && state.tell_missing_printer)
+        state.ask("NO PRINTER FOUND. REPORTS WILL NOT OPEN", mb_ok, QString());
+}
+
 void set_paper_form(SharedState& state, PaperForm size)
 {
     // As the spooler did: adding fails quietly when the form is there

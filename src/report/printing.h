@@ -83,8 +83,17 @@ std::unique_ptr<PrintService> install_print_service(std::unique_ptr<PrintService
 std::unique_ptr<PrintService> make_system_print_service();
 
 // Sets `printer_name` to the default printer; without one shows "NO PRINTER
-// FOUND. REPORTS WILL NOT OPEN" and leaves `printer_name` empty.
+// FOUND. REPORTS WILL NOT OPEN" (unless `tell_missing_printer` is off) and
+// leaves `printer_name` empty.
 void get_default_printer(SharedState& state);
+
+// The default printer and the job's paper form on it, for a job that goes to
+// the printer when `for_printer`, else to a preview or a file: only a job for
+// the printer is told that there is none.
+void ready_printer(SharedState& state, bool for_printer, const std::function<void(SharedState&)>& paper = {});
+// After a question sent a job readied for a preview to the printer after all:
+// tells "NO PRINTER FOUND. REPORTS WILL NOT OPEN" when there is none.
+void tell_if_no_printer(SharedState& state);
 
 // Put the form "tarvo" of the routine's size on the printer `printer_name`
 // (set_paper_form_a4 first reads the default printer).

@@ -119,14 +119,8 @@ ReportResult run_report(SharedState& state, const ReportRun& run)
 
     // 1-3: the default printer and the report's paper form on it. Only a
     // job for the printer needs one; a preview or a PDF opens without.
-    if (!run.printer_ready) {
-        const bool tell = state.tell_missing_printer;
-        state.tell_missing_printer = tell && run.output == ReportOutput::printer;
-        get_default_printer(state);
-        if (run.paper)
-            run.paper(state);
-        state.tell_missing_printer = tell;
-    }
+    if (!run.printer_ready)
+        ready_printer(state, run.output == ReportOutput::printer, run.paper);
 
     // 4: the template.
     const QString root = state.app_path + "/reports";

@@ -1,5 +1,17 @@
+#include "demo.h"
 #include "generator.h"
+#include "masters/chart_of_accounts.h"
+#include "masters/doctors.h"
+#include "masters/products.h"
+#include "masters/reg_customers.h"
+#include "startup/server_setup.h"
+#include "stock_in/stock_in_data.h"
 #include "support/test_db.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <functional>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -19,7 +31,10 @@ gen::Sizes tiny(long long seed = 7)
     return s;
 }
 
-long long num(Db& db, const QString& sql) { return db.scalar(sql).toLongLong(); }
+long long num(Db& db, const QString& sql, const QVariantList& values = {})
+{
+    return db.scalar(sql, values).toLongLong();
+}
 
 class GeneratorTest : public DataFileTest {};
 
@@ -93,6 +108,49 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
     EXPECT_EQ(num(db(), "select count(*) from inventory where exp_dt <= vdate or extract(day from exp_dt) <> 1"), 0);
     // Saved lines, not anybody's drafts.
     EXPECT_EQ(num(db(), "select count(*) from inventory where op <> 3 or unsaved <> 0 or modify <> 0"), 0);
+
+    // Products and batches stand on racks, in categories and groups that exist.
+    EXPECT_EQ(num(db(), "select count(*) from medicines m"
+                        " where not exists (select 1 from rak r where r.code = m.rack_id)"
+                        " or (m.category <> 0 and"
+                        "     not exists (select 1 from prod_cat c where c.prod_cat_code = m.category))"
+                        " or (m.med_group <> 0 and"
+                        "     not exists (select 1 from generic g where g.gcode = m.med_group))"),
+              0);
+    EXPECT_EQ(num(db(), "select count(*) from inventory i"
+                        " where not exists (select 1 from rak r where r.code = i.rak_id)"),
+              0);
+    // The masters numbered by the server go on after the rows written: the
+    // user's next city or doctor (tables without a key) gets a code of its own.
+    EXPECT_EQ(num(db(), "select count(*) from (values"
+                        " (pg_sequence_last_value('city_code_seq'), (select max(code) from city)),"
+                        " (pg_sequence_last_value('doctors_code_seq'), (select max(code) from doctors)),"
+                        " (pg_sequence_last_value('generic_gcode_seq'), (select max(gcode) from generic)),"
+                        " (pg_sequence_last_value('random_tbl_code_seq'), (select max(code) from random_tbl))"
+                        ") v(last, top) where last is distinct from top"),
+              0);
+}
+
+TEST_F(GeneratorTest, PurchasesEndOnTheDayAskedFor)
+{
+    gen::Sizes s = tiny();
+    const QDate dt1 = db().scalar("select dt1 from super").toDate();
+    s.purchases_until = dt1.addDays(40);
+    const gen::Summary sum = gen::generate_year(db(), s);
+    EXPECT_EQ(sum.last_purchase_day, s.purchases_until);
+    // Spread up to that day, none after it.
+    for (const char* table : {"inventory", "daybok"}) {
+        const QDate last = db().scalar(QString("select max(vdate) from %1").arg(table)).toDate();
+        EXPECT_LE(last, s.purchases_until) << table;
+        EXPECT_GE(last, s.purchases_until.addDays(-2)) << table;
+    }
+    EXPECT_EQ(num(db(), "select count(distinct vno) from inventory"), 40);
+
+    // A day before the year leaves nothing to spread the purchases over.
+    TestDataFile other;
+    s.purchases_until = dt1.addDays(-1);
+    EXPECT_THROW(gen::generate_year(other.db(), s), std::invalid_argument);
+    EXPECT_EQ(num(other.db(), "select count(*) from medicines"), 0);
 }
 
 TEST_F(GeneratorTest, SameSeedGivesTheSameData)
@@ -119,6 +177,130 @@ TEST_F(GeneratorTest, RefusesAFilledDataFileAndLeavesItAsItWas)
     gen::Sizes bad = tiny();
     bad.lines_per_bill = 0;
     EXPECT_FALSE(bad.problem().isEmpty());
+}
+
+// ---- The demo data file the install makes ----
+
+// The harness server as the install sees its own: the program's role is a
+// superuser, and `postgres` stands in for the maintenance database.
+ServerAccess harness_access()
+{
+    const ConnParams p = server_params();
+    ServerAccess a;
+    a.host = p.host;
+    a.port = p.port;
+    a.admin_role = a.program_role = p.user;
+    a.admin_password = a.program_password = p.password;
+    a.maintenance_db = "postgres";
+    return a;
+}
+
+// A demo data file of this test's own name, dropped at its end. No super
+// password is given, so that no server role is made for its super user.
+class DemoFileTest : public ::testing::Test {
+protected:
+    ~DemoFileTest() override
+    {
+        try {
+            Db::open(access.as_program(access.maintenance_db))
+                .run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "demo data file left behind: " << e.what();
+        }
+    }
+    bool exists()
+    {
+        return Db::open(access.as_program(access.maintenance_db))
+            .scalar("select 1 from pg_database where datname = ?", {name})
+            .isValid();
+    }
+
+    ServerAccess access = harness_access();
+    QString name = QString("demo_%1_%2")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(QRandomGenerator::global()->bounded(1000000));
+    QDate today = QDate::currentDate();
+};
+
+// Rows beyond the placeholders every data file starts with (code 0).
+long long real_rows(const std::vector<masters::ListEntry>& list)
+{
+    return std::count_if(list.begin(), list.end(), [](const masters::ListEntry& e) { return e.key > 0; });
+}
+long long real_rows(const std::vector<stock_in::ListEntry>& list)
+{
+    return std::count_if(list.begin(), list.end(), [](const stock_in::ListEntry& e) { return e.code > 0; });
+}
+
+TEST_F(DemoFileTest, MadeOnceWithRowsInEveryListTheScreensRead)
+{
+    const gen::DemoOutcome made = gen::make_demo_data_file(access, name, QString(), today);
+    ASSERT_TRUE(made.made);
+    Db demo = Db::open(access.as_program(name));
+    EXPECT_EQ(demo.scalar("select co_name from super").toString(), "DEMO MEDICALS");
+
+    // The lists as the screens read them.
+    const std::vector<std::pair<const char*, std::function<long long(Db&)>>> lists{
+        {"purchase: suppliers", [](Db& d) { return real_rows(stock_in::list_suppliers(d)); }},
+        {"purchase: additions and deductions",
+         [](Db& d) { return real_rows(stock_in::list_panel_accounts(d)); }},
+        {"purchase: manufacturers", [](Db& d) { return real_rows(stock_in::list_manufacturers(d)); }},
+        {"purchase: racks", [](Db& d) { return real_rows(stock_in::list_racks(d)); }},
+        {"product: categories", [](Db& d) { return real_rows(masters::category_entries(d)); }},
+        {"product: racks", [](Db& d) { return real_rows(masters::rack_entries(d)); }},
+        {"product: product groups", [](Db& d) { return real_rows(masters::group_entries(d)); }},
+        {"regular customer: customers", [](Db& d) { return real_rows(masters::customer_selection(d)); }},
+        {"regular customer: cities", [](Db& d) { return real_rows(masters::customer_city_entries(d)); }},
+        {"regular customer: doctors", [](Db& d) { return real_rows(masters::doctor_entries(d)); }},
+    };
+    for (const auto& [list, read] : lists) EXPECT_GT(read(demo), 0) << list;
+
+    // Three typed letters find products in the purchase's product field.
+    for (const char* typed : {"PAR", "amo", "Cet"})
+        EXPECT_FALSE(stock_in::list_matching_products(demo, typed, 0).empty()) << typed;
+
+    // The additions' expense accounts and the deductions' income accounts,
+    // and a cash or bank account for the vouchers beside the delivered cash.
+    for (const char* kind : {"Income", "Expense"})
+        EXPECT_GT(num(demo,
+                      "select count(*) from ledger_acts a join ledger_grps g on g.code = a.type"
+                      " where a.code > ? and g.p_type = ?",
+                      {masters::default_account_max, kind}),
+                  0)
+            << kind;
+    EXPECT_GT(num(demo,
+                  "select count(*) from ledger_acts a join ledger_grps g on g.code = a.type"
+                  " where a.code > ? and g.parent in (?, ?)",
+                  {masters::system_account_max, masters::group_cash, masters::group_bank}),
+              0);
+
+    // Of the running year, nothing bought after today.
+    EXPECT_EQ(num(demo, "select count(*) from inventory where vdate > ?", {today}), 0);
+    EXPECT_EQ(num(demo, "select count(*) from daybok d, super s where d.vdate not between s.dt1 and s.dt2"),
+              0);
+
+    // Made again: the demo is there, so nothing is made or written.
+    const QString digest = gen::content_digest(demo);
+    EXPECT_FALSE(gen::make_demo_data_file(access, name, QString(), today).made);
+    EXPECT_EQ(gen::content_digest(demo), digest);
+}
+
+TEST_F(DemoFileTest, OnlyADemoMadeNowIsFilled)
+{
+    // A fill that fails takes its new file with it, so the next run makes
+    // and fills the demo instead of finding an empty one.
+    const QDate before_the_year = today.addYears(-1);
+    EXPECT_THROW(gen::make_demo_data_file(access, name, QString(), before_the_year), std::invalid_argument);
+    EXPECT_FALSE(exists());
+
+    // A demo already there, as an earlier install or the program's start
+    // made it, is never filled: the user may have begun working in it.
+    ASSERT_TRUE(ensure_demo_data_file(access, name, QString()));
+    EXPECT_FALSE(gen::make_demo_data_file(access, name, QString(), today).made);
+    Db demo = Db::open(access.as_program(name));
+    EXPECT_EQ(num(demo, "select (select count(*) from medicines) + (select count(*) from rak where code > 0)"
+                        " + (select count(*) from ledger_acts where code > 101)"),
+              0);
 }
 
 }  // namespace

@@ -776,34 +776,6 @@ TEST(WebWindow, ControlsAndCaptions)
     EXPECT_FALSE(b.timTimer->isActive()) << "not busy: the timer switches itself off";
 }
 
-// ---- Screenshot for the documentation (run by hand under Xvfb) ----
-
-TEST_F(MainWindowTest, DISABLED_Screenshot)
-{
-    const QString out = qEnvironmentVariable("TARVO_SCREENSHOT");
-    if (out.isEmpty())
-        GTEST_SKIP() << "set TARVO_SCREENSHOT to the picture's path";
-    state.company_name = "CITY PHARMA";
-    state.fin_yr_start = QDate(2024, 4, 1);
-    state.fin_yr_end = QDate(2025, 3, 31);
-    if (qEnvironmentVariableIsSet("TARVO_SCREENSHOT_SUPER")) {
-        state.user_name = "admin";
-    } else {
-        state.cur_user_id = 5;
-        state.user_name = "clerk";
-    }
-    auto w = open_window();
-    w->Label1->setText("12");
-    w->move(0, 0);
-    w->resize(1024, 740);
-    w->show();
-    QTest::qWait(1500);
-    QProcess import;
-    import.start("import", {"-window", "root", "-crop", "1024x740+0+0", out});
-    ASSERT_TRUE(import.waitForFinished(30000));
-    EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-}
-
 TEST(MainWindow, ShowsChildFormsOnceAtTheTopLeft)
 {
     SharedState state;

@@ -6,14 +6,15 @@ namespace tarvo::masters {
 
 ReportResult print_master_list(SharedState& state, const MasterListPrint& p)
 {
-    get_default_printer(state);
-    if (p.paper == ListPaper::six_by_twelve)
-        set_paper_form_6x12(state);
-    else
-        set_paper_form_8x12(state);
     const bool screen = p.mode == ListDisplay::screen;
-    if (screen && p.screen_on_a4)
-        set_paper_form_a4(state);
+    ready_printer(state, p.mode == ListDisplay::draft_print, [&p, screen](SharedState& s) {
+        if (p.paper == ListPaper::six_by_twelve)
+            set_paper_form_6x12(s);
+        else
+            set_paper_form_8x12(s);
+        if (screen && p.screen_on_a4)
+            set_paper_form_a4(s);
+    });
     state.rpt_title = p.heading;
     state.rpt_selection = p.selection;
     state.rpt_window_options.has_group_tree = p.group_tree;

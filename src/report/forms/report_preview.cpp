@@ -246,7 +246,13 @@ bool open_report_preview(SharedState& state, const PreviewRequest& req)
         QMdiSubWindow* sub = m->mdi()->addSubWindow(preview);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(req.title);
-        sub->setGeometry(req.window);
+        // The report's own place and size, kept inside the desk: the page
+        // scrolls within the preview rather than the preview off the desk.
+        QRect place = req.window;
+        const QSize room = m->mdi()->viewport()->size();
+        if (m->desk_widget()->isVisible() && room.width() > 0 && room.height() > 0)
+            place.setSize(place.size().boundedTo(room - QSize(place.x(), place.y())));
+        sub->setGeometry(place);
         sub->show();
         m->mdi()->setActiveSubWindow(sub);
     } else {

@@ -35,7 +35,9 @@ frmLogin::frmLogin(SharedState& state, StartupHooks hooks, QWidget* parent)
     Shape1->setAutoFillBackground(true);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel("&User Name:", this), 0, 0);
+    auto* user_label = new QLabel("&User Name:", this);
+    user_label->setBuddy(List1);
+    grid->addWidget(user_label, 0, 0);
     grid->addWidget(List1, 0, 1, 1, 2);
     auto* pw_label = new QLabel("&Password:", this);
     pw_label->setBuddy(txtPassword);

@@ -1,0 +1,40 @@
+#include "demo.h"
+
+#include "core/db.h"
+#include "startup/server_setup.h"
+
+namespace tarvo::gen {
+
+Sizes demo_sizes(const QDate& today)
+{
+    Sizes s = Sizes{}.scaled(0.15);
+    s.seed = 1;
+    // The demo is of the running year: what lies after today has not
+    // been bought yet.
+    s.purchases_until = today;
+    return s;
+}
+
+DemoOutcome make_demo_data_file(const ServerAccess& access, const QString& name,
+                                const QString& super_password, const QDate& today)
+{
+    DemoOutcome out;
+    if (!ensure_demo_data_file(access, name, super_password))
+        return out;
+    try {
+        Db demo = Db::open(access.as_program(name));
+        out.summary = generate_year(demo, demo_sizes(today));
+    } catch (...) {
+        try {
+            Db maintenance = Db::open(access.as_program(access.maintenance_db));
+            maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+        } catch (...) {
+            // the fill's own failure is the one to report
+        }
+        throw;
+    }
+    out.made = true;
+    return out;
+}
+
+}  // namespace tarvo::gen

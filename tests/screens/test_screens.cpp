@@ -1,0 +1,298 @@
+// The screens as a user meets them on a 1366 x 768 workstation: every screen
+// a menu opens, in the real main window with every subsystem's menus, on a
+// data file filled by the generator. And, on demand, the documentation's
+// screenshots of the main screens (tools/screenshots.sh).
+#include "demo.h"
+#include "generator.h"
+#include "main_window/forms/mdiform1.h"
+#include "main_window_menus.h"
+#include "screen_kit/screen_fit.h"
+#include "startup/forms/frmlogin.h"
+#include "startup/forms/welcome.h"
+#include "support/test_db.h"
+#include "users/main_menu.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <set>
+
+using namespace tarvo;
+using tarvo::test::DataFileTest;
+
+namespace {
+
+// Commands that end or lock the session rather than open a screen.
+const std::set<QString> not_screens = {"mnu_ext", "mnu_lock"};
+// The entry screens, maximised whenever they come forward.
+const std::set<QString> maximised_screens = {"mmpur", "mnu_del_note"};
+
+// What a user would see wrong on a screen: a label showing a literal "&",
+// a control of a fixed-place screen lying outside it.
+QStringList faults_on(QWidget* form)
+{
+    QStringList faults;
+    for (QLabel* l : form->findChildren<QLabel*>()) {
+        if (l->isVisibleTo(form) && !access_key(l->text()).isNull() && !l->buddy())
+            faults << "label shows a literal &: " + l->text();
+    }
+    if (!form->layout()) {
+        const QRect inside = form->rect();
+        for (QWidget* c : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c->isVisibleTo(form) && !c->isWindow() && !inside.contains(c->geometry()))
+                faults << QString("%1 lies outside the screen").arg(c->objectName());
+        }
+    }
+    return faults;
+}
+
+class ScreensTest : public DataFileTest {
+protected:
+    ScreensTest()
+    {
+        // The program folder: the start-up scripts and the report templates.
+        const QDir source(TARVO_SOURCE_DIR);
+        QDir().mkpath(app.filePath("8.3R"));
+        for (int n = 1; n <= 9; ++n) {
+            const QString name = QString::number(n) + "r.txt";
+            QFile::copy(source.filePath("app/8.3R/" + name), app.filePath("8.3R/" + name));
+        }
+        QFile::link(source.filePath("reports"), app.filePath("reports"));
+        state.app_path = app.path();
+        QStandardPaths::setTestModeEnabled(true);
+        msg.set_lenient(true);
+        // A modal box a screen opens (a printer choice, a question of its
+        // own) is closed as a user would close it.
+        connect_closer();
+    }
+    ~ScreensTest() override { QStandardPaths::setTestModeEnabled(false); }
+
+    void connect_closer()
+    {
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activeModalWidget())
+                m->close();
+        });
+        closer.start();
+    }
+
+    // A small generated year, logged on as the super user, and the main
+    // window as the log-on opens it.
+    std::unique_ptr<MDIForm1> open_desk()
+    {
+        gen::Sizes sizes = gen::demo_sizes(QDate::currentDate()).scaled(0.2);
+        const gen::Summary year = gen::generate_year(db(), sizes);
+        state.fin_yr_start = year.dt1;
+        state.fin_yr_end = year.dt2;
+        state.company_name = "DEMO MEDICALS";
+        state.cur_user_id = 1;
+        state.user_name = "ADMIN";
+        auto w = std::make_unique<MDIForm1>(state);
+        w->Timer2->stop();
+        register_main_window_menus(*w, state);
+        w->fill_screen();
+        QApplication::processEvents();
+        return w;
+    }
+
+    static QList<QMdiSubWindow*> frames(const MDIForm1& w) { return w.mdi()->subWindowList(); }
+
+    static void clear_desk(MDIForm1& w)
+    {
+        for (QMdiSubWindow* sw : frames(w)) {
+            sw->setAttribute(Qt::WA_DeleteOnClose);
+            sw->close();
+        }
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != &w && top->isVisible() && !qobject_cast<QMenu*>(top))
+                top->close();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir app;
+    QTimer closer;
+};
+
+TEST_F(ScreensTest, EveryScreenAMenuOpensIsWholeInsideTheMainWindow)
+{
+    auto w = open_desk();
+    const QRect screen = w->screen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1366, 768));
+    EXPECT_EQ(w->geometry(), screen) << "the main window fills the screen";
+
+    int opened = 0;
+    for (const MenuEntry& m : main_menu()) {
+        if (m.has_children || not_screens.count(m.name))
+            continue;
+        clear_desk(*w);
+        if (!w->run_menu(m.name))
+            continue;
+        QApplication::processEvents();
+        const auto shown = frames(*w);
+        for (QMdiSubWindow* sw : shown) {
+            QWidget* form = sw->widget();
+            ASSERT_NE(form, nullptr) << m.name.toStdString() << ": an empty frame on the desk";
+            ++opened;
+            const std::string what = m.name.toStdString() + " (" + form->objectName().toStdString() + ")";
+            EXPECT_FALSE(sw->isMinimized() || sw->isShaded()) << what;
+            if (maximised_screens.count(m.name)) {
+                EXPECT_TRUE(sw->isMaximized()) << what;
+            } else if (!sw->isMaximized()) {
+                const QSize working = working_size(form);
+                EXPECT_GE(form->width(), working.width()) << what;
+                EXPECT_GE(form->height(), working.height()) << what;
+            }
+            // Inside the desk, or the desk scrolls to what lies beyond it.
+            const QRect room = w->mdi()->viewport()->rect();
+            const QRect frame = sw->geometry();
+            EXPECT_GE(frame.left(), 0) << what;
+            EXPECT_GE(frame.top(), 0) << what;
+            if (frame.right() > room.right()) {
+                EXPECT_TRUE(w->mdi()->horizontalScrollBar()->isVisible()) << what << " is cut off at the right";
+            }
+            if (frame.bottom() > room.bottom()) {
+                EXPECT_TRUE(w->mdi()->verticalScrollBar()->isVisible()) << what << " is cut off at the bottom";
+            }
+            for (const QString& f : faults_on(form)) ADD_FAILURE() << what << ": " << f.toStdString();
+        }
+    }
+    clear_desk(*w);
+    // Every master, user, stock-in and list screen of today's menus.
+    EXPECT_GE(opened, 30);
+}
+
+TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
+{
+    auto w = open_desk();
+    ASSERT_TRUE(w->run_menu("mmpur"));
+    QApplication::processEvents();
+    ASSERT_EQ(frames(*w).size(), 1);
+    QWidget* purchase = frames(*w)[0]->widget();
+    auto* supplier = purchase->findChild<QComboBox*>("combo_accounts");
+    ASSERT_NE(supplier, nullptr);
+    QApplication::setActiveWindow(w.get());
+    supplier->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), supplier);
+
+    // Alt+S presses "&SAVE" and opens no menu.
+    QAbstractButton* save = nullptr;
+    for (QAbstractButton* b : purchase->findChildren<QAbstractButton*>())
+        if (b->text() == "&SAVE")
+            save = b;
+    ASSERT_NE(save, nullptr);
+    int pressed = 0;
+    QObject::connect(save, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the System menu opened";
+    EXPECT_EQ(pressed, 1) << "SAVE was not pressed";
+
+    // Alt+3 moves to the box of the label "&3", shown with its underline.
+    QLabel* three = nullptr;
+    for (QLabel* l : purchase->findChildren<QLabel*>())
+        if (l->text() == "&3")
+            three = l;
+    ASSERT_NE(three, nullptr);
+    ASSERT_NE(three->buddy(), nullptr);
+    supplier->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), three->buddy());
+
+    // A key no screen claims still opens its menu: Alt+V, "Vouchers".
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_NE(popup, nullptr);
+    if (popup)
+        popup->close();
+    clear_desk(*w);
+}
+
+TEST_F(ScreensTest, AScreenThatGoesAwayTakesItsFrameWithIt)
+{
+    auto w = open_desk();
+    auto* form = new QLabel("gone");
+    w->show_child(form);
+    ASSERT_EQ(frames(*w).size(), 1);
+    delete form;
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frames(*w).isEmpty());
+}
+
+// ---- Screenshots for the documentation ----
+
+void save_shot(QWidget* w, const QString& dir, const QString& name)
+{
+    QApplication::processEvents();
+    QTest::qWait(50);
+    const QPixmap shot = w->grab();
+    EXPECT_TRUE(shot.save(QDir(dir).filePath(name + ".png"))) << name.toStdString();
+}
+
+TEST_F(ScreensTest, DISABLED_WriteScreenshots)
+{
+    const QString dir = qEnvironmentVariable("TARVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set TARVO_SCREENSHOT_DIR to the folder for the pictures";
+    QDir().mkpath(dir);
+
+    StartupHooks hooks;
+    hooks.end_program = [] {};
+    hooks.open_main_window = [] {};
+    {
+        welcome start(state, hooks);
+        start.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        start.show();
+        save_shot(&start, dir, "start_form");
+    }
+    {
+        state.sel_datafile = file.name();
+        frmLogin logon(state, hooks);
+        logon.List1->addItem("ADMIN");  // its list as the log-on reads it from the data file
+        logon.List1->setCurrentRow(0);
+        logon.show();
+        save_shot(&logon, dir, "log_on");
+    }
+
+    auto w = open_desk();
+    w->Label1->setText("12");
+    save_shot(w.get(), dir, "main_window");
+    const std::pair<const char*, const char*> screens[] = {
+        {"mnu_prod_add", "product_master"}, {"mmpur", "purchase"},         {"mnu_del_note", "delivery_note"},
+        {"mnu_con_DC", "conversion"},       {"mnu_usr_add", "users"},       {"mnu_usr_per", "permissions"},
+        {"mnu_cit_list", "report_preview"},
+    };
+    for (const auto& [menu, name] : screens) {
+        clear_desk(*w);
+        msg.clear();
+        msg.expect("Print to draft printer?", ans_no);  // the list on the screen
+        if (!w->run_menu(menu)) {
+            ADD_FAILURE() << menu << " cannot be run";
+            continue;
+        }
+        save_shot(w.get(), dir, name);
+    }
+    clear_desk(*w);
+}
+
+}  // namespace
