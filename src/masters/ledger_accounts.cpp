@@ -326,10 +326,24 @@ std::optional<Refusal> account_delete_refusal(Db& db, long long code)
                 .isValid())
             return Refusal{ledger_account_text::transactions_exist, r.title, mb_critical, "account"};
     }
+    if (account_holds_money(db, code))
+        return Refusal{ledger_account_text::transactions_exist, text::title_regret, mb_critical, "account"};
     return std::nullopt;
 }
 
 }  // namespace
+
+bool account_holds_money(Db& db, long long code)
+{
+    return db
+        .scalar(
+            "select 1 from ledger_acts where code = ?"
+            " and (coalesce(opbal, 0) <> 0 or coalesce(clos_bal, 0) <> 0"
+            " or coalesce(un_opbal, 0) <> 0 or coalesce(un_clos_bal, 0) <> 0)"
+            " union all select 1 from outstandings where party_act = ? limit 1",
+            {code, code})
+        .isValid();
+}
 
 std::optional<AccountRow> load_account(Db& db, long long code)
 {
@@ -431,9 +445,10 @@ SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const Ac
             throw DbError("02000", "the ledger account is gone");
         // The default accounts keep the name and group the postings know them by.
         const bool is_default = *code <= default_account_max;
-        const QString name = (is_default ? old.text("name") : in.name).trimmed().toUpper();
-        const std::optional<long long> type =
-            is_default ? std::optional<long long>(old.integer("type")) : in.type;
+        const QString old_name = old.text("name").trimmed().toUpper();
+        const long long old_type = old.integer("type");
+        const QString name = is_default ? old_name : in.name.trimmed().toUpper();
+        const std::optional<long long> type = is_default ? std::optional<long long>(old_type) : in.type;
 
         if (account_name_taken(d, name, *code))
             throw RefusedInTransaction{
@@ -442,6 +457,17 @@ SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const Ac
             throw RefusedInTransaction{invalid_data("account")};
         if (!type)
             throw RefusedInTransaction{invalid_data("type")};
+        // The customer screen renames and moves the customer and its
+        // account together; changed here, the next customer SAVE would
+        // put the old name back.
+        if (!is_default && d.scalar("select 1 from reg_cust where code = ?", {*code}).isValid()) {
+            if (name != old_name)
+                throw RefusedInTransaction{Refusal{ledger_account_text::customer_account, text::title_regret,
+                                                   mb_information, "name"}};
+            if (*type != old_type)
+                throw RefusedInTransaction{Refusal{ledger_account_text::customer_account, text::title_regret,
+                                                   mb_information, "type"}};
+        }
         const auto group = load_group(d, *type);
         if (*type == 0 || (!group && !is_default))
             throw RefusedInTransaction{Refusal{ledger_account_text::group_error + support_telephone,
