@@ -98,8 +98,15 @@ void lock_customers(Db& d)
     lock_master_table(d, reg_cust_table);
 }
 
+// A customer lists a product once (the data file's key): a product another
+// workstation listed meanwhile stops the save with a word on it, the
+// customer's list to be chosen again.
 void insert_product(Db& d, long long customer, const CustProduct& p)
 {
+    if (d.scalar("select 1 from cust_med where reg_cust_code = ? and mcode = ?", {customer, p.mcode})
+            .isValid())
+        throw RefusedInTransaction{refusal(reg_cust_text::already_added + " : " + p.name,
+                                           text::title_duplicate, mb_information, "product")};
     d.run_sql("insert into cust_med (reg_cust_code, mcode, qty, day) values (?, ?, ?, ?)",
               {customer, p.mcode, p.qty.trimmed().toLongLong(), p.day.trimmed().toInt()});
 }

@@ -305,15 +305,36 @@ TEST_F(RegularCustomer, AccountScreenLeavesNameAndGroupToTheCustomerScreen)
     EXPECT_EQ(column("select name from reg_cust where code = ?", {code}).toString(), "RAVI KUMAR");
 }
 
+// Two workstations editing one customer each add the same product: the
+// first is written, the second is told and writes nothing, and the
+// customer lists the product once.
+TEST_F(RegularCustomer, ProductAddedOnTwoWorkstationsIsListedOnce)
+{
+    const long long a = add_product("ASPIRIN", "10", add_man("CIPLA", "CIP"));
+    const long long code = add_regular_customer(db(), input("RAVI"), {}).key;
+    Db other = file.open_another();
+    ASSERT_TRUE(modify_regular_customer(other, code, input("RAVI"), {line(a, "2", "5")}).ok());
+    const SaveResult second = modify_regular_customer(db(), code, input("RAVI K"), {line(a, "3", "9")});
+    ASSERT_EQ(second.kind, SaveResult::refused);
+    EXPECT_EQ(second.refusal.text, "THIS MEDICINE ALREADY ADDED  IN THE LIST : ASPIRIN");
+    EXPECT_EQ(second.refusal.title, "TARVO : DUPLICATE DATA");
+    EXPECT_EQ(second.refusal.field, "product");
+    EXPECT_EQ(count("select count(*) from cust_med where reg_cust_code = ?", {code}), 1);
+    EXPECT_EQ(count("select qty from cust_med where reg_cust_code = ?", {code}), 2);
+    EXPECT_EQ(column("select name from reg_cust where code = ?", {code}).toString(), "RAVI");
+}
+
 // A customer, its account and its products are written in one transaction:
 // a product row the data file refuses leaves neither the customer nor its
 // account behind.
 TEST_F(RegularCustomer, FailedProductRowLeavesNothingBehind)
 {
-    const long long a = add_product("ASPIRIN", "10", add_man("CIPLA", "CIP"));
+    const long long man = add_man("CIPLA", "CIP");
+    const long long a = add_product("ASPIRIN", "10", man);
+    const long long b = add_product("BRUFEN", "10", man);
     db().run_sql("alter table cust_med add constraint test_small_qty check (qty < 100)");
     const int accounts = count("select count(*) from ledger_acts");
-    const SaveResult r = add_regular_customer(db(), input("RAVI"), {line(a, "1", "5"), line(a, "500", "5")});
+    const SaveResult r = add_regular_customer(db(), input("RAVI"), {line(a, "1", "5"), line(b, "500", "5")});
     EXPECT_EQ(r.kind, SaveResult::failed);
     EXPECT_EQ(count("select count(*) from ledger_acts"), accounts);
     EXPECT_EQ(count("select count(*) from reg_cust"), 0);
