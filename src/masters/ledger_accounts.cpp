@@ -50,7 +50,9 @@ AccountLayout account_layout(const GroupRow& g)
 const std::vector<AccountBox>& account_boxes()
 {
     // Limits are the boxes' own; where a help text names another number it
-    // is shown as written and the box's limit governs.
+    // is shown as written and the box's limit governs. Enter visits the boxes
+    // in this order: the address column (address, pin, phone, e-mail) down
+    // to its end, then the party's column beside it.
     static const std::vector<AccountBox> boxes{
         {"addr1",
          {"Text5", "addr1", 50, "Type address.'CAPSLOCK' need not be used. Max len - 50"},
@@ -76,17 +78,17 @@ const std::vector<AccountBox>& account_boxes()
          {"Text10", "ph", 50, " Type phone no. Max len - 50 ."},
          "Phone",
          true},
-        {"fax",
-         {"Text13", "fax", 50, "Type fax no. Max Len - 50 "},
-         "Fax No.",
-         {"Text13", "fax", 50, "Type fax no. Max len - 50."},
-         "Fax No."},
         {"e_mail",
          {"Text19", "e_mail", 50, "Type e - mail address. Max len - 50 "},
          "e - mail",
          {"Text19", "e_mail", 50, " Type e-mail ID. Max len-50 "},
          "e - mail",
          true},
+        {"fax",
+         {"Text13", "fax", 50, "Type fax no. Max Len - 50 "},
+         "Fax No.",
+         {"Text13", "fax", 50, "Type fax no. Max len - 50."},
+         "Fax No."},
         {"tin", {"Text2", "tin", 25, QString()}, "T.I.N.", {"Text2", "tin", 25, QString()}, "T.I.N.", true},
         {"cst",
          {"Text3", "cst", 20, "Type Central Sales Tax No. ( C.S.T. NO.) of firm. Max Len - 15"},
@@ -293,6 +295,39 @@ std::optional<Refusal> amounts_refusal(const AccountInput& in)
     return std::nullopt;
 }
 
+// The detail columns as the group shows them, on both screens: a box the
+// group hides stores "-" and a hidden number 0, whatever was typed before
+// the group was chosen, since no screen would show it; the discount is kept
+// whatever the group. An add leaves empty boxes and numbers not above 0 to
+// the table's defaults; a change stores an emptied box as empty.
+QVariantMap detail_values(const AccountInput& in, AccountLayout layout, bool adding)
+{
+    QVariantMap v;
+    for (const AccountBox& b : account_boxes()) {
+        const bool shown = box_shown(b, layout) || b.column == "disc";
+        const QString t = in.boxes.value(b.column).trimmed();
+        if (b.amount) {
+            // The discount is never below 0.
+            const Money m = shown ? typed_amount(t) : Money{};
+            if (m > Money{})
+                v.insert(b.column, m.to_variant());
+            else if (!adding)
+                v.insert(b.column, (b.column == "disc" ? Money{} : m).to_variant());
+        } else if (!shown) {
+            v.insert(b.column, QString("-"));
+        } else if (!adding || !t.isEmpty()) {
+            v.insert(b.column, t);
+        }
+    }
+    const QString state = in.state.trimmed();
+    if (!address_shown(layout))
+        v.insert("state", QString("-"));
+    else if (!adding || !state.isEmpty())
+        v.insert("state", state);
+    v.insert("city", address_shown(layout) && in.city ? *in.city : 0);
+    return v;
+}
+
 bool account_name_taken(Db& db, const QString& name, std::optional<long long> except)
 {
     return value_taken(db, ledger_acts_table, "name", name.trimmed().toUpper(), except);
@@ -409,22 +444,7 @@ SaveResult add_ledger_account(Db& db, const AccountInput& in)
             {"un_clos_bal", un_opbal.to_variant()},
             {"stop_billing", 0},
         };
-        // Texts typed into boxes that the group hides are kept as typed;
-        // empty ones are left to the table's defaults.
-        for (const AccountBox& b : account_boxes()) {
-            const QString t = in.boxes.value(b.column).trimmed();
-            if (b.amount) {
-                const Money m = typed_amount(t);
-                if (m > Money{})
-                    v.insert(b.column, m.to_variant());
-            } else if (!t.isEmpty()) {
-                v.insert(b.column, t);
-            }
-        }
-        const AccountLayout layout = account_layout(*group);
-        v.insert("city", address_shown(layout) && in.city ? *in.city : 0);
-        if (!in.state.trimmed().isEmpty())
-            v.insert("state", in.state.trimmed());
+        v.insert(detail_values(in, account_layout(*group), true));
         return v;
     };
     return add_master_row(db, ledger_acts_table, checks, values);
@@ -475,21 +495,7 @@ SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const Ac
         const AccountLayout layout = group ? account_layout(*group) : AccountLayout::plain;
 
         QVariantMap v{{"name", name}, {"type", *type}};
-        // Hidden boxes are stored as "-" and hidden numbers as 0.
-        for (const AccountBox& b : account_boxes()) {
-            const bool shown = box_shown(b, layout);
-            const QString t = in.boxes.value(b.column).trimmed();
-            if (b.column == "disc") {
-                const Money m = typed_amount(t);
-                v.insert(b.column, (m > Money{} ? m : Money{}).to_variant());
-            } else if (b.amount) {
-                v.insert(b.column, (shown ? typed_amount(t) : Money{}).to_variant());
-            } else {
-                v.insert(b.column, shown ? t : QString("-"));
-            }
-        }
-        v.insert("state", address_shown(layout) ? in.state.trimmed() : QString("-"));
-        v.insert("city", address_shown(layout) && in.city ? *in.city : 0);
+        v.insert(detail_values(in, layout, false));
         v.insert("stop_billing", layout == AccountLayout::party && in.stop_billing ? 1 : 0);
         update_row(d, ledger_acts_table, *code, v);
 

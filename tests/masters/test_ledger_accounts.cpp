@@ -122,8 +122,8 @@ TEST_F(LedgerAccounts, OpeningBalanceChangeMovesTheClosingBalance)
     EXPECT_EQ(column("select name from ledger_acts where code = ?", {code}).toString(), "ABC TRADERS");
 }
 
-// What the add screen stores: details as typed (empty ones left "-"), the
-// city only where the group shows it, numbers only above 0.
+// What the add screen stores: details as typed (empty ones left "-"), only
+// where the group shows them, numbers only above 0.
 TEST_F(LedgerAccounts, AddStoresDetailsAsTheGroupShowsThem)
 {
     const long long town = add_city("THRISSUR");
@@ -146,15 +146,20 @@ TEST_F(LedgerAccounts, AddStoresDetailsAsTheGroupShowsThem)
     EXPECT_EQ(row["stop_billing"].toInt(), 0);
     EXPECT_EQ(row["type"].toLongLong(), group_suppliers);
 
-    // Indirect expenses show no details: a city chosen before is not kept,
-    // a text typed before the group was chosen is.
+    // Indirect expenses show no details: what was typed or chosen before
+    // the group was chosen is stored as the modify screen stores a hidden
+    // box, "-" or 0, never where no screen shows it.
     AccountInput plain = account("Water Charges", 34);
-    plain.boxes = {{"addr1", "Typed Earlier"}};
+    plain.boxes = {
+        {"addr1", "Typed Earlier"}, {"tin", "32070"}, {"licence1", "DL-1"}, {"credit_lmt_days", "30"}};
+    plain.state = "Kerala";
     plain.city = town;
     const long long w = add(plain);
     row = db().rows("select * from ledger_acts where code = ?", {w}).at(0);
     EXPECT_EQ(row["city"].toLongLong(), 0);
-    EXPECT_EQ(row["addr1"].toString(), "Typed Earlier");
+    for (const char* hidden : {"addr1", "tin", "licence1", "state"})
+        EXPECT_EQ(row[hidden].toString(), "-") << hidden;
+    EXPECT_TRUE(Money::from_variant(row["credit_lmt_days"]).is_zero());
 
     // A bank keeps its city.
     AccountInput bank = account("State Bank", group_bank);
