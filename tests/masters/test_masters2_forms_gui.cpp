@@ -51,6 +51,23 @@ QString text_of(const QString& sql, Db& db, const QVariantList& params = {})
 class Masters2Gui : public MastersTest {
 protected:
     void TearDown() override { expect_boxes_done(msg); }
+
+    // The customer RAVI with two products stored: ASPIRIN (2 on the 5th)
+    // and BRUFEN (1 on the 6th).
+    struct Customer {
+        long long code, a, b;
+    };
+    Customer ravi_with_two_products()
+    {
+        const long long man = add_man("CIPLA", "CIP");
+        const long long a = add_product("ASPIRIN", "10", man);
+        const long long b = add_product("BRUFEN", "10", man);
+        RegCustInput in;
+        in.boxes.insert("name", "RAVI");
+        const std::vector<CustProduct> products{{"+", a, "ASPIRIN", "2", "5", std::nullopt},
+                                                {"+", b, "BRUFEN", "1", "6", std::nullopt}};
+        return {add_regular_customer(db(), in, products).key, a, b};
+    }
 };
 
 // The city and doctor forms drop only the backslash: an apostrophe typed
@@ -289,14 +306,7 @@ TEST_F(Masters2Gui, RegularCustomerAddedWithItsProducts)
 // listed again offers to change its row, SAVE writes them; DELETE asks.
 TEST_F(Masters2Gui, RegularCustomerChangedAndDeleted)
 {
-    const long long man = add_man("CIPLA", "CIP");
-    const long long a = add_product("ASPIRIN", "10", man);
-    const long long b = add_product("BRUFEN", "10", man);
-    RegCustInput in;
-    in.boxes.insert("name", "RAVI");
-    CustProduct pa{"+", a, "ASPIRIN", "2", "5", std::nullopt};
-    CustProduct pb{"+", b, "BRUFEN", "1", "6", std::nullopt};
-    const long long code = add_regular_customer(db(), in, {pa, pb}).key;
+    const auto [code, a, b] = ravi_with_two_products();
 
     auto* f = new reg_cust_mod(state);
     show_active(f);
@@ -348,15 +358,7 @@ TEST_F(Masters2Gui, RegularCustomerChangedAndDeleted)
 // Delete takes a row added by mistake out before anything is written.
 TEST_F(Masters2Gui, ProductGridFromTheKeyboard)
 {
-    const long long man = add_man("CIPLA", "CIP");
-    const long long a = add_product("ASPIRIN", "10", man);
-    const long long b = add_product("BRUFEN", "10", man);
-    RegCustInput in;
-    in.boxes.insert("name", "RAVI");
-    const long long code = add_regular_customer(db(), in,
-                                                {{"+", a, "ASPIRIN", "2", "5", std::nullopt},
-                                                 {"+", b, "BRUFEN", "1", "6", std::nullopt}})
-                               .key;
+    const auto [code, a, b] = ravi_with_two_products();
     auto tab_to_grid = [](QWidget* f, QTableWidget* g1) {
         for (int i = 0; i < 30 && QApplication::focusWidget() != g1; ++i)
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_Tab);
