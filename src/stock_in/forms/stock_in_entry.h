@@ -27,11 +27,11 @@ class QTableWidget;
 
 namespace tarvo {
 struct SharedState;
+class ClickLabel;
 }
 
 namespace tarvo::stock_in {
 
-class ClickLabel;
 
 class StockInEntryForm : public QWidget {
     Q_OBJECT
