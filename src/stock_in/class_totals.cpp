@@ -31,10 +31,32 @@ QStringList class_captions(int vat_scheme)
     }
 }
 
+QStringList summary_headings(const StockInMember& m)
+{
+    return m.summary_headings.isEmpty() ? summary_headings() : m.summary_headings;
+}
+
+QStringList class_captions(const StockInMember& m, int vat_scheme)
+{
+    if (!m.class_captions.isEmpty())
+        return m.class_captions;
+    QStringList c = class_captions(vat_scheme);
+    if (!m.summary_has_totals)
+        c.removeLast();
+    return c;
+}
+
 // Under regimes 1 and 2 a 4 % line is "Other", which the accounts panel
 // posts to the accounts those regimes name for 4 % (19 and 22).
-SummaryRow class_of_rate(int vat_scheme, Money p_tax)
+SummaryRow class_of_rate(int vat_scheme, Money p_tax, ClassRates rates)
 {
+    if (rates == ClassRates::every_rate) {
+        if (is_rate(p_tax, {4, 5}))
+            return sum_low;
+        if (is_rate(p_tax, {12.5, 13.5, 14}))
+            return sum_high;
+        return p_tax.is_zero() ? sum_exempt : sum_other;
+    }
     switch (vat_scheme) {
         case 0:
             if (is_rate(p_tax, {4}))
@@ -60,11 +82,16 @@ SummaryRow class_of_rate(int vat_scheme, Money p_tax)
     return sum_other;
 }
 
-SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme)
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m)
+{
+    return refresh_class_totals(grid, vat_scheme, m.class_rates, m.summary_has_totals);
+}
+
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, ClassRates rates, bool totals)
 {
     Accumulators acc[4];
     for (const GridRow& r : grid.rows()) {
-        const SummaryRow cls = class_of_rate(vat_scheme, val(r[col_p_tax]));
+        const SummaryRow cls = class_of_rate(vat_scheme, val(r[col_p_tax]), rates);
         Accumulators& a = acc[cls];
         const Money basic = val(r[col_basic_value]);
         a.pur += basic;
@@ -97,6 +124,8 @@ SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme)
         c[scol_sale_amt] = a.sale.fmt2();
         c[scol_profit_amt] = (a.sale - (a.pur - a.discount)).fmt2();
     }
+    if (!totals)
+        return cells;
     // The totals are sums of the class rows as shown, not of the accumulators.
     for (int col : {int(scol_pur), int(scol_discount), int(scol_vat), int(scol_total)}) {
         Money sum;

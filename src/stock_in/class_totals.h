@@ -32,6 +32,10 @@ enum SummaryCol {
 
 const QStringList& summary_headings();       // "CLASS", "PUR", …, and a tenth without heading
 QStringList class_captions(int vat_scheme);  // "4%"/"5%", "12.5%"/…, "0%", "Other", "Totals"
+// The member's own: its headings, and its captions (without "Totals" where
+// it has no totals row).
+QStringList summary_headings(const StockInMember& m);
+QStringList class_captions(const StockInMember& m, int vat_scheme);
 
 // Cells below the heading row; an unset cell is one the refresh does not
 // write (it keeps what it held).
@@ -41,8 +45,13 @@ using SummaryCells = std::array<std::array<std::optional<QString>, summary_colum
 // caption names it ("4%" under regime 0, "5%" under 1 and 2, …), the exempt
 // row for 0, "Other" for every rate no caption names. The same on every
 // member, so the summary, the copy to accounts and the postings agree.
-SummaryRow class_of_rate(int vat_scheme, Money p_tax);
+// Under `every_rate` the five rates count whatever the regime (4 and 5 low,
+// 12.5, 13.5 and 14 high).
+SummaryRow class_of_rate(int vat_scheme, Money p_tax, ClassRates rates = ClassRates::by_regime);
 
-SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme);
+// The summary of the grid's lines; without `totals` the totals row stays unset.
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, ClassRates rates = ClassRates::by_regime,
+                                  bool totals = true);
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m);
 
 }  // namespace tarvo::stock_in

@@ -66,7 +66,8 @@ void fill_from_fields(const StockInMember& m, GridRow& r, const LineFields& f, c
         r[col_note] = f.note.trimmed();
     r[col_check] = m.check_always_true || f.checked ? "TRUE" : "FALSE";
     r[col_mcode] = QString::number(f.mcode);
-    r[col_order] = QString::number(h.ord_no);
+    if (m.grid_has_order_column)
+        r[col_order] = QString::number(h.ord_no);
     if (m.has_line_date)
         r[col_ip_date] = f.line_date;
 }
@@ -101,7 +102,16 @@ GridLayout opening_layout(const StockInMember& m)
     } else {
         l.width[col_ip_date] = l.width[col_order] = default_width;
     }
+    if (!m.grid_has_order_column) {
+        l.heading[col_order].clear();
+        l.width[col_order] = 0;
+    }
     return l;
+}
+
+int grid_columns(const StockInMember& m)
+{
+    return m.grid_has_order_column ? item_columns : item_columns - 1;
 }
 
 QString toggle_hidden_columns(GridLayout& layout, const QString& caption)
@@ -152,12 +162,12 @@ void ItemGrid::sort_on_product()
     });
 }
 
-GridRow row_for_added_line(const StockInMember& m, const LineFields& f, const EntryHeader& h, long code)
+GridRow row_for_added_line(const StockInMember& m, const LineFields& f, const EntryHeader& h, long code,
+                           long a_sqty)
 {
     GridRow r;
     fill_from_fields(m, r, f, h);
-    const StockLine line = stock_line_from_fields(f);
-    r[col_a_qty] = whole_or_empty(static_cast<long long>(line.p_sqty + line.p_fqty) * line.packing);
+    r[col_a_qty] = whole_or_empty(a_sqty);
     r[col_inv_code] = QString::number(code);
     compute_row_amounts(m, r);
     return r;
@@ -172,9 +182,7 @@ void rewrite_modified_row(const StockInMember& m, GridRow& r, const LineFields& 
     // empties it and keeps the product); the row names its product.
     if (!w.product_name.isEmpty())
         r[col_product] = w.product_name;
-    const StockLine line = stock_line_from_fields(f);
-    r[col_a_qty] =
-        whole_or_empty(static_cast<long long>(line.p_sqty + line.p_fqty) * line.packing - w.sold_units);
+    r[col_a_qty] = whole_or_empty(w.a_sqty);
     compute_row_amounts(m, r);
 }
 

@@ -1,4 +1,5 @@
-// The item grid g1 of a stock-in entry: 37 columns per line, kept as the
+// The item grid g1 of a stock-in entry: 37 columns per line (36 shown where
+// the member has no ORDER column), kept as the
 // texts the screen shows (the amounts are read back from them, as the
 // totals are built from the rounded figures). The form mirrors this model.
 #pragma once
@@ -64,6 +65,8 @@ struct GridLayout {
 };
 // The layout the member's grid opens with.
 GridLayout opening_layout(const StockInMember& m);
+// The columns the member's grid shows.
+int grid_columns(const StockInMember& m);
 
 // "HIDE COLUMNS" / "SHOW ALL": narrows the grid to product, batch, expiry,
 // quantities, sale rate and the amounts, and back. Returns the new caption.
@@ -101,12 +104,14 @@ struct EntryHeader {
     bool outside_state = false;  // the location (purchase): "Outside State" chosen
 };
 
-// The grid row of a line just added.
-GridRow row_for_added_line(const StockInMember& m, const LineFields& f, const EntryHeader& h, long code);
+// The grid row of a line just added; `a_sqty` is the units in stock the
+// data file gave the new row.
+GridRow row_for_added_line(const StockInMember& m, const LineFields& f, const EntryHeader& h, long code,
+                           long a_sqty);
 
 // What MODIFY wrote beyond the line fields.
 struct ModifiedLine {
-    int sold_units = 0;    // units already sold from the batch
+    long a_sqty = 0;       // the row's units in stock after the change, as the data file keeps them
     QString product_name;  // the product's name in capitals (empty: the product field's text)
     int ord_no = 0;        // the order the row now stands against
 };
@@ -131,6 +136,7 @@ struct StoredLine {
     Money p_rate, p_tax, mrp, mrp_in, rate, disc, schm_disc, tax_rate;
     int incl = 0, tax_type = 0, stk_status = 0;
     QString tag;
+    QString cust_name;
     int checked = 0;
     int ord_no = 0;
     int out_state = 0;

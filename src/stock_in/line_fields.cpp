@@ -49,7 +49,7 @@ std::optional<QString> FieldUpdates::text_of(Ctl c) const
 
 // ---- Checks ----
 
-LineCheck validate_line_fields(const LineFields& f)
+LineCheck validate_line_fields(const LineFields& f, Ctl inclusive_mrp_focus)
 {
     if (f.batch.trimmed().isEmpty())
         return LineCheck::fail("INVALID BATCH NO.", Ctl::txt_batch, Ctl::txt_batch);
@@ -68,7 +68,7 @@ LineCheck validate_line_fields(const LineFields& f)
     if (mrp <= Money{})
         return LineCheck::fail("INVALID MRP.", Ctl::txt_mrp, Ctl::txt_mrp);
     if (mrp_in <= Money{} || mrp > mrp_in)
-        return LineCheck::fail("INVALID INCLUSIVE MRP.", Ctl::txt_mrp, Ctl::txt_mrp_in);
+        return LineCheck::fail("INVALID INCLUSIVE MRP.", inclusive_mrp_focus, Ctl::txt_mrp_in);
     if (val(f.s_rate1) <= Money{})
         return LineCheck::fail("INVALID SALE RATE.", Ctl::txt_s_rate1, Ctl::txt_s_rate1);
     // A negative rate, tax or discount would turn the line's amounts and the
@@ -106,14 +106,20 @@ const QString& date_text(const HeaderFields& h, Ctl c)
 
 LineCheck check_before_add(const StockInMember& m, const HeaderFields& h, const LineFields& f)
 {
-    if (!h.supplier_chosen)
+    if (m.party != PartyKind::none && !h.supplier_chosen)
         return LineCheck::fail("INVALID SUPPLIER NAME", Ctl::combo_accounts);
     for (Ctl c : m.add_date_checks)
         if (!parse_short_date(date_text(h, c)).isValid())
             return LineCheck::fail("INVALID DATE", c);
     if (f.mcode == 0)
         return LineCheck::fail("INVALID PRODUCT", Ctl::txt_product, Ctl::txt_product);
-    return validate_line_fields(f);
+    const LineCheck fields = validate_line_fields(f, m.inclusive_mrp_focus);
+    if (!fields.ok)
+        return fields;
+    // A line without its entry date cannot be written: back to the date, no word.
+    if (m.line_date_checked_after_fields && !parse_short_date(h.line_date).isValid())
+        return LineCheck::fail(QString(), Ctl::tex2);
+    return LineCheck::pass();
 }
 
 LineCheck check_before_modify(const StockInMember& m, const HeaderFields& h, const LineFields& f)
@@ -139,7 +145,7 @@ std::vector<Question> variation_questions(const StockInMember& m, const LineFiel
     // The list shows P.PRO with one decimal and S.PRO with two, the labels
     // one or more: both sides are compared at one decimal, so that the same
     // rates and pack never count as a variation.
-    if (one_decimal(listed) != one_decimal(label)) {
+    if (m.asks_margin_variation && one_decimal(listed) != one_decimal(label)) {
         if (for_modify)
             out.push_back({"WANRING : DIFFERENCE IN PROFIT MARGINS. PRESENT MARGINE " + label + " PROCEED?",
                            mb_yes_no + mb_question + mb_default2, "TARVO WARNING", Ctl::none});
@@ -198,6 +204,26 @@ StockLine stock_line_from_fields(const LineFields& f)
     return l;
 }
 
+ClassAmounts class_amounts(const StockLine& l)
+{
+    ClassAmounts a;
+    const Money pur = Money::whole(l.p_sqty < 0 ? -l.p_sqty : l.p_sqty) * l.p_rate;
+    const Money net = pur - pur.percent(l.disc);
+    if (is_rate(l.p_tax, {4, 5})) {
+        a.vat4_pur = pur;
+        a.vat4_amt = net.percent(l.p_tax);
+        a.row_amt = (net + a.vat4_amt).round2();
+    } else if (is_rate(l.p_tax, {12.5, 13.5, 14})) {
+        a.vat12_pur = pur;
+        a.vat12_amt = net.percent(l.p_tax);
+        a.row_amt = (net + a.vat12_amt).round2();
+    } else if (l.p_tax.is_zero()) {
+        a.te_pur = pur;
+        a.row_amt = net.round2();
+    }
+    return a;
+}
+
 SaleAccounts sale_accounts_for_rate(Money tax_rate)
 {
     if (is_rate(tax_rate, {4, 5}))
@@ -213,6 +239,8 @@ SaleAccounts sale_accounts_for_rate(Money tax_rate)
 
 std::optional<QString> step_vat_class(const StockInMember& m, int vat_scheme, const QString& now)
 {
+    if (m.vat_step_regime >= 0)
+        vat_scheme = m.vat_step_regime;
     const Money r = val(now);
     if (r.is_zero())
         return vat_scheme == 0 ? "4.00" : "5.00";
@@ -233,6 +261,8 @@ namespace {
 // The VAT classes whose VAT the derivation takes out of an inclusive MRP.
 bool derives_rate(const StockInMember& m, int vat_scheme, Money r)
 {
+    if (m.derives_every_class)
+        return is_rate(r, {4, 5, 12.5, 13.5, 14});
     switch (vat_scheme) {
         case 0:
             return is_rate(r, {4, 12.5});
@@ -401,21 +431,34 @@ FieldUpdates clear_line_fields(const StockInMember& m, bool clear_disc)
 
 FieldUpdates fill_from_earlier_batch(const StockInMember& m, const EarlierBatch& b)
 {
+    // The order of the writes matters where they run the field rules: the
+    // MRPs first, then the rates, then the VAT class, then the scheme.
     FieldUpdates u;
-    u.set(Ctl::txt_batch, b.batch);
-    u.set(Ctl::tex_exp, fmt_expiry(b.exp_dt));
+    if (m.batch_fill_takes_batch) {
+        u.set(Ctl::txt_batch, b.batch);
+        u.set(Ctl::tex_exp, fmt_expiry(b.exp_dt));
+    }
     u.set(Ctl::txt_mrp, fixed(b.mrp, 2));
     u.set(Ctl::txt_mrp_in, fixed(b.mrp_in, 2));
-    u.set(Ctl::txt_p_rate, fixed(b.p_rate, 2));
+    u.set(Ctl::txt_p_rate, fixed(m.batch_fill_rate_from_sale_rate ? b.rate : b.p_rate, 2));
+    // The sale side (credit note, opening stock) writes the sale rate with
+    // the rate, before the VAT class moves them; the purchase writes it last.
+    const bool sale_side = m.history == HistoryKind::margins;
+    const QString sale_rate = fixed(b.rate, m.batch_fill_sale_rate_decimals);
+    if (sale_side)
+        u.set(Ctl::txt_s_rate1, sale_rate);
     u.set(Ctl::txt_p_tax, fixed(b.p_tax, 2));
     if (m.batch_fill_sets_disc)
         u.set(Ctl::txt_disc, fixed(b.disc, 2));
     u.set(Ctl::txt_tax_rate, fixed(b.tax_rate, 2));
     u.set(Ctl::txt_schm_percent, fixed(b.schm_disc, 2));
-    u.set(Ctl::txt_s_rate1, fixed(b.rate, 4));
+    if (!sale_side)
+        u.set(Ctl::txt_s_rate1, sale_rate);
     u.rack_code = b.rack_id;
-    u.rack_last_if_missing = true;
+    u.rack_last_if_missing = !sale_side;
     u.inclusive = b.incl == 1;
+    if (!m.batch_fill_sets_types)
+        return u;
     auto position = [](const QStringList& items, int number) {
         for (int i = 0; i < items.size(); ++i)
             if (leading_number(items[i]) == number)

@@ -73,15 +73,18 @@ struct LineCheck {
     QString message;
     Ctl mark = Ctl::none;
     Ctl focus = Ctl::none;
+    bool boxed = false;  // the message comes in a box (OK, no title), not on the message line
     static LineCheck pass() { return {}; }
     static LineCheck fail(QString msg, Ctl focus, Ctl mark = Ctl::none)
     {
         return {false, std::move(msg), mark, focus};
     }
+    static LineCheck box(QString msg, Ctl focus) { return {false, std::move(msg), Ctl::none, focus, true}; }
 };
 
-// The check of the line fields before ADD and MODIFY write a line.
-LineCheck validate_line_fields(const LineFields& f);
+// The check of the line fields before ADD and MODIFY write a line;
+// `inclusive_mrp_focus` is where the member sends a refused MRP including VAT.
+LineCheck validate_line_fields(const LineFields& f, Ctl inclusive_mrp_focus = Ctl::txt_mrp);
 
 // ADD's checks before the line check: supplier, the member's two dates, a
 // product chosen.
@@ -138,6 +141,16 @@ struct SaleAccounts {
 };
 SaleAccounts sale_accounts_for_rate(Money tax_rate);
 
+// The amounts a line stores per VAT class of its purchase tax, which the
+// day's customer-return voucher adds up: the purchase value (quantity ×
+// rate), its VAT after the discount, and the line amount. The free quantity
+// carries no amount; a rate outside the five classes stores nothing.
+struct ClassAmounts {
+    Money vat4_pur, vat12_pur, te_pur, vat4_amt, vat12_amt;
+    Money row_amt;  // two decimals
+};
+ClassAmounts class_amounts(const StockLine& l);
+
 // ---- Calculations while typing ----
 
 // "+" in the VAT class: the next class of the tax regime, or nothing for a
@@ -174,7 +187,8 @@ QString scheme_on_sale_rate(const LineFields& f);
 
 // ---- Clearing and filling ----
 
-// Clearing after a written line; `clear_disc` empties the discount too.
+// Clearing after a written line; `clear_disc` empties the discount too
+// (the clearing's `keep_disc` turned round).
 FieldUpdates clear_line_fields(const StockInMember& m, bool clear_disc);
 
 // An earlier batch as the fill reads it.

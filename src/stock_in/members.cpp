@@ -14,6 +14,8 @@ QString ctl_name(Ctl c)
             return {};
         case Ctl::combo_accounts:
             return "combo_accounts";
+        case Ctl::txt_cust:
+            return "txt_cust";
         case Ctl::txt_bill_no:
             return "txt_bill_no";
         case Ctl::tex1:
@@ -367,6 +369,7 @@ StockInMember make_delivery()
     m.bill_date_drives_dates = false;
     m.tests_duplicate_bill = false;
     m.vno_claim_retry_limit = retry_limit_once;
+    m.save_sets_vdate = true;
     m.untaxed = UntaxedRule::tax_zero;
     m.variation_margin = MarginLabel::profit_sale;
     m.search_anchor = SearchAnchor::field_right;
@@ -414,11 +417,198 @@ StockInMember make_delivery()
     return m;
 }
 
+// The line panel of the credit note and the opening stock: the purchase's
+// captions, without the pack price with VAT.
+std::map<Ctl, QString> return_panel_labels()
+{
+    return {
+        {Ctl::txt_product, "&4"},
+        {Ctl::Combo_man, "&3"},
+        {Ctl::txt_batch, " BATCH"},
+        {Ctl::tex_exp, " EXP"},
+        {Ctl::txt_p_qty, " QTY"},
+        {Ctl::txt_p_fqty, " F. QTY"},
+        {Ctl::txt_p_rate, " RATE"},
+        {Ctl::txt_p_tax, " P.TAX"},
+        {Ctl::txt_disc, " DISC%"},
+        {Ctl::txt_mrp_in, " MRP IN"},
+        {Ctl::txt_tax_rate, " VAT CLASS"},
+        {Ctl::txt_mrp, " MRP Tax"},
+        {Ctl::txt_schm_percent, " SC DIS %"},
+        {Ctl::txt_s_rate1, " U. RATE"},
+        {Ctl::combo_rak, " RACK"},
+        {Ctl::tex2, "I.P DATE"},
+        {Ctl::txt_tag1, " NOTE"},
+        {Ctl::txt_schm_s_percent, " SCH % ?"},
+    };
+}
+
+// What the customer credit note and the opening stock share: lines of units
+// (not packs) whose rules follow the sale side, a product history of every
+// kind of stock row, one grid of 36 columns and a summary by the five rates.
+StockInMember make_return_member()
+{
+    StockInMember m;
+    m.bill_no_column = "pur_bill_no";
+    m.bill_date_column = "pur_bill_dt";
+    m.line_date_source = LineDateSource::line_date;
+    m.has_line_date = true;
+    m.has_accounts_panel = false;
+    m.stores_note = false;
+    m.check_always_true = true;
+    m.lists_purchases_on_focus = false;
+    m.fills_on_row_move = false;
+    m.heads_last_columns = true;
+    m.shows_a_qty = false;
+    m.tax_type_follows_vat = false;
+    m.batch_fill_sets_disc = false;
+    m.writes_order_first = false;
+    m.supplier_sets_disc = false;
+    m.has_transport_fields = false;
+    m.order_button_always = false;
+    m.prev_purchases_movable = false;
+    m.mrp_key_from_purchase_tax = false;
+    m.bill_date_drives_dates = false;
+    m.tests_duplicate_bill = false;
+    m.untaxed = UntaxedRule::tax_zero;
+    m.variation_margin = MarginLabel::profit_sale;
+    m.search_anchor = SearchAnchor::field_left;
+    m.prev_purchases_title.clear();
+    m.has_bill_date = false;
+    m.has_orders = false;
+    m.has_labels = false;
+    m.has_column_toggle = false;
+    m.has_variation_switch = false;
+    m.asks_margin_variation = false;
+    m.shows_margins = false;
+    m.has_unit_rate_box = false;
+    m.vat_sets_purchase_tax = true;
+    m.history = HistoryKind::margins;
+    m.no_batches_skips_to_batch = true;
+    m.batch_fill_sale_rate_decimals = 2;
+    m.line_date_checked_after_fields = true;
+    m.inclusive_mrp_focus = Ctl::txt_mrp_in;
+    m.grid_has_order_column = false;
+    m.class_rates = ClassRates::every_rate;
+    return m;
+}
+
+StockInMember make_cr_note()
+{
+    StockInMember m = make_return_member();
+    m.op = 2;
+    m.form_name = "cr_note";
+    m.caption = "Credit Note";
+    m.heading = "CREDIT NOTE ENTRY";
+    m.drafts_found = "UN SAVED CREDIT NOTE  ITEMS RETREIVED.";
+    m.modify_switch = "all_modify_cr";
+    m.prev_docs_caption = "Prev(&1)";
+    m.refresh_caption = "&Refresh Lists";
+    m.party = PartyKind::fixed;
+    m.party_code = 99;
+    m.party_name = "COUNTER RETURNS";
+    m.has_customer = true;
+    m.has_manufacturer_filter = false;
+    m.type_lists_fixed = true;
+    m.rules_on_program_writes = true;
+    m.ptax_lock_on_mrp_change = false;
+    m.rate_from_mrp_for_tax = true;
+    m.derives_every_class = true;
+    m.vat_step_regime = 0;
+    m.uses_cr_disc = true;
+    m.batch_fill_rate_from_sale_rate = true;
+    m.batch_fill_sets_types = false;
+    m.writes_class_amounts = true;
+    m.add_bill_date = AddBillDate::line_date;
+    m.numbering = Numbering::taken_in_save;
+    m.bill_no_column = "cr_note_no";
+    m.bill_date_column = "pur_bill_dt";
+    m.document_counter = "cr_note_no";
+    m.bill_date_box = Ctl::tex;
+    m.save_sets_vdate = true;
+    m.saved_unaccounted = true;
+    m.saved_list = SavedList::numbered_notes;
+    m.reopen_appends = true;
+    m.print_job = PrintJob::credit_note;
+    m.class_captions.clear();
+    m.summary_has_totals = true;
+    m.labels = return_panel_labels();
+    m.labels[Ctl::combo_accounts] = " ACCOUNT";
+    m.labels[Ctl::txt_cust] = " CUSTOMER";
+    m.labels[Ctl::txt_bill_no] = " CR. NOTE NO";
+    m.labels[Ctl::tex] = " DATE";
+    m.inclusive_caption = "INCLUSIVE";
+    m.exclusive_caption = "EXCLUSIVE";
+    m.focus_order = {
+        Ctl::tex,           Ctl::txt_cust,     Ctl::txt_product,      Ctl::combo_mrp,  Ctl::txt_batch,
+        Ctl::tex_exp,       Ctl::txt_p_qty,    Ctl::txt_p_fqty,       Ctl::txt_p_rate, Ctl::txt_p_tax,
+        Ctl::txt_disc,      Ctl::txt_mrp_in,   Ctl::txt_tax_rate,     Ctl::opt_inclusive,
+        Ctl::txt_schm_percent, Ctl::txt_s_rate1, Ctl::combo_rak,      Ctl::tex2,       Ctl::txt_tag1,
+        Ctl::cmd_add,       Ctl::cmd_modify,   Ctl::txt_pack,         Ctl::cmd_delete_row,
+    };
+    m.action_anchor = Ctl::none;
+    return m;
+}
+
+StockInMember make_opening()
+{
+    StockInMember m = make_return_member();
+    m.op = 1;
+    m.form_name = "opening";
+    m.caption = "Opening Stock";
+    m.heading = "OPENING STOCK ENTRY";
+    m.refresh_caption = "&Refresh";
+    m.party = PartyKind::none;
+    m.has_document = false;
+    m.draft_marks = false;
+    m.reloads_drafts = false;
+    m.maximised = false;
+    m.scaled = false;
+    m.esc_closes = true;
+    m.checks_expiry_month_on_leave = true;
+    m.clear_keeps_tax = true;
+    m.rate_from_sale_rate = true;
+    m.batch_fill_takes_batch = false;
+    m.batch_fill_sets_disc = true;
+    m.history_op = 1;
+    m.add_bill_date = AddBillDate::none;
+    m.numbering = Numbering::none;
+    m.bill_date_box = Ctl::none;
+    m.print_job = PrintJob::none;
+    m.sort_as_fed_caption = "SORT AS ENTERED";
+    m.read_only = {Ctl::txt_p_tax};
+    m.summary_headings = {"Class", "Pur", "Disc", "VAT On", "VAT", "Total", "Profit Amt", "Sale Amt",
+                          "Sale % Profit", ""};
+    m.class_captions = {"4.0 %", "12.5 %", "0.0 %", "Other"};
+    m.summary_has_totals = false;
+    m.labels = {
+        {Ctl::txt_product, "&4"},        {Ctl::Combo_man, "&3"},          {Ctl::txt_batch, "Batch"},
+        {Ctl::tex_exp, "Exp"},           {Ctl::txt_p_qty, "Qty"},         {Ctl::txt_p_fqty, "F. Qty"},
+        {Ctl::txt_p_rate, "Rate"},       {Ctl::txt_p_tax, "P. Tax"},      {Ctl::txt_disc, "Disc%"},
+        {Ctl::txt_mrp_in, "MRP In"},     {Ctl::txt_tax_rate, "VAT Class"}, {Ctl::txt_mrp, "MRP Tax"},
+        {Ctl::txt_schm_percent, "SC Dis %"}, {Ctl::txt_s_rate1, "U. Rate"}, {Ctl::combo_rak, "Rack"},
+        {Ctl::tex2, "I/p Date"},         {Ctl::txt_tag1, "Note"},         {Ctl::txt_schm_s_percent, "Sch % ?"},
+    };
+    m.inclusive_caption = "Inclusive";
+    m.exclusive_caption = "Exclusive";
+    // The rate is a stop only where it is typed (opt_kle_gkk); the purchase
+    // tax, discount, scheme and note are reached with the mouse.
+    m.focus_order = {
+        Ctl::Combo_man,  Ctl::txt_product, Ctl::txt_pack,     Ctl::combo_mrp,      Ctl::txt_batch,
+        Ctl::tex_exp,    Ctl::txt_p_qty,   Ctl::txt_p_fqty,   Ctl::txt_p_rate,     Ctl::txt_mrp_in,
+        Ctl::txt_tax_rate, Ctl::opt_inclusive, Ctl::txt_s_rate1, Ctl::tex2,        Ctl::combo_rak,
+        Ctl::combo_inv_type, Ctl::combo_stock_type, Ctl::cmd_add, Ctl::cmd_modify, Ctl::cmd_delete_row,
+    };
+    m.action_anchor = Ctl::none;
+    return m;
+}
+
 }  // namespace
 
 const std::vector<StockInMember>& stock_in_members()
 {
-    static const std::vector<StockInMember> members = {make_purchase(), make_delivery()};
+    static const std::vector<StockInMember> members = {make_purchase(), make_delivery(), make_cr_note(),
+                                                       make_opening()};
     return members;
 }
 
@@ -438,11 +628,19 @@ const StockInMember& delivery_member()
 {
     return member_for_op(4);
 }
+const StockInMember& cr_note_member()
+{
+    return member_for_op(2);
+}
+const StockInMember& opening_member()
+{
+    return member_for_op(1);
+}
 
 std::vector<Ctl> focus_order(const StockInMember& m, Ctl moved)
 {
     std::vector<Ctl> order = m.focus_order;
-    if (moved != Ctl::cmd_add && moved != Ctl::cmd_modify)
+    if ((moved != Ctl::cmd_add && moved != Ctl::cmd_modify) || m.action_anchor == Ctl::none)
         return order;
     order.erase(std::remove(order.begin(), order.end(), moved), order.end());
     auto at = std::find(order.begin(), order.end(), m.action_anchor);

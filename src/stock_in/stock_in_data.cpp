@@ -125,6 +125,15 @@ void add_line_values(ColumnValues& cv, const StockInMember& m, const StockLine& 
     cv.add("stk_status", l.stk_status);
     cv.add("rak_id", qlonglong(l.rak_id));
     cv.add("packing", l.packing);
+    if (m.writes_class_amounts) {
+        const ClassAmounts a = class_amounts(l);
+        cv.add("vat4_pur", a.vat4_pur.to_variant());
+        cv.add("vat12_pur", a.vat12_pur.to_variant());
+        cv.add("te_pur", a.te_pur.to_variant());
+        cv.add("vat4_amt", a.vat4_amt.to_variant());
+        cv.add("vat12_amt", a.vat12_amt.to_variant());
+        cv.add("row_amt", a.row_amt.to_variant());
+    }
 }
 
 QVariant line_vdate(const StockInMember& m, const EntryHeader& h, const StockLine& l)
@@ -170,6 +179,7 @@ StoredLine stored_line(const Recordset& rs, const StockInMember& m)
     s.tax_type = as_int(rs["tax_type"]);
     s.stk_status = as_int(rs["stk_status"]);
     s.tag = rs.text("tag");
+    s.cust_name = rs.text("cust_name");
     s.checked = as_int(rs["checked"]);
     s.ord_no = as_int(rs["ord_no"]);
     s.out_state = as_int(rs["out_state"]);
@@ -313,6 +323,22 @@ std::vector<BatchEntry> earlier_batches(Db& db, long mcode)
     return out;
 }
 
+std::vector<BatchEntry> earlier_batches(Db& db, const StockInMember& m, long mcode)
+{
+    if (m.history == HistoryKind::purchases)
+        return earlier_batches(db, mcode);
+    std::vector<BatchEntry> out;
+    // op 0 stands for every kind of stock row.
+    for (Recordset rs = db.open_query("select mrp, mrp_in, code from inventory where mcode = ? "
+                                      "and (? = 0 or op = ?) order by vdate desc, code desc limit 5",
+                                      {qlonglong(mcode), m.history_op, m.history_op});
+         !rs.eof(); rs.move_next())
+        out.push_back({"MRP: " + fixed(Money::from_variant(rs["mrp"]), 2) + "               MRP IN: " +
+                           fixed(Money::from_variant(rs["mrp_in"]), 2),
+                       as_long(rs["code"])});
+    return out;
+}
+
 std::optional<EarlierBatch> read_earlier_batch(Db& db, long code)
 {
     Recordset rs = db.open_query(
@@ -413,12 +439,103 @@ std::array<QString, 15> previous_purchase_cells(const PreviousPurchase& p)
     return c;
 }
 
+namespace {
+
+std::vector<EarlierStockRow> earlier_stock_rows(Db& db, const StockInMember& m, long mcode)
+{
+    std::vector<EarlierStockRow> out;
+    for (Recordset rs = db.open_query(
+             "select p_rate, rate, disc, schm_disc, tax_rate, packing, p_sqty, p_fqty, pur_bill_no, pur_bill_dt "
+             "from inventory where p_rate > 0 and mcode = ? and (? = 0 or op = ?) and p_sqty > 0 "
+             "order by pur_bill_dt desc nulls last, code desc limit 5",
+             {qlonglong(mcode), m.history_op, m.history_op});
+         !rs.eof(); rs.move_next()) {
+        EarlierStockRow r;
+        r.p_rate = Money::from_variant(rs["p_rate"]);
+        r.rate = Money::from_variant(rs["rate"]);
+        r.disc = Money::from_variant(rs["disc"]);
+        r.schm_disc = Money::from_variant(rs["schm_disc"]);
+        r.tax_rate = Money::from_variant(rs["tax_rate"]);
+        r.packing = as_int(rs["packing"]);
+        r.p_sqty = as_int(rs["p_sqty"]);
+        r.p_fqty = as_int(rs["p_fqty"]);
+        r.bill_no = rs.text("pur_bill_no");
+        r.bill_dt = rs["pur_bill_dt"].toDate();
+        out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace
+
+const QStringList& earlier_stock_headings()
+{
+    static const QStringList h = {"P.PROFIT", "S.PROFIT", "BILL NO", "DATE",   "SCHEME", "SCHEME DIS",
+                                  "DISC",     "P.RATE",   "S.RATE",  "EXCISE", "VAT",    "",
+                                  "",         "",         ""};
+    return h;
+}
+
+std::array<QString, 15> earlier_stock_cells(const EarlierStockRow& r)
+{
+    std::array<QString, 15> c;
+    if (r.packing == 0 || r.p_rate.is_zero() || r.rate.is_zero()) {
+        c[0] = c[1] = "INVALID PARAMETER";
+    } else {
+        const Money net = r.p_rate - r.disc * r.p_rate / Money::whole(100);
+        const Money margin = r.rate - net / Money::whole(r.packing);
+        c[0] = (Money::whole(100) * margin / r.p_rate).round2().fmt2();
+        c[1] = (Money::whole(100) * margin / r.rate).round2().fmt2();
+    }
+    c[2] = r.bill_no;
+    c[3] = fmt_short_date(r.bill_dt);
+    c[4] = QString::number(r.p_sqty) + " + " + QString::number(r.p_fqty);
+    c[5] = plain(r.schm_disc);
+    c[6] = plain(r.disc);
+    c[7] = plain(r.p_rate);
+    c[8] = plain(r.rate);
+    c[10] = plain(r.tax_rate);
+    return c;
+}
+
+std::vector<HistoryCells> product_history(Db& db, const StockInMember& m, long mcode)
+{
+    std::vector<HistoryCells> out;
+    if (m.history == HistoryKind::purchases) {
+        for (const PreviousPurchase& p : previous_purchases(db, mcode)) out.push_back(previous_purchase_cells(p));
+    } else {
+        for (const EarlierStockRow& r : earlier_stock_rows(db, m, mcode)) out.push_back(earlier_stock_cells(r));
+    }
+    return out;
+}
+
+const QStringList& history_headings(const StockInMember& m)
+{
+    return m.history == HistoryKind::purchases ? previous_purchase_headings() : earlier_stock_headings();
+}
+
+const std::array<int, 15>& history_widths(const StockInMember& m)
+{
+    static const std::array<int, 15> purchases = {0,   0,   1100, 1000, 1000, 500, 1100, 600,
+                                                  600, 1000, 600, 900,  1800, 960, 960};
+    static const std::array<int, 15> margins = {1000, 1000, 1300, 1000, 1200, 1500, 1500, 1500,
+                                                1500, 1500, 960,  0,    0,    0,    0};
+    return m.history == HistoryKind::purchases ? purchases : margins;
+}
+
+int history_vat_column(const StockInMember& m)
+{
+    return m.history == HistoryKind::purchases ? 5 : 10;
+}
+
 // ---- Writing lines ----
 
 WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
                             int user_id, bool order_mode)
 {
     long code = 0;
+    long a_sqty = 0;
+    order_mode = order_mode && m.has_orders;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_add, [&](Db& d) {
             if (order_mode)
@@ -427,29 +544,44 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             ColumnValues cv;
             cv.add("code", qlonglong(code));
             cv.add("op", m.op);
-            cv.add("unsaved", m.op);
-            cv.add("modify", user_id);
+            // A member without drafts writes final lines: nobody's marks.
+            if (m.draft_marks)
+                cv.add("unsaved", m.op);
+            cv.add("modify", m.draft_marks ? user_id : 0);
             cv.add("userid", user_id);
             cv.add("vno", qlonglong(h.vno));
-            cv.add("supcode", qlonglong(h.supcode));
-            // A blank number keeps the table's default; SAVE writes it later.
-            if (!h.bill_no.trimmed().isEmpty())
-                cv.add(m.bill_no_column, h.bill_no.trimmed());
-            cv.add(m.bill_date_column, date_param(h.bill_date));
+            if (m.party == PartyKind::supplier)
+                cv.add("supcode", qlonglong(h.supcode));
+            switch (m.add_bill_date) {
+                case AddBillDate::header:
+                    // A blank number keeps the table's default; SAVE writes it later.
+                    if (!h.bill_no.trimmed().isEmpty())
+                        cv.add(m.bill_no_column, h.bill_no.trimmed());
+                    cv.add(m.bill_date_column, date_param(h.bill_date));
+                    break;
+                case AddBillDate::line_date:
+                    cv.add(m.bill_date_column, date_param(line.line_date));
+                    break;
+                case AddBillDate::none:
+                    break;
+            }
             cv.add("vdate", line_vdate(m, h, line));
             add_line_values(cv, m, line);
             // Only a line booked on its order names the order: DELETE and
             // MODIFY give back what a named order was given.
-            cv.add("ord_no", order_mode ? h.ord_no : 0);
+            if (m.has_orders)
+                cv.add("ord_no", order_mode ? h.ord_no : 0);
             // The location goes with the line, so that a draft reloaded
             // comes back where it was entered (SAVE stamps every line again).
             if (m.has_transport_fields)
                 cv.add("out_state", h.outside_state ? 1 : 0);
             QStringList marks;
             for (int i = 0; i < cv.columns.size(); ++i) marks << "?";
-            d.run_sql(
-                "insert into inventory (" + cv.columns.join(", ") + ") values (" + marks.join(", ") + ")",
-                cv.values);
+            // The units in stock are the data file's to count.
+            a_sqty = d.scalar("insert into inventory (" + cv.columns.join(", ") + ") values (" +
+                                  marks.join(", ") + ") returning a_sqty",
+                              cv.values)
+                         .toLongLong();
             if (order_mode)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
         });
@@ -457,6 +589,7 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             WriteOutcome o;
             o.ok = true;
             o.code = code;
+            o.a_sqty = a_sqty;
             o.tries = tx.tries;
             o.attempted = true;
             return o;
@@ -475,7 +608,9 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
 {
     int sold = 0;
     int ord_no = 0;
+    long a_sqty = 0;
     QString name;
+    order_mode = order_mode && m.has_orders;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_modify, [&](Db& d) {
             // The row is locked before the sold test, so a sale on another
@@ -483,10 +618,12 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             // The product's name comes with it, for the grid row: the
             // product field may no longer show it.
             Recordset rs = d.open_query(
-                "select p_sqty, p_fqty, packing, a_sqty, mcode, supcode, ord_no, "
+                "select p_sqty, p_fqty, a_sqty, mcode, supcode, ord_no, "
+                "inventory_full_units(op, p_sqty, p_fqty, packing) as full_units, "
+                "inventory_full_units(?::smallint, ?, ?, ?) as new_units, "
                 "(select mname from medicines where mcode = ?) as new_name "
                 "from inventory where code = ? for update",
-                {qlonglong(line.mcode), qlonglong(code)});
+                {m.op, line.p_sqty, line.p_fqty, line.packing, qlonglong(line.mcode), qlonglong(code)});
             if (rs.eof())
                 throw Refusal{"DATA CAN NOT BE UPDATE. RETRY.", mb_ok + mb_critical, "TARVO "};
             name = rs.text("new_name").toUpper();
@@ -495,7 +632,8 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             const long old_mcode = as_long(rs["mcode"]);
             const long old_supcode = as_long(rs["supcode"]);
             const int old_ord_no = as_int(rs["ord_no"]);
-            const long long full = static_cast<long long>(old_qty + old_fqty) * as_int(rs["packing"]);
+            // Units as the data file counts them for the row's kind.
+            const long long full = rs["full_units"].toLongLong();
             const long long in_stock = as_int(rs["a_sqty"]);
             sold = 0;
             if (in_stock != full) {
@@ -505,7 +643,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                         "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. "
                         "TO DO SO YOU WILL HAVE TO MODIFY THE CORRESPONDING BILLS.",
                         mb_ok + mb_critical, " TARVO : REGRET"};
-                if (sold > static_cast<long long>(line.p_sqty + line.p_fqty) * line.packing)
+                if (sold > rs["new_units"].toLongLong())
                     throw Refusal{
                         "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.",
                         mb_ok + mb_critical, " TARVO : REGRET"};
@@ -535,7 +673,8 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             values << qlonglong(code);
             if (order_mode && m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
-            d.run_sql("update inventory set " + sets.join(", ") + " where code = ?", values);
+            a_sqty = d.scalar("update inventory set " + sets.join(", ") + " where code = ? returning a_sqty", values)
+                         .toLongLong();
             if (order_mode && !m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
         });
@@ -544,6 +683,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             o.ok = true;
             o.code = code;
             o.sold_units = sold;
+            o.a_sqty = a_sqty;
             o.ord_no = ord_no;
             o.product_name = name;
             o.tries = tx.tries;
@@ -561,7 +701,7 @@ DeleteResult delete_stock_line(Db& db, long code)
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
             Recordset rs = d.open_query(
-                "select (p_sqty + p_fqty) * packing as pqty, a_sqty as aqty, p_sqty, p_fqty, "
+                "select inventory_full_units(op, p_sqty, p_fqty, packing) as pqty, a_sqty as aqty, p_sqty, p_fqty, "
                 "mcode, supcode, ord_no from inventory where code = ? for update",
                 {qlonglong(code)});
             if (rs.eof()) {
@@ -626,9 +766,25 @@ std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int u
 
 std::vector<SavedEntry> list_saved_entries(Db& db, const StockInMember& m, long supcode)
 {
+    std::vector<SavedEntry> out;
+    if (m.saved_list == SavedList::numbered_notes) {
+        // Returns kept with a sale bill carry its bills_code and are the
+        // bill's to open again, not this form's.
+        for (Recordset rs = db.open_query(
+                 "select cr_note_no as cr_no, max(vno) as vno, max(cust_name) as cname, max(vdate) as dt "
+                 "from inventory where op = ? and cr_note_no > 0 and bills_code = 0 "
+                 "group by cr_note_no order by cr_no desc",
+                 {m.op});
+             !rs.eof(); rs.move_next()) {
+            const long number = as_long(rs["cr_no"]);
+            out.push_back({QString::number(number) + "-" + rs.text("cname").toUpper() + "-" +
+                               fmt_short_date(rs["dt"].toDate()),
+                           as_long(rs["vno"]), number});
+        }
+        return out;
+    }
     // A row without a voucher number is a draft whose marks were released,
     // not a saved entry: opening "number 0" would take every such draft.
-    std::vector<SavedEntry> out;
     for (Recordset rs = db.open_query("select " + m.bill_no_column +
                                           " as billnos, vno from inventory where code > 0 and vno > 0 "
                                           "and op = ? and modify = 0 and supcode = ? "
@@ -636,17 +792,22 @@ std::vector<SavedEntry> list_saved_entries(Db& db, const StockInMember& m, long 
                                           m.bill_no_column + ", vno order by vno desc",
                                       {m.op, qlonglong(supcode)});
          !rs.eof(); rs.move_next())
-        out.push_back({rs.text("billnos"), as_long(rs["vno"])});
+        out.push_back({rs.text("billnos"), as_long(rs["vno"]), as_long(rs["vno"])});
     return out;
 }
 
-OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long vno, int user_id)
+OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_id)
 {
     OpenedEntry out;
-    if (vno <= 0) {
+    if (key <= 0) {
         out.result = OpenResult::refused;
         return out;
     }
+    // The entry's rows: a bill by its voucher number, a credit note by its
+    // number (the returns of a sale bill are not the form's).
+    const QString rows = m.saved_list == SavedList::numbered_notes
+                             ? QString("i.cr_note_no = ? and i.op = ? and i.bills_code = 0")
+                             : QString("i.vno = ? and i.op = ?");
     const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
         out.lines.clear();
         out.result = OpenResult::refused;
@@ -654,9 +815,8 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long vno, int user_
         // that chose the same entry waits here and then sees the first one's
         // marks, so only one of them takes it.
         bool held = false;
-        for (Recordset rs = d.open_query(
-                 stored_line_select + "where i.vno = ? and i.op = ? order by i.code for update of i",
-                 {qlonglong(vno), m.op});
+        for (Recordset rs = d.open_query(stored_line_select + "where " + rows + " order by i.code for update of i",
+                                         {qlonglong(key), m.op});
              !rs.eof(); rs.move_next()) {
             if (as_int(rs["modify"]) != 0)
                 held = true;
@@ -666,8 +826,9 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long vno, int user_
             out.lines.clear();
             return;
         }
-        d.run_sql("update inventory set modify = ?, unsaved = ? where vno = ? and op = ?",
-                  {user_id, m.op, qlonglong(vno), m.op});
+        QString marked = rows;
+        marked.replace("i.", "");
+        d.run_sql("update inventory set modify = ?, unsaved = ? where " + marked, {user_id, m.op, qlonglong(key), m.op});
         out.result = OpenResult::opened;
     });
     if (!tx.ok) {

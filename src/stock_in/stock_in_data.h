@@ -72,6 +72,10 @@ struct BatchEntry {
 };
 // The product's last five stock-in batches that came from a supplier, newest input first.
 std::vector<BatchEntry> earlier_batches(Db& db, long mcode);
+// The member's: the supplier batches of the purchase side; the sale side
+// lists the latest five rows of any kind, or of its own op, as
+// "MRP: … MRP IN: …".
+std::vector<BatchEntry> earlier_batches(Db& db, const StockInMember& m, long mcode);
 std::optional<EarlierBatch> read_earlier_batch(Db& db, long code);
 
 struct PreviousPurchase {
@@ -88,6 +92,32 @@ std::vector<PreviousPurchase> previous_purchases(Db& db, long mcode);
 std::array<QString, 15> previous_purchase_cells(const PreviousPurchase& p);
 const QStringList& previous_purchase_headings();
 
+// An earlier stock row as the sale side's list shows it, with its margins
+// on the sale rate.
+struct EarlierStockRow {
+    Money p_rate, rate, disc, schm_disc, tax_rate;
+    int packing = 0, p_sqty = 0, p_fqty = 0;
+    QString bill_no;
+    QDate bill_dt;
+};
+// P.PROFIT, S.PROFIT, BILL NO, DATE, SCHEME, SCHEME DIS, DISC, P.RATE,
+// S.RATE, EXCISE, VAT and four empty cells. The margins in currency
+// arithmetic: net rate = rate less discount, per unit; margin = sale rate
+// less it; P.PROFIT over the rate, S.PROFIT over the sale rate, to two
+// places; "INVALID PARAMETER" in both where a pack or rate is 0.
+std::array<QString, 15> earlier_stock_cells(const EarlierStockRow& r);
+const QStringList& earlier_stock_headings();
+
+// The product's history as the member's list g3 shows it, latest first:
+// at most five rows of fifteen cells.
+using HistoryCells = std::array<QString, 15>;
+std::vector<HistoryCells> product_history(Db& db, const StockInMember& m, long mcode);
+const QStringList& history_headings(const StockInMember& m);
+// Widths in twips (0 hides) of the list's columns.
+const std::array<int, 15>& history_widths(const StockInMember& m);
+// The column of the list that holds the row's VAT %.
+int history_vat_column(const StockInMember& m);
+
 // ---- Writing lines ----
 
 // How a write ended: written, refused with a box (nothing written), or
@@ -96,6 +126,7 @@ struct WriteOutcome {
     bool ok = false;
     long code = 0;         // ADD: the new row's key
     int sold_units = 0;    // MODIFY: units already sold from the batch
+    long a_sqty = 0;       // ADD, MODIFY: the row's units in stock as the data file keeps them
     int ord_no = 0;        // MODIFY: the order the row stands against now
     QString product_name;  // MODIFY: the row's product, by its name in capitals
     QString prompt;        // the box to show when not ok
@@ -106,14 +137,17 @@ struct WriteOutcome {
     bool attempted = false;  // false: refused before anything was written
 };
 
-// ADD: one inventory row as the user's draft, its key from sequences.inv_code
-// in the same transaction, and in order mode the order line's supplied
-// quantities; outside order mode the row names no order. Up to 76 tries.
+// ADD: one inventory row as the user's draft (a final line where the member
+// keeps no drafts), its key from sequences.inv_code in the same
+// transaction, and in order mode the order line's supplied quantities;
+// outside order mode the row names no order. Up to 76 tries.
 WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
                             int user_id, bool order_mode);
 
 // MODIFY: rewrites the line's own values; refuses a change of product or a
-// stock below the units sold once the batch is sold from; in order mode moves
+// stock below the units sold once the batch is sold from (units counted as
+// the data file counts them: packs for purchases, units for returns and
+// opening stock); in order mode moves
 // the supplied quantities, outside it leaves the row's order and the orders
 // alone. Up to 101 tries.
 WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
@@ -134,10 +168,12 @@ std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int u
 // ---- Saved entries opened again ----
 
 struct SavedEntry {
-    QString bill_no;  // the number the list shows
+    QString bill_no;  // what the list shows: the bill number, or "number-NAME-dd/MM/yy" of a note
     long vno = 0;
+    long key = 0;     // what opens it: the voucher number, or the note's number
 };
-// The supplier's saved entries that nobody holds, newest first.
+// The supplier's saved entries that nobody holds, newest first; or every
+// saved credit note made on the form, newest number first.
 std::vector<SavedEntry> list_saved_entries(Db& db, const StockInMember& m, long supcode);
 
 enum class OpenResult { opened, refused, failed };
@@ -145,9 +181,10 @@ struct OpenedEntry {
     OpenResult result = OpenResult::failed;
     std::vector<StoredLine> lines;
 };
-// Takes every line of the saved entry over as the user's draft, in one
-// transaction; refused when there is none or any is held (modify not 0),
-// which also covers two workstations choosing the same entry at once.
-OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long vno, int user_id);
+// Takes every line of the saved entry (by its SavedEntry key) over as the
+// user's draft, in one transaction; refused when there is none or any is
+// held (modify not 0), which also covers two workstations choosing the same
+// entry at once.
+OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_id);
 
 }  // namespace tarvo::stock_in

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/money.h"
+#include "report/bill_printers.h"
 #include "report/printing.h"
 #include "report/formula.h"
 
@@ -218,8 +219,11 @@ ReportRun stock_entry_print_run(const StockInMember& m, long vno, Formulas formu
 
 ReportResult print_stock_entry(SharedState& state, const StockInMember& m, long vno, long supplier)
 {
-    if (vno == 0)
+    if (vno == 0 || m.print_job == PrintJob::none)
         return {};
+    // A credit note goes through the bill printers, as the sale bills' returns do.
+    if (m.print_job == PrintJob::credit_note)
+        return print_cr_note(state, vno);
     Formulas formulas;
     if (m.prints_postings)
         formulas = purchase_print_formulas(state.conn, vno, supplier);

@@ -30,7 +30,8 @@ Formulas purchase_print_formulas(Db& db, long vno, long supplier);
 ReportRun stock_entry_print_run(const StockInMember& m, long vno, Formulas formulas);
 
 // PRINT: nothing happens before an entry was saved (`vno` 0), so that no
-// one's unsaved lines are printed.
+// one's unsaved lines are printed. A credit note is printed by its number
+// (passed as `vno`) through the credit-note printer.
 ReportResult print_stock_entry(SharedState& state, const StockInMember& m, long vno, long supplier);
 
 }  // namespace tarvo::stock_in

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/msgbox.h"
+#include "figures.h"
 
 #include <QStringList>
 
@@ -129,34 +130,56 @@ void post_box(Db& d, const PostingBox& b, const StockDocument& doc, long vno)
     d.run_sql(cv.insert_into("daybok"), cv.values);
 }
 
-void stamp_saved_lines(Db& d, const StockInMember& m, const StockDocument& doc, long vno, int user_id)
+// A line the entry no longer holds: nothing of the save may stay.
+struct LineLost {};
+
+void stamp_saved_lines(Db& d, const StockInMember& m, const StockDocument& doc, long vno, int user_id,
+                       long number = 0)
 {
     const EntryHeader& h = doc.header;
     ColumnValues cv;
     cv.add("vno", qlonglong(vno));
     cv.add("supcode", qlonglong(h.supcode));
-    cv.add(m.bill_no_column, h.bill_no.trimmed());
+    if (m.numbering == Numbering::taken_in_save)
+        cv.add(m.bill_no_column, qlonglong(number));
+    else
+        cv.add(m.bill_no_column, h.bill_no.trimmed());
     cv.add(m.bill_date_column, date_param(h.bill_date));
-    if (m.line_date_source == LineDateSource::input_date)
+    if (m.save_sets_vdate)
         cv.add("vdate", date_param(h.input_date));
+    if (m.has_customer && !doc.cust_name.trimmed().isEmpty())
+        cv.add("cust_name", doc.cust_name.trimmed());
     cv.add("modify", 0);
     cv.add("unsaved", 0);
     if (m.has_accounts_panel) {
         // A purchase without value is unaccounted stock whatever the mark says.
         const bool unaccounted = panel_total(doc.panels) <= Money{} || doc.panels.no_accounts;
         cv.add("un_act", unaccounted ? 1 : 0);
+    } else if (m.saved_unaccounted) {
+        cv.add("un_act", 1);
     }
     if (m.has_transport_fields)
         cv.add("out_state", doc.outside_state ? 1 : 0);
+    // A numbered note stamps only the lines that are still the user's
+    // drafts: a return that a sale bill of the same user has meanwhile
+    // numbered is that bill's, and would otherwise be numbered twice.
+    const bool own_drafts_only = m.numbering == Numbering::taken_in_save;
     const QString sql = "update inventory set " + cv.update_set() +
-                        " where code = ? and op = ? and (modify = ? or modify = 0)";
+                        (own_drafts_only ? " where code = ? and op = ? and unsaved = ? and modify = ?"
+                                         : " where code = ? and op = ? and (modify = ? or modify = 0)");
     for (long code : doc.line_codes) {
         QVariantList values = cv.values;
-        values << qlonglong(code) << m.op << user_id;
+        values << qlonglong(code) << m.op;
+        if (own_drafts_only)
+            values << m.op;
+        values << user_id;
         // A line deleted meanwhile, or taken by another workstation after
         // its marks were released, is not this entry's to stamp.
-        if (d.run_sql(sql, values) != 1)
+        if (d.run_sql(sql, values) != 1) {
+            if (own_drafts_only)
+                throw LineLost{};
             throw DbError("02000", "line " + QString::number(code) + " of the entry is no longer held");
+        }
     }
 }
 
@@ -209,6 +232,15 @@ LineCheck check_before_save(const StockInMember& m, const SaveFields& f, const Q
 LineCheck check_save_header(const StockInMember& m, const SaveFields& f, const QDate& fin_yr_start,
                             const QDate& fin_yr_end)
 {
+    if (m.numbering == Numbering::taken_in_save) {
+        if (f.lines < 1)
+            return LineCheck::box("NOTHING TO SAVE", Ctl::txt_product);
+        if (!is_date(f.input_date))
+            return LineCheck::box("INVALID DATE", Ctl::tex);
+        if (!in_period(parse_short_date(f.input_date), fin_yr_start, fin_yr_end))
+            return LineCheck::fail("INVALID DATE", Ctl::tex);
+        return LineCheck::pass();
+    }
     if (!f.supplier_chosen)
         return LineCheck::fail("SELECT ACCOUNT.", Ctl::combo_accounts);
     if (f.bill_no.trimmed().isEmpty())
@@ -244,8 +276,54 @@ std::optional<long> claim_stock_in_vno(Db& db, const StockInMember& m)
     return static_cast<long>(vno);
 }
 
+namespace {
+
+// A data file whose counters hold 0 cannot number a note.
+struct NoNumbers {};
+
+SaveOutcome save_numbered_entry(Db& db, const StockInMember& m, const StockDocument& doc, int user_id)
+{
+    SaveOutcome o;
+    long vno = 0, number = 0;
+    const long kept_number = static_cast<long>(val(doc.header.bill_no).units() / Money::scale);
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_bill_save, [&](Db& d) {
+            // A note opened again keeps its numbers; a new one takes both here,
+            // so that a failed try leaves the counters as they were.
+            vno = doc.header.vno;
+            number = kept_number;
+            if (vno <= 0) {
+                number = static_cast<long>(take_doc_number(d, m.document_counter));
+                vno = static_cast<long>(take_doc_number(d, "vno"));
+            }
+            if (vno == 0 || number == 0)
+                throw NoNumbers{};
+            stamp_saved_lines(d, m, doc, vno, user_id, number);
+        });
+        if (!tx.ok)
+            return failed_save(doc.header.vno, false);
+    } catch (const NoNumbers&) {
+        o.prompt = "ERROR. INFORM THIS TO  KALMIR PLEASE";
+        o.style = mb_ok;
+        return o;
+    } catch (const LineLost&) {
+        o = failed_save(doc.header.vno, false);
+        o.lines_lost = true;
+        return o;
+    }
+    o.ok = true;
+    o.vno = vno;
+    o.number = number;
+    o.claimed = doc.header.vno <= 0;
+    return o;
+}
+
+}  // namespace
+
 SaveOutcome save_stock_entry(Db& db, const StockInMember& m, const StockDocument& doc, int user_id)
 {
+    if (m.numbering == Numbering::taken_in_save)
+        return save_numbered_entry(db, m, doc, user_id);
     long vno = doc.header.vno;
     bool claimed = false;
     if (vno <= 0) {

@@ -1,8 +1,10 @@
 // SAVE of a stock-in entry. A purchase's SAVE claims its voucher number in a
 // step of its own, then in one transaction posts its accounts ("PR") and
 // returns ("DN") to the day book, stamps its lines as saved and writes the
-// supplier's open bill; a delivery note only stamps its lines. A saved
-// purchase opened again gets its panels back from its day-book rows.
+// supplier's open bill; a delivery note only stamps its lines; a credit note
+// takes its number and voucher number and stamps its lines in one
+// transaction. A saved purchase opened again gets its panels back from its
+// day-book rows.
 #pragma once
 
 #include "accounts_panel.h"
@@ -50,6 +52,7 @@ bool has_lr_number(const QString& lr_no);
 // Everything SAVE writes.
 struct StockDocument {
     EntryHeader header;  // supplier, bill or note number as typed, dates, vno (0: not yet numbered)
+    QString cust_name;   // the customer (credit note); blank keeps what the lines hold
     QDate due_date;
     QString lr_no;  // as typed
     QDate lr_date;
@@ -61,7 +64,9 @@ struct StockDocument {
 struct SaveOutcome {
     bool ok = false;
     long vno = 0;          // the entry's voucher number (claimed or kept)
+    long number = 0;       // a numbered note's number (taken or kept)
     bool claimed = false;  // a number was drawn from sequences.vno by this SAVE
+    bool lines_lost = false;  // a line was no longer the user's draft: nothing was saved
     QString prompt;        // the box to show when not ok
     int style = 0;
     QString title;
@@ -74,7 +79,10 @@ std::optional<long> claim_stock_in_vno(Db& db, const StockInMember& m);
 
 // Claims a number when the entry has none, then posts, stamps and (purchase)
 // writes the open bill in one transaction. Any failure in that transaction
-// rolls all of it back; a number claimed before stays used.
+// rolls all of it back; a number claimed before stays used. A member whose
+// numbers are taken in the save (the credit note) takes both inside the one
+// transaction, which a transient failure repeats up to retry_limit_bill_save;
+// its lines are stamped only while still the user's drafts.
 SaveOutcome save_stock_entry(Db& db, const StockInMember& m, const StockDocument& doc, int user_id);
 
 // ---- Header services ----

@@ -38,14 +38,14 @@ TEST(ItemGrid, AnAddedLineFillsItsRow)
 {
     EntryHeader h;
     h.ord_no = 12;
-    const GridRow r = row_for_added_line(purchase_member(), a_line(), h, 501);
+    const GridRow r = row_for_added_line(purchase_member(), a_line(), h, 501, 180);
     EXPECT_EQ(r[col_batch], "B1");
     EXPECT_EQ(r[col_pur_rate], "100.00");
     EXPECT_EQ(r[col_mrp_for_tax], "120.0000");
     EXPECT_EQ(r[col_incl], "TRUE");
     EXPECT_EQ(r[col_tax_type], "1");
     EXPECT_EQ(r[col_rack], "3");
-    EXPECT_EQ(r[col_a_qty], "180");  // 10 packs and 2 free of 15 units
+    EXPECT_EQ(r[col_a_qty], "180");  // 10 packs and 2 free of 15 units, as the data file counts them
     EXPECT_EQ(r[col_note], "CASH BILL");
     EXPECT_EQ(r[col_check], "FALSE");
     EXPECT_EQ(r[col_inv_code], "501");
@@ -53,7 +53,7 @@ TEST(ItemGrid, AnAddedLineFillsItsRow)
     EXPECT_EQ(r[col_order], "12");
     EXPECT_EQ(r[col_total], "897.75");
     // The delivery note keeps no note and always checks its lines.
-    const GridRow d = row_for_added_line(delivery_member(), a_line(), h, 502);
+    const GridRow d = row_for_added_line(delivery_member(), a_line(), h, 502, 180);
     EXPECT_EQ(d[col_note], "");
     EXPECT_EQ(d[col_check], "TRUE");
     EXPECT_EQ(d[col_ip_date], "");
@@ -61,7 +61,8 @@ TEST(ItemGrid, AnAddedLineFillsItsRow)
 
 TEST(ItemGrid, AModifiedRowShowsWhatIsLeftAfterSales)
 {
-    // 2 packs of 10 with 10 units sold, changed to 1 pack: nothing left, an empty A.QTY.
+    // 2 packs of 10 with 10 units sold, changed to 1 pack: nothing left (the
+    // data file's 0), an empty A.QTY.
     LineFields f = a_line();
     f.pack = "10";
     f.qty = "1";
@@ -70,7 +71,7 @@ TEST(ItemGrid, AModifiedRowShowsWhatIsLeftAfterSales)
     r[col_product] = "PARACETAMOL 500";
     r[col_order] = "12";
     f.product = "";  // emptied by a click on the grid
-    rewrite_modified_row(purchase_member(), r, f, ModifiedLine{10, "PARACETAMOL 500", 12});
+    rewrite_modified_row(purchase_member(), r, f, ModifiedLine{0, "PARACETAMOL 500", 12});
     EXPECT_EQ(r[col_a_qty], "");
     EXPECT_EQ(r[col_basic_value], "100.00");
     EXPECT_EQ(r[col_product], "PARACETAMOL 500");
@@ -79,7 +80,7 @@ TEST(ItemGrid, AModifiedRowShowsWhatIsLeftAfterSales)
 
 TEST(ItemGrid, TakingALineUpGivesBackItsFields)
 {
-    const GridRow r = row_for_added_line(purchase_member(), a_line(), EntryHeader{}, 501);
+    const GridRow r = row_for_added_line(purchase_member(), a_line(), EntryHeader{}, 501, 180);
     const FieldUpdates u = take_up_line(purchase_member(), r);
     EXPECT_EQ(u.product_tag, 7);
     EXPECT_EQ(u.text_of(Ctl::txt_product), QString("PARACETAMOL 500"));
@@ -140,11 +141,11 @@ TEST(ItemGrid, AReloadedLineShowsItsOwnPackAndRackAsAddedShowedThem)
     f.schm_s_percent = scheme_on_sale_rate(f);
     EntryHeader h;
     h.ord_no = 4;
-    const GridRow added = row_for_added_line(purchase_member(), f, h, 9);
+    const GridRow added = row_for_added_line(purchase_member(), f, h, 9, 144);
     GridRow stored = r;
     stored[col_a_qty] = added[col_a_qty];  // nothing of it sold when it was added
     for (int c = 0; c < item_columns; ++c) EXPECT_EQ(stored[c], added[c]) << "column " << c;
-    const GridRow d_added = row_for_added_line(delivery_member(), f, h, 9);
+    const GridRow d_added = row_for_added_line(delivery_member(), f, h, 9, 144);
     GridRow d_stored = row_for_draft_line(delivery_member(), s);
     d_stored[col_a_qty] = d_added[col_a_qty];
     for (int c = 0; c < item_columns; ++c) EXPECT_EQ(d_stored[c], d_added[c]) << "column " << c;

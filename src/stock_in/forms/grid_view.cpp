@@ -26,7 +26,8 @@ void apply_grid_layout(QTableWidget* t, const GridLayout& layout)
     QStringList headings;
     for (const QString& h : layout.heading) headings << h;
     t->setHorizontalHeaderLabels(headings);
-    for (int c = 0; c < item_columns; ++c) {
+    // A member's grid may show fewer columns than the model has.
+    for (int c = 0; c < item_columns && c < t->columnCount(); ++c) {
         t->setColumnHidden(c, layout.width[c] == 0);
         if (layout.width[c] > 0)
             t->setColumnWidth(c, px(layout.width[c]));
@@ -35,7 +36,7 @@ void apply_grid_layout(QTableWidget* t, const GridLayout& layout)
 
 void show_grid_row(QTableWidget* t, int r, const GridRow& row, const GridLayout& layout)
 {
-    for (int c = 0; c < item_columns; ++c) {
+    for (int c = 0; c < item_columns && c < t->columnCount(); ++c) {
         QTableWidgetItem* it = grid_cell(t, r, c);
         if (it->text() != row[c])
             it->setText(row[c]);

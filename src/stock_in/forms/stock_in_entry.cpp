@@ -75,7 +75,8 @@ StockInEntryForm::StockInEntryForm(const StockInMember& member, SharedState& sta
     setObjectName(m_.form_name);
     setWindowTitle(m_.caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    set_maximised_on_activation(this);
+    if (m_.maximised)
+        set_maximised_on_activation(this);
     if (!rights_)
         rights_ = [this](const QString& menu) {
             return user_switch_on(state_.conn, state_.cur_user_id, menu);
@@ -115,6 +116,14 @@ QComboBox* StockInEntryForm::combo(QWidget* parent, Ctl c, int x, int y, int w)
     return cb;
 }
 
+namespace {
+QString label_of(const StockInMember& m, Ctl c)
+{
+    const auto it = m.labels.find(c);
+    return it == m.labels.end() ? QString() : it->second;
+}
+}  // namespace
+
 void StockInEntryForm::caption(QWidget* parent, Ctl c, int x, int y, int w)
 {
     const auto it = m_.labels.find(c);
@@ -145,13 +154,23 @@ void StockInEntryForm::build()
                          txt_mrp, txt_schm_percent, txt_schm_s_percent, txt_s_rate1, Text1})
         e->setAlignment(Qt::AlignRight);
 
+    for (Ctl c : m_.read_only)
+        if (auto* e = qobject_cast<QLineEdit*>(control(c)))
+            e->setReadOnly(true);
+    // The type lists of a member that fixes them stay on what the program chose.
+    if (m_.type_lists_fixed) {
+        combo_inv_type->setEnabled(false);
+        combo_stock_type->setEnabled(false);
+    }
+
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w->focusPolicy() != Qt::NoFocus || w == txt_mrp)
             w->installEventFilter(this);
     }
     g1->viewport()->installEventFilter(this);
     g3->viewport()->installEventFilter(this);
-    fit_form_to_screen(15360, 11520, this);
+    if (m_.scaled)
+        fit_form_to_screen(15360, 11520, this);
 }
 
 void StockInEntryForm::build_header()
@@ -160,19 +179,43 @@ void StockInEntryForm::build_header()
     Frame2->setObjectName("Frame2");
     Frame2->setFrameShape(QFrame::StyledPanel);
     Frame2->setGeometry(0, 0, 1024, 62);
+    Frame2->setVisible(m_.has_document);
 
-    lbl_supplier = new ClickLabel(m_.labels.at(Ctl::combo_accounts), Frame2);
+    lbl_supplier = new ClickLabel(label_of(m_, Ctl::combo_accounts), Frame2);
     lbl_supplier->setGeometry(6, 4, 240, 16);
     combo_accounts = combo(Frame2, Ctl::combo_accounts, 6, 22, 240);
+    // A fixed party is the list's one entry, chosen once and for all.
+    if (m_.party == PartyKind::fixed) {
+        combo_accounts->addItem(m_.party_name, QVariant::fromValue<qlonglong>(m_.party_code));
+        combo_accounts->setCurrentIndex(0);
+    }
+    int x = 252;
+    if (m_.has_customer) {
+        caption(Frame2, Ctl::txt_cust, x, 4, 190);
+        txt_cust = combo(Frame2, Ctl::txt_cust, x, 22, 190);
+        txt_cust->setEditable(true);
+        txt_cust->setInsertPolicy(QComboBox::NoInsert);
+        x += 196;
+    }
 
-    caption(Frame2, Ctl::txt_bill_no, 252, 4, 200);
-    txt_bill_no = line_edit(Frame2, Ctl::txt_bill_no, 252, 22, 110, 25);
-    tex1 = line_edit(Frame2, Ctl::tex1, 366, 22, 70);
+    caption(Frame2, Ctl::txt_bill_no, x, 4, 200);
+    txt_bill_no = line_edit(Frame2, Ctl::txt_bill_no, x, 22, 110, 25);
+    // A number the data file gives is shown, never typed.
+    if (m_.numbering == Numbering::taken_in_save) {
+        txt_bill_no->setText("0");
+        txt_bill_no->setReadOnly(true);
+        txt_bill_no->setFocusPolicy(Qt::NoFocus);
+    }
+    x += 114;
+    tex1 = line_edit(Frame2, Ctl::tex1, x, 22, 70);
     tex1->setInputMask("00/00/00;_");
-    caption(Frame2, Ctl::tex, 440, 4, 80);
-    tex = line_edit(Frame2, Ctl::tex, 440, 22, 70);
+    tex1->setVisible(m_.has_bill_date);
+    if (m_.has_bill_date)
+        x += 74;
+    caption(Frame2, Ctl::tex, x, 4, 80);
+    tex = line_edit(Frame2, Ctl::tex, x, 22, 70);
     tex->setInputMask("00/00/00;_");
-    int x = 516;
+    x += 76;
     if (m_.has_transport_fields) {
         caption(Frame2, Ctl::txt_lrno, x, 4, 110);
         txt_lrno = line_edit(Frame2, Ctl::txt_lrno, x, 22, 100, 50);
@@ -196,10 +239,10 @@ void StockInEntryForm::build_header()
     pre_bills->setGeometry(x, 4, 110, 20);
     Combo_bills = new QComboBox(Frame2);
     Combo_bills->setObjectName("Combo_bills");
-    Combo_bills->setGeometry(x, 30, 110, 22);
+    Combo_bills->setGeometry(x, 30, m_.saved_list == SavedList::numbered_notes ? 200 : 110, 22);
     Combo_bills->setEnabled(false);
     controls_[Ctl::Combo_bills] = Combo_bills;
-    x += 114;
+    x += m_.saved_list == SavedList::numbered_notes ? 204 : 114;
     cmd_ord = new QPushButton("Pending Orders", Frame2);
     cmd_ord->setObjectName("cmd_ord");
     cmd_ord->setGeometry(x, 4, 100, 20);
@@ -211,6 +254,16 @@ void StockInEntryForm::build_header()
     Command9 = new QPushButton(m_.refresh_caption, this);
     Command9->setObjectName("Command9");
     Command9->setGeometry(930, 66, 90, 22);
+    if (!m_.heading.isEmpty()) {
+        Label20 = new QLabel(m_.heading, this);
+        Label20->setObjectName("Label20");
+        QFont f = Label20->font();
+        f.setBold(true);
+        f.setPointSize(f.pointSize() + 2);
+        Label20->setFont(f);
+        Label20->setGeometry(m_.has_document ? 800 : 6, m_.has_document ? 40 : 4, 220, 20);
+        Label20->raise();
+    }
 }
 
 void StockInEntryForm::build_line_panel()
@@ -225,6 +278,9 @@ void StockInEntryForm::build_line_panel()
     Label25 = new ClickLabel(m_.labels.at(Ctl::Combo_man), Frame1);
     Label25->setGeometry(6, 4, 30, 16);
     Combo_man = combo(Frame1, Ctl::Combo_man, 6, 20, 120);
+    // A member without the filter keeps it on "ALL", out of sight.
+    Label25->setVisible(m_.has_manufacturer_filter);
+    Combo_man->setVisible(m_.has_manufacturer_filter);
     Label24 = new ClickLabel(m_.labels.at(Ctl::txt_product), Frame1);
     Label24->setGeometry(130, 4, 30, 16);
     txt_product = line_edit(Frame1, Ctl::txt_product, 130, 20, 230);
@@ -283,10 +339,11 @@ void StockInEntryForm::build_line_panel()
         tex2->setInputMask("00/00/00;_");
         x += 70;
     }
-    lbl_text1 = new QLabel(m_.labels.at(Ctl::Text1), Frame1);
+    lbl_text1 = new QLabel(label_of(m_, Ctl::Text1), Frame1);
     lbl_text1->setGeometry(x, 48, 70, 16);
     Text1 = line_edit(Frame1, Ctl::Text1, x, 64, 70, 16);
-    x += 74;
+    if (m_.has_unit_rate_box)
+        x += 74;
     caption(Frame1, Ctl::txt_tag1, x, 48, 60);
     txt_tag1 = line_edit(Frame1, Ctl::txt_tag1, x, 64, 916 - x, 50);
 
@@ -301,6 +358,7 @@ void StockInEntryForm::build_line_panel()
     Check1 = new QCheckBox("Msg for variations", Frame1);
     Check1->setObjectName("Check1");
     Check1->setGeometry(354, 96, 130, 20);
+    Check1->setVisible(m_.has_variation_switch);
     controls_[Ctl::Check1] = Check1;
     if (m_.op == 3) {
         Check2 = new QCheckBox("List Previous", Frame1);
@@ -326,6 +384,8 @@ void StockInEntryForm::build_line_panel()
     profit_sale = new QLabel(Frame1);
     profit_sale->setObjectName("profit_sale");
     profit_sale->setGeometry(816, 96, 104, 20);
+    profit->setVisible(m_.shows_margins);
+    profit_sale->setVisible(m_.shows_margins);
     lbl_msg = new QLabel(Frame1);
     lbl_msg->setObjectName("lbl_msg");
     lbl_msg->setGeometry(488, 124, 430, 20);
@@ -342,14 +402,15 @@ void StockInEntryForm::build_grids()
     Label11 = new ClickLabel("HIDE COLUMNS", this);
     Label11->setObjectName("Label11");
     Label11->setGeometry(930, 96, 94, 16);
+    Label11->setVisible(m_.has_column_toggle);
     Label27 = new ClickLabel("SORT ON PRODUCT", this);
     Label27->setObjectName("Label27");
     Label27->setGeometry(930, 136, 94, 16);
-    Label30 = new ClickLabel("SORT AS FED", this);
+    Label30 = new ClickLabel(m_.sort_as_fed_caption, this);
     Label30->setObjectName("Label30");
     Label30->setGeometry(930, 176, 94, 16);
 
-    g1 = new QTableWidget(0, item_columns, this);
+    g1 = new QTableWidget(0, grid_columns(m_), this);
     g1->setObjectName("g1");
     g1->setGeometry(0, 218, 1024, 280);
     g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -360,11 +421,11 @@ void StockInEntryForm::build_grids()
     apply_layout();
     controls_[Ctl::g1] = g1;
 
-    g4 = new QTableWidget(summary_rows, summary_columns, this);
+    g4 = new QTableWidget(int(class_captions(m_, 0).size()), summary_columns, this);
     g4->setObjectName("g4");
     g4->setGeometry(0, 520, 560, 140);
     g4->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g4->setHorizontalHeaderLabels(summary_headings());
+    g4->setHorizontalHeaderLabels(summary_headings(m_));
     g4->verticalHeader()->hide();
     g4->verticalHeader()->setDefaultSectionSize(20);
     for (int c = 0; c < summary_columns; ++c) g4->setColumnWidth(c, c == scol_blank ? 20 : 60);
@@ -372,14 +433,18 @@ void StockInEntryForm::build_grids()
     cmd_save = new QPushButton("&SAVE", this);
     cmd_save->setObjectName("cmd_save");
     cmd_save->setGeometry(930, 194, 90, 22);
+    cmd_save->setVisible(m_.has_document);
     controls_[Ctl::cmd_save] = cmd_save;
 
     cmd_print = new QPushButton("&PRINT", this);
     cmd_print->setObjectName("cmd_print");
     cmd_print->setGeometry(0, 666, 100, 24);
-    Command3 = new QPushButton("PRINT &B.CODE", this);
-    Command3->setObjectName("Command3");
-    Command3->setGeometry(106, 666, 110, 24);
+    cmd_print->setVisible(m_.has_document);
+    if (m_.has_labels) {
+        Command3 = new QPushButton("PRINT &B.CODE", this);
+        Command3->setObjectName("Command3");
+        Command3->setGeometry(106, 666, 110, 24);
+    }
 
     g = new QTableWidget(0, 9, this);
     g->setObjectName("g");
@@ -393,22 +458,31 @@ void StockInEntryForm::build_grids()
     for (int c = 0; c < 9; ++c) g->setColumnWidth(c, px(g_widths[c]));
     g->hide();
 
+    // The product's history: over the grid's lower part (the purchase side),
+    // or a list 7000 twips wide on the grid's top left corner (the sale side).
     Picture3 = new QFrame(this);
     Picture3->setObjectName("Picture3");
     Picture3->setFrameShape(QFrame::Box);
-    Picture3->setGeometry(0, px(4725), 1024, 180);
+    const bool titled = !m_.prev_purchases_title.isEmpty();
+    if (m_.history == HistoryKind::purchases)
+        Picture3->setGeometry(0, px(4725), 1024, 180);
+    else
+        Picture3->setGeometry(g1->x(), g1->y(), px(7000), 140);
     Picture3->setAutoFillBackground(true);
-    auto* title = new QLabel(m_.prev_purchases_title, Picture3);
-    title->setGeometry(6, 2, 600, 16);
+    if (titled) {
+        auto* title = new QLabel(m_.prev_purchases_title, Picture3);
+        title->setGeometry(6, 2, 600, 16);
+    }
     g3 = new QTableWidget(0, 15, Picture3);
     g3->setObjectName("g3");
-    g3->setGeometry(2, 20, 1020, 158);
+    const int list_top = titled ? 20 : 2;
+    g3->setGeometry(2, list_top, Picture3->width() - 4, Picture3->height() - list_top - 2);
     g3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g3->setSelectionBehavior(QAbstractItemView::SelectRows);
     g3->verticalHeader()->hide();
     g3->verticalHeader()->setDefaultSectionSize(20);
-    g3->setHorizontalHeaderLabels(previous_purchase_headings());
-    const int g3_widths[15] = {0, 0, 1100, 1000, 1000, 500, 1100, 600, 600, 1000, 600, 900, 1800, 960, 960};
+    g3->setHorizontalHeaderLabels(history_headings(m_));
+    const std::array<int, 15>& g3_widths = history_widths(m_);
     for (int c = 0; c < 15; ++c) {
         g3->setColumnWidth(c, px(g3_widths[c]));
         g3->setColumnHidden(c, g3_widths[c] == 0);
@@ -585,19 +659,39 @@ void StockInEntryForm::wire()
             [this] { lbl_msg->setText("Indicates % discount on sale price."); });
 
     // Fields worked out from others follow a change only when the user made
-    // it (textEdited, clicked); filling a field from code recomputes nothing
-    // but the margins and the scheme on the sale rate, as typing would.
+    // it (textEdited, clicked), or on a member whose rules run on every
+    // write, any change; filling a field from code otherwise recomputes
+    // nothing but the margins and the scheme on the sale rate, as typing
+    // would.
     connect(txt_s_rate1, &QLineEdit::textChanged, this, &StockInEntryForm::on_sale_rate_changed);
-    connect(txt_p_rate, &QLineEdit::textChanged, this,
-            [this] { on_margin_input_changed(MarginChange::purchase_rate); });
-    connect(txt_disc, &QLineEdit::textChanged, this,
-            [this] { on_margin_input_changed(MarginChange::discount); });
+    if (m_.shows_margins) {
+        connect(txt_p_rate, &QLineEdit::textChanged, this,
+                [this] { on_margin_input_changed(MarginChange::purchase_rate); });
+        connect(txt_disc, &QLineEdit::textChanged, this,
+                [this] { on_margin_input_changed(MarginChange::discount); });
+    }
     connect(txt_schm_percent, &QLineEdit::textChanged, this,
             [this] { txt_schm_s_percent->setText(scheme_on_sale_rate(read_line_fields())); });
-    connect(txt_mrp_in, &QLineEdit::textEdited, this, &StockInEntryForm::on_mrp_inputs_typed);
-    connect(opt_inclusive, &QRadioButton::clicked, this, &StockInEntryForm::on_mrp_inputs_typed);
-    connect(opt_exclusive, &QRadioButton::clicked, this, &StockInEntryForm::on_mrp_inputs_typed);
-    connect(txt_tax_rate, &QLineEdit::textEdited, this, &StockInEntryForm::on_vat_typed);
+    if (m_.rules_on_program_writes) {
+        connect(txt_mrp_in, &QLineEdit::textChanged, this, &StockInEntryForm::on_mrp_inputs_typed);
+        for (QRadioButton* o : {opt_inclusive, opt_exclusive})
+            connect(o, &QRadioButton::toggled, this, [this](bool on) {
+                if (on)
+                    on_mrp_inputs_typed();
+            });
+        connect(txt_tax_rate, &QLineEdit::textChanged, this, &StockInEntryForm::on_vat_changed);
+    } else {
+        connect(txt_mrp_in, &QLineEdit::textEdited, this, &StockInEntryForm::on_mrp_inputs_typed);
+        connect(opt_inclusive, &QRadioButton::clicked, this, &StockInEntryForm::on_mrp_inputs_typed);
+        connect(opt_exclusive, &QRadioButton::clicked, this, &StockInEntryForm::on_mrp_inputs_typed);
+        connect(txt_tax_rate, &QLineEdit::textEdited, this, &StockInEntryForm::on_vat_typed);
+        // The purchase tax follows every change of the VAT class, typed or not.
+        if (m_.vat_sets_purchase_tax)
+            connect(txt_tax_rate, &QLineEdit::textChanged, this,
+                    [this] { txt_p_tax->setText(txt_tax_rate->text()); });
+    }
+    if (m_.rate_from_mrp_for_tax)
+        connect(txt_mrp, &QLineEdit::textChanged, this, &StockInEntryForm::on_mrp_for_tax_changed);
     connect(Text1, &QLineEdit::textEdited, this, &StockInEntryForm::on_text1_typed);
     // The accounting and due dates follow the bill date until typed over.
     if (m_.bill_date_drives_dates)
@@ -609,7 +703,8 @@ void StockInEntryForm::wire()
     connect(pre_bills, &QPushButton::clicked, this, &StockInEntryForm::pre_bills_Click);
     connect(cmd_save, &QPushButton::clicked, this, &StockInEntryForm::cmd_save_Click);
     connect(cmd_print, &QPushButton::clicked, this, &StockInEntryForm::cmd_print_Click);
-    connect(Command3, &QPushButton::clicked, this, &StockInEntryForm::Command3_Click);
+    if (Command3)
+        connect(Command3, &QPushButton::clicked, this, &StockInEntryForm::Command3_Click);
     if (m_.has_accounts_panel) {
         connect(Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
         connect(Label62, &ClickLabel::clicked, this, &StockInEntryForm::Label62_Click);
@@ -657,12 +752,13 @@ void StockInEntryForm::wire()
         connect(Command4, &QPushButton::clicked, this, [this] { Picture3->move(Picture3->x(), px(4725)); });
     }
 
-    // Access keys of the labels "&3", "&4" and the supplier's "( &5 )".
-    const std::pair<QKeySequence, QWidget*> access[] = {
-        {QKeySequence(Qt::ALT | Qt::Key_3), Combo_man},
-        {QKeySequence(Qt::ALT | Qt::Key_4), txt_product},
-        {QKeySequence(Qt::ALT | Qt::Key_5), combo_accounts},
-    };
+    // Access keys of the labels "&3", "&4" and the supplier's "( &5 )",
+    // where the member shows their boxes.
+    std::vector<std::pair<QKeySequence, QWidget*>> access = {{QKeySequence(Qt::ALT | Qt::Key_4), txt_product}};
+    if (m_.has_manufacturer_filter)
+        access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_3), Combo_man);
+    if (m_.party == PartyKind::supplier)
+        access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_5), combo_accounts);
     for (const auto& [keys, target] : access) {
         auto* sc = new QShortcut(keys, this);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -676,8 +772,9 @@ void StockInEntryForm::wire()
             [this] { Combo_man->setEnabled(true), Combo_man->setFocus(); });
     connect(Label24, &ClickLabel::clicked, this,
             [this] { txt_product->setEnabled(true), txt_product->setFocus(); });
-    connect(lbl_supplier, &ClickLabel::clicked, this,
-            [this] { combo_accounts->setEnabled(true), combo_accounts->setFocus(); });
+    if (m_.party == PartyKind::supplier)
+        connect(lbl_supplier, &ClickLabel::clicked, this,
+                [this] { combo_accounts->setEnabled(true), combo_accounts->setFocus(); });
 }
 
 // ---------------------------------------------------------------- opening
@@ -690,10 +787,18 @@ void StockInEntryForm::Form_Load()
     }
     hold_row_fill = false;
     for (const auto& [c, label] : panel_labels_) label->setText(panel_caption(c, state_.vat_scheme));
-    pre_bills->setEnabled(state_.is_super_user() || rights_(m_.modify_switch));
-    const bool unit_rate = state_.cust_opt_rec.unit_rate != 0;
+    pre_bills->setEnabled(can_reopen());
+    const bool unit_rate = m_.has_unit_rate_box && state_.cust_opt_rec.unit_rate != 0;
     Text1->setVisible(unit_rate);
     lbl_text1->setVisible(unit_rate);
+    if (m_.uses_cr_disc && state_.opt_cr_disc > Money{})
+        txt_disc->setText(fixed(state_.opt_cr_disc, 2));
+    if (m_.type_lists_fixed)
+        combo_inv_type->setCurrentIndex(0);
+    // The opening stock's rate is typed only where opt_kle_gkk says so;
+    // elsewhere it follows the unit sale rate.
+    if (m_.rate_from_sale_rate)
+        txt_p_rate->setReadOnly(state_.opt_kle_gkk != 1);
     if (m_.has_accounts_panel) {
         combo_rtn_credit->clear();
         combo_rtn_debit->clear();
@@ -702,25 +807,31 @@ void StockInEntryForm::Form_Load()
     Command9_Click();
     combo_stock_type->setCurrentIndex(0);
 
-    const QStringList captions = class_captions(state_.vat_scheme);
-    for (int r = 0; r < summary_rows; ++r) set_cell(g4, r, scol_class, captions[r]);
+    const QStringList captions = class_captions(m_, state_.vat_scheme);
+    for (int r = 0; r < int(captions.size()) && r < g4->rowCount(); ++r) set_cell(g4, r, scol_class, captions[r]);
 
     const QString today = fmt_short_date(QDate::currentDate());
     for (QLineEdit* e : {tex1, tex, tex2, tex_lrdate, tex_due})
         if (e)
             e->setText(today);
 
-    const bool order_mode = state_.opt_kle_gkk == 1;
-    cmd_ord->setVisible(order_mode || m_.order_button_always);
-    combo_ord->setVisible(order_mode || m_.order_button_always);
+    const bool order_mode = m_.has_orders && state_.opt_kle_gkk == 1;
+    const bool orders_shown = m_.has_orders && (order_mode || m_.order_button_always);
+    cmd_ord->setVisible(orders_shown);
+    combo_ord->setVisible(orders_shown);
     if (order_mode)
         Frame1->setEnabled(false);
 
-    if (!has_drafts(state_.conn, state_.cur_user_id, m_.op))
+    if (!m_.reloads_drafts || !has_drafts(state_.conn, state_.cur_user_id, m_.op))
         return;
     draft_op = m_.op;
     load_unsaved_lines();
     state_.ask(m_.drafts_found, mb_ok);
+}
+
+bool StockInEntryForm::can_reopen() const
+{
+    return m_.has_document && (state_.is_super_user() || rights_(m_.modify_switch));
 }
 
 void StockInEntryForm::load_unsaved_lines()
@@ -732,29 +843,40 @@ void StockInEntryForm::load_unsaved_lines()
     const StoredLine& first = rows.front();
     // The entry's identity comes from its rows whatever the supplier list
     // holds: its voucher number (SAVE keeps it, and never takes a second
-    // one for the same purchase), number, dates and location.
+    // one for the same purchase), number, dates and location. Under a fixed
+    // party only rows that carry it are a saved entry's; the drafts of a new
+    // one (and a sale bill's returns) leave the header as it opened.
     entry_supcode_ = first.supcode;
-    const int at = combo_accounts->findData(QVariant::fromValue<qlonglong>(first.supcode));
-    if (at >= 0) {
-        combo_accounts->setCurrentIndex(at);
-        combo_accounts_Click();
-    } else {
-        // A supplier the list cannot show: the user chooses one before SAVE.
-        combo_accounts->setCurrentIndex(-1);
-        lbl_msg->setText("SELECT ACCOUNT.");
+    int at = -1;
+    if (m_.party == PartyKind::supplier) {
+        at = combo_accounts->findData(QVariant::fromValue<qlonglong>(first.supcode));
+        if (at >= 0) {
+            combo_accounts->setCurrentIndex(at);
+            combo_accounts_Click();
+        } else {
+            // A supplier the list cannot show: the user chooses one before SAVE.
+            combo_accounts->setCurrentIndex(-1);
+            lbl_msg->setText("SELECT ACCOUNT.");
+        }
     }
-    txt_vno->setText(QString::number(first.vno));
-    txt_bill_no->setText(first.bill_no);
-    editing_saved = first.vno > 0;
+    if (m_.party != PartyKind::fixed || first.supcode == m_.party_code) {
+        txt_vno->setText(QString::number(first.vno));
+        txt_bill_no->setText(first.bill_no);
+        editing_saved = first.vno > 0;
+    }
     // The bill date first: it carries the accounting and due dates along,
     // and the accounting date is then set to the lines' own.
-    set_date_text(tex1, first.bill_date);
-    set_date_text(tex, first.vdate);
+    if (m_.has_bill_date) {
+        set_date_text(tex1, first.bill_date);
+        set_date_text(tex, first.vdate);
+    } else if (QLineEdit* date_box = box(m_.bill_date_box)) {
+        set_date_text(date_box, first.bill_date);
+    }
     if (m_.has_transport_fields)
         (first.out_state == 1 ? out_state : Option1)->setChecked(true);
     for (const StoredLine& s : rows) lines_.append(row_for_draft_line(m_, s));
     render_g1();
-    if (state_.opt_kle_gkk == 1 && at >= 0)
+    if (m_.has_orders && state_.opt_kle_gkk == 1 && at >= 0)
         combo_accounts->setEnabled(false);
     Frame1->setEnabled(true);
     // A saved purchase opened again and left unsaved brings its panels back.
@@ -774,16 +896,19 @@ void StockInEntryForm::Command9_Click()
     const long man = shown && Combo_man->currentIndex() >= 0 ? Combo_man->currentData().toLongLong() : 0;
     const QString missing_title = "TARVO : MISSING DATA INFORMATION";
 
-    const std::vector<ListEntry> suppliers = list_suppliers(state_.conn);
-    if (suppliers.empty()) {
-        state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", mb_ok + mb_critical,
-                   missing_title);
-        return;
+    // Only a supplier party is chosen from a list; a fixed one never changes.
+    if (m_.party == PartyKind::supplier) {
+        const std::vector<ListEntry> suppliers = list_suppliers(state_.conn);
+        if (suppliers.empty()) {
+            state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", mb_ok + mb_critical,
+                       missing_title);
+            return;
+        }
+        combo_accounts->clear();
+        for (const ListEntry& e : suppliers)
+            combo_accounts->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
+        combo_accounts->setCurrentIndex(-1);
     }
-    combo_accounts->clear();
-    for (const ListEntry& e : suppliers)
-        combo_accounts->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
-    combo_accounts->setCurrentIndex(-1);
 
     // The additions and deductions of both panels post to the user's income
     // and expense accounts.
@@ -827,7 +952,7 @@ void StockInEntryForm::Command9_Click()
     combo_rak->setCurrentIndex(0);
     Combo_man->setCurrentIndex(Combo_man->count() > 0 ? 0 : -1);
 
-    if (combo_accounts->isVisible() && supplier > 0) {
+    if (m_.party == PartyKind::supplier && combo_accounts->isVisible() && supplier > 0) {
         const int at = combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier));
         if (at >= 0) {
             combo_accounts->setCurrentIndex(at);
@@ -932,7 +1057,8 @@ HeaderFields StockInEntryForm::read_header_fields() const
 {
     HeaderFields h;
     h.supplier_chosen = combo_accounts->currentIndex() >= 0;
-    h.bill_date = tex1->displayText();
+    if (QLineEdit* date_box = box(m_.bill_date_box))
+        h.bill_date = date_box->displayText();
     h.input_date = tex->displayText();
     if (tex2)
         h.line_date = tex2->displayText();
@@ -944,12 +1070,13 @@ EntryHeader StockInEntryForm::read_entry_header() const
     EntryHeader h;
     h.supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
     h.bill_no = txt_bill_no->text();
-    h.bill_date = parse_short_date(tex1->displayText());
+    if (QLineEdit* date_box = box(m_.bill_date_box))
+        h.bill_date = parse_short_date(date_box->displayText());
     h.input_date = parse_short_date(tex->displayText());
     h.vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
     // Lines are entered against an order only in order mode ("Pending
     // Orders" stands on the delivery note in every mode).
-    if (state_.opt_kle_gkk == 1)
+    if (m_.has_orders && state_.opt_kle_gkk == 1)
         h.ord_no = static_cast<int>(val(combo_ord->currentText()).units() / Money::scale);
     h.outside_state = out_state && out_state->isChecked();
     return h;
@@ -998,7 +1125,10 @@ void StockInEntryForm::choose_by_data(QComboBox* c, long code, bool last_if_miss
 
 void StockInEntryForm::show_check(const LineCheck& c)
 {
-    lbl_msg->setText(c.message);
+    if (c.boxed)
+        state_.ask(c.message, mb_ok);
+    else
+        lbl_msg->setText(c.message);
     set_text(c.mark, "?");
     focus_control(c.focus);
 }
@@ -1006,12 +1136,14 @@ void StockInEntryForm::show_check(const LineCheck& c)
 bool StockInEntryForm::ask_variations(const LineFields& f, bool for_modify)
 {
     // Only a list of the line's own product's purchases is a fair comparison.
-    if (!Check1->isChecked() || g3->rowCount() < 1 || g3_mcode_ != f.mcode)
+    // Without the "Msg for variations" switch the questions are always asked.
+    if ((m_.has_variation_switch && !Check1->isChecked()) || g3->rowCount() < 1 || g3_mcode_ != f.mcode)
         return true;
+    auto first_row = [this](int col) { return g3->item(0, col) ? g3->item(0, col)->text() : QString(); };
     EarlierPurchaseFigures earlier;
-    earlier.p_pro = g3->item(0, 0) ? g3->item(0, 0)->text() : QString();
-    earlier.s_pro = g3->item(0, 1) ? g3->item(0, 1)->text() : QString();
-    earlier.vat = g3->item(0, 5) ? g3->item(0, 5)->text() : QString();
+    earlier.p_pro = first_row(0);
+    earlier.s_pro = first_row(1);
+    earlier.vat = first_row(history_vat_column(m_));
     for (const Question& q : variation_questions(m_, f, earlier, for_modify)) {
         if (state_.ask(q.prompt, q.style, q.title) == ans_no) {
             if (QWidget* w = control(q.focus_on_no))
@@ -1084,7 +1216,7 @@ void StockInEntryForm::take_highlighted_product()
         choose_by_data(combo_rak, *rack, false);
     combo_mrp->clear();
     g3->setRowCount(0);
-    const std::vector<BatchEntry> batches = earlier_batches(state_.conn, mcode);
+    const std::vector<BatchEntry> batches = earlier_batches(state_.conn, m_, mcode);
     g->hide();
     search_on = false;
     for (const BatchEntry& b : batches) combo_mrp->addItem(b.text, QVariant::fromValue<qlonglong>(b.code));
@@ -1092,21 +1224,36 @@ void StockInEntryForm::take_highlighted_product()
     set_product_tag(mcode);
     txt_product->setText(name);
     txt_pack->setText(packing);
-    if (!batches.empty()) {
-        g3->setUpdatesEnabled(false);
-        const std::vector<PreviousPurchase> prev = previous_purchases(state_.conn, mcode);
-        g3->setRowCount(int(prev.size()));
-        for (int r = 0; r < int(prev.size()); ++r) {
-            const auto cells = previous_purchase_cells(prev[r]);
-            for (int c = 0; c < 15; ++c) set_cell(g3, r, c, cells[c]);
-        }
+    // A product never taken in has nothing to choose from: on to its batch.
+    if (batches.empty() && m_.no_batches_skips_to_batch) {
+        g3->hide();
+        Picture3->hide();
+        g3_mcode_ = 0;
+        txt_batch->setFocus();
+        return;
     }
+    if (!batches.empty())
+        show_history(mcode);
     g3_mcode_ = mcode;
-    g3->setUpdatesEnabled(true);
     g3->show();
     Picture3->show();
     Picture3->raise();
     combo_mrp->setFocus();
+}
+
+// Fills g3 with the product's history; a product without any keeps the list
+// as it was on the purchase side and shows it empty on the sale side.
+void StockInEntryForm::show_history(long mcode)
+{
+    const std::vector<HistoryCells> rows = product_history(state_.conn, m_, mcode);
+    if (rows.empty() && m_.history == HistoryKind::purchases)
+        return;
+    g3->setUpdatesEnabled(false);
+    g3->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < 15; ++c) set_cell(g3, r, c, rows[r][c]);
+    g3->setUpdatesEnabled(true);
+    g3_mcode_ = mcode;
 }
 
 void StockInEntryForm::show_previous_purchases()
@@ -1114,17 +1261,7 @@ void StockInEntryForm::show_previous_purchases()
     const long mcode = product_tag();
     if (mcode < 1)
         return;
-    const std::vector<PreviousPurchase> prev = previous_purchases(state_.conn, mcode);
-    if (!prev.empty()) {
-        g3->setUpdatesEnabled(false);
-        g3->setRowCount(int(prev.size()));
-        for (int r = 0; r < int(prev.size()); ++r) {
-            const auto cells = previous_purchase_cells(prev[r]);
-            for (int c = 0; c < 15; ++c) set_cell(g3, r, c, cells[c]);
-        }
-        g3_mcode_ = mcode;
-    }
-    g3->setUpdatesEnabled(true);
+    show_history(mcode);
     g3->show();
     Picture3->show();
     Picture3->raise();
@@ -1140,7 +1277,7 @@ void StockInEntryForm::combo_mrp_Click(int index)
     if (!b)
         return;
     apply(fill_from_earlier_batch(m_, *b));
-    if (index < g3->rowCount()) {
+    if (m_.history == HistoryKind::purchases && index < g3->rowCount()) {
         g3->setCurrentCell(index, 0);
         g3->selectRow(index);
     }
@@ -1160,13 +1297,18 @@ void StockInEntryForm::g3_MouseUp(int row)
 void StockInEntryForm::on_sale_rate_changed()
 {
     const LineFields f = read_line_fields();
-    const Margins mg = compute_margins(m_, MarginChange::sale_rate, f);
-    if (mg.profit)
-        fit_text(profit, *mg.profit);
-    fit_text(profit_sale, mg.profit_sale);
-    if (!in_text1_edit_)
+    if (m_.shows_margins) {
+        const Margins mg = compute_margins(m_, MarginChange::sale_rate, f);
+        if (mg.profit)
+            fit_text(profit, *mg.profit);
+        fit_text(profit_sale, mg.profit_sale);
+    }
+    if (m_.has_unit_rate_box && !in_text1_edit_)
         Text1->setText(text1_from_sale_rate(f));
-    txt_schm_s_percent->setText(scheme_on_sale_rate(f));
+    // The opening stock's rate follows the unit sale rate unless it is typed.
+    if (m_.rate_from_sale_rate && state_.opt_kle_gkk != 1)
+        txt_p_rate->setText(txt_s_rate1->text());
+    txt_schm_s_percent->setText(scheme_on_sale_rate(read_line_fields()));
 }
 
 void StockInEntryForm::on_margin_input_changed(MarginChange change)
@@ -1179,7 +1321,8 @@ void StockInEntryForm::on_margin_input_changed(MarginChange change)
 
 void StockInEntryForm::on_mrp_inputs_typed()
 {
-    apply(derive_mrp_for_tax(m_, state_.vat_scheme, state_.opt_lock_ptax == 1, read_line_fields()));
+    const bool lock = state_.opt_lock_ptax == 1 && m_.ptax_lock_on_mrp_change;
+    apply(derive_mrp_for_tax(m_, state_.vat_scheme, lock, read_line_fields()));
 }
 
 void StockInEntryForm::on_vat_typed()
@@ -1187,7 +1330,25 @@ void StockInEntryForm::on_vat_typed()
     if (const std::optional<int> t =
             tax_type_after_vat_change(m_, txt_tax_rate->text(), saved_tax_type_index))
         combo_inv_type->setCurrentIndex(std::clamp(*t, -1, int(combo_inv_type->count()) - 1));
-    on_mrp_inputs_typed();
+    apply(derive_mrp_for_tax(m_, state_.vat_scheme, state_.opt_lock_ptax == 1, read_line_fields()));
+}
+
+// A member whose rules run on every write: the purchase tax takes the VAT
+// class first, then the MRP for tax follows at the new class.
+void StockInEntryForm::on_vat_changed()
+{
+    if (m_.vat_sets_purchase_tax)
+        txt_p_tax->setText(txt_tax_rate->text());
+    apply(derive_mrp_for_tax(m_, state_.vat_scheme, state_.opt_lock_ptax == 1, read_line_fields()));
+}
+
+// The credit note's rate is the MRP for tax per unit; without a pack it stays.
+void StockInEntryForm::on_mrp_for_tax_changed()
+{
+    const Money pack = val(txt_pack->text());
+    if (pack <= Money{})
+        return;
+    txt_p_rate->setText((Fraction::of_money(val(txt_mrp->text())) / Fraction::of_money(pack)).fixed(4));
 }
 
 void StockInEntryForm::on_text1_typed()
@@ -1216,7 +1377,7 @@ void StockInEntryForm::cmd_add_Click()
     const WriteOutcome out = add_stock_line(state_.conn, m_, h, stock_line_from_fields(f), state_.cur_user_id,
                                             state_.opt_kle_gkk == 1);
     // The lines of one entry keep one supplier.
-    if (out.attempted)
+    if (out.attempted && m_.party == PartyKind::supplier)
         combo_accounts->setEnabled(false);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
@@ -1224,9 +1385,9 @@ void StockInEntryForm::cmd_add_Click()
             w->setFocus();
         return;
     }
-    lines_.append(row_for_added_line(m_, f, h, out.code));
+    lines_.append(row_for_added_line(m_, f, h, out.code, out.a_sqty));
     render_g1_row(lines_.count() - 1);
-    apply(clear_line_fields(m_, false));
+    apply(clear_line_fields(m_, clears_disc()));
     taken_up_code_ = 0;  // the fields no longer hold a line of the grid
     refresh_class_totals();
     moved_button_ = Ctl::cmd_add;
@@ -1253,7 +1414,7 @@ void StockInEntryForm::cmd_modify_Click()
     }
     if (!ask_variations(f, true))
         return;
-    check = validate_line_fields(f);
+    check = validate_line_fields(f, m_.inclusive_mrp_focus);
     if (!check.ok) {
         show_check(check);
         return;
@@ -1267,9 +1428,9 @@ void StockInEntryForm::cmd_modify_Click()
             w->setFocus();
         return;
     }
-    rewrite_modified_row(m_, lines_.row(row), f, ModifiedLine{out.sold_units, out.product_name, out.ord_no});
+    rewrite_modified_row(m_, lines_.row(row), f, ModifiedLine{out.a_sqty, out.product_name, out.ord_no});
     render_g1_row(row);
-    apply(clear_line_fields(m_, false));
+    apply(clear_line_fields(m_, clears_disc()));
     taken_up_code_ = 0;
     refresh_class_totals();
     moved_button_ = Ctl::cmd_add;
@@ -1305,6 +1466,13 @@ void StockInEntryForm::cmd_delete_row_Click()
             state_.ask("DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_ok + mb_critical, "TARVO ");
             break;
     }
+}
+
+// The credit-note discount of the options stays from line to line; without
+// it the credit note's discount goes with the line. Other members keep theirs.
+bool StockInEntryForm::clears_disc() const
+{
+    return m_.uses_cr_disc && state_.opt_cr_disc.is_zero();
 }
 
 void StockInEntryForm::take_up_line(int row)
@@ -1355,7 +1523,7 @@ void StockInEntryForm::render_g1()
 
 void StockInEntryForm::render_g4(const SummaryCells& cells)
 {
-    for (int r = 0; r < summary_rows; ++r)
+    for (int r = 0; r < summary_rows && r < g4->rowCount(); ++r)
         for (int c = 1; c < summary_columns; ++c)
             if (cells[r][c]) {
                 set_cell(g4, r, c, *cells[r][c]);
@@ -1365,7 +1533,7 @@ void StockInEntryForm::render_g4(const SummaryCells& cells)
 
 void StockInEntryForm::refresh_class_totals()
 {
-    render_g4(stock_in::refresh_class_totals(lines_, state_.vat_scheme));
+    render_g4(stock_in::refresh_class_totals(lines_, state_.vat_scheme, m_));
 }
 
 void StockInEntryForm::Label11_Click()
@@ -1427,6 +1595,9 @@ void StockInEntryForm::focus_next(QWidget* from, bool forward)
             continue;
         // "Pending Orders" opens line entry only in order mode.
         if (c == Ctl::cmd_ord && state_.opt_kle_gkk != 1)
+            continue;
+        // A rate that follows the unit sale rate is no stop.
+        if (c == Ctl::txt_p_rate && m_.rate_from_sale_rate && state_.opt_kle_gkk != 1)
             continue;
         if (w)
             stops.push_back(w);
@@ -1583,12 +1754,20 @@ bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
         if (const std::optional<QString> next = step_vat_class(m_, state_.vat_scheme, txt_tax_rate->text())) {
             txt_tax_rate->setText(*next);
             txt_tax_rate->selectAll();
-            on_vat_typed();
+            // A member whose rules follow every write has run them already.
+            if (!m_.rules_on_program_writes)
+                on_vat_typed();
         }
         return true;
     }
-    if (w == txt_s_rate1 && state_.cust_opt_rec.unit_rate != 0 && (text == "+" || text == "-")) {
+    if (w == txt_s_rate1 && m_.has_unit_rate_box && state_.cust_opt_rec.unit_rate != 0 &&
+        (text == "+" || text == "-")) {
         apply(sale_rate_key(text.at(0), read_line_fields()));
+        return true;
+    }
+    // "-" in the unit sale rate hands it to the rate, also where the rate is typed.
+    if (w == txt_s_rate1 && m_.rate_from_sale_rate && text == "-") {
+        txt_p_rate->setText(txt_s_rate1->text());
         return true;
     }
     if (w == txt_mrp && m_.mrp_key_from_purchase_tax && text == "-") {
@@ -1612,18 +1791,22 @@ bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
             focus_next(w, e->key() == Qt::Key_Tab);
             return true;
         case Qt::Key_Escape:
-            if (g->isVisible()) {
+            if (hide_own_list()) {
+            } else if (g->isVisible()) {
                 g->hide();
             } else if (g3->isVisible()) {
                 g3->hide();
                 Picture3->hide();
+            } else if (m_.esc_closes && (!qobject_cast<QComboBox*>(w) || w == Combo_man || w == combo_inv_type)) {
+                // Of the lists only the manufacturer filter and the tax type pass Esc on.
+                close();
             }
             return true;
         case Qt::Key_F8:
             go_to_grid();
             return true;
         case Qt::Key_F12:
-            if (cmd_print->isEnabled())
+            if (m_.has_document && cmd_print->isEnabled())
                 cmd_print->click();
             return true;
         default:
@@ -1646,7 +1829,7 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
             if (w == g1)
                 return grid_key(e);
             // Typing into a list chooses by what was typed, spaces included.
-            if (auto* c = qobject_cast<QComboBox*>(w); c && list_typing_.key(c, e))
+            if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable() && list_typing_.key(c, e))
                 return true;
             if (w == g && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
                 focusNextPrevChild(true);
@@ -1713,8 +1896,9 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
 void StockInEntryForm::closeEvent(QCloseEvent* event)
 {
     // Every line is already in the data file as the user's draft; closing
-    // would only hide it until the next opening.
-    if (!lines_.empty()) {
+    // would only hide it until the next opening. A member without a refusal
+    // lets them wait there (the credit note) or has none (opening stock).
+    if (!lines_.empty() && !m_.close_refusal.isEmpty()) {
         state_.ask(m_.close_refusal, mb_ok);
         event->ignore();
         return;
@@ -1761,7 +1945,18 @@ bool StockInEntryForm::validate_leaving(QWidget* w)
         // The duplicate warning only asks; No keeps the focus and says nothing more.
         return duplicate_bill_test() || refuse_leaving(LineCheck::fail(QString(), Ctl::none), w);
     }
-    if (w == tex1 || w == tex || w == tex_due) {
+    // The opening stock's expiry month is a month before the focus leaves it.
+    if (w == tex_exp && m_.checks_expiry_month_on_leave) {
+        const int month = tex_exp->displayText().left(2).toInt();
+        if (month < 1 || month > 12) {
+            tex_exp->setFocus();
+            tex_exp->selectAll();
+            return false;
+        }
+        return true;
+    }
+    // A credit note's date is checked by its SAVE.
+    if (w == tex1 || (w == tex && m_.has_bill_date) || w == tex_due) {
         const QDate d = parse_short_date(static_cast<QLineEdit*>(w)->displayText());
         const bool ok = w == tex ? in_period(d, state_.fin_yr_start, state_.fin_yr_end) : d.isValid();
         return ok || refuse_leaving(LineCheck::fail("INVALID DATE", Ctl::none), w);
@@ -1940,24 +2135,27 @@ void StockInEntryForm::load_bill_accounts()
 
 void StockInEntryForm::pre_bills_Click()
 {
-    if (!lines_.empty()) {
+    if (!lines_.empty() && !m_.reopen_appends) {
         state_.ask("COMPLETE EXISING ENTRY", mb_ok + mb_critical, "TARVO INVALID OPERATION");
         txt_product->setFocus();
         return;
     }
-    if (combo_accounts->currentIndex() < 0) {
+    if (m_.party == PartyKind::supplier && combo_accounts->currentIndex() < 0) {
         state_.ask("SELECT SUPPLIER", mb_ok + mb_critical, "TARVO INVALID SELECTION");
         combo_accounts->setFocus();
         return;
     }
-    Combo_bills->clear();
-    const std::vector<SavedEntry> entries =
-        list_saved_entries(state_.conn, m_, combo_accounts->currentData().toLongLong());
+    const long supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    const std::vector<SavedEntry> entries = list_saved_entries(state_.conn, m_, supcode);
+    // A list of notes is left as it was when there is none.
+    if (m_.saved_list == SavedList::supplier_bills)
+        Combo_bills->clear();
     if (entries.empty())
         return;
+    Combo_bills->clear();
     for (const SavedEntry& e : entries)
-        Combo_bills->addItem(e.bill_no, QVariant::fromValue<qlonglong>(e.vno));
-    Combo_bills->setCurrentIndex(-1);
+        Combo_bills->addItem(e.bill_no, QVariant::fromValue<qlonglong>(e.key));
+    Combo_bills->setCurrentIndex(m_.saved_list == SavedList::numbered_notes ? 0 : -1);
     Combo_bills->setEnabled(true);
     Combo_bills->setFocus();
 }
@@ -1965,12 +2163,12 @@ void StockInEntryForm::pre_bills_Click()
 void StockInEntryForm::open_saved_entry()
 {
     const int at = Combo_bills->currentIndex();
-    if (at < 0 || !lines_.empty())
+    if (at < 0 || (!lines_.empty() && !m_.reopen_appends))
         return;
-    const long vno = Combo_bills->itemData(at).toLongLong();
+    const long key = Combo_bills->itemData(at).toLongLong();
     // The lines are taken over first: an entry another workstation took
     // since the list was read is refused before the form changes.
-    const OpenedEntry opened = load_saved_entry(state_.conn, m_, vno, state_.cur_user_id);
+    const OpenedEntry opened = load_saved_entry(state_.conn, m_, key, state_.cur_user_id);
     if (opened.result == OpenResult::refused) {
         state_.ask("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.", mb_ok);
         return;
@@ -1979,30 +2177,48 @@ void StockInEntryForm::open_saved_entry()
         state_.ask("DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_ok + mb_critical, "TARVO ");
         return;
     }
-    txt_vno->setText(QString::number(vno));
-    txt_bill_no->setText(Combo_bills->itemText(at));
+    const StoredLine& first = opened.lines.front();
+    txt_vno->setText(QString::number(first.vno));
+    txt_bill_no->setText(first.bill_no);
+    if (txt_cust)
+        txt_cust->setEditText(first.cust_name);
     g1->setUpdatesEnabled(false);
     load_bill_accounts();
-    const StoredLine& first = opened.lines.front();
     entry_supcode_ = first.supcode;
     if (m_.has_transport_fields)
         (first.out_state == 1 ? out_state : Option1)->setChecked(true);
-    set_date_text(tex1, first.bill_date);
+    set_date_text(box(m_.bill_date_box), first.bill_date);
     if (m_.line_date_source == LineDateSource::input_date)
         set_date_text(tex, first.vdate);
-    for (const StoredLine& line : opened.lines) lines_.append(row_for_saved_line(m_, line));
-    render_g1();
+    append_saved_lines(opened.lines);
     g1->setUpdatesEnabled(true);
 
     editing_saved = true;
-    combo_accounts->setEnabled(false);
+    if (m_.party == PartyKind::supplier)
+        combo_accounts->setEnabled(false);
     Combo_bills->setEnabled(false);
+    // Lines join the entry on the screen: no second one may join them.
+    if (m_.reopen_appends)
+        pre_bills->setEnabled(false);
     recompute_panel_total();
     recompute_returns_total();
     refresh_class_totals();
     Frame1->setEnabled(true);
     txt_product->setFocus();
     cmd_print->setEnabled(false);
+}
+
+void StockInEntryForm::append_saved_lines(const std::vector<StoredLine>& rows)
+{
+    for (const StoredLine& line : rows) lines_.append(row_for_saved_line(m_, line));
+    render_g1();
+}
+
+void StockInEntryForm::clear_lines()
+{
+    lines_.clear();
+    taken_up_code_ = 0;
+    render_g1();
 }
 
 // ---------------------------------------------------------------- SAVE
@@ -2012,7 +2228,8 @@ SaveFields StockInEntryForm::read_save_fields() const
     SaveFields f;
     f.supplier_chosen = combo_accounts->currentIndex() >= 0;
     f.bill_no = txt_bill_no->text();
-    f.bill_date = tex1->displayText();
+    if (QLineEdit* date_box = box(m_.bill_date_box))
+        f.bill_date = date_box->displayText();
     f.input_date = tex->displayText();
     if (tex_due)
         f.due_date = tex_due->displayText();
@@ -2033,6 +2250,8 @@ StockDocument StockInEntryForm::read_document() const
 {
     StockDocument d;
     d.header = read_entry_header();
+    if (txt_cust)
+        d.cust_name = txt_cust->currentText();
     if (tex_due)
         d.due_date = parse_short_date(tex_due->displayText());
     if (txt_lrno) {
@@ -2092,25 +2311,36 @@ void StockInEntryForm::cmd_save_Click()
     if (!out.ok) {
         // Nothing of the save stayed; the entry waits in the form as it was.
         state_.ask(out.prompt, out.style, out.title);
+        // Lines that are no longer all the user's: the screen shows again
+        // what the user still holds.
+        if (out.lines_lost) {
+            clear_lines();
+            draft_op = m_.op;
+            load_unsaved_lines();
+        }
         return;
     }
     txt_vno->setText(QString::number(out.vno));
+    last_saved_number = out.number;
     if (m_.has_accounts_panel)
         last_saved_supplier = doc.header.supcode;
     reset_entry_form();
     show_returns_panel(false, show_credit_notes);
     editing_saved = false;
-    combo_accounts->setFocus();
+    (m_.party == PartyKind::supplier ? static_cast<QWidget*>(combo_accounts) : txt_product)->setFocus();
     cmd_print->setEnabled(true);
     g3->hide();
     Picture3->hide();
+    emit entry_reset();
 }
 
 // ---------------------------------------------------------------- PRINT, labels
 
 void StockInEntryForm::cmd_print_Click()
 {
-    print_stock_entry(state_, m_, last_saved_vno, last_saved_supplier);
+    // A numbered note prints by its number, a bill by its voucher number.
+    const long printed = m_.numbering == Numbering::taken_in_save ? last_saved_number : last_saved_vno;
+    print_stock_entry(state_, m_, printed, last_saved_supplier);
 }
 
 void StockInEntryForm::Command3_Click()
@@ -2125,20 +2355,24 @@ void StockInEntryForm::Command3_Click()
 void StockInEntryForm::reset_entry_form()
 {
     last_saved_vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
-    lines_.clear();
-    taken_up_code_ = 0;
+    clear_lines();
     entry_supcode_ = 0;
-    render_g1();
-    combo_accounts->setCurrentIndex(-1);
-    combo_accounts->setEnabled(true);
+    if (m_.party == PartyKind::supplier) {
+        combo_accounts->setCurrentIndex(-1);
+        combo_accounts->setEnabled(true);
+    }
     Combo_bills->clear();
-    Combo_bills->setEnabled(true);
+    Combo_bills->setEnabled(m_.saved_list == SavedList::supplier_bills || can_reopen());
+    pre_bills->setEnabled(can_reopen());
     txt_vno->setText("0");
-    txt_bill_no->clear();
+    if (m_.numbering == Numbering::taken_in_save)
+        txt_bill_no->setText("0");
+    else
+        txt_bill_no->clear();
     const QString today = fmt_short_date(QDate::currentDate());
     tex1->setText(today);
     tex->setText(today);
-    for (int r = 0; r < summary_rows; ++r)
+    for (int r = 0; r < g4->rowCount(); ++r)
         for (int c = 1; c < summary_columns; ++c)
             if (QTableWidgetItem* it = g4->item(r, c))
                 it->setText(QString());

@@ -1,5 +1,6 @@
 // The stock-in entry screen: one engine for every member (purchase, delivery
-// note, …), told apart only by its StockInMember record. The controls and
+// note, credit note, opening stock), told apart only by its StockInMember
+// record; a member's own screen class adds only what no other member has. The controls and
 // handlers carry the screen's own names; the rules, figures and statements
 // live in the stock_in library.
 #pragma once
@@ -49,9 +50,11 @@ public:
     QWidget* control(Ctl c) const;
 
     // ---- Header (Frame2) ----
+    QLabel* Label20 = nullptr;  // the heading ("CREDIT NOTE ENTRY")
     QFrame* Frame2;
     ClickLabel* lbl_supplier;  // " SUPPLIER ( &5 )"
     QComboBox* combo_accounts;
+    QComboBox* txt_cust = nullptr;  // the credit note's customer, typed or chosen
     QLineEdit* txt_bill_no;
     QLineEdit* tex1;
     QLineEdit* tex;
@@ -67,7 +70,7 @@ public:
     QPushButton* Command9;  // "&Refresh Lists" / "&Refresh"
     QPushButton* cmd_save;  // "&SAVE"
     QPushButton* cmd_print;  // "&PRINT" (F12): the entry saved last
-    QPushButton* Command3;   // "PRINT &B.CODE": its bar-code labels
+    QPushButton* Command3 = nullptr;  // "PRINT &B.CODE": its bar-code labels
 
     // ---- Line panel (Frame1) ----
     QFrame* Frame1;
@@ -173,6 +176,7 @@ public:
     int draft_op = 0;               // the `unsaved` code of the drafts found at opening
     int saved_tax_type_index = -1;  // tax type when the VAT field got the focus
     long last_saved_vno = 0;        // the entry saved last in this opening (printing, labels)
+    long last_saved_number = 0;     // a numbered note's number, saved last (printing)
     long last_saved_supplier = 0;   // purchase: its supplier
 
     // Shows another form of the main window by name (the bar-code labels);
@@ -214,9 +218,26 @@ public slots:
     void Command3_Click();
     void reset_entry_form();
 
+signals:
+    // SAVE ended the entry: the form is back to a new one.
+    void entry_reset();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+    // For a member's own screen class.
+    SharedState& state() const { return state_; }
+    void apply(const FieldUpdates& u);
+    void set_product_tag(long mcode);
+    long product_tag() const;
+    // Lines read from the data file appended to the grid, as a saved entry's.
+    void append_saved_lines(const std::vector<StoredLine>& rows);
+    void clear_lines();
+    // Esc first hides a list of the member's own screen; true when one was shown.
+    virtual bool hide_own_list() { return false; }
+    // "Prev" may be used: the member's switch or the super user.
+    bool can_reopen() const;
 
 private:
     void build();
@@ -234,12 +255,11 @@ private:
     LineFields read_line_fields() const;
     HeaderFields read_header_fields() const;
     EntryHeader read_entry_header() const;
-    void apply(const FieldUpdates& u);
     void set_text(Ctl c, const QString& text);
     void show_check(const LineCheck& c);
     bool ask_variations(const LineFields& f, bool for_modify);
-    void set_product_tag(long mcode);
-    long product_tag() const;
+    bool clears_disc() const;
+    void show_history(long mcode);
 
     PanelFigures read_panel_figures() const;
     SaveFields read_save_fields() const;
@@ -266,7 +286,9 @@ private:
     void on_sale_rate_changed();
     void on_margin_input_changed(MarginChange change);
     void on_vat_typed();
+    void on_vat_changed();
     void on_mrp_inputs_typed();
+    void on_mrp_for_tax_changed();
     void on_text1_typed();
 
     void render_g1();
