@@ -57,7 +57,8 @@ struct FieldUpdates {
     std::optional<int> tax_type_index;  // -1: no entry
     std::optional<int> stock_type_index;
     std::optional<long> rack_code;      // choose the rack with this code
-    bool rack_last_if_missing = false;  // no rack with that code: the last entry (else: keep)
+    bool rack_last_if_missing = false;   // no rack with that code: the last entry (else: keep)
+    bool rack_first_if_missing = false;  // no rack with that code: the first entry
     bool rack_none = false;             // leave no rack chosen
     std::optional<bool> checked;
     bool clear_batches = false;        // empty combo_mrp

@@ -261,7 +261,7 @@ void StockInEntryForm::build_header()
         f.setBold(true);
         f.setPointSize(f.pointSize() + 2);
         Label20->setFont(f);
-        Label20->setGeometry(m_.has_document ? 800 : 6, m_.has_document ? 40 : 4, 220, 20);
+        Label20->setGeometry(m_.has_document ? 830 : 6, m_.has_document ? 30 : 4, 260, 20);
         Label20->raise();
     }
 }
@@ -1100,6 +1100,8 @@ void StockInEntryForm::apply(const FieldUpdates& u)
     if (u.stock_type_index)
         combo_stock_type->setCurrentIndex(
             std::clamp(*u.stock_type_index, -1, int(combo_stock_type->count()) - 1));
+    if (u.rack_first_if_missing && combo_rak->count() > 0)
+        combo_rak->setCurrentIndex(0);
     if (u.rack_code)
         choose_by_data(combo_rak, *u.rack_code, u.rack_last_if_missing);
     if (u.rack_none)
@@ -2206,6 +2208,16 @@ void StockInEntryForm::open_saved_entry()
     Frame1->setEnabled(true);
     txt_product->setFocus();
     cmd_print->setEnabled(false);
+}
+
+void StockInEntryForm::fit_added(QWidget* control, int x, int y, int w, int h)
+{
+    // The form was built at 1024 x 768; whatever it was scaled by, its own
+    // controls were, font and all.
+    const double rx = width() / 1024.0;
+    const double ry = height() / 768.0;
+    control->setGeometry(int(x * rx), int(y * ry), int(w * rx), int(h * ry));
+    control->setFont(cmd_add->font());
 }
 
 void StockInEntryForm::append_saved_lines(const std::vector<StoredLine>& rows)

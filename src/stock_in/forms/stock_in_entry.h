@@ -234,6 +234,9 @@ protected:
     // Lines read from the data file appended to the grid, as a saved entry's.
     void append_saved_lines(const std::vector<StoredLine>& rows);
     void clear_lines();
+    // A control of the member's own screen, placed at its design geometry:
+    // scaled with the form where the form was.
+    void fit_added(QWidget* control, int x, int y, int w, int h);
     // Esc first hides a list of the member's own screen; true when one was shown.
     virtual bool hide_own_list() { return false; }
     // "Prev" may be used: the member's switch or the super user.
