@@ -285,9 +285,11 @@ SaveOutcome save_numbered_entry(Db& db, const StockInMember& m, const StockDocum
 {
     SaveOutcome o;
     long vno = 0, number = 0;
+    int tries = 0;
     const long kept_number = static_cast<long>(val(doc.header.bill_no).units() / Money::scale);
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_bill_save, [&](Db& d) {
+            ++tries;
             // A note opened again keeps its numbers; a new one takes both here,
             // so that a failed try leaves the counters as they were.
             vno = doc.header.vno;
@@ -300,8 +302,11 @@ SaveOutcome save_numbered_entry(Db& db, const StockInMember& m, const StockDocum
                 throw NoNumbers{};
             stamp_saved_lines(d, m, doc, vno, user_id, number);
         });
-        if (!tx.ok)
-            return failed_save(doc.header.vno, false);
+        if (!tx.ok) {
+            o = failed_save(doc.header.vno, false);
+            o.tries = tries;
+            return o;
+        }
     } catch (const NoNumbers&) {
         o.prompt = "ERROR. INFORM THIS TO  KALMIR PLEASE";
         o.style = mb_ok;
@@ -315,6 +320,7 @@ SaveOutcome save_numbered_entry(Db& db, const StockInMember& m, const StockDocum
     o.vno = vno;
     o.number = number;
     o.claimed = doc.header.vno <= 0;
+    o.tries = tries;
     return o;
 }
 
