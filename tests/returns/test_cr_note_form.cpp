@@ -1,5 +1,6 @@
 // The credit note screen driven offscreen with keys, read back from its
 // grids and from the data file.
+#include "report_test_support.h"
 #include "returns/forms/cr_note.h"
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
@@ -23,6 +24,27 @@ using namespace tarvo::stock_in;
 class CrNoteForm : public ReturnsTest {
 protected:
     std::unique_ptr<cr_note> open_form() { return open_screen<cr_note>(state); }
+
+    // A line keyed straight into the fields (no keyboard walk) and added:
+    // `units` of PARACETAMOL 500 at MRP 104.00 with VAT 4 %.
+    void add_line(cr_note& f, const QString& batch, const QString& units)
+    {
+        f.txt_product->setFocus();
+        f.txt_product->setText("PARAC");
+        QTest::keyClick(f.txt_product, Qt::Key_Return);
+        f.txt_batch->setText(batch);
+        f.tex_exp->setText("08/26");
+        f.txt_p_qty->setText(units);
+        f.txt_mrp_in->setText("104");
+        f.txt_tax_rate->setText("4");
+        f.cmd_add_Click();
+    }
+    void sold_bill(long code, long number, const char* batch, int qty)
+    {
+        db().run_sql("insert into bills (code, op, cash_no, inv_date, cust_name, mcode, batch, exp_dt, sqty, rate, "
+                     "tax_rate, mrp_in) values (?, 2, ?, '2025-03-05', 'ravi', 7, ?, '2027-03-01', ?, 10.5, 5, 105)",
+                     {qlonglong(code), qlonglong(number), batch, qty});
+    }
 };
 
 TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
@@ -101,6 +123,190 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
     EXPECT_EQ(cell(again->g4, sum_totals, scol_total), "31.20");
     EXPECT_EQ(again->txt_bill_no->text(), "0");
     EXPECT_FALSE(again->editing_saved);
+}
+
+TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
+{
+    sold_bill(1, 12, "B1", 2);
+    sold_bill(2, 12, "B2", 1);
+    sold_bill(3, 12, "B3", 4);
+    auto f = open_form();
+    // Refused answers: a word, the default 0, Cancel; an unknown bill.
+    for (const auto& [typed, ok] : {std::pair{"abc", true}, std::pair{"0", true}, std::pair{"", false}}) {
+        msg.expect_input(typed, ok);
+        msg.expect("USE NUMBERS TO ENTER BILL NO");
+        f->Command5->click();
+        EXPECT_EQ(msg.shown().back().title, "TARVO WRONG DATA INPUT");
+    }
+    msg.expect_input("99");
+    msg.expect("BILL NOT FOUND");
+    f->Command6->click();
+    EXPECT_FALSE(f->fg1->isVisible());
+
+    msg.expect_input("12");
+    f->Command5->click();
+    ASSERT_TRUE(f->fg1->isVisible());
+    ASSERT_EQ(f->fg1->rowCount(), 3);
+    EXPECT_EQ(f->txt_tag1->text(), "Cash Bill no: 12-05/03/25");
+    EXPECT_EQ(f->txt_cust->currentText(), "RAVI");
+    EXPECT_EQ(focused(), f->fg1);
+
+    // Enter on the second line fills the fields; the picker stays.
+    key(Qt::Key_Down);
+    enter();
+    EXPECT_EQ(f->txt_product->text(), "PARACETAMOL 500");
+    EXPECT_FALSE(f->g->isVisible());
+    EXPECT_EQ(f->txt_pack->text(), "10");
+    EXPECT_EQ(f->combo_rak->currentText(), "SHELF A");
+    EXPECT_EQ(f->txt_batch->text(), "B2");
+    EXPECT_EQ(f->tex_exp->displayText(), "03/27");
+    EXPECT_EQ(f->txt_p_qty->text(), "1");
+    EXPECT_EQ(f->txt_tax_rate->text(), "5.00");
+    EXPECT_EQ(f->txt_p_tax->text(), "5.00");
+    // The MRP's rules run last: MRP for tax 105 / 1.05, the rate per unit of it.
+    EXPECT_EQ(f->txt_mrp->text(), "100.0000");
+    EXPECT_EQ(f->txt_p_rate->text(), "10.0000");
+    EXPECT_EQ(f->txt_s_rate1->text(), "10.0000");
+    EXPECT_EQ(focused(), f->txt_p_qty);
+    EXPECT_TRUE(f->fg1->isVisible());
+    f->cmd_add_Click();
+    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+
+    // A double click picks too; Esc hides the picker before anything else.
+    const QPoint third = f->fg1->visualItemRect(f->fg1->item(2, 1)).center();
+    QTest::mouseClick(f->fg1->viewport(), Qt::LeftButton, {}, third);
+    QTest::mouseDClick(f->fg1->viewport(), Qt::LeftButton, {}, third);
+    EXPECT_EQ(f->txt_batch->text(), "B3");
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(f->fg1->isVisible());
+
+    // "Fill": the customers of earlier returns.
+    db().run_sql("update inventory set cust_name = 'anil'");
+    f->Command4->click();
+    ASSERT_EQ(f->txt_cust->count(), 1);
+    EXPECT_EQ(f->txt_cust->itemText(0), "ANIL");
+    EXPECT_EQ(f->txt_cust->currentText(), "RAVI");
+}
+
+TEST_F(CrNoteForm, SaveNumbersTheNoteAndPrintPrintsItAlone)
+{
+    tarvo::test::PrintToFiles printer;
+    state.app_path = tarvo::test::source_dir();
+    state.opt_cr_disc = Money::from_text("2.5");
+    auto f = open_form();
+    EXPECT_EQ(f->txt_disc->text(), "2.50");
+    EXPECT_TRUE(f->Command1->isEnabled());  // the super user opens saved notes
+    f->Command3->click();  // nothing saved yet: nothing printed
+    EXPECT_TRUE(printer.jobs().empty());
+
+    msg.expect("NOTHING TO SAVE");
+    f->Command2->click();
+    EXPECT_EQ(focused(), f->txt_product);
+
+    add_line(*f, "R1", "3");
+    add_line(*f, "R2", "2");
+    ASSERT_EQ(f->g1->rowCount(), 2) << f->lbl_msg->text().toStdString();
+    EXPECT_EQ(f->txt_disc->text(), "2.50");  // the options' discount stays from line to line
+
+    f->tex->setText("31/02/25");
+    msg.expect("INVALID DATE");
+    f->Command2->click();
+    EXPECT_EQ(focused(), f->tex);
+    f->tex->setText(state.fin_yr_end.addDays(1).toString("dd/MM/yy"));
+    f->Command2->click();
+    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATE");
+    EXPECT_EQ(focused(), f->tex);
+
+    const QDate day = state.fin_yr_start.addDays(3);
+    f->tex->setText(day.toString("dd/MM/yy"));
+    f->txt_cust->setEditText("ravi");
+    f->Command2->click();
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->txt_bill_no->text(), "0");
+    EXPECT_EQ(f->txt_vno->text(), "0");
+    EXPECT_EQ(f->tex->displayText(), QDate::currentDate().toString("dd/MM/yy"));
+    EXPECT_EQ(cell(f->g4, sum_low, scol_pur), "");
+    EXPECT_EQ(f->last_saved_number, 1);
+    EXPECT_EQ(focused(), f->txt_product);
+    const auto rows = db().rows("select cr_note_no, vdate, cust_name, modify from inventory order by code");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const QVariantMap& r : rows) {
+        EXPECT_EQ(r["cr_note_no"].toInt(), 1);
+        EXPECT_EQ(r["vdate"].toDate(), day);
+        EXPECT_EQ(r["cust_name"].toString(), "ravi");
+        EXPECT_EQ(r["modify"].toInt(), 0);
+    }
+
+    f->Command3->click();
+    ASSERT_EQ(printer.jobs().size(), 1u);
+    const QString text = tarvo::test::pdf_text(printer.jobs()[0].file);
+    EXPECT_TRUE(text.contains("No : 1")) << text.toStdString();
+}
+
+TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
+{
+    // Two saved notes and a sale bill's return, which is not the form's.
+    for (long n : {1, 2}) {
+        const long code = add(cr_note_member(), units_line(7, 3, 0, QString("N%1").arg(n)));
+        StockDocument d;
+        d.header.supcode = 99;
+        d.header.bill_no = "0";
+        d.header.bill_date = d.header.input_date = QDate(2025, 5, int(n));
+        d.cust_name = n == 1 ? "anil" : "ravi";
+        d.line_codes = {code};
+        ASSERT_TRUE(save_stock_entry(db(), cr_note_member(), d, 1).ok);
+    }
+    db().run_sql("insert into inventory (code, op, cr_note_no, vno, bills_code, mcode) values (90, 2, 3, 9, 9, 7)");
+
+    auto f = open_form();
+    add_line(*f, "NEW", "1");
+    f->Command1->click();
+    ASSERT_EQ(focused(), f->Combo1);
+    ASSERT_EQ(f->Combo1->count(), 2);
+    EXPECT_EQ(f->Combo1->itemText(0), "2-RAVI-02/05/25");
+    EXPECT_EQ(f->Combo1->itemText(1), "1-ANIL-01/05/25");
+    key(Qt::Key_Down);
+    enter();
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(cell(f->g1, 0, col_batch), "NEW");
+    EXPECT_EQ(cell(f->g1, 1, col_batch), "N1");
+    EXPECT_EQ(f->txt_bill_no->text(), "1");
+    EXPECT_EQ(f->txt_vno->text(), "1");
+    EXPECT_EQ(f->txt_cust->currentText(), "anil");
+    EXPECT_EQ(f->tex->displayText(), "01/05/25");
+    EXPECT_TRUE(f->editing_saved);
+    EXPECT_FALSE(f->Combo1->isEnabled());
+    EXPECT_FALSE(f->Command1->isEnabled());
+    EXPECT_EQ(db().scalar("select modify from inventory where batch = 'N1'").toInt(), 1);
+
+    // The note keeps its numbers; the new line joins it.
+    f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
+    f->Command2->click();
+    EXPECT_EQ(f->last_saved_number, 1);
+    EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 2);
+    EXPECT_TRUE(f->Command1->isEnabled());
+}
+
+TEST_F(CrNoteForm, OpeningReadsTheSwitchAndEscClosesNothing)
+{
+    db().run_sql("insert into users (userid, user1, password) values (2, 'clerk', 'x')");
+    state.cur_user_id = 2;
+    state.opt_lock_ptax = 1;
+    auto f = open_form();
+    EXPECT_FALSE(f->Command1->isEnabled());  // no "Allow Credit Note Modification"
+    EXPECT_FALSE(f->txt_p_tax->isEnabled());
+    EXPECT_EQ(f->txt_p_tax->text(), "0");
+    EXPECT_FALSE(f->combo_inv_type->isEnabled());
+    EXPECT_EQ(f->combo_inv_type->currentText(), "1. TRP ON P.QTY");
+    EXPECT_EQ(f->combo_stock_type->currentText(), "1. SALABLE");
+    EXPECT_FALSE(f->Combo_man->isVisible());
+    EXPECT_EQ(cell(f->g4, sum_totals, scol_class), "Totals");
+    f->txt_batch->setFocus();
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(f->isVisible());
+    db().run_sql("insert into protect (mnu_name, user_id, permit) values ('all_modify_cr', 2, -1)");
+    auto allowed = open_form();
+    EXPECT_TRUE(allowed->Command1->isEnabled());
 }
 
 }  // namespace
