@@ -1,0 +1,83 @@
+// The writes of the credit note screen: a returned line's ADD as the user's
+// draft, and the SAVE of a note of 10 lines that takes its two numbers and
+// stamps its lines in one transaction. The rows each call needs are made
+// before it and taken back after it, untimed.
+#include "bench_suites.h"
+#include "measure.h"
+#include "stock_in/stock_in_data.h"
+#include "stock_in/stock_in_save.h"
+
+namespace tarvo::bench {
+
+namespace {
+
+using namespace tarvo::stock_in;
+
+constexpr int user_id = 1;
+constexpr int note_lines = 10;
+
+// A returned batch as the screen writes it: a few units at the MRP for tax
+// per unit, in turn each VAT class.
+StockLine returned(long i)
+{
+    static const Money vat[] = {Money::whole(4), Money::from_text("12.5"), Money{}};
+    const auto& codes = env().mcodes;
+    StockLine l;
+    l.mcode = codes[size_t(i) % codes.size()];
+    l.batch = QString("CR%1").arg(i, 5, 10, QChar('0'));
+    const QDate today = QDate::currentDate();
+    l.exp_dt = QDate(today.year() + 1, today.month(), 1);
+    l.p_sqty = 1 + int(i % 4);
+    l.packing = 10;
+    l.tax_rate = l.p_tax = vat[i % 3];
+    l.mrp_in = Money::from_text("84.50");
+    l.mrp = l.mrp_in / (Money::whole(1) + Money::whole(1).percent(l.tax_rate));
+    l.rate = l.p_rate = (l.mrp / Money::whole(l.packing)).round2();
+    l.tax_type = 1;
+    l.stk_status = 1;
+    l.line_date = today;
+    return l;
+}
+
+long add_line(Db& db, long i)
+{
+    const WriteOutcome out = add_stock_line(db, cr_note_member(), EntryHeader{}, returned(i), user_id, false);
+    if (!out.ok)
+        throw std::runtime_error("ADD refused: " + out.prompt.toStdString());
+    return out.code;
+}
+
+void remove_lines(Db& db, const std::vector<long>& codes)
+{
+    for (long code : codes)
+        if (delete_stock_line(db, code) != DeleteResult::deleted)
+            throw std::runtime_error("the line " + std::to_string(code) + " was not taken back");
+}
+
+}  // namespace
+
+void register_returns()
+{
+    static long code = 0;
+    static StockDocument note;
+
+    add_measured({"returns/line_add", Floor::insert, 500, [](Db& db, long i) { code = add_line(db, i); }, {},
+                  [](Db& db, long) { remove_lines(db, {code}); }});
+    add_measured({"returns/cr_note_save_10_lines", Floor::insert, 200,
+                  [](Db& db, long) {
+                      const SaveOutcome out = save_stock_entry(db, cr_note_member(), note, user_id);
+                      if (!out.ok)
+                          throw std::runtime_error("SAVE refused: " + out.prompt.toStdString());
+                  },
+                  [](Db& db, long i) {
+                      note = StockDocument{};
+                      note.header.supcode = cr_note_member().party_code;
+                      note.header.bill_no = "0";
+                      note.header.bill_date = note.header.input_date = QDate::currentDate();
+                      note.cust_name = "BENCH";
+                      for (int k = 0; k < note_lines; ++k) note.line_codes.push_back(add_line(db, i * note_lines + k));
+                  },
+                  [](Db& db, long) { remove_lines(db, note.line_codes); }});
+}
+
+}  // namespace tarvo::bench
