@@ -279,12 +279,68 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_FALSE(f->Command1->isEnabled());
     EXPECT_EQ(db().scalar("select modify from inventory where batch = 'N1'").toInt(), 1);
 
+    // Left open and the screen closed, the note comes back with its numbers.
+    EXPECT_TRUE(f->close());
+    msg.expect("UN SAVED CREDIT NOTE  ITEMS RETREIVED.");
+    f = open_form();
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->txt_bill_no->text(), "1");
+    EXPECT_EQ(f->txt_vno->text(), "1");
+    EXPECT_TRUE(f->editing_saved);
+
     // The note keeps its numbers; the new line joins it.
     f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
     f->Command2->click();
     EXPECT_EQ(f->last_saved_number, 1);
     EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 2);
     EXPECT_TRUE(f->Command1->isEnabled());
+}
+
+TEST_F(CrNoteForm, AnEarlierBatchFillsTheLineThroughTheRules)
+{
+    // A purchased batch: MRP 104.00 with VAT 4 % included, 10.50 a unit.
+    StockLine bought = units_line(7, 2);
+    bought.batch = "P7";
+    bought.mrp = Money::whole(100);
+    bought.rate = Money::from_text("10.5");
+    bought.p_rate = Money::whole(80);
+    bought.incl = 1;
+    bought.line_date = QDate(2025, 4, 2);
+    ASSERT_TRUE(add_stock_line(db(), delivery_member(), entry_header(0), bought, 1, false).ok);
+    db().run_sql("update inventory set pur_bill_no = 'X1', pur_bill_dt = '2025-04-02', modify = 0");
+
+    auto f = open_form();
+    f->txt_product->setFocus();
+    type("parac");
+    enter();
+    ASSERT_EQ(focused(), f->combo_mrp);
+    ASSERT_EQ(f->combo_mrp->count(), 1);
+    EXPECT_EQ(f->combo_mrp->itemText(0), "MRP: 100.00               MRP IN: 104.00");
+    ASSERT_EQ(f->g3->rowCount(), 1);
+    EXPECT_EQ(cell(f->g3, 0, 2), "X1");
+    EXPECT_EQ(cell(f->g3, 0, 10), "4");
+    key(Qt::Key_Down);
+    EXPECT_EQ(f->txt_batch->text(), "P7");
+    EXPECT_EQ(f->tex_exp->displayText(), "02/26");
+    // The VAT class differs from what the panel held: the MRP for tax is
+    // derived again and the rates follow it.
+    EXPECT_EQ(f->txt_tax_rate->text(), "4.00");
+    EXPECT_EQ(f->txt_p_tax->text(), "4.00");
+    EXPECT_EQ(f->txt_mrp->text(), "100.0000");
+    EXPECT_EQ(f->txt_p_rate->text(), "10.0000");
+    EXPECT_EQ(f->txt_s_rate1->text(), "10.0000");
+
+    // Another VAT class than the earlier batch's asks first; No writes nothing.
+    f->txt_p_qty->setText("1");
+    f->txt_tax_rate->setText("12.5");
+    msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_no);
+    f->cmd_add_Click();
+    EXPECT_EQ(msg.shown().back().title, " TARVO INCOSISTENT DATA");
+    EXPECT_EQ(focused(), f->txt_tax_rate);
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    f->txt_tax_rate->setText("4");
+    f->cmd_add_Click();
+    EXPECT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
 }
 
 TEST_F(CrNoteForm, OpeningReadsTheSwitchAndEscClosesNothing)

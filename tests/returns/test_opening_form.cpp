@@ -157,6 +157,37 @@ TEST_F(OpeningForm, OpenBringsBackAProductsBatchesUntilNew)
     EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 4);  // the rows stay
 }
 
+TEST_F(OpeningForm, AnEarlierOpeningBatchFillsTheLineWithoutConverting)
+{
+    // Only opening stock counts; its batch: MRP 104.00 with VAT 4 %, tax type 3, stock type 2.
+    StockLine earlier = units_line(7, 5, 0, "OP1");
+    earlier.p_rate = Money::whole(8);
+    earlier.rate = Money::from_text("10.5");
+    earlier.disc = Money::whole(2);
+    earlier.tax_type = 3;
+    earlier.stk_status = 2;
+    add(opening_member(), earlier);
+    add(cr_note_member(), units_line(7, 1, 0, "RETURN"));
+    auto f = open_form();
+    f->txt_product->setFocus();
+    type("parac");
+    enter();
+    ASSERT_EQ(f->combo_mrp->count(), 1);
+    ASSERT_EQ(focused(), f->combo_mrp);
+    key(Qt::Key_Down);
+    EXPECT_EQ(f->txt_batch->text(), "");  // batch and expiry are the new line's own
+    EXPECT_EQ(f->txt_mrp->text(), "100.00");
+    EXPECT_EQ(f->txt_mrp_in->text(), "104.00");
+    EXPECT_EQ(f->txt_s_rate1->text(), "10.50");
+    EXPECT_EQ(f->txt_p_rate->text(), "10.50");  // the rate follows the unit sale rate
+    EXPECT_EQ(f->txt_disc->text(), "2.00");
+    EXPECT_EQ(f->txt_p_tax->text(), "4.00");
+    EXPECT_EQ(f->combo_inv_type->currentText(), "3. MRP ON P.QTY");
+    EXPECT_EQ(f->combo_stock_type->currentText(), "2. EXTRA1");
+    ASSERT_EQ(f->g3->rowCount(), 1);
+    EXPECT_EQ(cell(f->g3, 0, 7), "8");  // P.RATE of the opening batch, not the return's
+}
+
 TEST_F(OpeningForm, EscClosesTheFormOnceNoListIsShown)
 {
     auto f = open_form();

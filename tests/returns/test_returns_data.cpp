@@ -159,6 +159,8 @@ TEST_F(ReturnsData, SoldUnitsLimitAChangeOnBothMembers)
         ASSERT_TRUE(out.ok) << out.prompt.toStdString();
         EXPECT_EQ(out.a_sqty, 12);
         EXPECT_EQ(row(code)["a_sqty"].toInt(), 12);
+        // The credit note's VAT-class amounts follow the change; opening stock has none.
+        EXPECT_EQ(Money::from_variant(row(code)["row_amt"]), m->writes_class_amounts ? Money::from_text("124.80") : Money{});
         EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::deleted);
 
         // 4 of 10 units sold.
