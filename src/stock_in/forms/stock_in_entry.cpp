@@ -261,7 +261,7 @@ void StockInEntryForm::build_header()
         f.setBold(true);
         f.setPointSize(f.pointSize() + 2);
         Label20->setFont(f);
-        Label20->setGeometry(m_.has_document ? 830 : 6, m_.has_document ? 30 : 4, 260, 20);
+        Label20->setGeometry(m_.has_document ? 830 : 6, m_.has_document ? 30 : 4, m_.has_document ? 190 : 260, 20);
         Label20->raise();
     }
 }
