@@ -180,6 +180,32 @@ QString ctl_name(Ctl c)
 
 namespace {
 
+// The line panel's captions in capitals, as the purchase and the credit note
+// show them.
+std::map<Ctl, QString> line_panel_labels()
+{
+    return {
+        {Ctl::txt_product, "&4"},
+        {Ctl::Combo_man, "&3"},
+        {Ctl::txt_batch, " BATCH"},
+        {Ctl::tex_exp, " EXP"},
+        {Ctl::txt_p_qty, " QTY"},
+        {Ctl::txt_p_fqty, " F. QTY"},
+        {Ctl::txt_p_rate, " RATE"},
+        {Ctl::txt_p_tax, " P.TAX"},
+        {Ctl::txt_disc, " DISC%"},
+        {Ctl::txt_mrp_in, " MRP IN"},
+        {Ctl::txt_tax_rate, " VAT CLASS"},
+        {Ctl::txt_mrp, " MRP Tax"},
+        {Ctl::txt_schm_percent, " SC DIS %"},
+        {Ctl::txt_s_rate1, " U. RATE"},
+        {Ctl::combo_rak, " RACK"},
+        {Ctl::tex2, "I.P DATE"},
+        {Ctl::txt_tag1, " NOTE"},
+        {Ctl::txt_schm_s_percent, " SCH % ?"},
+    };
+}
+
 StockInMember make_purchase()
 {
     StockInMember m;
@@ -227,32 +253,15 @@ StockInMember make_purchase()
     m.prev_purchases_title = "LIST OF PREVIOUS PURCHASE OF SELECTED MEDICINE";
     m.inclusive_caption = "INCLUSIVE";
     m.exclusive_caption = "EXCLUSIVE";
-    m.labels = {
-        {Ctl::txt_product, "&4"},
-        {Ctl::Combo_man, "&3"},
+    m.labels = line_panel_labels();
+    m.labels.insert({
         {Ctl::combo_accounts, " SUPPLIER ( &5 )"},
         {Ctl::txt_bill_no, " BILL NO / DATE"},
         {Ctl::tex, "ACC  DATE"},
         {Ctl::txt_lrno, " TRANS. / L.R.NO"},
         {Ctl::tex_lrdate, " L.R. DATE"},
-        {Ctl::txt_batch, " BATCH"},
-        {Ctl::tex_exp, " EXP"},
-        {Ctl::txt_p_qty, " QTY"},
-        {Ctl::txt_p_fqty, " F. QTY"},
-        {Ctl::txt_p_rate, " RATE"},
-        {Ctl::txt_p_tax, " P.TAX"},
-        {Ctl::txt_disc, " DISC%"},
-        {Ctl::txt_mrp_in, " MRP IN"},
-        {Ctl::txt_tax_rate, " VAT CLASS"},
-        {Ctl::txt_mrp, " MRP Tax"},
-        {Ctl::txt_schm_percent, " SC DIS %"},
-        {Ctl::txt_s_rate1, " U. RATE"},
-        {Ctl::combo_rak, " RACK"},
-        {Ctl::tex2, "I.P DATE"},
         {Ctl::Text1, " U. R.VAT"},
-        {Ctl::txt_tag1, " NOTE"},
-        {Ctl::txt_schm_s_percent, " SCH % ?"},
-    };
+    });
     m.focus_order = {
         Ctl::combo_accounts,
         Ctl::txt_bill_no,
@@ -417,32 +426,6 @@ StockInMember make_delivery()
     return m;
 }
 
-// The line panel of the credit note and the opening stock: the purchase's
-// captions, without the pack price with VAT.
-std::map<Ctl, QString> return_panel_labels()
-{
-    return {
-        {Ctl::txt_product, "&4"},
-        {Ctl::Combo_man, "&3"},
-        {Ctl::txt_batch, " BATCH"},
-        {Ctl::tex_exp, " EXP"},
-        {Ctl::txt_p_qty, " QTY"},
-        {Ctl::txt_p_fqty, " F. QTY"},
-        {Ctl::txt_p_rate, " RATE"},
-        {Ctl::txt_p_tax, " P.TAX"},
-        {Ctl::txt_disc, " DISC%"},
-        {Ctl::txt_mrp_in, " MRP IN"},
-        {Ctl::txt_tax_rate, " VAT CLASS"},
-        {Ctl::txt_mrp, " MRP Tax"},
-        {Ctl::txt_schm_percent, " SC DIS %"},
-        {Ctl::txt_s_rate1, " U. RATE"},
-        {Ctl::combo_rak, " RACK"},
-        {Ctl::tex2, "I.P DATE"},
-        {Ctl::txt_tag1, " NOTE"},
-        {Ctl::txt_schm_s_percent, " SCH % ?"},
-    };
-}
-
 // What the customer credit note and the opening stock share: lines of units
 // (not packs) whose rules follow the sale side, a product history of every
 // kind of stock row, one grid of 36 columns and a summary by the five rates.
@@ -490,6 +473,8 @@ StockInMember make_return_member()
     m.inclusive_mrp_focus = Ctl::txt_mrp_in;
     m.grid_has_order_column = false;
     m.class_rates = ClassRates::every_rate;
+    // The buttons keep their places in the field order.
+    m.action_anchor = Ctl::none;
     return m;
 }
 
@@ -530,9 +515,7 @@ StockInMember make_cr_note()
     m.saved_list = SavedList::numbered_notes;
     m.reopen_appends = true;
     m.print_job = PrintJob::credit_note;
-    m.class_captions.clear();
-    m.summary_has_totals = true;
-    m.labels = return_panel_labels();
+    m.labels = line_panel_labels();
     m.labels[Ctl::combo_accounts] = " ACCOUNT";
     m.labels[Ctl::txt_cust] = " CUSTOMER";
     m.labels[Ctl::txt_bill_no] = " CR. NOTE NO";
@@ -546,7 +529,6 @@ StockInMember make_cr_note()
         Ctl::txt_schm_percent, Ctl::txt_s_rate1, Ctl::combo_rak,      Ctl::tex2,       Ctl::txt_tag1,
         Ctl::cmd_add,       Ctl::cmd_modify,   Ctl::txt_pack,         Ctl::cmd_delete_row,
     };
-    m.action_anchor = Ctl::none;
     return m;
 }
 
@@ -599,7 +581,6 @@ StockInMember make_opening()
         Ctl::txt_tax_rate, Ctl::opt_inclusive, Ctl::txt_s_rate1, Ctl::tex2,        Ctl::combo_rak,
         Ctl::combo_inv_type, Ctl::combo_stock_type, Ctl::cmd_add, Ctl::cmd_modify, Ctl::cmd_delete_row,
     };
-    m.action_anchor = Ctl::none;
     return m;
 }
 

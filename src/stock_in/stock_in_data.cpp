@@ -367,23 +367,34 @@ std::optional<EarlierBatch> read_earlier_batch(Db& db, long code)
     return b;
 }
 
-std::vector<PreviousPurchase> previous_purchases(Db& db, long mcode)
+namespace {
+
+// The product's latest five stock rows with a rate, latest bill first: on
+// the purchase side those that came from a supplier; on the sale side those
+// of any kind (or of the member's op) with a quantity.
+std::vector<PreviousPurchase> history_rows(Db& db, const StockInMember& m, long mcode)
 {
+    const bool purchases = m.history == HistoryKind::purchases;
+    const QString which = purchases ? QString("i.op > 2") : QString("(? = 0 or i.op = ?) and i.p_sqty > 0");
+    QVariantList params = {qlonglong(mcode)};
+    if (!purchases)
+        params << m.history_op << m.history_op;
     // Rows without a bill date (delivery notes not yet converted) come after
     // the dated bills: they are not the latest purchase.
     std::vector<PreviousPurchase> out;
     for (Recordset rs = db.open_query(
-             "select i.p_rate, i.rate, i.disc, i.tax_rate, i.mrp_in, i.packing, i.p_sqty, i.p_fqty, i.batch, "
-             "i.exp_dt, i.pur_bill_no, i.pur_bill_dt, l.name, l.contact from inventory i "
+             "select i.p_rate, i.rate, i.disc, i.schm_disc, i.tax_rate, i.mrp_in, i.packing, i.p_sqty, i.p_fqty, "
+             "i.batch, i.exp_dt, i.pur_bill_no, i.pur_bill_dt, l.name, l.contact from inventory i "
              "left join ledger_acts l on l.code = i.supcode "
-             "where i.p_rate > 0 and i.mcode = ? and i.op > 2 "
-             "order by i.pur_bill_dt desc nulls last, i.code desc limit 5",
-             {qlonglong(mcode)});
+             "where i.p_rate > 0 and i.mcode = ? and " +
+                 which + " order by i.pur_bill_dt desc nulls last, i.code desc limit 5",
+             params);
          !rs.eof(); rs.move_next()) {
         PreviousPurchase p;
         p.p_rate = Money::from_variant(rs["p_rate"]);
         p.rate = Money::from_variant(rs["rate"]);
         p.disc = Money::from_variant(rs["disc"]);
+        p.schm_disc = Money::from_variant(rs["schm_disc"]);
         p.tax_rate = Money::from_variant(rs["tax_rate"]);
         p.mrp_in = Money::from_variant(rs["mrp_in"]);
         p.packing = as_int(rs["packing"]);
@@ -398,6 +409,13 @@ std::vector<PreviousPurchase> previous_purchases(Db& db, long mcode)
         out.push_back(p);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<PreviousPurchase> previous_purchases(Db& db, long mcode)
+{
+    return history_rows(db, purchase_member(), mcode);
 }
 
 const QStringList& previous_purchase_headings()
@@ -439,35 +457,6 @@ std::array<QString, 15> previous_purchase_cells(const PreviousPurchase& p)
     return c;
 }
 
-namespace {
-
-std::vector<EarlierStockRow> earlier_stock_rows(Db& db, const StockInMember& m, long mcode)
-{
-    std::vector<EarlierStockRow> out;
-    for (Recordset rs = db.open_query(
-             "select p_rate, rate, disc, schm_disc, tax_rate, packing, p_sqty, p_fqty, pur_bill_no, pur_bill_dt "
-             "from inventory where p_rate > 0 and mcode = ? and (? = 0 or op = ?) and p_sqty > 0 "
-             "order by pur_bill_dt desc nulls last, code desc limit 5",
-             {qlonglong(mcode), m.history_op, m.history_op});
-         !rs.eof(); rs.move_next()) {
-        EarlierStockRow r;
-        r.p_rate = Money::from_variant(rs["p_rate"]);
-        r.rate = Money::from_variant(rs["rate"]);
-        r.disc = Money::from_variant(rs["disc"]);
-        r.schm_disc = Money::from_variant(rs["schm_disc"]);
-        r.tax_rate = Money::from_variant(rs["tax_rate"]);
-        r.packing = as_int(rs["packing"]);
-        r.p_sqty = as_int(rs["p_sqty"]);
-        r.p_fqty = as_int(rs["p_fqty"]);
-        r.bill_no = rs.text("pur_bill_no");
-        r.bill_dt = rs["pur_bill_dt"].toDate();
-        out.push_back(r);
-    }
-    return out;
-}
-
-}  // namespace
-
 const QStringList& earlier_stock_headings()
 {
     static const QStringList h = {"P.PROFIT", "S.PROFIT", "BILL NO", "DATE",   "SCHEME", "SCHEME DIS",
@@ -476,7 +465,7 @@ const QStringList& earlier_stock_headings()
     return h;
 }
 
-std::array<QString, 15> earlier_stock_cells(const EarlierStockRow& r)
+std::array<QString, 15> earlier_stock_cells(const PreviousPurchase& r)
 {
     std::array<QString, 15> c;
     if (r.packing == 0 || r.p_rate.is_zero() || r.rate.is_zero()) {
@@ -500,12 +489,9 @@ std::array<QString, 15> earlier_stock_cells(const EarlierStockRow& r)
 
 std::vector<HistoryCells> product_history(Db& db, const StockInMember& m, long mcode)
 {
+    const auto cells = m.history == HistoryKind::purchases ? previous_purchase_cells : earlier_stock_cells;
     std::vector<HistoryCells> out;
-    if (m.history == HistoryKind::purchases) {
-        for (const PreviousPurchase& p : previous_purchases(db, mcode)) out.push_back(previous_purchase_cells(p));
-    } else {
-        for (const EarlierStockRow& r : earlier_stock_rows(db, m, mcode)) out.push_back(earlier_stock_cells(r));
-    }
+    for (const PreviousPurchase& p : history_rows(db, m, mcode)) out.push_back(cells(p));
     return out;
 }
 

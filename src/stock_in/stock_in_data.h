@@ -79,7 +79,7 @@ std::vector<BatchEntry> earlier_batches(Db& db, const StockInMember& m, long mco
 std::optional<EarlierBatch> read_earlier_batch(Db& db, long code);
 
 struct PreviousPurchase {
-    Money p_rate, rate, disc, tax_rate, mrp_in;
+    Money p_rate, rate, disc, schm_disc, tax_rate, mrp_in;
     int packing = 0, p_sqty = 0, p_fqty = 0;
     QString batch, bill_no, supplier, contact;
     QDate exp_dt, bill_dt;
@@ -93,19 +93,12 @@ std::array<QString, 15> previous_purchase_cells(const PreviousPurchase& p);
 const QStringList& previous_purchase_headings();
 
 // An earlier stock row as the sale side's list shows it, with its margins
-// on the sale rate.
-struct EarlierStockRow {
-    Money p_rate, rate, disc, schm_disc, tax_rate;
-    int packing = 0, p_sqty = 0, p_fqty = 0;
-    QString bill_no;
-    QDate bill_dt;
-};
-// P.PROFIT, S.PROFIT, BILL NO, DATE, SCHEME, SCHEME DIS, DISC, P.RATE,
+// on the sale rate: P.PROFIT, S.PROFIT, BILL NO, DATE, SCHEME, SCHEME DIS, DISC, P.RATE,
 // S.RATE, EXCISE, VAT and four empty cells. The margins in currency
 // arithmetic: net rate = rate less discount, per unit; margin = sale rate
 // less it; P.PROFIT over the rate, S.PROFIT over the sale rate, to two
 // places; "INVALID PARAMETER" in both where a pack or rate is 0.
-std::array<QString, 15> earlier_stock_cells(const EarlierStockRow& r);
+std::array<QString, 15> earlier_stock_cells(const PreviousPurchase& r);
 const QStringList& earlier_stock_headings();
 
 // The product's history as the member's list g3 shows it, latest first:

@@ -41,6 +41,12 @@ protected:
         return l;
     }
 
+    template <class Form>
+    std::unique_ptr<Form> open_form()
+    {
+        return open_screen<Form>(state);
+    }
+
     // A line added as the member's ADD writes it; its key.
     long add(const StockInMember& m, const StockLine& l, long vno = 0, int user = 1)
     {

@@ -23,7 +23,7 @@ using namespace tarvo::stock_in;
 
 class CrNoteForm : public ReturnsTest {
 protected:
-    std::unique_ptr<cr_note> open_form() { return open_screen<cr_note>(state); }
+    std::unique_ptr<cr_note> open_form() { return ReturnsTest::open_form<cr_note>(); }
 
     // A line keyed straight into the fields (no keyboard walk) and added:
     // `units` of PARACETAMOL 500 at MRP 104.00 with VAT 4 %.

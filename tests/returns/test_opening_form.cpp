@@ -22,7 +22,7 @@ using namespace tarvo::stock_in;
 
 class OpeningForm : public ReturnsTest {
 protected:
-    std::unique_ptr<opening> open_form() { return open_screen<opening>(state); }
+    std::unique_ptr<opening> open_form() { return ReturnsTest::open_form<opening>(); }
 };
 
 TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)

@@ -32,7 +32,7 @@ TEST(EarlierStockCells, MarginsOnTheSaleRate)
         {"9.60", "80", "10", 0, "INVALID PARAMETER", "INVALID PARAMETER"},
     };
     for (const auto& c : cases) {
-        EarlierStockRow r;
+        PreviousPurchase r;
         r.rate = Money::from_text(c.rate);
         r.p_rate = Money::from_text(c.p_rate);
         r.disc = Money::from_text(c.disc);
@@ -83,23 +83,6 @@ TEST(ClassAmounts, ByThePurchaseTaxOfTheLine)
         EXPECT_EQ(a.te_pur, Money::from_text(c.te_pur)) << c.p_tax;
         EXPECT_EQ(a.row_amt.fmt2(), c.row_amt) << c.p_tax;
     }
-}
-
-TEST(ReturnLines, ANegativeQuantityIsRefused)
-{
-    LineFields f;
-    f.batch = "R1";
-    f.expiry = "08/26";
-    f.qty = "-3";
-    f.fqty = "0";
-    f.mrp = "100";
-    f.mrp_in = "104";
-    f.s_rate1 = "10";
-    f.tax_type_index = f.stock_type_index = 0;
-    f.rack_code = 4;
-    EXPECT_EQ(validate_line_fields(f, cr_note_member().inclusive_mrp_focus).message, "INVALID QUANTITY.");
-    f.qty = "3";
-    EXPECT_TRUE(validate_line_fields(f).ok);
 }
 
 // ---- Lines of units: ADD, MODIFY, DELETE ----
@@ -366,15 +349,9 @@ TEST_F(CreditNoteSave, ASaleBillsReturnComesBackAndIsNumberedUnlessTheBillTookIt
 TEST_F(CreditNoteSave, ASaveThatKeepsFailingGivesUp)
 {
     const long a = add(cr_note_member(), units_line(7, 3));
-    // Another workstation holds the counters; every try times out.
-    Db other = file.open_another();
-    other.begin();
-    other.scalar("select cr_note_no from sequences for update");
-    ConnParams quick = file.params();
-    quick.lock_timeout_ms = 20;
-    Db impatient = Db::open(quick);
-    const SaveOutcome out = save_stock_entry(impatient, cr_note_member(), note({a}, QDate(2025, 5, 6)), 1);
-    other.rollback();
+    HeldCounter held = hold_counter(file, "cr_note_no");
+    const SaveOutcome out = save_stock_entry(held.impatient, cr_note_member(), note({a}, QDate(2025, 5, 6)), 1);
+    held.holder.rollback();
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.tries, retry_limit_bill_save + 1);
     EXPECT_EQ(out.prompt, "DATA CAN NOT BE UPDATED. TRY AGAIN.");

@@ -89,6 +89,24 @@ inline EntryHeader entry_header(long supcode, const QString& bill_no = "INV-1")
     return h;
 }
 
+// Another workstation holding a counter of `sequences` in an open
+// transaction, and a connection of this one that waits at most 20 ms for a
+// lock: every try of a write that needs the counter times out.
+struct HeldCounter {
+    Db holder;
+    Db impatient;
+};
+inline HeldCounter hold_counter(const tarvo::test::TestDataFile& file, const char* counter)
+{
+    HeldCounter h{file.open_another(), Db()};
+    h.holder.begin();
+    h.holder.scalar(QString("select %1 from sequences for update").arg(counter));
+    ConnParams quick = file.params();
+    quick.lock_timeout_ms = 20;
+    h.impatient = Db::open(quick);
+    return h;
+}
+
 // A sale of `units` from a stock row, through a bill line as billing writes it.
 inline void sell(Db& db, long inventory_code, int units)
 {

@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 Ctl::none, Ctl::none},
                       CheckCase{"decimal quantity", [](LineFields& f) { f.qty = "2.5"; }, "INVALID QUANTITY.",
                                 Ctl::txt_p_qty, Ctl::none},
+                      CheckCase{"negative quantity", [](LineFields& f) { f.qty = "-3"; }, "INVALID QUANTITY.",
+                                Ctl::txt_p_qty, Ctl::none},
                       CheckCase{"negative free quantity", [](LineFields& f) { f.fqty = "-1"; },
                                 "INVALID QUANTITY.", Ctl::txt_p_fqty, Ctl::none},
                       CheckCase{"MRP for tax 0", [](LineFields& f) { f.mrp = "0"; }, "INVALID MRP.",

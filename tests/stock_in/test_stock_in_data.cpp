@@ -98,18 +98,12 @@ TEST_F(StockInData, AccountsOfTheBatchFollowItsVatRate)
 
 TEST_F(StockInData, AddGivesUpAfter76Tries)
 {
-    // Another workstation holds the counter row; every try times out.
-    Db other = file.open_another();
-    other.begin();
-    other.scalar("select inv_code from sequences for update");
-    ConnParams quick = file.params();
-    quick.lock_timeout_ms = 20;
-    Db impatient = Db::open(quick);
+    HeldCounter held = hold_counter(file, "inv_code");
     const long long rows_before = db().scalar("select count(*) from inventory").toLongLong();
 
     const WriteOutcome out =
-        add_stock_line(impatient, purchase_member(), entry_header(201), stock_line(7, 1, 0, 10), 1, false);
-    other.rollback();
+        add_stock_line(held.impatient, purchase_member(), entry_header(201), stock_line(7, 1, 0, 10), 1, false);
+    held.holder.rollback();
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.tries, 76);
     EXPECT_EQ(out.prompt, "DATA CAN NOT BE UPDATED. TRY AGAIN.");

@@ -29,15 +29,9 @@ cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
     Command3->setObjectName("Command3");
 
     // The bill buttons stand on the line panel where the purchase shows its margins.
-    Command5 = new QPushButton("Ref Ca Bill No", Frame1);
-    Command5->setObjectName("Command5");
-    fit_added(Command5, 712, 96, 100, 22);
-    Command6 = new QPushButton("Cr", Frame1);
-    Command6->setObjectName("Command6");
-    fit_added(Command6, 816, 96, 40, 22);
-    Command4 = new QPushButton("Fill", Frame1);
-    Command4->setObjectName("Command4");
-    fit_added(Command4, 860, 96, 56, 22);
+    Command5 = add_button(Frame1, "Command5", "Ref Ca Bill No", 712, 96, 100, 22);
+    Command6 = add_button(Frame1, "Command6", "Cr", 816, 96, 40, 22);
+    Command4 = add_button(Frame1, "Command4", "Fill", 860, 96, 56, 22);
 
     // Over the item grid, right of its product column.
     fg1 = new QTableWidget(0, 10, this);
@@ -56,8 +50,6 @@ cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
     }
     fg1->installEventFilter(this);
     fg1->hide();
-    // Enter presses them, as every button of the screen.
-    for (QPushButton* b : {Command4, Command5, Command6}) b->installEventFilter(this);
 
     connect(Command4, &QPushButton::clicked, this, &cr_note::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &cr_note::Command5_Click);

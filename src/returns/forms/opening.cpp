@@ -16,13 +16,8 @@ opening::opening(SharedState& state, RightReader rights, QWidget* parent)
     : StockInEntryForm(stock_in::opening_member(), state, std::move(rights), parent)
 {
     // Where the other members keep their document's header.
-    Command1 = new QPushButton("&Open", this);
-    Command1->setObjectName("Command1");
-    fit_added(Command1, 6, 30, 90, 24);
-    Command2 = new QPushButton("&New", this);
-    Command2->setObjectName("Command2");
-    fit_added(Command2, 102, 30, 90, 24);
-    for (QPushButton* b : {Command1, Command2}) b->installEventFilter(this);
+    Command1 = add_button(this, "Command1", "&Open", 6, 30, 90, 24);
+    Command2 = add_button(this, "Command2", "&New", 102, 30, 90, 24);
     connect(Command1, &QPushButton::clicked, this, &opening::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &opening::Command2_Click);
 }

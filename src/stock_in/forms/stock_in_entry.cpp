@@ -2220,6 +2220,16 @@ void StockInEntryForm::fit_added(QWidget* control, int x, int y, int w, int h)
     control->setFont(cmd_add->font());
 }
 
+QPushButton* StockInEntryForm::add_button(QWidget* parent, const QString& name, const QString& caption, int x,
+                                          int y, int w, int h)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    fit_added(b, x, y, w, h);
+    b->installEventFilter(this);
+    return b;
+}
+
 void StockInEntryForm::append_saved_lines(const std::vector<StoredLine>& rows)
 {
     for (const StoredLine& line : rows) lines_.append(row_for_saved_line(m_, line));

@@ -237,6 +237,9 @@ protected:
     // A control of the member's own screen, placed at its design geometry:
     // scaled with the form where the form was.
     void fit_added(QWidget* control, int x, int y, int w, int h);
+    // A button of the member's own screen so placed, pressed by Enter too.
+    QPushButton* add_button(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w,
+                            int h);
     // Esc first hides a list of the member's own screen; true when one was shown.
     virtual bool hide_own_list() { return false; }
     // "Prev" may be used: the member's switch or the super user.
