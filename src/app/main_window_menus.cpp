@@ -1,6 +1,7 @@
 #include "main_window_menus.h"
 
 #include "main_window/forms/mdiform1.h"
+#include "billing/forms/billing_menus.h"
 #include "core/shared_state.h"
 #include "users/forms/user_menus.h"
 #include "maintenance/forms/backup.h"
@@ -14,6 +15,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     masters::register_master_menus(w, state);
     register_user_menus(w, state);
     stock_in::register_stock_in_menus(w, state);
+    billing::register_billing_menus(w, state);
     // "Back Up" and the closing of the window show the backup form; the
     // program ends when it closes as the last window.
     auto show_backup = [&state, &w] {

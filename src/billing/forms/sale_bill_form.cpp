@@ -1,0 +1,1235 @@
+#include "sale_bill_form.h"
+
+#include "billing/figures.h"
+#include "billing/hand_over.h"
+#include "billing/sale_bill_data.h"
+#include "core/dates.h"
+#include "core/shared_state.h"
+#include "core/user_switches.h"
+#include "screen_kit/activation.h"
+#include "screen_kit/click_label.h"
+#include "screen_kit/screen_fit.h"
+#include "screen_kit/sounds.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+#include <QValueAxis>
+
+namespace tarvo::billing {
+
+using stock_in::ClickLabel;
+
+namespace {
+
+// The screens' colours: their &H BGR codes, written here as RGB.
+const QColor current_slot_colour(0xFF, 0x00, 0x00);  // &HFF
+const QColor other_slot_colour(0x65, 0xDA, 0xA3);    // &HA3DA65
+
+// A grid's height of one line: twips 285.
+constexpr int row_height = 19;
+
+void set_back(QWidget* w, const QColor& c)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+}
+
+QTableWidget* grid(QWidget* parent, const QString& name, const QStringList& headings, const QRect& at)
+{
+    auto* t = new QTableWidget(0, int(headings.size()), parent);
+    t->setObjectName(name);
+    t->setGeometry(at);
+    t->setHorizontalHeaderLabels(headings);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(row_height);
+    return t;
+}
+
+// Column widths given in twips (15 to a pixel); 0 hides the column.
+void set_widths(QTableWidget* t, std::initializer_list<int> twips)
+{
+    int c = 0;
+    for (int w : twips) {
+        t->setColumnWidth(c, w / 15);
+        t->setColumnHidden(c, w == 0);
+        ++c;
+    }
+}
+
+void set_row(QTableWidget* t, int r, const QStringList& cells)
+{
+    for (int c = 0; c < cells.size() && c < t->columnCount(); ++c) {
+        auto* it = new QTableWidgetItem(cells[c]);
+        if (c > 0)
+            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setItem(r, c, it);
+    }
+}
+
+void append_row(QTableWidget* t, const QStringList& cells)
+{
+    const int r = t->rowCount();
+    t->insertRow(r);
+    set_row(t, r, cells);
+}
+
+QLabel* caption(QWidget* parent, const QString& text, int x, int y, int w)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, 16);
+    return l;
+}
+
+QLineEdit* box(QWidget* parent, const QString& name, int x, int y, int w)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(x, y, w, 22);
+    return e;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& at)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(at);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool is_enter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, SwitchReader rights, QWidget* parent)
+    : QWidget(parent), m_(member), state_(state), rights_(std::move(rights))
+{
+    setObjectName(m_.form_name);
+    setWindowTitle(m_.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    set_maximised_on_activation(this);
+    if (!rights_)
+        rights_ = [this](const QString& menu) { return user_switch_on(state_.conn, state_.cur_user_id, menu); };
+    history_day_ = QDate::currentDate();
+    build();
+    wire();
+    call_on_activation(this, [this] { Form_Activate(); });
+    Form_Load();
+}
+
+SaleBillForm::~SaleBillForm() = default;
+
+// ---------------------------------------------------------------- building
+
+void SaleBillForm::build()
+{
+    resize(1024, 700);
+    build_heading();
+    build_party();
+    build_line();
+    build_commands();
+    build_slot_panel();
+    build_grids();
+    build_chart();
+    // The screen's back colour tells the stock against the minimum; the
+    // panels and captions keep the plain colour, so that they stay legible
+    // on any back colour.
+    const QColor plain = palette().color(QPalette::Window);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QAbstractScrollArea*>(w) &&
+            (qobject_cast<QFrame*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QCheckBox*>(w)))
+            set_back(w, plain);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
+    for (ClickLabel* l : lbl_id) l->installEventFilter(this);
+    set_focus_order();
+}
+
+void SaleBillForm::build_heading()
+{
+    lbl_banner = new QLabel(m_.banner, this);
+    lbl_banner->setObjectName("lbl_banner");
+    lbl_banner->setGeometry(4, 2, 420, 28);
+    QFont f = lbl_banner->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    lbl_banner->setFont(f);
+
+    caption(this, "Date", 430, 7, 34);
+    tex = new QDateEdit(this);
+    tex->setObjectName("tex");
+    tex->setDisplayFormat("dd/MM/yy");
+    tex->setCalendarPopup(true);
+    tex->setGeometry(466, 4, 96, 22);
+
+    chk_sales = new QCheckBox("Show Pre&v Sales", this);
+    chk_sales->setObjectName("chk_sales");
+    chk_sales->setGeometry(572, 4, 130, 22);
+    if (m_.has_colour_switch) {
+        Check1 = new QCheckBox("Enable Color Change", this);
+        Check1->setObjectName("Check1");
+        Check1->setGeometry(706, 4, 150, 22);
+    }
+    if (m_.has_transfer) {
+        caption(this, "Transfer To", 706, 7, 76);
+        Combo1 = new QComboBox(this);
+        Combo1->setObjectName("Combo1");
+        Combo1->setGeometry(784, 4, 236, 22);
+    }
+}
+
+void SaleBillForm::build_party()
+{
+    Frame1 = new QGroupBox("Customer Details ( &2 )", this);
+    Frame1->setObjectName("Frame1");
+    Frame1->setGeometry(4, 32, 420, 150);
+    combo_cust = new QComboBox(Frame1);
+    combo_cust->setObjectName("combo_cust");
+    combo_cust->setGeometry(8, 20, m_.has_add_customer ? 300 : 402, 22);
+    if (m_.has_add_customer)
+        Command6 = button(Frame1, "Command6", "Add C&ust", QRect(314, 20, 96, 22));
+    Label5 = caption(Frame1, m_.party_caption, 8, 49, 130);
+    Label5->setObjectName("Label5");
+    txt_adr1 = box(Frame1, "txt_adr1", 140, 46, 270);
+    caption(Frame1, "Addr", 8, 73, 60);
+    txt_adr2 = box(Frame1, "txt_adr2", 140, 70, 270);
+    caption(Frame1, "City", 8, 97, 40);
+    txt_city = box(Frame1, "txt_city", 50, 94, 150);
+    caption(Frame1, "Ph No", 210, 97, 44);
+    txt_phone = box(Frame1, "txt_phone", 256, 94, 154);
+    caption(Frame1, "Dr.", 8, 123, 30);
+    combo_doc = new QComboBox(Frame1);
+    combo_doc->setObjectName("combo_doc");
+    combo_doc->setGeometry(40, 120, 160, 22);
+    caption(Frame1, "Dr/ Addr", 206, 123, 56);
+    txt_doc_adr = box(Frame1, "txt_doc_adr", 264, 120, 146);
+}
+
+void SaleBillForm::build_line()
+{
+    auto* product = new QFrame(this);
+    product->setObjectName("Frame4");
+    product->setFrameShape(QFrame::StyledPanel);
+    product->setGeometry(4, 186, 420, 54);
+    caption(product, "Product", 6, 2, 60);
+    txt_prod = box(product, "txt_prod", 6, 20, 200);
+    txt_prod->hide();
+    Combo_prod = new QComboBox(product);
+    Combo_prod->setObjectName("Combo_prod");
+    Combo_prod->setGeometry(6, 20, 200, 22);
+    Combo_prod->setMaxVisibleItems(20);
+    caption(product, "Pack", 210, 2, 38);
+    txt_pack = box(product, "txt_pack", 210, 20, 38);
+    caption(product, "Min Stk", 252, 2, 52);
+    txt_stk = box(product, "txt_stk", 252, 20, 52);
+    caption(product, "Cur Stk", 308, 2, 52);
+    lbl_qty = new QLabel(product);
+    lbl_qty->setObjectName("lbl_qty");
+    lbl_qty->setGeometry(308, 20, 52, 22);
+    lbl_qty->setFrameShape(QFrame::Panel);
+    lbl_code = new QLabel(product);
+    lbl_code->setObjectName("lbl_code");
+    lbl_code->setGeometry(364, 20, 50, 22);
+    lbl_code->setFrameShape(QFrame::Panel);
+
+    auto* line = new QFrame(this);
+    line->setObjectName("Frame5");
+    line->setFrameShape(QFrame::StyledPanel);
+    line->setGeometry(4, 244, 420, 96);
+    caption(line, "Qty", 6, 2, 50);
+    txt_sqty = box(line, "txt_sqty", 6, 18, 50);
+    caption(line, "Rate", 60, 2, 80);
+    txt_rate = box(line, "txt_rate", 60, 18, 80);
+    txt_rate->setEnabled(false);
+    caption(line, "Disc", 144, 2, 50);
+    txt_disc = box(line, "txt_disc", 144, 18, 50);
+    caption(line, "S.B", 198, 2, 40);
+    txt_sb = box(line, "txt_sb", 198, 18, 40);
+    cmd_add = button(line, "cmd_add", "&ADD", QRect(250, 16, 70, 26));
+    for (QLineEdit* e : {txt_sqty, txt_rate, txt_disc, txt_sb}) e->setAlignment(Qt::AlignRight);
+
+    const std::pair<const char*, const char*> returns[] = {
+        {"Label9", "Batch"}, {"Label10", "Exp"}, {"Label12", "V.R"}, {"Label13", "MRP/Pack"}, {"Label14", "Unit Rate"}};
+    const int xs[] = {6, 80, 130, 174, 238};
+    const int ws[] = {70, 46, 40, 60, 60};
+    QLineEdit** boxes[] = {&txt_batch, &tex_exp, &txt_vr, &txt_mrp, &txt_s_rate};
+    const char* names[] = {"txt_batch", "tex_exp", "txt_vr", "txt_mrp", "txt_s_rate"};
+    for (int i = 0; i < 5; ++i) {
+        QLabel* l = caption(line, returns[i].second, xs[i], 46, ws[i]);
+        l->setObjectName(returns[i].first);
+        l->hide();
+        *boxes[i] = box(line, names[i], xs[i], 62, ws[i]);
+        (*boxes[i])->hide();
+    }
+    tex_exp->setInputMask("00/00;_");
+    Frame3 = new QGroupBox(line);
+    Frame3->setObjectName("Frame3");
+    Frame3->setGeometry(302, 44, 112, 48);
+    opt_incl = new QRadioButton("Inclusive", Frame3);
+    opt_incl->setObjectName("opt_incl");
+    opt_incl->setGeometry(6, 4, 100, 20);
+    opt_incl->setChecked(true);
+    opt_exclusive = new QRadioButton("Exclusive", Frame3);
+    opt_exclusive->setObjectName("opt_exclusive");
+    opt_exclusive->setGeometry(6, 24, 100, 20);
+    Frame3->hide();
+}
+
+void SaleBillForm::build_commands()
+{
+    cmd_save = button(this, "cmd_save", "&SAVE", QRect(4, 344, 66, 26));
+    cmd_print = button(this, "cmd_print", "&PRINT", QRect(74, 344, 66, 26));
+    cmd_clear = button(this, "cmd_clear", m_.clear_caption, QRect(144, 344, 80, 26));
+    Command4 = button(this, "Command4", "D&is", QRect(228, 344, 50, 26));
+    cmd_ref = button(this, "cmd_ref", m_.refresh_caption, QRect(282, 344, 110, 26));
+    txt_mod_no = box(this, "txt_mod_no", 4, 376, 70);
+    Command1 = button(this, "Command1", m_.modify_caption, QRect(78, 374, 70, 26));
+    cmd_find = button(this, "cmd_find", "&Find", QRect(152, 374, 60, 26));
+    if (m_.has_reprint)
+        Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
+}
+
+void SaleBillForm::build_slot_panel()
+{
+    Picture4 = new QFrame(this);
+    Picture4->setObjectName("Picture4");
+    Picture4->setFrameShape(QFrame::StyledPanel);
+    Picture4->setGeometry(430, 32, 590, 80);
+    caption(Picture4, m_.id_label, 6, 7, 54);
+    txt_id = box(Picture4, "txt_id", 62, 4, 40);
+    txt_id->setMaxLength(4);
+    items = new QLabel(Picture4);
+    items->setObjectName("items");
+    items->setGeometry(110, 4, 130, 22);
+    items->setVisible(m_.has_items_label);
+    caption(Picture4, m_.cr_label, 246, 7, 96);
+    lbl_cr = new QLabel(Picture4);
+    lbl_cr->setObjectName("lbl_cr");
+    lbl_cr->setGeometry(344, 4, 80, 22);
+    caption(Picture4, m_.pay_label, 430, 7, 60);
+    lbl_pay = new QLabel(Picture4);
+    lbl_pay->setObjectName("lbl_pay");
+    lbl_pay->setGeometry(494, 4, 90, 22);
+    for (QLabel* l : {lbl_cr, lbl_pay}) {
+        l->setText("0.00");
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int i = 0; i < slot_count; ++i) {
+        const int x = 6 + i * 72;
+        Label41[size_t(i)] = caption(Picture4, QString::number(i + 1), x, 30, 68);
+        Label41[size_t(i)]->setObjectName(QString("Label41_%1").arg(i + 1));
+        Label41[size_t(i)]->setAlignment(Qt::AlignCenter);
+        auto* l = new ClickLabel("0.00", Picture4);
+        l->setObjectName(QString("lbl_id%1").arg(i + 1));
+        l->setGeometry(x, 48, 68, 26);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameShape(QFrame::Panel);
+        set_back(l, other_slot_colour);
+        lbl_id[size_t(i)] = l;
+    }
+}
+
+void SaleBillForm::build_grids()
+{
+    g6 = grid(this, "g6", g6_headings(history_day_), QRect(430, 32, 590, 80));
+    g6->setRowCount(2);
+    for (int c = 0; c < history_days + 2; ++c) g6->setColumnWidth(c, c < history_days ? 26 : 64);
+    g6->hide();
+
+    g4 = grid(this, "g4", {"MANUFACTURER", "SUPPLIER(S)", "PHONE"}, QRect(430, 116, 590, 80));
+    set_widths(g4, {3000, 3500, 2000});
+    g4->hide();
+    g5 = grid(this, "g5", g5_headings(), QRect(430, 200, 590, 80));
+    set_widths(g5, {3500, 1000, 900, 900, 900, 300});
+    g5->hide();
+
+    Picture3 = new QFrame(this);
+    Picture3->setObjectName("Picture3");
+    Picture3->setFrameShape(QFrame::StyledPanel);
+    Picture3->setGeometry(430, 284, 590, 116);
+    g7 = grid(Picture3, "g7", g7_headings(), QRect(2, 2, 586, 112));
+    set_widths(g7, {2000, 900, 600, 600, 950, 950, 600, 500, 1000, 900, 600, 600});
+
+    const QRect batch_place = Picture3->geometry();
+    QWidget* batch_parent = this;
+    QRect g3_place = batch_place;
+    if (m_.has_p4) {
+        p4 = new QFrame(this);
+        p4->setObjectName("p4");
+        p4->setGeometry(batch_place);
+        p4->setAutoFillBackground(true);
+        p4->hide();
+        batch_parent = p4;
+        // The grid stands a little shorter than its panel.
+        g3_place = QRect(0, 0, batch_place.width(), batch_place.height() - 4);
+    }
+    g3 = grid(batch_parent, "g3", g3_headings(), g3_place);
+    set_widths(g3, {600, 1050, 1050, 800, 950, 550, 1400, 800, 800, 800, 900, 800});
+    g3->hide();
+
+    g1 = grid(this, "g1", g1_headings(), QRect(4, 404, 1016, 196));
+    set_widths(g1, {2500, 1200, 1100, 1000, 1000, 1000, 1000, 800, 800, 1200, 1200, 1200, 1200, 1200, 1200, 1200,
+                    1200, 1200, 1200, 600});
+    g2 = grid(this, "g2", {"Bill No", "Name", "Amount", "", ""}, QRect(4, 604, 420, 92));
+    set_widths(g2, {900, 2800, 1100, 300, 600});
+
+    if (m_.has_grid1) {
+        Grid1 = grid(this, "Grid1", {"", "NAME", "ADDR", "PHONE", "CITY", "DOCTOR", ""}, g1->geometry());
+        // "NAME" twice as wide as each of the other four.
+        const int part = (g1->width() - 20) / 6;
+        set_widths(Grid1, {0, part * 2 * 15, part * 15, part * 15, part * 15, part * 15, 0});
+        Grid1->hide();
+    }
+}
+
+void SaleBillForm::build_chart()
+{
+    chart_ = new QChart;
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(0, 0, 0, 0));
+    chart_->setBackgroundRoundness(0);
+    received_bars_ = new QBarSet("received");
+    sold_bars_ = new QBarSet("sold");
+    auto* bars = new QBarSeries;
+    bars->append(received_bars_);
+    bars->append(sold_bars_);
+    received_line_ = new QLineSeries;
+    sold_line_ = new QLineSeries;
+    for (int i = 0; i < history_days; ++i) {
+        received_bars_->append(0);
+        sold_bars_->append(0);
+        received_line_->append(i, 0);
+        sold_line_->append(i, 0);
+    }
+    chart_->addSeries(bars);
+    chart_->addSeries(received_line_);
+    chart_->addSeries(sold_line_);
+    auto* days = new QBarCategoryAxis;
+    QStringList labels = g6_headings(history_day_);
+    labels.resize(history_days);
+    days->append(labels);
+    auto* units = new QValueAxis;
+    units->setLabelFormat("%d");
+    units->setTickCount(3);
+    QFont small = font();
+    small.setPointSize(7);
+    days->setLabelsFont(small);
+    units->setLabelsFont(small);
+    chart_->addAxis(days, Qt::AlignBottom);
+    chart_->addAxis(units, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart_->series()) {
+        s->attachAxis(days);
+        s->attachAxis(units);
+    }
+    msc1 = new QChartView(chart_, this);
+    msc1->setObjectName("msc1");
+    msc1->setGeometry(430, 604, 590, 92);
+    msc1->viewport()->installEventFilter(this);
+    msc1->hide();
+    draw_chart();
+}
+
+void SaleBillForm::wire()
+{
+    connect(cmd_ref, &QPushButton::clicked, this, &SaleBillForm::cmd_ref_Click);
+    connect(txt_id, &QLineEdit::textChanged, this, &SaleBillForm::txt_id_Change);
+    for (int i = 0; i < slot_count; ++i)
+        connect(lbl_id[size_t(i)], &ClickLabel::clicked, this, [this, i] { lbl_id_Click(i + 1); });
+    connect(combo_cust, &QComboBox::currentIndexChanged, this, &SaleBillForm::combo_cust_Click);
+    connect(combo_doc, &QComboBox::currentIndexChanged, this, &SaleBillForm::combo_doc_Click);
+    const std::pair<QLineEdit*, PartyBox> party_boxes[] = {{txt_adr1, PartyBox::txt_adr1},
+                                                           {txt_adr2, PartyBox::txt_adr2},
+                                                           {txt_city, PartyBox::txt_city},
+                                                           {txt_phone, PartyBox::txt_phone},
+                                                           {txt_doc_adr, PartyBox::txt_doc_adr}};
+    for (const auto& [e, which] : party_boxes)
+        connect(e, &QLineEdit::textChanged, this, [this, which](const QString& text) {
+            slots_.store_text(txt_id->text(), which, text, combo_cust->currentIndex() >= 0);
+        });
+    // A date typed for a saved bill under modification stays with its slot.
+    connect(tex, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        const int slot = BillSlots::slot_named(txt_id->text());
+        if (slots_.mod_mode == -1 && slot != 0)
+            slots_.mark(slot).date = fmt_short_date(d);
+    });
+    connect(Combo_prod, &QComboBox::currentIndexChanged, this, &SaleBillForm::Combo_prod_Click);
+    connect(g3, &QTableWidget::currentCellChanged, this, &SaleBillForm::g3_RowColChange);
+    connect(chk_sales, &QCheckBox::clicked, this, &SaleBillForm::chk_sales_Click);
+    // Until Validate lets it go, a slot box without a slot keeps the focus
+    // whichever way it was left.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == txt_id && now && now != txt_id && isAncestorOf(now) && BillSlots::slot_named(txt_id->text()) == 0 &&
+            txt_id->isEnabled())
+            QTimer::singleShot(0, txt_id, [this] { txt_id->setFocus(Qt::OtherFocusReason); });
+    });
+}
+
+void SaleBillForm::set_focus_order()
+{
+    focus_order_ = {txt_id,   txt_prod,  Combo_prod, txt_sqty,   txt_rate,   txt_disc,  txt_sb,     txt_batch,
+                    tex_exp,  txt_vr,    txt_mrp,    txt_s_rate, opt_incl,   cmd_add,   combo_cust, Command6,
+                    txt_adr1, txt_adr2,  txt_city,   txt_phone,  combo_doc,  txt_doc_adr, tex,      cmd_save,
+                    cmd_print, cmd_clear, Command4,  txt_mod_no, Command1,   cmd_find,  Command9,   cmd_ref,
+                    chk_sales, Check1,   Combo1,     g1,         g7,         g2};
+    std::erase(focus_order_, nullptr);
+    for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
+}
+
+// ---------------------------------------------------------------- opening
+
+void SaleBillForm::Form_Load()
+{
+    slots_ = BillSlots{};
+    if (m_.opening_drops_hand_over)
+        state_.bill_rows_ready = 0;
+    cmd_ref_Click();
+    slots_.new_bill_date.clear();
+    chart_received_.fill(0);
+    chart_sold_.fill(0);
+    draw_chart();
+    apply_sale_options();
+    tex->setDate(QDate::currentDate());
+    slots_.new_bill_date = fmt_short_date(tex->date());
+
+    const std::vector<DraftLine> drafts = load_drafts(state_.conn, m_, state_.cur_user_id);
+    if (drafts.empty()) {
+        txt_id->setText("1");
+        return;
+    }
+    state_.ask("UNSAVED BILLS FOUND", mb_ok);
+    take_drafts(slots_, drafts);
+    show_lines();
+    txt_id->setText(QString::number(slots_.newest_slot()));
+    // The returns of the slot shown: those stored with its saved bill while
+    // it holds one, else the user's unsaved returns.
+    const int shown = BillSlots::slot_named(txt_id->text());
+    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, slots_.returns_key(shown)))
+        slots_.append_return(std::move(r));
+    show_returns();
+    if (slots_.mod_mode == -1)
+        lock_slots(true);
+}
+
+void SaleBillForm::apply_sale_options()
+{
+    const SaleOptionEffects e = sale_option_effects(m_, state_.is_super_user(), rights_);
+    if (e.rate_enabled)
+        txt_rate->setEnabled(true);
+    if (e.purchase_columns_hidden)
+        for (int c : {g3_prate, g3_pq}) g3->setColumnWidth(c, 0), g3->setColumnHidden(c, true);
+    if (e.discount_locked) {
+        txt_disc->setReadOnly(true);
+        Command4->setEnabled(false);
+    }
+    if (e.modify_disabled)
+        Command1->setEnabled(false);
+    if (e.sale_boy_disabled)
+        txt_sb->setEnabled(false);
+    if (Command9 && e.reprint_enabled)
+        Command9->setEnabled(*e.reprint_enabled);
+    if (e.clear_disabled)
+        cmd_clear->setEnabled(false);
+}
+
+void SaleBillForm::cmd_ref_Click()
+{
+    const RefreshedLists lists = refresh_lists(state_.conn, m_, state_.sel_datafile);
+    // Filling a list is not a choice: its own reaction does not run.
+    const auto refill = [](QComboBox* c, const std::optional<std::vector<ListEntry>>& entries) {
+        if (!entries)
+            return;
+        const QSignalBlocker quiet(c);
+        c->clear();
+        for (const ListEntry& e : *entries) c->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
+        c->setCurrentIndex(-1);
+    };
+    refill(Combo_prod, lists.products);
+    refill(combo_doc, lists.doctors);
+    refill(combo_cust, lists.customers);
+    if (Combo1 && lists.data_files) {
+        Combo1->clear();
+        Combo1->addItems(*lists.data_files);
+    }
+    if (lists.finished && Combo_prod->isVisible())
+        Combo_prod->setFocus();
+}
+
+void SaleBillForm::show_lines()
+{
+    g1->setRowCount(0);
+    for (const BillLine& l : slots_.lines()) append_row(g1, g1_cells(l));
+    g1->setColumnHidden(0, false);
+    for (int r = 0; r < g1->rowCount(); ++r) {
+        auto* it = g1->item(r, 0);
+        it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        g1->setRowHidden(r, slots_.lines()[size_t(r)].slot != BillSlots::slot_named(txt_id->text()) ||
+                                BillSlots::slot_named(txt_id->text()) == 0);
+    }
+    for (int s = 1; s <= slot_count; ++s) set_label_caption(s, slots_.label_caption(s));
+}
+
+void SaleBillForm::show_returns()
+{
+    g7->setRowCount(0);
+    for (const ReturnLine& r : slots_.returns()) append_row(g7, g7_cells(r));
+    for (int r = 0; r < g7->rowCount(); ++r) g7->item(r, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (lbl_cr->text() != slots_.returns_caption()) {
+        lbl_cr->setText(slots_.returns_caption());
+        lbl_cr_Change();
+    }
+}
+
+// ---------------------------------------------------------------- slots
+
+QString SaleBillForm::current_slot_text() const
+{
+    return txt_id->text();
+}
+
+void SaleBillForm::set_label_caption(int slot, const QString& text)
+{
+    ClickLabel* l = lbl_id[size_t(slot - 1)];
+    if (l->text() == text)
+        return;
+    l->setText(text);
+    // The payable follows the label that changed; the switch settles it on
+    // the slot shown.
+    lbl_pay->setText((val(text) - val(lbl_cr->text())).fmt2());
+    if (BillSlots::slot_named(current_slot_text()) == slot)
+        colour_labels(slot);
+}
+
+void SaleBillForm::colour_labels(int red)
+{
+    for (int s = 1; s <= slot_count; ++s)
+        set_back(lbl_id[size_t(s - 1)], s == red ? current_slot_colour : other_slot_colour);
+}
+
+void SaleBillForm::lbl_cr_Change()
+{
+    const int slot = BillSlots::slot_named(current_slot_text());
+    if (slot != 0)
+        lbl_pay->setText((val(lbl_id[size_t(slot - 1)]->text()) - val(lbl_cr->text())).fmt2());
+    lbl_pay->repaint();
+}
+
+void SaleBillForm::txt_id_Change()
+{
+    const SlotSwitch s = slots_.switch_slot(txt_id->text());
+    if (!s.ran)
+        return;
+    if (s.red_label != 0)
+        colour_labels(s.red_label);
+    if (!s.lines)
+        return;
+    for (int r = 0; r < g1->rowCount() && r < int(s.shown.size()); ++r) g1->setRowHidden(r, !s.shown[size_t(r)]);
+    if (s.party_slot != 0)
+        put_party(s.party_slot);
+    if (s.payable)
+        lbl_pay->setText(s.payable->fmt2());
+    {
+        const QDate d = parse_short_date(s.date);
+        if (d.isValid())
+            tex->setDate(d);
+    }
+    items->setText("No of items : " + QString::number(s.items));
+}
+
+void SaleBillForm::put_party(int slot)
+{
+    // Each box set here runs its own change, which writes what it now shows
+    // back into the slot's party (a chosen customer's address is read afresh).
+    const SlotParty& p = slots_.party(slot);
+    if (p.cuscode != 0) {
+        choose_by_data(combo_cust, p.cuscode);
+        txt_adr1->setText(slots_.party(slot).cust_adr1);
+    } else {
+        txt_adr1->setText(p.cust_name);
+        combo_cust->setCurrentIndex(-1);
+        txt_adr1->setText(slots_.party(slot).cust_adr1);
+    }
+    txt_adr2->setText(slots_.party(slot).cust_adr2);
+    txt_phone->setText(slots_.party(slot).cust_ph);
+    txt_city->setText(slots_.party(slot).cust_city);
+    if (slots_.party(slot).doc_code != 0)
+        choose_by_data(combo_doc, slots_.party(slot).doc_code);
+    else
+        combo_doc->setCurrentIndex(-1);
+    txt_doc_adr->setText(slots_.party(slot).doc_adr);
+}
+
+void SaleBillForm::choose_by_data(QComboBox* c, long code)
+{
+    const int at = c->findData(QVariant::fromValue<qlonglong>(code));
+    if (at >= 0)
+        c->setCurrentIndex(at);
+}
+
+void SaleBillForm::lbl_id_Click(int slot)
+{
+    if (lbl_id[size_t(slot - 1)]->isEnabled())
+        txt_id->setText(QString::number(slot));
+}
+
+void SaleBillForm::lbl_id2_DragDrop()
+{
+    if (m_.refuses_drag_from_modified && slots_.shift_refused())
+        state_.ask("BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE", mb_critical, "TARVO");
+}
+
+void SaleBillForm::lock_slots(bool locked)
+{
+    txt_id->setEnabled(!locked);
+    for (ClickLabel* l : lbl_id) l->setEnabled(!locked);
+}
+
+void SaleBillForm::go_to_lines()
+{
+    if (p4)
+        p4->hide();
+    g3->hide();
+    g4->hide();
+    g5->hide();
+    g1->setFocus();
+    for (int r = 0; r < g1->rowCount(); ++r) {
+        if (g1->isRowHidden(r))
+            continue;
+        g1->setCurrentCell(r, 0);
+        g1->selectRow(r);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- party
+
+void SaleBillForm::combo_cust_Click()
+{
+    if (slots_.copying == -1)
+        return;
+    const bool chosen = combo_cust->currentIndex() >= 0;
+    if (Command6)
+        Command6->setEnabled(!chosen);
+    if (!chosen) {
+        // An emptied list drops the customer from the slot, so that the
+        // typed name is the bill's party from now on.
+        slots_.drop_party(current_slot_text());
+        return;
+    }
+    const long code = combo_cust->currentData().toLongLong();
+    if (const std::optional<CustomerAddress> a = read_customer(state_.conn, code)) {
+        txt_adr1->setText(a->addr1);
+        txt_adr2->setText(a->addr2);
+        txt_phone->setText(a->phone);
+        if (a->city)
+            txt_city->setText(*a->city);
+    }
+    slots_.store_party(current_slot_text(), code, combo_cust->currentText());
+}
+
+void SaleBillForm::combo_doc_Click()
+{
+    slots_.store_doctor(current_slot_text(), combo_doc->currentIndex() >= 0 ? combo_doc->currentData().toLongLong() : 0);
+}
+
+// ---------------------------------------------------------------- product
+
+void SaleBillForm::empty_choice_grids()
+{
+    const QSignalBlocker quiet(g3);
+    g3->setRowCount(0);
+    g4->setRowCount(0);
+    g5->setRowCount(0);
+}
+
+void SaleBillForm::Combo_prod_Click()
+{
+    empty_choice_grids();
+    if (p4) {
+        p4->show();
+        p4->raise();
+    }
+    g3->show();
+    g4->show();
+    g5->hide();
+    g3->raise();
+    g4->raise();
+    g5->raise();
+    lbl_qty->clear();
+    txt_stk->clear();
+    for (int c = 0; c < g6->columnCount(); ++c) g6->setItem(0, c, new QTableWidgetItem);
+    if (chk_sales->isChecked() || m_.chart_reset_always) {
+        chart_received_.fill(0);
+        draw_chart();
+    }
+    txt_rate->clear();
+    const int index = Combo_prod->currentIndex();
+    if (index < 0)
+        return;
+    show_choice(Combo_prod->currentData().toLongLong());
+}
+
+void SaleBillForm::show_choice(long mcode)
+{
+    choice_ = choose_product(state_.conn, m_, mcode, tex->date(), chk_sales->isChecked(), history_day_);
+    if (choice_.history) {
+        chart_sold_ = choice_.history->sold;
+        chart_received_ = choice_.history->received;
+        for (int i = 0; i < history_days; ++i) {
+            g6->setItem(0, i, new QTableWidgetItem(QString::number(chart_sold_[size_t(i)])));
+            g6->setItem(1, i, new QTableWidgetItem(QString::number(chart_received_[size_t(i)])));
+        }
+        g6->setItem(0, history_days, new QTableWidgetItem(QString::number(choice_.history->sold_total)));
+        g6->setItem(1, history_days + 1, new QTableWidgetItem(QString::number(choice_.history->received_total)));
+        draw_chart();
+    }
+    txt_pack->setText(choice_.packing);
+    txt_stk->setText(QString::number(choice_.min_stk));
+    txt_sqty->setText(choice_.preset_quantity());
+
+    if (choice_.med_group != 0) {
+        g5->show();
+        for (const GroupRow& g : choice_.group) append_row(g5, g5_cells(g));
+        if (choice_.group_holds_expired())
+            play_sound(state_.app_path, "exp_warnig");
+        g5->show();
+    }
+
+    if (choice_.maker) {
+        append_row(g4, {choice_.maker->manufacturer, m_.rack_prefix + choice_.maker->rack,
+                        QString::number(choice_.maker->man_code)});
+        if (m_.bold_manufacturer) {
+            for (int c : {0, 1}) {
+                QFont f = g4->item(0, c)->font();
+                f.setBold(true);
+                g4->item(0, c)->setFont(f);
+            }
+            g4->item(0, 1)->setForeground(QColor(0xFF, 0, 0));
+        }
+    }
+    for (const SupplierRow& s : choice_.suppliers) append_row(g4, {QString(), s.name, s.phone});
+
+    {
+        const QSignalBlocker quiet(g3);
+        for (const BatchRow& b : choice_.batches) append_row(g3, g3_cells(b));
+        if (!choice_.batches.empty())
+            g3->setCurrentCell(0, 0);
+    }
+    if (!choice_.batches.empty())
+        lbl_code->setText(QString::number(choice_.batches.front().code));
+    else if (!m_.code_kept_without_batch)
+        lbl_code->clear();
+    lbl_qty->setText(QString::number(choice_.stock));
+    if (!choice_.batches.empty())
+        txt_rate->setText(choice_.batches.front().rate.fmt4());
+    g6->setItem(0, history_days + 1, new QTableWidgetItem(QString::number(choice_.stock)));
+
+    if (!m_.has_colour_switch || Check1->isChecked()) {
+        const QColor colour = val(lbl_qty->text()) < val(txt_stk->text())
+                                  ? QApplication::palette().color(QPalette::ButtonText)
+                                  : QColor::fromRgb(m_.stock_ok_rgb);
+        set_back(this, colour);
+    }
+    if (m_.chart_shown_at_end)
+        msc1->show();
+    update();
+}
+
+void SaleBillForm::Combo_prod_Change()
+{
+    if (Combo_prod->currentIndex() >= 0 && !Combo_prod->currentText().isEmpty())
+        return;
+    for (int c = 0; c < g6->columnCount(); ++c) g6->setItem(0, c, new QTableWidgetItem);
+    chart_received_.fill(0);
+    draw_chart();
+    empty_choice_grids();
+    for (QWidget* w : {static_cast<QWidget*>(g3), static_cast<QWidget*>(g4), static_cast<QWidget*>(g5)}) w->hide();
+    if (p4)
+        p4->hide();
+    for (QLineEdit* e : {txt_sqty, txt_batch, txt_mrp, txt_s_rate, txt_vr, txt_pack, txt_rate}) e->clear();
+    tex_exp->clear();
+}
+
+void SaleBillForm::g3_RowColChange()
+{
+    const int r = g3->currentRow();
+    if (r < 0) {
+        txt_rate->clear();
+        lbl_code->clear();
+        return;
+    }
+    txt_rate->setText(val(g3->item(r, g3_rate)->text()).fmt4());
+    lbl_code->setText(g3->item(r, g3_code)->text());
+}
+
+void SaleBillForm::show_product_field(bool bar_code)
+{
+    txt_prod->setVisible(bar_code);
+    Combo_prod->setVisible(!bar_code);
+}
+
+void SaleBillForm::focus_product_field()
+{
+    if (Combo_prod->isVisible())
+        Combo_prod->setFocus();
+    else
+        txt_prod->setFocus();
+}
+
+void SaleBillForm::scan_bar_code()
+{
+    const ScannedLabel s = scan_label(state_.conn, txt_prod->text());
+    if (s.kind == ScannedLabel::wrong_code || s.kind == ScannedLabel::no_stock) {
+        state_.ask(s.prompt, mb_ok);
+        txt_prod->setFocus();
+        txt_prod->selectAll();
+        return;
+    }
+    Combo_prod->setCurrentIndex(-1);
+    const int at = Combo_prod->findData(QVariant::fromValue<qlonglong>(s.mcode));
+    // A product the list does not offer (not for counter sale) stops here.
+    if (at < 0)
+        return;
+    Combo_prod->setCurrentIndex(at);
+    Combo_prod->show();
+    int row = -1;
+    if (g3->rowCount() == 1) {
+        row = 0;
+    } else {
+        for (int r = 0; r < g3->rowCount() && row < 0; ++r)
+            if (g3->item(r, g3_code)->text() == QString::number(s.code))
+                row = r;
+    }
+    // A batch the list leaves out (expired before the bill month) stops here.
+    if (row < 0)
+        return;
+    g3->setCurrentCell(row, 0);
+    g3->selectRow(row);
+    txt_sqty->setFocus();
+    txt_prod->hide();
+}
+
+void SaleBillForm::Combo_prod_GotFocus()
+{
+    take_waiting_row();
+}
+
+void SaleBillForm::take_waiting_row()
+{
+    const std::optional<WaitingRow> row = waiting_bill_row(state_);
+    if (row) {
+        const int at = Combo_prod->findData(QVariant::fromValue<qlonglong>(row->mcode));
+        if (at >= 0) {
+            // Chosen again, a product is loaded again.
+            if (Combo_prod->currentIndex() == at)
+                Combo_prod_Click();
+            else
+                Combo_prod->setCurrentIndex(at);
+            txt_sqty->setText(row->qty);
+            bill_row_taken(state_);
+            return;
+        }
+        // A product no longer offered holds the hand-over at its row.
+    }
+    // The product in the list is read again, so that the batches shown are
+    // the stock as it stands now.
+    if (Combo_prod->currentIndex() >= 0) {
+        g3->setUpdatesEnabled(false);
+        Combo_prod_Click();
+        g3->setUpdatesEnabled(true);
+    }
+}
+
+// ---------------------------------------------------------------- history
+
+void SaleBillForm::chk_sales_Click()
+{
+    const bool shown = chk_sales->isChecked();
+    msc1->setVisible(shown);
+    g6->setVisible(shown);
+    if (shown)
+        g6->raise();
+    Picture4->setVisible(!shown);
+}
+
+void SaleBillForm::msc1_Click()
+{
+    chart_type_ = chart_type_ == 1 ? 3 : 1;
+    draw_chart();
+}
+
+void SaleBillForm::draw_chart()
+{
+    long top = 1;
+    for (int i = 0; i < history_days; ++i) {
+        received_bars_->replace(i, qreal(chart_received_[size_t(i)]));
+        sold_bars_->replace(i, qreal(chart_sold_[size_t(i)]));
+        received_line_->replace(i, QPointF(i, qreal(chart_received_[size_t(i)])));
+        sold_line_->replace(i, QPointF(i, qreal(chart_sold_[size_t(i)])));
+        top = std::max({top, chart_received_[size_t(i)], chart_sold_[size_t(i)]});
+    }
+    const bool bars = chart_type_ == 1;
+    for (QAbstractSeries* s : chart_->series())
+        s->setVisible(qobject_cast<QBarSeries*>(s) ? bars : !bars);
+    for (QAbstractAxis* a : chart_->axes(Qt::Vertical))
+        if (auto* v = qobject_cast<QValueAxis*>(a))
+            v->setRange(0, qreal(top));
+}
+
+// ---------------------------------------------------------------- form
+
+void SaleBillForm::Form_Activate()
+{
+    mark_active_bill(m_, state_);
+    focus_product_field();
+    if (m_.find_hidden_by_reset && state_.menu_reset == -1)
+        cmd_find->hide();
+}
+
+void SaleBillForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A screen larger than the design gives its room to the item grid.
+    const int wider = std::max(0, width() - 1024);
+    const int taller = std::max(0, height() - 700);
+    g1->setGeometry(4, 404, 1016 + wider, 196 + taller);
+    if (Grid1)
+        Grid1->setGeometry(g1->geometry());
+    g2->move(4, 604 + taller);
+    msc1->setGeometry(430, 604 + taller, 590 + wider, 92);
+}
+
+void SaleBillForm::closeEvent(QCloseEvent* event)
+{
+    if (!slots_.lines().empty() && !(m_.closes_after_reset && state_.menu_reset == -1)) {
+        state_.ask("ITEMS FOUND. PLEASE SAVE.", mb_information, "Tarvo");
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void SaleBillForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        QTimer::singleShot(0, e, &QLineEdit::selectAll);
+    if (w == txt_id && state_.pass_code != 0) {
+        // Back from the quick stock-row editor: the batch list it changed goes.
+        g3->hide();
+        if (p4)
+            p4->hide();
+        state_.pass_code = 0;
+        focus_product_field();
+    }
+    if (w == Combo_prod && reason != Qt::PopupFocusReason)
+        Combo_prod_GotFocus();
+}
+
+bool SaleBillForm::txt_id_key(QKeyEvent* e)
+{
+    if (is_enter(e)) {
+        const Money n = val(txt_id->text());
+        if (n >= Money::whole(1) && n <= Money::whole(slot_count))
+            focus_product_field();
+        return true;
+    }
+    if (e->key() == Qt::Key_F8) {
+        go_to_lines();
+        return true;
+    }
+    // Validate: a box that names no slot keeps the focus.
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && BillSlots::slot_named(txt_id->text()) == 0)
+        return true;
+    return false;
+}
+
+bool SaleBillForm::bar_code_key(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F8) {
+        g1->setFocus();
+        return true;
+    }
+    if (e->text() == ".") {
+        show_product_field(false);
+        Combo_prod->setFocus();
+        return true;
+    }
+    if (is_enter(e) && !val(txt_prod->text()).is_zero()) {
+        scan_bar_code();
+        return true;
+    }
+    return false;
+}
+
+bool SaleBillForm::product_list_key(QKeyEvent* e)
+{
+    switch (e->key()) {
+        case Qt::Key_F8:
+            go_to_lines();
+            return true;
+        case Qt::Key_F10:
+            cmd_save->click();
+            return true;
+        case Qt::Key_F11:
+            cmd_print->click();
+            focus_product_field();
+            return true;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            // The list's text emptied: no product, and the windows of the
+            // last one go.
+            Combo_prod->setCurrentIndex(-1);
+            Combo_prod_Change();
+            return true;
+        default:
+            break;
+    }
+    if (e->text() == "+") {
+        txt_sqty->setFocus();
+        return true;
+    }
+    if (e->text() == "." && Combo_prod->currentIndex() < 0) {
+        show_product_field(true);
+        txt_prod->setFocus();
+        return true;
+    }
+    if (is_enter(e)) {
+        if (Combo_prod->currentIndex() < 0)
+            txt_adr1->setFocus();
+        else if (g3->rowCount() > 0)
+            g3->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool SaleBillForm::entry_key(QWidget* w, QKeyEvent* e)
+{
+    if (e->text() == "+" && (w == txt_sqty || w == txt_disc || w == txt_sb)) {
+        cmd_add->click();
+        return true;
+    }
+    if (w == g3) {
+        if (is_enter(e)) {
+            txt_sqty->setFocus();
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            Combo_prod->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SaleBillForm::form_key(QKeyEvent* e)
+{
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            focusNextChild();
+            return true;
+        case Qt::Key_Escape:
+            if (g5->isVisible()) {
+                g5->hide();
+                return true;
+            }
+            return false;
+        case Qt::Key_F8:
+            go_to_lines();
+            return true;
+        case Qt::Key_F10:
+            cmd_save->click();
+            return true;
+        case Qt::Key_F11:
+            cmd_print->click();
+            focus_product_field();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (w == txt_id)
+                return txt_id_key(e) || QWidget::eventFilter(watched, event);
+            if (w == txt_prod)
+                return bar_code_key(e) || QWidget::eventFilter(watched, event);
+            if (w == Combo_prod)
+                return product_list_key(e) || QWidget::eventFilter(watched, event);
+            if (entry_key(w, e))
+                return true;
+            if ((w == combo_cust || w == combo_doc) &&
+                (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace)) {
+                static_cast<QComboBox*>(w)->setCurrentIndex(-1);
+                return true;
+            }
+            if (w && isAncestorOf(w) && form_key(e))
+                return true;
+            break;
+        }
+        case QEvent::KeyRelease:
+            if (w == txt_id)
+                txt_id->selectAll();
+            break;
+        case QEvent::FocusIn:
+            if (w)
+                on_focus_in(w, static_cast<QFocusEvent*>(event)->reason());
+            break;
+        case QEvent::MouseButtonPress:
+            if (w == lbl_id[0])
+                slots_.drag_from_id1 = 1;
+            if (w == msc1->viewport())
+                msc1_Click();
+            break;
+        case QEvent::MouseButtonRelease:
+            // Label 1 let go over label 2 is the drop of a slot's bill on another.
+            if (w == lbl_id[0] && slots_.drag_from_id1 == 1) {
+                const QPoint at = lbl_id[1]->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                if (lbl_id[1]->rect().contains(at))
+                    lbl_id2_DragDrop();
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tarvo::billing
