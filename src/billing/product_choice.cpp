@@ -15,8 +15,8 @@ void fill_days(Db& db, const QString& sql, long mcode, const std::array<QDate, h
                std::array<long, history_days>& into, long& total)
 {
     std::map<QDate, long> by_day;
-    for (Recordset rs = db.open_query(sql, {qlonglong(mcode), days.front(), days.back()}); !rs.eof(); rs.move_next())
-        by_day[rs.value(0).toDate()] = as_long(rs.value(1));
+    for (const QVariantMap& r : db.rows(sql, {qlonglong(mcode), days.front(), days.back()}))
+        by_day[r.value("day").toDate()] = as_long(r.value("units"));
     for (int i = 0; i < history_days; ++i) {
         const auto it = by_day.find(days[size_t(i)]);
         into[size_t(i)] = it == by_day.end() ? 0 : it->second;
@@ -98,37 +98,37 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         const std::array<QDate, history_days> days = history_dates(today);
         DailyFigures h;
         fill_days(db,
-                  "select inv_date, coalesce(sum(sqty), 0) from bills "
+                  "select inv_date as day, coalesce(sum(sqty), 0) as units from bills "
                   "where op < 4 and mcode = ? and inv_date between ? and ? group by inv_date",
                   mcode, days, h.sold, h.sold_total);
         // Packs times packing for purchases and delivery notes, units as
         // entered for opening stock and customer returns.
         fill_days(db,
-                  "select vdate, coalesce(sum(case when op > 2 then (p_sqty + p_fqty) * packing "
-                  "when op < 3 then p_sqty + p_fqty end), 0) from inventory "
+                  "select vdate as day, coalesce(sum(case when op > 2 then (p_sqty + p_fqty) * packing "
+                  "when op < 3 then p_sqty + p_fqty end), 0) as units from inventory "
                   "where mcode = ? and vdate between ? and ? group by vdate",
                   mcode, days, h.received, h.received_total);
         c.history = h;
     }
 
-    if (Recordset rs = db.open_query("select med_group, packing, min_stk from medicines where mcode = ?", {product});
-        !rs.eof()) {
-        c.med_group = as_long(rs["med_group"]);
-        c.packing = rs.text("packing");
-        c.min_stk = as_long(rs["min_stk"]);
+    for (const QVariantMap& r : db.rows("select med_group, packing, min_stk from medicines where mcode = ?", {product})) {
+        c.med_group = as_long(r.value("med_group"));
+        c.packing = r.value("packing").toString();
+        c.min_stk = as_long(r.value("min_stk"));
     }
 
     if (c.med_group != 0) {
-        for (Recordset rs = db.open_query(
-                 "select md.mcode, md.mname, md.packing, "
-                 "coalesce(sum(i.a_sqty) filter (where i.exp_dt >= ?), 0) as sqty, "
-                 "coalesce(sum(i.a_sqty) filter (where i.exp_dt < ?), 0) as eqty "
-                 "from medicines md left join inventory i on i.mcode = md.mcode where md.med_group = ? "
-                 "group by md.mcode, md.mname, md.packing order by md.mname, md.mcode",
-                 {bill_month, bill_month, qlonglong(c.med_group)});
-             !rs.eof(); rs.move_next())
-            c.group.push_back({rs.text("mname").toUpper(), rs.text("packing"), as_long(rs["sqty"]),
-                               as_long(rs["eqty"]), as_long(rs["mcode"])});
+        for (const QVariantMap& r :
+             // Each product's stock by its own index entries: a group is a
+             // few hundred products of a large stock.
+             db.rows("select md.mcode, md.mname, md.packing, s.sqty, s.eqty from medicines md cross join lateral "
+                     "(select coalesce(sum(i.a_sqty) filter (where i.exp_dt >= ?), 0) as sqty, "
+                     "coalesce(sum(i.a_sqty) filter (where i.exp_dt < ?), 0) as eqty "
+                     "from inventory i where i.mcode = md.mcode) s "
+                     "where md.med_group = ? order by md.mname, md.mcode",
+                     {bill_month, bill_month, qlonglong(c.med_group)}))
+            c.group.push_back({r.value("mname").toString().toUpper(), r.value("packing").toString(),
+                               as_long(r.value("sqty")), as_long(r.value("eqty")), as_long(r.value("mcode"))});
     }
 
     // Batches in stock whose expiry month is the bill month or later (the
@@ -143,53 +143,51 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
                 "from inventory i left join ledger_acts l on l.code = i.supcode and i.supcode > 0 "
                 "where i.mcode = ? and i.a_sqty > 0 %2 order by i.exp_dt, i.code")
             .arg(every_batch ? "i.l_cost_no_tax" : "i.rate", every_batch ? "" : "and i.exp_dt >= ?");
-    for (Recordset rs = db.open_query(batch_sql, batch_params); !rs.eof(); rs.move_next()) {
+    for (const QVariantMap& r : db.rows(batch_sql, batch_params)) {
         BatchRow b;
-        b.code = as_long(rs["code"]);
-        b.a_sqty = as_long(rs["a_sqty"]);
-        b.batch = rs.text("batch");
-        b.exp_dt = rs["exp_dt"].toDate();
-        b.mrp_in = Money::from_variant(rs["mrp_in"]);
-        b.rate = Money::from_variant(rs["rate"]);
-        b.tax_rate = Money::from_variant(rs["tax_rate"]);
-        b.supplier = rs.text("supplier");
-        b.p_rate = Money::from_variant(rs["p_rate"]);
-        b.op = static_cast<int>(as_long(rs["op"]));
-        b.p_sqty = as_long(rs["p_sqty"]);
-        b.p_fqty = as_long(rs["p_fqty"]);
-        b.pur_bill_no = rs.text("pur_bill_no");
-        b.pur_bill_dt = rs["pur_bill_dt"].toDate();
+        b.code = as_long(r.value("code"));
+        b.a_sqty = as_long(r.value("a_sqty"));
+        b.batch = r.value("batch").toString();
+        b.exp_dt = r.value("exp_dt").toDate();
+        b.mrp_in = Money::from_variant(r.value("mrp_in"));
+        b.rate = Money::from_variant(r.value("rate"));
+        b.tax_rate = Money::from_variant(r.value("tax_rate"));
+        b.supplier = r.value("supplier").toString();
+        b.p_rate = Money::from_variant(r.value("p_rate"));
+        b.op = static_cast<int>(as_long(r.value("op")));
+        b.p_sqty = as_long(r.value("p_sqty"));
+        b.p_fqty = as_long(r.value("p_fqty"));
+        b.pur_bill_no = r.value("pur_bill_no").toString();
+        b.pur_bill_dt = r.value("pur_bill_dt").toDate();
         c.stock += b.a_sqty;
         c.batches.push_back(std::move(b));
     }
 
-    if (Recordset rs = db.open_query(
-            "select f.man_name, r.name as rack, f.man_code from medicines md "
-            "join manufactures f on f.man_code = md.man join rak r on r.code = md.rack_id where md.mcode = ?",
-            {product});
-        !rs.eof())
-        c.maker = MakerRow{rs.text("man_name").toUpper(), rs.text("rack"), as_long(rs["man_code"])};
+    for (const QVariantMap& r :
+         db.rows("select f.man_name, r.name as rack, f.man_code from medicines md "
+                 "join manufactures f on f.man_code = md.man join rak r on r.code = md.rack_id where md.mcode = ?",
+                 {product}))
+        c.maker = MakerRow{r.value("man_name").toString().toUpper(), r.value("rack").toString(),
+                           as_long(r.value("man_code"))};
 
     // Suppliers, each once: those the product's stock came from, in
     // capitals, then those linked to its manufacturer, as stored.
     QStringList shown;
-    for (Recordset rs = db.open_query(
-             "select upper(l.name) as name, l.ph from (select distinct supcode from inventory where mcode = ?) s "
-             "join ledger_acts l on l.code = s.supcode order by s.supcode",
-             {product});
-         !rs.eof(); rs.move_next()) {
-        c.suppliers.push_back({rs.text("name"), rs.text("ph")});
-        shown << rs.text("name");
+    for (const QVariantMap& r :
+         db.rows("select upper(l.name) as name, l.ph from (select distinct supcode from inventory where mcode = ?) s "
+                 "join ledger_acts l on l.code = s.supcode order by s.supcode",
+                 {product})) {
+        c.suppliers.push_back({r.value("name").toString(), r.value("ph").toString()});
+        shown << c.suppliers.back().name;
     }
     if (c.maker) {
-        for (Recordset rs = db.open_query("select l.name, l.ph from sup_det s join ledger_acts l on l.code = s.sup_code "
-                                          "where s.man_code = ? order by l.code",
-                                          {qlonglong(c.maker->man_code)});
-             !rs.eof(); rs.move_next()) {
-            const QString name = rs.text("name");
+        for (const QVariantMap& r : db.rows("select l.name, l.ph from sup_det s join ledger_acts l on l.code = s.sup_code "
+                                            "where s.man_code = ? order by l.code",
+                                            {qlonglong(c.maker->man_code)})) {
+            const QString name = r.value("name").toString();
             if (shown.contains(name.toUpper()))
                 continue;
-            c.suppliers.push_back({name, rs.text("ph")});
+            c.suppliers.push_back({name, r.value("ph").toString()});
             shown << name.toUpper();
         }
     }

@@ -151,19 +151,20 @@ std::vector<ReturnLine> load_returns(Db& db, int user_id, long bills_code)
 
 std::optional<CustomerAddress> read_customer(Db& db, long code)
 {
-    Recordset rs = db.open_query(
+    const std::vector<QVariantMap> rows = db.rows(
         "select c.addr1, c.addr2, c.phone, t.name as city_name, t.code is not null as city_found "
         "from reg_cust c left join lateral (select code, name from city where code = c.city order by name limit 1) t "
         "on true where c.code = ?",
         {qlonglong(code)});
-    if (rs.eof())
+    if (rows.empty())
         return std::nullopt;
+    const QVariantMap& r = rows.front();
     CustomerAddress a;
-    a.addr1 = rs.text("addr1");
-    a.addr2 = rs.text("addr2");
-    a.phone = rs.text("phone");
-    if (rs["city_found"].toBool())
-        a.city = rs.text("city_name");
+    a.addr1 = r.value("addr1").toString();
+    a.addr2 = r.value("addr2").toString();
+    a.phone = r.value("phone").toString();
+    if (r.value("city_found").toBool())
+        a.city = r.value("city_name").toString();
     return a;
 }
 
@@ -182,16 +183,17 @@ ScannedLabel scan_label(Db& db, const QString& typed)
     if (n.units() % Money::scale != 0)
         return s;
     s.code = whole(n);
-    Recordset rs = db.open_query(
+    const std::vector<QVariantMap> rows = db.rows(
         "select i.mcode, i.a_sqty, md.mname, md.packing from inventory i left join medicines md on md.mcode = i.mcode "
         "where i.code = ?",
         {qlonglong(s.code)});
-    if (rs.eof())
+    if (rows.empty())
         return s;
-    s.mcode = as_long(rs["mcode"]);
-    if (as_long(rs["a_sqty"]) <= 0) {
+    const QVariantMap& r = rows.front();
+    s.mcode = as_long(r.value("mcode"));
+    if (as_long(r.value("a_sqty")) <= 0) {
         s.kind = ScannedLabel::no_stock;
-        s.prompt = "NO STOCK FOR " + rs.text("mname").toUpper() + " >> " + rs.text("packing");
+        s.prompt = "NO STOCK FOR " + r.value("mname").toString().toUpper() + " >> " + r.value("packing").toString();
         return s;
     }
     s.kind = ScannedLabel::in_stock;

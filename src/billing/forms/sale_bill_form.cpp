@@ -365,7 +365,10 @@ void SaleBillForm::build_grids()
 {
     g6 = grid(this, "g6", g6_headings(history_day_), QRect(430, 32, 590, 80));
     g6->setRowCount(2);
-    for (int c = 0; c < history_days + 2; ++c) g6->setColumnWidth(c, c < history_days ? 26 : 64);
+    for (int c = 0; c < history_days + 2; ++c) {
+        g6->setColumnWidth(c, c < history_days ? 26 : 64);
+        for (int r = 0; r < 2; ++r) g6->setItem(r, c, new QTableWidgetItem);
+    }
     g6->hide();
 
     g4 = grid(this, "g4", {"MANUFACTURER", "SUPPLIER(S)", "PHONE"}, QRect(430, 116, 590, 80));
@@ -788,16 +791,16 @@ void SaleBillForm::Combo_prod_Click()
     g5->raise();
     lbl_qty->clear();
     txt_stk->clear();
-    for (int c = 0; c < g6->columnCount(); ++c) g6->setItem(0, c, new QTableWidgetItem);
-    if (chk_sales->isChecked() || m_.chart_reset_always) {
+    empty_sales_row();
+    const bool reset_chart = chk_sales->isChecked() || m_.chart_reset_always;
+    if (reset_chart)
         chart_received_.fill(0);
-        draw_chart();
-    }
     txt_rate->clear();
-    const int index = Combo_prod->currentIndex();
-    if (index < 0)
-        return;
-    show_choice(Combo_prod->currentData().toLongLong());
+    if (Combo_prod->currentIndex() >= 0)
+        show_choice(Combo_prod->currentData().toLongLong());
+    // Drawn once, with the figures of the product chosen.
+    if (reset_chart || choice_.history)
+        draw_chart();
 }
 
 void SaleBillForm::show_choice(long mcode)
@@ -807,12 +810,11 @@ void SaleBillForm::show_choice(long mcode)
         chart_sold_ = choice_.history->sold;
         chart_received_ = choice_.history->received;
         for (int i = 0; i < history_days; ++i) {
-            g6->setItem(0, i, new QTableWidgetItem(QString::number(chart_sold_[size_t(i)])));
-            g6->setItem(1, i, new QTableWidgetItem(QString::number(chart_received_[size_t(i)])));
+            set_g6(0, i, QString::number(chart_sold_[size_t(i)]));
+            set_g6(1, i, QString::number(chart_received_[size_t(i)]));
         }
-        g6->setItem(0, history_days, new QTableWidgetItem(QString::number(choice_.history->sold_total)));
-        g6->setItem(1, history_days + 1, new QTableWidgetItem(QString::number(choice_.history->received_total)));
-        draw_chart();
+        set_g6(0, history_days, QString::number(choice_.history->sold_total));
+        set_g6(1, history_days + 1, QString::number(choice_.history->received_total));
     }
     txt_pack->setText(choice_.packing);
     txt_stk->setText(QString::number(choice_.min_stk));
@@ -853,7 +855,7 @@ void SaleBillForm::show_choice(long mcode)
     lbl_qty->setText(QString::number(choice_.stock));
     if (!choice_.batches.empty())
         txt_rate->setText(choice_.batches.front().rate.fmt4());
-    g6->setItem(0, history_days + 1, new QTableWidgetItem(QString::number(choice_.stock)));
+    set_g6(0, history_days + 1, QString::number(choice_.stock));
 
     if (!m_.has_colour_switch || Check1->isChecked()) {
         const QColor colour = val(lbl_qty->text()) < val(txt_stk->text())
@@ -863,14 +865,25 @@ void SaleBillForm::show_choice(long mcode)
     }
     if (m_.chart_shown_at_end)
         msc1->show();
-    update();
+}
+
+void SaleBillForm::set_g6(int row, int column, const QString& text)
+{
+    QTableWidgetItem* it = g6->item(row, column);
+    if (it->text() != text)
+        it->setText(text);
+}
+
+void SaleBillForm::empty_sales_row()
+{
+    for (int c = 0; c < g6->columnCount(); ++c) set_g6(0, c, QString());
 }
 
 void SaleBillForm::Combo_prod_Change()
 {
     if (Combo_prod->currentIndex() >= 0 && !Combo_prod->currentText().isEmpty())
         return;
-    for (int c = 0; c < g6->columnCount(); ++c) g6->setItem(0, c, new QTableWidgetItem);
+    empty_sales_row();
     chart_received_.fill(0);
     draw_chart();
     empty_choice_grids();
@@ -992,14 +1005,22 @@ void SaleBillForm::msc1_Click()
 void SaleBillForm::draw_chart()
 {
     long top = 1;
+    QList<qreal> received, sold;
+    QList<QPointF> received_points, sold_points;
     for (int i = 0; i < history_days; ++i) {
-        received_bars_->replace(i, qreal(chart_received_[size_t(i)]));
-        sold_bars_->replace(i, qreal(chart_sold_[size_t(i)]));
-        received_line_->replace(i, QPointF(i, qreal(chart_received_[size_t(i)])));
-        sold_line_->replace(i, QPointF(i, qreal(chart_sold_[size_t(i)])));
+        received << qreal(chart_received_[size_t(i)]);
+        sold << qreal(chart_sold_[size_t(i)]);
+        received_points << QPointF(i, received.back());
+        sold_points << QPointF(i, sold.back());
         top = std::max({top, chart_received_[size_t(i)], chart_sold_[size_t(i)]});
     }
+    // Whole series at once: one change each, not one per point.
     const bool bars = chart_type_ == 1;
+    for (QBarSet* set : {received_bars_, sold_bars_}) set->remove(0, set->count());
+    received_bars_->append(received);
+    sold_bars_->append(sold);
+    received_line_->replace(received_points);
+    sold_line_->replace(sold_points);
     for (QAbstractSeries* s : chart_->series())
         s->setVisible(qobject_cast<QBarSeries*>(s) ? bars : !bars);
     for (QAbstractAxis* a : chart_->axes(Qt::Vertical))

@@ -174,6 +174,8 @@ private:
     void empty_choice_grids();
     void show_choice(long mcode);
     void draw_chart();
+    void set_g6(int row, int column, const QString& text);
+    void empty_sales_row();
     void show_product_field(bool bar_code);
     void focus_product_field();
     void scan_bar_code();
