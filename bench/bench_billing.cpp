@@ -5,8 +5,6 @@
 // Goal: within one frame (16 ms) at the median on the generated year.
 #include "bench_suites.h"
 #include "billing/forms/cashbill.h"
-#include "core/msgbox.h"
-#include "core/shared_state.h"
 #include "measure.h"
 
 #include <QApplication>
@@ -24,23 +22,15 @@ namespace {
 
 // The cash bill of a workstation of its own, its product list in focus.
 struct CashBillScreen {
-    ScriptedMsgBox msg;
-    SharedState state;
+    Workstation desk;
     std::unique_ptr<billing::cashbill> form;
 
     CashBillScreen()
     {
-        msg.set_lenient(true);
-        state.msg = &msg;
-        state.conn = Db::open(env().params);
-        state.cur_user_id = 1;
-        form = std::make_unique<billing::cashbill>(state);
+        form = std::make_unique<billing::cashbill>(desk.state);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->resize(1366, 690);
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            throw std::runtime_error("the cash bill never became active");
+        show_active(form.get(), "the cash bill");
         form->chk_sales->click();
         form->Combo_prod->setFocus();
         QApplication::processEvents();

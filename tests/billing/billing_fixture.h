@@ -3,21 +3,10 @@
 // as ADD leaves them (the user's, by slot, not yet saved).
 #pragma once
 
+#include "support/print_values.h"
 #include "support/test_db.h"
 
 #include <QDate>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-namespace tarvo {
-inline void PrintTo(const Money& m, std::ostream* os)
-{
-    *os << m.fmt4().toStdString();
-}
-}  // namespace tarvo
 
 namespace tarvo::billing::test {
 

@@ -1113,7 +1113,7 @@ bool SaleBillForm::bar_code_key(QKeyEvent* e)
     return false;
 }
 
-bool SaleBillForm::product_list_key(QKeyEvent* e)
+bool SaleBillForm::command_key(QKeyEvent* e)
 {
     switch (e->key()) {
         case Qt::Key_F8:
@@ -1126,15 +1126,20 @@ bool SaleBillForm::product_list_key(QKeyEvent* e)
             cmd_print->click();
             focus_product_field();
             return true;
-        case Qt::Key_Delete:
-        case Qt::Key_Backspace:
-            // The list's text emptied: no product, and the windows of the
-            // last one go.
-            Combo_prod->setCurrentIndex(-1);
-            Combo_prod_Change();
-            return true;
         default:
-            break;
+            return false;
+    }
+}
+
+bool SaleBillForm::product_list_key(QKeyEvent* e)
+{
+    if (command_key(e))
+        return true;
+    if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
+        // The list's text emptied: no product, and the windows of the last one go.
+        Combo_prod->setCurrentIndex(-1);
+        Combo_prod_Change();
+        return true;
     }
     if (e->text() == "+") {
         txt_sqty->setFocus();
@@ -1187,18 +1192,8 @@ bool SaleBillForm::form_key(QKeyEvent* e)
                 return true;
             }
             return false;
-        case Qt::Key_F8:
-            go_to_lines();
-            return true;
-        case Qt::Key_F10:
-            cmd_save->click();
-            return true;
-        case Qt::Key_F11:
-            cmd_print->click();
-            focus_product_field();
-            return true;
         default:
-            return false;
+            return command_key(e);
     }
 }
 

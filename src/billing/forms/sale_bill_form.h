@@ -182,6 +182,9 @@ private:
     void take_waiting_row();
     QString current_slot_text() const;
 
+    // F8 to the lines, F10 SAVE, F11 PRINT: from the form and from every
+    // field that keeps its own keys.
+    bool command_key(QKeyEvent* e);
     bool txt_id_key(QKeyEvent* e);
     bool product_list_key(QKeyEvent* e);
     bool bar_code_key(QKeyEvent* e);
