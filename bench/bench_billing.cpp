@@ -52,7 +52,8 @@ void register_billing()
                       const int before = f.Combo_prod->currentIndex();
                       QTest::keyClick(f.Combo_prod, Qt::Key_Down);
                       QApplication::processEvents();
-                      if (f.Combo_prod->currentIndex() != before + 1 || !f.g4->isVisible() || !f.msc1->isVisible())
+                      if (f.Combo_prod->currentIndex() != before + 1 || !f.g4->isVisible() ||
+                          !f.msc1->isVisible())
                           throw std::runtime_error("Down did not bring up the next product's windows");
                   },
                   // Past the list's end the clerk starts again from its top (untimed).

@@ -18,26 +18,58 @@ bool in_range(int slot)
 
 const QStringList& g1_headings()
 {
-    static const QStringList h = {"Product / Packing", "Batch", "Expiry", "Rate",  "Qty",      "Amount",   "M.R.P",
-                                  "Disc.",             "VAT",   "SALE4",  "SALE12", "SALE0",   "DIS4",     "DIS12",
-                                  "DIS0",              "VAT4",  "VAT12",  "BILL_CODE", "INSATNCE", "S.B."};
+    static const QStringList h = {"Product / Packing",
+                                  "Batch",
+                                  "Expiry",
+                                  "Rate",
+                                  "Qty",
+                                  "Amount",
+                                  "M.R.P",
+                                  "Disc.",
+                                  "VAT",
+                                  "SALE4",
+                                  "SALE12",
+                                  "SALE0",
+                                  "DIS4",
+                                  "DIS12",
+                                  "DIS0",
+                                  "VAT4",
+                                  "VAT12",
+                                  "BILL_CODE",
+                                  "INSATNCE",
+                                  "S.B."};
     return h;
 }
 
 QStringList g1_cells(const BillLine& l)
 {
     const SaleLineAmounts& a = l.amounts;
-    return {l.product,          l.batch,          fmt_month_year(l.exp_dt), l.rate.fmt4(),
-            QString::number(l.qty), l.shown_amount().fmt2(), l.mrp_in.fmt2(), l.disc.fmt2(),
-            l.tax_rate.fmt2(),  a.sale4.fmt2(),   a.sale12.fmt2(),          a.sale0.fmt2(),
-            a.dis4.fmt2(),      a.dis12.fmt2(),   a.dis0.fmt2(),            a.vat4.fmt2(),
-            a.vat12.fmt2(),     QString::number(l.code), QString::number(l.slot), QString::number(l.sales_boy)};
+    return {l.product,
+            l.batch,
+            fmt_month_year(l.exp_dt),
+            l.rate.fmt4(),
+            QString::number(l.qty),
+            l.shown_amount().fmt2(),
+            l.mrp_in.fmt2(),
+            l.disc.fmt2(),
+            l.tax_rate.fmt2(),
+            a.sale4.fmt2(),
+            a.sale12.fmt2(),
+            a.sale0.fmt2(),
+            a.dis4.fmt2(),
+            a.dis12.fmt2(),
+            a.dis0.fmt2(),
+            a.vat4.fmt2(),
+            a.vat12.fmt2(),
+            QString::number(l.code),
+            QString::number(l.slot),
+            QString::number(l.sales_boy)};
 }
 
 const QStringList& g7_headings()
 {
-    static const QStringList h = {"Product", "Batch",  "Exp",      "Qty",  "Rate", "MRP",
-                                  "Disc",    "V.R",    "Amount",   "INV_code", "INCL", "PACK"};
+    static const QStringList h = {"Product", "Batch", "Exp",    "Qty",      "Rate", "MRP",
+                                  "Disc",    "V.R",   "Amount", "INV_code", "INCL", "PACK"};
     return h;
 }
 

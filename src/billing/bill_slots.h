@@ -72,8 +72,8 @@ struct ReturnLine {
     QDate exp_dt;
     long qty = 0;  // units returned, positive whatever the sign stored
     Money rate, mrp_in, disc, tax_rate;
-    Money amount;  // shown, two decimals
-    long code = 0; // inventory.code
+    Money amount;   // shown, two decimals
+    long code = 0;  // inventory.code
     bool incl = false;
     int packing = 0;
 };
@@ -82,14 +82,14 @@ const QStringList& g7_headings();
 
 // What a change of the slot box shows.
 struct SlotSwitch {
-    bool ran = false;       // the value was 1 to 8
-    int red_label = 0;      // the label turned red, 0 for a value that is not whole
-    bool lines = false;     // steps on the lines ran (g1 holds lines)
+    bool ran = false;         // the value was 1 to 8
+    int red_label = 0;        // the label turned red, 0 for a value that is not whole
+    bool lines = false;       // steps on the lines ran (g1 holds lines)
     std::vector<bool> shown;  // per line of g1
-    int party_slot = 0;     // the slot whose party goes back into the party boxes
+    int party_slot = 0;       // the slot whose party goes back into the party boxes
     std::optional<Money> payable;
-    QString date;           // into the date picker
-    int items = 0;          // "No of items : n"
+    QString date;   // into the date picker
+    int items = 0;  // "No of items : n"
 };
 
 class BillSlots {
@@ -97,11 +97,11 @@ public:
     // ---- Lines ----
     const std::vector<BillLine>& lines() const { return lines_; }
     void append(BillLine line) { lines_.push_back(std::move(line)); }
-    Money total(int slot) const;                  // label caption: the sum of its lines' shown amounts
-    QString label_caption(int slot) const;        // "#########0.00"
-    bool busy(int slot) const;                    // some line carries the slot
-    int first_free_slot() const;                  // 0 when every slot is busy
-    int newest_slot() const;                      // slot of the newest line in 1 to 8, else 1
+    Money total(int slot) const;            // label caption: the sum of its lines' shown amounts
+    QString label_caption(int slot) const;  // "#########0.00"
+    bool busy(int slot) const;              // some line carries the slot
+    int first_free_slot() const;            // 0 when every slot is busy
+    int newest_slot() const;                // slot of the newest line in 1 to 8, else 1
 
     // ---- Per slot ----
     SlotParty& party(int slot);
@@ -139,12 +139,12 @@ public:
     bool shift_refused() const { return drag_from_id1 == 1 && mark(1).bill_no > 0; }
 
     // ---- Form values ----
-    int mod_mode = 0;         // -1 while the slot shown holds a saved bill
-    long cur_bill_no = 0;     // that bill, else the number SAVE issued last
+    int mod_mode = 0;      // -1 while the slot shown holds a saved bill
+    long cur_bill_no = 0;  // that bill, else the number SAVE issued last
     long bill_cr_note_no = 0;
     int save_cr_note = 0;
-    QString new_bill_date;    // the date new bills take
-    int copying = 0;          // -1 while Copy fills the party boxes
+    QString new_bill_date;  // the date new bills take
+    int copying = 0;        // -1 while Copy fills the party boxes
     int drag_from_id1 = 0;
 
 private:

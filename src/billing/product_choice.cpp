@@ -30,8 +30,8 @@ void fill_days(Db& db, const QString& sql, long mcode, const std::array<QDate, h
 
 const QStringList& g3_headings()
 {
-    static const QStringList h = {"AQty", "Exp",     "Batch",   "MRP",  "Rate", "V R",
-                                  "Sup",  "P.Rate",  "P.Q.Dtls", "P.B. No", "Date", "Inv Code"};
+    static const QStringList h = {"AQty", "Exp",    "Batch",    "MRP",     "Rate", "V R",
+                                  "Sup",  "P.Rate", "P.Q.Dtls", "P.B. No", "Date", "Inv Code"};
     return h;
 }
 
@@ -39,9 +39,18 @@ QStringList g3_cells(const BatchRow& b)
 {
     // Purchase quantities speak only of purchases and delivery notes.
     const QString pq = b.op > 2 ? QString::number(b.p_sqty) + "--" + QString::number(b.p_fqty) : QString();
-    return {QString::number(b.a_sqty), fmt_month_year(b.exp_dt), b.batch,         b.mrp_in.fmt2(),
-            b.rate.fmt4(),             b.tax_rate.fmt2(),        b.supplier,      b.p_rate.fmt2(),
-            pq,                        b.pur_bill_no,            fmt_short_date(b.pur_bill_dt), QString::number(b.code)};
+    return {QString::number(b.a_sqty),
+            fmt_month_year(b.exp_dt),
+            b.batch,
+            b.mrp_in.fmt2(),
+            b.rate.fmt4(),
+            b.tax_rate.fmt2(),
+            b.supplier,
+            b.p_rate.fmt2(),
+            pq,
+            b.pur_bill_no,
+            fmt_short_date(b.pur_bill_dt),
+            QString::number(b.code)};
 }
 
 const QStringList& g5_headings()
@@ -52,7 +61,8 @@ const QStringList& g5_headings()
 
 QStringList g5_cells(const GroupRow& g)
 {
-    return {g.name, g.packing, QString::number(g.sqty), QString::number(g.eqty), QString::number(g.mcode), QString()};
+    return {g.name,   g.packing, QString::number(g.sqty), QString::number(g.eqty), QString::number(g.mcode),
+            QString()};
 }
 
 std::array<QDate, history_days> history_dates(const QDate& last_day)
@@ -111,7 +121,8 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         c.history = h;
     }
 
-    for (const QVariantMap& r : db.rows("select med_group, packing, min_stk from medicines where mcode = ?", {product})) {
+    for (const QVariantMap& r :
+         db.rows("select med_group, packing, min_stk from medicines where mcode = ?", {product})) {
         c.med_group = as_long(r.value("med_group"));
         c.packing = r.value("packing").toString();
         c.min_stk = as_long(r.value("min_stk"));
@@ -121,14 +132,16 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         for (const QVariantMap& r :
              // Each product's stock by its own index entries: a group is a
              // few hundred products of a large stock.
-             db.rows("select md.mcode, md.mname, md.packing, s.sqty, s.eqty from medicines md cross join lateral "
-                     "(select coalesce(sum(i.a_sqty) filter (where i.exp_dt >= ?), 0) as sqty, "
-                     "coalesce(sum(i.a_sqty) filter (where i.exp_dt < ?), 0) as eqty "
-                     "from inventory i where i.mcode = md.mcode) s "
-                     "where md.med_group = ? order by md.mname, md.mcode",
-                     {bill_month, bill_month, qlonglong(c.med_group)}))
+             db.rows(
+                 "select md.mcode, md.mname, md.packing, s.sqty, s.eqty from medicines md cross join lateral "
+                 "(select coalesce(sum(i.a_sqty) filter (where i.exp_dt >= ?), 0) as sqty, "
+                 "coalesce(sum(i.a_sqty) filter (where i.exp_dt < ?), 0) as eqty "
+                 "from inventory i where i.mcode = md.mcode) s "
+                 "where md.med_group = ? order by md.mname, md.mcode",
+                 {bill_month, bill_month, qlonglong(c.med_group)}))
             c.group.push_back({r.value("mname").toString().toUpper(), r.value("packing").toString(),
-                               as_long(r.value("sqty")), as_long(r.value("eqty")), as_long(r.value("mcode"))});
+                               as_long(r.value("sqty")), as_long(r.value("eqty")),
+                               as_long(r.value("mcode"))});
     }
 
     // Batches in stock whose expiry month is the bill month or later (the
@@ -138,10 +151,11 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
     if (!every_batch)
         batch_params << bill_month;
     const QString batch_sql =
-        QString("select i.code, i.a_sqty, i.batch, i.exp_dt, i.mrp_in, %1 as rate, i.tax_rate, i.pur_bill_no, "
-                "i.pur_bill_dt, i.p_rate, i.p_sqty, i.p_fqty, i.op, upper(l.name) as supplier "
-                "from inventory i left join ledger_acts l on l.code = i.supcode and i.supcode > 0 "
-                "where i.mcode = ? and i.a_sqty > 0 %2 order by i.exp_dt, i.code")
+        QString(
+            "select i.code, i.a_sqty, i.batch, i.exp_dt, i.mrp_in, %1 as rate, i.tax_rate, i.pur_bill_no, "
+            "i.pur_bill_dt, i.p_rate, i.p_sqty, i.p_fqty, i.op, upper(l.name) as supplier "
+            "from inventory i left join ledger_acts l on l.code = i.supcode and i.supcode > 0 "
+            "where i.mcode = ? and i.a_sqty > 0 %2 order by i.exp_dt, i.code")
             .arg(every_batch ? "i.l_cost_no_tax" : "i.rate", every_batch ? "" : "and i.exp_dt >= ?");
     for (const QVariantMap& r : db.rows(batch_sql, batch_params)) {
         BatchRow b;
@@ -163,27 +177,28 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         c.batches.push_back(std::move(b));
     }
 
-    for (const QVariantMap& r :
-         db.rows("select f.man_name, r.name as rack, f.man_code from medicines md "
-                 "join manufactures f on f.man_code = md.man join rak r on r.code = md.rack_id where md.mcode = ?",
-                 {product}))
+    for (const QVariantMap& r : db.rows("select f.man_name, r.name as rack, f.man_code from medicines md "
+                                        "join manufactures f on f.man_code = md.man join rak r on r.code = "
+                                        "md.rack_id where md.mcode = ?",
+                                        {product}))
         c.maker = MakerRow{r.value("man_name").toString().toUpper(), r.value("rack").toString(),
                            as_long(r.value("man_code"))};
 
     // Suppliers, each once: those the product's stock came from, in
     // capitals, then those linked to its manufacturer, as stored.
     QStringList shown;
-    for (const QVariantMap& r :
-         db.rows("select upper(l.name) as name, l.ph from (select distinct supcode from inventory where mcode = ?) s "
-                 "join ledger_acts l on l.code = s.supcode order by s.supcode",
-                 {product})) {
+    for (const QVariantMap& r : db.rows("select upper(l.name) as name, l.ph from (select distinct supcode "
+                                        "from inventory where mcode = ?) s "
+                                        "join ledger_acts l on l.code = s.supcode order by s.supcode",
+                                        {product})) {
         c.suppliers.push_back({r.value("name").toString(), r.value("ph").toString()});
         shown << c.suppliers.back().name;
     }
     if (c.maker) {
-        for (const QVariantMap& r : db.rows("select l.name, l.ph from sup_det s join ledger_acts l on l.code = s.sup_code "
-                                            "where s.man_code = ? order by l.code",
-                                            {qlonglong(c.maker->man_code)})) {
+        for (const QVariantMap& r :
+             db.rows("select l.name, l.ph from sup_det s join ledger_acts l on l.code = s.sup_code "
+                     "where s.man_code = ? order by l.code",
+                     {qlonglong(c.maker->man_code)})) {
             const QString name = r.value("name").toString();
             if (shown.contains(name.toUpper()))
                 continue;

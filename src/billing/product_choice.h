@@ -35,7 +35,20 @@ struct BatchRow {
     QDate pur_bill_dt;
     long code = 0;  // inventory.code, the "Inv Code"
 };
-enum G3Col { g3_aqty = 0, g3_exp, g3_batch, g3_mrp, g3_rate, g3_vr, g3_sup, g3_prate, g3_pq, g3_bill_no, g3_date, g3_code };
+enum G3Col {
+    g3_aqty = 0,
+    g3_exp,
+    g3_batch,
+    g3_mrp,
+    g3_rate,
+    g3_vr,
+    g3_sup,
+    g3_prate,
+    g3_pq,
+    g3_bill_no,
+    g3_date,
+    g3_code
+};
 const QStringList& g3_headings();
 QStringList g3_cells(const BatchRow& b);
 

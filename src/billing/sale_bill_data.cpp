@@ -76,8 +76,11 @@ RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel
 std::vector<DraftLine> load_drafts(Db& db, const SaleBillMember& m, int user_id)
 {
     const QString sql =
-        "select b.code, b.mcode, b.batch, b.exp_dt, b.rate, b.sqty, b.mrp_in, b.disc, b.tax_rate, b.instance, "
-        "b.sales_boy, b.vno, b.inv_date, b." + number_column(m) + " as bill_no, md.mname, md.packing "
+        "select b.code, b.mcode, b.batch, b.exp_dt, b.rate, b.sqty, b.mrp_in, b.disc, b.tax_rate, "
+        "b.instance, "
+        "b.sales_boy, b.vno, b.inv_date, b." +
+        number_column(m) +
+        " as bill_no, md.mname, md.packing "
         "from bills b left join medicines md on md.mcode = b.mcode "
         "where b.op = ? and b.modify = ? order by b.code";
     std::vector<DraftLine> out;
@@ -123,10 +126,12 @@ std::vector<ReturnLine> load_returns(Db& db, int user_id, long bills_code)
 {
     const QString select =
         "select i.code, i.batch, i.exp_dt, i.p_sqty, i.p_rate, i.mrp_in, i.disc, i.p_tax, i.incl, i.packing, "
-        "md.mname, md.packing as product_packing from inventory i left join medicines md on md.mcode = i.mcode ";
-    Recordset rs = bills_code == 0
-                       ? db.open_query(select + "where i.modify = ? and i.unsaved = 2 order by i.code", {user_id})
-                       : db.open_query(select + "where i.bills_code = ? order by i.code", {qlonglong(bills_code)});
+        "md.mname, md.packing as product_packing from inventory i left join medicines md on md.mcode = "
+        "i.mcode ";
+    Recordset rs =
+        bills_code == 0
+            ? db.open_query(select + "where i.modify = ? and i.unsaved = 2 order by i.code", {user_id})
+            : db.open_query(select + "where i.bills_code = ? order by i.code", {qlonglong(bills_code)});
     std::vector<ReturnLine> out;
     for (; !rs.eof(); rs.move_next()) {
         ReturnLine r;
@@ -153,7 +158,8 @@ std::optional<CustomerAddress> read_customer(Db& db, long code)
 {
     const std::vector<QVariantMap> rows = db.rows(
         "select c.addr1, c.addr2, c.phone, t.name as city_name, t.code is not null as city_found "
-        "from reg_cust c left join lateral (select code, name from city where code = c.city order by name limit 1) t "
+        "from reg_cust c left join lateral (select code, name from city where code = c.city order by name "
+        "limit 1) t "
         "on true where c.code = ?",
         {qlonglong(code)});
     if (rows.empty())
@@ -184,7 +190,8 @@ ScannedLabel scan_label(Db& db, const QString& typed)
         return s;
     s.code = whole(n);
     const std::vector<QVariantMap> rows = db.rows(
-        "select i.mcode, i.a_sqty, md.mname, md.packing from inventory i left join medicines md on md.mcode = i.mcode "
+        "select i.mcode, i.a_sqty, md.mname, md.packing from inventory i left join medicines md on md.mcode "
+        "= i.mcode "
         "where i.code = ?",
         {qlonglong(s.code)});
     if (rows.empty())
@@ -193,7 +200,8 @@ ScannedLabel scan_label(Db& db, const QString& typed)
     s.mcode = as_long(r.value("mcode"));
     if (as_long(r.value("a_sqty")) <= 0) {
         s.kind = ScannedLabel::no_stock;
-        s.prompt = "NO STOCK FOR " + r.value("mname").toString().toUpper() + " >> " + r.value("packing").toString();
+        s.prompt =
+            "NO STOCK FOR " + r.value("mname").toString().toUpper() + " >> " + r.value("packing").toString();
         return s;
     }
     s.kind = ScannedLabel::in_stock;

@@ -16,15 +16,16 @@ namespace tarvo::billing {
 using SwitchReader = std::function<bool(const QString& menu_name)>;
 
 struct SaleOptionEffects {
-    bool rate_enabled = false;            // txt_rate
-    bool purchase_columns_hidden = false; // g3 columns "P.Rate" and "P.Q.Dtls" at width 0
-    bool discount_locked = false;         // txt_disc locked and "D&is" disabled
-    bool modify_disabled = false;         // "&Modify"
-    bool sale_boy_disabled = false;       // txt_sb
-    std::optional<bool> reprint_enabled;  // "R&eprint": set either way, or left as designed
-    bool clear_disabled = false;          // cmd_clear
+    bool rate_enabled = false;             // txt_rate
+    bool purchase_columns_hidden = false;  // g3 columns "P.Rate" and "P.Q.Dtls" at width 0
+    bool discount_locked = false;          // txt_disc locked and "D&is" disabled
+    bool modify_disabled = false;          // "&Modify"
+    bool sale_boy_disabled = false;        // txt_sb
+    std::optional<bool> reprint_enabled;   // "R&eprint": set either way, or left as designed
+    bool clear_disabled = false;           // cmd_clear
 };
 
-SaleOptionEffects sale_option_effects(const SaleBillMember& m, bool super_user, const SwitchReader& switch_on);
+SaleOptionEffects sale_option_effects(const SaleBillMember& m, bool super_user,
+                                      const SwitchReader& switch_on);
 
 }  // namespace tarvo::billing

@@ -12,7 +12,8 @@ namespace {
 
 class ActivationWatch : public QObject {
 public:
-    ActivationWatch(QWidget* form, std::function<void()> step) : QObject(form), form_(form), step_(std::move(step))
+    ActivationWatch(QWidget* form, std::function<void()> step)
+        : QObject(form), form_(form), step_(std::move(step))
     {
         form->installEventFilter(this);
     }

@@ -24,10 +24,11 @@ struct Product {
 
 inline void add_product(Db& db, const Product& p)
 {
-    db.run_sql("insert into medicines (mcode, mname, packing, man, rack_id, med_group, counter_sal, min_stk, "
-               "discontinue) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {qlonglong(p.mcode), p.name, p.packing, qlonglong(p.man), qlonglong(p.rack), qlonglong(p.group),
-                p.counter_sal, p.min_stk, p.discontinue});
+    db.run_sql(
+        "insert into medicines (mcode, mname, packing, man, rack_id, med_group, counter_sal, min_stk, "
+        "discontinue) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {qlonglong(p.mcode), p.name, p.packing, qlonglong(p.man), qlonglong(p.rack), qlonglong(p.group),
+         p.counter_sal, p.min_stk, p.discontinue});
 }
 
 struct Batch {
@@ -45,10 +46,12 @@ struct Batch {
 
 inline void add_batch(Db& db, const Batch& b)
 {
-    db.run_sql("insert into inventory (code, mcode, batch, exp_dt, p_sqty, packing, rate, mrp_in, p_rate, tax_rate, "
-               "supcode, op, vdate, pur_bill_no, pur_bill_dt) values (?, ?, ?, ?, ?, 10, ?, 50, 30, ?, ?, ?, ?, 'P-1', ?)",
-               {qlonglong(b.code), qlonglong(b.mcode), b.batch, b.exp_dt, b.units, b.rate, b.tax_rate,
-                qlonglong(b.supcode), b.op, b.vdate, b.vdate});
+    db.run_sql(
+        "insert into inventory (code, mcode, batch, exp_dt, p_sqty, packing, rate, mrp_in, p_rate, tax_rate, "
+        "supcode, op, vdate, pur_bill_no, pur_bill_dt) values (?, ?, ?, ?, ?, 10, ?, 50, 30, ?, ?, ?, ?, "
+        "'P-1', ?)",
+        {qlonglong(b.code), qlonglong(b.mcode), b.batch, b.exp_dt, b.units, b.rate, b.tax_rate,
+         qlonglong(b.supcode), b.op, b.vdate, b.vdate});
 }
 
 // A sale line of a bill in progress, as ADD writes it: its key from
@@ -74,12 +77,14 @@ inline long write_draft(Db& db, const Draft& d)
     long code = 0;
     const TxOutcome tx = run_in_transaction(db, retry_limit_line_add, [&](Db& t) {
         code = static_cast<long>(take_row_key(t, "bills_code"));
-        t.run_sql(QString("insert into bills (code, op, modify, userid, instance, mcode, batch, exp_dt, sqty, rate, "
-                          "disc, tax_rate, mrp_in, %1, vno, inv_date, invt_ref) "
-                          "values (?, ?, ?, ?, ?, ?, 'B1', '2026-03-01', ?, ?, ?, ?, 50, ?, ?, ?, ?)")
-                      .arg(number_column[d.op]),
-                  {qlonglong(code), d.op, d.user, d.user, d.slot, qlonglong(d.mcode), d.qty, d.rate, d.disc,
-                   d.tax_rate, qlonglong(d.bill_no), qlonglong(d.vno), d.inv_date, qlonglong(d.invt_ref)});
+        t.run_sql(
+            QString(
+                "insert into bills (code, op, modify, userid, instance, mcode, batch, exp_dt, sqty, rate, "
+                "disc, tax_rate, mrp_in, %1, vno, inv_date, invt_ref) "
+                "values (?, ?, ?, ?, ?, ?, 'B1', '2026-03-01', ?, ?, ?, ?, 50, ?, ?, ?, ?)")
+                .arg(number_column[d.op]),
+            {qlonglong(code), d.op, d.user, d.user, d.slot, qlonglong(d.mcode), d.qty, d.rate, d.disc,
+             d.tax_rate, qlonglong(d.bill_no), qlonglong(d.vno), d.inv_date, qlonglong(d.invt_ref)});
     });
     if (!tx.ok)
         throw DbError(tx.sqlstate, tx.message);
@@ -91,11 +96,12 @@ inline long write_draft(Db& db, const Draft& d)
 inline void write_return(Db& db, long code, int user, long mcode, int units, const QString& rate,
                          const QString& tax_rate, long bills_code = 0)
 {
-    db.run_sql("insert into inventory (code, op, unsaved, modify, userid, mcode, batch, exp_dt, p_sqty, packing, "
-               "p_rate, rate, mrp_in, disc, p_tax, tax_rate, bills_code) "
-               "values (?, 2, ?, ?, ?, ?, 'R1', '2026-01-01', ?, 10, ?, ?, 50, 0, ?, ?, ?)",
-               {qlonglong(code), bills_code == 0 ? 2 : 0, bills_code == 0 ? user : 0, user, qlonglong(mcode), units,
-                rate, rate, tax_rate, tax_rate, qlonglong(bills_code)});
+    db.run_sql(
+        "insert into inventory (code, op, unsaved, modify, userid, mcode, batch, exp_dt, p_sqty, packing, "
+        "p_rate, rate, mrp_in, disc, p_tax, tax_rate, bills_code) "
+        "values (?, 2, ?, ?, ?, ?, 'R1', '2026-01-01', ?, 10, ?, ?, 50, 0, ?, ?, ?)",
+        {qlonglong(code), bills_code == 0 ? 2 : 0, bills_code == 0 ? user : 0, user, qlonglong(mcode), units,
+         rate, rate, tax_rate, tax_rate, qlonglong(bills_code)});
 }
 
 }  // namespace tarvo::billing::test

@@ -46,12 +46,19 @@ protected:
         db().run_sql("insert into manufactures (man_code, man_name) values (1, 'Cipla')");
         db().run_sql("insert into rak (code, name) values (4, 'SHELF A')");
         db().run_sql("insert into city (code, name) values (4, 'KOCHI')");
-        db().run_sql("insert into reg_cust (code, name, addr1, addr2, phone, city) values "
-                     "(501, 'ABRAHAM JOSE', 'MG ROAD', 'NEAR PARK', '98470', 4)");
-        add_product(db(), {.mcode = 7, .name = "Paracetamol 500", .packing = 10, .man = 1, .rack = 4, .group = 3,
+        db().run_sql(
+            "insert into reg_cust (code, name, addr1, addr2, phone, city) values "
+            "(501, 'ABRAHAM JOSE', 'MG ROAD', 'NEAR PARK', '98470', 4)");
+        add_product(db(), {.mcode = 7,
+                           .name = "Paracetamol 500",
+                           .packing = 10,
+                           .man = 1,
+                           .rack = 4,
+                           .group = 3,
                            .min_stk = 20});
         add_product(db(), {.mcode = 8, .name = "Calpol", .packing = 1, .man = 1, .rack = 4, .group = 3});
-        add_product(db(), {.mcode = 9, .name = "Amoxil", .packing = 1, .man = 1, .rack = 4, .counter_sal = 1});
+        add_product(db(),
+                    {.mcode = 9, .name = "Amoxil", .packing = 1, .man = 1, .rack = 4, .counter_sal = 1});
     }
 
     template <class Form>
@@ -80,7 +87,8 @@ TEST_F(BillForms, OpeningBringsBackTheUsersBillsInTheirSlots)
 
     auto f = open<cashbill>();
     const QStringList captions = {"0.00", "28.35", "0.00", "0.00", "20.52", "0.00", "0.00", "0.00"};
-    for (int s = 0; s < slot_count; ++s) EXPECT_EQ(f->lbl_id[size_t(s)]->text(), captions[s]) << "slot " << s + 1;
+    for (int s = 0; s < slot_count; ++s)
+        EXPECT_EQ(f->lbl_id[size_t(s)]->text(), captions[s]) << "slot " << s + 1;
     EXPECT_EQ(f->txt_id->text(), "2");
     EXPECT_EQ(back(f->lbl_id[1]), red);
     EXPECT_NE(back(f->lbl_id[4]), red);
@@ -124,10 +132,11 @@ TEST_F(BillForms, WithoutUnsavedLinesTheReturnsStayOut)
 TEST_F(BillForms, ASavedBillUnderModificationLocksTheSlots)
 {
     write_draft(db(), {.slot = 1, .mcode = 7});
-    write_draft(db(), {.slot = 3, .mcode = 7, .qty = 2, .bill_no = 415, .vno = 900, .inv_date = QDate(2025, 5, 3)});
-    write_return(db(), 41, 5, 7, 1, "10", "5");        // the user's unsaved return
-    write_return(db(), 43, 5, 8, 3, "10", "0", 901);   // stored with bill 415
-    write_return(db(), 44, 5, 8, 1, "10", "0", 1);     // of the voucher after 0
+    write_draft(db(),
+                {.slot = 3, .mcode = 7, .qty = 2, .bill_no = 415, .vno = 900, .inv_date = QDate(2025, 5, 3)});
+    write_return(db(), 41, 5, 7, 1, "10", "5");       // the user's unsaved return
+    write_return(db(), 43, 5, 8, 3, "10", "0", 901);  // stored with bill 415
+    write_return(db(), 44, 5, 8, 1, "10", "0", 1);    // of the voucher after 0
     msg.expect("UNSAVED BILLS FOUND");
 
     auto f = open<cashbill>();
@@ -263,7 +272,8 @@ TEST_F(BillForms, DroppingSlotOneOnTwoIsRefusedForASavedBill)
     write_draft(db(), {.slot = 2, .mcode = 7});
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
-    const QPoint over_two = f->lbl_id[0]->mapFromGlobal(f->lbl_id[1]->mapToGlobal(f->lbl_id[1]->rect().center()));
+    const QPoint over_two =
+        f->lbl_id[0]->mapFromGlobal(f->lbl_id[1]->mapToGlobal(f->lbl_id[1]->rect().center()));
     msg.expect("BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE");
     QTest::mousePress(f->lbl_id[0], Qt::LeftButton);
     QTest::mouseRelease(f->lbl_id[0], Qt::LeftButton, {}, over_two);
@@ -301,8 +311,10 @@ protected:
         // The bill is dated today: one batch expires this month, one next year.
         const QDate today = QDate::currentDate();
         const QDate next_year(today.year() + 1, 3, 1);
-        add_batch(db(), {.code = 51, .mcode = 7, .batch = "MAR", .exp_dt = next_year, .units = 10, .rate = "9.5"});
-        add_batch(db(), {.code = 52, .mcode = 7, .batch = "NOW", .exp_dt = today, .units = 4, .rate = "9.25"});
+        add_batch(db(),
+                  {.code = 51, .mcode = 7, .batch = "MAR", .exp_dt = next_year, .units = 10, .rate = "9.5"});
+        add_batch(db(),
+                  {.code = 52, .mcode = 7, .batch = "NOW", .exp_dt = today, .units = 4, .rate = "9.25"});
         add_batch(db(), {.code = 53, .mcode = 8, .exp_dt = next_year, .units = 0});
         add_batch(db(), {.code = 54, .mcode = 9, .exp_dt = next_year, .units = 5});
         add_batch(db(), {.code = 55, .mcode = 8, .exp_dt = QDate(2020, 1, 1), .units = 2});
@@ -374,10 +386,10 @@ struct ScanCase {
     const char* what;
     bool on_counter;
     const char* typed;
-    const char* box;       // empty: none
-    int product;           // the product chosen afterwards, 0 for none
-    int batch_row;         // current row of g3, -1 for none
-    const char* focus;     // objectName of the field with the focus
+    const char* box;    // empty: none
+    int product;        // the product chosen afterwards, 0 for none
+    int batch_row;      // current row of g3, -1 for none
+    const char* focus;  // objectName of the field with the focus
 };
 void PrintTo(const ScanCase& c, std::ostream* os)
 {
@@ -473,7 +485,8 @@ TEST_F(BillForms, TwoWorkstationsKeepTheirOwnBills)
 {
     const auto add_lines = [this](int user) {
         Db own = file.open_another();
-        for (int i = 0; i < 12; ++i) write_draft(own, {.user = user, .slot = 1 + i % 3, .mcode = 7, .qty = user});
+        for (int i = 0; i < 12; ++i)
+            write_draft(own, {.user = user, .slot = 1 + i % 3, .mcode = 7, .qty = user});
     };
     std::thread five(add_lines, 5);
     std::thread six(add_lines, 6);

@@ -73,7 +73,6 @@ void PrintTo(const SwitchCase& c, std::ostream* os)
     *os << '"' << c.typed << '"';
 }
 
-
 class SlotSwitching : public Slots, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(SlotSwitching, ShowsTheSlotTheBoxNames)

@@ -27,14 +27,13 @@ void PrintTo(const PricingCase& c, std::ostream* os)
     *os << '"' << c.what << '"';
 }
 
-
 class Pricing : public ::testing::TestWithParam<PricingCase> {};
 
 TEST_P(Pricing, SplitsTheLineByItsVatClass)
 {
     const PricingCase& c = GetParam();
-    const SaleLineAmounts a = price_sale_line(c.qty, Money::from_text(c.rate), Money::from_text(c.disc),
-                                              Money::from_text(c.vat));
+    const SaleLineAmounts a =
+        price_sale_line(c.qty, Money::from_text(c.rate), Money::from_text(c.disc), Money::from_text(c.vat));
     EXPECT_EQ(a.vat_class, c.vat_class);
     EXPECT_EQ(a.gross, Money::from_text(c.gross));
     EXPECT_EQ(a.discount, Money::from_text(c.discount));
@@ -64,9 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         PricingCase{"high 13.5", 3, "10", "10", "13.5", VatClass::high, "30", "3", "3.645", "30.645", 3, 13},
         PricingCase{"high 12.5", 2, "10", "0", "12.50", VatClass::high, "20", "0", "2.5", "22.5", 3, 13},
         PricingCase{"exempt", 3, "10", "10", "0", VatClass::exempt, "30", "3", "0", "27", 4, 0},
-        PricingCase{"four places", 3, "10.5", "10", "5", VatClass::low, "31.5", "3.15", "1.4175", "29.7675", 2, 12},
+        PricingCase{"four places", 3, "10.5", "10", "5", VatClass::low, "31.5", "3.15", "1.4175", "29.7675",
+                    2, 12},
         // 0.125 × 1 % is 0.00125: rounded as it is formed, ties to even.
-        PricingCase{"ties to even", 1, "0.125", "1", "0", VatClass::exempt, "0.125", "0.0012", "0", "0.1238", 4, 0},
+        PricingCase{"ties to even", 1, "0.125", "1", "0", VatClass::exempt, "0.125", "0.0012", "0", "0.1238",
+                    4, 0},
         PricingCase{"no class", 3, "10", "0", "8", VatClass::none, "0", "0", "0", "0", 0, 0}),
     [](const ::testing::TestParamInfo<PricingCase>& i) {
         std::string n = i.param.what;

@@ -19,20 +19,37 @@ protected:
     {
         db().run_sql("insert into manufactures (man_code, man_name) values (1, 'Cipla')");
         db().run_sql("insert into rak (code, name) values (4, 'SHELF A')");
-        db().run_sql("insert into ledger_acts (code, name, type, ph) values (201, 'Acme Pharma', 23, '111'), "
-                     "(202, 'Bharat Agencies', 23, '222'), (203, 'ACME PHARMA', 23, '333')");
+        db().run_sql(
+            "insert into ledger_acts (code, name, type, ph) values (201, 'Acme Pharma', 23, '111'), "
+            "(202, 'Bharat Agencies', 23, '222'), (203, 'ACME PHARMA', 23, '333')");
         db().run_sql("insert into sup_det (sup_code, man_code) values (203, 1), (202, 1)");
-        add_product(db(), {.mcode = 7, .name = "Paracetamol 500", .packing = 10, .man = 1, .rack = 4, .group = 3,
+        add_product(db(), {.mcode = 7,
+                           .name = "Paracetamol 500",
+                           .packing = 10,
+                           .man = 1,
+                           .rack = 4,
+                           .group = 3,
                            .min_stk = 20});
         add_product(db(), {.mcode = 8, .name = "Calpol", .packing = 1, .man = 1, .rack = 4, .group = 3});
         add_product(db(), {.mcode = 9, .name = "Dolo", .packing = 1, .man = 1, .rack = 4});
         // Expiring in the bill month (4 units), in March 2026 (a purchase of
         // one pack of 10, and none),
         // the month before the bill (7).
-        add_batch(db(), {.code = 51, .mcode = 7, .batch = "MAR-A", .exp_dt = QDate(2026, 3, 1), .units = 1,
-                         .rate = "9.5", .supcode = 201, .op = 3});
-        add_batch(db(), {.code = 52, .mcode = 7, .batch = "JUN", .exp_dt = QDate(2025, 6, 1), .units = 4,
-                         .rate = "9.25", .supcode = 201});
+        add_batch(db(), {.code = 51,
+                         .mcode = 7,
+                         .batch = "MAR-A",
+                         .exp_dt = QDate(2026, 3, 1),
+                         .units = 1,
+                         .rate = "9.5",
+                         .supcode = 201,
+                         .op = 3});
+        add_batch(db(), {.code = 52,
+                         .mcode = 7,
+                         .batch = "JUN",
+                         .exp_dt = QDate(2025, 6, 1),
+                         .units = 4,
+                         .rate = "9.25",
+                         .supcode = 201});
         add_batch(db(), {.code = 53, .mcode = 7, .batch = "MAR-B", .exp_dt = QDate(2026, 3, 1), .units = 0});
         add_batch(db(), {.code = 54, .mcode = 7, .batch = "MAY", .exp_dt = QDate(2025, 5, 1), .units = 7});
         add_batch(db(), {.code = 55, .mcode = 8, .exp_dt = QDate(2024, 12, 1), .units = 3});

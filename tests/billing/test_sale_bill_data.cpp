@@ -66,9 +66,9 @@ TEST_F(BillData, ASavedBillUnderModificationMarksItsSlot)
 
 TEST_F(BillData, ReturnsOfTheUserOrOfTheBillUnderModification)
 {
-    write_return(db(), 41, 5, 7, 2, "10", "5");        // the user's unsaved return: 21.00
-    write_return(db(), 42, 6, 7, 1, "10", "5");        // another user's
-    write_return(db(), 43, 5, 7, 3, "10", "0", 901);   // stored with bill 415 (vno 900)
+    write_return(db(), 41, 5, 7, 2, "10", "5");       // the user's unsaved return: 21.00
+    write_return(db(), 42, 6, 7, 1, "10", "5");       // another user's
+    write_return(db(), 43, 5, 7, 3, "10", "0", 901);  // stored with bill 415 (vno 900)
 
     const std::vector<ReturnLine> own = load_returns(db(), 5, 0);
     ASSERT_EQ(own.size(), 1u);
@@ -112,8 +112,9 @@ TEST_F(BillData, RefreshListsWhatEachMemberSells)
 TEST_F(BillData, ARegularCustomersAddress)
 {
     db().run_sql("insert into city (code, name) values (4, 'KOCHI')");
-    db().run_sql("insert into reg_cust (code, name, addr1, addr2, phone, city) values "
-                 "(501, 'ABRAHAM JOSE', 'MG ROAD', 'NEAR PARK', '98470', 4), (502, 'BINDU', 'X', 'Y', 'Z', 99)");
+    db().run_sql(
+        "insert into reg_cust (code, name, addr1, addr2, phone, city) values "
+        "(501, 'ABRAHAM JOSE', 'MG ROAD', 'NEAR PARK', '98470', 4), (502, 'BINDU', 'X', 'Y', 'Z', 99)");
     const std::optional<CustomerAddress> a = read_customer(db(), 501);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->addr1, "MG ROAD");
@@ -151,7 +152,8 @@ TEST_P(Scans, ALabelNamesAStockRow)
 
 INSTANTIATE_TEST_SUITE_P(Labels, Scans,
                          ::testing::Values(ScanCase{"61", ScannedLabel::in_stock, ""},
-                                           ScanCase{"62", ScannedLabel::no_stock, "NO STOCK FOR PARACETAMOL 500 >> 10"},
+                                           ScanCase{"62", ScannedLabel::no_stock,
+                                                    "NO STOCK FOR PARACETAMOL 500 >> 10"},
                                            ScanCase{"63", ScannedLabel::wrong_code, "WRONG BAR CODE"},
                                            ScanCase{"61.5", ScannedLabel::wrong_code, "WRONG BAR CODE"},
                                            ScanCase{"", ScannedLabel::not_a_code, ""},

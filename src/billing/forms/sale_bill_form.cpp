@@ -130,7 +130,8 @@ bool is_enter(const QKeyEvent* e)
 
 }  // namespace
 
-SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, SwitchReader rights, QWidget* parent)
+SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, SwitchReader rights,
+                           QWidget* parent)
     : QWidget(parent), m_(member), state_(state), rights_(std::move(rights))
 {
     setObjectName(m_.form_name);
@@ -138,7 +139,9 @@ SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, Swi
     setAttribute(Qt::WA_DeleteOnClose);
     set_maximised_on_activation(this);
     if (!rights_)
-        rights_ = [this](const QString& menu) { return user_switch_on(state_.conn, state_.cur_user_id, menu); };
+        rights_ = [this](const QString& menu) {
+            return user_switch_on(state_.conn, state_.cur_user_id, menu);
+        };
     history_day_ = QDate::currentDate();
     build();
     wire();
@@ -278,8 +281,11 @@ void SaleBillForm::build_line()
     cmd_add = button(line, "cmd_add", "&ADD", QRect(250, 16, 70, 26));
     for (QLineEdit* e : {txt_sqty, txt_rate, txt_disc, txt_sb}) e->setAlignment(Qt::AlignRight);
 
-    const std::pair<const char*, const char*> returns[] = {
-        {"Label9", "Batch"}, {"Label10", "Exp"}, {"Label12", "V.R"}, {"Label13", "MRP/Pack"}, {"Label14", "Unit Rate"}};
+    const std::pair<const char*, const char*> returns[] = {{"Label9", "Batch"},
+                                                           {"Label10", "Exp"},
+                                                           {"Label12", "V.R"},
+                                                           {"Label13", "MRP/Pack"},
+                                                           {"Label14", "Unit Rate"}};
     const int xs[] = {6, 80, 130, 174, 238};
     const int ws[] = {70, 46, 40, 60, 60};
     QLineEdit** boxes[] = {&txt_batch, &tex_exp, &txt_vr, &txt_mrp, &txt_s_rate};
@@ -403,8 +409,8 @@ void SaleBillForm::build_grids()
     g3->hide();
 
     g1 = grid(this, "g1", g1_headings(), QRect(4, 404, 1016, 196));
-    set_widths(g1, {2500, 1200, 1100, 1000, 1000, 1000, 1000, 800, 800, 1200, 1200, 1200, 1200, 1200, 1200, 1200,
-                    1200, 1200, 1200, 600});
+    set_widths(g1, {2500, 1200, 1100, 1000, 1000, 1000, 1000, 800,  800,  1200,
+                    1200, 1200, 1200, 1200, 1200, 1200, 1200, 1200, 1200, 600});
     g2 = grid(this, "g2", {"Bill No", "Name", "Amount", "", ""}, QRect(4, 604, 420, 92));
     set_widths(g2, {900, 2800, 1100, 300, 600});
 
@@ -493,19 +499,20 @@ void SaleBillForm::wire()
     // Until Validate lets it go, a slot box without a slot keeps the focus
     // whichever way it was left.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old == txt_id && now && now != txt_id && isAncestorOf(now) && BillSlots::slot_named(txt_id->text()) == 0 &&
-            txt_id->isEnabled())
+        if (old == txt_id && now && now != txt_id && isAncestorOf(now) &&
+            BillSlots::slot_named(txt_id->text()) == 0 && txt_id->isEnabled())
             QTimer::singleShot(0, txt_id, [this] { txt_id->setFocus(Qt::OtherFocusReason); });
     });
 }
 
 void SaleBillForm::set_focus_order()
 {
-    focus_order_ = {txt_id,   txt_prod,  Combo_prod, txt_sqty,   txt_rate,   txt_disc,  txt_sb,     txt_batch,
-                    tex_exp,  txt_vr,    txt_mrp,    txt_s_rate, opt_incl,   cmd_add,   combo_cust, Command6,
-                    txt_adr1, txt_adr2,  txt_city,   txt_phone,  combo_doc,  txt_doc_adr, tex,      cmd_save,
-                    cmd_print, cmd_clear, Command4,  txt_mod_no, Command1,   cmd_find,  Command9,   cmd_ref,
-                    chk_sales, Check1,   Combo1,     g1,         g7,         g2};
+    focus_order_ = {txt_id,      txt_prod, Combo_prod, txt_sqty,  txt_rate,   txt_disc,  txt_sb,
+                    txt_batch,   tex_exp,  txt_vr,     txt_mrp,   txt_s_rate, opt_incl,  cmd_add,
+                    combo_cust,  Command6, txt_adr1,   txt_adr2,  txt_city,   txt_phone, combo_doc,
+                    txt_doc_adr, tex,      cmd_save,   cmd_print, cmd_clear,  Command4,  txt_mod_no,
+                    Command1,    cmd_find, Command9,   cmd_ref,   chk_sales,  Check1,    Combo1,
+                    g1,          g7,       g2};
     std::erase(focus_order_, nullptr);
     for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
 }
@@ -607,7 +614,8 @@ void SaleBillForm::show_returns()
 {
     g7->setRowCount(0);
     for (const ReturnLine& r : slots_.returns()) append_row(g7, g7_cells(r));
-    for (int r = 0; r < g7->rowCount(); ++r) g7->item(r, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int r = 0; r < g7->rowCount(); ++r)
+        g7->item(r, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (lbl_cr->text() != slots_.returns_caption()) {
         lbl_cr->setText(slots_.returns_caption());
         lbl_cr_Change();
@@ -657,7 +665,8 @@ void SaleBillForm::txt_id_Change()
         colour_labels(s.red_label);
     if (!s.lines)
         return;
-    for (int r = 0; r < g1->rowCount() && r < int(s.shown.size()); ++r) g1->setRowHidden(r, !s.shown[size_t(r)]);
+    for (int r = 0; r < g1->rowCount() && r < int(s.shown.size()); ++r)
+        g1->setRowHidden(r, !s.shown[size_t(r)]);
     if (s.party_slot != 0)
         put_party(s.party_slot);
     if (s.payable)
@@ -763,7 +772,8 @@ void SaleBillForm::combo_cust_Click()
 
 void SaleBillForm::combo_doc_Click()
 {
-    slots_.store_doctor(current_slot_text(), combo_doc->currentIndex() >= 0 ? combo_doc->currentData().toLongLong() : 0);
+    slots_.store_doctor(current_slot_text(),
+                        combo_doc->currentIndex() >= 0 ? combo_doc->currentData().toLongLong() : 0);
 }
 
 // ---------------------------------------------------------------- product
@@ -887,7 +897,8 @@ void SaleBillForm::Combo_prod_Change()
     chart_received_.fill(0);
     draw_chart();
     empty_choice_grids();
-    for (QWidget* w : {static_cast<QWidget*>(g3), static_cast<QWidget*>(g4), static_cast<QWidget*>(g5)}) w->hide();
+    for (QWidget* w : {static_cast<QWidget*>(g3), static_cast<QWidget*>(g4), static_cast<QWidget*>(g5)})
+        w->hide();
     if (p4)
         p4->hide();
     for (QLineEdit* e : {txt_sqty, txt_batch, txt_mrp, txt_s_rate, txt_vr, txt_pack, txt_rate}) e->clear();
@@ -1021,8 +1032,7 @@ void SaleBillForm::draw_chart()
     sold_bars_->append(sold);
     received_line_->replace(received_points);
     sold_line_->replace(sold_points);
-    for (QAbstractSeries* s : chart_->series())
-        s->setVisible(qobject_cast<QBarSeries*>(s) ? bars : !bars);
+    for (QAbstractSeries* s : chart_->series()) s->setVisible(qobject_cast<QBarSeries*>(s) ? bars : !bars);
     for (QAbstractAxis* a : chart_->axes(Qt::Vertical))
         if (auto* v = qobject_cast<QValueAxis*>(a))
             v->setRange(0, qreal(top));
@@ -1090,7 +1100,8 @@ bool SaleBillForm::txt_id_key(QKeyEvent* e)
         return true;
     }
     // Validate: a box that names no slot keeps the focus.
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && BillSlots::slot_named(txt_id->text()) == 0)
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+        BillSlots::slot_named(txt_id->text()) == 0)
         return true;
     return false;
 }
@@ -1237,7 +1248,8 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
             // Label 1 let go over label 2 is the drop of a slot's bill on another.
             if (w == lbl_id[0] && slots_.drag_from_id1 == 1) {
-                const QPoint at = lbl_id[1]->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                const QPoint at =
+                    lbl_id[1]->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
                 if (lbl_id[1]->rect().contains(at))
                     lbl_id2_DragDrop();
             }

@@ -56,7 +56,7 @@ public:
 
     // ---- Heading ----
     QLabel* lbl_banner;
-    QDateEdit* tex;  // the bill date
+    QDateEdit* tex;               // the bill date
     QCheckBox* chk_sales;         // "Show Pre&v Sales"
     QCheckBox* Check1 = nullptr;  // "Enable Color Change" (cash)
     QComboBox* Combo1 = nullptr;  // the server's other data files (Transfer)
@@ -116,15 +116,15 @@ public:
     QLabel* items;
 
     // ---- Grids ----
-    QTableWidget* g1;  // the lines of every slot, the current slot's shown
-    QTableWidget* g2;  // bills saved since the form opened
-    QFrame* Picture3;  // the return panel
-    QTableWidget* g7;  // customer returns
-    QFrame* p4 = nullptr;  // cash: the batch grid's panel, over the return panel
-    QTableWidget* g3;  // batches
-    QTableWidget* g4;  // manufacturer, rack, suppliers
-    QTableWidget* g5;  // products of the group
-    QTableWidget* g6;  // daily sales and receipts
+    QTableWidget* g1;               // the lines of every slot, the current slot's shown
+    QTableWidget* g2;               // bills saved since the form opened
+    QFrame* Picture3;               // the return panel
+    QTableWidget* g7;               // customer returns
+    QFrame* p4 = nullptr;           // cash: the batch grid's panel, over the return panel
+    QTableWidget* g3;               // batches
+    QTableWidget* g4;               // manufacturer, rack, suppliers
+    QTableWidget* g5;               // products of the group
+    QTableWidget* g6;               // daily sales and receipts
     QTableWidget* Grid1 = nullptr;  // cash: earlier patients
     QChartView* msc1;
 
@@ -197,7 +197,7 @@ private:
     SwitchReader rights_;
     BillSlots slots_;
     ProductChoice choice_;
-    QDate history_day_;  // the last day of the history grid and chart
+    QDate history_day_;   // the last day of the history grid and chart
     int chart_type_ = 1;  // 1 bars, 3 lines
     std::array<long, history_days> chart_received_{};
     std::array<long, history_days> chart_sold_{};
