@@ -474,6 +474,15 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
     EXPECT_EQ(focused(), f->g1);
     EXPECT_EQ(f->g1->currentRow(), 0);
     EXPECT_FALSE(f->p4->isVisible());
+
+    // Elsewhere Enter moves on as Tab does, and Esc puts the group away.
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    ASSERT_TRUE(f->g5->isVisible());
+    f->txt_adr2->setFocus();
+    enter();
+    EXPECT_EQ(focused(), f->txt_city);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(f->g5->isVisible());
     f->bill_slots() = BillSlots{};
 }
 
