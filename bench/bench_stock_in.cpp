@@ -34,12 +34,15 @@ EntryHeader header(long i)
     return h;
 }
 
+// The generated data file's tax regime (package 2: 4 % and 12.5 %).
+constexpr int vat_scheme = 0;
+
 // A line as the screen makes it: ten strips and one free, in turn each of
-// the VAT classes of the purchase's summary (5 %, 12.5 %, exempt), a tenth
+// the VAT classes of the regime's summary (4 %, 12.5 %, exempt), a tenth
 // off two lines in five.
 StockLine line(long i, int qty = 10)
 {
-    static const Money vat[] = {Money::whole(5), Money::from_text("12.5"), Money{}};
+    static const Money vat[] = {Money::whole(4), Money::from_text("12.5"), Money{}};
     const auto& codes = env().mcodes;
     StockLine l;
     l.mcode = codes[size_t(i) % codes.size()];
@@ -81,7 +84,7 @@ PanelFigures copied_panels(const std::vector<StoredLine>& lines)
 {
     ItemGrid grid;
     for (const StoredLine& s : lines) grid.append(row_for_draft_line(member(), s));
-    const SummaryCells cells = refresh_class_totals(member(), grid);
+    const SummaryCells cells = refresh_class_totals(grid, vat_scheme);
     SummaryTexts texts;
     for (int r = 0; r < summary_rows; ++r)
         for (int c = 0; c < summary_columns; ++c) texts[r][c] = cells[r][c].value_or(QString());

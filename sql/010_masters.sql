@@ -6,9 +6,10 @@
 -- program's fixed-point currency keeps four), percentages numeric(10,2).
 -- Keys filled as "highest plus one" are primary keys, so two workstations
 -- that read the same highest value cannot both insert it (the second gets a
--- unique violation and tries again). `city` and `doctors` have no key on
--- `code`: their duplicate codes are repaired by the log-on upgrade and a
--- service tool, which must be able to find them.
+-- unique violation and tries again). `city` and `doctors` take their codes
+-- from a serial and are keyed on them too, so that a change or delete by code
+-- reaches one row; the log-on upgrade repairs the duplicate codes of data
+-- files made before the key and then adds it.
 
 -- The single row of running numbers. `bills_code` and `inv_code` hold the
 -- last row key used; the others the next number to issue.
@@ -176,22 +177,20 @@ CREATE TABLE rak (
 
 -- The serial makes the sequence city_code_seq.
 CREATE TABLE city (
-    code  serial,
+    code  serial PRIMARY KEY,
     name  text DEFAULT '-',
     std   text DEFAULT '-',
     tag   text DEFAULT '-'
 );
-CREATE INDEX city_code ON city (code);
 
 -- The serial makes the sequence doctors_code_seq.
 CREATE TABLE doctors (
-    code        serial,
+    code        serial PRIMARY KEY,
     name        text DEFAULT '-',
     address     text DEFAULT '-',
     phone       text DEFAULT '-',
     speciality  text DEFAULT '-'
 );
-CREATE INDEX doctors_code ON doctors (code);
 
 -- Regular customers; `code` is the customer's ledger account code. The first
 -- five columns stand in the order the data transfer writes them.
@@ -208,14 +207,16 @@ CREATE TABLE reg_cust (
     tag    text DEFAULT '-'
 );
 
+-- A customer lists a product once: two workstations editing one customer
+-- cannot both add it, and the expected customers' shortages count it once.
 CREATE TABLE cust_med (
     code           serial PRIMARY KEY,
     reg_cust_code  integer DEFAULT 0,
     mcode          integer DEFAULT 0,
     qty            integer DEFAULT 0,
-    day            integer DEFAULT 0
+    day            integer DEFAULT 0,
+    CONSTRAINT cust_med_product UNIQUE (reg_cust_code, mcode)
 );
-CREATE INDEX cust_med_customer ON cust_med (reg_cust_code);
 
 -- Ready customer names for the cash bill.
 CREATE TABLE random_tbl (

@@ -89,6 +89,27 @@ void repair_doctor_codes(GuardedSteps& steps)
     steps.sql("select setval('doctors_code_seq', ?, false)", {running_max + 1});
 }
 
+// A key that data files made before it lack, added only when the catalog
+// does not list it. `repair` first removes the rows the key would refuse,
+// in the same step: rows that still break it leave the file as it was.
+void add_missing_key(GuardedSteps& steps, const QString& table, const QString& key, const QString& definition,
+                     const QString& repair = QString())
+{
+    bool present = true;  // a look-up that fails adds nothing
+    steps.run([&](Db& db) {
+        present = db.scalar("select 1 from pg_constraint where conrelid = to_regclass(?) and conname = ?",
+                            {table, key})
+                      .isValid();
+    });
+    if (present)
+        return;
+    steps.run([&](Db& db) {
+        if (!repair.isEmpty())
+            db.run_sql(repair);
+        db.run_sql("alter table " + table + " add constraint " + key + " " + definition);
+    });
+}
+
 }  // namespace
 
 QStringList upgrade_structure_statements()
@@ -161,6 +182,12 @@ void upgrade_schema(Db& conn, [[maybe_unused]] const QString& user_name, int vat
     }
     keep_row_zero(steps, "city");
     repair_doctor_codes(steps);
+    add_missing_key(steps, "city", "city_pkey", "primary key (code)");
+    add_missing_key(steps, "doctors", "doctors_pkey", "primary key (code)");
+    // A product listed twice for one customer keeps its first row.
+    add_missing_key(steps, "cust_med", "cust_med_product", "unique (reg_cust_code, mcode)",
+                    "delete from cust_med c using cust_med k"
+                    " where k.reg_cust_code = c.reg_cust_code and k.mcode = c.mcode and k.code < c.code");
 
     if (own_transaction) {
         try {

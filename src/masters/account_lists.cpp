@@ -20,8 +20,10 @@ AccountListReport account_list_report(AccountListKind kind)
             return {"mas_rpts", "led_list", "'List Of Discontinued Ledger Accounts.'",
                     "{ledger_acts.stop_billing}=1", false};
         case AccountListKind::groupwise:
+            // Each group with its accounts; `led_grp_list` is the list of the
+            // groups alone, which the main window prints.
             return {"mas_rpts",
-                    "led_grp_list",
+                    "led_grp_act_list",
                     "'List Of Ledger Accounts Grouped By Account Type. Discontinued Accounts Are Marked With "
                     "**.'",
                     {},

@@ -50,7 +50,9 @@ AccountLayout account_layout(const GroupRow& g)
 const std::vector<AccountBox>& account_boxes()
 {
     // Limits are the boxes' own; where a help text names another number it
-    // is shown as written and the box's limit governs.
+    // is shown as written and the box's limit governs. Enter visits the boxes
+    // in this order: the address column (address, pin, phone, e-mail) down
+    // to its end, then the party's column beside it.
     static const std::vector<AccountBox> boxes{
         {"addr1",
          {"Text5", "addr1", 50, "Type address.'CAPSLOCK' need not be used. Max len - 50"},
@@ -76,17 +78,17 @@ const std::vector<AccountBox>& account_boxes()
          {"Text10", "ph", 50, " Type phone no. Max len - 50 ."},
          "Phone",
          true},
-        {"fax",
-         {"Text13", "fax", 50, "Type fax no. Max Len - 50 "},
-         "Fax No.",
-         {"Text13", "fax", 50, "Type fax no. Max len - 50."},
-         "Fax No."},
         {"e_mail",
          {"Text19", "e_mail", 50, "Type e - mail address. Max len - 50 "},
          "e - mail",
          {"Text19", "e_mail", 50, " Type e-mail ID. Max len-50 "},
          "e - mail",
          true},
+        {"fax",
+         {"Text13", "fax", 50, "Type fax no. Max Len - 50 "},
+         "Fax No.",
+         {"Text13", "fax", 50, "Type fax no. Max len - 50."},
+         "Fax No."},
         {"tin", {"Text2", "tin", 25, QString()}, "T.I.N.", {"Text2", "tin", 25, QString()}, "T.I.N.", true},
         {"cst",
          {"Text3", "cst", 20, "Type Central Sales Tax No. ( C.S.T. NO.) of firm. Max Len - 15"},
@@ -293,6 +295,39 @@ std::optional<Refusal> amounts_refusal(const AccountInput& in)
     return std::nullopt;
 }
 
+// The detail columns as the group shows them, on both screens: a box the
+// group hides stores "-" and a hidden number 0, whatever was typed before
+// the group was chosen, since no screen would show it; the discount is kept
+// whatever the group. An add leaves empty boxes and numbers not above 0 to
+// the table's defaults; a change stores an emptied box as empty.
+QVariantMap detail_values(const AccountInput& in, AccountLayout layout, bool adding)
+{
+    QVariantMap v;
+    for (const AccountBox& b : account_boxes()) {
+        const bool shown = box_shown(b, layout) || b.column == "disc";
+        const QString t = in.boxes.value(b.column).trimmed();
+        if (b.amount) {
+            // The discount is never below 0.
+            const Money m = shown ? typed_amount(t) : Money{};
+            if (m > Money{})
+                v.insert(b.column, m.to_variant());
+            else if (!adding)
+                v.insert(b.column, (b.column == "disc" ? Money{} : m).to_variant());
+        } else if (!shown) {
+            v.insert(b.column, QString("-"));
+        } else if (!adding || !t.isEmpty()) {
+            v.insert(b.column, t);
+        }
+    }
+    const QString state = in.state.trimmed();
+    if (!address_shown(layout))
+        v.insert("state", QString("-"));
+    else if (!adding || !state.isEmpty())
+        v.insert("state", state);
+    v.insert("city", address_shown(layout) && in.city ? *in.city : 0);
+    return v;
+}
+
 bool account_name_taken(Db& db, const QString& name, std::optional<long long> except)
 {
     return value_taken(db, ledger_acts_table, "name", name.trimmed().toUpper(), except);
@@ -326,10 +361,24 @@ std::optional<Refusal> account_delete_refusal(Db& db, long long code)
                 .isValid())
             return Refusal{ledger_account_text::transactions_exist, r.title, mb_critical, "account"};
     }
+    if (account_holds_money(db, code))
+        return Refusal{ledger_account_text::transactions_exist, text::title_regret, mb_critical, "account"};
     return std::nullopt;
 }
 
 }  // namespace
+
+bool account_holds_money(Db& db, long long code)
+{
+    return db
+        .scalar(
+            "select 1 from ledger_acts where code = ?"
+            " and (coalesce(opbal, 0) <> 0 or coalesce(clos_bal, 0) <> 0"
+            " or coalesce(un_opbal, 0) <> 0 or coalesce(un_clos_bal, 0) <> 0)"
+            " union all select 1 from outstandings where party_act = ? limit 1",
+            {code, code})
+        .isValid();
+}
 
 std::optional<AccountRow> load_account(Db& db, long long code)
 {
@@ -395,22 +444,7 @@ SaveResult add_ledger_account(Db& db, const AccountInput& in)
             {"un_clos_bal", un_opbal.to_variant()},
             {"stop_billing", 0},
         };
-        // Texts typed into boxes that the group hides are kept as typed;
-        // empty ones are left to the table's defaults.
-        for (const AccountBox& b : account_boxes()) {
-            const QString t = in.boxes.value(b.column).trimmed();
-            if (b.amount) {
-                const Money m = typed_amount(t);
-                if (m > Money{})
-                    v.insert(b.column, m.to_variant());
-            } else if (!t.isEmpty()) {
-                v.insert(b.column, t);
-            }
-        }
-        const AccountLayout layout = account_layout(*group);
-        v.insert("city", address_shown(layout) && in.city ? *in.city : 0);
-        if (!in.state.trimmed().isEmpty())
-            v.insert("state", in.state.trimmed());
+        v.insert(detail_values(in, account_layout(*group), true));
         return v;
     };
     return add_master_row(db, ledger_acts_table, checks, values);
@@ -431,9 +465,10 @@ SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const Ac
             throw DbError("02000", "the ledger account is gone");
         // The default accounts keep the name and group the postings know them by.
         const bool is_default = *code <= default_account_max;
-        const QString name = (is_default ? old.text("name") : in.name).trimmed().toUpper();
-        const std::optional<long long> type =
-            is_default ? std::optional<long long>(old.integer("type")) : in.type;
+        const QString old_name = old.text("name").trimmed().toUpper();
+        const long long old_type = old.integer("type");
+        const QString name = is_default ? old_name : in.name.trimmed().toUpper();
+        const std::optional<long long> type = is_default ? std::optional<long long>(old_type) : in.type;
 
         if (account_name_taken(d, name, *code))
             throw RefusedInTransaction{
@@ -442,6 +477,17 @@ SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const Ac
             throw RefusedInTransaction{invalid_data("account")};
         if (!type)
             throw RefusedInTransaction{invalid_data("type")};
+        // The customer screen renames and moves the customer and its
+        // account together; changed here, the next customer SAVE would
+        // put the old name back.
+        if (!is_default && d.scalar("select 1 from reg_cust where code = ?", {*code}).isValid()) {
+            if (name != old_name)
+                throw RefusedInTransaction{Refusal{ledger_account_text::customer_account, text::title_regret,
+                                                   mb_information, "name"}};
+            if (*type != old_type)
+                throw RefusedInTransaction{Refusal{ledger_account_text::customer_account, text::title_regret,
+                                                   mb_information, "type"}};
+        }
         const auto group = load_group(d, *type);
         if (*type == 0 || (!group && !is_default))
             throw RefusedInTransaction{Refusal{ledger_account_text::group_error + support_telephone,
@@ -449,21 +495,7 @@ SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const Ac
         const AccountLayout layout = group ? account_layout(*group) : AccountLayout::plain;
 
         QVariantMap v{{"name", name}, {"type", *type}};
-        // Hidden boxes are stored as "-" and hidden numbers as 0.
-        for (const AccountBox& b : account_boxes()) {
-            const bool shown = box_shown(b, layout);
-            const QString t = in.boxes.value(b.column).trimmed();
-            if (b.column == "disc") {
-                const Money m = typed_amount(t);
-                v.insert(b.column, (m > Money{} ? m : Money{}).to_variant());
-            } else if (b.amount) {
-                v.insert(b.column, (shown ? typed_amount(t) : Money{}).to_variant());
-            } else {
-                v.insert(b.column, shown ? t : QString("-"));
-            }
-        }
-        v.insert("state", address_shown(layout) ? in.state.trimmed() : QString("-"));
-        v.insert("city", address_shown(layout) && in.city ? *in.city : 0);
+        v.insert(detail_values(in, layout, false));
         v.insert("stop_billing", layout == AccountLayout::party && in.stop_billing ? 1 : 0);
         update_row(d, ledger_acts_table, *code, v);
 

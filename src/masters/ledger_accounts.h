@@ -59,6 +59,8 @@ inline const QString title_default_account = "TARVO : REGRET REQUESTED OPERATION
 inline const QString transactions_exist =
     "TRANSACTIONS BELONGING TO THIS PARTY EXIST IN RECORDS. THIS A/C CANNOT BE DELETED.";
 inline const QString delete_question = "THIS A/C WILL BE DELETED. PROCEED ?";
+inline const QString customer_account =
+    "THIS A/C BELONGS TO A REGULAR CUSTOMER. CHANGE ITS NAME OR GROUP ON THE REGULAR CUSTOMER SCREEN.";
 inline const QString title_delete_question = " TARVO : CONFIRAMTION";
 }  // namespace ledger_account_text
 
@@ -126,11 +128,19 @@ bool balance_is_credit(Money signed_amount);
 // Refusal fields: "name", "type", "opbal", "un_opbal" and the columns of
 // `account_boxes()`.
 SaveResult add_ledger_account(Db& db, const AccountInput& in);
-// A default account keeps its name and group. A changed opening balance
-// moves the closing balance by the same difference. Refusal fields as
-// above and "account".
+// A default account keeps its name and group; a regular customer's account
+// is renamed and moved only with its customer (refused here). A changed
+// opening balance moves the closing balance by the same difference.
+// Refusal fields as above and "account".
 SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const AccountInput& in);
+// A default account, one with transactions, a regular customer's and one
+// that still carries money are not deleted.
 std::optional<Refusal> ledger_account_delete_refusal(Db& db, long long code);
 SaveResult delete_ledger_account(Db& db, long long code);
+
+// The account still carries money: an opening or closing balance, accounted
+// or not, or a row of `outstandings` (an open bill or its settlement).
+// Deleting it would drop a payable or a receivable.
+bool account_holds_money(Db& db, long long code);
 
 }  // namespace tarvo::masters

@@ -227,6 +227,9 @@ SaveResult modify_product(Db& db, std::optional<long long> mcode, const ProductI
         {"packing", *packing},
         {"category", *in.category},
         {"box", std::max(0LL, rounded(typed_value(in.box)))},
+        // Emptied or typed as 0, the minimum stock and order level go back to 0.
+        {"min_stk", std::max(0LL, rounded(typed_value(in.min_stk)))},
+        {"ord_level", std::max(0LL, rounded(typed_value(in.ord_level)))},
         {"disc_not_app", in.discount_applicable ? 0 : 1},
         {"discontinue", in.discontinue ? 1 : 0},
         {"rack_id", in.rack.value_or(0)},
@@ -234,11 +237,6 @@ SaveResult modify_product(Db& db, std::optional<long long> mcode, const ProductI
         {"med_group", in.group.value_or(0)},
         {"counter_sal", in.ban_counter_sale ? 1 : 0},
     };
-    // An empty or zero minimum stock or order level keeps the stored value.
-    if (const double m = typed_value(in.min_stk); m > 0)
-        v.insert("min_stk", rounded(m));
-    if (const double o = typed_value(in.ord_level); o > 0)
-        v.insert("ord_level", rounded(o));
 
     auto checks = [&](Db& d) -> std::optional<Refusal> {
         if (duplicate_product(d, in.name, *packing, *in.man, mcode))

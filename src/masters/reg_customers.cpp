@@ -1,6 +1,7 @@
 #include "reg_customers.h"
 
 #include "core/msgbox.h"
+#include "ledger_accounts.h"
 
 #include <cmath>
 
@@ -64,11 +65,13 @@ QVariantMap customer_values(const RegCustInput& in, bool city_zero_when_none)
     return v;
 }
 
+// `op_dt` is not among them: it is written when the account is made and
+// never on a change, since the year-end roll-over carries the accounts
+// opened before the new year, and a change in the new year would drop last
+// year's balance.
 QVariantMap account_values(const RegCustInput& in)
 {
-    QVariantMap v{{"name", in.boxes.value("name").trimmed().toUpper()},
-                  {"type", customer_group},
-                  {"op_dt", QDate::currentDate()}};
+    QVariantMap v{{"name", in.boxes.value("name").trimmed().toUpper()}, {"type", customer_group}};
     for (const auto& [account, customer] : account_columns)
         v.insert(account, or_dash(in.boxes.value(customer)));
     // No city chosen leaves the account's city as it is.
@@ -95,8 +98,15 @@ void lock_customers(Db& d)
     lock_master_table(d, reg_cust_table);
 }
 
+// A customer lists a product once (the data file's key): a product another
+// workstation listed meanwhile stops the save with a word on it, the
+// customer's list to be chosen again.
 void insert_product(Db& d, long long customer, const CustProduct& p)
 {
+    if (d.scalar("select 1 from cust_med where reg_cust_code = ? and mcode = ?", {customer, p.mcode})
+            .isValid())
+        throw RefusedInTransaction{refusal(reg_cust_text::already_added + " : " + p.name,
+                                           text::title_duplicate, mb_information, "product")};
     d.run_sql("insert into cust_med (reg_cust_code, mcode, qty, day) values (?, ?, ?, ?)",
               {customer, p.mcode, p.qty.trimmed().toLongLong(), p.day.trimmed().toInt()});
 }
@@ -308,6 +318,7 @@ SaveResult add_regular_customer(Db& db, const RegCustInput& in, const std::vecto
         insert_row(d, reg_cust_table, customer);
         QVariantMap account = account_values(in);
         account.insert("code", code);
+        account.insert("op_dt", QDate::currentDate());
         insert_row(d, customer_account_table, account);
         for (const CustProduct& p : products)
             if (p.mark != "-")
@@ -370,7 +381,8 @@ std::optional<Refusal> customer_delete_refusal(Db& db, long long code)
 {
     if (named_in_bills(db, code))
         return refusal(reg_cust_text::in_bills, text::title_regret, mb_information, "customer");
-    if (named_in_day_book(db, code))
+    // A balance or an open bill on its account is a reference too.
+    if (named_in_day_book(db, code) || account_holds_money(db, code))
         return refusal(reg_cust_text::in_day_book, text::title_regret, mb_information, "customer");
     return std::nullopt;
 }

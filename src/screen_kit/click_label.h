@@ -1,16 +1,19 @@
 // A label that acts on a click, as the stock-in screens' sorting, column and
-// access-key labels do.
+// access-key labels do. Its access key acts as the click.
 #pragma once
 
 #include <QLabel>
 #include <QMouseEvent>
 
-namespace tarvo::stock_in {
+namespace tarvo {
 
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+    // What its access key does: the click.
+    void click() { emit clicked(); }
 
 signals:
     void clicked();
@@ -24,4 +27,4 @@ protected:
     }
 };
 
-}  // namespace tarvo::stock_in
+}  // namespace tarvo

@@ -1,5 +1,7 @@
 #include "screen_fit.h"
 
+#include "click_label.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -186,6 +188,9 @@ QWidget* access_key_target(QWidget* form, QChar key)
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             if (access_key(b->text()) == key)
                 return b;
+        } else if (auto* c = qobject_cast<ClickLabel*>(w)) {
+            if (access_key(c->text()) == key)
+                return c;
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->buddy() && l->buddy()->isEnabled() && l->buddy()->isVisible() && access_key(l->text()) == key)
                 return l->buddy();
@@ -206,6 +211,10 @@ void use_access_key(QWidget* target)
     }
     if (auto* g = qobject_cast<QGroupBox*>(target)) {
         g->setChecked(!g->isChecked());
+        return;
+    }
+    if (auto* c = qobject_cast<ClickLabel*>(target)) {
+        c->click();
         return;
     }
     if (target)

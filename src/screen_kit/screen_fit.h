@@ -40,8 +40,8 @@ QString plain_caption(const QString& caption);
 QChar access_key(const QString& caption);
 
 // The control of `form` that Alt + `key` presses or focuses (a button, check
-// box, or a label's buddy), visible and enabled; null when the screen does
-// not claim that key.
+// box, a label that acts on a click, or a label's buddy), visible and
+// enabled; null when the screen does not claim that key.
 QWidget* access_key_target(QWidget* form, QChar key);
 // Presses the button or focuses the box found above.
 void use_access_key(QWidget* target);

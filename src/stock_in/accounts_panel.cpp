@@ -253,7 +253,11 @@ LineCheck check_panel_box(Ctl box, const QString& text, bool account_chosen)
 FieldUpdates copy_class_totals_to_accounts(const SummaryTexts& g4)
 {
     auto cell = [&](int r, int c) { return val(g4[r][c]); };
-    auto net = [&](int r) { return two_decimals(cell(r, scol_pur) - cell(r, scol_discount)); };
+    // A class's purchase is what its lines total less their VAT, so that the
+    // purchase and VAT boxes add up to the lines (the DISCOUNT column adds
+    // the scheme and trade percentages on the basic value, which is not what
+    // a line with both takes off).
+    auto net = [&](int r) { return two_decimals(cell(r, scol_total) - cell(r, scol_vat)); };
     FieldUpdates u;
     u.set(Ctl::txt_pur_4, net(sum_low));
     u.set(Ctl::txt_vat_4, two_decimals(cell(sum_low, scol_vat)));

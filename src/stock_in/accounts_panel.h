@@ -94,8 +94,10 @@ const std::vector<Ctl>& checked_panel_boxes();
 Ctl account_list_of(Ctl box);
 bool is_returns_control(Ctl c);
 
-// "&Copy to accounts": the class summary's figures into the accounts panel.
-// `cell(row, col)` is the text of a cell of the summary grid.
+// "&Copy to accounts": the class summary's figures into the accounts panel,
+// each class's purchase as its TOTAL less its VAT and its VAT as it stands,
+// so that the copied boxes add up to the lines. `g4[row][col]` is the text
+// of a cell of the summary grid.
 using SummaryTexts = std::array<std::array<QString, summary_columns>, summary_rows>;
 FieldUpdates copy_class_totals_to_accounts(const SummaryTexts& g4);
 

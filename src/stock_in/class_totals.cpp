@@ -6,17 +6,6 @@ namespace tarvo::stock_in {
 
 namespace {
 
-SummaryRow class_of(ClassRule rule, Money p_tax)
-{
-    if (is_rate(p_tax, {5}) || (rule == ClassRule::four_is_low && is_rate(p_tax, {4})))
-        return sum_low;
-    if (is_rate(p_tax, {12.5, 13.5, 14}))
-        return sum_high;
-    if (p_tax.is_zero())
-        return sum_exempt;
-    return sum_other;
-}
-
 struct Accumulators {
     Money pur, discount, vat_on, vat, total, sale;
 };
@@ -42,11 +31,40 @@ QStringList class_captions(int vat_scheme)
     }
 }
 
-SummaryCells refresh_class_totals(const StockInMember& m, const ItemGrid& grid)
+// Under regimes 1 and 2 a 4 % line is "Other", which the accounts panel
+// posts to the accounts those regimes name for 4 % (19 and 22).
+SummaryRow class_of_rate(int vat_scheme, Money p_tax)
+{
+    switch (vat_scheme) {
+        case 0:
+            if (is_rate(p_tax, {4}))
+                return sum_low;
+            if (is_rate(p_tax, {12.5}))
+                return sum_high;
+            break;
+        case 1:
+            if (is_rate(p_tax, {5}))
+                return sum_low;
+            if (is_rate(p_tax, {13.5}))
+                return sum_high;
+            break;
+        default:
+            if (is_rate(p_tax, {5}))
+                return sum_low;
+            if (is_rate(p_tax, {14}))
+                return sum_high;
+            break;
+    }
+    if (p_tax.is_zero())
+        return sum_exempt;
+    return sum_other;
+}
+
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme)
 {
     Accumulators acc[4];
     for (const GridRow& r : grid.rows()) {
-        const SummaryRow cls = class_of(m.class_rule, val(r[col_p_tax]));
+        const SummaryRow cls = class_of_rate(vat_scheme, val(r[col_p_tax]));
         Accumulators& a = acc[cls];
         const Money basic = val(r[col_basic_value]);
         a.pur += basic;

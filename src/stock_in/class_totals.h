@@ -37,6 +37,12 @@ QStringList class_captions(int vat_scheme);  // "4%"/"5%", "12.5%"/…, "0%", "O
 // write (it keeps what it held).
 using SummaryCells = std::array<std::array<std::optional<QString>, summary_columns>, summary_rows>;
 
-SummaryCells refresh_class_totals(const StockInMember& m, const ItemGrid& grid);
+// The class a purchase tax belongs to under the tax regime: the row whose
+// caption names it ("4%" under regime 0, "5%" under 1 and 2, …), the exempt
+// row for 0, "Other" for every rate no caption names. The same on every
+// member, so the summary, the copy to accounts and the postings agree.
+SummaryRow class_of_rate(int vat_scheme, Money p_tax);
+
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme);
 
 }  // namespace tarvo::stock_in

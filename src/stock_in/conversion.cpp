@@ -78,7 +78,6 @@ StockInMember make_conversion()
     m.form_name = "conv_pur";
     m.caption = "Convertion - D C To Purchase";
     m.untaxed = UntaxedRule::leave_blank;
-    m.class_rule = ClassRule::four_is_low;
     m.has_line_date = false;
     return m;
 }

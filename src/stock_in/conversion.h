@@ -22,7 +22,7 @@
 namespace tarvo::stock_in {
 
 // The engine's rules as the conversion screen follows them: an untaxed
-// line's tax left blank, 4 % and 5 % in the low VAT class.
+// line's tax left blank (its VAT classes are every member's, by the regime).
 const StockInMember& conversion_member();
 
 // The two last grid columns speak of the conversion: whether the line is to

@@ -163,57 +163,67 @@ GridRow row_for_added_line(const StockInMember& m, const LineFields& f, const En
     return r;
 }
 
-void rewrite_modified_row(const StockInMember& m, GridRow& r, const LineFields& f, const EntryHeader& h,
-                          int sold_units)
+void rewrite_modified_row(const StockInMember& m, GridRow& r, const LineFields& f, const ModifiedLine& w)
 {
+    EntryHeader h;
+    h.ord_no = w.ord_no;
     fill_from_fields(m, r, f, h);
+    // The product field may have been emptied since (a click on the grid
+    // empties it and keeps the product); the row names its product.
+    if (!w.product_name.isEmpty())
+        r[col_product] = w.product_name;
     const StockLine line = stock_line_from_fields(f);
     r[col_a_qty] =
-        whole_or_empty(static_cast<long long>(line.p_sqty + line.p_fqty) * line.packing - sold_units);
+        whole_or_empty(static_cast<long long>(line.p_sqty + line.p_fqty) * line.packing - w.sold_units);
     compute_row_amounts(m, r);
 }
 
 GridRow row_for_draft_line(const StockInMember& m, const StoredLine& s)
 {
+    // The line as its fields were when it was added, in the formats ADD
+    // writes: a reloaded or reopened entry looks as it did, and taking a
+    // line up and pressing MODIFY writes back what the row holds.
+    LineFields f;
+    f.product = s.mname.toUpper();
+    f.mcode = s.mcode;
+    f.pack = QString::number(s.packing);
+    f.batch = s.batch;
+    f.expiry = fmt_expiry(s.exp_dt);
+    f.qty = QString::number(s.p_sqty);
+    f.fqty = QString::number(s.p_fqty);
+    f.p_rate = plain(s.p_rate);
+    f.p_tax = plain(s.p_tax);
+    f.disc = plain(s.disc);
+    f.mrp_in = plain(s.mrp_in);
+    f.tax_rate = plain(s.tax_rate);
+    f.mrp = plain(s.mrp);
+    f.inclusive = s.incl == 1;
+    f.schm_percent = plain(s.schm_disc);
+    f.s_rate1 = plain(s.rate);
+    f.schm_s_percent = scheme_on_sale_rate(f);
+    f.tax_type_index = s.tax_type - 1;
+    f.stock_type_index = s.stk_status - 1;
+    f.rack_code = s.rak_id;
+    f.line_date = fmt_short_date(s.vdate);
+    f.note = s.tag;
+    f.checked = s.checked == 1;
+    EntryHeader h;
+    h.ord_no = s.ord_no;
+
     GridRow r;
-    r[col_product] = s.mname.toUpper();
-    r[col_pack] = QString::number(s.packing);
-    r[col_batch] = s.batch;
-    r[col_exp] = fmt_expiry(s.exp_dt);
-    r[col_qty] = QString::number(s.p_sqty);
-    r[col_fqty] = QString::number(s.p_fqty);
-    r[col_pur_rate] = plain(s.p_rate);
-    r[col_p_tax] = plain(s.p_tax);
-    r[col_mrp_for_tax] = plain(s.mrp);
-    r[col_mrp_incl] = plain(s.mrp_in);
-    r[col_u_rate] = plain(s.rate);
-    r[col_disc] = plain(s.disc);
-    r[col_incl] = s.incl == 1 ? "TRUE" : "FALSE";
-    r[col_p_sch_dis] = fixed(s.schm_disc, 2);
-    r[col_vat] = plain(s.tax_rate);
+    fill_from_fields(m, r, f, h);
+    // Numbers outside the lists keep what is stored.
     r[col_tax_type] = QString::number(s.tax_type);
     r[col_stock_type] = QString::number(s.stk_status);
-    r[col_a_qty] = QString::number(s.a_sqty);
-    r[col_note] = s.tag;
-    r[col_check] = QString::number(s.checked);
-    r[col_mcode] = QString::number(s.mcode);
+    r[col_a_qty] = whole_or_empty(s.a_sqty);
     r[col_inv_code] = QString::number(s.code);
     compute_row_amounts(m, r);
-    if (m.has_line_date)
-        r[col_ip_date] = fmt_short_date(s.vdate);
-    r[col_order] = QString::number(s.ord_no);
     return r;
 }
 
 GridRow row_for_saved_line(const StockInMember& m, const StoredLine& s)
 {
-    GridRow r = row_for_draft_line(m, s);
-    r[col_p_tax] = fixed(s.p_tax, 2);
-    r[col_mrp_for_tax] = fixed(s.mrp, 4);
-    r[col_mrp_incl] = fixed(s.mrp_in, 4);
-    r[col_u_rate] = fixed(s.rate, 4);
-    r[col_disc] = fixed(s.disc, 2);
-    return r;
+    return row_for_draft_line(m, s);
 }
 
 FieldUpdates take_up_line(const StockInMember& m, const GridRow& r)

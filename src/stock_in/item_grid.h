@@ -92,19 +92,26 @@ private:
 
 // The header values a line takes into the grid and the data file.
 struct EntryHeader {
-    long supcode = 0;  // the chosen supplier, 0 when none
-    QString bill_no;   // as typed
-    QDate bill_date;   // tex1
-    QDate input_date;  // tex (purchase: accounting date; delivery: input date)
-    long vno = 0;      // txt_vno: 0 for a new entry
-    int ord_no = 0;    // combo_ord: 0 outside order mode
+    long supcode = 0;            // the chosen supplier, 0 when none
+    QString bill_no;             // as typed
+    QDate bill_date;             // tex1
+    QDate input_date;            // tex (purchase: accounting date; delivery: input date)
+    long vno = 0;                // txt_vno: 0 for a new entry
+    int ord_no = 0;              // combo_ord: 0 outside order mode
+    bool outside_state = false;  // the location (purchase): "Outside State" chosen
 };
 
 // The grid row of a line just added.
 GridRow row_for_added_line(const StockInMember& m, const LineFields& f, const EntryHeader& h, long code);
-// The current row rewritten by MODIFY; `sold_units` already sold from the batch.
-void rewrite_modified_row(const StockInMember& m, GridRow& r, const LineFields& f, const EntryHeader& h,
-                          int sold_units);
+
+// What MODIFY wrote beyond the line fields.
+struct ModifiedLine {
+    int sold_units = 0;    // units already sold from the batch
+    QString product_name;  // the product's name in capitals (empty: the product field's text)
+    int ord_no = 0;        // the order the row now stands against
+};
+// The row of the line taken up, rewritten by MODIFY as ADD would show the line.
+void rewrite_modified_row(const StockInMember& m, GridRow& r, const LineFields& f, const ModifiedLine& w);
 
 // An inventory row as the loaders read it.
 struct StoredLine {
@@ -116,7 +123,8 @@ struct StoredLine {
     QDate vdate;
     long mcode = 0;
     QString mname;
-    int packing = 0;  // the product's packing now
+    int packing = 0;  // the line's own units per pack, as it came in
+    long rak_id = 0;  // the line's own rack
     QString batch;
     QDate exp_dt;
     int p_sqty = 0, p_fqty = 0, a_sqty = 0;
@@ -127,10 +135,10 @@ struct StoredLine {
     int ord_no = 0;
     int out_state = 0;
 };
-// The grid row of a reloaded draft line (amounts computed).
+// The grid row of a reloaded draft line (amounts computed): every cell as
+// ADD showed it, from the line's own pack and rack.
 GridRow row_for_draft_line(const StockInMember& m, const StoredLine& s);
-// The grid row of a line of a saved entry opened again: as a draft line,
-// with its rates and taxes in their fixed formats.
+// The grid row of a line of a saved entry opened again: the same.
 GridRow row_for_saved_line(const StockInMember& m, const StoredLine& s);
 
 // Taking a line up into the line fields for change.

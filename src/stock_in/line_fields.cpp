@@ -172,15 +172,19 @@ StockLine stock_line_from_fields(const LineFields& f)
     l.p_sqty = f.qty.trimmed().toInt();
     l.p_fqty = f.fqty.trimmed().toInt();
     l.packing = static_cast<int>(val(f.pack).round0().units() / Money::scale);
-    l.p_rate = val(f.p_rate);
+    // Each box to the places its grid column shows, so that what is stored
+    // is what the amounts are computed from: two for the purchase rate,
+    // taxes and discounts ("#########0.00", halves away from zero), four
+    // for the sale rate and MRPs (as every box is read).
+    l.p_rate = val(f.p_rate).round2();
     l.rate = val(f.s_rate1);
     l.mrp = val(f.mrp);
     l.mrp_in = val(f.mrp_in);
     l.incl = f.inclusive ? 1 : 0;
-    l.p_tax = val(f.p_tax);
-    l.disc = val(f.disc);
-    l.schm_disc = val(f.schm_percent);
-    l.tax_rate = val(f.tax_rate);
+    l.p_tax = val(f.p_tax).round2();
+    l.disc = val(f.disc).round2();
+    l.schm_disc = val(f.schm_percent).round2();
+    l.tax_rate = val(f.tax_rate).round2();
     l.tax_type = f.tax_type_index >= 0 && f.tax_type_index < tax_type_items().size()
                      ? leading_number(tax_type_items()[f.tax_type_index])
                      : 0;
@@ -190,6 +194,7 @@ StockLine stock_line_from_fields(const LineFields& f)
     l.rak_id = f.rack_code.value_or(0);
     l.line_date = parse_short_date(f.line_date);
     l.note = f.note.trimmed();
+    l.checked = f.checked ? 1 : 0;
     return l;
 }
 

@@ -123,7 +123,11 @@ struct StockLine {
     long rak_id = 0;
     QDate line_date;  // tex2 (purchase)
     QString note;     // Tag (purchase)
+    int checked = 0;  // "Checked" (purchase)
 };
+// The line's values as the grid shows them: the rates and MRPs to four
+// places, the purchase rate, taxes and discounts to their two, whatever
+// further places the boxes held.
 StockLine stock_line_from_fields(const LineFields& f);
 
 // Accounts of a batch's sales by its VAT rate: {tax_act, sale_act}; a value

@@ -24,6 +24,10 @@ QString ctl_name(Ctl c)
             return "txt_lrno";
         case Ctl::tex_lrdate:
             return "tex_lrdate";
+        case Ctl::Option1:
+            return "Option1";
+        case Ctl::out_state:
+            return "out_state";
         case Ctl::cmd_ord:
             return "cmd_ord";
         case Ctl::combo_ord:
@@ -88,6 +92,8 @@ QString ctl_name(Ctl c)
             return "cmd_modify";
         case Ctl::cmd_delete_row:
             return "cmd_delete_row";
+        case Ctl::Check1:
+            return "Check1";
         case Ctl::cmd_save:
             return "cmd_save";
         case Ctl::g1:
@@ -211,7 +217,6 @@ StockInMember make_purchase()
     m.tests_duplicate_bill = true;
     m.vno_claim_retry_limit = retry_limit_stock_add;
     m.untaxed = UntaxedRule::tax_zero;
-    m.class_rule = ClassRule::four_is_other;
     m.variation_margin = MarginLabel::profit;
     m.search_anchor = SearchAnchor::field_left;
     m.profit_decimals_on_sale_rate = 1;
@@ -253,6 +258,8 @@ StockInMember make_purchase()
         Ctl::tex,
         Ctl::txt_lrno,
         Ctl::tex_lrdate,
+        Ctl::Option1,
+        Ctl::cmd_ord,
         Ctl::combo_ord,
         Ctl::txt_product,
         Ctl::combo_mrp,
@@ -278,6 +285,7 @@ StockInMember make_purchase()
         Ctl::cmd_add,
         Ctl::cmd_modify,
         Ctl::cmd_delete_row,
+        Ctl::Check1,
         // The accounts panel, then SAVE, then the returns panel (reached
         // only while it is shown).
         Ctl::txt_pur_4,
@@ -296,6 +304,7 @@ StockInMember make_purchase()
         Ctl::combo_credit,
         Ctl::txt_credit,
         Ctl::txt_tag,
+        Ctl::chk1,
         Ctl::cmd_save,
         Ctl::txt_prtn_4,
         Ctl::txt_vrtn_4,
@@ -359,7 +368,6 @@ StockInMember make_delivery()
     m.tests_duplicate_bill = false;
     m.vno_claim_retry_limit = retry_limit_once;
     m.untaxed = UntaxedRule::tax_zero;
-    m.class_rule = ClassRule::four_is_low;
     m.variation_margin = MarginLabel::profit_sale;
     m.search_anchor = SearchAnchor::field_right;
     m.profit_decimals_on_sale_rate = 4;
@@ -392,12 +400,14 @@ StockInMember make_delivery()
         {Ctl::txt_schm_s_percent, "Sch % ?"},
     };
     m.focus_order = {
-        Ctl::combo_accounts,   Ctl::txt_bill_no,      Ctl::tex1,       Ctl::tex,          Ctl::combo_ord,
-        Ctl::Combo_man,        Ctl::txt_product,      Ctl::txt_pack,   Ctl::combo_mrp,    Ctl::txt_batch,
-        Ctl::tex_exp,          Ctl::txt_p_qty,        Ctl::txt_p_fqty, Ctl::txt_p_rate,   Ctl::txt_p_tax,
-        Ctl::txt_disc,         Ctl::txt_mrp_in,       Ctl::txt_mrp,    Ctl::txt_tax_rate, Ctl::opt_inclusive,
-        Ctl::txt_schm_percent, Ctl::txt_s_rate1,      Ctl::Text1,      Ctl::combo_rak,    Ctl::txt_tag1,
-        Ctl::combo_inv_type,   Ctl::combo_stock_type, Ctl::cmd_add,    Ctl::cmd_modify,   Ctl::cmd_delete_row,
+        Ctl::combo_accounts, Ctl::txt_bill_no,      Ctl::tex1,           Ctl::tex,
+        Ctl::cmd_ord,        Ctl::combo_ord,        Ctl::Combo_man,      Ctl::txt_product,
+        Ctl::txt_pack,       Ctl::combo_mrp,        Ctl::txt_batch,      Ctl::tex_exp,
+        Ctl::txt_p_qty,      Ctl::txt_p_fqty,       Ctl::txt_p_rate,     Ctl::txt_p_tax,
+        Ctl::txt_disc,       Ctl::txt_mrp_in,       Ctl::txt_mrp,        Ctl::txt_tax_rate,
+        Ctl::opt_inclusive,  Ctl::txt_schm_percent, Ctl::txt_s_rate1,    Ctl::Text1,
+        Ctl::combo_rak,      Ctl::txt_tag1,         Ctl::combo_inv_type, Ctl::combo_stock_type,
+        Ctl::cmd_add,        Ctl::cmd_modify,       Ctl::cmd_delete_row, Ctl::Check1,
         Ctl::cmd_save,
     };
     m.action_anchor = Ctl::combo_stock_type;

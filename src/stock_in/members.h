@@ -23,6 +23,8 @@ enum class Ctl {
     tex,
     txt_lrno,
     tex_lrdate,
+    Option1,    // " Within State"; with out_state one stop of the field order
+    out_state,  // "Outside State"
     cmd_ord,
     combo_ord,
     // line panel
@@ -57,6 +59,7 @@ enum class Ctl {
     cmd_add,
     cmd_modify,
     cmd_delete_row,
+    Check1,  // "Msg for variations"
     cmd_save,
     g1,
     // accounts panel (purchase)
@@ -105,12 +108,6 @@ QString ctl_name(Ctl c);
 enum class UntaxedRule {
     tax_zero,     // TAX shows "0", TAX COL ON not written
     leave_blank,  // neither written (the conversion screen)
-};
-
-// Which VAT classes the summary grid knows a 4 % purchase tax by.
-enum class ClassRule {
-    four_is_other,  // purchase: lines are classed by purchase tax and 4 % is "Other"
-    four_is_low,    // delivery note and conversion: 4 and 5 are the low class
 };
 
 // Which margin label a member's variation check compares, and with which
@@ -169,7 +166,6 @@ struct StockInMember {
     int vno_claim_retry_limit = 0;
 
     UntaxedRule untaxed = UntaxedRule::tax_zero;
-    ClassRule class_rule = ClassRule::four_is_other;
     MarginLabel variation_margin = MarginLabel::profit;
     SearchAnchor search_anchor = SearchAnchor::field_left;
 
@@ -187,6 +183,8 @@ struct StockInMember {
 
     // Field order: Enter and Tab follow it. The button of the last action
     // (ADD or MODIFY) moves right after `action_anchor` once one was taken.
+    // An option pair is one stop (its first control stands for the chosen
+    // one); "Pending Orders" is a stop in order mode only.
     std::vector<Ctl> focus_order;
     Ctl action_anchor = Ctl::none;
 };

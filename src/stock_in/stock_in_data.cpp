@@ -117,6 +117,10 @@ void add_line_values(ColumnValues& cv, const StockInMember& m, const StockLine& 
         cv.add("sale_act", *acts.sale_act);
     if (m.stores_note)
         cv.add("tag", l.note);
+    // The "Checked" box of the members that have one: a reloaded line shows
+    // it as it was added.
+    if (!m.check_always_true)
+        cv.add("checked", l.checked);
     cv.add("tax_type", l.tax_type);
     cv.add("stk_status", l.stk_status);
     cv.add("rak_id", qlonglong(l.rak_id));
@@ -133,7 +137,7 @@ QVariant line_vdate(const StockInMember& m, const EntryHeader& h, const StockLin
 // ---- Stored lines ----
 
 const QString stored_line_select =
-    "select i.*, m.mname, m.packing as product_packing from inventory i "
+    "select i.*, m.mname from inventory i "
     "left join medicines m on m.mcode = i.mcode ";
 
 StoredLine stored_line(const Recordset& rs, const StockInMember& m)
@@ -147,7 +151,8 @@ StoredLine stored_line(const Recordset& rs, const StockInMember& m)
     s.vdate = rs["vdate"].toDate();
     s.mcode = as_long(rs["mcode"]);
     s.mname = rs.text("mname");
-    s.packing = as_int(rs["product_packing"]);
+    s.packing = as_int(rs["packing"]);
+    s.rak_id = as_long(rs["rak_id"]);
     s.batch = rs.text("batch");
     s.exp_dt = rs["exp_dt"].toDate();
     s.p_sqty = as_int(rs["p_sqty"]);
@@ -423,7 +428,13 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             cv.add(m.bill_date_column, date_param(h.bill_date));
             cv.add("vdate", line_vdate(m, h, line));
             add_line_values(cv, m, line);
-            cv.add("ord_no", h.ord_no);
+            // Only a line booked on its order names the order: DELETE and
+            // MODIFY give back what a named order was given.
+            cv.add("ord_no", order_mode ? h.ord_no : 0);
+            // The location goes with the line, so that a draft reloaded
+            // comes back where it was entered (SAVE stamps every line again).
+            if (m.has_transport_fields)
+                cv.add("out_state", h.outside_state ? 1 : 0);
             QStringList marks;
             for (int i = 0; i < cv.columns.size(); ++i) marks << "?";
             d.run_sql(
@@ -453,16 +464,22 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                                long code, int user_id, bool order_mode)
 {
     int sold = 0;
+    int ord_no = 0;
+    QString name;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_modify, [&](Db& d) {
             // The row is locked before the sold test, so a sale on another
             // workstation either comes before it (and is seen) or waits.
+            // The product's name comes with it, for the grid row: the
+            // product field may no longer show it.
             Recordset rs = d.open_query(
-                "select p_sqty, p_fqty, packing, a_sqty, mcode, supcode, ord_no "
+                "select p_sqty, p_fqty, packing, a_sqty, mcode, supcode, ord_no, "
+                "(select mname from medicines where mcode = ?) as new_name "
                 "from inventory where code = ? for update",
-                {qlonglong(code)});
+                {qlonglong(line.mcode), qlonglong(code)});
             if (rs.eof())
                 throw Refusal{"DATA CAN NOT BE UPDATE. RETRY.", mb_ok + mb_critical, "TARVO "};
+            name = rs.text("new_name").toUpper();
             const int old_qty = as_int(rs["p_sqty"]);
             const int old_fqty = as_int(rs["p_fqty"]);
             const long old_mcode = as_long(rs["mcode"]);
@@ -483,11 +500,15 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                         "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.",
                         mb_ok + mb_critical, " TARVO : REGRET"};
             }
+            // Outside order mode nothing is booked: the row keeps the order
+            // it stands against, and the orders are left alone.
+            ord_no = order_mode ? h.ord_no : old_ord_no;
             if (order_mode) {
-                d.run_sql(
-                    "update order_tbl set sup_qty1 = sup_qty1 - ?, sup_fqty1 = sup_fqty1 - ? "
-                    "where mcode = ? and supcode = ? and ord_no = ?",
-                    {old_qty, old_fqty, qlonglong(old_mcode), qlonglong(old_supcode), old_ord_no});
+                if (old_ord_no > 0)
+                    d.run_sql(
+                        "update order_tbl set sup_qty1 = sup_qty1 - ?, sup_fqty1 = sup_fqty1 - ? "
+                        "where mcode = ? and supcode = ? and ord_no = ?",
+                        {old_qty, old_fqty, qlonglong(old_mcode), qlonglong(old_supcode), old_ord_no});
                 check_order_line(d, line.mcode, h.ord_no, h.supcode, line.p_sqty);
             }
             ColumnValues cv;
@@ -496,7 +517,8 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                 cv.add("vdate", date_param(line.line_date));
             cv.add("op", m.op);
             cv.add("userid", user_id);
-            cv.add("ord_no", h.ord_no);
+            if (order_mode)
+                cv.add("ord_no", h.ord_no);
             QStringList sets;
             for (const QString& c : cv.columns) sets << c + " = ?";
             QVariantList values = cv.values;
@@ -512,6 +534,8 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             o.ok = true;
             o.code = code;
             o.sold_units = sold;
+            o.ord_no = ord_no;
+            o.product_name = name;
             o.tries = tx.tries;
             return o;
         }
@@ -528,7 +552,7 @@ DeleteResult delete_stock_line(Db& db, long code)
         const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
             Recordset rs = d.open_query(
                 "select (p_sqty + p_fqty) * packing as pqty, a_sqty as aqty, p_sqty, p_fqty, "
-                "mcode, ord_no from inventory where code = ? for update",
+                "mcode, supcode, ord_no from inventory where code = ? for update",
                 {qlonglong(code)});
             if (rs.eof()) {
                 result = DeleteResult::vanished;
@@ -541,13 +565,16 @@ DeleteResult delete_stock_line(Db& db, long code)
             const int qty = as_int(rs["p_sqty"]);
             const int fqty = as_int(rs["p_fqty"]);
             const long mcode = as_long(rs["mcode"]);
+            const long supcode = as_long(rs["supcode"]);
             const int ord_no = as_int(rs["ord_no"]);
             d.run_sql("delete from inventory where code = ?", {qlonglong(code)});
+            // Only a line booked on an order names it; the quantity goes
+            // back to that order of the line's own supplier.
             if (ord_no > 0)
                 d.run_sql(
                     "update order_tbl set sup_qty1 = sup_qty1 - ?, sup_fqty1 = sup_fqty1 - ? "
-                    "where mcode = ? and ord_no = ?",
-                    {qty, fqty, qlonglong(mcode), ord_no});
+                    "where mcode = ? and ord_no = ? and supcode = ?",
+                    {qty, fqty, qlonglong(mcode), ord_no, qlonglong(supcode)});
             result = DeleteResult::deleted;
         });
         if (!tx.ok)

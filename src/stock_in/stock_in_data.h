@@ -91,9 +91,11 @@ const QStringList& previous_purchase_headings();
 // given up after its tries.
 struct WriteOutcome {
     bool ok = false;
-    long code = 0;       // ADD: the new row's key
-    int sold_units = 0;  // MODIFY: units already sold from the batch
-    QString prompt;      // the box to show when not ok
+    long code = 0;         // ADD: the new row's key
+    int sold_units = 0;    // MODIFY: units already sold from the batch
+    int ord_no = 0;        // MODIFY: the order the row stands against now
+    QString product_name;  // MODIFY: the row's product, by its name in capitals
+    QString prompt;        // the box to show when not ok
     int style = 0;
     QString title;
     Ctl focus = Ctl::none;
@@ -103,17 +105,19 @@ struct WriteOutcome {
 
 // ADD: one inventory row as the user's draft, its key from sequences.inv_code
 // in the same transaction, and in order mode the order line's supplied
-// quantities. Up to 76 tries.
+// quantities; outside order mode the row names no order. Up to 76 tries.
 WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
                             int user_id, bool order_mode);
 
 // MODIFY: rewrites the line's own values; refuses a change of product or a
 // stock below the units sold once the batch is sold from; in order mode moves
-// the supplied quantities. Up to 101 tries.
+// the supplied quantities, outside it leaves the row's order and the orders
+// alone. Up to 101 tries.
 WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
                                long code, int user_id, bool order_mode);
 
-// DELETE: removes an unsold line and gives its quantities back to its order.
+// DELETE: removes an unsold line and gives its quantities back to the order
+// it names, of its own supplier.
 enum class DeleteResult { deleted, vanished, sold, failed };
 DeleteResult delete_stock_line(Db& db, long code);
 

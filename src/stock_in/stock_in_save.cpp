@@ -47,6 +47,18 @@ QString trimmed_or_dash(const QString& text)
     return t.isEmpty() ? QStringLiteral("-") : t;
 }
 
+}  // namespace
+
+bool has_lr_number(const QString& lr_no)
+{
+    // A purchase saved without one stores "-", which comes back into the
+    // box when the purchase is opened again.
+    const QString t = lr_no.trimmed();
+    return !t.isEmpty() && t != QStringLiteral("-");
+}
+
+namespace {
+
 // One box's row: written when the box holds a figure to post (above 0; a
 // round off any figure but 0), deleted when the box no longer holds one and
 // had a row. The row a box had is changed in place, so a purchase saved
@@ -98,8 +110,9 @@ void post_box(Db& d, const PostingBox& b, const StockDocument& doc, long vno)
     } else {
         cv.add("pur_act", qlonglong(supplier));
         cv.add("pur_bill_no", doc.header.bill_no);
-        if (!doc.lr_no.trimmed().isEmpty())
-            cv.add("lr_date", date_param(doc.lr_date));
+        // No L.R. number, no L.R. date; a row saved again with none loses
+        // the date it may have had.
+        cv.add("lr_date", has_lr_number(doc.lr_no) ? date_param(doc.lr_date) : date_param(QDate()));
     }
     if (b.mrp == MrpColumn::low)
         cv.add("mrp_tot_4", (b.returns ? f.mrp_rtn_tot4 : f.mrp_tot4).to_variant());
@@ -189,6 +202,13 @@ SaveOutcome failed_save(long vno, bool claimed)
 LineCheck check_before_save(const StockInMember& m, const SaveFields& f, const QDate& fin_yr_start,
                             const QDate& fin_yr_end)
 {
+    const LineCheck header = check_save_header(m, f, fin_yr_start, fin_yr_end);
+    return header.ok ? check_save_totals(m, f) : header;
+}
+
+LineCheck check_save_header(const StockInMember& m, const SaveFields& f, const QDate& fin_yr_start,
+                            const QDate& fin_yr_end)
+{
     if (!f.supplier_chosen)
         return LineCheck::fail("SELECT ACCOUNT.", Ctl::combo_accounts);
     if (f.bill_no.trimmed().isEmpty())
@@ -199,10 +219,15 @@ LineCheck check_before_save(const StockInMember& m, const SaveFields& f, const Q
         return LineCheck::fail("INVALID DATE", Ctl::tex);
     if (m.has_accounts_panel && !is_date(f.due_date))
         return LineCheck::fail("INVALID DATE", Ctl::tex_due);
-    if (m.has_transport_fields && !f.lr_no.trimmed().isEmpty() && !is_date(f.lr_date))
+    if (m.has_transport_fields && has_lr_number(f.lr_no) && !is_date(f.lr_date))
         return LineCheck::fail("INVALID DATE", Ctl::tex_lrdate);
     if (f.lines < 1)
         return LineCheck::fail("NOTHING TO SAVE.", Ctl::txt_product);
+    return LineCheck::pass();
+}
+
+LineCheck check_save_totals(const StockInMember& m, const SaveFields& f)
+{
     if (m.has_accounts_panel && f.total - f.returns_total < Money{})
         return LineCheck::fail("CREDIT NOTE WITH HIGHER VALUE THAN PURCHASE AMOUNT WILL NOT BE ACCEPTED.",
                                Ctl::txt_prtn_4);

@@ -32,9 +32,18 @@ struct SaveFields {
     int lines = 0;
     Money total, returns_total;  // the panels' totals (purchase)
 };
-// The first failing test, with the message-line text and the field to go to.
+// The first failing test, with the message-line text and the field to go to:
+// the header's (supplier, bill number, dates, a line at least), then the
+// totals'. The screen checks its panel boxes between the two.
 LineCheck check_before_save(const StockInMember& m, const SaveFields& f, const QDate& fin_yr_start,
                             const QDate& fin_yr_end);
+LineCheck check_save_header(const StockInMember& m, const SaveFields& f, const QDate& fin_yr_start,
+                            const QDate& fin_yr_end);
+LineCheck check_save_totals(const StockInMember& m, const SaveFields& f);
+
+// An L.R. number was given: neither blank nor the "-" a purchase saved
+// without one keeps. Without one no L.R. date is asked for or written.
+bool has_lr_number(const QString& lr_no);
 
 // ---- SAVE ----
 

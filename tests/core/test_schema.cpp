@@ -225,6 +225,25 @@ TEST_F(SchemaTest, SerialsComeFromTheNamedSequencesAndNewHighestPlusOneKeysStart
     }
 }
 
+// A change or delete of a city or doctor by its code reaches one row, and a
+// customer lists a product once.
+TEST_F(SchemaTest, CityAndDoctorCodesAndACustomersProductsAreKeys)
+{
+    db().run_sql("insert into cust_med (reg_cust_code, mcode) values (200, 7), (201, 7), (200, 8)");
+    for (const char* duplicate :
+         {"insert into city (code, name) values (0, 'X')", "insert into doctors (code, name) values (0, 'X')",
+          "insert into cust_med (reg_cust_code, mcode) values (200, 7)"}) {
+        db().begin();
+        try {
+            db().run_sql(duplicate);
+            ADD_FAILURE() << duplicate << " accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlstate(), "23505") << duplicate;
+        }
+        db().rollback();
+    }
+}
+
 TEST_F(SchemaTest, ChartOfAccountsHoldsEveryCodeTheProgramNames)
 {
     for (const char* type : {"Asset", "Liabilities", "Expense", "Income"})

@@ -38,6 +38,13 @@ protected:
             for (const QVariantMap& r : db().rows(sql)) out << r.value("c").toString();
         return out;
     }
+    bool has_key(const char* table, const char* key)
+    {
+        return db()
+            .scalar("select 1 from pg_constraint where conrelid = to_regclass(?) and conname = ?",
+                    {table, key})
+            .isValid();
+    }
     QList<int> doctor_codes()
     {
         QList<int> out;
@@ -81,9 +88,12 @@ TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 
 TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastThem)
 {
+    // A data file made before the key on the doctors' codes.
+    db().run_sql("alter table doctors drop constraint doctors_pkey");
     db().run_sql("insert into doctors (code, name) values (5, 'A'), (5, 'B'), (5, 'C'), (7, 'D')");
     upgrade_schema(db(), state.user_name, 0);
     EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 7, 8, 9}));
+    EXPECT_TRUE(has_key("doctors", "doctors_pkey"));
     EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 10);
 
     // A second run renumbers nothing, and restarts the sequence again.
@@ -107,6 +117,44 @@ TEST_F(UpgradeTest, RowZeroOfCitiesAndDoctorsComesBack)
     upgrade_schema(db(), state.user_name, 0);
     EXPECT_EQ(db().scalar("select name from city where code = 0").toString(), "-");
     EXPECT_EQ(db().scalar("select name from doctors where code = 0").toString(), "-");
+}
+
+// A data file made before the keys on the codes of cities and doctors and
+// on a customer's products gains them once the rows they would refuse are
+// repaired; a city code that is still doubled leaves the city's table as it
+// was until a later log-on finds it repaired.
+TEST_F(UpgradeTest, OldDataFileGainsItsKeysOnceTheDuplicatesAreRepaired)
+{
+    const char* const keys[][2] = {
+        {"city", "city_pkey"}, {"doctors", "doctors_pkey"}, {"cust_med", "cust_med_product"}};
+    for (const auto& [table, key] : keys)
+        db().run_sql(QString("alter table %1 drop constraint %2").arg(table, key));
+    db().run_sql("insert into city (code, name) values (9, 'KOCHI'), (9, 'ALUVA')");
+    db().run_sql("insert into doctors (code, name) values (5, 'A'), (5, 'B')");
+    db().run_sql(
+        "insert into cust_med (code, reg_cust_code, mcode, qty) "
+        "values (1, 200, 7, 2), (2, 200, 7, 3), (3, 200, 8, 1), (4, 201, 7, 1)");
+
+    upgrade_schema(db(), state.user_name, 0);
+    EXPECT_FALSE(has_key("city", "city_pkey"));
+    EXPECT_EQ(db().scalar("select count(*) from city where code = 9").toInt(), 2);
+    EXPECT_TRUE(has_key("doctors", "doctors_pkey"));
+    EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 6}));
+    EXPECT_TRUE(has_key("cust_med", "cust_med_product"));
+    EXPECT_EQ(
+        db().scalar("select string_agg(code || ':' || qty, ',' order by code) from cust_med").toString(),
+        "1:2,3:1,4:1");
+
+    db().run_sql("delete from city where name = 'ALUVA'");
+    upgrade_schema(db(), state.user_name, 0);
+    for (const auto& [table, key] : keys) EXPECT_TRUE(has_key(table, key)) << key;
+    for (const char* duplicate :
+         {"insert into city (code, name) values (9, 'X')", "insert into doctors (code, name) values (6, 'X')",
+          "insert into cust_med (reg_cust_code, mcode) values (200, 8)"}) {
+        db().begin();
+        EXPECT_THROW(db().run_sql(duplicate), DbError) << duplicate;
+        db().rollback();
+    }
 }
 
 TEST_F(UpgradeTest, TaxRegimeOneRenamesThePurchaseAndInputVatAccounts)
@@ -209,6 +257,7 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
     UserDataFile made(22, 1);
     {
         Db admin = made.admin_db();
+        admin.run_sql("alter table doctors drop constraint doctors_pkey");
         admin.run_sql("insert into doctors (code, name) values (3, 'A'), (3, 'B')");
         admin.run_sql("alter table req_ord_tbl owner to " + quote_identifier(made.role()));
     }
@@ -217,6 +266,7 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
     upgrade_schema(user, made.role(), 1);
     EXPECT_EQ(user.scalar("select string_agg(code::text, ',' order by code) from doctors").toString(),
               "0,3,4");
+    EXPECT_TRUE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
     EXPECT_EQ(user.scalar("select name from ledger_acts where code = 16").toString(), "PURCHASES 5%");
     // The order-request table belongs to the group again: every user may use it.
     EXPECT_EQ(

@@ -8,7 +8,9 @@
 #include "masters/chart_of_accounts.h"
 #include "masters/forms/led_list.h"
 #include "masters/ledger_accounts.h"
+#include "masters/ledger_groups.h"
 
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -96,7 +98,7 @@ TEST_F(AccountListPrint, AccountListFormRunsEachList)
         {f->Option3, "mas_rpts/led_city_list.rpt", "{ledger_acts.code}>100", true, accounts("code > 100"),
          "City : KOCHI"},
         {f->Option4, "mas_rpts/led_list.rpt", "{ledger_acts.stop_billing}=1", false, 1, "Xyz Agencies **"},
-        {f->Option5, "mas_rpts/led_grp_list.rpt", "", true, -1, "Ledger"},
+        {f->Option5, "mas_rpts/led_grp_act_list.rpt", "", true, accounts(), "Sundry Creditors"},
     };
     for (const Case& c : cases) {
         c.option->setChecked(true);
@@ -127,6 +129,54 @@ TEST_F(AccountListPrint, AccountListFormRunsEachList)
     f->Command1->click();
     ASSERT_EQ(printer->jobs().size(), 1u);
     EXPECT_EQ(printer->jobs().back().page, paper_8x12);
+    EXPECT_TRUE(msg.shown().empty());
+    f->close();
+}
+
+// "Groupwise" lists every group that holds accounts, in the order of the
+// tree, each with its accounts' codes, names and balances: a new group under
+// the suppliers' root follows that root, before the next branch.
+TEST_F(AccountListPrint, GroupwiseListsEachGroupWithItsAccounts)
+{
+    const SaveResult g = add_ledger_group(db(), {"Local Suppliers", "Sundry Creditors", false});
+    ASSERT_TRUE(g.ok());
+    const long long local = add("Rao Medicals", g.key, "1250.50", true, 0);
+    auto* f = new led_list(state);
+    f->Option5->setChecked(true);
+    for (QRadioButton* mode : {f->Optprt, f->Optscr}) {
+        mode->setChecked(true);
+        f->Command1->click();
+    }
+    ASSERT_EQ(printer->jobs().size(), 1u);
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", printer->jobs().back().file, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString draft = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString screen = previews.back().document->plain_text();
+    for (const QString& text : {draft, screen}) {
+        EXPECT_TRUE(text.contains("List Of Ledger Accounts Grouped By Account Type")) << text.toStdString();
+        const QStringList in_order{"Cash-In-Hand",
+                                   "CASH",
+                                   "Sundry Creditors",
+                                   "Abc Traders",
+                                   "Xyz Agencies **",
+                                   "Local Suppliers",
+                                   QString::number(local),
+                                   "Rao Medicals",
+                                   "1250.50",
+                                   "Suspense Account",
+                                   "Indirect Expenses",
+                                   "Sales Accounts"};
+        qsizetype at = 0;
+        for (const QString& t : in_order) {
+            const qsizetype found = text.indexOf(t, at);
+            EXPECT_GE(found, 0) << t.toStdString() << " after " << at << "\n" << text.toStdString();
+            if (found >= 0)
+                at = found + t.size();
+        }
+        EXPECT_TRUE(text.contains("Cr")) << text.toStdString();
+    }
+    EXPECT_EQ(previews.back().document->records, accounts());
     EXPECT_TRUE(msg.shown().empty());
     f->close();
 }
@@ -188,7 +238,7 @@ TEST_F(AccountListPrint, OpeningBalanceListSelectsByBalance)
 TEST(AccountListReports, HeadingsAndSelections)
 {
     const AccountListReport g = account_list_report(AccountListKind::groupwise);
-    EXPECT_EQ(g.base_name, "led_grp_list");
+    EXPECT_EQ(g.base_name, "led_grp_act_list");
     EXPECT_EQ(g.heading,
               "'List Of Ledger Accounts Grouped By Account Type. Discontinued Accounts Are Marked With **.'");
     EXPECT_EQ(account_list_report(AccountListKind::discontinued).heading,

@@ -122,8 +122,8 @@ TEST_F(LedgerAccounts, OpeningBalanceChangeMovesTheClosingBalance)
     EXPECT_EQ(column("select name from ledger_acts where code = ?", {code}).toString(), "ABC TRADERS");
 }
 
-// What the add screen stores: details as typed (empty ones left "-"), the
-// city only where the group shows it, numbers only above 0.
+// What the add screen stores: details as typed (empty ones left "-"), only
+// where the group shows them, numbers only above 0.
 TEST_F(LedgerAccounts, AddStoresDetailsAsTheGroupShowsThem)
 {
     const long long town = add_city("THRISSUR");
@@ -146,15 +146,20 @@ TEST_F(LedgerAccounts, AddStoresDetailsAsTheGroupShowsThem)
     EXPECT_EQ(row["stop_billing"].toInt(), 0);
     EXPECT_EQ(row["type"].toLongLong(), group_suppliers);
 
-    // Indirect expenses show no details: a city chosen before is not kept,
-    // a text typed before the group was chosen is.
+    // Indirect expenses show no details: what was typed or chosen before
+    // the group was chosen is stored as the modify screen stores a hidden
+    // box, "-" or 0, never where no screen shows it.
     AccountInput plain = account("Water Charges", 34);
-    plain.boxes = {{"addr1", "Typed Earlier"}};
+    plain.boxes = {
+        {"addr1", "Typed Earlier"}, {"tin", "32070"}, {"licence1", "DL-1"}, {"credit_lmt_days", "30"}};
+    plain.state = "Kerala";
     plain.city = town;
     const long long w = add(plain);
     row = db().rows("select * from ledger_acts where code = ?", {w}).at(0);
     EXPECT_EQ(row["city"].toLongLong(), 0);
-    EXPECT_EQ(row["addr1"].toString(), "Typed Earlier");
+    for (const char* hidden : {"addr1", "tin", "licence1", "state"})
+        EXPECT_EQ(row[hidden].toString(), "-") << hidden;
+    EXPECT_TRUE(Money::from_variant(row["credit_lmt_days"]).is_zero());
 
     // A bank keeps its city.
     AccountInput bank = account("State Bank", group_bank);
@@ -351,6 +356,46 @@ TEST_F(LedgerAccounts, DeleteProtectsDefaultsAndAccountsWithTransactions)
         EXPECT_TRUE(delete_ledger_account(db(), code).ok());
         EXPECT_FALSE(load_account(db(), code).has_value());
     }
+}
+
+// A party with money on it stays: a supplier's opening balance or a bill
+// carried into the year would vanish with it, and the opening balances
+// would no longer agree.
+TEST_F(LedgerAccounts, DeleteIsRefusedWhileMoneyStandsOnTheAccount)
+{
+    const long long code = add(account("Abc Traders", group_suppliers, "3000", true));
+    ASSERT_EQ(code, 102);
+    db().run_sql("insert into outstandings (party_act, bill_no, ori_cr_amt) values (?, 'B1', 3000)", {code});
+    struct Case {
+        const char* release;  // what is left of the money after it
+        bool refused;
+    } cases[] = {
+        {"select 1", true},                                         // both
+        {"delete from outstandings", true},                         // the opening and closing balances
+        {"update ledger_acts set opbal = 0 where code = ?", true},  // the closing balance
+        {"update ledger_acts set clos_bal = 0, un_opbal = -5 where code = ?", true},  // the unaccounted one
+        {"update ledger_acts set un_opbal = 0, un_clos_bal = 7 where code = ?", true},
+        {"update ledger_acts set un_clos_bal = 0 where code = ?", false},  // nothing
+    };
+    for (const Case& c : cases) {
+        const QString release(c.release);
+        if (release.contains('?'))
+            db().run_sql(release, {code});
+        else
+            db().run_sql(release);
+        const auto refusal = ledger_account_delete_refusal(db(), code);
+        ASSERT_EQ(refusal.has_value(), c.refused) << c.release;
+        if (!c.refused)
+            break;
+        EXPECT_EQ(refusal->text,
+                  "TRANSACTIONS BELONGING TO THIS PARTY EXIST IN RECORDS. THIS A/C CANNOT BE DELETED.");
+        EXPECT_EQ(refusal->title, "TARVO : REGRET");
+        EXPECT_EQ(refusal->style, mb_critical);
+        EXPECT_EQ(delete_ledger_account(db(), code).kind, SaveResult::refused) << c.release;
+        EXPECT_TRUE(load_account(db(), code).has_value());
+    }
+    EXPECT_TRUE(delete_ledger_account(db(), code).ok());
+    EXPECT_FALSE(load_account(db(), code).has_value());
 }
 
 TEST_F(LedgerAccounts, SimilarNamesFromTheFourthCharacter)

@@ -376,6 +376,60 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
     f->close();
 }
 
+// On both account screens Enter goes down the address column, phone to
+// e-mail, before the party's column; Shift+Tab steps back over a zero
+// balance's "CR" / "DR" instead of being sent forward again.
+TEST_F(LedgerFormsGui, AccountScreensKeyOrder)
+{
+    const long long abc = add_account("Abc Traders", group_suppliers);
+    auto* add = new led_act(state);
+    auto* mod = new led_act_mod(state);
+    for (AccountForm* f : std::initializer_list<AccountForm*>{add, mod}) {
+        const std::string form = f->objectName().toStdString();
+        show_active(f);
+        if (f == mod) {
+            mod->Combo4->setCurrentIndex(index_of_key(mod->Combo4, abc));
+            mod->Combo4_Click();
+        } else {
+            f->Combo1->setCurrentIndex(index_of_key(f->Combo1, group_suppliers));
+        }
+        f->detail("ph")->setFocus();
+        QTest::keyClick(f->detail("ph"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), f->detail("e_mail")) << form;
+        QTest::keyClick(f->detail("e_mail"), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), f->detail("fax")) << form;
+
+        f->Text4->setText("0.00");
+        f->Text8->setFocus();
+        QTest::keyClick(f->Text8, Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), f->Text4) << form;
+        QTest::keyClick(f->Text4, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), f->Text8) << form;
+        f->close();
+    }
+}
+
+// The add screen keeps the group and the sides of the balances for the next
+// account, but not the last party's credit days.
+TEST_F(LedgerFormsGui, AccountAddStartsTheNextAccountWithoutTheCreditDays)
+{
+    auto* f = new led_act(state);
+    show_active(f);
+    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, group_suppliers));
+    f->Text1->setText("Abc Traders");
+    f->Text7->setText("30");
+    f->Command2->click();
+    EXPECT_EQ(
+        Money::from_variant(column("select credit_lmt_days from ledger_acts where name = 'Abc Traders'"))
+            .fmt2(),
+        "30.00");
+    EXPECT_TRUE(f->Text7->text().isEmpty());
+    EXPECT_EQ(MasterForm::chosen_key(f->Combo1), group_suppliers);
+    f->close();
+}
+
 // The main window's ledger menus open their forms, one of each.
 TEST_F(LedgerFormsGui, MenusOpenTheLedgerForms)
 {

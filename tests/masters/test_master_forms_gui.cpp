@@ -177,6 +177,33 @@ TEST_F(ProductModifyGui, FailedSaveIsToldAndTheFormKeepsItsValues)
     f->close();
 }
 
+// After a save the product list reads as the products now stand: a new
+// name and packing show, a product discontinued leaves the regular list.
+TEST_F(ProductModifyGui, SaveRefillsTheProductList)
+{
+    const long long man = add_man("CIPLA", "CIP");
+    const long long a = add_product("ASPIRIN", "10", man);
+    const long long b = add_product("BRUFEN", "10", man);
+    auto* f = new medicine_mod(state);
+    show_active(f);
+    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, a));
+    f->Combo1_Click();
+    f->Text1->setText("ASPIRIN FORTE");
+    f->txt_pack->setText("15");
+    f->txt_min_stk->setText("0");
+    f->Command1->click();
+    EXPECT_EQ(f->Combo1->itemText(index_of_key(f->Combo1, a)), "ASPIRIN FORTE >> 15");
+    EXPECT_EQ(f->Combo1->currentIndex(), -1);
+
+    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, b));
+    f->Combo1_Click();
+    f->Check1->setChecked(true);
+    f->Command1->click();
+    EXPECT_EQ(index_of_key(f->Combo1, b), -1);
+    EXPECT_EQ(f->Combo1->count(), 1);
+    f->close();
+}
+
 TEST_F(ProductModifyGui, DeleteAsksAndNoKeepsEverything)
 {
     const long long man = add_man("CIPLA", "CIP");
@@ -256,6 +283,18 @@ TEST_F(ManufacturerGui, ModifyFormTypesProperCaseAndShortNameTakesFour)
     EXPECT_EQ(row->boxes.value("shortname"), "Abcd");
     EXPECT_EQ(row->boxes.value("man_phone"), "-");
     EXPECT_EQ(f->Combo2->currentIndex(), -1);  // reloaded, nothing chosen
+
+    // The maker list refuses to be left without a choice, as every modify
+    // form's selection does; with one it lets the focus go.
+    for (const int key : {Qt::Key_Tab, Qt::Key_Return}) {
+        f->Combo2->setFocus();
+        QTest::keyClick(f->Combo2, Qt::Key(key));
+        EXPECT_TRUE(f->Combo2->hasFocus()) << key;
+        EXPECT_EQ(f->Label2->text(), "INVALID SELECTION");
+    }
+    f->Combo2->setCurrentIndex(index_of_key(f->Combo2, cipla));
+    QTest::keyClick(f->Combo2, Qt::Key_Return);
+    EXPECT_TRUE(f->Text2->hasFocus());
     f->close();
 }
 

@@ -51,6 +51,23 @@ QString text_of(const QString& sql, Db& db, const QVariantList& params = {})
 class Masters2Gui : public MastersTest {
 protected:
     void TearDown() override { expect_boxes_done(msg); }
+
+    // The customer RAVI with two products stored: ASPIRIN (2 on the 5th)
+    // and BRUFEN (1 on the 6th).
+    struct Customer {
+        long long code, a, b;
+    };
+    Customer ravi_with_two_products()
+    {
+        const long long man = add_man("CIPLA", "CIP");
+        const long long a = add_product("ASPIRIN", "10", man);
+        const long long b = add_product("BRUFEN", "10", man);
+        RegCustInput in;
+        in.boxes.insert("name", "RAVI");
+        const std::vector<CustProduct> products{{"+", a, "ASPIRIN", "2", "5", std::nullopt},
+                                                {"+", b, "BRUFEN", "1", "6", std::nullopt}};
+        return {add_regular_customer(db(), in, products).key, a, b};
+    }
 };
 
 // The city and doctor forms drop only the backslash: an apostrophe typed
@@ -289,14 +306,7 @@ TEST_F(Masters2Gui, RegularCustomerAddedWithItsProducts)
 // listed again offers to change its row, SAVE writes them; DELETE asks.
 TEST_F(Masters2Gui, RegularCustomerChangedAndDeleted)
 {
-    const long long man = add_man("CIPLA", "CIP");
-    const long long a = add_product("ASPIRIN", "10", man);
-    const long long b = add_product("BRUFEN", "10", man);
-    RegCustInput in;
-    in.boxes.insert("name", "RAVI");
-    CustProduct pa{"+", a, "ASPIRIN", "2", "5", std::nullopt};
-    CustProduct pb{"+", b, "BRUFEN", "1", "6", std::nullopt};
-    const long long code = add_regular_customer(db(), in, {pa, pb}).key;
+    const auto [code, a, b] = ravi_with_two_products();
 
     auto* f = new reg_cust_mod(state);
     show_active(f);
@@ -341,6 +351,65 @@ TEST_F(Masters2Gui, RegularCustomerChangedAndDeleted)
     EXPECT_EQ(f->Combo_name->count(), 0);
     EXPECT_EQ(f->Tex2->text(), QDate::currentDate().toString("dd"));
     f->close();
+}
+
+// The product grid from the keyboard alone: Tab reaches it, Space marks a
+// row on the modify form and SAVE takes that row out; on the add form
+// Delete takes a row added by mistake out before anything is written.
+TEST_F(Masters2Gui, ProductGridFromTheKeyboard)
+{
+    const auto [code, a, b] = ravi_with_two_products();
+    auto tab_to_grid = [](QWidget* f, QTableWidget* g1) {
+        for (int i = 0; i < 30 && QApplication::focusWidget() != g1; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_Tab);
+        return QApplication::focusWidget() == g1;
+    };
+
+    auto* mod = new reg_cust_mod(state);
+    show_active(mod);
+    mod->Combo_name->setFocus();
+    QTest::keyClick(mod->Combo_name, Qt::Key_Down);
+    ASSERT_EQ(MasterForm::chosen_key(mod->Combo_name), code);
+    ASSERT_EQ(mod->g1->rowCount(), 2);
+    ASSERT_TRUE(tab_to_grid(mod, mod->g1));
+    QTest::keyClick(mod->g1, Qt::Key_Space);
+    EXPECT_EQ(mod->g1->item(0, 0)->text(), "-");
+    QTest::keyClick(mod->g1, Qt::Key_Down);
+    QTest::keyClick(mod->g1, Qt::Key_Delete);
+    QTest::keyClick(mod->g1, Qt::Key_Delete);  // marked and unmarked again
+    EXPECT_EQ(mod->g1->item(1, 0)->text(), "+");
+    QTest::keyClick(mod->g1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), mod->cmd_save);
+    QTest::keyClick(mod->cmd_save, Qt::Key_Return);
+    EXPECT_EQ(
+        text_of("select string_agg(mcode::text, ',') from cust_med where reg_cust_code = ?", db(), {code}),
+        QString::number(b));
+    mod->close();
+
+    auto* add = new reg_cust(state);
+    show_active(add);
+    add->txt_name->setFocus();
+    QTest::keyClicks(add->txt_name, "SITA");
+    for (const long long product : {a, b}) {
+        choose(add->Combo_med, product);
+        add->txt_qty->setText("1");
+        add->Tex2->setText("5");
+        press(add->cmd_add);
+    }
+    ASSERT_EQ(add->g1->rowCount(), 2);
+    add->cmd_add->setFocus();
+    ASSERT_TRUE(tab_to_grid(add, add->g1));
+    QTest::keyClick(add->g1, Qt::Key_Delete);
+    ASSERT_EQ(add->g1->rowCount(), 1);
+    EXPECT_EQ(add->g1->item(0, 1)->text(), "BRUFEN");
+    QTest::keyClick(add->g1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), add->cmd_save);
+    QTest::keyClick(add->cmd_save, Qt::Key_Return);
+    EXPECT_EQ(text_of("select string_agg(c.mcode::text, ',') from cust_med c join reg_cust r "
+                      "on r.code = c.reg_cust_code where r.name = 'SITA'",
+                      db()),
+              QString::number(b));
+    add->close();
 }
 
 // Ready names: SAVE at once is refused (the name box holds a blank), a

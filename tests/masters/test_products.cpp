@@ -202,7 +202,9 @@ TEST_F(ProductModify, DuplicateLeavesTheProductItselfOut)
     EXPECT_EQ(modify_product(db(), a, in).refusal.text, "INVALID SELECTION");
 }
 
-TEST_F(ProductModify, EmptyMinimumKeepsTheStoredValueEmptyBoxStoresZero)
+// A minimum stock or order level can be set back to 0, by typing 0 or by
+// emptying the box, as the box quantity can.
+TEST_F(ProductModify, EmptyOrZeroMinimumOrderLevelAndBoxStoreZero)
 {
     ProductInput first = product("ASPIRIN", "10", man);
     first.min_stk = "0040";
@@ -216,8 +218,8 @@ TEST_F(ProductModify, EmptyMinimumKeepsTheStoredValueEmptyBoxStoresZero)
     in.box = "";
     ASSERT_TRUE(modify_product(db(), a, in).ok());
     const auto row = load_product(db(), a);
-    EXPECT_EQ(row->min_stk, 40);
-    EXPECT_EQ(row->ord_level, 80);
+    EXPECT_EQ(row->min_stk, 0);
+    EXPECT_EQ(row->ord_level, 0);
     EXPECT_EQ(row->box, 0);
 }
 

@@ -2,6 +2,8 @@
 // customer names.
 #include "masters_fixture.h"
 
+#include "masters/chart_of_accounts.h"
+#include "masters/ledger_accounts.h"
 #include "masters/ready_names.h"
 #include "masters/reg_customers.h"
 
@@ -230,15 +232,109 @@ TEST_F(RegularCustomer, ChangeWritesCustomerAccountAndMarkedProducts)
     EXPECT_EQ(count("select count(*) from cust_med where reg_cust_code = ?", {code}), 2);
 }
 
+// A change keeps the account's opening date: the year-end roll-over carries
+// the accounts opened before the new year, so a phone number changed in the
+// new year before the balances are pulled must not drop last year's debt.
+TEST_F(RegularCustomer, ChangeKeepsTheAccountsOpeningDate)
+{
+    db().run_sql("update super set dt1 = '2025-04-01', dt2 = '2026-03-31'");
+    const long long code = add_regular_customer(db(), input("RAVI"), {}).key;
+    db().run_sql(
+        "update ledger_acts set op_dt = '2024-06-01', opbal = 520.25, clos_bal = 520.25 where code = ?",
+        {code});
+    RegCustInput changed = input("RAVI");
+    changed.boxes.insert("phone", "98200");
+    ASSERT_TRUE(modify_regular_customer(db(), code, changed, {}).ok());
+    const auto account = db().rows(
+        "select op_dt, opbal, ph, op_dt < (select dt1 from super) as before_year from ledger_acts where code "
+        "= ?",
+        {code});
+    ASSERT_EQ(account.size(), 1u);
+    EXPECT_EQ(account[0]["op_dt"].toDate(), QDate(2024, 6, 1));
+    EXPECT_TRUE(account[0]["before_year"].toBool());
+    EXPECT_EQ(Money::from_variant(account[0]["opbal"]).fmt2(), "520.25");
+    EXPECT_EQ(account[0]["ph"].toString(), "98200");
+}
+
+// The account screen neither renames nor moves a customer's account: the
+// customer screen changes both rows, and a change on the account alone
+// would be undone by the next customer SAVE. Its other details it changes.
+TEST_F(RegularCustomer, AccountScreenLeavesNameAndGroupToTheCustomerScreen)
+{
+    const long long code = add_regular_customer(db(), input("RAVI"), {}).key;
+    auto account_input = [&] {
+        const auto row = load_account(db(), code);
+        AccountInput in;
+        in.name = row->name;
+        in.type = row->type;
+        in.opbal = balance_text(row->opbal);
+        in.un_opbal = balance_text(row->un_opbal);
+        in.boxes = row->boxes;
+        in.state = row->state;
+        in.city = row->city;
+        return in;
+    };
+    AccountInput renamed = account_input();
+    renamed.name = "Ravi Kumar";
+    AccountInput moved = account_input();
+    moved.type = group_suppliers;
+    for (const auto& [in, field] : {std::pair{renamed, "name"}, std::pair{moved, "type"}}) {
+        const SaveResult r = modify_ledger_account(db(), code, in);
+        ASSERT_EQ(r.kind, SaveResult::refused) << field;
+        EXPECT_EQ(r.refusal.text,
+                  "THIS A/C BELONGS TO A REGULAR CUSTOMER. CHANGE ITS NAME OR GROUP ON THE REGULAR CUSTOMER "
+                  "SCREEN.");
+        EXPECT_EQ(r.refusal.title, "TARVO : REGRET");
+        EXPECT_EQ(r.refusal.field, field);
+    }
+    EXPECT_EQ(column("select name || ' ' || type from ledger_acts where code = ?", {code}).toString(),
+              "RAVI 24");
+
+    AccountInput details = account_input();
+    details.name = " ravi ";  // the same name as the screen stores it
+    details.boxes["fax"] = "0487";
+    ASSERT_TRUE(modify_ledger_account(db(), code, details).ok());
+    EXPECT_EQ(column("select fax from ledger_acts where code = ?", {code}).toString(), "0487");
+
+    // Renamed on the customer screen, both rows follow, and a later SAVE on
+    // either screen keeps the new name.
+    ASSERT_TRUE(modify_regular_customer(db(), code, input("RAVI KUMAR"), {}).ok());
+    ASSERT_TRUE(modify_ledger_account(db(), code, account_input()).ok());
+    ASSERT_TRUE(modify_regular_customer(db(), code, input("RAVI KUMAR"), {}).ok());
+    EXPECT_EQ(column("select name from ledger_acts where code = ?", {code}).toString(), "RAVI KUMAR");
+    EXPECT_EQ(column("select name from reg_cust where code = ?", {code}).toString(), "RAVI KUMAR");
+}
+
+// Two workstations editing one customer each add the same product: the
+// first is written, the second is told and writes nothing, and the
+// customer lists the product once.
+TEST_F(RegularCustomer, ProductAddedOnTwoWorkstationsIsListedOnce)
+{
+    const long long a = add_product("ASPIRIN", "10", add_man("CIPLA", "CIP"));
+    const long long code = add_regular_customer(db(), input("RAVI"), {}).key;
+    Db other = file.open_another();
+    ASSERT_TRUE(modify_regular_customer(other, code, input("RAVI"), {line(a, "2", "5")}).ok());
+    const SaveResult second = modify_regular_customer(db(), code, input("RAVI K"), {line(a, "3", "9")});
+    ASSERT_EQ(second.kind, SaveResult::refused);
+    EXPECT_EQ(second.refusal.text, "THIS MEDICINE ALREADY ADDED  IN THE LIST : ASPIRIN");
+    EXPECT_EQ(second.refusal.title, "TARVO : DUPLICATE DATA");
+    EXPECT_EQ(second.refusal.field, "product");
+    EXPECT_EQ(count("select count(*) from cust_med where reg_cust_code = ?", {code}), 1);
+    EXPECT_EQ(count("select qty from cust_med where reg_cust_code = ?", {code}), 2);
+    EXPECT_EQ(column("select name from reg_cust where code = ?", {code}).toString(), "RAVI");
+}
+
 // A customer, its account and its products are written in one transaction:
 // a product row the data file refuses leaves neither the customer nor its
 // account behind.
 TEST_F(RegularCustomer, FailedProductRowLeavesNothingBehind)
 {
-    const long long a = add_product("ASPIRIN", "10", add_man("CIPLA", "CIP"));
+    const long long man = add_man("CIPLA", "CIP");
+    const long long a = add_product("ASPIRIN", "10", man);
+    const long long b = add_product("BRUFEN", "10", man);
     db().run_sql("alter table cust_med add constraint test_small_qty check (qty < 100)");
     const int accounts = count("select count(*) from ledger_acts");
-    const SaveResult r = add_regular_customer(db(), input("RAVI"), {line(a, "1", "5"), line(a, "500", "5")});
+    const SaveResult r = add_regular_customer(db(), input("RAVI"), {line(a, "1", "5"), line(b, "500", "5")});
     EXPECT_EQ(r.kind, SaveResult::failed);
     EXPECT_EQ(count("select count(*) from ledger_acts"), accounts);
     EXPECT_EQ(count("select count(*) from reg_cust"), 0);
@@ -285,6 +381,28 @@ TEST_F(RegularCustomer, DeleteIsRefusedWhileABillOrVoucherNamesIt)
     EXPECT_EQ(count("select count(*) from reg_cust"), 0);
     EXPECT_EQ(count("select count(*) from ledger_acts where code = ?", {code}), 0);
     EXPECT_EQ(count("select count(*) from cust_med"), 0);
+}
+
+// Money on the customer's account, an opening or closing balance or a
+// carried bill, keeps the customer as a bill or a voucher would.
+TEST_F(RegularCustomer, DeleteIsRefusedWhileMoneyStandsOnItsAccount)
+{
+    const long long code = add_regular_customer(db(), input("RAVI"), {}).key;
+    for (const char* money : {"update ledger_acts set opbal = 520.25 where code = ?",
+                              "update ledger_acts set clos_bal = 10 where code = ?",
+                              "insert into outstandings (party_act, ori_dr_amt) values (?, 520.25)"}) {
+        db().run_sql(money, {code});
+        const auto r = customer_delete_refusal(db(), code);
+        ASSERT_TRUE(r.has_value()) << money;
+        EXPECT_EQ(r->text, "REFERENCE OF THIS REGULAR CUSTOMER EXISTS. HENCE CANNOT BE DELETED.");
+        EXPECT_EQ(r->title, "TARVO : REGRET");
+        EXPECT_EQ(delete_regular_customer(db(), code).kind, SaveResult::refused);
+        EXPECT_EQ(count("select count(*) from ledger_acts where code = ?", {code}), 1);
+        EXPECT_EQ(count("select count(*) from reg_cust where code = ?", {code}), 1);
+        db().run_sql("update ledger_acts set opbal = 0, clos_bal = 0 where code = ?", {code});
+        db().run_sql("delete from outstandings");
+    }
+    EXPECT_TRUE(delete_regular_customer(db(), code).ok());
 }
 
 TEST_F(RegularCustomer, SimilarNamesLeaveTheChosenCustomerOut)

@@ -217,6 +217,16 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), three->buddy());
 
+    // A label that acts on a click takes its key as the click: Alt+N shows
+    // the returns panel, and hides it again.
+    auto* notes = purchase->findChild<QLabel*>("Label62");
+    ASSERT_NE(notes, nullptr);
+    const QString shown_caption = notes->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_NE(notes->text(), shown_caption);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(notes->text(), shown_caption);
+
     // A key no screen claims still opens its menu: Alt+V, "Vouchers".
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
     QApplication::processEvents();

@@ -142,20 +142,23 @@ TEST(PanelBoxes, TotalsCountAdditionsAndDeductionsByTheirSides)
 TEST(PanelBoxes, CopyToAccountsTakesTheClassSummary)
 {
     SummaryTexts g4;
-    const char* rows[summary_rows][5] = {
-        // PUR, DISCOUNT, VAT ON, VAT
-        {"5%", "1000.00", "20.00", "1260.50", "49.00"},
-        {"13.5%", "200.00", "0.00", "250.00", "27.00"},
-        {"0%", "30.50", "0.50", "0.00", "0.00"},
-        {"Other", "40.00", "0.00", "40.00", "1.60"},
-        {"Totals", "1270.50", "20.50", "1550.50", "77.60"},
+    // The low class holds a line with both a scheme and a trade discount:
+    // its DISCOUNT (both percentages on the basic value) is more than the
+    // line takes off, and its TOTAL is what the line comes to.
+    const char* rows[summary_rows][6] = {
+        // PUR, DISCOUNT, VAT ON, VAT, TOTAL
+        {"5%", "1000.00", "200.00", "810.00", "40.50", "850.50"},
+        {"13.5%", "200.00", "0.00", "250.00", "27.00", "227.00"},
+        {"0%", "30.50", "0.50", "", "", "30.00"},
+        {"Other", "40.00", "0.00", "40.00", "1.60", "41.60"},
+        {"Totals", "1270.50", "200.50", "", "69.10", "1149.10"},
     };
     for (int r = 0; r < summary_rows; ++r)
-        for (int c = 0; c < 5; ++c) g4[r][c] = rows[r][c];
+        for (int c = 0; c < 6; ++c) g4[r][c] = rows[r][c];
     const FieldUpdates u = copy_class_totals_to_accounts(g4);
     const std::pair<Ctl, const char*> expected[] = {
-        {Ctl::txt_pur_4, "980.00"}, {Ctl::txt_vat_4, "49.00"}, {Ctl::txt_pur_12, "200.00"},
-        {Ctl::txt_vat_12, "27.00"}, {Ctl::txt_pur_0, "30.00"}, {Ctl::txt_mrp_tot4, "1260.50"},
+        {Ctl::txt_pur_4, "810.00"}, {Ctl::txt_vat_4, "40.50"}, {Ctl::txt_pur_12, "200.00"},
+        {Ctl::txt_vat_12, "27.00"}, {Ctl::txt_pur_0, "30.00"}, {Ctl::txt_mrp_tot4, "810.00"},
         {Ctl::txt_pur_is, "40.00"}, {Ctl::txt_cst, "1.60"},
     };
     for (const auto& [c, text] : expected)

@@ -33,7 +33,7 @@ QString at(const SummaryCells& s, int row, int col)
 
 TEST(ClassTotals, AnEmptyGridWritesZeroesAndLeavesTheRest)
 {
-    const SummaryCells s = refresh_class_totals(purchase_member(), ItemGrid{});
+    const SummaryCells s = refresh_class_totals(ItemGrid{}, 1);
     for (int r = sum_low; r <= sum_other; ++r) {
         EXPECT_EQ(at(s, r, scol_pur), "0.00");
         EXPECT_EQ(at(s, r, scol_profit_amt), "0.00");
@@ -44,26 +44,38 @@ TEST(ClassTotals, AnEmptyGridWritesZeroesAndLeavesTheRest)
     EXPECT_EQ(at(s, sum_totals, scol_total), "0.00");
 }
 
-TEST(ClassTotals, FourPercentIsOtherOnThePurchaseAndLowElsewhere)
+TEST(ClassTotals, ALineGoesUnderTheRowItsCaptionNames)
 {
+    // 4 % is the low row "4%" under regime 0, and "Other" under regimes 1
+    // and 2, whose low row is "5%"; a rate no caption names is "Other".
     ItemGrid grid;
     grid.append(line("4.00", "100.00", "0", "0", "100.00", "4.00", "104.00"));
     grid.append(line("12", "50.00", "0", "0", "50.00", "6.00", "56.00"));
-    const SummaryCells p = refresh_class_totals(purchase_member(), grid);
-    EXPECT_EQ(at(p, sum_other, scol_pur), "150.00");
-    EXPECT_EQ(at(p, sum_other, scol_vat), "10.00");
-    EXPECT_EQ(at(p, sum_low, scol_pur), "0.00");
-    const SummaryCells d = refresh_class_totals(delivery_member(), grid);
-    EXPECT_EQ(at(d, sum_low, scol_pur), "100.00");
-    EXPECT_EQ(at(d, sum_low, scol_vat_on), "100.00");
-    EXPECT_EQ(at(d, sum_other, scol_vat), "6.00");
+    const SummaryCells r0 = refresh_class_totals(grid, 0);
+    EXPECT_EQ(at(r0, sum_low, scol_pur), "100.00");
+    EXPECT_EQ(at(r0, sum_low, scol_vat_on), "100.00");
+    EXPECT_EQ(at(r0, sum_other, scol_vat), "6.00");
+    for (int regime : {1, 2}) {
+        const SummaryCells r = refresh_class_totals(grid, regime);
+        EXPECT_EQ(at(r, sum_other, scol_pur), "150.00") << regime;
+        EXPECT_EQ(at(r, sum_other, scol_vat), "10.00") << regime;
+        EXPECT_EQ(at(r, sum_low, scol_pur), "0.00") << regime;
+    }
+    // Each regime's own rates, by their captions.
+    EXPECT_EQ(class_of_rate(0, Money::from_text("12.5")), sum_high);
+    EXPECT_EQ(class_of_rate(0, Money::whole(5)), sum_other);
+    EXPECT_EQ(class_of_rate(1, Money::whole(5)), sum_low);
+    EXPECT_EQ(class_of_rate(1, Money::from_text("13.5")), sum_high);
+    EXPECT_EQ(class_of_rate(1, Money::whole(14)), sum_other);
+    EXPECT_EQ(class_of_rate(2, Money::whole(14)), sum_high);
+    EXPECT_EQ(class_of_rate(2, Money{}), sum_exempt);
 }
 
 TEST(ClassTotals, DiscountAddsBothPercentagesOnTheBasicValue)
 {
     ItemGrid grid;
     grid.append(line("5", "100.00", "10", "10", "81.00", "4.05", "85.05"));
-    const SummaryCells s = refresh_class_totals(delivery_member(), grid);
+    const SummaryCells s = refresh_class_totals(grid, 1);
     EXPECT_EQ(at(s, sum_low, scol_discount), "20.00");
 }
 
@@ -73,7 +85,7 @@ TEST(ClassTotals, TotalsAddTheShownFigures)
     ItemGrid grid;
     grid.append(line("5", "0.60", "1", "0", "0.59", "0.03", "0.62"));
     grid.append(line("14", "0.60", "1", "0", "0.59", "0.08", "0.67"));
-    const SummaryCells s = refresh_class_totals(purchase_member(), grid);
+    const SummaryCells s = refresh_class_totals(grid, 2);
     EXPECT_EQ(at(s, sum_low, scol_discount), "0.01");
     EXPECT_EQ(at(s, sum_high, scol_discount), "0.01");
     EXPECT_EQ(at(s, sum_totals, scol_discount), "0.02");
@@ -86,7 +98,7 @@ TEST(ClassTotals, SaleValueCountsFreeGoodsAndGivesTheProfit)
     // 10 + 2 packs of 10 units at 1.50 a unit: 180.00 of sales on 100.00 bought.
     ItemGrid grid;
     grid.append(line("0", "100.00", "0", "0", "", "0", "100.00", "10", "2", "10", "1.5000"));
-    const SummaryCells s = refresh_class_totals(purchase_member(), grid);
+    const SummaryCells s = refresh_class_totals(grid, 1);
     EXPECT_EQ(at(s, sum_exempt, scol_sale_amt), "180.00");
     EXPECT_EQ(at(s, sum_exempt, scol_profit_amt), "80.00");
     EXPECT_FALSE(s[sum_exempt][scol_vat_on].has_value());

@@ -142,6 +142,44 @@ TEST_F(ConversionForm, ListingRefusesWithoutSupplierOrDates)
     }
 }
 
+// A line goes under the class row whose caption names its rate, as on the
+// purchase and the delivery note: the notes' 5 % lines are "Other" under
+// regime 0 (whose low row is "4%"), the low row "5%" under regime 1.
+TEST_F(ConversionForm, LinesGoUnderTheRowThatNamesTheirRate)
+{
+    for (int regime : {0, 1}) {
+        SCOPED_TRACE(regime);
+        state.vat_scheme = regime;
+        auto f = open_form();
+        list_notes(*f);
+        click_note(*f, 0);
+        ASSERT_EQ(f->g1->rowCount(), 3);
+        const QString all = cell(f->g4, sum_totals, scol_pur);
+        EXPECT_NE(all, "0.00");
+        EXPECT_EQ(cell(f->g4, sum_low, scol_class), regime == 0 ? "4%" : "5%");
+        EXPECT_EQ(cell(f->g4, sum_low, scol_pur), regime == 0 ? "0.00" : all);
+        EXPECT_EQ(cell(f->g4, sum_other, scol_pur), regime == 0 ? all : "0.00");
+    }
+}
+
+// Typing a supplier's name that holds a space chooses that supplier.
+TEST_F(ConversionForm, TypingASupplierNameWithASpaceChoosesIt)
+{
+    add_supplier(db(), 203, "MALABAR AGENCIES");
+    add_supplier(db(), 204, "MALABAR DISTRIBUTORS");
+    add_supplier(db(), 205, "DELTA DRUGS");
+    auto f = open_form();
+    f->combo_sup->setFocus();
+    for (const QChar c : QString("MALABAR DISTRIBUTORS")) {
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->focusWidget()
+                                                        : focused();
+        QTest::keyClicks(to ? to : focused(), QString(c));
+    }
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(f->combo_sup->currentText(), "MALABAR DISTRIBUTORS");
+    EXPECT_TRUE(f->Command1->isEnabled());  // chosen as a click chooses
+}
+
 TEST_F(ConversionForm, TickedNotesBringTheirLinesOnce)
 {
     auto f = open_form();

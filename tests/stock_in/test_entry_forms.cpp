@@ -86,6 +86,8 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     enter();
     enter();
     enter();
+    ASSERT_EQ(focused(), f->Option1);  // the location
+    enter();
     ASSERT_EQ(focused(), f->txt_product);
 
     type("pa");

@@ -156,6 +156,8 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
     }
     type("first bill");
     enter();
+    ASSERT_EQ(focused(), f->chk1);  // "Checked"
+    enter();
     ASSERT_EQ(focused(), f->cmd_save);
     enter();
 
@@ -201,7 +203,7 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
     EXPECT_EQ(f->txt_tag->text(), "");
     EXPECT_EQ(f->txt_tot->text(), "0.00");
     EXPECT_EQ(f->txt_rtn_tot->text(), "0");
-    EXPECT_EQ(f->Label62->text(), "SHOW CREDIT NOTES");
+    EXPECT_EQ(f->Label62->text(), "SHOW CREDIT &NOTES");
     EXPECT_EQ(cell(f->g4, sum_low, scol_pur), "");
     EXPECT_EQ(cell(f->g4, sum_low, scol_class), "5%");
     EXPECT_TRUE(f->close());
@@ -370,7 +372,7 @@ TEST_F(EntrySave, SaveRefusesOnTheMessageLineAndWritesNothing)
         EXPECT_EQ(focused(), c.focus(*f));
         if (f->pic_creditnotes->isAncestorOf(c.focus(*f))) {
             EXPECT_TRUE(f->pic_creditnotes->isVisible());
-            EXPECT_EQ(f->Label62->text(), "HIDE CR. NOTES");
+            EXPECT_EQ(f->Label62->text(), "HIDE CR. &NOTES");
         }
         EXPECT_EQ(next_vno(), counter);
         EXPECT_EQ(count("select count(*) from daybok"), 0);
@@ -470,7 +472,7 @@ TEST_F(EntrySave, CopyToAccountsAndTheReturnsPanel)
 
     f->Label62_Click();
     EXPECT_TRUE(f->pic_creditnotes->isVisible());
-    EXPECT_EQ(f->Label62->text(), "HIDE CR. NOTES");
+    EXPECT_EQ(f->Label62->text(), "HIDE CR. &NOTES");
     ASSERT_EQ(focused(), f->txt_prtn_4);
     type("20");
     enter();
@@ -480,7 +482,7 @@ TEST_F(EntrySave, CopyToAccountsAndTheReturnsPanel)
     // Leaving the panel for the rest of the form hides it.
     f->txt_product->setFocus();
     EXPECT_FALSE(f->pic_creditnotes->isVisible());
-    EXPECT_EQ(f->Label62->text(), "SHOW CREDIT NOTES");
+    EXPECT_EQ(f->Label62->text(), "SHOW CREDIT &NOTES");
 
     f->cmd_save->click();
     EXPECT_EQ(count("select count(*) from daybok where v_type = 'DN' and recact = 201 and payact = 16 "

@@ -67,9 +67,14 @@ TEST(ItemGrid, AModifiedRowShowsWhatIsLeftAfterSales)
     f.qty = "1";
     f.fqty = "0";
     GridRow r;
-    rewrite_modified_row(purchase_member(), r, f, EntryHeader{}, 10);
+    r[col_product] = "PARACETAMOL 500";
+    r[col_order] = "12";
+    f.product = "";  // emptied by a click on the grid
+    rewrite_modified_row(purchase_member(), r, f, ModifiedLine{10, "PARACETAMOL 500", 12});
     EXPECT_EQ(r[col_a_qty], "");
     EXPECT_EQ(r[col_basic_value], "100.00");
+    EXPECT_EQ(r[col_product], "PARACETAMOL 500");
+    EXPECT_EQ(r[col_order], "12");
 }
 
 TEST(ItemGrid, TakingALineUpGivesBackItsFields)
@@ -88,7 +93,7 @@ TEST(ItemGrid, TakingALineUpGivesBackItsFields)
     EXPECT_FALSE(take_up_line(delivery_member(), r).text_of(Ctl::tex2).has_value());
 }
 
-TEST(ItemGrid, AReloadedLineShowsStoredFiguresAndTheProductsPackingNow)
+TEST(ItemGrid, AReloadedLineShowsItsOwnPackAndRackAsAddedShowedThem)
 {
     StoredLine s;
     s.code = 9;
@@ -103,23 +108,46 @@ TEST(ItemGrid, AReloadedLineShowsStoredFiguresAndTheProductsPackingNow)
     s.p_rate = Money::from_text("100");
     s.p_tax = Money::from_text("5");
     s.mrp = Money::from_text("120");
+    s.mrp_in = Money::from_text("126");
+    s.incl = 1;
     s.schm_disc = Money::from_text("10");
     s.disc = Money::from_text("5");
     s.tax_type = 1;
     s.stk_status = 1;
     s.vdate = QDate(2025, 5, 1);
     s.ord_no = 4;
+    s.rak_id = 3;
+    s.rate = Money::from_text("8");
+    s.tax_rate = Money::from_text("5");
+    s.tag = "CASH BILL";
     const GridRow r = row_for_draft_line(purchase_member(), s);
     EXPECT_EQ(r[col_product], "PARACETAMOL 500");
-    EXPECT_EQ(r[col_pack], "12");
-    EXPECT_EQ(r[col_pur_rate], "100");
+    EXPECT_EQ(r[col_pack], "12");  // the line's own packing, whatever the product's is now
+    EXPECT_EQ(r[col_rack], "3");
+    EXPECT_EQ(r[col_pur_rate], "100.00");
     EXPECT_EQ(r[col_p_sch_dis], "10.00");
     EXPECT_EQ(r[col_a_qty], "170");
     EXPECT_EQ(r[col_exp], "02/26");
     EXPECT_EQ(r[col_ip_date], "01/05/25");
     EXPECT_EQ(r[col_order], "4");
     EXPECT_EQ(r[col_total], "897.75");
+    EXPECT_EQ(r[col_check], "FALSE");
     EXPECT_EQ(row_for_draft_line(delivery_member(), s)[col_ip_date], "");
+
+    // Added and reloaded, a line shows the same cells.
+    LineFields f = a_line();
+    f.pack = "12";
+    f.schm_s_percent = scheme_on_sale_rate(f);
+    EntryHeader h;
+    h.ord_no = 4;
+    const GridRow added = row_for_added_line(purchase_member(), f, h, 9);
+    GridRow stored = r;
+    stored[col_a_qty] = added[col_a_qty];  // nothing of it sold when it was added
+    for (int c = 0; c < item_columns; ++c) EXPECT_EQ(stored[c], added[c]) << "column " << c;
+    const GridRow d_added = row_for_added_line(delivery_member(), f, h, 9);
+    GridRow d_stored = row_for_draft_line(delivery_member(), s);
+    d_stored[col_a_qty] = d_added[col_a_qty];
+    for (int c = 0; c < item_columns; ++c) EXPECT_EQ(d_stored[c], d_added[c]) << "column " << c;
 }
 
 TEST(ItemGrid, SortOnProductAndBackAsFed)

@@ -279,7 +279,7 @@ TEST_F(StockInData, DraftsComeBackPerUserAndPerForm)
     EXPECT_EQ(lines[0].code, first);
     EXPECT_EQ(lines[1].code, second);
     EXPECT_EQ(lines[0].mname, "PARACETAMOL 500");
-    EXPECT_EQ(lines[0].packing, 12);  // the product's packing now
+    EXPECT_EQ(lines[0].packing, 10);  // the line's own packing, whatever the product's is now
     EXPECT_EQ(lines[0].bill_no, "INV-1");
     EXPECT_EQ(lines[0].vdate, QDate(2025, 5, 2));
     EXPECT_EQ(load_unsaved_lines(db(), delivery_member(), 1, 4).size(), 1u);

@@ -38,8 +38,6 @@
 
 namespace tarvo::billing {
 
-using stock_in::ClickLabel;
-
 namespace {
 
 // The screens' colours: their &H BGR codes, written here as RGB.

@@ -29,12 +29,9 @@ class QRadioButton;
 class QTableWidget;
 
 namespace tarvo {
-struct SharedState;
-}
-
-namespace tarvo::stock_in {
 class ClickLabel;
-}
+struct SharedState;
+}  // namespace tarvo
 
 namespace tarvo::billing {
 
@@ -110,7 +107,7 @@ public:
     QFrame* Picture4;
     QLineEdit* txt_id;
     std::array<QLabel*, slot_count> Label41;
-    std::array<stock_in::ClickLabel*, slot_count> lbl_id;  // lbl_id1 … lbl_id8
+    std::array<ClickLabel*, slot_count> lbl_id;  // lbl_id1 … lbl_id8
     QLabel* lbl_cr;
     QLabel* lbl_pay;
     QLabel* items;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,14 +322,16 @@ bool AccountForm::eventFilter(QObject* watched, QEvent* event)
 {
     const bool done = MasterForm::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        // A zero balance has no side: its "CR" / "DR" is passed over.
+        // A zero balance has no side: its "CR" / "DR" is passed over, in the
+        // direction the user is going, so that Shift+Tab steps back past it.
+        const bool back = static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason;
         for (auto [amount, cr_dr] : {std::make_pair(Text4, Combo2), std::make_pair(Text8, Combo6)}) {
             if (watched != cr_dr || (cr_dr == Combo6 && !screen_.modify))
                 continue;
             if (typed_amount(amount->text()).is_zero())
-                QTimer::singleShot(0, cr_dr, [this, cr = cr_dr] {
+                QTimer::singleShot(0, cr_dr, [this, cr = cr_dr, back] {
                     if (cr->hasFocus())
-                        focusNextChild();
+                        back ? focusPreviousChild() : focusNextChild();
                 });
         }
     } else if (event->type() == QEvent::FocusOut) {

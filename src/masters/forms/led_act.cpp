@@ -64,10 +64,11 @@ void led_act::Command2_Click()
 {
     if (!written([&] { return add_ledger_account(state_.conn, read_input()); }, "name"))
         return;
-    // Ready for the next account of the same kind: the group, the two
-    // "CR" / "DR" and the credit days stay.
+    // Ready for the next account of the same kind: the group and the two
+    // "CR" / "DR" stay; the credit days are the last party's own.
     Text1->clear();
-    for (QLineEdit* t : {Text2, Text3, Text5, Text6, Text9, Text10, Text13, Text16, Text17, Text18, Text19})
+    for (QLineEdit* t :
+         {Text2, Text3, Text5, Text6, Text7, Text9, Text10, Text13, Text16, Text17, Text18, Text19})
         t->clear();
     for (QLineEdit* t : {Text4, Text8, Text14, Text15}) t->setText("0.00");
     clear_choice(Combo5);

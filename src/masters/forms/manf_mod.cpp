@@ -36,6 +36,9 @@ manf_mod::manf_mod(SharedState& state, QWidget* parent)
 {
     ControlRule own;
     own.own_filter = KeyFilter::list;
+    // As on every modify form, the choice cannot be left empty.
+    own.may_leave = [this] { return Combo2->currentIndex() >= 0; };
+    own.refused_help = text::invalid_selection;
     Combo2 = list_box("Combo2", "Select manufacturer to be modified. Use F4 to Open / Close list.", own);
     ControlRule name_rule;
     name_rule.keep_help_on_leave = true;

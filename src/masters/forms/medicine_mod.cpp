@@ -248,6 +248,9 @@ void medicine_mod::Command1_Click()
     Check1->setChecked(false);
     for (QComboBox* list : {Combo1, Combo3, Combo4, Combo5, Combo_group}) clear_choice(list);
     grid_clear(g1);
+    // A new name or packing is listed as it now reads, and a product moved
+    // to the other list by its tick leaves this one.
+    guarded([this] { fill_list(Combo1, product_entries(state_.conn, variant_.discontinued)); });
     Combo1->setFocus();
 }
 

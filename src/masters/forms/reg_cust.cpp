@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -97,6 +98,10 @@ RegCustFormBase::RegCustFormBase(SharedState& state, RegCustForm form, const QSt
     for (int i = 0; i < widths.size(); ++i) align << (modify && i == 0 ? Qt::AlignCenter : Qt::AlignLeft);
     setup_grid(g1, headings, widths, align);
     hide_zero_width_columns(g1, widths);
+    // The products are reached by Tab like any box; Tab leaves the grid.
+    g1->setFocusPolicy(Qt::StrongFocus);
+    g1->setTabKeyNavigation(false);
+    g1->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel("Similar Customer Names", this));
@@ -126,6 +131,22 @@ QLineEdit* RegCustFormBase::customer_box(const QString& control, const QString& 
     add_row(fields_, b.label, t);
     bind_field(column, t);
     return t;
+}
+
+bool RegCustFormBase::form_key(QWidget* control, int key)
+{
+    if (control != g1 || (key != Qt::Key_Space && key != Qt::Key_Delete))
+        return false;
+    g1_DblClick();
+    return true;
+}
+
+bool RegCustFormBase::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering the grid puts the keys on its first row.
+    if (watched == g1 && event->type() == QEvent::FocusIn && g1->currentRow() < 0 && g1->rowCount() > 0)
+        g1->setCurrentCell(0, form_ == RegCustForm::modify ? 0 : 1);
+    return MasterForm::eventFilter(watched, event);
 }
 
 RegCustInput RegCustFormBase::input() const
@@ -214,13 +235,14 @@ reg_cust::reg_cust(SharedState& state, QWidget* parent)
 
     // Enter from the quantity moves towards ADD; the day box is reached by
     // pointing at it.
-    const QList<QWidget*> order{txt_name, txt_adrs1, txt_adrs2, Combo_city, Txt_pin,
-                                Txt_ph,   Txt_email, txt_id,    txt_tag,    Combo_med,
-                                txt_qty,  combo1,    cmd_add,   cmd_save,   Tex2};
+    const QList<QWidget*> order{txt_name,  txt_adrs1, txt_adrs2, Combo_city, Txt_pin, Txt_ph,
+                                Txt_email, txt_id,    txt_tag,   Combo_med,  txt_qty, combo1,
+                                cmd_add,   g1,        cmd_save,  Tex2};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     refill_on_change(txt_name, [this] { txt_name_Change(); });
     connect(cmd_add, &QPushButton::clicked, this, &reg_cust::cmd_add_Click);
+    connect(g1, &QTableWidget::cellDoubleClicked, this, [this] { g1_DblClick(); });
     connect(cmd_save, &QPushButton::clicked, this, &reg_cust::cmd_save_Click);
     Form_Load();
 }
@@ -272,6 +294,17 @@ void reg_cust::cmd_add_Click()
     Combo_med->setFocus();
 }
 
+void reg_cust::g1_DblClick()
+{
+    const int row = g1->currentRow();
+    if (row < 0 || row >= int(products_.size()))
+        return;
+    products_.erase(products_.begin() + row);
+    redraw_products();
+    if (!products_.empty())
+        g1->setCurrentCell(std::min(row, int(products_.size()) - 1), 1);
+}
+
 void reg_cust::cmd_save_Click()
 {
     SaveResult r;
@@ -312,9 +345,9 @@ reg_cust_mod::reg_cust_mod(SharedState& state, QWidget* parent)
     fields_->addLayout(buttons, fields_->rowCount(), 1);
     bind_field("customer", Combo_name);
 
-    const QList<QWidget*> order{Combo_name, txt_name,  txt_adrs1,  txt_adrs2, Combo_city, Txt_pin,
-                                Txt_ph,     Txt_email, txt_id,     txt_tag,   Combo_med,  txt_qty,
-                                cmd_add,    cmd_save,  cmd_delete, Tex2};
+    const QList<QWidget*> order{Combo_name, txt_name,  txt_adrs1, txt_adrs2,  Combo_city, Txt_pin,
+                                Txt_ph,     Txt_email, txt_id,    txt_tag,    Combo_med,  txt_qty,
+                                cmd_add,    g1,        cmd_save,  cmd_delete, Tex2};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(Combo_name, qOverload<int>(&QComboBox::activated), this,
@@ -424,8 +457,9 @@ void reg_cust_mod::empty_form()
 
 void reg_cust_mod::cmd_save_Click()
 {
-    if (!written([&] { return modify_regular_customer(state_.conn, chosen_key(Combo_name), input(), products_); },
-                 "name"))
+    if (!written(
+            [&] { return modify_regular_customer(state_.conn, chosen_key(Combo_name), input(), products_); },
+            "name"))
         return;
     // The list is not refilled: a changed name shows there when the form
     // is opened again.

@@ -41,7 +41,15 @@ public:
     // The product rows as the grid shows them.
     const std::vector<CustProduct>& products() const { return products_; }
 
+    // A double click on a product row, and Space or Delete while the grid
+    // has the focus: the add form takes the row out, the modify form marks it.
+    virtual void g1_DblClick() = 0;
+
 protected:
+    // The product grid is reached by Tab and takes Space and Delete.
+    bool form_key(QWidget* control, int key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     RegCustInput input() const;
     void redraw_products();
     void clear_boxes();
@@ -74,6 +82,8 @@ public:
 public slots:
     void txt_name_Change();
     void cmd_add_Click();
+    // A row added by mistake goes again.
+    void g1_DblClick() override;
     void cmd_save_Click();
 };
 
@@ -91,7 +101,7 @@ public slots:
     void Combo_name_Click();
     void txt_name_Change();
     void cmd_add_Click();
-    void g1_DblClick();
+    void g1_DblClick() override;
     void cmd_save_Click();
     void cmd_delete_Click();
 

@@ -304,7 +304,7 @@ void conv_pur::render_g1()
 
 void conv_pur::refresh_class_totals()
 {
-    const SummaryCells cells = stock_in::refresh_class_totals(conversion_member(), lines_);
+    const SummaryCells cells = stock_in::refresh_class_totals(lines_, state_.vat_scheme);
     for (int r = 0; r < summary_rows; ++r)
         for (int c = 1; c < summary_columns; ++c)
             if (cells[r][c])
@@ -390,6 +390,8 @@ bool conv_pur::eventFilter(QObject* watched, QEvent* event)
             // The grid has keys of its own; the form's keys do not act there.
             if (w == g1)
                 return grid_key(e);
+            if (auto* c = qobject_cast<QComboBox*>(w); c && list_typing_.key(c, e))
+                return true;
             if (form_key(w, e))
                 return true;
             break;

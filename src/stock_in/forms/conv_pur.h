@@ -5,6 +5,7 @@
 // lines with the bill's number, date and voucher number.
 #pragma once
 
+#include "list_typing.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
 
@@ -76,7 +77,8 @@ private:
     SharedState& state_;
     ItemGrid lines_;
     GridLayout layout_;
-    bool filling_list_ = false;  // the list is being refilled: its selection changes are no clicks
+    bool filling_list_ = false;      // the list is being refilled: its selection changes are no clicks
+    ListTyping list_typing_{false};  // typing into the supplier list chooses by what was typed
     bool activation_hooked_ = false;
 };
 

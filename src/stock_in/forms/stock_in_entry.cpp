@@ -5,6 +5,7 @@
 #include "screen_kit/form_util.h"
 #include "screen_kit/screen_fit.h"
 #include "grid_view.h"
+#include "list_typing.h"
 #include "core/shared_state.h"
 #include "stock_in/figures.h"
 #include "stock_in/stock_in_data.h"
@@ -53,6 +54,11 @@ void set_cell(QTableWidget* t, int r, int c, const QString& text)
     if (it->text() != text)
         it->setText(text);
 }
+
+// Captions of the returns panel's label, with its access key (Alt+N).
+const QString show_cr_notes = QStringLiteral("SHOW CR. &NOTES");
+const QString hide_cr_notes = QStringLiteral("HIDE CR. &NOTES");
+const QString show_credit_notes = QStringLiteral("SHOW CREDIT &NOTES");
 
 const QRegularExpression number_pattern(R"(^\d{0,10}(\.\d{0,5})?$)");
 const QRegularExpression quantity_pattern(R"(^\d{0,4}$)");
@@ -180,6 +186,8 @@ void StockInEntryForm::build_header()
         out_state = new QRadioButton("Outside State", Frame2);
         out_state->setObjectName("out_state");
         out_state->setGeometry(x + 180, 26, 110, 18);
+        controls_[Ctl::Option1] = Option1;
+        controls_[Ctl::out_state] = out_state;
         x += 296;
     }
     pre_bills = new QPushButton(m_.prev_docs_caption, Frame2);
@@ -293,6 +301,7 @@ void StockInEntryForm::build_line_panel()
     Check1 = new QCheckBox("Msg for variations", Frame1);
     Check1->setObjectName("Check1");
     Check1->setGeometry(354, 96, 130, 20);
+    controls_[Ctl::Check1] = Check1;
     if (m_.op == 3) {
         Check2 = new QCheckBox("List Previous", Frame1);
         Check2->setObjectName("Check2");
@@ -449,7 +458,7 @@ QComboBox* StockInEntryForm::panel_list(QWidget* parent, Ctl list, Ctl box_ctl, 
 
 void StockInEntryForm::build_panels()
 {
-    Label62 = new ClickLabel("SHOW CR. NOTES", this);
+    Label62 = new ClickLabel(show_cr_notes, this);
     Label62->setObjectName("Label62");
     Label62->setGeometry(566, 500, 200, 16);
 
@@ -528,6 +537,10 @@ void StockInEntryForm::build_panels()
     txt_vrtn_12 = panel_box(pic_creditnotes, Ctl::txt_vrtn_12, 1, 1, rtop);
     txt_rtn_0 = panel_box(pic_creditnotes, Ctl::txt_rtn_0, 2, 0, rtop);
     txt_mrp_rtn_tot4 = panel_box(pic_creditnotes, Ctl::txt_mrp_rtn_tot4, 2, 1, rtop);
+    // The label's access key is the label's own (a buddy makes QLabel take
+    // it); its press is turned into the label's click (eventFilter).
+    Label62->setBuddy(txt_prtn_4);
+    Label62->installEventFilter(this);
     txt_rtn_is = panel_box(pic_creditnotes, Ctl::txt_rtn_is, 3, 0, rtop);
     txt_rtn_cst = panel_box(pic_creditnotes, Ctl::txt_rtn_cst, 3, 1, rtop);
     txt_rtn_novat = panel_box(pic_creditnotes, Ctl::txt_rtn_novat, 4, 0, rtop);
@@ -609,7 +622,7 @@ void StockInEntryForm::wire()
             if (!pic_creditnotes->isVisible() || !old || !now || !pic_creditnotes->isAncestorOf(old) ||
                 pic_creditnotes->isAncestorOf(now) || !isAncestorOf(now))
                 return;
-            show_returns_panel(false, "SHOW CREDIT NOTES");
+            show_returns_panel(false, show_credit_notes);
         });
     }
 
@@ -717,24 +730,40 @@ void StockInEntryForm::load_unsaved_lines()
     if (rows.empty())
         return;
     const StoredLine& first = rows.front();
+    // The entry's identity comes from its rows whatever the supplier list
+    // holds: its voucher number (SAVE keeps it, and never takes a second
+    // one for the same purchase), number, dates and location.
+    entry_supcode_ = first.supcode;
     const int at = combo_accounts->findData(QVariant::fromValue<qlonglong>(first.supcode));
     if (at >= 0) {
         combo_accounts->setCurrentIndex(at);
         combo_accounts_Click();
-        txt_vno->setText(QString::number(first.vno));
-        txt_bill_no->setText(first.bill_no);
-        tex->setText(fmt_short_date(first.vdate));
+    } else {
+        // A supplier the list cannot show: the user chooses one before SAVE.
+        combo_accounts->setCurrentIndex(-1);
+        lbl_msg->setText("SELECT ACCOUNT.");
     }
-    editing_saved = val(txt_vno->text()) > Money{};
-    tex1->setText(fmt_short_date(first.bill_date));
+    txt_vno->setText(QString::number(first.vno));
+    txt_bill_no->setText(first.bill_no);
+    editing_saved = first.vno > 0;
+    // The bill date first: it carries the accounting and due dates along,
+    // and the accounting date is then set to the lines' own.
+    set_date_text(tex1, first.bill_date);
+    set_date_text(tex, first.vdate);
+    if (m_.has_transport_fields)
+        (first.out_state == 1 ? out_state : Option1)->setChecked(true);
     for (const StoredLine& s : rows) lines_.append(row_for_draft_line(m_, s));
     render_g1();
-    if (state_.opt_kle_gkk == 1)
+    if (state_.opt_kle_gkk == 1 && at >= 0)
         combo_accounts->setEnabled(false);
     Frame1->setEnabled(true);
     // A saved purchase opened again and left unsaved brings its panels back.
-    if (m_.has_accounts_panel)
+    if (m_.has_accounts_panel) {
         load_bill_accounts();
+        recompute_panel_total();
+        recompute_returns_total();
+    }
+    refresh_class_totals();
 }
 
 void StockInEntryForm::Command9_Click()
@@ -842,8 +871,13 @@ void StockInEntryForm::cmd_ord_Click()
     const std::vector<int> orders = pending_orders(state_.conn, combo_accounts->currentData().toLongLong());
     for (int o : orders) combo_ord->addItem(QString::number(o));
     Frame1->setEnabled(!orders.empty());
-    if (orders.empty())
+    if (orders.empty()) {
         state_.ask("No orders found", mb_ok + mb_information, "Tarvo");
+        return;
+    }
+    // The order is chosen next, with the keys as with the mouse.
+    if (isAncestorOf(QApplication::focusWidget()))
+        combo_ord->setFocus(Qt::TabFocusReason);
 }
 
 // ---------------------------------------------------------------- reading and writing fields
@@ -913,7 +947,11 @@ EntryHeader StockInEntryForm::read_entry_header() const
     h.bill_date = parse_short_date(tex1->displayText());
     h.input_date = parse_short_date(tex->displayText());
     h.vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
-    h.ord_no = static_cast<int>(val(combo_ord->currentText()).units() / Money::scale);
+    // Lines are entered against an order only in order mode ("Pending
+    // Orders" stands on the delivery note in every mode).
+    if (state_.opt_kle_gkk == 1)
+        h.ord_no = static_cast<int>(val(combo_ord->currentText()).units() / Money::scale);
+    h.outside_state = out_state && out_state->isChecked();
     return h;
 }
 
@@ -1189,6 +1227,7 @@ void StockInEntryForm::cmd_add_Click()
     lines_.append(row_for_added_line(m_, f, h, out.code));
     render_g1_row(lines_.count() - 1);
     apply(clear_line_fields(m_, false));
+    taken_up_code_ = 0;  // the fields no longer hold a line of the grid
     refresh_class_totals();
     moved_button_ = Ctl::cmd_add;
     txt_product->setFocus();
@@ -1198,10 +1237,13 @@ void StockInEntryForm::cmd_modify_Click()
 {
     if (lines_.empty())
         return;
-    const int row = g1->currentRow();
-    // With no line picked (the heading current) there is nothing to change.
-    if (row < 0 || row >= lines_.count())
+    // The line changed is the one taken up into the fields, wherever the
+    // grid's current row has gone since (F8, sorting, a click).
+    const int row = row_of_code(taken_up_code_);
+    if (row < 0) {
+        lbl_msg->setText("NO LINE TAKEN UP TO MODIFY.");
         return;
+    }
     const LineFields f = read_line_fields();
     const HeaderFields hf = read_header_fields();
     LineCheck check = check_before_modify(m_, hf, f);
@@ -1217,8 +1259,7 @@ void StockInEntryForm::cmd_modify_Click()
         return;
     }
     const EntryHeader h = read_entry_header();
-    const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
-    const WriteOutcome out = modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f), code,
+    const WriteOutcome out = modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f), taken_up_code_,
                                                state_.cur_user_id, state_.opt_kle_gkk == 1);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
@@ -1226,9 +1267,10 @@ void StockInEntryForm::cmd_modify_Click()
             w->setFocus();
         return;
     }
-    rewrite_modified_row(m_, lines_.row(row), f, h, out.sold_units);
+    rewrite_modified_row(m_, lines_.row(row), f, ModifiedLine{out.sold_units, out.product_name, out.ord_no});
     render_g1_row(row);
     apply(clear_line_fields(m_, false));
+    taken_up_code_ = 0;
     refresh_class_totals();
     moved_button_ = Ctl::cmd_add;
     txt_product->setFocus();
@@ -1249,6 +1291,8 @@ void StockInEntryForm::cmd_delete_row_Click()
     switch (delete_stock_line(state_.conn, code)) {
         case DeleteResult::deleted:
         case DeleteResult::vanished:  // deleted elsewhere meanwhile: the grid follows the data file
+            if (code == taken_up_code_)
+                taken_up_code_ = 0;
             lines_.remove(row);
             render_g1();
             refresh_class_totals();
@@ -1269,7 +1313,19 @@ void StockInEntryForm::take_up_line(int row)
         return;
     search_on = false;
     apply(stock_in::take_up_line(m_, lines_.row(row)));
+    taken_up_code_ = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
     moved_button_ = Ctl::cmd_modify;
+}
+
+int StockInEntryForm::row_of_code(long code) const
+{
+    if (code <= 0)
+        return -1;
+    const QString key = QString::number(code);
+    for (int r = 0; r < lines_.count(); ++r)
+        if (lines_.row(r)[col_inv_code] == key)
+            return r;
+    return -1;
 }
 
 // ---------------------------------------------------------------- grids
@@ -1309,7 +1365,7 @@ void StockInEntryForm::render_g4(const SummaryCells& cells)
 
 void StockInEntryForm::refresh_class_totals()
 {
-    render_g4(stock_in::refresh_class_totals(m_, lines_));
+    render_g4(stock_in::refresh_class_totals(lines_, state_.vat_scheme));
 }
 
 void StockInEntryForm::Label11_Click()
@@ -1358,20 +1414,30 @@ void StockInEntryForm::focus_next(QWidget* from, bool forward)
     if (!validate_leaving(from))
         return;
     const std::vector<Ctl> order = focus_order(m_, moved_button_);
+    // An option pair is one stop: the option chosen.
+    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {{opt_inclusive, opt_exclusive},
+                                                             {Option1, out_state}};
     std::vector<QWidget*> stops;
     for (Ctl c : order) {
         QWidget* w = control(c);
-        if (c == Ctl::opt_inclusive && opt_exclusive->isChecked())
-            w = opt_exclusive;
+        for (const auto& [first, second] : pairs)
+            if (w && w == first && second && second->isChecked())
+                w = second;
         if (c == Ctl::txt_mrp && !mrp_unlocked_)
+            continue;
+        // "Pending Orders" opens line entry only in order mode.
+        if (c == Ctl::cmd_ord && state_.opt_kle_gkk != 1)
             continue;
         if (w)
             stops.push_back(w);
     }
-    QWidget* at = from == opt_exclusive ? static_cast<QWidget*>(opt_exclusive) : from;
-    auto it = std::find(stops.begin(), stops.end(), at);
-    if (it == stops.end() && from == opt_exclusive)
-        it = std::find(stops.begin(), stops.end(), opt_inclusive);
+    auto it = std::find(stops.begin(), stops.end(), from);
+    for (const auto& [first, second] : pairs)
+        if (it == stops.end() && first && (from == first || from == second)) {
+            it = std::find(stops.begin(), stops.end(), first);
+            if (it == stops.end())
+                it = std::find(stops.begin(), stops.end(), second);
+        }
     if (it == stops.end()) {
         focusNextPrevChild(forward);
         return;
@@ -1568,6 +1634,10 @@ bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
 bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
+    if (Label62 && watched == Label62 && event->type() == QEvent::Shortcut) {
+        Label62_Click();  // Alt+N: as a click on the label
+        return true;
+    }
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* e = static_cast<QKeyEvent*>(event);
@@ -1575,6 +1645,9 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
                 return product_field_key(e);
             if (w == g1)
                 return grid_key(e);
+            // Typing into a list chooses by what was typed, spaces included.
+            if (auto* c = qobject_cast<QComboBox*>(w); c && list_typing_.key(c, e))
+                return true;
             if (w == g && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
                 focusNextPrevChild(true);
                 return true;
@@ -1670,7 +1743,7 @@ bool StockInEntryForm::refuse_leaving(const LineCheck& c, QWidget* w)
         return false;
     }
     if (in_panels(w) && pic_creditnotes->isAncestorOf(w))
-        show_returns_panel(true, "HIDE CR. NOTES");
+        show_returns_panel(true, hide_cr_notes);
     w->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->selectAll();
@@ -1755,7 +1828,7 @@ void StockInEntryForm::focus_control(Ctl c)
     if (!w)
         return;
     if (is_returns_control(c))
-        show_returns_panel(true, "HIDE CR. NOTES");
+        show_returns_panel(true, hide_cr_notes);
     w->setFocus();
 }
 
@@ -1809,10 +1882,10 @@ void StockInEntryForm::Command1_Click()
 void StockInEntryForm::Label62_Click()
 {
     if (pic_creditnotes->isVisible()) {
-        show_returns_panel(false, "SHOW CR. NOTES");
+        show_returns_panel(false, show_cr_notes);
         return;
     }
-    show_returns_panel(true, "HIDE CR. NOTES");
+    show_returns_panel(true, hide_cr_notes);
     txt_prtn_4->setFocus();
 }
 
@@ -1828,7 +1901,10 @@ void StockInEntryForm::load_bill_accounts()
     const long vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
     if (!m_.has_accounts_panel || vno <= 0)
         return;
-    const long supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    // The additions and deductions stand against the entry's own supplier,
+    // also when the list can no longer show it.
+    const long supcode =
+        combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : entry_supcode_;
     const SavedPanels p = panels_from_rows(read_panel_rows(state_.conn, vno), supcode);
     for (const LoadedBox& b : p.boxes) {
         const Ctl list_ctl = account_list_of(b.box);
@@ -1908,8 +1984,9 @@ void StockInEntryForm::open_saved_entry()
     g1->setUpdatesEnabled(false);
     load_bill_accounts();
     const StoredLine& first = opened.lines.front();
-    if (m_.has_transport_fields && first.out_state == 1)
-        out_state->setChecked(true);
+    entry_supcode_ = first.supcode;
+    if (m_.has_transport_fields)
+        (first.out_state == 1 ? out_state : Option1)->setChecked(true);
     set_date_text(tex1, first.bill_date);
     if (m_.line_date_source == LineDateSource::input_date)
         set_date_text(tex, first.vdate);
@@ -1984,6 +2061,13 @@ void StockInEntryForm::cmd_save_Click()
     hold_row_fill = true;
     const auto restore = qScopeGuard([this, held] { hold_row_fill = held; });
 
+    // The header first, then the panels' boxes, then the totals.
+    const LineCheck header =
+        check_save_header(m_, read_save_fields(), state_.fin_yr_start, state_.fin_yr_end);
+    if (!header.ok) {
+        show_check(header);
+        return;
+    }
     if (m_.has_accounts_panel) {
         // Both totals are worked out afresh: a box typed into and not yet
         // left has not updated its total.
@@ -1998,7 +2082,7 @@ void StockInEntryForm::cmd_save_Click()
         }
     }
     repaint();
-    const LineCheck check = check_before_save(m_, read_save_fields(), state_.fin_yr_start, state_.fin_yr_end);
+    const LineCheck check = check_save_totals(m_, read_save_fields());
     if (!check.ok) {
         show_check(check);
         return;
@@ -2014,7 +2098,7 @@ void StockInEntryForm::cmd_save_Click()
     if (m_.has_accounts_panel)
         last_saved_supplier = doc.header.supcode;
     reset_entry_form();
-    show_returns_panel(false, "SHOW CREDIT NOTES");
+    show_returns_panel(false, show_credit_notes);
     editing_saved = false;
     combo_accounts->setFocus();
     cmd_print->setEnabled(true);
@@ -2042,6 +2126,8 @@ void StockInEntryForm::reset_entry_form()
 {
     last_saved_vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
     lines_.clear();
+    taken_up_code_ = 0;
+    entry_supcode_ = 0;
     render_g1();
     combo_accounts->setCurrentIndex(-1);
     combo_accounts->setEnabled(true);

@@ -4,6 +4,7 @@
 // live in the stock_in library.
 #pragma once
 
+#include "list_typing.h"
 #include "stock_in/accounts_panel.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
@@ -26,11 +27,11 @@ class QTableWidget;
 
 namespace tarvo {
 struct SharedState;
+class ClickLabel;
 }
 
 namespace tarvo::stock_in {
 
-class ClickLabel;
 
 class StockInEntryForm : public QWidget {
     Q_OBJECT
@@ -254,6 +255,7 @@ private:
     bool refuse_leaving(const LineCheck& c, QWidget* w);
 
     void focus_next(QWidget* from, bool forward);
+    int row_of_code(long code) const;  // the grid row of an inventory row, -1 when none
     void go_to_grid();
     void on_focus_in(QWidget* w, Qt::FocusReason reason);
     void on_focus_out(QWidget* w);
@@ -279,6 +281,9 @@ private:
     ItemGrid lines_;
     GridLayout layout_;
     Ctl moved_button_ = Ctl::none;
+    long taken_up_code_ = 0;  // inventory.code of the line taken up into the fields, 0: none
+    long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
+    ListTyping list_typing_;  // what was typed into a list, to choose by
     long g3_mcode_ = 0;  // the product whose purchases g3 lists
     bool in_text1_edit_ = false;
     bool mrp_unlocked_ = false;

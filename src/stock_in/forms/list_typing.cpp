@@ -1,0 +1,48 @@
+#include "list_typing.h"
+
+#include "stock_in/line_fields.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+
+namespace tarvo::stock_in {
+
+bool ListTyping::key(QComboBox* list, QKeyEvent* e)
+{
+    if (!list || list->isEditable() ||
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QString text = e->text();
+    if (text.size() != 1 || !text.at(0).isPrint())
+        return false;
+    if (drops_filtered_ && dropped_by_key_filter(text.at(0)))
+        return true;
+    if (list_ != list || !since_.isValid() || since_.elapsed() > QApplication::keyboardInputInterval())
+        typed_.clear();
+    list_ = list;
+    if (typed_.isEmpty() && text == " ")
+        return false;
+    typed_ += text;
+    since_.start();
+    auto find = [list](const QString& typed) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemText(i).startsWith(typed, Qt::CaseInsensitive))
+                return i;
+        return -1;
+    };
+    int at = find(typed_);
+    if (at < 0 && typed_.size() > 1 && text != " ") {
+        // Nothing begins so: the key starts a new search, as in the list's own.
+        typed_ = text;
+        at = find(typed_);
+    }
+    if (at >= 0 && at != list->currentIndex()) {
+        list->setCurrentIndex(at);
+        emit list->activated(at);
+        emit list->textActivated(list->itemText(at));
+    }
+    return true;
+}
+
+}  // namespace tarvo::stock_in
