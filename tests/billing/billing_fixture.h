@@ -31,6 +31,22 @@ inline void add_product(Db& db, const Product& p)
          p.counter_sal, p.min_stk, p.discontinue});
 }
 
+// Cipla's two products of group 3 on rack "SHELF A": PARACETAMOL 500 in
+// strips of 10 (minimum stock 20) and CALPOL by the unit.
+inline void add_group_products(Db& db)
+{
+    db.run_sql("insert into manufactures (man_code, man_name) values (1, 'Cipla')");
+    db.run_sql("insert into rak (code, name) values (4, 'SHELF A')");
+    add_product(db, {.mcode = 7,
+                     .name = "Paracetamol 500",
+                     .packing = 10,
+                     .man = 1,
+                     .rack = 4,
+                     .group = 3,
+                     .min_stk = 20});
+    add_product(db, {.mcode = 8, .name = "Calpol", .packing = 1, .man = 1, .rack = 4, .group = 3});
+}
+
 struct Batch {
     long code = 0;
     long mcode = 0;

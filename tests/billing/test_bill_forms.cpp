@@ -43,20 +43,11 @@ protected:
     void SetUp() override
     {
         state.cur_user_id = 5;
-        db().run_sql("insert into manufactures (man_code, man_name) values (1, 'Cipla')");
-        db().run_sql("insert into rak (code, name) values (4, 'SHELF A')");
         db().run_sql("insert into city (code, name) values (4, 'KOCHI')");
         db().run_sql(
             "insert into reg_cust (code, name, addr1, addr2, phone, city) values "
             "(501, 'ABRAHAM JOSE', 'MG ROAD', 'NEAR PARK', '98470', 4)");
-        add_product(db(), {.mcode = 7,
-                           .name = "Paracetamol 500",
-                           .packing = 10,
-                           .man = 1,
-                           .rack = 4,
-                           .group = 3,
-                           .min_stk = 20});
-        add_product(db(), {.mcode = 8, .name = "Calpol", .packing = 1, .man = 1, .rack = 4, .group = 3});
+        add_group_products(db());
         add_product(db(),
                     {.mcode = 9, .name = "Amoxil", .packing = 1, .man = 1, .rack = 4, .counter_sal = 1});
     }

@@ -17,20 +17,11 @@ class Choice : public tarvo::test::DataFileTest {
 protected:
     void SetUp() override
     {
-        db().run_sql("insert into manufactures (man_code, man_name) values (1, 'Cipla')");
-        db().run_sql("insert into rak (code, name) values (4, 'SHELF A')");
         db().run_sql(
             "insert into ledger_acts (code, name, type, ph) values (201, 'Acme Pharma', 23, '111'), "
             "(202, 'Bharat Agencies', 23, '222'), (203, 'ACME PHARMA', 23, '333')");
         db().run_sql("insert into sup_det (sup_code, man_code) values (203, 1), (202, 1)");
-        add_product(db(), {.mcode = 7,
-                           .name = "Paracetamol 500",
-                           .packing = 10,
-                           .man = 1,
-                           .rack = 4,
-                           .group = 3,
-                           .min_stk = 20});
-        add_product(db(), {.mcode = 8, .name = "Calpol", .packing = 1, .man = 1, .rack = 4, .group = 3});
+        add_group_products(db());
         add_product(db(), {.mcode = 9, .name = "Dolo", .packing = 1, .man = 1, .rack = 4});
         // Expiring in the bill month (4 units), in March 2026 (a purchase of
         // one pack of 10, and none),
