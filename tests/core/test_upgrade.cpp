@@ -51,12 +51,8 @@ protected:
 
 TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 {
-    {
-        // As create_data_file leaves it: the tables belong to the users' group.
-        Db admin = Db::open(server_params("postgres"));
-        ensure_group_role(admin);
-    }
-    grant_data_file_rights(db());
+    // As create_data_file leaves it: the tables belong to the data file's group.
+    adopt_data_file(db());
     const QStringList before = snapshot();
     for (int vat_scheme : {0, 2}) {
         upgrade_schema(db(), state.user_name, vat_scheme);
@@ -206,11 +202,11 @@ TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
 
 TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
 {
-    UserDataFile made(22, 1);
+    UserDataFile made(22, 2);
     {
         Db admin = made.admin_db();
         admin.run_sql("insert into doctors (code, name) values (3, 'A'), (3, 'B')");
-        admin.run_sql("alter table req_ord_tbl owner to " + quote_identifier(made.role()));
+        admin.run_sql("drop table random_tbl");
     }
     Db user = made.user_db();
     upgrade_schema(user, made.role(), 1);
@@ -218,10 +214,23 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
     EXPECT_EQ(user.scalar("select string_agg(code::text, ',' order by code) from doctors").toString(),
               "0,3,4");
     EXPECT_EQ(user.scalar("select name from ledger_acts where code = 16").toString(), "PURCHASES 5%");
-    // The order-request table belongs to the group again: every user may use it.
+    // A table the upgrade makes belongs to the data file's group, not to
+    // the user who logged on first: the next user may use it, and the first
+    // may be deleted.
+    const QString group = data_file_group_role(user);
     EXPECT_EQ(
-        user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'req_ord_tbl'")
-            .toString(),
-        data_file_group_role());
-    user.run_sql("insert into req_ord_tbl (mcode) values (1)");
+        user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'random_tbl'").toString(),
+        group);
+    EXPECT_EQ(
+        user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'req_ord_tbl'").toString(),
+        group);
+    Db second = made.user_db(1);
+    second.run_sql("insert into random_tbl (name) values ('RAMU')");
+    second.run_sql("insert into req_ord_tbl (mcode) values (1)");
+    user.close();
+    second.close();
+    Db admin = made.admin_db();
+    admin.run_sql("delete from users where userid = ?", {made.userid(0)});
+    EXPECT_EQ(sync_user_roles(admin), 0);
+    EXPECT_FALSE(role_exists(admin, made.role(0))) << "the first user's role went with his row";
 }

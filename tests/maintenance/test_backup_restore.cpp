@@ -58,8 +58,10 @@ protected:
     void TearDown() override
     {
         Db admin = Db::open(server_params());
-        for (const QString& n : restored)
+        for (const QString& n : restored) {
             admin.run_sql("drop database if exists " + quote_identifier(n) + " with (force)");
+            drop_data_file_roles(admin, n);
+        }
     }
 
     // A restore name of digits and lower-case letters only, unique to the test.
@@ -136,7 +138,7 @@ TEST_F(BackupRestoreTest, RestoreUnderANewNameGivesTheSameRowsInEveryTable)
 
     // The restored data file works like any other: its user logs on with
     // the same password and works in its tables.
-    Db clerk = Db::open(harness_access().as_user(name, role_name_of(users.name("clerk")), "clerk pw"));
+    Db clerk = Db::open(harness_access().as_user(name, user_role_of(copy, 2), "clerk pw"));
     EXPECT_EQ(clerk.scalar("select co_name from super").toString(), "Kalmir Medicals");
     clerk.run_sql("insert into random_tbl (name) values ('NEW')");
 

@@ -107,7 +107,7 @@ TEST_P(LogonCases, Go)
         EXPECT_EQ(connected_as(), "");
         EXPECT_EQ(main_windows, 0);
     } else {
-        EXPECT_EQ(connected_as(), role_name_of(who));
+        EXPECT_EQ(connected_as(), users.role(c.super_user ? 1 : 2));
         EXPECT_EQ(state.accounted_only, c.accounted_only);
         EXPECT_EQ(main_windows, 1);
         EXPECT_FALSE(f->isVisible());
@@ -133,7 +133,7 @@ TEST_F(LogonTest, ConnectedUserIsNotListedAndStaleListGetsSecondLoginDenied)
     ASSERT_TRUE(listed(*f).contains(clerk.toUpper()));
 
     // The clerk logs on at another workstation meanwhile.
-    Db elsewhere = Db::open(harness_access().as_user(file.name(), role_name_of(clerk), "clerk pw"));
+    Db elsewhere = Db::open(harness_access().as_user(file.name(), users.role(2), "clerk pw"));
     msg.expect("SECOND LOGIN IS DENIED.");
     go(*f, clerk, "clerk pw");
     EXPECT_EQ(msg.shown().back().title, "");
@@ -209,10 +209,9 @@ TEST_F(LogonTest, RestoredUsersWithoutRolesGetThemAtGo)
 {
     // As after a restore on a new server: the row is there, the role is not.
     const QString newcomer = users.name("newcomer");
-    users.track(newcomer);
     file.db().run_sql("insert into users (userid, user1, password) values (3, ?, ?)",
                       {newcomer, make_verifier("np")});
     auto f = open_form();
     go(*f, newcomer, "np");
-    EXPECT_EQ(connected_as(), newcomer);
+    EXPECT_EQ(connected_as(), users.role(3));
 }
