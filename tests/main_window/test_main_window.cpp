@@ -6,6 +6,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "main_window/main_window_logic.h"
 #include "report/report.h"
+#include "startup/user_roles.h"
 #include "support/test_db.h"
 
 #include <QAction>
@@ -461,15 +462,20 @@ TEST_F(MainWindowTest, LockAsksForTheUsersOwnPasswordAndPutsTheSupervisorsBack)
     EXPECT_FALSE(w->locking());
 }
 
+// The session holds the stored verifiers, never a password: the box
+// checks what is typed against the user's verifier.
 TEST_F(MainWindowTest, LockWithoutAnUnlockFormShowsABoxOnlyThePasswordCloses)
 {
-    state.unlock_password = "supervisor";
-    state.user_password = "mine";
+    const QString supervisor = make_verifier("supervisor");
+    state.unlock_password = supervisor;
+    state.user_password = make_verifier("mine");
     auto w = open_window();
     w->show();
     msg.expect("Invalid Password, try again!");
+    msg.expect("Invalid Password, try again!");
     bool esc_closed_it = true;
     bool cancel_enabled = true;
+    bool still_locked = false;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -480,14 +486,21 @@ TEST_F(MainWindowTest, LockWithoutAnUnlockFormShowsABoxOnlyThePasswordCloses)
         QTest::keyClicks(pw, "supervisor");
         QTest::keyClick(pw, Qt::Key_Return);
         pw->clear();
+        QTest::keyClicks(pw, state.user_password);  // the verifier's own text opens nothing
+        QTest::keyClick(pw, Qt::Key_Return);
+        pw->clear();
         QTest::keyClicks(pw, "mine");
         QTest::keyClick(pw, Qt::Key_Return);
+        still_locked = box->isVisible();
+        if (still_locked)
+            box->done(QDialog::Rejected);
     });
     w->run_menu("mnu_lock");
+    EXPECT_FALSE(still_locked) << "the user's own password did not unlock";
     EXPECT_FALSE(esc_closed_it);
     EXPECT_FALSE(cancel_enabled);
     EXPECT_EQ(msg.shown().at(0).title, "Login");
-    EXPECT_EQ(state.unlock_password, "supervisor");
+    EXPECT_EQ(state.unlock_password, supervisor);
     EXPECT_EQ(state.modify_unlocked, 0);
 }
 
