@@ -79,7 +79,7 @@ void name_accounts_for_regime(Db& db, int package1)
 const char* const role_functions_file = "200_roles.sql";
 
 // The role functions carry the digest of their file as the comment of
-// tarvo_adopt(): a data file whose functions are of another release gets
+// tarvo_adopt(): a data file whose functions differ from this program's gets
 // them anew from a superuser.
 QString role_functions_digest()
 {

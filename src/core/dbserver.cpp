@@ -54,7 +54,7 @@ QString read_file(const QString& path)
 }
 
 // Who may log in from where, written at every start (so that a server made
-// by an earlier release gets the same rules): every role from this
+// before these rules gets them too): every role from this
 // workstation (its socket, 127.0.0.1 and ::1), from other workstations only
 // the members of `tarvo_network` (the data files' group roles and the role
 // that lists data files). The server counts a superuser as a member of a

@@ -95,9 +95,9 @@ void prepare_server(const ServerAccess& access)
         // row looks like one.
         su.run_sql("alter database " + quote_identifier(blank) + " is_template true");
     }
-    // Data files made before their users had roles of their own, or by
-    // another release, are given them now; one that cannot be (in use by a
-    // dump, say) is at its next listing or log-on.
+    // Data files made before their users had roles of their own, or whose
+    // role functions are not this program's, are given them now; one that
+    // cannot be (in use by a dump, say) is at its next listing or log-on.
     QStringList names = catalog_candidates(su);
     names << blank;
     for (const QString& name : names) {

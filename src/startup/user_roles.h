@@ -48,16 +48,18 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 
 // Makes the data file `superuser` is connected to (as the server's
 // superuser) the program's own: its role functions installed when missing
-// or of another release (`reinstall`: always, as after a restore, whose
-// file may bring functions of its own), passwords kept in the clear turned
-// into their verifiers, and tarvo_adopt() run. Returns the roles made.
+// or other than this program's schema makes them (`reinstall`: always, as
+// after a restore, whose file may bring functions of its own), passwords
+// kept in the clear turned into their verifiers, and tarvo_adopt() run.
+// Returns the roles made.
 int adopt_as_superuser(Db& superuser, bool reinstall = false);
 
 // The step of the listing and of the log-on that gives a data file's users
 // their roles, without anybody retyping a password: through the data
 // file's own functions on `lister` (the listing role's connection to it);
-// a data file without them, or with another release's, gets them first
-// through the server's superuser, which only this workstation reaches.
+// a data file without them, or with others than this program's schema
+// makes, gets them first through the server's superuser, which only this
+// workstation reaches.
 // Throws DbError when neither can be done, and 55P03 when a table the
 // adoption must hand over stays in use.
 void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile);

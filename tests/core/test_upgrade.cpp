@@ -128,7 +128,7 @@ TEST_F(UpgradeTest, TaxRegimeOneRenamesThePurchaseAndInputVatAccounts)
 
 TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
 {
-    // A data file of an older release.
+    // A data file made before these tables and columns existed.
     for (const char* sql : {
              "drop table protect",
              "drop table random_tbl",

@@ -267,7 +267,7 @@ TEST_F(UserRolesTest, TheListingRoleListsAndCreatesAndDoesNothingElse)
     users.add(2, "clerk", "clerk pw");
     const QString role = "SYSTEM_" + file.name().right(12);
     Db admin = Db::open(server_params());
-    // A role left as an earlier release made it: a superuser, with more.
+    // The role as it was made before it was stripped: a superuser, with more.
     db().scalar("select set_config('tarvo_test.r', ?, false)", {role});
     db().run_sql("DO $$BEGIN EXECUTE format('CREATE ROLE %I LOGIN SUPERUSER CREATEROLE PASSWORD ''lister pw''', "
                  "current_setting('tarvo_test.r')); "

@@ -97,7 +97,8 @@ TEST_F(UserLogic, ANameThatIsNoPlainIdentifierIsNotAcceptedButAServerRoleOfThatN
     EXPECT_EQ(column("select count(*) from users").toInt(), 1);
 
     // A role of the server named as the user (a user of another data file
-    // of an earlier release, say) is another role: the user is added.
+    // made before users had roles of their own, say) is another role: the
+    // user is added.
     const QString taken = uname("taken");
     db().run_sql("create role " + quote_identifier(taken.toLower()) + " login password 'theirs'");
     const int id = add(taken, "mine");
