@@ -97,7 +97,7 @@ BEGIN
 END
 $fn$;
 
--- Makes `member` a member of `grp` when it is not one yet.
+-- Makes `member_oid` a member of `group_oid` when it is not one yet.
 CREATE OR REPLACE FUNCTION tarvo_keep_member(group_oid oid, member_oid oid) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
 BEGIN

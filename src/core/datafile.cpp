@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -97,14 +98,29 @@ void mark_role_functions(Db& db)
         "current_setting('tarvo.roles_digest')); end $$");
 }
 
+// Runs `body` in the caller's open transaction, or in one of its own that
+// nothing of a failure outlives.
+void in_a_transaction(Db& db, const std::function<void()>& body)
+{
+    if (db.in_transaction()) {
+        body();
+        return;
+    }
+    db.begin();
+    try {
+        body();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    db.commit();
+}
+
 }  // namespace
 
 void apply_schema(Db& db)
 {
-    const bool own_transaction = !db.in_transaction();
-    if (own_transaction)
-        db.begin();
-    try {
+    in_a_transaction(db, [&] {
         for (const QString& name : schema_files()) {
             try {
                 db.run_sql(read_resource(name));
@@ -113,13 +129,7 @@ void apply_schema(Db& db)
             }
         }
         mark_role_functions(db);
-    } catch (...) {
-        if (own_transaction)
-            db.rollback();
-        throw;
-    }
-    if (own_transaction)
-        db.commit();
+    });
 }
 
 QString schema_fingerprint()
@@ -147,22 +157,13 @@ QString quote_data_file_role(const QString& role)
 
 void install_role_functions(Db& superuser)
 {
-    const bool own_transaction = !superuser.in_transaction();
-    if (own_transaction)
-        superuser.begin();
-    try {
+    in_a_transaction(superuser, [&] {
         // The functions name the data file's tables, which a database that
         // is no data file lacks; they are looked for when called.
         superuser.run_sql("set local check_function_bodies = off");
         superuser.run_sql(read_resource(role_functions_file));
         mark_role_functions(superuser);
-    } catch (...) {
-        if (own_transaction)
-            superuser.rollback();
-        throw;
-    }
-    if (own_transaction)
-        superuser.commit();
+    });
 }
 
 RoleFunctions role_functions_state(Db& db)

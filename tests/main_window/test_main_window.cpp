@@ -7,6 +7,7 @@
 #include "main_window/main_window_logic.h"
 #include "report/report.h"
 #include "startup/user_roles.h"
+#include "main_window_fixture.h"
 #include "support/test_db.h"
 
 #include <QAction>
@@ -35,23 +36,8 @@ using tarvo::test::DataFileTest;
 
 namespace {
 
-// The program folder of a test: the nine start-up scripts the program ships.
-class MainWindowTest : public DataFileTest {
+class MainWindowTest : public tarvo::test::ProgramFolderTest {
 protected:
-    MainWindowTest()
-    {
-        const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../app/8.3R");
-        QDir().mkpath(app.filePath("8.3R"));
-        for (int n = 1; n <= 9; ++n) {
-            const QString name = QString::number(n) + "r.txt";
-            QFile::copy(shipped.filePath(name), app.filePath("8.3R/" + name));
-        }
-        state.app_path = app.path();
-        // The scratch folders go to the test's own data location.
-        QStandardPaths::setTestModeEnabled(true);
-    }
-    ~MainWindowTest() override { QStandardPaths::setTestModeEnabled(false); }
-
     // The window as the log-on shows it; the seconds counter is driven by hand.
     std::unique_ptr<MDIForm1> open_window()
     {
@@ -73,8 +59,6 @@ protected:
         w.show_child(child);
         return child;
     }
-
-    QTemporaryDir app;
 };
 
 // The logic of the main window on a data file, without the window.

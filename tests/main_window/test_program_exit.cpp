@@ -2,43 +2,28 @@
 // backup form, and the program ends once that form is closed.
 #include "main_window/forms/mdiform1.h"
 #include "main_window_menus.h"
-#include "support/test_db.h"
+#include "main_window_fixture.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace tarvo;
-using tarvo::test::DataFileTest;
 
 namespace {
 
-class ProgramExitTest : public DataFileTest {
+class ProgramExitTest : public tarvo::test::ProgramFolderTest {
 protected:
     ProgramExitTest()
     {
-        const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../app/8.3R");
-        QDir().mkpath(app.filePath("8.3R"));
-        for (int n = 1; n <= 9; ++n) {
-            const QString name = QString::number(n) + "r.txt";
-            QFile::copy(shipped.filePath(name), app.filePath("8.3R/" + name));
-        }
-        state.app_path = app.path();
         state.sel_datafile = file.name();
-        QStandardPaths::setTestModeEnabled(true);
         // A supplier and an expense account, without which the purchase
         // screen does not open.
         db().run_sql("insert into ledger_acts (code, name, type) values (500, 'SUPPLIER ONE', 23), "
                      "(501, 'FREIGHT', 34)");
     }
-    ~ProgramExitTest() override { QStandardPaths::setTestModeEnabled(false); }
 
     // The main window as the log-on opens it, with every subsystem's menus.
     std::unique_ptr<MDIForm1> open_window()
@@ -51,7 +36,7 @@ protected:
         return w;
     }
 
-    // Ctrl+X, as the user presses it, with the program's event loop
+    // "Exit" (the menu Ctrl+X runs), with the program's event loop
     // running. Returns whether the program ended (its loop quit because
     // its last window closed); a modal form shown meanwhile is recorded
     // and closed as the user would close it.
@@ -69,15 +54,11 @@ protected:
             }
         });
         watcher.start();
-        bool ended = false;
         QTimer::singleShot(0, [&] { w.run_menu("mnu_ext"); });
         // Should the program not end, the loop is left all the same.
         QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
-        ended = QCoreApplication::exec() == 0;
-        return ended;
+        return QCoreApplication::exec() == 0;
     }
-
-    QTemporaryDir app;
 };
 
 }  // namespace
