@@ -20,11 +20,15 @@
 -- (a member of the group, who owns the table, could otherwise put code of
 -- his own where they read), and write it only without triggers.
 
+-- The plain functions below take the caller's search path, so that they
+-- are folded into the statements that call them; the functions that run as
+-- their owner set theirs, which these then run under.
+
 -- A role name of this data file: `part`, "@" and the data file's name. A
 -- name that would not fit the server's 63 bytes keeps the head of the data
 -- file's name and a digest of the whole.
 CREATE OR REPLACE FUNCTION tarvo_role_name(part text) RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+LANGUAGE sql STABLE AS $fn$
     SELECT CASE WHEN octet_length(part) + 1 + octet_length(current_database()) <= 63
                 THEN part || '@' || current_database()
                 ELSE part || '@' || left(current_database(), 53 - octet_length(part)) || '~'
@@ -33,12 +37,12 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
 $fn$;
 
 CREATE OR REPLACE FUNCTION tarvo_user_role(userid integer) RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+LANGUAGE sql STABLE AS $fn$
     SELECT public.tarvo_role_name('user'::text || userid::text)
 $fn$;
 
 CREATE OR REPLACE FUNCTION tarvo_group_role() RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+LANGUAGE sql STABLE AS $fn$
     SELECT public.tarvo_role_name('users'::text)
 $fn$;
 
@@ -54,7 +58,7 @@ $fn$;
 -- "SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>", both keys of
 -- 32 bytes: the only form of password a role is given.
 CREATE OR REPLACE FUNCTION tarvo_is_verifier(stored text) RETURNS boolean
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $fn$
+LANGUAGE sql IMMUTABLE AS $fn$
     SELECT coalesce(stored ~ '^SCRAM-SHA-256\$[0-9]{1,7}:[A-Za-z0-9+/]+=*\$[A-Za-z0-9+/]{43}=:[A-Za-z0-9+/]{43}=$',
                     false)
 $fn$;
@@ -62,7 +66,7 @@ $fn$;
 -- Is `users` still the plain table the program made? With `for_writing`,
 -- also without triggers of its own.
 CREATE OR REPLACE FUNCTION tarvo_users_table_plain(for_writing boolean) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+LANGUAGE sql STABLE AS $fn$
     SELECT coalesce((
         SELECT c.relkind = 'r' AND NOT c.relhasrules
                AND NOT EXISTS (SELECT 1 FROM pg_inherits i WHERE i.inhparent = c.oid)

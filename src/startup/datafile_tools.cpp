@@ -93,7 +93,7 @@ BlankFileOutcome create_blank_data_file(const ServerAccess& access, const QStrin
         maintenance.run_sql("create database " + quote_identifier(name) + " template " +
                             quote_identifier("edbret"));
         Db made = Db::open(access.as_admin(name));
-        give_data_file_roles(made, access, name);
+        give_data_file_roles(made, access, name, Adoption::always);
     } catch (const DbError& e) {
         if (detail)
             *detail = e.message();

@@ -116,18 +116,33 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             r.outcome = GoOutcome::invalid_password;
             return r;
         }
-        try {
-            user_db = Db::open(access.as_user(datafile, role, password));
-        } catch (const DbError& e) {
-            if (!refused_password(e))
-                throw;
-            // The first password of a super user who has none.
-            password = normalized_password(typed_password);
-            if (userid != 1 || !lister.scalar("select tarvo_claim_super(?)", {make_verifier(password)}).toBool()) {
-                r.outcome = GoOutcome::invalid_password;
-                return r;
+        const auto log_in = [&](const QString& with) {
+            try {
+                user_db = Db::open(access.as_user(datafile, role, with));
+                return true;
+            } catch (const DbError& e) {
+                if (!refused_password(e))
+                    throw;
+                return false;
             }
-            user_db = Db::open(access.as_user(datafile, role, password));
+        };
+        // Refused: the user's role may be missing or hold another password
+        // than his row (a row written otherwise than by the user screens),
+        // so the roles are made from the rows and the log-in tried again.
+        // Then the first password of a super user who has none.
+        bool in = log_in(password);
+        if (!in) {
+            adopt_data_file(lister);
+            in = log_in(password);
+        }
+        if (!in && userid == 1) {
+            password = normalized_password(typed_password);
+            in = lister.scalar("select tarvo_claim_super(?)", {make_verifier(password)}).toBool() &&
+                 log_in(password);
+        }
+        if (!in) {
+            r.outcome = GoOutcome::invalid_password;
+            return r;
         }
 
         // Our own new connection is not a second log-on; any other is.

@@ -95,15 +95,19 @@ void prepare_server(const ServerAccess& access)
         // row looks like one.
         su.run_sql("alter database " + quote_identifier(blank) + " is_template true");
     }
-    // Data files made before their users had roles of their own, or whose
-    // role functions are not this program's, are given them now; one that
-    // cannot be (in use by a dump, say) is at its next listing or log-on.
+    // Every data file is made the program's own again (what was made in it
+    // since by the superuser goes to its group); those made before their
+    // users had roles of their own, or whose role functions are not this
+    // program's, get them now. One that cannot be (in use by a dump, say)
+    // is at its next listing or log-on.
     QStringList names = catalog_candidates(su);
     names << blank;
     for (const QString& name : names) {
         try {
             Db db = Db::open(access.as_program(name));
-            if (role_functions_state(db) != RoleFunctions::current)
+            if (role_functions_state(db) == RoleFunctions::current)
+                adopt_data_file(db);
+            else
                 adopt_as_superuser(db);
         } catch (const DbError&) {
         }

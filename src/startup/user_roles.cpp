@@ -241,11 +241,12 @@ int adopt_as_superuser(Db& superuser, bool reinstall)
     return sync_user_roles(superuser);
 }
 
-void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile)
+void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile, Adoption adoption)
 {
     const RoleFunctions state = role_functions_state(lister);
     if (state == RoleFunctions::current) {
-        adopt_data_file(lister);
+        if (adoption == Adoption::always)
+            adopt_data_file(lister);
         return;
     }
     Db superuser;

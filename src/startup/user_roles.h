@@ -55,13 +55,17 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 int adopt_as_superuser(Db& superuser, bool reinstall = false);
 
 // The step of the listing and of the log-on that gives a data file's users
-// their roles, without anybody retyping a password: through the data
-// file's own functions on `lister` (the listing role's connection to it);
-// a data file without them, or with others than this program's schema
-// makes, gets them first through the server's superuser, which only this
-// workstation reaches.
-// Throws DbError when neither can be done, and 55P03 when a table the
-// adoption must hand over stays in use.
-void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile);
+// their roles, without anybody retyping a password. A data file without
+// this program's role functions (made before them, or with others) gets
+// them through the server's superuser, which only this workstation
+// reaches, or else is adopted by the functions it has; one with them was
+// made the program's own when they came (at its making, its restore, the
+// server's start) and is adopted again, through `lister` (the listing
+// role's connection to it), only `always` (the listing; the log-on does it
+// when a user's log-in is refused). Throws DbError when nothing can be
+// done, and 55P03 when a table the adoption must hand over stays in use.
+enum class Adoption { if_needed, always };
+void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile,
+                          Adoption adoption = Adoption::if_needed);
 
 }  // namespace tarvo
