@@ -75,6 +75,44 @@ TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
     }
 }
 
+// What the catalog says decides which statements run: the forms of
+// statement the list holds or may come to hold, each against a current
+// data file.
+TEST_F(UpgradeTest, OnlyStatementsWhoseChangeIsMissingRun)
+{
+    adopt_data_file(db());
+    db().run_sql("alter table city add constraint city_code_key unique (code)");
+    const QString group = data_file_group_role(db());
+    struct Case {
+        const char* statement;
+        bool needed;
+    } cases[] = {
+        {"CREATE TABLE protect (code serial)", false},
+        {"CREATE TABLE brand_new(code serial)", true},
+        {"ALTER TABLE bills ADD COLUMN transfer smallint default 0;", false},
+        {"ALTER TABLE bills ADD COLUMN nothing_like_it integer", true},
+        {"ALTER TABLE no_such_table ADD COLUMN x integer", false},
+        {"alter table bills drop constraint samt_check1", false},
+        {"ALTER TABLE city ADD CONSTRAINT city_code_key UNIQUE (code)", false},
+        {"ALTER TABLE doctors ADD CONSTRAINT doctors_code_key UNIQUE (code)", true},
+        {"ALTER TABLE users ADD PRIMARY KEY (userid)", false},
+        {"ALTER TABLE doctors ADD PRIMARY KEY (code)", true},
+        {"ALTER TABLE users ADD UNIQUE (userid)", false},
+        {"ALTER TABLE city ADD UNIQUE ( code )", false},
+        {"ALTER TABLE city ADD UNIQUE (code, name)", true},
+        {"CREATE INDEX IF NOT EXISTS medicines_mname_trgm ON medicines USING gin (mname)", false},
+        {"CREATE UNIQUE INDEX cust_med_key ON cust_med (reg_cust_code, mcode)", true},
+        {"ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", false},
+        {"UPDATE city SET name = name", true},
+    };
+    QStringList statements;
+    for (const Case& c : cases) statements << c.statement;
+    const SchemaFacts facts = read_schema_facts(db(), statements);
+    for (const Case& c : cases)
+        EXPECT_EQ(statement_needed(c.statement, facts, group), c.needed) << c.statement;
+    EXPECT_TRUE(statement_needed("ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", facts, "someone_else"));
+}
+
 TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastThem)
 {
     db().run_sql("insert into doctors (code, name) values (5, 'A'), (5, 'B'), (5, 'C'), (7, 'D')");
