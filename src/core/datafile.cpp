@@ -84,10 +84,11 @@ const char* const role_functions_file = "200_roles.sql";
 // them anew from a superuser.
 QString role_functions_digest()
 {
-    return "tarvo roles " + QString::fromLatin1(QCryptographicHash::hash(read_resource(role_functions_file).toUtf8(),
-                                                                         QCryptographicHash::Sha1)
-                                                    .toHex()
-                                                    .left(12));
+    return "tarvo roles " +
+           QString::fromLatin1(
+               QCryptographicHash::hash(read_resource(role_functions_file).toUtf8(), QCryptographicHash::Sha1)
+                   .toHex()
+                   .left(12));
 }
 
 void mark_role_functions(Db& db)

@@ -141,9 +141,10 @@ QString group_to_act_as(Db& db)
 {
     try {
         const QString group = data_file_group_role(db);
-        const bool member = db.scalar("select case when to_regrole(?) is null then false "
-                                      "else pg_has_role(current_user, ?::name, 'MEMBER') end",
-                                      {group, group})
+        const bool member = db.scalar(
+                                  "select case when to_regrole(?) is null then false "
+                                  "else pg_has_role(current_user, ?::name, 'MEMBER') end",
+                                  {group, group})
                                 .toBool();
         return member ? group : QString();
     } catch (const DbError&) {
@@ -165,8 +166,7 @@ const QRegularExpression& pattern(const char* text)
 QString plain(const QString& statement)
 {
     QString s = statement.simplified();
-    while (s.endsWith(';'))
-        s.chop(1);
+    while (s.endsWith(';')) s.chop(1);
     return s.trimmed();
 }
 
@@ -184,16 +184,19 @@ SchemaFacts read_schema_facts(Db& db, const QStringList& statements)
 {
     QStringList tables;
     for (const QString& st : statements) {
-        const auto m = pattern("^(?:CREATE TABLE|ALTER TABLE|CREATE (?:UNIQUE )?INDEX (?:IF NOT EXISTS )?\\w+ ON) "
-                               "(\\w+)").match(plain(st));
+        const auto m =
+            pattern(
+                "^(?:CREATE TABLE|ALTER TABLE|CREATE (?:UNIQUE )?INDEX (?:IF NOT EXISTS )?\\w+ ON) "
+                "(\\w+)")
+                .match(plain(st));
         if (m.hasMatch() && !tables.contains(m.captured(1).toLower()))
             tables << m.captured(1).toLower();
     }
     SchemaFacts f;
     const auto rows = db.rows(
         "with t as (select c.oid, c.relname::text as name, pg_get_userbyid(c.relowner)::text as owner "
-        "           from pg_class c where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p') "
-        "             and c.relname = any(string_to_array(?, ','))) "
+        "           from pg_class c where c.relnamespace = 'public'::regnamespace "
+        "             and c.relkind in ('r', 'p') and c.relname = any(string_to_array(?, ','))) "
         "select 't' as k, t.name as a, t.owner as b from t "
         "union all select 'c', t.name, a.attname::text from t join pg_attribute a on a.attrelid = t.oid "
         "  where a.attnum > 0 and not a.attisdropped "
@@ -256,8 +259,8 @@ bool statement_needed(const QString& statement, const SchemaFacts& f, const QStr
     if (is("^ALTER TABLE \\w+ ADD UNIQUE \\(([^)]*)\\)"))
         return !f.unique_sets.contains(table + ":" + sorted_columns(m.captured(1)));
     if (is("^ALTER TABLE \\w+ OWNER TO (\\S+)")) {
-        const QString to = m.captured(1).compare("CURRENT_ROLE", Qt::CaseInsensitive) == 0 ? own_role
-                                                                                            : m.captured(1);
+        const QString to =
+            m.captured(1).compare("CURRENT_ROLE", Qt::CaseInsensitive) == 0 ? own_role : m.captured(1);
         return f.owners.value(table) != to;
     }
     return true;

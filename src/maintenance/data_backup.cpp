@@ -123,8 +123,9 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     // file is made the program's own afterwards, its users' roles made
     // from the verifiers its rows keep. The server's superuser restores:
     // the restore is done on the workstation that holds the server.
-    const QStringList args{"-h", access.host, "-p", QString::number(access.port), "-U", access.program_role,
-                           "-w", "-d",        name, "-O", "-x", "--single-transaction", file};
+    const QStringList args{
+        "-h", access.host, "-p", QString::number(access.port), "-U", access.program_role, "-w", "-d",
+        name, "-O",        "-x", "--single-transaction",       file};
     r.tool = run_pg_tool("pg_restore", args, false, access.program_password);
     if (!r.tool.ok()) {
         drop_new();

@@ -29,10 +29,10 @@ QStringList roles_of_data_file(const ServerAccess& access, const QString& name)
     try {
         Db db = Db::open(access.as_program(name));
         const QString group = data_file_group_role(db);
-        for (const QVariantMap& r :
-             db.rows("select u.rolname::text as name from pg_auth_members m join pg_roles g on g.oid = m.roleid "
-                     "join pg_roles u on u.oid = m.member where g.rolname = ?",
-                     {group}))
+        for (const QVariantMap& r : db.rows(
+                 "select u.rolname::text as name from pg_auth_members m join pg_roles g on g.oid = m.roleid "
+                 "join pg_roles u on u.oid = m.member where g.rolname = ?",
+                 {group}))
             roles << r.value("name").toString();
         roles << group;
     } catch (const DbError&) {

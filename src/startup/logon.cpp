@@ -24,9 +24,10 @@ bool busy(const DbError& e)
 bool connected_already(Db& db, const QString& datafile, const QString& role, int except_pid)
 {
     return db
-        .scalar("select 1 from pg_stat_activity where datname = ? and usename = ? and pid <> ? "
-                "and coalesce(application_name, '') <> 'pg_dump' limit 1",
-                {datafile, role, except_pid})
+        .scalar(
+            "select 1 from pg_stat_activity where datname = ? and usename = ? and pid <> ? "
+            "and coalesce(application_name, '') <> 'pg_dump' limit 1",
+            {datafile, role, except_pid})
         .isValid();
 }
 
@@ -102,9 +103,9 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         // the verifiers its rows keep.
         give_data_file_roles(lister, access, datafile);
 
-        const auto found = lister.rows(
-            "select userid, tarvo_user_role(userid) as role from users where upper(user1) = ?",
-            {chosen.toUpper()});
+        const auto found =
+            lister.rows("select userid, tarvo_user_role(userid) as role from users where upper(user1) = ?",
+                        {chosen.toUpper()});
         if (chosen.trimmed().isEmpty() || found.empty()) {
             r.outcome = GoOutcome::invalid_user;
             return r;
@@ -157,7 +158,8 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             state.super_name = super_user[0].value("user1").toString();
             state.unlock_password = super_user[0].value("password").toString();
         }
-        const auto own = user_db.rows("select user1, password, discount from users where userid = ?", {userid});
+        const auto own =
+            user_db.rows("select user1, password, discount from users where userid = ?", {userid});
         if (own.empty())
             throw DbError("02000", "the user's row is gone");
         state.accounted_only = 0;

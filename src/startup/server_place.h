@@ -42,7 +42,6 @@ QString local_data_folder(const QStringList& roots);
 // Is `address` this workstation?
 bool is_this_workstation(const QString& address);
 
-
 // How the program reaches the server: the role that lists and creates data
 // files (`SYSTEM`, no superuser, from any workstation), the program's own
 // role (`kalmir`, the server's superuser, from this workstation only), and

@@ -402,7 +402,8 @@ TEST(DataFileMaking, CreatedFileHasTheFirmRowAndUsersWorkWithoutBeingSuperusers)
     EXPECT_NO_THROW(second.run_sql("create or REPLACE view test AS select mcode, a_sqty from inventory"));
 
     // A changed password: the old one no longer opens the role.
-    admin.run_sql("update users set password = ? where userid = ?", {make_verifier("New Pass'word"), made.userid(1)});
+    admin.run_sql("update users set password = ? where userid = ?",
+                  {make_verifier("New Pass'word"), made.userid(1)});
     sync_user_roles(admin);
     ConnParams p = server_params(made.name());
     p.user = made.role(1);

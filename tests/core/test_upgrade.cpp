@@ -256,11 +256,12 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
     // the user who logged on first: the next user may use it, and the first
     // may be deleted.
     const QString group = data_file_group_role(user);
+    EXPECT_EQ(user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'random_tbl'")
+                  .toString(),
+              group);
     EXPECT_EQ(
-        user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'random_tbl'").toString(),
-        group);
-    EXPECT_EQ(
-        user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'req_ord_tbl'").toString(),
+        user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'req_ord_tbl'")
+            .toString(),
         group);
     Db second = made.user_db(1);
     second.run_sql("insert into random_tbl (name) values ('RAMU')");

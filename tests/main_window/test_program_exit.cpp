@@ -21,8 +21,9 @@ protected:
         state.sel_datafile = file.name();
         // A supplier and an expense account, without which the purchase
         // screen does not open.
-        db().run_sql("insert into ledger_acts (code, name, type) values (500, 'SUPPLIER ONE', 23), "
-                     "(501, 'FREIGHT', 34)");
+        db().run_sql(
+            "insert into ledger_acts (code, name, type) values (500, 'SUPPLIER ONE', 23), "
+            "(501, 'FREIGHT', 34)");
     }
 
     // The main window as the log-on opens it, with every subsystem's menus.
@@ -81,7 +82,8 @@ TEST_F(ProgramExitTest, AScreenThatRefusesToCloseStopsTheExit)
     QTimer::singleShot(300, [] { QCoreApplication::exit(2); });  // the window stays: nothing ends the loop
     EXPECT_FALSE(exit_program(*w, forms, behind));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(forms.isEmpty()) << "no backup form while a screen stays open: " << forms.join(",").toStdString();
+    EXPECT_TRUE(forms.isEmpty()) << "no backup form while a screen stays open: "
+                                 << forms.join(",").toStdString();
     EXPECT_EQ(w->mdi()->subWindowList().size(), 1);
 }
 

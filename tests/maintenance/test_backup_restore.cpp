@@ -260,7 +260,8 @@ TEST_F(BackupRestoreTest, TheSessionsBackupsFollowTheUsersNewPasswordAndName)
     form.Text1->setText("after the change");
     msg.expect("");
     form.Command1_Click();
-    EXPECT_EQ(msg.shown().back().style & 0x70, int(mb_information)) << msg.shown().back().prompt.toStdString();
+    EXPECT_EQ(msg.shown().back().style & 0x70, int(mb_information))
+        << msg.shown().back().prompt.toStdString();
     EXPECT_TRUE(QFile::exists(dir.path() + "/after the change.backup"));
 
     // The automatic backup of the main window, one second after it opened.

@@ -246,7 +246,8 @@ TEST_F(LogonTest, ASuperUserWithoutAPasswordSetsOneAtHisFirstLogOn)
     go(*f, boss, "  First Pass ");
     ASSERT_EQ(main_windows, 1);
     EXPECT_EQ(connected_as(), users.role(1));
-    EXPECT_TRUE(password_matches(state.unlock_password, "first pass")) << "kept in lower case, as every password";
+    EXPECT_TRUE(password_matches(state.unlock_password, "first pass"))
+        << "kept in lower case, as every password";
     state.conn.close();
 
     // Set once: the next log-on needs it.

@@ -174,7 +174,8 @@ TEST_F(ServerRulesTest, DeadWorkstationsSessionsEndWithinTwoMinutes)
     EXPECT_GT(count, 0);
     EXPECT_LE(idle + interval * count, 120);
     // Nor does a session whose sent data go unanswered wait longer.
-    const int user_timeout_ms = db().scalar("select setting::integer from pg_settings where name = 'tcp_user_timeout'").toInt();
+    const int user_timeout_ms =
+        db().scalar("select setting::integer from pg_settings where name = 'tcp_user_timeout'").toInt();
     EXPECT_GT(user_timeout_ms, 0);
     EXPECT_LE(user_timeout_ms, 120000);
 }

@@ -115,7 +115,8 @@ public:
             try {
                 made = create_data_server(root.path(), access, "localhost", true);
             } catch (const ServerError& e) {
-                EXPECT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n" << e.output().toStdString();
+                EXPECT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n"
+                                                                 << e.output().toStdString();
                 LocalServer(folder()).stop();
                 QDir(folder()).removeRecursively();
             }
@@ -163,7 +164,8 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
         EXPECT_TRUE(edb.scalar("select datistemplate from pg_database where datname = 'edbret'").toBool());
         EXPECT_EQ(edb.scalar("show listen_addresses").toString(), "localhost");
         // The role other workstations list and create data files with is no superuser.
-        const auto system = edb.rows("select rolsuper, rolcreatedb, rolcreaterole from pg_roles where rolname = 'SYSTEM'");
+        const auto system =
+            edb.rows("select rolsuper, rolcreatedb, rolcreaterole from pg_roles where rolname = 'SYSTEM'");
         ASSERT_EQ(system.size(), 1u);
         EXPECT_FALSE(system[0].value("rolsuper").toBool());
         EXPECT_TRUE(system[0].value("rolcreatedb").toBool());

@@ -80,7 +80,8 @@ TEST_F(UserRolesTest, ServerAcceptsOurVerifierAndWeAcceptTheServers)
         EXPECT_TRUE(can_log_on(c.userid, c.password)) << c.short_name;
         EXPECT_FALSE(can_log_on(c.userid, c.password + "x")) << c.short_name;
         // The server keeps the verifier as given, not a hash of its text.
-        const QString kept = db().scalar("select rolpassword from pg_authid where rolname = ?", {role}).toString();
+        const QString kept =
+            db().scalar("select rolpassword from pg_authid where rolname = ?", {role}).toString();
         EXPECT_EQ(kept, db().scalar("select password from users where userid = ?", {c.userid}).toString());
 
         // A verifier the server made itself from the clear password.
@@ -132,8 +133,10 @@ TEST_F(UserRolesTest, EachDataFilesUsersAreItsOwn)
     // Rights through the data file's group alone: no special right of the
     // server, the group owns every table, and nobody else connects.
     const auto rights = db().rows(
-        "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(oid, ?::name, 'MEMBER') as member, "
-        "(select count(*) from pg_auth_members m where m.member = r.oid) as groups from pg_roles r where rolname = ?",
+        "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(oid, ?::name, 'MEMBER') as "
+        "member, "
+        "(select count(*) from pg_auth_members m where m.member = r.oid) as groups from pg_roles r where "
+        "rolname = ?",
         {data_file_group_role(db()), mine});
     ASSERT_EQ(rights.size(), 1u);
     EXPECT_FALSE(rights[0].value("rolsuper").toBool());
@@ -147,7 +150,8 @@ TEST_F(UserRolesTest, EachDataFilesUsersAreItsOwn)
                           {data_file_group_role(db())})
                   .toInt(),
               0);
-    EXPECT_FALSE(db().scalar("select has_database_privilege('public', current_database(), 'CONNECT')").toBool());
+    EXPECT_FALSE(
+        db().scalar("select has_database_privilege('public', current_database(), 'CONNECT')").toBool());
 
     // A second adoption finds everything in place and changes no password.
     EXPECT_EQ(adopt_data_file(db()), 0);
@@ -163,17 +167,20 @@ TEST_F(UserRolesTest, ADataFileMadeBeforeItsRolesIsAdoptedWithTheVerifiersItKeep
     const QString old_group = "tarvo_users_" + file.name();
     const QString old_role = users.name("old");
     const QString verifier = make_verifier("kept pw");
-    db().run_sql("insert into users (userid, user1, password) values (2, ?, ?), (3, ?, 'clear pw'), (4, ?, null)",
-                 {old_role, verifier, users.name("clear"), users.name("none")});
-    db().scalar("select set_config('tarvo_test.g', ?, false), set_config('tarvo_test.r', ?, false), "
-                "set_config('tarvo_test.v', ?, false)",
-                {old_group, old_role, verifier});
+    db().run_sql(
+        "insert into users (userid, user1, password) values (2, ?, ?), (3, ?, 'clear pw'), (4, ?, null)",
+        {old_role, verifier, users.name("clear"), users.name("none")});
+    db().scalar(
+        "select set_config('tarvo_test.g', ?, false), set_config('tarvo_test.r', ?, false), "
+        "set_config('tarvo_test.v', ?, false)",
+        {old_group, old_role, verifier});
     db().run_sql(
         "DO $$BEGIN EXECUTE format('CREATE ROLE %I NOLOGIN', current_setting('tarvo_test.g')); "
         "EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', current_setting('tarvo_test.r'), "
         "current_setting('tarvo_test.v'), current_setting('tarvo_test.g')); "
         "EXECUTE format('ALTER TABLE bills OWNER TO %I', current_setting('tarvo_test.g')); "
-        "EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), current_setting('tarvo_test.g')); "
+        "EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), "
+        "current_setting('tarvo_test.g')); "
         "END$$");
     db().run_sql(
         "drop function tarvo_adopt(), tarvo_claim_super(text), tarvo_sync_users(), tarvo_user_role(integer), "
@@ -190,7 +197,8 @@ TEST_F(UserRolesTest, ADataFileMadeBeforeItsRolesIsAdoptedWithTheVerifiersItKeep
     const QString stored = db().scalar("select password from users where userid = 3").toString();
     EXPECT_TRUE(is_verifier(stored));
     EXPECT_TRUE(password_matches(stored, "clear pw"));
-    EXPECT_EQ(db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'bills'").toString(),
+    EXPECT_EQ(db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'bills'")
+                  .toString(),
               data_file_group_role(db()));
     // The shared role of before no longer connects.
     EXPECT_FALSE(can_log_on(file.name(), old_role, "kept pw"));
@@ -207,8 +215,8 @@ TEST(RoleNames, LongDataFileNamesKeepTheirRolesApart)
 {
     Db admin = Db::open(server_params());
     const QString base = QString("t_long_%1_").arg(QCoreApplication::applicationPid());
-    const QStringList names{base + QString(63 - base.size(), 'a'), base + QString(62 - base.size(), 'a') + "b",
-                            base + "short"};
+    const QStringList names{base + QString(63 - base.size(), 'a'),
+                            base + QString(62 - base.size(), 'a') + "b", base + "short"};
     QStringList roles;
     for (const QString& name : names) {
         admin.run_sql("create database " + quote_identifier(name));
@@ -269,16 +277,18 @@ TEST_F(UserRolesTest, TheListingRoleListsAndCreatesAndDoesNothingElse)
     Db admin = Db::open(server_params());
     // The role as it was made before it was stripped: a superuser, with more.
     db().scalar("select set_config('tarvo_test.r', ?, false)", {role});
-    db().run_sql("DO $$BEGIN EXECUTE format('CREATE ROLE %I LOGIN SUPERUSER CREATEROLE PASSWORD ''lister pw''', "
-                 "current_setting('tarvo_test.r')); "
-                 "EXECUTE format('GRANT pg_execute_server_program, pg_read_server_files TO %I', "
-                 "current_setting('tarvo_test.r')); END$$");
+    db().run_sql(
+        "DO $$BEGIN EXECUTE format('CREATE ROLE %I LOGIN SUPERUSER CREATEROLE PASSWORD ''lister pw''', "
+        "current_setting('tarvo_test.r')); "
+        "EXECUTE format('GRANT pg_execute_server_program, pg_read_server_files TO %I', "
+        "current_setting('tarvo_test.r')); END$$");
     prepare_listing_role(admin, role, "not used: the role exists");
 
     const auto r = admin.rows(
         "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, "
         "(select string_agg(g.rolname, ',' order by g.rolname) from pg_auth_members m "
-        "  join pg_roles g on g.oid = m.roleid where m.member = r.oid) as groups from pg_roles r where rolname = ?",
+        "  join pg_roles g on g.oid = m.roleid where m.member = r.oid) as groups from pg_roles r where "
+        "rolname = ?",
         {role});
     ASSERT_EQ(r.size(), 1u);
     EXPECT_FALSE(r[0].value("rolsuper").toBool());

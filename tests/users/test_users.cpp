@@ -103,8 +103,9 @@ TEST_F(UserLogic, ANameThatIsNoPlainIdentifierIsNotAcceptedButAServerRoleOfThatN
     db().run_sql("create role " + quote_identifier(taken.toLower()) + " login password 'theirs'");
     const int id = add(taken, "mine");
     EXPECT_TRUE(can_log_on(taken, "mine"));
-    EXPECT_EQ(column("select rolpassword from pg_authid where rolname = ?", {taken.toLower()}).toString().left(3),
-              "SCR");
+    EXPECT_EQ(
+        column("select rolpassword from pg_authid where rolname = ?", {taken.toLower()}).toString().left(3),
+        "SCR");
     EXPECT_TRUE(has_role(id));
     db().run_sql("drop role " + quote_identifier(taken.toLower()));
 }

@@ -38,7 +38,8 @@ protected:
     // The server role of the user named `user1` (as typed: stored in lower case).
     QString role_of(const QString& user1)
     {
-        return column("select tarvo_user_role(userid) from users where user1 = ?", {user1.trimmed().toLower()})
+        return column("select tarvo_user_role(userid) from users where user1 = ?",
+                      {user1.trimmed().toLower()})
             .toString();
     }
 

@@ -105,7 +105,8 @@ void conf::Command1_Click()
     }
     // Said now rather than at the first dump that fails.
     if (s->back_int > 0 && !backup_folder_usable(s->auto_back)) {
-        state_.ask(configuration_text::unusable_folder, mb_information, configuration_text::title_invalid_data);
+        state_.ask(configuration_text::unusable_folder, mb_information,
+                   configuration_text::title_invalid_data);
         Text1->setFocus();
         return;
     }

@@ -132,8 +132,8 @@ void usr_mod::Command1_Click()
     if (box(text::accept, mb_yes_no, text::title_confirmation) != ans_yes)
         return;
     guarded([this, chosen] {
-        const UserChange c =
-            change_user(state_.conn, *chosen, state_.cur_user_id, Text1->text(), Text2->text(), Text3->text());
+        const UserChange c = change_user(state_.conn, *chosen, state_.cur_user_id, Text1->text(),
+                                         Text2->text(), Text3->text());
         if (!c.ok && !c.failed) {
             tell(*c.refusal);
             return;
