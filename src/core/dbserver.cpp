@@ -190,10 +190,8 @@ bool is_listen_setting(const QString& listen)
     return re.match(listen).hasMatch();
 }
 
-bool LocalServer::start(int port, const QString& listen)
+void LocalServer::write_settings(int port, const QString& listen)
 {
-    if (!exists())
-        throw ServerError("No data server in " + data_dir_);
     const QString addresses = QString(listen).remove(' ');
     if (!is_listen_setting(addresses))
         throw ServerError("Not an acceptable listen address: " + listen);
@@ -217,6 +215,13 @@ bool LocalServer::start(int port, const QString& listen)
     }
     hand_to_server_user(conf_path);
     write_client_rules(data_dir_ + "/pg_hba.conf");
+}
+
+bool LocalServer::start(int port, const QString& listen)
+{
+    if (!exists())
+        throw ServerError("No data server in " + data_dir_);
+    write_settings(port, listen);
     const QString log = data_dir_ + "/server.log";
     QFile::remove(log);  // a failure is judged from this start's log only
     const ToolResult r = run_pg_tool("pg_ctl", {"start", "-w", "-t", "60", "-D", data_dir_, "-l", log}, true);
@@ -226,6 +231,16 @@ bool LocalServer::start(int port, const QString& listen)
     if (text.contains("Address already in use") || text.contains("could not create any TCP/IP sockets"))
         return false;
     throw ServerError("The data server did not start.", r.output + "\n" + text.right(2000));
+}
+
+void LocalServer::reload(const QString& listen)
+{
+    if (!running())
+        return;
+    write_settings(port(), listen);
+    const ToolResult r = run_pg_tool("pg_ctl", {"reload", "-D", data_dir_}, true, {}, 30000);
+    if (!r.ok())
+        throw ServerError("The data server did not take its settings again.", r.output);
 }
 
 void LocalServer::stop()

@@ -51,9 +51,14 @@ public:
     // start), and dead workstations' sessions end within two minutes.
     // Returns false when the port is taken (the caller may try another).
     bool start(int port, const QString& listen = "localhost");
+    // A server that runs already (started by an earlier run, perhaps of an
+    // earlier program) takes the client rules and settings again at once;
+    // a new listen address waits for its next start.
+    void reload(const QString& listen = "localhost");
     void stop();
 
 private:
+    void write_settings(int port, const QString& listen);
     QString data_dir_;
 };
 

@@ -62,8 +62,10 @@ LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlac
     if (out.folder.isEmpty())
         return out;
     LocalServer server(out.folder);
-    if (server.running())
+    if (server.running()) {
+        server.reload(listen);
         return out;
+    }
     if (!server.start(place.port, listen))
         throw ServerError(QString("Port %1 is taken by another program.").arg(place.port));
     out.started = true;

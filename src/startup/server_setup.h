@@ -20,8 +20,9 @@ struct LocalStart {
 };
 // When `place` names this workstation and a data folder of `roots` holds a
 // server that is not running, starts it listening on `listen` (the setting
-// `server/listen`: this workstation only unless set otherwise). Throws
-// ServerError when it cannot be started.
+// `server/listen`: this workstation only unless set otherwise); one that
+// runs takes its client rules and settings again. Throws ServerError when
+// it cannot be started.
 LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlace& place,
                                       const QString& listen = "localhost");
 

@@ -2,6 +2,7 @@
 #include "startup/forms/welcome.h"
 #include "startup/server_setup.h"
 #include "maintenance/data_backup.h"
+#include "foreign_address_proxy.h"
 #include "startup_fixture.h"
 #include "startup/forms/frmlogin.h"
 #include "startup/user_roles.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -187,7 +189,26 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
     const QStringList roots{here.root.path()};
     EXPECT_EQ(local_data_folder(roots), here.folder());
     EXPECT_TRUE(start_local_server_if_here(roots, ServerPlace{"localhost", a.port}).started);
+    // A server left running with the rules of before (everybody from
+    // everywhere) gets this program's rules at its next start.
+    {
+        QFile hba(here.folder() + "/pg_hba.conf");
+        ASSERT_TRUE(hba.open(QIODevice::Append));
+        hba.write("host all all 0.0.0.0/0 scram-sha-256\n");
+    }
+    // The server reads its rules again a moment after it is told to.
+    const auto superuser_from_elsewhere = [&](bool let_in) {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (log_in_from_elsewhere(a.as_program("edb")).isEmpty() == let_in)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    ASSERT_TRUE(run_pg_tool("pg_ctl", {"reload", "-D", here.folder()}, true).ok());
+    EXPECT_TRUE(superuser_from_elsewhere(true)) << "as the server of before had read its rules";
     EXPECT_FALSE(start_local_server_if_here(roots, ServerPlace{"localhost", a.port}).started);
+    EXPECT_TRUE(superuser_from_elsewhere(false));
     EXPECT_TRUE(start_local_server_if_here(roots, ServerPlace{"otherhost", a.port}).folder.isEmpty());
     EXPECT_NO_THROW(Db::open(a.as_program("edb")));
 
