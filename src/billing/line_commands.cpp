@@ -35,7 +35,8 @@ QString slot_file_text(const BillSlots& bill, int slot, const QString& user_name
         if (l.slot != slot)
             continue;
         const QStringList c = g1_cells(l);
-        text += c[0] + ": BATCH:" + c[1] + ": MRP:" + c[6] + ": QTY:" + c[4] + ": DISC:" + c[7] + ": USER:" + user_name;
+        text += c[0] + ": BATCH:" + c[1] + ": MRP:" + c[6] + ": QTY:" + c[4] + ": DISC:" + c[7] +
+                ": USER:" + user_name;
         if (bill.mod_mode != 0)
             text += ": MODIFY True: BILLNO:" + QString::number(bill.cur_bill_no);
         text += "\r\n";
@@ -156,9 +157,9 @@ LineChange delete_return_line(Db& db, const BillSlots& bill, long code)
     // Tested and deleted in one statement: a sale from the batch committed
     // between a read and the delete cannot slip through.
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
-        deleted = t.run_sql(
-            "delete from inventory where code = ? and op in (1, 2, 3) and a_sqty = p_sqty + p_fqty",
-            {qlonglong(code)});
+        deleted =
+            t.run_sql("delete from inventory where code = ? and op in (1, 2, 3) and a_sqty = p_sqty + p_fqty",
+                      {qlonglong(code)});
     });
     if (!tx.ok)
         return {false, EntryBox{"DELETION REGRETTED.", mb_ok, {}}};

@@ -15,7 +15,8 @@ const QString tarvo_title = "TARVO";
 // A stock refusal says what the batch still holds, read after the rollback.
 EntryBox short_of_stock(Db& db, const QString& batch, long inv_code)
 {
-    const long units = as_long(db.scalar("select a_sqty from inventory where code = ?", {qlonglong(inv_code)}));
+    const long units =
+        as_long(db.scalar("select a_sqty from inventory where code = ?", {qlonglong(inv_code)}));
     return {"NOT ENOUGH STOCK IN BATCH " + batch + ". UNITS IN STOCK: " + QString::number(units),
             mb_exclamation, tarvo_title};
 }
@@ -33,8 +34,10 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
         d.focus = EntryField::tex;
         return d;
     }
-    if (m.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() && bill_date < s.def_bill_date) {
-        d.box = EntryBox{"INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}};
+    if (m.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() &&
+        bill_date < s.def_bill_date) {
+        d.box = EntryBox{
+            "INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}};
         d.focus = EntryField::tex;
         return d;
     }
@@ -53,7 +56,8 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
         return d;
     }
     if (d.qty > 0) {
-        if (!s.is_super_user() && s.discount_unlocked == 0 && discount > Money::from_double(s.user_discount)) {
+        if (!s.is_super_user() && s.discount_unlocked == 0 &&
+            discount > Money::from_double(s.user_discount)) {
             d.box = EntryBox{"NO PERMISSION", mb_critical, tarvo_title};
             d.focus = EntryField::txt_disc;
             d.empty_discount = true;
@@ -68,7 +72,8 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
 
 bool items_notice(int shown_lines, int opt_max_items)
 {
-    return shown_lines > opt_max_items - 1;
+    // A data file without the option set (0) has no limit to notice.
+    return opt_max_items > 0 && shown_lines > opt_max_items - 1;
 }
 
 // ---- Sale line ----
@@ -95,8 +100,11 @@ SalePlan plan_sale_line(const SaleBillMember& m, const SaleEntry& e)
     // The batch list holds no batch expired before the bill month, so this
     // asks exactly for one that expires in it.
     if (m.checks_expiry_and_price && !rate_zero && e.batch->exp_dt <= e.bill_date)
-        p.questions.push_back({"CURRENT MONTH EXPIRY. PROCEED?", mb_yes_no + mb_question + mb_default2,
-                               tarvo_title, EntryField::Combo_prod, {}});
+        p.questions.push_back({"CURRENT MONTH EXPIRY. PROCEED?",
+                               mb_yes_no + mb_question + mb_default2,
+                               tarvo_title,
+                               EntryField::Combo_prod,
+                               {}});
     if (rate_zero)
         p.questions.push_back(
             {"SALE RATE IS ZERO. PROCEED?", mb_yes_no + mb_default2, tarvo_title, EntryField::txt_rate, {}});
@@ -108,13 +116,14 @@ SalePlan plan_sale_line(const SaleBillMember& m, const SaleEntry& e)
     if (m.checks_expiry_and_price && e.packing != 0) {
         const Money unit_cost = e.batch->p_rate / Money::whole(e.packing);
         if (unit_cost >= e.rate - e.rate.percent(e.disc))
-            p.low_price = EntryQuestion{"LOW PRICE", mb_yes_no + mb_default2, tarvo_title, EntryField::Combo_prod,
-                                        "LOW_MARGINE"};
+            p.low_price = EntryQuestion{"LOW PRICE", mb_yes_no + mb_default2, tarvo_title,
+                                        EntryField::Combo_prod, "LOW_MARGINE"};
     }
     return p;
 }
 
-LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, const SalePlan& plan, int user_id)
+LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, const SalePlan& plan,
+                          int user_id)
 {
     const SaleLineAmounts& a = plan.amounts;
     const QDate exp_dt(e.batch->exp_dt.year(), e.batch->exp_dt.month(), 1);
@@ -127,14 +136,35 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
             "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
             "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
             "vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt, row_amt) "
-            "select k.bills_code, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
+            "select k.bills_code, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "? "
             "from k returning code",
-            {e.bill_date, qlonglong(e.mcode), e.batch->batch, exp_dt, qlonglong(e.qty), e.rate.to_variant(),
-             e.disc.to_variant(), e.batch->mrp_in.round2().to_variant(), qlonglong(e.batch->code),
-             output_vat_account(a.vat_class), plan.tax_rate.to_variant(), sale_account(a.vat_class), m.op,
-             user_id, e.sales_boy, user_id, a.dis4.to_variant(), a.dis12.to_variant(), a.dis0.to_variant(),
-             a.vat4.to_variant(), a.vat12.to_variant(), e.slot, a.sale4.to_variant(), a.sale12.to_variant(),
-             a.sale0.to_variant(), a.amount.round2().to_variant()});
+            {e.bill_date,
+             qlonglong(e.mcode),
+             e.batch->batch,
+             exp_dt,
+             qlonglong(e.qty),
+             e.rate.to_variant(),
+             e.disc.to_variant(),
+             e.batch->mrp_in.round2().to_variant(),
+             qlonglong(e.batch->code),
+             output_vat_account(a.vat_class),
+             plan.tax_rate.to_variant(),
+             sale_account(a.vat_class),
+             m.op,
+             user_id,
+             e.sales_boy,
+             user_id,
+             a.dis4.to_variant(),
+             a.dis12.to_variant(),
+             a.dis0.to_variant(),
+             a.vat4.to_variant(),
+             a.vat12.to_variant(),
+             e.slot,
+             a.sale4.to_variant(),
+             a.sale12.to_variant(),
+             a.sale0.to_variant(),
+             a.amount.round2().to_variant()});
         if (!code.isValid())
             throw DbError("02000", "the sequences row is missing");
         w.code = as_long(code);
@@ -146,7 +176,8 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
     if (w.short_of_stock)
         w.refusal = short_of_stock(db, e.batch->batch, e.batch->code);
     else
-        w.refusal = EntryBox{m.add_failure_tells_error ? "CHECK DATA " + tx.message : QString("CHECK DATA"), mb_ok, {}};
+        w.refusal = EntryBox{
+            m.add_failure_tells_error ? "CHECK DATA " + tx.message : QString("CHECK DATA"), mb_ok, {}};
     return w;
 }
 
@@ -199,22 +230,44 @@ LineWrite write_return_line(Db& db, const ReturnEntry& e, int user_id)
 {
     const SaleLineAmounts a = price_sale_line(e.qty, e.rate, e.disc, e.tax_rate);
     // An MRP with VAT in it is stored without, as the stock rows keep it.
-    const Money mrp = e.incl && e.tax_rate > Money{} ? e.mrp / (Money::whole(1) + e.tax_rate.percent(Money::whole(1)))
-                                                     : e.mrp;
+    const Money mrp = e.incl && e.tax_rate > Money{}
+                          ? e.mrp / (Money::whole(1) + e.tax_rate.percent(Money::whole(1)))
+                          : e.mrp;
     LineWrite w;
     const TxOutcome tx = run_in_transaction(db, retry_limit_stock_add, [&](Db& t) {
         const QVariant code = t.scalar(
             "with k as (update sequences set inv_code = inv_code + 1 returning inv_code) "
-            "insert into inventory (code, op, unsaved, modify, userid, vdate, pur_bill_dt, mcode, batch, exp_dt, "
+            "insert into inventory (code, op, unsaved, modify, userid, vdate, pur_bill_dt, mcode, batch, "
+            "exp_dt, "
             "p_sqty, packing, p_rate, rate, mrp_in, mrp, incl, disc, p_tax, tax_rate, vat4_pur, vat12_pur, "
             "te_pur, vat4_amt, vat12_amt, row_amt, sale_act, tax_act, tax_type, stk_status) "
-            "select k.inv_code, 2, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, "
+            "select k.inv_code, 2, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, 1, "
             "1 from k returning code",
-            {user_id, user_id, e.bill_date, e.bill_date, qlonglong(e.mcode), e.batch.trimmed(),
-             parse_expiry(e.exp_text), qlonglong(e.qty), e.packing, e.rate.to_variant(), e.rate.to_variant(),
-             e.mrp.to_variant(), mrp.to_variant(), e.incl ? 1 : 0, e.disc.to_variant(), e.tax_rate.to_variant(),
-             e.tax_rate.to_variant(), a.sale4.to_variant(), a.sale12.to_variant(), a.sale0.to_variant(),
-             a.vat4.to_variant(), a.vat12.to_variant(), a.amount.round2().to_variant(), sale_account(a.vat_class),
+            {user_id,
+             user_id,
+             e.bill_date,
+             e.bill_date,
+             qlonglong(e.mcode),
+             e.batch.trimmed(),
+             parse_expiry(e.exp_text),
+             qlonglong(e.qty),
+             e.packing,
+             e.rate.to_variant(),
+             e.rate.to_variant(),
+             e.mrp.to_variant(),
+             mrp.to_variant(),
+             e.incl ? 1 : 0,
+             e.disc.to_variant(),
+             e.tax_rate.to_variant(),
+             e.tax_rate.to_variant(),
+             a.sale4.to_variant(),
+             a.sale12.to_variant(),
+             a.sale0.to_variant(),
+             a.vat4.to_variant(),
+             a.vat12.to_variant(),
+             a.amount.round2().to_variant(),
+             sale_account(a.vat_class),
              output_vat_account(a.vat_class)});
         if (!code.isValid())
             throw DbError("02000", "the sequences row is missing");
@@ -296,7 +349,8 @@ EntryBox write_batch_rate(Db& db, bool may_write, long inv_code, Money rate)
 EntryBox write_min_stock(Db& db, long mcode, long min_stk)
 {
     try {
-        db.run_sql("update medicines set min_stk = ? where mcode = ?", {qlonglong(min_stk), qlonglong(mcode)});
+        db.run_sql("update medicines set min_stk = ? where mcode = ?",
+                   {qlonglong(min_stk), qlonglong(mcode)});
     } catch (const DbError&) {
         return {"ERROR NOT UPDATED", mb_ok, {}};
     }

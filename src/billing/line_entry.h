@@ -87,9 +87,9 @@ struct EntryQuestion {
 };
 
 struct SalePlan {
-    EntryField stop = EntryField::none;  // a check refused the line, no message
-    std::vector<EntryQuestion> questions;        // asked before the line is priced
-    std::optional<EntryQuestion> low_price;      // asked after it
+    EntryField stop = EntryField::none;      // a check refused the line, no message
+    std::vector<EntryQuestion> questions;    // asked before the line is priced
+    std::optional<EntryQuestion> low_price;  // asked after it
     SaleLineAmounts amounts;
     Money tax_rate;  // the batch's VAT rate, two decimals
 };

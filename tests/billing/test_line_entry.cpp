@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                 EntryField::txt_disc, 0},
         AddCase{"discount_below_0", in_june, "2", "-1", 1, 0, 0, AddDecision::refused, "INVALID DISCOUNT",
                 EntryField::txt_disc, 0},
-        AddCase{"discount_99_super_user", in_june, "2", "99", 1, 0, 0, AddDecision::sale, "", EntryField::none,
-                2},
+        AddCase{"discount_99_super_user", in_june, "2", "99", 1, 0, 0, AddDecision::sale, "",
+                EntryField::none, 2},
         AddCase{"over_user_limit", in_june, "2", "10", 5, 0, 0, AddDecision::refused, "NO PERMISSION",
                 EntryField::txt_disc, 0},
         AddCase{"supervisor_unlocked", in_june, "2", "10", 5, -1, 0, AddDecision::sale, "", EntryField::none,
@@ -91,6 +91,7 @@ TEST(AddNotice, TheCountReachingTheLimit)
 {
     EXPECT_FALSE(items_notice(7, 8));
     EXPECT_TRUE(items_notice(8, 8));
+    EXPECT_FALSE(items_notice(30, 0));
 }
 
 // ---------------------------------------------------------------- plan
@@ -158,26 +159,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlanCase{"all_the_stock", entry(10, "10", batch_of(10)), EntryField::none, {}, false},
         PlanCase{"one_unit_more", entry(11, "10", batch_of(10)), EntryField::txt_sqty, {}, false},
-        PlanCase{"no_slot", with(entry(1, "10", batch_of(10)), [](SaleEntry& e) { e.slot = 0; }),
-                 EntryField::txt_id, {}, false},
-        PlanCase{"no_batch", with(entry(1, "10", batch_of(10)), [](SaleEntry& e) { e.batch.reset(); }),
-                 EntryField::product, {}, false},
-        PlanCase{"no_product", with(entry(1, "10", batch_of(10)), [](SaleEntry& e) { e.mcode = 0; }),
-                 EntryField::product, {}, false},
+        PlanCase{"no_slot",
+                 with(entry(1, "10", batch_of(10)), [](SaleEntry& e) { e.slot = 0; }),
+                 EntryField::txt_id,
+                 {},
+                 false},
+        PlanCase{"no_batch",
+                 with(entry(1, "10", batch_of(10)), [](SaleEntry& e) { e.batch.reset(); }),
+                 EntryField::product,
+                 {},
+                 false},
+        PlanCase{"no_product",
+                 with(entry(1, "10", batch_of(10)), [](SaleEntry& e) { e.mcode = 0; }),
+                 EntryField::product,
+                 {},
+                 false},
         PlanCase{"rate_below_0", entry(1, "-1", batch_of(10)), EntryField::txt_rate, {}, false},
-        PlanCase{"expires_this_month", entry(1, "10", batch_of(10, "30", QDate(2025, 6, 1))), EntryField::none,
-                 {"CURRENT MONTH EXPIRY. PROCEED?"}, false},
+        PlanCase{"expires_this_month",
+                 entry(1, "10", batch_of(10, "30", QDate(2025, 6, 1))),
+                 EntryField::none,
+                 {"CURRENT MONTH EXPIRY. PROCEED?"},
+                 false},
         // A zero rate asks about the rate, then about the price, never about the expiry.
-        PlanCase{"zero_rate", entry(1, "0", batch_of(10, "30", QDate(2025, 6, 1))), EntryField::none,
-                 {"SALE RATE IS ZERO. PROCEED?"}, true},
+        PlanCase{"zero_rate",
+                 entry(1, "0", batch_of(10, "30", QDate(2025, 6, 1))),
+                 EntryField::none,
+                 {"SALE RATE IS ZERO. PROCEED?"},
+                 true},
         PlanCase{"at_unit_purchase_rate", entry(1, "5", batch_of(10, "50")), EntryField::none, {}, true},
         PlanCase{"a_paisa_above", entry(1, "5.01", batch_of(10, "50")), EntryField::none, {}, false},
         PlanCase{"discount_takes_it_below",
                  with(entry(1, "5.5", batch_of(10, "50")), [](SaleEntry& e) { e.disc = Money::whole(10); }),
-                 EntryField::none, {}, true},
+                 EntryField::none,
+                 {},
+                 true},
         PlanCase{"no_packing_no_price_test",
-                 with(entry(1, "1", batch_of(10, "50")), [](SaleEntry& e) { e.packing = 0; }), EntryField::none,
-                 {}, false}),
+                 with(entry(1, "1", batch_of(10, "50")), [](SaleEntry& e) { e.packing = 0; }),
+                 EntryField::none,
+                 {},
+                 false}),
     [](const ::testing::TestParamInfo<PlanCase>& i) { return std::string(i.param.what); });
 
 // ---------------------------------------------------------------- writing
@@ -239,17 +259,50 @@ TEST_P(SaleLineRows, TheRowCarriesTheLineByItsClass)
 INSTANTIATE_TEST_SUITE_P(
     Classes, SaleLineRows,
     ::testing::Values(
-        AmountCase{"low", 3, "10.5", "10", "5",
-                   {{"sale4_amt", "31.5"}, {"disc_4", "3.15"}, {"vat4_amt", "1.4175"}, {"row_amt", "29.77"},
-                    {"sale_act", "2"}, {"tax_act", "12"}, {"sale12_amt", "0"}, {"rate", "10.5"}, {"disc", "10"}}},
-        AmountCase{"high", 3, "10", "10", "12.5",
-                   {{"sale12_amt", "30"}, {"disc_12", "3"}, {"vat12_amt", "3.375"}, {"row_amt", "30.38"},
-                    {"sale_act", "3"}, {"tax_act", "13"}, {"tax_rate", "12.5"}}},
-        AmountCase{"exempt", 1, "10.125", "0", "0",
+        AmountCase{"low",
+                   3,
+                   "10.5",
+                   "10",
+                   "5",
+                   {{"sale4_amt", "31.5"},
+                    {"disc_4", "3.15"},
+                    {"vat4_amt", "1.4175"},
+                    {"row_amt", "29.77"},
+                    {"sale_act", "2"},
+                    {"tax_act", "12"},
+                    {"sale12_amt", "0"},
+                    {"rate", "10.5"},
+                    {"disc", "10"}}},
+        AmountCase{"high",
+                   3,
+                   "10",
+                   "10",
+                   "12.5",
+                   {{"sale12_amt", "30"},
+                    {"disc_12", "3"},
+                    {"vat12_amt", "3.375"},
+                    {"row_amt", "30.38"},
+                    {"sale_act", "3"},
+                    {"tax_act", "13"},
+                    {"tax_rate", "12.5"}}},
+        AmountCase{"exempt",
+                   1,
+                   "10.125",
+                   "0",
+                   "0",
                    {{"sale0_amt", "10.125"}, {"row_amt", "10.13"}, {"sale_act", "4"}, {"tax_act", "0"}}},
-        AmountCase{"no_class", 1, "10", "0", "8",
-                   {{"sale4_amt", "0"}, {"sale12_amt", "0"}, {"sale0_amt", "0"}, {"row_amt", "0"},
-                    {"sale_act", "0"}, {"tax_act", "0"}, {"sqty", "1"}}}),
+        AmountCase{"no_class",
+                   1,
+                   "10",
+                   "0",
+                   "8",
+                   {{"sale4_amt", "0"},
+                    {"sale12_amt", "0"},
+                    {"sale0_amt", "0"},
+                    {"row_amt", "0"},
+                    {"sale_act", "0"},
+                    {"tax_act", "0"},
+                    {"sqty", "1"}}}),
     [](const ::testing::TestParamInfo<AmountCase>& i) { return std::string(i.param.what); });
 
 TEST_F(LineWrites, EachMemberWritesItsOwnLineIntoTheSlot)
@@ -328,10 +381,11 @@ TEST_F(LineWrites, AReturnIsAnUnsavedStockRowOfTheUser)
     EXPECT_EQ(w.code, 901);
     const QVariantMap r = row("inventory", w.code);
     const std::pair<const char*, const char*> expected[] = {
-        {"op", "2"},        {"unsaved", "2"},     {"modify", "5"},      {"userid", "5"},      {"p_sqty", "3"},
-        {"p_fqty", "0"},    {"a_sqty", "3"},      {"vat4_pur", "30"},   {"vat4_amt", "1.35"}, {"row_amt", "28.35"},
-        {"sale_act", "2"},  {"tax_act", "12"},    {"tax_type", "1"},    {"stk_status", "1"},  {"mrp", "112.5"},
-        {"mrp_in", "112.5"}, {"incl", "0"},       {"p_rate", "10"},     {"p_tax", "5"},       {"packing", "10"}};
+        {"op", "2"},          {"unsaved", "2"},     {"modify", "5"},   {"userid", "5"},
+        {"p_sqty", "3"},      {"p_fqty", "0"},      {"a_sqty", "3"},   {"vat4_pur", "30"},
+        {"vat4_amt", "1.35"}, {"row_amt", "28.35"}, {"sale_act", "2"}, {"tax_act", "12"},
+        {"tax_type", "1"},    {"stk_status", "1"},  {"mrp", "112.5"},  {"mrp_in", "112.5"},
+        {"incl", "0"},        {"p_rate", "10"},     {"p_tax", "5"},    {"packing", "10"}};
     for (const auto& [column, value] : expected)
         EXPECT_EQ(Money::from_variant(r.value(column)), Money::from_text(value)) << column;
     EXPECT_EQ(r.value("batch").toString(), "R7");
@@ -371,19 +425,19 @@ TEST_P(ReturnChecks, FieldsInTheirOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ReturnChecks,
-    ::testing::Values(ReturnCheckCase{"good", [](ReturnEntry&) {}, EntryField::none, ""},
-                      ReturnCheckCase{"blank_batch", [](ReturnEntry& e) { e.batch = "  "; }, EntryField::txt_batch, ""},
-                      ReturnCheckCase{"month_13", [](ReturnEntry& e) { e.exp_text = "13/27"; }, EntryField::tex_exp,
-                                      "INVALID EXP DATE"},
-                      ReturnCheckCase{"mrp_before_rates",
-                                      [](ReturnEntry& e) { e.mrp = e.unit_rate = e.rate = Money{}; },
-                                      EntryField::txt_mrp, "INVALID RATE"},
-                      ReturnCheckCase{"unit_rate", [](ReturnEntry& e) { e.unit_rate = e.rate = Money{}; },
-                                      EntryField::txt_s_rate, "INVALID RATE"},
-                      ReturnCheckCase{"rate", [](ReturnEntry& e) { e.rate = Money{}; }, EntryField::txt_rate,
-                                      "INVALID RATE"},
-                      ReturnCheckCase{"product", [](ReturnEntry& e) { e.mcode = 0; }, EntryField::Combo_prod,
-                                      "INVALID PRODUCT"}),
+    ::testing::Values(
+        ReturnCheckCase{"good", [](ReturnEntry&) {}, EntryField::none, ""},
+        ReturnCheckCase{"blank_batch", [](ReturnEntry& e) { e.batch = "  "; }, EntryField::txt_batch, ""},
+        ReturnCheckCase{"month_13", [](ReturnEntry& e) { e.exp_text = "13/27"; }, EntryField::tex_exp,
+                        "INVALID EXP DATE"},
+        ReturnCheckCase{"mrp_before_rates", [](ReturnEntry& e) { e.mrp = e.unit_rate = e.rate = Money{}; },
+                        EntryField::txt_mrp, "INVALID RATE"},
+        ReturnCheckCase{"unit_rate", [](ReturnEntry& e) { e.unit_rate = e.rate = Money{}; },
+                        EntryField::txt_s_rate, "INVALID RATE"},
+        ReturnCheckCase{"rate", [](ReturnEntry& e) { e.rate = Money{}; }, EntryField::txt_rate,
+                        "INVALID RATE"},
+        ReturnCheckCase{"product", [](ReturnEntry& e) { e.mcode = 0; }, EntryField::Combo_prod,
+                        "INVALID PRODUCT"}),
     [](const ::testing::TestParamInfo<ReturnCheckCase>& i) { return std::string(i.param.what); });
 
 // ---------------------------------------------------------------- rate fields
@@ -423,17 +477,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PackPrice, MadeAUnitRateAtTheBatchsVat)
 {
-    EXPECT_EQ(unit_rate_of_pack_price(Money::from_text("112.5"), Money::from_text("12.5"), 10).fmt4(), "10.0000");
+    EXPECT_EQ(unit_rate_of_pack_price(Money::from_text("112.5"), Money::from_text("12.5"), 10).fmt4(),
+              "10.0000");
     EXPECT_EQ(unit_rate_of_pack_price(Money::from_text("105"), Money::whole(5), 0).fmt4(), "100.0000");
 }
 
 TEST_F(LineWrites, ARateWrittenBackOnlyByRight)
 {
     EXPECT_EQ(write_batch_rate(db(), false, 51, Money::whole(12)).prompt, "NO PERMISSION");
-    EXPECT_EQ(Money::from_variant(db().scalar("select rate from inventory where code = 51")), Money::whole(10));
+    EXPECT_EQ(Money::from_variant(db().scalar("select rate from inventory where code = 51")),
+              Money::whole(10));
     EXPECT_EQ(write_batch_rate(db(), true, 0, Money::whole(12)).prompt, "NOTHING TO UPDATE");
     EXPECT_EQ(write_batch_rate(db(), true, 51, Money::whole(12)).prompt, "UPDATED");
-    EXPECT_EQ(Money::from_variant(db().scalar("select rate from inventory where code = 51")), Money::whole(12));
+    EXPECT_EQ(Money::from_variant(db().scalar("select rate from inventory where code = 51")),
+              Money::whole(12));
 
     EXPECT_EQ(write_min_stock(db(), 7, 25).prompt, "UPDATED");
     EXPECT_EQ(as_long(db().scalar("select min_stk from medicines where mcode = 7")), 25);

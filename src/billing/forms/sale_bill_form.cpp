@@ -1347,7 +1347,9 @@ void SaleBillForm::focus_field(EntryField f)
         case EntryField::txt_rate:
         case EntryField::txt_mrp:
         case EntryField::txt_s_rate: {
-            QLineEdit* e = f == EntryField::txt_rate ? txt_rate : f == EntryField::txt_mrp ? txt_mrp : txt_s_rate;
+            QLineEdit* e = f == EntryField::txt_rate  ? txt_rate
+                           : f == EntryField::txt_mrp ? txt_mrp
+                                                      : txt_s_rate;
             e->setEnabled(true);
             e->setFocus();
             return;
@@ -1357,7 +1359,8 @@ void SaleBillForm::focus_field(EntryField f)
 
 void SaleBillForm::cmd_add_Click()
 {
-    const AddDecision d = decide_add(m_, state_, tex->date(), txt_sqty->text(), txt_disc->text(), slots_.mod_mode);
+    const AddDecision d =
+        decide_add(m_, state_, tex->date(), txt_sqty->text(), txt_disc->text(), slots_.mod_mode);
     if (d.box)
         show_box(*d.box);
     if (d.empty_discount)
@@ -1519,9 +1522,9 @@ void SaleBillForm::show_return_fields(bool shown)
         if (const QString n = w->objectName();
             n == "Label9" || n == "Label10" || n == "Label12" || n == "Label13" || n == "Label14")
             w->setVisible(shown);
-    for (QWidget* w : {static_cast<QWidget*>(txt_batch), static_cast<QWidget*>(tex_exp),
-                       static_cast<QWidget*>(txt_vr), static_cast<QWidget*>(txt_mrp),
-                       static_cast<QWidget*>(txt_s_rate), static_cast<QWidget*>(Frame3)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(txt_batch), static_cast<QWidget*>(tex_exp), static_cast<QWidget*>(txt_vr),
+          static_cast<QWidget*>(txt_mrp), static_cast<QWidget*>(txt_s_rate), static_cast<QWidget*>(Frame3)})
         w->setVisible(shown);
 }
 
@@ -1568,9 +1571,8 @@ void SaleBillForm::Label1_DblClick()
 
 void SaleBillForm::unit_rate_from_mrp()
 {
-    const std::optional<Money> unit =
-        billing::unit_rate_from_mrp(val(txt_pack->text()), val(txt_mrp->text()), opt_incl->isChecked(),
-                                    val(txt_vr->text()));
+    const std::optional<Money> unit = billing::unit_rate_from_mrp(val(txt_pack->text()), val(txt_mrp->text()),
+                                                                  opt_incl->isChecked(), val(txt_vr->text()));
     const QString text = unit ? unit->fmt4() : QString();
     txt_s_rate->setText(text);
     txt_rate->setText(text);
@@ -1751,9 +1753,9 @@ void SaleBillForm::g1_DblClick()
         return;
     const BillLine& line = slots_.lines()[size_t(row)];
     bool ok = false;
-    const QString answer =
-        state_.msg ? state_.msg->input("MOVE ITEM TO OTHER BILL ID", "TARVO", QString::number(line.slot + 1), &ok)
-                   : QString();
+    const QString answer = state_.msg ? state_.msg->input("MOVE ITEM TO OTHER BILL ID", "TARVO",
+                                                          QString::number(line.slot + 1), &ok)
+                                      : QString();
     const MoveOutcome o = move_sale_line(state_.conn, slots_, line.code, line.slot, answer, ok);
     if (o.box)
         show_box(*o.box);
