@@ -21,6 +21,23 @@ EntryBox short_of_stock(Db& db, const QString& batch, long inv_code)
             mb_exclamation, tarvo_title};
 }
 
+// One row and its key from `sequences` in one statement, in one transaction:
+// the counter row stays locked until the commit, so no other workstation
+// takes the same key, and a failed try leaves the counter as it was.
+LineWrite write_keyed_row(Db& db, int retry_limit, const QString& sql, const QVariantList& params,
+                          TxOutcome& tx)
+{
+    LineWrite w;
+    tx = run_in_transaction(db, retry_limit, [&](Db& t) {
+        const QVariant code = t.scalar(sql, params);
+        if (!code.isValid())
+            throw DbError("02000", "the sequences row is missing");
+        w.code = as_long(code);
+    });
+    w.ok = tx.ok;
+    return w;
+}
+
 }  // namespace
 
 // ---- ADD ----
@@ -127,49 +144,43 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
 {
     const SaleLineAmounts& a = plan.amounts;
     const QDate exp_dt(e.batch->exp_dt.year(), e.batch->exp_dt.month(), 1);
-    LineWrite w;
-    const TxOutcome tx = run_in_transaction(db, retry_limit_line_add, [&](Db& t) {
-        // The key and the row in one statement: the counter row stays locked
-        // until the commit, so no other workstation takes the same key.
-        const QVariant code = t.scalar(
-            "with k as (update sequences set bills_code = bills_code + 1 returning bills_code) "
-            "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
-            "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
-            "vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt, row_amt) "
-            "select k.bills_code, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "? "
-            "from k returning code",
-            {e.bill_date,
-             qlonglong(e.mcode),
-             e.batch->batch,
-             exp_dt,
-             qlonglong(e.qty),
-             e.rate.to_variant(),
-             e.disc.to_variant(),
-             e.batch->mrp_in.round2().to_variant(),
-             qlonglong(e.batch->code),
-             output_vat_account(a.vat_class),
-             plan.tax_rate.to_variant(),
-             sale_account(a.vat_class),
-             m.op,
-             user_id,
-             e.sales_boy,
-             user_id,
-             a.dis4.to_variant(),
-             a.dis12.to_variant(),
-             a.dis0.to_variant(),
-             a.vat4.to_variant(),
-             a.vat12.to_variant(),
-             e.slot,
-             a.sale4.to_variant(),
-             a.sale12.to_variant(),
-             a.sale0.to_variant(),
-             a.amount.round2().to_variant()});
-        if (!code.isValid())
-            throw DbError("02000", "the sequences row is missing");
-        w.code = as_long(code);
-    });
-    w.ok = tx.ok;
+    TxOutcome tx;
+    LineWrite w = write_keyed_row(
+        db, retry_limit_line_add,
+        "with k as (update sequences set bills_code = bills_code + 1 returning bills_code) "
+        "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
+        "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
+        "vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt, row_amt) "
+        "select k.bills_code, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "? "
+        "from k returning code",
+        {e.bill_date,
+         qlonglong(e.mcode),
+         e.batch->batch,
+         exp_dt,
+         qlonglong(e.qty),
+         e.rate.to_variant(),
+         e.disc.to_variant(),
+         e.batch->mrp_in.round2().to_variant(),
+         qlonglong(e.batch->code),
+         output_vat_account(a.vat_class),
+         plan.tax_rate.to_variant(),
+         sale_account(a.vat_class),
+         m.op,
+         user_id,
+         e.sales_boy,
+         user_id,
+         a.dis4.to_variant(),
+         a.dis12.to_variant(),
+         a.dis0.to_variant(),
+         a.vat4.to_variant(),
+         a.vat12.to_variant(),
+         e.slot,
+         a.sale4.to_variant(),
+         a.sale12.to_variant(),
+         a.sale0.to_variant(),
+         a.amount.round2().to_variant()},
+        tx);
     if (tx.ok)
         return w;
     w.short_of_stock = tx.sqlstate == sqlstate_stock_below_zero;
@@ -233,47 +244,43 @@ LineWrite write_return_line(Db& db, const ReturnEntry& e, int user_id)
     const Money mrp = e.incl && e.tax_rate > Money{}
                           ? e.mrp / (Money::whole(1) + e.tax_rate.percent(Money::whole(1)))
                           : e.mrp;
-    LineWrite w;
-    const TxOutcome tx = run_in_transaction(db, retry_limit_stock_add, [&](Db& t) {
-        const QVariant code = t.scalar(
-            "with k as (update sequences set inv_code = inv_code + 1 returning inv_code) "
-            "insert into inventory (code, op, unsaved, modify, userid, vdate, pur_bill_dt, mcode, batch, "
-            "exp_dt, "
-            "p_sqty, packing, p_rate, rate, mrp_in, mrp, incl, disc, p_tax, tax_rate, vat4_pur, vat12_pur, "
-            "te_pur, vat4_amt, vat12_amt, row_amt, sale_act, tax_act, tax_type, stk_status) "
-            "select k.inv_code, 2, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, 1, "
-            "1 from k returning code",
-            {user_id,
-             user_id,
-             e.bill_date,
-             e.bill_date,
-             qlonglong(e.mcode),
-             e.batch.trimmed(),
-             parse_expiry(e.exp_text),
-             qlonglong(e.qty),
-             e.packing,
-             e.rate.to_variant(),
-             e.rate.to_variant(),
-             e.mrp.to_variant(),
-             mrp.to_variant(),
-             e.incl ? 1 : 0,
-             e.disc.to_variant(),
-             e.tax_rate.to_variant(),
-             e.tax_rate.to_variant(),
-             a.sale4.to_variant(),
-             a.sale12.to_variant(),
-             a.sale0.to_variant(),
-             a.vat4.to_variant(),
-             a.vat12.to_variant(),
-             a.amount.round2().to_variant(),
-             sale_account(a.vat_class),
-             output_vat_account(a.vat_class)});
-        if (!code.isValid())
-            throw DbError("02000", "the sequences row is missing");
-        w.code = as_long(code);
-    });
-    w.ok = tx.ok;
+    TxOutcome tx;
+    LineWrite w = write_keyed_row(
+        db, retry_limit_stock_add,
+        "with k as (update sequences set inv_code = inv_code + 1 returning inv_code) "
+        "insert into inventory (code, op, unsaved, modify, userid, vdate, pur_bill_dt, mcode, batch, "
+        "exp_dt, "
+        "p_sqty, packing, p_rate, rate, mrp_in, mrp, incl, disc, p_tax, tax_rate, vat4_pur, vat12_pur, "
+        "te_pur, vat4_amt, vat12_amt, row_amt, sale_act, tax_act, tax_type, stk_status) "
+        "select k.inv_code, 2, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, 1, "
+        "1 from k returning code",
+        {user_id,
+         user_id,
+         e.bill_date,
+         e.bill_date,
+         qlonglong(e.mcode),
+         e.batch.trimmed(),
+         parse_expiry(e.exp_text),
+         qlonglong(e.qty),
+         e.packing,
+         e.rate.to_variant(),
+         e.rate.to_variant(),
+         e.mrp.to_variant(),
+         mrp.to_variant(),
+         e.incl ? 1 : 0,
+         e.disc.to_variant(),
+         e.tax_rate.to_variant(),
+         e.tax_rate.to_variant(),
+         a.sale4.to_variant(),
+         a.sale12.to_variant(),
+         a.sale0.to_variant(),
+         a.vat4.to_variant(),
+         a.vat12.to_variant(),
+         a.amount.round2().to_variant(),
+         sale_account(a.vat_class),
+         output_vat_account(a.vat_class)},
+        tx);
     if (!tx.ok)
         w.refusal = EntryBox{"DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_critical, "TARVO "};
     return w;

@@ -201,6 +201,12 @@ TEST_F(LineForms, AReturnTypedWithAFraction)
 
 TEST_F(LineForms, TheRateFieldWritesBackOnlyByRight)
 {
+    // A later batch at another VAT stands last in the batch grid.
+    add_batch(db(), {.code = 62,
+                     .mcode = 7,
+                     .batch = "B13",
+                     .exp_dt = QDate(QDate::currentDate().year() + 2, 1, 1),
+                     .tax_rate = "12.5"});
     auto f = open<cashbill>();
     f->txt_id->setText("1");
     f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
