@@ -44,6 +44,7 @@ const QStringList& g1_headings()
 QStringList g1_cells(const BillLine& l)
 {
     const SaleLineAmounts& a = l.amounts;
+    const auto cls = [&l](Money m) { return l.class_places == 4 ? m.fmt4() : m.fmt2(); };
     return {l.product,
             l.batch,
             fmt_month_year(l.exp_dt),
@@ -53,14 +54,14 @@ QStringList g1_cells(const BillLine& l)
             l.mrp_in.fmt2(),
             l.disc.fmt2(),
             l.tax_rate.fmt2(),
-            a.sale4.fmt2(),
-            a.sale12.fmt2(),
-            a.sale0.fmt2(),
-            a.dis4.fmt2(),
-            a.dis12.fmt2(),
-            a.dis0.fmt2(),
-            a.vat4.fmt2(),
-            a.vat12.fmt2(),
+            cls(a.sale4),
+            cls(a.sale12),
+            cls(a.sale0),
+            cls(a.dis4),
+            cls(a.dis12),
+            cls(a.dis0),
+            cls(a.vat4),
+            cls(a.vat12),
             QString::number(l.code),
             QString::number(l.slot),
             QString::number(l.sales_boy)};
@@ -98,6 +99,30 @@ Money BillSlots::total(int slot) const
         if (l.slot == slot && in_range(slot))
             sum += l.shown_amount();
     return sum;
+}
+
+bool BillSlots::remove(long code)
+{
+    return std::erase_if(lines_, [code](const BillLine& l) { return l.code == code; }) > 0;
+}
+
+bool BillSlots::move(long code, int slot)
+{
+    for (BillLine& l : lines_)
+        if (l.code == code) {
+            l.slot = slot;
+            return true;
+        }
+    return false;
+}
+
+std::vector<long> BillSlots::codes(int slot) const
+{
+    std::vector<long> out;
+    for (const BillLine& l : lines_)
+        if (l.slot == slot)
+            out.push_back(l.code);
+    return out;
 }
 
 QString BillSlots::label_caption(int slot) const
@@ -156,6 +181,11 @@ Money BillSlots::returns_total() const
     Money sum;
     for (const ReturnLine& r : returns_) sum += r.amount.round2();
     return sum;
+}
+
+bool BillSlots::remove_return(long code)
+{
+    return std::erase_if(returns_, [code](const ReturnLine& r) { return r.code == code; }) > 0;
 }
 
 QString BillSlots::returns_caption() const

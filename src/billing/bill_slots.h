@@ -58,6 +58,7 @@ struct BillLine {
     long code = 0;  // bills.code
     int slot = 0;   // bills.instance; a line outside 1 to 8 is listed but never shown
     int sales_boy = 0;
+    int class_places = 2;  // the class columns: two places as reloaded, four as ADD writes them
 
     Money shown_amount() const { return amounts.amount.round2(); }
 };
@@ -97,6 +98,12 @@ public:
     // ---- Lines ----
     const std::vector<BillLine>& lines() const { return lines_; }
     void append(BillLine line) { lines_.push_back(std::move(line)); }
+    // The line of `bills.code` taken out, or given another slot; false when none has it.
+    bool remove(long code);
+    bool move(long code, int slot);
+    // The keys of a slot's lines, in grid order.
+    std::vector<long> codes(int slot) const;
+    int count(int slot) const { return int(codes(slot).size()); }
     Money total(int slot) const;            // label caption: the sum of its lines' shown amounts
     QString label_caption(int slot) const;  // "#########0.00"
     bool busy(int slot) const;              // some line carries the slot
@@ -112,6 +119,7 @@ public:
     // ---- Returns, the user's and the form's, not a slot's ----
     const std::vector<ReturnLine>& returns() const { return returns_; }
     void append_return(ReturnLine line) { returns_.push_back(std::move(line)); }
+    bool remove_return(long code);
     Money returns_total() const;
     QString returns_caption() const;  // lbl_cr, "##########0.00"
     // lbl_pay of a slot: its total less the return total.

@@ -56,6 +56,8 @@ SaleBillMember make_cashbill()
     m.add_failure_tells_error = true;
     m.earliest_date_rule = true;
     m.add_disables_rate_always = false;
+    m.code_click_labels = true;
+    m.move_follows_kle_gkk = true;
     m.revision_stops_on_failure = true;
     m.save_releases_returns = true;
     m.save_demands_patient = true;
@@ -117,6 +119,8 @@ SaleBillMember make_counter()
     m.add_failure_tells_error = false;
     m.earliest_date_rule = false;
     m.add_disables_rate_always = true;
+    m.code_click_labels = false;
+    m.move_follows_kle_gkk = false;
     m.revision_stops_on_failure = false;
     m.save_releases_returns = false;
     m.save_demands_patient = false;

@@ -97,6 +97,8 @@ struct SaleBillMember {
     bool add_failure_tells_error = false;   // "CHECK DATA " with the database's text
     bool earliest_date_rule = false;        // while opt_kle_gkk is 1, no bill before def_bill_date
     bool add_disables_rate_always = false;  // the rate box disabled after every ADD
+    bool code_click_labels = false;         // a click on lbl_code prints the batch's bar-code label
+    bool move_follows_kle_gkk = false;      // while opt_kle_gkk is 1 no line moves to another slot
 
     // Quantity revision in the item grid.
     bool revision_stops_on_failure = false;  // a failed step ends the whole revision

@@ -16,8 +16,10 @@ void register_bill_menu(Desk& window, SharedState& state, const QString& menu)
 {
     auto open = std::make_shared<QPointer<SaleBillForm>>();
     window.set_menu_handler(menu, [&window, &state, open] {
-        if (!*open)
+        if (!*open) {
             *open = new Form(state, [&window](const QString& name) { return window.has_right(name); });
+            (*open)->show_form = [&window](const QString& name) { window.open_form(name); };
+        }
         window.show_child(*open);
     });
 }

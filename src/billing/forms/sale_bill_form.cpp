@@ -2,6 +2,7 @@
 
 #include "billing/figures.h"
 #include "billing/hand_over.h"
+#include "billing/line_commands.h"
 #include "billing/sale_bill_data.h"
 #include "core/dates.h"
 #include "core/shared_state.h"
@@ -173,6 +174,8 @@ void SaleBillForm::build()
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
     for (ClickLabel* l : lbl_id) l->installEventFilter(this);
+    Label1->installEventFilter(this);
+    lbl_code->installEventFilter(this);
     set_focus_order();
 }
 
@@ -269,7 +272,8 @@ void SaleBillForm::build_line()
     line->setGeometry(4, 244, 420, 96);
     caption(line, "Qty", 6, 2, 50);
     txt_sqty = box(line, "txt_sqty", 6, 18, 50);
-    caption(line, "Rate", 60, 2, 80);
+    Label1 = caption(line, "Rate", 60, 2, 80);
+    Label1->setObjectName("Label1");
     txt_rate = box(line, "txt_rate", 60, 18, 80);
     txt_rate->setEnabled(false);
     caption(line, "Disc", 144, 2, 50);
@@ -494,6 +498,15 @@ void SaleBillForm::wire()
     connect(Combo_prod, &QComboBox::currentIndexChanged, this, &SaleBillForm::Combo_prod_Click);
     connect(g3, &QTableWidget::currentCellChanged, this, &SaleBillForm::g3_RowColChange);
     connect(chk_sales, &QCheckBox::clicked, this, &SaleBillForm::chk_sales_Click);
+    connect(cmd_add, &QPushButton::clicked, this, &SaleBillForm::cmd_add_Click);
+    connect(cmd_clear, &QPushButton::clicked, this, &SaleBillForm::cmd_clear_Click);
+    connect(txt_sqty, &QLineEdit::textChanged, this, &SaleBillForm::txt_sqty_Change);
+    for (QLineEdit* e : {txt_mrp, txt_vr})
+        connect(e, &QLineEdit::textChanged, this, &SaleBillForm::unit_rate_from_mrp);
+    for (QRadioButton* o : {opt_incl, opt_exclusive})
+        connect(o, &QRadioButton::clicked, this, &SaleBillForm::unit_rate_from_mrp);
+    connect(txt_batch, &QLineEdit::textChanged, this, &SaleBillForm::txt_batch_Change);
+    connect(g1, &QTableWidget::cellDoubleClicked, this, &SaleBillForm::g1_DblClick);
     // Until Validate lets it go, a slot box without a slot keeps the focus
     // whichever way it was left.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -1218,6 +1231,12 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
                 return bar_code_key(e) || QWidget::eventFilter(watched, event);
             if (w == Combo_prod)
                 return product_list_key(e) || QWidget::eventFilter(watched, event);
+            if (w == txt_rate && rate_key(e))
+                return true;
+            if (w == g1 && g1_KeyDown(e))
+                return true;
+            if (w == g7 && g7_KeyDown(e))
+                return true;
             if (entry_key(w, e))
                 return true;
             if ((w == combo_cust || w == combo_doc) &&
@@ -1236,12 +1255,37 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FocusIn:
             if (w)
                 on_focus_in(w, static_cast<QFocusEvent*>(event)->reason());
+            if (w == g3)
+                g3_focus(true);
+            break;
+        case QEvent::FocusOut:
+            if (w == g3)
+                g3_focus(false);
+            // The quantity box keeps whole units: the line takes what it shows.
+            if (w == txt_sqty && !txt_sqty->text().trimmed().isEmpty())
+                txt_sqty->setText(QString::number(whole_even(val(txt_sqty->text()))));
+            // An expiry is left only with a month 1 to 12.
+            if (w == tex_exp && isVisible()) {
+                const int month = int(whole(val(tex_exp->text().left(2))));
+                if (month < 1 || month > 12)
+                    QTimer::singleShot(0, tex_exp, [this] { tex_exp->setFocus(Qt::OtherFocusReason); });
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (w == txt_disc)
+                txt_disc_DblClick();
+            else if (w == Label1)
+                Label1_DblClick();
+            else if (w == txt_stk)
+                txt_stk_DblClick();
             break;
         case QEvent::MouseButtonPress:
             if (w == lbl_id[0])
                 slots_.drag_from_id1 = 1;
             if (w == msc1->viewport())
                 msc1_Click();
+            if (w == lbl_code && m_.code_click_labels)
+                lbl_code_Click();
             break;
         case QEvent::MouseButtonRelease:
             // Label 1 let go over label 2 is the drop of a slot's bill on another.
@@ -1256,6 +1300,520 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
             break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- line entry
+
+int SaleBillForm::current_slot() const
+{
+    return BillSlots::slot_named(txt_id->text());
+}
+
+void SaleBillForm::show_box(const EntryBox& b)
+{
+    state_.ask(b.prompt, b.style, b.title);
+}
+
+void SaleBillForm::focus_field(EntryField f)
+{
+    switch (f) {
+        case EntryField::none:
+            return;
+        case EntryField::product:
+            focus_product_field();
+            return;
+        case EntryField::Combo_prod:
+            show_product_field(false);
+            Combo_prod->setFocus();
+            return;
+        case EntryField::tex:
+            tex->setFocus();
+            return;
+        case EntryField::txt_id:
+            txt_id->setFocus();
+            return;
+        case EntryField::txt_sqty:
+            txt_sqty->setFocus();
+            return;
+        case EntryField::txt_disc:
+            txt_disc->setFocus();
+            return;
+        case EntryField::txt_batch:
+            txt_batch->setFocus();
+            return;
+        case EntryField::tex_exp:
+            tex_exp->setFocus();
+            return;
+        case EntryField::txt_rate:
+        case EntryField::txt_mrp:
+        case EntryField::txt_s_rate: {
+            QLineEdit* e = f == EntryField::txt_rate  ? txt_rate
+                           : f == EntryField::txt_mrp ? txt_mrp
+                                                      : txt_s_rate;
+            e->setEnabled(true);
+            e->setFocus();
+            return;
+        }
+    }
+}
+
+void SaleBillForm::cmd_add_Click()
+{
+    const AddDecision d =
+        decide_add(m_, state_, tex->date(), txt_sqty->text(), txt_disc->text(), slots_.mod_mode);
+    if (d.box)
+        show_box(*d.box);
+    if (d.empty_discount)
+        txt_disc->clear();
+    if (d.road == AddDecision::refused) {
+        focus_field(d.focus);
+        return;
+    }
+    if (d.road == AddDecision::sale) {
+        state_.discount_unlocked = 0;
+        add_sale_line();
+    } else if (d.road == AddDecision::customer_return) {
+        if (!m_.add_disables_rate_always)
+            txt_rate->setEnabled(false);
+        add_return_line();
+    }
+    if (m_.add_disables_rate_always)
+        txt_rate->setEnabled(false);
+    rate_unlocked_ = false;
+    show_item_count();
+    int shown = 0;
+    for (int r = 0; r < g1->rowCount(); ++r) shown += g1->isRowHidden(r) ? 0 : 1;
+    if (items_notice(shown, state_.opt_max_items))
+        state_.ask("NOTICE NUMBER OF ITEMS.", mb_information, "TARVO");
+    lbl_qty->clear();
+    txt_stk->clear();
+    if (g1->rowCount() > 0)
+        g1->scrollToItem(g1->item(g1->rowCount() - 1, 0));
+}
+
+void SaleBillForm::add_sale_line()
+{
+    SaleEntry e;
+    e.slot = current_slot();
+    const int row = g3->currentRow();
+    if (row >= 0 && size_t(row) < choice_.batches.size())
+        e.batch = choice_.batches[size_t(row)];
+    e.mcode = Combo_prod->currentIndex() >= 0 ? long(Combo_prod->currentData().toLongLong()) : 0;
+    e.product = Combo_prod->currentText();
+    e.qty = whole_even(val(txt_sqty->text()));
+    e.rate = val(txt_rate->text());
+    e.disc = val(txt_disc->text());
+    e.packing = int(whole(val(txt_pack->text())));
+    e.sales_boy = int(whole(val(txt_sb->text())));
+    e.bill_date = tex->date();
+
+    const SalePlan plan = plan_sale_line(m_, e);
+    if (plan.stop != EntryField::none) {
+        focus_field(plan.stop);
+        return;
+    }
+    for (const EntryQuestion& q : plan.questions)
+        if (state_.ask(q.prompt, q.style, q.title) != ans_yes) {
+            focus_field(q.on_refusal);
+            return;
+        }
+    play_sound(state_.app_path, "WAIT");
+    if (plan.low_price) {
+        play_sound(state_.app_path, plan.low_price->sound);
+        if (state_.ask(plan.low_price->prompt, plan.low_price->style, plan.low_price->title) == ans_no) {
+            focus_field(plan.low_price->on_refusal);
+            return;
+        }
+    }
+    const LineWrite w = write_sale_line(state_.conn, m_, e, plan, state_.cur_user_id);
+    if (!w.ok) {
+        show_box(*w.refusal);
+        if (w.short_of_stock) {
+            // Short of stock: the batches as they stand now, the line as typed.
+            reload_batches();
+            txt_sqty->setFocus();
+        } else {
+            focus_field(EntryField::Combo_prod);
+        }
+        return;
+    }
+
+    slots_.append(sale_bill_line(e, plan, w.code));
+    append_row(g1, g1_cells(slots_.lines().back()));
+    g1->item(g1->rowCount() - 1, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    play_sound(state_.app_path, "item_add");
+    recompute_slot_totals();
+    reset_product_entry();
+    txt_disc->clear();
+    const bool discount_open = state_.is_super_user() || rights_("all_dis_sale");
+    txt_disc->setReadOnly(!discount_open);
+    Command4->setEnabled(discount_open);
+    txt_id->setText(QString());
+    txt_id->setText(QString::number(e.slot));
+    rewrite_slot_file();
+}
+
+void SaleBillForm::reload_batches()
+{
+    const QString qty = txt_sqty->text(), rate = txt_rate->text(), disc = txt_disc->text();
+    const long code = val(lbl_code->text()).units() / Money::scale;
+    Combo_prod_Click();
+    for (size_t r = 0; r < choice_.batches.size(); ++r)
+        if (choice_.batches[r].code == code) {
+            g3->setCurrentCell(int(r), 0);
+            g3->selectRow(int(r));
+        }
+    txt_sqty->setText(qty);
+    txt_rate->setText(rate);
+    txt_disc->setText(disc);
+}
+
+void SaleBillForm::reset_product_entry()
+{
+    const bool bar_code = !txt_prod->text().isEmpty();
+    show_product_field(bar_code);
+    focus_product_field();
+    Combo_prod->setCurrentIndex(-1);
+    for (QLineEdit* e : {txt_prod, txt_sqty, txt_rate}) e->clear();
+    if (p4)
+        p4->hide();
+    empty_choice_grids();
+    for (QWidget* w : {static_cast<QWidget*>(g3), static_cast<QWidget*>(g4), static_cast<QWidget*>(g5)})
+        w->hide();
+}
+
+void SaleBillForm::add_return_line()
+{
+    ReturnEntry e;
+    e.mcode = Combo_prod->currentIndex() >= 0 ? long(Combo_prod->currentData().toLongLong()) : 0;
+    e.product = Combo_prod->currentText();
+    e.qty = std::labs(whole_even(val(txt_sqty->text())));
+    e.batch = txt_batch->text();
+    e.exp_text = tex_exp->text();
+    e.mrp = val(txt_mrp->text());
+    e.unit_rate = val(txt_s_rate->text());
+    e.rate = val(txt_rate->text());
+    e.disc = val(txt_disc->text());
+    e.tax_rate = val(txt_vr->text());
+    e.incl = opt_incl->isChecked();
+    e.packing = int(whole(val(txt_pack->text())));
+    e.bill_date = tex->date();
+
+    const ReturnCheck c = check_return_line(e);
+    if (c.box)
+        show_box(*c.box);
+    if (c.stop != EntryField::none) {
+        focus_field(c.stop);
+        return;
+    }
+    const LineWrite w = write_return_line(state_.conn, e, state_.cur_user_id);
+    if (!w.ok) {
+        show_box(*w.refusal);
+        return;
+    }
+    slots_.append_return(return_grid_line(e, w.code));
+    show_returns();
+    reset_product_entry();
+}
+
+void SaleBillForm::show_return_fields(bool shown)
+{
+    for (QWidget* w : findChildren<QWidget*>())
+        if (const QString n = w->objectName();
+            n == "Label9" || n == "Label10" || n == "Label12" || n == "Label13" || n == "Label14")
+            w->setVisible(shown);
+    for (QWidget* w :
+         {static_cast<QWidget*>(txt_batch), static_cast<QWidget*>(tex_exp), static_cast<QWidget*>(txt_vr),
+          static_cast<QWidget*>(txt_mrp), static_cast<QWidget*>(txt_s_rate), static_cast<QWidget*>(Frame3)})
+        w->setVisible(shown);
+}
+
+void SaleBillForm::txt_sqty_Change()
+{
+    if (val(txt_sqty->text()) < Money{}) {
+        if (slots_.mod_mode == -1) {
+            state_.ask("CREDIT NOTE ADDITION IN MODIFICATION NOT POSSIBLE.", mb_critical, "TARVO");
+            return;
+        }
+        show_return_fields(true);
+        txt_rate->setEnabled(true);
+        return;
+    }
+    show_return_fields(false);
+    if (!state_.is_super_user())
+        txt_rate->setEnabled(false);
+}
+
+void SaleBillForm::txt_disc_DblClick()
+{
+    if (!show_form)
+        return;
+    show_form("frmLogin1");
+    if (state_.modify_unlocked == 0)
+        return;
+    txt_disc->setReadOnly(false);
+    Command4->setEnabled(true);
+}
+
+void SaleBillForm::Label1_DblClick()
+{
+    if (!rights_("all_rate")) {
+        if (!show_form)
+            return;
+        show_form("frmLogin1");
+        if (state_.modify_unlocked == 0)
+            return;
+        rate_unlocked_ = true;
+    }
+    txt_rate->setEnabled(true);
+    txt_rate->setFocus();
+}
+
+void SaleBillForm::unit_rate_from_mrp()
+{
+    const std::optional<Money> unit = billing::unit_rate_from_mrp(val(txt_pack->text()), val(txt_mrp->text()),
+                                                                  opt_incl->isChecked(), val(txt_vr->text()));
+    const QString text = unit ? unit->fmt4() : QString();
+    txt_s_rate->setText(text);
+    txt_rate->setText(text);
+}
+
+void SaleBillForm::txt_batch_Change()
+{
+    if (Combo_prod->currentIndex() < 0)
+        return;
+    const std::optional<KnownBatch> b =
+        find_batch(state_.conn, long(Combo_prod->currentData().toLongLong()), txt_batch->text());
+    if (!b)
+        return;
+    (b->incl ? opt_incl : opt_exclusive)->setChecked(true);
+    unit_rate_from_mrp();
+    txt_mrp->setText(b->mrp_in.fmt2());
+    txt_rate->setText(b->rate.fmt4());
+    txt_s_rate->setText(b->rate.fmt4());
+    tex_exp->setText(fmt_expiry(b->exp_dt));
+    txt_vr->setText(b->tax_rate.fmt2());
+}
+
+void SaleBillForm::txt_stk_DblClick()
+{
+    if (Combo_prod->currentIndex() < 0) {
+        if (Combo_prod->isVisible())
+            Combo_prod->setFocus();
+        return;
+    }
+    show_box(write_min_stock(state_.conn, long(Combo_prod->currentData().toLongLong()),
+                             whole(val(txt_stk->text()))));
+}
+
+void SaleBillForm::lbl_code_Click()
+{
+    const long code = whole(val(lbl_code->text()));
+    if (code == 0)
+        return;
+    state_.label_code = code;
+    if (show_form)
+        show_form("bar_code");
+}
+
+bool SaleBillForm::rate_key(QKeyEvent* e)
+{
+    if (e->text() == "+") {
+        cmd_add->click();
+        return true;
+    }
+    if (e->text() == "-" && Combo_prod->isVisible()) {
+        // The price of a pack with VAT, made the unit rate before VAT, at
+        // the VAT of the batch in use.
+        const int row = g3->currentRow();
+        const Money vat = row >= 0 ? val(g3->item(row, g3_vr)->text()) : Money{};
+        const int packing = int(whole(val(txt_pack->text())));
+        txt_rate->setText(unit_rate_of_pack_price(val(txt_rate->text()), vat, packing).fmt4());
+        return true;
+    }
+    if (e->key() == Qt::Key_F12) {
+        const int row = g3->currentRow();
+        const long code = row >= 0 ? whole(val(g3->item(row, g3_code)->text())) : 0;
+        const bool by_right = state_.is_super_user() || rights_("all_rate") || rate_unlocked_;
+        show_box(write_batch_rate(state_.conn, by_right, code, val(txt_rate->text())));
+        return true;
+    }
+    return false;
+}
+
+void SaleBillForm::g3_focus(bool in)
+{
+    QFont f = g3->font();
+    f.setPointSize(in ? 12 : 10);
+    g3->setFont(f);
+    g3->verticalHeader()->setDefaultSectionSize(in ? 23 : row_height);
+    QWidget* moved = p4 ? static_cast<QWidget*>(p4) : static_cast<QWidget*>(g3);
+    const QRect home = Picture3->geometry();
+    const QRect wide(33, 250, 936, home.height());
+    moved->setGeometry(in ? wide : home);
+    if (p4)
+        g3->setGeometry(0, 0, moved->width(), moved->height() - 4);
+    if (in) {
+        moved->raise();
+        if (g3->rowCount() > 0 && g3->currentRow() < 0)
+            g3->setCurrentCell(0, 0);
+    }
+}
+
+// ---------------------------------------------------------------- lines and returns
+
+void SaleBillForm::recompute_slot_totals()
+{
+    const int slot = current_slot();
+    for (int r = 0; r < g1->rowCount() && size_t(r) < slots_.lines().size(); ++r)
+        g1->setRowHidden(r, slot == 0 || slots_.lines()[size_t(r)].slot != slot);
+    for (int s = 1; s <= slot_count; ++s) set_label_caption(s, slots_.label_caption(s));
+}
+
+void SaleBillForm::rewrite_slot_file()
+{
+    billing::rewrite_slot_file(state_.user_temp_dir, m_, slots_, current_slot(), state_.user_name);
+}
+
+void SaleBillForm::show_item_count()
+{
+    int shown = 0;
+    for (int r = 0; r < g1->rowCount(); ++r) shown += g1->isRowHidden(r) ? 0 : 1;
+    items->setText("No of items : " + QString::number(shown));
+}
+
+void SaleBillForm::remove_g1_row(int row)
+{
+    g1->removeRow(row);
+}
+
+bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
+{
+    const int row = g1->currentRow();
+    switch (e->key()) {
+        case Qt::Key_F8:
+            focus_product_field();
+            return true;
+        case Qt::Key_F4:
+            if (state_.is_super_user() || rights_("show_prate_sale"))
+                state_.ask(profit_prompt(bill_profit(state_.conn, m_, state_.cur_user_id, current_slot())),
+                           mb_information, "TARVO");
+            show_item_count();
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Up: {
+            // The grid's own move skips hidden rows; from a hidden row, step to
+            // the next shown one the key points at.
+            if (row < 0 || !g1->isRowHidden(row))
+                return false;
+            const int step = e->key() == Qt::Key_Down ? 1 : -1;
+            for (int r = row + step; r >= 0 && r < g1->rowCount(); r += step)
+                if (!g1->isRowHidden(r)) {
+                    g1->setCurrentCell(r, 0);
+                    g1->selectRow(r);
+                    break;
+                }
+            return true;
+        }
+        case Qt::Key_Delete: {
+            if (e->modifiers() & Qt::ShiftModifier)
+                return false;
+            const int slot = current_slot();
+            if (row < 0 || g1->isRowHidden(row)) {
+                if (slot != 0 && slots_.mark(slot).bill_no != 0 && slots_.count(slot) < 2)
+                    state_.ask("LAST ROW IN THIS BILL CAN NOT BE DELETED.", mb_information, "TARVO");
+                return true;
+            }
+            const long code = slots_.lines()[size_t(row)].code;
+            const LineChange c = delete_sale_line(state_.conn, slots_, slot, code);
+            if (c.box)
+                show_box(*c.box);
+            if (!c.done)
+                return true;
+            slots_.remove(code);
+            remove_g1_row(row);
+            play_sound(state_.app_path, "item_delete");
+            recompute_slot_totals();
+            rewrite_slot_file();
+            show_item_count();
+            return true;
+        }
+        default:
+            show_item_count();
+            return false;
+    }
+}
+
+void SaleBillForm::g1_DblClick()
+{
+    const int row = g1->currentRow();
+    if (row < 0 || size_t(row) >= slots_.lines().size())
+        return;
+    if (m_.move_follows_kle_gkk && state_.opt_kle_gkk == 1)
+        return;
+    const BillLine& line = slots_.lines()[size_t(row)];
+    bool ok = false;
+    const QString answer = state_.msg ? state_.msg->input("MOVE ITEM TO OTHER BILL ID", "TARVO",
+                                                          QString::number(line.slot + 1), &ok)
+                                      : QString();
+    const MoveOutcome o = move_sale_line(state_.conn, slots_, line.code, line.slot, answer, ok);
+    if (o.box)
+        show_box(*o.box);
+    if (o.moved == 0)
+        return;
+    slots_.move(line.code, o.moved);
+    g1->item(row, 18)->setText(QString::number(o.moved));
+    recompute_slot_totals();
+}
+
+void SaleBillForm::cmd_clear_Click()
+{
+    const int slot = current_slot();
+    const ClearPlan p = plan_clear(slots_, slot);
+    if (p.refusal) {
+        show_box(*p.refusal);
+        return;
+    }
+    if (state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
+        return;
+    const LineChange c = clear_lines(state_.conn, p.codes);
+    if (c.box)
+        show_box(*c.box);
+    if (c.done) {
+        for (long code : p.codes) {
+            for (int r = 0; size_t(r) < slots_.lines().size(); ++r)
+                if (slots_.lines()[size_t(r)].code == code) {
+                    remove_g1_row(r);
+                    break;
+                }
+            slots_.remove(code);
+        }
+        recompute_slot_totals();
+        rewrite_slot_file();
+        show_item_count();
+    }
+    txt_id->setFocus();
+}
+
+bool SaleBillForm::g7_KeyDown(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F8) {
+        focus_product_field();
+        return true;
+    }
+    if (e->key() != Qt::Key_Delete)
+        return false;
+    const int row = g7->currentRow();
+    if (row >= 0 && size_t(row) < slots_.returns().size()) {
+        const long code = slots_.returns()[size_t(row)].code;
+        const LineChange c = delete_return_line(state_.conn, slots_, code);
+        if (c.box)
+            show_box(*c.box);
+        if (c.done)
+            slots_.remove_return(code);
+    }
+    show_returns();
+    return true;
 }
 
 }  // namespace tarvo::billing

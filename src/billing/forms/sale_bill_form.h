@@ -5,6 +5,7 @@
 #pragma once
 
 #include "billing/bill_slots.h"
+#include "billing/line_entry.h"
 #include "billing/members.h"
 #include "billing/product_choice.h"
 #include "billing/sale_options.h"
@@ -47,6 +48,8 @@ public:
     BillSlots& bill_slots() { return slots_; }
     const ProductChoice& product_choice() const { return choice_; }
     int chart_type() const { return chart_type_; }
+    // Opens another screen by its name ("frmLogin1", "bar_code"); the desk's.
+    std::function<void(const QString& form_name)> show_form;
     // The chart's figures, day 1 the oldest: series 1 received, series 2 sold.
     const std::array<long, history_days>& chart_received() const { return chart_received_; }
     const std::array<long, history_days>& chart_sold() const { return chart_sold_; }
@@ -78,6 +81,7 @@ public:
     QLabel* lbl_qty;     // "Cur Stk"
     QLabel* lbl_code;    // the batch in use
     QLineEdit* txt_sqty;
+    QLabel* Label1;  // "Rate": a double-click unlocks txt_rate
     QLineEdit* txt_rate;
     QLineEdit* txt_disc;
     QLineEdit* txt_sb;
@@ -143,6 +147,24 @@ public slots:
     void msc1_Click();
     void go_to_lines();
 
+    // ---- Line entry ----
+    void cmd_add_Click();
+    void add_sale_line();
+    void add_return_line();
+    void txt_sqty_Change();
+    void txt_disc_DblClick();
+    void Label1_DblClick();
+    void unit_rate_from_mrp();
+    void txt_batch_Change();
+    void txt_stk_DblClick();
+    void lbl_code_Click();
+
+    // ---- Lines and returns ----
+    void recompute_slot_totals();
+    void rewrite_slot_file();
+    void g1_DblClick();
+    void cmd_clear_Click();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -187,6 +209,19 @@ private:
     bool bar_code_key(QKeyEvent* e);
     bool entry_key(QWidget* w, QKeyEvent* e);
     bool form_key(QKeyEvent* e);
+    bool rate_key(QKeyEvent* e);
+    bool g1_KeyDown(QKeyEvent* e);
+    bool g7_KeyDown(QKeyEvent* e);
+    void g3_focus(bool in);
+
+    void focus_field(EntryField f);
+    void show_box(const EntryBox& b);
+    void show_return_fields(bool shown);
+    void reset_product_entry();
+    void reload_batches();
+    void show_item_count();
+    int current_slot() const;
+    void remove_g1_row(int row);
     void on_focus_in(QWidget* w, Qt::FocusReason reason);
 
     const SaleBillMember& m_;
@@ -204,6 +239,7 @@ private:
     QLineSeries* received_line_ = nullptr;
     QLineSeries* sold_line_ = nullptr;
     std::vector<QWidget*> focus_order_;
+    bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
 };
 
 }  // namespace tarvo::billing
