@@ -9,5 +9,6 @@ void register_search();    // product search per keystroke, similar names, the s
 void register_stock_in();  // a purchase line's ADD, MODIFY, DELETE; a purchase's SAVE
 void register_returns();   // a credit-note line's ADD; a credit note's SAVE
 void register_logon();     // GO on the log-on form to the main window shown
+void register_billing();   // the cash bill's product choice, drawn
 
 }  // namespace tarvo::bench
