@@ -61,7 +61,11 @@ void register_returns()
     static long code = 0;
     static StockDocument note;
 
-    add_measured({"returns/line_add", Floor::insert, 500, [](Db& db, long i) { code = add_line(db, i); }, {},
+    add_measured({"returns/line_add",
+                  Floor::insert,
+                  500,
+                  [](Db& db, long i) { code = add_line(db, i); },
+                  {},
                   [](Db& db, long) { remove_lines(db, {code}); }});
     add_measured({"returns/cr_note_save_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
@@ -75,7 +79,8 @@ void register_returns()
                       note.header.bill_no = "0";
                       note.header.bill_date = note.header.input_date = QDate::currentDate();
                       note.cust_name = "BENCH";
-                      for (int k = 0; k < note_lines; ++k) note.line_codes.push_back(add_line(db, i * note_lines + k));
+                      for (int k = 0; k < note_lines; ++k)
+                          note.line_codes.push_back(add_line(db, i * note_lines + k));
                   },
                   [](Db& db, long) { remove_lines(db, note.line_codes); }});
 }

@@ -31,13 +31,13 @@ std::optional<SoldBill> read_sold_bill(Db& db, BillKind kind, long number)
 {
     // The number's column comes from this fixed pair, never from the caller.
     const QString column = kind == BillKind::cash ? "cash_no" : "credit_no";
-    Recordset rs = db.open_query(
-        "select b." + column +
-            " as bill_no, b.inv_date, b.cust_name, b.batch, b.rate, b.exp_dt, b.tax_rate::text as vat, b.sqty, "
-            "b.mcode, b.mrp_in, m.mname, m.mcode is null as missing "
-            "from bills b left join medicines m on m.mcode = b.mcode where b." +
-            column + " = ? order by b.code",
-        {qlonglong(number)});
+    Recordset rs = db.open_query("select b." + column +
+                                     " as bill_no, b.inv_date, b.cust_name, b.batch, b.rate, b.exp_dt, "
+                                     "b.tax_rate::text as vat, b.sqty, "
+                                     "b.mcode, b.mrp_in, m.mname, m.mcode is null as missing "
+                                     "from bills b left join medicines m on m.mcode = b.mcode where b." +
+                                     column + " = ? order by b.code",
+                                 {qlonglong(number)});
     if (rs.eof())
         return std::nullopt;
     SoldBill bill;
@@ -69,7 +69,8 @@ stock_in::FieldUpdates picked_line(Db& db, const PickerRow& row)
     const long mcode = static_cast<long>(stock_in::val(row[8]).units() / Money::scale);
     u.product_tag = mcode;
     u.set(Ctl::txt_product, row[1]);
-    Recordset rs = db.open_query("select packing, rack_id from medicines where mcode = ?", {qlonglong(mcode)});
+    Recordset rs =
+        db.open_query("select packing, rack_id from medicines where mcode = ?", {qlonglong(mcode)});
     if (!rs.eof()) {
         u.set(Ctl::txt_pack, rs.text("packing"));
         u.rack_code = rs["rack_id"].toLongLong();
@@ -99,8 +100,9 @@ std::vector<stock_in::StoredLine> opening_batches(Db& db, long mcode)
 {
     const stock_in::StockInMember& m = stock_in::opening_member();
     std::vector<stock_in::StoredLine> lines;
-    for (Recordset rs = db.open_query(stock_in::stored_line_select + "where i.op = ? and i.mcode = ? order by i.code",
-                                      {m.op, qlonglong(mcode)});
+    for (Recordset rs =
+             db.open_query(stock_in::stored_line_select + "where i.op = ? and i.mcode = ? order by i.code",
+                           {m.op, qlonglong(mcode)});
          !rs.eof(); rs.move_next())
         lines.push_back(stock_in::stored_line(rs, m));
     return lines;

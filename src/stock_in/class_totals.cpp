@@ -48,9 +48,9 @@ QStringList class_captions(const StockInMember& m, int vat_scheme)
 
 // Under regimes 1 and 2 a 4 % line is "Other", which the accounts panel
 // posts to the accounts those regimes name for 4 % (19 and 22).
-SummaryRow class_of_rate(int vat_scheme, Money p_tax, ClassRates rates)
+SummaryRow class_of_rate(int vat_scheme, Money p_tax, bool four_is_low)
 {
-    if (rates == ClassRates::every_rate) {
+    if (four_is_low) {
         if (is_rate(p_tax, {4, 5}))
             return sum_low;
         if (is_rate(p_tax, {12.5, 13.5, 14}))
@@ -84,14 +84,14 @@ SummaryRow class_of_rate(int vat_scheme, Money p_tax, ClassRates rates)
 
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m)
 {
-    return refresh_class_totals(grid, vat_scheme, m.class_rates, m.summary_has_totals);
+    return refresh_class_totals(grid, vat_scheme, m.four_is_low, m.summary_has_totals);
 }
 
-SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, ClassRates rates, bool totals)
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low, bool totals)
 {
     Accumulators acc[4];
     for (const GridRow& r : grid.rows()) {
-        const SummaryRow cls = class_of_rate(vat_scheme, val(r[col_p_tax]), rates);
+        const SummaryRow cls = class_of_rate(vat_scheme, val(r[col_p_tax]), four_is_low);
         Accumulators& a = acc[cls];
         const Money basic = val(r[col_basic_value]);
         a.pur += basic;

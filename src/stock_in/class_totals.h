@@ -45,12 +45,12 @@ using SummaryCells = std::array<std::array<std::optional<QString>, summary_colum
 // caption names it ("4%" under regime 0, "5%" under 1 and 2, …), the exempt
 // row for 0, "Other" for every rate no caption names. The same on every
 // member, so the summary, the copy to accounts and the postings agree.
-// Under `every_rate` the five rates count whatever the regime (4 and 5 low,
+// With `four_is_low` the five rates count whatever the regime (4 and 5 low,
 // 12.5, 13.5 and 14 high).
-SummaryRow class_of_rate(int vat_scheme, Money p_tax, ClassRates rates = ClassRates::by_regime);
+SummaryRow class_of_rate(int vat_scheme, Money p_tax, bool four_is_low = false);
 
 // The summary of the grid's lines; without `totals` the totals row stays unset.
-SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, ClassRates rates = ClassRates::by_regime,
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low = false,
                                   bool totals = true);
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m);
 

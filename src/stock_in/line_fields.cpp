@@ -403,7 +403,7 @@ QString scheme_on_sale_rate(const LineFields& f)
 
 // ---- Clearing and filling ----
 
-FieldUpdates clear_line_fields(const StockInMember& m, bool clear_disc)
+FieldUpdates clear_line_fields(const StockInMember& m, bool keep_disc)
 {
     FieldUpdates u;
     u.set(Ctl::txt_batch, "");
@@ -411,7 +411,7 @@ FieldUpdates clear_line_fields(const StockInMember& m, bool clear_disc)
     u.set(Ctl::txt_p_rate, "0.00");
     if (!m.clear_keeps_tax)
         u.set(Ctl::txt_p_tax, "0.00");
-    if (clear_disc)
+    if (!keep_disc && !m.clear_keeps_tax)
         u.set(Ctl::txt_disc, "0.00");
     u.set(Ctl::txt_p_qty, "0");
     u.set(Ctl::txt_p_fqty, "0");

@@ -56,10 +56,10 @@ struct FieldUpdates {
     std::optional<bool> inclusive;
     std::optional<int> tax_type_index;  // -1: no entry
     std::optional<int> stock_type_index;
-    std::optional<long> rack_code;      // choose the rack with this code
+    std::optional<long> rack_code;       // choose the rack with this code
     bool rack_last_if_missing = false;   // no rack with that code: the last entry (else: keep)
     bool rack_first_if_missing = false;  // no rack with that code: the first entry
-    bool rack_none = false;             // leave no rack chosen
+    bool rack_none = false;              // leave no rack chosen
     std::optional<bool> checked;
     bool clear_batches = false;        // empty combo_mrp
     bool hide_prev_purchases = false;  // hide g3 with its frame
@@ -188,9 +188,9 @@ QString scheme_on_sale_rate(const LineFields& f);
 
 // ---- Clearing and filling ----
 
-// Clearing after a written line; `clear_disc` empties the discount too
-// (the clearing's `keep_disc` turned round).
-FieldUpdates clear_line_fields(const StockInMember& m, bool clear_disc);
+// Clearing after a written line. A member that keeps its taxes keeps the
+// discount too; the others empty it unless `keep_disc`.
+FieldUpdates clear_line_fields(const StockInMember& m, bool keep_disc);
 
 // An earlier batch as the fill reads it.
 struct EarlierBatch {

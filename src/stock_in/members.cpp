@@ -472,7 +472,7 @@ StockInMember make_return_member()
     m.line_date_checked_after_fields = true;
     m.inclusive_mrp_focus = Ctl::txt_mrp_in;
     m.grid_has_order_column = false;
-    m.class_rates = ClassRates::every_rate;
+    m.four_is_low = true;
     // The buttons keep their places in the field order.
     m.action_anchor = Ctl::none;
     return m;
@@ -523,11 +523,11 @@ StockInMember make_cr_note()
     m.inclusive_caption = "INCLUSIVE";
     m.exclusive_caption = "EXCLUSIVE";
     m.focus_order = {
-        Ctl::tex,           Ctl::txt_cust,     Ctl::txt_product,      Ctl::combo_mrp,  Ctl::txt_batch,
-        Ctl::tex_exp,       Ctl::txt_p_qty,    Ctl::txt_p_fqty,       Ctl::txt_p_rate, Ctl::txt_p_tax,
-        Ctl::txt_disc,      Ctl::txt_mrp_in,   Ctl::txt_tax_rate,     Ctl::opt_inclusive,
-        Ctl::txt_schm_percent, Ctl::txt_s_rate1, Ctl::combo_rak,      Ctl::tex2,       Ctl::txt_tag1,
-        Ctl::cmd_add,       Ctl::cmd_modify,   Ctl::txt_pack,         Ctl::cmd_delete_row,
+        Ctl::tex,         Ctl::txt_cust,   Ctl::txt_product,    Ctl::combo_mrp,     Ctl::txt_batch,
+        Ctl::tex_exp,     Ctl::txt_p_qty,  Ctl::txt_p_fqty,     Ctl::txt_p_rate,    Ctl::txt_p_tax,
+        Ctl::txt_disc,    Ctl::txt_mrp_in, Ctl::txt_tax_rate,   Ctl::opt_inclusive, Ctl::txt_schm_percent,
+        Ctl::txt_s_rate1, Ctl::combo_rak,  Ctl::tex2,           Ctl::txt_tag1,      Ctl::cmd_add,
+        Ctl::cmd_modify,  Ctl::txt_pack,   Ctl::cmd_delete_row,
     };
     return m;
 }
@@ -559,27 +559,39 @@ StockInMember make_opening()
     m.print_job = PrintJob::none;
     m.sort_as_fed_caption = "SORT AS ENTERED";
     m.read_only = {Ctl::txt_p_tax};
-    m.summary_headings = {"Class", "Pur", "Disc", "VAT On", "VAT", "Total", "Profit Amt", "Sale Amt",
-                          "Sale % Profit", ""};
+    m.summary_headings = {"Class", "Pur",        "Disc",     "VAT On",        "VAT",
+                          "Total", "Profit Amt", "Sale Amt", "Sale % Profit", ""};
     m.class_captions = {"4.0 %", "12.5 %", "0.0 %", "Other"};
     m.summary_has_totals = false;
     m.labels = {
-        {Ctl::txt_product, "&4"},        {Ctl::Combo_man, "&3"},          {Ctl::txt_batch, "Batch"},
-        {Ctl::tex_exp, "Exp"},           {Ctl::txt_p_qty, "Qty"},         {Ctl::txt_p_fqty, "F. Qty"},
-        {Ctl::txt_p_rate, "Rate"},       {Ctl::txt_p_tax, "P. Tax"},      {Ctl::txt_disc, "Disc%"},
-        {Ctl::txt_mrp_in, "MRP In"},     {Ctl::txt_tax_rate, "VAT Class"}, {Ctl::txt_mrp, "MRP Tax"},
-        {Ctl::txt_schm_percent, "SC Dis %"}, {Ctl::txt_s_rate1, "U. Rate"}, {Ctl::combo_rak, "Rack"},
-        {Ctl::tex2, "I/p Date"},         {Ctl::txt_tag1, "Note"},         {Ctl::txt_schm_s_percent, "Sch % ?"},
+        {Ctl::txt_product, "&4"},
+        {Ctl::Combo_man, "&3"},
+        {Ctl::txt_batch, "Batch"},
+        {Ctl::tex_exp, "Exp"},
+        {Ctl::txt_p_qty, "Qty"},
+        {Ctl::txt_p_fqty, "F. Qty"},
+        {Ctl::txt_p_rate, "Rate"},
+        {Ctl::txt_p_tax, "P. Tax"},
+        {Ctl::txt_disc, "Disc%"},
+        {Ctl::txt_mrp_in, "MRP In"},
+        {Ctl::txt_tax_rate, "VAT Class"},
+        {Ctl::txt_mrp, "MRP Tax"},
+        {Ctl::txt_schm_percent, "SC Dis %"},
+        {Ctl::txt_s_rate1, "U. Rate"},
+        {Ctl::combo_rak, "Rack"},
+        {Ctl::tex2, "I/p Date"},
+        {Ctl::txt_tag1, "Note"},
+        {Ctl::txt_schm_s_percent, "Sch % ?"},
     };
     m.inclusive_caption = "Inclusive";
     m.exclusive_caption = "Exclusive";
     // The rate is a stop only where it is typed (opt_kle_gkk); the purchase
     // tax, discount, scheme and note are reached with the mouse.
     m.focus_order = {
-        Ctl::Combo_man,  Ctl::txt_product, Ctl::txt_pack,     Ctl::combo_mrp,      Ctl::txt_batch,
-        Ctl::tex_exp,    Ctl::txt_p_qty,   Ctl::txt_p_fqty,   Ctl::txt_p_rate,     Ctl::txt_mrp_in,
-        Ctl::txt_tax_rate, Ctl::opt_inclusive, Ctl::txt_s_rate1, Ctl::tex2,        Ctl::combo_rak,
-        Ctl::combo_inv_type, Ctl::combo_stock_type, Ctl::cmd_add, Ctl::cmd_modify, Ctl::cmd_delete_row,
+        Ctl::Combo_man,      Ctl::txt_product,      Ctl::txt_pack,    Ctl::combo_mrp,  Ctl::txt_batch,
+        Ctl::tex_exp,        Ctl::txt_p_qty,        Ctl::txt_p_fqty,  Ctl::txt_p_rate, Ctl::txt_mrp_in,
+        Ctl::txt_tax_rate,   Ctl::opt_inclusive,    Ctl::txt_s_rate1, Ctl::tex2,       Ctl::combo_rak,
+        Ctl::combo_inv_type, Ctl::combo_stock_type, Ctl::cmd_add,     Ctl::cmd_modify, Ctl::cmd_delete_row,
     };
     return m;
 }

@@ -141,11 +141,6 @@ enum class AddBillDate { header, line_date, none };
 // inside the saving transaction; or no SAVE at all (lines final when added).
 enum class Numbering { typed, taken_in_save, none };
 
-// Which rows count in a VAT class of the summary: the classes the tax
-// regime names, or the five rates whatever the regime (4 and 5 low; 12.5,
-// 13.5 and 14 high).
-enum class ClassRates { by_regime, every_rate };
-
 // Which saved entries "Prev" lists and how one is opened again: a
 // supplier's bills by voucher number, or the credit notes made on the form
 // by their number (returns kept with a sale bill left out).
@@ -204,66 +199,69 @@ struct StockInMember {
     PartyKind party = PartyKind::supplier;
     long party_code = 0;  // the fixed party's account
     QString party_name;
-    bool has_document = true;            // header, SAVE, PRINT, saved entries (opening stock: none)
-    bool has_bill_date = true;           // tex1
-    bool has_customer = false;           // txt_cust, stored with the lines at SAVE
-    bool has_orders = true;              // "Pending Orders" and the order mode of opt_kle_gkk
-    bool has_labels = true;              // "PRINT B.CODE"
-    bool has_column_toggle = true;       // "HIDE COLUMNS"
-    bool has_variation_switch = true;    // "Msg for variations"; without it the tax question is always asked
-    bool asks_margin_variation = true;   // the margin question of "Msg for variations"
-    bool shows_margins = true;           // the margin labels follow the rates
-    bool has_unit_rate_box = true;       // Text1 with the unit-rate option
+    bool has_document = true;             // header, SAVE, PRINT, saved entries (opening stock: none)
+    bool has_bill_date = true;            // tex1
+    bool has_customer = false;            // txt_cust, stored with the lines at SAVE
+    bool has_orders = true;               // "Pending Orders" and the order mode of opt_kle_gkk
+    bool has_labels = true;               // "PRINT B.CODE"
+    bool has_column_toggle = true;        // "HIDE COLUMNS"
+    bool has_variation_switch = true;     // "Msg for variations"; without it the tax question is always asked
+    bool asks_margin_variation = true;    // the margin question of "Msg for variations"
+    bool shows_margins = true;            // the margin labels follow the rates
+    bool has_unit_rate_box = true;        // Text1 with the unit-rate option
     bool has_manufacturer_filter = true;  // Combo_man shown on the panel
-    bool type_lists_fixed = false;       // tax and stock type stay on what the program chose
-    bool draft_marks = true;             // lines stay the user's drafts until SAVE (else final when added)
-    bool reloads_drafts = true;          // the opening brings the user's drafts back
-    bool writes_class_amounts = false;   // ADD and MODIFY write the VAT-class amounts and row_amt
-    bool grid_has_order_column = true;   // g1's 37th column, ORDER
+    bool type_lists_fixed = false;        // tax and stock type stay on what the program chose
+    bool draft_marks = true;              // lines stay the user's drafts until SAVE (else final when added)
+    bool reloads_drafts = true;           // the opening brings the user's drafts back
+    bool writes_class_amounts = false;    // ADD and MODIFY write the VAT-class amounts and row_amt
+    bool grid_has_order_column = true;    // g1's 37th column, ORDER
     QString sort_as_fed_caption = "SORT AS FED";
-    bool maximised = true;               // maximised whenever it comes forward (else normal, top left)
-    bool scaled = true;                  // scaled to the screen when it opens
-    bool esc_closes = false;             // Esc with no list shown closes the form
+    bool maximised = true;    // maximised whenever it comes forward (else normal, top left)
+    bool scaled = true;       // scaled to the screen when it opens
+    bool esc_closes = false;  // Esc with no list shown closes the form
     bool checks_expiry_month_on_leave = false;
     bool line_date_checked_after_fields = false;  // ADD: an invalid tex2 stops silently after the line check
 
     // Field rules. `rules_on_program_writes`: a value the program writes
     // (an earlier batch, a bill's line) runs the rules as typing does.
     bool rules_on_program_writes = false;
-    bool vat_sets_purchase_tax = false;     // a change of the VAT class copies it into the purchase tax
-    bool ptax_lock_on_mrp_change = true;    // opt_lock_ptax copies the VAT class on MRP and option changes too
-    bool rate_from_mrp_for_tax = false;     // the rate follows the MRP for tax per unit
-    bool rate_from_sale_rate = false;       // the rate follows the unit sale rate (typed with opt_kle_gkk)
-    bool derives_every_class = false;       // the MRP for tax is derived at every VAT class, whatever the regime
-    int vat_step_regime = -1;               // "+" cycles this regime's classes (-1: the data file's)
-    bool uses_cr_disc = false;              // opt_cr_disc: the default discount, kept through clearing
+    bool vat_sets_purchase_tax = false;   // a change of the VAT class copies it into the purchase tax
+    bool ptax_lock_on_mrp_change = true;  // opt_lock_ptax copies the VAT class on MRP and option changes too
+    bool rate_from_mrp_for_tax = false;   // the rate follows the MRP for tax per unit
+    bool rate_from_sale_rate = false;     // the rate follows the unit sale rate (typed with opt_kle_gkk)
+    bool derives_every_class = false;  // the MRP for tax is derived at every VAT class, whatever the regime
+    int vat_step_regime = -1;          // "+" cycles this regime's classes (-1: the data file's)
+    bool uses_cr_disc = false;         // opt_cr_disc: the default discount, kept through clearing
     Ctl inclusive_mrp_focus = Ctl::txt_mrp;  // where "INVALID INCLUSIVE MRP." sends the focus
-    std::vector<Ctl> read_only;             // typed by no one (beyond pack and MRP for tax)
+    std::vector<Ctl> read_only;              // typed by no one (beyond pack and MRP for tax)
 
     // The product's history and what choosing an earlier batch fills.
     HistoryKind history = HistoryKind::purchases;
-    int history_op = 0;                     // margins: only rows of this op (0: any)
+    int history_op = 0;                      // margins: only rows of this op (0: any)
     bool no_batches_skips_to_batch = false;  // a product never taken in goes on to the batch, no list
     bool batch_fill_takes_batch = true;      // batch and expiry
     bool batch_fill_rate_from_sale_rate = false;
-    bool batch_fill_sets_types = true;       // tax and stock type
+    bool batch_fill_sets_types = true;  // tax and stock type
     int batch_fill_sale_rate_decimals = 4;
 
     // ADD, SAVE and the saved entries.
     AddBillDate add_bill_date = AddBillDate::header;
     Numbering numbering = Numbering::typed;
-    QString document_counter;               // sequences' counter of the entry's number
-    Ctl bill_date_box = Ctl::tex1;          // the box that holds the document's date
-    bool save_sets_vdate = false;           // SAVE gives the lines the entry's date
-    bool saved_unaccounted = false;         // saved lines count as unaccounted stock (un_act 1)
+    QString document_counter;        // sequences' counter of the entry's number
+    Ctl bill_date_box = Ctl::tex1;   // the box that holds the document's date
+    bool save_sets_vdate = false;    // SAVE gives the lines the entry's date
+    bool saved_unaccounted = false;  // saved lines count as unaccounted stock (un_act 1)
     SavedList saved_list = SavedList::supplier_bills;
-    bool reopen_appends = false;            // a saved entry opened again joins the lines on the screen
+    bool reopen_appends = false;  // a saved entry opened again joins the lines on the screen
     PrintJob print_job = PrintJob::stock_template;
 
     // The summary grid g4.
-    ClassRates class_rates = ClassRates::by_regime;
-    QStringList summary_headings;   // empty: the engine's
-    QStringList class_captions;     // fixed captions of the class rows; empty: the regime's
+    // The summary's classes: those the tax regime names (4 % "Other" under
+    // regimes 1 and 2), or the five rates whatever the regime: 4 and 5 low,
+    // 12.5, 13.5 and 14 high.
+    bool four_is_low = false;
+    QStringList summary_headings;  // empty: the engine's
+    QStringList class_captions;    // fixed captions of the class rows; empty: the regime's
     bool summary_has_totals = true;
 
     UntaxedRule untaxed = UntaxedRule::tax_zero;

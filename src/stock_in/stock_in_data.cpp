@@ -323,8 +323,8 @@ std::vector<BatchEntry> earlier_batches(Db& db, const StockInMember& m, long mco
                                       "and (? = 0 or op = ?) order by vdate desc, code desc limit 5",
                                       {qlonglong(mcode), m.history_op, m.history_op});
          !rs.eof(); rs.move_next())
-        out.push_back({"MRP: " + fixed(Money::from_variant(rs["mrp"]), 2) + "               MRP IN: " +
-                           fixed(Money::from_variant(rs["mrp_in"]), 2),
+        out.push_back({"MRP: " + fixed(Money::from_variant(rs["mrp"]), 2) +
+                           "               MRP IN: " + fixed(Money::from_variant(rs["mrp_in"]), 2),
                        as_long(rs["code"])});
     return out;
 }
@@ -373,7 +373,8 @@ std::vector<PreviousPurchase> history_rows(Db& db, const StockInMember& m, long 
     // the dated bills: they are not the latest purchase.
     std::vector<PreviousPurchase> out;
     for (Recordset rs = db.open_query(
-             "select i.p_rate, i.rate, i.disc, i.schm_disc, i.tax_rate, i.mrp_in, i.packing, i.p_sqty, i.p_fqty, "
+             "select i.p_rate, i.rate, i.disc, i.schm_disc, i.tax_rate, i.mrp_in, i.packing, i.p_sqty, "
+             "i.p_fqty, "
              "i.batch, i.exp_dt, i.pur_bill_no, i.pur_bill_dt, l.name, l.contact from inventory i "
              "left join ledger_acts l on l.code = i.supcode "
              "where i.p_rate > 0 and i.mcode = ? and " +
@@ -449,9 +450,9 @@ std::array<QString, 15> previous_purchase_cells(const PreviousPurchase& p)
 
 const QStringList& earlier_stock_headings()
 {
-    static const QStringList h = {"P.PROFIT", "S.PROFIT", "BILL NO", "DATE",   "SCHEME", "SCHEME DIS",
-                                  "DISC",     "P.RATE",   "S.RATE",  "EXCISE", "VAT",    "",
-                                  "",         "",         ""};
+    static const QStringList h = {"P.PROFIT",   "S.PROFIT", "BILL NO", "DATE",   "SCHEME",
+                                  "SCHEME DIS", "DISC",     "P.RATE",  "S.RATE", "EXCISE",
+                                  "VAT",        "",         "",        "",       ""};
     return h;
 }
 
@@ -492,8 +493,8 @@ const QStringList& history_headings(const StockInMember& m)
 
 const std::array<int, 15>& history_widths(const StockInMember& m)
 {
-    static const std::array<int, 15> purchases = {0,   0,   1100, 1000, 1000, 500, 1100, 600,
-                                                  600, 1000, 600, 900,  1800, 960, 960};
+    static const std::array<int, 15> purchases = {0,   0,    1100, 1000, 1000, 500, 1100, 600,
+                                                  600, 1000, 600,  900,  1800, 960, 960};
     static const std::array<int, 15> margins = {1000, 1000, 1300, 1000, 1200, 1500, 1500, 1500,
                                                 1500, 1500, 960,  0,    0,    0,    0};
     return m.history == HistoryKind::purchases ? purchases : margins;
@@ -649,7 +650,8 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             values << qlonglong(code);
             if (order_mode && m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
-            a_sqty = d.scalar("update inventory set " + sets.join(", ") + " where code = ? returning a_sqty", values)
+            a_sqty = d.scalar("update inventory set " + sets.join(", ") + " where code = ? returning a_sqty",
+                              values)
                          .toLongLong();
             if (order_mode && !m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
@@ -677,7 +679,8 @@ DeleteResult delete_stock_line(Db& db, long code)
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
             Recordset rs = d.open_query(
-                "select inventory_full_units(op, p_sqty, p_fqty, packing) as pqty, a_sqty as aqty, p_sqty, p_fqty, "
+                "select inventory_full_units(op, p_sqty, p_fqty, packing) as pqty, a_sqty as aqty, p_sqty, "
+                "p_fqty, "
                 "mcode, supcode, ord_no from inventory where code = ? for update",
                 {qlonglong(code)});
             if (rs.eof()) {
@@ -791,8 +794,9 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
         // that chose the same entry waits here and then sees the first one's
         // marks, so only one of them takes it.
         bool held = false;
-        for (Recordset rs = d.open_query(stored_line_select + "where " + rows + " order by i.code for update of i",
-                                         {qlonglong(key), m.op});
+        for (Recordset rs =
+                 d.open_query(stored_line_select + "where " + rows + " order by i.code for update of i",
+                              {qlonglong(key), m.op});
              !rs.eof(); rs.move_next()) {
             if (as_int(rs["modify"]) != 0)
                 held = true;
@@ -804,7 +808,8 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
         }
         QString marked = rows;
         marked.replace("i.", "");
-        d.run_sql("update inventory set modify = ?, unsaved = ? where " + marked, {user_id, m.op, qlonglong(key), m.op});
+        d.run_sql("update inventory set modify = ?, unsaved = ? where " + marked,
+                  {user_id, m.op, qlonglong(key), m.op});
         out.result = OpenResult::opened;
     });
     if (!tx.ok) {

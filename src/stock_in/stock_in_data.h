@@ -160,7 +160,7 @@ std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int u
 struct SavedEntry {
     QString bill_no;  // what the list shows: the bill number, or "number-NAME-dd/MM/yy" of a note
     long vno = 0;
-    long key = 0;     // what opens it: the voucher number, or the note's number
+    long key = 0;  // what opens it: the voucher number, or the note's number
 };
 // The supplier's saved entries that nobody holds, newest first; or every
 // saved credit note made on the form, newest number first.

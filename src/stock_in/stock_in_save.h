@@ -63,12 +63,12 @@ struct StockDocument {
 
 struct SaveOutcome {
     bool ok = false;
-    long vno = 0;          // the entry's voucher number (claimed or kept)
-    long number = 0;       // a numbered note's number (taken or kept)
-    bool claimed = false;  // a number was drawn from sequences.vno by this SAVE
+    long vno = 0;             // the entry's voucher number (claimed or kept)
+    long number = 0;          // a numbered note's number (taken or kept)
+    bool claimed = false;     // a number was drawn from sequences.vno by this SAVE
     bool lines_lost = false;  // a line was no longer the user's draft: nothing was saved
     int tries = 0;            // of the saving transaction
-    QString prompt;        // the box to show when not ok
+    QString prompt;           // the box to show when not ok
     int style = 0;
     QString title;
 };

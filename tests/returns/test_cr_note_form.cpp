@@ -41,9 +41,10 @@ protected:
     }
     void sold_bill(long code, long number, const char* batch, int qty)
     {
-        db().run_sql("insert into bills (code, op, cash_no, inv_date, cust_name, mcode, batch, exp_dt, sqty, rate, "
-                     "tax_rate, mrp_in) values (?, 2, ?, '2025-03-05', 'ravi', 7, ?, '2027-03-01', ?, 10.5, 5, 105)",
-                     {qlonglong(code), qlonglong(number), batch, qty});
+        db().run_sql(
+            "insert into bills (code, op, cash_no, inv_date, cust_name, mcode, batch, exp_dt, sqty, rate, "
+            "tax_rate, mrp_in) values (?, 2, ?, '2025-03-05', 'ravi', 7, ?, '2027-03-01', ?, 10.5, 5, 105)",
+            {qlonglong(code), qlonglong(number), batch, qty});
     }
 };
 
@@ -70,7 +71,8 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
         enter();
         ASSERT_EQ(focused(), f->txt_p_qty);
         type("3");
-        for (const QLineEdit* next : {f->txt_p_fqty, f->txt_p_rate, f->txt_p_tax, f->txt_disc, f->txt_mrp_in}) {
+        for (const QLineEdit* next :
+             {f->txt_p_fqty, f->txt_p_rate, f->txt_p_tax, f->txt_disc, f->txt_mrp_in}) {
             enter();
             ASSERT_EQ(focused(), next);
         }
@@ -83,8 +85,9 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
         EXPECT_EQ(f->txt_mrp->text(), "100.0000");
         EXPECT_EQ(f->txt_s_rate1->text(), "10.0000");
         EXPECT_EQ(f->txt_p_rate->text(), "10.0000");
-        for (QWidget* next : std::initializer_list<QWidget*>{f->opt_inclusive, f->txt_schm_percent, f->txt_s_rate1,
-                                                             f->combo_rak, f->tex2, f->txt_tag1, f->cmd_add}) {
+        for (QWidget* next :
+             std::initializer_list<QWidget*>{f->opt_inclusive, f->txt_schm_percent, f->txt_s_rate1,
+                                             f->combo_rak, f->tex2, f->txt_tag1, f->cmd_add}) {
             enter();
             ASSERT_EQ(focused(), next);
         }
@@ -196,7 +199,7 @@ TEST_F(CrNoteForm, SaveNumbersTheNoteAndPrintPrintsItAlone)
     auto f = open_form();
     EXPECT_EQ(f->txt_disc->text(), "2.50");
     EXPECT_TRUE(f->Command1->isEnabled());  // the super user opens saved notes
-    f->Command3->click();  // nothing saved yet: nothing printed
+    f->Command3->click();                   // nothing saved yet: nothing printed
     EXPECT_TRUE(printer.jobs().empty());
 
     msg.expect("NOTHING TO SAVE");
@@ -256,7 +259,8 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
         d.line_codes = {code};
         ASSERT_TRUE(save_stock_entry(db(), cr_note_member(), d, 1).ok);
     }
-    db().run_sql("insert into inventory (code, op, cr_note_no, vno, bills_code, mcode) values (90, 2, 3, 9, 9, 7)");
+    db().run_sql(
+        "insert into inventory (code, op, cr_note_no, vno, bills_code, mcode) values (90, 2, 3, 9, 9, 7)");
 
     auto f = open_form();
     add_line(*f, "NEW", "1");

@@ -60,7 +60,8 @@ TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)
         EXPECT_EQ(f->txt_p_tax->text(), "5");
         EXPECT_EQ(f->txt_mrp->text(), c.mrp);
         EXPECT_EQ(f->txt_p_rate->text(), c.rate);
-        const QWidget* const stops[] = {f->opt_inclusive, f->txt_s_rate1, f->tex2, f->combo_rak, f->combo_inv_type};
+        const QWidget* const stops[] = {f->opt_inclusive, f->txt_s_rate1, f->tex2, f->combo_rak,
+                                        f->combo_inv_type};
         for (const QWidget* next : stops) {
             enter();
             ASSERT_EQ(focused(), next);
@@ -147,7 +148,8 @@ TEST_F(OpeningForm, OpenBringsBackAProductsBatchesUntilNew)
     f->txt_p_qty->setText("7");
     f->cmd_modify_Click();
     EXPECT_EQ(cell(f->g1, 0, col_qty), "7");
-    const auto row = db().rows("select p_sqty, a_sqty, modify from inventory where code = ?", {qlonglong(first)});
+    const auto row =
+        db().rows("select p_sqty, a_sqty, modify from inventory where code = ?", {qlonglong(first)});
     EXPECT_EQ(row[0]["a_sqty"].toInt(), 7);
     EXPECT_EQ(row[0]["modify"].toInt(), 0);
 

@@ -3,6 +3,7 @@
 // opening a saved note again, and a sold bill read for its returns.
 #include "returns/returns_data.h"
 #include "returns_fixture.h"
+#include "stock_in/class_totals.h"
 #include "stock_in/stock_in_save.h"
 
 #include <QThread>
@@ -85,6 +86,52 @@ TEST(ClassAmounts, ByThePurchaseTaxOfTheLine)
     }
 }
 
+TEST(ClassTotals, TheFiveRatesWhateverTheRegime)
+{
+    const struct {
+        int vat_scheme;
+        const char* p_tax;
+        SummaryRow row;
+    } cases[] = {{0, "5", sum_low},     {1, "4", sum_low},   {2, "12.5", sum_high},
+                 {0, "13.5", sum_high}, {1, "7", sum_other}, {2, "0", sum_exempt}};
+    for (const auto& c : cases) {
+        GridRow r;
+        r[col_p_tax] = c.p_tax;
+        r[col_basic_value] = r[col_total] = "100.00";
+        ItemGrid grid;
+        grid.append(r);
+        for (const StockInMember* m : {&cr_note_member(), &opening_member()}) {
+            const SummaryCells cells = refresh_class_totals(grid, c.vat_scheme, *m);
+            EXPECT_EQ(cells[c.row][scol_pur], QString("100.00")) << c.p_tax << " " << c.vat_scheme;
+            // The opening stock has no totals row.
+            EXPECT_EQ(cells[sum_totals][scol_pur].has_value(), m->summary_has_totals);
+        }
+    }
+    EXPECT_EQ(class_captions(opening_member(), 1), (QStringList{"4.0 %", "12.5 %", "0.0 %", "Other"}));
+    EXPECT_EQ(class_captions(cr_note_member(), 1).first(), "5%");
+}
+
+TEST(ClearLineFields, TheCreditNoteClearsItsTaxesTheOpeningStockKeepsThem)
+{
+    const struct {
+        const StockInMember* m;
+        bool keep_disc;
+        std::optional<QString> p_tax, tax_rate, disc;
+    } cases[] = {
+        {&cr_note_member(), false, "0.00", "0", "0.00"},
+        {&cr_note_member(), true, "0.00", "0", std::nullopt},
+        {&opening_member(), false, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const FieldUpdates u = clear_line_fields(*c.m, c.keep_disc);
+        EXPECT_EQ(u.text_of(Ctl::txt_p_tax), c.p_tax) << c.m->form_name.toStdString();
+        EXPECT_EQ(u.text_of(Ctl::txt_tax_rate), c.tax_rate) << c.m->form_name.toStdString();
+        EXPECT_EQ(u.text_of(Ctl::txt_disc), c.disc) << c.m->form_name.toStdString() << c.keep_disc;
+        EXPECT_EQ(u.text_of(Ctl::txt_batch), QString(""));
+        EXPECT_TRUE(u.rack_none && u.hide_prev_purchases);
+    }
+}
+
 // ---- Lines of units: ADD, MODIFY, DELETE ----
 
 class ReturnsData : public ReturnsTest {
@@ -94,8 +141,9 @@ protected:
     {
         bool waiting = false;
         for (int i = 0; i < 1500 && !waiting; ++i) {
-            waiting = db().scalar("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-                                  "where not l.granted and a.datname = current_database()")
+            waiting = db().scalar(
+                              "select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+                              "where not l.granted and a.datname = current_database()")
                           .toInt() > 0;
             if (!waiting)
                 QThread::msleep(20);
@@ -114,7 +162,8 @@ TEST_F(ReturnsData, OpeningStockLinesAreFinalAndCarryNoAmounts)
     const struct {
         const char* vat;
         int tax_act, sale_act;
-    } cases[] = {{"4", 12, 2}, {"5", 12, 2}, {"12.5", 13, 3}, {"13.5", 13, 3}, {"14", 13, 3}, {"0", 0, 4}, {"7", 0, 0}};
+    } cases[] = {{"4", 12, 2},  {"5", 12, 2}, {"12.5", 13, 3}, {"13.5", 13, 3},
+                 {"14", 13, 3}, {"0", 0, 4},  {"7", 0, 0}};
     for (const auto& c : cases) {
         StockLine l = units_line(7, 5, 1);
         l.tax_rate = Money::from_text(c.vat);
@@ -143,7 +192,8 @@ TEST_F(ReturnsData, SoldUnitsLimitAChangeOnBothMembers)
         EXPECT_EQ(out.a_sqty, 12);
         EXPECT_EQ(row(code)["a_sqty"].toInt(), 12);
         // The credit note's VAT-class amounts follow the change; opening stock has none.
-        EXPECT_EQ(Money::from_variant(row(code)["row_amt"]), m->writes_class_amounts ? Money::from_text("124.80") : Money{});
+        EXPECT_EQ(Money::from_variant(row(code)["row_amt"]),
+                  m->writes_class_amounts ? Money::from_text("124.80") : Money{});
         EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::deleted);
 
         // 4 of 10 units sold.
@@ -155,8 +205,9 @@ TEST_F(ReturnsData, SoldUnitsLimitAChangeOnBothMembers)
             const char* refusal;
         } changes[] = {
             {7, 3, "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED."},
-            {8, 10, "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. TO DO SO YOU "
-                    "WILL HAVE TO MODIFY THE CORRESPONDING BILLS."},
+            {8, 10,
+             "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. TO DO SO YOU "
+             "WILL HAVE TO MODIFY THE CORRESPONDING BILLS."},
             {7, 6, ""},
         };
         for (const auto& c : changes) {
@@ -209,7 +260,10 @@ protected:
         d.line_codes = codes;
         return d;
     }
-    SaveOutcome save(const StockDocument& d, int user = 1) { return save_stock_entry(db(), cr_note_member(), d, user); }
+    SaveOutcome save(const StockDocument& d, int user = 1)
+    {
+        return save_stock_entry(db(), cr_note_member(), d, user);
+    }
     std::pair<int, int> counters()
     {
         const auto r = db().rows("select cr_note_no, vno from sequences");
@@ -315,9 +369,11 @@ TEST_F(CreditNoteSave, ASaleBillsReturnComesBackAndIsNumberedUnlessTheBillTookIt
 {
     // A return as a cash bill writes it: a draft of the same marks.
     auto bill_return = [this] {
-        const long code = db().scalar("update sequences set inv_code = inv_code + 1 returning inv_code").toLongLong();
+        const long code =
+            db().scalar("update sequences set inv_code = inv_code + 1 returning inv_code").toLongLong();
         db().run_sql(
-            "insert into inventory (code, op, unsaved, modify, mcode, p_sqty, packing, stk_status, tax_type, batch) "
+            "insert into inventory (code, op, unsaved, modify, mcode, p_sqty, packing, stk_status, tax_type, "
+            "batch) "
             "values (?, 2, 2, 1, 7, 2, 10, 1, 1, 'B9')",
             {qlonglong(code)});
         return code;
@@ -334,8 +390,9 @@ TEST_F(CreditNoteSave, ASaleBillsReturnComesBackAndIsNumberedUnlessTheBillTookIt
     const long taken = bill_return();
     const long own = add(cr_note_member(), units_line(8, 1));
     ASSERT_EQ(load_unsaved_lines(db(), cr_note_member(), 1, 2).size(), 2u);
-    db().run_sql("update inventory set cr_note_no = 7, modify = 0, unsaved = 0, bills_code = 41 where code = ?",
-                 {qlonglong(taken)});
+    db().run_sql(
+        "update inventory set cr_note_no = 7, modify = 0, unsaved = 0, bills_code = 41 where code = ?",
+        {qlonglong(taken)});
     out = save(note({taken, own}, QDate(2025, 5, 7)));
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.lines_lost);
@@ -350,7 +407,8 @@ TEST_F(CreditNoteSave, ASaveThatKeepsFailingGivesUp)
 {
     const long a = add(cr_note_member(), units_line(7, 3));
     HeldCounter held = hold_counter(file, "cr_note_no");
-    const SaveOutcome out = save_stock_entry(held.impatient, cr_note_member(), note({a}, QDate(2025, 5, 6)), 1);
+    const SaveOutcome out =
+        save_stock_entry(held.impatient, cr_note_member(), note({a}, QDate(2025, 5, 6)), 1);
     held.holder.rollback();
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.tries, retry_limit_bill_save + 1);
@@ -390,11 +448,12 @@ class SoldBills : public ReturnsData {
 protected:
     void bill_line(long code, const char* number_column, long number, long mcode, const char* batch, int qty)
     {
-        db().run_sql(QString("insert into bills (code, op, %1, inv_date, cust_name, mcode, batch, exp_dt, sqty, "
-                             "rate, tax_rate, mrp_in) values (?, 2, ?, '2025-03-05', 'ravi', ?, ?, '2027-03-01', "
-                             "?, 10.5, 5, 105)")
-                         .arg(number_column),
-                     {qlonglong(code), qlonglong(number), qlonglong(mcode), batch, qty});
+        db().run_sql(
+            QString("insert into bills (code, op, %1, inv_date, cust_name, mcode, batch, exp_dt, sqty, "
+                    "rate, tax_rate, mrp_in) values (?, 2, ?, '2025-03-05', 'ravi', ?, ?, '2027-03-01', "
+                    "?, 10.5, 5, 105)")
+                .arg(number_column),
+            {qlonglong(code), qlonglong(number), qlonglong(mcode), batch, qty});
     }
 };
 

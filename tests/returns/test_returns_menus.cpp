@@ -25,8 +25,7 @@ TEST_F(ReturnsMenus, OneScreenEachPlacedAsTheMemberSays)
     MDIForm1 main(state);
     register_returns_menus(main, state);
     main.show();
-    for (const char* menu : {"mcr_note", "mnu_op", "mcr_note"})
-        ASSERT_TRUE(main.run_menu(menu)) << menu;
+    for (const char* menu : {"mcr_note", "mnu_op", "mcr_note"}) ASSERT_TRUE(main.run_menu(menu)) << menu;
     QApplication::processEvents();
     QMdiSubWindow* note = nullptr;
     QMdiSubWindow* opening_stock = nullptr;

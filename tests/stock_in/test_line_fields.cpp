@@ -329,7 +329,8 @@ TEST(SchemeOnSaleRate, PercentOfTheSaleRate)
 
 TEST(ClearLineFields, PurchaseKeepsItsTaxesTheDeliveryNoteResetsThem)
 {
-    const FieldUpdates p = clear_line_fields(purchase_member(), false);
+    const FieldUpdates p =
+        clear_line_fields(purchase_member(), false);  // keeps its discount whatever is asked
     EXPECT_FALSE(p.text_of(Ctl::txt_p_tax).has_value());
     EXPECT_FALSE(p.text_of(Ctl::txt_tax_rate).has_value());
     EXPECT_FALSE(p.text_of(Ctl::txt_disc).has_value());
@@ -337,10 +338,11 @@ TEST(ClearLineFields, PurchaseKeepsItsTaxesTheDeliveryNoteResetsThem)
     EXPECT_EQ(p.text_of(Ctl::txt_product), QString(""));
     EXPECT_EQ(p.product_tag, 0);
     EXPECT_TRUE(p.rack_none && p.clear_batches && p.hide_prev_purchases);
-    const FieldUpdates d = clear_line_fields(delivery_member(), false);
+    const FieldUpdates d = clear_line_fields(delivery_member(), true);
     EXPECT_EQ(d.text_of(Ctl::txt_p_tax), QString("0.00"));
     EXPECT_EQ(d.text_of(Ctl::txt_tax_rate), QString("0"));
-    EXPECT_EQ(clear_line_fields(delivery_member(), true).text_of(Ctl::txt_disc), QString("0.00"));
+    EXPECT_FALSE(d.text_of(Ctl::txt_disc).has_value());
+    EXPECT_EQ(clear_line_fields(delivery_member(), false).text_of(Ctl::txt_disc), QString("0.00"));
 }
 
 TEST(EarlierBatchFill, CopiesTheBatchAndFindsTheLists)

@@ -101,8 +101,8 @@ TEST_F(StockInData, AddGivesUpAfter76Tries)
     HeldCounter held = hold_counter(file, "inv_code");
     const long long rows_before = db().scalar("select count(*) from inventory").toLongLong();
 
-    const WriteOutcome out =
-        add_stock_line(held.impatient, purchase_member(), entry_header(201), stock_line(7, 1, 0, 10), 1, false);
+    const WriteOutcome out = add_stock_line(held.impatient, purchase_member(), entry_header(201),
+                                            stock_line(7, 1, 0, 10), 1, false);
     held.holder.rollback();
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.tries, 76);

@@ -20,8 +20,11 @@ int px(int twips)
 }  // namespace
 
 cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
-    : StockInEntryForm(stock_in::cr_note_member(), state, std::move(rights), parent), Command1(pre_bills),
-      Combo1(Combo_bills), Command2(cmd_save), Command3(cmd_print)
+    : StockInEntryForm(stock_in::cr_note_member(), state, std::move(rights), parent),
+      Command1(pre_bills),
+      Combo1(Combo_bills),
+      Command2(cmd_save),
+      Command3(cmd_print)
 {
     Command1->setObjectName("Command1");
     Combo1->setObjectName("Combo1");

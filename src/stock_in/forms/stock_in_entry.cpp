@@ -261,7 +261,8 @@ void StockInEntryForm::build_header()
         f.setBold(true);
         f.setPointSize(f.pointSize() + 2);
         Label20->setFont(f);
-        Label20->setGeometry(m_.has_document ? 830 : 6, m_.has_document ? 30 : 4, m_.has_document ? 190 : 260, 20);
+        Label20->setGeometry(m_.has_document ? 830 : 6, m_.has_document ? 30 : 4, m_.has_document ? 190 : 260,
+                             20);
         Label20->raise();
     }
 }
@@ -754,7 +755,8 @@ void StockInEntryForm::wire()
 
     // Access keys of the labels "&3", "&4" and the supplier's "( &5 )",
     // where the member shows their boxes.
-    std::vector<std::pair<QKeySequence, QWidget*>> access = {{QKeySequence(Qt::ALT | Qt::Key_4), txt_product}};
+    std::vector<std::pair<QKeySequence, QWidget*>> access = {
+        {QKeySequence(Qt::ALT | Qt::Key_4), txt_product}};
     if (m_.has_manufacturer_filter)
         access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_3), Combo_man);
     if (m_.party == PartyKind::supplier)
@@ -808,7 +810,8 @@ void StockInEntryForm::Form_Load()
     combo_stock_type->setCurrentIndex(0);
 
     const QStringList captions = class_captions(m_, state_.vat_scheme);
-    for (int r = 0; r < int(captions.size()) && r < g4->rowCount(); ++r) set_cell(g4, r, scol_class, captions[r]);
+    for (int r = 0; r < int(captions.size()) && r < g4->rowCount(); ++r)
+        set_cell(g4, r, scol_class, captions[r]);
 
     const QString today = fmt_short_date(QDate::currentDate());
     for (QLineEdit* e : {tex1, tex, tex2, tex_lrdate, tex_due})
@@ -900,8 +903,8 @@ void StockInEntryForm::Command9_Click()
     if (m_.party == PartyKind::supplier) {
         const std::vector<ListEntry> suppliers = list_suppliers(state_.conn);
         if (suppliers.empty()) {
-            state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", mb_ok + mb_critical,
-                       missing_title);
+            state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.",
+                       mb_ok + mb_critical, missing_title);
             return;
         }
         combo_accounts->clear();
@@ -1389,7 +1392,7 @@ void StockInEntryForm::cmd_add_Click()
     }
     lines_.append(row_for_added_line(m_, f, h, out.code, out.a_sqty));
     render_g1_row(lines_.count() - 1);
-    apply(clear_line_fields(m_, clears_disc()));
+    apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;  // the fields no longer hold a line of the grid
     refresh_class_totals();
     moved_button_ = Ctl::cmd_add;
@@ -1432,7 +1435,7 @@ void StockInEntryForm::cmd_modify_Click()
     }
     rewrite_modified_row(m_, lines_.row(row), f, ModifiedLine{out.a_sqty, out.product_name, out.ord_no});
     render_g1_row(row);
-    apply(clear_line_fields(m_, clears_disc()));
+    apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;
     refresh_class_totals();
     moved_button_ = Ctl::cmd_add;
@@ -1472,9 +1475,9 @@ void StockInEntryForm::cmd_delete_row_Click()
 
 // The credit-note discount of the options stays from line to line; without
 // it the credit note's discount goes with the line. Other members keep theirs.
-bool StockInEntryForm::clears_disc() const
+bool StockInEntryForm::keeps_disc() const
 {
-    return m_.uses_cr_disc && state_.opt_cr_disc.is_zero();
+    return !m_.uses_cr_disc || !state_.opt_cr_disc.is_zero();
 }
 
 void StockInEntryForm::take_up_line(int row)
@@ -1799,7 +1802,8 @@ bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
             } else if (g3->isVisible()) {
                 g3->hide();
                 Picture3->hide();
-            } else if (m_.esc_closes && (!qobject_cast<QComboBox*>(w) || w == Combo_man || w == combo_inv_type)) {
+            } else if (m_.esc_closes &&
+                       (!qobject_cast<QComboBox*>(w) || w == Combo_man || w == combo_inv_type)) {
                 // Of the lists only the manufacturer filter and the tax type pass Esc on.
                 close();
             }

@@ -264,7 +264,7 @@ private:
     void set_text(Ctl c, const QString& text);
     void show_check(const LineCheck& c);
     bool ask_variations(const LineFields& f, bool for_modify);
-    bool clears_disc() const;
+    bool keeps_disc() const;
     void show_history(long mcode);
 
     PanelFigures read_panel_figures() const;
