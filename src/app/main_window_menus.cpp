@@ -6,6 +6,7 @@
 #include "maintenance/forms/backup.h"
 #include "masters/forms/master_menus.h"
 #include "stock_in/forms/stock_in_menus.h"
+#include "vouchers/forms/voucher_menus.h"
 
 namespace tarvo {
 
@@ -14,6 +15,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     masters::register_master_menus(w, state);
     register_user_menus(w, state);
     stock_in::register_stock_in_menus(w, state);
+    vouchers::register_voucher_menus(w, state);
     // "Back Up" and the closing of the window show the backup form; the
     // program ends when it closes as the last window.
     auto show_backup = [&state, &w] {
