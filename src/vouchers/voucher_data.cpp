@@ -101,19 +101,18 @@ std::vector<OpenBill> list_open_bills(Db& db, const VoucherMember& m, bool party
         return out;
     // The open side is the one the line does not write: a credited party's
     // receivables (dr_amt), a debited party's payables (cr_amt).
-    static const QString by_bill_date[2] = {
-        "select vno, bill_no, cr_amt as open from outstandings where cr_amt > 0 and adj_no = 0 "
-        "and party_act = ? and bill_dt <= ? order by bill_dt, code",
-        "select vno, bill_no, dr_amt as open from outstandings where dr_amt > 0 and adj_no = 0 "
-        "and party_act = ? and bill_dt <= ? order by bill_dt, code"};
-    static const QString by_due_date[2] = {
-        "select vno, bill_no, cr_amt as open from outstandings where cr_amt > 0 and adj_no = 0 "
-        "and party_act = ? and due_dt <= ? order by due_dt, bill_no, code",
-        "select vno, bill_no, dr_amt as open from outstandings where dr_amt > 0 and adj_no = 0 "
-        "and party_act = ? and due_dt <= ? order by due_dt, bill_no, code"};
-    const QString& sql = (m.bill_cutoff == BillCutoff::bill_date ? by_bill_date : by_due_date)[party_credited ? 1 : 0];
-    for (Recordset rs = db.open_query(sql, {qlonglong(party), vdate}); !rs.eof(); rs.move_next())
-        out.push_back({long(rs.integer("vno")), rs.text("bill_no"), Money::from_variant(rs["open"])});
+    const QString open_side = party_credited ? "dr" : "cr";
+    const QString sql =
+        QString(m.bill_cutoff == BillCutoff::bill_date
+                    ? "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
+                      "and party_act = ? and bill_dt <= ? order by bill_dt, code"
+                    : "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
+                      "and party_act = ? and due_dt <= ? order by due_dt, bill_no, code")
+            .arg(open_side);
+    // Kept prepared: the list is read each time the settlement choice is left.
+    for (const QVariantMap& r : db.rows(sql, {qlonglong(party), vdate}))
+        out.push_back({long(r.value("vno").toLongLong()), r.value("bill_no").toString(),
+                       Money::from_variant(r.value("open"))});
     return out;
 }
 
@@ -126,19 +125,20 @@ Money total_open(const std::vector<OpenBill>& bills)
 
 std::optional<BillFigures> read_bill_figures(Db& db, bool party_credited, long bill_vno, long party)
 {
-    Recordset rs = db.open_query(
+    const auto rows = db.rows(
         "select dr_amt, cr_amt, ori_dr_amt, ori_cr_amt, dis_amt, due_dt, unact from outstandings "
         "where code = outstandings_open_row(?, ?)",
         {qlonglong(bill_vno), qlonglong(party)});
-    if (rs.eof())
+    if (rows.empty())
         return std::nullopt;
+    const QVariantMap& r = rows.front();
     BillFigures f;
-    f.balance = Money::from_variant(rs[party_credited ? "dr_amt" : "cr_amt"]);
-    f.original = Money::from_variant(rs[party_credited ? "ori_dr_amt" : "ori_cr_amt"]);
+    f.balance = Money::from_variant(r.value(party_credited ? "dr_amt" : "cr_amt"));
+    f.original = Money::from_variant(r.value(party_credited ? "ori_dr_amt" : "ori_cr_amt"));
     f.settled = f.original - f.balance;
-    f.discount = Money::from_variant(rs["dis_amt"]);
-    f.due = rs["due_dt"].toDate();
-    f.unaccounted = rs.integer("unact") == 1;
+    f.discount = Money::from_variant(r.value("dis_amt"));
+    f.due = r.value("due_dt").toDate();
+    f.unaccounted = r.value("unact").toInt() == 1;
     return f;
 }
 

@@ -192,18 +192,20 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
                     Settle settle)
 {
     AddOutcome out;
+    // Fixed column names: the line writes the side its account stands on (a
+    // credited party's cr_amt) and settles the other (the bill's dr_amt).
+    const QString line_side = line.account_credited ? "cr" : "dr";
+    const QString open_side = line.account_credited ? "dr" : "cr";
     const TxOutcome tx = run_in_transaction(db, retry_limit_voucher_line, [&](Db& t) {
         out = AddOutcome{};
         Money amount = line.amount;
         if (line.settles()) {
             // The bill's open row is locked before the number is taken:
-            // what it holds now is what this line may settle. A credited
-            // party settles a receivable (dr_amt), a debited one a payable.
-            static const QString lock_sql[2] = {
-                "select cr_amt as open from outstandings where code = outstandings_open_row(?, ?) for update",
-                "select dr_amt as open from outstandings where code = outstandings_open_row(?, ?) for update"};
+            // what it holds now is what this line may settle.
             const Money open = Money::from_variant(
-                t.scalar(lock_sql[line.account_credited ? 1 : 0], {qlonglong(line.bill_vno), qlonglong(line.account)}));
+                t.scalar(QString("select %1_amt from outstandings where code = outstandings_open_row(?, ?) for update")
+                             .arg(open_side),
+                         {qlonglong(line.bill_vno), qlonglong(line.account)}));
             if (settle == Settle::up_to_open) {
                 amount = std::min(amount, open);
                 if (amount <= Money{}) {
@@ -220,45 +222,47 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
             v = long(take_doc_number(t, "vno"));
             if (v == 0)
                 throw DbError(sqlstate_no_number, "the voucher number counter holds 0");
+        } else {
+            // Another workstation may be adding to the same voucher: one at a
+            // time, each past the other's serials. A number just taken is
+            // nobody else's until it commits.
+            t.scalar("select pg_advisory_xact_lock(?, ?)", {voucher_line_lock_class, qlonglong(v)});
         }
-        t.scalar("select pg_advisory_xact_lock(?, ?)", {voucher_line_lock_class, qlonglong(v)});
-        const int highest = t.scalar("select coalesce(max(sl_no), 0) from daybok where vno = ?", {qlonglong(v)}).toInt();
-        const int sl_no = std::max(next_serial, highest + 1);
 
         QDate due;
         if (line.settles())
             due = line.vdate;
         else if (line.category == Category::advance)
             due = line.due_dt;
-        t.run_sql(
-            "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, pur_bill_no, rec_no, chqno, "
-            "chq_dt, post, unact, narration, due_dt) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {qlonglong(v), sl_no, line.vdate, m.v_type, qlonglong(line.recact()), qlonglong(line.payact()),
-             amount.to_variant(), line.bill_text, QString::number(line.rec_no),
-             line.chq_no.isEmpty() ? QString("-") : line.chq_no, date_param(line.chq_no.isEmpty() ? QDate() : line.chq_dt),
-             line.post ? 1 : 0, line.unaccounted ? 1 : 0, line.narration.isEmpty() ? QString("-") : line.narration,
-             date_param(due)});
+        // The serial: the screen's next one, or one past the voucher's highest
+        // when another workstation has written beyond it.
+        const int sl_no =
+            t.scalar("insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, pur_bill_no, rec_no, "
+                     "chqno, chq_dt, post, unact, narration, due_dt) "
+                     "select ?::integer, greatest(?::integer, coalesce(max(d.sl_no), 0) + 1), ?::date, ?::text, "
+                     "?::integer, ?::integer, ?::numeric, ?::text, ?::text, ?::text, ?::date, ?::smallint, "
+                     "?::smallint, ?::text, ?::date from daybok d where d.vno = ? returning sl_no",
+                     {qlonglong(v), next_serial, line.vdate, m.v_type, qlonglong(line.recact()),
+                      qlonglong(line.payact()), amount.to_variant(), line.bill_text, QString::number(line.rec_no),
+                      line.chq_no.isEmpty() ? QString("-") : line.chq_no,
+                      date_param(line.chq_no.isEmpty() ? QDate() : line.chq_dt), line.post ? 1 : 0,
+                      line.unaccounted ? 1 : 0, line.narration.isEmpty() ? QString("-") : line.narration,
+                      date_param(due), qlonglong(v)})
+                .toInt();
 
         // The settlement choice decides what else the line writes: a bill
         // chosen from the list is settled, an advance is a new open row, a
         // line on account writes nothing more (whatever the bill's text).
-        static const QString settlement_sql[2] = {
-            "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, due_dt, dr_amt, ori_dr_amt, adj_no, "
-            "unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, due_dt, cr_amt, ori_cr_amt, adj_no, "
-            "unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
-        static const QString advance_sql[2] = {
-            "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, dr_amt, ori_dr_amt, "
-            "unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, cr_amt, ori_cr_amt, "
-            "unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
-        const int side = line.account_credited ? 1 : 0;
         if (line.settles()) {
-            t.run_sql(settlement_sql[side],
+            t.run_sql(QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, due_dt, %1_amt, "
+                              "ori_%1_amt, adj_no, unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(line_side),
                       {qlonglong(v), sl_no, m.v_type, qlonglong(line.account), line.bill_text, line.vdate,
                        amount.to_variant(), amount.to_variant(), qlonglong(line.bill_vno), line.unaccounted ? 1 : 0});
         } else if (line.category == Category::advance) {
-            t.run_sql(advance_sql[side],
+            t.run_sql(QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, "
+                              "%1_amt, ori_%1_amt, unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(line_side),
                       {qlonglong(v), sl_no, m.v_type, qlonglong(line.account), QString("ADVANCE"), line.vdate,
                        date_param(line.due_dt), amount.to_variant(), amount.to_variant(), line.unaccounted ? 1 : 0});
         }

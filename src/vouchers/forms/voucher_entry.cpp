@@ -624,18 +624,25 @@ LineEntry VoucherEntryForm::read_entry() const
     return e;
 }
 
-void VoucherEntryForm::cmd_save_Click()
+std::optional<LineEntry> VoucherEntryForm::checked_entry(bool against_balance)
 {
     const LineEntry e = read_entry();
-    const LineCheck check = check_line(m_, e, state_.fin_yr_start, state_.fin_yr_end);
+    const LineCheck check = check_line(m_, e, state_.fin_yr_start, state_.fin_yr_end, against_balance);
     tex->setEnabled(!check.date_passed);
-    if (!check.ok) {
-        if (!check.message.isEmpty())
-            state_.ask(check.message, check.style, check.title);
-        focus_control(check.focus);
+    if (check.ok)
+        return e;
+    if (!check.message.isEmpty())
+        state_.ask(check.message, check.style, check.title);
+    focus_control(check.focus);
+    return std::nullopt;
+}
+
+void VoucherEntryForm::cmd_save_Click()
+{
+    const std::optional<LineEntry> e = checked_entry(true);
+    if (!e)
         return;
-    }
-    const VoucherLine line = line_from_entry(e);
+    const VoucherLine line = line_from_entry(*e);
     const AddOutcome out =
         add_voucher_line(state_.conn, m_, vno_taken ? cur_vno : 0, line_counter + 1, line);
     if (out.result != AddResult::added) {
@@ -838,17 +845,12 @@ void VoucherEntryForm::Command3_Click()
 {
     if (!m_.has_auto_adjust)
         return;
-    const LineEntry e = read_entry();
-    if (leading_number(e.amount_text) <= Money{})
+    if (leading_number(txt_rec_amt->text()) <= Money{})
         return;
-    const LineCheck check = check_line(m_, e, state_.fin_yr_start, state_.fin_yr_end, false);
-    tex->setEnabled(!check.date_passed);
-    if (!check.ok) {
-        if (!check.message.isEmpty())
-            state_.ask(check.message, check.style, check.title);
-        focus_control(check.focus);
+    const std::optional<LineEntry> checked = checked_entry(false);
+    if (!checked)
         return;
-    }
+    const LineEntry& e = *checked;
     // Only the party's listed bills can be spread over.
     if (e.category != int(Category::against_ref)) {
         focus_control(Ctl::lis_cat);

@@ -138,6 +138,8 @@ private:
     QLineEdit* date_box(Ctl c, int x, int y);
 
     LineEntry read_entry() const;
+    // The line when it passes the checks of ADD; else the check has spoken.
+    std::optional<LineEntry> checked_entry(bool against_balance);
     long chosen_code(const QComboBox* c) const;
     long chosen_bill() const;  // the listed bill chosen, 0 when none (or a text typed)
     bool account_credited() const;
