@@ -28,6 +28,7 @@ int main(int argc, char** argv)
         tarvo::bench::register_floors();
         tarvo::bench::register_search();
         tarvo::bench::register_stock_in();
+        tarvo::bench::register_vouchers();
         tarvo::bench::register_logon();
         benchmark::RunSpecifiedBenchmarks();
         tarvo::bench::print_summary(std::cout);

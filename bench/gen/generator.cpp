@@ -98,13 +98,13 @@ const char* const specialities =
 constexpr int doctor_count = 16;
 constexpr int ready_name_count = 24;
 // The shop's ledger accounts, "name:group". Above the delivered chart (codes
-// up to 101) stand the direct expenses and incomes that a purchase's
-// additions and deductions post to, the bank accounts and the petty cash
-// that vouchers pay from and into.
+// up to 101, the petty cash among them) stand the direct expenses and
+// incomes that a purchase's additions and deductions post to, and the bank
+// accounts that vouchers pay from and into.
 const char* const house_accounts =
     "FREIGHT ON PURCHASE:33,CARTAGE AND COOLIE:33,PACKING AND FORWARDING:33,TRANSIT INSURANCE:33,"
     "DISCOUNT ON PURCHASE:35,SCHEME DISCOUNT RECEIVED:35,EXPIRY CLAIMS RECEIVED:39,"
-    "RATE DIFFERENCE RECEIVED:39,STATE BANK OF INDIA:26,FEDERAL BANK:26,PETTY CASH:27";
+    "RATE DIFFERENCE RECEIVED:39,STATE BANK OF INDIA:26,FEDERAL BANK:26";
 constexpr int group_bank_accounts = 26;
 
 // The helper functions live in the session's own schema and go with it.
@@ -520,6 +520,57 @@ select vno, 0, 'PR', min(pur_act), min(pur_bill_no), min(bill_dt), min(due_dt),
  order by vno
 )sql";
 
+// The regular customers' credit bills, as the credit bill posts them: per
+// bill a sale row and its output VAT (4 %), both debiting the customer, with
+// the bill number and the customer in c_act. A customer's bills are spread
+// evenly over the year; numbers (voucher and bill) follow the bills' dates.
+// The data file opens each bill's receivable from these rows.
+const char* const insert_credit_bills = R"sql(
+with p as (select ?::bigint as seed, ?::integer as per_cust, ?::integer as cust_base, ?::integer as n_cust,
+                  ?::integer as vno0, ?::date as dt1, ?::date as dt_last),
+b as (
+    select c, k, p.cust_base + c as party,
+           p.dt1 + floor(((k - 1) + pg_temp.gen_u(p.seed, 200, (c - 1) * p.per_cust + k))
+                         * (p.dt_last - p.dt1 + 1) / p.per_cust)::integer as vdate,
+           round((200 + 4800 * power(pg_temp.gen_u(p.seed, 201, (c - 1) * p.per_cust + k), 2))::numeric, 0)
+               as gross
+      from p, generate_series(1, p.n_cust) c, generate_series(1, p.per_cust) k),
+n as (
+    select b.*, row_number() over (order by vdate, c, k) as seq, round(gross / 1.04, 2) as net
+      from b)
+insert into daybok (vno, v_type, vdate, recact, payact, amount, bill_no, c_act, userid)
+select p.vno0 + n.seq - 1, 'SR', n.vdate, n.party, x.payact, x.amount, n.seq::text, n.party, 1
+  from n cross join p
+ cross join lateral (values (2, n.net), (12, n.gross - n.net)) as x(payact, amount)
+ order by n.seq, x.payact
+)sql";
+
+// The older half of each customer's credit bills paid in cash a fortnight
+// after the bill, a receipt each: its day-book row and its settlement.
+const char* const insert_credit_receipts = R"sql(
+with p as (select ?::integer as per_cust, ?::integer as vno_lo, ?::integer as vno_hi, ?::integer as rv0,
+                  ?::date as dt_last),
+bills as (
+    select o.vno, o.party_act, o.bill_no, o.bill_dt, o.ori_dr_amt,
+           row_number() over (partition by o.party_act order by o.bill_dt, o.vno) as k
+      from outstandings o, p
+     where o.v_type = 'SR' and o.adj_no = 0 and o.vno between p.vno_lo and p.vno_hi),
+r as (
+    select bills.*, least(bills.bill_dt + 15, p.dt_last) as rdate,
+           row_number() over (order by least(bills.bill_dt + 15, p.dt_last), bills.vno) as seq
+      from bills, p
+     where bills.k <= p.per_cust / 2),
+d as (
+    insert into daybok (vno, sl_no, v_type, vdate, recact, payact, amount, pur_bill_no, due_dt, narration, userid)
+    select p.rv0 + r.seq - 1, 1, 'RV', r.rdate, 1, r.party_act, r.ori_dr_amt, r.bill_no, r.rdate,
+           'CASH RECEIVED', 1
+      from r, p)
+insert into outstandings (vno, sl_no, v_type, party_act, bill_no, due_dt, cr_amt, ori_cr_amt, adj_no)
+select p.rv0 + r.seq - 1, 1, 'RV', r.party_act, r.bill_no, r.rdate, r.ori_dr_amt, r.ori_dr_amt, r.vno
+  from r, p
+ order by r.seq
+)sql";
+
 QString split_list(const char* words) { return QString::fromLatin1(words); }
 int list_size(const char* words) { return int(QString::fromLatin1(words).split(',').size()); }
 
@@ -575,13 +626,14 @@ QString Sizes::problem() const
 {
     if (products < 1 || manufacturers < 1 || suppliers < 1)
         return "at least one product, manufacturer and supplier are needed";
-    if (customers < 0 || bills < 0)
+    if (customers < 0 || bills < 0 || credit_bills_per_customer < 0)
         return "customers and bills cannot be negative";
     if (lines_per_bill < 1 || lines_per_bill > 500)
         return "lines per bill must be 1 to 500";
     if (seed < 0)
         return "the seed must be 0 or more";
-    if (products > 5000000 || bills > 5000000 || double(bills) * lines_per_bill > 50000000.0)
+    if (products > 5000000 || bills > 5000000 || double(bills) * lines_per_bill > 50000000.0 ||
+        double(customers) * credit_bills_per_customer > 5000000.0)
         return "sizes beyond what a data file of one year holds";
     return {};
 }
@@ -739,6 +791,26 @@ Summary generate_year(Db& db, const Sizes& sz)
             sum.first_inv_code = inv0 + 1;
             sum.last_inv_code = inv0 + long(sum.lines);
             d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv0 + sum.lines), vno0 + sz.bills});
+        }
+        if (sz.customers > 0 && sz.credit_bills_per_customer > 0) {
+            const int credit0 = vno0 + sz.bills;
+            sum.credit_bills = sz.customers * sz.credit_bills_per_customer;
+            const int credit_hi = credit0 + int(sum.credit_bills) - 1;
+            sum.daybook_rows += steps.run("credit bills", [&] {
+                return d.run_sql(insert_credit_bills, {seed, sz.credit_bills_per_customer, cust_base, sz.customers,
+                                                       credit0, sum.dt1, sum.last_purchase_day});
+            });
+            const int receipt0 = credit_hi + 1;
+            sum.receipts = steps.run("receipts of credit bills", [&] {
+                return d.run_sql(insert_credit_receipts, {sz.credit_bills_per_customer, credit0, credit_hi, receipt0,
+                                                          sum.last_purchase_day});
+            });
+            sum.daybook_rows += sum.receipts;
+            sum.first_credit_vno = credit0;
+            sum.last_credit_vno = credit_hi;
+            sum.first_receipt_vno = receipt0;
+            sum.last_receipt_vno = receipt0 + long(sum.receipts) - 1;
+            d.run_sql("update sequences set vno = ?", {qlonglong(receipt0 + sum.receipts)});
         }
         d.run_sql(drop_helpers);
     });

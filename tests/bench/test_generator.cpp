@@ -79,7 +79,9 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
     // Every bill: one open supplier bill whose amount is what the voucher
     // credits the supplier, net; every voucher names its supplier on each row.
     EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'PR' and adj_no = 0"), 40);
-    EXPECT_EQ(num(db(), "select count(*) from outstandings where cr_amt <> ori_cr_amt or ori_cr_amt <= 0"), 0);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'PR' and (cr_amt <> ori_cr_amt or "
+                        "ori_cr_amt <= 0)"),
+              0);
     EXPECT_EQ(num(db(), "select count(*) from outstandings o where o.ori_cr_amt <> "
                         "(select sum(case when payact = pur_act then amount else -amount end) from daybok d "
                         " where d.vno = o.vno and d.v_type = 'PR')"),
@@ -97,8 +99,11 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
     // Running numbers: the last row key used, the next voucher number.
     EXPECT_EQ(num(db(), "select inv_code from sequences"), num(db(), "select max(code) from inventory"));
     EXPECT_EQ(num(db(), "select max(code) - min(code) + 1 from inventory"), s.lines);
-    EXPECT_EQ(num(db(), "select vno from sequences"), s.last_vno + 1);
+    EXPECT_EQ(num(db(), "select vno from sequences"), s.last_receipt_vno + 1);
     EXPECT_EQ(s.first_vno, 1);
+    EXPECT_EQ(s.first_credit_vno, s.last_vno + 1);
+    EXPECT_EQ(s.first_receipt_vno, s.last_credit_vno + 1);
+    EXPECT_EQ(num(db(), "select count(distinct vno) from daybok"), s.last_receipt_vno);
 
     // Everything inside the financial year; expiries after the purchase.
     EXPECT_EQ(num(db(), "select count(*) from inventory, super where vdate not between dt1 and dt2"
@@ -129,6 +134,34 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
                         " (pg_sequence_last_value('random_tbl_code_seq'), (select max(code) from random_tbl))"
                         ") v(last, top) where last is distinct from top"),
               0);
+}
+
+TEST_F(GeneratorTest, CreditBillsAreOpenUntilTheirReceiptsSettleTheOlderHalf)
+{
+    gen::Sizes sizes = tiny();
+    sizes.credit_bills_per_customer = 6;
+    const gen::Summary s = gen::generate_year(db(), sizes);
+    EXPECT_EQ(s.credit_bills, 60);
+    EXPECT_EQ(s.receipts, 30);
+    // Each bill debits its customer on its sale and VAT rows; the data file
+    // opened one receivable per bill of what the rows debit him.
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'SR' and adj_no = 0"), 60);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings o where o.v_type = 'SR' and o.ori_dr_amt <> "
+                        "(select sum(amount) from daybok d where d.vno = o.vno and d.recact = d.c_act)"),
+              0);
+    EXPECT_EQ(num(db(), "select count(distinct party_act) from outstandings where v_type = 'SR'"), 10);
+    // The three oldest bills of each customer are paid, the others open in full.
+    EXPECT_EQ(num(db(), "select count(*) from outstandings o where o.v_type = 'SR' and o.dr_amt = 0 and "
+                        "(select count(*) from outstandings n where n.v_type = 'SR' and n.party_act = o.party_act "
+                        " and (n.bill_dt, n.vno) < (o.bill_dt, o.vno)) < 3"),
+              30);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'SR' and dr_amt = ori_dr_amt"), 30);
+    // A receipt: cash debited, the customer credited, its settlement naming the bill.
+    EXPECT_EQ(num(db(), "select count(*) from daybok d join outstandings s on s.vno = d.vno and s.sl_no = d.sl_no "
+                        "join outstandings b on b.vno = s.adj_no and b.adj_no = 0 "
+                        "where d.v_type = 'RV' and d.recact = 1 and d.payact = b.party_act and d.amount = s.cr_amt "
+                        "and d.vdate >= b.bill_dt"),
+              30);
 }
 
 TEST_F(GeneratorTest, PurchasesEndOnTheDayAskedFor)
