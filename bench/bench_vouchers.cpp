@@ -64,9 +64,7 @@ void register_vouchers()
                       if (open_bills(db, customer(i)).size() < adjusted_bills)
                           throw std::runtime_error("a customer without his open credit bills");
                   }});
-    add_measured({"vouchers/receipt_line_add",
-                  Floor::insert,
-                  500,
+    add_measured({"vouchers/receipt_line_add", Floor::insert, 500,
                   [](Db& db, long i) {
                       VoucherLine l = receipt_line(customer(i));
                       l.bill_vno = bills.front().vno;
@@ -79,9 +77,7 @@ void register_vouchers()
                   },
                   [](Db& db, long i) { bills = open_bills(db, customer(i)); },
                   [](Db& db, long) { take_back(db, written_vno, 1); }});
-    add_measured({"vouchers/receipt_20_settlements",
-                  Floor::insert,
-                  100,
+    add_measured({"vouchers/receipt_20_settlements", Floor::insert, 100,
                   [](Db& db, long i) {
                       Money amount;
                       for (const OpenBill& b : bills) amount += b.open;

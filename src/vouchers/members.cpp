@@ -122,8 +122,12 @@ VoucherMember make_receipt()
         {Ctl::chk_acc, " Un Accounted"},
     };
     m.figure_captions = {
-        {Figure::original, "Bill  Amt"},   {Figure::settled, "Amt  Recd"}, {Figure::balance, "Bill Balance"},
-        {Figure::discount, "Disc"},        {Figure::due, "Due  Dt"},       {Figure::days, "Days"},
+        {Figure::original, "Bill  Amt"},
+        {Figure::settled, "Amt  Recd"},
+        {Figure::balance, "Bill Balance"},
+        {Figure::discount, "Disc"},
+        {Figure::due, "Due  Dt"},
+        {Figure::days, "Days"},
         {Figure::pending, "Total Of Pending Bills"},
     };
     m.line_headings = {"Dr. / Cr. Act ", "ACCOUNT code", "Ref. / Bill", "REF CODE", "Rec No.",
@@ -134,10 +138,18 @@ VoucherMember make_receipt()
     m.payin_print = {"acc_rpts/payinslip.rpt", set_paper_form_10x6, QRect(0, 0, 1024, 740), 120};
     m.ledger_print = {"acc_rpts/receipts.rpt", set_paper_form_8x6, QRect(0, 0, 1024, 740), 0};
     m.focus_order = {
-        Ctl::tex,      Ctl::combo_accounts, Ctl::lis_cat,   Ctl::combo_bills, Ctl::tex1,     Ctl::combo_cash,
-        Ctl::txt_rec_amt, Ctl::txt_rec_no,  Ctl::txt_chq_no, Ctl::tex_chq,    Ctl::opt_cur,  Ctl::txt_narration,
-        Ctl::cmd_save, Ctl::chk_acc,        Ctl::Command3,  Ctl::cmd_print,   Ctl::cmd_new,  Ctl::txt_vno,
-        Ctl::Option1,  Ctl::Command1,       Ctl::Command2,  Ctl::g1,          Ctl::g2,
+        Ctl::tex,         Ctl::combo_accounts,
+        Ctl::lis_cat,     Ctl::combo_bills,
+        Ctl::tex1,        Ctl::combo_cash,
+        Ctl::txt_rec_amt, Ctl::txt_rec_no,
+        Ctl::txt_chq_no,  Ctl::tex_chq,
+        Ctl::opt_cur,     Ctl::txt_narration,
+        Ctl::cmd_save,    Ctl::chk_acc,
+        Ctl::Command3,    Ctl::cmd_print,
+        Ctl::cmd_new,     Ctl::txt_vno,
+        Ctl::Option1,     Ctl::Command1,
+        Ctl::Command2,    Ctl::g1,
+        Ctl::g2,
     };
     return m;
 }

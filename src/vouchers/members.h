@@ -114,7 +114,7 @@ struct VoucherMember {
     // reference, on account.
     QStringList categories;
     BillCutoff bill_cutoff = BillCutoff::bill_date;
-    QString no_bills_message;         // "NO REFERENCES FOUND AS ON "
+    QString no_bills_message;          // "NO REFERENCES FOUND AS ON "
     bool no_bills_names_date = false;  // the voucher date follows the message
     bool listing_tests_date = false;   // leaving the choice with no date in the box goes to it
 

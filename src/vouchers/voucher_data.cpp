@@ -39,7 +39,8 @@ std::vector<ListEntry> list_other_cash(Db& db)
 Narrations load_narrations(Db& db, const VoucherMember& m)
 {
     Narrations n;
-    Recordset rs = db.open_query("select count, memo from narrations where vtype = ? order by count", {m.v_type});
+    Recordset rs =
+        db.open_query("select count, memo from narrations where vtype = ? order by count", {m.v_type});
     for (; !rs.eof(); rs.move_next()) {
         const int count = int(rs.integer("count"));
         if (count == m.cash_narration_count && n.cash.isEmpty())
@@ -53,9 +54,9 @@ Narrations load_narrations(Db& db, const VoucherMember& m)
 PartyPanel read_party_panel(Db& db, long account)
 {
     PartyPanel p;
-    const QVariant parent = db.scalar(
-        "select g.parent from ledger_acts a join ledger_grps g on g.code = a.type where a.code = ?",
-        {qlonglong(account)});
+    const QVariant parent =
+        db.scalar("select g.parent from ledger_acts a join ledger_grps g on g.code = a.type where a.code = ?",
+                  {qlonglong(account)});
     const long root = parent.toLongLong();
     p.party = parent.isValid() && (root == grp_creditors || root == grp_debtors);
     if (!p.party)
@@ -68,12 +69,14 @@ PartyPanel read_party_panel(Db& db, long account)
         return p;
     p.readable = true;
     const Money closing = Money::from_variant(rs["clos_bal"]);
-    p.rows << rs.text("addr1").toUpper() << rs.text("addr2").toUpper() << "Phone No : " + rs.text("ph").toUpper()
-           << "Contact Name : " + rs.text("contact").toUpper() << "Discount : " + rs.text("disc");
+    p.rows << rs.text("addr1").toUpper() << rs.text("addr2").toUpper()
+           << "Phone No : " + rs.text("ph").toUpper() << "Contact Name : " + rs.text("contact").toUpper()
+           << "Discount : " + rs.text("disc");
     if (rs.integer("stop_billing") == 1)
         p.rows << "WARNING : BILLING STOPPED";
     p.rows << "Credit Limit : " + Money::from_variant(rs["credit_lmt_amt"]).fmt2() +
-                  (closing <= Money{} ? " Closing Balance = Cr: " : " Closing Balance = Dr: ") + closing.fmt2();
+                  (closing <= Money{} ? " Closing Balance = Cr: " : " Closing Balance = Dr: ") +
+                  closing.fmt2();
     p.rows << "City : " + rs.text("city_name").toUpper();
     return p;
 }

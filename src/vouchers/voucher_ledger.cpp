@@ -108,8 +108,8 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
         recreate_work_table(db, "ledger_prt", LedgerPrtLayout::screen);
         Recordset rs = db.open_query(
             ledger_sql, {qlonglong(req.account), req.from,
-                         req.until.isValid() ? QVariant(req.until) : QVariant(QMetaType(QMetaType::QDate)), opt,
-                         req.table_opening, req.by_type});
+                         req.until.isValid() ? QVariant(req.until) : QVariant(QMetaType(QMetaType::QDate)),
+                         opt, req.table_opening, req.by_type});
         if (rs.eof())
             return view;
         const Money opening = Money::from_variant(rs["opening"]);

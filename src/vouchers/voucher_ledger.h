@@ -25,13 +25,13 @@ enum class LedgerOption { all, accounted, unaccounted };
 struct LedgerRequest {
     long account = 0;
     LedgerOption option = LedgerOption::accounted;
-    QDate from;                             // the opening is the balance before it
-    QDate until;                            // last day (invalid: no end)
-    QDate totals_date;                      // shown on the totals line
-    QString screen_opening = "Op Bal";      // the opening line's type on the screen
-    QString table_opening = "Op Bal";       // and in the work table
-    bool blank_row = true;                  // a blank line before the totals
-    bool by_type = false;                   // vouchers sorted by type (else by date)
+    QDate from;                         // the opening is the balance before it
+    QDate until;                        // last day (invalid: no end)
+    QDate totals_date;                  // shown on the totals line
+    QString screen_opening = "Op Bal";  // the opening line's type on the screen
+    QString table_opening = "Op Bal";   // and in the work table
+    bool blank_row = true;              // a blank line before the totals
+    bool by_type = false;               // vouchers sorted by type (else by date)
 };
 
 enum class LedgerLineKind { opening, voucher, blank, totals };

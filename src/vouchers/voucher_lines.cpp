@@ -52,8 +52,8 @@ bool is_number_text(const QString& text)
     return re.match(text).hasMatch();
 }
 
-LineCheck check_line(const VoucherMember& m, const LineEntry& e, const QDate& fin_yr_start, const QDate& fin_yr_end,
-                     bool against_balance)
+LineCheck check_line(const VoucherMember& m, const LineEntry& e, const QDate& fin_yr_start,
+                     const QDate& fin_yr_end, bool against_balance)
 {
     const QDate vdate = parse_short_date(e.date_text);
     if (!vdate.isValid() || !in_period(vdate, fin_yr_start, fin_yr_end)) {
@@ -202,10 +202,10 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
         if (line.settles()) {
             // The bill's open row is locked before the number is taken:
             // what it holds now is what this line may settle.
-            const Money open = Money::from_variant(
-                t.scalar(QString("select %1_amt from outstandings where code = outstandings_open_row(?, ?) for update")
-                             .arg(open_side),
-                         {qlonglong(line.bill_vno), qlonglong(line.account)}));
+            const Money open = Money::from_variant(t.scalar(
+                QString("select %1_amt from outstandings where code = outstandings_open_row(?, ?) for update")
+                    .arg(open_side),
+                {qlonglong(line.bill_vno), qlonglong(line.account)}));
             if (settle == Settle::up_to_open) {
                 amount = std::min(amount, open);
                 if (amount <= Money{}) {
@@ -237,34 +237,40 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
         // The serial: the screen's next one, or one past the voucher's highest
         // when another workstation has written beyond it.
         const int sl_no =
-            t.scalar("insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, pur_bill_no, rec_no, "
-                     "chqno, chq_dt, post, unact, narration, due_dt) "
-                     "select ?::integer, greatest(?::integer, coalesce(max(d.sl_no), 0) + 1), ?::date, ?::text, "
-                     "?::integer, ?::integer, ?::numeric, ?::text, ?::text, ?::text, ?::date, ?::smallint, "
-                     "?::smallint, ?::text, ?::date from daybok d where d.vno = ? returning sl_no",
-                     {qlonglong(v), next_serial, line.vdate, m.v_type, qlonglong(line.recact()),
-                      qlonglong(line.payact()), amount.to_variant(), line.bill_text, QString::number(line.rec_no),
-                      line.chq_no.isEmpty() ? QString("-") : line.chq_no,
-                      date_param(line.chq_no.isEmpty() ? QDate() : line.chq_dt), line.post ? 1 : 0,
-                      line.unaccounted ? 1 : 0, line.narration.isEmpty() ? QString("-") : line.narration,
-                      date_param(due), qlonglong(v)})
+            t.scalar(
+                 "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, pur_bill_no, "
+                 "rec_no, "
+                 "chqno, chq_dt, post, unact, narration, due_dt) "
+                 "select ?::integer, greatest(?::integer, coalesce(max(d.sl_no), 0) + 1), ?::date, ?::text, "
+                 "?::integer, ?::integer, ?::numeric, ?::text, ?::text, ?::text, ?::date, ?::smallint, "
+                 "?::smallint, ?::text, ?::date from daybok d where d.vno = ? returning sl_no",
+                 {qlonglong(v), next_serial, line.vdate, m.v_type, qlonglong(line.recact()),
+                  qlonglong(line.payact()), amount.to_variant(), line.bill_text, QString::number(line.rec_no),
+                  line.chq_no.isEmpty() ? QString("-") : line.chq_no,
+                  date_param(line.chq_no.isEmpty() ? QDate() : line.chq_dt), line.post ? 1 : 0,
+                  line.unaccounted ? 1 : 0, line.narration.isEmpty() ? QString("-") : line.narration,
+                  date_param(due), qlonglong(v)})
                 .toInt();
 
         // The settlement choice decides what else the line writes: a bill
         // chosen from the list is settled, an advance is a new open row, a
         // line on account writes nothing more (whatever the bill's text).
         if (line.settles()) {
-            t.run_sql(QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, due_dt, %1_amt, "
-                              "ori_%1_amt, adj_no, unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(line_side),
-                      {qlonglong(v), sl_no, m.v_type, qlonglong(line.account), line.bill_text, line.vdate,
-                       amount.to_variant(), amount.to_variant(), qlonglong(line.bill_vno), line.unaccounted ? 1 : 0});
+            t.run_sql(
+                QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, due_dt, %1_amt, "
+                        "ori_%1_amt, adj_no, unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                    .arg(line_side),
+                {qlonglong(v), sl_no, m.v_type, qlonglong(line.account), line.bill_text, line.vdate,
+                 amount.to_variant(), amount.to_variant(), qlonglong(line.bill_vno),
+                 line.unaccounted ? 1 : 0});
         } else if (line.category == Category::advance) {
-            t.run_sql(QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, "
-                              "%1_amt, ori_%1_amt, unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(line_side),
-                      {qlonglong(v), sl_no, m.v_type, qlonglong(line.account), QString("ADVANCE"), line.vdate,
-                       date_param(line.due_dt), amount.to_variant(), amount.to_variant(), line.unaccounted ? 1 : 0});
+            t.run_sql(
+                QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, "
+                        "%1_amt, ori_%1_amt, unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                    .arg(line_side),
+                {qlonglong(v), sl_no, m.v_type, qlonglong(line.account), QString("ADVANCE"), line.vdate,
+                 date_param(line.due_dt), amount.to_variant(), amount.to_variant(),
+                 line.unaccounted ? 1 : 0});
         }
         out.result = AddResult::added;
         out.vno = v;
@@ -288,7 +294,8 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
 
 }  // namespace
 
-AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_serial, const VoucherLine& line)
+AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_serial,
+                            const VoucherLine& line)
 {
     AddOutcome out = add_line(db, m, vno, next_serial, line, Settle::exact);
     if (out.result == AddResult::balance_changed) {
@@ -324,9 +331,12 @@ std::optional<LoadedVoucher> load_voucher(Db& db, const VoucherMember& m, long v
         db.scalar("select code from outstandings where vno = ? order by code limit 1", {qlonglong(vno)});
     const QString ref = first_ref.isValid() ? first_ref.toString() : QString("0");
     Recordset rs = db.open_query(
-        "select d.sl_no, d.vdate, d.recact, d.payact, d.amount, d.pur_bill_no, d.rec_no, d.chqno, d.chq_dt, d.post, "
-        "d.unact, d.narration, d.jv_cr, d.jv_act, coalesce(r.name, '') as rec_name, coalesce(p.name, '') as pay_name "
-        "from daybok d left join ledger_acts r on r.code = d.recact left join ledger_acts p on p.code = d.payact "
+        "select d.sl_no, d.vdate, d.recact, d.payact, d.amount, d.pur_bill_no, d.rec_no, d.chqno, d.chq_dt, "
+        "d.post, "
+        "d.unact, d.narration, d.jv_cr, d.jv_act, coalesce(r.name, '') as rec_name, coalesce(p.name, '') as "
+        "pay_name "
+        "from daybok d left join ledger_acts r on r.code = d.recact left join ledger_acts p on p.code = "
+        "d.payact "
         "where d.v_type = ? and d.vno = ? order by d.sl_no, d.code",
         {m.v_type, qlonglong(vno)});
     if (rs.eof())

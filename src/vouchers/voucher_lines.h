@@ -53,8 +53,8 @@ struct LineCheck {
 };
 // `against_balance` false: the amount is not held to the bill balance
 // shown (the automatic adjustment settles what it finds open).
-LineCheck check_line(const VoucherMember& m, const LineEntry& e, const QDate& fin_yr_start, const QDate& fin_yr_end,
-                     bool against_balance = true);
+LineCheck check_line(const VoucherMember& m, const LineEntry& e, const QDate& fin_yr_start,
+                     const QDate& fin_yr_end, bool against_balance = true);
 
 // The leading number of a box's text ("12.5abc" reads 12.5; none reads 0).
 Money leading_number(const QString& text);
@@ -136,7 +136,7 @@ struct AddOutcome {
     AddResult result = AddResult::failed;
     long vno = 0;
     int sl_no = 0;
-    Money amount;                         // the amount written
+    Money amount;                        // the amount written
     std::optional<BillFigures> figures;  // balance_changed: the bill as it now stands
     QString prompt, title;
     int style = 0;
@@ -149,7 +149,8 @@ struct AddOutcome {
 // row no longer holds the amount. `vno` 0: the line takes the next voucher
 // number. The serial is `next_serial`, or one above the voucher's highest
 // line when another workstation has written past it.
-AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_serial, const VoucherLine& line);
+AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_serial,
+                            const VoucherLine& line);
 
 // ---- Del ----
 

@@ -14,10 +14,10 @@ using namespace tarvo::vouchers::test;
 struct AdjustCase {
     const char* name;
     const char* amount;
-    bool second_chosen;                  // the 500 bill chosen before pressing
-    const char* settled_elsewhere;       // taken from the 300 bill on another workstation after listing
-    std::vector<const char*> lines;      // amounts written, in order
-    std::vector<long> bills;             // the bill each line settles
+    bool second_chosen;              // the 500 bill chosen before pressing
+    const char* settled_elsewhere;   // taken from the 300 bill on another workstation after listing
+    std::vector<const char*> lines;  // amounts written, in order
+    std::vector<long> bills;         // the bill each line settles
     const char* remaining;
     const char* open_300;
     const char* open_500;
@@ -29,14 +29,35 @@ void PrintTo(const AdjustCase& c, std::ostream* os)
 }
 
 const AdjustCase adjust_cases[] = {
-    {"covers_first_and_part_of_second", "600", false, "0", {"300.00", "300.00"}, {501, 502}, "0.00", "0.00",
+    {"covers_first_and_part_of_second",
+     "600",
+     false,
+     "0",
+     {"300.00", "300.00"},
+     {501, 502},
+     "0.00",
+     "0.00",
      "200.00"},
     {"covers_both", "800", false, "0", {"300.00", "500.00"}, {501, 502}, "0.00", "0.00", "0.00"},
-    {"more_than_both_leaves_the_rest", "1000", false, "0", {"300.00", "500.00"}, {501, 502}, "200.00", "0.00",
+    {"more_than_both_leaves_the_rest",
+     "1000",
+     false,
+     "0",
+     {"300.00", "500.00"},
+     {501, 502},
+     "200.00",
+     "0.00",
      "0.00"},
     {"chosen_bill_first", "600", true, "0", {"500.00", "100.00"}, {502, 501}, "0.00", "200.00", "0.00"},
-    {"bill_lowered_meanwhile_settles_what_is_left", "600", false, "100", {"200.00", "400.00"}, {501, 502},
-     "0.00", "0.00", "100.00"},
+    {"bill_lowered_meanwhile_settles_what_is_left",
+     "600",
+     false,
+     "100",
+     {"200.00", "400.00"},
+     {501, 502},
+     "0.00",
+     "0.00",
+     "100.00"},
 };
 
 class AutoAdjust : public VoucherTest, public ::testing::WithParamInterface<AdjustCase> {};
@@ -60,8 +81,8 @@ TEST_P(AutoAdjust, SpreadsTheAmountBillByBill)
     }
     const long first_number = counter();
 
-    const AutoAdjustOutcome out = auto_adjust(db(), receipt_member(), 0, 0, line(Category::against_ref, "0"),
-                                              bills, rs(c.amount));
+    const AutoAdjustOutcome out =
+        auto_adjust(db(), receipt_member(), 0, 0, line(Category::against_ref, "0"), bills, rs(c.amount));
     EXPECT_FALSE(out.failed);
     ASSERT_EQ(out.lines.size(), c.lines.size());
     for (size_t i = 0; i < out.lines.size(); ++i) {

@@ -48,7 +48,8 @@ TEST_F(OpenAmounts, SettlementAboveTheOpenAmountIsRefusedWithItsOwnState)
     // The whole balance may be settled; raising a settlement past it may not.
     settle(602, 500, "400");
     EXPECT_EQ(open_of(500), rs("0"));
-    EXPECT_THROW(db().run_sql("update outstandings set cr_amt = 450, ori_cr_amt = 450 where vno = 602"), DbError);
+    EXPECT_THROW(db().run_sql("update outstandings set cr_amt = 450, ori_cr_amt = 450 where vno = 602"),
+                 DbError);
     EXPECT_EQ(open_of(500), rs("0"));
 }
 
@@ -63,7 +64,8 @@ TEST_F(OpenAmounts, OneFunctionNamesTheRowASettlementLowers)
         db().scalar("select code from outstandings where vno = 900 and party_act = 150").toLongLong();
     EXPECT_EQ(db().scalar("select outstandings_open_row(900, 150)").toLongLong(), of_150);
     pay_against(901, 900, "40");
-    EXPECT_EQ(Money::from_variant(db().scalar("select cr_amt from outstandings where code = ?", {qlonglong(of_150)})),
+    EXPECT_EQ(Money::from_variant(
+                  db().scalar("select cr_amt from outstandings where code = ?", {qlonglong(of_150)})),
               rs("60"));
 }
 
@@ -78,8 +80,8 @@ TEST_F(OpenAmounts, AdvanceAddedAgainAfterItsDeletionKeepsWhatWasSettledAgainstI
     ASSERT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::deleted);
     ASSERT_EQ(add(line(Category::advance, "1000"), v, 2).result, AddResult::added);
     EXPECT_EQ(open_of(v), rs("600"));
-    EXPECT_EQ(Money::from_variant(db().scalar("select ori_cr_amt from outstandings where vno = ? and adj_no = 0",
-                                              {qlonglong(v)})),
+    EXPECT_EQ(Money::from_variant(db().scalar(
+                  "select ori_cr_amt from outstandings where vno = ? and adj_no = 0", {qlonglong(v)})),
               rs("1000"));
 }
 

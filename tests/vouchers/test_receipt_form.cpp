@@ -59,7 +59,8 @@ protected:
     static void list_bills(Receipts& f)
     {
         f.tex->setText("01/06/09");
-        f.combo_accounts->setCurrentIndex(f.combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
+        f.combo_accounts->setCurrentIndex(
+            f.combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
         f.combo_accounts->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);  // into the choice: "AGAINST REF"
         press(Qt::Key_Return);  // out of it: the bills listed
@@ -152,6 +153,13 @@ TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
     EXPECT_TRUE(f->tex->isEnabled());
     EXPECT_EQ(f->cur_vno, 0);
     EXPECT_EQ(focused(), f->tex);
+
+    // The box's text is read for its number, which goes to the server as a value.
+    f->txt_vno->setFocus();
+    QTest::keyClicks(f->txt_vno, QString::number(v) + " or 1=1");
+    press(Qt::Key_Return);
+    EXPECT_EQ(f->txt_vno->text(), QString::number(v));
+    EXPECT_EQ(f->g1->rowCount(), 1);
 }
 
 TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
@@ -194,8 +202,9 @@ TEST_F(ReceiptForm, BillSettledMeanwhileElsewhereRefusesTheLineAndShowsItsBalanc
     list_bills(*f);
     ASSERT_EQ(f->txt_rec_amt->text(), "400.00");
     Db other = file.open_another();
-    ASSERT_EQ(add_voucher_line(other, receipt_member(), 0, 1, line(Category::against_ref, "100", 500, "17")).result,
-              AddResult::added);
+    ASSERT_EQ(
+        add_voucher_line(other, receipt_member(), 0, 1, line(Category::against_ref, "100", 500, "17")).result,
+        AddResult::added);
     const long number = counter();
     msg.expect("BILL BALANCE CHANGED ON OTHER COMPUTER.");
     f->cmd_save->click();

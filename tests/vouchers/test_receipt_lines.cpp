@@ -142,7 +142,8 @@ protected:
 
     QVariantMap row(const QString& table, long vno, int sl_no)
     {
-        const auto rows = db().rows("select * from " + table + " where vno = ? and sl_no = ?", {qlonglong(vno), sl_no});
+        const auto rows =
+            db().rows("select * from " + table + " where vno = ? and sl_no = ?", {qlonglong(vno), sl_no});
         return rows.size() == 1 ? rows.front() : QVariantMap{};
     }
 };
@@ -260,10 +261,11 @@ TEST_F(ReceiptLines, VoucherNumberZeroWritesNothing)
 void fail_daybok_inserts(Db& db, int times)
 {
     db.run_sql("create sequence test_failures");
-    db.run_sql(QString("create function test_fail() returns trigger language plpgsql as $$ begin "
-                       "if nextval('test_failures') <= %1 then raise exception 'conflict' using errcode = '40001'; "
-                       "end if; return new; end $$")
-                   .arg(times));
+    db.run_sql(
+        QString("create function test_fail() returns trigger language plpgsql as $$ begin "
+                "if nextval('test_failures') <= %1 then raise exception 'conflict' using errcode = '40001'; "
+                "end if; return new; end $$")
+            .arg(times));
     db.run_sql("create trigger test_fail before insert on daybok for each row execute function test_fail()");
 }
 
@@ -307,7 +309,8 @@ class TwoWorkstations : public ReceiptLines {
 protected:
     // Runs `a` and `b` on their own connections while `holder` keeps what
     // both need, releases it once both wait for it, and returns both outcomes.
-    std::pair<AddOutcome, AddOutcome> race(Db& holder, const VoucherLine& a, const VoucherLine& b, long vno = 0)
+    std::pair<AddOutcome, AddOutcome> race(Db& holder, const VoucherLine& a, const VoucherLine& b,
+                                           long vno = 0)
     {
         const ConnParams params = file.params();
         AddOutcome out_a, out_b;
@@ -320,8 +323,9 @@ protected:
         int waiting = 0;
         for (int i = 0; i < 2000 && waiting < 2; ++i) {
             // The second waits for the first, which waits for the holder.
-            waiting = db().scalar("select count(*) from pg_stat_activity where datname = current_database() "
-                                  "and cardinality(pg_blocking_pids(pid)) > 0")
+            waiting = db().scalar(
+                              "select count(*) from pg_stat_activity where datname = current_database() "
+                              "and cardinality(pg_blocking_pids(pid)) > 0")
                           .toInt();
             if (waiting < 2)
                 QThread::msleep(5);
@@ -340,8 +344,8 @@ TEST_F(TwoWorkstations, SettlingOneBillsBalanceTwiceSavesOneLine)
     holder.begin();
     holder.run_sql("select 1 from outstandings where vno = 500 and adj_no = 0 for update");
     const long before = counter();
-    const auto [a, b] =
-        race(holder, line(Category::against_ref, "400", 500, "17"), line(Category::against_ref, "400", 500, "17"));
+    const auto [a, b] = race(holder, line(Category::against_ref, "400", 500, "17"),
+                             line(Category::against_ref, "400", 500, "17"));
     const int added = (a.result == AddResult::added) + (b.result == AddResult::added);
     const int refused = (a.result == AddResult::balance_changed) + (b.result == AddResult::balance_changed);
     EXPECT_EQ(added, 1);

@@ -27,12 +27,14 @@ protected:
     {
         return v.lines.at(size_t(i)).cells.mid(0, columns);
     }
-    void post(long vno, long recact, long payact, const char* amount, int unact = 0, const QString& narration = "-")
+    void post(long vno, long recact, long payact, const char* amount, int unact = 0,
+              const QString& narration = "-")
     {
         db().run_sql(
             "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact, narration) "
             "values (?, 1, '2009-07-01', 'JV', ?, ?, ?, ?, ?)",
-            {qlonglong(vno), qlonglong(recact), qlonglong(payact), rs(amount).to_variant(), unact, narration});
+            {qlonglong(vno), qlonglong(recact), qlonglong(payact), rs(amount).to_variant(), unact,
+             narration});
     }
 };
 
@@ -84,7 +86,7 @@ TEST_F(VoucherLedger, OptionChoosesTheVouchersListedAndEachCountsAllItsLines)
     db().run_sql(
         "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact) "
         "values (900, 2, '2009-07-01', 'JV', 150, 40, 50, 1)");
-    post(901, customer, 40, "70", 1);  // an unaccounted voucher
+    post(901, customer, 40, "70", 1);     // an unaccounted voucher
     post(902, customer, customer, "25");  // debits and credits the account alike
 
     const LedgerView accounted = fill(customer, LedgerOption::accounted);

@@ -66,10 +66,10 @@ TEST(Members, EveryMemberIsWholeAndFoundByItsType)
         EXPECT_EQ(m.line_widths.size(), 15u) << what;
         // The fields of a line come first, in the order Enter walks them,
         // and no control is listed twice.
-        const std::vector<Ctl> line_fields = {Ctl::tex,        Ctl::combo_accounts, Ctl::lis_cat,     Ctl::combo_bills,
-                                              Ctl::tex1,       Ctl::combo_cash,     Ctl::txt_rec_amt, Ctl::txt_rec_no,
-                                              Ctl::txt_chq_no, Ctl::tex_chq,        Ctl::opt_cur,     Ctl::txt_narration,
-                                              Ctl::cmd_save};
+        const std::vector<Ctl> line_fields = {
+            Ctl::tex,        Ctl::combo_accounts, Ctl::lis_cat,    Ctl::combo_bills, Ctl::tex1,
+            Ctl::combo_cash, Ctl::txt_rec_amt,    Ctl::txt_rec_no, Ctl::txt_chq_no,  Ctl::tex_chq,
+            Ctl::opt_cur,    Ctl::txt_narration,  Ctl::cmd_save};
         ASSERT_GE(m.focus_order.size(), line_fields.size()) << what;
         EXPECT_TRUE(std::equal(line_fields.begin(), line_fields.end(), m.focus_order.begin())) << what;
         std::set<Ctl> seen(m.focus_order.begin(), m.focus_order.end());

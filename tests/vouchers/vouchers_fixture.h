@@ -49,7 +49,8 @@ protected:
 
     // A credit bill of `amount` as the credit bill posts it: its sale row
     // debits the customer; the data file opens its receivable.
-    void credit_bill(long vno, const QString& bill_no, const QDate& d, const char* amount, long party = customer)
+    void credit_bill(long vno, const QString& bill_no, const QDate& d, const char* amount,
+                     long party = customer)
     {
         db().run_sql(
             "insert into daybok (vno, vdate, recact, payact, amount, v_type, bill_no, c_act) "
@@ -60,9 +61,9 @@ protected:
     // What the open row of voucher `vno` has open (either side).
     Money open_of(long vno)
     {
-        return Money::from_variant(
-            db().scalar("select dr_amt + cr_amt from outstandings where vno = ? and adj_no = 0 order by code limit 1",
-                        {qlonglong(vno)}));
+        return Money::from_variant(db().scalar(
+            "select dr_amt + cr_amt from outstandings where vno = ? and adj_no = 0 order by code limit 1",
+            {qlonglong(vno)}));
     }
 
     long counter() { return db().scalar("select vno from sequences").toLongLong(); }

@@ -206,11 +206,13 @@ void VoucherEntryForm::build_fields()
     Frame3 = new QGroupBox("Posting", this);
     Frame3->setObjectName("Frame3");
     Frame3->setGeometry(bx + 140, 258, 105, 62);
-    opt_cur = new QRadioButton(m_.labels.count(Ctl::opt_cur) ? m_.labels.at(Ctl::opt_cur) : QString(), Frame3);
+    opt_cur =
+        new QRadioButton(m_.labels.count(Ctl::opt_cur) ? m_.labels.at(Ctl::opt_cur) : QString(), Frame3);
     opt_cur->setObjectName("opt_cur");
     opt_cur->setGeometry(6, 18, 95, 18);
     opt_cur->setChecked(true);
-    opt_post = new QRadioButton(m_.labels.count(Ctl::opt_post) ? m_.labels.at(Ctl::opt_post) : QString(), Frame3);
+    opt_post =
+        new QRadioButton(m_.labels.count(Ctl::opt_post) ? m_.labels.at(Ctl::opt_post) : QString(), Frame3);
     opt_post->setObjectName("opt_post");
     opt_post->setGeometry(6, 38, 95, 18);
     controls_[Ctl::opt_cur] = opt_cur;
@@ -302,9 +304,12 @@ void VoucherEntryForm::build_right()
         const char* name;
     };
     const FigureBox figures[] = {
-        {Figure::original, &lbl_ori_amt, "lbl_ori_amt"}, {Figure::settled, &lbl_rec_amt, "lbl_rec_amt"},
-        {Figure::balance, &lbl_bal_amt, "lbl_bal_amt"},  {Figure::discount, &lbl_dis_amt, "lbl_dis_amt"},
-        {Figure::due, &lbl_due, "lbl_due"},              {Figure::days, &lbl_days, "lbl_days"},
+        {Figure::original, &lbl_ori_amt, "lbl_ori_amt"},
+        {Figure::settled, &lbl_rec_amt, "lbl_rec_amt"},
+        {Figure::balance, &lbl_bal_amt, "lbl_bal_amt"},
+        {Figure::discount, &lbl_dis_amt, "lbl_dis_amt"},
+        {Figure::due, &lbl_due, "lbl_due"},
+        {Figure::days, &lbl_days, "lbl_days"},
         {Figure::pending, &tot_due, "tot_due"},
     };
     const int fw = rw / 7;
@@ -403,15 +408,18 @@ void VoucherEntryForm::Form_Load()
         for (const ListEntry& e : entries) c->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
     };
     const std::vector<ListEntry> accounts = list_user_accounts(state_.conn);
-    const std::vector<ListEntry> cash = accounts.empty() ? std::vector<ListEntry>{} : list_cash_and_bank(state_.conn);
-    const std::vector<ListEntry> other = cash.empty() ? std::vector<ListEntry>{} : list_other_cash(state_.conn);
+    const std::vector<ListEntry> cash =
+        accounts.empty() ? std::vector<ListEntry>{} : list_cash_and_bank(state_.conn);
+    const std::vector<ListEntry> other =
+        cash.empty() ? std::vector<ListEntry>{} : list_other_cash(state_.conn);
     const QSignalBlocker quiet_accounts(combo_accounts);
     const QSignalBlocker quiet_cash(combo_cash);
     fill(combo_accounts, accounts);
     combo_accounts->setCurrentIndex(-1);
     fill(combo_cash, cash);
     if (accounts.empty() || cash.empty() || other.empty()) {
-        state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.", mb_ok + mb_critical, missing_title);
+        state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.", mb_ok + mb_critical,
+                   missing_title);
         return;
     }
     fill(combo_cash, other);
@@ -559,7 +567,8 @@ bool VoucherEntryForm::lis_cat_LostFocus()
     tot_due->setText(total_open(bills).fmt2());
     {
         const QSignalBlocker quiet(combo_bills);
-        for (const OpenBill& b : bills) combo_bills->addItem(b.bill_no, QVariant::fromValue<qlonglong>(b.vno));
+        for (const OpenBill& b : bills)
+            combo_bills->addItem(b.bill_no, QVariant::fromValue<qlonglong>(b.vno));
     }
     combo_accounts->setEnabled(false);
     tex->setEnabled(false);
@@ -643,8 +652,7 @@ void VoucherEntryForm::cmd_save_Click()
     if (!e)
         return;
     const VoucherLine line = line_from_entry(*e);
-    const AddOutcome out =
-        add_voucher_line(state_.conn, m_, vno_taken ? cur_vno : 0, line_counter + 1, line);
+    const AddOutcome out = add_voucher_line(state_.conn, m_, vno_taken ? cur_vno : 0, line_counter + 1, line);
     if (out.result != AddResult::added) {
         state_.ask(out.prompt, out.style, out.title);
         if (out.result == AddResult::balance_changed)
@@ -870,8 +878,8 @@ void VoucherEntryForm::Command3_Click()
         order.push_back({long(combo_bills->itemData(at).toLongLong()), combo_bills->itemText(at), Money{}});
     }
     const VoucherLine base = line_from_entry(e);
-    const AutoAdjustOutcome out = auto_adjust(state_.conn, m_, vno_taken ? cur_vno : 0, line_counter, base, order,
-                                              leading_number(e.amount_text).round2());
+    const AutoAdjustOutcome out = auto_adjust(state_.conn, m_, vno_taken ? cur_vno : 0, line_counter, base,
+                                              order, leading_number(e.amount_text).round2());
     for (const AdjustedLine& a : out.lines)
         lines.push_back(grid_row(a.line, a.sl_no, combo_cash->currentText(), combo_accounts->currentText(),
                                  QString::number(a.line.bill_vno)));
@@ -917,7 +925,7 @@ void VoucherEntryForm::Command1_Click()
         return;
     LedgerRequest r;
     r.account = account;
-    r.option = Option1->isChecked() ? LedgerOption::all
+    r.option = Option1->isChecked()   ? LedgerOption::all
                : Option3->isChecked() ? LedgerOption::unaccounted
                                       : LedgerOption::accounted;
     r.from = state_.fin_yr_start;
@@ -1092,7 +1100,8 @@ void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
     }
     if (w == txt_narration) {
         if (txt_narration->toPlainText().isEmpty())
-            txt_narration->setPlainText(chosen_code(combo_cash) == act_cash ? narrations.cash : narrations.other);
+            txt_narration->setPlainText(chosen_code(combo_cash) == act_cash ? narrations.cash
+                                                                            : narrations.other);
         txt_narration->selectAll();
         set_back(w, focus_colour);
         return;
@@ -1121,18 +1130,15 @@ void VoucherEntryForm::on_focus_out(QWidget* w, Qt::FocusReason reason)
     if (reason != Qt::MouseFocusReason && reason != Qt::ShortcutFocusReason)
         return;
     if (w == tex)
-        QMetaObject::invokeMethod(this, [this] { validate_date_box(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { validate_date_box(); }, Qt::QueuedConnection);
     if (w == lis_cat)
-        QMetaObject::invokeMethod(this, [this] { lis_cat_LostFocus(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { lis_cat_LostFocus(); }, Qt::QueuedConnection);
 }
 
 bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_F11) {
-        if (tex->isEnabled())
-            tex->setFocus();
-        return true;
-    }
     if (w == txt_vno) {
         // The number box keeps its keys: Enter opens the voucher.
         if (is_enter(e)) {
@@ -1140,6 +1146,11 @@ bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
             return true;
         }
         return false;
+    }
+    if (e->key() == Qt::Key_F11) {
+        if (tex->isEnabled())
+            tex->setFocus();
+        return true;
     }
     if (w == g1 && e->key() == Qt::Key_Delete) {
         g1_Delete();

@@ -98,9 +98,9 @@ public:
     QLabel* tot_due;
 
     // ---- Form values ----
-    bool vno_taken = false;  // the voucher on screen has its number
-    long cur_vno = 0;        // printed by PRINT
-    int line_counter = 0;    // serial of the last line written or loaded
+    bool vno_taken = false;   // the voucher on screen has its number
+    long cur_vno = 0;         // printed by PRINT
+    int line_counter = 0;     // serial of the last line written or loaded
     QString saved_date_text;  // the date kept while a voucher opened from the ledger is on screen
     Narrations narrations;
     std::vector<GridRow> lines;  // the rows of g1

@@ -31,8 +31,9 @@ void show_once(Desk& window, SharedState& state, QPointer<VoucherEntryForm>& ope
 void register_voucher_menus(Desk& window, SharedState& state)
 {
     auto receipt_form = std::make_shared<QPointer<VoucherEntryForm>>();
-    window.set_menu_handler(receipt_member().menu_name,
-                            [&window, &state, receipt_form] { show_once<Receipts>(window, state, *receipt_form); });
+    window.set_menu_handler(receipt_member().menu_name, [&window, &state, receipt_form] {
+        show_once<Receipts>(window, state, *receipt_form);
+    });
 }
 
 }  // namespace tarvo::vouchers
