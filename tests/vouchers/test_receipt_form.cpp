@@ -196,6 +196,18 @@ TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
     EXPECT_EQ(open_of(500), rs("400"));
 }
 
+TEST_F(ReceiptForm, PartyWithoutOpenBillsIsToldSoWithTheDate)
+{
+    ASSERT_EQ(add(line(Category::against_ref, "400", 500, "17")).result, AddResult::added);
+    auto f = open_form();
+    msg.expect("NO REFERENCES FOUND AS ON 01/06/09");
+    list_bills(*f);
+    EXPECT_EQ(msg.shown().back().title, "TARVO");
+    EXPECT_EQ(f->combo_bills->count(), 0);
+    EXPECT_TRUE(f->combo_accounts->isEnabled());
+    EXPECT_EQ(focused(), f->combo_accounts);
+}
+
 TEST_F(ReceiptForm, BillSettledMeanwhileElsewhereRefusesTheLineAndShowsItsBalance)
 {
     auto f = open_form();
