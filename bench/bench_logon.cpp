@@ -45,6 +45,7 @@ struct Logon {
     StartupHooks hooks;
     std::unique_ptr<frmLogin> form;
     std::unique_ptr<MDIForm1> window;
+    QString clerk_role;  // the clerk's server role, of this data file
 
     Logon();
     // Everything a log-on leaves, taken back: the windows, and the clerk's
@@ -91,15 +92,12 @@ Logon::Logon()
     }
     access = server_access(app, "127.0.0.1", QString::number(e.server.port));
 
-    // The data file as the program makes one (its tables the users' group
-    // role's), and the clerk with a server role of his own.
-    Db admin = Db::open(access.as_program("postgres"));
-    ensure_group_role(admin);
-    grant_data_file_rights(e.db);
-    const QString verifier = make_verifier(clerk_password);
+    // The data file as the program makes one (its tables its group role's),
+    // and the clerk with a server role of his own.
     e.db.run_sql("insert into users (userid, user1, password, discount) values (2, ?, ?, 0)",
-                 {clerk, verifier});
-    create_login_role(e.db, clerk, verifier);
+                 {clerk, make_verifier(clerk_password)});
+    sync_user_roles(e.db);
+    clerk_role = user_role_of(e.db, 2);
 
     // The shared state as the start form leaves it for the data file chosen.
     msg.set_lenient(true);
@@ -124,7 +122,7 @@ void Logon::log_off()
     form.reset();
     state.conn.close();
     for (int waited = 0; waited < 5000; ++waited) {
-        if (!env().db.scalar("select 1 from pg_stat_activity where usename = ?", {clerk}).isValid())
+        if (!env().db.scalar("select 1 from pg_stat_activity where usename = ?", {clerk_role}).isValid())
             return;
         QThread::msleep(1);
     }

@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         tarvo::bench::register_stock_in();
         tarvo::bench::register_vouchers();
         tarvo::bench::register_logon();
+        tarvo::bench::register_billing();
         benchmark::RunSpecifiedBenchmarks();
         tarvo::bench::print_summary(std::cout);
     } catch (const tarvo::DbError& e) {

@@ -41,21 +41,13 @@ QString typed_inside(long i, int length)
 // The purchase form open offscreen with the focus in its product field, on
 // a connection of its own as a workstation's.
 struct SearchScreen {
-    ScriptedMsgBox msg;
-    SharedState state;
+    Workstation desk;
     std::unique_ptr<stock_in::purchase> form;
 
     SearchScreen()
     {
-        msg.set_lenient(true);
-        state.msg = &msg;
-        state.conn = Db::open(env().params);
-        state.cur_user_id = 1;
-        form = std::make_unique<stock_in::purchase>(state);
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            throw std::runtime_error("the purchase form never became active");
+        form = std::make_unique<stock_in::purchase>(desk.state);
+        show_active(form.get(), "the purchase form");
         form->txt_product->setFocus();
         QApplication::processEvents();
     }

@@ -2,7 +2,9 @@
 
 #include "core/datafile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -160,6 +162,22 @@ std::string machine_memory()
 }  // namespace
 
 Env& env() { return *the_env; }
+
+Workstation::Workstation()
+{
+    msg.set_lenient(true);
+    state.msg = &msg;
+    state.conn = Db::open(env().params);
+    state.cur_user_id = 1;
+}
+
+void show_active(QWidget* form, const std::string& what)
+{
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form))
+        throw std::runtime_error(what + " never became active");
+}
 
 void set_up()
 {

@@ -11,10 +11,13 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/msgbox.h"
+#include "core/shared_state.h"
 #include "generator.h"
 #include "support/test_server.h"
 
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -73,6 +76,18 @@ T& kept_until_tear_down()
     }
     return *made;
 }
+
+// A workstation of a screen's figures: the shared state on a connection of
+// its own to the data file, the super user logged on, every box answered.
+struct Workstation {
+    ScriptedMsgBox msg;
+    SharedState state;
+    Workstation();
+};
+
+// Shows a screen offscreen as the active window; `what` names it when it
+// never becomes active.
+void show_active(QWidget* form, const std::string& what);
 
 // The floors as benchmarks of their own (they run first).
 void register_floors();

@@ -19,11 +19,8 @@
 --   workstations settling one bill at the same moment both count: the second
 --   UPDATE waits for the first and builds on its result.
 
--- The program user behind the connected server role (a user's role has the
--- user's name), or null for the administrative roles.
-CREATE FUNCTION tarvo_current_userid() RETURNS integer LANGUAGE sql STABLE AS $$
-    SELECT userid FROM users WHERE lower(trim(user1)) = current_user::text ORDER BY userid LIMIT 1
-$$;
+-- tarvo_current_userid(), the program user behind the connected role, is
+-- one of the role functions (200_roles.sql).
 
 -- Is an open row a receivable (debit) rather than a payable (credit)?
 CREATE FUNCTION outstandings_is_debit(r outstandings) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$

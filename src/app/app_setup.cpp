@@ -14,7 +14,8 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
     try {
         Settings settings = Settings::load(app_path);
         const ServerPlace place = read_server_place(app_path);
-        const LocalStart local = start_local_server_if_here(data_roots(settings, app_path), place);
+        const LocalStart local =
+            start_local_server_if_here(data_roots(settings, app_path), place, settings.get("server/listen"));
         if (local.folder.isEmpty())
             return {};  // the server runs on another workstation, or is still to be made
         const ServerAccess access = server_access(settings, place.address, QString::number(place.port));

@@ -1,6 +1,7 @@
 #include "main_window_menus.h"
 
 #include "main_window/forms/mdiform1.h"
+#include "billing/forms/billing_menus.h"
 #include "core/shared_state.h"
 #include "users/forms/user_menus.h"
 #include "maintenance/forms/backup.h"
@@ -16,15 +17,18 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     register_user_menus(w, state);
     stock_in::register_stock_in_menus(w, state);
     vouchers::register_voucher_menus(w, state);
-    // "Back Up" and the closing of the window show the backup form; the
-    // program ends when it closes as the last window.
-    auto show_backup = [&state, &w] {
+    billing::register_billing_menus(w, state);
+    // "Back Up" shows the backup form beside the work; the closing of the
+    // window shows it until the user closes it, and the program ends after.
+    w.set_form_opener("backup", [&state, &w] {
+        backup form(state, &w);
+        form.exec();
+    });
+    w.set_menu_handler("mnu_bck_up", [&state, &w] {
         auto* form = new backup(state, &w);
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();
-    };
-    w.set_form_opener("backup", show_backup);
-    w.set_menu_handler("mnu_bck_up", show_backup);
+    });
 }
 
 }  // namespace tarvo

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         if (!found) {
             const QString root = QDir(app_path).absolutePath();
             const ServerAccess access = server_access(settings, "localhost", QString::number(place.port));
-            std::printf("%s\n", qPrintable(create_data_server(root, access)));
+            std::printf("%s\n", qPrintable(create_data_server(root, access, settings.get("server/listen"))));
         }
         const QString problem = prepare_workstation(
             app_path, [&demo](const ServerAccess& access, const QString& name, const QString& password) {

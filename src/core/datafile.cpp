@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -75,17 +77,60 @@ void name_accounts_for_regime(Db& db, int package1)
         db.run_sql("update ledger_acts set type = 21 where code = 22");
 }
 
+const char* const role_functions_file = "200_roles.sql";
+
+// The role functions carry the digest of their file as the comment of
+// tarvo_adopt(): a data file whose functions differ from this program's gets
+// them anew from a superuser.
+QString role_functions_digest()
+{
+    return "tarvo roles " +
+           QString::fromLatin1(
+               QCryptographicHash::hash(read_resource(role_functions_file).toUtf8(), QCryptographicHash::Sha1)
+                   .toHex()
+                   .left(12));
+}
+
+void mark_role_functions(Db& db)
+{
+    db.scalar("select set_config('tarvo.roles_digest', ?, true)", {role_functions_digest()});
+    db.run_sql(
+        "do $$ begin execute format('comment on function public.tarvo_adopt() is %L', "
+        "current_setting('tarvo.roles_digest')); end $$");
+}
+
+// Runs `body` in the caller's open transaction, or in one of its own that
+// nothing of a failure outlives.
+void in_a_transaction(Db& db, const std::function<void()>& body)
+{
+    if (db.in_transaction()) {
+        body();
+        return;
+    }
+    db.begin();
+    try {
+        body();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    db.commit();
+}
+
 }  // namespace
 
 void apply_schema(Db& db)
 {
-    for (const QString& name : schema_files()) {
-        try {
-            db.run_sql(read_resource(name));
-        } catch (const DbError& e) {
-            throw DbError(e.sqlstate(), name + ": " + e.message());
+    in_a_transaction(db, [&] {
+        for (const QString& name : schema_files()) {
+            try {
+                db.run_sql(read_resource(name));
+            } catch (const DbError& e) {
+                throw DbError(e.sqlstate(), name + ": " + e.message());
+            }
         }
-    }
+        mark_role_functions(db);
+    });
 }
 
 QString schema_fingerprint()
@@ -98,47 +143,49 @@ QString schema_fingerprint()
     return QString::fromLatin1(h.result().toHex().left(12));
 }
 
-QString data_file_group_role()
+QString data_file_group_role(Db& db)
 {
-    return QStringLiteral("tarvo_users");
+    return db.scalar("select public.tarvo_group_role()").toString();
 }
 
-void ensure_group_role(Db& admin)
+QString quote_data_file_role(const QString& role)
 {
-    const QString role = data_file_group_role();
-    if (admin.scalar("select 1 from pg_roles where rolname = ?", {role}).isValid())
-        return;
-    try {
-        admin.run_sql("create role " + quote_identifier(role) + " nologin");
-    } catch (const DbError& e) {
-        // Made meanwhile by another workstation.
-        if (e.sqlstate() != "42710" && e.sqlstate() != "23505")
-            throw;
-    }
+    static const QRegularExpression re("^(users|user[0-9]{1,9})@[a-z][a-z0-9_]*(~[0-9a-f]{8})?$");
+    if (role.size() > 63 || !re.match(role).hasMatch())
+        throw DbError("22023", "not a role of a data file: " + role);
+    return '"' + role + '"';
 }
 
-void grant_data_file_rights(Db& db)
+void install_role_functions(Db& superuser)
 {
-    const QString role = quote_identifier(data_file_group_role());
-    const auto relations = db.rows(
-        "select c.relname::text as name from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-        "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v') order by c.relname");
-    for (const QVariantMap& r : relations) {
-        const QString name = r.value("name").toString();
-        // Only our own names reach SQL text; anything else in the schema is
-        // left as it is.
-        if (!is_safe_identifier(name))
-            continue;
-        // The owned serial sequences follow their table.
-        db.run_sql("alter table public." + quote_identifier(name) + " owner to " + role);
-    }
-    db.run_sql("grant all on schema public to " + role);
-    db.run_sql("grant all on all tables in schema public to " + role);
-    db.run_sql("grant all on all sequences in schema public to " + role);
-    db.run_sql("alter default privileges in schema public grant all on tables to " + role);
-    db.run_sql("alter default privileges in schema public grant all on sequences to " + role);
-    db.run_sql("do $$ begin execute format('grant connect, temporary on database %I to " + role +
-               "', current_database()); end $$");
+    in_a_transaction(superuser, [&] {
+        // The functions name the data file's tables, which a database that
+        // is no data file lacks; they are looked for when called.
+        superuser.run_sql("set local check_function_bodies = off");
+        superuser.run_sql(read_resource(role_functions_file));
+        mark_role_functions(superuser);
+    });
+}
+
+RoleFunctions role_functions_state(Db& db)
+{
+    const auto r = db.rows(
+        "select to_regprocedure('public.tarvo_adopt()') is not null as present, "
+        "obj_description(to_regprocedure('public.tarvo_adopt()'), 'pg_proc') as digest");
+    if (r.empty() || !r[0].value("present").toBool())
+        return RoleFunctions::missing;
+    return r[0].value("digest").toString() == role_functions_digest() ? RoleFunctions::current
+                                                                      : RoleFunctions::outdated;
+}
+
+int adopt_data_file(Db& db)
+{
+    return db.scalar("select public.tarvo_adopt()").toInt();
+}
+
+int sync_user_roles(Db& db)
+{
+    return db.scalar("select public.tarvo_sync_users()").toInt();
 }
 
 void set_data_file_info(Db& db, const DataFileInfo& info)
@@ -153,7 +200,6 @@ void set_data_file_info(Db& db, const DataFileInfo& info)
 void create_data_file(Db& admin, const QString& name, const DataFileInfo& info)
 {
     const QString quoted = quote_identifier(name);  // refuses an unsafe name before anything is done
-    ensure_group_role(admin);
     admin.run_sql("create database " + quoted);
     try {
         ConnParams p = admin.params();
@@ -161,9 +207,9 @@ void create_data_file(Db& admin, const QString& name, const DataFileInfo& info)
         Db db = Db::open(p);
         db.begin();
         apply_schema(db);
-        grant_data_file_rights(db);
         set_data_file_info(db, info);
         name_accounts_for_regime(db, info.package1);
+        adopt_data_file(db);
         db.commit();
     } catch (...) {
         // No half-made data file is left for the data-file list to find.

@@ -29,18 +29,33 @@ void create_data_file(Db& admin, const QString& name, const DataFileInfo& info);
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);
 
-// Every program user's server role is a member of this group role (NOLOGIN),
-// which owns the tables of every data file: so every user may read and write
-// every table, alter it and switch its triggers off, without being a
-// superuser.
-QString data_file_group_role();
-// Creates the group role on the server when it is missing (`admin`: a
-// connection as a role that may create roles).
-void ensure_group_role(Db& admin);
-// Hands the tables and views of the data file `db` to the group role and
-// grants it every right on the schema, its tables and sequences, now and for
-// objects the administrative role makes later.
-void grant_data_file_rights(Db& db);
+// The server roles of a data file (sql/200_roles.sql): every program user
+// is a login role of this data file alone, a member of the data file's
+// group role, which owns the tables; only the group and the role that lists
+// data files may connect. The functions that make the roles live in the
+// data file and run with the rights of the superuser who installed them.
+
+// The data file's group role, as the data file `db` is connected to names it.
+QString data_file_group_role(Db& db);
+// A role name the data file's functions made ("users@shop0910",
+// "user2@shop0910"), in double quotes for a statement's text; throws
+// DbError("22023") for any other text.
+QString quote_data_file_role(const QString& role);
+// Installs (or replaces) the role functions on the data file `superuser` is
+// connected to as a superuser, and marks them with the schema's digest.
+void install_role_functions(Db& superuser);
+enum class RoleFunctions { missing, outdated, current };
+// Are the data file's role functions there, and of this program's schema?
+RoleFunctions role_functions_state(Db& db);
+// Makes the data file the program's own (tarvo_adopt): the group owns the
+// tables, only the group and the listing role connect, the users have
+// their roles. Changes only what is not in place; a table in use elsewhere
+// is waited for two seconds at most (DbError 55P03). Returns the number of
+// user roles made.
+int adopt_data_file(Db& db);
+// The users' roles made to match `users` (tarvo_sync_users), on any
+// connection of the data file's users. Returns the number of roles made.
+int sync_user_roles(Db& db);
 
 // SQLSTATE of a change refused because it would take a batch's units in
 // stock (`inventory.a_sqty`) below zero: check_violation. Not transient: a

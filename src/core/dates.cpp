@@ -42,6 +42,11 @@ QString fmt_formula_date(const QDate& d)
 
 QString fmt_expiry(const QDate& d) { return d.isValid() ? two(d.month()) + "/" + two(d.year() % 100) : QString(); }
 
+QString fmt_month_year(const QDate& d)
+{
+    return d.isValid() ? QString(month_names[d.month() - 1]).left(3) + "-" + QString::number(d.year()) : QString();
+}
+
 QDate parse_short_date(const QString& text)
 {
     static const QRegularExpression re(R"(^\s*(\d{1,2})[/.\-](\d{1,2})[/.\-](\d{2}|\d{4})\s*$)");

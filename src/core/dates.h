@@ -12,6 +12,7 @@ QString fmt_long_date(const QDate& d);    // "dd MMMM, yyyy", English month name
 QString fmt_sql_date(const QDate& d);     // "yyyy-MM-dd"
 QString fmt_formula_date(const QDate& d); // "yyyy,MM,dd", to stand inside Date( )
 QString fmt_expiry(const QDate& d);       // "MM/yy"
+QString fmt_month_year(const QDate& d);   // "MMM-yyyy", English month names ("Jun-2025")
 
 // "dd/MM/yy" or "dd/MM/yyyy" (also '-' or '.' as separator); invalid QDate when not a date.
 QDate parse_short_date(const QString& text);

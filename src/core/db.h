@@ -84,6 +84,9 @@ public:
     bool is_open() const;
     void close();
     const ConnParams& params() const { return params_; }
+    // The connected role's password changed: the tools started for this
+    // connection's user (the dumps) log in with the new one.
+    void set_password(const QString& password) { params_.password = password; }
     QString connection_name() const { return name_; }
 
     // Query into a recordset (`open_query`), statement without one (`run_sql`,

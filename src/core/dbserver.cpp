@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
@@ -50,6 +51,30 @@ QString read_file(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+// Who may log in from where, written at every start (so that a server made
+// before these rules gets them too): every role from this
+// workstation (its socket, 127.0.0.1 and ::1), from other workstations only
+// the members of `tarvo_network` (the data files' group roles and the role
+// that lists data files). The server counts a superuser as a member of a
+// group only when it was made one, so no superuser logs in over the
+// network, whatever the listen setting.
+void write_client_rules(const QString& path)
+{
+    QFile hba(path);
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ServerError("Cannot write the server's client rules.");
+    hba.write(
+        "# Written by TARVO at every start of its data server.\n"
+        "local all all                           trust\n"
+        "host  all all             127.0.0.1/32  scram-sha-256\n"
+        "host  all all             ::1/128       scram-sha-256\n"
+        "host  all +tarvo_network  0.0.0.0/0     scram-sha-256\n"
+        "host  all +tarvo_network  ::/0          scram-sha-256\n");
+    hba.close();
+    hand_to_server_user(path);
+    ::chmod(QFile::encodeName(path).constData(), 0600);
 }
 
 }  // namespace
@@ -157,17 +182,18 @@ void LocalServer::init(const QString& superuser, const QString& password, bool f
     if (fast_for_tests)
         conf.write("fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");
     conf.close();
-    // Other workstations reach the server over the network with their passwords.
-    QFile hba(data_dir_ + "/pg_hba.conf");
-    if (hba.open(QIODevice::Append))
-        hba.write("host all all 0.0.0.0/0 scram-sha-256\nhost all all ::/0 scram-sha-256\n");
 }
 
-bool LocalServer::start(int port, const QString& listen)
+bool is_listen_setting(const QString& listen)
 {
-    if (!exists())
-        throw ServerError("No data server in " + data_dir_);
-    if (listen != "*" && listen != "127.0.0.1" && listen != "localhost")
+    static const QRegularExpression re("^(\\*|[A-Za-z0-9.:_-]+(,[A-Za-z0-9.:_-]+)*)$");
+    return re.match(listen).hasMatch();
+}
+
+void LocalServer::write_settings(int port, const QString& listen)
+{
+    const QString addresses = QString(listen).remove(' ');
+    if (!is_listen_setting(addresses))
         throw ServerError("Not an acceptable listen address: " + listen);
     const QString conf_path = data_dir_ + "/tarvo.conf";
     {
@@ -176,11 +202,26 @@ bool LocalServer::start(int port, const QString& listen)
             throw ServerError("Cannot write the server's settings.");
         QTextStream s(&conf);
         s << "port = " << port << "\n"
-          << "listen_addresses = '" << listen << "'\n"
+          << "listen_addresses = '" << addresses << "'\n"
           << "unix_socket_directories = '" << data_dir_ << "'\n"
-          << "max_connections = 300\n";
+          << "max_connections = 300\n"
+          // A workstation that lost its power or its cable leaves a session
+          // that would hold its user's one log-on for the system's two
+          // hours: probes after a minute of silence end it within two.
+          << "tcp_keepalives_idle = 60\n"
+          << "tcp_keepalives_interval = 10\n"
+          << "tcp_keepalives_count = 5\n"
+          << "tcp_user_timeout = 110000\n";
     }
     hand_to_server_user(conf_path);
+    write_client_rules(data_dir_ + "/pg_hba.conf");
+}
+
+bool LocalServer::start(int port, const QString& listen)
+{
+    if (!exists())
+        throw ServerError("No data server in " + data_dir_);
+    write_settings(port, listen);
     const QString log = data_dir_ + "/server.log";
     QFile::remove(log);  // a failure is judged from this start's log only
     const ToolResult r = run_pg_tool("pg_ctl", {"start", "-w", "-t", "60", "-D", data_dir_, "-l", log}, true);
@@ -190,6 +231,16 @@ bool LocalServer::start(int port, const QString& listen)
     if (text.contains("Address already in use") || text.contains("could not create any TCP/IP sockets"))
         return false;
     throw ServerError("The data server did not start.", r.output + "\n" + text.right(2000));
+}
+
+void LocalServer::reload(const QString& listen)
+{
+    if (!running())
+        return;
+    write_settings(port(), listen);
+    const ToolResult r = run_pg_tool("pg_ctl", {"reload", "-D", data_dir_}, true, {}, 30000);
+    if (!r.ok())
+        throw ServerError("The data server did not take its settings again.", r.output);
 }
 
 void LocalServer::stop()

@@ -45,14 +45,26 @@ public:
     // initdb with `superuser` as the cluster's superuser and its password;
     // local socket connections trust the system user, TCP asks for the password.
     void init(const QString& superuser, const QString& password, bool fast_for_tests = false);
-    // Starts the server on `port`, listening on `listen` ("127.0.0.1" or "*").
+    // Starts the server on `port`, listening on `listen`: "localhost", "*"
+    // or addresses separated by commas. Whatever it listens on, superusers
+    // log in only from this workstation (the client rules written at every
+    // start), and dead workstations' sessions end within two minutes.
     // Returns false when the port is taken (the caller may try another).
-    bool start(int port, const QString& listen = "127.0.0.1");
+    bool start(int port, const QString& listen = "localhost");
+    // A server that runs already (started by an earlier run, perhaps of an
+    // earlier program) takes the client rules and settings again at once;
+    // a new listen address waits for its next start.
+    void reload(const QString& listen = "localhost");
     void stop();
 
 private:
+    void write_settings(int port, const QString& listen);
     QString data_dir_;
 };
+
+// Is `listen` something start() takes: "*", or host names and addresses
+// separated by commas?
+bool is_listen_setting(const QString& listen);
 
 // Makes `dir` (and its parents) and hands it to the server user when we are root.
 void prepare_server_folder(const QString& dir);

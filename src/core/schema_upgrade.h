@@ -1,27 +1,52 @@
 // The log-on upgrade: a fixed list of statements that bring a data file of
 // any age up to the current structure and repair the rows the screens rely
 // on (row 0 of `city` and `doctors`, unique doctor codes, the account names
-// of tax regime 1). Each statement runs by itself; a failing one (the column
-// exists already, the constraint is gone, no permission) changes nothing and
-// is passed over silently.
+// of tax regime 1). The catalog is read first and only what is not in place
+// yet is changed, so that a log-on never queues for a table another
+// workstation is using (a dump holds every table for minutes). A change
+// that is needed waits two seconds at most for its table. Each statement
+// runs by itself; one that fails otherwise (no permission, say) changes
+// nothing and is passed over silently.
 #pragma once
 
 #include "db.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace tarvo {
 
-// Runs the list on `conn`, the log-on connection, as the logged-on user.
-// Inside an open transaction every statement runs in a savepoint of its own
-// and the transaction stays open; otherwise the list runs in a transaction
-// of its own, committed at the end.
-// `user_name` is the logged-on user; `vat_scheme` the tax regime (0, 1, 2).
+// Runs the list on `conn`, the log-on connection, as the logged-on user;
+// what it makes belongs to the data file's group role. Inside an open
+// transaction every statement runs in a savepoint of its own and the
+// transaction stays open; otherwise the list runs in a transaction of its
+// own, committed at the end. A needed change whose table stays in use
+// throws DbError with SQLSTATE 55P03 (lock_not_available) and changes
+// nothing. `user_name` is the logged-on user; `vat_scheme` the tax regime
+// (0, 1, 2).
 void upgrade_schema(Db& conn, const QString& user_name, int vat_scheme);
 
 // The structural statements of the list, in their order (tables, columns,
 // dropped constraints), as they run on PostgreSQL.
 QStringList upgrade_structure_statements();
+
+// What the catalog says about the tables the statements name.
+struct SchemaFacts {
+    QSet<QString> tables;       // "bills"
+    QSet<QString> columns;      // "bills.transfer"
+    QSet<QString> constraints;  // "bills.samt_check1"
+    QSet<QString> indexes;      // index names
+    QSet<QString> keyed;        // tables with a primary key
+    QSet<QString> unique_sets;  // "city:code,name": the columns of a unique index, sorted
+    QHash<QString, QString> owners;
+};
+// Reads them for the tables `statements` name, in one query.
+SchemaFacts read_schema_facts(Db& db, const QStringList& statements);
+// Has `statement` still something to change? `own_role` is the role an
+// "OWNER TO CURRENT_ROLE" hands a table to. A statement of a form not
+// known here is always run.
+bool statement_needed(const QString& statement, const SchemaFacts& facts, const QString& own_role);
 
 }  // namespace tarvo

@@ -18,6 +18,7 @@ const std::map<QString, QString>& Settings::default_values()
         {"server/new_role_password", "zomp"},
         {"paths/data_root", ""},
         {"server/maintenance_db", "edb"},
+        {"server/listen", "localhost"},
         {"demo/super_password", "demo"},
         {"access/service_tools_code", "pelqovu"},
     };

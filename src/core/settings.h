@@ -20,13 +20,19 @@ public:
     QString file() const { return file_; }
 
     // Well-known keys and their defaults:
-    //   server/admin_role            SYSTEM   the server's administrative role
+    //   server/admin_role            SYSTEM   the role that lists and creates data files
+    //                                         (no superuser; other workstations use it)
     //   server/admin_password        qtr845
-    //   server/program_role          kalmir   the program's own role (cluster superuser)
-    //   server/program_password      qtr845   used when listing data files
+    //   server/program_role          kalmir   the program's own role (cluster superuser,
+    //                                         reached from this workstation only)
+    //   server/program_password      qtr845
     //   server/source_password       zomp     the "edb" source and the previous-year search
     //   server/new_role_password     zomp     roles made before a restore
     //   server/maintenance_db        edb      the server's own maintenance database
+    //   server/listen                localhost  where this workstation's server listens:
+    //                                         "localhost" (this workstation only), "*"
+    //                                         (every address: other workstations too) or
+    //                                         addresses separated by commas
     //   demo/super_password          demo     the demo data file's super user
     //   paths/data_root              (empty: the program folder) folder that holds tarvodata
     //   access/service_tools_code    pelqovu  asked by the main window's "Service Tools"

@@ -104,7 +104,6 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
             r.outcome = RestoreOutcome::exists;
             return r;
         }
-        ensure_group_role(maintenance);
         maintenance.run_sql("create database " + quote_identifier(name));
     } catch (const DbError& e) {
         r.detail = e.message();
@@ -119,22 +118,23 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     };
 
     // One transaction: a damaged file leaves nothing half restored. Owners
-    // recorded in the file are not taken over (they need not exist on this
-    // server); the tables are handed to the group role afterwards.
+    // and rights recorded in the file are not taken over (they name roles
+    // of the data file it was made from, or of another server): the data
+    // file is made the program's own afterwards, its users' roles made
+    // from the verifiers its rows keep. The server's superuser restores:
+    // the restore is done on the workstation that holds the server.
     const QStringList args{
-        "-h", access.host, "-p", QString::number(access.port), "-U", access.admin_role, "-w",
-        "-d", name,        "-O", "--single-transaction",       file};
-    r.tool = run_pg_tool("pg_restore", args, false, access.admin_password);
+        "-h", access.host, "-p", QString::number(access.port), "-U", access.program_role, "-w", "-d",
+        name, "-O",        "-x", "--single-transaction",       file};
+    r.tool = run_pg_tool("pg_restore", args, false, access.program_password);
     if (!r.tool.ok()) {
         drop_new();
         return r;
     }
     try {
-        Db db = Db::open(access.as_admin(name));
-        db.begin();
-        grant_data_file_rights(db);
-        db.commit();
-        give_users_roles(db);
+        Db db = Db::open(access.as_program(name));
+        // The file's own copies of the role functions are replaced by ours.
+        adopt_as_superuser(db, true);
     } catch (const DbError& e) {
         r.detail = e.message();
         drop_new();

@@ -56,11 +56,13 @@ struct RestoreResult {
     QString detail;   // the server's words on a failure outside the tool
 };
 
-// Restores `file` into a new data file `name`. A name that is already a
+// Restores `file` into a new data file `name`, as the server's superuser
+// (so on the workstation that holds the server). A name that is already a
 // database of the server is refused (never restored into), as is a name the
-// data-file list would not show. The new data file's tables go to the data
-// files' group role and its users get their server roles; a failed restore
-// leaves no database behind.
+// data-file list would not show. The new data file is made the program's
+// own: its tables go to its group role and its users get roles of their
+// own with the passwords their rows keep, whatever roles the server has
+// already; a failed restore leaves no database behind.
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file);
 
 }  // namespace tarvo

@@ -43,6 +43,13 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
             continue;
         try {
             Db db = Db::open(access.as_admin(name));
+            if (options.make_roles) {
+                try {
+                    give_data_file_roles(db, access, name, Adoption::always);
+                } catch (const DbError&) {
+                    // listed all the same when its row can be read
+                }
+            }
             Recordset rs = db.open_query("select co_name, dt1, dt2, package1 from super");
             if (rs.eof())
                 continue;
@@ -57,8 +64,6 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
             r.dt2 = rs.value("dt2").toDate();
             r.package1 = package1;
             r.year = financial_year_text(r.dt1, r.dt2);
-            if (options.make_roles)
-                give_users_roles(db);
             rows.push_back(r);
         } catch (const DbError&) {
             // not a data file of this program, or not readable: left out

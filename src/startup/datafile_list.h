@@ -39,8 +39,9 @@ struct ListingOptions {
     bool make_roles = true;
 };
 
-// Opens each candidate as the administrative role and keeps the data files.
-// A database that cannot be opened or read is left out; nothing is reported.
+// Opens each candidate as the listing role (`ServerAccess::as_admin`) and
+// keeps the data files. A database that cannot be opened or read is left
+// out; nothing is reported.
 std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStringList& candidates,
                                          const ListingOptions& options);
 

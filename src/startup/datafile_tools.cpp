@@ -1,6 +1,7 @@
 #include "datafile_tools.h"
 
 #include "core/db.h"
+#include "user_roles.h"
 
 namespace tarvo {
 
@@ -21,14 +22,50 @@ ToolResult refused_name(const QString& name)
     return r;
 }
 
+// The data file's own roles: its group and the users in it.
+QStringList roles_of_data_file(const ServerAccess& access, const QString& name)
+{
+    QStringList roles;
+    try {
+        Db db = Db::open(access.as_program(name));
+        const QString group = data_file_group_role(db);
+        for (const QVariantMap& r : db.rows(
+                 "select u.rolname::text as name from pg_auth_members m join pg_roles g on g.oid = m.roleid "
+                 "join pg_roles u on u.oid = m.member where g.rolname = ?",
+                 {group}))
+            roles << r.value("name").toString();
+        roles << group;
+    } catch (const DbError&) {
+        // a data file without roles of its own leaves none behind
+    }
+    return roles;
+}
+
 }  // namespace
 
 ToolResult drop_data_file(const ServerAccess& access, const QString& name)
 {
     if (!is_safe_identifier(name))
         return refused_name(name);
-    return run_pg_tool("dropdb", connection_args(access) + QStringList{"-e", name}, false,
-                       access.program_password);
+    const QStringList roles = roles_of_data_file(access, name);
+    ToolResult r = run_pg_tool("dropdb", connection_args(access) + QStringList{"-e", name}, false,
+                               access.program_password);
+    if (!r.ok())
+        return r;
+    // Its users go with it: a data file restored later under the same name
+    // makes them anew from its own rows.
+    try {
+        Db maintenance = Db::open(access.as_program(access.maintenance_db));
+        for (const QString& role : roles) {
+            try {
+                maintenance.run_sql("drop role if exists " + quote_data_file_role(role));
+            } catch (const DbError&) {
+                // still named elsewhere: left, without the data file it served
+            }
+        }
+    } catch (const DbError&) {
+    }
+    return r;
 }
 
 ToolResult compact_and_reindex(const ServerAccess& access, const QString& name)
@@ -50,9 +87,13 @@ BlankFileOutcome create_blank_data_file(const ServerAccess& access, const QStrin
     if (name.startsWith("edb") || !is_safe_identifier(name))
         return BlankFileOutcome::bad_name;
     try {
-        Db maintenance = Db::open(access.as_program(access.maintenance_db));
+        // As the listing role, which may create databases on any
+        // workstation; the copy is then made the program's own.
+        Db maintenance = Db::open(access.as_admin(access.maintenance_db));
         maintenance.run_sql("create database " + quote_identifier(name) + " template " +
                             quote_identifier("edbret"));
+        Db made = Db::open(access.as_admin(name));
+        give_data_file_roles(made, access, name, Adoption::always);
     } catch (const DbError& e) {
         if (detail)
             *detail = e.message();

@@ -1,7 +1,8 @@
 // The start form's maintenance of one data file through the server's own
 // tools: dropping it and compacting and reindexing it. The tools run from
-// argument lists as the program's role; their output and exit status go
-// back to the screen, which shows them.
+// argument lists as the program's role (the server's superuser, so on the
+// workstation that holds the server); their output and exit status go back
+// to the screen, which shows them.
 #pragma once
 
 #include "core/dbserver.h"
@@ -11,7 +12,8 @@
 
 namespace tarvo {
 
-// dropdb. Refused by the server while any workstation is connected to it.
+// dropdb, and the data file's roles after it. Refused by the server while
+// any workstation is connected to it.
 ToolResult drop_data_file(const ServerAccess& access, const QString& name);
 
 // vacuumdb with analyze, then reindexdb, on the whole data file. The heavy
@@ -19,8 +21,9 @@ ToolResult drop_data_file(const ServerAccess& access, const QString& name);
 ToolResult compact_and_reindex(const ServerAccess& access, const QString& name);
 
 enum class BlankFileOutcome { created, bad_name, failed };
-// A new, empty data file `name` copied from the blank data file `edbret`.
-// Names beginning "edb" are the server's own and are refused.
+// A new, empty data file `name` copied from the blank data file `edbret`
+// by the listing role, and made the program's own. Names beginning "edb"
+// are the server's own and are refused.
 BlankFileOutcome create_blank_data_file(const ServerAccess& access, const QString& name,
                                         QString* detail = nullptr);
 

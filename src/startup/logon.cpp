@@ -7,14 +7,6 @@ namespace tarvo {
 
 namespace {
 
-bool connected_already(Db& admin, const QString& datafile, const QString& role, int except_pid = 0)
-{
-    return admin
-        .scalar("select 1 from pg_stat_activity where datname = ? and usename = ? and pid <> ? limit 1",
-                {datafile, role, except_pid})
-        .isValid();
-}
-
 // A refused password and an unknown role look the same from outside: the
 // server says only that the password was not accepted.
 bool refused_password(const DbError& e)
@@ -22,7 +14,22 @@ bool refused_password(const DbError& e)
     return e.sqlstate() == "28P01" || e.message().contains("password authentication failed");
 }
 
+bool busy(const DbError& e)
+{
+    return e.sqlstate() == "55P03";
+}
+
 }  // namespace
+
+bool connected_already(Db& db, const QString& datafile, const QString& role, int except_pid)
+{
+    return db
+        .scalar(
+            "select 1 from pg_stat_activity where datname = ? and usename = ? and pid <> ? "
+            "and coalesce(application_name, '') <> 'pg_dump' limit 1",
+            {datafile, role, except_pid})
+        .isValid();
+}
 
 int vat_scheme_of(int package1)
 {
@@ -39,8 +46,14 @@ int vat_scheme_of(int package1)
 LogonList load_logon_list(const ServerAccess& access, const QString& datafile)
 {
     LogonList out;
-    Db admin = Db::open(access.as_admin(datafile));
-    Recordset rs = admin.open_query("select package1 from super");
+    Db lister = Db::open(access.as_admin(datafile));
+    try {
+        give_data_file_roles(lister, access, datafile);
+    } catch (const DbError&) {
+        // A data file that cannot be given its roles here lists as it is;
+        // GO says what stands in the way.
+    }
+    Recordset rs = lister.open_query("select package1 from super");
     if (rs.eof()) {
         out.outcome = LogonLoad::no_super;
         return out;
@@ -50,18 +63,17 @@ LogonList load_logon_list(const ServerAccess& access, const QString& datafile)
         out.outcome = LogonLoad::not_retail;
         return out;
     }
-    const auto users = admin.rows("select user1, userid from users order by user1");
+    const auto users = lister.rows(
+        "select u.user1, u.userid, exists (select 1 from pg_stat_activity a where a.datname = "
+        "current_database() and a.usename = tarvo_user_role(u.userid) and coalesce(a.application_name, '') "
+        "<> 'pg_dump') as connected from users u order by u.user1");
     if (users.empty()) {
         out.outcome = LogonLoad::no_users;
         return out;
     }
-    for (const QVariantMap& u : users) {
-        const QString user1 = u.value("user1").toString();
-        const QString role = role_name_of(user1);
-        if (!role.isEmpty() && connected_already(admin, datafile, role))
-            continue;
-        out.users.push_back({user1.toUpper(), u.value("userid").toInt()});
-    }
+    for (const QVariantMap& u : users)
+        if (!u.value("connected").toBool())
+            out.users.push_back({u.value("user1").toString().toUpper(), u.value("userid").toInt()});
     out.outcome = LogonLoad::ok;
     return out;
 }
@@ -85,53 +97,85 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
     GoResult r;
     Db user_db;
     try {
-        Db admin = Db::open(access.as_admin(datafile));
-        // A data file restored from another server brings its users but not
-        // their roles; clear passwords of older releases become verifiers.
-        give_users_roles(admin);
+        Db lister = Db::open(access.as_admin(datafile));
+        // The upgrade of the data file's users: a restored data file, or
+        // one made before its users had roles of their own, gets them from
+        // the verifiers its rows keep.
+        give_data_file_roles(lister, access, datafile);
 
-        const auto super_user = admin.rows("select user1, password from users where userid = 1");
-        if (!super_user.empty()) {
-            state.super_name = super_user[0].value("user1").toString();
-            state.unlock_password = super_user[0].value("password").toString();
-        }
-        const auto found = admin.rows(
-            "select user1, password, discount, userid from users where upper(user1) = ?", {chosen.toUpper()});
-        const QString role = found.empty() ? QString() : role_name_of(found[0].value("user1").toString());
-        if (role.isEmpty()) {
+        const auto found =
+            lister.rows("select userid, tarvo_user_role(userid) as role from users where upper(user1) = ?",
+                        {chosen.toUpper()});
+        if (chosen.trimmed().isEmpty() || found.empty()) {
             r.outcome = GoOutcome::invalid_user;
             return r;
         }
-        const QVariantMap& u = found[0];
-        state.accounted_only = 0;
-        state.user_name = u.value("user1").toString();
-        // The stored verifier, not the password: the supervisor form checks
-        // typed passwords against it (password_matches).
-        state.user_password = u.value("password").toString();
-        state.user_discount = u.value("discount").toDouble();
-        state.cur_user_id = u.value("userid").toInt();
-        if (state.cur_user_id == 1 && is_accounted_only_password(state.unlock_password, typed_password))
-            state.accounted_only = -1;
-
-        try {
-            user_db = Db::open(access.as_user(datafile, role, typed_password.trimmed()));
-        } catch (const DbError& e) {
-            if (!refused_password(e))
-                throw;
+        const int userid = found[0].value("userid").toInt();
+        const QString role = found[0].value("role").toString();
+        QString password = typed_password.trimmed();
+        if (password.isEmpty()) {
             r.outcome = GoOutcome::invalid_password;
             return r;
         }
-        state.rpt_logon.data_source = datafile;
-        state.rpt_logon.user = state.user_name;
+        const auto log_in = [&](const QString& with) {
+            try {
+                user_db = Db::open(access.as_user(datafile, role, with));
+                return true;
+            } catch (const DbError& e) {
+                if (!refused_password(e))
+                    throw;
+                return false;
+            }
+        };
+        // Refused: the user's role may be missing or hold another password
+        // than his row (a row written otherwise than by the user screens),
+        // so the roles are made from the rows and the log-in tried again.
+        // Then the first password of a super user who has none.
+        bool in = log_in(password);
+        if (!in) {
+            adopt_data_file(lister);
+            in = log_in(password);
+        }
+        if (!in && userid == 1) {
+            password = normalized_password(typed_password);
+            in = lister.scalar("select tarvo_claim_super(?)", {make_verifier(password)}).toBool() &&
+                 log_in(password);
+        }
+        if (!in) {
+            r.outcome = GoOutcome::invalid_password;
+            return r;
+        }
 
         // Our own new connection is not a second log-on; any other is.
-        if (connected_already(admin, datafile, role, user_db.backend_pid())) {
+        if (connected_already(lister, datafile, role, user_db.backend_pid())) {
             user_db.close();
             r.outcome = GoOutcome::second_login;
             return r;
         }
+
+        const auto super_user = user_db.rows("select user1, password from users where userid = 1");
+        if (!super_user.empty()) {
+            state.super_name = super_user[0].value("user1").toString();
+            state.unlock_password = super_user[0].value("password").toString();
+        }
+        const auto own =
+            user_db.rows("select user1, password, discount from users where userid = ?", {userid});
+        if (own.empty())
+            throw DbError("02000", "the user's row is gone");
+        state.accounted_only = 0;
+        state.user_name = own[0].value("user1").toString();
+        // The stored verifier, not the password: the supervisor form checks
+        // typed passwords against it (password_matches).
+        state.user_password = own[0].value("password").toString();
+        state.user_discount = own[0].value("discount").toDouble();
+        state.cur_user_id = userid;
+        if (state.cur_user_id == 1 && is_accounted_only_password(state.unlock_password, typed_password))
+            state.accounted_only = -1;
+        state.rpt_logon.data_source = datafile;
+        state.rpt_logon.user = state.user_name;
     } catch (const DbError& e) {
-        r.outcome = GoOutcome::failed;
+        user_db.close();
+        r.outcome = busy(e) ? GoOutcome::busy : GoOutcome::failed;
         r.detail = e.message();
         return r;
     }
@@ -144,7 +188,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
     } catch (const DbError& e) {
         // A half-loaded log-on must not hold the user's one connection.
         state.conn.close();
-        r.outcome = GoOutcome::failed;
+        r.outcome = busy(e) ? GoOutcome::busy : GoOutcome::failed;
         r.detail = e.message();
         return r;
     }
@@ -204,7 +248,7 @@ QString find_previous_data_file(Db& catalog, const ServerAccess& access, const Q
         if (name == current)
             continue;
         try {
-            ConnParams p = access.as_program(name);
+            ConnParams p = access.as_admin(name);
             p.read_only = true;
             Db other = Db::open(p);
             const QVariant dt2 = other.scalar("select dt2 from super");

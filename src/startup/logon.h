@@ -1,6 +1,8 @@
 // Log-on to a data file: the users who may log on, the checks of GO, and
 // everything the work needs loaded into the shared state. The password is
-// checked by the server itself: the log-on connects as the user's role.
+// checked by the server itself: the log-on connects as the user's role of
+// this data file. Until then the log-on reads the data file as the role
+// that lists data files, which sees the user names and nothing more.
 #pragma once
 
 #include "core/shared_state.h"
@@ -27,23 +29,36 @@ struct LogonList {
 
 // What the log-on form shows when it opens: the data file's package and its
 // users who are not connected to it already. Throws DbError when the data
-// file cannot be opened as the administrative role.
+// file cannot be opened as the listing role.
 LogonList load_logon_list(const ServerAccess& access, const QString& datafile);
+
+// Is the user of role `role` connected to `datafile` already, on a
+// session other than `except_pid`? Counted are the sessions of the data
+// file as that role but the program's own dumps (a backup still being
+// written after the user left); a workstation that lost its power keeps
+// its session until the server's keepalive probes end it.
+bool connected_already(Db& db, const QString& datafile, const QString& role, int except_pid = 0);
 
 // Is `typed` the super user's password followed by exactly three blanks
 // (the accounted-only view)?
 bool is_accounted_only_password(const QString& stored, const QString& typed);
 
-enum class GoOutcome { ok, invalid_user, invalid_password, second_login, failed };
+// `busy`: a table the log-on had to change stayed in use on another
+// workstation ("NETWORK BUSY. TRY AGAIN LATER"); nothing was changed.
+enum class GoOutcome { ok, invalid_user, invalid_password, second_login, busy, failed };
 
 struct GoResult {
     GoOutcome outcome = GoOutcome::failed;
     QString detail;  // the server's words when the outcome is `failed`
 };
 
-// GO: checks the chosen user (`chosen`, as the list shows it) and the typed
-// password, refuses a second connection of the same user, reconnects
-// `state.conn` as the user and loads the shared state. On any outcome but
+// GO: gives the data file's users their roles (a restored data file or one
+// made before them), checks the chosen user (`chosen`, as the list shows
+// it) and the typed password (an empty one is refused before the server is
+// asked), refuses a second connection of the same user, reconnects
+// `state.conn` as the user and loads the shared state. A super user whose
+// row has no password yet (a data file made from the blank data file) gets
+// the typed one, kept in lower case as every password. On any outcome but
 // `ok` the user is not connected.
 GoResult log_on(SharedState& state, const ServerAccess& access, const QString& datafile,
                 const QString& chosen, const QString& typed_password);
@@ -55,8 +70,8 @@ void load_logon_state(SharedState& state, const ServerAccess& access);
 
 // The first data file of the server (in the order of `catalog`'s
 // pg_database) whose year ends the day before `fin_yr_start`, or an empty
-// text. Each database is opened as the program's role; databases that cannot
-// be opened or read are passed over.
+// text. Each database is opened, read-only, as the listing role; databases
+// that cannot be opened or read are passed over.
 QString find_previous_data_file(Db& catalog, const ServerAccess& access, const QDate& fin_yr_start,
                                 const QString& current);
 

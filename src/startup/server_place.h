@@ -1,8 +1,8 @@
 // Where the data server is and how the program reaches it: the address and
 // port files of the program folder, the data folders of this workstation,
-// and the connection settings of the server's roles. In place of ODBC data
-// sources the program keeps connection settings; in place of the Windows
-// service it starts its own server when the data folder is here.
+// and the connection settings of the server's roles. Connection settings
+// name the server; the program starts its own server when the data folder
+// is here.
 #pragma once
 
 #include "core/db.h"
@@ -42,9 +42,10 @@ QString local_data_folder(const QStringList& roots);
 // Is `address` this workstation?
 bool is_this_workstation(const QString& address);
 
-
-// How the program reaches the server: the administrative role (`SYSTEM`),
-// the program's own role (`kalmir`), and the maintenance database (`edb`).
+// How the program reaches the server: the role that lists and creates data
+// files (`SYSTEM`, no superuser, from any workstation), the program's own
+// role (`kalmir`, the server's superuser, from this workstation only), and
+// the maintenance database (`edb`).
 struct ServerAccess {
     QString host;
     int port = 0;

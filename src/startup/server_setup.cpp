@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/dbserver.h"
+#include "datafile_list.h"
 #include "user_roles.h"
 
 #include <QDate>
@@ -51,7 +52,8 @@ QString drive_state_line(const QString& folder)
     return "Free Space :" + QString::number(std::llround(gb)) + "GB";
 }
 
-LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlace& place)
+LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlace& place,
+                                      const QString& listen)
 {
     LocalStart out;
     if (!is_this_workstation(place.address))
@@ -60,9 +62,11 @@ LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlac
     if (out.folder.isEmpty())
         return out;
     LocalServer server(out.folder);
-    if (server.running())
+    if (server.running()) {
+        server.reload(listen);
         return out;
-    if (!server.start(place.port, "*"))
+    }
+    if (!server.start(place.port, listen))
         throw ServerError(QString("Port %1 is taken by another program.").arg(place.port));
     out.started = true;
     return out;
@@ -72,8 +76,7 @@ void prepare_server(const ServerAccess& access)
 {
     Db su = Db::open(access.as_program("postgres"));
     if (access.admin_role != access.program_role)
-        ensure_admin_role(su, access.admin_role, access.admin_password);
-    ensure_group_role(su);
+        prepare_listing_role(su, access.admin_role, access.admin_password);
     const QString maintenance = access.maintenance_db;
     if (!database_exists(su, maintenance))
         su.run_sql("create database " + quote_identifier(maintenance));
@@ -84,7 +87,7 @@ void prepare_server(const ServerAccess& access)
             Db t = Db::open(access.as_program(blank));
             t.begin();
             apply_schema(t);
-            grant_data_file_rights(t);  // copies of the template keep it
+            adopt_data_file(t);  // copies of the template carry its rights
             t.commit();
         } catch (...) {
             su.run_sql("drop database if exists " + quote_identifier(blank));
@@ -93,6 +96,23 @@ void prepare_server(const ServerAccess& access)
         // A template is never a data file of the list, though its `super`
         // row looks like one.
         su.run_sql("alter database " + quote_identifier(blank) + " is_template true");
+    }
+    // Every data file is made the program's own again (what was made in it
+    // since by the superuser goes to its group); those made before their
+    // users had roles of their own, or whose role functions are not this
+    // program's, get them now. One that cannot be (in use by a dump, say)
+    // is at its next listing or log-on.
+    QStringList names = catalog_candidates(su);
+    names << blank;
+    for (const QString& name : names) {
+        try {
+            Db db = Db::open(access.as_program(name));
+            if (role_functions_state(db) == RoleFunctions::current)
+                adopt_data_file(db);
+            else
+                adopt_as_superuser(db);
+        } catch (const DbError&) {
+        }
     }
 }
 
@@ -143,12 +163,9 @@ bool ensure_demo_data_file(const ServerAccess& access, const QString& name, cons
     // The super user of a new data file has no password yet: the demo's gets
     // the one the settings name, so that it can be logged on to at once.
     Db demo = Db::open(access.as_program(name));
-    const auto su = demo.rows("select user1, password from users where userid = 1");
-    if (!su.empty() && su[0].value("password").toString().isEmpty() && !super_password.isEmpty()) {
-        const QString verifier = make_verifier(normalized_password(super_password));
-        demo.run_sql("update users set password = ? where userid = 1", {verifier});
-    }
-    give_users_roles(demo);
+    adopt_as_superuser(demo);
+    if (!super_password.isEmpty())
+        demo.scalar("select tarvo_claim_super(?)", {make_verifier(normalized_password(super_password))});
     return made;
 }
 

@@ -19,21 +19,26 @@ struct LocalStart {
     bool started = false;  // the program started it now
 };
 // When `place` names this workstation and a data folder of `roots` holds a
-// server that is not running, starts it listening on every address of this
-// workstation. Throws ServerError when it cannot be started.
-LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlace& place);
+// server that is not running, starts it listening on `listen` (the setting
+// `server/listen`: this workstation only unless set otherwise); one that
+// runs takes its client rules and settings again. Throws ServerError when
+// it cannot be started.
+LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlace& place,
+                                      const QString& listen = "localhost");
 
-// The server's own objects that every workstation relies on: the
-// administrative role, the data files' group role, the maintenance database
-// `edb` and the template `edbret` (a blank data file). Made only when
-// missing; connects as the program's role, the cluster's superuser.
+// The server's own objects that every workstation relies on: the role that
+// lists and creates data files (made, or stripped of any right beyond
+// that), the maintenance database `edb`, the template `edbret` (a blank
+// data file), and every data file made the program's own with roles for
+// its users (data files made before these roles, too). Connects as the
+// program's role, the cluster's superuser, so only from this workstation.
 void prepare_server(const ServerAccess& access);
 
 // "Create Data Folder": a new cluster in `<root>/tarvodata` with the
 // program's role as its superuser, started on `access.port` and prepared.
 // Returns what was done, for the screen. Throws ServerError on failure.
-QString create_data_server(const QString& root, const ServerAccess& access, const QString& listen = "*",
-                           bool fast_for_tests = false);
+QString create_data_server(const QString& root, const ServerAccess& access,
+                           const QString& listen = "localhost", bool fast_for_tests = false);
 
 // The password the demo data file's super user gets: the setting
 // `demo/super_password`, written with its default when missing.

@@ -89,12 +89,7 @@ bool same_bytes(const QByteArray& a, const QByteArray& b)
     return diff == 0;
 }
 
-bool acceptable_role(const QString& role)
-{
-    return is_safe_identifier(role);
-}
-
-// A role statement needs the name and the verifier inside its text, and
+// A role statement needs the name and the secret inside its text, and
 // utility statements take no parameters: both reach the server as bound
 // values of session settings, and the server quotes them itself (format's
 // %I and %L). The settings are emptied again at once.
@@ -120,12 +115,34 @@ void run_role_statement(Db& db, const QString& role, const QString& secret, cons
     clear();
 }
 
+// Passwords a data file keeps in the clear become their verifiers. The
+// rows are read and written as the data file's group (whose members own
+// the table, and whose code would otherwise run as the superuser).
+void turn_clear_passwords_into_verifiers(Db& superuser)
+{
+    const QString group = quote_data_file_role(data_file_group_role(superuser));
+    const TxOutcome tx = run_in_transaction(superuser, retry_limit_once, [&](Db& db) {
+        db.run_sql("set local role " + group);
+        const auto rows = db.rows(
+            "select userid, password from users where userid <> 0 and password is not null "
+            "and btrim(password) <> ''");
+        for (const QVariantMap& u : rows) {
+            const QString stored = u.value("password").toString();
+            if (is_verifier(stored))
+                continue;
+            db.run_sql("update users set password = ? where userid = ? and password = ?",
+                       {make_verifier(stored), u.value("userid"), stored});
+        }
+    });
+    if (!tx.ok)
+        throw DbError(tx.sqlstate, tx.message);
+}
+
 }  // namespace
 
-QString role_name_of(const QString& user1)
+bool acceptable_user_name(const QString& user1)
 {
-    const QString r = user1.trimmed().toLower();
-    return acceptable_role(r) ? r : QString();
+    return is_safe_identifier(normalized_user_name(user1));
 }
 
 QString normalized_user_name(const QString& typed)
@@ -175,94 +192,77 @@ bool role_exists(Db& db, const QString& role)
     return db.scalar("select 1 from pg_roles where rolname = ?", {role}).isValid();
 }
 
-void create_login_role(Db& admin, const QString& user1, const QString& verifier)
+QString user_role_of(Db& db, int userid)
 {
-    const QString role = role_name_of(user1);
-    if (role.isEmpty())
-        throw DbError("22023", "not an acceptable user name: " + user1.trimmed());
-    if (!is_verifier(verifier))
-        throw DbError("22023", "no password verifier for user " + role);
-    ensure_group_role(admin);
-    run_role_statement(
-        admin, role, verifier,
-        "DO $$BEGIN EXECUTE format('CREATE ROLE %I LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE "
-        "PASSWORD %L', current_setting('tarvo.role_name'), current_setting('tarvo.role_secret')); "
-        "END$$");
-    admin.run_sql("grant " + quote_identifier(data_file_group_role()) + " to " + quote_identifier(role));
+    return db.scalar("select public.tarvo_user_role(?)", {userid}).toString();
 }
 
-void set_login_role_verifier(Db& admin, const QString& user1, const QString& verifier)
-{
-    const QString role = role_name_of(user1);
-    if (role.isEmpty())
-        throw DbError("22023", "not an acceptable user name: " + user1.trimmed());
-    if (!is_verifier(verifier))
-        throw DbError("22023", "no password verifier for user " + role);
-    run_role_statement(
-        admin, role, verifier,
-        "DO $$BEGIN EXECUTE format('ALTER ROLE %I PASSWORD %L', current_setting('tarvo.role_name'), "
-        "current_setting('tarvo.role_secret')); END$$");
-}
-
-void drop_login_role(Db& admin, const QString& user1)
-{
-    const QString role = role_name_of(user1);
-    if (role.isEmpty())
-        throw DbError("22023", "not an acceptable user name: " + user1.trimmed());
-    admin.run_sql("drop role " + quote_identifier(role));
-}
-
-RoleOutcome ensure_user_role(Db& admin, const QString& user1, const QString& verifier)
-{
-    const QString role = role_name_of(user1);
-    if (role.isEmpty())
-        return RoleOutcome::not_acceptable;
-    if (role_exists(admin, role)) {
-        // A role of the same name made for another data file of this server
-        // is the same user (a name exists once per server): it joins this
-        // data file's users too.
-        ensure_group_role(admin);
-        admin.run_sql("grant " + quote_identifier(data_file_group_role()) + " to " + quote_identifier(role));
-        return RoleOutcome::existed;
-    }
-    if (!is_verifier(verifier))
-        return RoleOutcome::no_password;
-    create_login_role(admin, user1, verifier);
-    return RoleOutcome::created;
-}
-
-void ensure_admin_role(Db& superuser, const QString& role, const QString& password)
+void prepare_listing_role(Db& superuser, const QString& role, const QString& password)
 {
     static const QRegularExpression re("^[A-Za-z][A-Za-z0-9_]{0,62}$");
     if (!re.match(role).hasMatch())
         throw DbError("22023", "not an acceptable role name: " + role);
-    if (role_exists(superuser, role))
-        return;
-    run_role_statement(superuser, role, make_verifier(password),
-                       "DO $$BEGIN EXECUTE format('CREATE ROLE %I LOGIN SUPERUSER PASSWORD %L', "
-                       "current_setting('tarvo.role_name'), current_setting('tarvo.role_secret')); END$$");
+    // It reads no server file, runs no program and makes no role: a role
+    // with CREATEROLE could give itself those rights.
+    run_role_statement(
+        superuser, role, make_verifier(password),
+        "DO $$DECLARE r text := current_setting('tarvo.role_name'); m text; BEGIN "
+        "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN "
+        "  EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', r, current_setting('tarvo.role_secret')); "
+        "END IF; "
+        "EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER CREATEDB NOCREATEROLE NOREPLICATION "
+        "               NOBYPASSRLS', r); "
+        "FOR m IN SELECT g.rolname FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
+        "          JOIN pg_roles u ON u.oid = a.member "
+        "          WHERE u.rolname = r AND g.rolname <> 'tarvo_listing' LOOP "
+        "  EXECUTE format('REVOKE %I FROM %I', m, r); "
+        "END LOOP; "
+        "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tarvo_network') THEN "
+        "  CREATE ROLE tarvo_network NOLOGIN; END IF; "
+        "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tarvo_listing') THEN "
+        "  CREATE ROLE tarvo_listing NOLOGIN; END IF; "
+        "IF NOT pg_has_role(r, 'tarvo_listing', 'MEMBER') THEN "
+        "  EXECUTE format('GRANT tarvo_listing TO %I', r); END IF; "
+        "IF NOT EXISTS (SELECT 1 FROM pg_auth_members a WHERE a.roleid = 'tarvo_network'::regrole "
+        "               AND a.member = 'tarvo_listing'::regrole) THEN "
+        "  GRANT tarvo_network TO tarvo_listing; END IF; "
+        "END$$");
 }
 
-int give_users_roles(Db& admin)
+int adopt_as_superuser(Db& superuser, bool reinstall)
 {
-    int created = 0;
-    const auto users = admin.rows("select userid, user1, password from users where userid <> 0");
-    for (const QVariantMap& u : users) {
-        try {
-            QString stored = u.value("password").toString();
-            if (!stored.isEmpty() && !is_verifier(stored)) {
-                const QString v = make_verifier(stored);
-                admin.run_sql("update users set password = ? where userid = ? and password = ?",
-                              {v, u.value("userid"), stored});
-                stored = v;
-            }
-            if (ensure_user_role(admin, u.value("user1").toString(), stored) == RoleOutcome::created)
-                ++created;
-        } catch (const DbError&) {
-            // one user's role failing does not keep the others from theirs
-        }
+    // Another program's database on the same server is left as it is.
+    bool ok = false;
+    const int package1 = superuser.scalar("select package1 from super limit 1").toInt(&ok);
+    if (!ok || !(package1 == 2 || package1 == 22 || package1 == 222))
+        throw DbError("42P01", "not a data file of the program");
+    if (reinstall || role_functions_state(superuser) != RoleFunctions::current)
+        install_role_functions(superuser);
+    adopt_data_file(superuser);
+    turn_clear_passwords_into_verifiers(superuser);
+    return sync_user_roles(superuser);
+}
+
+void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile, Adoption adoption)
+{
+    const RoleFunctions state = role_functions_state(lister);
+    if (state == RoleFunctions::current) {
+        if (adoption == Adoption::always)
+            adopt_data_file(lister);
+        return;
     }
-    return created;
+    Db superuser;
+    try {
+        superuser = Db::open(access.as_program(datafile));
+    } catch (const DbError&) {
+        // Another workstation: the functions the data file has do the rest
+        // until this workstation's server renews them.
+        if (state == RoleFunctions::missing)
+            throw;
+        adopt_data_file(lister);
+        return;
+    }
+    adopt_as_superuser(superuser);
 }
 
 }  // namespace tarvo

@@ -238,16 +238,6 @@ std::vector<int> pending_orders(Db& db, long supcode)
     return out;
 }
 
-bool user_switch_on(Db& db, int user_id, const QString& menu_name)
-{
-    if (user_id == 1)
-        return true;
-    const QVariant v =
-        db.scalar("select permit from protect where user_id = ? and mnu_name = ? order by code limit 1",
-                  {user_id, menu_name});
-    return v.isValid() && v.toInt() == -1;
-}
-
 // ---- Product search ----
 
 std::vector<ProductMatch> list_matching_products(Db& db, const QString& typed, long man_code, int limit)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/user_switches.h"
 #include "item_grid.h"
 #include "line_fields.h"
 #include "members.h"
@@ -39,10 +40,6 @@ std::vector<ListEntry> list_racks(Db& db);          // names as stored
 std::vector<ListEntry> list_panel_accounts(Db& db);
 std::optional<Money> supplier_discount(Db& db, long supcode);
 std::vector<int> pending_orders(Db& db, long supcode);
-
-// A main-window switch of the user (the check mark of a switch menu, kept
-// as the user's `protect.permit`); the super user passes every one.
-bool user_switch_on(Db& db, int user_id, const QString& menu_name);
 
 // ---- Product search ----
 

@@ -3,6 +3,10 @@
 #include "core/shared_state.h"
 #include "users/options.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
 namespace tarvo::users {
 
 const QStringList& backup_interval_choices()
@@ -33,6 +37,14 @@ std::optional<BackupSettings> backup_settings_from(const QString& folder, int in
     s.auto_back = f;
     s.back_int = c[interval_position].toDouble();
     return s;
+}
+
+bool backup_folder_usable(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath("tarvo_backup_probe_XXXXXX"));
+    return probe.open();
 }
 
 std::optional<BackupSettings> read_backup_settings(Db& db)

@@ -17,6 +17,7 @@ namespace tarvo::users {
 
 namespace configuration_text {
 inline const QString invalid_interval = "INVALID BACKUP INTERVAL.";
+inline const QString unusable_folder = "PATH FOR AUTO BACKUP NOT FOUND OR NOT WRITABLE.";
 inline const QString title_invalid_data = "TARVO : INVALID DATA";
 }  // namespace configuration_text
 
@@ -35,6 +36,10 @@ int backup_interval_position(double back_int);
 // folder named "-" every minute would help nobody.
 // Nothing when a folder is given without an interval.
 std::optional<BackupSettings> backup_settings_from(const QString& folder, int interval_position);
+
+// Can this workstation write backups into `folder`? It exists, is a folder,
+// and a file can be made in it (tried, since rights alone do not tell).
+bool backup_folder_usable(const QString& folder);
 
 // The stored settings; nothing when the data file has no options row.
 std::optional<BackupSettings> read_backup_settings(Db& db);

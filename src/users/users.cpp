@@ -1,9 +1,9 @@
 #include "users.h"
 
-#include "core/shared_state.h"
-#include "startup/server_place.h"
-#include "startup/user_roles.h"
+#include "core/datafile.h"
 #include "core/master_pattern.h"
+#include "core/shared_state.h"
+#include "startup/user_roles.h"
 
 namespace tarvo::users {
 
@@ -38,25 +38,6 @@ bool name_taken(Db& db, const QString& name, std::optional<int> except_userid = 
     return db.scalar("select 1 from users where upper(user1) = ? limit 1", {upper}).isValid();
 }
 
-// The role a row stands for. Roles of data files from older releases may
-// be missing until the data-file list makes them: a missing role is made,
-// so that the row keeps its role.
-void give_role(Db& admin, const QString& old_user1, const QString& new_user1, const QString& verifier)
-{
-    const QString old_role = role_name_of(old_user1);
-    const QString new_role = role_name_of(new_user1);
-    if (new_role.isEmpty())
-        throw DbError("22023", "not an acceptable user name: " + new_user1);
-    if (old_role.isEmpty() || !role_exists(admin, old_role)) {
-        create_login_role(admin, new_user1, verifier);
-        return;
-    }
-    if (old_role != new_role)
-        admin.run_sql("alter role " + quote_identifier(old_role) + " rename to " +
-                      quote_identifier(new_role));
-    set_login_role_verifier(admin, new_user1, verifier);
-}
-
 }  // namespace
 
 QString support_telephone()
@@ -79,12 +60,6 @@ QString required_not_traced()
 }
 }  // namespace text
 
-Db open_role_admin(const SharedState& state)
-{
-    const ServerAccess access = server_access(state.app_path, state.db_server, state.db_port);
-    return Db::open(access.as_admin(state.datafile));
-}
-
 // ---- Adding ----
 
 std::optional<Refusal> check_new_user(Db& db, const QString& name, const QString& password,
@@ -101,13 +76,18 @@ std::optional<Refusal> check_new_user(Db& db, const QString& name, const QString
     return std::nullopt;
 }
 
-UserChange add_user(Db& admin, const QString& name, const QString& password)
+UserChange add_user(Db& db_of_user, const QString& name, const QString& password)
 {
     UserChange out;
     const QString user1 = normalized_user_name(name);
+    if (!acceptable_user_name(user1)) {
+        out.failed = true;
+        out.refusal = refusal(text::not_accepted, text::title_invalid_data, stop, field::name);
+        return out;
+    }
     const QString verifier = make_verifier(normalized_password(password));
     try {
-        const TxOutcome tx = run_in_transaction(admin, retry_limit_users, [&](Db& db) {
+        const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
             db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
             if (name_taken(db, user1))
                 throw RefusedInTransaction{
@@ -115,7 +95,7 @@ UserChange add_user(Db& admin, const QString& name, const QString& password)
             const int userid = db.scalar("select coalesce(max(userid), 0) + 1 from users").toInt();
             db.run_sql("insert into users (userid, user1, password) values (?, ?, ?)",
                        {userid, user1, verifier});
-            create_login_role(db, user1, verifier);
+            sync_user_roles(db);
             out.userid = userid;
         });
         if (!tx.ok) {
@@ -170,14 +150,19 @@ std::optional<Refusal> check_user_change(std::optional<int> chosen, const QStrin
     return std::nullopt;
 }
 
-UserChange change_user(Db& admin, int userid, int acting_userid, const QString& name,
+UserChange change_user(Db& db_of_user, int userid, int acting_userid, const QString& name,
                        const QString& old_password, const QString& new_password)
 {
     UserChange out;
     const QString user1 = normalized_user_name(name);
+    if (!acceptable_user_name(user1)) {
+        out.failed = true;
+        out.refusal = Refusal{text::changes_incomplete, QString(), mb_ok, field::choice, false};
+        return out;
+    }
     const QString verifier = make_verifier(normalized_password(new_password));
     try {
-        const TxOutcome tx = run_in_transaction(admin, retry_limit_users, [&](Db& db) {
+        const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
             db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
             if (name_taken(db, user1, userid))
                 throw RefusedInTransaction{
@@ -196,9 +181,11 @@ UserChange change_user(Db& admin, int userid, int acting_userid, const QString& 
                 normalized_user_name(stored_name) != user1)
                 throw RefusedInTransaction{
                     refusal(text::super_rename_only, text::title_permission, info, field::name)};
+            // The role follows the row's id: a new name leaves it as it
+            // is, a new password is given to it.
             db.run_sql("update users set user1 = ?, password = ? where userid = ?",
                        {user1, verifier, userid});
-            give_role(db, stored_name, user1, verifier);
+            sync_user_roles(db);
         });
         if (!tx.ok) {
             out.failed = true;
@@ -216,7 +203,7 @@ UserChange change_user(Db& admin, int userid, int acting_userid, const QString& 
     return out;
 }
 
-void take_change_into_session(SharedState& state, const UserChange& change)
+void take_change_into_session(SharedState& state, const UserChange& change, const QString& new_password)
 {
     if (!change.ok)
         return;
@@ -224,6 +211,9 @@ void take_change_into_session(SharedState& state, const UserChange& change)
         state.user_name = change.user1;
         state.user_password = change.verifier;
         state.rpt_logon.user = change.user1;
+        // The dumps of this session (Ctrl+B, the automatic backup) log in
+        // as the user's role with the password it has now.
+        state.conn.set_password(normalized_password(new_password));
     }
     if (change.userid == super_user_id) {
         state.super_name = change.user1;
@@ -240,7 +230,7 @@ bool unlock_accepted(const QString& unlock_password, const QString& typed)
 
 // ---- Deleting ----
 
-UserDeletion delete_user(Db& admin, int userid)
+UserDeletion delete_user(Db& db_of_user, int userid)
 {
     UserDeletion out;
     if (userid == super_user_id) {
@@ -258,7 +248,7 @@ UserDeletion delete_user(Db& admin, int userid)
         {"select 1 from bills where userid = ? limit 1", text::in_bookings},
     };
     try {
-        const TxOutcome tx = run_in_transaction(admin, retry_limit_users, [&](Db& db) {
+        const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
             db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
             for (const Written& w : written)
                 if (db.scalar(w.sql, {userid}).isValid())
@@ -268,9 +258,7 @@ UserDeletion delete_user(Db& admin, int userid)
                 throw RefusedInTransaction{
                     refusal(text::user_data_not_traced(), text::title_missing, info, field::choice)};
             db.run_sql("delete from users where userid = ?", {userid});
-            const QString role = role_name_of(row[0].value("user1").toString());
-            if (!role.isEmpty() && role_exists(db, role))
-                drop_login_role(db, role);
+            sync_user_roles(db);
         });
         if (!tx.ok) {
             out.failed = true;

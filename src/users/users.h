@@ -1,9 +1,11 @@
 // The program's users: the rows of `users`, each kept in step with a login
-// role of the same name on the data server. A user is added, renamed, given
-// a new password and deleted together with the role, in one transaction on a
-// connection that may manage roles, so that a row never exists without its
-// role. Passwords are never kept in the clear: `users.password` and the
-// role hold the same SCRAM verifier (see core/startup/user_roles.h).
+// role of its data file alone on the data server (startup/user_roles.h). A
+// user is added, renamed, given a new password and deleted together with
+// the role, in one transaction on the logged-on user's connection: the data
+// file's own role functions make the roles match the rows, so that a row
+// never exists without its role and nothing of another data file is
+// touched. Passwords are never kept in the clear: `users.password` and the
+// role hold the same SCRAM verifier.
 #pragma once
 
 #include "core/db.h"
@@ -79,12 +81,6 @@ QString required_not_traced();   // "REQUIRED DATA NOT TRACED. …" (choosing a 
 
 constexpr int super_user_id = 1;
 
-// ---- Connections ----
-
-// A connection to the logged-on data file as the server's administrative
-// role: the users' own roles may not create or alter roles. Throws DbError.
-Db open_role_admin(const SharedState& state);
-
 // ---- Adding ----
 
 // The tests of SAVE on "User - Add New" that need no transaction (empty
@@ -102,10 +98,12 @@ struct UserChange {
 };
 
 // Adds the user (highest `userid` plus one) and the login role, in one
-// transaction on `admin`. A name taken meanwhile is refused as a duplicate;
-// any failure of the role (a role of that name exists on the server, a name
-// the server cannot take) as "USER NAME NOT ACCEPTED. USE ALTERNATE NAME".
-UserChange add_user(Db& admin, const QString& name, const QString& password);
+// transaction on `db` (a connection of the data file's users). A name
+// taken meanwhile is refused as a duplicate; a name that is no plain
+// identifier, or any failure of the role, as "USER NAME NOT ACCEPTED. USE
+// ALTERNATE NAME". A user of the same name in another data file is another
+// user.
+UserChange add_user(Db& db, const QString& name, const QString& password);
 
 // ---- Listing and choosing ----
 
@@ -120,17 +118,18 @@ std::optional<Refusal> check_user_change(std::optional<int> chosen, const QStrin
                                          const QString& old_password, const QString& new_password,
                                          const QString& confirm);
 
-// Renames the user and gives the new password, in one transaction on
-// `admin`: the row and the role of the row's current name (renamed, never a
-// role of the new name). The old password must match; the super user can be
-// renamed only by the super user (`acting_userid`).
-UserChange change_user(Db& admin, int userid, int acting_userid, const QString& name,
+// Renames the user and gives the new password, in one transaction on `db`:
+// the row, and the password of the user's role (which follows the row's
+// id, so a new name leaves it, and every other data file, alone). The old
+// password must match; the super user can be renamed only by the super
+// user (`acting_userid`).
+UserChange change_user(Db& db, int userid, int acting_userid, const QString& name,
                        const QString& old_password, const QString& new_password);
 
 // Carries a change of the logged-on user or of the super user into the
 // shared state (name, the stored verifier the lock and the supervisor form
-// check against).
-void take_change_into_session(SharedState& state, const UserChange& change);
+// check against, and `new_password`, as typed, for the session's dumps).
+void take_change_into_session(SharedState& state, const UserChange& change, const QString& new_password);
 
 // ---- Supervisor password ----
 
@@ -148,8 +147,8 @@ struct UserDeletion {
 };
 
 // Deletes a user who has written nothing (no day-book, stock-in or bill
-// row) and drops the role, in one transaction on `admin`. The user's
+// row) and drops the role, in one transaction on `db`. The user's
 // `protect` rows stay.
-UserDeletion delete_user(Db& admin, int userid);
+UserDeletion delete_user(Db& db, int userid);
 
 }  // namespace tarvo::users

@@ -152,11 +152,4 @@ std::optional<int> days_overdue(const QDate& due, const QDate& vdate)
     return int(due.daysTo(vdate));
 }
 
-bool permission_granted(Db& db, int user_id, const QString& menu_name)
-{
-    return db.scalar("select permit from protect where user_id = ? and mnu_name = ? order by code limit 1",
-                     {user_id, menu_name})
-               .toInt() == -1;
-}
-
 }  // namespace tarvo::vouchers

@@ -1,7 +1,6 @@
 // What the voucher screens read: their account lists and default
-// narrations, the party panel, which number fields an account takes, a
-// party's open bills with the figures of one, and the right to open a
-// voucher from the in-form ledger.
+// narrations, the party panel, which number fields an account takes, and a
+// party's open bills with the figures of one.
 #pragma once
 
 #include "core/money.h"
@@ -95,9 +94,5 @@ std::optional<BillFigures> read_bill_figures(Db& db, bool party_credited, long b
 // Days from the due date to the voucher date (positive when overdue);
 // nothing when either is not a date.
 std::optional<int> days_overdue(const QDate& due, const QDate& vdate);
-
-// The user's permission for a menu (`protect.permit` -1): the check marks
-// of the main window's switch menus stand for it.
-bool permission_granted(Db& db, int user_id, const QString& menu_name);
 
 }  // namespace tarvo::vouchers

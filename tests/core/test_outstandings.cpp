@@ -1,3 +1,5 @@
+#include "core/datafile.h"
+#include "startup/user_roles.h"
 #include "support/test_db.h"
 
 #include <QThread>
@@ -165,13 +167,17 @@ TEST_F(OutstandingsTest, SwitchedOffTriggersStoreRowsExactlyAsWritten)
 
 TEST_F(OutstandingsTest, DayBookRowCarriesTheWritingUser)
 {
-    // The connected role is a program user: its number is written.
-    db().run_sql("insert into users (userid, user1, password) values (7, ?, '-')", {file.params().user});
-    db().run_sql(
+    // The connected role is a program user's: his number is written.
+    adopt_data_file(db());
+    db().run_sql("insert into users (userid, user1, password) values (7, 'clerk', ?)", {make_verifier("pw")});
+    sync_user_roles(db());
+    ConnParams clerk = file.params();
+    clerk.user = db().scalar("select tarvo_user_role(7)").toString();
+    clerk.password = "pw";
+    Db::open(clerk).run_sql(
         "insert into daybok (vno, v_type, recact, payact, amount, userid) values (1, 'JV', 1, 2, 5, 0)");
     EXPECT_EQ(db().scalar("select userid from daybok where vno = 1").toInt(), 7);
-    // An administrative role that is no program user keeps the value given.
-    db().run_sql("delete from users where userid = 7");
+    // The superuser, who is no program user, keeps the value given.
     db().run_sql(
         "insert into daybok (vno, v_type, recact, payact, amount, userid) values (2, 'JV', 1, 2, 5, 3)");
     EXPECT_EQ(db().scalar("select userid from daybok where vno = 2").toInt(), 3);

@@ -388,7 +388,7 @@ TEST(DataFileMaking, CreatedFileHasTheFirmRowAndUsersWorkWithoutBeingSuperusers)
     const auto role = admin.rows(
         "select rolsuper, rolcreaterole, rolcreatedb, rolcanlogin, "
         "pg_has_role(rolname, ?::name, 'MEMBER') as grouped from pg_roles where rolname = ?",
-        {data_file_group_role(), made.role()});
+        {data_file_group_role(admin), made.role()});
     ASSERT_EQ(role.size(), 1u);
     EXPECT_FALSE(role[0].value("rolsuper").toBool());
     EXPECT_FALSE(role[0].value("rolcreaterole").toBool());
@@ -421,7 +421,9 @@ TEST(DataFileMaking, CreatedFileHasTheFirmRowAndUsersWorkWithoutBeingSuperusers)
     EXPECT_NO_THROW(second.run_sql("create or REPLACE view test AS select mcode, a_sqty from inventory"));
 
     // A changed password: the old one no longer opens the role.
-    set_login_role_verifier(admin, made.role(1), make_verifier("New Pass'word"));
+    admin.run_sql("update users set password = ? where userid = ?",
+                  {make_verifier("New Pass'word"), made.userid(1)});
+    sync_user_roles(admin);
     ConnParams p = server_params(made.name());
     p.user = made.role(1);
     p.password = "New Pass'word";

@@ -1,6 +1,7 @@
-// A data file made the way the program makes one (create_data_file), with a
-// program user whose server role is an ordinary login role in the users'
-// group, for tests that must run as a user rather than as the superuser.
+// A data file made the way the program makes one (create_data_file), with
+// program users whose server roles are ordinary login roles in the data
+// file's group, for tests that must run as a user rather than as the
+// superuser.
 #pragma once
 
 #include "core/datafile.h"
@@ -30,19 +31,18 @@ public:
         create_data_file(admin, name_, info);
         Db db = Db::open(server_params(name_));
         for (int i = 0; i < users; ++i) {
-            const QString role = QString("u%1_%2").arg(i).arg(tag);
-            create_login_role(admin, role, make_verifier(password_));
-            roles_ << role;
             db.run_sql("insert into users (userid, user1, password) values (?, ?, ?)",
-                       {i + 2, role, password_});
+                       {userid(i), QString("u%1_%2").arg(i).arg(tag), make_verifier(password_)});
+            roles_ << user_role_of(db, userid(i));
         }
+        sync_user_roles(db);
     }
     ~UserDataFile()
     {
         try {
             Db admin = Db::open(server_params("postgres"));
             admin.run_sql("drop database if exists " + quote_identifier(name_) + " with (force)");
-            for (const QString& r : roles_) admin.run_sql("drop role if exists " + quote_identifier(r));
+            drop_data_file_roles(admin, name_);
         } catch (...) {
         }
     }

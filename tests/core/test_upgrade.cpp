@@ -58,12 +58,8 @@ protected:
 
 TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 {
-    {
-        // As create_data_file leaves it: the tables belong to the users' group.
-        Db admin = Db::open(server_params("postgres"));
-        ensure_group_role(admin);
-    }
-    grant_data_file_rights(db());
+    // As create_data_file leaves it: the tables belong to the data file's group.
+    adopt_data_file(db());
     const QStringList before = snapshot();
     for (int vat_scheme : {0, 2}) {
         upgrade_schema(db(), state.user_name, vat_scheme);
@@ -84,6 +80,44 @@ TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
             continue;  // succeeds when the group role exists, and changes nothing then either
         EXPECT_TRUE(failed) << s.toStdString();
     }
+}
+
+// What the catalog says decides which statements run: the forms of
+// statement the list holds or may come to hold, each against a current
+// data file.
+TEST_F(UpgradeTest, OnlyStatementsWhoseChangeIsMissingRun)
+{
+    adopt_data_file(db());
+    db().run_sql("alter table city add constraint city_code_key unique (code)");
+    const QString group = data_file_group_role(db());
+    struct Case {
+        const char* statement;
+        bool needed;
+    } cases[] = {
+        {"CREATE TABLE protect (code serial)", false},
+        {"CREATE TABLE brand_new(code serial)", true},
+        {"ALTER TABLE bills ADD COLUMN transfer smallint default 0;", false},
+        {"ALTER TABLE bills ADD COLUMN nothing_like_it integer", true},
+        {"ALTER TABLE no_such_table ADD COLUMN x integer", false},
+        {"alter table bills drop constraint samt_check1", false},
+        {"ALTER TABLE city ADD CONSTRAINT city_code_key UNIQUE (code)", false},
+        {"ALTER TABLE doctors ADD CONSTRAINT doctors_code_key UNIQUE (code)", true},
+        {"ALTER TABLE users ADD PRIMARY KEY (userid)", false},
+        {"ALTER TABLE narrations ADD PRIMARY KEY (vtype)", true},
+        {"ALTER TABLE users ADD UNIQUE (userid)", false},
+        {"ALTER TABLE city ADD UNIQUE ( code )", false},
+        {"ALTER TABLE city ADD UNIQUE (code, name)", true},
+        {"CREATE INDEX IF NOT EXISTS medicines_mname_trgm ON medicines USING gin (mname)", false},
+        {"CREATE UNIQUE INDEX cust_med_key ON cust_med (reg_cust_code, mcode)", true},
+        {"ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", false},
+        {"UPDATE city SET name = name", true},
+    };
+    QStringList statements;
+    for (const Case& c : cases) statements << c.statement;
+    const SchemaFacts facts = read_schema_facts(db(), statements);
+    for (const Case& c : cases)
+        EXPECT_EQ(statement_needed(c.statement, facts, group), c.needed) << c.statement;
+    EXPECT_TRUE(statement_needed("ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", facts, "someone_else"));
 }
 
 TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastThem)
@@ -180,7 +214,7 @@ TEST_F(UpgradeTest, TaxRegimeOneRenamesThePurchaseAndInputVatAccounts)
 
 TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
 {
-    // A data file of an older release.
+    // A data file made before these tables and columns existed.
     for (const char* sql : {
              "drop table protect",
              "drop table random_tbl",
@@ -254,12 +288,12 @@ TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
 
 TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
 {
-    UserDataFile made(22, 1);
+    UserDataFile made(22, 2);
     {
         Db admin = made.admin_db();
         admin.run_sql("alter table doctors drop constraint doctors_pkey");
         admin.run_sql("insert into doctors (code, name) values (3, 'A'), (3, 'B')");
-        admin.run_sql("alter table req_ord_tbl owner to " + quote_identifier(made.role()));
+        admin.run_sql("drop table random_tbl");
     }
     Db user = made.user_db();
     upgrade_schema(user, made.role(), 1);
@@ -268,10 +302,24 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
               "0,3,4");
     EXPECT_TRUE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
     EXPECT_EQ(user.scalar("select name from ledger_acts where code = 16").toString(), "PURCHASES 5%");
-    // The order-request table belongs to the group again: every user may use it.
+    // A table the upgrade makes belongs to the data file's group, not to
+    // the user who logged on first: the next user may use it, and the first
+    // may be deleted.
+    const QString group = data_file_group_role(user);
+    EXPECT_EQ(user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'random_tbl'")
+                  .toString(),
+              group);
     EXPECT_EQ(
         user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'req_ord_tbl'")
             .toString(),
-        data_file_group_role());
-    user.run_sql("insert into req_ord_tbl (mcode) values (1)");
+        group);
+    Db second = made.user_db(1);
+    second.run_sql("insert into random_tbl (name) values ('RAMU')");
+    second.run_sql("insert into req_ord_tbl (mcode) values (1)");
+    user.close();
+    second.close();
+    Db admin = made.admin_db();
+    admin.run_sql("delete from users where userid = ?", {made.userid(0)});
+    EXPECT_EQ(sync_user_roles(admin), 0);
+    EXPECT_FALSE(role_exists(admin, made.role(0))) << "the first user's role went with his row";
 }

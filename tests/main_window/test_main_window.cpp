@@ -6,6 +6,8 @@
 #include "main_window/forms/mdiform1.h"
 #include "main_window/main_window_logic.h"
 #include "report/report.h"
+#include "startup/user_roles.h"
+#include "main_window_fixture.h"
 #include "support/test_db.h"
 
 #include <QAction>
@@ -34,23 +36,8 @@ using tarvo::test::DataFileTest;
 
 namespace {
 
-// The program folder of a test: the nine start-up scripts the program ships.
-class MainWindowTest : public DataFileTest {
+class MainWindowTest : public tarvo::test::ProgramFolderTest {
 protected:
-    MainWindowTest()
-    {
-        const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../app/8.3R");
-        QDir().mkpath(app.filePath("8.3R"));
-        for (int n = 1; n <= 9; ++n) {
-            const QString name = QString::number(n) + "r.txt";
-            QFile::copy(shipped.filePath(name), app.filePath("8.3R/" + name));
-        }
-        state.app_path = app.path();
-        // The scratch folders go to the test's own data location.
-        QStandardPaths::setTestModeEnabled(true);
-    }
-    ~MainWindowTest() override { QStandardPaths::setTestModeEnabled(false); }
-
     // The window as the log-on shows it; the seconds counter is driven by hand.
     std::unique_ptr<MDIForm1> open_window()
     {
@@ -72,8 +59,6 @@ protected:
         w.show_child(child);
         return child;
     }
-
-    QTemporaryDir app;
 };
 
 // The logic of the main window on a data file, without the window.
@@ -461,15 +446,20 @@ TEST_F(MainWindowTest, LockAsksForTheUsersOwnPasswordAndPutsTheSupervisorsBack)
     EXPECT_FALSE(w->locking());
 }
 
+// The session holds the stored verifiers, never a password: the box
+// checks what is typed against the user's verifier.
 TEST_F(MainWindowTest, LockWithoutAnUnlockFormShowsABoxOnlyThePasswordCloses)
 {
-    state.unlock_password = "supervisor";
-    state.user_password = "mine";
+    const QString supervisor = make_verifier("supervisor");
+    state.unlock_password = supervisor;
+    state.user_password = make_verifier("mine");
     auto w = open_window();
     w->show();
     msg.expect("Invalid Password, try again!");
+    msg.expect("Invalid Password, try again!");
     bool esc_closed_it = true;
     bool cancel_enabled = true;
+    bool still_locked = false;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -480,14 +470,21 @@ TEST_F(MainWindowTest, LockWithoutAnUnlockFormShowsABoxOnlyThePasswordCloses)
         QTest::keyClicks(pw, "supervisor");
         QTest::keyClick(pw, Qt::Key_Return);
         pw->clear();
+        QTest::keyClicks(pw, state.user_password);  // the verifier's own text opens nothing
+        QTest::keyClick(pw, Qt::Key_Return);
+        pw->clear();
         QTest::keyClicks(pw, "mine");
         QTest::keyClick(pw, Qt::Key_Return);
+        still_locked = box->isVisible();
+        if (still_locked)
+            box->done(QDialog::Rejected);
     });
     w->run_menu("mnu_lock");
+    EXPECT_FALSE(still_locked) << "the user's own password did not unlock";
     EXPECT_FALSE(esc_closed_it);
     EXPECT_FALSE(cancel_enabled);
     EXPECT_EQ(msg.shown().at(0).title, "Login");
-    EXPECT_EQ(state.unlock_password, "supervisor");
+    EXPECT_EQ(state.unlock_password, supervisor);
     EXPECT_EQ(state.modify_unlocked, 0);
 }
 

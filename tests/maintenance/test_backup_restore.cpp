@@ -3,13 +3,18 @@
 #include "maintenance/data_backup.h"
 #include "maintenance/forms/backup.h"
 #include "maintenance/forms/restore.h"
+#include "main_window/forms/mdiform1.h"
+#include "startup/logon.h"
+#include "users/forms/usr_mod.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <map>
 
@@ -58,8 +63,10 @@ protected:
     void TearDown() override
     {
         Db admin = Db::open(server_params());
-        for (const QString& n : restored)
+        for (const QString& n : restored) {
             admin.run_sql("drop database if exists " + quote_identifier(n) + " with (force)");
+            drop_data_file_roles(admin, n);
+        }
     }
 
     // A restore name of digits and lower-case letters only, unique to the test.
@@ -136,7 +143,7 @@ TEST_F(BackupRestoreTest, RestoreUnderANewNameGivesTheSameRowsInEveryTable)
 
     // The restored data file works like any other: its user logs on with
     // the same password and works in its tables.
-    Db clerk = Db::open(harness_access().as_user(name, role_name_of(users.name("clerk")), "clerk pw"));
+    Db clerk = Db::open(harness_access().as_user(name, user_role_of(copy, 2), "clerk pw"));
     EXPECT_EQ(clerk.scalar("select co_name from super").toString(), "Kalmir Medicals");
     clerk.run_sql("insert into random_tbl (name) values ('NEW')");
 
@@ -223,4 +230,50 @@ TEST_F(BackupRestoreTest, RestoreScreenListsRestoresAndRefusesAnExistingName)
     form.Text1->setText(name);
     msg.expect("DATAFILE " + name + " EXISTS ALREADY. RESTORE UNDER A NEW NAME.");
     form.Command1_Click();
+}
+
+// A user who changed his own name and password in this run still backs up:
+// the session's dumps (Ctrl+B and the automatic backup) log in as his role
+// with the password it has now.
+TEST_F(BackupRestoreTest, TheSessionsBackupsFollowTheUsersNewPasswordAndName)
+{
+    ProgramFolder folder;
+    folder.point(state, file.name());
+    state.conn.close();
+    const GoResult r = log_on(state, harness_access(), file.name(), users.name("clerk"), "clerk pw");
+    ASSERT_EQ(r.outcome, GoOutcome::ok) << r.detail.toStdString();
+
+    users::usr_mod changes(state);
+    changes.Combo1->setCurrentIndex(changes.Combo1->findData(QVariant::fromValue<qlonglong>(2)));
+    changes.Combo1_Click();
+    changes.Text1->setText(users.name("renamed"));
+    changes.Text2->setText("clerk pw");
+    changes.Text3->setText("new pw");
+    changes.Text4->setText("new pw");
+    msg.expect("ACCEPT ?", ans_yes);
+    msg.expect("SUCCESSFULLY CHANGED.");
+    changes.Command1_Click();
+    ASSERT_EQ(state.user_name, users.name("renamed"));
+
+    backup form(state);
+    form.set_dir_path(dir.path());
+    form.Text1->setText("after the change");
+    msg.expect("");
+    form.Command1_Click();
+    EXPECT_EQ(msg.shown().back().style & 0x70, int(mb_information))
+        << msg.shown().back().prompt.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.path() + "/after the change.backup"));
+
+    // The automatic backup of the main window, one second after it opened.
+    state.opt_auto_back = dir.path();
+    state.opt_back_int = 10;
+    MDIForm1 window(state);
+    window.Timer2->stop();
+    std::vector<BackupJob> jobs;
+    window.set_backup_starter([&](const BackupJob& j) { jobs.push_back(j); });
+    window.Timer2_Timer();
+    ASSERT_EQ(jobs.size(), 1u);
+    const ToolResult dump = run_pg_tool("pg_dump", jobs[0].args, false, jobs[0].password);
+    EXPECT_TRUE(dump.ok()) << dump.output.toStdString();
+    EXPECT_TRUE(QFile::exists(jobs[0].file));
 }

@@ -41,7 +41,7 @@ namespace {
 // Commands that end or lock the session rather than open a screen.
 const std::set<QString> not_screens = {"mnu_ext", "mnu_lock"};
 // The entry screens, maximised whenever they come forward.
-const std::set<QString> maximised_screens = {"mmpur", "mnu_del_note"};
+const std::set<QString> maximised_screens = {"mmpur", "mnu_del_note", "mmsal", "count_bill"};
 
 // What a user would see wrong on a screen: a label showing a literal "&",
 // a control of a fixed-place screen lying outside it.
@@ -290,7 +290,8 @@ TEST_F(ScreensTest, DISABLED_WriteScreenshots)
     const std::pair<const char*, const char*> screens[] = {
         {"mnu_prod_add", "product_master"}, {"mmpur", "purchase"},         {"mnu_del_note", "delivery_note"},
         {"mnu_con_DC", "conversion"},       {"mnu_usr_add", "users"},       {"mnu_usr_per", "permissions"},
-        {"mnu_rec", "receipt"},             {"mnu_cit_list", "report_preview"},
+        {"mmsal", "cash_bill"},             {"count_bill", "counter_bill"}, {"mnu_rec", "receipt"},
+        {"mnu_cit_list", "report_preview"},
     };
     for (const auto& [menu, name] : screens) {
         clear_desk(*w);

@@ -1,7 +1,7 @@
 // Helpers of the start-up and backup tests: the harness server seen as the
 // program sees its server, a program folder whose settings and address
-// files name it, and program users with server roles that are dropped again
-// (roles are server-wide, so each test's names carry its data file's name).
+// files name it, and program users with their server roles (roles of the
+// test's data file, dropped with it).
 #pragma once
 
 #include "core/datafile.h"
@@ -77,22 +77,6 @@ class TestUsers {
 public:
     // `db`: a superuser connection to the data file; `prefix`: unique per test.
     TestUsers(Db& db, QString prefix) : db_(db), prefix_(std::move(prefix)) {}
-    ~TestUsers()
-    {
-        for (const QString& role : roles_) {
-            try {
-                if (!role_exists(db_, role))
-                    continue;
-                db_.scalar("select count(pg_terminate_backend(pid)) from pg_stat_activity where usename = ?",
-                           {role});
-                db_.run_sql("reassign owned by " + quote_identifier(role) + " to current_user");
-                db_.run_sql("drop owned by " + quote_identifier(role));
-                db_.run_sql("drop role if exists " + quote_identifier(role));
-            } catch (const DbError& e) {
-                ADD_FAILURE() << "role " << role.toStdString() << " left behind: " << e.what();
-            }
-        }
-    }
 
     // The user's name: the prefix and `short_name`, in lower case.
     QString name(const QString& short_name) const { return (prefix_ + "_" + short_name).toLower(); }
@@ -102,36 +86,27 @@ public:
     QString add(int userid, const QString& short_name, const QString& password, double discount = 0)
     {
         const QString user1 = name(short_name);
-        const QString verifier = make_verifier(password);
         db_.run_sql("delete from users where userid = ?", {userid});
         db_.run_sql("insert into users (userid, user1, password, discount) values (?, ?, ?, ?)",
-                    {userid, user1, verifier, discount});
-        track(user1);
-        create_login_role(db_, user1, verifier);
+                    {userid, user1, make_verifier(password), discount});
+        sync_user_roles(db_);
         return user1;
     }
 
-    // Drops the role at the end even when the test made it some other way.
-    void track(const QString& user1)
-    {
-        const QString role = role_name_of(user1);
-        if (!roles_.contains(role))
-            roles_ << role;
-    }
+    // The server role of user `userid`.
+    QString role(int userid) const { return user_role_of(db_, userid); }
 
 private:
     Db& db_;
     QString prefix_;
-    QStringList roles_;
 };
 
-// The data file made as the program makes one: its tables belong to the
-// data files' group role, so that the users' roles may work in it.
+// The data file made as the program makes one: its tables belong to its
+// group role, so that the users' roles may work in it.
 inline void as_program_data_file(Db& db, const DataFileInfo& info)
 {
-    ensure_group_role(db);
-    grant_data_file_rights(db);
     set_data_file_info(db, info);
+    adopt_data_file(db);
 }
 
 }  // namespace tarvo::test

@@ -86,7 +86,6 @@ TEST(DataFileList, ShowsDataFilesOnlyWithCompanyAndYear)
     as_program_data_file(b.db(), info);
     TestUsers users(a.db(), a.name());
     const QString clerk = users.name("clerk");
-    users.track(clerk);
     a.db().run_sql("insert into users (userid, user1, password) values (7, ?, ?)",
                    {clerk, make_verifier("pw")});
 
@@ -116,5 +115,5 @@ TEST(DataFileList, ShowsDataFilesOnlyWithCompanyAndYear)
     EXPECT_EQ(rows[0].co_name, "KALMIR MEDICALS");
     EXPECT_EQ(rows[0].year, "01/04/10 TO 31/03/11");
     // Listing gave the data file's user a server role.
-    EXPECT_TRUE(role_exists(a.db(), clerk));
+    EXPECT_TRUE(role_exists(a.db(), users.role(7)));
 }

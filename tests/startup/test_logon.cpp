@@ -4,7 +4,12 @@
 
 #include <QListWidget>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -107,7 +112,7 @@ TEST_P(LogonCases, Go)
         EXPECT_EQ(connected_as(), "");
         EXPECT_EQ(main_windows, 0);
     } else {
-        EXPECT_EQ(connected_as(), role_name_of(who));
+        EXPECT_EQ(connected_as(), users.role(c.super_user ? 1 : 2));
         EXPECT_EQ(state.accounted_only, c.accounted_only);
         EXPECT_EQ(main_windows, 1);
         EXPECT_FALSE(f->isVisible());
@@ -116,6 +121,8 @@ TEST_P(LogonCases, Go)
 
 INSTANTIATE_TEST_SUITE_P(Passwords, LogonCases,
                          ::testing::Values(GoCase{"wrong", false, "wrong pw", "INVALID PASSWORD", 0},
+                                           GoCase{"empty", false, "", "INVALID PASSWORD", 0},
+                                           GoCase{"blanks_only", true, "   ", "INVALID PASSWORD", 0},
                                            GoCase{"capitals", false, "CLERK PW", "INVALID PASSWORD", 0},
                                            GoCase{"blanks_around", false, "  clerk pw  ", "", 0},
                                            GoCase{"clerk_three_blanks", false, "clerk pw   ", "", 0},
@@ -133,7 +140,7 @@ TEST_F(LogonTest, ConnectedUserIsNotListedAndStaleListGetsSecondLoginDenied)
     ASSERT_TRUE(listed(*f).contains(clerk.toUpper()));
 
     // The clerk logs on at another workstation meanwhile.
-    Db elsewhere = Db::open(harness_access().as_user(file.name(), role_name_of(clerk), "clerk pw"));
+    Db elsewhere = Db::open(harness_access().as_user(file.name(), users.role(2), "clerk pw"));
     msg.expect("SECOND LOGIN IS DENIED.");
     go(*f, clerk, "clerk pw");
     EXPECT_EQ(msg.shown().back().title, "");
@@ -209,10 +216,138 @@ TEST_F(LogonTest, RestoredUsersWithoutRolesGetThemAtGo)
 {
     // As after a restore on a new server: the row is there, the role is not.
     const QString newcomer = users.name("newcomer");
-    users.track(newcomer);
     file.db().run_sql("insert into users (userid, user1, password) values (3, ?, ?)",
                       {newcomer, make_verifier("np")});
     auto f = open_form();
     go(*f, newcomer, "np");
-    EXPECT_EQ(connected_as(), newcomer);
+    EXPECT_EQ(connected_as(), users.role(3));
+}
+
+// A dump the program started (the backup after the user left, still being
+// written) is no log-on of the user.
+TEST_F(LogonTest, TheProgramsOwnDumpIsNoSecondLogin)
+{
+    Db dump = Db::open(harness_access().as_user(file.name(), users.role(2), "clerk pw"));
+    dump.run_sql("set application_name = 'pg_dump'");
+    auto f = open_form();
+    EXPECT_TRUE(listed(*f).contains(clerk.toUpper()));
+    go(*f, clerk, "clerk pw");
+    EXPECT_EQ(main_windows, 1);
+    EXPECT_EQ(connected_as(), users.role(2));
+}
+
+// A data file made from the blank data file: its super user has no
+// password until he gives one at his first log-on.
+TEST_F(LogonTest, ASuperUserWithoutAPasswordSetsOneAtHisFirstLogOn)
+{
+    file.db().run_sql("update users set password = null where userid = 1");
+    sync_user_roles(file.db());
+    auto f = open_form();
+    go(*f, boss, "  First Pass ");
+    ASSERT_EQ(main_windows, 1);
+    EXPECT_EQ(connected_as(), users.role(1));
+    EXPECT_TRUE(password_matches(state.unlock_password, "first pass"))
+        << "kept in lower case, as every password";
+    state.conn.close();
+
+    // Set once: the next log-on needs it.
+    f = open_form();
+    msg.expect("INVALID PASSWORD");
+    go(*f, boss, "another");
+    f = open_form();
+    go(*f, boss, "first pass");
+    EXPECT_EQ(main_windows, 2);
+}
+
+namespace {
+
+// Another workstation's connection that reads `bills` in an open
+// transaction, as a dump does for minutes. Should a log-on queue behind it
+// for long, it is cut off, so that the test ends either way.
+class HeldTable {
+public:
+    explicit HeldTable(const TestDataFile& file) : db_(file.open_another())
+    {
+        db_.begin();
+        db_.scalar("select 1 from bills limit 1");
+        const ConnParams p = server_params();
+        const int pid = db_.backend_pid();
+        watchdog_ = std::thread([this, p, pid] {
+            std::unique_lock<std::mutex> lock(m_);
+            if (!released_cv_.wait_for(lock, std::chrono::seconds(15), [this] { return released_; }))
+                Db::open(p).scalar("select pg_terminate_backend(?)", {pid});
+        });
+    }
+    ~HeldTable() { release(); }
+    // The holder's next statement runs at once (nothing queued before it
+    // was cut off), and the transaction ends.
+    bool still_working()
+    {
+        try {
+            db_.scalar("select count(*) from bills");
+            db_.rollback();
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            released_ = true;
+        }
+        released_cv_.notify_all();
+        if (watchdog_.joinable())
+            watchdog_.join();
+        db_.rollback();
+    }
+
+private:
+    Db db_;
+    std::mutex m_;
+    std::condition_variable released_cv_;
+    bool released_ = false;
+    std::thread watchdog_;
+};
+
+}  // namespace
+
+// The upgrade at every log-on looks in the catalog first: a table another
+// workstation holds is never waited for when nothing needs changing, and
+// when a change is needed the log-on says the network is busy at once.
+TEST_F(LogonTest, LogOnNeverQueuesForATableInUse)
+{
+    {
+        HeldTable held(file);
+        QElapsedTimer took;
+        took.start();
+        auto f = open_form();
+        go(*f, clerk, "clerk pw");
+        EXPECT_EQ(main_windows, 1);
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_TRUE(held.still_working()) << "the log-on waited for the table until the holder was cut off";
+    }
+    state.conn.close();
+
+    // A data file made before `bills.transfer`: the change waits two
+    // seconds at most, and nothing is changed.
+    file.db().run_sql("alter table bills drop column transfer");
+    {
+        HeldTable held(file);
+        auto f = open_form();
+        msg.expect("NETWORK BUSY. TRY AGAIN LATER");
+        go(*f, clerk, "clerk pw");
+        EXPECT_EQ(msg.shown().back().title, "TARVO : NETWORK MESSAGES");
+        EXPECT_EQ(main_windows, 1);
+        EXPECT_EQ(connected_as(), "");
+        EXPECT_TRUE(held.still_working());
+    }
+    auto f = open_form();
+    go(*f, clerk, "clerk pw");
+    EXPECT_EQ(main_windows, 2);
+    EXPECT_TRUE(file.db()
+                    .scalar("select 1 from information_schema.columns where table_name = 'bills' "
+                            "and column_name = 'transfer'")
+                    .isValid());
 }

@@ -2,11 +2,15 @@
 #include "startup/forms/welcome.h"
 #include "startup/server_setup.h"
 #include "maintenance/data_backup.h"
+#include "foreign_address_proxy.h"
 #include "startup_fixture.h"
+#include "startup/forms/frmlogin.h"
+#include "startup/user_roles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -90,84 +94,145 @@ TEST(ServerPlace, DataFoldersAreCountedInEveryDataRoot)
     EXPECT_TRUE(local_data_folder(roots).isEmpty()) << "no server in the folders yet";
 }
 
-// The whole first start of a workstation: "Create Data Folder" makes a
-// server of its own (not the harness's), which the next start finds and
-// starts again.
-TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
-{
-    QTemporaryDir root;
-    // The server's own system user must reach its folder.
-    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                           QFile::ExeOther);
-    ServerAccess a;
-    a.host = "127.0.0.1";
-    a.admin_role = "SYSTEM";
-    a.admin_password = "admin secret";
-    a.program_role = "kalmir";
-    a.program_password = "program secret";
-    a.maintenance_db = "edb";
-    QString made;
-    for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
-        a.port = 20000 + int(QRandomGenerator::global()->bounded(30000));
-        try {
-            made = create_data_server(root.path(), a, "127.0.0.1", true);
-        } catch (const ServerError& e) {
-            ASSERT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n" << e.output().toStdString();
-            LocalServer(root.path() + "/tarvodata").stop();
-            QDir(root.path() + "/tarvodata").removeRecursively();
+namespace {
+
+// A data server made the way "Create Data Folder" makes one, in a folder of
+// its own (not the harness's), stopped at the end.
+class MadeServer {
+public:
+    MadeServer()
+    {
+        // The server's own system user must reach its folder.
+        QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                               QFile::ExeOther);
+        access.host = "127.0.0.1";
+        access.admin_role = "SYSTEM";
+        access.admin_password = "admin secret";
+        access.program_role = "kalmir";
+        access.program_password = "program secret";
+        access.maintenance_db = "edb";
+        for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
+            access.port = 20000 + int(QRandomGenerator::global()->bounded(30000));
+            try {
+                made = create_data_server(root.path(), access, "localhost", true);
+            } catch (const ServerError& e) {
+                EXPECT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n"
+                                                                 << e.output().toStdString();
+                LocalServer(folder()).stop();
+                QDir(folder()).removeRecursively();
+            }
         }
     }
-    ASSERT_FALSE(made.isEmpty());
-    LocalServer server(root.path() + "/tarvodata");
-    struct Stop {
-        LocalServer& s;
-        ~Stop() { s.stop(); }
-    } stop{server};
+    ~MadeServer() { LocalServer(folder()).stop(); }
+    QString folder() const { return root.path() + "/tarvodata"; }
+
+    // A program folder whose settings and address files name this server.
+    void program_folder(const QString& path) const
+    {
+        Settings settings = Settings::load(path);
+        settings.set("server/admin_role", access.admin_role);
+        settings.set("server/admin_password", access.admin_password);
+        settings.set("server/program_role", access.program_role);
+        settings.set("server/program_password", access.program_password);
+        settings.set("paths/data_root", root.path());
+        write_text_file(path + "/8.3R/adrs.txt", "localhost");
+        write_text_file(path + "/8.3R/port.txt", QString::number(access.port));
+    }
+
+    QTemporaryDir root;
+    ServerAccess access;
+    QString made;
+};
+
+}  // namespace
+
+// The whole first start of a workstation: "Create Data Folder" makes a
+// server of its own, which the next start finds and starts again; its
+// data files are listed, logged on to, backed up and restored. A data file
+// of another server restored here keeps its own users and passwords: the
+// super user of each data file logs on with his own password only.
+TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
+{
+    MadeServer here;
+    ASSERT_FALSE(here.made.isEmpty());
+    const ServerAccess& a = here.access;
 
     {
-        Db edb = Db::open(a.as_admin("edb"));
-        EXPECT_TRUE(edb.scalar("select rolsuper from pg_roles where rolname = 'SYSTEM'").toBool());
+        Db edb = Db::open(a.as_program("edb"));
         const QStringList dbs = all_databases(edb);
         EXPECT_TRUE(dbs.contains("edb"));
         EXPECT_TRUE(dbs.contains("edbret"));
         EXPECT_TRUE(edb.scalar("select datistemplate from pg_database where datname = 'edbret'").toBool());
-        EXPECT_TRUE(role_exists(edb, data_file_group_role()));
+        EXPECT_EQ(edb.scalar("show listen_addresses").toString(), "localhost");
+        // The role other workstations list and create data files with is no superuser.
+        const auto system =
+            edb.rows("select rolsuper, rolcreatedb, rolcreaterole from pg_roles where rolname = 'SYSTEM'");
+        ASSERT_EQ(system.size(), 1u);
+        EXPECT_FALSE(system[0].value("rolsuper").toBool());
+        EXPECT_TRUE(system[0].value("rolcreatedb").toBool());
+        EXPECT_FALSE(system[0].value("rolcreaterole").toBool());
 
         // The demo data file, once, with a super user who can log on.
         EXPECT_TRUE(ensure_demo_data_file(a, "demo", "demo pw"));
         EXPECT_FALSE(ensure_demo_data_file(a, "demo", "other pw"));
-        Db demo = Db::open(a.as_user("demo", "admin", "demo pw"));
-        EXPECT_EQ(demo.scalar("select co_name from super").toString(), "DEMO MEDICALS");
-        EXPECT_EQ(demo.scalar("select count(*) from ledger_acts").toInt() > 0, true);
+        Db demo = Db::open(a.as_program("demo"));
+        Db as_admin = Db::open(a.as_user("demo", user_role_of(demo, 1), "demo pw"));
+        EXPECT_EQ(as_admin.scalar("select co_name from super").toString(), "DEMO MEDICALS");
+        EXPECT_EQ(as_admin.scalar("select count(*) from ledger_acts").toInt() > 0, true);
         prepare_server(a);  // again: everything is in place already
     }
 
     // The next start of the program: the folder is found and the stopped
     // server is started again; a running one is left alone.
-    server.stop();
-    const QStringList roots{root.path()};
-    EXPECT_EQ(local_data_folder(roots), root.path() + "/tarvodata");
+    LocalServer(here.folder()).stop();
+    const QStringList roots{here.root.path()};
+    EXPECT_EQ(local_data_folder(roots), here.folder());
     EXPECT_TRUE(start_local_server_if_here(roots, ServerPlace{"localhost", a.port}).started);
+    // A server left running with the rules of before (everybody from
+    // everywhere) gets this program's rules at its next start.
+    {
+        QFile hba(here.folder() + "/pg_hba.conf");
+        ASSERT_TRUE(hba.open(QIODevice::Append));
+        hba.write("host all all 0.0.0.0/0 scram-sha-256\n");
+    }
+    // The server reads its rules again a moment after it is told to.
+    const auto superuser_from_elsewhere = [&](bool let_in) {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (log_in_from_elsewhere(a.as_program("edb")).isEmpty() == let_in)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    ASSERT_TRUE(run_pg_tool("pg_ctl", {"reload", "-D", here.folder()}, true).ok());
+    EXPECT_TRUE(superuser_from_elsewhere(true)) << "as the server of before had read its rules";
     EXPECT_FALSE(start_local_server_if_here(roots, ServerPlace{"localhost", a.port}).started);
+    EXPECT_TRUE(superuser_from_elsewhere(false));
     EXPECT_TRUE(start_local_server_if_here(roots, ServerPlace{"otherhost", a.port}).folder.isEmpty());
     EXPECT_NO_THROW(Db::open(a.as_program("edb")));
 
+    // Another shop's server, whose super user's password is "secret": a
+    // backup of its data file.
+    QTemporaryDir backups;
+    const QString shop_file = backups.path() + "/shop.backup";
+    {
+        MadeServer there;
+        ASSERT_FALSE(there.made.isEmpty());
+        EXPECT_TRUE(ensure_demo_data_file(there.access, "shop", "secret"));
+        Db shop = Db::open(there.access.as_program("shop"));
+        shop.run_sql("update super set co_name = 'OTHER SHOP'");
+        ConnParams who = there.access.as_user("shop", user_role_of(shop, 1), "secret");
+        const ToolResult dump = make_backup(who, "shop", shop_file);
+        ASSERT_TRUE(dump.ok()) << dump.output.toStdString();
+    }
+
     // The start form on this workstation: its data folder found, the data
     // files listed (the blank template is none), the demo chosen, its super
-    // user logged on; then a backup of it restored under a new name, which
-    // the next listing shows beside it.
+    // user logged on; then the other shop's backup restored under a new
+    // name, which the next listing shows beside it.
     QTemporaryDir program;
-    {
-        Settings settings = Settings::load(program.path());
-        settings.set("server/admin_role", a.admin_role);
-        settings.set("server/admin_password", a.admin_password);
-        settings.set("server/program_role", a.program_role);
-        settings.set("server/program_password", a.program_password);
-        settings.set("paths/data_root", root.path());
-        write_text_file(program.path() + "/8.3R/adrs.txt", "localhost");
-        write_text_file(program.path() + "/8.3R/port.txt", QString::number(a.port));
-    }
+    here.program_folder(program.path());
     ScriptedMsgBox msg;
     SharedState state;
     state.msg = &msg;
@@ -186,29 +251,48 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
     EXPECT_EQ(w.g->item(0, 0)->text(), "demo");
     EXPECT_EQ(w.g->item(0, 1)->text(), "DEMO MEDICALS");
 
-    QTest::keyClick(w.g, Qt::Key_Return);
-    ASSERT_NE(w.login_form(), nullptr);
-    frmLogin& login = *w.login_form();
-    ASSERT_EQ(login.List1->count(), 1);
-    EXPECT_EQ(login.List1->item(0)->text(), "ADMIN");
-    QTest::keyClicks(login.txtPassword, "demo pw");
-    QTest::keyClick(login.txtPassword, Qt::Key_Return);
-    EXPECT_EQ(main_windows, 1);
+    // ADMIN of the data file in the grid's row `row` with the typed
+    // password: logged on, or the box that refused.
+    const auto log_on_admin = [&](int row, const QString& typed) {
+        w.g->setCurrentCell(row, 1);
+        QTest::keyClick(w.g, Qt::Key_Return);
+        frmLogin* login = w.login_form();
+        if (!login)
+            return QString("no log-on form");
+        const auto found = login->List1->findItems("ADMIN", Qt::MatchExactly);
+        if (found.size() != 1)
+            return QString("no ADMIN listed");
+        login->List1->setCurrentItem(found[0]);
+        const int windows = main_windows;
+        msg.set_lenient(true);
+        const size_t boxes = msg.shown().size();
+        QTest::keyClicks(login->txtPassword, typed);
+        QTest::keyClick(login->txtPassword, Qt::Key_Return);
+        msg.set_lenient(false);
+        const QString said = msg.shown().size() > boxes ? msg.shown().back().prompt : QString();
+        if (login->isVisible())
+            login->close();
+        if (main_windows == windows)
+            return said;
+        state.conn.close();
+        return QString("logged on");
+    };
+    EXPECT_EQ(log_on_admin(0, "demo pw"), "logged on");
     EXPECT_EQ(state.company_name, "DEMO MEDICALS");
     EXPECT_EQ(state.cur_user_id, 1);
-    EXPECT_EQ(state.conn.scalar("select current_user").toString(), "admin");
 
-    QTemporaryDir backups;
-    const QString file = backups.path() + "/demo.backup";
-    const ToolResult dump = make_backup(state.conn.params(), "demo", file);
-    ASSERT_TRUE(dump.ok()) << dump.output.toStdString();
-    state.conn.close();
-    ServerAccess here = server_access(program.path(), "localhost", QString::number(a.port));
-    const RestoreResult restored = restore_data_file(here, "demo2", file);
+    ServerAccess access = server_access(program.path(), "localhost", QString::number(a.port));
+    const RestoreResult restored = restore_data_file(access, "shop2", shop_file);
     ASSERT_EQ(restored.outcome, RestoreOutcome::restored) << restored.tool.output.toStdString();
     w.Command1_Click();
-    EXPECT_EQ(w.g->rowCount(), 2);
-    Db demo2 = Db::open(a.as_user("demo2", "admin", "demo pw"));
-    EXPECT_EQ(demo2.scalar("select co_name from super").toString(), "DEMO MEDICALS");
+    ASSERT_EQ(w.g->rowCount(), 2);
+    const int shop_row = w.g->item(0, 0)->text() == "shop2" ? 0 : 1;
+    EXPECT_EQ(w.g->item(shop_row, 1)->text(), "OTHER SHOP");
+    EXPECT_EQ(log_on_admin(shop_row, "demo pw"), "INVALID PASSWORD");
+    EXPECT_EQ(log_on_admin(shop_row, "secret"), "logged on");
+    EXPECT_EQ(state.company_name, "OTHER SHOP");
+    EXPECT_EQ(log_on_admin(1 - shop_row, "secret"), "INVALID PASSWORD");
+    EXPECT_EQ(log_on_admin(1 - shop_row, "demo pw"), "logged on");
+    EXPECT_EQ(state.company_name, "DEMO MEDICALS");
     expect_boxes_done(msg);
 }

@@ -1,5 +1,11 @@
+// The users' server roles: verifiers both ways, roles of one data file
+// alone, the adoption of a data file made before them, and what the
+// functions that make roles refuse.
 #include "startup/user_roles.h"
 #include "startup_fixture.h"
+
+#include <QCoreApplication>
+#include <QSet>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -10,20 +16,24 @@ class UserRolesTest : public DataFileTest {
 protected:
     TestUsers users{file.db(), file.name()};
 
-    bool can_log_on(const QString& user1, const QString& password)
+    bool can_log_on(const QString& datafile, const QString& role, const QString& password)
     {
         try {
-            Db db = Db::open(harness_access().as_user(file.name(), role_name_of(user1), password));
-            return db.scalar("select current_user").toString() == role_name_of(user1);
+            Db db = Db::open(harness_access().as_user(datafile, role, password));
+            return db.scalar("select current_user").toString() == role;
         } catch (const DbError&) {
             return false;
         }
+    }
+    bool can_log_on(int userid, const QString& password)
+    {
+        return can_log_on(file.name(), users.role(userid), password);
     }
 };
 
 }  // namespace
 
-TEST(PasswordMatches, ComparesVerifiersAndOlderClearTexts)
+TEST(PasswordMatches, ComparesVerifiersAndClearTexts)
 {
     const QString v = make_verifier("kit kat");
     EXPECT_TRUE(is_verifier(v));
@@ -37,7 +47,7 @@ TEST(PasswordMatches, ComparesVerifiersAndOlderClearTexts)
         {v, "kit kat ", false},
         {v, "Kit kat", false},
         {v, "", false},
-        {"plain", "plain", true},  // a data file of an older release
+        {"plain", "plain", true},  // a password a data file kept in the clear
         {"plain", "plain ", false},
         {"", "", false},
         {QString(), "x", false},
@@ -48,29 +58,40 @@ TEST(PasswordMatches, ComparesVerifiersAndOlderClearTexts)
             << c.stored.toStdString() << " / '" << c.typed.toStdString() << "'";
 }
 
+TEST(UserNames, AcceptableNamesArePlainIdentifiers)
+{
+    for (const char* good : {"ravi", "  MixedCase  ", "clerk_2"})
+        EXPECT_TRUE(acceptable_user_name(good)) << good;
+    for (const char* bad : {"x\"; drop role postgres; --", "two words", "", "9lives", "o`brien"})
+        EXPECT_FALSE(acceptable_user_name(bad)) << bad;
+}
+
 TEST_F(UserRolesTest, ServerAcceptsOurVerifierAndWeAcceptTheServers)
 {
+    adopt_data_file(db());
     struct Case {
+        int userid;
         const char* short_name;
         QString password;
-    } cases[] = {{"ascii", "open sesame"}, {"accents", QString::fromUtf8("pässwörd")}};
+    } cases[] = {{10, "ascii", "open sesame"}, {11, "accents", QString::fromUtf8("pässwörd")}};
     for (const Case& c : cases) {
-        const QString user1 = users.add(10 + int(&c - cases), c.short_name, c.password);
-        EXPECT_TRUE(can_log_on(user1, c.password)) << c.short_name;
-        EXPECT_FALSE(can_log_on(user1, c.password + "x")) << c.short_name;
+        users.add(c.userid, c.short_name, c.password);
+        const QString role = users.role(c.userid);
+        EXPECT_TRUE(can_log_on(c.userid, c.password)) << c.short_name;
+        EXPECT_FALSE(can_log_on(c.userid, c.password + "x")) << c.short_name;
         // The server keeps the verifier as given, not a hash of its text.
         const QString kept =
-            db().scalar("select rolpassword from pg_authid where rolname = ?", {role_name_of(user1)})
-                .toString();
-        EXPECT_EQ(kept, db().scalar("select password from users where user1 = ?", {user1}).toString());
+            db().scalar("select rolpassword from pg_authid where rolname = ?", {role}).toString();
+        EXPECT_EQ(kept, db().scalar("select password from users where userid = ?", {c.userid}).toString());
 
         // A verifier the server made itself from the clear password.
-        db().scalar("select set_config('tarvo_test.pw', ?, false)", {c.password});
-        db().run_sql("DO $$BEGIN EXECUTE format('ALTER ROLE %I PASSWORD %L', '" + role_name_of(user1) +
-                     "', current_setting('tarvo_test.pw')); END$$");
+        db().scalar("select set_config('tarvo_test.pw', ?, false), set_config('tarvo_test.role', ?, false)",
+                    {c.password, role});
+        db().run_sql(
+            "DO $$BEGIN EXECUTE format('ALTER ROLE %I PASSWORD %L', current_setting('tarvo_test.role'), "
+            "current_setting('tarvo_test.pw')); END$$");
         const QString servers =
-            db().scalar("select rolpassword from pg_authid where rolname = ?", {role_name_of(user1)})
-                .toString();
+            db().scalar("select rolpassword from pg_authid where rolname = ?", {role}).toString();
         ASSERT_TRUE(is_verifier(servers));
         EXPECT_NE(servers, kept);
         EXPECT_TRUE(password_matches(servers, c.password)) << c.short_name;
@@ -78,53 +99,222 @@ TEST_F(UserRolesTest, ServerAcceptsOurVerifierAndWeAcceptTheServers)
     }
 }
 
-TEST_F(UserRolesTest, UsersRolesAreMadeWithTheirOwnPasswordsAndNoSpecialRights)
+// The same user name in two data files is two users: each logs on to his
+// own data file with his own password, and to no other.
+TEST_F(UserRolesTest, EachDataFilesUsersAreItsOwn)
 {
-    const QString legacy = users.name("legacy");
-    const QString hashed = users.name("hashed");
-    const QString nopass = users.name("nopass");
-    for (const QString& n : {legacy, hashed, nopass}) users.track(n);
-    db().run_sql(
-        "insert into users (userid, user1, password) values (2, ?, 'old pw'), (3, ?, ?), (4, ?, null), "
-        "(5, 'two words', 'x')",
-        {legacy, hashed, make_verifier("new pw"), nopass});
+    TestDataFile other;
+    TestUsers other_users(other.db(), other.name());
+    for (Db* d : {&db(), &other.db()}) adopt_data_file(*d);
+    users.add(2, "clerk", "first pw");
+    other_users.add(2, "clerk", "second pw");
+    // Named alike in both: the names the screens show.
+    db().run_sql("update users set user1 = 'clerk' where userid = 2");
+    other.db().run_sql("update users set user1 = 'clerk' where userid = 2");
 
-    EXPECT_EQ(give_users_roles(db()), 2);
+    const QString mine = users.role(2);
+    const QString theirs = other_users.role(2);
+    EXPECT_EQ(mine, "user2@" + file.name());
+    EXPECT_NE(mine, theirs);
+    EXPECT_TRUE(can_log_on(file.name(), mine, "first pw"));
+    EXPECT_FALSE(can_log_on(file.name(), mine, "second pw"));
+    EXPECT_TRUE(can_log_on(other.name(), theirs, "second pw"));
+    EXPECT_FALSE(can_log_on(other.name(), theirs, "first pw"));
 
-    // The clear password of an older release is kept only as its verifier.
-    const QString stored = db().scalar("select password from users where userid = 2").toString();
-    EXPECT_TRUE(is_verifier(stored));
-    EXPECT_TRUE(password_matches(stored, "old pw"));
-    EXPECT_TRUE(can_log_on(legacy, "old pw"));
-    EXPECT_TRUE(can_log_on(hashed, "new pw"));
-    EXPECT_FALSE(role_exists(db(), nopass));
-    EXPECT_FALSE(role_exists(db(), "two words"));
-
-    const auto rights = db().rows(
-        "select rolname, rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, "
-        "pg_has_role(rolname, ?, 'member') as member from pg_roles where rolname in (?, ?) order by rolname",
-        {data_file_group_role(), legacy, hashed});
-    ASSERT_EQ(rights.size(), 2u);
-    for (const QVariantMap& r : rights) {
-        EXPECT_FALSE(r.value("rolsuper").toBool());
-        EXPECT_FALSE(r.value("rolcreatedb").toBool());
-        EXPECT_FALSE(r.value("rolcreaterole").toBool());
-        EXPECT_TRUE(r.value("rolcanlogin").toBool());
-        EXPECT_TRUE(r.value("member").toBool());
+    // Neither connects to the other's data file.
+    try {
+        Db::open(harness_access().as_user(other.name(), mine, "first pw"));
+        FAIL() << "a user of one data file connected to another";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.sqlstate() == "42501" || e.message().contains("permission denied for database"))
+            << e.what();
     }
 
-    // A second listing finds the roles in place and changes no password.
-    EXPECT_EQ(give_users_roles(db()), 0);
-    EXPECT_TRUE(can_log_on(hashed, "new pw"));
+    // Rights through the data file's group alone: no special right of the
+    // server, the group owns every table, and nobody else connects.
+    const auto rights = db().rows(
+        "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(oid, ?::name, 'MEMBER') as "
+        "member, "
+        "(select count(*) from pg_auth_members m where m.member = r.oid) as groups from pg_roles r where "
+        "rolname = ?",
+        {data_file_group_role(db()), mine});
+    ASSERT_EQ(rights.size(), 1u);
+    EXPECT_FALSE(rights[0].value("rolsuper").toBool());
+    EXPECT_FALSE(rights[0].value("rolcreatedb").toBool());
+    EXPECT_FALSE(rights[0].value("rolcreaterole").toBool());
+    EXPECT_TRUE(rights[0].value("rolcanlogin").toBool());
+    EXPECT_TRUE(rights[0].value("member").toBool());
+    EXPECT_EQ(rights[0].value("groups").toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from pg_class where relnamespace = 'public'::regnamespace "
+                          "and relkind in ('r', 'v', 'S') and pg_get_userbyid(relowner) <> ?",
+                          {data_file_group_role(db())})
+                  .toInt(),
+              0);
+    EXPECT_FALSE(
+        db().scalar("select has_database_privilege('public', current_database(), 'CONNECT')").toBool());
+
+    // A second adoption finds everything in place and changes no password.
+    EXPECT_EQ(adopt_data_file(db()), 0);
+    EXPECT_TRUE(can_log_on(file.name(), mine, "first pw"));
 }
 
-TEST_F(UserRolesTest, UnacceptableNamesNeverReachTheServer)
+// A data file made before its users had roles of their own: shared roles
+// named as the users, tables of a server-wide group, open to everybody,
+// and a password still in the clear. The listing (or the log-on) gives it
+// roles from what its rows keep; nobody retypes a password.
+TEST_F(UserRolesTest, ADataFileMadeBeforeItsRolesIsAdoptedWithTheVerifiersItKeeps)
 {
-    for (const QString& bad : {QString("x\"; drop role postgres; --"), QString("two words"), QString("")}) {
-        EXPECT_TRUE(role_name_of(bad).isEmpty());
-        EXPECT_THROW(create_login_role(db(), bad, make_verifier("pw")), DbError);
+    const QString old_group = "tarvo_users_" + file.name();
+    const QString old_role = users.name("old");
+    const QString verifier = make_verifier("kept pw");
+    db().run_sql(
+        "insert into users (userid, user1, password) values (2, ?, ?), (3, ?, 'clear pw'), (4, ?, null)",
+        {old_role, verifier, users.name("clear"), users.name("none")});
+    db().scalar(
+        "select set_config('tarvo_test.g', ?, false), set_config('tarvo_test.r', ?, false), "
+        "set_config('tarvo_test.v', ?, false)",
+        {old_group, old_role, verifier});
+    db().run_sql(
+        "DO $$BEGIN EXECUTE format('CREATE ROLE %I NOLOGIN', current_setting('tarvo_test.g')); "
+        "EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', current_setting('tarvo_test.r'), "
+        "current_setting('tarvo_test.v'), current_setting('tarvo_test.g')); "
+        "EXECUTE format('ALTER TABLE bills OWNER TO %I', current_setting('tarvo_test.g')); "
+        "EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), "
+        "current_setting('tarvo_test.g')); "
+        "END$$");
+    db().run_sql(
+        "drop function tarvo_adopt(), tarvo_claim_super(text), tarvo_sync_users(), tarvo_user_role(integer), "
+        "tarvo_group_role(), tarvo_role_name(text)");
+
+    Db lister = Db::open(server_params(file.name()));
+    EXPECT_EQ(role_functions_state(lister), RoleFunctions::missing);
+    give_data_file_roles(lister, harness_access(), file.name());
+
+    EXPECT_EQ(role_functions_state(lister), RoleFunctions::current);
+    EXPECT_TRUE(can_log_on(2, "kept pw"));
+    EXPECT_TRUE(can_log_on(3, "clear pw"));
+    EXPECT_FALSE(role_exists(db(), users.role(4)));
+    const QString stored = db().scalar("select password from users where userid = 3").toString();
+    EXPECT_TRUE(is_verifier(stored));
+    EXPECT_TRUE(password_matches(stored, "clear pw"));
+    EXPECT_EQ(db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'bills'")
+                  .toString(),
+              data_file_group_role(db()));
+    // The shared role of before no longer connects.
+    EXPECT_FALSE(can_log_on(file.name(), old_role, "kept pw"));
+
+    Db admin = Db::open(server_params());
+    admin.run_sql("drop role " + quote_identifier(old_role));
+    admin.run_sql("drop owned by " + quote_identifier(old_group));
+    admin.run_sql("drop role " + quote_identifier(old_group));
+}
+
+// Role names fit the server's 63 bytes whatever the data file's name, and
+// stay apart for two names that differ only at their ends.
+TEST(RoleNames, LongDataFileNamesKeepTheirRolesApart)
+{
+    Db admin = Db::open(server_params());
+    const QString base = QString("t_long_%1_").arg(QCoreApplication::applicationPid());
+    const QStringList names{base + QString(63 - base.size(), 'a'),
+                            base + QString(62 - base.size(), 'a') + "b", base + "short"};
+    QStringList roles;
+    for (const QString& name : names) {
+        admin.run_sql("create database " + quote_identifier(name));
+        {
+            Db db = Db::open(server_params(name));
+            install_role_functions(db);
+            const QString user = user_role_of(db, 123456789);
+            const QString group = data_file_group_role(db);
+            EXPECT_LE(user.toUtf8().size(), 63) << user.toStdString();
+            EXPECT_LE(group.toUtf8().size(), 63) << group.toStdString();
+            EXPECT_NO_THROW(quote_data_file_role(user)) << user.toStdString();
+            EXPECT_NO_THROW(quote_data_file_role(group)) << group.toStdString();
+            roles << user << group;
+        }
+        admin.run_sql("drop database " + quote_identifier(name));
     }
-    EXPECT_EQ(role_name_of("  MixedCase  "), "mixedcase");
-    EXPECT_THROW(create_login_role(db(), users.name("plain"), "not a verifier"), DbError);
-    EXPECT_FALSE(role_exists(db(), users.name("plain")));
+    EXPECT_EQ(roles.last(), "users@" + names.last());
+    EXPECT_EQ(QSet<QString>(roles.begin(), roles.end()).size(), roles.size());
+    for (const char* bad : {"admin", "users@x\"; drop", "user1@Shop", "kalmir@x"})
+        EXPECT_THROW(quote_data_file_role(bad), DbError) << bad;
+}
+
+// The functions that make roles run as the superuser: they make nothing
+// from a `users` that a user turned into something else, give only
+// verifiers as passwords, and set an empty super user's password only.
+TEST_F(UserRolesTest, RoleFunctionsTakeNothingButTheProgramsOwnRows)
+{
+    adopt_data_file(db());
+    db().run_sql("insert into users (userid, user1, password) values (5, 'clear', 'not a verifier')");
+    EXPECT_EQ(sync_user_roles(db()), 0);
+    EXPECT_FALSE(role_exists(db(), users.role(5)));
+
+    // The super user of a new data file has no password: the first one given is kept, once.
+    EXPECT_FALSE(db().scalar("select tarvo_claim_super('plain text')").toBool());
+    EXPECT_TRUE(db().scalar("select tarvo_claim_super(?)", {make_verifier("boss pw")}).toBool());
+    EXPECT_TRUE(can_log_on(1, "boss pw"));
+    EXPECT_FALSE(db().scalar("select tarvo_claim_super(?)", {make_verifier("other")}).toBool());
+    EXPECT_TRUE(can_log_on(1, "boss pw"));
+
+    // A trigger of the users' own on `users`: no write as the superuser.
+    db().run_sql("update users set password = null where userid = 1");
+    db().run_sql("create function t_note() returns trigger language plpgsql as $$begin return new; end$$");
+    db().run_sql("create trigger t_note before update on users for each row execute function t_note()");
+    EXPECT_FALSE(db().scalar("select tarvo_claim_super(?)", {make_verifier("boss pw")}).toBool());
+    db().run_sql("drop trigger t_note on users");
+
+    // `users` made a view: nothing is read from it.
+    db().run_sql("alter table users rename to users_kept");
+    db().run_sql("create view users as select * from users_kept");
+    EXPECT_THROW(sync_user_roles(db()), DbError);
+}
+
+TEST_F(UserRolesTest, TheListingRoleListsAndCreatesAndDoesNothingElse)
+{
+    adopt_data_file(db());
+    users.add(2, "clerk", "clerk pw");
+    const QString role = "SYSTEM_" + file.name().right(12);
+    Db admin = Db::open(server_params());
+    // The role as it was made before it was stripped: a superuser, with more.
+    db().scalar("select set_config('tarvo_test.r', ?, false)", {role});
+    db().run_sql(
+        "DO $$BEGIN EXECUTE format('CREATE ROLE %I LOGIN SUPERUSER CREATEROLE PASSWORD ''lister pw''', "
+        "current_setting('tarvo_test.r')); "
+        "EXECUTE format('GRANT pg_execute_server_program, pg_read_server_files TO %I', "
+        "current_setting('tarvo_test.r')); END$$");
+    prepare_listing_role(admin, role, "not used: the role exists");
+
+    const auto r = admin.rows(
+        "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, "
+        "(select string_agg(g.rolname, ',' order by g.rolname) from pg_auth_members m "
+        "  join pg_roles g on g.oid = m.roleid where m.member = r.oid) as groups from pg_roles r where "
+        "rolname = ?",
+        {role});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FALSE(r[0].value("rolsuper").toBool());
+    EXPECT_TRUE(r[0].value("rolcreatedb").toBool());
+    EXPECT_FALSE(r[0].value("rolcreaterole").toBool());
+    EXPECT_TRUE(r[0].value("rolcanlogin").toBool());
+    EXPECT_EQ(r[0].value("groups").toString(), "tarvo_listing");
+
+    {
+        Db lister = Db::open(harness_access().as_user(file.name(), role, "lister pw"));
+        EXPECT_EQ(lister.scalar("select count(*) from super").toInt(), 1);
+        EXPECT_EQ(lister.scalar("select user1 from users where userid = 2").toString(), users.name("clerk"));
+        EXPECT_EQ(lister.scalar("select tarvo_user_role(2)").toString(), users.role(2));
+        for (const char* refused : {"select password from users", "select count(*) from bills",
+                                    "select pg_read_file('postgresql.conf')", "create role x"}) {
+            try {
+                lister.scalar(refused);
+                ADD_FAILURE() << "the listing role ran: " << refused;
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.sqlstate(), "42501") << refused << ": " << e.message().toStdString();
+            }
+        }
+        const QString made = "t_made_by_" + file.name().right(12);
+        lister.run_sql("create database " + quote_identifier(made) + " template template0");
+        lister.run_sql("drop database " + quote_identifier(made));
+    }
+    admin.run_sql("drop owned by " + QString("\"%1\"").arg(role));
+    admin.run_sql("drop role " + QString("\"%1\"").arg(role));
 }

@@ -156,14 +156,25 @@ TEST_F(WelcomeTest, CompactAndDeleteRunTheServerToolsAndReportTheirOutcome)
 
     const QString question = "ARE YOU SURE YOU WANT TO DELETE DATAFILE " + doomed.name() +
                              "\nCOMPANY NAME :DOOMED\nFIN YEAR :01/04/10 TO 31/03/11";
-    msg.expect(question, ans_yes);
-    msg.expect("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", ans_no);
-    w.Command2_Click();
-    EXPECT_EQ(ended, 0);
+    // Every one of the three questions has No for its answer by default,
+    // and a No at any of them drops nothing.
+    const QString last_question = "Database " + doomed.name() + " will be permanently removed. Are you sure?";
+    for (int refused = 0; refused < 3; ++refused) {
+        msg.expect(question, refused == 0 ? ans_no : ans_yes);
+        if (refused >= 1)
+            msg.expect("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", refused == 1 ? ans_no : ans_yes);
+        if (refused >= 2)
+            msg.expect(last_question, ans_no);
+        w.Command2_Click();
+        EXPECT_EQ(msg.shown().back().style, mb_yes_no + mb_question + mb_default2) << refused;
+        EXPECT_EQ(ended, 0);
+    }
+    EXPECT_EQ(msg.shown().back().title, "TARVO");
 
     // Still in use by a workstation: the drop fails and says so.
     msg.expect(question, ans_yes);
     msg.expect("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", ans_yes);
+    msg.expect(last_question, ans_yes);
     msg.expect("");
     w.Command2_Click();
     EXPECT_TRUE(msg.shown().back().prompt.startsWith("DATAFILE " + doomed.name() + " NOT DELETED."));
@@ -172,6 +183,7 @@ TEST_F(WelcomeTest, CompactAndDeleteRunTheServerToolsAndReportTheirOutcome)
     doomed.db().close();
     msg.expect(question, ans_yes);
     msg.expect("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", ans_yes);
+    msg.expect(last_question, ans_yes);
     msg.expect("");
     w.Command2_Click();
     EXPECT_TRUE(msg.shown().back().prompt.startsWith("DATAFILE " + doomed.name() + " DELETED."))

@@ -122,8 +122,19 @@ TestDataFile::~TestDataFile()
     try {
         Db admin = Db::open(server_params("postgres"));
         admin.run_sql("drop database if exists " + quote_identifier(name_) + " with (force)");
+        drop_data_file_roles(admin, name_);
     } catch (...) {
     }
+}
+
+void drop_data_file_roles(Db& admin, const QString& datafile)
+{
+    // The users' roles first, then the group they are members of.
+    for (const QVariantMap& r : admin.rows(
+             "select rolname::text as name from pg_roles where right(rolname, length(?) + 1) = '@' || ? "
+             "order by rolname like 'users@%'",
+             {datafile, datafile}))
+        admin.run_sql("drop role if exists " + quote_data_file_role(r.value("name").toString()));
 }
 
 DataFileTest::DataFileTest()

@@ -15,8 +15,11 @@ namespace tarvo::test {
 // Connection to the harness server as its superuser, on database `database`.
 ConnParams server_params(const QString& database = "postgres");
 
+// Drops the roles the data file `datafile` (dropped already) had made.
+void drop_data_file_roles(Db& admin, const QString& datafile);
+
 // A new, empty data file made from the schema (copied from a template built
-// once per run), dropped when the object goes.
+// once per run), dropped with its roles when the object goes.
 class TestDataFile {
 public:
     TestDataFile();

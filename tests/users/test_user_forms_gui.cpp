@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -115,10 +116,9 @@ TEST_F(UserForms, AddAUserFromTheKeyboard)
     delete f;
 }
 
-TEST_F(UserForms, ARefusedRoleKeepsTheTypedText)
+TEST_F(UserForms, ARefusedNameKeepsTheTypedText)
 {
-    const QString name = uname("held");
-    db().run_sql("create role " + quote_identifier(name.toLower()));
+    const QString name = uname("held") + " up";
     auto* f = new user(state);
     show_active(f);
     f->Text1->setText(name);
@@ -181,7 +181,7 @@ TEST_F(UserForms, OnlyTheSuperUserListsTheNamesAfterTheSupervisorPassword)
     EXPECT_TRUE(f.isNull());
 }
 
-TEST_F(UserForms, ModifyChangesThePasswordAndRefusesWhatThePartRefuses)
+TEST_F(UserForms, ModifyChangesThePasswordAndRefusesAWrongOldPassword)
 {
     const QString name = users.add(2, "ravi", "first");
     const QString other = users.add(3, "meera", "hers");
@@ -227,12 +227,12 @@ TEST_F(UserForms, ModifyChangesThePasswordAndRefusesWhatThePartRefuses)
     f->Combo1->setCurrentIndex(f->Combo1->findData(key(3)));
     msg.expect("THIS USER NAME HAS BEEN RECORDED IN BOOKINGS AND HENCE CANNOT BE DELETED. ");
     f->Command2_Click();
-    EXPECT_TRUE(role(other));
+    EXPECT_TRUE(has_role(3));
 
     f->Combo1->setCurrentIndex(f->Combo1->findData(key(2)));
     msg.expect("SUCCESSFULLY DELETED.");
     f->Command2_Click();
-    EXPECT_FALSE(role(name));
+    EXPECT_FALSE(has_role(2));
     EXPECT_EQ(f->Combo1->currentIndex(), -1);
     EXPECT_GE(f->Combo1->findData(key(2)), 0) << "the name stays listed until the screen is activated again";
     delete f;
@@ -411,9 +411,10 @@ TEST_F(UserForms, PrintingOptionsShowAndSaveTheRow)
 
 TEST_F(UserForms, ConfigurationWithAnEmptyFolderTurnsTheBackupOff)
 {
-    db().run_sql("update cust_options set auto_back = '/srv/dumps', back_int = 45");
+    QTemporaryDir dumps;
+    db().run_sql("update cust_options set auto_back = ?, back_int = 45", {dumps.path()});
     auto* f = new conf(state);
-    EXPECT_EQ(f->Text1->text(), "/srv/dumps");
+    EXPECT_EQ(f->Text1->text(), dumps.path());
     EXPECT_EQ(f->Combo1->currentIndex(), -1) << "45 is not one of the choices";
     msg.expect("INVALID BACKUP INTERVAL.");
     f->Command1_Click();
@@ -423,13 +424,48 @@ TEST_F(UserForms, ConfigurationWithAnEmptyFolderTurnsTheBackupOff)
     f->Command1_Click();
     EXPECT_EQ(column("select back_int from cust_options").toDouble(), 30);
     EXPECT_EQ(state.opt_back_int, 30);
-    EXPECT_EQ(state.opt_auto_back, "/srv/dumps");
+    EXPECT_EQ(state.opt_auto_back, dumps.path());
 
     f->Text1->setText("  ");
     f->Command1_Click();
     EXPECT_EQ(column("select auto_back from cust_options").toString(), "-");
     EXPECT_EQ(column("select back_int from cust_options").toDouble(), 0);
     EXPECT_EQ(state.opt_back_int, 0);
+    delete f;
+}
+
+// A folder the dumps could not be written to is said at SAVE, not at the
+// first backup that fails; nothing is stored.
+TEST_F(UserForms, ConfigurationRefusesABackupFolderThatCannotBeWritten)
+{
+    QTemporaryDir dumps;
+    const QString read_only = dumps.path() + "/read_only";
+    QDir().mkpath(read_only);
+    QFile::setPermissions(read_only, QFile::ReadOwner | QFile::ExeOwner);
+    const bool root_writes_anyway = QFile(read_only + "/probe").open(QIODevice::WriteOnly);
+    QFile::remove(read_only + "/probe");
+    QStringList refused{dumps.path() + "/missing", dumps.path() + "/a_file"};
+    if (!root_writes_anyway)
+        refused << read_only;
+    QFile file(dumps.path() + "/a_file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    auto* f = new conf(state);
+    show_active(f);
+    f->Combo1->setCurrentIndex(f->Combo1->findText("10"));
+    for (const QString& folder : refused) {
+        f->Text1->setText(folder);
+        msg.expect("PATH FOR AUTO BACKUP NOT FOUND OR NOT WRITABLE.");
+        f->Command1_Click();
+        EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
+        EXPECT_TRUE(f->Text1->hasFocus());
+        EXPECT_NE(column("select auto_back from cust_options").toString(), folder);
+    }
+    f->Text1->setText(dumps.path());
+    f->Command1_Click();
+    EXPECT_EQ(column("select auto_back from cust_options").toString(), dumps.path());
+    QFile::setPermissions(read_only, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     delete f;
 }
 

@@ -12,7 +12,7 @@ class UserLogic : public UsersTest {
 protected:
     int add(const QString& name, const QString& password)
     {
-        Db a = admin();
+        Db a = session();
         const UserChange c = add_user(a, name, password);
         EXPECT_TRUE(c.ok) << (c.refusal ? c.refusal->text.toStdString() : "");
         return c.userid;
@@ -42,7 +42,7 @@ TEST_F(UserLogic, AddedUserIsALowerCaseRowAndAPlainRoleThatLogsOnWithThePassword
     EXPECT_TRUE(can_log_on(name, "open sesame"));
     EXPECT_FALSE(can_log_on(name, "Open Sesame"));
     const auto rights = db().rows(
-        "select rolsuper, rolcreaterole, rolcreatedb from pg_roles where rolname = ?", {name.toLower()});
+        "select rolsuper, rolcreaterole, rolcreatedb from pg_roles where rolname = ?", {role_of(name)});
     ASSERT_EQ(rights.size(), 1u);
     EXPECT_FALSE(rights[0].value("rolsuper").toBool());
     EXPECT_FALSE(rights[0].value("rolcreaterole").toBool());
@@ -53,7 +53,7 @@ TEST_F(UserLogic, AddedUserIsALowerCaseRowAndAPlainRoleThatLogsOnWithThePassword
     ASSERT_TRUE(r);
     EXPECT_EQ(r->text, "DUPLICATE USER NAME.");
     EXPECT_EQ(r->title, "TARVO : DUPLICATE DATA");
-    Db a = admin();
+    Db a = session();
     const UserChange again = add_user(a, name.toUpper(), "x");
     ASSERT_FALSE(again.ok);
     EXPECT_EQ(again.refusal->text, "DUPLICATE USER NAME.");
@@ -83,12 +83,10 @@ TEST_F(UserLogic, AddIsRefusedForEmptyFieldsAndAnUnconfirmedPassword)
     EXPECT_FALSE(check_new_user(db(), "anna", " Pw ", "pw"));
 }
 
-TEST_F(UserLogic, ANameTheServerCannotTakeOrAlreadyHasIsNotAccepted)
+TEST_F(UserLogic, ANameThatIsNoPlainIdentifierIsNotAcceptedButAServerRoleOfThatNameIsNoHindrance)
 {
-    const QString taken = uname("taken");
-    db().run_sql("create role " + quote_identifier(taken.toLower()));
-    for (const QString& name : {taken, QString("two words"), QString("o`brien"), QString("9lives")}) {
-        Db a = admin();
+    for (const QString& name : {QString("two words"), QString("o`brien"), QString("9lives")}) {
+        Db a = session();
         const UserChange c = add_user(a, name, "pw");
         ASSERT_FALSE(c.ok) << name.toStdString();
         EXPECT_TRUE(c.failed);
@@ -97,25 +95,35 @@ TEST_F(UserLogic, ANameTheServerCannotTakeOrAlreadyHasIsNotAccepted)
         EXPECT_EQ(c.refusal->title, "TARVO : INVALID DATA");
     }
     EXPECT_EQ(column("select count(*) from users").toInt(), 1);
-    EXPECT_FALSE(role("two words"));
+
+    // A role of the server named as the user (a user of another data file
+    // made before users had roles of their own, say) is another role: the
+    // user is added.
+    const QString taken = uname("taken");
+    db().run_sql("create role " + quote_identifier(taken.toLower()) + " login password 'theirs'");
+    const int id = add(taken, "mine");
+    EXPECT_TRUE(can_log_on(taken, "mine"));
+    EXPECT_EQ(
+        column("select rolpassword from pg_authid where rolname = ?", {taken.toLower()}).toString().left(3),
+        "SCR");
+    EXPECT_TRUE(has_role(id));
+    db().run_sql("drop role " + quote_identifier(taken.toLower()));
 }
 
-TEST_F(UserLogic, RenameRenamesTheOldRoleAndTouchesNoOther)
+TEST_F(UserLogic, RenameKeepsTheUsersRoleAndTouchesNoOther)
 {
     const QString old_name = uname("ravi");
     const QString new_name = uname("ravindra");
     const QString bystander = uname("meera");
     const int id = add(old_name, "first");
     add(bystander, "hers");
-    const QVariant oid = column("select oid from pg_roles where rolname = ?", {old_name.toLower()});
+    const QString role = role_of(old_name);
 
-    Db a = admin();
+    Db a = session();
     const UserChange c = change_user(a, id, 1, new_name.toUpper(), "first", "Second");
     ASSERT_TRUE(c.ok) << (c.refusal ? c.refusal->text.toStdString() : "");
     EXPECT_EQ(stored_name(id), new_name.toLower());
-    EXPECT_FALSE(role(old_name));
-    EXPECT_EQ(column("select oid from pg_roles where rolname = ?", {new_name.toLower()}), oid)
-        << "the same role, renamed";
+    EXPECT_EQ(role_of(new_name), role) << "the role follows the user, not the name";
     EXPECT_TRUE(can_log_on(new_name, "second"));
     EXPECT_FALSE(can_log_on(new_name, "first"));
     EXPECT_TRUE(can_log_on(bystander, "hers"));
@@ -123,21 +131,39 @@ TEST_F(UserLogic, RenameRenamesTheOldRoleAndTouchesNoOther)
         password_matches(column("select password from users where userid = ?", {id}).toString(), "second"));
 }
 
-TEST_F(UserLogic, RenameOntoAnotherRoleFailsAndKeepsNameAndPassword)
+// Two data files on one server, each with its user CLERK: a change in one
+// is no change in the other.
+TEST_F(UserLogic, TheSameNameInAnotherDataFileIsAnotherUser)
 {
-    const QString name = uname("ravi");
-    const QString elsewhere = uname("other");  // a user of another data file on this server
-    db().run_sql("create role " + quote_identifier(elsewhere.toLower()) + " login");
-    const int id = add(name, "first");
+    TestDataFile other_file;
+    adopt_data_file(other_file.db());
+    TestUsers other(other_file.db(), other_file.name());
+    other.add(2, "x", "theirs");
+    other_file.db().run_sql("update users set user1 = 'clerk' where userid = 2");
+    const auto theirs_log_on = [&](const QString& password) {
+        try {
+            Db::open(harness_access().as_user(other_file.name(), other.role(2), password));
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    };
 
-    Db a = admin();
-    const UserChange c = change_user(a, id, 1, elsewhere, "first", "second");
-    ASSERT_FALSE(c.ok);
-    EXPECT_TRUE(c.failed);
-    EXPECT_EQ(c.refusal->text, "CHANGES INCOMPLETE. TRY AGAIN");
-    EXPECT_EQ(c.refusal->title, "");
-    EXPECT_EQ(stored_name(id), name.toLower());
-    EXPECT_TRUE(can_log_on(name, "first"));
+    const int id = add("clerk", "mine");
+    EXPECT_TRUE(can_log_on("clerk", "mine"));
+    EXPECT_FALSE(can_log_on("clerk", "theirs"));
+    EXPECT_TRUE(theirs_log_on("theirs"));
+    EXPECT_FALSE(theirs_log_on("mine"));
+
+    Db a = session();
+    ASSERT_TRUE(change_user(a, id, 1, "clerk", "mine", "changed").ok);
+    ASSERT_TRUE(change_user(a, id, 1, uname("renamed"), "changed", "changed").ok);
+    EXPECT_TRUE(theirs_log_on("theirs"));
+    EXPECT_EQ(other_file.db().scalar("select user1 from users where userid = 2").toString(), "clerk");
+
+    ASSERT_TRUE(delete_user(a, id).ok);
+    EXPECT_TRUE(theirs_log_on("theirs"));
+    EXPECT_TRUE(role_exists(db(), other.role(2)));
 }
 
 TEST_F(UserLogic, ChangeIsRefusedWithoutTheRightOldPasswordOrForADuplicate)
@@ -147,7 +173,7 @@ TEST_F(UserLogic, ChangeIsRefusedWithoutTheRightOldPasswordOrForADuplicate)
     const int id = add(name, "first");
     add(other, "hers");
 
-    Db a = admin();
+    Db a = session();
     UserChange c = change_user(a, id, 1, name, "wrong", "second");
     ASSERT_FALSE(c.ok);
     EXPECT_FALSE(c.failed);
@@ -204,12 +230,12 @@ TEST_F(UserLogic, OnlyTheSuperUserRenamesTheSuperUser)
     const int clerk_id = add(clerk, "clerkpw");
     const QString renamed = uname("chief");
 
-    Db a = admin();
+    Db a = session();
     UserChange c = change_user(a, 1, clerk_id, renamed, "bosspw", "bosspw");
     ASSERT_FALSE(c.ok);
     EXPECT_EQ(c.refusal->text, "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO RENAME THE SUPER USER.");
     EXPECT_EQ(stored_name(1), super_name);
-    EXPECT_TRUE(role(super_name));
+    EXPECT_TRUE(has_role(1));
 
     // Another user who knows the password may still change it; the name stays.
     c = change_user(a, 1, clerk_id, super_name, "bosspw", "newboss");
@@ -232,15 +258,18 @@ TEST_F(UserLogic, SessionFollowsAChangeOfItsOwnUserOrOfTheSuperUser)
     c.userid = 3;
     c.user1 = "new";
     c.verifier = make_verifier("pw");
-    take_change_into_session(state, c);
+    take_change_into_session(state, c, " PW ");
     EXPECT_EQ(state.user_name, "new");
     EXPECT_EQ(state.user_password, c.verifier);
     EXPECT_EQ(state.unlock_password, "before");
+    EXPECT_EQ(state.conn.params().password, "pw") << "the session's dumps log in with the new password";
 
+    const QString kept = state.conn.params().password;
     c.userid = 1;
-    take_change_into_session(state, c);
+    take_change_into_session(state, c, "other");
     EXPECT_EQ(state.unlock_password, c.verifier);
     EXPECT_EQ(state.super_name, "new");
+    EXPECT_EQ(state.conn.params().password, kept) << "another user's password is not the session's";
 }
 
 TEST_F(UserLogic, DeleteRefusesTheSuperUserAndUsersWhoWroteDocuments)
@@ -261,16 +290,16 @@ TEST_F(UserLogic, DeleteRefusesTheSuperUserAndUsersWhoWroteDocuments)
         const QString name = uname(c.short_name);
         const int id = add(name, "pw");
         db().run_sql(c.sql, {id});
-        Db a = admin();
+        Db a = session();
         const UserDeletion d = delete_user(a, id);
         ASSERT_FALSE(d.ok) << c.short_name;
         EXPECT_EQ(d.refusal->text, c.text);
         EXPECT_EQ(d.refusal->title, "TARVO : REGRET");
         EXPECT_EQ(d.refusal->field, field::choice);
-        EXPECT_TRUE(role(name));
+        EXPECT_TRUE(has_role(id));
         EXPECT_EQ(stored_name(id), name.toLower());
     }
-    Db a = admin();
+    Db a = session();
     const UserDeletion d = delete_user(a, 1);
     ASSERT_FALSE(d.ok);
     EXPECT_EQ(d.refusal->text, "SUPER USER CAN ONLY BE MODIFIED. THIS ACCOUNT CAN NOT BE DELETED.");
@@ -289,11 +318,11 @@ TEST_F(UserLogic, DeleteRemovesRowAndRoleButKeepsThePermissions)
     const QString name = uname("temp");
     const int id = add(name, "pw");
     db().run_sql("insert into protect (mnu_name, user_id, permit) values ('mnu_sys', ?, -1)", {id});
-    Db a = admin();
+    Db a = session();
     const UserDeletion d = delete_user(a, id);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(column("select count(*) from users where userid = ?", {id}).toInt(), 0);
-    EXPECT_FALSE(role(name));
+    EXPECT_FALSE(has_role(id));
     EXPECT_EQ(column("select count(*) from protect where user_id = ?", {id}).toInt(), 1);
 }
 

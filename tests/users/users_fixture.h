@@ -1,7 +1,6 @@
-// A data file whose shared state points at the harness server the way the
-// start form leaves it, so that the screens reach the administrative role
-// through the program's settings; test users' roles are dropped at the end
-// (roles are server-wide, so every name carries a tag of this test's own).
+// A data file made the program's own, whose shared state points at the
+// harness server the way the start form leaves it; the users' roles are
+// the data file's and go with it.
 #pragma once
 
 #include "startup/startup_fixture.h"
@@ -20,30 +19,44 @@ protected:
         folder.point(state, file.name());
         state.datafile = file.name();
         state.cur_user_id = 1;
+        adopt_data_file(file.db());
     }
 
     // A user name of this test: `short_name` with the test's tag, at most
-    // 25 characters as the name box takes. The role is dropped at the end.
-    QString uname(const QString& short_name)
+    // 25 characters as the name box takes.
+    QString uname(const QString& short_name) { return short_name + "_" + tag_; }
+
+    // A connection with the rights a user of the data file has: those of
+    // its group, which every user's own session has too.
+    Db session()
     {
-        const QString n = short_name + "_" + tag_;
-        users.track(n.toLower());
-        return n;
+        Db s = file.open_another();
+        s.run_sql("set role " + quote_data_file_role(data_file_group_role(s)));
+        return s;
     }
 
-    Db admin() { return users::open_role_admin(state); }
+    // The server role of the user named `user1` (as typed: stored in lower case).
+    QString role_of(const QString& user1)
+    {
+        return column("select tarvo_user_role(userid) from users where user1 = ?",
+                      {user1.trimmed().toLower()})
+            .toString();
+    }
 
     bool can_log_on(const QString& user1, const QString& password)
     {
+        const QString role = role_of(user1);
+        if (role.isEmpty())
+            return false;
         try {
-            Db db = Db::open(harness_access().as_user(file.name(), role_name_of(user1), password));
-            return db.scalar("select current_user").toString() == role_name_of(user1);
+            Db db = Db::open(harness_access().as_user(file.name(), role, password));
+            return db.scalar("select current_user").toString() == role;
         } catch (const DbError&) {
             return false;
         }
     }
 
-    bool role(const QString& name) { return role_exists(db(), name.toLower()); }
+    bool has_role(int userid) { return role_exists(db(), user_role_of(db(), userid)); }
 
     QVariant column(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
 

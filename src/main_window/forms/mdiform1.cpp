@@ -10,6 +10,7 @@
 #include "main_window/forms/frmbrowser.h"
 #include "core/shared_state.h"
 #include "screen_kit/screen_fit.h"
+#include "users/users.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,7 +91,8 @@ public:
 private:
     void cmdOK_Click()
     {
-        if (txtPassword->text() != state_.unlock_password) {
+        // `unlock_password` holds the stored verifier, never the password.
+        if (!users::unlock_accepted(state_.unlock_password, txtPassword->text())) {
             state_.ask("Invalid Password, try again!", mb_ok, "Login");
             txtPassword->setFocus();
             txtPassword->selectAll();
@@ -521,9 +523,10 @@ void MDIForm1::start_auto_backup()
     const QString datafile = state_.sel_datafile.isEmpty() ? state_.datafile : state_.sel_datafile;
     const QString host = state_.db_server.isEmpty() ? p.host : state_.db_server;
     const int port = state_.dump_port.toInt() > 0 ? state_.dump_port.toInt() : p.port;
-    const BackupJob job =
-        make_backup_job(state_.opt_auto_back, datafile, host, port, settings_.get("server/program_role"),
-                        settings_.get("server/program_password"), QDateTime::currentDateTime());
+    // As the logged-on user's own role, which reads the whole data file and
+    // logs in from any workstation (the server's superuser only from its own).
+    const BackupJob job = make_backup_job(state_.opt_auto_back, datafile, host, port, p.user, p.password,
+                                          QDateTime::currentDateTime());
     if (!job.error.isEmpty()) {
         statusBar()->showMessage("AUTOMATIC BACKUP NOT MADE: " + job.error);
         return;
@@ -661,9 +664,24 @@ void MDIForm1::web_Click()
 
 void MDIForm1::closeEvent(QCloseEvent* event)
 {
+    // Every open screen is asked first: one that will not close (a purchase
+    // with unsaved lines) keeps the program running.
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (w->isVisible())
+            open << w;
+    for (QMdiSubWindow* w : open) {
+        if (!w->close()) {
+            mdi_->setActiveSubWindow(w);
+            event->ignore();
+            return;
+        }
+    }
+    // The backup form is shown while the window still stands; the program
+    // ends when it is closed.
+    open_form("backup");
     QMainWindow::closeEvent(event);
     event->accept();
-    open_form("backup");
 }
 
 }  // namespace tarvo

@@ -59,8 +59,8 @@ public:
     // Forms the window opens itself: "service" (after the access code of
     // "Service Tools"), "frmLogin1" (shown modally by "Lock"; while it runs,
     // locking() is true and its Cancel must stay disabled; without one, Lock
-    // shows a password box of its own) and "backup" (shown when the window
-    // closes).
+    // shows a password box of its own) and "backup" (shown, and waited for,
+    // when the window closes after every screen in it has closed).
     void set_form_opener(const QString& form_name, std::function<void()> opener) override;
     // Opens a form registered above; nothing happens for one not (yet) registered.
     void open_form(const QString& form_name) override;

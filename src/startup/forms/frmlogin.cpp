@@ -137,6 +137,9 @@ void frmLogin::cmdOK_Click()
             state_.ask("SECOND LOGIN IS DENIED.", mb_ok);
             List1->setFocus();
             return;
+        case GoOutcome::busy:
+            state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_information, "TARVO : NETWORK MESSAGES");
+            return;
         case GoOutcome::failed:
             state_.ask("DATABASE FAILURE CONTACT KALMIR\n\n" + r.detail, mb_ok);
             return;

@@ -73,7 +73,7 @@ void inst_dbserver::Command1_Click()
     QString report;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        report = create_data_server(root, access);
+        report = create_data_server(root, access, settings.get("server/listen"));
         const QStringList roots = data_roots(settings, state_.app_path);
         if (!roots.contains(root))
             settings.set("paths/data_root", (QStringList{root} + roots).join(':'));

@@ -210,7 +210,8 @@ void welcome::Command1_Click()
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     QStringList candidates;
     try {
-        Db catalog = Db::open(access.as_program(access.maintenance_db));
+        // The listing role: no superuser, so it serves every workstation.
+        Db catalog = Db::open(access.as_admin(access.maintenance_db));
         candidates = catalog_candidates(catalog);
     } catch (const DbError& e) {
         Command1->setText("List Datafiles");
@@ -321,6 +322,12 @@ void welcome::Command2_Click()
         return;
     state_.ask("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", mb_yes_no + mb_question + mb_default2,
                "TARVO");
+    if (state_.ans != ans_yes)
+        return;
+    // The drop tool's own confirmation, asked here since the tool runs
+    // without a console.
+    state_.ask("Database " + name + " will be permanently removed. Are you sure?",
+               mb_yes_no + mb_question + mb_default2, "TARVO");
     if (state_.ans != ans_yes)
         return;
     state_.conn.close();

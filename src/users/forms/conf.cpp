@@ -103,6 +103,13 @@ void conf::Command1_Click()
         Combo1->setFocus();
         return;
     }
+    // Said now rather than at the first dump that fails.
+    if (s->back_int > 0 && !backup_folder_usable(s->auto_back)) {
+        state_.ask(configuration_text::unusable_folder, mb_information,
+                   configuration_text::title_invalid_data);
+        Text1->setFocus();
+        return;
+    }
     try {
         save_backup_settings(state_, *s);
     } catch (const DbError& e) {

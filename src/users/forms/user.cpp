@@ -88,8 +88,7 @@ void user::Command1_Click()
         }
         if (box(text::accept, mb_yes_no, text::title_confirmation) != ans_yes)
             return;
-        Db admin = open_role_admin(state_);
-        const UserChange added = add_user(admin, Text1->text(), Text3->text());
+        const UserChange added = add_user(state_.conn, Text1->text(), Text3->text());
         if (!added.ok) {
             tell(*added.refusal);
             return;

@@ -132,15 +132,14 @@ void usr_mod::Command1_Click()
     if (box(text::accept, mb_yes_no, text::title_confirmation) != ans_yes)
         return;
     guarded([this, chosen] {
-        Db admin = open_role_admin(state_);
-        const UserChange c =
-            change_user(admin, *chosen, state_.cur_user_id, Text1->text(), Text2->text(), Text3->text());
+        const UserChange c = change_user(state_.conn, *chosen, state_.cur_user_id, Text1->text(),
+                                         Text2->text(), Text3->text());
         if (!c.ok && !c.failed) {
             tell(*c.refusal);
             return;
         }
         if (c.ok) {
-            take_change_into_session(state_, c);
+            take_change_into_session(state_, c, Text3->text());
             box(text::changed, mb_ok, QString());
         } else {
             box(c.refusal->text, c.refusal->style, c.refusal->title);
@@ -159,8 +158,7 @@ void usr_mod::Command2_Click()
         return;
     }
     guarded([this, id] {
-        Db admin = open_role_admin(state_);
-        const UserDeletion d = delete_user(admin, int(*id));
+        const UserDeletion d = delete_user(state_.conn, int(*id));
         if (!d.ok && !d.failed) {
             tell(*d.refusal);
             return;

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/shared_state.h"
+#include "core/user_switches.h"
 #include "screen_kit/click_label.h"
 #include "screen_kit/desk.h"
 #include "screen_kit/form_util.h"
@@ -86,7 +87,7 @@ VoucherEntryForm::VoucherEntryForm(const VoucherMember& member, SharedState& sta
     set_maximised_on_activation(this);
     if (!rights_)
         rights_ = [this](const QString& menu) {
-            return permission_granted(state_.conn, state_.cur_user_id, menu);
+            return user_switch_on(state_.conn, state_.cur_user_id, menu);
         };
     build();
     wire();

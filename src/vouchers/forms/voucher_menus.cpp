@@ -1,6 +1,7 @@
 #include "voucher_menus.h"
 
 #include "core/shared_state.h"
+#include "core/user_switches.h"
 #include "receipts.h"
 #include "screen_kit/desk.h"
 
@@ -19,7 +20,7 @@ void show_once(Desk& window, SharedState& state, QPointer<VoucherEntryForm>& ope
         // "Voucher List / Modification" gives; the user's permission for it
         // stands for its check mark.
         auto rights = [&window, &state](const QString& menu) {
-            return window.has_right(menu) || permission_granted(state.conn, state.cur_user_id, menu);
+            return window.has_right(menu) || user_switch_on(state.conn, state.cur_user_id, menu);
         };
         open = new Form(state, rights);
     }

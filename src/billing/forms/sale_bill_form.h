@@ -1,0 +1,245 @@
+// The sale-bill screen: one engine for every member (cash bill, counter
+// bill, …), told apart only by its SaleBillMember record. The controls and
+// handlers carry the screen's own names; the slots, amounts, lists and
+// statements live in the billing library.
+#pragma once
+
+#include "billing/bill_slots.h"
+#include "billing/line_entry.h"
+#include "billing/members.h"
+#include "billing/product_choice.h"
+#include "billing/sale_options.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QBarSet;
+class QChart;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace tarvo {
+class ClickLabel;
+struct SharedState;
+}  // namespace tarvo
+
+namespace tarvo::billing {
+
+class SaleBillForm : public QWidget {
+    Q_OBJECT
+public:
+    SaleBillForm(const SaleBillMember& member, SharedState& state, SwitchReader rights = {},
+                 QWidget* parent = nullptr);
+    ~SaleBillForm() override;
+
+    const SaleBillMember& member() const { return m_; }
+    const BillSlots& bill_slots() const { return slots_; }
+    BillSlots& bill_slots() { return slots_; }
+    const ProductChoice& product_choice() const { return choice_; }
+    int chart_type() const { return chart_type_; }
+    // Opens another screen by its name ("frmLogin1", "bar_code"); the desk's.
+    std::function<void(const QString& form_name)> show_form;
+    // The chart's figures, day 1 the oldest: series 1 received, series 2 sold.
+    const std::array<long, history_days>& chart_received() const { return chart_received_; }
+    const std::array<long, history_days>& chart_sold() const { return chart_sold_; }
+
+    // ---- Heading ----
+    QLabel* lbl_banner;
+    QDateEdit* tex;               // the bill date
+    QCheckBox* chk_sales;         // "Show Pre&v Sales"
+    QCheckBox* Check1 = nullptr;  // "Enable Color Change" (cash)
+    QComboBox* Combo1 = nullptr;  // the server's other data files (Transfer)
+
+    // ---- Party ----
+    QGroupBox* Frame1;  // "Customer Details ( &2 )"
+    QComboBox* combo_cust;
+    QLabel* Label5;
+    QLineEdit* txt_adr1;
+    QLineEdit* txt_adr2;
+    QLineEdit* txt_city;
+    QLineEdit* txt_phone;
+    QComboBox* combo_doc;
+    QLineEdit* txt_doc_adr;
+    QPushButton* Command6 = nullptr;  // "Add C&ust" (cash)
+
+    // ---- Product and line ----
+    QLineEdit* txt_prod;  // bar code: a stock row's inventory.code
+    QComboBox* Combo_prod;
+    QLineEdit* txt_pack;
+    QLineEdit* txt_stk;  // "Min Stk"
+    QLabel* lbl_qty;     // "Cur Stk"
+    QLabel* lbl_code;    // the batch in use
+    QLineEdit* txt_sqty;
+    QLabel* Label1;  // "Rate": a double-click unlocks txt_rate
+    QLineEdit* txt_rate;
+    QLineEdit* txt_disc;
+    QLineEdit* txt_sb;
+    QPushButton* cmd_add;
+    // The fields of a customer return, shown while the quantity is negative.
+    QLineEdit* txt_batch;
+    QLineEdit* tex_exp;
+    QLineEdit* txt_vr;
+    QLineEdit* txt_mrp;
+    QLineEdit* txt_s_rate;
+    QGroupBox* Frame3;
+    QRadioButton* opt_incl;
+    QRadioButton* opt_exclusive;
+
+    // ---- Commands ----
+    QPushButton* cmd_save;
+    QPushButton* cmd_print;
+    QPushButton* cmd_clear;
+    QPushButton* Command4;  // "D&is"
+    QPushButton* cmd_ref;
+    QLineEdit* txt_mod_no;
+    QPushButton* Command1;  // "&Modify"
+    QPushButton* cmd_find;
+    QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
+
+    // ---- Slots ----
+    QFrame* Picture4;
+    QLineEdit* txt_id;
+    std::array<QLabel*, slot_count> Label41;
+    std::array<ClickLabel*, slot_count> lbl_id;  // lbl_id1 … lbl_id8
+    QLabel* lbl_cr;
+    QLabel* lbl_pay;
+    QLabel* items;
+
+    // ---- Grids ----
+    QTableWidget* g1;               // the lines of every slot, the current slot's shown
+    QTableWidget* g2;               // bills saved since the form opened
+    QFrame* Picture3;               // the return panel
+    QTableWidget* g7;               // customer returns
+    QFrame* p4 = nullptr;           // cash: the batch grid's panel, over the return panel
+    QTableWidget* g3;               // batches
+    QTableWidget* g4;               // manufacturer, rack, suppliers
+    QTableWidget* g5;               // products of the group
+    QTableWidget* g6;               // daily sales and receipts
+    QTableWidget* Grid1 = nullptr;  // cash: earlier patients
+    QChartView* msc1;
+
+public slots:
+    void Form_Load();
+    void Form_Activate();
+    void cmd_ref_Click();
+    void txt_id_Change();
+    void lbl_id_Click(int slot);
+    void lbl_id2_DragDrop();
+    void lbl_cr_Change();
+    void combo_cust_Click();
+    void combo_doc_Click();
+    void Combo_prod_Click();
+    void Combo_prod_Change();
+    void Combo_prod_GotFocus();
+    void g3_RowColChange();
+    void chk_sales_Click();
+    void msc1_Click();
+    void go_to_lines();
+
+    // ---- Line entry ----
+    void cmd_add_Click();
+    void add_sale_line();
+    void add_return_line();
+    void txt_sqty_Change();
+    void txt_disc_DblClick();
+    void Label1_DblClick();
+    void unit_rate_from_mrp();
+    void txt_batch_Change();
+    void txt_stk_DblClick();
+    void lbl_code_Click();
+
+    // ---- Lines and returns ----
+    void recompute_slot_totals();
+    void rewrite_slot_file();
+    void g1_DblClick();
+    void cmd_clear_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void build_heading();
+    void build_party();
+    void build_line();
+    void build_commands();
+    void build_slot_panel();
+    void build_grids();
+    void build_chart();
+    void wire();
+    void set_focus_order();
+
+    void apply_sale_options();
+    void show_returns();
+    void show_lines();
+    void set_label_caption(int slot, const QString& caption);
+    void colour_labels(int red);
+    void put_party(int slot);
+    void choose_by_data(QComboBox* c, long code);
+    void lock_slots(bool locked);
+    void empty_choice_grids();
+    void show_choice(long mcode);
+    void draw_chart();
+    void set_g6(int row, int column, const QString& text);
+    void empty_sales_row();
+    void show_product_field(bool bar_code);
+    void focus_product_field();
+    void scan_bar_code();
+    void take_waiting_row();
+    QString current_slot_text() const;
+
+    // F8 to the lines, F10 SAVE, F11 PRINT: from the form and from every
+    // field that keeps its own keys.
+    bool command_key(QKeyEvent* e);
+    bool txt_id_key(QKeyEvent* e);
+    bool product_list_key(QKeyEvent* e);
+    bool bar_code_key(QKeyEvent* e);
+    bool entry_key(QWidget* w, QKeyEvent* e);
+    bool form_key(QKeyEvent* e);
+    bool rate_key(QKeyEvent* e);
+    bool g1_KeyDown(QKeyEvent* e);
+    bool g7_KeyDown(QKeyEvent* e);
+    void g3_focus(bool in);
+
+    void focus_field(EntryField f);
+    void show_box(const EntryBox& b);
+    void show_return_fields(bool shown);
+    void reset_product_entry();
+    void reload_batches();
+    void show_item_count();
+    int current_slot() const;
+    void remove_g1_row(int row);
+    void on_focus_in(QWidget* w, Qt::FocusReason reason);
+
+    const SaleBillMember& m_;
+    SharedState& state_;
+    SwitchReader rights_;
+    BillSlots slots_;
+    ProductChoice choice_;
+    QDate history_day_;   // the last day of the history grid and chart
+    int chart_type_ = 1;  // 1 bars, 3 lines
+    std::array<long, history_days> chart_received_{};
+    std::array<long, history_days> chart_sold_{};
+    QChart* chart_ = nullptr;
+    QBarSet* received_bars_ = nullptr;
+    QBarSet* sold_bars_ = nullptr;
+    QLineSeries* received_line_ = nullptr;
+    QLineSeries* sold_line_ = nullptr;
+    std::vector<QWidget*> focus_order_;
+    bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
+};
+
+}  // namespace tarvo::billing

@@ -1,0 +1,171 @@
+#include "line_commands.h"
+
+#include "core/msgbox.h"
+#include "figures.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStringConverter>
+
+namespace tarvo::billing {
+
+namespace {
+
+const EntryBox last_row_box{"LAST ROW IN THIS BILL CAN NOT BE DELETED.", mb_information, "TARVO"};
+
+// A saved bill opened for modification keeps at least one line.
+bool keeps_last_line(const BillSlots& bill, int slot)
+{
+    return slot >= 1 && slot <= slot_count && bill.mark(slot).bill_no != 0 && bill.count(slot) < 2;
+}
+
+}  // namespace
+
+// ---- The slot item file ----
+
+QString slot_file_path(const QString& user_temp_dir, const SaleBillMember& m, int slot)
+{
+    return QDir(user_temp_dir).filePath(m.slot_file_prefix + QString::number(slot) + ".txt");
+}
+
+QString slot_file_text(const BillSlots& bill, int slot, const QString& user_name)
+{
+    QString text;
+    for (const BillLine& l : bill.lines()) {
+        if (l.slot != slot)
+            continue;
+        const QStringList c = g1_cells(l);
+        text += c[0] + ": BATCH:" + c[1] + ": MRP:" + c[6] + ": QTY:" + c[4] + ": DISC:" + c[7] +
+                ": USER:" + user_name;
+        if (bill.mod_mode != 0)
+            text += ": MODIFY True: BILLNO:" + QString::number(bill.cur_bill_no);
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool rewrite_slot_file(const QString& user_temp_dir, const SaleBillMember& m, const BillSlots& bill, int slot,
+                       const QString& user_name)
+{
+    if (user_temp_dir.isEmpty() || slot < 1 || slot > slot_count)
+        return false;
+    QSaveFile f(slot_file_path(user_temp_dir, m, slot));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(slot_file_text(bill, slot, user_name).toLatin1());
+    return f.commit();
+}
+
+// ---- Sale lines ----
+
+Money bill_profit(Db& db, const SaleBillMember& m, int user_id, int slot)
+{
+    return Money::from_variant(db.scalar(
+        "select coalesce(sum(eff_sal_price_no_tax * sqty) - sum(l_cost_no_tax * sqty), 0) from bills "
+        "where modify = ? and instance = ? and op = ?",
+        {user_id, slot, m.op}));
+}
+
+QString profit_prompt(Money profit)
+{
+    return "PROFIT AMOUNT IN THIS BILL=" + profit.fmt2();
+}
+
+LineChange delete_sale_line(Db& db, const BillSlots& bill, int slot, long code)
+{
+    if (keeps_last_line(bill, slot))
+        return {false, last_row_box};
+    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [code](Db& t) {
+        t.run_sql("delete from bills where code = ?", {qlonglong(code)});
+    });
+    if (!tx.ok)
+        return {false, EntryBox{"NOT DELETED RETRY", mb_ok, {}}};
+    return {true, std::nullopt};
+}
+
+MoveOutcome move_sale_line(Db& db, const BillSlots& bill, long code, int from_slot, const QString& answer,
+                           bool answered)
+{
+    MoveOutcome o;
+    const std::optional<Money> n = answered ? Money::parse(answer) : std::nullopt;
+    if (!n) {
+        o.box = EntryBox{"ERROR", mb_ok, {}};
+        return o;
+    }
+    const long to = whole_even(*n);
+    if (to < 1 || to > slot_count) {
+        o.box = EntryBox{"INVALID ID", mb_ok, {}};
+        return o;
+    }
+    if (to == from_slot)
+        return o;
+    // Taking a line out of a saved bill under modification would take it out
+    // of that bill at its next SAVE without a word.
+    if (from_slot >= 1 && from_slot <= slot_count && bill.mark(from_slot).bill_no != 0) {
+        o.box = EntryBox{"BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE", mb_critical, "TARVO"};
+        return o;
+    }
+    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+        t.run_sql("update bills set instance = ? where code = ?", {qlonglong(to), qlonglong(code)});
+    });
+    if (!tx.ok) {
+        o.box = EntryBox{"SOME PROBLEM. UNABLE TO PERFORM REQUIRED OPERATION", mb_ok, "TARVO"};
+        return o;
+    }
+    o.moved = int(to);
+    return o;
+}
+
+ClearPlan plan_clear(const BillSlots& bill, int slot)
+{
+    ClearPlan p;
+    if (keeps_last_line(bill, slot)) {
+        p.refusal = last_row_box;
+        return p;
+    }
+    p.codes = bill.codes(slot);
+    // The topmost line of a saved bill stays.
+    if (bill.mod_mode != 0 && !p.codes.empty())
+        p.codes.erase(p.codes.begin());
+    return p;
+}
+
+QString clear_question(int slot)
+{
+    return "DELETE ALL THE ITEMS IN ID NO " + QString::number(slot) + "?";
+}
+
+LineChange clear_lines(Db& db, const std::vector<long>& codes)
+{
+    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&codes](Db& t) {
+        for (long code : codes) t.run_sql("delete from bills where code = ?", {qlonglong(code)});
+    });
+    if (!tx.ok)
+        return {false, EntryBox{"NOT DELETED RETRY", mb_ok, {}}};
+    return {true, std::nullopt};
+}
+
+// ---- Customer returns ----
+
+LineChange delete_return_line(Db& db, const BillSlots& bill, long code)
+{
+    if (bill.mod_mode != 0 && bill.returns().size() == 1)
+        return {false, EntryBox{"LAST ROW IN MODIFICATION NOT PERMITTED.", mb_information, "TARVO"}};
+    if (bill.returns().empty())
+        return {};
+    int deleted = 0;
+    // Tested and deleted in one statement: a sale from the batch committed
+    // between a read and the delete cannot slip through.
+    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+        deleted =
+            t.run_sql("delete from inventory where code = ? and op in (1, 2, 3) and a_sqty = p_sqty + p_fqty",
+                      {qlonglong(code)});
+    });
+    if (!tx.ok)
+        return {false, EntryBox{"DELETION REGRETTED.", mb_ok, {}}};
+    if (deleted == 0)
+        return {false, EntryBox{"ITEM CAN NOT BE DELETED AS SOLD.", mb_information, "TARVO"}};
+    return {true, std::nullopt};
+}
+
+}  // namespace tarvo::billing

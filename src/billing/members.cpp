@@ -1,0 +1,173 @@
+#include "members.h"
+
+#include "core/shared_state.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace tarvo::billing {
+
+namespace {
+
+SaleBillMember make_cashbill()
+{
+    SaleBillMember m;
+    m.op = 2;
+    m.form_name = "cashbill";
+    m.caption = "Cash Bill";
+    m.banner = "C  A  S  H      B   I   L   L";
+    m.id_label = "&Bill ID";
+    m.pay_label = "Payable";
+    m.cr_label = "Cr Note";
+    m.refresh_caption = "&Refresh";
+    m.clear_caption = "&CLEAR ID";
+    m.modify_caption = "&Modify";
+    m.half_caption = "Reduce To &Half";
+    m.party_caption = "P. Name/Addr Alt + k";
+    m.bill_no_column = "cash_no";
+    m.bill_sequence = "cash_bill_no";
+    m.slot_file_prefix = "cashbillidno";
+    m.saved_file_prefix = "cashbillno";
+    m.party = PartyKind::customer_or_patient;
+    m.active_flag = ActiveFlag::cash_bill_on;
+    m.takes_returns = true;
+    m.has_grid1 = true;
+    m.has_p4 = true;
+    m.has_items_label = true;
+    m.has_add_customer = true;
+    m.has_reprint = true;
+    m.clear_can_be_hidden = true;
+    m.has_colour_switch = true;
+    m.has_transfer = false;
+    m.opening_drops_hand_over = true;
+    m.counter_products_only = false;
+    m.refresh_needs_customers = true;
+    m.batch_rule = BatchRule::from_bill_month;
+    m.rack_prefix = "RACK ID : ";
+    m.bold_manufacturer = true;
+    m.chart_reset_always = false;
+    m.chart_shown_at_end = false;
+    m.code_kept_without_batch = false;
+    m.stock_ok_rgb = 0x5294E4;  // &HE49452
+    m.find_hidden_by_reset = true;
+    m.closes_after_reset = false;
+    m.refuses_drag_from_modified = true;
+    m.checks_expiry_and_price = true;
+    m.add_failure_tells_error = true;
+    m.earliest_date_rule = true;
+    m.add_disables_rate_always = false;
+    m.code_click_labels = true;
+    m.move_follows_kle_gkk = true;
+    m.revision_stops_on_failure = true;
+    m.save_releases_returns = true;
+    m.save_demands_patient = true;
+    m.save_nothing_moves_focus = true;
+    m.save_says_hi = true;
+    m.save_clears_doctor_choice = false;
+    m.save_posting = SavePosting::none;
+    m.find_no = &SharedState::find_cash_no;
+    m.transfer_inv_code_step = 0;
+    m.order_form_code = 2;
+    m.order_form_code2 = 3;
+    return m;
+}
+
+SaleBillMember make_counter()
+{
+    SaleBillMember m;
+    m.op = 1;
+    m.form_name = "counter";
+    m.caption = "E S T I M A T E S";
+    m.banner = "E S T I M A T E S";
+    m.id_label = "&Bill ID";
+    m.pay_label = "Payable ";
+    m.cr_label = "Cr Note Amount";
+    m.refresh_caption = "&Refresh Lists";
+    m.clear_caption = "&Clear ID";
+    m.modify_caption = "&Modify";
+    m.half_caption = "Reduce To &Half";
+    m.party_caption = "P. Name/Addr";
+    m.bill_no_column = "counter_no";
+    m.bill_sequence = "counter_bill_no";
+    m.slot_file_prefix = "counterbillidno";
+    m.saved_file_prefix = "counterbillno";
+    m.party = PartyKind::customer_or_name;
+    m.active_flag = ActiveFlag::counter_bill_on;
+    m.takes_returns = true;
+    m.has_grid1 = false;
+    m.has_p4 = false;
+    m.has_items_label = true;
+    m.has_add_customer = false;
+    m.has_reprint = false;
+    m.clear_can_be_hidden = false;
+    m.has_colour_switch = false;
+    m.has_transfer = true;
+    m.opening_drops_hand_over = false;
+    m.counter_products_only = true;
+    m.refresh_needs_customers = false;
+    m.batch_rule = BatchRule::from_bill_month;
+    m.rack_prefix = "";
+    m.bold_manufacturer = true;
+    m.chart_reset_always = true;
+    m.chart_shown_at_end = true;
+    m.code_kept_without_batch = true;
+    m.stock_ok_rgb = 0x65DAA3;  // &HA3DA65
+    m.find_hidden_by_reset = false;
+    m.closes_after_reset = true;
+    m.refuses_drag_from_modified = false;
+    m.checks_expiry_and_price = true;
+    m.add_failure_tells_error = false;
+    m.earliest_date_rule = false;
+    m.add_disables_rate_always = true;
+    m.code_click_labels = false;
+    m.move_follows_kle_gkk = false;
+    m.revision_stops_on_failure = false;
+    m.save_releases_returns = false;
+    m.save_demands_patient = false;
+    m.save_nothing_moves_focus = false;
+    m.save_says_hi = false;
+    m.save_clears_doctor_choice = true;
+    m.save_posting = SavePosting::none;
+    m.find_no = &SharedState::find_counter_no;
+    m.transfer_inv_code_step = 2;
+    m.order_form_code = 1;
+    m.order_form_code2 = 3;
+    return m;
+}
+
+}  // namespace
+
+const std::vector<SaleBillMember>& sale_bill_members()
+{
+    static const std::vector<SaleBillMember> members = {make_cashbill(), make_counter()};
+    return members;
+}
+
+const SaleBillMember& member_for_op(int op)
+{
+    for (const SaleBillMember& m : sale_bill_members())
+        if (m.op == op)
+            return m;
+    throw std::out_of_range("no sale-bill form for op " + std::to_string(op));
+}
+
+const SaleBillMember& cashbill_member()
+{
+    return member_for_op(2);
+}
+
+const SaleBillMember& counter_member()
+{
+    return member_for_op(1);
+}
+
+void mark_active_bill(const SaleBillMember& m, SharedState& state)
+{
+    if (m.active_flag == ActiveFlag::none)
+        return;
+    state.cash_bill_on = m.active_flag == ActiveFlag::cash_bill_on ? 1 : 0;
+    state.counter_bill_on = m.active_flag == ActiveFlag::counter_bill_on ? 1 : 0;
+    state.credit_bill_on = m.active_flag == ActiveFlag::credit_bill_on ? 1 : 0;
+}
+
+}  // namespace tarvo::billing

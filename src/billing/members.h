@@ -1,0 +1,135 @@
+// The sale-bill screen is one engine with several members: the cash bill and
+// the counter bill here, the credit bill and the supplier debit note later.
+// What tells them apart is this parameter record, read from one table in one
+// place: the `bills.op` of their lines, captions, the number column and
+// running number, which panels they have, which party they bill, and which
+// variant of a rule (the batch list, the colours, ADD, SAVE, Transfer) they
+// follow.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace tarvo {
+struct SharedState;
+}
+
+namespace tarvo::billing {
+
+// Who the party list `combo_cust` offers, and what may be typed instead.
+enum class PartyKind {
+    customer_or_patient,  // regular customers, or a walk-in patient typed by name
+    customer_or_name,     // regular customers, or a name typed
+    customer,             // regular customers only
+    supplier,             // accounts under group 23
+};
+
+// Which shared flag says that this form was activated last.
+enum class ActiveFlag { cash_bill_on, counter_bill_on, credit_bill_on, none };
+
+// What SAVE posts besides stamping the lines.
+enum class SavePosting { none, day_book };
+
+// The batches the product choice lists.
+enum class BatchRule {
+    from_bill_month,  // expiry month not before the bill month, in stock
+    every_batch,      // expired ones too, at landed cost without tax
+};
+
+struct SaleBillMember {
+    int op = 0;               // bills.op of its lines
+    QString form_name;        // "cashbill"
+    QString caption;          // window caption
+    QString banner;           // the big label over the screen
+    QString id_label;         // label before the slot box txt_id
+    QString pay_label;        // label of the payable lbl_pay
+    QString cr_label;         // label of the return total lbl_cr
+    QString refresh_caption;  // cmd_ref
+    QString clear_caption;    // cmd_clear
+    QString modify_caption;   // Command1
+    QString half_caption;     // cmd_half
+    QString party_caption;    // label of the name box txt_adr1
+
+    // Number of a saved bill: its column of `bills` and its running number
+    // of `sequences` (fixed names, never typed).
+    QString bill_no_column;     // cash_no
+    QString bill_sequence;      // cash_bill_no
+    QString slot_file_prefix;   // "cashbillidno": <scratch folder>/cashbillidno3.txt
+    QString saved_file_prefix;  // "cashbillno": the slot file renamed at SAVE
+
+    PartyKind party = PartyKind::customer_or_patient;
+    ActiveFlag active_flag = ActiveFlag::none;
+    bool takes_returns = false;  // a negative quantity is a customer return on the bill
+
+    // Which parts the member has.
+    bool has_grid1 = false;            // earlier-patient list over the item grid
+    bool has_p4 = false;               // the batch grid sits in its own panel
+    bool has_items_label = false;      // "No of items : n"
+    bool has_add_customer = false;     // "Add C&ust", enabled while no customer is chosen
+    bool has_reprint = false;          // "R&eprint", by "Allow Reprint of Cash Bills"
+    bool clear_can_be_hidden = false;  // "Hide Clear ID Button" disables cmd_clear
+    bool has_colour_switch = false;    // "Enable Color Change" decides the stock colour
+    bool has_transfer = false;         // Transfer of a bill's stock, `Combo1` filled by Refresh
+
+    // Opening drops a hand-over of products made before the form opened.
+    bool opening_drops_hand_over = false;
+
+    // Refresh.
+    bool counter_products_only = false;    // products marked not for counter sale left out
+    bool refresh_needs_customers = false;  // no regular customer: Refresh stops there
+
+    // Product choice.
+    BatchRule batch_rule = BatchRule::from_bill_month;
+    QString rack_prefix;                   // before the rack's name in g4
+    bool bold_manufacturer = true;         // g4's first row bold, the rack in red
+    bool chart_reset_always = false;       // the history chart is emptied whether shown or not
+    bool chart_shown_at_end = false;       // the chart shows after every choice
+    bool code_kept_without_batch = false;  // lbl_code stays when no batch is listed
+    unsigned stock_ok_rgb = 0;             // back colour (0xRRGGBB) while the stock is not below the minimum
+
+    // Closing and the main window's Reset Menu.
+    bool find_hidden_by_reset = false;        // cmd_find hidden while menu_reset is -1
+    bool closes_after_reset = false;          // closes with lines once Reset Menu was chosen
+    bool refuses_drag_from_modified = false;  // label 1 dropped on label 2 under modification
+
+    // ADD.
+    bool checks_expiry_and_price = true;    // current-month expiry and low-price questions
+    bool add_failure_tells_error = false;   // "CHECK DATA " with the database's text
+    bool earliest_date_rule = false;        // while opt_kle_gkk is 1, no bill before def_bill_date
+    bool add_disables_rate_always = false;  // the rate box disabled after every ADD
+    bool code_click_labels = false;         // a click on lbl_code prints the batch's bar-code label
+    bool move_follows_kle_gkk = false;      // while opt_kle_gkk is 1 no line moves to another slot
+
+    // Quantity revision in the item grid.
+    bool revision_stops_on_failure = false;  // a failed step ends the whole revision
+
+    // SAVE.
+    bool save_releases_returns = false;     // the returns' `unsaved` set to 0
+    bool save_demands_patient = false;      // opt_p_name: a patient and a doctor
+    bool save_nothing_moves_focus = false;  // "NOTHING TO SAVE" puts the focus on the product
+    bool save_says_hi = false;
+    bool save_clears_doctor_choice = false;
+    SavePosting save_posting = SavePosting::none;
+
+    // Modify hands its number back through this shared value (none: kept).
+    long SharedState::*find_no = nullptr;
+
+    // Transfer: how far the target's inv_code rises per line.
+    int transfer_inv_code_step = 0;
+
+    // Order requests raised while billing: the two form codes of the row.
+    int order_form_code = 0;
+    int order_form_code2 = 0;
+};
+
+// The members, one row each; `member_for_op` finds one by its op code.
+const std::vector<SaleBillMember>& sale_bill_members();
+const SaleBillMember& member_for_op(int op);
+const SaleBillMember& cashbill_member();
+const SaleBillMember& counter_member();
+
+// Activation: the member's own flag 1 and the other bill flags 0 (a member
+// without a flag leaves them all).
+void mark_active_bill(const SaleBillMember& m, SharedState& state);
+
+}  // namespace tarvo::billing

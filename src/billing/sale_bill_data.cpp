@@ -1,0 +1,212 @@
+#include "sale_bill_data.h"
+
+#include "core/dates.h"
+#include "figures.h"
+#include "startup/datafile_list.h"
+
+#include <QStringList>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tarvo::billing {
+
+namespace {
+
+QString product_text(const QVariant& name, const QVariant& packing)
+{
+    return (name.toString() + ">>" + packing.toString()).toUpper();
+}
+
+std::vector<ListEntry> list_of(Db& db, const QString& sql)
+{
+    std::vector<ListEntry> out;
+    for (Recordset rs = db.open_query(sql); !rs.eof(); rs.move_next())
+        out.push_back({rs.text("name"), as_long(rs["code"])});
+    return out;
+}
+
+// The member's number column: one of the fixed names of the member table.
+QString number_column(const SaleBillMember& m)
+{
+    static const QStringList known = {"cash_no", "counter_no", "credit_no", "debit_no"};
+    if (!known.contains(m.bill_no_column))
+        throw std::invalid_argument("no number column " + m.bill_no_column.toStdString());
+    return m.bill_no_column;
+}
+
+}  // namespace
+
+// ---- Refresh ----
+
+RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel_datafile)
+{
+    RefreshedLists r;
+    std::vector<ListEntry> products;
+    const QString product_sql =
+        m.counter_products_only
+            ? "select mcode, mname, packing from medicines where counter_sal = 0 and discontinue = 0 "
+              "order by mname, mcode"
+            : "select mcode, mname, packing from medicines where discontinue = 0 order by mname, mcode";
+    for (Recordset rs = db.open_query(product_sql); !rs.eof(); rs.move_next())
+        products.push_back({product_text(rs["mname"], rs["packing"]), as_long(rs["mcode"])});
+    if (products.empty())
+        return r;
+    r.products = std::move(products);
+
+    std::vector<ListEntry> doctors = list_of(db, "select name, code from doctors order by name, code");
+    if (!doctors.empty())
+        r.doctors = std::move(doctors);
+    std::vector<ListEntry> customers = list_of(db, "select name, code from reg_cust order by name, code");
+    if (!customers.empty())
+        r.customers = std::move(customers);
+    else if (m.refresh_needs_customers)
+        return r;
+
+    if (m.has_transfer) {
+        QStringList others = catalog_candidates(db);
+        others.removeAll(sel_datafile);
+        r.data_files = others;
+    }
+    r.finished = true;
+    return r;
+}
+
+// ---- Opening ----
+
+std::vector<DraftLine> load_drafts(Db& db, const SaleBillMember& m, int user_id)
+{
+    const QString sql =
+        "select b.code, b.mcode, b.batch, b.exp_dt, b.rate, b.sqty, b.mrp_in, b.disc, b.tax_rate, "
+        "b.instance, "
+        "b.sales_boy, b.vno, b.inv_date, b." +
+        number_column(m) +
+        " as bill_no, md.mname, md.packing "
+        "from bills b left join medicines md on md.mcode = b.mcode "
+        "where b.op = ? and b.modify = ? order by b.code";
+    std::vector<DraftLine> out;
+    for (Recordset rs = db.open_query(sql, {m.op, user_id}); !rs.eof(); rs.move_next()) {
+        DraftLine d;
+        BillLine& l = d.line;
+        l.product = product_text(rs["mname"], rs["packing"]);
+        l.batch = rs.text("batch");
+        l.exp_dt = rs["exp_dt"].toDate();
+        l.rate = Money::from_variant(rs["rate"]);
+        l.qty = as_long(rs["sqty"]);
+        l.mrp_in = Money::from_variant(rs["mrp_in"]);
+        l.disc = Money::from_variant(rs["disc"]);
+        l.tax_rate = Money::from_variant(rs["tax_rate"]);
+        l.code = as_long(rs["code"]);
+        l.slot = static_cast<int>(as_long(rs["instance"]));
+        l.sales_boy = static_cast<int>(as_long(rs["sales_boy"]));
+        d.bill_no = as_long(rs["bill_no"]);
+        d.vno = as_long(rs["vno"]);
+        d.inv_date = rs["inv_date"].toDate();
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void take_drafts(BillSlots& bill, const std::vector<DraftLine>& drafts)
+{
+    for (const DraftLine& d : drafts) {
+        BillLine l = d.line;
+        l.amounts = price_sale_line(l.qty, l.rate, l.disc, l.tax_rate);
+        if (l.slot >= 1 && l.slot <= slot_count && d.bill_no > 0) {
+            SlotMark& mark = bill.mark(l.slot);
+            mark.modified = true;
+            mark.bill_no = d.bill_no;
+            mark.vno = d.vno;
+            mark.date = fmt_short_date(d.inv_date);
+        }
+        bill.append(std::move(l));
+    }
+}
+
+std::vector<ReturnLine> load_returns(Db& db, int user_id, long bills_code)
+{
+    const QString select =
+        "select i.code, i.batch, i.exp_dt, i.p_sqty, i.p_rate, i.mrp_in, i.disc, i.p_tax, i.incl, i.packing, "
+        "md.mname, md.packing as product_packing from inventory i left join medicines md on md.mcode = "
+        "i.mcode ";
+    Recordset rs =
+        bills_code == 0
+            ? db.open_query(select + "where i.modify = ? and i.unsaved = 2 order by i.code", {user_id})
+            : db.open_query(select + "where i.bills_code = ? order by i.code", {qlonglong(bills_code)});
+    std::vector<ReturnLine> out;
+    for (; !rs.eof(); rs.move_next()) {
+        ReturnLine r;
+        r.product = rs.text("mname") + ">>" + rs.text("product_packing");
+        r.batch = rs.text("batch");
+        r.exp_dt = rs["exp_dt"].toDate();
+        r.qty = std::labs(as_long(rs["p_sqty"]));
+        r.rate = Money::from_variant(rs["p_rate"]);
+        r.mrp_in = Money::from_variant(rs["mrp_in"]);
+        r.disc = Money::from_variant(rs["disc"]);
+        r.tax_rate = Money::from_variant(rs["p_tax"]);
+        r.amount = price_sale_line(r.qty, r.rate, r.disc, r.tax_rate).amount.round2();
+        r.code = as_long(rs["code"]);
+        r.incl = as_long(rs["incl"]) == 1;
+        r.packing = static_cast<int>(as_long(rs["packing"]));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// ---- Party ----
+
+std::optional<CustomerAddress> read_customer(Db& db, long code)
+{
+    const std::vector<QVariantMap> rows = db.rows(
+        "select c.addr1, c.addr2, c.phone, t.name as city_name, t.code is not null as city_found "
+        "from reg_cust c left join lateral (select code, name from city where code = c.city order by name "
+        "limit 1) t "
+        "on true where c.code = ?",
+        {qlonglong(code)});
+    if (rows.empty())
+        return std::nullopt;
+    const QVariantMap& r = rows.front();
+    CustomerAddress a;
+    a.addr1 = r.value("addr1").toString();
+    a.addr2 = r.value("addr2").toString();
+    a.phone = r.value("phone").toString();
+    if (r.value("city_found").toBool())
+        a.city = r.value("city_name").toString();
+    return a;
+}
+
+// ---- Bar code ----
+
+ScannedLabel scan_label(Db& db, const QString& typed)
+{
+    ScannedLabel s;
+    const Money n = val(typed);
+    if (n.is_zero())
+        return s;
+    s.kind = ScannedLabel::wrong_code;
+    s.prompt = "WRONG BAR CODE";
+    // Stock rows are numbered by whole numbers; a number with a fraction
+    // names none.
+    if (n.units() % Money::scale != 0)
+        return s;
+    s.code = whole(n);
+    const std::vector<QVariantMap> rows = db.rows(
+        "select i.mcode, i.a_sqty, md.mname, md.packing from inventory i left join medicines md on md.mcode "
+        "= i.mcode "
+        "where i.code = ?",
+        {qlonglong(s.code)});
+    if (rows.empty())
+        return s;
+    const QVariantMap& r = rows.front();
+    s.mcode = as_long(r.value("mcode"));
+    if (as_long(r.value("a_sqty")) <= 0) {
+        s.kind = ScannedLabel::no_stock;
+        s.prompt =
+            "NO STOCK FOR " + r.value("mname").toString().toUpper() + " >> " + r.value("packing").toString();
+        return s;
+    }
+    s.kind = ScannedLabel::in_stock;
+    s.prompt.clear();
+    return s;
+}
+
+}  // namespace tarvo::billing

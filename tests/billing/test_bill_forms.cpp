@@ -1,0 +1,513 @@
+// The cash-bill and counter-bill screens driven offscreen with keys and
+// clicks: opening with the user's drafts, the slots and their party, the
+// product choice and the bar-code field, closing.
+#include "billing/forms/cashbill.h"
+#include "billing/forms/counter.h"
+#include "billing/hand_over.h"
+#include "billing_fixture.h"
+#include "screen_kit/click_label.h"
+#include "stock_in/screen_support.h"
+
+#include <QCheckBox>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace tarvo::billing {
+namespace {
+
+using namespace tarvo::billing::test;
+using tarvo::stock_in::test::cell;
+using tarvo::stock_in::test::enter;
+using tarvo::stock_in::test::focused;
+using tarvo::stock_in::test::key;
+using tarvo::stock_in::test::open_screen;
+using tarvo::stock_in::test::type;
+
+const QColor red(0xFF, 0, 0);
+
+QColor back(const QWidget* w)
+{
+    return w->palette().color(QPalette::Window);
+}
+
+class BillForms : public tarvo::test::DataFileTest {
+protected:
+    void SetUp() override
+    {
+        state.cur_user_id = 5;
+        db().run_sql("insert into city (code, name) values (4, 'KOCHI')");
+        db().run_sql(
+            "insert into reg_cust (code, name, addr1, addr2, phone, city) values "
+            "(501, 'ABRAHAM JOSE', 'MG ROAD', 'NEAR PARK', '98470', 4)");
+        add_group_products(db());
+        add_product(db(),
+                    {.mcode = 9, .name = "Amoxil", .packing = 1, .man = 1, .rack = 4, .counter_sal = 1});
+    }
+
+    template <class Form>
+    std::unique_ptr<Form> open()
+    {
+        return open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
+    }
+
+    // The switch menus with their check mark.
+    QStringList rights = {"show_prate_sale", "all_dis_sale", "all_modify_sale", "sb_com", "all_cash_print"};
+};
+
+// ---------------------------------------------------------------- opening
+
+// User 5's cash drafts in slot 2 (the newest) and slot 5, a return taken on a
+// bill, and drafts that are not this form's: another user's, and the user's
+// own counter bill.
+TEST_F(BillForms, OpeningBringsBackTheUsersBillsInTheirSlots)
+{
+    write_draft(db(), {.slot = 5, .mcode = 7, .qty = 2, .disc = "10", .tax_rate = "14"});
+    write_draft(db(), {.user = 6, .slot = 4, .mcode = 7, .qty = 9});
+    write_draft(db(), {.op = 1, .slot = 3, .mcode = 8, .qty = 4});
+    write_draft(db(), {.slot = 2, .mcode = 7, .qty = 3, .disc = "10", .tax_rate = "5"});
+    write_return(db(), 41, 5, 7, 2, "10", "5");
+    msg.expect("UNSAVED BILLS FOUND");
+
+    auto f = open<cashbill>();
+    const QStringList captions = {"0.00", "28.35", "0.00", "0.00", "20.52", "0.00", "0.00", "0.00"};
+    for (int s = 0; s < slot_count; ++s)
+        EXPECT_EQ(f->lbl_id[size_t(s)]->text(), captions[s]) << "slot " << s + 1;
+    EXPECT_EQ(f->txt_id->text(), "2");
+    EXPECT_EQ(back(f->lbl_id[1]), red);
+    EXPECT_NE(back(f->lbl_id[4]), red);
+    EXPECT_EQ(f->lbl_cr->text(), "21.00");
+    EXPECT_EQ(f->lbl_pay->text(), "7.35");
+    EXPECT_EQ(f->items->text(), "No of items : 1");
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_TRUE(f->g1->isRowHidden(0));
+    EXPECT_FALSE(f->g1->isRowHidden(1));
+    EXPECT_EQ(cell(f->g1, 1, 5), "28.35");
+    EXPECT_EQ(cell(f->g1, 1, 9), "30.00");
+    EXPECT_EQ(cell(f->g1, 0, 16), "2.52");
+    EXPECT_EQ(f->g7->rowCount(), 1);
+    EXPECT_TRUE(f->txt_id->isEnabled());
+    EXPECT_EQ(f->Combo_prod->count(), 3);
+    EXPECT_EQ(focused(), f->Combo_prod);
+    f->bill_slots() = BillSlots{};  // let it close
+
+    msg.expect("UNSAVED BILLS FOUND");
+    auto c = open<counter>();
+    ASSERT_EQ(c->g1->rowCount(), 1);
+    EXPECT_EQ(c->txt_id->text(), "3");
+    EXPECT_EQ(c->Combo_prod->count(), 2) << "a product not for counter sale is not offered";
+    c->bill_slots() = BillSlots{};
+}
+
+TEST_F(BillForms, WithoutUnsavedLinesTheReturnsStayOut)
+{
+    write_return(db(), 41, 5, 7, 2, "10", "5");
+    auto f = open<cashbill>();  // no box
+    EXPECT_EQ(f->g7->rowCount(), 0);
+    EXPECT_EQ(f->txt_id->text(), "1");
+    EXPECT_EQ(back(f->lbl_id[0]), red);
+    EXPECT_EQ(f->tex->date(), QDate::currentDate());
+}
+
+// The oldest line a new bill in slot 1, the newest one of cash bill 415
+// (voucher 900) opened for modification in slot 3. The returns shown are
+// those stored with bill 415, under its own voucher number plus one; the
+// oldest line's voucher number (0, a new bill's) names none of them.
+TEST_F(BillForms, ASavedBillUnderModificationLocksTheSlots)
+{
+    write_draft(db(), {.slot = 1, .mcode = 7});
+    write_draft(db(),
+                {.slot = 3, .mcode = 7, .qty = 2, .bill_no = 415, .vno = 900, .inv_date = QDate(2025, 5, 3)});
+    write_return(db(), 41, 5, 7, 1, "10", "5");       // the user's unsaved return
+    write_return(db(), 43, 5, 8, 3, "10", "0", 901);  // stored with bill 415
+    write_return(db(), 44, 5, 8, 1, "10", "0", 1);    // of the voucher after 0
+    msg.expect("UNSAVED BILLS FOUND");
+
+    auto f = open<cashbill>();
+    EXPECT_EQ(f->txt_id->text(), "3");
+    EXPECT_EQ(f->bill_slots().mod_mode, -1);
+    EXPECT_EQ(f->bill_slots().cur_bill_no, 415);
+    EXPECT_EQ(f->tex->date(), QDate(2025, 5, 3));
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(cell(f->g7, 0, 9), "43");
+    EXPECT_EQ(f->lbl_cr->text(), "30.00");
+    EXPECT_FALSE(f->txt_id->isEnabled());
+    for (auto* l : f->lbl_id) EXPECT_FALSE(l->isEnabled());
+    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
+    EXPECT_EQ(f->txt_id->text(), "3") << "no switch while the slots are locked";
+    f->bill_slots() = BillSlots{};
+}
+
+// ---------------------------------------------------------------- slots
+
+TEST_F(BillForms, TheSlotBoxTakesOnlyASlot)
+{
+    write_draft(db(), {.slot = 1, .mcode = 7});
+    msg.expect("UNSAVED BILLS FOUND");
+    auto f = open<cashbill>();
+    f->txt_id->setFocus();
+    type("9");
+    enter();
+    EXPECT_EQ(focused(), f->txt_id);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), f->txt_id);
+    EXPECT_EQ(back(f->lbl_id[0]), red) << "9 switches nothing";
+    EXPECT_FALSE(f->g1->isRowHidden(0));
+
+    type("2");  // the box's text is selected after every key
+    EXPECT_EQ(f->txt_id->text(), "2");
+    EXPECT_EQ(back(f->lbl_id[1]), red);
+    EXPECT_TRUE(f->g1->isRowHidden(0));
+    EXPECT_EQ(f->items->text(), "No of items : 0");
+    enter();
+    EXPECT_EQ(focused(), f->Combo_prod);
+
+    // Back from the quick stock-row editor the slot box hands on to the product.
+    state.pass_code = 51;
+    f->txt_id->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(state.pass_code, 0);
+    EXPECT_EQ(focused(), f->Combo_prod);
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(BillForms, EachSlotKeepsItsParty)
+{
+    write_draft(db(), {.slot = 1, .mcode = 7});
+    msg.expect("UNSAVED BILLS FOUND");
+    auto f = open<cashbill>();
+    f->txt_adr1->setFocus();
+    type("ravi kumar");
+    f->txt_city->setFocus();
+    type("Kochi");
+
+    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
+    EXPECT_EQ(f->txt_id->text(), "2");
+    EXPECT_EQ(f->txt_adr1->text(), "");
+    EXPECT_EQ(f->txt_city->text(), "");
+    f->combo_cust->setCurrentIndex(0);  // ABRAHAM JOSE, from the master
+    EXPECT_EQ(f->txt_adr1->text(), "MG ROAD");
+    EXPECT_EQ(f->txt_phone->text(), "98470");
+    EXPECT_EQ(f->txt_city->text(), "KOCHI");
+    EXPECT_FALSE(f->Command6->isEnabled()) << "Add C&ust waits for a walk-in patient";
+
+    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
+    EXPECT_EQ(f->txt_adr1->text(), "ravi kumar");
+    EXPECT_EQ(f->txt_city->text(), "Kochi");
+    EXPECT_EQ(f->combo_cust->currentIndex(), -1);
+    EXPECT_TRUE(f->Command6->isEnabled());
+
+    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
+    EXPECT_EQ(f->combo_cust->currentText(), "ABRAHAM JOSE");
+    EXPECT_EQ(f->bill_slots().party(2).cust_name, "ABRAHAM JOSE");
+    EXPECT_EQ(f->bill_slots().party(2).cust_adr1, "MG ROAD");
+
+    // Emptying the list drops the customer: the name typed then is the bill's.
+    f->combo_cust->setFocus();
+    key(Qt::Key_Delete);
+    f->txt_adr1->setText("WALK IN");
+    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
+    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
+    EXPECT_EQ(f->combo_cust->currentIndex(), -1);
+    EXPECT_EQ(f->txt_adr1->text(), "WALK IN");
+
+    // While Copy fills the boxes the list reads nothing.
+    f->bill_slots().copying = -1;
+    f->combo_cust->setCurrentIndex(0);
+    EXPECT_EQ(f->txt_adr1->text(), "WALK IN");
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(BillForms, ClosingWithALineIsRefusedButTheCounterBillGoesAfterResetMenu)
+{
+    write_draft(db(), {.slot = 3, .mcode = 7});
+    write_draft(db(), {.op = 1, .slot = 1, .mcode = 7});
+    msg.expect("UNSAVED BILLS FOUND");
+    auto f = open<cashbill>();
+    msg.expect("ITEMS FOUND. PLEASE SAVE.");
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(msg.shown().back().title, "Tarvo");
+    EXPECT_TRUE(f->isVisible());
+
+    msg.expect("UNSAVED BILLS FOUND");
+    auto c = open<counter>();
+    msg.expect("ITEMS FOUND. PLEASE SAVE.");
+    EXPECT_FALSE(c->close());
+    state.menu_reset = -1;
+    EXPECT_TRUE(c->close());
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(BillForms, ActivationMarksTheBillAndResetMenuHidesFind)
+{
+    state.menu_reset = -1;
+    auto c = open<counter>();
+    EXPECT_EQ(state.counter_bill_on, 1);
+    EXPECT_TRUE(c->cmd_find->isVisible()) << "the counter bill keeps Find";
+    auto f = open<cashbill>();
+    EXPECT_EQ(state.cash_bill_on, 1);
+    EXPECT_EQ(state.counter_bill_on, 0);
+    EXPECT_FALSE(f->cmd_find->isVisible());
+}
+
+TEST_F(BillForms, DroppingSlotOneOnTwoIsRefusedForASavedBill)
+{
+    write_draft(db(), {.slot = 1, .mcode = 7, .bill_no = 415, .vno = 900});
+    write_draft(db(), {.slot = 2, .mcode = 7});
+    msg.expect("UNSAVED BILLS FOUND");
+    auto f = open<cashbill>();
+    const QPoint over_two =
+        f->lbl_id[0]->mapFromGlobal(f->lbl_id[1]->mapToGlobal(f->lbl_id[1]->rect().center()));
+    msg.expect("BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE");
+    QTest::mousePress(f->lbl_id[0], Qt::LeftButton);
+    QTest::mouseRelease(f->lbl_id[0], Qt::LeftButton, {}, over_two);
+    EXPECT_EQ(msg.shown().back().title, "TARVO");
+    EXPECT_EQ(msg.shown().back().style, mb_critical);
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(BillForms, SaleOptionsLockWhatTheUserMayNotUse)
+{
+    rights.clear();
+    auto f = open<cashbill>();
+    EXPECT_FALSE(f->txt_rate->isEnabled());
+    EXPECT_TRUE(f->txt_disc->isReadOnly());
+    EXPECT_FALSE(f->Command4->isEnabled());
+    EXPECT_FALSE(f->Command1->isEnabled());
+    EXPECT_FALSE(f->txt_sb->isEnabled());
+    EXPECT_FALSE(f->Command9->isEnabled());
+    EXPECT_TRUE(f->g3->isColumnHidden(g3_prate));
+
+    state.cur_user_id = 1;
+    auto s = open<counter>();
+    EXPECT_TRUE(s->txt_rate->isEnabled());
+    EXPECT_FALSE(s->txt_disc->isReadOnly());
+    EXPECT_FALSE(s->g3->isColumnHidden(g3_prate));
+}
+
+// ---------------------------------------------------------------- product
+
+class ProductChoiceForms : public BillForms {
+protected:
+    void SetUp() override
+    {
+        BillForms::SetUp();
+        // The bill is dated today: one batch expires this month, one next year.
+        const QDate today = QDate::currentDate();
+        const QDate next_year(today.year() + 1, 3, 1);
+        add_batch(db(),
+                  {.code = 51, .mcode = 7, .batch = "MAR", .exp_dt = next_year, .units = 10, .rate = "9.5"});
+        add_batch(db(),
+                  {.code = 52, .mcode = 7, .batch = "NOW", .exp_dt = today, .units = 4, .rate = "9.25"});
+        add_batch(db(), {.code = 53, .mcode = 8, .exp_dt = next_year, .units = 0});
+        add_batch(db(), {.code = 54, .mcode = 9, .exp_dt = next_year, .units = 5});
+        add_batch(db(), {.code = 55, .mcode = 8, .exp_dt = QDate(2020, 1, 1), .units = 2});
+        write_draft(db(), {.user = 6, .mcode = 7, .qty = 3, .inv_date = QDate::currentDate()});
+    }
+};
+
+TEST_F(ProductChoiceForms, ChoosingAProductListsWhatTheCounterNeeds)
+{
+    auto f = open<cashbill>();
+    f->chk_sales->click();
+    EXPECT_TRUE(f->g6->isVisible());
+    EXPECT_FALSE(f->Picture4->isVisible());
+    f->Check1->setChecked(true);
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+
+    ASSERT_EQ(f->g3->rowCount(), 2);
+    EXPECT_EQ(cell(f->g3, 0, g3_batch), "NOW");
+    EXPECT_EQ(f->g3->currentRow(), 0);
+    EXPECT_EQ(f->txt_rate->text(), "9.2500");
+    EXPECT_EQ(f->lbl_code->text(), "52");
+    EXPECT_EQ(f->lbl_qty->text(), "14");
+    EXPECT_EQ(f->txt_stk->text(), "20");
+    EXPECT_EQ(f->txt_sqty->text(), "");
+    EXPECT_TRUE(f->p4->isVisible());
+    EXPECT_EQ(cell(f->g4, 0, 0), "CIPLA");
+    EXPECT_EQ(cell(f->g4, 0, 1), "RACK ID : SHELF A");
+    EXPECT_TRUE(f->g5->isVisible());
+    EXPECT_EQ(f->g5->rowCount(), 2);
+    EXPECT_EQ(cell(f->g6, 0, history_days - 1), "3");
+    EXPECT_EQ(cell(f->g6, 0, history_days + 1), "14");
+    EXPECT_EQ(f->chart_sold()[history_days - 1], 3);
+    // Below its minimum stock the screen turns dark.
+    EXPECT_EQ(back(f.get()), QApplication::palette().color(QPalette::ButtonText));
+
+    QTest::mouseClick(f->msc1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(f->chart_type(), 3);
+    QTest::mouseClick(f->msc1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(f->chart_type(), 1);
+
+    // A packing of 1 presets one unit; Delete empties the choice.
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(8));
+    EXPECT_EQ(f->txt_sqty->text(), "1");
+    EXPECT_EQ(f->g3->rowCount(), 0);
+    EXPECT_EQ(f->lbl_code->text(), "");
+    f->Combo_prod->setFocus();
+    key(Qt::Key_Delete);
+    EXPECT_EQ(f->Combo_prod->currentIndex(), -1);
+    EXPECT_FALSE(f->g4->isVisible());
+    EXPECT_FALSE(f->p4->isVisible());
+    EXPECT_EQ(f->txt_sqty->text(), "");
+    EXPECT_EQ(f->txt_pack->text(), "");
+}
+
+TEST_F(ProductChoiceForms, TheCounterBillShowsItsOwnWay)
+{
+    auto c = open<counter>();
+    c->Combo_prod->setCurrentIndex(c->Combo_prod->findData(7));
+    EXPECT_EQ(cell(c->g4, 0, 1), "SHELF A");
+    EXPECT_TRUE(c->msc1->isVisible()) << "the counter bill's chart comes with every choice";
+    EXPECT_EQ(c->chart_sold()[history_days - 1], 0) << "the history is read only when asked for";
+    EXPECT_EQ(back(c.get()), QApplication::palette().color(QPalette::ButtonText));
+    c->Combo_prod->setCurrentIndex(c->Combo_prod->findData(8));
+    EXPECT_EQ(back(c.get()), QColor(0x65, 0xDA, 0xA3));
+    EXPECT_EQ(c->lbl_code->text(), "52") << "kept while no batch is listed";
+}
+
+struct ScanCase {
+    const char* what;
+    bool on_counter;
+    const char* typed;
+    const char* box;    // empty: none
+    int product;        // the product chosen afterwards, 0 for none
+    int batch_row;      // current row of g3, -1 for none
+    const char* focus;  // objectName of the field with the focus
+};
+void PrintTo(const ScanCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class Scanning : public ProductChoiceForms, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(Scanning, TheBarCodeFieldGoesStraightToTheBatch)
+{
+    const ScanCase& c = GetParam();
+    std::unique_ptr<SaleBillForm> f;
+    if (c.on_counter)
+        f = open<counter>();
+    else
+        f = open<cashbill>();
+    f->Combo_prod->setFocus();
+    type(".");
+    ASSERT_EQ(focused(), f->txt_prod);
+    EXPECT_FALSE(f->Combo_prod->isVisible());
+    if (*c.box)
+        msg.expect(c.box);
+    type(c.typed);
+    enter();
+    EXPECT_EQ(f->Combo_prod->currentIndex() < 0 ? 0 : f->Combo_prod->currentData().toInt(), c.product);
+    EXPECT_EQ(f->g3->currentRow(), c.batch_row);
+    ASSERT_TRUE(focused());
+    EXPECT_EQ(focused()->objectName(), c.focus);
+    if (c.batch_row >= 0) {
+        EXPECT_EQ(f->lbl_code->text(), c.typed);
+        EXPECT_FALSE(f->txt_prod->isVisible());
+        EXPECT_EQ(f->txt_prod->text(), c.typed) << "the code stays for the next line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, Scanning,
+    ::testing::Values(ScanCase{"unknown_code", false, "99", "WRONG BAR CODE", 0, -1, "txt_prod"},
+                      ScanCase{"sold_out", false, "53", "NO STOCK FOR CALPOL >> 1", 0, -1, "txt_prod"},
+                      ScanCase{"second_batch", false, "51", "", 7, 1, "txt_sqty"},
+                      ScanCase{"first_batch", true, "52", "", 7, 0, "txt_sqty"},
+                      // The counter bill does not offer the product: nothing happens.
+                      ScanCase{"not_for_counter", true, "54", "", 0, -1, "txt_prod"}),
+    [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.what); });
+
+TEST_F(ProductChoiceForms, HandedOverProductsAreTakenOnePerFocus)
+{
+    auto f = open<cashbill>();
+    state.bill_rows = {{{bill_row_mcode, 7}, {bill_row_qty, 2}}, {{bill_row_mcode, 8}, {bill_row_qty, 3}}};
+    state.bill_rows_pos = 0;
+    state.bill_rows_ready = -1;
+    f->txt_adr1->setFocus();
+    f->Combo_prod->setFocus();
+    EXPECT_EQ(f->Combo_prod->currentData().toInt(), 7);
+    EXPECT_EQ(f->txt_sqty->text(), "2");
+    EXPECT_EQ(state.bill_rows_pos, 1);
+    f->txt_adr1->setFocus();
+    f->Combo_prod->setFocus();
+    EXPECT_EQ(f->Combo_prod->currentData().toInt(), 8);
+    EXPECT_EQ(f->txt_sqty->text(), "3");
+    EXPECT_EQ(state.bill_rows_ready, 0);
+
+    // A hand-over made before the cash bill opened is dropped.
+    state.bill_rows_ready = -1;
+    auto again = open<cashbill>();
+    EXPECT_EQ(state.bill_rows_ready, 0);
+}
+
+TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
+{
+    write_draft(db(), {.slot = 1, .mcode = 7});
+    msg.expect("UNSAVED BILLS FOUND");
+    auto f = open<cashbill>();
+    ASSERT_EQ(focused(), f->Combo_prod);
+    key(Qt::Key_Down);
+    EXPECT_EQ(f->Combo_prod->currentData().toInt(), 9);  // AMOXIL comes first
+    enter();
+    EXPECT_EQ(focused(), f->g3);
+    enter();
+    EXPECT_EQ(focused(), f->txt_sqty);
+    key(Qt::Key_F8);
+    EXPECT_EQ(focused(), f->g1);
+    EXPECT_EQ(f->g1->currentRow(), 0);
+    EXPECT_FALSE(f->p4->isVisible());
+
+    // Elsewhere Enter moves on as Tab does, and Esc puts the group away.
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    ASSERT_TRUE(f->g5->isVisible());
+    f->txt_adr2->setFocus();
+    enter();
+    EXPECT_EQ(focused(), f->txt_city);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(f->g5->isVisible());
+    f->bill_slots() = BillSlots{};
+}
+
+// ---------------------------------------------------------------- workstations
+
+// Users 5 and 6 add lines at the same time, each at a workstation of their
+// own; each one's form, also when opened again, shows that user's lines only.
+TEST_F(BillForms, TwoWorkstationsKeepTheirOwnBills)
+{
+    const auto add_lines = [this](int user) {
+        Db own = file.open_another();
+        for (int i = 0; i < 12; ++i)
+            write_draft(own, {.user = user, .slot = 1 + i % 3, .mcode = 7, .qty = user});
+    };
+    std::thread five(add_lines, 5);
+    std::thread six(add_lines, 6);
+    five.join();
+    six.join();
+
+    SharedState other;
+    other.conn = file.open_another();
+    other.msg = &msg;
+    other.cur_user_id = 6;
+    for (int round = 0; round < 2; ++round) {
+        for (SharedState* s : {&state, &other}) {
+            msg.expect("UNSAVED BILLS FOUND");
+            auto f = open_screen<cashbill>(*s, [](const QString&) { return true; });
+            ASSERT_EQ(f->g1->rowCount(), 12);
+            for (int r = 0; r < 12; ++r) EXPECT_EQ(cell(f->g1, r, 4), QString::number(s->cur_user_id));
+            EXPECT_EQ(f->txt_id->text(), "3");
+            f->bill_slots() = BillSlots{};
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvo::billing

@@ -1,0 +1,289 @@
+// The bill screens' line entry driven offscreen with keys: ADD of a sale
+// line and of a customer return, the discount limit, a batch found short,
+// and the commands of the line grid and CLEAR ID.
+#include "billing/figures.h"
+#include "billing/forms/cashbill.h"
+#include "billing/forms/counter.h"
+#include "billing_fixture.h"
+#include "screen_kit/click_label.h"
+#include "stock_in/screen_support.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tarvo::billing {
+namespace {
+
+using namespace tarvo::billing::test;
+using tarvo::stock_in::test::cell;
+using tarvo::stock_in::test::enter;
+using tarvo::stock_in::test::focused;
+using tarvo::stock_in::test::key;
+using tarvo::stock_in::test::open_screen;
+using tarvo::stock_in::test::type;
+
+class LineForms : public tarvo::test::DataFileTest {
+protected:
+    void SetUp() override
+    {
+        state.cur_user_id = 5;
+        state.user_name = "COUNTER2";
+        state.user_temp_dir = scratch.path();
+        state.fin_yr_start = QDate::currentDate().addYears(-1);
+        state.fin_yr_end = QDate::currentDate().addYears(1);
+        state.user_discount = 5;
+        add_group_products(db());
+        const QDate next_year(QDate::currentDate().year() + 1, 3, 1);
+        add_batch(db(), {.code = 61, .mcode = 7, .batch = "B12", .exp_dt = next_year, .units = 5});
+        db().run_sql("update inventory set mrp_in = 12.5 where code = 61");
+    }
+
+    template <class Form>
+    std::unique_ptr<Form> open()
+    {
+        auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
+        f->show_form = [this](const QString& name) {
+            opened << name;
+            state.modify_unlocked = supervisor_says ? -1 : 0;
+            state.discount_unlocked = state.modify_unlocked;
+        };
+        return f;
+    }
+
+    // The product by its stock label, then the quantity and ADD by the plus key.
+    void scan_and_add(SaleBillForm* f, const QString& qty)
+    {
+        if (!f->txt_prod->isVisible()) {
+            f->Combo_prod->setFocus();
+            type(".");
+        }
+        f->txt_prod->setFocus();
+        f->txt_prod->clear();
+        type("61");
+        enter();
+        ASSERT_EQ(focused(), f->txt_sqty);
+        type(qty);
+        type("+");
+    }
+
+    QString slot_file(const QString& name)
+    {
+        QFile f(scratch.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    long count(const char* sql) { return as_long(db().scalar(sql)); }
+    Money batch_rate()
+    {
+        return Money::from_variant(db().scalar("select rate from inventory where code = 61"));
+    }
+
+    QTemporaryDir scratch;
+    QStringList rights = {"show_prate_sale", "sb_com", "all_modify_sale"};
+    QStringList opened;
+    bool supervisor_says = true;
+};
+
+TEST_F(LineForms, AScannedLineTakenByThePlusKey)
+{
+    auto f = open<cashbill>();
+    f->txt_id->setText("3");
+    scan_and_add(f.get(), "2");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, 0), "PARACETAMOL 500>>10");
+    EXPECT_EQ(cell(f->g1, 0, 5), "21.00");
+    EXPECT_EQ(cell(f->g1, 0, 9), "20.0000");
+    EXPECT_EQ(cell(f->g1, 0, 18), "3");
+    EXPECT_FALSE(f->g1->isRowHidden(0));
+    EXPECT_EQ(f->lbl_id[2]->text(), "21.00");
+    EXPECT_EQ(f->items->text(), "No of items : 1");
+    EXPECT_EQ(count("select count(*) from bills where op = 2 and instance = 3 and modify = 5 and sqty = 2"),
+              1);
+    EXPECT_EQ(count("select a_sqty from inventory where code = 61"), 3);
+    EXPECT_EQ(slot_file("cashbillidno3.txt"),
+              "PARACETAMOL 500>>10: BATCH:B12: MRP:12.50: QTY:2: DISC:0.00: USER:COUNTER2\r\n");
+    // The entry is ready for the next scan.
+    EXPECT_EQ(focused(), f->txt_prod);
+    EXPECT_EQ(f->txt_sqty->text(), "");
+    EXPECT_EQ(f->Combo_prod->currentIndex(), -1);
+    EXPECT_FALSE(f->p4->isVisible());
+    EXPECT_TRUE(f->txt_disc->isReadOnly()) << "without Allow Discount in Sales";
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(LineForms, TheDiscountLimitAndTheSupervisor)
+{
+    rights << "all_dis_sale";
+    auto f = open<counter>();
+    f->txt_id->setText("1");
+    f->txt_disc->setText("10");
+    msg.expect("NO PERMISSION");
+    scan_and_add(f.get(), "1");
+    EXPECT_EQ(f->txt_disc->text(), "");
+    EXPECT_EQ(focused(), f->txt_disc);
+    EXPECT_EQ(f->g1->rowCount(), 0);
+
+    QTest::mouseDClick(f->txt_disc, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"frmLogin1"});
+    type("10");
+    type("+");
+    ASSERT_EQ(f->g1->rowCount(), 1) << "one line passes after the supervisor";
+    EXPECT_EQ(cell(f->g1, 0, 7), "10.00");
+
+    f->txt_disc->setText("10");
+    msg.expect("NO PERMISSION");
+    scan_and_add(f.get(), "1");
+    EXPECT_EQ(f->g1->rowCount(), 1) << "and the next one is refused again";
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(LineForms, ABatchSoldMeanwhileIsRefusedWhole)
+{
+    auto f = open<cashbill>();
+    f->txt_id->setText("1");
+    f->Combo_prod->setFocus();
+    type(".");
+    type("61");
+    enter();
+    // Another workstation sells 4 of the 5 the grid shows.
+    Db other = file.open_another();
+    write_draft(other, {.user = 6, .mcode = 7, .qty = 4, .invt_ref = 61});
+    type("3");
+    msg.expect("NOT ENOUGH STOCK IN BATCH B12. UNITS IN STOCK: 1");
+    type("+");
+    EXPECT_EQ(msg.shown().back().title, "TARVO");
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(count("select count(*) from bills where modify = 5"), 0);
+    EXPECT_EQ(focused(), f->txt_sqty);
+    EXPECT_EQ(f->txt_sqty->text(), "3");
+    EXPECT_EQ(cell(f->g3, 0, g3_aqty), "1") << "the batches as they stand now";
+}
+
+TEST_F(LineForms, AReturnTypedWithAFraction)
+{
+    auto f = open<cashbill>();
+    f->txt_id->setText("1");
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->txt_sqty->setFocus();
+    type("-2.5");
+    EXPECT_TRUE(f->txt_batch->isVisible());
+    EXPECT_TRUE(f->txt_rate->isEnabled());
+    f->txt_batch->setText("R9");
+    f->tex_exp->setText("05/27");
+    f->txt_vr->setText("5");
+    f->txt_mrp->setText("105");
+    EXPECT_EQ(f->txt_rate->text(), "10.0000") << "the unit rate from the MRP";
+    f->txt_sqty->setFocus();
+    type("+");
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(cell(f->g7, 0, 3), "2");
+    EXPECT_EQ(cell(f->g7, 0, 0), "PARACETAMOL 500>>10");
+    EXPECT_EQ(f->lbl_cr->text(), "21.00");
+    EXPECT_EQ(f->lbl_pay->text(), "-21.00");
+    EXPECT_EQ(count("select p_sqty from inventory where op = 2 and unsaved = 2 and modify = 5"), 2);
+    EXPECT_FALSE(f->txt_batch->isVisible()) << "the emptied quantity hides the return fields";
+    EXPECT_EQ(f->txt_batch->text(), "R9") << "kept for the next return";
+
+    // Unsold, the return goes again by Delete.
+    f->g7->setFocus();
+    f->g7->setCurrentCell(0, 0);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(f->g7->rowCount(), 0);
+    EXPECT_EQ(f->lbl_cr->text(), "0.00");
+    EXPECT_EQ(count("select count(*) from inventory where op = 2"), 0);
+}
+
+TEST_F(LineForms, TheRateFieldWritesBackOnlyByRight)
+{
+    // A later batch at another VAT stands last in the batch grid.
+    add_batch(db(), {.code = 62,
+                     .mcode = 7,
+                     .batch = "B13",
+                     .exp_dt = QDate(QDate::currentDate().year() + 2, 1, 1),
+                     .tax_rate = "12.5"});
+    auto f = open<cashbill>();
+    f->txt_id->setText("1");
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->txt_sqty->setText("-1");  // a return enables the rate for anyone
+    f->txt_rate->setFocus();
+    msg.expect("NO PERMISSION");
+    key(Qt::Key_F12);
+    EXPECT_EQ(batch_rate(), Money::whole(10));
+
+    // The pack price with VAT made a unit rate at the VAT of the batch in use.
+    f->txt_rate->setText("105");
+    type("-");
+    EXPECT_EQ(f->txt_rate->text(), "10.0000");
+
+    supervisor_says = true;
+    QTest::mouseDClick(f->Label1, Qt::LeftButton);
+    EXPECT_EQ(focused(), f->txt_rate);
+    f->txt_rate->setText("12");
+    msg.expect("UPDATED");
+    key(Qt::Key_F12);
+    EXPECT_EQ(batch_rate(), Money::whole(12));
+}
+
+TEST_F(LineForms, TheLineGridsCommands)
+{
+    rights << "all_dis_sale";
+    const long other_slot = write_draft(db(), {.slot = 2, .mcode = 7, .qty = 1, .invt_ref = 61});
+    msg.expect("UNSAVED BILLS FOUND");
+    auto f = open<cashbill>();
+    f->txt_id->setText("1");
+    scan_and_add(f.get(), "1");
+    scan_and_add(f.get(), "2");
+    ASSERT_EQ(f->g1->rowCount(), 3);
+    EXPECT_TRUE(f->g1->isRowHidden(0));
+    EXPECT_EQ(f->lbl_id[0]->text(), "31.50");
+
+    // Down from the hidden line of slot 2 steps onto slot 1's first line.
+    f->g1->setFocus();
+    f->g1->setCurrentCell(0, 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(f->g1->currentRow(), 1);
+
+    // Sold at 10 what cost 30 a unit.
+    msg.expect("PROFIT AMOUNT IN THIS BILL=-60.00");
+    key(Qt::Key_F4);
+    EXPECT_EQ(msg.shown().back().style, mb_information);
+
+    // Moved to slot 5, the line leaves slot 1's total for slot 5's.
+    msg.expect_input("5");
+    const QPoint on_line = f->g1->visualItemRect(f->g1->item(1, 0)).center();
+    QTest::mousePress(f->g1->viewport(), Qt::LeftButton, {}, on_line);
+    QTest::mouseDClick(f->g1->viewport(), Qt::LeftButton, {}, on_line);
+    EXPECT_EQ(f->lbl_id[4]->text(), "10.50");
+    EXPECT_EQ(f->lbl_id[0]->text(), "21.00");
+    EXPECT_TRUE(f->g1->isRowHidden(1));
+    EXPECT_EQ(count("select instance from bills where sqty = 1 and modify = 5 and instance <> 2"), 5);
+
+    f->g1->setCurrentCell(2, 0);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->lbl_id[0]->text(), "0.00");
+    EXPECT_EQ(slot_file("cashbillidno1.txt"), "");
+
+    msg.expect("DELETE ALL THE ITEMS IN ID NO 2?", ans_no);
+    f->txt_id->setText("2");
+    f->cmd_clear->click();
+    EXPECT_EQ(f->g1->rowCount(), 2);
+    msg.expect("DELETE ALL THE ITEMS IN ID NO 2?", ans_yes);
+    f->cmd_clear->click();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, 18), "5");
+    EXPECT_EQ(count("select count(*) from bills"), 1);
+    EXPECT_EQ(f->lbl_id[1]->text(), "0.00");
+    EXPECT_EQ(focused(), f->txt_id);
+    EXPECT_NE(other_slot, 0);
+    f->bill_slots() = BillSlots{};
+}
+
+}  // namespace
+}  // namespace tarvo::billing

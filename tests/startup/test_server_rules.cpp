@@ -1,0 +1,87 @@
+// The data server's rules for who logs in from where, its listen address
+// and its keepalives, as the program's own start of a server writes them
+// (the harness's server is started the same way).
+#include "core/dbserver.h"
+#include "startup/user_roles.h"
+#include "foreign_address_proxy.h"
+#include "startup_fixture.h"
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class ServerRulesTest : public DataFileTest {
+protected:
+    // Logs in as `role` from 127.0.0.2; empty when let in, else the refusal.
+    static QString from_elsewhere(const QString& role, const QString& password, const QString& database)
+    {
+        ConnParams p = server_params(database);
+        p.user = role;
+        p.password = password;
+        return log_in_from_elsewhere(p);
+    }
+};
+
+}  // namespace
+
+// Whatever the server listens on, a superuser logs in only from this
+// workstation; the data files' users and the listing role from anywhere.
+TEST_F(ServerRulesTest, SuperusersLogInFromThisWorkstationOnly)
+{
+    EXPECT_EQ(db().scalar("show listen_addresses").toString(), "localhost");
+    const auto rules = db().rows(
+        "select type, array_to_string(user_name, ',') as users, coalesce(address, '') as address, error "
+        "from pg_hba_file_rules order by line_number");
+    ASSERT_FALSE(rules.empty());
+    for (const QVariantMap& r : rules) {
+        EXPECT_TRUE(r.value("error").isNull()) << r.value("error").toString().toStdString();
+        const QString address = r.value("address").toString();
+        if (r.value("type").toString() == "local" || address == "127.0.0.1" || address == "::1")
+            continue;
+        EXPECT_EQ(r.value("users").toString(), "+tarvo_network") << address.toStdString();
+    }
+
+    adopt_data_file(db());
+    TestUsers users(db(), file.name());
+    users.add(2, "clerk", "clerk pw");
+    const QString superuser = server_params().user;
+    const QString refused = from_elsewhere(superuser, server_params().password, file.name());
+    EXPECT_TRUE(refused.contains("no pg_hba.conf entry")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("127.0.0.2")) << refused.toStdString();
+    EXPECT_NO_THROW(Db::open(server_params(file.name()))) << "from 127.0.0.1 the superuser is let in";
+    EXPECT_EQ(from_elsewhere(users.role(2), "clerk pw", file.name()), "");
+
+    const QString lister = "lister_" + file.name();
+    prepare_listing_role(db(), lister, "list pw");
+    EXPECT_EQ(from_elsewhere(lister, "list pw", file.name()), "");
+    db().run_sql("drop owned by " + quote_identifier(lister));
+    db().run_sql("drop role " + quote_identifier(lister));
+}
+
+// A workstation that lost its power leaves a session the server ends
+// within two minutes: keepalive probes after a minute of silence.
+TEST_F(ServerRulesTest, DeadWorkstationsSessionsEndWithinTwoMinutes)
+{
+    const int idle = db().scalar("show tcp_keepalives_idle").toInt();
+    const int interval = db().scalar("show tcp_keepalives_interval").toInt();
+    const int count = db().scalar("show tcp_keepalives_count").toInt();
+    EXPECT_GT(idle, 0);
+    EXPECT_GT(interval, 0);
+    EXPECT_GT(count, 0);
+    EXPECT_LE(idle + interval * count, 120);
+    // Nor does a session whose sent data go unanswered wait longer.
+    const int user_timeout_ms =
+        db().scalar("select setting::integer from pg_settings where name = 'tcp_user_timeout'").toInt();
+    EXPECT_GT(user_timeout_ms, 0);
+    EXPECT_LE(user_timeout_ms, 120000);
+}
+
+TEST(ListenSetting, AcceptsAddressesAndRefusesAnythingElse)
+{
+    for (const char* good : {"localhost", "*", "127.0.0.1", "192.168.1.10,localhost", "::1", "shop-server"})
+        EXPECT_TRUE(is_listen_setting(good)) << good;
+    for (const char* bad : {"", "localhost'; ssl=off", "a b", "192.168.1.10,", "*,localhost"})
+        EXPECT_FALSE(is_listen_setting(bad)) << bad;
+    EXPECT_EQ(Settings::defaults().get("server/listen"), "localhost");
+}
