@@ -3,23 +3,12 @@
 // day-book rows with `c_act`), and lines as the receipt screen makes them.
 #pragma once
 
+#include "support/print_values.h"
 #include "support/test_db.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
 
 #include <QDate>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-namespace tarvo {
-inline void PrintTo(const Money& m, std::ostream* os)
-{
-    *os << m.fmt2().toStdString();
-}
-}  // namespace tarvo
 
 namespace tarvo::vouchers::test {
 
