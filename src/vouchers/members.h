@@ -83,7 +83,7 @@ int& hand_over_flag(SharedState& state, HandOver h);
 
 // A print of the screen: template under the report root, paper form
 // routine (none: no printer steps), preview window and zoom (0: none).
-struct PrintSpec {
+struct PrintChoice {
     QString template_name;
     void (*paper)(SharedState&) = nullptr;
     QRect window{0, 0, 1024, 740};
@@ -141,9 +141,9 @@ struct VoucherMember {
     std::vector<int> line_widths;
 
     // Prints: "&PRINT", the pay-in slip, and the right click on a ledger row.
-    PrintSpec voucher_print;
-    PrintSpec payin_print;
-    PrintSpec ledger_print;
+    PrintChoice voucher_print;
+    PrintChoice payin_print;
+    PrintChoice ledger_print;
 
     // Field order: Enter and Tab follow it. An option group is one stop
     // (its first control stands for the chosen one).

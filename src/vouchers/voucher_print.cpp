@@ -4,7 +4,7 @@
 
 namespace tarvo::vouchers {
 
-ReportRun voucher_print_run(const PrintSpec& print, long vno)
+ReportRun voucher_print_run(const PrintChoice& print, long vno)
 {
     ReportRun run;
     run.template_name = print.template_name;
@@ -17,7 +17,7 @@ ReportRun voucher_print_run(const PrintSpec& print, long vno)
     return run;
 }
 
-ReportResult print_voucher(SharedState& state, const PrintSpec& print, long vno)
+ReportResult print_voucher(SharedState& state, const PrintChoice& print, long vno)
 {
     if (vno == 0 || print.empty())
         return {};

@@ -9,10 +9,10 @@
 namespace tarvo::vouchers {
 
 // The run a print makes for voucher `vno`.
-ReportRun voucher_print_run(const PrintSpec& print, long vno);
+ReportRun voucher_print_run(const PrintChoice& print, long vno);
 
 // Nothing happens for voucher 0 (a new voucher has nothing to print) or a
 // member without that print. The preview opens without its group tree.
-ReportResult print_voucher(SharedState& state, const PrintSpec& print, long vno);
+ReportResult print_voucher(SharedState& state, const PrintChoice& print, long vno);
 
 }  // namespace tarvo::vouchers

@@ -75,7 +75,7 @@ TEST(Members, EveryMemberIsWholeAndFoundByItsType)
         std::set<Ctl> seen(m.focus_order.begin(), m.focus_order.end());
         EXPECT_EQ(seen.size(), m.focus_order.size()) << what;
         // Every print names a template that is there.
-        for (const PrintSpec* p : {&m.voucher_print, &m.payin_print, &m.ledger_print}) {
+        for (const PrintChoice* p : {&m.voucher_print, &m.payin_print, &m.ledger_print}) {
             if (p->empty())
                 continue;
             EXPECT_FALSE(find_template(tarvo::test::source_dir() + "/reports", p->template_name).isEmpty())

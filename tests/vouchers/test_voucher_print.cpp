@@ -31,7 +31,7 @@ protected:
 
 struct PrintCase {
     const char* name;
-    PrintSpec VoucherMember::*print;
+    PrintChoice VoucherMember::*print;
     double width, height;
     const char* heading;
 };
@@ -47,8 +47,8 @@ TEST_P(VoucherPrints, OneVoucherOnItsPaper)
 {
     const PrintCase& c = GetParam();
     PrintToFiles printers;
-    const PrintSpec& spec = receipt_member().*c.print;
-    ReportRun run = voucher_print_run(spec, first);
+    const PrintChoice& chosen = receipt_member().*c.print;
+    ReportRun run = voucher_print_run(chosen, first);
     run.output = ReportOutput::pdf;
     run.pdf_path = printers.folder() + "/voucher.pdf";
     const ReportResult r = run_report(state, run);
