@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         tarvo::bench::register_search();
         tarvo::bench::register_stock_in();
         tarvo::bench::register_returns();
+        tarvo::bench::register_vouchers();
         tarvo::bench::register_logon();
         tarvo::bench::register_billing();
         benchmark::RunSpecifiedBenchmarks();

@@ -211,8 +211,8 @@ void set_up()
     e.params = admin;
     e.params.database = "tarvo_bench";
     e.db = Db::open(e.params);
-    std::fprintf(stderr, "generating the data file (%d products, %d purchase bills)\n", e.sizes.products,
-                 e.sizes.bills);
+    std::fprintf(stderr, "generating the data file (%d products, %d purchase bills, %d sale bills)\n",
+                 e.sizes.products, e.sizes.bills, e.sizes.sale_bills);
     e.summary = gen::generate_year(e.db, e.sizes);
 
     // The insert floor's own table: a key and two columns, as small a write
@@ -230,7 +230,8 @@ void set_up()
     std::ostringstream sizes;
     sizes << s.products << " products, " << s.manufacturers << " manufacturers, " << s.suppliers << " suppliers, "
           << s.customers << " regular customers, " << s.bills << " purchase bills, " << s.lines
-          << " purchase lines (seed " << e.sizes.seed << ")";
+          << " purchase lines, " << s.sale_bills << " cash and counter bills with " << s.sale_lines
+          << " lines (seed " << e.sizes.seed << ")";
     benchmark::AddCustomContext("data_file", sizes.str());
     std::ostringstream took;
     took << std::fixed << std::setprecision(1) << s.seconds << " s";

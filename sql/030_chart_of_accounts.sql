@@ -113,5 +113,9 @@ INSERT INTO ledger_acts (code, name, type) VALUES
     (47,  'DISCOUNT RECEIVED',           39),
     (48,  'INTEREST RECEIVED',           39),
     (49,  'COMMISSION RECEIVED',         39),
+    -- A cash account under the petty-cash root: the voucher screens offer
+    -- the accounts above 24 under the roots 27 to 30 as their further cash
+    -- choices and cannot start without one.
+    (50,  'PETTY CASH',                  27),
     (100, 'PROFIT & LOSS A/C',           13),
     (101, 'SUSPENSE A/C',                44);

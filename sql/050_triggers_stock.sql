@@ -183,8 +183,17 @@ BEGIN
         NEW.eff_sal_price_tax := round(NEW.eff_sal_price_no_tax * (1 + coalesce(NEW.tax_rate, 0) / 100), 4);
     END IF;
 
+    -- A new line, or a line moved to another batch, takes its units out of
+    -- the batch here rather than in bills_stock: the one UPDATE both takes
+    -- the stock and reads the landed costs, which saves a lookup and an
+    -- AFTER event on every ADD.
     IF TG_OP = 'INSERT' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref THEN
-        SELECT l_cost_no_tax, l_cost_tax INTO lc FROM inventory WHERE code = NEW.invt_ref;
+        IF coalesce(NEW.sqty, 0) <> 0 THEN
+            UPDATE inventory SET a_sqty = a_sqty - NEW.sqty WHERE code = NEW.invt_ref
+            RETURNING l_cost_no_tax, l_cost_tax INTO lc;
+        ELSE
+            SELECT l_cost_no_tax, l_cost_tax INTO lc FROM inventory WHERE code = NEW.invt_ref;
+        END IF;
         IF FOUND THEN
             NEW.l_cost_no_tax := lc.l_cost_no_tax;
             NEW.l_cost_tax := lc.l_cost_tax;
@@ -194,20 +203,17 @@ BEGIN
 END
 $$;
 
--- A bill line takes its quantity out of the batch its invt_ref names; a
--- deleted line gives it back, a changed quantity or batch moves the
--- difference.
+-- A bill line takes its quantity out of the batch its invt_ref names (in
+-- bills_before); a deleted line gives it back, a changed quantity moves the
+-- difference, a line moved to another batch gives the old one back.
 CREATE FUNCTION bills_stock() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    IF TG_OP IN ('UPDATE', 'DELETE') AND coalesce(OLD.sqty, 0) <> 0
+    IF coalesce(OLD.sqty, 0) <> 0
        AND (TG_OP = 'DELETE' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref) THEN
         UPDATE inventory SET a_sqty = a_sqty + OLD.sqty WHERE code = OLD.invt_ref;
     END IF;
-    IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.invt_ref IS DISTINCT FROM OLD.invt_ref) THEN
-        IF coalesce(NEW.sqty, 0) <> 0 THEN
-            UPDATE inventory SET a_sqty = a_sqty - NEW.sqty WHERE code = NEW.invt_ref;
-        END IF;
-    ELSIF TG_OP = 'UPDATE' AND coalesce(NEW.sqty, 0) <> coalesce(OLD.sqty, 0) THEN
+    IF TG_OP = 'UPDATE' AND NEW.invt_ref IS NOT DISTINCT FROM OLD.invt_ref
+       AND coalesce(NEW.sqty, 0) <> coalesce(OLD.sqty, 0) THEN
         UPDATE inventory SET a_sqty = a_sqty - (coalesce(NEW.sqty, 0) - coalesce(OLD.sqty, 0))
          WHERE code = NEW.invt_ref;
     END IF;
@@ -236,11 +242,16 @@ BEGIN
                             IS NOT DISTINCT FROM (OLD.op, OLD.mcode, OLD.inv_date, OLD.sqty) THEN
         RETURN NULL;
     END IF;
-    IF TG_OP IN ('UPDATE', 'DELETE') AND OLD.op IN (1, 2, 3) THEN
+    -- The new row's month is added here rather than through avg_sale_add:
+    -- PERFORM runs a query of its own, a cost every ADD would pay.
+    IF TG_OP <> 'INSERT' AND OLD.op IN (1, 2, 3) THEN
         PERFORM avg_sale_add(OLD.mcode, OLD.inv_date, -OLD.sqty);
     END IF;
-    IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.op IN (1, 2, 3) THEN
-        PERFORM avg_sale_add(NEW.mcode, NEW.inv_date, NEW.sqty);
+    IF TG_OP <> 'DELETE' AND NEW.op IN (1, 2, 3) AND NEW.inv_date IS NOT NULL AND coalesce(NEW.sqty, 0) <> 0 THEN
+        INSERT INTO avg_sale (month_year, p_qty, s_qty, mcode)
+        VALUES (extract(month FROM NEW.inv_date)::integer * 10000 + extract(year FROM NEW.inv_date)::integer,
+                0, NEW.sqty, NEW.mcode)
+        ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(avg_sale.s_qty, 0) + EXCLUDED.s_qty;
     END IF;
     RETURN NULL;
 END
@@ -248,7 +259,7 @@ $$;
 
 CREATE TRIGGER bills_before BEFORE INSERT OR UPDATE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_before();
-CREATE TRIGGER bills_stock AFTER INSERT OR UPDATE OR DELETE ON bills
+CREATE TRIGGER bills_stock AFTER UPDATE OR DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_stock();
 CREATE TRIGGER bills_avg AFTER INSERT OR UPDATE OR DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_avg();

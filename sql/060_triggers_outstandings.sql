@@ -11,7 +11,10 @@
 --   less the settlements made against it.
 -- * A settlement row names the settled open row's vno in adj_no and carries
 --   the settled amount in dr_amt or cr_amt. Of several open rows sharing the
---   vno it settles the first (lowest code) of the same party, else the first.
+--   vno it settles the first (lowest code) of the same party, else the first
+--   (outstandings_open_row, which the voucher screens use too).
+-- * A settlement never takes an open amount below zero: such a write fails
+--   with SQLSTATE TV001, which is no passing conflict and is not retried.
 -- * Amounts are moved by differences (open = open - settlement), so that two
 --   workstations settling one bill at the same moment both count: the second
 --   UPDATE waits for the first and builds on its result.
@@ -36,46 +39,76 @@ LANGUAGE sql STABLE AS $$
      WHERE adj_no <> 0 AND adj_no = p_vno AND party_act IS NOT DISTINCT FROM p_party
 $$;
 
--- Moves the open amount of the row a settlement names by `delta`.
+-- The open row that a settlement naming voucher `p_vno` for party `p_party`
+-- lowers. The trigger below moves its amount; the voucher screens show its
+-- figures and lock it before they settle, so all three mean the same row.
+CREATE FUNCTION outstandings_open_row(p_vno integer, p_party integer) RETURNS integer
+LANGUAGE sql STABLE AS $$
+    SELECT code FROM outstandings
+     WHERE vno = p_vno AND adj_no = 0
+     ORDER BY (party_act IS NOT DISTINCT FROM p_party) DESC, code
+     LIMIT 1
+$$;
+
+-- What the settlements against a voucher (and party) have taken that the
+-- voucher's other open rows do not show as taken: an open row written anew
+-- for that voucher (a purchase saved again, an advance line deleted and
+-- added again) starts that much lower, so the settlements still count once.
+CREATE FUNCTION outstandings_uncarried(p_vno integer, p_party integer, p_code integer) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT greatest(outstandings_settled(p_vno, p_party) - coalesce((
+               SELECT sum(coalesce(ori_dr_amt, 0) - coalesce(dr_amt, 0)
+                          + coalesce(ori_cr_amt, 0) - coalesce(cr_amt, 0))
+                 FROM outstandings
+                WHERE vno = p_vno AND adj_no = 0 AND party_act IS NOT DISTINCT FROM p_party
+                  AND code IS DISTINCT FROM p_code), 0), 0)
+$$;
+
+-- Moves the open amount of the row a settlement names by `delta`; refuses
+-- a settlement that would take it below zero.
 CREATE FUNCTION outstandings_move_open(s outstandings, delta numeric) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     target outstandings;
+    left_open numeric;
 BEGIN
     IF delta = 0 THEN
         RETURN;
     END IF;
-    SELECT * INTO target FROM outstandings
-     WHERE vno = s.adj_no AND adj_no = 0 AND code <> s.code
-     ORDER BY (party_act IS NOT DISTINCT FROM s.party_act) DESC, code
-     LIMIT 1;
+    SELECT * INTO target FROM outstandings WHERE code = outstandings_open_row(s.adj_no, s.party_act);
     IF NOT FOUND THEN
         RETURN;
     END IF;
     IF outstandings_is_debit(target) THEN
-        UPDATE outstandings SET dr_amt = coalesce(dr_amt, 0) + delta WHERE code = target.code;
+        UPDATE outstandings SET dr_amt = coalesce(dr_amt, 0) + delta WHERE code = target.code
+        RETURNING dr_amt INTO left_open;
     ELSE
-        UPDATE outstandings SET cr_amt = coalesce(cr_amt, 0) + delta WHERE code = target.code;
+        UPDATE outstandings SET cr_amt = coalesce(cr_amt, 0) + delta WHERE code = target.code
+        RETURNING cr_amt INTO left_open;
+    END IF;
+    IF delta < 0 AND left_open < 0 THEN
+        RAISE EXCEPTION 'settlement of % against voucher % leaves % open', -delta, s.adj_no, left_open
+            USING ERRCODE = 'TV001';
     END IF;
 END
 $$;
 
 CREATE FUNCTION outstandings_before() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
-    settled numeric;
+    taken numeric;
 BEGIN
     IF TG_OP = 'INSERT' THEN
         IF coalesce(NEW.dr_amt, 0) = 0 AND coalesce(NEW.cr_amt, 0) = 0 THEN
             -- Written with its initial amount only (a purchase writes
-            -- ori_cr_amt alone): that amount is open, less any settlement
+            -- ori_cr_amt alone): that amount is open, less the settlements
             -- already made against its voucher (a document saved again).
             IF coalesce(NEW.adj_no, 0) = 0 THEN
-                settled := CASE WHEN coalesce(NEW.vno, 0) <> 0
-                                THEN outstandings_settled(NEW.vno, NEW.party_act) ELSE 0 END;
+                taken := CASE WHEN coalesce(NEW.vno, 0) <> 0
+                              THEN outstandings_uncarried(NEW.vno, NEW.party_act, NEW.code) ELSE 0 END;
                 IF coalesce(NEW.ori_dr_amt, 0) <> 0 THEN
-                    NEW.dr_amt := NEW.ori_dr_amt - settled;
+                    NEW.dr_amt := NEW.ori_dr_amt - taken;
                 ELSIF coalesce(NEW.ori_cr_amt, 0) <> 0 THEN
-                    NEW.cr_amt := NEW.ori_cr_amt - settled;
+                    NEW.cr_amt := NEW.ori_cr_amt - taken;
                 END IF;
             END IF;
         ELSE
@@ -85,6 +118,23 @@ BEGIN
             END IF;
             IF coalesce(NEW.ori_cr_amt, 0) = 0 AND coalesce(NEW.cr_amt, 0) <> 0 THEN
                 NEW.ori_cr_amt := NEW.cr_amt;
+            END IF;
+            -- An open row written with its whole amount open (an advance
+            -- line added again after its deletion) starts less what was
+            -- settled against its voucher meanwhile. A writer that worked
+            -- the open amount out itself (a credit bill's receivable) has
+            -- written less than the initial amount and is left alone.
+            IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(NEW.vno, 0) <> 0
+               AND coalesce(NEW.dr_amt, 0) = coalesce(NEW.ori_dr_amt, 0)
+               AND coalesce(NEW.cr_amt, 0) = coalesce(NEW.ori_cr_amt, 0) THEN
+                taken := outstandings_uncarried(NEW.vno, NEW.party_act, NEW.code);
+                IF taken <> 0 THEN
+                    IF outstandings_is_debit(NEW) THEN
+                        NEW.dr_amt := NEW.dr_amt - taken;
+                    ELSE
+                        NEW.cr_amt := NEW.cr_amt - taken;
+                    END IF;
+                END IF;
             END IF;
         END IF;
         RETURN NEW;

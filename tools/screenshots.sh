@@ -1,6 +1,6 @@
 #!/bin/bash
 # Writes a picture of each main screen to docs/screens/ (start form, log-on,
-# main window, product master, purchase, delivery note, conversion, users,
+# main window, product master, purchase, delivery note, conversion, receipt, users,
 # permissions, a report preview), drawn offscreen on a 1366 x 768 screen
 # over a small generated year. Re-run it when a screen changes.
 set -euo pipefail

@@ -98,13 +98,13 @@ const char* const specialities =
 constexpr int doctor_count = 16;
 constexpr int ready_name_count = 24;
 // The shop's ledger accounts, "name:group". Above the delivered chart (codes
-// up to 101) stand the direct expenses and incomes that a purchase's
-// additions and deductions post to, the bank accounts and the petty cash
-// that vouchers pay from and into.
+// up to 101, the petty cash among them) stand the direct expenses and
+// incomes that a purchase's additions and deductions post to, and the bank
+// accounts that vouchers pay from and into.
 const char* const house_accounts =
     "FREIGHT ON PURCHASE:33,CARTAGE AND COOLIE:33,PACKING AND FORWARDING:33,TRANSIT INSURANCE:33,"
     "DISCOUNT ON PURCHASE:35,SCHEME DISCOUNT RECEIVED:35,EXPIRY CLAIMS RECEIVED:39,"
-    "RATE DIFFERENCE RECEIVED:39,STATE BANK OF INDIA:26,FEDERAL BANK:26,PETTY CASH:27";
+    "RATE DIFFERENCE RECEIVED:39,STATE BANK OF INDIA:26,FEDERAL BANK:26";
 constexpr int group_bank_accounts = 26;
 
 // The helper functions live in the session's own schema and go with it.
@@ -123,12 +123,20 @@ create or replace function pg_temp.gen_int(lo integer, hi integer, u double prec
 returns integer language sql immutable as $f$
     select lo + floor(u * (hi - lo + 1))::integer
 $f$;
+-- Four decimals with ties to even, as the program's amounts round.
+create or replace function pg_temp.gen_round4(x numeric)
+returns numeric language sql immutable as $f$
+    select case when abs(x * 10000 - trunc(x * 10000)) = 0.5
+                then 2 * round(x * 5000) / 10000
+                else round(x, 4) end
+$f$;
 )sql";
 
 const char* const drop_helpers = R"sql(
 drop function if exists pg_temp.gen_u(bigint, integer, bigint);
 drop function if exists pg_temp.gen_pick(text[], double precision);
 drop function if exists pg_temp.gen_int(integer, integer, double precision);
+drop function if exists pg_temp.gen_round4(numeric);
 )sql";
 
 // A name that occurs more than once gets " 2", " 3" … after its first use,
@@ -520,6 +528,148 @@ select vno, 0, 'PR', min(pur_act), min(pur_bill_no), min(bill_dt), min(due_dt),
  order by vno
 )sql";
 
+// The regular customers' credit bills, as the credit bill posts them: per
+// bill a sale row and its output VAT (4 %), both debiting the customer, with
+// the bill number and the customer in c_act. A customer's bills are spread
+// evenly over the year; numbers (voucher and bill) follow the bills' dates.
+// The data file opens each bill's receivable from these rows.
+const char* const insert_credit_bills = R"sql(
+with p as (select ?::bigint as seed, ?::integer as per_cust, ?::integer as cust_base, ?::integer as n_cust,
+                  ?::integer as vno0, ?::date as dt1, ?::date as dt_last),
+b as (
+    select c, k, p.cust_base + c as party,
+           p.dt1 + floor(((k - 1) + pg_temp.gen_u(p.seed, 200, (c - 1) * p.per_cust + k))
+                         * (p.dt_last - p.dt1 + 1) / p.per_cust)::integer as vdate,
+           round((200 + 4800 * power(pg_temp.gen_u(p.seed, 201, (c - 1) * p.per_cust + k), 2))::numeric, 0)
+               as gross
+      from p, generate_series(1, p.n_cust) c, generate_series(1, p.per_cust) k),
+n as (
+    select b.*, row_number() over (order by vdate, c, k) as seq, round(gross / 1.04, 2) as net
+      from b)
+insert into daybok (vno, v_type, vdate, recact, payact, amount, bill_no, c_act, userid)
+select p.vno0 + n.seq - 1, 'SR', n.vdate, n.party, x.payact, x.amount, n.seq::text, n.party, 1
+  from n cross join p
+ cross join lateral (values (2, n.net), (12, n.gross - n.net)) as x(payact, amount)
+ order by n.seq, x.payact
+)sql";
+
+// The older half of each customer's credit bills paid in cash a fortnight
+// after the bill, a receipt each: its day-book row and its settlement.
+const char* const insert_credit_receipts = R"sql(
+with p as (select ?::integer as per_cust, ?::integer as vno_lo, ?::integer as vno_hi, ?::integer as rv0,
+                  ?::date as dt_last),
+bills as (
+    select o.vno, o.party_act, o.bill_no, o.bill_dt, o.ori_dr_amt,
+           row_number() over (partition by o.party_act order by o.bill_dt, o.vno) as k
+      from outstandings o, p
+     where o.v_type = 'SR' and o.adj_no = 0 and o.vno between p.vno_lo and p.vno_hi),
+r as (
+    select bills.*, least(bills.bill_dt + 15, p.dt_last) as rdate,
+           row_number() over (order by least(bills.bill_dt + 15, p.dt_last), bills.vno) as seq
+      from bills, p
+     where bills.k <= p.per_cust / 2),
+d as (
+    insert into daybok (vno, sl_no, v_type, vdate, recact, payact, amount, pur_bill_no, due_dt, narration, userid)
+    select p.rv0 + r.seq - 1, 1, 'RV', r.rdate, 1, r.party_act, r.ori_dr_amt, r.bill_no, r.rdate,
+           'CASH RECEIVED', 1
+      from r, p)
+insert into outstandings (vno, sl_no, v_type, party_act, bill_no, due_dt, cr_amt, ori_cr_amt, adj_no)
+select p.rv0 + r.seq - 1, 1, 'RV', r.party_act, r.bill_no, r.rdate, r.ori_dr_amt, r.ori_dr_amt, r.vno
+  from r, p
+ order by r.seq
+)sql";
+
+// Saved cash (op 2) and counter (op 1) bills as SAVE leaves them: numbered
+// in the member's column, no longer anybody's draft (modify and instance 0),
+// at the unit rate of the batch without discount. Bill slots are spread
+// evenly over the year; a slot is a cash bill three times in four. A line
+// sells a few units of a batch bought by the bill's day and not expired
+// then, the newer batches more often. Stock is never oversold: per batch,
+// lines are kept while their running total stays within what the batch
+// holds. Each slot has two spare bills (rounds 1 and 2) that stand in when
+// none of its first bill's lines can be served; their lines come last in
+// the running totals, so they never take stock from a first bill. Only
+// where sales outrun the purchases does a slot stay without a bill. The
+// data file's triggers take the units from the batches and products and
+// count the monthly sales.
+const char* const insert_sale_bills = R"sql(
+with p as (select ?::bigint as seed, ?::integer as n, ?::date as dt1, ?::date as dt2, ?::integer as key0,
+                  ?::integer as cash0, ?::integer as counter0, ?::integer as inv_lo, ?::integer as inv_hi,
+                  ?::integer as ready_base, ?::integer as n_ready, ?::integer as doctor_base,
+                  ?::integer as n_doctor),
+-- the newest batch bought by each day (purchase rows are numbered in day order)
+bought as (
+    select vdate, max(code) as top from inventory, p
+     where code between p.inv_lo and p.inv_hi group by vdate),
+days as (
+    select d::date as day, max(b.top) over (order by d) as top
+      from p, generate_series(p.dt1::timestamp, p.dt2::timestamp, interval '1 day') d
+      left join bought b on b.vdate = d::date),
+slot as (
+    select b, r, r::bigint * p.n + b as c,
+           p.dt1 + ((b - 1)::bigint * (p.dt2 - p.dt1 + 1) / p.n)::integer as inv_date
+      from p, generate_series(1, p.n) b, generate_series(0, 2) r),
+cand as (
+    select s.b, s.r, s.inv_date, k, s.c * 8 + k as lid, d.top
+      from slot s cross join p
+      join days d on d.day = s.inv_date,
+           generate_series(1, pg_temp.gen_int(1, 5, pg_temp.gen_u(p.seed, 200, s.c))) k
+     where d.top is not null),
+picked as (
+    select c.*, i.code as invt_ref, i.mcode, i.batch, i.exp_dt, i.rate, i.mrp_in, i.tax_rate, i.a_sqty,
+           1 + floor(power(pg_temp.gen_u(p.seed, 202, c.lid), 2)
+                     * greatest(2, least(coalesce(i.packing, 1), 10)))::integer as sqty
+      from cand c cross join p
+      join inventory i
+        on i.code = c.top - floor(power(pg_temp.gen_u(p.seed, 201, c.lid), 2) * (c.top - p.inv_lo + 1))::integer
+     where i.exp_dt > c.inv_date and i.rate > 0),
+kept as (
+    select * from (
+        select picked.*,
+               sum(sqty) over (partition by invt_ref order by r, inv_date, b, k
+                               rows between unbounded preceding and current row) as taken
+          from picked) t
+     where taken <= a_sqty),
+served as (select distinct on (b) b, r from kept order by b, r),
+bill as (
+    select s.b, s.r, pg_temp.gen_u(p.seed, 203, s.b) < 0.75 as cash
+      from served s, p),
+numbered as (
+    select bill.*, row_number() over (partition by cash order by b) as no from bill),
+line as (
+    select k.*, n.cash, n.no, row_number() over (order by k.b, k.k) as seq,
+           round(k.tax_rate, 2) as rate2, k.sqty * k.rate as gross
+      from kept k join numbered n using (b, r)),
+priced as (
+    select line.*,
+           case when rate2 = 0 then 0::numeric
+                else pg_temp.gen_round4(pg_temp.gen_round4(gross * rate2) * 0.01) end as vat
+      from line)
+insert into bills (code, cash_no, counter_no, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in,
+                   invt_ref, tax_act, tax_rate, sale_act, op, modify, userid, time_stamp, cust_name, doc_name,
+                   disc_4, disc_12, disc_0, vat4_amt, vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt,
+                   row_amt, unsaved)
+select p.key0 + seq,
+       case when cash then p.cash0 + no - 1 else 0 end,
+       case when cash then 0 else p.counter0 + no - 1 end,
+       inv_date, mcode, batch, exp_dt, sqty, rate, 0, round(mrp_in, 2), invt_ref,
+       case rate2 when 4 then 12 when 12.5 then 13 else 0 end, rate2,
+       case rate2 when 4 then 2 when 12.5 then 3 else 4 end,
+       case when cash then 2 else 1 end, 0, 1,
+       inv_date + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 204, b))),
+       case when cash then coalesce(rn.name, '-') else '-' end,
+       case when cash then coalesce(dr.name, '-') else '-' end,
+       0, 0, 0,
+       case when rate2 = 4 then vat else 0 end, case when rate2 = 12.5 then vat else 0 end, 0,
+       case when rate2 = 4 then gross else 0 end, case when rate2 = 12.5 then gross else 0 end,
+       case when rate2 = 0 then gross else 0 end,
+       round(gross + vat, 2), 0
+  from priced cross join p
+  left join random_tbl rn on rn.code = p.ready_base + pg_temp.gen_int(1, p.n_ready, pg_temp.gen_u(p.seed, 205, b))
+  left join doctors dr on dr.code = p.doctor_base + pg_temp.gen_int(1, p.n_doctor, pg_temp.gen_u(p.seed, 206, b))
+ order by seq
+)sql";
+
 QString split_list(const char* words) { return QString::fromLatin1(words); }
 int list_size(const char* words) { return int(QString::fromLatin1(words).split(',').size()); }
 
@@ -568,6 +718,7 @@ Sizes Sizes::scaled(double factor) const
     s.suppliers = scale(suppliers);
     s.customers = customers == 0 ? 0 : scale(customers);
     s.bills = bills == 0 ? 0 : scale(bills);
+    s.sale_bills = sale_bills == 0 ? 0 : scale(sale_bills);
     return s;
 }
 
@@ -575,13 +726,17 @@ QString Sizes::problem() const
 {
     if (products < 1 || manufacturers < 1 || suppliers < 1)
         return "at least one product, manufacturer and supplier are needed";
-    if (customers < 0 || bills < 0)
+    if (customers < 0 || bills < 0 || credit_bills_per_customer < 0 || sale_bills < 0)
         return "customers and bills cannot be negative";
+    if (sale_bills > 0 && bills == 0)
+        return "sale bills are sold from purchases: purchase bills are needed";
     if (lines_per_bill < 1 || lines_per_bill > 500)
         return "lines per bill must be 1 to 500";
     if (seed < 0)
         return "the seed must be 0 or more";
-    if (products > 5000000 || bills > 5000000 || double(bills) * lines_per_bill > 50000000.0)
+    if (products > 5000000 || bills > 5000000 || sale_bills > 5000000 ||
+        double(bills) * lines_per_bill > 50000000.0 ||
+        double(customers) * credit_bills_per_customer > 5000000.0)
         return "sizes beyond what a data file of one year holds";
     return {};
 }
@@ -591,7 +746,8 @@ Summary generate_year(Db& db, const Sizes& sz)
     if (const QString why = sz.problem(); !why.isEmpty())
         throw std::invalid_argument(why.toStdString());
     if (count(db, "select (select count(*) from medicines) + (select count(*) from inventory)"
-                  " + (select count(*) from reg_cust) + (select count(*) from manufactures where man_code > 0)") != 0)
+                  " + (select count(*) from reg_cust) + (select count(*) from manufactures where man_code > 0)"
+                  " + (select count(*) from bills)") != 0)
         throw std::invalid_argument("the data file already holds products, stock or customers");
 
     Summary sum;
@@ -621,11 +777,15 @@ Summary generate_year(Db& db, const Sizes& sz)
             throw std::invalid_argument("the purchases would end before the financial year starts");
 
         // The running numbers are held until commit, as every save holds them.
-        const auto seq = d.rows("select inv_code, vno from sequences for update");
+        const auto seq =
+            d.rows("select inv_code, vno, bills_code, cash_bill_no, counter_bill_no from sequences for update");
         if (seq.empty())
             throw std::invalid_argument("the data file has no running numbers");
         const int inv0 = seq[0].value("inv_code").toInt();
         const int vno0 = seq[0].value("vno").toInt();
+        const int bills_key0 = seq[0].value("bills_code").toInt();
+        const int cash0 = seq[0].value("cash_bill_no").toInt();
+        const int counter0 = seq[0].value("counter_bill_no").toInt();
         const int city_base = d.scalar("select coalesce(max(code), 0) from city").toInt();
         const int man_base = d.scalar("select coalesce(max(man_code), 0) from manufactures").toInt();
         const int prod_base = d.scalar("select coalesce(max(mcode), 0) from medicines").toInt();
@@ -740,6 +900,45 @@ Summary generate_year(Db& db, const Sizes& sz)
             sum.last_inv_code = inv0 + long(sum.lines);
             d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv0 + sum.lines), vno0 + sz.bills});
         }
+        if (sz.customers > 0 && sz.credit_bills_per_customer > 0) {
+            const int credit0 = vno0 + sz.bills;
+            sum.credit_bills = sz.customers * sz.credit_bills_per_customer;
+            const int credit_hi = credit0 + int(sum.credit_bills) - 1;
+            sum.daybook_rows += steps.run("credit bills", [&] {
+                return d.run_sql(insert_credit_bills, {seed, sz.credit_bills_per_customer, cust_base, sz.customers,
+                                                       credit0, sum.dt1, sum.last_purchase_day});
+            });
+            const int receipt0 = credit_hi + 1;
+            sum.receipts = steps.run("receipts of credit bills", [&] {
+                return d.run_sql(insert_credit_receipts, {sz.credit_bills_per_customer, credit0, credit_hi, receipt0,
+                                                          sum.last_purchase_day});
+            });
+            sum.daybook_rows += sum.receipts;
+            sum.first_credit_vno = credit0;
+            sum.last_credit_vno = credit_hi;
+            sum.first_receipt_vno = receipt0;
+            sum.last_receipt_vno = receipt0 + long(sum.receipts) - 1;
+            d.run_sql("update sequences set vno = ?", {qlonglong(receipt0 + sum.receipts)});
+        }
+        if (sz.sale_bills > 0) {
+            sum.sale_lines = steps.run("sale bills", [&] {
+                return d.run_sql(insert_sale_bills,
+                                 {seed, sz.sale_bills, sum.dt1, sum.last_purchase_day, bills_key0, cash0, counter0,
+                                  qlonglong(sum.first_inv_code), qlonglong(sum.last_inv_code), ready_base,
+                                  ready_name_count, doctor_base, doctor_count});
+            });
+            const auto made = d.rows(
+                "select count(distinct cash_no) filter (where op = 2) as cash,"
+                " count(distinct counter_no) filter (where op = 1) as counter from bills where code > ?",
+                {bills_key0});
+            const long long cash = made[0].value("cash").toLongLong();
+            const long long counter = made[0].value("counter").toLongLong();
+            sum.sale_bills = cash + counter;
+            sum.first_bills_code = bills_key0 + 1;
+            sum.last_bills_code = bills_key0 + long(sum.sale_lines);
+            d.run_sql("update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?",
+                      {qlonglong(sum.last_bills_code), qlonglong(cash0 + cash), qlonglong(counter0 + counter)});
+        }
         d.run_sql(drop_helpers);
     });
     if (!tx.ok)
@@ -762,7 +961,7 @@ QString content_digest(Db& db)
     static const QStringList tables{"city",      "rak",        "prod_cat", "generic",   "doctors",
                                     "random_tbl", "manufactures", "medicines", "ledger_acts", "reg_cust",
                                     "cust_med",  "sup_det",    "inventory", "daybok",    "outstandings",
-                                    "sequences"};
+                                    "bills",     "avg_sale",   "sequences"};
     QStringList parts;
     for (const QString& t : tables)
         parts << "(select coalesce(md5(string_agg(r::text, '|' order by r::text)), '') from " + t + " r)";

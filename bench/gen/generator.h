@@ -1,8 +1,10 @@
 // A realistic pharmacy year for an empty data file: the shop's own masters
 // (racks, categories, product groups, doctors, ready names, and its expense,
 // income, bank and petty-cash accounts), manufacturers, products, suppliers,
-// regular customers and a year of saved purchases with their day-book rows
-// and open supplier bills. Everything is written by set-based
+// regular customers, a year of saved purchases with their day-book rows and
+// open supplier bills, saved cash and counter bills sold from them, and the
+// regular customers' credit bills, the older half of them settled by
+// receipts. Everything is written by set-based
 // statements from bound parameters, so a full year loads in seconds, and
 // every pseudo-random choice is a hash of (seed, purpose, row number): the
 // same seed gives the same data whatever plan the server picks.
@@ -23,9 +25,12 @@ struct Sizes {
     int customers = 300;
     int bills = 6000;         // purchase bills over the financial year
     int lines_per_bill = 10;  // on average; a bill has 1 to 2n-1 lines
+    int credit_bills_per_customer = 40;  // over the year; the older half settled by receipts
+    int sale_bills = 20000;   // saved cash and counter bills of 1 to 5 lines
     long long seed = 1;       // 0 or more
-    // The purchases are spread up to this day (invalid: the year's last),
-    // so that a data file of the running year holds no purchase after today.
+    // The purchases and sales are spread up to this day (invalid: the
+    // year's last), so that a data file of the running year holds none after
+    // today.
     QDate purchases_until;
 
     // Every count multiplied by `factor` (at least 1 of each, 0 stays 0), for
@@ -47,8 +52,13 @@ struct Summary {
     long long products = 0, manufacturers = 0, suppliers = 0, customers = 0;
     long long bills = 0, lines = 0, daybook_rows = 0;
     long first_vno = 0, last_vno = 0;        // the purchases' voucher numbers
+    long long credit_bills = 0, receipts = 0;
+    long first_credit_vno = 0, last_credit_vno = 0;    // the credit bills' voucher numbers
+    long first_receipt_vno = 0, last_receipt_vno = 0;  // the receipts'
     long first_inv_code = 0, last_inv_code = 0;
     long first_supplier = 0, first_customer = 0;  // ledger account codes
+    long long sale_bills = 0, sale_lines = 0;     // cash and counter bills saved
+    long first_bills_code = 0, last_bills_code = 0;
     std::vector<Step> steps;
     double seconds = 0;
 };

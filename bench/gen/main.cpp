@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(
         "Fills an empty data file with a generated pharmacy year: manufacturers, products, suppliers, "
-        "regular customers and a year of saved purchases. The server role's password is read from "
+        "regular customers, a year of saved purchases, cash and counter bills sold from them and the "
+        "customers' credit bills with their receipts. The server role's password is read from "
         "the environment variable PGPASSWORD.");
     p.addHelpOption();
     const gen::Sizes d;
@@ -76,6 +77,10 @@ int main(int argc, char** argv)
         {"customers", "Regular customers.", "n", QString::number(d.customers)},
         {"bills", "Purchase bills over the year.", "n", QString::number(d.bills)},
         {"lines-per-bill", "Lines per purchase bill, on average.", "n", QString::number(d.lines_per_bill)},
+        {"credit-bills", "Credit bills of each regular customer over the year (the older half paid).", "n",
+         QString::number(d.credit_bills_per_customer)},
+        {"sale-bills", "Saved cash and counter bills of 1 to 5 lines, sold from the purchases.", "n",
+         QString::number(d.sale_bills)},
         {"seed", "Seed: the same seed gives the same data.", "n", QString::number(d.seed)},
     });
     p.process(app);
@@ -88,7 +93,9 @@ int main(int argc, char** argv)
     gen::Sizes sizes;
     bool ok = read_count(p, "products", sizes.products) && read_count(p, "manufacturers", sizes.manufacturers) &&
               read_count(p, "suppliers", sizes.suppliers) && read_count(p, "customers", sizes.customers) &&
-              read_count(p, "bills", sizes.bills) && read_count(p, "lines-per-bill", sizes.lines_per_bill);
+              read_count(p, "bills", sizes.bills) && read_count(p, "lines-per-bill", sizes.lines_per_bill) &&
+              read_count(p, "credit-bills", sizes.credit_bills_per_customer) &&
+              read_count(p, "sale-bills", sizes.sale_bills);
     if (p.isSet("seed")) {
         bool seed_ok = false;
         sizes.seed = p.value("seed").toLongLong(&seed_ok);
@@ -142,7 +149,8 @@ int main(int argc, char** argv)
         Db db = Db::open(cp);
         out() << "generating: " << sizes.products << " products, " << sizes.manufacturers << " manufacturers, "
               << sizes.suppliers << " suppliers, " << sizes.customers << " regular customers, " << sizes.bills
-              << " purchase bills of about " << sizes.lines_per_bill << " lines, seed " << sizes.seed << "\n";
+              << " purchase bills of about " << sizes.lines_per_bill << " lines, " << sizes.sale_bills
+              << " sale bills, seed " << sizes.seed << "\n";
         out().flush();
         const gen::Summary s = gen::generate_year(db, sizes);
         for (const gen::Step& step : s.steps)
@@ -152,7 +160,9 @@ int main(int argc, char** argv)
                          .arg(step.seconds, 6, 'f', 2);
         out() << "financial year " << s.dt1.toString("dd/MM/yyyy") << " to " << s.dt2.toString("dd/MM/yyyy")
               << "; purchases " << s.bills << " bills (vno " << s.first_vno << " to " << s.last_vno << "), "
-              << s.lines << " lines; " << QString::number(s.seconds, 'f', 1) << " s in all\n";
+              << s.lines << " lines; sales " << s.sale_bills << " bills, " << s.sale_lines << " lines; "
+              << "credit bills " << s.credit_bills << ", receipts " << s.receipts << "; "
+              << QString::number(s.seconds, 'f', 1) << " s in all\n";
         return 0;
     } catch (const DbError& e) {
         err() << "database error " << e.sqlstate() << ": " << e.message() << "\n";

@@ -8,6 +8,7 @@
 #include "masters/forms/master_menus.h"
 #include "returns/forms/returns_menus.h"
 #include "stock_in/forms/stock_in_menus.h"
+#include "vouchers/forms/voucher_menus.h"
 
 namespace tarvo {
 
@@ -16,6 +17,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     masters::register_master_menus(w, state);
     register_user_menus(w, state);
     stock_in::register_stock_in_menus(w, state);
+    vouchers::register_voucher_menus(w, state);
     billing::register_billing_menus(w, state);
     returns::register_returns_menus(w, state);
     // "Back Up" shows the backup form beside the work; the closing of the

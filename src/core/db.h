@@ -141,6 +141,7 @@ constexpr int retry_limit_line_add = 50;
 constexpr int retry_limit_stock_add = 75;
 constexpr int retry_limit_stock_modify = 100;
 constexpr int retry_limit_bill_save = 20;  // a bill's SAVE repeats its transaction at most this often
+constexpr int retry_limit_voucher_line = 20;  // a voucher line's ADD or Del repeats its transaction
 constexpr int retry_limit_once = 0;        // voucher saves: one try
 
 struct TxOutcome {

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -27,6 +28,7 @@ gen::Sizes tiny(long long seed = 7)
     s.customers = 10;
     s.bills = 40;
     s.lines_per_bill = 5;
+    s.sale_bills = 60;
     s.seed = seed;
     return s;
 }
@@ -67,9 +69,7 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
 {
     const gen::Summary s = gen::generate_year(db(), tiny());
 
-    // A purchase line brings in its packs and free packs in units.
-    EXPECT_EQ(num(db(), "select count(*) from inventory where a_sqty <> (p_sqty + p_fqty) * packing"), 0);
-    EXPECT_EQ(num(db(), "select count(*) from inventory where a_sqty <= 0 or l_cost_tax <= 0"), 0);
+    EXPECT_EQ(num(db(), "select count(*) from inventory where l_cost_tax <= 0"), 0);
     // A product's stock is the sum of its batches.
     EXPECT_EQ(num(db(), "select count(*) from medicines m where cur_stk <> "
                         "(select coalesce(sum(a_sqty), 0) from inventory i where i.mcode = m.mcode)"),
@@ -79,7 +79,9 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
     // Every bill: one open supplier bill whose amount is what the voucher
     // credits the supplier, net; every voucher names its supplier on each row.
     EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'PR' and adj_no = 0"), 40);
-    EXPECT_EQ(num(db(), "select count(*) from outstandings where cr_amt <> ori_cr_amt or ori_cr_amt <= 0"), 0);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'PR' and (cr_amt <> ori_cr_amt or "
+                        "ori_cr_amt <= 0)"),
+              0);
     EXPECT_EQ(num(db(), "select count(*) from outstandings o where o.ori_cr_amt <> "
                         "(select sum(case when payact = pur_act then amount else -amount end) from daybok d "
                         " where d.vno = o.vno and d.v_type = 'PR')"),
@@ -97,8 +99,11 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
     // Running numbers: the last row key used, the next voucher number.
     EXPECT_EQ(num(db(), "select inv_code from sequences"), num(db(), "select max(code) from inventory"));
     EXPECT_EQ(num(db(), "select max(code) - min(code) + 1 from inventory"), s.lines);
-    EXPECT_EQ(num(db(), "select vno from sequences"), s.last_vno + 1);
+    EXPECT_EQ(num(db(), "select vno from sequences"), s.last_receipt_vno + 1);
     EXPECT_EQ(s.first_vno, 1);
+    EXPECT_EQ(s.first_credit_vno, s.last_vno + 1);
+    EXPECT_EQ(s.first_receipt_vno, s.last_credit_vno + 1);
+    EXPECT_EQ(num(db(), "select count(distinct vno) from daybok"), s.last_receipt_vno);
 
     // Everything inside the financial year; expiries after the purchase.
     EXPECT_EQ(num(db(), "select count(*) from inventory, super where vdate not between dt1 and dt2"
@@ -129,6 +134,90 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
                         " (pg_sequence_last_value('random_tbl_code_seq'), (select max(code) from random_tbl))"
                         ") v(last, top) where last is distinct from top"),
               0);
+}
+
+TEST_F(GeneratorTest, CreditBillsAreOpenUntilTheirReceiptsSettleTheOlderHalf)
+{
+    gen::Sizes sizes = tiny();
+    sizes.credit_bills_per_customer = 6;
+    const gen::Summary s = gen::generate_year(db(), sizes);
+    EXPECT_EQ(s.credit_bills, 60);
+    EXPECT_EQ(s.receipts, 30);
+    // Each bill debits its customer on its sale and VAT rows; the data file
+    // opened one receivable per bill of what the rows debit him.
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'SR' and adj_no = 0"), 60);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings o where o.v_type = 'SR' and o.ori_dr_amt <> "
+                        "(select sum(amount) from daybok d where d.vno = o.vno and d.recact = d.c_act)"),
+              0);
+    EXPECT_EQ(num(db(), "select count(distinct party_act) from outstandings where v_type = 'SR'"), 10);
+    // The three oldest bills of each customer are paid, the others open in full.
+    EXPECT_EQ(num(db(), "select count(*) from outstandings o where o.v_type = 'SR' and o.dr_amt = 0 and "
+                        "(select count(*) from outstandings n where n.v_type = 'SR' and n.party_act = o.party_act "
+                        " and (n.bill_dt, n.vno) < (o.bill_dt, o.vno)) < 3"),
+              30);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'SR' and dr_amt = ori_dr_amt"), 30);
+    // A receipt: cash debited, the customer credited, its settlement naming the bill.
+    EXPECT_EQ(num(db(), "select count(*) from daybok d join outstandings s on s.vno = d.vno and s.sl_no = d.sl_no "
+                        "join outstandings b on b.vno = s.adj_no and b.adj_no = 0 "
+                        "where d.v_type = 'RV' and d.recact = 1 and d.payact = b.party_act and d.amount = s.cr_amt "
+                        "and d.vdate >= b.bill_dt"),
+              30);
+}
+
+TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
+{
+    const gen::Summary s = gen::generate_year(db(), tiny());
+    EXPECT_EQ(s.sale_bills, 60);
+    EXPECT_EQ(num(db(), "select count(*) from bills"), s.sale_lines);
+    EXPECT_EQ(s.last_bills_code - s.first_bills_code + 1, s.sale_lines);
+
+    // Every check a query of offending rows, none expected.
+    const std::vector<std::pair<const char*, const char*>> faults{
+        {"batch below zero", "select code from inventory where a_sqty < 0"},
+        {"batch stock is not purchases less sales",
+         "select i.code from inventory i where i.a_sqty <> (i.p_sqty + i.p_fqty) * i.packing"
+         " - (select coalesce(sum(b.sqty), 0) from bills b where b.invt_ref = i.code)"},
+        {"product stock is not the sum of its batches",
+         "select mcode from medicines m where cur_stk <> "
+         "(select coalesce(sum(a_sqty), 0) from inventory i where i.mcode = m.mcode)"},
+        {"monthly sales are not the lines' units",
+         "select coalesce(a.mcode, b.mcode) from avg_sale a full join"
+         " (select mcode, extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer"
+         "         as month_year, sum(sqty) as qty from bills group by 1, 2) b"
+         " on b.mcode = a.mcode and b.month_year = a.month_year"
+         " where a.s_qty is distinct from b.qty::integer"},
+        {"line sold from a batch of another product, not bought by then or expired",
+         "select b.code from bills b left join inventory i on i.code = b.invt_ref"
+         " where i.mcode is distinct from b.mcode or i.vdate > b.inv_date or i.exp_dt <= b.inv_date"
+         " or i.batch <> b.batch"},
+        {"line not saved as SAVE leaves it",
+         "select code from bills where modify <> 0 or instance <> 0 or sqty < 1"
+         " or (op = 2 and (cash_no < 1 or counter_no <> 0)) or (op = 1 and (counter_no < 1 or cash_no <> 0))"
+         " or op not in (1, 2)"},
+        {"line's amounts or derived prices wrong",
+         "select code from bills where sale4_amt + sale12_amt + sale0_amt <> sqty * rate"
+         " or row_amt <> round(sqty * rate + vat4_amt + vat12_amt, 2)"
+         " or eff_sal_price_no_tax <> rate or l_cost_tax <= 0"},
+        {"sale outside the financial year", "select code from bills, super where inv_date not between dt1 and dt2"},
+        {"bill of more than five lines or of mixed days",
+         "select op, cash_no, counter_no from bills group by 1, 2, 3"
+         " having count(*) > 5 or count(distinct inv_date) > 1"},
+    };
+    for (const auto& [fault, sql] : faults)
+        EXPECT_EQ(num(db(), QString("select count(*) from (%1) f").arg(sql)), 0) << fault;
+
+    // Both kinds of bill, each numbered from 1 without gaps, and the running
+    // numbers after them.
+    for (const auto& [op, column, counter] :
+         {std::tuple{2, "cash_no", "cash_bill_no"}, std::tuple{1, "counter_no", "counter_bill_no"}}) {
+        const QString no = QString(column);
+        const long long bills = num(db(), "select count(distinct " + no + ") from bills where op = ?", {op});
+        EXPECT_GT(bills, 0) << column;
+        EXPECT_EQ(num(db(), "select max(" + no + ") from bills where op = ?", {op}), bills) << column;
+        EXPECT_EQ(num(db(), QString("select %1 from sequences").arg(counter)), bills + 1) << column;
+    }
+    EXPECT_EQ(num(db(), "select bills_code from sequences"), num(db(), "select max(code) from bills"));
+    EXPECT_GT(num(db(), "select count(*) from bills where sqty > 1"), 0);
 }
 
 TEST_F(GeneratorTest, PurchasesEndOnTheDayAskedFor)
@@ -176,6 +265,9 @@ TEST_F(GeneratorTest, RefusesAFilledDataFileAndLeavesItAsItWas)
 
     gen::Sizes bad = tiny();
     bad.lines_per_bill = 0;
+    EXPECT_FALSE(bad.problem().isEmpty());
+    bad = tiny();
+    bad.bills = 0;  // nothing to sell from
     EXPECT_FALSE(bad.problem().isEmpty());
 }
 

@@ -1,0 +1,173 @@
+// The line-by-line voucher screen: one engine for every member (receipt,
+// and the payment, contra and journal to come), told apart only by its
+// VoucherMember record. The controls and handlers carry the screen's own
+// names; the rules, statements and figures live in the vouchers library.
+#pragma once
+
+#include "vouchers/members.h"
+#include "vouchers/voucher_data.h"
+#include "vouchers/voucher_ledger.h"
+#include "vouchers/voucher_lines.h"
+
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace tarvo {
+struct SharedState;
+class ClickLabel;
+}  // namespace tarvo
+
+namespace tarvo::vouchers {
+
+class VoucherEntryForm : public QWidget {
+    Q_OBJECT
+public:
+    // Reads a right a main-window switch menu gives ("mnu_vouch_mod");
+    // without one the user's permission row is read.
+    using RightReader = std::function<bool(const QString& menu_name)>;
+
+    VoucherEntryForm(const VoucherMember& member, SharedState& state, RightReader rights = {},
+                     QWidget* parent = nullptr);
+    ~VoucherEntryForm() override;
+
+    const VoucherMember& member() const { return m_; }
+    QWidget* control(Ctl c) const;
+
+    // ---- Entry fields, in the order Enter walks them ----
+    QLineEdit* tex;  // voucher date, "dd/MM/yy"
+    QLineEdit* txt_vno;
+    ClickLabel* Label17;  // "Calender"
+    QComboBox* combo_accounts;
+    QTableWidget* g;  // the party panel
+    QListWidget* lis_cat;
+    QLabel* txt_unacc;  // "U A"
+    QComboBox* combo_bills;
+    QLabel* lbl_tex1;  // "Due On"
+    QLineEdit* tex1;
+    QComboBox* combo_cash;
+    QLineEdit* txt_rec_amt;
+    QLabel* lbl_rec_no;
+    QLineEdit* txt_rec_no;
+    QLabel* lbl_chq_no;
+    QLineEdit* txt_chq_no;
+    QLabel* lbl_chq_dt;
+    QLineEdit* tex_chq;
+    QCheckBox* chk_acc;
+    QGroupBox* Frame3;  // "Posting"
+    QRadioButton* opt_cur;
+    QRadioButton* opt_post;
+    QPlainTextEdit* txt_narration;
+    QLabel* lbl_total;
+
+    // ---- Buttons, ledger, grids ----
+    QPushButton* cmd_save;  // "&ADD"
+    QPushButton* cmd_print;
+    QPushButton* Command3;  // "AUTO ADJUS&T"
+    QPushButton* cmd_new;
+    QGroupBox* Frame1;  // "Ledger"
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QRadioButton* Option3;
+    QPushButton* Command1;  // "&Refresh Ledger"
+    QPushButton* Command2;  // "Print Payin Slip"
+    QLabel* lbl_cls;
+    QTableWidget* g1;  // the lines
+    QTableWidget* g2;  // the ledger
+    QCalendarWidget* Calendar1;
+
+    // ---- Bill figures ----
+    QLabel* lbl_ori_amt;
+    QLabel* lbl_rec_amt;
+    QLabel* lbl_bal_amt;
+    QLabel* lbl_dis_amt;
+    QLabel* lbl_due;
+    QLabel* lbl_days;
+    QLabel* tot_due;
+
+    // ---- Form values ----
+    bool vno_taken = false;   // the voucher on screen has its number
+    long cur_vno = 0;         // printed by PRINT
+    int line_counter = 0;     // serial of the last line written or loaded
+    QString saved_date_text;  // the date kept while a voucher opened from the ledger is on screen
+    Narrations narrations;
+    std::vector<GridRow> lines;  // the rows of g1
+
+public slots:
+    void Form_Load();
+    void txt_vno_KeyPress();  // Enter: opens the voucher of that number
+    void txt_vno_Change();
+    void cmd_new_Click();
+    void combo_accounts_Click();
+    void combo_cash_Click();
+    void lis_cat_Click();
+    bool lis_cat_LostFocus();  // true when it moved the focus itself
+    void Combo_bills_Click();
+    void cmd_save_Click();
+    void g1_Delete();
+    void Command3_Click();
+    void Command1_Click();
+    void cmd_print_Click();
+    void Command2_Click();
+    void g2_MouseDown(int row, Qt::MouseButton button);
+    void Label17_Click();
+    void Calendar1_Click(const QDate& picked);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void build_fields();
+    void build_right();
+    void wire();
+    QLabel* caption(Ctl c, int x, int y, int w);
+    QLineEdit* line_edit(Ctl c, int x, int y, int w, int max_len = 0);
+    QLineEdit* date_box(Ctl c, int x, int y);
+
+    LineEntry read_entry() const;
+    // The line when it passes the checks of ADD; else the check has spoken.
+    std::optional<LineEntry> checked_entry(bool against_balance);
+    long chosen_code(const QComboBox* c) const;
+    long chosen_bill() const;  // the listed bill chosen, 0 when none (or a text typed)
+    bool account_credited() const;
+    void choose_code(QComboBox* c, long code);
+    void show_figures(const std::optional<BillFigures>& f);
+    void clear_figures();
+    void empty_bills();
+    void unselect_category();
+    void after_lines_written();
+    void show_lines();
+    void show_voucher(const LoadedVoucher& v);
+    void empty_voucher();
+    void show_ledger(const LedgerView& view);
+    void open_from_ledger(int row);
+    void print_from_ledger(int row);
+
+    bool validate_date_box();
+    void focus_next(QWidget* from, bool forward);
+    void focus_control(Ctl c);
+    void on_focus_in(QWidget* w, Qt::FocusReason reason);
+    void on_focus_out(QWidget* w, Qt::FocusReason reason);
+    bool form_key(QWidget* w, QKeyEvent* e);
+
+    const VoucherMember& m_;
+    SharedState& state_;
+    RightReader rights_;
+    std::map<Ctl, QWidget*> controls_;
+    bool loaded_ = false;  // the lists were filled at load
+};
+
+}  // namespace tarvo::vouchers

@@ -1,0 +1,178 @@
+#include "members.h"
+
+#include "core/shared_state.h"
+#include "report/printing.h"
+
+#include <stdexcept>
+
+namespace tarvo::vouchers {
+
+QString ctl_name(Ctl c)
+{
+    switch (c) {
+        case Ctl::none:
+            return {};
+        case Ctl::tex:
+            return "tex";
+        case Ctl::txt_vno:
+            return "txt_vno";
+        case Ctl::combo_cr_dr:
+            return "combo_cr_dr";
+        case Ctl::combo_accounts:
+            return "combo_accounts";
+        case Ctl::lis_cat:
+            return "lis_cat";
+        case Ctl::combo_bills:
+            return "combo_bills";
+        case Ctl::tex1:
+            return "tex1";
+        case Ctl::combo_cash:
+            return "combo_cash";
+        case Ctl::txt_rec_amt:
+            return "txt_rec_amt";
+        case Ctl::txt_rec_no:
+            return "txt_rec_no";
+        case Ctl::txt_chq_no:
+            return "txt_chq_no";
+        case Ctl::tex_chq:
+            return "tex_chq";
+        case Ctl::opt_cur:
+            return "opt_cur";
+        case Ctl::opt_post:
+            return "opt_post";
+        case Ctl::txt_narration:
+            return "txt_narration";
+        case Ctl::chk_acc:
+            return "chk_acc";
+        case Ctl::cmd_save:
+            return "cmd_save";
+        case Ctl::Command3:
+            return "Command3";
+        case Ctl::cmd_print:
+            return "cmd_print";
+        case Ctl::Command2:
+            return "Command2";
+        case Ctl::cmd_new:
+            return "cmd_new";
+        case Ctl::Option1:
+            return "Option1";
+        case Ctl::Option2:
+            return "Option2";
+        case Ctl::Option3:
+            return "Option3";
+        case Ctl::Command1:
+            return "Command1";
+        case Ctl::g1:
+            return "g1";
+        case Ctl::g2:
+            return "g2";
+    }
+    return {};
+}
+
+int& hand_over_flag(SharedState& state, HandOver h)
+{
+    return h == HandOver::open_journal ? state.open_journal : state.open_voucher;
+}
+
+namespace {
+
+VoucherMember make_receipt()
+{
+    VoucherMember m;
+    m.v_type = "RV";
+    m.form_name = "Receipts";
+    m.caption = "Reciept";
+    m.menu_name = "mnu_rec";
+    m.hand_over = HandOver::open_voucher;
+    m.cash_narration_count = 1;
+    m.other_narration_count = 2;
+    m.party_side = PartySide::credited;
+    m.party_list = AccountList::user_accounts;
+    m.cash_list = AccountList::cash_and_bank;
+    m.categories = {"ADVANCE", "AGAINST REF", "ON ACCOUNT"};
+    m.bill_cutoff = BillCutoff::bill_date;
+    m.no_bills_message = "NO REFERENCES FOUND AS ON ";
+    m.no_bills_names_date = true;
+    m.listing_tests_date = true;
+    m.amount_rule = AmountRule::above_zero;
+    m.total_prefix = "";
+    m.has_unaccounted_marker = true;
+    m.has_days = true;
+    m.has_auto_adjust = true;
+    m.date_edit_empties_bills = true;
+    m.party_change_clears_ledger = true;
+    m.load_clears_choices = true;
+    m.delete_restores_account = true;
+    m.new_voucher_restarts_count = true;
+    m.new_voucher_focus = Ctl::tex;
+    m.labels = {
+        {Ctl::tex, "&Date"},
+        {Ctl::txt_vno, "V No"},
+        {Ctl::combo_accounts, "Credit A/c"},
+        {Ctl::tex1, "Due On"},
+        {Ctl::combo_cash, "Debit A/c"},
+        {Ctl::txt_rec_amt, "Amount"},
+        {Ctl::txt_rec_no, "Rec. No."},
+        {Ctl::txt_chq_no, "Chq. No."},
+        {Ctl::tex_chq, "Chq. Dt."},
+        {Ctl::opt_cur, "Current"},
+        {Ctl::opt_post, "Post Date"},
+        {Ctl::txt_narration, "Narration"},
+        {Ctl::chk_acc, " Un Accounted"},
+    };
+    m.figure_captions = {
+        {Figure::original, "Bill  Amt"},
+        {Figure::settled, "Amt  Recd"},
+        {Figure::balance, "Bill Balance"},
+        {Figure::discount, "Disc"},
+        {Figure::due, "Due  Dt"},
+        {Figure::days, "Days"},
+        {Figure::pending, "Total Of Pending Bills"},
+    };
+    m.line_headings = {"Dr. / Cr. Act ", "ACCOUNT code", "Ref. / Bill", "REF CODE", "Rec No.",
+                       "Chq No.",        "Chq Dt",       "Amount",      "Posting",  "Accounted?",
+                       "Narration",      "SERIAL",       "CR ACCOUNT",  "",         ""};
+    m.line_widths = {3000, 0, 1300, 0, 1200, 1200, 1100, 1700, 1000, 900, 5000, 900, 1100, 0, 0};
+    m.voucher_print = {"acc_rpts/receipts.rpt", set_paper_form_8x4, QRect(0, 0, 1024, 740), 120};
+    m.payin_print = {"acc_rpts/payinslip.rpt", set_paper_form_10x6, QRect(0, 0, 1024, 740), 120};
+    m.ledger_print = {"acc_rpts/receipts.rpt", set_paper_form_8x6, QRect(0, 0, 1024, 740), 0};
+    m.focus_order = {
+        Ctl::tex,         Ctl::combo_accounts,
+        Ctl::lis_cat,     Ctl::combo_bills,
+        Ctl::tex1,        Ctl::combo_cash,
+        Ctl::txt_rec_amt, Ctl::txt_rec_no,
+        Ctl::txt_chq_no,  Ctl::tex_chq,
+        Ctl::opt_cur,     Ctl::txt_narration,
+        Ctl::cmd_save,    Ctl::chk_acc,
+        Ctl::Command3,    Ctl::cmd_print,
+        Ctl::cmd_new,     Ctl::txt_vno,
+        Ctl::Option1,     Ctl::Command1,
+        Ctl::Command2,    Ctl::g1,
+        Ctl::g2,
+    };
+    return m;
+}
+
+}  // namespace
+
+const std::vector<VoucherMember>& voucher_members()
+{
+    static const std::vector<VoucherMember> members = {make_receipt()};
+    return members;
+}
+
+const VoucherMember& member_for_type(const QString& v_type)
+{
+    for (const VoucherMember& m : voucher_members())
+        if (m.v_type == v_type)
+            return m;
+    throw std::out_of_range("no voucher screen for type " + v_type.toStdString());
+}
+
+const VoucherMember& receipt_member()
+{
+    return member_for_type("RV");
+}
+
+}  // namespace tarvo::vouchers

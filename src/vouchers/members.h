@@ -1,0 +1,161 @@
+// The line-by-line voucher screens (receipt, payment, contra, journal and the
+// two notes) are one engine with several members. What tells them apart is
+// this parameter record, read from one table in one place: the voucher type,
+// captions and messages, which account lists they offer and on which side of
+// the line the chosen account stands, which open rows a line settles, how
+// amounts, serials and loads behave, their ledger view, their prints and the
+// hand-over value through which other screens open them.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+namespace tarvo {
+struct SharedState;
+}
+
+namespace tarvo::vouchers {
+
+// The controls of a voucher screen that the rules name (objectName = the
+// name below). The logic speaks of them by this enum; the forms map it to
+// their widgets.
+enum class Ctl {
+    none,
+    tex,             // voucher date
+    txt_vno,         // voucher number
+    combo_cr_dr,     // the side of the line's own account (journal)
+    combo_accounts,  // the account of the line: the party, or another account
+    lis_cat,         // settlement choice
+    combo_bills,     // bill reference
+    tex1,            // due date of an advance
+    combo_cash,      // the cash or bank account
+    txt_rec_amt,
+    txt_rec_no,
+    txt_chq_no,
+    tex_chq,
+    opt_cur,  // with opt_post one stop of the field order
+    opt_post,
+    txt_narration,
+    chk_acc,
+    cmd_save,
+    Command3,  // automatic adjustment
+    cmd_print,
+    Command2,  // pay-in slip
+    cmd_new,
+    Option1,  // ledger: all entries; with Option2 and Option3 one stop
+    Option2,
+    Option3,
+    Command1,  // refresh the ledger
+    g1,
+    g2,
+};
+QString ctl_name(Ctl c);
+
+// Where the account chosen in `combo_accounts` stands in the line's double
+// entry; the cash or bank account of `combo_cash` takes the other side.
+enum class PartySide {
+    credited,  // receipt: the cash or bank account is debited
+    debited,   // payment: the cash or bank account is credited
+    per_line,  // journal: the line's own choice
+};
+
+// The accounts a list offers.
+enum class AccountList {
+    user_accounts,  // every account above the fixed chart (codes above 100)
+    cash_and_bank,  // accounts under the cash and bank roots, then the other cash accounts
+};
+
+// Which open rows "AGAINST REF" lists: up to the voucher date by the bill's
+// date (oldest bill first), or by its due date (earliest due first, then
+// the bill number).
+enum class BillCutoff { bill_date, due_date };
+
+// What an amount must be to be posted.
+enum class AmountRule { above_zero, not_below_zero };
+
+// The hand-over value through which the voucher list and the ledger zoom
+// open a saved voucher on the screen.
+enum class HandOver { open_voucher, open_journal };
+int& hand_over_flag(SharedState& state, HandOver h);
+
+// A print of the screen: template under the report root, paper form
+// routine (none: no printer steps), preview window and zoom (0: none).
+struct PrintChoice {
+    QString template_name;
+    void (*paper)(SharedState&) = nullptr;
+    QRect window{0, 0, 1024, 740};
+    int zoom = 0;
+    bool empty() const { return template_name.isEmpty(); }
+};
+
+// Captions of the bill figures along the top of the screen.
+enum class Figure { original, settled, balance, discount, due, days, pending };
+
+struct VoucherMember {
+    QString v_type;     // "RV": day book and outstandings
+    QString form_name;  // "Receipts"
+    QString caption;    // window caption
+    QString menu_name;  // the main-window menu that shows it
+    HandOver hand_over = HandOver::open_voucher;
+
+    // `narrations` rows offered when the narration box is entered empty:
+    // with the cash account 1, and with any other.
+    int cash_narration_count = 0;
+    int other_narration_count = 0;
+
+    PartySide party_side = PartySide::credited;
+    AccountList party_list = AccountList::user_accounts;
+    AccountList cash_list = AccountList::cash_and_bank;
+
+    // Settlement choices of `lis_cat` in their order: advance, against
+    // reference, on account.
+    QStringList categories;
+    BillCutoff bill_cutoff = BillCutoff::bill_date;
+    QString no_bills_message;          // "NO REFERENCES FOUND AS ON "
+    bool no_bills_names_date = false;  // the voucher date follows the message
+    bool listing_tests_date = false;   // leaving the choice with no date in the box goes to it
+
+    AmountRule amount_rule = AmountRule::above_zero;
+    QString total_prefix;  // before the voucher total
+
+    // What the member has.
+    bool has_unaccounted_marker = false;  // "U A" beside an unaccounted bill
+    bool has_days = false;                // "Days" overdue of the chosen bill
+    bool has_auto_adjust = false;
+    bool date_edit_empties_bills = false;
+    bool party_change_clears_ledger = false;  // choosing the account empties the ledger and the total
+    bool load_clears_choices = false;         // loading a voucher unselects both accounts
+    bool delete_restores_account = false;     // Del puts the line's account back and focuses it
+    bool new_voucher_restarts_count = false;  // NEW VOUCHER clears the total and the line counter
+    Ctl new_voucher_focus = Ctl::tex;
+
+    // Captions beside the fields and of the bill figures.
+    std::map<Ctl, QString> labels;
+    std::map<Figure, QString> figure_captions;
+
+    // The lines grid: headings and widths (twips) of its 15 columns.
+    QStringList line_headings;
+    std::vector<int> line_widths;
+
+    // Prints: "&PRINT", the pay-in slip, and the right click on a ledger row.
+    PrintChoice voucher_print;
+    PrintChoice payin_print;
+    PrintChoice ledger_print;
+
+    // Field order: Enter and Tab follow it. An option group is one stop
+    // (its first control stands for the chosen one).
+    std::vector<Ctl> focus_order;
+};
+
+// The members, one row each; `member_for_type` finds one by its voucher type.
+const std::vector<VoucherMember>& voucher_members();
+const VoucherMember& member_for_type(const QString& v_type);
+const VoucherMember& receipt_member();
+
+// Index of each settlement choice in `categories`.
+enum class Category { advance = 0, against_ref = 1, on_account = 2 };
+
+}  // namespace tarvo::vouchers

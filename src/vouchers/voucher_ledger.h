@@ -1,0 +1,77 @@
+// The ledger the voucher screens show of an account: its opening balance,
+// one line per voucher touching it with the running balance, the totals and
+// the closing balance; the same lines are written to the work table
+// `ledger_prt` in the screens' column list. One fill serves every view: the
+// receipt's and payment's year from its first day, and the periods of the
+// contra's month and day views and of the ledger zoom.
+#pragma once
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tarvo {
+class Db;
+}
+
+namespace tarvo::vouchers {
+
+// The frame "Ledger": all entries, accounted ones only, unaccounted ones only.
+enum class LedgerOption { all, accounted, unaccounted };
+
+struct LedgerRequest {
+    long account = 0;
+    LedgerOption option = LedgerOption::accounted;
+    QDate from;                         // the opening is the balance before it
+    QDate until;                        // last day (invalid: no end)
+    QDate totals_date;                  // shown on the totals line
+    QString screen_opening = "Op Bal";  // the opening line's type on the screen
+    QString table_opening = "Op Bal";   // and in the work table
+    bool blank_row = true;              // a blank line before the totals
+    bool by_type = false;               // vouchers sorted by type (else by date)
+};
+
+enum class LedgerLineKind { opening, voucher, blank, totals };
+
+enum LedgerColumn {
+    lcol_date = 0,
+    lcol_type = 1,
+    lcol_debit = 2,
+    lcol_credit = 3,
+    lcol_running = 4,
+    lcol_bill = 5,
+    lcol_cheque = 6,
+    lcol_vno = 7,
+    lcol_narration = 8,
+    ledger_columns = 20,  // 9 to 19 stay empty
+};
+
+struct LedgerLine {
+    LedgerLineKind kind = LedgerLineKind::voucher;
+    QStringList cells;  // ledger_columns texts
+};
+
+struct LedgerView {
+    bool ok = false;  // false: nothing to show ("NETWORK BUSY. TRY AGAIN LATER")
+    std::vector<LedgerLine> lines;
+    Money debit_total, credit_total, closing;
+    QString closing_text;  // "Closing Balance : 400.00  Dr."
+};
+
+// Fills the view and `ledger_prt` (dropped and made anew). Any failure, the
+// work table that cannot be dropped among them, gives a view that is not ok
+// and shows nothing: a figure that could not be read is never shown as 0.
+LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& r);
+
+// "Closing Balance : " and the balance with its side.
+QString closing_balance_text(Money balance);
+
+// The report period the fill leaves in the shared state ("yyyy,MM,dd"):
+// the first day and the day after the last.
+QString ledger_period_from(const QDate& from);
+QString ledger_period_to(const QDate& until);
+
+}  // namespace tarvo::vouchers

@@ -1,0 +1,341 @@
+// The receipt screen driven as a user drives it: keys through a line to
+// ADD, opening a voucher by number and through the hand-over value, the
+// lists it needs, its ledger grid with its clicks, AUTO ADJUST and a bill
+// settled meanwhile on another workstation.
+#include "report_test_support.h"
+#include "vouchers/forms/receipts.h"
+#include "vouchers_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tarvo::vouchers {
+namespace {
+
+using namespace tarvo::vouchers::test;
+using tarvo::test::CatchPreviews;
+using tarvo::test::PrintToFiles;
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+void press(Qt::Key k)
+{
+    QTest::keyClick(focused(), k);
+}
+
+class ReceiptForm : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        state.app_path = tarvo::test::source_dir();
+        credit_bill(500, "17", QDate(2009, 5, 1), "1000");
+        ASSERT_EQ(add(line(Category::against_ref, "600", 500, "17")).result, AddResult::added);
+    }
+
+    std::unique_ptr<Receipts> open_form()
+    {
+        auto f = std::make_unique<Receipts>(state);
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return f;
+    }
+
+    // The customer chosen and the bill list entered and left by keys.
+    static void list_bills(Receipts& f)
+    {
+        f.tex->setText("01/06/09");
+        f.combo_accounts->setCurrentIndex(
+            f.combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
+        f.combo_accounts->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);  // into the choice: "AGAINST REF"
+        press(Qt::Key_Return);  // out of it: the bills listed
+    }
+
+    long receipts() { return db().scalar("select count(*) from daybok where v_type = 'RV'").toLongLong(); }
+};
+
+TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
+{
+    auto f = open_form();
+    ASSERT_EQ(focused(), f->tex);
+    QTest::keyClicks(f->tex, "010609");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->combo_accounts);
+    QTest::keyClicks(f->combo_accounts, "R");
+    EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->lis_cat);
+    EXPECT_EQ(f->lis_cat->currentItem()->text(), "AGAINST REF");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->combo_bills);
+    EXPECT_EQ(f->combo_bills->currentText(), "17");
+    EXPECT_EQ(f->lbl_rec_amt->text(), "600.00");
+    EXPECT_EQ(f->lbl_bal_amt->text(), "400.00");
+    EXPECT_EQ(f->lbl_days->text(), "31");
+    EXPECT_EQ(f->tot_due->text(), "400.00");
+    EXPECT_EQ(f->txt_rec_amt->text(), "400.00");
+    EXPECT_FALSE(f->combo_accounts->isEnabled());
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->combo_cash);
+    EXPECT_EQ(f->combo_cash->currentText(), "CASH");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->txt_rec_amt);
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->txt_rec_no);
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), static_cast<QWidget*>(f->opt_cur)) << "no cheque fields for cash";
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->txt_narration);
+    EXPECT_EQ(f->txt_narration->toPlainText(), "CASH RECEIVED");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->cmd_save);
+    const long number = counter();
+    press(Qt::Key_Return);
+
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "Dr - CASH\nCr - RAVI MEDICALS");
+    EXPECT_EQ(f->g1->item(0, col_amount)->text(), "400.00");
+    EXPECT_EQ(f->g1->item(0, col_narration)->text(), "CASH RECEIVED");
+    EXPECT_EQ(f->lbl_total->text(), "400.00");
+    EXPECT_EQ(f->txt_vno->text(), QString::number(number));
+    EXPECT_TRUE(f->txt_vno->isReadOnly());
+    EXPECT_FALSE(f->tex->isEnabled());
+    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_EQ(receipts(), 2);
+    EXPECT_EQ(open_of(500), rs("0"));
+}
+
+TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
+{
+    const long v = add(line(Category::on_account, "100")).vno;
+    auto f = open_form();
+    f->txt_vno->setFocus();
+    QTest::keyClicks(f->txt_vno, "9999");
+    msg.expect("NO VOUCHER FOUND");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(f->txt_vno->text().isEmpty());
+
+    state.open_voucher = -1;
+    msg.expect("NO VOUCHER FOUND");
+    f->txt_vno->setText("9999");
+    EXPECT_EQ(state.open_voucher, 0) << "a failed opening ends the hand-over";
+
+    state.open_voucher = -1;
+    f->txt_vno->setText(QString::number(v));
+    EXPECT_EQ(state.open_voucher, 0);
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->lbl_total->text(), "100.00");
+    EXPECT_EQ(f->tex->text(), "01/06/09");
+    EXPECT_FALSE(f->tex->isEnabled());
+    EXPECT_EQ(f->combo_accounts->currentIndex(), -1);
+    EXPECT_EQ(f->combo_cash->currentIndex(), -1);
+    EXPECT_EQ(f->cur_vno, v);
+    EXPECT_EQ(f->line_counter, 1);
+
+    f->cmd_new->click();
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_FALSE(f->txt_vno->isReadOnly());
+    EXPECT_TRUE(f->tex->isEnabled());
+    EXPECT_EQ(f->cur_vno, 0);
+    EXPECT_EQ(focused(), f->tex);
+
+    // The box's text is read for its number, which goes to the server as a value.
+    f->txt_vno->setFocus();
+    QTest::keyClicks(f->txt_vno, QString::number(v) + " or 1=1");
+    press(Qt::Key_Return);
+    EXPECT_EQ(f->txt_vno->text(), QString::number(v));
+    EXPECT_EQ(f->g1->rowCount(), 1);
+}
+
+TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
+{
+    auto f = open_form();
+    list_bills(*f);
+    f->txt_rec_amt->setText("150");
+    f->txt_rec_no->setText("12");
+    f->cmd_save->click();
+    list_bills(*f);
+    f->txt_rec_amt->setText("50");
+    f->cmd_save->click();
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->lbl_total->text(), "200.00");
+    EXPECT_EQ(open_of(500), rs("200"));
+
+    f->g1->setFocus();
+    f->g1->setCurrentCell(0, 0);
+    press(Qt::Key_Delete);
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->txt_rec_amt->text(), "150.00");
+    EXPECT_EQ(f->txt_rec_no->text(), "12");
+    EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
+    EXPECT_EQ(f->lbl_total->text(), "50.00");
+    EXPECT_EQ(open_of(500), rs("350"));
+    EXPECT_EQ(focused(), f->combo_accounts);
+
+    f->g1->setFocus();
+    f->g1->setCurrentCell(0, 0);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_TRUE(f->txt_vno->text().isEmpty());
+    EXPECT_FALSE(f->vno_taken);
+    EXPECT_EQ(open_of(500), rs("400"));
+}
+
+TEST_F(ReceiptForm, PartyWithoutOpenBillsIsToldSoWithTheDate)
+{
+    ASSERT_EQ(add(line(Category::against_ref, "400", 500, "17")).result, AddResult::added);
+    auto f = open_form();
+    msg.expect("NO REFERENCES FOUND AS ON 01/06/09");
+    list_bills(*f);
+    EXPECT_EQ(msg.shown().back().title, "TARVO");
+    EXPECT_EQ(f->combo_bills->count(), 0);
+    EXPECT_TRUE(f->combo_accounts->isEnabled());
+    EXPECT_EQ(focused(), f->combo_accounts);
+}
+
+TEST_F(ReceiptForm, BillSettledMeanwhileElsewhereRefusesTheLineAndShowsItsBalance)
+{
+    auto f = open_form();
+    list_bills(*f);
+    ASSERT_EQ(f->txt_rec_amt->text(), "400.00");
+    Db other = file.open_another();
+    ASSERT_EQ(
+        add_voucher_line(other, receipt_member(), 0, 1, line(Category::against_ref, "100", 500, "17")).result,
+        AddResult::added);
+    const long number = counter();
+    msg.expect("BILL BALANCE CHANGED ON OTHER COMPUTER.");
+    f->cmd_save->click();
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->lbl_bal_amt->text(), "300.00");
+    EXPECT_EQ(focused(), f->txt_rec_amt);
+    EXPECT_EQ(counter(), number);
+    EXPECT_EQ(open_of(500), rs("300"));
+}
+
+TEST_F(ReceiptForm, AutoAdjustKeepsWhatNoBillTookInTheAmountBox)
+{
+    credit_bill(501, "18", QDate(2009, 5, 10), "500");
+    auto f = open_form();
+    list_bills(*f);
+    ASSERT_EQ(f->combo_bills->count(), 2);
+    f->txt_rec_amt->setText("1000");
+    msg.expect("NO MORE BILLS TO ADJUST. AMOUNT NOT ADJUSTED : 100.00");
+    f->Command3->click();
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->g1->item(0, col_amount)->text(), "400.00");
+    EXPECT_EQ(f->g1->item(1, col_amount)->text(), "500.00");
+    EXPECT_EQ(f->lbl_total->text(), "900.00");
+    EXPECT_EQ(f->txt_rec_amt->text(), "100.00");
+    EXPECT_EQ(f->combo_bills->count(), 0);
+    EXPECT_EQ(f->line_counter, 2);
+
+    // Under another choice there are no bills to spread over.
+    f->lis_cat->setCurrentRow(int(Category::on_account));
+    f->Command3->click();
+    EXPECT_EQ(focused(), f->lis_cat);
+    EXPECT_EQ(f->g1->rowCount(), 2);
+}
+
+TEST_F(ReceiptForm, LedgerGridOpensAndPrintsItsReceipts)
+{
+    PrintToFiles printers;
+    CatchPreviews previews;
+    auto f = open_form();
+    f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
+    f->Command1->click();
+    ASSERT_EQ(f->g2->rowCount(), 5);
+    EXPECT_EQ(f->lbl_cls->text(), "Closing Balance : 400.00  Dr.");
+    EXPECT_EQ(state.rpt_date_from, "2009,04,01");
+    EXPECT_EQ(state.rpt_date_to, "2010,04,01");
+    auto click = [&](int row, Qt::MouseButton b) {
+        QTest::mouseClick(f->g2->viewport(), b, {}, f->g2->visualItemRect(f->g2->item(row, 0)).center());
+    };
+    click(1, Qt::RightButton);  // the credit bill: nothing
+    EXPECT_TRUE(previews.requests().empty());
+    click(2, Qt::RightButton);  // the receipt
+    ASSERT_EQ(previews.requests().size(), 1u);
+    EXPECT_NEAR(previews.requests()[0].page_mm.height(), 152.4, 0.5);
+
+    msg.expect("OPEN FOR MODIFICATION?", ans_no);
+    click(2, Qt::LeftButton);
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    const QString receipt = f->g2->item(2, 7)->text();
+    const QString today = f->tex->text();
+    msg.expect("OPEN FOR MODIFICATION?", ans_yes);
+    click(2, Qt::LeftButton);
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->txt_vno->text(), receipt);
+    EXPECT_EQ(f->tex->text(), "01/06/09");
+    EXPECT_EQ(f->g2->rowCount(), 0) << "the account unselected empties its ledger";
+    // NEW VOUCHER goes back to the date the screen had.
+    f->cmd_new->click();
+    EXPECT_EQ(f->tex->text(), today);
+}
+
+TEST_F(ReceiptForm, OtherUsersOpenFromTheLedgerByTheirPermission)
+{
+    state.cur_user_id = 2;
+    auto f = open_form();
+    f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
+    f->Command1->click();
+    const QPoint receipt_row = f->g2->visualItemRect(f->g2->item(2, 0)).center();
+    QTest::mouseClick(f->g2->viewport(), Qt::LeftButton, {}, receipt_row);  // no permission: nothing asked
+    db().run_sql("insert into protect (mnu_name, user_id, permit) values ('mnu_vouch_mod', 2, -1)");
+    msg.expect("OPEN FOR MODIFICATION?", ans_no);
+    QTest::mouseClick(f->g2->viewport(), Qt::LeftButton, {}, receipt_row);
+}
+
+struct MissingList {
+    const char* name;
+    const char* statement;
+};
+
+void PrintTo(const MissingList& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReceiptFormLists : public VoucherTest, public ::testing::WithParamInterface<MissingList> {};
+
+TEST_P(ReceiptFormLists, EmptyListStopsTheSetUp)
+{
+    db().run_sql(GetParam().statement);
+    msg.expect("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.");
+    Receipts f(state);
+    EXPECT_EQ(msg.shown().back().title, "TARVO : MISSING DATA INFORMATION");
+    EXPECT_EQ(f.lis_cat->count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receipt, ReceiptFormLists,
+    ::testing::Values(MissingList{"no_user_account", "delete from ledger_acts where code > 100"},
+                      MissingList{"no_cash_account", "update ledger_acts set type = 34 where code = 1"},
+                      MissingList{"no_other_cash_account", "delete from ledger_acts where code = 50"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiptForm, NewDataFileWithACustomerOpensTheScreen)
+{
+    Receipts f(state);
+    EXPECT_TRUE(msg.shown().empty());
+    EXPECT_EQ(f.lis_cat->count(), 3);
+    EXPECT_EQ(f.combo_cash->count(), 2);
+    EXPECT_EQ(f.combo_cash->itemText(1), "PETTY CASH");
+}
+
+}  // namespace
+}  // namespace tarvo::vouchers

@@ -1,0 +1,129 @@
+// The ledger the receipt screen shows of its account: opening, one line per
+// voucher with the running balance, totals, closing balance, and the same
+// lines in the work table `ledger_prt`.
+#include "vouchers/voucher_ledger.h"
+#include "vouchers_fixture.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace tarvo::vouchers {
+namespace {
+
+using namespace tarvo::vouchers::test;
+
+class VoucherLedger : public VoucherTest {
+protected:
+    LedgerView fill(long account, LedgerOption option = LedgerOption::accounted)
+    {
+        LedgerRequest r;
+        r.account = account;
+        r.option = option;
+        r.from = state.fin_yr_start;
+        r.totals_date = state.fin_yr_end;
+        return fill_voucher_ledger(db(), r);
+    }
+    static QStringList row(const LedgerView& v, int i, int columns = 5)
+    {
+        return v.lines.at(size_t(i)).cells.mid(0, columns);
+    }
+    void post(long vno, long recact, long payact, const char* amount, int unact = 0,
+              const QString& narration = "-")
+    {
+        db().run_sql(
+            "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact, narration) "
+            "values (?, 1, '2009-07-01', 'JV', ?, ?, ?, ?, ?)",
+            {qlonglong(vno), qlonglong(recact), qlonglong(payact), rs(amount).to_variant(), unact,
+             narration});
+    }
+};
+
+TEST_F(VoucherLedger, CreditBillAndItsReceiptRunToTheClosingBalance)
+{
+    credit_bill(500, "17", QDate(2009, 5, 1), "1000");
+    VoucherLine receipt = line(Category::against_ref, "600", 500, "17");
+    receipt.narration = "PART PAYMENT";
+    const long rv = add_voucher_line(db(), receipt_member(), 0, 1, receipt).vno;
+
+    const LedgerView v = fill(customer);
+    ASSERT_TRUE(v.ok);
+    ASSERT_EQ(v.lines.size(), 5u);
+    EXPECT_EQ(row(v, 0), (QStringList{"01/04/09", "Op Bal", "", "0.00", ""}));
+    EXPECT_EQ(row(v, 1), (QStringList{"01/05/09", "SR", "1000.00", "", "1000.00"}));
+    EXPECT_EQ(row(v, 2, 9), (QStringList{"01/06/09", "RV", "", "600.00", "400.00", "-", "-",
+                                         QString::number(rv), "PART PAYMENT"}));
+    EXPECT_EQ(v.lines[3].kind, LedgerLineKind::blank);
+    EXPECT_EQ(row(v, 4), (QStringList{"31/03/10", "Totals", "1000.00", "600.00", "400.00"}));
+    EXPECT_EQ(v.closing_text, "Closing Balance : 400.00  Dr.");
+
+    // The work table holds the same lines, its dates as the server writes them.
+    std::map<QString, QVariantMap> prt;
+    for (const QVariantMap& r : db().rows("select * from ledger_prt")) prt[r.value("v_type").toString()] = r;
+    ASSERT_EQ(prt.size(), 4u);
+    EXPECT_EQ(prt["Op Bal"].value("vdate").toString(), "2009-04-01");
+    EXPECT_EQ(Money::from_variant(prt["RV"].value("pay_amt")), rs("-600"));
+    EXPECT_EQ(Money::from_variant(prt["RV"].value("run_total")), rs("400"));
+    EXPECT_EQ(prt["SR"].value("vdate").toString(), "2009-05-01");
+    EXPECT_EQ(Money::from_variant(prt["SR"].value("rec_amt")), rs("1000"));
+    EXPECT_EQ(prt["n"].value("narration").toString(), "PART PAYMENT");
+    EXPECT_EQ(prt["n"].value("vno").toLongLong(), rv);
+}
+
+TEST_F(VoucherLedger, CreditOpeningWithoutVouchers)
+{
+    add_account(160, "SUNDRY SUPPLIER", 23, "-500");
+    const LedgerView v = fill(160);
+    ASSERT_TRUE(v.ok);
+    ASSERT_EQ(v.lines.size(), 3u);
+    EXPECT_EQ(row(v, 0), (QStringList{"01/04/09", "Op Bal", "", "500.00", ""}));
+    EXPECT_EQ(row(v, 2), (QStringList{"31/03/10", "Totals", "0.00", "500.00", "-500.00"}));
+    EXPECT_EQ(v.closing_text, "Closing Balance : 500.00  Cr.");
+}
+
+TEST_F(VoucherLedger, OptionChoosesTheVouchersListedAndEachCountsAllItsLines)
+{
+    post(900, customer, 40, "100", 0);  // an accounted line of voucher 900
+    db().run_sql(
+        "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact) "
+        "values (900, 2, '2009-07-01', 'JV', 150, 40, 50, 1)");
+    post(901, customer, 40, "70", 1);     // an unaccounted voucher
+    post(902, customer, customer, "25");  // debits and credits the account alike
+
+    const LedgerView accounted = fill(customer, LedgerOption::accounted);
+    ASSERT_TRUE(accounted.ok);
+    ASSERT_EQ(accounted.lines.size(), 5u);
+    EXPECT_EQ(row(accounted, 1, 8).mid(2), (QStringList{"150.00", "", "150.00", "-", "-", "900"}));
+    EXPECT_EQ(row(accounted, 2, 8).mid(2), (QStringList{"", "0.00", "150.00", "-", "-", "902"}));
+
+    const LedgerView unaccounted = fill(customer, LedgerOption::unaccounted);
+    ASSERT_EQ(unaccounted.lines.size(), 5u);
+    EXPECT_EQ(unaccounted.lines[1].cells[lcol_vno], "900");
+    EXPECT_EQ(unaccounted.lines[2].cells[lcol_vno], "901");
+    EXPECT_EQ(fill(customer, LedgerOption::all).lines.size(), 6u);
+}
+
+TEST_F(VoucherLedger, WorkTableThatCannotBeDroppedShowsNothing)
+{
+    credit_bill(500, "17", QDate(2009, 5, 1), "1000");
+    ASSERT_TRUE(fill(customer).ok);
+    Db other = file.open_another();
+    other.begin();
+    other.scalar("select count(*) from ledger_prt");  // another workstation reads it
+    db().run_sql("set lock_timeout = 200");
+    const LedgerView v = fill(customer);
+    EXPECT_FALSE(v.ok);
+    EXPECT_TRUE(v.lines.empty());
+    EXPECT_TRUE(v.closing_text.isEmpty());
+    other.rollback();
+}
+
+TEST(LedgerTexts, ClosingBalanceAndPeriod)
+{
+    EXPECT_EQ(closing_balance_text(Money{}), "Closing Balance : 0.00");
+    EXPECT_EQ(closing_balance_text(rs("-12.5")), "Closing Balance : 12.50  Cr.");
+    EXPECT_EQ(ledger_period_from(QDate(2009, 4, 1)), "2009,04,01");
+    EXPECT_EQ(ledger_period_to(QDate(2010, 3, 31)), "2010,04,01");
+}
+
+}  // namespace
+}  // namespace tarvo::vouchers
