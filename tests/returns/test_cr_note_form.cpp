@@ -300,6 +300,26 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_TRUE(f->Command1->isEnabled());
 }
 
+TEST_F(CrNoteForm, ASaveThatFindsALineNumberedMeanwhileShowsWhatIsStillTheUsers)
+{
+    const long returned = add(cr_note_member(), units_line(7, 2, 0, "BILL"));
+    msg.expect("UN SAVED CREDIT NOTE  ITEMS RETREIVED.");
+    auto f = open_form();
+    add_line(*f, "OWN", "1");
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    // A sale bill's SAVE of the same user numbers the first line meanwhile.
+    db().run_sql("update inventory set cr_note_no = 7, modify = 0, unsaved = 0 where code = ?",
+                 {qlonglong(returned)});
+    f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
+    msg.expect("DATA CAN NOT BE UPDATED. TRY AGAIN.");
+    f->Command2->click();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, col_batch), "OWN");
+    EXPECT_EQ(db().scalar("select cr_note_no from inventory where code = ?", {qlonglong(returned)}).toInt(),
+              7);
+    EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 0);
+}
+
 TEST_F(CrNoteForm, AnEarlierBatchFillsTheLineThroughTheRules)
 {
     // A purchased batch: MRP 104.00 with VAT 4 % included, 10.50 a unit.
