@@ -76,7 +76,10 @@ ToolResult compact_and_reindex(const ServerAccess& access, const QString& name)
                                     false, access.program_password);
     if (!vacuum.ok())
         return vacuum;
-    ToolResult reindex = run_pg_tool("reindexdb", connection_args(access) + QStringList{"-e", "-d", name},
+    // The data file's own tables only: the system catalogs include the
+    // server's role catalog, shared by every data file, and reindexing it
+    // would lock out every workstation's log-on meanwhile.
+    ToolResult reindex = run_pg_tool("reindexdb", connection_args(access) + QStringList{"-e", "-S", "public", "-d", name},
                                      false, access.program_password);
     reindex.output = vacuum.output + reindex.output;
     return reindex;

@@ -16,8 +16,9 @@ namespace tarvo {
 // any workstation is connected to it.
 ToolResult drop_data_file(const ServerAccess& access, const QString& name);
 
-// vacuumdb with analyze, then reindexdb, on the whole data file. The heavy
-// work that log-on does not do: other workstations wait while it runs.
+// vacuumdb with analyze on the whole data file, then reindexdb of its own
+// tables. The heavy work that log-on does not do: other workstations wait
+// while it runs.
 ToolResult compact_and_reindex(const ServerAccess& access, const QString& name);
 
 enum class BlankFileOutcome { created, bad_name, failed };
