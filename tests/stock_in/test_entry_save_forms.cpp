@@ -6,8 +6,7 @@
 #include "stock_in/forms/purchase.h"
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
-#include "screen_support.h"
-#include "stock_in_fixture.h"
+#include "entry_screen_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,90 +36,18 @@ Money amt(const char* text)
     return Money::from_text(text);
 }
 
-class EntrySave : public tarvo::test::DataFileTest {
+class EntrySave : public EntryScreenTest {
 protected:
     void SetUp() override
     {
-        state.vat_scheme = 1;
-        add_supplier(db(), 201, "ACME PHARMA");
-        add_supplier(db(), 202, "ZENITH DRUGS");
-        add_panel_account(db(), 301, "FREIGHT INWARD");
+        EntryScreenTest::SetUp();
         add_panel_account(db(), 302, "DISCOUNT RECEIVED", 39);
-        add_manufacturer(db(), 1, "CIPLA");
-        add_rack(db(), 4, "SHELF A");
-        add_product(db(), 7, "PARACETAMOL 500", 10, 1, 4);
-        add_product(db(), 9, "PARVOVAC", 1, 1);
     }
 
-    template <class Form>
-    std::unique_ptr<Form> open_form()
+    // The purchase the tests reopen, from the first supplier.
+    SaveOutcome saved_purchase(std::initializer_list<std::pair<Ctl, const char*>> boxes, bool no_accounts = false)
     {
-        return open_screen<Form>(state);
-    }
-
-
-    static void add_line(StockInEntryForm& f, const QString& typed, const QString& batch, const QString& qty)
-    {
-        f.txt_product->setFocus();
-        f.txt_product->setText(typed);
-        QTest::keyClick(f.txt_product, Qt::Key_Return);
-        f.txt_batch->setText(batch);
-        f.tex_exp->setText("02/28");
-        f.txt_p_qty->setText(qty);
-        f.txt_p_rate->setText("80");
-        f.txt_p_tax->setText("5");
-        f.txt_mrp_in->setText("105");
-        f.txt_tax_rate->setText("5");
-        f.txt_mrp->setText("100");
-        f.txt_s_rate1->setText("10");
-        f.combo_inv_type->setCurrentIndex(0);
-        f.combo_rak->setCurrentIndex(0);
-        f.cmd_add_Click();
-    }
-    static void choose_supplier(StockInEntryForm& f, const QString& name = "ACME PHARMA")
-    {
-        f.combo_accounts->setCurrentIndex(f.combo_accounts->findText(name));
-        f.combo_accounts_Click();
-    }
-
-    long long next_vno() { return db().scalar("select vno from sequences").toLongLong(); }
-    int count(const QString& sql, const QVariantList& params = {})
-    {
-        return db().scalar(sql, params).toInt();
-    }
-
-    // A purchase saved through the engine, with dates inside the year.
-    SaveOutcome saved_purchase(std::initializer_list<std::pair<Ctl, const char*>> boxes,
-                               bool no_accounts = false)
-    {
-        EntryHeader h = entry_header(201, "INV-7");
-        h.bill_date = state.fin_yr_start.addDays(10);
-        h.input_date = state.fin_yr_start.addDays(12);
-        StockDocument d;
-        for (const char* batch : {"S1", "S2"}) {
-            const WriteOutcome w = add_stock_line(db(), purchase_member(), h, stock_line(7, 2, 0, 10, batch),
-                                                  state.cur_user_id, false);
-            EXPECT_TRUE(w.ok);
-            d.line_codes.push_back(w.code);
-        }
-        d.header = h;
-        d.due_date = state.fin_yr_start.addDays(40);
-        for (const auto& [c, text] : boxes) d.panels.amount[c] = box_amount(text);
-        d.panels.no_accounts = no_accounts;
-        d.panels.narration = "FIRST BILL";
-        const SaveOutcome out = save_stock_entry(db(), purchase_member(), d, state.cur_user_id);
-        EXPECT_TRUE(out.ok);
-        return out;
-    }
-
-    // "Prev.  Bills ( &1 )", the first entry of the list, Enter.
-    static void open_first_saved(StockInEntryForm& f)
-    {
-        f.pre_bills->click();
-        ASSERT_EQ(focused(), f.Combo_bills);
-        ASSERT_GE(f.Combo_bills->count(), 1);
-        key(Qt::Key_Down);
-        enter();
+        return EntryScreenTest::saved_purchase(201, boxes, no_accounts, "FIRST BILL");
     }
 };
 
