@@ -154,11 +154,67 @@ VoucherMember make_receipt()
     return m;
 }
 
+
+// The receipt with the sides of the double entry swapped: the account chosen
+// is paid (debited) out of the cash or bank account, and its lines settle
+// the party's open credit rows (the supplier bills purchases post).
+VoucherMember make_payment()
+{
+    VoucherMember m = make_receipt();
+    m.v_type = "PV";
+    m.form_name = "payments";
+    m.caption = "PAYMENT";
+    m.menu_name = "mnu_pay";
+    m.cash_narration_count = 20;
+    m.other_narration_count = 21;
+    m.party_side = PartySide::debited;
+    m.categories = {"ADVANCE", "AGST REF", "ON ACCOUNT"};
+    m.bill_cutoff = BillCutoff::due_date;
+    m.no_bills_message = "NO REFERENCES FOUND.";
+    m.no_bills_names_date = false;
+    m.listing_tests_date = false;
+    // A negative amount would raise a bill past what it was; 0 still posts.
+    m.amount_rule = AmountRule::not_below_zero;
+    m.total_prefix = "TOTAL PAYMENTS : ";
+    m.has_unaccounted_marker = false;
+    m.has_days = false;
+    m.has_auto_adjust = false;
+    m.date_edit_empties_bills = false;
+    m.party_change_clears_ledger = false;
+    m.load_clears_choices = false;
+    m.delete_restores_account = false;
+    m.new_voucher_restarts_count = false;
+    m.new_voucher_focus = Ctl::combo_accounts;
+    m.labels[Ctl::combo_accounts] = "Debit A/c";
+    m.labels[Ctl::combo_cash] = "Credit A/c";
+    m.labels[Ctl::txt_rec_no] = "Rec No";
+    m.labels[Ctl::txt_chq_no] = "Chq No";
+    m.labels[Ctl::tex_chq] = "Chq Dt";
+    m.labels[Ctl::chk_acc] = "Un Accounted";
+    m.figure_captions = {
+        {Figure::original, "Bill Amount"},
+        {Figure::settled, "Amt Paid"},
+        {Figure::balance, "Bill Balance"},
+        {Figure::discount, "Disc"},
+        {Figure::due, "Due Date"},
+        {Figure::pending, "Total Of Pending Balance"},
+    };
+    m.line_headings = {"CREDIT ACCOUNT", "ACCOUNT code", "REF/BILL", "REF CODE", "REC NO",
+                       "CHQ NO",         "CHQ DT",       "AMOUNT",   "POSTING",  "ACCOUNT?",
+                       "NARRATION",      "SERIAL",       "",         "",         ""};
+    m.voucher_print = {"acc_rpts/payments.rpt", nullptr, QRect(0, 0, 800, 600), 0};
+    m.payin_print = {};
+    m.ledger_print = {"acc_rpts/payments.rpt", set_paper_form_8x6, QRect(0, 0, 1024, 768), 0};
+    std::erase(m.focus_order, Ctl::Command3);
+    std::erase(m.focus_order, Ctl::Command2);
+    return m;
+}
+
 }  // namespace
 
 const std::vector<VoucherMember>& voucher_members()
 {
-    static const std::vector<VoucherMember> members = {make_receipt()};
+    static const std::vector<VoucherMember> members = {make_receipt(), make_payment()};
     return members;
 }
 
@@ -173,6 +229,11 @@ const VoucherMember& member_for_type(const QString& v_type)
 const VoucherMember& receipt_member()
 {
     return member_for_type("RV");
+}
+
+const VoucherMember& payment_member()
+{
+    return member_for_type("PV");
 }
 
 }  // namespace tarvo::vouchers

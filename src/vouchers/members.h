@@ -154,6 +154,7 @@ struct VoucherMember {
 const std::vector<VoucherMember>& voucher_members();
 const VoucherMember& member_for_type(const QString& v_type);
 const VoucherMember& receipt_member();
+const VoucherMember& payment_member();
 
 // Index of each settlement choice in `categories`.
 enum class Category { advance = 0, against_ref = 1, on_account = 2 };

@@ -28,6 +28,8 @@ struct MemberRow {
 const MemberRow member_rows[] = {
     {"RV", "Receipts", "Reciept", "mnu_rec", 1, 2, PartySide::credited, "AGAINST REF", BillCutoff::bill_date,
      AmountRule::above_zero, true, true, "acc_rpts/receipts.rpt"},
+    {"PV", "payments", "PAYMENT", "mnu_pay", 20, 21, PartySide::debited, "AGST REF", BillCutoff::due_date,
+     AmountRule::not_below_zero, false, false, "acc_rpts/payments.rpt"},
 };
 
 class Members : public ::testing::TestWithParam<MemberRow> {};

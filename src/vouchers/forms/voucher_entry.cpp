@@ -750,7 +750,8 @@ void VoucherEntryForm::g1_Delete()
         empty_voucher();
     else
         show_lines();
-    empty_bills();
+    if (m_.delete_restores_account)
+        empty_bills();
     lbl_total->setText(total_text(m_, lines));
     if (m_.delete_restores_account) {
         combo_accounts->setEnabled(true);

@@ -1,4 +1,5 @@
-// The main window's voucher menus: "Receipt" (Ctrl+R, `mnu_rec`). A second
+// The main window's voucher menus: "Receipt" (Ctrl+R, `mnu_rec`) and
+// "Payment" (Ctrl+P, `mnu_pay`). A second
 // choice of a menu brings the open screen forward.
 #pragma once
 
