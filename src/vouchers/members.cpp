@@ -210,11 +210,51 @@ VoucherMember make_payment()
     return m;
 }
 
+// Every line a complete double entry between two accounts of the whole
+// chart; the side of the line's own account is chosen per line.
+VoucherMember make_journal()
+{
+    VoucherMember m = make_payment();
+    m.v_type = "JV";
+    m.form_name = "Journal";
+    m.caption = "Journal";
+    m.menu_name = "mnu_jou";
+    m.hand_over = HandOver::open_journal;
+    m.cash_narration_count = 0;
+    m.other_narration_count = 0;
+    m.party_side = PartySide::per_line;
+    m.party_list = AccountList::every_account;
+    m.cash_list = AccountList::every_account;
+    m.bills_by_number_value = true;
+    m.total_prefix = "";
+    m.shows_total = false;
+    m.same_account_focus = Ctl::combo_cash;
+    m.category_by_group = true;
+    m.has_number_fields = false;
+    m.grid_names_second_only = true;
+    m.keeps_party_after_add = true;
+    m.new_voucher_restarts_count = true;
+    m.esc_closes = false;
+    m.labels[Ctl::combo_accounts] = "";
+    m.labels[Ctl::combo_cash] = "DEBIT ACCOUNT";
+    m.labels[Ctl::tex1] = "DUE ON";
+    m.labels[Ctl::chk_acc] = "No Accounts";
+    m.figure_captions = {
+        {Figure::original, "BILL  AMOUNT"}, {Figure::settled, "AMOUNT  RECD"}, {Figure::balance, "BALANCE"},
+        {Figure::discount, "DISCOUNT"},     {Figure::due, "DUE  DATE"},         {Figure::pending, "Total  Balance"},
+    };
+    m.line_headings[0] = "DEBIT ACCOUNT";
+    m.voucher_print = {"acc_rpts/receipt.rpt", nullptr, QRect(0, 0, 800, 600), 0};
+    m.ledger_print = {};
+    m.focus_order.insert(m.focus_order.begin() + 1, Ctl::combo_cr_dr);
+    return m;
+}
+
 }  // namespace
 
 const std::vector<VoucherMember>& voucher_members()
 {
-    static const std::vector<VoucherMember> members = {make_receipt(), make_payment()};
+    static const std::vector<VoucherMember> members = {make_receipt(), make_payment(), make_journal()};
     return members;
 }
 
@@ -234,6 +274,11 @@ const VoucherMember& receipt_member()
 const VoucherMember& payment_member()
 {
     return member_for_type("PV");
+}
+
+const VoucherMember& journal_member()
+{
+    return member_for_type("JV");
 }
 
 }  // namespace tarvo::vouchers

@@ -66,6 +66,7 @@ enum class PartySide {
 enum class AccountList {
     user_accounts,  // every account above the fixed chart (codes above 100)
     cash_and_bank,  // accounts under the cash and bank roots, then the other cash accounts
+    every_account,  // the whole chart, fixed accounts too
 };
 
 // Which open rows "AGAINST REF" lists: up to the voucher date by the bill's
@@ -117,6 +118,9 @@ struct VoucherMember {
     QString no_bills_message;          // "NO REFERENCES FOUND AS ON "
     bool no_bills_names_date = false;  // the voucher date follows the message
     bool listing_tests_date = false;   // leaving the choice with no date in the box goes to it
+    // Bill numbers that read as numbers come first, by value, then the rest
+    // ("ADVANCE") by text.
+    bool bills_by_number_value = false;
 
     AmountRule amount_rule = AmountRule::above_zero;
     QString total_prefix;  // before the voucher total
@@ -131,6 +135,16 @@ struct VoucherMember {
     bool delete_restores_account = false;     // Del puts the line's account back and focuses it
     bool new_voucher_restarts_count = false;  // NEW VOUCHER clears the total and the line counter
     Ctl new_voucher_focus = Ctl::tex;
+    // The line's two accounts must differ: the field to go to otherwise.
+    Ctl same_account_focus = Ctl::none;
+    // Only a party (groups under 23 and 24) takes a settlement choice; any
+    // other account is fixed on "ON ACCOUNT".
+    bool category_by_group = false;
+    bool has_number_fields = true;         // receipt book and cheque, by the cash account
+    bool shows_total = true;
+    bool grid_names_second_only = false;   // column 0: the second account's name alone
+    bool keeps_party_after_add = false;    // the line's account stays for the next line while a party
+    bool esc_closes = true;                // Esc outside the calendar closes the screen
 
     // Captions beside the fields and of the bill figures.
     std::map<Ctl, QString> labels;
@@ -155,6 +169,7 @@ const std::vector<VoucherMember>& voucher_members();
 const VoucherMember& member_for_type(const QString& v_type);
 const VoucherMember& receipt_member();
 const VoucherMember& payment_member();
+const VoucherMember& journal_member();
 
 // Index of each settlement choice in `categories`.
 enum class Category { advance = 0, against_ref = 1, on_account = 2 };

@@ -34,6 +34,9 @@ struct ListEntry {
 std::vector<ListEntry> list_user_accounts(Db& db);
 // Accounts whose group's root is a cash or bank root (25, 26, 37, 38), by name.
 std::vector<ListEntry> list_cash_and_bank(Db& db);
+// The accounts a member's list offers (for the cash and bank list, without
+// the other cash accounts that follow them).
+std::vector<ListEntry> list_accounts(Db& db, AccountList which);
 // Accounts above 24 under the roots 27 to 30 (petty cash, cards, cheques in
 // hand, other cash), by name.
 std::vector<ListEntry> list_other_cash(Db& db);

@@ -156,6 +156,12 @@ void VoucherEntryForm::build_fields()
     Label17->setStyleSheet("color: rgb(0, 0, 192); text-decoration: underline;");
 
     caption(Ctl::combo_accounts, lx, 40, 90);
+    combo_cr_dr = new QComboBox(this);
+    combo_cr_dr->setObjectName("combo_cr_dr");
+    combo_cr_dr->setGeometry(lx, 40, 90, 22);
+    combo_cr_dr->addItems({"CREDIT A/C", "DEBIT A/C"});
+    combo_cr_dr->setVisible(m_.party_side == PartySide::per_line);
+    controls_[Ctl::combo_cr_dr] = combo_cr_dr;
     combo_accounts = new QComboBox(this);
     combo_accounts->setObjectName("combo_accounts");
     combo_accounts->setGeometry(bx, 40, bw, 22);
@@ -184,7 +190,7 @@ void VoucherEntryForm::build_fields()
     lbl_tex1->hide();
     tex1->hide();
 
-    caption(Ctl::combo_cash, lx, 168, 90);
+    Label14 = caption(Ctl::combo_cash, lx, 168, 90);
     combo_cash = new QComboBox(this);
     combo_cash->setObjectName("combo_cash");
     combo_cash->setGeometry(bx, 168, bw, 22);
@@ -231,6 +237,7 @@ void VoucherEntryForm::build_fields()
     lbl_total = new QLabel(this);
     lbl_total->setObjectName("lbl_total");
     lbl_total->setGeometry(bx, 398, bw, 24);
+    lbl_total->setVisible(m_.shows_total);
     lbl_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_total->setFrameShape(QFrame::Panel);
     lbl_total->setStyleSheet("font-weight: bold;");
@@ -371,6 +378,7 @@ void VoucherEntryForm::wire()
 {
     connect(combo_accounts, &QComboBox::currentIndexChanged, this, [this] { combo_accounts_Click(); });
     connect(combo_cash, &QComboBox::currentIndexChanged, this, [this] { combo_cash_Click(); });
+    connect(combo_cr_dr, &QComboBox::currentIndexChanged, this, [this] { combo_cr_dr_Click(); });
     connect(lis_cat, &QListWidget::currentRowChanged, this, [this] { lis_cat_Click(); });
     connect(combo_bills, &QComboBox::currentIndexChanged, this, [this] { Combo_bills_Click(); });
     connect(combo_bills, &QComboBox::editTextChanged, this, [this] { Combo_bills_Click(); });
@@ -408,17 +416,19 @@ void VoucherEntryForm::Form_Load()
     auto fill = [](QComboBox* c, const std::vector<ListEntry>& entries) {
         for (const ListEntry& e : entries) c->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
     };
-    const std::vector<ListEntry> accounts = list_user_accounts(state_.conn);
+    const std::vector<ListEntry> accounts = list_accounts(state_.conn, m_.party_list);
     const std::vector<ListEntry> cash =
-        accounts.empty() ? std::vector<ListEntry>{} : list_cash_and_bank(state_.conn);
+        accounts.empty() ? std::vector<ListEntry>{} : list_accounts(state_.conn, m_.cash_list);
+    // Beside the cash and bank accounts the other cash accounts follow.
+    const bool cash_and_bank = m_.cash_list == AccountList::cash_and_bank;
     const std::vector<ListEntry> other =
-        cash.empty() ? std::vector<ListEntry>{} : list_other_cash(state_.conn);
+        cash.empty() || !cash_and_bank ? std::vector<ListEntry>{} : list_other_cash(state_.conn);
     const QSignalBlocker quiet_accounts(combo_accounts);
     const QSignalBlocker quiet_cash(combo_cash);
     fill(combo_accounts, accounts);
     combo_accounts->setCurrentIndex(-1);
     fill(combo_cash, cash);
-    if (accounts.empty() || cash.empty() || other.empty()) {
+    if (accounts.empty() || cash.empty() || (cash_and_bank && other.empty())) {
         state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.", mb_ok + mb_critical,
                    missing_title);
         return;
@@ -449,7 +459,16 @@ long VoucherEntryForm::chosen_bill() const
 
 bool VoucherEntryForm::account_credited() const
 {
+    if (m_.party_side == PartySide::per_line)
+        return combo_cr_dr->currentIndex() != 1;
     return m_.party_side != PartySide::debited;
+}
+
+void VoucherEntryForm::combo_cr_dr_Click()
+{
+    Label14->setText(account_credited() ? "DEBIT ACCOUNT" : "CREDIT ACCOUNT");
+    // The bills listed lie on the other side: a new side lists anew.
+    empty_bills();
 }
 
 void VoucherEntryForm::choose_code(QComboBox* c, long code)
@@ -473,6 +492,11 @@ void VoucherEntryForm::combo_accounts_Click()
     if (account <= 0)
         return;
     const PartyPanel panel = read_party_panel(state_.conn, account);
+    if (m_.category_by_group) {
+        lis_cat->setEnabled(panel.party);
+        if (!panel.party)
+            lis_cat->setCurrentRow(int(Category::on_account));
+    }
     if (!panel.party)
         return;
     if (!panel.readable) {
@@ -493,6 +517,12 @@ void VoucherEntryForm::combo_accounts_Click()
 void VoucherEntryForm::combo_cash_Click()
 {
     const long cash = chosen_code(combo_cash);
+    if (!m_.has_number_fields) {
+        for (QWidget* w : std::initializer_list<QWidget*>{lbl_rec_no, txt_rec_no, lbl_chq_no, txt_chq_no,
+                                                          lbl_chq_dt, tex_chq})
+            w->hide();
+        return;
+    }
     if (cash <= 0)
         return;
     const NumberFields f = number_fields_of(state_.conn, cash);
@@ -663,7 +693,7 @@ void VoucherEntryForm::cmd_save_Click()
     }
     line_counter = out.sl_no;
     lines.push_back(grid_row(line, out.sl_no, combo_cash->currentText(), combo_accounts->currentText(),
-                             QString::number(line.bill_vno)));
+                             QString::number(line.bill_vno), m_.grid_names_second_only));
     if (!vno_taken || cur_vno != out.vno) {
         txt_vno->setText(QString::number(out.vno));
         txt_vno->setReadOnly(true);
@@ -675,6 +705,9 @@ void VoucherEntryForm::cmd_save_Click()
 // accounts and the numbers kept for the next line.
 void VoucherEntryForm::after_lines_written()
 {
+    // A party's next line is most often against the same party; any other
+    // account is chosen anew.
+    const bool keep_party = m_.keeps_party_after_add && lis_cat->isEnabled();
     show_lines();
     empty_bills();
     unselect_category();
@@ -689,7 +722,12 @@ void VoucherEntryForm::after_lines_written()
     vno_taken = true;
     combo_accounts->setEnabled(true);
     lis_cat->setEnabled(true);
-    combo_accounts->setFocus();
+    if (m_.keeps_party_after_add && !keep_party)
+        combo_accounts->setCurrentIndex(-1);
+    if (keep_party)
+        lis_cat->setFocus();
+    else
+        combo_accounts->setFocus();
 }
 
 void VoucherEntryForm::show_lines()
@@ -1175,9 +1213,9 @@ bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
             if (w == combo_accounts) {
                 if (Calendar1->isVisible())
                     Calendar1->hide();
-                else if (Desk::of(this))
+                else if (m_.esc_closes && Desk::of(this))
                     Desk::close_child(this);
-                else
+                else if (m_.esc_closes)
                     close();
             } else if (w != lis_cat) {
                 combo_accounts->setEnabled(true);

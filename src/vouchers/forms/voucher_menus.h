@@ -1,5 +1,5 @@
 // The main window's voucher menus: "Receipt" (Ctrl+R, `mnu_rec`) and
-// "Payment" (Ctrl+P, `mnu_pay`). A second
+// "Payment" (Ctrl+P, `mnu_pay`) and "Journal" (Ctrl+J, `mnu_jou`). A second
 // choice of a menu brings the open screen forward.
 #pragma once
 
