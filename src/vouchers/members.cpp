@@ -230,7 +230,9 @@ VoucherMember make_journal()
     m.shows_total = false;
     m.same_account_focus = Ctl::combo_cash;
     m.category_by_group = true;
-    m.has_number_fields = false;
+    m.number_rule = NumberRule::none;
+    m.clears_numbers_after_add = true;
+    m.load_selects_account = true;
     m.grid_names_second_only = true;
     m.keeps_party_after_add = true;
     m.new_voucher_restarts_count = true;
@@ -250,11 +252,48 @@ VoucherMember make_journal()
     return m;
 }
 
+// Money moved between the firm's own cash and bank accounts: both lists
+// offer them alone and every line is on account.
+VoucherMember make_contra()
+{
+    VoucherMember m = make_payment();
+    m.v_type = "CE";
+    m.form_name = "contra";
+    m.caption = "Contra Entry";
+    m.menu_name = "mnu_con";
+    m.cash_narration_count = 0;
+    m.other_narration_count = 0;
+    m.party_side = PartySide::credited;
+    m.party_list = AccountList::cash_and_bank_only;
+    m.cash_list = AccountList::cash_and_bank_only;
+    m.total_prefix = "";
+    m.shows_total = false;
+    m.same_account_focus = Ctl::combo_accounts;
+    m.category_by_group = true;
+    m.number_rule = NumberRule::unless_cash_credited;
+    m.clears_numbers_after_add = true;
+    m.load_selects_account = true;
+    m.grid_names_second_only = true;
+    m.new_voucher_restarts_count = true;
+    m.labels[Ctl::combo_accounts] = "Credit ( Received From )";
+    m.labels[Ctl::combo_cash] = "Debit ( Received By )";
+    m.labels[Ctl::tex_chq] = "Chq Date";
+    m.labels[Ctl::tex1] = "DUE ON";
+    m.figure_captions = {
+        {Figure::original, "BILL AMOUNT"}, {Figure::settled, "AMOUNT RECD"}, {Figure::balance, "BALANCE"},
+        {Figure::discount, "DISCOUNT"},    {Figure::due, "DUE DATE"},        {Figure::pending, "BALANCE"},
+    };
+    m.line_headings[0] = "DEBIT ACCOUNT";
+    m.voucher_print = {"acc_rpts/receipt.rpt", nullptr, QRect(0, 0, 800, 600), 0};
+    m.ledger_print = {};
+    return m;
+}
+
 }  // namespace
 
 const std::vector<VoucherMember>& voucher_members()
 {
-    static const std::vector<VoucherMember> members = {make_receipt(), make_payment(), make_journal()};
+    static const std::vector<VoucherMember> members = {make_receipt(), make_payment(), make_journal(), make_contra()};
     return members;
 }
 
@@ -279,6 +318,11 @@ const VoucherMember& payment_member()
 const VoucherMember& journal_member()
 {
     return member_for_type("JV");
+}
+
+const VoucherMember& contra_member()
+{
+    return member_for_type("CE");
 }
 
 }  // namespace tarvo::vouchers

@@ -67,6 +67,14 @@ enum class AccountList {
     user_accounts,  // every account above the fixed chart (codes above 100)
     cash_and_bank,  // accounts under the cash and bank roots, then the other cash accounts
     every_account,  // the whole chart, fixed accounts too
+    cash_and_bank_only,  // the accounts under the cash and bank roots alone
+};
+
+// Which of the receipt-book number and cheque fields a line shows.
+enum class NumberRule {
+    by_cash_group,           // by the group of the cash or bank account
+    unless_cash_credited,    // receipt book always; cheque unless account 1 is credited
+    none,
 };
 
 // Which open rows "AGAINST REF" lists: up to the voucher date by the bill's
@@ -140,7 +148,9 @@ struct VoucherMember {
     // Only a party (groups under 23 and 24) takes a settlement choice; any
     // other account is fixed on "ON ACCOUNT".
     bool category_by_group = false;
-    bool has_number_fields = true;         // receipt book and cheque, by the cash account
+    NumberRule number_rule = NumberRule::by_cash_group;
+    bool clears_numbers_after_add = false;  // receipt book and cheque emptied for the next line
+    bool load_selects_account = false;      // a loaded voucher selects its first line's account
     bool shows_total = true;
     bool grid_names_second_only = false;   // column 0: the second account's name alone
     bool keeps_party_after_add = false;    // the line's account stays for the next line while a party
@@ -170,6 +180,7 @@ const VoucherMember& member_for_type(const QString& v_type);
 const VoucherMember& receipt_member();
 const VoucherMember& payment_member();
 const VoucherMember& journal_member();
+const VoucherMember& contra_member();
 
 // Index of each settlement choice in `categories`.
 enum class Category { advance = 0, against_ref = 1, on_account = 2 };

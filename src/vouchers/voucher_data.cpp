@@ -34,6 +34,7 @@ std::vector<ListEntry> list_accounts(Db& db, AccountList which)
         case AccountList::user_accounts:
             return list_user_accounts(db);
         case AccountList::cash_and_bank:
+        case AccountList::cash_and_bank_only:
             return list_cash_and_bank(db);
         case AccountList::every_account:
             break;

@@ -32,6 +32,8 @@ const MemberRow member_rows[] = {
      AmountRule::not_below_zero, false, false, "acc_rpts/payments.rpt"},
     {"JV", "Journal", "Journal", "mnu_jou", 0, 0, PartySide::per_line, "AGST REF", BillCutoff::due_date,
      AmountRule::not_below_zero, false, false, "acc_rpts/receipt.rpt"},
+    {"CE", "contra", "Contra Entry", "mnu_con", 0, 0, PartySide::credited, "AGST REF", BillCutoff::due_date,
+     AmountRule::not_below_zero, false, false, "acc_rpts/receipt.rpt"},
 };
 
 class Members : public ::testing::TestWithParam<MemberRow> {};

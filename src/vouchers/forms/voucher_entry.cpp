@@ -491,6 +491,8 @@ void VoucherEntryForm::combo_accounts_Click()
     g->setRowCount(0);
     if (account <= 0)
         return;
+    if (m_.number_rule == NumberRule::unless_cash_credited)
+        combo_cash_Click();
     const PartyPanel panel = read_party_panel(state_.conn, account);
     if (m_.category_by_group) {
         lis_cat->setEnabled(panel.party);
@@ -517,17 +519,24 @@ void VoucherEntryForm::combo_accounts_Click()
 void VoucherEntryForm::combo_cash_Click()
 {
     const long cash = chosen_code(combo_cash);
-    if (!m_.has_number_fields) {
-        for (QWidget* w : std::initializer_list<QWidget*>{lbl_rec_no, txt_rec_no, lbl_chq_no, txt_chq_no,
-                                                          lbl_chq_dt, tex_chq})
-            w->hide();
-        return;
+    bool rec_no = false;
+    bool cheque = false;
+    switch (m_.number_rule) {
+        case NumberRule::none:
+            break;
+        case NumberRule::unless_cash_credited:
+            rec_no = true;
+            cheque = chosen_code(combo_accounts) != act_cash;
+            break;
+        case NumberRule::by_cash_group: {
+            if (cash <= 0)
+                return;
+            const NumberFields f = number_fields_of(state_.conn, cash);
+            rec_no = f != NumberFields::none;
+            cheque = f == NumberFields::with_cheque;
+            break;
+        }
     }
-    if (cash <= 0)
-        return;
-    const NumberFields f = number_fields_of(state_.conn, cash);
-    const bool rec_no = f != NumberFields::none;
-    const bool cheque = f == NumberFields::with_cheque;
     for (QWidget* w : std::initializer_list<QWidget*>{lbl_rec_no, txt_rec_no}) w->setVisible(rec_no);
     for (QWidget* w : std::initializer_list<QWidget*>{lbl_chq_no, txt_chq_no, lbl_chq_dt, tex_chq})
         w->setVisible(cheque);
@@ -713,6 +722,8 @@ void VoucherEntryForm::after_lines_written()
     unselect_category();
     txt_rec_amt->clear();
     tex1->clear();
+    if (m_.clears_numbers_after_add)
+        for (QLineEdit* e : {txt_rec_no, txt_chq_no, tex_chq}) e->clear();
     opt_cur->setChecked(true);
     txt_narration->clear();
     chk_acc->setChecked(false);
@@ -842,6 +853,10 @@ void VoucherEntryForm::show_voucher(const LoadedVoucher& v)
         combo_cash->setCurrentIndex(-1);
     }
     lbl_total->setText(total_text(m_, lines));
+    if (m_.load_selects_account && !lines.empty()) {
+        choose_code(combo_accounts, lines.front()[col_account].toLong());
+        combo_accounts->setEnabled(false);
+    }
     txt_vno->setReadOnly(true);
     vno_taken = true;
     cur_vno = long(leading_number(txt_vno->text()).units() / Money::scale);

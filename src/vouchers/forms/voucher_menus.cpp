@@ -2,6 +2,7 @@
 
 #include "core/shared_state.h"
 #include "core/user_switches.h"
+#include "contra.h"
 #include "journal.h"
 #include "payments.h"
 #include "receipts.h"
@@ -43,6 +44,7 @@ void register_voucher_menus(Desk& window, SharedState& state)
     register_form<Receipts>(window, state, receipt_member());
     register_form<Payments>(window, state, payment_member());
     register_form<Journal>(window, state, journal_member());
+    register_form<Contra>(window, state, contra_member());
 }
 
 }  // namespace tarvo::vouchers

@@ -1,0 +1,160 @@
+// The contra screen: cash and bank on both sides, every line on account,
+// the two accounts differing, the cheque boxes unless cash is credited, and
+// a line typed by keys alone landing in the grid and the day book.
+#include "report_test_support.h"
+#include "vouchers/forms/contra.h"
+#include "vouchers_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tarvo::vouchers {
+namespace {
+
+using namespace tarvo::vouchers::test;
+
+constexpr long bank = 120;
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+void press(Qt::Key k)
+{
+    QTest::keyClick(focused(), k);
+}
+
+class ContraTest : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        state.app_path = tarvo::test::source_dir();
+        add_account(bank, "UNION BANK", 26, "5000");
+    }
+
+    // A contra line: `debited` receives from `credited`.
+    static VoucherLine contra(long debited, long credited, const QDate& d, const char* amount)
+    {
+        VoucherLine l = line(Category::on_account, amount);
+        l.vdate = d;
+        l.cash = debited;
+        l.account = credited;
+        l.account_credited = true;
+        return l;
+    }
+
+    std::unique_ptr<Contra> open_form()
+    {
+        auto f = std::make_unique<Contra>(state);
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return f;
+    }
+
+    static void choose(QComboBox* c, long code)
+    {
+        c->setCurrentIndex(c->findData(QVariant::fromValue<qlonglong>(code)));
+    }
+};
+
+TEST_F(ContraTest, LinesAreOnAccountAndTakeTheNextSerialAfterADel)
+{
+    const AddOutcome deposit = add(contra(bank, cash, QDate(2009, 4, 10), "2000"), 0, 1, contra_member());
+    ASSERT_EQ(deposit.result, AddResult::added);
+    const long v = deposit.vno;
+    ASSERT_EQ(add(contra(cash, bank, QDate(2009, 4, 10), "500"), v, 2, contra_member()).sl_no, 2);
+    ASSERT_EQ(add(contra(cash, bank, QDate(2009, 4, 10), "10"), v, 3, contra_member()).sl_no, 3);
+    const QVariantMap d = db().rows("select * from daybok where vno = ? and sl_no = 1", {qlonglong(v)}).at(0);
+    EXPECT_EQ(d.value("v_type").toString(), "CE");
+    EXPECT_EQ(d.value("recact").toLongLong(), bank);
+    EXPECT_EQ(d.value("payact").toLongLong(), cash);
+    EXPECT_EQ(delete_voucher_line(db(), v, 2), DeleteResult::deleted);
+    EXPECT_EQ(add(contra(cash, bank, QDate(2009, 4, 10), "5"), v, 4, contra_member()).sl_no, 4);
+    EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ?", {qlonglong(v)}).toInt(), 0);
+
+    const std::optional<LoadedVoucher> loaded = load_voucher(db(), contra_member(), v);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->rows[0][col_accounts], "UNION BANK") << "the debited account alone";
+    EXPECT_EQ(loaded->rows[1][col_accounts], "CASH");
+}
+
+TEST_F(ContraTest, BothListsOfferCashAndBankAndTheAccountsMustDiffer)
+{
+    auto f = open_form();
+    for (QComboBox* c : {f->combo_accounts, f->combo_cash}) {
+        EXPECT_GE(c->findData(QVariant::fromValue<qlonglong>(bank)), 0);
+        EXPECT_EQ(c->findData(QVariant::fromValue<qlonglong>(customer)), -1);
+    }
+    f->tex->setText("10/04/09");
+    choose(f->combo_accounts, bank);
+    EXPECT_FALSE(f->lis_cat->isEnabled());
+    EXPECT_EQ(f->combo_bills->currentText(), "ON ACCOUNT");
+    EXPECT_TRUE(f->tex_chq->isVisibleTo(f.get()));
+    choose(f->combo_cash, bank);
+    f->txt_rec_amt->setText("100");
+    f->txt_chq_no->setText("11");
+    f->tex_chq->setText("10/04/09");
+    f->cmd_save->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_EQ(db().scalar("select count(*) from daybok where v_type = 'CE'").toInt(), 0);
+
+    choose(f->combo_accounts, cash);
+    EXPECT_FALSE(f->tex_chq->isVisibleTo(f.get())) << "cash credited: no cheque";
+    EXPECT_FALSE(f->txt_chq_no->isVisibleTo(f.get()));
+    EXPECT_TRUE(f->txt_rec_no->isVisibleTo(f.get()));
+}
+
+TEST_F(ContraTest, KeysAloneAddALine)
+{
+    auto f = open_form();
+    ASSERT_EQ(focused(), f->tex);
+    QTest::keyClicks(f->tex, "030509");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->combo_accounts);
+    QTest::keyClicks(f->combo_accounts, "U");
+    EXPECT_EQ(f->combo_accounts->currentText(), "UNION BANK");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->combo_cash) << "the settlement choice is fixed";
+    QTest::keyClicks(f->combo_cash, "C");
+    EXPECT_EQ(f->combo_cash->currentText(), "CASH");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->txt_rec_amt);
+    QTest::keyClicks(f->txt_rec_amt, "500");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->txt_rec_no);
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->txt_chq_no);
+    QTest::keyClicks(f->txt_chq_no, "445");
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->tex_chq);
+    QTest::keyClicks(f->tex_chq, "030509");
+    while (focused() != f->cmd_save && focused() != nullptr) press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->cmd_save);
+    press(Qt::Key_Return);
+
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "CASH");
+    EXPECT_EQ(f->g1->item(0, col_amount)->text(), "500.00");
+    const auto rows = db().rows("select recact, payact, amount, chqno from daybok where v_type = 'CE'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("recact").toLongLong(), cash);
+    EXPECT_EQ(rows[0].value("payact").toLongLong(), bank);
+    EXPECT_EQ(Money::from_variant(rows[0].value("amount")), rs("500"));
+    EXPECT_EQ(rows[0].value("chqno").toString(), "445");
+    EXPECT_TRUE(f->txt_chq_no->text().isEmpty()) << "the cheque is the line's own";
+}
+
+}  // namespace
+}  // namespace tarvo::vouchers
