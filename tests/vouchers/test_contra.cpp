@@ -15,6 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include "vouchers/voucher_ledger.h"
 
 namespace tarvo::vouchers {
 namespace {
@@ -155,6 +156,101 @@ TEST_F(ContraTest, KeysAloneAddALine)
     EXPECT_EQ(rows[0].value("chqno").toString(), "445");
     EXPECT_TRUE(f->txt_chq_no->text().isEmpty()) << "the cheque is the line's own";
 }
+
+}  // namespace
+}  // namespace tarvo::vouchers
+
+namespace tarvo::vouchers {
+namespace {
+
+using namespace tarvo::vouchers::test;
+
+// The views of the bank 120 credited: a deposit on 10/04/09 and a
+// withdrawal on 03/05/09 over its opening 5000 Dr.
+class ContraViews : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        add_account(120, "UNION BANK", 26, "5000");
+        VoucherLine deposit = line(Category::on_account, "2000");
+        deposit.vdate = QDate(2009, 4, 10);
+        deposit.cash = 120;
+        deposit.account = cash;
+        VoucherLine withdrawal = line(Category::on_account, "500");
+        withdrawal.vdate = QDate(2009, 5, 3);
+        withdrawal.cash = cash;
+        withdrawal.account = 120;
+        ASSERT_EQ(add(deposit, 0, 1, contra_member()).result, AddResult::added);
+        ASSERT_EQ(add(withdrawal, 0, 1, contra_member()).result, AddResult::added);
+    }
+
+    static QStringList row(const LedgerView& v, size_t i)
+    {
+        return v.lines.at(i).cells.mid(0, 5);
+    }
+};
+
+struct ViewCase {
+    const char* name;
+    LedgerRequest (*request)(const QDate& year_start);
+    std::vector<QStringList> rows;
+    const char* closing;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ViewCase view_cases[] = {
+    {"april",
+     [](const QDate& y) { return month_ledger_request(120, LedgerOption::accounted, y, 1); },
+     {{"01/04/09", "A Op Bal", "5000.00", "", ""},
+      {"10/04/09", "CE", "2000.00", "", "7000.00"},
+      {" ", "", "", "", ""},
+      {"30/04/09", "Totals", "7000.00", "0.00", "7000.00"}},
+     "Closing Balance : 7000.00  Dr."},
+    {"may",
+     [](const QDate& y) { return month_ledger_request(120, LedgerOption::accounted, y, 2); },
+     {{"01/05/09", "A Op Bal", "7000.00", "", ""},
+      {"03/05/09", "CE", "", "500.00", "6500.00"},
+      {" ", "", "", "", ""},
+      {"31/05/09", "Totals", "7000.00", "500.00", "6500.00"}},
+     "Closing Balance : 6500.00  Dr."},
+    {"month_before_the_year",
+     [](const QDate& y) { return month_ledger_request(120, LedgerOption::accounted, y, 0); },
+     {{"01/03/09", "A Op Bal", "5000.00", "", ""},
+      {" ", "", "", "", ""},
+      {"31/03/09", "Totals", "5000.00", "0.00", "5000.00"}},
+     "Closing Balance : 5000.00  Dr."},
+    {"day_of_the_withdrawal",
+     [](const QDate&) { return day_ledger_request(120, LedgerOption::accounted, QDate(2009, 5, 3)); },
+     {{"03/05/09", "A Op Bal", "7000.00", "", ""},
+      {"03/05/09", "CE", "", "500.00", "6500.00"},
+      {"03/05/09", "Totals", "7000.00", "500.00", "6500.00"}},
+     "Closing Balance : 6500.00  Dr."},
+    {"day_after",
+     [](const QDate&) { return day_ledger_request(120, LedgerOption::accounted, QDate(2009, 5, 4)); },
+     {{"04/05/09", "A Op Bal", "6500.00", "", ""}, {"04/05/09", "Totals", "6500.00", "0.00", "6500.00"}},
+     "Closing Balance : 6500.00  Dr."},
+};
+
+class ContraViewCases : public ContraViews, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ContraViewCases, PeriodShowsItsOpeningVouchersAndTotals)
+{
+    const LedgerView v = fill_voucher_ledger(db(), GetParam().request(state.fin_yr_start));
+    ASSERT_TRUE(v.ok);
+    ASSERT_EQ(v.lines.size(), GetParam().rows.size());
+    for (size_t i = 0; i < v.lines.size(); ++i) EXPECT_EQ(row(v, i), GetParam().rows[i]) << i;
+    EXPECT_EQ(v.closing_text, GetParam().closing);
+    // The work table keeps its own opening type.
+    EXPECT_EQ(db().scalar("select count(*) from ledger_prt where v_type = 'Op Bal'").toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contra, ContraViewCases, ::testing::ValuesIn(view_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvo::vouchers
