@@ -275,6 +275,7 @@ VoucherMember make_contra()
     m.load_selects_account = true;
     m.grid_names_second_only = true;
     m.new_voucher_restarts_count = true;
+    m.has_period_views = true;
     m.labels[Ctl::combo_accounts] = "Credit ( Received From )";
     m.labels[Ctl::combo_cash] = "Debit ( Received By )";
     m.labels[Ctl::tex_chq] = "Chq Date";

@@ -155,6 +155,8 @@ struct VoucherMember {
     bool grid_names_second_only = false;   // column 0: the second account's name alone
     bool keeps_party_after_add = false;    // the line's account stays for the next line while a party
     bool esc_closes = true;                // Esc outside the calendar closes the screen
+    // The ledger by month labels and a day box in place of the year's refresh.
+    bool has_period_views = false;
 
     // Captions beside the fields and of the bill figures.
     std::map<Ctl, QString> labels;

@@ -2,6 +2,7 @@
 // the two accounts differing, the cheque boxes unless cash is credited, and
 // a line typed by keys alone landing in the grid and the day book.
 #include "report_test_support.h"
+#include "screen_kit/click_label.h"
 #include "vouchers/forms/contra.h"
 #include "vouchers_fixture.h"
 
@@ -155,6 +156,42 @@ TEST_F(ContraTest, KeysAloneAddALine)
     EXPECT_EQ(Money::from_variant(rows[0].value("amount")), rs("500"));
     EXPECT_EQ(rows[0].value("chqno").toString(), "445");
     EXPECT_TRUE(f->txt_chq_no->text().isEmpty()) << "the cheque is the line's own";
+}
+
+TEST_F(ContraTest, LeavingTheCreditedAccountShowsItsDayAndTheMonthsAndKeysPageThrough)
+{
+    ASSERT_EQ(add(contra(bank, cash, QDate(2009, 4, 10), "2000"), 0, 1, contra_member()).result, AddResult::added);
+    ASSERT_EQ(add(contra(cash, bank, QDate(2009, 5, 3), "500"), 0, 1, contra_member()).result, AddResult::added);
+    auto f = open_form();
+    EXPECT_FALSE(f->Command1->isVisibleTo(f.get()));
+    f->tex->setText("03/05/09");
+    f->combo_accounts->setFocus();
+    choose(f->combo_accounts, bank);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(f->tex3->text(), "03/05/09");
+    auto cells = [&f](int r) {
+        QStringList out;
+        for (int c = 0; c < 5; ++c) out << (f->g2->item(r, c) ? f->g2->item(r, c)->text() : QString());
+        return out;
+    };
+    ASSERT_EQ(f->g2->rowCount(), 3) << "no blank row in the day view";
+    EXPECT_EQ(cells(2), (QStringList{"03/05/09", "Totals", "7000.00", "500.00", "6500.00"}));
+
+    f->tex3->setFocus();
+    press(Qt::Key_Plus);
+    EXPECT_EQ(f->tex3->text(), "04/05/09");
+    ASSERT_EQ(f->g2->rowCount(), 2);
+    EXPECT_EQ(cells(1), (QStringList{"04/05/09", "Totals", "6500.00", "0.00", "6500.00"}));
+    press(Qt::Key_Minus);
+    EXPECT_EQ(f->tex3->text(), "03/05/09");
+    f->tex3->setText("99/99/99");
+    EXPECT_EQ(f->g2->rowCount(), 0);
+
+    QTest::mouseClick(static_cast<QWidget*>(f->Label18[1]), Qt::LeftButton);
+    ASSERT_EQ(f->g2->rowCount(), 4);
+    EXPECT_EQ(cells(0), (QStringList{"01/04/09", "A Op Bal", "5000.00", "", ""}));
+    EXPECT_EQ(cells(3), (QStringList{"30/04/09", "Totals", "7000.00", "0.00", "7000.00"}));
+    EXPECT_EQ(f->lbl_cls->text(), "Closing Balance : 7000.00  Dr.");
 }
 
 }  // namespace

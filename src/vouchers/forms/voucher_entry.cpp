@@ -281,6 +281,25 @@ void VoucherEntryForm::build_fields()
     Command2->setVisible(!m_.payin_print.empty());
     controls_[Ctl::Command2] = Command2;
 
+    if (m_.has_period_views) {
+        Command1->hide();
+        auto* day_caption = new QLabel("Ledger For the Date ", Frame1);
+        day_caption->setGeometry(8, 54, 130, 18);
+        tex3 = new QLineEdit(Frame1);
+        tex3->setObjectName("tex3");
+        tex3->setInputMask("00/00/00;_");
+        tex3->setGeometry(140, 50, 80, 22);
+        const QStringList months = {"VOUCHER TOTAL", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                                    "Oct",           "Nov", "Dec", "Jan", "Feb", "Mar"};
+        for (int i = 0; i < int(months.size()); ++i) {
+            auto* l = new ClickLabel(months[i], this);
+            l->setObjectName(QString("Label18_%1").arg(i));
+            l->setGeometry(i == 0 ? lx : lx + 70 + (i - 1) * 22, 628, i == 0 ? 68 : 22, 16);
+            l->setStyleSheet("color: rgb(0, 0, 192); text-decoration: underline;");
+            Label18.push_back(l);
+        }
+    }
+
     lbl_cls = new QLabel(this);
     lbl_cls->setObjectName("lbl_cls");
     lbl_cls->setGeometry(lx, 600, 337, 24);
@@ -401,6 +420,10 @@ void VoucherEntryForm::wire()
     connect(Command3, &QPushButton::clicked, this, &VoucherEntryForm::Command3_Click);
     connect(Command1, &QPushButton::clicked, this, &VoucherEntryForm::Command1_Click);
     connect(Label17, &ClickLabel::clicked, this, &VoucherEntryForm::Label17_Click);
+    for (int i = 0; i < int(Label18.size()); ++i)
+        connect(Label18[i], &ClickLabel::clicked, this, [this, i] { Label18_Click(i); });
+    if (tex3)
+        connect(tex3, &QLineEdit::textChanged, this, &VoucherEntryForm::tex3_Change);
     connect(Calendar1, &QCalendarWidget::clicked, this, &VoucherEntryForm::Calendar1_Click);
     connect(Calendar1, &QCalendarWidget::activated, this, &VoucherEntryForm::Calendar1_Click);
 }
@@ -980,14 +1003,51 @@ void VoucherEntryForm::Command1_Click()
         return;
     LedgerRequest r;
     r.account = account;
-    r.option = Option1->isChecked()   ? LedgerOption::all
-               : Option3->isChecked() ? LedgerOption::unaccounted
-                                      : LedgerOption::accounted;
+    r.option = ledger_option();
     r.from = state_.fin_yr_start;
     r.totals_date = state_.fin_yr_end;
     const LedgerView view = fill_voucher_ledger(state_.conn, r);
     state_.rpt_date_from = ledger_period_from(state_.fin_yr_start);
     state_.rpt_date_to = ledger_period_to(state_.fin_yr_end);
+    show_ledger(view);
+    if (!view.ok)
+        state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
+}
+
+LedgerOption VoucherEntryForm::ledger_option() const
+{
+    return Option1->isChecked()   ? LedgerOption::all
+           : Option3->isChecked() ? LedgerOption::unaccounted
+                                  : LedgerOption::accounted;
+}
+
+void VoucherEntryForm::Label18_Click(int index)
+{
+    const long account = chosen_code(combo_accounts);
+    if (account <= 0)
+        return;
+    const LedgerRequest r = month_ledger_request(account, ledger_option(), state_.fin_yr_start, index);
+    const LedgerView view = fill_voucher_ledger(state_.conn, r);
+    state_.rpt_date_from = ledger_period_from(r.from);
+    state_.rpt_date_to = ledger_period_to(r.until);
+    show_ledger(view);
+    if (!view.ok)
+        state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
+}
+
+void VoucherEntryForm::tex3_Change()
+{
+    const QDate day = parse_short_date(tex3->displayText());
+    if (!day.isValid()) {
+        g2->setRowCount(0);
+        return;
+    }
+    const long account = chosen_code(combo_accounts);
+    if (account <= 0)
+        return;
+    const LedgerView view = fill_voucher_ledger(state_.conn, day_ledger_request(account, ledger_option(), day));
+    state_.rpt_date_from = ledger_period_from(day);
+    state_.rpt_date_to = ledger_period_to(day);
     show_ledger(view);
     if (!view.ok)
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
@@ -1178,6 +1238,11 @@ void VoucherEntryForm::on_focus_out(QWidget* w, Qt::FocusReason reason)
 {
     if (w == combo_accounts)
         g->hide();
+    if (w == combo_accounts && tex3) {
+        // Always refilled, even for the same date: the lines just added show.
+        tex3->clear();
+        tex3->setText(tex->displayText());
+    }
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w == lis_cat || w == txt_narration)
         set_back(w, plain_colour);
     // Leaving by Tab or Enter is checked before the move (focus_next); a
@@ -1194,6 +1259,13 @@ void VoucherEntryForm::on_focus_out(QWidget* w, Qt::FocusReason reason)
 
 bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
 {
+    if (w == tex3 && (e->text() == "+" || e->text() == "-")) {
+        const QDate day = parse_short_date(tex3->displayText());
+        if (day.isValid())
+            tex3->setText(fmt_short_date(day.addDays(e->text() == "+" ? 1 : -1)));
+        tex3->selectAll();
+        return true;
+    }
     if (w == txt_vno) {
         // The number box keeps its keys: Enter opens the voucher.
         if (is_enter(e)) {

@@ -86,6 +86,10 @@ public:
     QPushButton* Command1;  // "&Refresh Ledger"
     QPushButton* Command2;  // "Print Payin Slip"
     QLabel* lbl_cls;
+    // The period views: "VOUCHER TOTAL" (the month before the year), then
+    // the twelve months; and the day box.
+    std::vector<ClickLabel*> Label18;
+    QLineEdit* tex3 = nullptr;
     QTableWidget* g1;  // the lines
     QTableWidget* g2;  // the ledger
     QCalendarWidget* Calendar1;
@@ -126,6 +130,9 @@ public slots:
     void Command2_Click();
     void g2_MouseDown(int row, Qt::MouseButton button);
     void Label17_Click();
+    void Label18_Click(int index);
+    void tex3_Change();
+    LedgerOption ledger_option() const;
     void Calendar1_Click(const QDate& picked);
 
 protected:
