@@ -237,6 +237,7 @@ VoucherMember make_journal()
     m.keeps_party_after_add = true;
     m.new_voucher_restarts_count = true;
     m.esc_closes = false;
+    m.no_bills_focus = Ctl::lis_cat;
     m.labels[Ctl::combo_accounts] = "";
     m.labels[Ctl::combo_cash] = "DEBIT ACCOUNT";
     m.labels[Ctl::tex1] = "DUE ON";
@@ -276,6 +277,8 @@ VoucherMember make_contra()
     m.grid_names_second_only = true;
     m.new_voucher_restarts_count = true;
     m.has_period_views = true;
+    m.panel_for_every_account = true;
+    m.esc_closes_anywhere = true;
     m.labels[Ctl::combo_accounts] = "Credit ( Received From )";
     m.labels[Ctl::combo_cash] = "Debit ( Received By )";
     m.labels[Ctl::tex_chq] = "Chq Date";

@@ -157,6 +157,9 @@ struct VoucherMember {
     bool esc_closes = true;                // Esc outside the calendar closes the screen
     // The ledger by month labels and a day box in place of the year's refresh.
     bool has_period_views = false;
+    bool panel_for_every_account = false;  // the panel beside any account, not only a party
+    bool esc_closes_anywhere = false;      // Esc closes whatever field has the focus
+    Ctl no_bills_focus = Ctl::combo_accounts;  // where "no references" sends the focus
 
     // Captions beside the fields and of the bill figures.
     std::map<Ctl, QString> labels;

@@ -65,7 +65,7 @@ Narrations load_narrations(Db& db, const VoucherMember& m)
     return n;
 }
 
-PartyPanel read_party_panel(Db& db, long account)
+PartyPanel read_party_panel(Db& db, long account, bool any_account)
 {
     PartyPanel p;
     const QVariant parent =
@@ -73,7 +73,7 @@ PartyPanel read_party_panel(Db& db, long account)
                   {qlonglong(account)});
     const long root = parent.toLongLong();
     p.party = parent.isValid() && (root == grp_creditors || root == grp_debtors);
-    if (!p.party)
+    if (!p.party && !any_account)
         return p;
     Recordset rs = db.open_query(
         "select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, a.clos_bal, "

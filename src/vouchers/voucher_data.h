@@ -56,7 +56,8 @@ struct PartyPanel {
     bool readable = false;
     QStringList rows;
 };
-PartyPanel read_party_panel(Db& db, long account);
+// `any_account`: the rows are read for an account that is no party too.
+PartyPanel read_party_panel(Db& db, long account, bool any_account = false);
 
 // The number fields a cash or bank account takes, by its own group.
 enum class NumberFields {

@@ -118,6 +118,18 @@ TEST_F(ContraTest, BothListsOfferCashAndBankAndTheAccountsMustDiffer)
     EXPECT_TRUE(f->txt_rec_no->isVisibleTo(f.get()));
 }
 
+TEST_F(ContraTest, PanelShowsForABankAndEscClosesFromAnyField)
+{
+    auto f = open_form();
+    f->combo_accounts->setFocus();
+    choose(f->combo_accounts, bank);
+    EXPECT_TRUE(f->g->isVisible());
+    EXPECT_GT(f->g->rowCount(), 0);
+    f->txt_rec_amt->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+}
+
 TEST_F(ContraTest, KeysAloneAddALine)
 {
     auto f = open_form();

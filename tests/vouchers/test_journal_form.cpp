@@ -120,5 +120,38 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     EXPECT_TRUE(f->isVisible());
 }
 
+TEST_F(JournalForm, PartyWithNothingDueReturnsToTheChoice)
+{
+    auto f = open_form();
+    f->tex->setText("01/05/09");
+    f->combo_cr_dr->setCurrentIndex(1);  // debited: the customer's credit rows, none
+    choose(f->combo_accounts, customer);
+    f->lis_cat->setFocus();
+    f->lis_cat->setCurrentRow(int(Category::against_ref));
+    msg.expect("NO REFERENCES FOUND.");
+    press(Qt::Key_Return);
+    EXPECT_EQ(f->combo_bills->count(), 0);
+    EXPECT_EQ(focused(), f->lis_cat);
+}
+
+TEST_F(JournalForm, HandOverOpensTheVoucherAndEndsEvenWhenNoneIsFound)
+{
+    VoucherLine l = line(Category::on_account, "75");
+    l.cash = 40;
+    const long v = add(l, 0, 1, journal_member()).vno;
+    auto f = open_form();
+    state.open_journal = -1;
+    msg.expect("NO VOUCHER FOUND");
+    f->txt_vno->setText("9999");
+    EXPECT_EQ(state.open_journal, 0);
+    state.open_journal = -1;
+    f->txt_vno->setText(QString::number(v));
+    EXPECT_EQ(state.open_journal, 0);
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "GENERAL EXPENSES");
+    EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
+    EXPECT_FALSE(f->combo_accounts->isEnabled());
+}
+
 }  // namespace
 }  // namespace tarvo::vouchers

@@ -516,13 +516,13 @@ void VoucherEntryForm::combo_accounts_Click()
         return;
     if (m_.number_rule == NumberRule::unless_cash_credited)
         combo_cash_Click();
-    const PartyPanel panel = read_party_panel(state_.conn, account);
+    const PartyPanel panel = read_party_panel(state_.conn, account, m_.panel_for_every_account);
     if (m_.category_by_group) {
         lis_cat->setEnabled(panel.party);
         if (!panel.party)
             lis_cat->setCurrentRow(int(Category::on_account));
     }
-    if (!panel.party)
+    if (!panel.party && !m_.panel_for_every_account)
         return;
     if (!panel.readable) {
         state_.ask("ERROR READING ACCOUNT DETAILS.", mb_ok + mb_critical, missing_title);
@@ -536,7 +536,7 @@ void VoucherEntryForm::combo_accounts_Click()
     g->raise();
     // The panel shows while the account box has the focus.
     g->setVisible(combo_accounts->hasFocus());
-    lis_cat->setEnabled(true);
+    lis_cat->setEnabled(panel.party || !m_.category_by_group);
 }
 
 void VoucherEntryForm::combo_cash_Click()
@@ -624,7 +624,7 @@ bool VoucherEntryForm::lis_cat_LostFocus()
         state_.ask(m_.no_bills_message + (m_.no_bills_names_date ? tex->displayText() : QString()),
                    mb_ok + mb_critical, "TARVO");
         combo_accounts->setEnabled(true);
-        combo_accounts->setFocus();
+        focus_control(m_.no_bills_focus);
         return true;
     }
     tot_due->setText(total_open(bills).fmt2());
@@ -1297,7 +1297,7 @@ bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
             focus_next(w, e->key() == Qt::Key_Tab);
             return true;
         case Qt::Key_Escape:
-            if (w == combo_accounts) {
+            if (w == combo_accounts || m_.esc_closes_anywhere) {
                 if (Calendar1->isVisible())
                     Calendar1->hide();
                 else if (m_.esc_closes && Desk::of(this))
