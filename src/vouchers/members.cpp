@@ -238,6 +238,7 @@ VoucherMember make_journal()
     m.new_voucher_restarts_count = true;
     m.esc_closes = false;
     m.no_bills_focus = Ctl::lis_cat;
+    m.has_ledger = false;
     m.labels[Ctl::combo_accounts] = "";
     m.labels[Ctl::combo_cash] = "DEBIT ACCOUNT";
     m.labels[Ctl::tex1] = "DUE ON";
@@ -279,6 +280,7 @@ VoucherMember make_contra()
     m.has_period_views = true;
     m.panel_for_every_account = true;
     m.esc_closes_anywhere = true;
+    m.cheque_captions_toggle = true;
     m.labels[Ctl::combo_accounts] = "Credit ( Received From )";
     m.labels[Ctl::combo_cash] = "Debit ( Received By )";
     m.labels[Ctl::tex_chq] = "Chq Date";

@@ -159,6 +159,8 @@ struct VoucherMember {
     bool has_period_views = false;
     bool panel_for_every_account = false;  // the panel beside any account, not only a party
     bool esc_closes_anywhere = false;      // Esc closes whatever field has the focus
+    bool cheque_captions_toggle = false;   // a click on a cheque caption shows or hides its box
+    bool has_ledger = true;                // the in-form ledger of the account
     Ctl no_bills_focus = Ctl::combo_accounts;  // where "no references" sends the focus
 
     // Captions beside the fields and of the bill figures.

@@ -116,6 +116,15 @@ TEST_F(ContraTest, BothListsOfferCashAndBankAndTheAccountsMustDiffer)
     EXPECT_FALSE(f->tex_chq->isVisibleTo(f.get())) << "cash credited: no cheque";
     EXPECT_FALSE(f->txt_chq_no->isVisibleTo(f.get()));
     EXPECT_TRUE(f->txt_rec_no->isVisibleTo(f.get()));
+
+    // A click on a cheque caption shows or hides its box.
+    for (auto [caption, box] : {std::pair<QLabel*, QWidget*>{f->lbl_chq_no, f->txt_chq_no},
+                                std::pair<QLabel*, QWidget*>{f->lbl_chq_dt, f->tex_chq}}) {
+        QTest::mouseClick(caption, Qt::LeftButton);
+        EXPECT_TRUE(box->isVisibleTo(f.get()));
+        QTest::mouseClick(caption, Qt::LeftButton);
+        EXPECT_FALSE(box->isVisibleTo(f.get()));
+    }
 }
 
 TEST_F(ContraTest, PanelShowsForABankAndEscClosesFromAnyField)

@@ -62,6 +62,7 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     EXPECT_GE(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(40)), 0) << "every account";
     EXPECT_GE(f->combo_cash->findData(QVariant::fromValue<qlonglong>(customer)), 0) << "in both lists";
     EXPECT_FALSE(f->lbl_total->isVisible());
+    EXPECT_FALSE(f->g2->isVisible()) << "no ledger of the account";
 
     QTest::keyClicks(f->tex, "010509");
     press(Qt::Key_Return);

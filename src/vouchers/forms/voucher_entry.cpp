@@ -107,7 +107,7 @@ QWidget* VoucherEntryForm::control(Ctl c) const
 QLabel* VoucherEntryForm::caption(Ctl c, int x, int y, int w)
 {
     const auto it = m_.labels.find(c);
-    auto* l = new QLabel(it == m_.labels.end() ? QString() : it->second, this);
+    auto* l = new ClickLabel(it == m_.labels.end() ? QString() : it->second, this);
     l->setObjectName("lbl_" + ctl_name(c));
     l->setGeometry(x, y + 3, w, 16);
     return l;
@@ -304,6 +304,7 @@ void VoucherEntryForm::build_fields()
     lbl_cls->setObjectName("lbl_cls");
     lbl_cls->setGeometry(lx, 600, 337, 24);
     lbl_cls->setStyleSheet("font-weight: bold;");
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, lbl_cls}) w->setVisible(m_.has_ledger);
 
     // The party panel: beside the account box, over what lies below it.
     g = new QTableWidget(0, 1, this);
@@ -378,6 +379,7 @@ void VoucherEntryForm::build_right()
     g2 = new QTableWidget(0, ledger_columns, this);
     g2->setObjectName("g2");
     g2->setGeometry(rx, 376, rw, 384);
+    g2->setVisible(m_.has_ledger);
     g2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g2->setSelectionBehavior(QAbstractItemView::SelectRows);
     g2->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -420,6 +422,12 @@ void VoucherEntryForm::wire()
     connect(Command3, &QPushButton::clicked, this, &VoucherEntryForm::Command3_Click);
     connect(Command1, &QPushButton::clicked, this, &VoucherEntryForm::Command1_Click);
     connect(Label17, &ClickLabel::clicked, this, &VoucherEntryForm::Label17_Click);
+    if (m_.cheque_captions_toggle) {
+        for (auto [caption, box] : {std::pair<QLabel*, QWidget*>{lbl_chq_no, txt_chq_no},
+                                    std::pair<QLabel*, QWidget*>{lbl_chq_dt, tex_chq}})
+            connect(static_cast<ClickLabel*>(caption), &ClickLabel::clicked, this,
+                    [box] { box->setVisible(!box->isVisible()); });
+    }
     for (int i = 0; i < int(Label18.size()); ++i)
         connect(Label18[i], &ClickLabel::clicked, this, [this, i] { Label18_Click(i); });
     if (tex3)
