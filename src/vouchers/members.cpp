@@ -185,6 +185,7 @@ VoucherMember make_payment()
     m.delete_restores_account = false;
     m.new_voucher_restarts_count = false;
     m.new_voucher_focus = Ctl::combo_accounts;
+    m.vno_selects_on_focus = true;
     m.labels[Ctl::combo_accounts] = "Debit A/c";
     m.labels[Ctl::combo_cash] = "Credit A/c";
     m.labels[Ctl::txt_rec_no] = "Rec No";
@@ -238,6 +239,7 @@ VoucherMember make_journal()
     m.new_voucher_restarts_count = true;
     m.esc_closes = false;
     m.no_bills_focus = Ctl::lis_cat;
+    m.entry_category = int(Category::advance);
     m.has_ledger = false;
     m.labels[Ctl::combo_accounts] = "";
     m.labels[Ctl::combo_cash] = "DEBIT ACCOUNT";
@@ -281,6 +283,7 @@ VoucherMember make_contra()
     m.panel_for_every_account = true;
     m.esc_closes_anywhere = true;
     m.cheque_captions_toggle = true;
+    m.entry_category = int(Category::advance);
     m.labels[Ctl::combo_accounts] = "Credit ( Received From )";
     m.labels[Ctl::combo_cash] = "Debit ( Received By )";
     m.labels[Ctl::tex_chq] = "Chq Date";

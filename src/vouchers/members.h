@@ -161,6 +161,8 @@ struct VoucherMember {
     bool esc_closes_anywhere = false;      // Esc closes whatever field has the focus
     bool cheque_captions_toggle = false;   // a click on a cheque caption shows or hides its box
     bool has_ledger = true;                // the in-form ledger of the account
+    int entry_category = 1;                // the choice entering `lis_cat` selects (index)
+    bool vno_selects_on_focus = false;     // entering the number box selects its text
     Ctl no_bills_focus = Ctl::combo_accounts;  // where "no references" sends the focus
 
     // Captions beside the fields and of the bill figures.

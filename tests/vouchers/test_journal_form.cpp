@@ -127,7 +127,10 @@ TEST_F(JournalForm, PartyWithNothingDueReturnsToTheChoice)
     f->tex->setText("01/05/09");
     f->combo_cr_dr->setCurrentIndex(1);  // debited: the customer's credit rows, none
     choose(f->combo_accounts, customer);
-    f->lis_cat->setFocus();
+    f->combo_accounts->setFocus();
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), f->lis_cat);
+    EXPECT_EQ(f->lis_cat->currentItem()->text(), "ADVANCE") << "entering the choice";
     f->lis_cat->setCurrentRow(int(Category::against_ref));
     msg.expect("NO REFERENCES FOUND.");
     press(Qt::Key_Return);

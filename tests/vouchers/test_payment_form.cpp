@@ -143,6 +143,15 @@ TEST_F(PaymentForm, AmountMustReadAsANumberNotBelowZero)
     EXPECT_EQ(f->lbl_total->text(), "TOTAL PAYMENTS : 0.00");
 }
 
+TEST_F(PaymentForm, EnteringTheNumberBoxSelectsItsText)
+{
+    auto f = open_form();
+    f->txt_vno->setText("9999");
+    f->txt_vno->deselect();
+    f->txt_vno->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(f->txt_vno->selectedText(), "9999");
+}
+
 TEST_F(PaymentForm, SupplierWithNothingDueIsToldSo)
 {
     auto f = open_form();

@@ -1217,7 +1217,7 @@ void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
     if (w == lis_cat) {
         // Entering the choice offers the party's bills.
         if (user_moved(reason))
-            lis_cat->setCurrentRow(int(Category::against_ref));
+            lis_cat->setCurrentRow(m_.entry_category);
         set_back(w, focus_colour);
         return;
     }
@@ -1232,9 +1232,9 @@ void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
     if (w == combo_accounts && g->rowCount() > 0)
         g->show();
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (e != txt_vno)
+        if (e != txt_vno || m_.vno_selects_on_focus)
             e->selectAll();
-        if (reason == Qt::MouseFocusReason && e != txt_vno)
+        if (reason == Qt::MouseFocusReason && (e != txt_vno || m_.vno_selects_on_focus))
             QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
         set_back(e, focus_colour);
     } else if (qobject_cast<QComboBox*>(w)) {
