@@ -154,11 +154,155 @@ VoucherMember make_receipt()
     return m;
 }
 
+
+// The receipt with the sides of the double entry swapped: the account chosen
+// is paid (debited) out of the cash or bank account, and its lines settle
+// the party's open credit rows (the supplier bills purchases post).
+VoucherMember make_payment()
+{
+    VoucherMember m = make_receipt();
+    m.v_type = "PV";
+    m.form_name = "payments";
+    m.caption = "PAYMENT";
+    m.menu_name = "mnu_pay";
+    m.cash_narration_count = 20;
+    m.other_narration_count = 21;
+    m.party_side = PartySide::debited;
+    m.categories = {"ADVANCE", "AGST REF", "ON ACCOUNT"};
+    m.bill_cutoff = BillCutoff::due_date;
+    m.no_bills_message = "NO REFERENCES FOUND.";
+    m.no_bills_names_date = false;
+    m.listing_tests_date = false;
+    // A negative amount would raise a bill past what it was; 0 still posts.
+    m.amount_rule = AmountRule::not_below_zero;
+    m.total_prefix = "TOTAL PAYMENTS : ";
+    m.has_unaccounted_marker = false;
+    m.has_days = false;
+    m.has_auto_adjust = false;
+    m.date_edit_empties_bills = false;
+    m.party_change_clears_ledger = false;
+    m.load_clears_choices = false;
+    m.delete_restores_account = false;
+    m.new_voucher_restarts_count = false;
+    m.new_voucher_focus = Ctl::combo_accounts;
+    m.vno_selects_on_focus = true;
+    m.labels[Ctl::combo_accounts] = "Debit A/c";
+    m.labels[Ctl::combo_cash] = "Credit A/c";
+    m.labels[Ctl::txt_rec_no] = "Rec No";
+    m.labels[Ctl::txt_chq_no] = "Chq No";
+    m.labels[Ctl::tex_chq] = "Chq Dt";
+    m.labels[Ctl::chk_acc] = "Un Accounted";
+    m.figure_captions = {
+        {Figure::original, "Bill Amount"},
+        {Figure::settled, "Amt Paid"},
+        {Figure::balance, "Bill Balance"},
+        {Figure::discount, "Disc"},
+        {Figure::due, "Due Date"},
+        {Figure::pending, "Total Of Pending Balance"},
+    };
+    m.line_headings = {"CREDIT ACCOUNT", "ACCOUNT code", "REF/BILL", "REF CODE", "REC NO",
+                       "CHQ NO",         "CHQ DT",       "AMOUNT",   "POSTING",  "ACCOUNT?",
+                       "NARRATION",      "SERIAL",       "",         "",         ""};
+    m.voucher_print = {"acc_rpts/payments.rpt", nullptr, QRect(0, 0, 800, 600), 0};
+    m.payin_print = {};
+    m.ledger_print = {"acc_rpts/payments.rpt", set_paper_form_8x6, QRect(0, 0, 1024, 768), 0};
+    std::erase(m.focus_order, Ctl::Command3);
+    std::erase(m.focus_order, Ctl::Command2);
+    return m;
+}
+
+// Every line a complete double entry between two accounts of the whole
+// chart; the side of the line's own account is chosen per line.
+VoucherMember make_journal()
+{
+    VoucherMember m = make_payment();
+    m.v_type = "JV";
+    m.form_name = "Journal";
+    m.caption = "Journal";
+    m.menu_name = "mnu_jou";
+    m.hand_over = HandOver::open_journal;
+    m.cash_narration_count = 0;
+    m.other_narration_count = 0;
+    m.party_side = PartySide::per_line;
+    m.party_list = AccountList::every_account;
+    m.cash_list = AccountList::every_account;
+    m.bills_by_number_value = true;
+    m.total_prefix = "";
+    m.shows_total = false;
+    m.same_account_focus = Ctl::combo_cash;
+    m.category_by_group = true;
+    m.number_rule = NumberRule::none;
+    m.clears_numbers_after_add = true;
+    m.load_selects_account = true;
+    m.grid_names_second_only = true;
+    m.keeps_party_after_add = true;
+    m.new_voucher_restarts_count = true;
+    m.esc_closes = false;
+    m.no_bills_focus = Ctl::lis_cat;
+    m.entry_category = int(Category::advance);
+    m.has_ledger = false;
+    m.labels[Ctl::combo_accounts] = "";
+    m.labels[Ctl::combo_cash] = "DEBIT ACCOUNT";
+    m.labels[Ctl::tex1] = "DUE ON";
+    m.labels[Ctl::chk_acc] = "No Accounts";
+    m.figure_captions = {
+        {Figure::original, "BILL  AMOUNT"}, {Figure::settled, "AMOUNT  RECD"}, {Figure::balance, "BALANCE"},
+        {Figure::discount, "DISCOUNT"},     {Figure::due, "DUE  DATE"},         {Figure::pending, "Total  Balance"},
+    };
+    m.line_headings[0] = "DEBIT ACCOUNT";
+    m.voucher_print = {"acc_rpts/receipt.rpt", nullptr, QRect(0, 0, 800, 600), 0};
+    m.ledger_print = {};
+    m.focus_order.insert(m.focus_order.begin() + 1, Ctl::combo_cr_dr);
+    return m;
+}
+
+// Money moved between the firm's own cash and bank accounts: both lists
+// offer them alone and every line is on account.
+VoucherMember make_contra()
+{
+    VoucherMember m = make_payment();
+    m.v_type = "CE";
+    m.form_name = "contra";
+    m.caption = "Contra Entry";
+    m.menu_name = "mnu_con";
+    m.cash_narration_count = 0;
+    m.other_narration_count = 0;
+    m.party_side = PartySide::credited;
+    m.party_list = AccountList::cash_and_bank_only;
+    m.cash_list = AccountList::cash_and_bank_only;
+    m.total_prefix = "";
+    m.shows_total = false;
+    m.same_account_focus = Ctl::combo_accounts;
+    m.category_by_group = true;
+    m.number_rule = NumberRule::unless_cash_credited;
+    m.clears_numbers_after_add = true;
+    m.load_selects_account = true;
+    m.grid_names_second_only = true;
+    m.new_voucher_restarts_count = true;
+    m.has_period_views = true;
+    m.panel_for_every_account = true;
+    m.esc_closes_anywhere = true;
+    m.cheque_captions_toggle = true;
+    m.entry_category = int(Category::advance);
+    m.labels[Ctl::combo_accounts] = "Credit ( Received From )";
+    m.labels[Ctl::combo_cash] = "Debit ( Received By )";
+    m.labels[Ctl::tex_chq] = "Chq Date";
+    m.labels[Ctl::tex1] = "DUE ON";
+    m.figure_captions = {
+        {Figure::original, "BILL AMOUNT"}, {Figure::settled, "AMOUNT RECD"}, {Figure::balance, "BALANCE"},
+        {Figure::discount, "DISCOUNT"},    {Figure::due, "DUE DATE"},        {Figure::pending, "BALANCE"},
+    };
+    m.line_headings[0] = "DEBIT ACCOUNT";
+    m.voucher_print = {"acc_rpts/receipt.rpt", nullptr, QRect(0, 0, 800, 600), 0};
+    m.ledger_print = {};
+    return m;
+}
+
 }  // namespace
 
 const std::vector<VoucherMember>& voucher_members()
 {
-    static const std::vector<VoucherMember> members = {make_receipt()};
+    static const std::vector<VoucherMember> members = {make_receipt(), make_payment(), make_journal(), make_contra()};
     return members;
 }
 
@@ -173,6 +317,21 @@ const VoucherMember& member_for_type(const QString& v_type)
 const VoucherMember& receipt_member()
 {
     return member_for_type("RV");
+}
+
+const VoucherMember& payment_member()
+{
+    return member_for_type("PV");
+}
+
+const VoucherMember& journal_member()
+{
+    return member_for_type("JV");
+}
+
+const VoucherMember& contra_member()
+{
+    return member_for_type("CE");
 }
 
 }  // namespace tarvo::vouchers

@@ -66,6 +66,15 @@ enum class PartySide {
 enum class AccountList {
     user_accounts,  // every account above the fixed chart (codes above 100)
     cash_and_bank,  // accounts under the cash and bank roots, then the other cash accounts
+    every_account,  // the whole chart, fixed accounts too
+    cash_and_bank_only,  // the accounts under the cash and bank roots alone
+};
+
+// Which of the receipt-book number and cheque fields a line shows.
+enum class NumberRule {
+    by_cash_group,           // by the group of the cash or bank account
+    unless_cash_credited,    // receipt book always; cheque unless account 1 is credited
+    none,
 };
 
 // Which open rows "AGAINST REF" lists: up to the voucher date by the bill's
@@ -117,6 +126,9 @@ struct VoucherMember {
     QString no_bills_message;          // "NO REFERENCES FOUND AS ON "
     bool no_bills_names_date = false;  // the voucher date follows the message
     bool listing_tests_date = false;   // leaving the choice with no date in the box goes to it
+    // Bill numbers that read as numbers come first, by value, then the rest
+    // ("ADVANCE") by text.
+    bool bills_by_number_value = false;
 
     AmountRule amount_rule = AmountRule::above_zero;
     QString total_prefix;  // before the voucher total
@@ -131,6 +143,27 @@ struct VoucherMember {
     bool delete_restores_account = false;     // Del puts the line's account back and focuses it
     bool new_voucher_restarts_count = false;  // NEW VOUCHER clears the total and the line counter
     Ctl new_voucher_focus = Ctl::tex;
+    // The line's two accounts must differ: the field to go to otherwise.
+    Ctl same_account_focus = Ctl::none;
+    // Only a party (groups under 23 and 24) takes a settlement choice; any
+    // other account is fixed on "ON ACCOUNT".
+    bool category_by_group = false;
+    NumberRule number_rule = NumberRule::by_cash_group;
+    bool clears_numbers_after_add = false;  // receipt book and cheque emptied for the next line
+    bool load_selects_account = false;      // a loaded voucher selects its first line's account
+    bool shows_total = true;
+    bool grid_names_second_only = false;   // column 0: the second account's name alone
+    bool keeps_party_after_add = false;    // the line's account stays for the next line while a party
+    bool esc_closes = true;                // Esc outside the calendar closes the screen
+    // The ledger by month labels and a day box in place of the year's refresh.
+    bool has_period_views = false;
+    bool panel_for_every_account = false;  // the panel beside any account, not only a party
+    bool esc_closes_anywhere = false;      // Esc closes whatever field has the focus
+    bool cheque_captions_toggle = false;   // a click on a cheque caption shows or hides its box
+    bool has_ledger = true;                // the in-form ledger of the account
+    int entry_category = 1;                // the choice entering `lis_cat` selects (index)
+    bool vno_selects_on_focus = false;     // entering the number box selects its text
+    Ctl no_bills_focus = Ctl::combo_accounts;  // where "no references" sends the focus
 
     // Captions beside the fields and of the bill figures.
     std::map<Ctl, QString> labels;
@@ -154,6 +187,9 @@ struct VoucherMember {
 const std::vector<VoucherMember>& voucher_members();
 const VoucherMember& member_for_type(const QString& v_type);
 const VoucherMember& receipt_member();
+const VoucherMember& payment_member();
+const VoucherMember& journal_member();
+const VoucherMember& contra_member();
 
 // Index of each settlement choice in `categories`.
 enum class Category { advance = 0, against_ref = 1, on_account = 2 };

@@ -28,6 +28,20 @@ std::vector<ListEntry> list_cash_and_bank(Db& db)
                      "where g.parent in (25, 26, 37, 38) order by a.name, a.code");
 }
 
+std::vector<ListEntry> list_accounts(Db& db, AccountList which)
+{
+    switch (which) {
+        case AccountList::user_accounts:
+            return list_user_accounts(db);
+        case AccountList::cash_and_bank:
+        case AccountList::cash_and_bank_only:
+            return list_cash_and_bank(db);
+        case AccountList::every_account:
+            break;
+    }
+    return read_list(db, "select code, name from ledger_acts order by name, code");
+}
+
 std::vector<ListEntry> list_other_cash(Db& db)
 {
     return read_list(db,
@@ -51,7 +65,7 @@ Narrations load_narrations(Db& db, const VoucherMember& m)
     return n;
 }
 
-PartyPanel read_party_panel(Db& db, long account)
+PartyPanel read_party_panel(Db& db, long account, bool any_account)
 {
     PartyPanel p;
     const QVariant parent =
@@ -59,7 +73,7 @@ PartyPanel read_party_panel(Db& db, long account)
                   {qlonglong(account)});
     const long root = parent.toLongLong();
     p.party = parent.isValid() && (root == grp_creditors || root == grp_debtors);
-    if (!p.party)
+    if (!p.party && !any_account)
         return p;
     Recordset rs = db.open_query(
         "select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, a.clos_bal, "
@@ -105,13 +119,17 @@ std::vector<OpenBill> list_open_bills(Db& db, const VoucherMember& m, bool party
     // The open side is the one the line does not write: a credited party's
     // receivables (dr_amt), a debited party's payables (cr_amt).
     const QString open_side = party_credited ? "dr" : "cr";
+    // The cast is reached only for a number, so "ADVANCE" cannot fail it.
+    static const QString by_number_value =
+        "case when bill_no ~ '^[0-9]+([.][0-9]+)?$' then 0 else 1 end, "
+        "case when bill_no ~ '^[0-9]+([.][0-9]+)?$' then bill_no::numeric end, ";
     const QString sql =
         QString(m.bill_cutoff == BillCutoff::bill_date
                     ? "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
                       "and party_act = ? and bill_dt <= ? order by bill_dt, code"
                     : "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
-                      "and party_act = ? and due_dt <= ? order by due_dt, bill_no, code")
-            .arg(open_side);
+                      "and party_act = ? and due_dt <= ? order by due_dt, %2bill_no, code")
+            .arg(open_side, m.bills_by_number_value ? by_number_value : QString());
     // Kept prepared: the list is read each time the settlement choice is left.
     for (const QVariantMap& r : db.rows(sql, {qlonglong(party), vdate}))
         out.push_back({long(r.value("vno").toLongLong()), r.value("bill_no").toString(),

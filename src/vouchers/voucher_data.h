@@ -34,6 +34,9 @@ struct ListEntry {
 std::vector<ListEntry> list_user_accounts(Db& db);
 // Accounts whose group's root is a cash or bank root (25, 26, 37, 38), by name.
 std::vector<ListEntry> list_cash_and_bank(Db& db);
+// The accounts a member's list offers (for the cash and bank list, without
+// the other cash accounts that follow them).
+std::vector<ListEntry> list_accounts(Db& db, AccountList which);
 // Accounts above 24 under the roots 27 to 30 (petty cash, cards, cheques in
 // hand, other cash), by name.
 std::vector<ListEntry> list_other_cash(Db& db);
@@ -53,7 +56,8 @@ struct PartyPanel {
     bool readable = false;
     QStringList rows;
 };
-PartyPanel read_party_panel(Db& db, long account);
+// `any_account`: the rows are read for an account that is no party too.
+PartyPanel read_party_panel(Db& db, long account, bool any_account = false);
 
 // The number fields a cash or bank account takes, by its own group.
 enum class NumberFields {

@@ -82,6 +82,34 @@ QStringList empty_cells()
 
 }  // namespace
 
+LedgerRequest month_ledger_request(long account, LedgerOption option, const QDate& year_start, int index)
+{
+    LedgerRequest r;
+    r.account = account;
+    r.option = option;
+    r.from = year_start.addMonths(index - 1);
+    r.until = year_start.addMonths(index).addDays(-1);
+    r.totals_date = r.until;
+    // The work table keeps its own opening type; only the screen marks the
+    // opening as of the period.
+    r.screen_opening = "A Op Bal";
+    return r;
+}
+
+LedgerRequest day_ledger_request(long account, LedgerOption option, const QDate& day)
+{
+    LedgerRequest r;
+    r.account = account;
+    r.option = option;
+    r.from = day;
+    r.until = day;
+    r.totals_date = day;
+    r.screen_opening = "A Op Bal";
+    r.blank_row = false;
+    r.by_type = true;
+    return r;
+}
+
 QString closing_balance_text(Money balance)
 {
     if (balance.is_zero())

@@ -66,6 +66,12 @@ struct LedgerView {
 // and shows nothing: a figure that could not be read is never shown as 0.
 LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& r);
 
+// The contra's views of its credited account. Month `index` 1 to 12 is
+// that month of the year starting `year_start`; 0 the month before it. The
+// day view ends on the day itself, has no blank line and sorts by type.
+LedgerRequest month_ledger_request(long account, LedgerOption option, const QDate& year_start, int index);
+LedgerRequest day_ledger_request(long account, LedgerOption option, const QDate& day);
+
 // "Closing Balance : " and the balance with its side.
 QString closing_balance_text(Money balance);
 

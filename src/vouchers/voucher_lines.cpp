@@ -72,6 +72,8 @@ LineCheck check_line(const VoucherMember& m, const LineEntry& e, const QDate& fi
         return fails(Ctl::lis_cat);
     if (e.cash <= 0)
         return fails(Ctl::combo_cash);
+    if (m.same_account_focus != Ctl::none && e.cash == e.account)
+        return fails(m.same_account_focus);
     if (against_ref && e.bill_text.trimmed().isEmpty())
         return fails(Ctl::combo_bills);
     if (e.due_shown && !is_date(e.due_text))
@@ -127,14 +129,14 @@ VoucherLine line_from_entry(const LineEntry& e)
 // ---------------------------------------------------------------- grid
 
 GridRow grid_row(const VoucherLine& l, int sl_no, const QString& cash_name, const QString& account_name,
-                 const QString& ref_code)
+                 const QString& ref_code, bool second_only)
 {
     GridRow r;
     for (int c = 0; c < line_columns; ++c) r << QString();
     // The cash or bank account first, on its side, then the line's account.
     const QString cash_side = l.account_credited ? "Dr - " : "Cr - ";
     const QString account_side = l.account_credited ? "Cr - " : "Dr - ";
-    r[col_accounts] = cash_side + cash_name + "\n" + account_side + account_name;
+    r[col_accounts] = second_only ? cash_name : cash_side + cash_name + "\n" + account_side + account_name;
     r[col_cash] = QString::number(l.cash);
     r[col_bill] = l.bill_text;
     r[col_ref] = ref_code;
@@ -196,6 +198,8 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
     // credited party's cr_amt) and settles the other (the bill's dr_amt).
     const QString line_side = line.account_credited ? "cr" : "dr";
     const QString open_side = line.account_credited ? "dr" : "cr";
+    // Only a line whose side is its own records that side and its account.
+    const bool per_line = m.party_side == PartySide::per_line;
     const TxOutcome tx = run_in_transaction(db, retry_limit_voucher_line, [&](Db& t) {
         out = AddOutcome{};
         Money amount = line.amount;
@@ -240,16 +244,18 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
             t.scalar(
                  "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, pur_bill_no, "
                  "rec_no, "
-                 "chqno, chq_dt, post, unact, narration, due_dt) "
+                 "chqno, chq_dt, post, unact, narration, due_dt, jv_cr, jv_act) "
                  "select ?::integer, greatest(?::integer, coalesce(max(d.sl_no), 0) + 1), ?::date, ?::text, "
                  "?::integer, ?::integer, ?::numeric, ?::text, ?::text, ?::text, ?::date, ?::smallint, "
-                 "?::smallint, ?::text, ?::date from daybok d where d.vno = ? returning sl_no",
+                 "?::smallint, ?::text, ?::date, ?::smallint, ?::integer from daybok d where d.vno = ? "
+                 "returning sl_no",
                  {qlonglong(v), next_serial, line.vdate, m.v_type, qlonglong(line.recact()),
                   qlonglong(line.payact()), amount.to_variant(), line.bill_text, QString::number(line.rec_no),
                   line.chq_no.isEmpty() ? QString("-") : line.chq_no,
                   date_param(line.chq_no.isEmpty() ? QDate() : line.chq_dt), line.post ? 1 : 0,
                   line.unaccounted ? 1 : 0, line.narration.isEmpty() ? QString("-") : line.narration,
-                  date_param(due), qlonglong(v)})
+                  date_param(due), per_line && line.account_credited ? 1 : 0,
+                  qlonglong(per_line ? line.account : 0), qlonglong(v)})
                 .toInt();
 
         // The settlement choice decides what else the line writes: a bill
@@ -368,7 +374,7 @@ std::optional<LoadedVoucher> load_voucher(Db& db, const VoucherMember& m, long v
         const QString pay_name = rs.text("pay_name").toUpper();
         const int sl_no = int(rs.integer("sl_no"));
         v.rows.push_back(grid_row(l, sl_no, l.account_credited ? rec_name : pay_name,
-                                  l.account_credited ? pay_name : rec_name, ref));
+                                  l.account_credited ? pay_name : rec_name, ref, m.grid_names_second_only));
         v.last_serial = sl_no;
     }
     return v;

@@ -109,8 +109,10 @@ enum LineColumn {
 using GridRow = QStringList;
 
 // The grid row of a line: its accounts by name, the line's values, its serial.
+// `second_only`: the first column names the second account alone (the
+// line's own account stands in its box).
 GridRow grid_row(const VoucherLine& l, int sl_no, const QString& cash_name, const QString& account_name,
-                 const QString& ref_code);
+                 const QString& ref_code, bool second_only = false);
 // The voucher total: the sum of the amount column, with the member's prefix.
 QString total_text(const VoucherMember& m, const std::vector<GridRow>& rows);
 

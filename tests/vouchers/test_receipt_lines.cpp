@@ -305,38 +305,7 @@ TEST_F(ReceiptLines, LineAddedToAVoucherAnotherWorkstationWroteToTakesTheNextSer
 
 // ---- Two workstations at the same moment ----
 
-class TwoWorkstations : public ReceiptLines {
-protected:
-    // Runs `a` and `b` on their own connections while `holder` keeps what
-    // both need, releases it once both wait for it, and returns both outcomes.
-    std::pair<AddOutcome, AddOutcome> race(Db& holder, const VoucherLine& a, const VoucherLine& b,
-                                           long vno = 0)
-    {
-        const ConnParams params = file.params();
-        AddOutcome out_a, out_b;
-        auto run = [&](AddOutcome& out, const VoucherLine& l) {
-            Db d = Db::open(params);
-            out = add_voucher_line(d, receipt_member(), vno, vno ? 2 : 1, l);
-        };
-        std::thread ta(run, std::ref(out_a), std::cref(a));
-        std::thread tb(run, std::ref(out_b), std::cref(b));
-        int waiting = 0;
-        for (int i = 0; i < 2000 && waiting < 2; ++i) {
-            // The second waits for the first, which waits for the holder.
-            waiting = db().scalar(
-                              "select count(*) from pg_stat_activity where datname = current_database() "
-                              "and cardinality(pg_blocking_pids(pid)) > 0")
-                          .toInt();
-            if (waiting < 2)
-                QThread::msleep(5);
-        }
-        EXPECT_EQ(waiting, 2) << "the two workstations never waited together";
-        holder.commit();
-        ta.join();
-        tb.join();
-        return {out_a, out_b};
-    }
-};
+using TwoWorkstations = ReceiptLines;
 
 TEST_F(TwoWorkstations, SettlingOneBillsBalanceTwiceSavesOneLine)
 {

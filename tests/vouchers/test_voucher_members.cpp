@@ -28,6 +28,12 @@ struct MemberRow {
 const MemberRow member_rows[] = {
     {"RV", "Receipts", "Reciept", "mnu_rec", 1, 2, PartySide::credited, "AGAINST REF", BillCutoff::bill_date,
      AmountRule::above_zero, true, true, "acc_rpts/receipts.rpt"},
+    {"PV", "payments", "PAYMENT", "mnu_pay", 20, 21, PartySide::debited, "AGST REF", BillCutoff::due_date,
+     AmountRule::not_below_zero, false, false, "acc_rpts/payments.rpt"},
+    {"JV", "Journal", "Journal", "mnu_jou", 0, 0, PartySide::per_line, "AGST REF", BillCutoff::due_date,
+     AmountRule::not_below_zero, false, false, "acc_rpts/receipt.rpt"},
+    {"CE", "contra", "Contra Entry", "mnu_con", 0, 0, PartySide::credited, "AGST REF", BillCutoff::due_date,
+     AmountRule::not_below_zero, false, false, "acc_rpts/receipt.rpt"},
 };
 
 class Members : public ::testing::TestWithParam<MemberRow> {};
@@ -70,8 +76,11 @@ TEST(Members, EveryMemberIsWholeAndFoundByItsType)
             Ctl::tex,        Ctl::combo_accounts, Ctl::lis_cat,    Ctl::combo_bills, Ctl::tex1,
             Ctl::combo_cash, Ctl::txt_rec_amt,    Ctl::txt_rec_no, Ctl::txt_chq_no,  Ctl::tex_chq,
             Ctl::opt_cur,    Ctl::txt_narration,  Ctl::cmd_save};
-        ASSERT_GE(m.focus_order.size(), line_fields.size()) << what;
-        EXPECT_TRUE(std::equal(line_fields.begin(), line_fields.end(), m.focus_order.begin())) << what;
+        // A side box, where the member has one, stands before the account.
+        std::vector<Ctl> order = m.focus_order;
+        EXPECT_EQ(std::erase(order, Ctl::combo_cr_dr), m.party_side == PartySide::per_line ? 1u : 0u) << what;
+        ASSERT_GE(order.size(), line_fields.size()) << what;
+        EXPECT_TRUE(std::equal(line_fields.begin(), line_fields.end(), order.begin())) << what;
         std::set<Ctl> seen(m.focus_order.begin(), m.focus_order.end());
         EXPECT_EQ(seen.size(), m.focus_order.size()) << what;
         // Every print names a template that is there.
@@ -91,7 +100,7 @@ TEST(Members, HandOverFlagIsTheMembersOwn)
     hand_over_flag(state, receipt_member().hand_over) = -1;
     EXPECT_EQ(state.open_voucher, -1);
     EXPECT_EQ(state.open_journal, 0);
-    hand_over_flag(state, HandOver::open_journal) = -1;
+    hand_over_flag(state, journal_member().hand_over) = -1;
     EXPECT_EQ(state.open_journal, -1);
 }
 

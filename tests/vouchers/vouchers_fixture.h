@@ -1,6 +1,7 @@
 // The year the voucher tests work in (01/04/09 to 31/03/10), a customer
 // (150, group 24) with credit bills as the credit bill posts them ("SR"
-// day-book rows with `c_act`), and lines as the receipt screen makes them.
+// day-book rows with `c_act`), a supplier's bills as purchases open them,
+// and lines as the receipt and payment screens make them.
 #pragma once
 
 #include "support/print_values.h"
@@ -9,11 +10,15 @@
 #include "vouchers/voucher_lines.h"
 
 #include <QDate>
+#include <QThread>
+#include <thread>
+#include <utility>
 
 namespace tarvo::vouchers::test {
 
 constexpr long customer = 150;
 constexpr long cash = 1;
+constexpr long supplier = 160;
 
 inline Money rs(const char* amount)
 {
@@ -47,6 +52,16 @@ protected:
             {qlonglong(vno), d, qlonglong(party), rs(amount).to_variant(), bill_no, qlonglong(party)});
     }
 
+    // A supplier bill as the purchase opens it: its open credit row with
+    // `ori_cr_amt` alone (the data file opens `cr_amt`).
+    void purchase(long vno, const QString& bill_no, const QDate& due, const char* amount)
+    {
+        db().run_sql(
+            "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, ori_cr_amt) "
+            "values (?, 1, 'PR', ?, ?, '2009-04-10', ?, ?)",
+            {qlonglong(vno), qlonglong(supplier), bill_no, due, rs(amount).to_variant()});
+    }
+
     // What the open row of voucher `vno` has open (either side).
     Money open_of(long vno)
     {
@@ -72,9 +87,52 @@ protected:
         return l;
     }
 
-    AddOutcome add(const VoucherLine& l, long vno = 0, int next_serial = 1)
+    // A payment line to supplier 160 out of cash on 01/05/09.
+    static VoucherLine pay(Category c, const char* amount, long bill_vno = 0, const QString& bill_text = {})
     {
-        return add_voucher_line(db(), receipt_member(), vno, next_serial, l);
+        VoucherLine l = line(c, amount, bill_vno, bill_text);
+        l.vdate = QDate(2009, 5, 1);
+        l.account = supplier;
+        l.account_credited = false;
+        l.bill_text = bill_text.isEmpty() ? payment_member().categories.value(int(c)) : bill_text;
+        return l;
+    }
+
+    AddOutcome add(const VoucherLine& l, long vno = 0, int next_serial = 1,
+                   const VoucherMember& m = receipt_member())
+    {
+        return add_voucher_line(db(), m, vno, next_serial, l);
+    }
+
+    // Two workstations at the same moment: runs `a` and `b` of member `m` on
+    // their own connections while `holder` keeps what both need, releases it
+    // once both wait for it, and returns both outcomes.
+    std::pair<AddOutcome, AddOutcome> race(Db& holder, const VoucherLine& a, const VoucherLine& b, long vno = 0,
+                                           const VoucherMember& m = receipt_member())
+    {
+        const ConnParams params = file.params();
+        AddOutcome out_a, out_b;
+        auto run = [&](AddOutcome& out, const VoucherLine& l) {
+            Db d = Db::open(params);
+            out = add_voucher_line(d, m, vno, vno ? 2 : 1, l);
+        };
+        std::thread ta(run, std::ref(out_a), std::cref(a));
+        std::thread tb(run, std::ref(out_b), std::cref(b));
+        int waiting = 0;
+        for (int i = 0; i < 2000 && waiting < 2; ++i) {
+            // The second waits for the first, which waits for the holder.
+            waiting = db().scalar(
+                              "select count(*) from pg_stat_activity where datname = current_database() "
+                              "and cardinality(pg_blocking_pids(pid)) > 0")
+                          .toInt();
+            if (waiting < 2)
+                QThread::msleep(5);
+        }
+        EXPECT_EQ(waiting, 2) << "the two workstations never waited together";
+        holder.commit();
+        ta.join();
+        tb.join();
+        return {out_a, out_b};
     }
 };
 

@@ -107,7 +107,7 @@ QWidget* VoucherEntryForm::control(Ctl c) const
 QLabel* VoucherEntryForm::caption(Ctl c, int x, int y, int w)
 {
     const auto it = m_.labels.find(c);
-    auto* l = new QLabel(it == m_.labels.end() ? QString() : it->second, this);
+    auto* l = new ClickLabel(it == m_.labels.end() ? QString() : it->second, this);
     l->setObjectName("lbl_" + ctl_name(c));
     l->setGeometry(x, y + 3, w, 16);
     return l;
@@ -156,6 +156,12 @@ void VoucherEntryForm::build_fields()
     Label17->setStyleSheet("color: rgb(0, 0, 192); text-decoration: underline;");
 
     caption(Ctl::combo_accounts, lx, 40, 90);
+    combo_cr_dr = new QComboBox(this);
+    combo_cr_dr->setObjectName("combo_cr_dr");
+    combo_cr_dr->setGeometry(lx, 40, 90, 22);
+    combo_cr_dr->addItems({"CREDIT A/C", "DEBIT A/C"});
+    combo_cr_dr->setVisible(m_.party_side == PartySide::per_line);
+    controls_[Ctl::combo_cr_dr] = combo_cr_dr;
     combo_accounts = new QComboBox(this);
     combo_accounts->setObjectName("combo_accounts");
     combo_accounts->setGeometry(bx, 40, bw, 22);
@@ -184,7 +190,7 @@ void VoucherEntryForm::build_fields()
     lbl_tex1->hide();
     tex1->hide();
 
-    caption(Ctl::combo_cash, lx, 168, 90);
+    Label14 = caption(Ctl::combo_cash, lx, 168, 90);
     combo_cash = new QComboBox(this);
     combo_cash->setObjectName("combo_cash");
     combo_cash->setGeometry(bx, 168, bw, 22);
@@ -231,6 +237,7 @@ void VoucherEntryForm::build_fields()
     lbl_total = new QLabel(this);
     lbl_total->setObjectName("lbl_total");
     lbl_total->setGeometry(bx, 398, bw, 24);
+    lbl_total->setVisible(m_.shows_total);
     lbl_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_total->setFrameShape(QFrame::Panel);
     lbl_total->setStyleSheet("font-weight: bold;");
@@ -274,10 +281,30 @@ void VoucherEntryForm::build_fields()
     Command2->setVisible(!m_.payin_print.empty());
     controls_[Ctl::Command2] = Command2;
 
+    if (m_.has_period_views) {
+        Command1->hide();
+        auto* day_caption = new QLabel("Ledger For the Date ", Frame1);
+        day_caption->setGeometry(8, 54, 130, 18);
+        tex3 = new QLineEdit(Frame1);
+        tex3->setObjectName("tex3");
+        tex3->setInputMask("00/00/00;_");
+        tex3->setGeometry(140, 50, 80, 22);
+        const QStringList months = {"VOUCHER TOTAL", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                                    "Oct",           "Nov", "Dec", "Jan", "Feb", "Mar"};
+        for (int i = 0; i < int(months.size()); ++i) {
+            auto* l = new ClickLabel(months[i], this);
+            l->setObjectName(QString("Label18_%1").arg(i));
+            l->setGeometry(i == 0 ? lx : lx + 70 + (i - 1) * 22, 628, i == 0 ? 68 : 22, 16);
+            l->setStyleSheet("color: rgb(0, 0, 192); text-decoration: underline;");
+            Label18.push_back(l);
+        }
+    }
+
     lbl_cls = new QLabel(this);
     lbl_cls->setObjectName("lbl_cls");
     lbl_cls->setGeometry(lx, 600, 337, 24);
     lbl_cls->setStyleSheet("font-weight: bold;");
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, lbl_cls}) w->setVisible(m_.has_ledger);
 
     // The party panel: beside the account box, over what lies below it.
     g = new QTableWidget(0, 1, this);
@@ -352,6 +379,7 @@ void VoucherEntryForm::build_right()
     g2 = new QTableWidget(0, ledger_columns, this);
     g2->setObjectName("g2");
     g2->setGeometry(rx, 376, rw, 384);
+    g2->setVisible(m_.has_ledger);
     g2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g2->setSelectionBehavior(QAbstractItemView::SelectRows);
     g2->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -371,6 +399,7 @@ void VoucherEntryForm::wire()
 {
     connect(combo_accounts, &QComboBox::currentIndexChanged, this, [this] { combo_accounts_Click(); });
     connect(combo_cash, &QComboBox::currentIndexChanged, this, [this] { combo_cash_Click(); });
+    connect(combo_cr_dr, &QComboBox::currentIndexChanged, this, [this] { combo_cr_dr_Click(); });
     connect(lis_cat, &QListWidget::currentRowChanged, this, [this] { lis_cat_Click(); });
     connect(combo_bills, &QComboBox::currentIndexChanged, this, [this] { Combo_bills_Click(); });
     connect(combo_bills, &QComboBox::editTextChanged, this, [this] { Combo_bills_Click(); });
@@ -393,6 +422,16 @@ void VoucherEntryForm::wire()
     connect(Command3, &QPushButton::clicked, this, &VoucherEntryForm::Command3_Click);
     connect(Command1, &QPushButton::clicked, this, &VoucherEntryForm::Command1_Click);
     connect(Label17, &ClickLabel::clicked, this, &VoucherEntryForm::Label17_Click);
+    if (m_.cheque_captions_toggle) {
+        for (auto [caption, box] : {std::pair<QLabel*, QWidget*>{lbl_chq_no, txt_chq_no},
+                                    std::pair<QLabel*, QWidget*>{lbl_chq_dt, tex_chq}})
+            connect(static_cast<ClickLabel*>(caption), &ClickLabel::clicked, this,
+                    [box] { box->setVisible(!box->isVisible()); });
+    }
+    for (int i = 0; i < int(Label18.size()); ++i)
+        connect(Label18[i], &ClickLabel::clicked, this, [this, i] { Label18_Click(i); });
+    if (tex3)
+        connect(tex3, &QLineEdit::textChanged, this, &VoucherEntryForm::tex3_Change);
     connect(Calendar1, &QCalendarWidget::clicked, this, &VoucherEntryForm::Calendar1_Click);
     connect(Calendar1, &QCalendarWidget::activated, this, &VoucherEntryForm::Calendar1_Click);
 }
@@ -408,17 +447,19 @@ void VoucherEntryForm::Form_Load()
     auto fill = [](QComboBox* c, const std::vector<ListEntry>& entries) {
         for (const ListEntry& e : entries) c->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
     };
-    const std::vector<ListEntry> accounts = list_user_accounts(state_.conn);
+    const std::vector<ListEntry> accounts = list_accounts(state_.conn, m_.party_list);
     const std::vector<ListEntry> cash =
-        accounts.empty() ? std::vector<ListEntry>{} : list_cash_and_bank(state_.conn);
+        accounts.empty() ? std::vector<ListEntry>{} : list_accounts(state_.conn, m_.cash_list);
+    // Beside the cash and bank accounts the other cash accounts follow.
+    const bool cash_and_bank = m_.cash_list == AccountList::cash_and_bank;
     const std::vector<ListEntry> other =
-        cash.empty() ? std::vector<ListEntry>{} : list_other_cash(state_.conn);
+        cash.empty() || !cash_and_bank ? std::vector<ListEntry>{} : list_other_cash(state_.conn);
     const QSignalBlocker quiet_accounts(combo_accounts);
     const QSignalBlocker quiet_cash(combo_cash);
     fill(combo_accounts, accounts);
     combo_accounts->setCurrentIndex(-1);
     fill(combo_cash, cash);
-    if (accounts.empty() || cash.empty() || other.empty()) {
+    if (accounts.empty() || cash.empty() || (cash_and_bank && other.empty())) {
         state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.", mb_ok + mb_critical,
                    missing_title);
         return;
@@ -449,7 +490,16 @@ long VoucherEntryForm::chosen_bill() const
 
 bool VoucherEntryForm::account_credited() const
 {
+    if (m_.party_side == PartySide::per_line)
+        return combo_cr_dr->currentIndex() != 1;
     return m_.party_side != PartySide::debited;
+}
+
+void VoucherEntryForm::combo_cr_dr_Click()
+{
+    Label14->setText(account_credited() ? "DEBIT ACCOUNT" : "CREDIT ACCOUNT");
+    // The bills listed lie on the other side: a new side lists anew.
+    empty_bills();
 }
 
 void VoucherEntryForm::choose_code(QComboBox* c, long code)
@@ -472,8 +522,15 @@ void VoucherEntryForm::combo_accounts_Click()
     g->setRowCount(0);
     if (account <= 0)
         return;
-    const PartyPanel panel = read_party_panel(state_.conn, account);
-    if (!panel.party)
+    if (m_.number_rule == NumberRule::unless_cash_credited)
+        combo_cash_Click();
+    const PartyPanel panel = read_party_panel(state_.conn, account, m_.panel_for_every_account);
+    if (m_.category_by_group) {
+        lis_cat->setEnabled(panel.party);
+        if (!panel.party)
+            lis_cat->setCurrentRow(int(Category::on_account));
+    }
+    if (!panel.party && !m_.panel_for_every_account)
         return;
     if (!panel.readable) {
         state_.ask("ERROR READING ACCOUNT DETAILS.", mb_ok + mb_critical, missing_title);
@@ -487,17 +544,30 @@ void VoucherEntryForm::combo_accounts_Click()
     g->raise();
     // The panel shows while the account box has the focus.
     g->setVisible(combo_accounts->hasFocus());
-    lis_cat->setEnabled(true);
+    lis_cat->setEnabled(panel.party || !m_.category_by_group);
 }
 
 void VoucherEntryForm::combo_cash_Click()
 {
     const long cash = chosen_code(combo_cash);
-    if (cash <= 0)
-        return;
-    const NumberFields f = number_fields_of(state_.conn, cash);
-    const bool rec_no = f != NumberFields::none;
-    const bool cheque = f == NumberFields::with_cheque;
+    bool rec_no = false;
+    bool cheque = false;
+    switch (m_.number_rule) {
+        case NumberRule::none:
+            break;
+        case NumberRule::unless_cash_credited:
+            rec_no = true;
+            cheque = chosen_code(combo_accounts) != act_cash;
+            break;
+        case NumberRule::by_cash_group: {
+            if (cash <= 0)
+                return;
+            const NumberFields f = number_fields_of(state_.conn, cash);
+            rec_no = f != NumberFields::none;
+            cheque = f == NumberFields::with_cheque;
+            break;
+        }
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{lbl_rec_no, txt_rec_no}) w->setVisible(rec_no);
     for (QWidget* w : std::initializer_list<QWidget*>{lbl_chq_no, txt_chq_no, lbl_chq_dt, tex_chq})
         w->setVisible(cheque);
@@ -562,7 +632,7 @@ bool VoucherEntryForm::lis_cat_LostFocus()
         state_.ask(m_.no_bills_message + (m_.no_bills_names_date ? tex->displayText() : QString()),
                    mb_ok + mb_critical, "TARVO");
         combo_accounts->setEnabled(true);
-        combo_accounts->setFocus();
+        focus_control(m_.no_bills_focus);
         return true;
     }
     tot_due->setText(total_open(bills).fmt2());
@@ -663,7 +733,7 @@ void VoucherEntryForm::cmd_save_Click()
     }
     line_counter = out.sl_no;
     lines.push_back(grid_row(line, out.sl_no, combo_cash->currentText(), combo_accounts->currentText(),
-                             QString::number(line.bill_vno)));
+                             QString::number(line.bill_vno), m_.grid_names_second_only));
     if (!vno_taken || cur_vno != out.vno) {
         txt_vno->setText(QString::number(out.vno));
         txt_vno->setReadOnly(true);
@@ -675,11 +745,16 @@ void VoucherEntryForm::cmd_save_Click()
 // accounts and the numbers kept for the next line.
 void VoucherEntryForm::after_lines_written()
 {
+    // A party's next line is most often against the same party; any other
+    // account is chosen anew.
+    const bool keep_party = m_.keeps_party_after_add && lis_cat->isEnabled();
     show_lines();
     empty_bills();
     unselect_category();
     txt_rec_amt->clear();
     tex1->clear();
+    if (m_.clears_numbers_after_add)
+        for (QLineEdit* e : {txt_rec_no, txt_chq_no, tex_chq}) e->clear();
     opt_cur->setChecked(true);
     txt_narration->clear();
     chk_acc->setChecked(false);
@@ -689,7 +764,12 @@ void VoucherEntryForm::after_lines_written()
     vno_taken = true;
     combo_accounts->setEnabled(true);
     lis_cat->setEnabled(true);
-    combo_accounts->setFocus();
+    if (m_.keeps_party_after_add && !keep_party)
+        combo_accounts->setCurrentIndex(-1);
+    if (keep_party)
+        lis_cat->setFocus();
+    else
+        combo_accounts->setFocus();
 }
 
 void VoucherEntryForm::show_lines()
@@ -750,7 +830,8 @@ void VoucherEntryForm::g1_Delete()
         empty_voucher();
     else
         show_lines();
-    empty_bills();
+    if (m_.delete_restores_account)
+        empty_bills();
     lbl_total->setText(total_text(m_, lines));
     if (m_.delete_restores_account) {
         combo_accounts->setEnabled(true);
@@ -803,6 +884,10 @@ void VoucherEntryForm::show_voucher(const LoadedVoucher& v)
         combo_cash->setCurrentIndex(-1);
     }
     lbl_total->setText(total_text(m_, lines));
+    if (m_.load_selects_account && !lines.empty()) {
+        choose_code(combo_accounts, lines.front()[col_account].toLong());
+        combo_accounts->setEnabled(false);
+    }
     txt_vno->setReadOnly(true);
     vno_taken = true;
     cur_vno = long(leading_number(txt_vno->text()).units() / Money::scale);
@@ -926,14 +1011,51 @@ void VoucherEntryForm::Command1_Click()
         return;
     LedgerRequest r;
     r.account = account;
-    r.option = Option1->isChecked()   ? LedgerOption::all
-               : Option3->isChecked() ? LedgerOption::unaccounted
-                                      : LedgerOption::accounted;
+    r.option = ledger_option();
     r.from = state_.fin_yr_start;
     r.totals_date = state_.fin_yr_end;
     const LedgerView view = fill_voucher_ledger(state_.conn, r);
     state_.rpt_date_from = ledger_period_from(state_.fin_yr_start);
     state_.rpt_date_to = ledger_period_to(state_.fin_yr_end);
+    show_ledger(view);
+    if (!view.ok)
+        state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
+}
+
+LedgerOption VoucherEntryForm::ledger_option() const
+{
+    return Option1->isChecked()   ? LedgerOption::all
+           : Option3->isChecked() ? LedgerOption::unaccounted
+                                  : LedgerOption::accounted;
+}
+
+void VoucherEntryForm::Label18_Click(int index)
+{
+    const long account = chosen_code(combo_accounts);
+    if (account <= 0)
+        return;
+    const LedgerRequest r = month_ledger_request(account, ledger_option(), state_.fin_yr_start, index);
+    const LedgerView view = fill_voucher_ledger(state_.conn, r);
+    state_.rpt_date_from = ledger_period_from(r.from);
+    state_.rpt_date_to = ledger_period_to(r.until);
+    show_ledger(view);
+    if (!view.ok)
+        state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
+}
+
+void VoucherEntryForm::tex3_Change()
+{
+    const QDate day = parse_short_date(tex3->displayText());
+    if (!day.isValid()) {
+        g2->setRowCount(0);
+        return;
+    }
+    const long account = chosen_code(combo_accounts);
+    if (account <= 0)
+        return;
+    const LedgerView view = fill_voucher_ledger(state_.conn, day_ledger_request(account, ledger_option(), day));
+    state_.rpt_date_from = ledger_period_from(day);
+    state_.rpt_date_to = ledger_period_to(day);
     show_ledger(view);
     if (!view.ok)
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
@@ -1095,7 +1217,7 @@ void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
     if (w == lis_cat) {
         // Entering the choice offers the party's bills.
         if (user_moved(reason))
-            lis_cat->setCurrentRow(int(Category::against_ref));
+            lis_cat->setCurrentRow(m_.entry_category);
         set_back(w, focus_colour);
         return;
     }
@@ -1110,9 +1232,9 @@ void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
     if (w == combo_accounts && g->rowCount() > 0)
         g->show();
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (e != txt_vno)
+        if (e != txt_vno || m_.vno_selects_on_focus)
             e->selectAll();
-        if (reason == Qt::MouseFocusReason && e != txt_vno)
+        if (reason == Qt::MouseFocusReason && (e != txt_vno || m_.vno_selects_on_focus))
             QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
         set_back(e, focus_colour);
     } else if (qobject_cast<QComboBox*>(w)) {
@@ -1124,6 +1246,11 @@ void VoucherEntryForm::on_focus_out(QWidget* w, Qt::FocusReason reason)
 {
     if (w == combo_accounts)
         g->hide();
+    if (w == combo_accounts && tex3) {
+        // Always refilled, even for the same date: the lines just added show.
+        tex3->clear();
+        tex3->setText(tex->displayText());
+    }
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w == lis_cat || w == txt_narration)
         set_back(w, plain_colour);
     // Leaving by Tab or Enter is checked before the move (focus_next); a
@@ -1140,6 +1267,13 @@ void VoucherEntryForm::on_focus_out(QWidget* w, Qt::FocusReason reason)
 
 bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
 {
+    if (w == tex3 && (e->text() == "+" || e->text() == "-")) {
+        const QDate day = parse_short_date(tex3->displayText());
+        if (day.isValid())
+            tex3->setText(fmt_short_date(day.addDays(e->text() == "+" ? 1 : -1)));
+        tex3->selectAll();
+        return true;
+    }
     if (w == txt_vno) {
         // The number box keeps its keys: Enter opens the voucher.
         if (is_enter(e)) {
@@ -1171,12 +1305,12 @@ bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
             focus_next(w, e->key() == Qt::Key_Tab);
             return true;
         case Qt::Key_Escape:
-            if (w == combo_accounts) {
+            if (w == combo_accounts || m_.esc_closes_anywhere) {
                 if (Calendar1->isVisible())
                     Calendar1->hide();
-                else if (Desk::of(this))
+                else if (m_.esc_closes && Desk::of(this))
                     Desk::close_child(this);
-                else
+                else if (m_.esc_closes)
                     close();
             } else if (w != lis_cat) {
                 combo_accounts->setEnabled(true);

@@ -50,6 +50,7 @@ public:
     QLineEdit* tex;  // voucher date, "dd/MM/yy"
     QLineEdit* txt_vno;
     ClickLabel* Label17;  // "Calender"
+    QComboBox* combo_cr_dr = nullptr;  // the line's side, where the member chooses it per line
     QComboBox* combo_accounts;
     QTableWidget* g;  // the party panel
     QListWidget* lis_cat;
@@ -57,6 +58,7 @@ public:
     QComboBox* combo_bills;
     QLabel* lbl_tex1;  // "Due On"
     QLineEdit* tex1;
+    QLabel* Label14 = nullptr;  // over combo_cash: the side it takes
     QComboBox* combo_cash;
     QLineEdit* txt_rec_amt;
     QLabel* lbl_rec_no;
@@ -84,6 +86,10 @@ public:
     QPushButton* Command1;  // "&Refresh Ledger"
     QPushButton* Command2;  // "Print Payin Slip"
     QLabel* lbl_cls;
+    // The period views: "VOUCHER TOTAL" (the month before the year), then
+    // the twelve months; and the day box.
+    std::vector<ClickLabel*> Label18;
+    QLineEdit* tex3 = nullptr;
     QTableWidget* g1;  // the lines
     QTableWidget* g2;  // the ledger
     QCalendarWidget* Calendar1;
@@ -112,6 +118,7 @@ public slots:
     void cmd_new_Click();
     void combo_accounts_Click();
     void combo_cash_Click();
+    void combo_cr_dr_Click();
     void lis_cat_Click();
     bool lis_cat_LostFocus();  // true when it moved the focus itself
     void Combo_bills_Click();
@@ -123,6 +130,9 @@ public slots:
     void Command2_Click();
     void g2_MouseDown(int row, Qt::MouseButton button);
     void Label17_Click();
+    void Label18_Click(int index);
+    void tex3_Change();
+    LedgerOption ledger_option() const;
     void Calendar1_Click(const QDate& picked);
 
 protected:

@@ -2,6 +2,9 @@
 
 #include "core/shared_state.h"
 #include "core/user_switches.h"
+#include "contra.h"
+#include "journal.h"
+#include "payments.h"
 #include "receipts.h"
 #include "screen_kit/desk.h"
 
@@ -27,14 +30,21 @@ void show_once(Desk& window, SharedState& state, QPointer<VoucherEntryForm>& ope
     window.show_child(open);
 }
 
+template <class Form>
+void register_form(Desk& window, SharedState& state, const VoucherMember& m)
+{
+    auto open = std::make_shared<QPointer<VoucherEntryForm>>();
+    window.set_menu_handler(m.menu_name, [&window, &state, open] { show_once<Form>(window, state, *open); });
+}
+
 }  // namespace
 
 void register_voucher_menus(Desk& window, SharedState& state)
 {
-    auto receipt_form = std::make_shared<QPointer<VoucherEntryForm>>();
-    window.set_menu_handler(receipt_member().menu_name, [&window, &state, receipt_form] {
-        show_once<Receipts>(window, state, *receipt_form);
-    });
+    register_form<Receipts>(window, state, receipt_member());
+    register_form<Payments>(window, state, payment_member());
+    register_form<Journal>(window, state, journal_member());
+    register_form<Contra>(window, state, contra_member());
 }
 
 }  // namespace tarvo::vouchers

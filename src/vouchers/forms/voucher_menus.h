@@ -1,4 +1,6 @@
-// The main window's voucher menus: "Receipt" (Ctrl+R, `mnu_rec`). A second
+// The main window's voucher menus: "Receipt" (Ctrl+R, `mnu_rec`) and
+// "Payment" (Ctrl+P, `mnu_pay`), "Journal" (Ctrl+J, `mnu_jou`) and "Contra"
+// (Ctrl+E, `mnu_con`). A second
 // choice of a menu brings the open screen forward.
 #pragma once
 
