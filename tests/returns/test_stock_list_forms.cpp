@@ -94,14 +94,14 @@ TEST_F(StockListForms, CreditNoteListFromItsMenuToThePreview)
     EXPECT_TRUE(main.mdi()->subWindowList().isEmpty());
 }
 
-TEST_F(StockListForms, NoPartyChosenIsRefused)
+TEST_F(StockListForms, WithoutACreditNoteAllStaysUnchosenAndShowIsRefused)
 {
-    PartyListForm form(state, PartyListKind::debit_notes);
-    EXPECT_EQ(form.combo_sup->count(), 2);
-    form.combo_sup->setCurrentIndex(-1);
+    msg.expect("Please Wait For Customer Names To Be Filled.");
+    PartyListForm form(state, PartyListKind::credit_notes);
+    ASSERT_EQ(form.combo_sup->count(), 1);
+    EXPECT_EQ(form.combo_sup->currentIndex(), -1);
     msg.expect("INVALID SELECTION.");
     form.Cmd_show_Click();
-    EXPECT_TRUE(msg.script_done());
     EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
     EXPECT_TRUE(previews_.requests().empty());
     tarvo::test::expect_boxes_done(msg);

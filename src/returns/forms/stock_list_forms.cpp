@@ -134,7 +134,7 @@ void PartyListForm::Cmd_show_Click()
 }
 
 pur_lst::pur_lst(SharedState& state, QWidget* parent)
-    : MasterForm(state, "pur_lst", "Purchase List", KeyFilter::ledger_group, parent)
+    : MasterForm(state, "pur_lst", "Purchase List", KeyFilter::none, parent)
 {
     tex1 = masked_box("tex1", "99/99/99;_", QString());
     tex2 = masked_box("tex2", "99/99/99;_", QString());
@@ -181,6 +181,12 @@ void pur_lst::Command3_Click()
         return;
     }
     last_ = print_list(state_, plan);
+}
+
+bool pur_lst::form_key(QWidget* control, int key)
+{
+    Q_UNUSED(control);
+    return key == '\'' || key == '*' || key == '#';
 }
 
 pur_unacc::pur_unacc(SharedState& state, QWidget* parent)

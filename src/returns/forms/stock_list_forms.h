@@ -61,6 +61,9 @@ public:
 public slots:
     void Command3_Click();
 
+protected:
+    bool form_key(QWidget* control, int key) override;
+
 private:
     ReportResult last_;
 };
