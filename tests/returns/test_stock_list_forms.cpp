@@ -92,6 +92,14 @@ TEST_F(StockListForms, CreditNoteListFromItsMenuToThePreview)
     QTest::keyClick(form->tex1, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(main.mdi()->subWindowList().isEmpty());
+
+    // The unaccounted purchase bills open by the form's name.
+    main.open_form("pur_unacc");
+    QApplication::processEvents();
+    ASSERT_EQ(main.mdi()->subWindowList().size(), 1);
+    const QWidget* unacc = main.mdi()->subWindowList().front()->widget();
+    EXPECT_EQ(unacc->objectName(), "pur_unacc");
+    EXPECT_FALSE(unacc->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_F(StockListForms, WithoutACreditNoteAllStaysUnchosenAndShowIsRefused)
