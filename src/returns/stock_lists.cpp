@@ -72,13 +72,20 @@ ListPlan plan_party_list(const PartyListRequest& r)
         return refuse("INVALID DATE.", ListMessage::Field::to);
 
     const PartyListMember& m = party_list_member(r.kind);
-    const QString date_field = r.kind == PartyListKind::debit_notes ? "{bills.inv_date}" : "{inventory.vdate}";
+    const QString date_field =
+        r.kind == PartyListKind::debit_notes ? "{bills.inv_date}" : "{inventory.vdate}";
     QString selection = "(" + date_field + ">=" + report::formula_date(from) + " and " + date_field +
                         "<=" + report::formula_date(to) + ")";
     switch (r.kind) {
-    case PartyListKind::delivery_notes: selection += " and {inventory.op}=4"; break;
-    case PartyListKind::credit_notes: selection += " and {inventory.op}=2"; break;
-    case PartyListKind::debit_notes: selection += " and {bills.debit_no}>0"; break;
+        case PartyListKind::delivery_notes:
+            selection += " and {inventory.op}=4";
+            break;
+        case PartyListKind::credit_notes:
+            selection += " and {inventory.op}=2";
+            break;
+        case PartyListKind::debit_notes:
+            selection += " and {bills.debit_no}>0";
+            break;
     }
 
     ListPlan plan;
@@ -90,16 +97,16 @@ ListPlan plan_party_list(const PartyListRequest& r)
         const QString name = r.party.text.trimmed();
         plan.heading = QString(r.detailed ? m.detailed_one : m.summary_one) + name + range;
         switch (r.kind) {
-        case PartyListKind::delivery_notes:
-            selection += " and {inventory.supcode}=" + report::formula_number(r.party.code);
-            break;
-        case PartyListKind::credit_notes:
-            selection += " and Trim({inventory.cust_name})=" + report::formula_text(name);
-            break;
-        case PartyListKind::debit_notes:
-            // The debit note keeps its supplier's code as text.
-            selection += " and {bills.cuscode}=" + report::formula_text(QString::number(r.party.code));
-            break;
+            case PartyListKind::delivery_notes:
+                selection += " and {inventory.supcode}=" + report::formula_number(r.party.code);
+                break;
+            case PartyListKind::credit_notes:
+                selection += " and Trim({inventory.cust_name})=" + report::formula_text(name);
+                break;
+            case PartyListKind::debit_notes:
+                // The debit note keeps its supplier's code as text.
+                selection += " and {bills.cuscode}=" + report::formula_text(QString::number(r.party.code));
+                break;
         }
     }
 
@@ -127,7 +134,8 @@ ListPlan plan_purchase_list(const PurchaseListRequest& r, const QDate& fin_yr_st
     }
     ListPlan plan;
     plan.group_tree = true;
-    plan.heading = "Supplierwise Purchase Entries With Input Date Between " + r.from_text + " And " + r.to_text + ".";
+    plan.heading =
+        "Supplierwise Purchase Entries With Input Date Between " + r.from_text + " And " + r.to_text + ".";
     plan.run = list_run(r.display);
     plan.run.base_name = "all_prod_pur";
     plan.run.formulas = {{"hd1", report::formula_text(plan.heading)}};
@@ -155,7 +163,8 @@ std::vector<UnaccountedBill> unaccounted_purchases(Db& db)
     // voucher's lines may differ in input date.
     std::vector<UnaccountedBill> out;
     for (Recordset rs = db.open_query(
-             "select upper(coalesce(a.name, '')) as name, min(i.pur_bill_no) as pb, min(i.pur_bill_dt) as bd, "
+             "select upper(coalesce(a.name, '')) as name, min(i.pur_bill_no) as pb, min(i.pur_bill_dt) as "
+             "bd, "
              "min(i.vdate) as vd from inventory i left join ledger_acts a on a.code = i.supcode "
              "where i.op = 3 and i.supcode > 0 "
              "and not exists (select 1 from daybok d where d.vno = i.vno) "
@@ -167,8 +176,13 @@ std::vector<UnaccountedBill> unaccounted_purchases(Db& db)
 
 bool has_unaccounted_purchases(Db& db)
 {
-    return db.scalar("select exists (select 1 from inventory i where i.op = 3 and i.supcode > 0 "
-                     "and not exists (select 1 from daybok d where d.vno = i.vno))")
+    // The year's lines collapse to their vouchers before the day book is
+    // asked: a posted year probes each voucher once, not each line.
+    return db
+        .scalar(
+            "select exists (select 1 from (select distinct vno from inventory "
+            "where op = 3 and supcode > 0) v "
+            "where not exists (select 1 from daybok d where d.vno = v.vno))")
         .toBool();
 }
 

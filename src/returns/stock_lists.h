@@ -33,8 +33,8 @@ struct PartyListMember {
     const char* detailed_all;
     const char* summary_one;
     const char* summary_all;
-    bool says_wait;           // the customer names take a while to gather
-    bool tree_for_all;        // the group tree shows for "ALL"
+    bool says_wait;     // the customer names take a while to gather
+    bool tree_for_all;  // the group tree shows for "ALL"
 };
 const PartyListMember& party_list_member(PartyListKind kind);
 
@@ -63,7 +63,7 @@ struct ListMessage {
 struct ListPlan {
     std::optional<ListMessage> refusal;
     ReportRun run;
-    QString heading;     // hd1 as shown, without its quotes
+    QString heading;  // hd1 as shown, without its quotes
     bool group_tree = true;
 };
 
@@ -74,7 +74,8 @@ struct PurchaseListRequest {
     QString to_text;
     ListDisplay display = ListDisplay::draft_preview;
 };
-ListPlan plan_purchase_list(const PurchaseListRequest& request, const QDate& fin_yr_start, const QDate& fin_yr_end);
+ListPlan plan_purchase_list(const PurchaseListRequest& request, const QDate& fin_yr_start,
+                            const QDate& fin_yr_end);
 
 // Runs a plan: the paper form, the group tree for the preview, the report,
 // and the group tree on again afterwards.

@@ -33,9 +33,10 @@ protected:
 
     void stock_row(long code, int op, const QDate& d, long supcode, long vno, const QString& cust, long cr_no)
     {
-        db().run_sql("insert into inventory (code, op, vdate, supcode, vno, cust_name, cr_note_no, pur_bill_no, "
-                     "pur_bill_dt, mcode, p_sqty, row_amt) values (?, ?, ?, ?, ?, ?, ?, 'P1', ?, 7, 1, 10)",
-                     {qlonglong(code), op, d, qlonglong(supcode), qlonglong(vno), cust, qlonglong(cr_no), d});
+        db().run_sql(
+            "insert into inventory (code, op, vdate, supcode, vno, cust_name, cr_note_no, pur_bill_no, "
+            "pur_bill_dt, mcode, p_sqty, row_amt) values (?, ?, ?, ?, ?, ?, ?, 'P1', ?, 7, 1, 10)",
+            {qlonglong(code), op, d, qlonglong(supcode), qlonglong(vno), cust, qlonglong(cr_no), d});
     }
 
     static void type_date(QLineEdit* box, const QString& digits)

@@ -38,19 +38,21 @@ protected:
                    long cr_note_no = 0, const QString& bill_no = "B1")
     {
         const long code = ++code_;
-        db().run_sql("insert into inventory (code, op, vdate, supcode, vno, cust_name, cr_note_no, pur_bill_no, "
-                     "pur_bill_dt, mcode, p_sqty, p_rate, row_amt, batch) "
-                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 7, 2, 10, 20, 'B')",
-                     {qlonglong(code), op, vdate, qlonglong(supcode), qlonglong(vno), cust, qlonglong(cr_note_no),
-                      bill_no, vdate});
+        db().run_sql(
+            "insert into inventory (code, op, vdate, supcode, vno, cust_name, cr_note_no, pur_bill_no, "
+            "pur_bill_dt, mcode, p_sqty, p_rate, row_amt, batch) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 7, 2, 10, 20, 'B')",
+            {qlonglong(code), op, vdate, qlonglong(supcode), qlonglong(vno), cust, qlonglong(cr_note_no),
+             bill_no, vdate});
         return code;
     }
 
     void debit_row(const QDate& date, long supcode, long debit_no)
     {
-        db().run_sql("insert into bills (code, debit_no, inv_date, cuscode, mcode, sqty, rate, row_amt, batch) "
-                     "values (?, ?, ?, ?, 7, 2, 10, 20, 'B')",
-                     {qlonglong(++code_), qlonglong(debit_no), date, QString::number(supcode)});
+        db().run_sql(
+            "insert into bills (code, debit_no, inv_date, cuscode, mcode, sqty, rate, row_amt, batch) "
+            "values (?, ?, ?, ?, 7, 2, 10, 20, 'B')",
+            {qlonglong(++code_), qlonglong(debit_no), date, QString::number(supcode)});
     }
 
     // The four edges of the year 2009-10, on every list's own rows.
@@ -92,8 +94,8 @@ protected:
 TEST_F(StockLists, EveryListTakesBothEndsOfTheRangeAndNothingBeyond)
 {
     rows_round_the_year();
-    for (PartyListKind kind : {PartyListKind::delivery_notes, PartyListKind::credit_notes,
-                               PartyListKind::debit_notes}) {
+    for (PartyListKind kind :
+         {PartyListKind::delivery_notes, PartyListKind::credit_notes, PartyListKind::debit_notes}) {
         for (bool detailed : {true, false}) {
             SCOPED_TRACE(party_list_member(kind).form_name);
             const ReportResult r = print(plan_party_list(all_of(kind, detailed)));
@@ -101,9 +103,8 @@ TEST_F(StockLists, EveryListTakesBothEndsOfTheRangeAndNothingBeyond)
             EXPECT_EQ(r.records, 2);
         }
     }
-    const ReportResult r =
-        print(plan_purchase_list({"01/04/09", "31/03/10", ListDisplay::draft_preview}, state.fin_yr_start,
-                                 state.fin_yr_end));
+    const ReportResult r = print(plan_purchase_list({"01/04/09", "31/03/10", ListDisplay::draft_preview},
+                                                    state.fin_yr_start, state.fin_yr_end));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.records, 2);
 }
@@ -119,12 +120,14 @@ TEST_F(StockLists, HeadingsFollowTheListTheFormatAndTheParty)
     const Case cases[] = {
         {PartyListKind::credit_notes, true, true,
          "Detailed List Of Credit Notes Of All Customers From 01/04/09 To 31/03/10"},
-        {PartyListKind::credit_notes, false, false, "Summary Of Credit Notes Of D'COSTA From 01/04/09 To 31/03/10"},
+        {PartyListKind::credit_notes, false, false,
+         "Summary Of Credit Notes Of D'COSTA From 01/04/09 To 31/03/10"},
         {PartyListKind::delivery_notes, true, false,
          "Detailed List Of Delivery Notes Of D'COSTA From 01/04/09 To 31/03/10"},
         {PartyListKind::delivery_notes, false, true,
          "Summary Of Delivery Notes Of All Suppliers From 01/04/09 To 31/03/10"},
-        {PartyListKind::debit_notes, true, true, "List Of Debit Notes ( Detailed ) From 01/04/09 To 31/03/10"},
+        {PartyListKind::debit_notes, true, true,
+         "List Of Debit Notes ( Detailed ) From 01/04/09 To 31/03/10"},
         {PartyListKind::debit_notes, false, false,
          "List Of Debit Notes ( Summary ) Of D'COSTA From 01/04/09 To 31/03/10"},
     };
@@ -208,8 +211,8 @@ TEST_F(StockLists, OneSupplierOnTheScreenLayoutHidesTheGroupTree)
 TEST_F(StockLists, EveryTemplateOpensAndPrints)
 {
     rows_round_the_year();
-    for (PartyListKind kind : {PartyListKind::delivery_notes, PartyListKind::credit_notes,
-                               PartyListKind::debit_notes})
+    for (PartyListKind kind :
+         {PartyListKind::delivery_notes, PartyListKind::credit_notes, PartyListKind::debit_notes})
         for (bool detailed : {true, false})
             for (ListDisplay d : {ListDisplay::draft_print, ListDisplay::screen}) {
                 PartyListRequest r = all_of(kind, detailed);
@@ -258,26 +261,28 @@ TEST_F(StockLists, PurchaseListKeepsToTheFinancialYear)
         ListMessage::Field focus;
     };
     const Case cases[] = {
-        {"01/04/09", "01/04/10", "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.", ListMessage::Field::to},
+        {"01/04/09", "01/04/10", "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.",
+         ListMessage::Field::to},
         {"31/03/09", "31/03/10", "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.",
          ListMessage::Field::from},
         {"xx", "31/03/10", "INVALID DATE", ListMessage::Field::from},
     };
     for (const Case& c : cases) {
-        const ListPlan plan = plan_purchase_list({c.from, c.to, ListDisplay::draft_preview}, state.fin_yr_start,
-                                                 state.fin_yr_end);
+        const ListPlan plan = plan_purchase_list({c.from, c.to, ListDisplay::draft_preview},
+                                                 state.fin_yr_start, state.fin_yr_end);
         ASSERT_TRUE(plan.refusal);
         EXPECT_EQ(plan.refusal->text, c.text);
         EXPECT_EQ(plan.refusal->focus, c.focus);
     }
-    const ListPlan plan = plan_purchase_list({"01/04/09", "31/03/10", ListDisplay::screen}, state.fin_yr_start,
-                                             state.fin_yr_end);
+    const ListPlan plan = plan_purchase_list({"01/04/09", "31/03/10", ListDisplay::screen},
+                                             state.fin_yr_start, state.fin_yr_end);
     EXPECT_EQ(plan.heading, "Supplierwise Purchase Entries With Input Date Between 01/04/09 And 31/03/10.");
     EXPECT_EQ(plan.run.base_name, "all_prod_pur");
     EXPECT_FALSE(plan.run.screen_layout);
     EXPECT_EQ(plan.run.zoom, 114);
-    EXPECT_EQ(plan.run.selection,
-              "{inventory.op}=3 and {inventory.vdate}>=Date(2009,04,01) and {inventory.vdate}<Date(2010,04,01)");
+    EXPECT_EQ(
+        plan.run.selection,
+        "{inventory.op}=3 and {inventory.vdate}>=Date(2009,04,01) and {inventory.vdate}<Date(2010,04,01)");
 }
 
 TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierAndVoucher)
@@ -286,9 +291,9 @@ TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierAndVoucher)
     for (int i = 0; i < 5; ++i) stock_row(3, QDate(2009, 5, 1).addDays(i), 302, 40, "-", 0, "P-40");
     stock_row(3, QDate(2009, 5, 1), 301, 41, "-", 0, "P-41");  // posted
     db().run_sql("insert into daybok (vno, vdate, amount) values (41, '2009-05-01', 100)");
-    stock_row(4, QDate(2009, 5, 1), 301, 42);      // a delivery note
+    stock_row(4, QDate(2009, 5, 1), 301, 42);         // a delivery note
     stock_row(2, QDate(2009, 5, 1), 99, 43, "X", 1);  // a customer return
-    stock_row(3, QDate(2009, 5, 1), 0, 44);        // no supplier
+    stock_row(3, QDate(2009, 5, 1), 0, 44);           // no supplier
     // Drafts of two suppliers typed on two workstations, both voucher 0.
     stock_row(3, QDate(2009, 6, 1), 302, 0, "-", 0, "D2");
     stock_row(3, QDate(2009, 6, 2), 301, 0, "-", 0, "D1");

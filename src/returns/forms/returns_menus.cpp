@@ -48,7 +48,8 @@ void register_returns_menus(Desk& window, SharedState& state)
     for (const auto& [menu, kind] : party_lists) {
         auto form = std::make_shared<QPointer<PartyListForm>>();
         window.set_menu_handler(menu, [&window, &state, form, kind] {
-            show_once<PartyListForm>(window, *form, [&state, kind] { return new PartyListForm(state, kind); });
+            show_once<PartyListForm>(window, *form,
+                                     [&state, kind] { return new PartyListForm(state, kind); });
         });
     }
     auto purchases = std::make_shared<QPointer<pur_lst>>();

@@ -48,9 +48,12 @@ DisplayFrame display_frame(QWidget* form)
 QWidget* field_of(const ListMessage& m, QWidget* party, QWidget* from, QWidget* to)
 {
     switch (m.focus) {
-    case ListMessage::Field::party: return party;
-    case ListMessage::Field::from: return from;
-    case ListMessage::Field::to: return to;
+        case ListMessage::Field::party:
+            return party;
+        case ListMessage::Field::from:
+            return from;
+        case ListMessage::Field::to:
+            return to;
     }
     return from;
 }
@@ -59,7 +62,7 @@ QWidget* field_of(const ListMessage& m, QWidget* party, QWidget* from, QWidget* 
 
 ListDisplay chosen_display(const QRadioButton* prv, const QRadioButton* prt)
 {
-    return prv->isChecked() ? ListDisplay::draft_preview
+    return prv->isChecked()   ? ListDisplay::draft_preview
            : prt->isChecked() ? ListDisplay::draft_print
                               : ListDisplay::screen;
 }
