@@ -5,6 +5,7 @@
 #include "returns/stock_lists.h"
 #include "support/test_db.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tarvo::returns {
@@ -283,6 +284,17 @@ TEST_F(StockLists, PurchaseListKeepsToTheFinancialYear)
     EXPECT_EQ(
         plan.run.selection,
         "{inventory.op}=3 and {inventory.vdate}>=Date(2009,04,01) and {inventory.vdate}<Date(2010,04,01)");
+}
+
+TEST_F(StockLists, AMissingTemplateIsToldAndNothingIsShown)
+{
+    QTemporaryDir empty;
+    state.app_path = empty.path();
+    msg.expect(QString());  // the engine's own message, whatever its words
+    const ReportResult out = print(plan_party_list(all_of(PartyListKind::delivery_notes)));
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(previews_.requests().empty());
+    tarvo::test::expect_boxes_done(msg);
 }
 
 TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierAndVoucher)
