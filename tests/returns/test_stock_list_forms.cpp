@@ -103,6 +103,25 @@ TEST_F(StockListForms, CreditNoteListFromItsMenuToThePreview)
     EXPECT_FALSE(unacc->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
+TEST_F(StockListForms, EachMenuShowsItsListOnce)
+{
+    msg.set_lenient(true);  // the main window's own start and the credit-note list's wait
+    MDIForm1 main(state);
+    register_returns_menus(main, state);
+    main.show();
+    const std::pair<QString, QString> menus[] = {{"mnu_pur_lst", "Purchase List"},
+                                                 {"mnu_ref_dc_lst", "Delivery Notes - List"},
+                                                 {"mnu_CR_note_list", "Credit Note Listing"},
+                                                 {"mnu_inv_ref_DB_list", "Debit Note  Listing"}};
+    for (const auto& [menu, caption] : menus) {
+        ASSERT_TRUE(main.run_menu(menu)) << menu.toStdString();
+        ASSERT_TRUE(main.run_menu(menu)) << menu.toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->windowTitle(), caption);
+    }
+    EXPECT_EQ(main.mdi()->subWindowList().size(), 4);
+}
+
 TEST_F(StockListForms, WithoutACreditNoteAllStaysUnchosenAndShowIsRefused)
 {
     msg.expect("Please Wait For Customer Names To Be Filled.");
