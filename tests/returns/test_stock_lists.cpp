@@ -286,6 +286,23 @@ TEST_F(StockLists, PurchaseListKeepsToTheFinancialYear)
         "{inventory.op}=3 and {inventory.vdate}>=Date(2009,04,01) and {inventory.vdate}<Date(2010,04,01)");
 }
 
+TEST_F(StockLists, ADraftPrintListsEachLineWithTotalsPerDocumentAndParty)
+{
+    stock_row(4, QDate(2009, 6, 1), 301, 0, "-", 0, "DN-17");
+    stock_row(4, QDate(2009, 6, 1), 301, 0, "-", 0, "DN-17");
+    stock_row(4, QDate(2009, 6, 2), 302, 0, "-", 0, "DN-18");
+    PartyListRequest r = all_of(PartyListKind::delivery_notes);
+    r.display = ListDisplay::draft_print;
+    const ReportResult out = print(plan_party_list(r));
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    ASSERT_EQ(printers_.jobs().size(), 1u);
+    const QString text = tarvo::test::pdf_text(printers_.jobs()[0].file);
+    for (const char* expected : {"Detailed List Of Delivery Notes Of All Suppliers From 01/04/09 To 31/03/10",
+                                 "ALPHA PHARMA", "BETA DRUGS", "DN-17", "DN-18", "PARACETAMOL 500", "40.00",
+                                 "60.00", "GRAND TOTAL"})
+        EXPECT_TRUE(text.contains(expected)) << expected;
+}
+
 TEST_F(StockLists, AMissingTemplateIsToldAndNothingIsShown)
 {
     QTemporaryDir empty;
