@@ -297,9 +297,9 @@ TEST_F(StockLists, ADraftPrintListsEachLineWithTotalsPerDocumentAndParty)
     ASSERT_TRUE(out.ok) << out.error.toStdString();
     ASSERT_EQ(printers_.jobs().size(), 1u);
     const QString text = tarvo::test::pdf_text(printers_.jobs()[0].file);
-    for (const char* expected : {"Detailed List Of Delivery Notes Of All Suppliers From 01/04/09 To 31/03/10",
-                                 "ALPHA PHARMA", "BETA DRUGS", "DN-17", "DN-18", "PARACETAMOL 500", "40.00",
-                                 "60.00", "GRAND TOTAL"})
+    for (const char* expected :
+         {"Detailed List Of Delivery Notes Of All Suppliers From 01/04/09 To 31/03/10", "ALPHA PHARMA",
+          "BETA DRUGS", "DN-17", "DN-18", "PARACETAMOL 500", "40.00", "60.00", "GRAND TOTAL"})
         EXPECT_TRUE(text.contains(expected)) << expected;
 }
 
