@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -144,6 +145,22 @@ TEST_F(StockListForms, PurchaseListRefusesADateBeyondTheYear)
     form.Command3_Click();
     EXPECT_TRUE(previews_.requests().empty());
     tarvo::test::expect_boxes_done(msg);
+
+    // The screen layout opens the same template as the draft preview, at 114.
+    stock_row(1, 3, QDate(2010, 3, 31), 301, 0, "-", 0);
+    stock_row(2, 3, QDate(2010, 4, 1), 301, 0, "-", 0);
+    form.tex2->setText("31/03/10");
+    form.Optscr->setChecked(true);
+    form.opt3->setChecked(true);  // the format does not change the report
+    form.Command3_Click();
+    ASSERT_EQ(previews_.requests().size(), 1u);
+    const PreviewRequest& p = previews_.requests()[0];
+    EXPECT_TRUE(p.document->template_path.endsWith("stk_rpts/all_prod_pur.rpt"));
+    EXPECT_EQ(p.zoom, 114);
+    EXPECT_TRUE(p.options.has_group_tree);
+    EXPECT_TRUE(p.document->plain_text().contains(
+        "Supplierwise Purchase Entries With Input Date Between 01/04/09 And 31/03/10."));
+    EXPECT_EQ(form.last_result().records, 1);
 }
 
 TEST_F(StockListForms, UnaccountedBillsShowOneRowPerVoucher)
