@@ -5,6 +5,7 @@
 #include "bench_suites.h"
 #include "measure.h"
 #include "stock_in/stock_in_data.h"
+#include "returns/stock_lists.h"
 #include "stock_in/stock_in_save.h"
 
 namespace tarvo::bench {
@@ -54,6 +55,27 @@ void remove_lines(Db& db, const std::vector<long>& codes)
             throw std::runtime_error("the line " + std::to_string(code) + " was not taken back");
 }
 
+// Unposted purchase vouchers of 3 lines each beside the year's posted ones,
+// numbered above every voucher of the year and of its day book; taken back at tear-down.
+void add_unposted_vouchers(Db& db, int vouchers)
+{
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    const qlonglong supcode = list_suppliers(db).front().code;
+    const qlonglong first =
+        db.scalar(
+              "select greatest((select max(vno) from inventory), (select max(vno) from daybok), 0) + 1000")
+            .toLongLong();
+    db.run_sql(
+        "insert into inventory (code, op, supcode, vno, pur_bill_no, pur_bill_dt, vdate, mcode) "
+        "select (select max(code) from inventory) + g, 3, ?, ? + (g - 1) / 3, 'U' || g, current_date, "
+        "current_date, 0 from generate_series(1, ?) g",
+        {supcode, first, vouchers * 3});
+    at_tear_down([&db, first] { db.run_sql("delete from inventory where op = 3 and vno >= ?", {first}); });
+}
+
 }  // namespace
 
 void register_returns()
@@ -83,6 +105,18 @@ void register_returns()
                           note.line_codes.push_back(add_line(db, i * note_lines + k));
                   },
                   [](Db& db, long) { remove_lines(db, note.line_codes); }});
+
+    // The VAT reports screen's question, on the year's posted purchases.
+    add_measured({"lists/unaccounted_question", Floor::select, 200,
+                  [](Db& db, long) { returns::has_unaccounted_purchases(db); }});
+    add_measured({"lists/unaccounted_list", Floor::select, 100,
+                  [](Db& db, long) {
+                      const size_t n = returns::unaccounted_purchases(db).size();
+                      if (n < 100)
+                          throw std::runtime_error("the 100 unposted vouchers are not listed once each: " +
+                                                   std::to_string(n));
+                  },
+                  [](Db& db, long) { add_unposted_vouchers(db, 100); }});
 }
 
 }  // namespace tarvo::bench

@@ -7,7 +7,7 @@ namespace tarvo::bench {
 
 void register_search();    // product search per keystroke, similar names, the screen's list
 void register_stock_in();  // a purchase line's ADD, MODIFY, DELETE; a purchase's SAVE
-void register_returns();   // a credit-note line's ADD; a credit note's SAVE
+void register_returns();   // a credit-note line's ADD; a credit note's SAVE; the unaccounted purchases
 void register_logon();     // GO on the log-on form to the main window shown
 void register_billing();   // the cash bill's product choice, drawn
 void register_vouchers();  // a receipt's open bills, line ADD and AUTO ADJUST over 20 bills
