@@ -4,7 +4,6 @@
 
 #include <QListWidget>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <condition_variable>
@@ -319,13 +318,13 @@ private:
 TEST_F(LogonTest, LogOnNeverQueuesForATableInUse)
 {
     {
+        // No box and a main window: the upgrade neither waited out its lock
+        // timeout nor said "NETWORK BUSY".
         HeldTable held(file);
-        QElapsedTimer took;
-        took.start();
         auto f = open_form();
         go(*f, clerk, "clerk pw");
         EXPECT_EQ(main_windows, 1);
-        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_TRUE(msg.shown().empty());
         EXPECT_TRUE(held.still_working()) << "the log-on waited for the table until the holder was cut off";
     }
     state.conn.close();
