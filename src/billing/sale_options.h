@@ -4,6 +4,7 @@
 // not use. The super user passes every restriction.
 #pragma once
 
+#include "core/user_switches.h"
 #include "members.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 namespace tarvo::billing {
 
 // Reads a switch menu's check mark ("all_dis_sale" …).
-using SwitchReader = std::function<bool(const QString& menu_name)>;
+using SwitchReader = tarvo::RightReader;
 
 struct SaleOptionEffects {
     bool rate_enabled = false;             // txt_rate

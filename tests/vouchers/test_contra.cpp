@@ -25,15 +25,6 @@ using namespace tarvo::vouchers::test;
 
 constexpr long bank = 120;
 
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-void press(Qt::Key k)
-{
-    QTest::keyClick(focused(), k);
-}
-
 class ContraTest : public VoucherTest {
 protected:
     void SetUp() override
@@ -56,12 +47,7 @@ protected:
 
     std::unique_ptr<Contra> open_form()
     {
-        auto f = std::make_unique<Contra>(state);
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        return f;
+        return open_voucher_screen<Contra>(state);
     }
 
     static void choose(QComboBox* c, long code)

@@ -21,15 +21,6 @@ namespace {
 
 using namespace tarvo::vouchers::test;
 
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-void press(Qt::Key k)
-{
-    QTest::keyClick(focused(), k);
-}
-
 class JournalForm : public VoucherTest {
 protected:
     void SetUp() override
@@ -41,12 +32,7 @@ protected:
 
     std::unique_ptr<Journal> open_form()
     {
-        auto f = std::make_unique<Journal>(state);
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        return f;
+        return open_voucher_screen<Journal>(state);
     }
 
     static void choose(QComboBox* c, long code)

@@ -22,15 +22,6 @@ namespace {
 
 using namespace tarvo::vouchers::test;
 
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-void press(Qt::Key k)
-{
-    QTest::keyClick(focused(), k);
-}
-
 class PaymentForm : public VoucherTest {
 protected:
     void SetUp() override
@@ -44,12 +35,7 @@ protected:
 
     std::unique_ptr<Payments> open_form()
     {
-        auto f = std::make_unique<Payments>(state);
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        return f;
+        return open_voucher_screen<Payments>(state);
     }
 
     // The supplier chosen on `date`, the settlement choice entered and left

@@ -26,15 +26,6 @@ using namespace tarvo::vouchers::test;
 using tarvo::test::CatchPreviews;
 using tarvo::test::PrintToFiles;
 
-QWidget* focused()
-{
-    return QApplication::focusWidget();
-}
-void press(Qt::Key k)
-{
-    QTest::keyClick(focused(), k);
-}
-
 class ReceiptForm : public VoucherTest {
 protected:
     void SetUp() override
@@ -47,12 +38,7 @@ protected:
 
     std::unique_ptr<Receipts> open_form()
     {
-        auto f = std::make_unique<Receipts>(state);
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->show();
-        f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
-        return f;
+        return open_voucher_screen<Receipts>(state);
     }
 
     // The customer chosen and the bill list entered and left by keys.

@@ -9,8 +9,11 @@
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QTest>
 #include <QThread>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -23,6 +26,28 @@ constexpr long supplier = 160;
 inline Money rs(const char* amount)
 {
     return Money::from_text(amount);
+}
+
+// Keys go to whatever has the focus, as the user's do.
+inline QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+inline void press(Qt::Key k)
+{
+    QTest::keyClick(focused(), k);
+}
+
+// A voucher screen shown and active on its own, kept by the test.
+template <class Form>
+std::unique_ptr<Form> open_voucher_screen(SharedState& state)
+{
+    auto f = std::make_unique<Form>(state);
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->show();
+    f->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    return f;
 }
 
 class VoucherTest : public tarvo::test::DataFileTest {

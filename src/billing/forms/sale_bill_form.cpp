@@ -138,9 +138,7 @@ SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, Swi
     setAttribute(Qt::WA_DeleteOnClose);
     set_maximised_on_activation(this);
     if (!rights_)
-        rights_ = [this](const QString& menu) {
-            return user_switch_on(state_.conn, state_.cur_user_id, menu);
-        };
+        rights_ = data_file_rights(state_);
     history_day_ = QDate::currentDate();
     build();
     wire();

@@ -5,6 +5,7 @@
 // live in the stock_in library.
 #pragma once
 
+#include "core/user_switches.h"
 #include "list_typing.h"
 #include "stock_in/accounts_panel.h"
 #include "stock_in/class_totals.h"
@@ -39,7 +40,7 @@ class StockInEntryForm : public QWidget {
 public:
     // Reads a main-window switch ("all_modify_pur" …); without one the
     // user's permission rows are read.
-    using RightReader = std::function<bool(const QString& menu_name)>;
+    using RightReader = tarvo::RightReader;
 
     StockInEntryForm(const StockInMember& member, SharedState& state, RightReader rights = {},
                      QWidget* parent = nullptr);

@@ -86,9 +86,7 @@ VoucherEntryForm::VoucherEntryForm(const VoucherMember& member, SharedState& sta
     setAttribute(Qt::WA_DeleteOnClose);
     set_maximised_on_activation(this);
     if (!rights_)
-        rights_ = [this](const QString& menu) {
-            return user_switch_on(state_.conn, state_.cur_user_id, menu);
-        };
+        rights_ = data_file_rights(state_);
     build();
     wire();
     Form_Load();

@@ -4,6 +4,7 @@
 // names; the rules, statements and figures live in the vouchers library.
 #pragma once
 
+#include "core/user_switches.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_data.h"
 #include "vouchers/voucher_ledger.h"
@@ -37,7 +38,7 @@ class VoucherEntryForm : public QWidget {
 public:
     // Reads a right a main-window switch menu gives ("mnu_vouch_mod");
     // without one the user's permission row is read.
-    using RightReader = std::function<bool(const QString& menu_name)>;
+    using RightReader = tarvo::RightReader;
 
     VoucherEntryForm(const VoucherMember& member, SharedState& state, RightReader rights = {},
                      QWidget* parent = nullptr);
