@@ -106,6 +106,14 @@ bool BillSlots::remove(long code)
     return std::erase_if(lines_, [code](const BillLine& l) { return l.code == code; }) > 0;
 }
 
+BillLine* BillSlots::line(long code)
+{
+    for (BillLine& l : lines_)
+        if (l.code == code)
+            return &l;
+    return nullptr;
+}
+
 bool BillSlots::move(long code, int slot)
 {
     for (BillLine& l : lines_)

@@ -101,6 +101,8 @@ public:
     // The line of `bills.code` taken out, or given another slot; false when none has it.
     bool remove(long code);
     bool move(long code, int slot);
+    // The line of `bills.code`, to be changed in place; none when no line has it.
+    BillLine* line(long code);
     // The keys of a slot's lines, in grid order.
     std::vector<long> codes(int slot) const;
     int count(int slot) const { return int(codes(slot).size()); }

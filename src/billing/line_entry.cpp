@@ -15,10 +15,8 @@ const QString tarvo_title = "TARVO";
 // A stock refusal says what the batch still holds, read after the rollback.
 EntryBox short_of_stock(Db& db, const QString& batch, long inv_code)
 {
-    const long units =
-        as_long(db.scalar("select a_sqty from inventory where code = ?", {qlonglong(inv_code)}));
-    return {"NOT ENOUGH STOCK IN BATCH " + batch + ". UNITS IN STOCK: " + QString::number(units),
-            mb_exclamation, tarvo_title};
+    return stock_shortage_box(
+        batch, as_long(db.scalar("select a_sqty from inventory where code = ?", {qlonglong(inv_code)})));
 }
 
 // One row and its key from `sequences` in one statement, in one transaction:
@@ -39,6 +37,28 @@ LineWrite write_keyed_row(Db& db, int retry_limit, const QString& sql, const QVa
 }
 
 }  // namespace
+
+EntryBox stock_shortage_box(const QString& batch, long units)
+{
+    return {"NOT ENOUGH STOCK IN BATCH " + batch + ". UNITS IN STOCK: " + QString::number(units),
+            mb_exclamation, tarvo_title};
+}
+
+// ---- Discount ----
+
+std::optional<EntryBox> check_discount_range(Money d)
+{
+    if (d > Money::whole(99) || d < Money{})
+        return EntryBox{"INVALID DISCOUNT", mb_ok, {}};
+    return std::nullopt;
+}
+
+std::optional<EntryBox> check_discount_limit(const SharedState& s, Money d)
+{
+    if (!s.is_super_user() && s.discount_unlocked == 0 && d > Money::from_double(s.user_discount))
+        return EntryBox{"NO PERMISSION", mb_critical, tarvo_title};
+    return std::nullopt;
+}
 
 // ---- ADD ----
 
@@ -67,15 +87,14 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
         return d;
     }
     const Money discount = val(disc);
-    if (discount > Money::whole(99) || discount < Money{}) {
-        d.box = EntryBox{"INVALID DISCOUNT", mb_ok, {}};
+    if (const std::optional<EntryBox> box = check_discount_range(discount)) {
+        d.box = box;
         d.focus = EntryField::txt_disc;
         return d;
     }
     if (d.qty > 0) {
-        if (!s.is_super_user() && s.discount_unlocked == 0 &&
-            discount > Money::from_double(s.user_discount)) {
-            d.box = EntryBox{"NO PERMISSION", mb_critical, tarvo_title};
+        if (const std::optional<EntryBox> box = check_discount_limit(s, discount)) {
+            d.box = box;
             d.focus = EntryField::txt_disc;
             d.empty_discount = true;
             return d;

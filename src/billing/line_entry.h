@@ -38,6 +38,8 @@ enum class EntryField {
     tex_exp,
     txt_mrp,
     txt_s_rate,
+    txt_adr1,
+    combo_doc,
 };
 
 struct EntryBox {
@@ -45,6 +47,17 @@ struct EntryBox {
     int style = 0;
     QString title;
 };
+
+// ---- Discount ----
+
+// A rate from 0 to 99 per cent: else "INVALID DISCOUNT".
+std::optional<EntryBox> check_discount_range(Money d);
+// Above the user's limit, without the supervisor's unlock and for any user
+// but the super user: "NO PERMISSION".
+std::optional<EntryBox> check_discount_limit(const SharedState& s, Money d);
+
+// A line refused because its batch holds fewer units, with the units left.
+EntryBox stock_shortage_box(const QString& batch, long units);
 
 // ---- ADD ----
 

@@ -1,6 +1,7 @@
 #include "members.h"
 
 #include "core/shared_state.h"
+#include "report/bill_printers.h"
 
 #include <stdexcept>
 #include <string>
@@ -59,12 +60,15 @@ SaleBillMember make_cashbill()
     m.code_click_labels = true;
     m.move_follows_kle_gkk = true;
     m.revision_stops_on_failure = true;
+    m.revision_failure_tells_error = true;
     m.save_releases_returns = true;
     m.save_demands_patient = true;
     m.save_nothing_moves_focus = true;
     m.save_says_hi = true;
     m.save_clears_doctor_choice = false;
     m.save_posting = SavePosting::none;
+    m.bill_printer = &print_cash_bill;
+    m.g2_double_click_prints = true;
     m.find_no = &SharedState::find_cash_no;
     m.transfer_inv_code_step = 0;
     m.order_form_code = 2;
@@ -128,6 +132,8 @@ SaleBillMember make_counter()
     m.save_says_hi = false;
     m.save_clears_doctor_choice = true;
     m.save_posting = SavePosting::none;
+    m.bill_printer = &print_counter_bill;
+    m.print_no_ends_command = true;
     m.find_no = &SharedState::find_counter_no;
     m.transfer_inv_code_step = 2;
     m.order_form_code = 1;

@@ -11,10 +11,21 @@
 #include <vector>
 
 namespace tarvo {
+class Db;
+struct ReportResult;
 struct SharedState;
-}
+}  // namespace tarvo
 
 namespace tarvo::billing {
+
+struct SaleBillMember;
+struct SavedBill;
+
+// A member's posting step: runs inside SAVE's transaction once the bill's
+// lines are stamped (the credit bill's day-book rows); a throw undoes the SAVE.
+using PostingStep = void (*)(Db& db, const SaleBillMember& m, const SavedBill& bill);
+// A member's bill printer, given the bill's number.
+using BillPrinter = ReportResult (*)(SharedState& state, long number);
 
 // Who the party list `combo_cust` offers, and what may be typed instead.
 enum class PartyKind {
@@ -102,6 +113,9 @@ struct SaleBillMember {
 
     // Quantity revision in the item grid.
     bool revision_stops_on_failure = false;  // a failed step ends the whole revision
+    bool revision_by_enter = true;            // Enter asks for the revised quantity
+    QString revision_failure_text = "CHECK DATA ";  // after a step's last failed try
+    bool revision_failure_tells_error = false;      // ... followed by the database's text
 
     // SAVE.
     bool save_releases_returns = false;     // the returns' `unsaved` set to 0
@@ -110,6 +124,12 @@ struct SaleBillMember {
     bool save_says_hi = false;
     bool save_clears_doctor_choice = false;
     SavePosting save_posting = SavePosting::none;
+    PostingStep posting_step = nullptr;  // none: SAVE only stamps
+
+    // Printing the bills saved since the form opened.
+    BillPrinter bill_printer = nullptr;
+    bool print_no_ends_command = false;   // a No to "PRINT CREDIT NOTE?" ends PRINT there
+    bool g2_double_click_prints = false;  // a double click on g2 prints that row's bill
 
     // Modify hands its number back through this shared value (none: kept).
     long SharedState::*find_no = nullptr;

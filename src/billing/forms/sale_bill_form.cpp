@@ -3,6 +3,7 @@
 #include "billing/figures.h"
 #include "billing/hand_over.h"
 #include "billing/line_commands.h"
+#include "billing/line_revision.h"
 #include "billing/sale_bill_data.h"
 #include "core/dates.h"
 #include "core/shared_state.h"
@@ -323,6 +324,7 @@ void SaleBillForm::build_commands()
     cmd_find = button(this, "cmd_find", "&Find", QRect(152, 374, 60, 26));
     if (m_.has_reprint)
         Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
+    cmd_half = button(this, "cmd_half", m_.half_caption, QRect(290, 374, 120, 26));
 }
 
 void SaleBillForm::build_slot_panel()
@@ -505,6 +507,13 @@ void SaleBillForm::wire()
         connect(o, &QRadioButton::clicked, this, &SaleBillForm::unit_rate_from_mrp);
     connect(txt_batch, &QLineEdit::textChanged, this, &SaleBillForm::txt_batch_Change);
     connect(g1, &QTableWidget::cellDoubleClicked, this, &SaleBillForm::g1_DblClick);
+    connect(Command4, &QPushButton::clicked, this, &SaleBillForm::Command4_Click);
+    connect(cmd_half, &QPushButton::clicked, this, &SaleBillForm::cmd_half_Click);
+    connect(cmd_save, &QPushButton::clicked, this, &SaleBillForm::cmd_save_Click);
+    connect(cmd_print, &QPushButton::clicked, this, &SaleBillForm::cmd_print_Click);
+    connect(g2, &QTableWidget::cellDoubleClicked, this, [this](int row) { g2_DblClick(row); });
+    if (Command9)
+        connect(Command9, &QPushButton::clicked, this, &SaleBillForm::Command9_Click);
     // Until Validate lets it go, a slot box without a slot keeps the focus
     // whichever way it was left.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -520,7 +529,7 @@ void SaleBillForm::set_focus_order()
                     txt_batch,   tex_exp,  txt_vr,     txt_mrp,   txt_s_rate, opt_incl,  cmd_add,
                     combo_cust,  Command6, txt_adr1,   txt_adr2,  txt_city,   txt_phone, combo_doc,
                     txt_doc_adr, tex,      cmd_save,   cmd_print, cmd_clear,  Command4,  txt_mod_no,
-                    Command1,    cmd_find, Command9,   cmd_ref,   chk_sales,  Check1,    Combo1,
+                    Command1,    cmd_find, Command9,   cmd_half,  cmd_ref,    chk_sales, Check1,    Combo1,
                     g1,          g7,       g2};
     std::erase(focus_order_, nullptr);
     for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
@@ -1231,7 +1240,7 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
                 return product_list_key(e) || QWidget::eventFilter(watched, event);
             if (w == txt_rate && rate_key(e))
                 return true;
-            if (w == g1 && g1_KeyDown(e))
+            if (w == g1 && (g1_KeyPress(e) || g1_KeyDown(e)))
                 return true;
             if (w == g7 && g7_KeyDown(e))
                 return true;
@@ -1341,6 +1350,12 @@ void SaleBillForm::focus_field(EntryField f)
             return;
         case EntryField::tex_exp:
             tex_exp->setFocus();
+            return;
+        case EntryField::txt_adr1:
+            txt_adr1->setFocus();
+            return;
+        case EntryField::combo_doc:
+            combo_doc->setFocus();
             return;
         case EntryField::txt_rate:
         case EntryField::txt_mrp:
@@ -1812,6 +1827,299 @@ bool SaleBillForm::g7_KeyDown(QKeyEvent* e)
     }
     show_returns();
     return true;
+}
+
+// ---------------------------------------------------------------- line changes
+
+void SaleBillForm::show_line(long code)
+{
+    for (int r = 0; size_t(r) < slots_.lines().size(); ++r)
+        if (slots_.lines()[size_t(r)].code == code) {
+            set_row(g1, r, g1_cells(slots_.lines()[size_t(r)]));
+            g1->item(r, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            return;
+        }
+}
+
+void SaleBillForm::refresh_g1_cells()
+{
+    for (const BillLine& l : slots_.lines()) show_line(l.code);
+}
+
+StepOutcome SaleBillForm::quantity_step(long code, int step)
+{
+    play_sound(state_.app_path, "WAIT");
+    const StepOutcome o = step_quantity(state_.conn, m_, slots_, code, step, state_.cur_user_id);
+    if (!o.done) {
+        if (o.box) {
+            show_box(*o.box);
+            if (!o.short_of_stock)
+                focus_field(EntryField::Combo_prod);
+        }
+        return o;
+    }
+    show_line(code);
+    play_sound(state_.app_path, "item_add");
+    recompute_slot_totals();
+    rewrite_slot_file();
+    return o;
+}
+
+void SaleBillForm::revise_quantity(long code)
+{
+    const long old_qty = slots_.line(code)->qty;
+    bool ok = false;
+    const QString answer =
+        state_.msg ? state_.msg->input(revision_prompt, "TARVO", QString::number(old_qty), &ok) : QString();
+    const Revision r = plan_revision(old_qty, answer, ok);
+    if (r.kind == Revision::nothing)
+        return;
+    if (r.kind == Revision::delete_line) {
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        g1_KeyDown(&del);
+        return;
+    }
+    for (int i = 0; i < r.count; ++i) {
+        const StepOutcome o = quantity_step(code, r.step);
+        // A batch out of stock refuses every further unit as well.
+        if (!o.done && (m_.revision_stops_on_failure || o.short_of_stock || !o.box))
+            break;
+    }
+    rewrite_slot_file();
+}
+
+bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
+{
+    const bool enter = is_enter(e) && m_.revision_by_enter;
+    const int step = e->text() == "+" ? 1 : e->text() == "-" ? -1 : 0;
+    if (!enter && step == 0)
+        return false;
+    const int row = g1->currentRow();
+    if (row < 0 || size_t(row) >= slots_.lines().size() || g1->isRowHidden(row))
+        return true;
+    const long code = slots_.lines()[size_t(row)].code;
+    if (enter)
+        revise_quantity(code);
+    else
+        quantity_step(code, step);
+    show_item_count();
+    return true;
+}
+
+void SaleBillForm::Command4_Click()
+{
+    const Money d = val(txt_disc->text());
+    if (const std::optional<EntryBox> box = check_discount_range(d)) {
+        show_box(*box);
+        txt_disc->setFocus();
+        return;
+    }
+    if (const std::optional<EntryBox> box = check_discount_limit(state_, d)) {
+        show_box(*box);
+        txt_disc->clear();
+        txt_disc->setFocus();
+        return;
+    }
+    state_.discount_unlocked = 0;
+    const SlotChange c = discount_slot(state_.conn, slots_, current_slot(), d, state_.cur_user_id);
+    refresh_g1_cells();
+    if (!c.ok) {
+        show_box(*c.box);
+        if (Combo_prod->isVisible())
+            Combo_prod->setFocus();
+        return;
+    }
+    recompute_slot_totals();
+    rewrite_slot_file();
+}
+
+void SaleBillForm::cmd_half_Click()
+{
+    if (slots_.lines().empty())
+        return;
+    play_sound(state_.app_path, "WAIT");
+    const SlotChange c = halve_slot(state_.conn, slots_, current_slot(), state_.cur_user_id,
+                                    [this] { play_sound(state_.app_path, "item_add"); });
+    refresh_g1_cells();
+    if (!c.ok) {
+        show_box(*c.box);
+        if (Combo_prod->isVisible())
+            Combo_prod->setFocus();
+        return;
+    }
+    recompute_slot_totals();
+    rewrite_slot_file();
+    if (Combo_prod->isVisible())
+        Combo_prod->setFocus();
+}
+
+// ---------------------------------------------------------------- SAVE and printing
+
+SaveParty SaleBillForm::read_party() const
+{
+    SaveParty p;
+    p.customer_chosen = combo_cust->currentIndex() >= 0;
+    p.cuscode = p.customer_chosen ? long(combo_cust->currentData().toLongLong()) : 0;
+    p.customer_text = combo_cust->currentText();
+    p.adr1 = txt_adr1->text();
+    p.adr2 = txt_adr2->text();
+    p.phone = txt_phone->text();
+    p.city = txt_city->text();
+    p.doctor_chosen = combo_doc->currentIndex() >= 0;
+    p.doc_code = p.doctor_chosen ? long(combo_doc->currentData().toLongLong()) : 0;
+    p.doc_adr = txt_doc_adr->text();
+    return p;
+}
+
+void SaleBillForm::cmd_save_Click()
+{
+    if (const std::optional<SaveRefusal> r = check_save_party(m_, state_, tex->date(), read_party())) {
+        show_box(r->box);
+        focus_field(r->focus);
+        return;
+    }
+    if (slots_.lines().empty()) {
+        const SaveRefusal r = nothing_to_save(m_);
+        show_box(r.box);
+        focus_field(r.focus);
+        return;
+    }
+    slots_.save_cr_note = 0;
+    if (!slots_.returns().empty()) {
+        if (slots_.mod_mode == 0) {
+            const EntryBox q = credit_note_question();
+            if (state_.ask(q.prompt, q.style, q.title) == ans_yes)
+                slots_.save_cr_note = -1;
+        } else {
+            slots_.save_cr_note = -1;
+        }
+    }
+    const int slot = current_slot();
+    if (slot == 0 || slots_.count(slot) == 0) {
+        const SaveRefusal r = no_items_in_slot();
+        show_box(r.box);
+        focus_field(r.focus);
+        return;
+    }
+    if (combo_doc->currentText().trimmed().isEmpty())
+        combo_doc->setCurrentIndex(-1);
+    if (combo_cust->currentText().trimmed().isEmpty())
+        combo_cust->setCurrentIndex(-1);
+
+    SaveRequest r;
+    r.slot = slot;
+    r.line_codes = slots_.codes(slot);
+    r.user_id = state_.cur_user_id;
+    r.modified = slots_.mod_mode == -1;
+    if (r.modified) {
+        r.bill_no = slots_.cur_bill_no;
+        r.vno = slots_.mark(slot).vno;
+    } else {
+        slots_.new_bill_date = fmt_short_date(tex->date());
+        // Returns held from before a saved bill was opened are not its own:
+        // only a new bill takes the returns the grid lists.
+        if (slots_.save_cr_note == -1)
+            for (const ReturnLine& ret : slots_.returns()) r.return_codes.push_back(ret.code);
+    }
+    for (QLineEdit* e : {txt_doc_adr, txt_adr1, txt_adr2, txt_phone, txt_city})
+        if (e->text().trimmed().isEmpty())
+            e->setText("-");
+    r.stamp = stamp_values(read_party(), tex->date());
+
+    const SaveOutcome o = save_bill(state_.conn, m_, r);
+    if (!o.ok) {
+        show_box(save_failed_box());
+        return;
+    }
+    if (m_.save_says_hi && o.bill.vno == 0)
+        state_.ask("HI", mb_ok);
+    slots_.cur_bill_no = o.bill.bill_no;
+    slots_.bill_cr_note_no = o.bill.cr_note_no;
+    reset_after_save(slot);
+}
+
+void SaleBillForm::reset_after_save(int slot)
+{
+    const SlotParty& party = slots_.party(slot);
+    last_bills_.add({slots_.cur_bill_no, party.cust_name + "," + party.doc_name, slots_.total(slot), false,
+                     slots_.bill_cr_note_no >= 1 ? slots_.bill_cr_note_no : 0});
+    for (long code : slots_.codes(slot)) {
+        for (int r = 0; size_t(r) < slots_.lines().size(); ++r)
+            if (slots_.lines()[size_t(r)].code == code) {
+                remove_g1_row(r);
+                break;
+            }
+        slots_.remove(code);
+    }
+    show_last_bills();
+    empty_saved_slot(slots_, slot, QDate::currentDate());
+    recompute_slot_totals();
+    file_saved_bill(state_.user_temp_dir, m_, slot, slots_.cur_bill_no);
+
+    slots_.mod_mode = 0;
+    combo_cust->setCurrentIndex(-1);
+    for (QLineEdit* e : {txt_adr1, txt_adr2, txt_city, txt_phone}) e->clear();
+    slots_.cur_bill_no = 0;
+    slots_.bill_cr_note_no = 0;
+    txt_disc->setText("0");
+    lock_slots(false);
+    if (!state_.is_super_user() && !rights_("all_modify_sale"))
+        Command1->setEnabled(false);
+    const bool discount_open = state_.is_super_user() || rights_("all_dis_sale");
+    txt_disc->setReadOnly(!discount_open);
+    Command4->setEnabled(discount_open);
+    if (m_.save_clears_doctor_choice)
+        combo_doc->setCurrentIndex(-1);
+    txt_doc_adr->clear();
+    if (const QDate d = parse_short_date(slots_.new_bill_date); d.isValid())
+        tex->setDate(d);
+    if (slots_.save_cr_note == -1) {
+        while (!slots_.returns().empty()) slots_.remove_return(slots_.returns().front().code);
+        show_returns();
+        lbl_pay->setText("0.00");
+    }
+    show_item_count();
+    focus_product_field();
+}
+
+void SaleBillForm::show_last_bills()
+{
+    g2->setRowCount(0);
+    for (const SavedBillRow& r : last_bills_.rows()) append_row(g2, g2_cells(r));
+}
+
+void SaleBillForm::cmd_print_Click()
+{
+    if (last_bills_.rows().empty())
+        return;
+    const bool may_reprint = state_.is_super_user() || rights_("one_print");
+    const bool went_on =
+        print_saved_bill(state_, m_, last_bills_.row(last_bills_.rows().size() - 1), may_reprint);
+    show_last_bills();
+    if (!went_on && m_.print_no_ends_command)
+        return;
+    focus_product_field();
+}
+
+void SaleBillForm::g2_DblClick(int row)
+{
+    if (row < 0 || size_t(row) >= last_bills_.rows().size())
+        return;
+    if (!m_.g2_double_click_prints) {
+        if (last_bills_.rows()[size_t(row)].bill_no != 0)
+            Combo_prod->setFocus();
+        return;
+    }
+    const bool may_reprint = state_.is_super_user() || rights_("one_print");
+    const bool went_on = print_saved_bill(state_, m_, last_bills_.row(size_t(row)), may_reprint);
+    show_last_bills();
+    if (went_on)
+        focus_product_field();
+}
+
+void SaleBillForm::Command9_Click()
+{
+    reprint_bill(state_, m_, whole_even(val(txt_mod_no->text())));
 }
 
 }  // namespace tarvo::billing

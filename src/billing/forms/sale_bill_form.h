@@ -4,8 +4,11 @@
 // statements live in the billing library.
 #pragma once
 
+#include "billing/bill_print.h"
+#include "billing/bill_save.h"
 #include "billing/bill_slots.h"
 #include "billing/line_entry.h"
+#include "billing/line_revision.h"
 #include "billing/members.h"
 #include "billing/product_choice.h"
 #include "billing/sale_options.h"
@@ -47,6 +50,7 @@ public:
     const BillSlots& bill_slots() const { return slots_; }
     BillSlots& bill_slots() { return slots_; }
     const ProductChoice& product_choice() const { return choice_; }
+    const LastBills& last_bills() const { return last_bills_; }
     int chart_type() const { return chart_type_; }
     // Opens another screen by its name ("frmLogin1", "bar_code"); the desk's.
     std::function<void(const QString& form_name)> show_form;
@@ -106,6 +110,7 @@ public:
     QPushButton* Command1;  // "&Modify"
     QPushButton* cmd_find;
     QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
+    QPushButton* cmd_half;            // "Reduce To &Half"
 
     // ---- Slots ----
     QFrame* Picture4;
@@ -164,6 +169,14 @@ public slots:
     void rewrite_slot_file();
     void g1_DblClick();
     void cmd_clear_Click();
+    void Command4_Click();  // "D&is"
+    void cmd_half_Click();
+
+    // ---- SAVE and printing ----
+    void cmd_save_Click();
+    void cmd_print_Click();
+    void g2_DblClick(int row);
+    void Command9_Click();  // "R&eprint"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -211,6 +224,14 @@ private:
     bool form_key(QKeyEvent* e);
     bool rate_key(QKeyEvent* e);
     bool g1_KeyDown(QKeyEvent* e);
+    bool g1_KeyPress(QKeyEvent* e);
+    void revise_quantity(long code);
+    StepOutcome quantity_step(long code, int step);
+    void show_line(long code);
+    void refresh_g1_cells();
+    SaveParty read_party() const;
+    void reset_after_save(int slot);
+    void show_last_bills();
     bool g7_KeyDown(QKeyEvent* e);
     void g3_focus(bool in);
 
@@ -240,6 +261,7 @@ private:
     QLineSeries* sold_line_ = nullptr;
     std::vector<QWidget*> focus_order_;
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
+    LastBills last_bills_;
 };
 
 }  // namespace tarvo::billing

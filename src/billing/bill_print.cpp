@@ -1,0 +1,51 @@
+#include "bill_print.h"
+
+#include "core/msgbox.h"
+#include "core/shared_state.h"
+#include "report/bill_printers.h"
+
+namespace tarvo::billing {
+
+QStringList g2_cells(const SavedBillRow& row)
+{
+    return {QString::number(row.bill_no), row.name, row.amount.fmt2(), row.printed ? "1" : "",
+            QString::number(row.cr_note_no)};
+}
+
+void LastBills::add(SavedBillRow row)
+{
+    rows_.push_back(std::move(row));
+    if (rows_.size() > size_t(last_bills_kept))
+        rows_.erase(rows_.begin());
+}
+
+bool print_saved_bill(SharedState& state, const SaleBillMember& m, SavedBillRow& row, bool may_reprint)
+{
+    if (!m.bill_printer)
+        return true;
+    if (!may_reprint) {
+        if (!row.printed) {
+            m.bill_printer(state, row.bill_no);
+            row.printed = true;
+        }
+        return true;
+    }
+    m.bill_printer(state, row.bill_no);
+    row.printed = true;
+    if (row.cr_note_no <= 0)
+        return true;
+    if (state.ask("PRINT CREDIT NOTE?", mb_yes_no + mb_question + mb_default2, "TARVO") == ans_no)
+        return false;
+    print_cr_note(state, row.cr_note_no);
+    return true;
+}
+
+bool reprint_bill(SharedState& state, const SaleBillMember& m, long bill_no)
+{
+    if (bill_no < 1 || !m.bill_printer)
+        return false;
+    m.bill_printer(state, bill_no);
+    return true;
+}
+
+}  // namespace tarvo::billing

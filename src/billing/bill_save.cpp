@@ -1,0 +1,222 @@
+#include "bill_save.h"
+
+#include "core/dates.h"
+#include "core/msgbox.h"
+#include "core/shared_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <stdexcept>
+
+namespace tarvo::billing {
+
+namespace {
+
+// The stamps reached other rows than those asked for: nothing is written.
+struct StampMissed {};
+
+QString dash_if_blank(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QStringLiteral("-") : t;
+}
+
+// "{1,2,3}", bound as one integer array.
+QString int_array(const std::vector<long>& codes)
+{
+    QStringList parts;
+    for (long c : codes) parts << QString::number(c);
+    return "{" + parts.join(',') + "}";
+}
+
+// The member's number column and its running number: fixed names of the
+// member table, never typed.
+std::pair<QString, QString> number_names(const SaleBillMember& m)
+{
+    static const QStringList columns = {"cash_no", "counter_no", "credit_no", "debit_no"};
+    static const QStringList counters = {"cash_bill_no", "counter_bill_no", "credit_bill_no", "debit_note_no"};
+    if (!columns.contains(m.bill_no_column) || !counters.contains(m.bill_sequence))
+        throw std::invalid_argument("no number column " + m.bill_no_column.toStdString());
+    return {m.bill_no_column, m.bill_sequence};
+}
+
+const char* const stamp_columns =
+    "cuscode = ?, cust_name = ?, cust_adr1 = ?, cust_adr2 = ?, cust_ph = ?, cust_city = ?, doc_code = ?, "
+    "doc_name = ?, doc_adr = ?, inv_date = ? ";
+
+QVariantList stamp_params(const BillStamp& s)
+{
+    return {s.cuscode,   s.cust_name,          s.cust_adr1, s.cust_adr2, s.cust_ph,
+            s.cust_city, qlonglong(s.doc_code), s.doc_name,  s.doc_adr,   s.inv_date};
+}
+
+// A new bill: its numbers, the bill stamp and the return stamp in one
+// statement. The update of `sequences` locks its row until the commit, so
+// no other workstation takes the same numbers, and a rolled-back try
+// leaves them to the next SAVE: none is skipped.
+void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
+{
+    const auto [column, counter] = number_names(m);
+    const int notes = r.return_codes.empty() ? 0 : 1;
+    const QString sql =
+        QString(
+            "with n as (update sequences set %2 = %2 + 1, vno = vno + 1 + ?::int, cr_note_no = cr_note_no + "
+            "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as cr_note_no), "
+            "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno, %3"
+            "from n where bills.code = any(?::int[]) and bills.op = ? and bills.modify = ? and bills.instance = ? "
+            "returning bills.code), "
+            "r as (update inventory set unsaved = case when ?::int = 1 then 0 else inventory.unsaved end, "
+            "modify = 0, cr_note_no = n.cr_note_no, vno = n.vno + 1, cust_name = ?, bills_code = n.vno + 1 "
+            "from n where inventory.code = any(?::int[]) and inventory.op = 2 and inventory.unsaved = 2 and "
+            "inventory.modify = ? returning inventory.code) "
+            "select n.bill_no, n.vno, n.cr_note_no, (select count(*) from b) as lines, "
+            "(select count(*) from r) as returns from n")
+            .arg(column, counter, stamp_columns);
+    QVariantList params = {notes, notes, notes, notes};
+    params += stamp_params(r.stamp);
+    params += QVariantList{int_array(r.line_codes), m.op, r.user_id, r.slot, m.save_releases_returns ? 1 : 0,
+                           r.stamp.cr_note_name, int_array(r.return_codes), r.user_id};
+    const std::vector<QVariantMap> rows = t.rows(sql, params);
+    if (rows.empty())
+        throw DbError("02000", "the sequences row is missing");
+    const QVariantMap& n = rows.front();
+    if (n.value("lines").toLongLong() != qlonglong(r.line_codes.size()) ||
+        n.value("returns").toLongLong() != qlonglong(r.return_codes.size()))
+        throw StampMissed{};
+    out.bill_no = long(n.value("bill_no").toLongLong());
+    out.vno = long(n.value("vno").toLongLong());
+    out.cr_note_no = notes ? long(n.value("cr_note_no").toLongLong()) : 0;
+}
+
+// A saved bill opened for modification keeps its numbers; returns the user
+// held before opening it are not its own and stay pending.
+void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
+{
+    const QString column = number_names(m).first;
+    QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno)};
+    params += stamp_params(r.stamp);
+    params += QVariantList{int_array(r.line_codes), m.op, r.user_id, r.slot};
+    const int stamped = t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2"
+                                          "where code = any(?::int[]) and op = ? and modify = ? and instance = ?")
+                                      .arg(column, stamp_columns),
+                                  params);
+    if (stamped != int(r.line_codes.size()))
+        throw StampMissed{};
+    out.bill_no = r.bill_no;
+    out.vno = r.vno;
+    out.cr_note_no = 0;
+}
+
+}  // namespace
+
+// ---- Checks ----
+
+std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const SharedState& s,
+                                            const QDate& bill_date, const SaveParty& p)
+{
+    if (!in_period(bill_date, s.fin_yr_start, s.fin_yr_end))
+        return SaveRefusal{{"INVALID DATE", mb_ok, {}}, EntryField::tex};
+    if (m.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() && s.def_bill_date > bill_date)
+        return SaveRefusal{
+            {"INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}},
+            EntryField::tex};
+    if (m.save_demands_patient && s.opt_p_name == 1) {
+        const EntryBox invalid{"INVALID DATA", mb_critical, "TARVO"};
+        if (!p.customer_chosen && p.adr1.trimmed().isEmpty())
+            return SaveRefusal{invalid, EntryField::txt_adr1};
+        if (!p.doctor_chosen && p.doc_adr.trimmed().isEmpty())
+            return SaveRefusal{invalid, EntryField::combo_doc};
+    }
+    return std::nullopt;
+}
+
+SaveRefusal nothing_to_save(const SaleBillMember& m)
+{
+    return {{"NOTHING TO SAVE", mb_ok, {}}, m.save_nothing_moves_focus ? EntryField::product : EntryField::none};
+}
+
+SaveRefusal no_items_in_slot()
+{
+    return {{"NO ITEMS FOUND IN ID", mb_ok, {}}, EntryField::txt_id};
+}
+
+EntryBox credit_note_question()
+{
+    return {"DO YOU WISH TO UPDATE CREDIT NOTE?", mb_yes_no + mb_question + mb_default2, "TARVO "};
+}
+
+EntryBox save_failed_box()
+{
+    return {"DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_critical, "TARVO"};
+}
+
+// ---- The stamp ----
+
+BillStamp stamp_values(const SaveParty& p, const QDate& bill_date)
+{
+    BillStamp s;
+    s.cust_adr1 = dash_if_blank(p.adr1);
+    s.cust_adr2 = dash_if_blank(p.adr2);
+    s.cust_ph = dash_if_blank(p.phone);
+    s.cust_city = dash_if_blank(p.city);
+    s.doc_adr = dash_if_blank(p.doc_adr);
+    if (p.customer_chosen) {
+        s.cuscode = QString::number(p.cuscode);
+        s.cust_name = "-";
+        s.cr_note_name = p.customer_text.trimmed();
+    } else {
+        s.cuscode = "0";
+        s.cust_name = s.cust_adr1.toUpper();
+        s.cr_note_name = s.cust_adr1;
+    }
+    s.doc_code = p.doctor_chosen ? p.doc_code : 0;
+    s.doc_name = p.doctor_chosen ? QStringLiteral("-") : s.doc_adr.toUpper();
+    s.inv_date = bill_date;
+    return s;
+}
+
+SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
+{
+    SaveOutcome o;
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
+            ++o.tries;
+            o.bill = SavedBill{};
+            o.bill.slot = r.slot;
+            o.bill.user_id = r.user_id;
+            o.bill.stamp = r.stamp;
+            if (r.modified)
+                save_modified_bill(t, m, r, o.bill);
+            else
+                save_new_bill(t, m, r, o.bill);
+            if (m.posting_step)
+                m.posting_step(t, m, o.bill);
+        });
+        o.ok = tx.ok;
+    } catch (const StampMissed&) {
+        o.ok = false;
+    }
+    return o;
+}
+
+bool file_saved_bill(const QString& user_temp_dir, const SaleBillMember& m, int slot, long bill_no)
+{
+    if (user_temp_dir.isEmpty())
+        return false;
+    const QDir dir(user_temp_dir);
+    const QString saved = dir.filePath(m.saved_file_prefix + QString::number(bill_no) + ".txt");
+    const QString slot_file = dir.filePath(m.slot_file_prefix + QString::number(slot) + ".txt");
+    if (QFile::exists(saved))
+        QFile::remove(saved);
+    return QFile::exists(slot_file) && QFile::rename(slot_file, saved);
+}
+
+void empty_saved_slot(BillSlots& bill, int slot, const QDate& today)
+{
+    bill.party(slot) = SlotParty{};
+    bill.mark(slot) = SlotMark{};
+    bill.mark(slot).date = fmt_short_date(today);
+}
+
+}  // namespace tarvo::billing
