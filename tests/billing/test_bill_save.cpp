@@ -1,0 +1,310 @@
+// SAVE of a sale bill against the data file: the numbers and the credit
+// note, the stamps reaching exactly the slot's lines and the listed
+// returns, a saved bill under modification, the party values, the checks
+// before the transaction, and two workstations saving at once.
+#include "billing/bill_save.h"
+#include "billing/figures.h"
+#include "billing_fixture.h"
+#include "core/msgbox.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace tarvo::billing {
+namespace {
+
+using namespace tarvo::billing::test;
+
+const QDate bill_day(2025, 6, 15);
+
+class BillSave : public tarvo::test::DataFileTest {
+protected:
+    void SetUp() override
+    {
+        add_group_products(db());
+        db().run_sql("update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
+    }
+
+    static SaveRequest request(int slot, std::vector<long> lines, std::vector<long> returns = {})
+    {
+        SaveRequest r;
+        r.slot = slot;
+        r.line_codes = std::move(lines);
+        r.return_codes = std::move(returns);
+        r.user_id = 5;
+        SaveParty p;
+        p.adr1 = "ravi";
+        r.stamp = stamp_values(p, bill_day);
+        return r;
+    }
+
+    long number(const QString& sql, const QVariantList& params = {}) { return as_long(db().scalar(sql, params)); }
+    QString sequences()
+    {
+        const QVariantMap s = db().rows("select * from sequences").front();
+        return QString("%1/%2/%3/%4")
+            .arg(s["cash_bill_no"].toString(), s["counter_bill_no"].toString(), s["vno"].toString(),
+                 s["cr_note_no"].toString());
+    }
+    QVariantMap return_row(long code)
+    {
+        return db().rows("select * from inventory where code = ?", {qlonglong(code)}).front();
+    }
+};
+
+// Slot 3 holds two lines, slot 1 a third; the user holds one return.
+TEST_F(BillSave, ANewBillAndItsCreditNote)
+{
+    struct Case {
+        const char* what;
+        int op;
+        bool with_returns;
+        long bill_no, cr_note_no;
+        const char* sequences;
+        int return_unsaved, return_modify;
+        long return_vno;
+    };
+    const Case cases[] = {
+        {"cash bill, Yes", 2, true, 120, 7, "121/40/5002/8", 0, 0, 5001},
+        {"cash bill, No", 2, false, 120, 0, "121/40/5001/7", 2, 5, 0},
+        {"counter bill, Yes", 1, true, 40, 7, "120/41/5002/8", 2, 0, 5001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().run_sql("delete from bills");
+        db().run_sql("delete from inventory");
+        db().run_sql("update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
+        const long a = write_draft(db(), {.op = c.op, .slot = 3, .mcode = 7, .qty = 2});
+        const long b = write_draft(db(), {.op = c.op, .slot = 3, .mcode = 8});
+        const long other = write_draft(db(), {.op = c.op, .slot = 1, .mcode = 7});
+        write_return(db(), 41, 5, 7, 2, "10", "5");
+        const SaleBillMember& m = member_for_op(c.op);
+
+        const SaveOutcome o =
+            save_bill(db(), m, request(3, {a, b}, c.with_returns ? std::vector<long>{41} : std::vector<long>{}));
+        ASSERT_TRUE(o.ok);
+        EXPECT_EQ(o.bill.bill_no, c.bill_no);
+        EXPECT_EQ(o.bill.vno, 5000);
+        EXPECT_EQ(o.bill.cr_note_no, c.cr_note_no);
+        const QString select = QString("select count(*) from bills where code in (?, ?) and %1 = ? and vno = 5000 "
+                                       "and modify = 0 and cust_name = 'RAVI' and inv_date = ?")
+                                   .arg(m.bill_no_column);
+        EXPECT_EQ(number(select, {qlonglong(a), qlonglong(b), qlonglong(c.bill_no), bill_day}), 2);
+        EXPECT_EQ(number("select modify from bills where code = ?", {qlonglong(other)}), 5) << "slot 1 stays";
+        EXPECT_EQ(sequences(), c.sequences);
+        const QVariantMap r = return_row(41);
+        EXPECT_EQ(r["unsaved"].toInt(), c.return_unsaved);
+        EXPECT_EQ(r["modify"].toInt(), c.return_modify);
+        EXPECT_EQ(r["cr_note_no"].toLongLong(), c.cr_note_no);
+        EXPECT_EQ(r["vno"].toLongLong(), c.return_vno);
+        EXPECT_EQ(r["bills_code"].toLongLong(), c.return_vno);
+    }
+}
+
+// The return stamp takes the rows the return grid listed, not whatever the
+// user holds: a purchase draft and a credit-note line typed elsewhere after
+// the bill form opened stay as they were.
+TEST_F(BillSave, OnlyTheListedReturnsGoOnTheCreditNote)
+{
+    const long a = write_draft(db(), {.slot = 1, .mcode = 7});
+    write_return(db(), 41, 5, 7, 2, "10", "5");
+    write_return(db(), 42, 5, 8, 1, "10", "5");  // the credit-note screen's line
+    db().run_sql(
+        "insert into inventory (code, op, unsaved, modify, userid, mcode, batch, p_sqty, packing) "
+        "values (43, 3, 3, 5, 5, 7, 'P9', 1, 10)");
+
+    ASSERT_TRUE(save_bill(db(), cashbill_member(), request(1, {a}, {41})).ok);
+    EXPECT_EQ(number("select cr_note_no from inventory where code = 41"), 7);
+    for (long code : {42, 43}) {
+        const QVariantMap r = return_row(code);
+        EXPECT_EQ(r["modify"].toInt(), 5) << code;
+        EXPECT_EQ(r["cr_note_no"].toInt(), 0) << code;
+        EXPECT_EQ(r["unsaved"].toInt(), code == 42 ? 2 : 3) << code;
+    }
+}
+
+// After "Release Locked Data" the slot's rows are no longer the user's; a
+// return deleted meanwhile cannot be numbered. Either way nothing is written.
+TEST_F(BillSave, StampsThatMissARowWriteNothing)
+{
+    const long a = write_draft(db(), {.slot = 1, .mcode = 7});
+    const long b = write_draft(db(), {.slot = 1, .mcode = 8});
+    write_return(db(), 41, 5, 7, 2, "10", "5");
+
+    db().run_sql("update bills set modify = 0 where code = ?", {qlonglong(b)});
+    EXPECT_FALSE(save_bill(db(), cashbill_member(), request(1, {a, b}, {41})).ok);
+    db().run_sql("update bills set modify = 5 where code = ?", {qlonglong(b)});
+    EXPECT_FALSE(save_bill(db(), cashbill_member(), request(1, {a, b}, {41, 99})).ok);
+
+    EXPECT_EQ(sequences(), "120/40/5000/7");
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 0 and modify = 5"), 2);
+    EXPECT_EQ(return_row(41)["unsaved"].toInt(), 2);
+    EXPECT_EQ(save_failed_box().prompt, "DATA CAN NOT BE UPDATED. TRY AGAIN.");
+}
+
+// A member's posting step runs inside the transaction: its failure undoes the bill.
+TEST_F(BillSave, APostingStepThatFailsUndoesTheSave)
+{
+    const long a = write_draft(db(), {.slot = 1, .mcode = 7});
+    SaleBillMember m = cashbill_member();
+    static long posted_bill = 0;
+    m.posting_step = [](Db& t, const SaleBillMember&, const SavedBill& bill) {
+        posted_bill = bill.bill_no;
+        t.run_sql("insert into no_such_table values (1)");
+    };
+    EXPECT_FALSE(save_bill(db(), m, request(1, {a})).ok);
+    EXPECT_EQ(posted_bill, 120);
+    EXPECT_EQ(sequences(), "120/40/5000/7");
+    EXPECT_EQ(number("select modify from bills where code = ?", {qlonglong(a)}), 5);
+}
+
+// Bill 415 (voucher 900) opened for modification keeps its numbers; a
+// return the user held from before stays pending.
+TEST_F(BillSave, ABillUnderModificationKeepsItsNumbers)
+{
+    const long a = write_draft(db(), {.slot = 2, .mcode = 7, .bill_no = 415, .vno = 900});
+    write_return(db(), 41, 5, 7, 2, "10", "5");
+    SaveRequest r = request(2, {a});
+    r.modified = true;
+    r.bill_no = 415;
+    r.vno = 900;
+    const SaveOutcome o = save_bill(db(), cashbill_member(), r);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.bill.bill_no, 415);
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 415 and vno = 900 and modify = 0"), 1);
+    EXPECT_EQ(sequences(), "120/40/5000/7");
+    EXPECT_EQ(return_row(41)["modify"].toInt(), 5);
+    EXPECT_EQ(return_row(41)["cr_note_no"].toInt(), 0);
+}
+
+TEST_F(BillSave, ThePartyAsTheStampWritesIt)
+{
+    struct Case {
+        const char* what;
+        SaveParty party;
+        const char *cuscode, *cust_name, *cust_adr1, *doc_name, *cr_note_name;
+    };
+    SaveParty blank;
+    SaveParty typed;
+    typed.adr1 = " ravi kumar ";
+    typed.doc_adr = "dr. jose";
+    SaveParty chosen;
+    chosen.customer_chosen = true;
+    chosen.cuscode = 501;
+    chosen.customer_text = "ABRAHAM JOSE ";
+    chosen.adr1 = "MG ROAD";
+    chosen.doctor_chosen = true;
+    chosen.doc_code = 3;
+    const Case cases[] = {
+        {"a blank patient", blank, "0", "-", "-", "-", "-"},
+        {"a typed patient", typed, "0", "RAVI KUMAR", "ravi kumar", "DR. JOSE", "ravi kumar"},
+        {"a chosen customer", chosen, "501", "-", "MG ROAD", "-", "ABRAHAM JOSE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BillStamp s = stamp_values(c.party, bill_day);
+        EXPECT_EQ(s.cuscode, c.cuscode);
+        EXPECT_EQ(s.cust_name, c.cust_name);
+        EXPECT_EQ(s.cust_adr1, c.cust_adr1);
+        EXPECT_EQ(s.doc_name, c.doc_name);
+        EXPECT_EQ(s.cr_note_name, c.cr_note_name);
+        EXPECT_EQ(s.cust_adr2, "-");
+    }
+
+    // Typed text reaches the data file as typed, apostrophe and all.
+    const long a = write_draft(db(), {.slot = 1, .mcode = 7});
+    SaveRequest r = request(1, {a});
+    SaveParty p;
+    p.adr1 = "d'souza";
+    r.stamp = stamp_values(p, bill_day);
+    ASSERT_TRUE(save_bill(db(), cashbill_member(), r).ok);
+    EXPECT_EQ(db().scalar("select cust_name from bills where code = ?", {qlonglong(a)}).toString(), "D'SOUZA");
+}
+
+TEST_F(BillSave, TheChecksBeforeTheTransaction)
+{
+    state.fin_yr_start = QDate(2025, 4, 1);
+    state.fin_yr_end = QDate(2026, 3, 31);
+    state.def_bill_date = QDate(2025, 7, 1);
+    SaveParty nobody;
+    SaveParty patient;
+    patient.adr1 = "RAVI";
+    SaveParty patient_and_doctor = patient;
+    patient_and_doctor.doc_adr = "DR. JOSE";
+    struct Case {
+        const char* what;
+        int op, kle_gkk, p_name;
+        QDate date;
+        SaveParty party;
+        const char* prompt;  // none: passes
+        EntryField focus;
+    };
+    const Case cases[] = {
+        {"before the year", 2, 0, 0, QDate(2025, 3, 31), nobody, "INVALID DATE", EntryField::tex},
+        {"after the year", 1, 0, 0, QDate(2026, 4, 1), nobody, "INVALID DATE", EntryField::tex},
+        {"before the latest bill", 2, 1, 0, QDate(2025, 6, 30), nobody,
+         "INVALID DATE. Date should be on or after 01/07/25", EntryField::tex},
+        {"the counter bill has no earliest date", 1, 1, 1, QDate(2025, 6, 30), nobody, nullptr, EntryField::none},
+        {"no patient", 2, 0, 1, QDate(2025, 7, 1), nobody, "INVALID DATA", EntryField::txt_adr1},
+        {"no doctor", 2, 0, 1, QDate(2025, 7, 1), patient, "INVALID DATA", EntryField::combo_doc},
+        {"both", 2, 1, 1, QDate(2025, 7, 1), patient_and_doctor, nullptr, EntryField::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.opt_kle_gkk = c.kle_gkk;
+        state.opt_p_name = c.p_name;
+        const std::optional<SaveRefusal> r = check_save_party(member_for_op(c.op), state, c.date, c.party);
+        if (!c.prompt) {
+            EXPECT_FALSE(r.has_value());
+            continue;
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->box.prompt, c.prompt);
+        EXPECT_EQ(r->focus, c.focus);
+    }
+    EXPECT_EQ(nothing_to_save(cashbill_member()).focus, EntryField::product);
+    EXPECT_EQ(nothing_to_save(counter_member()).focus, EntryField::none);
+}
+
+// Two workstations save 100 bills each at the same time: every number from
+// 120 on is issued once, each bill's lines under one number and one
+// voucher number, no voucher number on two bills.
+TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
+{
+    const ConnParams params = file.params();
+    std::vector<QString> failures(2);
+    auto desk = [&](int user, QString& failure) {
+        try {
+            Db own = Db::open(params);
+            for (int i = 0; i < 100; ++i) {
+                const long a = write_draft(own, {.user = user, .slot = 1, .mcode = 7});
+                const long b = write_draft(own, {.user = user, .slot = 1, .mcode = 8});
+                SaveRequest r = request(1, {a, b});
+                r.user_id = user;
+                if (!save_bill(own, cashbill_member(), r).ok)
+                    failure = "a SAVE failed";
+            }
+        } catch (const DbError& e) {
+            failure = e.sqlstate() + " " + e.message();
+        }
+    };
+    std::thread first(desk, 5, std::ref(failures[0]));
+    std::thread second(desk, 6, std::ref(failures[1]));
+    first.join();
+    second.join();
+    EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
+
+    EXPECT_EQ(number("select count(distinct cash_no) from bills"), 200);
+    EXPECT_EQ(number("select min(cash_no) from bills"), 120);
+    EXPECT_EQ(number("select max(cash_no) from bills"), 319);
+    EXPECT_EQ(number("select count(*) from (select cash_no from bills group by cash_no "
+                     "having count(*) <> 2 or count(distinct vno) <> 1 or count(distinct userid) <> 1) x"),
+              0);
+    EXPECT_EQ(number("select count(distinct vno) from bills"), 200);
+    EXPECT_EQ(number("select count(*) from bills where modify <> 0"), 0);
+    EXPECT_EQ(sequences(), "320/40/5200/7");
+}
+
+}  // namespace
+}  // namespace tarvo::billing
