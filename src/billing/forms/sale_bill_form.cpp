@@ -1107,6 +1107,8 @@ void SaleBillForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 
 bool SaleBillForm::txt_id_key(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F10 || e->key() == Qt::Key_F11)
+        return command_key(e);
     if (is_enter(e)) {
         const Money n = val(txt_id->text());
         if (n >= Money::whole(1) && n <= Money::whole(slot_count))
@@ -1126,6 +1128,8 @@ bool SaleBillForm::txt_id_key(QKeyEvent* e)
 
 bool SaleBillForm::bar_code_key(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F10 || e->key() == Qt::Key_F11)
+        return command_key(e);
     if (e->key() == Qt::Key_F8) {
         g1->setFocus();
         return true;

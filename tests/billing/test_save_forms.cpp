@@ -1,0 +1,319 @@
+// SAVE, PRINT and the commands that change a slot's lines, driven offscreen
+// on the cash-bill and counter-bill screens with keys and clicks; bills
+// print into PDF files.
+#include "billing/figures.h"
+#include "billing/forms/cashbill.h"
+#include "billing/forms/counter.h"
+#include "billing_fixture.h"
+#include "report/printing.h"
+#include "report/report.h"
+#include "report_test_support.h"
+#include "screen_kit/click_label.h"
+#include "stock_in/screen_support.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tarvo::billing {
+namespace {
+
+using namespace tarvo::billing::test;
+using tarvo::stock_in::test::cell;
+using tarvo::stock_in::test::enter;
+using tarvo::stock_in::test::focused;
+using tarvo::stock_in::test::key;
+using tarvo::stock_in::test::open_screen;
+using tarvo::stock_in::test::type;
+using tarvo::test::pdf_page_sizes;
+using tarvo::test::pdf_text;
+using tarvo::test::PrintToFiles;
+
+class SaveForms : public tarvo::test::DataFileTest {
+protected:
+    void SetUp() override
+    {
+        state.cur_user_id = 5;
+        state.user_name = "COUNTER2";
+        state.user_temp_dir = scratch.path();
+        state.app_path = tarvo::test::source_dir();
+        state.fin_yr_start = QDate::currentDate().addYears(-1);
+        state.fin_yr_end = QDate::currentDate().addYears(1);
+        state.user_discount = 5;
+        state.load_options();  // a new data file prints on eight_by_four in format 1
+        add_group_products(db());
+        add_batch(db(), {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1), .units = 40});
+        db().run_sql("update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
+        previous_mode_ = set_preview_mode_source([] { return false; });
+    }
+    void TearDown() override { set_preview_mode_source(previous_mode_); }
+
+    // The user's drafts: one line in slot 1, two in slot 3 (shown on
+    // opening, the newest), one return.
+    void write_bill(int op = 2)
+    {
+        const int user = state.cur_user_id;
+        write_draft(db(), {.op = op, .user = user, .slot = 1, .mcode = 7, .inv_date = QDate::currentDate(),
+                           .invt_ref = 61});
+        write_draft(db(), {.op = op, .user = user, .slot = 3, .mcode = 7, .qty = 3, .disc = "10",
+                           .inv_date = QDate::currentDate(), .invt_ref = 61});
+        write_draft(db(), {.op = op, .user = user, .slot = 3, .mcode = 8, .qty = 2,
+                           .inv_date = QDate::currentDate()});
+        write_return(db(), 41, user, 7, 2, "10", "5");
+    }
+
+    template <class Form>
+    std::unique_ptr<Form> open()
+    {
+        msg.expect("UNSAVED BILLS FOUND");
+        auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
+        return f;
+    }
+
+    // F10 on the product field shown, the credit note answered.
+    void save(SaleBillForm* f, int answer)
+    {
+        msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", answer);
+        (f->Combo_prod->isVisible() ? static_cast<QWidget*>(f->Combo_prod) : f->txt_prod)->setFocus();
+        key(Qt::Key_F10);
+    }
+
+    long number(const char* sql) { return as_long(db().scalar(sql)); }
+    std::vector<QString> job_texts()
+    {
+        std::vector<QString> out;
+        for (const auto& j : printers.jobs()) out.push_back(pdf_text(j.file));
+        return out;
+    }
+
+    QTemporaryDir scratch;
+    PrintToFiles printers;
+    QStringList rights = {"show_prate_sale", "all_dis_sale", "sb_com"};
+    PreviewModeSource previous_mode_;
+};
+
+TEST_F(SaveForms, F10SavesTheSlotShownAndItsCreditNote)
+{
+    write_bill();
+    auto f = open<cashbill>();
+    ASSERT_EQ(f->txt_id->text(), "3");
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    f->txt_adr1->setText("ravi");
+    f->rewrite_slot_file();
+    save(f.get(), ans_yes);
+
+    EXPECT_EQ(msg.shown().back().title, "TARVO ");
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 120 and vno = 5000 and modify = 0 "
+                     "and instance = 3 and cust_name = 'RAVI'"),
+              2);
+    EXPECT_EQ(number("select count(*) from inventory where code = 41 and cr_note_no = 7 and vno = 5001 "
+                     "and bills_code = 5001 and unsaved = 0"),
+              1);
+    EXPECT_EQ(number("select cash_bill_no * 100000 + vno from sequences"), 12105002);
+    ASSERT_EQ(f->g2->rowCount(), 1);
+    EXPECT_EQ(cell(f->g2, 0, 0), "120");
+    EXPECT_EQ(cell(f->g2, 0, 1), "ravi,");
+    EXPECT_EQ(cell(f->g2, 0, 2), "49.35");
+    EXPECT_EQ(cell(f->g2, 0, 4), "7");
+    // The slot empties and stays the current one; slot 1 keeps its line.
+    EXPECT_EQ(f->txt_id->text(), "3");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_TRUE(f->g1->isRowHidden(0));
+    EXPECT_EQ(f->lbl_id[2]->text(), "0.00");
+    EXPECT_EQ(f->lbl_id[0]->text(), "10.50");
+    EXPECT_EQ(f->g7->rowCount(), 0);
+    EXPECT_EQ(f->lbl_cr->text(), "0.00");
+    EXPECT_EQ(f->txt_adr1->text(), "");
+    EXPECT_EQ(f->txt_disc->text(), "0");
+    EXPECT_TRUE(QFile::exists(scratch.filePath("cashbillno120.txt")));
+    EXPECT_FALSE(QFile::exists(scratch.filePath("cashbillidno3.txt")));
+    EXPECT_EQ(focused(), f->Combo_prod);
+    tarvo::test::expect_boxes_done(msg);
+
+    // A clerk without "Re Print Bill" prints the bill once, and no credit note.
+    key(Qt::Key_F11);
+    key(Qt::Key_F11);
+    ASSERT_EQ(printers.jobs().size(), 1u);
+    EXPECT_EQ(cell(f->g2, 0, 3), "1");
+    const QString text = pdf_text(printers.jobs()[0].file);
+    EXPECT_TRUE(text.contains("Bill No : 120")) << text.toStdString();
+    const QSizeF page = pdf_page_sizes(printers.jobs()[0].file).at(0);
+    EXPECT_NEAR(page.width(), 215.6, 0.2);
+    EXPECT_NEAR(page.height(), 101.6, 0.2);
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(SaveForms, NoLeavesTheReturnsHeld)
+{
+    write_bill();
+    auto f = open<cashbill>();
+    save(f.get(), ans_no);
+    EXPECT_EQ(number("select count(*) from inventory where code = 41 and unsaved = 2 and modify = 5"), 1);
+    EXPECT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(cell(f->g2, 0, 4), "0");
+    EXPECT_EQ(cell(f->g2, 0, 1), "-,") << "a blank patient is stored as \"-\"";
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 120 and cust_name = '-' and cust_adr1 = '-'"),
+              2);
+    EXPECT_EQ(number("select cash_bill_no * 100000 + vno from sequences"), 12105001);
+
+    // Slot 1 next, then two bills added on the screen: three are kept, the newest last.
+    f->txt_id->setText("1");
+    save(f.get(), ans_no);
+    EXPECT_EQ(cell(f->g2, 1, 0), "121");
+    for (int i = 0; i < 2; ++i) {
+        if (!f->txt_prod->isVisible()) {
+            f->Combo_prod->setFocus();
+            type(".");
+        }
+        f->txt_prod->setFocus();
+        f->txt_prod->clear();
+        type("61");
+        enter();
+        ASSERT_EQ(focused(), f->txt_sqty);
+        type("1+");
+        save(f.get(), ans_no);
+    }
+    ASSERT_EQ(f->g2->rowCount(), 3);
+    EXPECT_EQ(cell(f->g2, 0, 0), "121");
+    EXPECT_EQ(cell(f->g2, 2, 0), "123");
+    tarvo::test::expect_boxes_done(msg);
+}
+
+TEST_F(SaveForms, TheSuperUserPrintsAgainAndIsAskedForTheCreditNote)
+{
+    state.cur_user_id = 1;
+    write_bill();
+    auto f = open<cashbill>();
+    f->Combo_prod->setFocus();
+    key(Qt::Key_F11);  // nothing saved yet: nothing to print
+    EXPECT_TRUE(printers.jobs().empty());
+
+    save(f.get(), ans_yes);
+    msg.expect("PRINT CREDIT NOTE?", ans_yes);
+    key(Qt::Key_F11);
+    msg.expect("PRINT CREDIT NOTE?", ans_no);
+    key(Qt::Key_F11);
+    tarvo::test::expect_boxes_done(msg);
+    const std::vector<QString> texts = job_texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_TRUE(texts[0].contains("Bill No : 120"));
+    EXPECT_TRUE(texts[1].contains("CREDIT NOTE") && texts[1].contains("No : 7")) << texts[1].toStdString();
+    EXPECT_TRUE(texts[2].contains("Bill No : 120"));
+
+    // "R&eprint": an empty box names no bill; 120 prints it.
+    f->txt_mod_no->clear();
+    f->Command9->click();
+    EXPECT_EQ(printers.jobs().size(), 3u);
+    f->txt_mod_no->setText("120");
+    f->Command9->click();
+    EXPECT_EQ(printers.jobs().size(), 4u);
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(SaveForms, TheCounterBillKeepsItsReturnsUnsavedAndDoubleClickOnlyFocuses)
+{
+    write_bill(1);
+    auto f = open<counter>();
+    save(f.get(), ans_yes);
+    EXPECT_EQ(number("select count(*) from bills where counter_no = 40 and modify = 0"), 2);
+    EXPECT_EQ(number("select count(*) from inventory where code = 41 and unsaved = 2 and modify = 0 and "
+                     "cr_note_no = 7"),
+              1);
+    f->txt_sqty->setFocus();
+    emit f->g2->cellDoubleClicked(0, 0);
+    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_TRUE(printers.jobs().empty());
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(SaveForms, RefusalsBeforeTheTransaction)
+{
+    write_bill();
+    auto f = open<cashbill>();
+    // Lines only in other slots: the question first, then the slot's refusal.
+    f->txt_id->setText("5");
+    msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", ans_no);
+    msg.expect("NO ITEMS FOUND IN ID");
+    f->cmd_save->click();
+    EXPECT_EQ(focused(), f->txt_id);
+    f->txt_id->setText("3");
+    f->tex->setDate(state.fin_yr_end.addDays(1));
+    msg.expect("INVALID DATE");
+    f->cmd_save->click();
+    EXPECT_EQ(focused(), f->tex);
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(number("select count(*) from bills where cash_no > 0"), 0);
+    f->bill_slots() = BillSlots{};
+}
+
+// Keys on the item grid: Enter asks for the quantity and walks there, "+"
+// and "-" step one unit, 0 deletes the line.
+TEST_F(SaveForms, TheQuantityKeysOfTheItemGrid)
+{
+    write_bill();
+    auto f = open<cashbill>();
+    f->g1->setFocus();
+    f->g1->setCurrentCell(1, 0);  // slot 3's PARACETAMOL, 3 × 10.00 less 10 % at VAT 5
+    msg.expect_input("5");
+    enter();
+    EXPECT_EQ(cell(f->g1, 1, 4), "5");
+    EXPECT_EQ(cell(f->g1, 1, 5), "47.25");
+    EXPECT_EQ(f->lbl_id[2]->text(), "68.25");
+    EXPECT_EQ(number("select sqty from bills where instance = 3 and mcode = 7"), 5);
+    type("+");
+    EXPECT_EQ(cell(f->g1, 1, 4), "6");
+    type("-");
+    type("-");
+    EXPECT_EQ(cell(f->g1, 1, 4), "4");
+    EXPECT_EQ(number("select a_sqty from inventory where code = 61"), 40 - 1 - 4);
+
+    msg.expect_input("0");
+    enter();
+    EXPECT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(number("select count(*) from bills where instance = 3"), 1);
+    f->g1->setCurrentCell(1, 0);  // CALPOL, 2 units
+    type("-");
+    type("-");
+    EXPECT_EQ(cell(f->g1, 1, 4), "1") << "the minus key stops at one unit";
+    tarvo::test::expect_boxes_done(msg);
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(SaveForms, DisAndHalfChangeTheSlotShown)
+{
+    write_bill();
+    auto f = open<cashbill>();
+    f->txt_disc->setText("99.5");
+    msg.expect("INVALID DISCOUNT");
+    f->Command4->click();
+    f->txt_disc->setText("5.5");
+    msg.expect("NO PERMISSION");
+    f->Command4->click();
+    EXPECT_EQ(f->txt_disc->text(), "");
+    EXPECT_EQ(focused(), f->txt_disc);
+    f->txt_disc->setText("5");
+    f->Command4->click();
+    EXPECT_EQ(cell(f->g1, 1, 5), "29.93");  // 30 less 1.50, VAT 1.425
+    EXPECT_EQ(cell(f->g1, 2, 5), "19.95");
+    EXPECT_EQ(cell(f->g1, 0, 7), "0.00") << "slot 1 keeps its discount";
+    EXPECT_EQ(f->lbl_id[2]->text(), "49.88");
+
+    f->cmd_half->click();
+    EXPECT_EQ(cell(f->g1, 1, 4), "2");
+    EXPECT_EQ(cell(f->g1, 2, 4), "1");
+    EXPECT_EQ(cell(f->g1, 0, 4), "1");
+    EXPECT_EQ(number("select sum(sqty) from bills where instance = 3"), 3);
+    EXPECT_TRUE(QFile::exists(scratch.filePath("cashbillidno3.txt")));
+    tarvo::test::expect_boxes_done(msg);
+    f->bill_slots() = BillSlots{};
+}
+
+}  // namespace
+}  // namespace tarvo::billing
