@@ -8,6 +8,7 @@
 // the key from sequences in the same statement, the stock taken by the data
 // file; taken back untimed. Goal: the median within 3 times the insert floor.
 #include "bench_suites.h"
+#include "billing/bill_save.h"
 #include "billing/figures.h"
 #include "billing/forms/cashbill.h"
 #include "billing/line_entry.h"
@@ -81,10 +82,85 @@ const std::vector<billing::SaleEntry>& sale_entries(Db& db)
     return entries;
 }
 
+// The slot SAVE is timed on: ten draft lines of user 2 in slot 1 and one return.
+struct SaveSlot {
+    billing::SaveRequest request;
+    billing::SaveOutcome outcome;
+};
+
+SaveSlot& save_slot()
+{
+    static SaveSlot slot;
+    return slot;
+}
+
+void fill_save_slot(Db& db, long i)
+{
+    const std::vector<billing::SaleEntry>& all = sale_entries(db);
+    const billing::SaleBillMember& m = billing::cashbill_member();
+    billing::SaveRequest& r = save_slot().request;
+    r = billing::SaveRequest{};
+    r.slot = 1;
+    r.user_id = 2;
+    const QDate day = all[size_t(i * 10) % all.size()].bill_date;
+    for (long k = 0; k < 10; ++k) {
+        billing::SaleEntry e = all[size_t(i * 10 + k) % all.size()];
+        const billing::LineWrite w = billing::write_sale_line(db, m, e, billing::plan_sale_line(m, e), 2);
+        if (!w.ok)
+            throw std::runtime_error("ADD refused: " + w.refusal->prompt.toStdString());
+        r.line_codes.push_back(w.code);
+    }
+    billing::ReturnEntry ret;
+    ret.mcode = all.front().mcode;
+    ret.product = "RETURNED";
+    ret.qty = 1;
+    ret.batch = "R1";
+    ret.exp_text = "03/30";
+    ret.mrp = ret.unit_rate = ret.rate = Money::whole(10);
+    ret.tax_rate = Money::whole(5);
+    ret.packing = 10;
+    ret.bill_date = day;
+    const billing::LineWrite w = billing::write_return_line(db, ret, 2);
+    if (!w.ok)
+        throw std::runtime_error("the return was refused");
+    r.return_codes.push_back(w.code);
+    billing::SaveParty p;
+    p.adr1 = "BENCH PATIENT";
+    r.stamp = billing::stamp_values(p, day);
+}
+
+void check_and_take_back_save(Db& db)
+{
+    const SaveSlot& s = save_slot();
+    if (!s.outcome.ok)
+        throw std::runtime_error("SAVE failed");
+    const long bill = s.outcome.bill.bill_no;
+    const QVariantMap n = db.rows("select cash_bill_no, vno, cr_note_no from sequences").front();
+    if (db.scalar("select count(*) from bills where cash_no = ? and vno = ? and modify = 0",
+                  {qlonglong(bill), qlonglong(s.outcome.bill.vno)})
+                .toInt() != 10 ||
+        db.scalar("select count(*) from inventory where code = ? and cr_note_no = ? and unsaved = 0",
+                  {qlonglong(s.request.return_codes.front()), qlonglong(s.outcome.bill.cr_note_no)})
+                .toInt() != 1 ||
+        n.value("cash_bill_no").toLongLong() != bill + 1 ||
+        n.value("vno").toLongLong() != s.outcome.bill.vno + 2 ||
+        n.value("cr_note_no").toLongLong() != s.outcome.bill.cr_note_no + 1)
+        throw std::runtime_error("the bill or its credit note is not numbered as saved");
+    db.run_sql("delete from bills where cash_no = ?", {qlonglong(bill)});
+    db.run_sql("delete from inventory where code = ?", {qlonglong(s.request.return_codes.front())});
+}
+
 }  // namespace
 
 void register_billing()
 {
+    add_measured({"sales/bill_save_10_lines", Floor::insert, 200,
+                  [](Db& db, long) {
+                      SaveSlot& s = save_slot();
+                      s.outcome = billing::save_bill(db, billing::cashbill_member(), s.request);
+                  },
+                  fill_save_slot, [](Db& db, long) { check_and_take_back_save(db); }});
+
     static long line_code = 0;
     add_measured(
         {"sales/line_add",
