@@ -253,6 +253,49 @@ TEST_F(SaveForms, RefusalsBeforeTheTransaction)
     f->bill_slots() = BillSlots{};
 }
 
+// Cash bill 415 (voucher 900) reopened for modification in slot 2: SAVE
+// asks nothing, keeps its numbers and leaves the return the user held from
+// before pending; the slots open again and the date returns to today.
+TEST_F(SaveForms, SavingABillUnderModification)
+{
+    write_draft(db(), {.slot = 2, .mcode = 7, .bill_no = 415, .vno = 900, .inv_date = QDate::currentDate().addDays(-3),
+                       .invt_ref = 61});
+    write_return(db(), 41, 5, 7, 2, "10", "5");
+    write_return(db(), 43, 5, 8, 1, "10", "0", 901);  // stored with bill 415
+    auto f = open<cashbill>();
+    ASSERT_EQ(f->bill_slots().mod_mode, -1);
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->tex->date(), QDate::currentDate().addDays(-3));
+    f->Combo_prod->setFocus();
+    key(Qt::Key_F10);
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 415 and vno = 900 and modify = 0"), 1);
+    EXPECT_EQ(number("select cash_bill_no * 100000 + vno from sequences"), 12005000);
+    EXPECT_EQ(number("select count(*) from inventory where code = 41 and unsaved = 2 and modify = 5 "
+                     "and cr_note_no = 0"),
+              1);
+    EXPECT_EQ(number("select bills_code from inventory where code = 43"), 901);
+    EXPECT_EQ(cell(f->g2, 0, 0), "415");
+    EXPECT_EQ(f->g7->rowCount(), 0);
+    EXPECT_EQ(f->bill_slots().mod_mode, 0);
+    EXPECT_TRUE(f->txt_id->isEnabled());
+    EXPECT_EQ(f->tex->date(), QDate::currentDate());
+}
+
+// A data file whose voucher numbers stand at 0 says "HI" once, after the
+// bill is saved, not while its numbers are held.
+TEST_F(SaveForms, HiAfterTheCommit)
+{
+    db().run_sql("update sequences set vno = 0");
+    write_draft(db(), {.slot = 1, .mcode = 7, .inv_date = QDate::currentDate(), .invt_ref = 61});
+    auto f = open<cashbill>();
+    msg.expect("HI");
+    f->cmd_save->click();
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 120 and vno = 0 and modify = 0"), 1);
+    EXPECT_EQ(number("select vno from sequences"), 1);
+}
+
 // Keys on the item grid: Enter asks for the quantity and walks there, "+"
 // and "-" step one unit, 0 deletes the line.
 TEST_F(SaveForms, TheQuantityKeysOfTheItemGrid)
