@@ -35,7 +35,8 @@ QString int_array(const std::vector<long>& codes)
 std::pair<QString, QString> number_names(const SaleBillMember& m)
 {
     static const QStringList columns = {"cash_no", "counter_no", "credit_no", "debit_no"};
-    static const QStringList counters = {"cash_bill_no", "counter_bill_no", "credit_bill_no", "debit_note_no"};
+    static const QStringList counters = {"cash_bill_no", "counter_bill_no", "credit_bill_no",
+                                         "debit_note_no"};
     if (!columns.contains(m.bill_no_column) || !counters.contains(m.bill_sequence))
         throw std::invalid_argument("no number column " + m.bill_no_column.toStdString());
     return {m.bill_no_column, m.bill_sequence};
@@ -47,7 +48,7 @@ const char* const stamp_columns =
 
 QVariantList stamp_params(const BillStamp& s)
 {
-    return {s.cuscode,   s.cust_name,          s.cust_adr1, s.cust_adr2, s.cust_ph,
+    return {s.cuscode,   s.cust_name,           s.cust_adr1, s.cust_adr2, s.cust_ph,
             s.cust_city, qlonglong(s.doc_code), s.doc_name,  s.doc_adr,   s.inv_date};
 }
 
@@ -62,9 +63,11 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
     const QString sql =
         QString(
             "with n as (update sequences set %2 = %2 + 1, vno = vno + 1 + ?::int, cr_note_no = cr_note_no + "
-            "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as cr_note_no), "
+            "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as "
+            "cr_note_no), "
             "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno, %3"
-            "from n where bills.code = any(?::int[]) and bills.op = ? and bills.modify = ? and bills.instance = ? "
+            "from n where bills.code = any(?::int[]) and bills.op = ? and bills.modify = ? and "
+            "bills.instance = ? "
             "returning bills.code), "
             "r as (update inventory set unsaved = case when ?::int = 1 then 0 else inventory.unsaved end, "
             "modify = 0, cr_note_no = n.cr_note_no, vno = n.vno + 1, cust_name = ?, bills_code = n.vno + 1 "
@@ -75,8 +78,14 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             .arg(column, counter, stamp_columns);
     QVariantList params = {notes, notes, notes, notes};
     params += stamp_params(r.stamp);
-    params += QVariantList{int_array(r.line_codes), m.op, r.user_id, r.slot, m.save_releases_returns ? 1 : 0,
-                           r.stamp.cr_note_name, int_array(r.return_codes), r.user_id};
+    params += QVariantList{int_array(r.line_codes),
+                           m.op,
+                           r.user_id,
+                           r.slot,
+                           m.save_releases_returns ? 1 : 0,
+                           r.stamp.cr_note_name,
+                           int_array(r.return_codes),
+                           r.user_id};
     const std::vector<QVariantMap> rows = t.rows(sql, params);
     if (rows.empty())
         throw DbError("02000", "the sequences row is missing");
@@ -97,10 +106,11 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
     QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno)};
     params += stamp_params(r.stamp);
     params += QVariantList{int_array(r.line_codes), m.op, r.user_id, r.slot};
-    const int stamped = t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2"
-                                          "where code = any(?::int[]) and op = ? and modify = ? and instance = ?")
-                                      .arg(column, stamp_columns),
-                                  params);
+    const int stamped =
+        t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2"
+                          "where code = any(?::int[]) and op = ? and modify = ? and instance = ?")
+                      .arg(column, stamp_columns),
+                  params);
     if (stamped != int(r.line_codes.size()))
         throw StampMissed{};
     out.bill_no = r.bill_no;
@@ -117,7 +127,8 @@ std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const Share
 {
     if (!in_period(bill_date, s.fin_yr_start, s.fin_yr_end))
         return SaveRefusal{{"INVALID DATE", mb_ok, {}}, EntryField::tex};
-    if (m.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() && s.def_bill_date > bill_date)
+    if (m.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() &&
+        s.def_bill_date > bill_date)
         return SaveRefusal{
             {"INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}},
             EntryField::tex};
@@ -133,7 +144,8 @@ std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const Share
 
 SaveRefusal nothing_to_save(const SaleBillMember& m)
 {
-    return {{"NOTHING TO SAVE", mb_ok, {}}, m.save_nothing_moves_focus ? EntryField::product : EntryField::none};
+    return {{"NOTHING TO SAVE", mb_ok, {}},
+            m.save_nothing_moves_focus ? EntryField::product : EntryField::none};
 }
 
 SaveRefusal no_items_in_slot()

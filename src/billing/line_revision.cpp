@@ -15,8 +15,9 @@ const EntryBox check_data{"CHECK DATA", mb_ok, {}};
 // The units left in the batch a line is sold from, read after the rollback.
 long units_left(Db& db, long bill_code)
 {
-    return as_long(db.scalar("select i.a_sqty from inventory i join bills b on b.invt_ref = i.code where b.code = ?",
-                             {qlonglong(bill_code)}));
+    return as_long(
+        db.scalar("select i.a_sqty from inventory i join bills b on b.invt_ref = i.code where b.code = ?",
+                  {qlonglong(bill_code)}));
 }
 
 }  // namespace
@@ -36,12 +37,13 @@ TxOutcome write_line_amounts(Db& db, const BillLine& line, int user_id, int retr
     const SaleLineAmounts& a = line.amounts;
     return run_in_transaction(db, retry_limit, [&](Db& t) {
         const int written = t.run_sql(
-            "update bills set sqty = ?, disc = ?, disc_4 = ?, disc_12 = ?, disc_0 = ?, vat4_amt = ?, vat12_amt = ?, "
+            "update bills set sqty = ?, disc = ?, disc_4 = ?, disc_12 = ?, disc_0 = ?, vat4_amt = ?, "
+            "vat12_amt = ?, "
             "sale4_amt = ?, sale12_amt = ?, sale0_amt = ?, row_amt = ? where code = ? and modify = ?",
             {qlonglong(line.qty), line.disc.to_variant(), a.dis4.to_variant(), a.dis12.to_variant(),
              a.dis0.to_variant(), a.vat4.to_variant(), a.vat12.to_variant(), a.sale4.to_variant(),
-             a.sale12.to_variant(), a.sale0.to_variant(), a.amount.round2().to_variant(), qlonglong(line.code),
-             user_id});
+             a.sale12.to_variant(), a.sale0.to_variant(), a.amount.round2().to_variant(),
+             qlonglong(line.code), user_id});
         // Its locks released, the line is no longer the user's to change.
         if (written != 1)
             throw DbError("02000", "the line is no longer held");
@@ -67,10 +69,10 @@ StepOutcome step_quantity(Db& db, const SaleBillMember& m, BillSlots& bill, long
     if (o.short_of_stock)
         o.box = stock_shortage_box(line->batch, units_left(db, code));
     else
-        o.box = EntryBox{m.revision_failure_tells_error ? m.revision_failure_text + tx.message
-                                                        : m.revision_failure_text,
-                         mb_ok,
-                         {}};
+        o.box = EntryBox{
+            m.revision_failure_tells_error ? m.revision_failure_text + tx.message : m.revision_failure_text,
+            mb_ok,
+            {}};
     return o;
 }
 

@@ -113,7 +113,8 @@ struct SaleBillMember {
 
     // Quantity revision in the item grid.
     bool revision_stops_on_failure = false;  // a failed step ends the whole revision
-    bool revision_by_enter = true;            // Enter asks for the revised quantity
+
+    bool revision_by_enter = true;                  // Enter asks for the revised quantity
     QString revision_failure_text = "CHECK DATA ";  // after a step's last failed try
     bool revision_failure_tells_error = false;      // ... followed by the database's text
 

@@ -22,7 +22,8 @@ protected:
     void SetUp() override
     {
         add_group_products(db());
-        db().run_sql("update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
+        db().run_sql(
+            "update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
     }
 
     static SaveRequest request(int slot, std::vector<long> lines, std::vector<long> returns = {})
@@ -38,7 +39,10 @@ protected:
         return r;
     }
 
-    long number(const QString& sql, const QVariantList& params = {}) { return as_long(db().scalar(sql, params)); }
+    long number(const QString& sql, const QVariantList& params = {})
+    {
+        return as_long(db().scalar(sql, params));
+    }
     QString sequences()
     {
         const QVariantMap s = db().rows("select * from sequences").front();
@@ -73,22 +77,25 @@ TEST_F(BillSave, ANewBillAndItsCreditNote)
         SCOPED_TRACE(c.what);
         db().run_sql("delete from bills");
         db().run_sql("delete from inventory");
-        db().run_sql("update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
+        db().run_sql(
+            "update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
         const long a = write_draft(db(), {.op = c.op, .slot = 3, .mcode = 7, .qty = 2});
         const long b = write_draft(db(), {.op = c.op, .slot = 3, .mcode = 8});
         const long other = write_draft(db(), {.op = c.op, .slot = 1, .mcode = 7});
         write_return(db(), 41, 5, 7, 2, "10", "5");
         const SaleBillMember& m = member_for_op(c.op);
 
-        const SaveOutcome o =
-            save_bill(db(), m, request(3, {a, b}, c.with_returns ? std::vector<long>{41} : std::vector<long>{}));
+        const SaveOutcome o = save_bill(
+            db(), m, request(3, {a, b}, c.with_returns ? std::vector<long>{41} : std::vector<long>{}));
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(o.bill.bill_no, c.bill_no);
         EXPECT_EQ(o.bill.vno, 5000);
         EXPECT_EQ(o.bill.cr_note_no, c.cr_note_no);
-        const QString select = QString("select count(*) from bills where code in (?, ?) and %1 = ? and vno = 5000 "
-                                       "and modify = 0 and cust_name = 'RAVI' and inv_date = ?")
-                                   .arg(m.bill_no_column);
+        const QString select =
+            QString(
+                "select count(*) from bills where code in (?, ?) and %1 = ? and vno = 5000 "
+                "and modify = 0 and cust_name = 'RAVI' and inv_date = ?")
+                .arg(m.bill_no_column);
         EXPECT_EQ(number(select, {qlonglong(a), qlonglong(b), qlonglong(c.bill_no), bill_day}), 2);
         EXPECT_EQ(number("select modify from bills where code = ?", {qlonglong(other)}), 5) << "slot 1 stays";
         EXPECT_EQ(sequences(), c.sequences);
@@ -218,7 +225,8 @@ TEST_F(BillSave, ThePartyAsTheStampWritesIt)
     p.adr1 = "d'souza";
     r.stamp = stamp_values(p, bill_day);
     ASSERT_TRUE(save_bill(db(), cashbill_member(), r).ok);
-    EXPECT_EQ(db().scalar("select cust_name from bills where code = ?", {qlonglong(a)}).toString(), "D'SOUZA");
+    EXPECT_EQ(db().scalar("select cust_name from bills where code = ?", {qlonglong(a)}).toString(),
+              "D'SOUZA");
 }
 
 TEST_F(BillSave, TheChecksBeforeTheTransaction)
@@ -244,7 +252,8 @@ TEST_F(BillSave, TheChecksBeforeTheTransaction)
         {"after the year", 1, 0, 0, QDate(2026, 4, 1), nobody, "INVALID DATE", EntryField::tex},
         {"before the latest bill", 2, 1, 0, QDate(2025, 6, 30), nobody,
          "INVALID DATE. Date should be on or after 01/07/25", EntryField::tex},
-        {"the counter bill has no earliest date", 1, 1, 1, QDate(2025, 6, 30), nobody, nullptr, EntryField::none},
+        {"the counter bill has no earliest date", 1, 1, 1, QDate(2025, 6, 30), nobody, nullptr,
+         EntryField::none},
         {"no patient", 2, 0, 1, QDate(2025, 7, 1), nobody, "INVALID DATA", EntryField::txt_adr1},
         {"no doctor", 2, 0, 1, QDate(2025, 7, 1), patient, "INVALID DATA", EntryField::combo_doc},
         {"both", 2, 1, 1, QDate(2025, 7, 1), patient_and_doctor, nullptr, EntryField::none},

@@ -33,10 +33,13 @@ protected:
     }
     long draft(int slot, int qty, const char* disc, const char* tax_rate)
     {
-        return write_draft(db(), {.slot = slot, .mcode = 7, .qty = qty, .disc = disc, .tax_rate = tax_rate,
-                                  .invt_ref = 61});
+        return write_draft(
+            db(), {.slot = slot, .mcode = 7, .qty = qty, .disc = disc, .tax_rate = tax_rate, .invt_ref = 61});
     }
-    QVariantMap row(long code) { return db().rows("select * from bills where code = ?", {qlonglong(code)}).front(); }
+    QVariantMap row(long code)
+    {
+        return db().rows("select * from bills where code = ?", {qlonglong(code)}).front();
+    }
     long stock() { return as_long(db().scalar("select a_sqty from inventory where code = 61")); }
 };
 
@@ -50,11 +53,11 @@ TEST_F(LineRevision, TheAnswerToTheRevisedQuantity)
         int count, step;
     };
     const Case cases[] = {
-        {"5", true, 3, Revision::steps, 2, 1},       {"3", true, 3, Revision::steps, 0, 1},
-        {"1", true, 3, Revision::steps, 2, -1},      {"2.5", true, 3, Revision::steps, 1, -1},
-        {"3.5", true, 1, Revision::steps, 3, 1},     {"0", true, 3, Revision::delete_line, 0, 0},
-        {"-2", true, 3, Revision::nothing, 0, 0},    {"", true, 3, Revision::nothing, 0, 0},
-        {"five", true, 3, Revision::nothing, 0, 0},  {"40000", true, 3, Revision::nothing, 0, 0},
+        {"5", true, 3, Revision::steps, 2, 1},      {"3", true, 3, Revision::steps, 0, 1},
+        {"1", true, 3, Revision::steps, 2, -1},     {"2.5", true, 3, Revision::steps, 1, -1},
+        {"3.5", true, 1, Revision::steps, 3, 1},    {"0", true, 3, Revision::delete_line, 0, 0},
+        {"-2", true, 3, Revision::nothing, 0, 0},   {"", true, 3, Revision::nothing, 0, 0},
+        {"five", true, 3, Revision::nothing, 0, 0}, {"40000", true, 3, Revision::nothing, 0, 0},
         {"5", false, 3, Revision::nothing, 0, 0},
     };
     for (const Case& c : cases) {
@@ -130,7 +133,8 @@ TEST_F(LineRevision, AStepThatCannotBeWritten)
     db().run_sql("update bills set modify = 0");
     o = step_quantity(db(), cashbill_member(), b, code, -1, 5);
     EXPECT_FALSE(o.done);
-    EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA ") && o.box->prompt.size() > 11) << o.box->prompt.toStdString();
+    EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA ") && o.box->prompt.size() > 11)
+        << o.box->prompt.toStdString();
     o = step_quantity(db(), counter_member(), b, code, -1, 5);
     EXPECT_EQ(o.box->prompt, "CHECK DATA ");
     EXPECT_EQ(as_long(db().scalar("select sqty from bills")), 3);
@@ -144,8 +148,8 @@ TEST_F(LineRevision, TheBillWideDiscount)
         bool in_range;
         bool permitted;  // for user 5, limit 5
     };
-    const Case cases[] = {{"0", true, true},    {"5", true, true},      {"5.5", true, false},
-                          {"99", true, false},  {"99.5", false, false}, {"-1", false, true}};
+    const Case cases[] = {{"0", true, true},   {"5", true, true},      {"5.5", true, false},
+                          {"99", true, false}, {"99.5", false, false}, {"-1", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.d);
         const Money d = val(c.d);

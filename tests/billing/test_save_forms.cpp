@@ -49,8 +49,11 @@ protected:
         state.user_discount = 5;
         state.load_options();  // a new data file prints on eight_by_four in format 1
         add_group_products(db());
-        add_batch(db(), {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1), .units = 40});
-        db().run_sql("update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
+        add_batch(
+            db(),
+            {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1), .units = 40});
+        db().run_sql(
+            "update sequences set cash_bill_no = 120, counter_bill_no = 40, vno = 5000, cr_note_no = 7");
         previous_mode_ = set_preview_mode_source([] { return false; });
     }
     void TearDown() override { set_preview_mode_source(previous_mode_); }
@@ -60,12 +63,23 @@ protected:
     void write_bill(int op = 2)
     {
         const int user = state.cur_user_id;
-        write_draft(db(), {.op = op, .user = user, .slot = 1, .mcode = 7, .inv_date = QDate::currentDate(),
+        write_draft(db(), {.op = op,
+                           .user = user,
+                           .slot = 1,
+                           .mcode = 7,
+                           .inv_date = QDate::currentDate(),
                            .invt_ref = 61});
-        write_draft(db(), {.op = op, .user = user, .slot = 3, .mcode = 7, .qty = 3, .disc = "10",
-                           .inv_date = QDate::currentDate(), .invt_ref = 61});
-        write_draft(db(), {.op = op, .user = user, .slot = 3, .mcode = 8, .qty = 2,
-                           .inv_date = QDate::currentDate()});
+        write_draft(db(), {.op = op,
+                           .user = user,
+                           .slot = 3,
+                           .mcode = 7,
+                           .qty = 3,
+                           .disc = "10",
+                           .inv_date = QDate::currentDate(),
+                           .invt_ref = 61});
+        write_draft(
+            db(),
+            {.op = op, .user = user, .slot = 3, .mcode = 8, .qty = 2, .inv_date = QDate::currentDate()});
         write_return(db(), 41, user, 7, 2, "10", "5");
     }
 
@@ -159,8 +173,8 @@ TEST_F(SaveForms, NoLeavesTheReturnsHeld)
     EXPECT_EQ(f->g7->rowCount(), 1);
     EXPECT_EQ(cell(f->g2, 0, 4), "0");
     EXPECT_EQ(cell(f->g2, 0, 1), "-,") << "a blank patient is stored as \"-\"";
-    EXPECT_EQ(number("select count(*) from bills where cash_no = 120 and cust_name = '-' and cust_adr1 = '-'"),
-              2);
+    EXPECT_EQ(
+        number("select count(*) from bills where cash_no = 120 and cust_name = '-' and cust_adr1 = '-'"), 2);
     EXPECT_EQ(number("select cash_bill_no * 100000 + vno from sequences"), 12105001);
 
     // Slot 1 next, then two bills added on the screen: three are kept, the newest last.
@@ -258,7 +272,11 @@ TEST_F(SaveForms, RefusalsBeforeTheTransaction)
 // before pending; the slots open again and the date returns to today.
 TEST_F(SaveForms, SavingABillUnderModification)
 {
-    write_draft(db(), {.slot = 2, .mcode = 7, .bill_no = 415, .vno = 900, .inv_date = QDate::currentDate().addDays(-3),
+    write_draft(db(), {.slot = 2,
+                       .mcode = 7,
+                       .bill_no = 415,
+                       .vno = 900,
+                       .inv_date = QDate::currentDate().addDays(-3),
                        .invt_ref = 61});
     write_return(db(), 41, 5, 7, 2, "10", "5");
     write_return(db(), 43, 5, 8, 1, "10", "0", 901);  // stored with bill 415

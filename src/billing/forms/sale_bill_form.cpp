@@ -529,8 +529,8 @@ void SaleBillForm::set_focus_order()
                     txt_batch,   tex_exp,  txt_vr,     txt_mrp,   txt_s_rate, opt_incl,  cmd_add,
                     combo_cust,  Command6, txt_adr1,   txt_adr2,  txt_city,   txt_phone, combo_doc,
                     txt_doc_adr, tex,      cmd_save,   cmd_print, cmd_clear,  Command4,  txt_mod_no,
-                    Command1,    cmd_find, Command9,   cmd_half,  cmd_ref,    chk_sales, Check1,    Combo1,
-                    g1,          g7,       g2};
+                    Command1,    cmd_find, Command9,   cmd_half,  cmd_ref,    chk_sales, Check1,
+                    Combo1,      g1,       g7,         g2};
     std::erase(focus_order_, nullptr);
     for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
 }
@@ -1704,6 +1704,18 @@ void SaleBillForm::remove_g1_row(int row)
     g1->removeRow(row);
 }
 
+void SaleBillForm::remove_lines(const std::vector<long>& codes)
+{
+    for (long code : codes) {
+        for (int r = 0; size_t(r) < slots_.lines().size(); ++r)
+            if (slots_.lines()[size_t(r)].code == code) {
+                remove_g1_row(r);
+                break;
+            }
+        slots_.remove(code);
+    }
+}
+
 bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
 {
     const int row = g1->currentRow();
@@ -1797,14 +1809,7 @@ void SaleBillForm::cmd_clear_Click()
     if (c.box)
         show_box(*c.box);
     if (c.done) {
-        for (long code : p.codes) {
-            for (int r = 0; size_t(r) < slots_.lines().size(); ++r)
-                if (slots_.lines()[size_t(r)].code == code) {
-                    remove_g1_row(r);
-                    break;
-                }
-            slots_.remove(code);
-        }
+        remove_lines(p.codes);
         recompute_slot_totals();
         rewrite_slot_file();
         show_item_count();
@@ -1925,16 +1930,22 @@ void SaleBillForm::Command4_Click()
         return;
     }
     state_.discount_unlocked = 0;
-    const SlotChange c = discount_slot(state_.conn, slots_, current_slot(), d, state_.cur_user_id);
+    show_slot_change(discount_slot(state_.conn, slots_, current_slot(), d, state_.cur_user_id));
+}
+
+bool SaleBillForm::show_slot_change(const SlotChange& c)
+{
     refresh_g1_cells();
+    // A command ended half-way leaves the labels and the item file as they were.
     if (!c.ok) {
         show_box(*c.box);
         if (Combo_prod->isVisible())
             Combo_prod->setFocus();
-        return;
+        return false;
     }
     recompute_slot_totals();
     rewrite_slot_file();
+    return true;
 }
 
 void SaleBillForm::cmd_half_Click()
@@ -1942,17 +1953,9 @@ void SaleBillForm::cmd_half_Click()
     if (slots_.lines().empty())
         return;
     play_sound(state_.app_path, "WAIT");
-    const SlotChange c = halve_slot(state_.conn, slots_, current_slot(), state_.cur_user_id,
-                                    [this] { play_sound(state_.app_path, "item_add"); });
-    refresh_g1_cells();
-    if (!c.ok) {
-        show_box(*c.box);
-        if (Combo_prod->isVisible())
-            Combo_prod->setFocus();
+    if (!show_slot_change(halve_slot(state_.conn, slots_, current_slot(), state_.cur_user_id,
+                                     [this] { play_sound(state_.app_path, "item_add"); })))
         return;
-    }
-    recompute_slot_totals();
-    rewrite_slot_file();
     if (Combo_prod->isVisible())
         Combo_prod->setFocus();
 }
@@ -2047,14 +2050,7 @@ void SaleBillForm::reset_after_save(int slot)
     const SlotParty& party = slots_.party(slot);
     last_bills_.add({slots_.cur_bill_no, party.cust_name + "," + party.doc_name, slots_.total(slot), false,
                      slots_.bill_cr_note_no >= 1 ? slots_.bill_cr_note_no : 0});
-    for (long code : slots_.codes(slot)) {
-        for (int r = 0; size_t(r) < slots_.lines().size(); ++r)
-            if (slots_.lines()[size_t(r)].code == code) {
-                remove_g1_row(r);
-                break;
-            }
-        slots_.remove(code);
-    }
+    remove_lines(slots_.codes(slot));
     show_last_bills();
     empty_saved_slot(slots_, slot, QDate::currentDate());
     recompute_slot_totals();

@@ -229,6 +229,7 @@ private:
     StepOutcome quantity_step(long code, int step);
     void show_line(long code);
     void refresh_g1_cells();
+    bool show_slot_change(const SlotChange& c);
     SaveParty read_party() const;
     void reset_after_save(int slot);
     void show_last_bills();
@@ -243,6 +244,7 @@ private:
     void show_item_count();
     int current_slot() const;
     void remove_g1_row(int row);
+    void remove_lines(const std::vector<long>& codes);  // from g1 and the slots
     void on_focus_in(QWidget* w, Qt::FocusReason reason);
 
     const SaleBillMember& m_;
