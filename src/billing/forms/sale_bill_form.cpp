@@ -2086,6 +2086,8 @@ void SaleBillForm::show_last_bills()
 {
     g2->setRowCount(0);
     for (const SavedBillRow& r : last_bills_.rows()) append_row(g2, g2_cells(r));
+    for (int r = 0; r < g2->rowCount(); ++r)
+        g2->item(r, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void SaleBillForm::cmd_print_Click()
