@@ -197,6 +197,14 @@ TEST_F(SaveForms, NoLeavesTheReturnsHeld)
     ASSERT_EQ(f->g2->rowCount(), 3);
     EXPECT_EQ(cell(f->g2, 0, 0), "121");
     EXPECT_EQ(cell(f->g2, 2, 0), "123");
+
+    // A double click prints the row clicked, once for a clerk.
+    emit f->g2->cellDoubleClicked(0, 0);
+    emit f->g2->cellDoubleClicked(0, 0);
+    ASSERT_EQ(printers.jobs().size(), 1u);
+    EXPECT_TRUE(pdf_text(printers.jobs()[0].file).contains("Bill No : 121"));
+    EXPECT_EQ(cell(f->g2, 0, 3), "1");
+    EXPECT_EQ(cell(f->g2, 2, 3), "");
     tarvo::test::expect_boxes_done(msg);
 }
 
