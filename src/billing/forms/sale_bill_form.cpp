@@ -197,16 +197,18 @@ void SaleBillForm::build_heading()
     chk_sales = new QCheckBox("Show Pre&v Sales", this);
     chk_sales->setObjectName("chk_sales");
     chk_sales->setGeometry(572, 4, 130, 22);
-    if (m_.has_colour_switch) {
-        Check1 = new QCheckBox("Enable Color Change", this);
+    if (m_.has_colour_switch || m_.has_cost_rate_switch) {
+        Check1 = new QCheckBox(m_.has_colour_switch ? "Enable Color Change" : "Bill on P.Rate+Tax", this);
         Check1->setObjectName("Check1");
-        Check1->setGeometry(706, 4, 150, 22);
+        Check1->setGeometry(706, 4, m_.has_colour_switch ? 150 : 136, 22);
     }
     if (m_.has_transfer) {
-        caption(this, "Transfer To", 706, 7, 76);
+        // Beside a check box the list of data files is narrower.
+        const int x = Check1 ? 846 : 706;
+        caption(this, "Transfer To", x, 7, 76);
         Combo1 = new QComboBox(this);
         Combo1->setObjectName("Combo1");
-        Combo1->setGeometry(784, 4, 236, 22);
+        Combo1->setGeometry(x + 78, 4, 1020 - (x + 78), 22);
     }
 }
 
@@ -323,6 +325,8 @@ void SaleBillForm::build_commands()
     cmd_find = button(this, "cmd_find", "&Find", QRect(152, 374, 60, 26));
     if (m_.has_reprint)
         Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
+    if (m_.has_hide_windows)
+        Command5 = button(this, "Command5", "Hide &Windows", QRect(Command9 ? 290 : 216, 374, 100, 26));
 }
 
 void SaleBillForm::build_slot_panel()
@@ -505,6 +509,8 @@ void SaleBillForm::wire()
         connect(o, &QRadioButton::clicked, this, &SaleBillForm::unit_rate_from_mrp);
     connect(txt_batch, &QLineEdit::textChanged, this, &SaleBillForm::txt_batch_Change);
     connect(g1, &QTableWidget::cellDoubleClicked, this, &SaleBillForm::g1_DblClick);
+    if (Command5)
+        connect(Command5, &QPushButton::clicked, this, &SaleBillForm::Command5_Click);
     // Until Validate lets it go, a slot box without a slot keeps the focus
     // whichever way it was left.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -522,6 +528,11 @@ void SaleBillForm::set_focus_order()
                     txt_doc_adr, tex,      cmd_save,   cmd_print, cmd_clear,  Command4,  txt_mod_no,
                     Command1,    cmd_find, Command9,   cmd_ref,   chk_sales,  Check1,    Combo1,
                     g1,          g7,       g2};
+    if (!m_.focus_order.isEmpty()) {
+        focus_order_.clear();
+        for (const QString& name : m_.focus_order)
+            focus_order_.push_back(findChild<QWidget*>(name));
+    }
     std::erase(focus_order_, nullptr);
     for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
 }
@@ -534,6 +545,10 @@ void SaleBillForm::Form_Load()
     if (m_.opening_drops_hand_over)
         state_.bill_rows_ready = 0;
     cmd_ref_Click();
+    if (Combo1 && m_.transfer_list_at_opening) {
+        Combo1->clear();
+        Combo1->addItems(other_data_files(state_.conn, state_.sel_datafile));
+    }
     slots_.new_bill_date.clear();
     chart_received_.fill(0);
     chart_sold_.fill(0);
@@ -557,7 +572,9 @@ void SaleBillForm::Form_Load()
     for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, slots_.returns_key(shown)))
         slots_.append_return(std::move(r));
     show_returns();
-    if (slots_.mod_mode == -1)
+    // A saved bill that carries saved returns keeps the form to itself
+    // until it is saved; without returns the other slots stay reachable.
+    if (slots_.mod_mode == -1 && !slots_.returns().empty())
         lock_slots(true);
 }
 
@@ -769,12 +786,19 @@ void SaleBillForm::combo_cust_Click()
         return;
     }
     const long code = combo_cust->currentData().toLongLong();
-    if (const std::optional<CustomerAddress> a = read_customer(state_.conn, code)) {
+    const std::optional<CustomerAddress> a = read_customer(state_.conn, code);
+    if (a) {
         txt_adr1->setText(a->addr1);
         txt_adr2->setText(a->addr2);
         txt_phone->setText(a->phone);
         if (a->city)
             txt_city->setText(*a->city);
+    }
+    if (m_.missing_customer_empties_boxes) {
+        if (!a)
+            for (QLineEdit* e : {txt_adr1, txt_adr2, txt_phone}) e->clear();
+        if (!a || !a->city)
+            txt_city->clear();
     }
     slots_.store_party(current_slot_text(), code, combo_cust->currentText());
 }
@@ -824,7 +848,8 @@ void SaleBillForm::Combo_prod_Click()
 
 void SaleBillForm::show_choice(long mcode)
 {
-    choice_ = choose_product(state_.conn, m_, mcode, tex->date(), chk_sales->isChecked(), history_day_);
+    choice_ = choose_product(state_.conn, m_, mcode, tex->date(), chk_sales->isChecked(), history_day_,
+                             m_.has_cost_rate_switch && Check1->isChecked());
     if (choice_.history) {
         chart_sold_ = choice_.history->sold;
         chart_received_ = choice_.history->received;
@@ -942,7 +967,7 @@ void SaleBillForm::focus_product_field()
 
 void SaleBillForm::scan_bar_code()
 {
-    const ScannedLabel s = scan_label(state_.conn, txt_prod->text());
+    const ScannedLabel s = scan_label(state_.conn, txt_prod->text(), m_.no_stock_names_product);
     if (s.kind == ScannedLabel::wrong_code || s.kind == ScannedLabel::no_stock) {
         state_.ask(s.prompt, mb_ok);
         txt_prod->setFocus();
@@ -1172,9 +1197,11 @@ bool SaleBillForm::product_list_key(QKeyEvent* e)
     }
     if (is_enter(e)) {
         if (Combo_prod->currentIndex() < 0)
-            txt_adr1->setFocus();
+            (m_.empty_product_enter_to_party_list ? static_cast<QWidget*>(combo_cust) : txt_adr1)->setFocus();
         else if (g3->rowCount() > 0)
             g3->setFocus();
+        else
+            order_request();
         return true;
     }
     return false;
@@ -1193,6 +1220,10 @@ bool SaleBillForm::entry_key(QWidget* w, QKeyEvent* e)
         }
         if (e->key() == Qt::Key_Escape) {
             Combo_prod->setFocus();
+            return true;
+        }
+        if (e->key() == Qt::Key_F12) {
+            open_stock_row_editor();
             return true;
         }
     }
@@ -1260,7 +1291,7 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
             if (w == g3)
                 g3_focus(false);
             // The quantity box keeps whole units: the line takes what it shows.
-            if (w == txt_sqty && !txt_sqty->text().trimmed().isEmpty())
+            if (w == txt_sqty && (m_.empty_quantity_reads_zero || !txt_sqty->text().trimmed().isEmpty()))
                 txt_sqty->setText(QString::number(whole_even(val(txt_sqty->text()))));
             // An expiry is left only with a month 1 to 12.
             if (w == tex_exp && isVisible()) {
@@ -1381,7 +1412,8 @@ void SaleBillForm::cmd_add_Click()
     show_item_count();
     int shown = 0;
     for (int r = 0; r < g1->rowCount(); ++r) shown += g1->isRowHidden(r) ? 0 : 1;
-    if (items_notice(shown, state_.opt_max_items))
+    // Only the members that count their items hold a bill to the option.
+    if (m_.has_items_label && items_notice(shown, state_.opt_max_items))
         state_.ask("NOTICE NUMBER OF ITEMS.", mb_information, "TARVO");
     lbl_qty->clear();
     txt_stk->clear();
@@ -1528,6 +1560,9 @@ void SaleBillForm::show_return_fields(bool shown)
 
 void SaleBillForm::txt_sqty_Change()
 {
+    // A member without customer returns never shows their boxes.
+    if (!m_.takes_returns)
+        return;
     if (val(txt_sqty->text()) < Money{}) {
         if (slots_.mod_mode == -1) {
             state_.ask("CREDIT NOTE ADDITION IN MODIFICATION NOT POSSIBLE.", mb_critical, "TARVO");
@@ -1747,7 +1782,7 @@ void SaleBillForm::g1_DblClick()
     const int row = g1->currentRow();
     if (row < 0 || size_t(row) >= slots_.lines().size())
         return;
-    if (m_.move_follows_kle_gkk && state_.opt_kle_gkk == 1)
+    if (!m_.moves_lines_between_slots || (m_.move_follows_kle_gkk && state_.opt_kle_gkk == 1))
         return;
     const BillLine& line = slots_.lines()[size_t(row)];
     bool ok = false;
@@ -1772,7 +1807,7 @@ void SaleBillForm::cmd_clear_Click()
         show_box(*p.refusal);
         return;
     }
-    if (state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
+    if (m_.clear_asks && state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
         return;
     const LineChange c = clear_lines(state_.conn, p.codes);
     if (c.box)

@@ -58,7 +58,7 @@ public:
     QLabel* lbl_banner;
     QDateEdit* tex;               // the bill date
     QCheckBox* chk_sales;         // "Show Pre&v Sales"
-    QCheckBox* Check1 = nullptr;  // "Enable Color Change" (cash)
+    QCheckBox* Check1 = nullptr;  // "Enable Color Change" (cash), "Bill on P.Rate+Tax" (credit)
     QComboBox* Combo1 = nullptr;  // the server's other data files (Transfer)
 
     // ---- Party ----
@@ -106,6 +106,7 @@ public:
     QPushButton* Command1;  // "&Modify"
     QPushButton* cmd_find;
     QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
+    QPushButton* Command5 = nullptr;  // "Hide &Windows"
 
     // ---- Slots ----
     QFrame* Picture4;
@@ -164,6 +165,13 @@ public slots:
     void rewrite_slot_file();
     void g1_DblClick();
     void cmd_clear_Click();
+
+    // ---- Windows and requests ----
+    void Command5_Click();
+    // Enter in the product list on a product without a listed batch.
+    void order_request();
+    // F12 on a batch: the quick stock-row editor on that row.
+    void open_stock_row_editor();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

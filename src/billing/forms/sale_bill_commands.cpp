@@ -1,0 +1,50 @@
+// The sale-bill screen's smaller commands around the product choice: the
+// windows hidden at once, the order request for a product without stock,
+// and the quick stock-row editor opened on a batch.
+#include "billing/figures.h"
+#include "billing/order_request.h"
+#include "core/shared_state.h"
+#include "sale_bill_form.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+namespace tarvo::billing {
+
+void SaleBillForm::Command5_Click()
+{
+    for (QTableWidget* t : {g5, g4})
+        if (t->isVisible())
+            t->hide();
+}
+
+void SaleBillForm::order_request()
+{
+    if (Combo_prod->currentIndex() < 0)
+        return;
+    const long mcode = long(Combo_prod->currentData().toLongLong());
+    const OrderOffer o = offer_order_request(state_.conn, m_, mcode);
+    if (o.pending)
+        show_box(*o.pending);
+    if (!o.question || state_.ask(o.question->prompt, o.question->style, o.question->title) != ans_yes)
+        return;
+    show_box(add_order_request(state_.conn, m_, mcode, state_.cur_user_id, QDate::currentDate()));
+}
+
+void SaleBillForm::open_stock_row_editor()
+{
+    const int row = g3->currentRow();
+    if (row < 0 || !show_form)
+        return;
+    // Rewriting a stock row is a purchase modification: the user's right,
+    // or the supervisor's password for this once.
+    if (!state_.is_super_user() && !rights_("all_modify_pur")) {
+        show_form("frmLogin1");
+        if (state_.modify_unlocked == 0)
+            return;
+    }
+    state_.pass_code = whole(val(g3->item(row, g3_code)->text()));
+    show_form("express_inv");
+}
+
+}  // namespace tarvo::billing
