@@ -32,7 +32,10 @@ protected:
     }
 
     const billing::SaleBillMember& credit() { return credit_bill_member(); }
-    long number(const QString& sql, const QVariantList& params = {}) { return as_long(db().scalar(sql, params)); }
+    long number(const QString& sql, const QVariantList& params = {})
+    {
+        return as_long(db().scalar(sql, params));
+    }
 
     QTemporaryDir scratch;
 };

@@ -122,18 +122,31 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CreditPlans,
     ::testing::Values(
         PlanCase{"all_the_stock", entry(10, "10", batch_row(10)), EntryField::none, {}, false},
-        PlanCase{"a_unit_more_than_the_stock", entry(11, "10", batch_row(10)), EntryField::txt_sqty, {}, false},
-        PlanCase{"expiring_this_month", entry(1, "10", batch_row(10, june_expiry)), EntryField::none,
-                 {"CURRENT MONTH EXPIRY. PROCEED?"}, false},
+        PlanCase{
+            "a_unit_more_than_the_stock", entry(11, "10", batch_row(10)), EntryField::txt_sqty, {}, false},
+        PlanCase{"expiring_this_month",
+                 entry(1, "10", batch_row(10, june_expiry)),
+                 EntryField::none,
+                 {"CURRENT MONTH EXPIRY. PROCEED?"},
+                 false},
         // No expiry question for a zero rate; the price test still holds it
         // against the unit cost.
-        PlanCase{"zero_rate_asks_only_that", entry(1, "0", batch_row(10, june_expiry)), EntryField::none,
-                 {"SALE RATE IS ZERO. PROCEED?"}, true},
+        PlanCase{"zero_rate_asks_only_that",
+                 entry(1, "0", batch_row(10, june_expiry)),
+                 EntryField::none,
+                 {"SALE RATE IS ZERO. PROCEED?"},
+                 true},
         // 50.00 a pack of 10 costs 5.00 a unit.
-        PlanCase{"at_the_unit_cost", entry(1, "5.00", batch_row(10, QDate(2026, 3, 1), "50")), EntryField::none,
-                 {}, true},
-        PlanCase{"a_paisa_above_it", entry(1, "5.01", batch_row(10, QDate(2026, 3, 1), "50")), EntryField::none,
-                 {}, false}),
+        PlanCase{"at_the_unit_cost",
+                 entry(1, "5.00", batch_row(10, QDate(2026, 3, 1), "50")),
+                 EntryField::none,
+                 {},
+                 true},
+        PlanCase{"a_paisa_above_it",
+                 entry(1, "5.01", batch_row(10, QDate(2026, 3, 1), "50")),
+                 EntryField::none,
+                 {},
+                 false}),
     [](const ::testing::TestParamInfo<PlanCase>& i) { return std::string(i.param.what); });
 
 // ---------------------------------------------------------------- the row written
@@ -151,7 +164,8 @@ protected:
         BatchRow b = batch_row();
         b.tax_rate = Money::from_text(vat);
         const SaleEntry e = entry(qty, rate, b, disc);
-        return billing::write_sale_line(on ? *on : db(), credit(), e, billing::plan_sale_line(credit(), e), 5);
+        return billing::write_sale_line(on ? *on : db(), credit(), e, billing::plan_sale_line(credit(), e),
+                                        5);
     }
 
     QVariantMap bill_row(long code)
@@ -217,12 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"sale12_amt", "0"},
                                   {"sale_act", "2"},
                                   {"tax_act", "12"}}},
-                      AmountCase{"exempt",
-                                 2,
-                                 "7.50",
-                                 "0",
-                                 "0",
-                                 {{"sale0_amt", "15"}, {"row_amt", "15"}, {"sale_act", "4"}, {"tax_act", "0"}}},
+                      AmountCase{
+                          "exempt",
+                          2,
+                          "7.50",
+                          "0",
+                          "0",
+                          {{"sale0_amt", "15"}, {"row_amt", "15"}, {"sale_act", "4"}, {"tax_act", "0"}}},
                       AmountCase{"high",
                                  2,
                                  "10",
@@ -294,8 +309,10 @@ TEST_F(CreditBillTest, TheBatchesFromTheBillMonthOn)
     EXPECT_EQ(c.batches.back().rate.fmt4(), "10.0000") << "the sale rate";
 
     // "Bill on P.Rate+Tax": landed cost 10 with 5 % purchase tax.
-    ASSERT_EQ(Money::from_variant(db().scalar("select l_cost from inventory where code = 61")), Money::whole(10));
-    const billing::ProductChoice at_cost = billing::choose_product(db(), credit(), 7, bill, false, bill, true);
+    ASSERT_EQ(Money::from_variant(db().scalar("select l_cost from inventory where code = 61")),
+              Money::whole(10));
+    const billing::ProductChoice at_cost =
+        billing::choose_product(db(), credit(), 7, bill, false, bill, true);
     EXPECT_EQ(at_cost.batches.back().rate.fmt4(), "10.5000");
 }
 
@@ -315,10 +332,9 @@ TEST_F(CreditBillTest, AnOrderRequestForAProductWithoutStock)
     const auto rows = db().rows("select * from req_ord_tbl");
     ASSERT_EQ(rows.size(), 1u);
     const QVariantMap& r = rows.front();
-    const std::pair<const char*, long> expected[] = {{"mcode", 7},     {"ord_qty", 0},     {"ord_level", 40},
-                                                     {"man_code", 1},  {"pro_day", 20250615}, {"user_id", 5},
-                                                     {"req_form", 3},  {"req_kind", 3},    {"supcode", 0},
-                                                     {"packing", 10}};
+    const std::pair<const char*, long> expected[] = {
+        {"mcode", 7},   {"ord_qty", 0},  {"ord_level", 40}, {"man_code", 1}, {"pro_day", 20250615},
+        {"user_id", 5}, {"req_form", 3}, {"req_kind", 3},   {"supcode", 0},  {"packing", 10}};
     for (const auto& [column, value] : expected) EXPECT_EQ(as_long(r.value(column)), value) << column;
     EXPECT_EQ(r.value("pro_date").toDate(), today);
 

@@ -709,23 +709,24 @@ void SaleBillForm::put_party(int slot)
 {
     // Each box set here runs its own change, which writes what it now shows
     // back into the slot's party (a chosen customer's address is read afresh).
-    const SlotParty& p = slots_.party(slot);
+    // The slot's own texts are kept aside first: the customer's choice fills
+    // the boxes from the master, and the stored texts win over it.
+    const SlotParty p = slots_.party(slot);
     if (p.cuscode != 0) {
         choose_by_data(combo_cust, p.cuscode);
-        txt_adr1->setText(slots_.party(slot).cust_adr1);
     } else {
         txt_adr1->setText(p.cust_name);
         combo_cust->setCurrentIndex(-1);
-        txt_adr1->setText(slots_.party(slot).cust_adr1);
     }
-    txt_adr2->setText(slots_.party(slot).cust_adr2);
-    txt_phone->setText(slots_.party(slot).cust_ph);
-    txt_city->setText(slots_.party(slot).cust_city);
-    if (slots_.party(slot).doc_code != 0)
-        choose_by_data(combo_doc, slots_.party(slot).doc_code);
+    txt_adr1->setText(p.cust_adr1);
+    txt_adr2->setText(p.cust_adr2);
+    txt_phone->setText(p.cust_ph);
+    txt_city->setText(p.cust_city);
+    if (p.doc_code != 0)
+        choose_by_data(combo_doc, p.doc_code);
     else
         combo_doc->setCurrentIndex(-1);
-    txt_doc_adr->setText(slots_.party(slot).doc_adr);
+    txt_doc_adr->setText(p.doc_adr);
 }
 
 void SaleBillForm::choose_by_data(QComboBox* c, long code)
