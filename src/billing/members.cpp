@@ -188,6 +188,8 @@ SaleBillMember make_creditbill()
     m.order_added_title = "TARVO";
     m.missing_customer_empties_boxes = true;
     m.has_hide_windows = true;
+    m.has_customer_products = true;
+    m.product_frame_caption = "Product Entry ( &1 )";
     // The line entry, then the bill date, then the customer frame; the
     // engine's return boxes keep their places though they never show here.
     m.focus_order = {"txt_id",     "Combo_prod", "txt_prod",

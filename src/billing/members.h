@@ -150,6 +150,11 @@ struct SaleBillMember {
     bool missing_customer_empties_boxes = false;
     // "Hide &Windows" (Command5).
     bool has_hide_windows = false;
+    // "R. Cus&t" (Command2): a regular customer's usual products handed to the bill.
+    bool has_customer_products = false;
+    // The product frame's caption with its access key ("Product Entry ( &1 )"):
+    // the key goes to the product list, or to the quantity while it is hidden.
+    QString product_frame_caption;
     // The focus order of the screen by control names, when it is not the
     // engine's own (controls a member lacks are passed over).
     QStringList focus_order;

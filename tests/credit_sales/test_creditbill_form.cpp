@@ -322,7 +322,8 @@ TEST_F(CreditBillForm, AProductWithoutStockIsRequested)
 // ---------------------------------------------------------------- ADD by keys
 
 // From the main window: Ctrl+F1, a product, Enter to its batch, Enter to
-// the quantity, "3" and "+".
+// the quantity, "3" and "+"; on the way, the slot box and back by Alt+B
+// and Alt+1.
 TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
 {
     add_batch(db(), {.code = 61,
@@ -345,6 +346,11 @@ TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
     auto* f = qobject_cast<creditbill*>(main.mdi()->activeSubWindow()->widget());
     ASSERT_TRUE(f);
     EXPECT_TRUE(main.mdi()->activeSubWindow()->isMaximized());
+    ASSERT_EQ(focused(), f->Combo_prod);
+    // The screen's access keys win over the main window's menus.
+    QTest::keyClick(focused(), Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(focused(), f->txt_id);
+    QTest::keyClick(focused(), Qt::Key_1, Qt::AltModifier);
     ASSERT_EQ(focused(), f->Combo_prod);
 
     type("P");
@@ -453,20 +459,40 @@ TEST_F(CreditBillForm, ClosingWithALineIsRefused)
     EXPECT_TRUE(f->close());
 }
 
-TEST_F(CreditBillForm, HideWindowsHidesTheChoiceWindows)
+// The screen's own access keys. A button's key presses it as a click that
+// shows a moment later.
+TEST_F(CreditBillForm, TheAccessKeys)
 {
     db().run_sql("update medicines set med_group = 3");
     add_batch(db(), {.code = 61, .mcode = 7});
     auto f = open();
+    const auto alt = [&f](Qt::Key k) { QTest::keyClick(f.get(), k, Qt::AltModifier); };
+
+    alt(Qt::Key_2);
+    EXPECT_EQ(focused(), f->combo_cust);
+    alt(Qt::Key_1);
+    EXPECT_EQ(focused(), f->Combo_prod);
+    alt(Qt::Key_V);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->chk_sales->isChecked(); }));
+
     f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     ASSERT_TRUE(f->g4->isVisible());
     ASSERT_TRUE(f->g5->isVisible());
-    ASSERT_TRUE(f->Command5 && f->Command5->isVisible());
-    QTest::keyClick(f.get(), Qt::Key_W, Qt::AltModifier);
-    // An access key presses its button as a click that shows, a moment later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->g4->isVisible(); }));
+    alt(Qt::Key_W);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->g4->isVisible(); })) << "Hide Windows";
     EXPECT_FALSE(f->g5->isVisible());
     EXPECT_TRUE(f->g3->isVisible()) << "the batches stay";
+
+    alt(Qt::Key_T);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.contains("frm_reg_prods"); })) << "R. Cust";
+    EXPECT_EQ(state.active_bill_form, f.get());
+
+    // With the bar-code box shown instead of the list, Alt+1 goes to the quantity.
+    f->Combo_prod->setCurrentIndex(-1);
+    f->Combo_prod->setFocus();
+    type(".");
+    alt(Qt::Key_1);
+    EXPECT_EQ(focused(), f->txt_sqty);
 }
 
 struct OptionCase {

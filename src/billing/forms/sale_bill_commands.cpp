@@ -7,6 +7,7 @@
 #include "sale_bill_form.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 
 namespace tarvo::billing {
@@ -16,6 +17,23 @@ void SaleBillForm::Command5_Click()
     for (QTableWidget* t : {g5, g4})
         if (t->isVisible())
             t->hide();
+}
+
+void SaleBillForm::Command2_Click()
+{
+    // The list of a regular customer's products hands them back through
+    // `bill_rows` into the bill activated last.
+    state_.active_bill_form = this;
+    if (show_form)
+        show_form("frm_reg_prods");
+}
+
+void SaleBillForm::product_frame_key()
+{
+    if (Combo_prod->isVisible())
+        Combo_prod->setFocus(Qt::ShortcutFocusReason);
+    else
+        txt_sqty->setFocus(Qt::ShortcutFocusReason);
 }
 
 void SaleBillForm::order_request()

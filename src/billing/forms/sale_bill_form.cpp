@@ -32,6 +32,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -245,7 +246,13 @@ void SaleBillForm::build_line()
     product->setObjectName("Frame4");
     product->setFrameShape(QFrame::StyledPanel);
     product->setGeometry(4, 186, 420, 54);
-    caption(product, "Product", 6, 2, 60);
+    if (m_.product_frame_caption.isEmpty()) {
+        caption(product, "Product", 6, 2, 60);
+    } else {
+        Frame4_caption = new ClickLabel(m_.product_frame_caption, product);
+        Frame4_caption->setObjectName("Frame4_caption");
+        Frame4_caption->setGeometry(6, 2, 200, 16);
+    }
     txt_prod = box(product, "txt_prod", 6, 20, 200);
     txt_prod->hide();
     Combo_prod = new QComboBox(product);
@@ -327,6 +334,8 @@ void SaleBillForm::build_commands()
         Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
     if (m_.has_hide_windows)
         Command5 = button(this, "Command5", "Hide &Windows", QRect(Command9 ? 290 : 216, 374, 100, 26));
+    if (m_.has_customer_products)
+        Command2 = button(this, "Command2", "R. Cus&t", QRect(320, 374, 76, 26));
 }
 
 void SaleBillForm::build_slot_panel()
@@ -511,6 +520,15 @@ void SaleBillForm::wire()
     connect(g1, &QTableWidget::cellDoubleClicked, this, &SaleBillForm::g1_DblClick);
     if (Command5)
         connect(Command5, &QPushButton::clicked, this, &SaleBillForm::Command5_Click);
+    if (Command2)
+        connect(Command2, &QPushButton::clicked, this, &SaleBillForm::Command2_Click);
+    if (Frame4_caption) {
+        connect(Frame4_caption, &ClickLabel::clicked, this, &SaleBillForm::product_frame_key);
+        // Also where no main window hands the screen its access keys.
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_1), this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, &SaleBillForm::product_frame_key);
+    }
     // Until Validate lets it go, a slot box without a slot keeps the focus
     // whichever way it was left.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {

@@ -107,6 +107,8 @@ public:
     QPushButton* cmd_find;
     QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
     QPushButton* Command5 = nullptr;  // "Hide &Windows"
+    QPushButton* Command2 = nullptr;  // "R. Cus&t" (credit)
+    ClickLabel* Frame4_caption = nullptr;  // "Product Entry ( &1 )" (credit)
 
     // ---- Slots ----
     QFrame* Picture4;
@@ -168,6 +170,8 @@ public slots:
 
     // ---- Windows and requests ----
     void Command5_Click();
+    void Command2_Click();
+    void product_frame_key();
     // Enter in the product list on a product without a listed batch.
     void order_request();
     // F12 on a batch: the quick stock-row editor on that row.
