@@ -7,6 +7,7 @@
 // A cash draft line added as ADD writes it: one unit from a batch in stock,
 // the key from sequences in the same statement, the stock taken by the data
 // file; taken back untimed. Goal: the median within 3 times the insert floor.
+#include "bench_sales.h"
 #include "bench_suites.h"
 #include "billing/figures.h"
 #include "billing/forms/cashbill.h"
@@ -121,6 +122,15 @@ void register_billing()
                           QApplication::processEvents();
                       }
                   }});
+}
+
+}  // namespace tarvo::bench
+
+namespace tarvo::bench {
+
+const std::vector<billing::SaleEntry>& generated_sale_entries(Db& db)
+{
+    return sale_entries(db);
 }
 
 }  // namespace tarvo::bench
