@@ -18,11 +18,8 @@
 #include "measure.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTableWidget>
-#include <QTest>
 
 #include <memory>
 
@@ -55,42 +52,9 @@ credit_sales::creditbill& credit_bill()
 
 void register_credit_sales()
 {
-    static long line_code = 0;
-    add_measured(
-        {"sales/credit_bill_line_add",
-         Floor::insert,
-         500,
-         [](Db& db, long i) {
-             const std::vector<billing::SaleEntry>& all = generated_sale_entries(db);
-             const billing::SaleEntry& e = all[size_t(i) % all.size()];
-             const billing::SaleBillMember& m = credit_sales::credit_bill_member();
-             const billing::LineWrite w =
-                 billing::write_sale_line(db, m, e, billing::plan_sale_line(m, e), 2);
-             if (!w.ok)
-                 throw std::runtime_error("ADD refused: " + w.refusal->prompt.toStdString());
-             line_code = w.code;
-         },
-         {},
-         [](Db& db, long) { db.run_sql("delete from bills where code = ?", {qlonglong(line_code)}); }});
-
-    add_measured({"screen/creditbill_product_choice", Floor::select, 300,
-                  [](Db&, long) {
-                      credit_sales::creditbill& f = credit_bill();
-                      const int before = f.Combo_prod->currentIndex();
-                      QTest::keyClick(f.Combo_prod, Qt::Key_Down);
-                      QApplication::processEvents();
-                      if (f.Combo_prod->currentIndex() != before + 1 || !f.g4->isVisible() ||
-                          !f.msc1->isVisible())
-                          throw std::runtime_error("Down did not bring up the next product's windows");
-                  },
-                  // Past the list's end the clerk starts again from its top (untimed).
-                  [](Db&, long) {
-                      credit_sales::creditbill& f = credit_bill();
-                      if (f.Combo_prod->currentIndex() >= f.Combo_prod->count() - 1) {
-                          f.Combo_prod->setCurrentIndex(-1);
-                          QApplication::processEvents();
-                      }
-                  }});
+    add_line_add_measure("sales/credit_bill_line_add", credit_sales::credit_bill_member());
+    add_product_choice_measure("screen/creditbill_product_choice",
+                               []() -> billing::SaleBillForm& { return credit_bill(); });
 }
 
 }  // namespace tarvo::bench

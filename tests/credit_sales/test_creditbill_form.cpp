@@ -78,7 +78,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
 
-    QStringList rights = {"show_prate_sale", "all_modify_sale", "sb_com"};
+    QStringList rights = {"show_prate_sale", "sb_com"};
     QStringList opened;
     bool supervisor_says = true;
 };
@@ -493,6 +493,55 @@ TEST_F(CreditBillForm, TheAccessKeys)
     type(".");
     alt(Qt::Key_1);
     EXPECT_EQ(focused(), f->txt_sqty);
+}
+
+// A click on the group grid chooses that product; one on the manufacturer
+// line hands the manufacturer to the product picker.
+TEST_F(CreditBillForm, TheChoiceGridsClicks)
+{
+    db().run_sql("update medicines set med_group = 3");
+    add_batch(db(), {.code = 61, .mcode = 7});
+    auto f = open();
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    ASSERT_EQ(f->g5->rowCount(), 2);
+    ASSERT_EQ(cell(f->g5, 0, 0), "CALPOL");
+    QTest::mouseClick(f->g5->viewport(), Qt::LeftButton, {},
+                      f->g5->visualItemRect(f->g5->item(0, 0)).center());
+    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 8);
+    EXPECT_EQ(focused(), f->Combo_prod);
+
+    QTest::mouseClick(f->g4->viewport(), Qt::LeftButton, {},
+                      f->g4->visualItemRect(f->g4->item(0, 0)).center());
+    EXPECT_EQ(state.pick_man_code, 1);
+    EXPECT_EQ(opened, QStringList{"frm_prod"});
+}
+
+// The modification box: a clerk's double-click asks the supervisor before
+// Modify is enabled; a number handed over by the bill finder presses Modify.
+TEST_F(CreditBillForm, TheModificationBox)
+{
+    auto f = open();
+    ASSERT_FALSE(f->Command1->isEnabled()) << "without Allow Sale modification";
+    supervisor_says = false;
+    QTest::mouseDClick(f->txt_mod_no, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"frmLogin1"});
+    EXPECT_FALSE(f->Command1->isEnabled());
+    supervisor_says = true;
+    QTest::mouseDClick(f->txt_mod_no, Qt::LeftButton);
+    EXPECT_TRUE(f->Command1->isEnabled());
+
+    int pressed = 0;
+    QObject::connect(f->Command1, &QPushButton::clicked, [&pressed] { ++pressed; });
+    f->txt_mod_no->setText("12");
+    EXPECT_EQ(pressed, 0) << "a typed number opens nothing by itself";
+    state.find_credit_no = 15;
+    f->txt_mod_no->setText("15");
+    EXPECT_EQ(pressed, 1);
+
+    state.cur_user_id = 1;
+    opened.clear();
+    QTest::mouseDClick(f->txt_mod_no, Qt::LeftButton);
+    EXPECT_TRUE(opened.isEmpty()) << "the super user needs no password";
 }
 
 struct OptionCase {

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace tarvo::billing {
@@ -34,6 +35,43 @@ void SaleBillForm::product_frame_key()
         Combo_prod->setFocus(Qt::ShortcutFocusReason);
     else
         txt_sqty->setFocus(Qt::ShortcutFocusReason);
+}
+
+void SaleBillForm::g4_Click()
+{
+    if (g4->rowCount() == 0 || !g4->item(0, 2))
+        return;
+    state_.pick_man_code = whole(val(g4->item(0, 2)->text()));
+    if (show_form)
+        show_form("frm_prod");
+}
+
+void SaleBillForm::g5_Click(int row)
+{
+    const QTableWidgetItem* code = g5->item(row, 4);
+    const long mcode = code ? whole(val(code->text())) : 0;
+    if (mcode == 0)
+        return;
+    const int at = Combo_prod->findData(QVariant::fromValue<qlonglong>(mcode));
+    if (at >= 0)
+        Combo_prod->setCurrentIndex(at);
+    Combo_prod->setFocus();
+}
+
+void SaleBillForm::txt_mod_no_Change()
+{
+    // The bill finder hands a bill over by its number: Modify opens it.
+    if (m_.find_no && state_.*m_.find_no != 0)
+        Command1->click();
+}
+
+void SaleBillForm::txt_mod_no_DblClick()
+{
+    if (state_.is_super_user() || !show_form)
+        return;
+    show_form("frmLogin1");
+    if (state_.modify_unlocked != 0)
+        Command1->setEnabled(true);
 }
 
 void SaleBillForm::order_request()

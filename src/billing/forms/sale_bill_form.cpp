@@ -522,6 +522,9 @@ void SaleBillForm::wire()
         connect(Command5, &QPushButton::clicked, this, &SaleBillForm::Command5_Click);
     if (Command2)
         connect(Command2, &QPushButton::clicked, this, &SaleBillForm::Command2_Click);
+    connect(g4, &QTableWidget::cellClicked, this, &SaleBillForm::g4_Click);
+    connect(g5, &QTableWidget::cellClicked, this, [this](int row, int) { g5_Click(row); });
+    connect(txt_mod_no, &QLineEdit::textChanged, this, &SaleBillForm::txt_mod_no_Change);
     if (Frame4_caption) {
         connect(Frame4_caption, &ClickLabel::clicked, this, &SaleBillForm::product_frame_key);
         // Also where no main window hands the screen its access keys.
@@ -1326,6 +1329,8 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
                 Label1_DblClick();
             else if (w == txt_stk)
                 txt_stk_DblClick();
+            else if (w == txt_mod_no)
+                txt_mod_no_DblClick();
             break;
         case QEvent::MouseButtonPress:
             if (w == lbl_id[0])

@@ -172,6 +172,10 @@ public slots:
     void Command5_Click();
     void Command2_Click();
     void product_frame_key();
+    void g4_Click();
+    void g5_Click(int row);
+    void txt_mod_no_Change();
+    void txt_mod_no_DblClick();
     // Enter in the product list on a product without a listed batch.
     void order_request();
     // F12 on a batch: the quick stock-row editor on that row.
