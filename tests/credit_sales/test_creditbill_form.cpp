@@ -92,6 +92,7 @@ protected:
 TEST_F(CreditBillForm, OpeningBringsBackTheUsersCreditBills)
 {
     state.sel_datafile = file.name();
+    tarvo::test::TestDataFile other_year;
     draft(5, 2, "10", "14");
     write_draft(db(), {.op = 3, .user = 6, .slot = 4, .mcode = 7, .qty = 9});
     write_draft(db(), {.op = 2, .slot = 3, .mcode = 7, .qty = 4});
@@ -115,11 +116,11 @@ TEST_F(CreditBillForm, OpeningBringsBackTheUsersCreditBills)
     EXPECT_EQ(f->lbl_pay->text(), "7.35");
     EXPECT_TRUE(f->txt_id->isEnabled());
 
-    // The other data files, filled by the opening.
+    // The other data files, filled by the opening: never the one in use.
     QStringList listed;
     for (int i = 0; i < f->Combo1->count(); ++i) listed << f->Combo1->itemText(i);
     EXPECT_FALSE(listed.contains(file.name()));
-    EXPECT_EQ(listed, billing::other_data_files(db(), file.name()));
+    EXPECT_TRUE(listed.contains(other_year.name()));
     f->bill_slots() = BillSlots{};
 }
 

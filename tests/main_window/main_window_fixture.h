@@ -17,7 +17,9 @@ class ProgramFolderTest : public DataFileTest {
 protected:
     ProgramFolderTest()
     {
-        const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../app/8.3R");
+        // Named by the build: a compiler cache may make __FILE__ relative to
+        // a folder the tests do not run in.
+        const QDir shipped(QStringLiteral(TARVO_STARTUP_SCRIPTS));
         QDir().mkpath(app.filePath("8.3R"));
         for (int n = 1; n <= 9; ++n) {
             const QString name = QString::number(n) + "r.txt";
