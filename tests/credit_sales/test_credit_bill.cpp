@@ -75,14 +75,16 @@ TEST_P(CreditAddChecks, NoQuantityBelowOneAndTheDiscountLimit)
     s.fin_yr_end = QDate(2026, 3, 31);
     s.user_discount = 5;
     s.cur_user_id = c.user;
-    const AddDecision d = billing::decide_add(credit_bill_member(), s, QDate(2025, 6, 15), c.sqty, c.disc, 0);
+    const QDate bill = QString(c.what) == "after_the_year" ? QDate(2026, 4, 1) : QDate(2025, 6, 15);
+    const AddDecision d = billing::decide_add(credit_bill_member(), s, bill, c.sqty, c.disc, 0);
     EXPECT_EQ(d.road, c.road);
     EXPECT_EQ(d.box ? d.box->prompt : QString(), QString(c.box));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, CreditAddChecks,
-    ::testing::Values(AddCase{"half_a_unit", "0.5", "", 5, AddDecision::refused, "INVALID QUANTITY"},
+    ::testing::Values(AddCase{"after_the_year", "1", "", 5, AddDecision::refused, "INVALID DATE"},
+                      AddCase{"half_a_unit", "0.5", "", 5, AddDecision::refused, "INVALID QUANTITY"},
                       AddCase{"a_return", "-2", "", 5, AddDecision::refused, "INVALID QUANTITY"},
                       AddCase{"discount_100", "2", "100", 1, AddDecision::refused, "INVALID DISCOUNT"},
                       AddCase{"over_the_limit", "2", "8", 5, AddDecision::refused, "NO PERMISSION"},
@@ -190,6 +192,17 @@ TEST_F(CreditLineWrites, ADraftLineOfTheUsersSlot)
     EXPECT_EQ(as_long(r.value("invt_ref")), 51);
     EXPECT_EQ(a_sqty(), 7);
     EXPECT_EQ(number("select bills_code from sequences"), 701);
+}
+
+TEST_F(CreditLineWrites, AFailedWriteSaysCheckData)
+{
+    db().run_sql("delete from sequences");
+    const LineWrite w = add(1, "10", "0", "5");
+    EXPECT_FALSE(w.ok);
+    ASSERT_TRUE(w.refusal);
+    EXPECT_EQ(w.refusal->prompt, "CHECK DATA");
+    EXPECT_EQ(number("select count(*) from bills"), 0);
+    EXPECT_EQ(a_sqty(), 10);
 }
 
 struct AmountCase {

@@ -261,6 +261,7 @@ TEST_F(CreditBillForm, MinusInTheRateBoxTakesTheVatOfTheBatchInUse)
     f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     ASSERT_EQ(f->g3->rowCount(), 2);
     ASSERT_EQ(f->g3->currentRow(), 0);
+    EXPECT_EQ(back(f.get()), QColor(0xF0, 0xCF, 0xC8)) << "20 units, the minimum stock";
     QTest::mouseDClick(f->Label1, Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty()) << "Enable Rate Filed in Sales asks no password";
     ASSERT_EQ(focused(), f->txt_rate);
@@ -515,6 +516,33 @@ TEST_F(CreditBillForm, TheChoiceGridsClicks)
                       f->g4->visualItemRect(f->g4->item(0, 0)).center());
     EXPECT_EQ(state.pick_man_code, 1);
     EXPECT_EQ(opened, QStringList{"frm_prod"});
+}
+
+// F12 on a batch opens the quick stock-row editor on it; a clerk without
+// "Allow Purcahse Modifications" gives the supervisor's password first.
+TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
+{
+    add_batch(db(), {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 1, 1)});
+    auto f = open();
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    f->g3->setFocus();
+    ASSERT_EQ(focused(), f->g3) << (focused() ? focused()->objectName().toStdString() : "none");
+    supervisor_says = false;
+    key(Qt::Key_F12);
+    EXPECT_EQ(opened, QStringList{"frmLogin1"});
+    EXPECT_EQ(state.pass_code, 0);
+    supervisor_says = true;
+    key(Qt::Key_F12);
+    EXPECT_EQ(opened, (QStringList{"frmLogin1", "frmLogin1", "express_inv"}));
+    EXPECT_EQ(state.pass_code, 61);
+
+    rights << "all_modify_pur";
+    auto g = open();
+    opened.clear();
+    g->Combo_prod->setCurrentIndex(g->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    g->g3->setFocus();
+    key(Qt::Key_F12);
+    EXPECT_EQ(opened, QStringList{"express_inv"});
 }
 
 // The modification box: a clerk's double-click asks the supervisor before
