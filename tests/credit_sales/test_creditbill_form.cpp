@@ -546,7 +546,8 @@ TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
 }
 
 // The modification box: a clerk's double-click asks the supervisor before
-// Modify is enabled; a number handed over by the bill finder presses Modify.
+// Modify is enabled; a number handed over by the bill finder presses Modify,
+// and Find opens the finder for this form.
 TEST_F(CreditBillForm, TheModificationBox)
 {
     auto f = open();
@@ -571,6 +572,11 @@ TEST_F(CreditBillForm, TheModificationBox)
     opened.clear();
     QTest::mouseDClick(f->txt_mod_no, Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty()) << "the super user needs no password";
+
+    // Find hands the bill finder this form.
+    f->cmd_find->click();
+    EXPECT_EQ(opened, QStringList{"find_bill"});
+    EXPECT_EQ(state.active_bill_form, f.get());
 }
 
 struct OptionCase {

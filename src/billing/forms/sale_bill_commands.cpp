@@ -74,6 +74,15 @@ void SaleBillForm::txt_mod_no_DblClick()
         Command1->setEnabled(true);
 }
 
+void SaleBillForm::cmd_find_Click()
+{
+    // The finder opens its bill into the form activated last; it offers
+    // this form's Modify only while that button is enabled here.
+    state_.active_bill_form = this;
+    if (show_form)
+        show_form("find_bill");
+}
+
 void SaleBillForm::order_request()
 {
     if (Combo_prod->currentIndex() < 0)

@@ -525,6 +525,7 @@ void SaleBillForm::wire()
     connect(g4, &QTableWidget::cellClicked, this, &SaleBillForm::g4_Click);
     connect(g5, &QTableWidget::cellClicked, this, [this](int row, int) { g5_Click(row); });
     connect(txt_mod_no, &QLineEdit::textChanged, this, &SaleBillForm::txt_mod_no_Change);
+    connect(cmd_find, &QPushButton::clicked, this, &SaleBillForm::cmd_find_Click);
     if (Frame4_caption) {
         connect(Frame4_caption, &ClickLabel::clicked, this, &SaleBillForm::product_frame_key);
         // Also where no main window hands the screen its access keys.

@@ -176,6 +176,7 @@ public slots:
     void g5_Click(int row);
     void txt_mod_no_Change();
     void txt_mod_no_DblClick();
+    void cmd_find_Click();
     // Enter in the product list on a product without a listed batch.
     void order_request();
     // F12 on a batch: the quick stock-row editor on that row.
