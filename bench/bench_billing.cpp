@@ -7,6 +7,7 @@
 // A cash draft line added as ADD writes it: one unit from a batch in stock,
 // the key from sequences in the same statement, the stock taken by the data
 // file; taken back untimed. Goal: the median within 3 times the insert floor.
+#include "bench_sales.h"
 #include "bench_suites.h"
 #include "billing/bill_save.h"
 #include "billing/figures.h"
@@ -161,27 +162,36 @@ void register_billing()
                   },
                   fill_save_slot, [](Db& db, long) { check_and_take_back_save(db); }});
 
-    static long line_code = 0;
+    add_line_add_measure("sales/line_add", billing::cashbill_member());
+    add_product_choice_measure("screen/cashbill_product_choice",
+                               []() -> billing::SaleBillForm& { return cash_bill(); });
+}
+
+void add_line_add_measure(const std::string& name, const billing::SaleBillMember& m)
+{
+    auto line_code = std::make_shared<long>(0);
     add_measured(
-        {"sales/line_add",
+        {name,
          Floor::insert,
          500,
-         [](Db& db, long i) {
+         [&m, line_code](Db& db, long i) {
              const std::vector<billing::SaleEntry>& all = sale_entries(db);
              const billing::SaleEntry& e = all[size_t(i) % all.size()];
-             const billing::SaleBillMember& m = billing::cashbill_member();
              const billing::LineWrite w =
                  billing::write_sale_line(db, m, e, billing::plan_sale_line(m, e), 2);
              if (!w.ok)
                  throw std::runtime_error("ADD refused: " + w.refusal->prompt.toStdString());
-             line_code = w.code;
+             *line_code = w.code;
          },
          {},
-         [](Db& db, long) { db.run_sql("delete from bills where code = ?", {qlonglong(line_code)}); }});
+         [line_code](Db& db, long) { db.run_sql("delete from bills where code = ?", {qlonglong(*line_code)}); }});
+}
 
-    add_measured({"screen/cashbill_product_choice", Floor::select, 300,
-                  [](Db&, long) {
-                      billing::cashbill& f = cash_bill();
+void add_product_choice_measure(const std::string& name, std::function<billing::SaleBillForm&()> screen)
+{
+    add_measured({name, Floor::select, 300,
+                  [screen](Db&, long) {
+                      billing::SaleBillForm& f = screen();
                       const int before = f.Combo_prod->currentIndex();
                       QTest::keyClick(f.Combo_prod, Qt::Key_Down);
                       QApplication::processEvents();
@@ -190,8 +200,8 @@ void register_billing()
                           throw std::runtime_error("Down did not bring up the next product's windows");
                   },
                   // Past the list's end the clerk starts again from its top (untimed).
-                  [](Db&, long) {
-                      billing::cashbill& f = cash_bill();
+                  [screen](Db&, long) {
+                      billing::SaleBillForm& f = screen();
                       if (f.Combo_prod->currentIndex() >= f.Combo_prod->count() - 1) {
                           f.Combo_prod->setCurrentIndex(-1);
                           QApplication::processEvents();

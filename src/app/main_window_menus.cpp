@@ -3,6 +3,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "billing/forms/billing_menus.h"
 #include "core/shared_state.h"
+#include "credit_sales/forms/credit_sales_menus.h"
 #include "users/forms/user_menus.h"
 #include "maintenance/forms/backup.h"
 #include "masters/forms/master_menus.h"
@@ -19,6 +20,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     stock_in::register_stock_in_menus(w, state);
     vouchers::register_voucher_menus(w, state);
     billing::register_billing_menus(w, state);
+    credit_sales::register_credit_sales_menus(w, state);
     returns::register_returns_menus(w, state);
     // "Back Up" shows the backup form beside the work; the closing of the
     // window shows it until the user closes it, and the program ends after.

@@ -81,7 +81,8 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
     // The line takes the whole number the box shows once it is left, also
     // when ADD is pressed from inside it.
     d.qty = whole_even(val(sqty));
-    if (d.qty == 0) {
+    // A member that takes no customer return refuses every quantity below 1.
+    if (d.qty == 0 || (d.qty < 0 && !m.takes_returns)) {
         d.box = EntryBox{"INVALID QUANTITY", mb_ok, {}};
         d.focus = EntryField::txt_sqty;
         return d;

@@ -141,11 +141,84 @@ SaleBillMember make_counter()
     return m;
 }
 
+// Sales on credit to a regular customer, posted to the day book at SAVE.
+SaleBillMember make_creditbill()
+{
+    SaleBillMember m;
+    m.op = 3;
+    m.form_name = "creditbill";
+    m.caption = "Credit Bill";
+    m.banner = "C R E D I T     B  I  L  L";
+    m.id_label = "&Bill ID";
+    m.pay_label = "  Payable  :  ";
+    m.cr_label = " Cr Note Amt : ";
+    m.refresh_caption = "&Refresh";
+    m.clear_caption = "&CLEAR ID";
+    m.modify_caption = "&Modify";
+    m.half_caption = "Reduce To &Half";
+    m.party_caption = "P. Nm / Addr";
+    m.bill_no_column = "credit_no";
+    m.bill_sequence = "credit_bill_no";
+    m.slot_file_prefix = "creditbillidno";
+    m.saved_file_prefix = "creditbillno";
+    m.party = PartyKind::customer;
+    m.active_flag = ActiveFlag::credit_bill_on;
+    // Returns held by the user are shown and taken at SAVE, never typed here.
+    m.takes_returns = false;
+    m.has_transfer = true;
+    m.refresh_needs_customers = true;
+    m.batch_rule = BatchRule::from_bill_month;
+    m.bold_manufacturer = false;
+    m.chart_reset_always = true;
+    m.chart_shown_at_end = true;
+    m.code_kept_without_batch = true;
+    m.stock_ok_rgb = 0xF0CFC8;  // &HC8CFF0
+    m.checks_expiry_and_price = true;
+    m.add_failure_tells_error = false;
+    m.add_disables_rate_always = true;
+    m.save_posting = SavePosting::day_book;
+    m.find_no = &SharedState::find_credit_no;
+    m.transfer_inv_code_step = 2;
+    m.order_form_code = 3;
+    m.order_form_code2 = 3;
+    m.transfer_list_at_opening = true;
+    m.has_cost_rate_switch = true;
+    m.super_user_rate_open = false;
+    m.empty_quantity_reads_zero = true;
+    m.empty_product_enter_to_party_list = true;
+    m.no_stock_names_product = false;
+    m.moves_lines_between_slots = false;
+    m.clear_asks = false;
+    m.orders_when_no_stock = true;
+    m.order_question_title = "TARVO";
+    m.order_added_title = "TARVO";
+    m.missing_customer_empties_boxes = true;
+    m.has_hide_windows = true;
+    m.has_customer_products = true;
+    m.product_frame_caption = "Product Entry ( &1 )";
+    // The line entry, then the bill date, then the customer frame; the
+    // engine's return boxes keep their places though they never show here.
+    m.focus_order = {"txt_id",     "Combo_prod", "txt_prod",
+                     "g3",         "txt_sqty",   "txt_batch",
+                     "txt_mrp",    "opt_incl",   "opt_exclusive",
+                     "txt_rate",   "tex_exp",    "txt_disc",
+                     "txt_vr",     "txt_sb",     "cmd_add",
+                     "txt_s_rate", "tex",        "combo_cust",
+                     "txt_adr1",   "txt_adr2",   "txt_city",
+                     "txt_phone",  "combo_doc",  "txt_doc_adr",
+                     "cmd_save",   "cmd_print",  "cmd_clear",
+                     "Command4",   "txt_mod_no", "Command1",
+                     "cmd_find",   "Command5",   "cmd_ref",
+                     "chk_sales",  "Check1",     "Combo1",
+                     "g1",         "g7",         "g2"};
+    return m;
+}
+
 }  // namespace
 
 const std::vector<SaleBillMember>& sale_bill_members()
 {
-    static const std::vector<SaleBillMember> members = {make_cashbill(), make_counter()};
+    static const std::vector<SaleBillMember> members = {make_cashbill(), make_counter(), make_creditbill()};
     return members;
 }
 
@@ -165,6 +238,11 @@ const SaleBillMember& cashbill_member()
 const SaleBillMember& counter_member()
 {
     return member_for_op(1);
+}
+
+const SaleBillMember& creditbill_member()
+{
+    return member_for_op(3);
 }
 
 void mark_active_bill(const SaleBillMember& m, SharedState& state)

@@ -1,5 +1,5 @@
-// The sale-bill screen is one engine with several members: the cash bill and
-// the counter bill here, the credit bill and the supplier debit note later.
+// The sale-bill screen is one engine with several members: the cash bill,
+// the counter bill and the credit bill here, the supplier debit note later.
 // What tells them apart is this parameter record, read from one table in one
 // place: the `bills.op` of their lines, captions, the number column and
 // running number, which panels they have, which party they bill, and which
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tarvo {
@@ -141,6 +142,43 @@ struct SaleBillMember {
     // Order requests raised while billing: the two form codes of the row.
     int order_form_code = 0;
     int order_form_code2 = 0;
+
+    // ---- Steps the credit bill brought to the engine ----
+    // The data-file list `Combo1` is filled by the opening, not by Refresh.
+    bool transfer_list_at_opening = false;
+    // Check1 is "Bill on P.Rate+Tax": the batch list's rate is then the
+    // landed cost with the purchase tax.
+    bool has_cost_rate_switch = false;
+    // The super user's opening leaves the rate box as designed (disabled).
+    bool super_user_rate_open = true;
+    // Leaving an empty quantity box writes "0" into it.
+    bool empty_quantity_reads_zero = false;
+    // Enter in an empty product list goes to the party list (else the name box).
+    bool empty_product_enter_to_party_list = false;
+    // A scanned stock row without stock says which product ("NO STOCK FOR …").
+    bool no_stock_names_product = true;
+    // A double-click on a line of g1 moves it to another slot.
+    bool moves_lines_between_slots = true;
+    // CLEAR ID asks before it deletes.
+    bool clear_asks = true;
+    // Enter in the product list on a product without a listed batch offers
+    // an order request (no stock at all, none pending).
+    bool orders_when_no_stock = false;
+    QString order_question_title;  // "NO STOCK FOUND. REQUEST FOR ORDER?"
+    QString order_added_title;     // "ORDER ADDED"
+    // A chosen customer without a master row, or without a city on file,
+    // empties the boxes the master would fill.
+    bool missing_customer_empties_boxes = false;
+    // "Hide &Windows" (Command5).
+    bool has_hide_windows = false;
+    // "R. Cus&t" (Command2): a regular customer's usual products handed to the bill.
+    bool has_customer_products = false;
+    // The product frame's caption with its access key ("Product Entry ( &1 )"):
+    // the key goes to the product list, or to the quantity while it is hidden.
+    QString product_frame_caption;
+    // The focus order of the screen by control names, when it is not the
+    // engine's own (controls a member lacks are passed over).
+    QStringList focus_order;
 };
 
 // The members, one row each; `member_for_op` finds one by its op code.
@@ -148,6 +186,7 @@ const std::vector<SaleBillMember>& sale_bill_members();
 const SaleBillMember& member_for_op(int op);
 const SaleBillMember& cashbill_member();
 const SaleBillMember& counter_member();
+const SaleBillMember& creditbill_member();
 
 // Activation: the member's own flag 1 and the other bill flags 0 (a member
 // without a flag leaves them all).

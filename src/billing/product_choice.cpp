@@ -97,7 +97,7 @@ QString ProductChoice::preset_quantity() const
 // ---- The choice ----
 
 ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const QDate& bill_date,
-                             bool with_history, const QDate& today)
+                             bool with_history, const QDate& today, bool rate_at_cost)
 {
     ProductChoice c;
     const QDate bill_month(bill_date.year(), bill_date.month(), 1);
@@ -153,7 +153,7 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
     const QString batch_sql =
         QString(
             "select i.code, i.a_sqty, i.batch, i.exp_dt, i.mrp_in, %1 as rate, i.tax_rate, i.pur_bill_no, "
-            "i.pur_bill_dt, i.p_rate, i.p_sqty, i.p_fqty, i.op, upper(l.name) as supplier "
+            "i.pur_bill_dt, i.p_rate, i.p_sqty, i.p_fqty, i.op, i.l_cost, i.p_tax, upper(l.name) as supplier "
             "from inventory i left join ledger_acts l on l.code = i.supcode and i.supcode > 0 "
             "where i.mcode = ? and i.a_sqty > 0 %2 order by i.exp_dt, i.code")
             .arg(every_batch ? "i.l_cost_no_tax" : "i.rate", every_batch ? "" : "and i.exp_dt >= ?");
@@ -165,6 +165,9 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         b.exp_dt = r.value("exp_dt").toDate();
         b.mrp_in = Money::from_variant(r.value("mrp_in"));
         b.rate = Money::from_variant(r.value("rate"));
+        if (rate_at_cost && !every_batch)
+            b.rate = Money::from_variant(r.value("l_cost")) *
+                     (Money::from_variant(r.value("p_tax")).percent(Money::whole(1)) + Money::whole(1));
         b.tax_rate = Money::from_variant(r.value("tax_rate"));
         b.supplier = r.value("supplier").toString();
         b.p_rate = Money::from_variant(r.value("p_rate"));

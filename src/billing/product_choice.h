@@ -101,8 +101,10 @@ struct ProductChoice {
 };
 
 // `bill_date` gives the bill month; the history runs over the 30 days
-// ending `today` and is read only when `with_history`.
+// ending `today` and is read only when `with_history`. With `rate_at_cost`
+// ("Bill on P.Rate+Tax") a batch's rate is its landed cost with the
+// purchase tax instead of its sale rate.
 ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const QDate& bill_date,
-                             bool with_history, const QDate& today);
+                             bool with_history, const QDate& today, bool rate_at_cost = false);
 
 }  // namespace tarvo::billing

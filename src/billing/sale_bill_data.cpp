@@ -62,13 +62,17 @@ RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel
     else if (m.refresh_needs_customers)
         return r;
 
-    if (m.has_transfer) {
-        QStringList others = catalog_candidates(db);
-        others.removeAll(sel_datafile);
-        r.data_files = others;
-    }
+    if (m.has_transfer && !m.transfer_list_at_opening)
+        r.data_files = other_data_files(db, sel_datafile);
     r.finished = true;
     return r;
+}
+
+QStringList other_data_files(Db& db, const QString& sel_datafile)
+{
+    QStringList others = catalog_candidates(db);
+    others.removeAll(sel_datafile);
+    return others;
 }
 
 // ---- Opening ----
@@ -176,7 +180,7 @@ std::optional<CustomerAddress> read_customer(Db& db, long code)
 
 // ---- Bar code ----
 
-ScannedLabel scan_label(Db& db, const QString& typed)
+ScannedLabel scan_label(Db& db, const QString& typed, bool names_product)
 {
     ScannedLabel s;
     const Money n = val(typed);
@@ -200,8 +204,9 @@ ScannedLabel scan_label(Db& db, const QString& typed)
     s.mcode = as_long(r.value("mcode"));
     if (as_long(r.value("a_sqty")) <= 0) {
         s.kind = ScannedLabel::no_stock;
-        s.prompt =
-            "NO STOCK FOR " + r.value("mname").toString().toUpper() + " >> " + r.value("packing").toString();
+        s.prompt = names_product ? "NO STOCK FOR " + r.value("mname").toString().toUpper() + " >> " +
+                                       r.value("packing").toString()
+                                 : QString("NO STOCK");
         return s;
     }
     s.kind = ScannedLabel::in_stock;

@@ -35,6 +35,8 @@ struct RefreshedLists {
 // Without products nothing changes; without doctors or customers that list
 // stays, and a member that needs customers stops there.
 RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel_datafile);
+// The server's data files a bill's stock may go to: every one but the file in use.
+QStringList other_data_files(Db& db, const QString& sel_datafile);
 
 // ---- Opening ----
 
@@ -73,7 +75,8 @@ struct ScannedLabel {
     QString prompt;  // the box of wrong_code and no_stock
 };
 // The label's number is the stock row's `inventory.code`; an empty or zero
-// text is not a scan.
-ScannedLabel scan_label(Db& db, const QString& typed);
+// text is not a scan. A row without stock names its product unless the
+// member says only "NO STOCK".
+ScannedLabel scan_label(Db& db, const QString& typed, bool names_product = true);
 
 }  // namespace tarvo::billing

@@ -6,7 +6,7 @@ SaleOptionEffects sale_option_effects(const SaleBillMember& m, bool super_user, 
 {
     SaleOptionEffects e;
     if (super_user) {
-        e.rate_enabled = true;
+        e.rate_enabled = m.super_user_rate_open;
         return e;
     }
     e.purchase_columns_hidden = !switch_on("show_prate_sale");

@@ -89,7 +89,7 @@ struct Draft {
 
 inline long write_draft(Db& db, const Draft& d)
 {
-    static const char* const number_column[] = {"", "counter_no", "cash_no"};
+    static const char* const number_column[] = {"", "counter_no", "cash_no", "credit_no"};
     long code = 0;
     const TxOutcome tx = run_in_transaction(db, retry_limit_line_add, [&](Db& t) {
         code = static_cast<long>(take_row_key(t, "bills_code"));

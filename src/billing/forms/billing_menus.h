@@ -3,6 +3,11 @@
 // screen forward.
 #pragma once
 
+#include "sale_bill_form.h"
+
+#include <QString>
+#include <functional>
+
 namespace tarvo {
 class Desk;
 struct SharedState;
@@ -11,5 +16,10 @@ struct SharedState;
 namespace tarvo::billing {
 
 void register_billing_menus(Desk& window, SharedState& state);
+
+// The menu `menu` opens the screen `make` builds, once: a second choice
+// brings the open screen forward. Every member's menu is registered so.
+using SaleBillMaker = std::function<SaleBillForm*(SharedState& state, SwitchReader rights)>;
+void register_sale_bill_menu(Desk& window, SharedState& state, const QString& menu, SaleBillMaker make);
 
 }  // namespace tarvo::billing

@@ -33,6 +33,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -198,16 +199,18 @@ void SaleBillForm::build_heading()
     chk_sales = new QCheckBox("Show Pre&v Sales", this);
     chk_sales->setObjectName("chk_sales");
     chk_sales->setGeometry(572, 4, 130, 22);
-    if (m_.has_colour_switch) {
-        Check1 = new QCheckBox("Enable Color Change", this);
+    if (m_.has_colour_switch || m_.has_cost_rate_switch) {
+        Check1 = new QCheckBox(m_.has_colour_switch ? "Enable Color Change" : "Bill on P.Rate+Tax", this);
         Check1->setObjectName("Check1");
-        Check1->setGeometry(706, 4, 150, 22);
+        Check1->setGeometry(706, 4, m_.has_colour_switch ? 150 : 136, 22);
     }
     if (m_.has_transfer) {
-        caption(this, "Transfer To", 706, 7, 76);
+        // Beside a check box the list of data files is narrower.
+        const int x = Check1 ? 846 : 706;
+        caption(this, "Transfer To", x, 7, 76);
         Combo1 = new QComboBox(this);
         Combo1->setObjectName("Combo1");
-        Combo1->setGeometry(784, 4, 236, 22);
+        Combo1->setGeometry(x + 78, 4, 1020 - (x + 78), 22);
     }
 }
 
@@ -244,7 +247,13 @@ void SaleBillForm::build_line()
     product->setObjectName("Frame4");
     product->setFrameShape(QFrame::StyledPanel);
     product->setGeometry(4, 186, 420, 54);
-    caption(product, "Product", 6, 2, 60);
+    if (m_.product_frame_caption.isEmpty()) {
+        caption(product, "Product", 6, 2, 60);
+    } else {
+        Frame4_caption = new ClickLabel(m_.product_frame_caption, product);
+        Frame4_caption->setObjectName("Frame4_caption");
+        Frame4_caption->setGeometry(6, 2, 200, 16);
+    }
     txt_prod = box(product, "txt_prod", 6, 20, 200);
     txt_prod->hide();
     Combo_prod = new QComboBox(product);
@@ -324,7 +333,20 @@ void SaleBillForm::build_commands()
     cmd_find = button(this, "cmd_find", "&Find", QRect(152, 374, 60, 26));
     if (m_.has_reprint)
         Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
-    cmd_half = button(this, "cmd_half", m_.half_caption, QRect(290, 374, 120, 26));
+    // The buttons a member has follow one another on the second row; what
+    // they take beyond the design's room the return panel gives up.
+    int x = Command9 ? 290 : 216;
+    cmd_half = button(this, "cmd_half", m_.half_caption, QRect(x, 374, 110, 26));
+    x += 114;
+    if (m_.has_hide_windows) {
+        Command5 = button(this, "Command5", "Hide &Windows", QRect(x, 374, 96, 26));
+        x += 100;
+    }
+    if (m_.has_customer_products) {
+        Command2 = button(this, "Command2", "R. Cus&t", QRect(x, 374, 70, 26));
+        x += 74;
+    }
+    commands_right_ = x;
 }
 
 void SaleBillForm::build_slot_panel()
@@ -389,8 +411,9 @@ void SaleBillForm::build_grids()
     Picture3 = new QFrame(this);
     Picture3->setObjectName("Picture3");
     Picture3->setFrameShape(QFrame::StyledPanel);
-    Picture3->setGeometry(430, 284, 590, 116);
-    g7 = grid(Picture3, "g7", g7_headings(), QRect(2, 2, 586, 112));
+    const int panel_x = std::max(430, commands_right_);
+    Picture3->setGeometry(panel_x, 284, 1020 - panel_x, 116);
+    g7 = grid(Picture3, "g7", g7_headings(), QRect(2, 2, 1016 - panel_x, 112));
     set_widths(g7, {2000, 900, 600, 600, 950, 950, 600, 500, 1000, 900, 600, 600});
 
     const QRect batch_place = Picture3->geometry();
@@ -514,6 +537,21 @@ void SaleBillForm::wire()
     connect(g2, &QTableWidget::cellDoubleClicked, this, [this](int row) { g2_DblClick(row); });
     if (Command9)
         connect(Command9, &QPushButton::clicked, this, &SaleBillForm::Command9_Click);
+    if (Command5)
+        connect(Command5, &QPushButton::clicked, this, &SaleBillForm::Command5_Click);
+    if (Command2)
+        connect(Command2, &QPushButton::clicked, this, &SaleBillForm::Command2_Click);
+    connect(g4, &QTableWidget::cellClicked, this, &SaleBillForm::g4_Click);
+    connect(g5, &QTableWidget::cellClicked, this, [this](int row, int) { g5_Click(row); });
+    connect(txt_mod_no, &QLineEdit::textChanged, this, &SaleBillForm::txt_mod_no_Change);
+    connect(cmd_find, &QPushButton::clicked, this, &SaleBillForm::cmd_find_Click);
+    if (Frame4_caption) {
+        connect(Frame4_caption, &ClickLabel::clicked, this, &SaleBillForm::product_frame_key);
+        // Also where no main window hands the screen its access keys.
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_1), this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, this, &SaleBillForm::product_frame_key);
+    }
     // Until Validate lets it go, a slot box without a slot keeps the focus
     // whichever way it was left.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -529,8 +567,13 @@ void SaleBillForm::set_focus_order()
                     txt_batch,   tex_exp,  txt_vr,     txt_mrp,   txt_s_rate, opt_incl,  cmd_add,
                     combo_cust,  Command6, txt_adr1,   txt_adr2,  txt_city,   txt_phone, combo_doc,
                     txt_doc_adr, tex,      cmd_save,   cmd_print, cmd_clear,  Command4,  txt_mod_no,
-                    Command1,    cmd_find, Command9,   cmd_half,  cmd_ref,    chk_sales, Check1,
-                    Combo1,      g1,       g7,         g2};
+                    Command1,    cmd_find, Command9,   cmd_half,  Command5,   Command2,  cmd_ref,
+                    chk_sales,   Check1,   Combo1,     g1,        g7,         g2};
+    if (!m_.focus_order.isEmpty()) {
+        focus_order_.clear();
+        for (const QString& name : m_.focus_order)
+            focus_order_.push_back(findChild<QWidget*>(name));
+    }
     std::erase(focus_order_, nullptr);
     for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
 }
@@ -543,6 +586,10 @@ void SaleBillForm::Form_Load()
     if (m_.opening_drops_hand_over)
         state_.bill_rows_ready = 0;
     cmd_ref_Click();
+    if (Combo1 && m_.transfer_list_at_opening) {
+        Combo1->clear();
+        Combo1->addItems(other_data_files(state_.conn, state_.sel_datafile));
+    }
     slots_.new_bill_date.clear();
     chart_received_.fill(0);
     chart_sold_.fill(0);
@@ -566,7 +613,9 @@ void SaleBillForm::Form_Load()
     for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, slots_.returns_key(shown)))
         slots_.append_return(std::move(r));
     show_returns();
-    if (slots_.mod_mode == -1)
+    // A saved bill that carries saved returns keeps the form to itself
+    // until it is saved; without returns the other slots stay reachable.
+    if (slots_.mod_mode == -1 && !slots_.returns().empty())
         lock_slots(true);
 }
 
@@ -701,23 +750,24 @@ void SaleBillForm::put_party(int slot)
 {
     // Each box set here runs its own change, which writes what it now shows
     // back into the slot's party (a chosen customer's address is read afresh).
-    const SlotParty& p = slots_.party(slot);
+    // The slot's own texts are kept aside first: the customer's choice fills
+    // the boxes from the master, and the stored texts win over it.
+    const SlotParty p = slots_.party(slot);
     if (p.cuscode != 0) {
         choose_by_data(combo_cust, p.cuscode);
-        txt_adr1->setText(slots_.party(slot).cust_adr1);
     } else {
         txt_adr1->setText(p.cust_name);
         combo_cust->setCurrentIndex(-1);
-        txt_adr1->setText(slots_.party(slot).cust_adr1);
     }
-    txt_adr2->setText(slots_.party(slot).cust_adr2);
-    txt_phone->setText(slots_.party(slot).cust_ph);
-    txt_city->setText(slots_.party(slot).cust_city);
-    if (slots_.party(slot).doc_code != 0)
-        choose_by_data(combo_doc, slots_.party(slot).doc_code);
+    txt_adr1->setText(p.cust_adr1);
+    txt_adr2->setText(p.cust_adr2);
+    txt_phone->setText(p.cust_ph);
+    txt_city->setText(p.cust_city);
+    if (p.doc_code != 0)
+        choose_by_data(combo_doc, p.doc_code);
     else
         combo_doc->setCurrentIndex(-1);
-    txt_doc_adr->setText(slots_.party(slot).doc_adr);
+    txt_doc_adr->setText(p.doc_adr);
 }
 
 void SaleBillForm::choose_by_data(QComboBox* c, long code)
@@ -778,12 +828,19 @@ void SaleBillForm::combo_cust_Click()
         return;
     }
     const long code = combo_cust->currentData().toLongLong();
-    if (const std::optional<CustomerAddress> a = read_customer(state_.conn, code)) {
+    const std::optional<CustomerAddress> a = read_customer(state_.conn, code);
+    if (a) {
         txt_adr1->setText(a->addr1);
         txt_adr2->setText(a->addr2);
         txt_phone->setText(a->phone);
         if (a->city)
             txt_city->setText(*a->city);
+    }
+    if (m_.missing_customer_empties_boxes) {
+        if (!a)
+            for (QLineEdit* e : {txt_adr1, txt_adr2, txt_phone}) e->clear();
+        if (!a || !a->city)
+            txt_city->clear();
     }
     slots_.store_party(current_slot_text(), code, combo_cust->currentText());
 }
@@ -833,7 +890,8 @@ void SaleBillForm::Combo_prod_Click()
 
 void SaleBillForm::show_choice(long mcode)
 {
-    choice_ = choose_product(state_.conn, m_, mcode, tex->date(), chk_sales->isChecked(), history_day_);
+    choice_ = choose_product(state_.conn, m_, mcode, tex->date(), chk_sales->isChecked(), history_day_,
+                             m_.has_cost_rate_switch && Check1->isChecked());
     if (choice_.history) {
         chart_sold_ = choice_.history->sold;
         chart_received_ = choice_.history->received;
@@ -951,7 +1009,7 @@ void SaleBillForm::focus_product_field()
 
 void SaleBillForm::scan_bar_code()
 {
-    const ScannedLabel s = scan_label(state_.conn, txt_prod->text());
+    const ScannedLabel s = scan_label(state_.conn, txt_prod->text(), m_.no_stock_names_product);
     if (s.kind == ScannedLabel::wrong_code || s.kind == ScannedLabel::no_stock) {
         state_.ask(s.prompt, mb_ok);
         txt_prod->setFocus();
@@ -1185,9 +1243,11 @@ bool SaleBillForm::product_list_key(QKeyEvent* e)
     }
     if (is_enter(e)) {
         if (Combo_prod->currentIndex() < 0)
-            txt_adr1->setFocus();
+            (m_.empty_product_enter_to_party_list ? static_cast<QWidget*>(combo_cust) : txt_adr1)->setFocus();
         else if (g3->rowCount() > 0)
             g3->setFocus();
+        else
+            order_request();
         return true;
     }
     return false;
@@ -1206,6 +1266,10 @@ bool SaleBillForm::entry_key(QWidget* w, QKeyEvent* e)
         }
         if (e->key() == Qt::Key_Escape) {
             Combo_prod->setFocus();
+            return true;
+        }
+        if (e->key() == Qt::Key_F12) {
+            open_stock_row_editor();
             return true;
         }
     }
@@ -1273,7 +1337,7 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
             if (w == g3)
                 g3_focus(false);
             // The quantity box keeps whole units: the line takes what it shows.
-            if (w == txt_sqty && !txt_sqty->text().trimmed().isEmpty())
+            if (w == txt_sqty && (m_.empty_quantity_reads_zero || !txt_sqty->text().trimmed().isEmpty()))
                 txt_sqty->setText(QString::number(whole_even(val(txt_sqty->text()))));
             // An expiry is left only with a month 1 to 12.
             if (w == tex_exp && isVisible()) {
@@ -1289,6 +1353,8 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
                 Label1_DblClick();
             else if (w == txt_stk)
                 txt_stk_DblClick();
+            else if (w == txt_mod_no)
+                txt_mod_no_DblClick();
             break;
         case QEvent::MouseButtonPress:
             if (w == lbl_id[0])
@@ -1400,7 +1466,8 @@ void SaleBillForm::cmd_add_Click()
     show_item_count();
     int shown = 0;
     for (int r = 0; r < g1->rowCount(); ++r) shown += g1->isRowHidden(r) ? 0 : 1;
-    if (items_notice(shown, state_.opt_max_items))
+    // Only the members that count their items hold a bill to the option.
+    if (m_.has_items_label && items_notice(shown, state_.opt_max_items))
         state_.ask("NOTICE NUMBER OF ITEMS.", mb_information, "TARVO");
     lbl_qty->clear();
     txt_stk->clear();
@@ -1547,6 +1614,9 @@ void SaleBillForm::show_return_fields(bool shown)
 
 void SaleBillForm::txt_sqty_Change()
 {
+    // A member without customer returns never shows their boxes.
+    if (!m_.takes_returns)
+        return;
     if (val(txt_sqty->text()) < Money{}) {
         if (slots_.mod_mode == -1) {
             state_.ask("CREDIT NOTE ADDITION IN MODIFICATION NOT POSSIBLE.", mb_critical, "TARVO");
@@ -1778,7 +1848,7 @@ void SaleBillForm::g1_DblClick()
     const int row = g1->currentRow();
     if (row < 0 || size_t(row) >= slots_.lines().size())
         return;
-    if (m_.move_follows_kle_gkk && state_.opt_kle_gkk == 1)
+    if (!m_.moves_lines_between_slots || (m_.move_follows_kle_gkk && state_.opt_kle_gkk == 1))
         return;
     const BillLine& line = slots_.lines()[size_t(row)];
     bool ok = false;
@@ -1803,7 +1873,7 @@ void SaleBillForm::cmd_clear_Click()
         show_box(*p.refusal);
         return;
     }
-    if (state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
+    if (m_.clear_asks && state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
         return;
     const LineChange c = clear_lines(state_.conn, p.codes);
     if (c.box)

@@ -62,7 +62,7 @@ public:
     QLabel* lbl_banner;
     QDateEdit* tex;               // the bill date
     QCheckBox* chk_sales;         // "Show Pre&v Sales"
-    QCheckBox* Check1 = nullptr;  // "Enable Color Change" (cash)
+    QCheckBox* Check1 = nullptr;  // "Enable Color Change" (cash), "Bill on P.Rate+Tax" (credit)
     QComboBox* Combo1 = nullptr;  // the server's other data files (Transfer)
 
     // ---- Party ----
@@ -111,6 +111,9 @@ public:
     QPushButton* cmd_find;
     QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
     QPushButton* cmd_half;            // "Reduce To &Half"
+    QPushButton* Command5 = nullptr;  // "Hide &Windows"
+    QPushButton* Command2 = nullptr;  // "R. Cus&t" (credit)
+    ClickLabel* Frame4_caption = nullptr;  // "Product Entry ( &1 )" (credit)
 
     // ---- Slots ----
     QFrame* Picture4;
@@ -177,6 +180,20 @@ public slots:
     void cmd_print_Click();
     void g2_DblClick(int row);
     void Command9_Click();  // "R&eprint"
+
+    // ---- Windows and requests ----
+    void Command5_Click();
+    void Command2_Click();
+    void product_frame_key();
+    void g4_Click();
+    void g5_Click(int row);
+    void txt_mod_no_Change();
+    void txt_mod_no_DblClick();
+    void cmd_find_Click();
+    // Enter in the product list on a product without a listed batch.
+    void order_request();
+    // F12 on a batch: the quick stock-row editor on that row.
+    void open_stock_row_editor();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -254,6 +271,7 @@ private:
     ProductChoice choice_;
     QDate history_day_;   // the last day of the history grid and chart
     int chart_type_ = 1;  // 1 bars, 3 lines
+    int commands_right_ = 430;  // where the second row of commands ends
     std::array<long, history_days> chart_received_{};
     std::array<long, history_days> chart_sold_{};
     QChart* chart_ = nullptr;

@@ -1,0 +1,22 @@
+// What the sale-bill benchmarks share: a member's draft line ADD and a
+// member's product choice, measured the same way for every member.
+#pragma once
+
+#include "billing/forms/sale_bill_form.h"
+#include "billing/members.h"
+
+#include <functional>
+#include <string>
+
+namespace tarvo::bench {
+
+// ADD of a draft line of one unit from a batch in stock of the generated
+// year, the key from sequences in the same statement, the stock taken by
+// the data file; the line taken back untimed.
+void add_line_add_measure(const std::string& name, const billing::SaleBillMember& m);
+
+// Down in the product list of the open `screen`, until the product's
+// batches, suppliers, group, figures and chart are drawn.
+void add_product_choice_measure(const std::string& name, std::function<billing::SaleBillForm&()> screen);
+
+}  // namespace tarvo::bench
