@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "users/forms/user_menus.h"
 #include "maintenance/forms/backup.h"
+#include "maintenance/forms/maintenance_menus.h"
 #include "masters/forms/master_menus.h"
 #include "returns/forms/returns_menus.h"
 #include "stock_in/forms/stock_in_menus.h"
@@ -20,6 +21,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     vouchers::register_voucher_menus(w, state);
     billing::register_billing_menus(w, state);
     returns::register_returns_menus(w, state);
+    register_maintenance_menus(w, state);
     // "Back Up" shows the backup form beside the work; the closing of the
     // window shows it until the user closes it, and the program ends after.
     w.set_form_opener("backup", [&state, &w] {
