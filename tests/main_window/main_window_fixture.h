@@ -17,7 +17,11 @@ class ProgramFolderTest : public DataFileTest {
 protected:
     ProgramFolderTest()
     {
+#ifdef TARVO_SOURCE_DIR
+        const QDir shipped(QStringLiteral(TARVO_SOURCE_DIR "/app/8.3R"));
+#else
         const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../app/8.3R");
+#endif
         QDir().mkpath(app.filePath("8.3R"));
         for (int n = 1; n <= 9; ++n) {
             const QString name = QString::number(n) + "r.txt";
