@@ -22,6 +22,8 @@ namespace {
 
 const int grid_columns = 50;
 const int grid_rows = 100;
+const int grid_width = 714;
+const int grid_height = 200;
 
 class WaitCursor {
 public:
@@ -52,6 +54,7 @@ fin_year::fin_year(SharedState& state, QWidget* parent)
     g1->setFocusPolicy(Qt::NoFocus);
     RichTextBox1->setObjectName("RichTextBox1");
     RichTextBox1->setReadOnly(true);
+    RichTextBox1->setFixedHeight(120);
     Command3->setObjectName("Command3");
     Command4->setObjectName("Command4");
     for (QPushButton* b : {Command1, Command3, Command4}) b->setAutoDefault(true);
@@ -64,7 +67,7 @@ fin_year::fin_year(SharedState& state, QWidget* parent)
     grid->addWidget(RichTextBox1, 3, 0, 1, 3);
     grid->addWidget(Command3, 4, 0);
     grid->addWidget(Command4, 4, 1);
-    resize(760, 520);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Command1, &QPushButton::clicked, this, &fin_year::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &fin_year::Command3_Click);
@@ -79,11 +82,15 @@ void fin_year::Form_Load()
     g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g1->setSelectionMode(QAbstractItemView::NoSelection);
     g1->setShowGrid(false);
-    g1->setFixedHeight(200);
-    // Each column a 34th of the grid's width, each row a hundredth of its height.
-    for (int c = 0; c < grid_columns; ++c) g1->setColumnWidth(c, std::max(1, 720 / 34));
-    for (int r = 0; r < grid_rows; ++r) g1->setRowHeight(r, 2);
+    g1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g1->setFixedSize(grid_width + 2 * g1->frameWidth(), grid_height + 2 * g1->frameWidth());
+    // Each column a 34th of the grid's width, each row a hundredth of its
+    // height: the stages' columns fill from the left.
+    g1->horizontalHeader()->setMinimumSectionSize(1);
     g1->verticalHeader()->setMinimumSectionSize(1);
+    for (int c = 0; c < grid_columns; ++c) g1->setColumnWidth(c, grid_width / 34);
+    for (int r = 0; r < grid_rows; ++r) g1->setRowHeight(r, grid_height / grid_rows);
     RichTextBox1->clear();
 }
 

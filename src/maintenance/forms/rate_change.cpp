@@ -60,7 +60,9 @@ rate_change::rate_change(SharedState& state, QWidget* parent)
     auto* f3 = new QVBoxLayout(Frame3);
     f3->addWidget(Option1);
     auto* f1 = new QGridLayout(Frame1);
-    f1->addWidget(new QLabel("Select ( &5 )", Frame1), 0, 0);
+    auto* Label1 = new QLabel("Select ( &5 )", Frame1);
+    Label1->setBuddy(Combo2);
+    f1->addWidget(Label1, 0, 0);
     f1->addWidget(Combo2, 0, 1);
     f1->addWidget(new QLabel("VAT Class", Frame1), 1, 0);
     f1->addWidget(Combo1, 1, 1);
