@@ -18,6 +18,25 @@ bool refused_password(const DbError& e)
 const char* const cleared_groups =
     "(select code from ledger_grps where upper(p_type) = 'EXPENSE' or upper(p_type) = 'INCOME')";
 
+// Reads the previous year in one snapshot: the caller's, or one of its own.
+template <class Read>
+auto read_in_snapshot(Db& previous, Read read)
+{
+    const bool own_snapshot = !previous.in_transaction();
+    if (own_snapshot)
+        begin_snapshot(previous);
+    try {
+        auto result = read();
+        if (own_snapshot)
+            previous.rollback();
+        return result;
+    } catch (...) {
+        if (own_snapshot)
+            previous.rollback();
+        throw;
+    }
+}
+
 }  // namespace
 
 QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
@@ -85,19 +104,7 @@ std::map<int, Money> closing_balances(Db& previous)
 
 BalancesCarried carry_closing_balances(Db& previous, Db& current, const QDate& fin_yr_start)
 {
-    const bool own_snapshot = !previous.in_transaction();
-    if (own_snapshot)
-        begin_snapshot(previous);
-    std::map<int, Money> closing;
-    try {
-        closing = closing_balances(previous);
-    } catch (...) {
-        if (own_snapshot)
-            previous.rollback();
-        throw;
-    }
-    if (own_snapshot)
-        previous.rollback();
+    const std::map<int, Money> closing = read_in_snapshot(previous, [&] { return closing_balances(previous); });
 
     BalancesCarried out;
     current.begin();
@@ -142,23 +149,13 @@ bool pending_bills_carried(Db& current, const QDate& fin_yr_start)
 
 BillsCarried carry_pending_bills(Db& previous, Db& current, const QDate& fin_yr_start)
 {
-    const bool own_snapshot = !previous.in_transaction();
-    if (own_snapshot)
-        begin_snapshot(previous);
-    std::vector<QVariantMap> open;
-    try {
-        open = previous.rows(
+    const std::vector<QVariantMap> open = read_in_snapshot(previous, [&] {
+        return previous.rows(
             "select vno, bill_no, bill_dt, dr_amt::text as dr_amt, cr_amt::text as cr_amt, party_act, v_type, "
             "info_credits::text as info_credits, due_dt, narration, not_to_list, ori_dr_amt::text as ori_dr_amt, "
             "ori_cr_amt::text as ori_cr_amt, dis_amt::text as dis_amt, type, unact, dn_act from outstandings "
             "where v_type <> 'CN' and (cr_amt > 0 or dr_amt > 0) and adj_no = 0 order by code");
-    } catch (...) {
-        if (own_snapshot)
-            previous.rollback();
-        throw;
-    }
-    if (own_snapshot)
-        previous.rollback();
+    });
 
     BillsCarried out;
     current.begin();

@@ -413,3 +413,23 @@ TEST_F(YearEndTest, AGeneratedYearRolledOverAndCarriedAgreesWithTheClosingOne)
     EXPECT_EQ(Money::from_variant(next.scalar("select sum(opbal) from ledger_acts")),
               Money::from_variant(closing.scalar("select sum(opbal) from ledger_acts")));
 }
+
+TEST_F(CarryTest, AFailedReadOfThePreviousYearChangesNothing)
+{
+    next.run_sql("update ledger_acts set opbal = 12 where code = ?", {customer});
+    Db not_a_data_file = Db::open(server_params());  // no ledger accounts to read
+    EXPECT_THROW(carry_closing_balances(not_a_data_file, next, QDate(2010, 4, 1)), DbError);
+    EXPECT_EQ(opening(customer).fmt2(), "12.00");
+    EXPECT_FALSE(next.in_transaction());
+}
+
+TEST_F(CarryTest, CarriedPurchaseBillsAloneRefuseASecondCarry)
+{
+    closing.run_sql(
+        "insert into outstandings (vno, v_type, party_act, bill_no, bill_dt, cr_amt, ori_cr_amt, adj_no) values "
+        "(6, 'PR', 201, 'P9', '2010-03-01', 200, 200, 0)");
+    EXPECT_EQ(carry_pending_bills(closing, next, QDate(2010, 4, 1)).outcome, BillsCarried::Outcome::carried);
+    EXPECT_TRUE(pending_bills_carried(next, QDate(2010, 4, 1)));
+    EXPECT_EQ(carry_pending_bills(closing, next, QDate(2010, 4, 1)).outcome, BillsCarried::Outcome::done_before);
+    EXPECT_EQ(next.scalar("select count(*) from outstandings").toInt(), 1);
+}

@@ -4,6 +4,7 @@
 #include "core/tool_report.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_end.h"
+#include "screen_kit/form_util.h"
 #include "startup/datafile_list.h"
 #include "startup/datafile_tools.h"
 
@@ -24,12 +25,6 @@ const int grid_columns = 50;
 const int grid_rows = 100;
 const int grid_width = 714;
 const int grid_height = 200;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

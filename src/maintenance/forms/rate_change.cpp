@@ -183,33 +183,19 @@ void rate_change::Command4_Click()
 
 void rate_change::Command5_Click()
 {
-    TaxRules r;
-    try {
-        r = set_karnataka_rules(state_.conn);
-    } catch (const DbError& e) {
-        failed(e.message());
-        return;
-    }
-    switch (r) {
-        case TaxRules::bad_tin:
-            state_.ask("CHANGE YOUR TIN IN MASTER DETALS AS SAME IS INCORRECT. ACTUAL TIN IS REQUIRED TO SET NEW RULES",
-                       mb_ok, QString());
-            break;
-        case TaxRules::other_state:
-            state_.ask("THIS IS FOR KARNATAKA STATE. CHANGES NOT POSSIBLE", mb_ok, QString());
-            break;
-        default:
-            state_.vat_scheme = 2;
-            state_.ask("CHANGES DONE", mb_ok, QString());
-            break;
-    }
+    set_tax_rules(set_karnataka_rules, "THIS IS FOR KARNATAKA STATE. CHANGES NOT POSSIBLE");
 }
 
 void rate_change::Command6_Click()
 {
+    set_tax_rules(set_maharashtra_rules, "THIS IS FOR MAHARASHTRA STATE. CHANGES NOT POSSIBLE");
+}
+
+void rate_change::set_tax_rules(TaxRules (*rules)(Db&), const QString& other_state)
+{
     TaxRules r;
     try {
-        r = set_maharashtra_rules(state_.conn);
+        r = rules(state_.conn);
     } catch (const DbError& e) {
         failed(e.message());
         return;
@@ -220,10 +206,14 @@ void rate_change::Command6_Click()
                        mb_ok, QString());
             break;
         case TaxRules::other_state:
-            state_.ask("THIS IS FOR MAHARASHTRA STATE. CHANGES NOT POSSIBLE", mb_ok, QString());
+            state_.ask(other_state, mb_ok, QString());
             break;
-        default:
+        case TaxRules::not_possible:
             state_.ask("CHANGES NOT POSSIBLE.", mb_ok, QString());
+            break;
+        case TaxRules::changed:
+            state_.vat_scheme = 2;
+            state_.ask("CHANGES DONE", mb_ok, QString());
             break;
     }
 }

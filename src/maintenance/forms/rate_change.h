@@ -3,6 +3,8 @@
 // ("rate_change"), for the super user only.
 #pragma once
 
+#include "maintenance/rates_and_tax.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -51,6 +53,8 @@ private:
     // "n STOCK ROWS WILL BE CHANGED. PROCEED?", No the default.
     bool proceed_with(int rows);
     void failed(const QString& message);
+    // A tax-regime command: its checks' answers, or the change made.
+    void set_tax_rules(TaxRules (*rules)(Db&), const QString& other_state);
 
     SharedState& state_;
 };
