@@ -433,3 +433,31 @@ TEST_F(CarryTest, CarriedPurchaseBillsAloneRefuseASecondCarry)
     EXPECT_EQ(carry_pending_bills(closing, next, QDate(2010, 4, 1)).outcome, BillsCarried::Outcome::done_before);
     EXPECT_EQ(next.scalar("select count(*) from outstandings").toInt(), 1);
 }
+
+TEST_F(YearEndTest, CompareYearsNamesWhatDiffers)
+{
+    stock_year();
+    ASSERT_TRUE(roll().created);
+    Db next = open_next();
+    const struct {
+        const char* change;
+        const char* found;
+    } cases[] = {
+        {"update inventory set a_sqty = 9 where code = 1", "STOCK ROW 1: 10 UNITS BEFORE, 9 NOW."},
+        {"delete from inventory where code = 3", "STOCK ROW 3 NOT CARRIED."},
+        {"update inventory set l_cost_tax = l_cost_tax + 1 where code = 1", "STOCK ROW 1: COSTS"},
+        {"update medicines set cur_stk = 11 where mcode = 1", "PRODUCT 1: CUR_STK 11, ITS BATCHES HOLD 10."},
+        {"update city set name = 'KOCHIN' where name = 'KOCHI'", "TABLE CITY DIFFERS: 3 ROWS BEFORE, 3 NOW."},
+        {"delete from avg_sale where month_year = 22010", "MONTHLY SALES OF JANUARY TO MARCH DIFFER."},
+        {"insert into avg_sale (month_year, s_qty, mcode) values (122009, 1, 1)",
+         "1 ROWS OF MONTHLY SALES BEFORE THE YEAR."},
+    };
+    for (const auto& c : cases) {
+        next.begin();
+        next.run_sql(c.change);
+        const QStringList d = compare_years(closing, next, year_stock | year_masters | year_sales);
+        next.rollback();
+        ASSERT_EQ(d.size(), 1) << c.change << ": " << d.join(" / ").toStdString();
+        EXPECT_TRUE(d[0].startsWith(c.found)) << d[0].toStdString();
+    }
+}
