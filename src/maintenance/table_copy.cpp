@@ -13,6 +13,12 @@ QString column_list(const QStringList& columns)
 
 }  // namespace
 
+void begin_snapshot(Db& db)
+{
+    db.begin();
+    db.run_sql("set transaction isolation level repeatable read, read only");
+}
+
 QStringList table_columns(Db& db, const QString& table)
 {
     QStringList out;

@@ -26,6 +26,11 @@ struct TableCopy {
     int batch_rows = 500;
 };
 
+// Starts the one read-only, repeatable-read snapshot a source data file is
+// read in (the caller ends it with a rollback): every table copied from it
+// then shows the same moment, whatever other workstations write meanwhile.
+void begin_snapshot(Db& db);
+
 // The columns of `table` in `db`, in their order; empty when there is no
 // such table.
 QStringList table_columns(Db& db, const QString& table);

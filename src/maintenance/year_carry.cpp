@@ -82,12 +82,6 @@ PreviousLogin open_previous_year(const ServerAccess& access, const QString& data
     return PreviousLogin::ok;
 }
 
-void begin_snapshot(Db& db)
-{
-    db.begin();
-    db.run_sql("set transaction isolation level repeatable read, read only");
-}
-
 std::map<int, Money> closing_balances(Db& previous)
 {
     std::map<int, Money> out;

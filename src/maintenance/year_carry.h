@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "core/money.h"
 #include "startup/server_place.h"
+#include "table_copy.h"
 
 #include <QDate>
 #include <QString>
@@ -27,10 +28,6 @@ enum class PreviousLogin { ok, no_user, refused };
 // `password`, for reading only. Throws DbError on any other failure.
 PreviousLogin open_previous_year(const ServerAccess& access, const QString& datafile, const QString& user_name,
                                  const QString& password, Db& out);
-
-// Starts the one read-only, repeatable-read snapshot a closing year is
-// read in.
-void begin_snapshot(Db& db);
 
 // Every account's closing balance: its opening balance plus what the day
 // book debits it less what it credits it, each sum to two decimals; debit
