@@ -6,6 +6,7 @@
 #include "credit_sales/forms/credit_sales_menus.h"
 #include "users/forms/user_menus.h"
 #include "maintenance/forms/backup.h"
+#include "maintenance/forms/maintenance_menus.h"
 #include "masters/forms/master_menus.h"
 #include "returns/forms/returns_menus.h"
 #include "stock_in/forms/stock_in_menus.h"
@@ -22,6 +23,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     billing::register_billing_menus(w, state);
     credit_sales::register_credit_sales_menus(w, state);
     returns::register_returns_menus(w, state);
+    register_maintenance_menus(w, state);
     // "Back Up" shows the backup form beside the work; the closing of the
     // window shows it until the user closes it, and the program ends after.
     w.set_form_opener("backup", [&state, &w] {

@@ -197,7 +197,8 @@ void set_data_file_info(Db& db, const DataFileInfo& info)
     db.run_sql("update ledger_acts set op_dt = ? where op_dt is null", {info.dt1});
 }
 
-void create_data_file(Db& admin, const QString& name, const DataFileInfo& info)
+void create_data_file(Db& admin, const QString& name, const DataFileInfo& info,
+                      const std::function<void(Db&)>& fill)
 {
     const QString quoted = quote_identifier(name);  // refuses an unsafe name before anything is done
     admin.run_sql("create database " + quoted);
@@ -209,6 +210,8 @@ void create_data_file(Db& admin, const QString& name, const DataFileInfo& info)
         apply_schema(db);
         set_data_file_info(db, info);
         name_accounts_for_regime(db, info.package1);
+        if (fill)
+            fill(db);
         adopt_data_file(db);
         db.commit();
     } catch (...) {

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 namespace tarvo {
 
@@ -24,8 +25,13 @@ void apply_schema(Db& db);
 QString schema_fingerprint();
 // Creates database `name` through `admin` (a superuser connection to a
 // maintenance database), applies the schema and writes the `super` row.
-// The name must be a safe identifier.
-void create_data_file(Db& admin, const QString& name, const DataFileInfo& info);
+// `fill`, when given, then writes the data file's rows through the new
+// file's own connection, inside the same transaction, before the users get
+// their roles (so users it writes get theirs). The name must be a safe
+// identifier. On any failure the database is dropped: nobody sees a
+// half-made data file.
+void create_data_file(Db& admin, const QString& name, const DataFileInfo& info,
+                      const std::function<void(Db&)>& fill = {});
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);
 

@@ -33,6 +33,12 @@ public:
     virtual int show(const QString& prompt, int style, const QString& title) = 0;
     // An input box ("TYPE REVISED QUANTITY"); `ok` false on Cancel.
     virtual QString input(const QString& prompt, const QString& title, const QString& default_text, bool* ok) = 0;
+    // A masked input box (a password): the typed text is not shown, and no
+    // default is offered. A box without a masked form answers as input().
+    virtual QString password(const QString& prompt, const QString& title, bool* ok)
+    {
+        return input(prompt, title, QString(), ok);
+    }
 };
 
 // Test double. Each expected box is queued with its answer; a box that was

@@ -1,5 +1,6 @@
 #include "form_util.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -45,6 +46,16 @@ void fit_form_to_screen(int design_width_twips, int design_height_twips, QWidget
         scale_font(c, rx - 0.25);
     }
     scale_font(form, rx);
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace tarvo

@@ -15,4 +15,14 @@ void fit_form_to_screen(int design_width_twips, int design_height_twips, QWidget
 // The same with the screen size given (tests).
 void fit_form_to_screen(int design_width_twips, int design_height_twips, QWidget* form, QSize screen_px);
 
+// The hourglass while a long step (a server tool, a copy of a data file)
+// runs; the cursor comes back when the object goes.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 }  // namespace tarvo

@@ -47,4 +47,9 @@ QString QtMsgBox::input(const QString& prompt, const QString& title, const QStri
     return QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, default_text, ok);
 }
 
+QString QtMsgBox::password(const QString& prompt, const QString& title, bool* ok)
+{
+    return QInputDialog::getText(parent_, title, prompt, QLineEdit::Password, QString(), ok);
+}
+
 }  // namespace tarvo

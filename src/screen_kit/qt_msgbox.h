@@ -13,6 +13,7 @@ public:
     void set_parent(QWidget* parent) { parent_ = parent; }
     int show(const QString& prompt, int style, const QString& title) override;
     QString input(const QString& prompt, const QString& title, const QString& default_text, bool* ok) override;
+    QString password(const QString& prompt, const QString& title, bool* ok) override;
 
 private:
     QWidget* parent_;

@@ -38,12 +38,6 @@ int px(double twips)
 constexpr int cursor_row_twips = 600;
 constexpr int plain_row_twips = 345;
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 welcome::welcome(SharedState& state, StartupHooks hooks, QWidget* parent)

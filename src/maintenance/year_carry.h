@@ -1,0 +1,69 @@
+// Carrying the closing year's results into the new year's data file, while
+// the user is logged on to the new one: every ledger account's closing
+// balance as its opening balance, and the open bills as open bills. The
+// previous year's data file is found by its dates and read, in one
+// read-only snapshot, as the same user's role of that data file.
+#pragma once
+
+#include "core/db.h"
+#include "core/money.h"
+#include "startup/server_place.h"
+#include "table_copy.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <map>
+
+namespace tarvo {
+
+// The data file of `candidates` that the data-file list shows (a data file
+// of the program) and whose year ends the day before `fin_yr_start`; not
+// `current`. Empty when there is none.
+QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
+                           const QString& current);
+
+enum class PreviousLogin { ok, no_user, refused };
+// Opens `datafile` as the role there of the user named `user_name`, with
+// `password`, for reading only. Throws DbError on any other failure.
+PreviousLogin open_previous_year(const ServerAccess& access, const QString& datafile, const QString& user_name,
+                                 const QString& password, Db& out);
+
+// Every account's closing balance: its opening balance plus what the day
+// book debits it less what it credits it, each sum to two decimals; debit
+// positive, credit negative.
+std::map<int, Money> closing_balances(Db& previous);
+
+// The account that takes the year's result (the income and expense
+// accounts' balances, which the carry clears).
+inline constexpr int profit_and_loss_account = 100;
+
+struct BalancesCarried {
+    QStringList not_found;  // names of this data file's accounts the previous one lacks
+    Money result;           // what the clearing of the income and expense accounts moved to account 100
+};
+// "GET PREVIOUS CLOSING BALANCES": in one transaction on `current`, every
+// account opened before `fin_yr_start` gets its closing balance, the
+// accounts placed directly under an income or expense group 0, and what
+// that clearing took away goes onto account 100, so the openings still
+// sum as the closing balances did. Run again, it gives the same balances.
+// Throws DbError; nothing is changed then.
+BalancesCarried carry_closing_balances(Db& previous, Db& current, const QDate& fin_yr_start);
+
+// Has this data file open bills carried from a previous year already?
+bool pending_bills_carried(Db& current, const QDate& fin_yr_start);
+
+struct BillsCarried {
+    enum class Outcome { carried, done_before, none_open };
+    Outcome outcome = Outcome::none_open;
+    int rows = 0;
+};
+// "GET PREVIOUS PENDING BILLS": the previous year's open bills (not credit
+// notes, an amount still open, no settlement row) as open bills of this
+// data file, each with a voucher number of its own, its old voucher number
+// in `old_vno`, its open amount and its full amounts. One transaction, with
+// the table locked against a second carry from another workstation; a data
+// file that holds carried bills already refuses. Throws DbError.
+BillsCarried carry_pending_bills(Db& previous, Db& current, const QDate& fin_yr_start);
+
+}  // namespace tarvo

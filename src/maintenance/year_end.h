@@ -1,0 +1,78 @@
+// The year-end roll-over: the next financial year's data file made from the
+// closing one, whole or not at all. It holds the program's own schema, the
+// closing year's masters, settings, users and permissions, its stock still
+// on the shelves as opening stock and the last three months of sales; its
+// day book, bills and outstandings start empty. The closing data file is
+// read in one read-only snapshot and never written.
+#pragma once
+
+#include "core/db.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tarvo {
+
+struct NextYear {
+    QString name;  // the closing name without its digits, then the new years' two digits each
+    QDate dt1;
+    QDate dt2;
+};
+
+// shop0910 of 1 April 2009 to 31 March 2010 gives shop1011, 1 April 2010 to
+// 31 March 2011.
+NextYear next_year_of(const QString& closing, const QDate& dt1, const QDate& dt2);
+
+// Is there a database of this name on the server `db` is connected to?
+bool data_file_exists(Db& db, const QString& name);
+
+struct RollOver {
+    NextYear next;
+    // "CHANGE TO NEW KARNATAKA TAX RULES 5, 14 AND 0": the carried stock of
+    // 12.5 and 13.5 % goes to 14 % and the data file to tax regime 222.
+    bool new_tax_rules = false;
+};
+
+// A status line for the screen, and the grid column a finished stage fills
+// (-1: none).
+using RollOverStatus = std::function<void(const QString& status, int grid_column)>;
+
+struct RollOverResult {
+    bool created = false;
+    // What the check of the new data file found unequal (nothing was made).
+    QStringList differences;
+    QString error;  // the server's words on any other failure
+};
+
+// Makes `roll.next.name` through `admin` (the program's role on the
+// maintenance database, which makes data files as the program always
+// does) from the closing data file, read through a read-only connection
+// opened with `closing` (the logged-on user's). One transaction on the new
+// data file: the rows are copied and set, the new file checked against the
+// closing one (compare_years: stock, masters, sales), and only then
+// committed; on any failure or difference the new database is dropped. The
+// new file's users get their roles from the verifiers their rows keep.
+RollOverResult roll_over(Db& admin, const ConnParams& closing, const RollOver& roll,
+                         const RollOverStatus& status = {});
+
+// Tax regime 222 ("5, 14 AND 0") and the names of its 14 % accounts: the
+// roll-over with its box ticked, and the bulk rate change's Karnataka rules.
+void take_new_tax_rules(Db& db);
+
+// What compare_years looks at.
+enum YearParts {
+    year_stock = 1,     // batch by batch: code, units (less what the new year sold), costs; cur_stk
+    year_masters = 2,   // the tables copied whole, row for row
+    year_sales = 4,     // avg_sale of the closing year's last three months
+    year_balances = 8,  // opening balances = closing balances; the year's result on account 100
+    year_bills = 16,    // each open bill carried once, with its amounts
+    year_all = 31,
+};
+
+// The differences between a closing year and the next year's data file, one
+// line each; empty when the new year carries the old one as it should.
+QStringList compare_years(Db& previous, Db& next, int parts = year_all);
+
+}  // namespace tarvo

@@ -1,0 +1,232 @@
+#include "year_end_fixture.h"
+
+#include "maintenance/forms/fin_year.h"
+#include "maintenance/forms/maintenance_menus.h"
+#include "maintenance/year_end.h"
+#include "screen_kit/desk.h"
+#include "startup/datafile_list.h"
+#include "startup/logon.h"
+#include "startup/startup_fixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// The closing year logged on to, as the start form and the log-on leave the
+// shared state, with a clerk who has a password of his own.
+class FinYearTest : public ::testing::Test {
+protected:
+    YearFiles files;
+    ProgramFolder folder;
+    ScriptedMsgBox msg;
+    SharedState state;
+    QString clerk;
+
+    void SetUp() override
+    {
+        {
+            Db closing = Db::open(server_params(files.closing));
+            clerk = TestUsers(closing, "ye").add(2, "clerk", "clerk pw");
+            closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'PARACETAMOL', 10)");
+            closing.run_sql(
+                "insert into inventory (code, mcode, op, p_sqty, packing, p_rate) values (1, 1, 3, 2, 10, 50)");
+            closing.run_sql(
+                "insert into ledger_acts (code, name, type, opbal, op_dt) values (201, 'SUPPLIER', 23, -300, "
+                "'2009-04-01')");
+            closing.run_sql("update ledger_acts set opbal = 300 where code = 28");
+            closing.run_sql(
+                "insert into outstandings (vno, v_type, party_act, bill_no, bill_dt, cr_amt, ori_cr_amt, adj_no) "
+                "values (5, 'PR', 201, 'P1', '2010-03-01', 300, 300, 0)");
+        }
+        folder.point(state, files.closing);
+        state.msg = &msg;
+        log_on_to(files.closing, "clerk pw");
+    }
+    void TearDown() override
+    {
+        state.conn.close();
+        state.other_conn.close();
+        expect_boxes_done(msg);
+    }
+
+    void log_on_to(const QString& datafile, const QString& password)
+    {
+        state.conn.close();
+        state.sel_datafile = datafile;
+        const GoResult r = log_on(state, harness_access(), datafile, clerk, password);
+        ASSERT_EQ(r.outcome, GoOutcome::ok) << r.detail.toStdString();
+    }
+    bool listed(const QString& name)
+    {
+        return list_data_files(harness_access(), {name}, ListingOptions{false}).size() == 1;
+    }
+};
+
+}  // namespace
+
+TEST_F(FinYearTest, EnterOnTheCommandMakesTheNewFile)
+{
+    fin_year form(state);
+    form.show();
+    form.Command1->setFocus();
+    msg.expect("THIS WILL CREATE NEW FILE FOR " + files.closing + ". NEW FILE NAME WILL BE " + files.next, ans_yes);
+    msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
+    QTest::keyClick(form.Command1, Qt::Key_Return);
+    ASSERT_GE(msg.shown().size(), 1u);
+    EXPECT_EQ(msg.shown()[0].style, mb_yes_no + mb_information + mb_default2);
+    EXPECT_EQ(msg.shown()[0].title, "Tarvo");
+    EXPECT_EQ(form.Command2->text(), "NEW FILE " + files.next + " CREATED");
+    EXPECT_TRUE(listed(files.next));
+    EXPECT_TRUE(form.g1->item(0, 0) && form.g1->item(99, 2));  // the stages' columns
+    EXPECT_FALSE(form.g1->item(0, 1));
+}
+
+TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
+{
+    fin_year form(state);
+    const QString first = "THIS WILL CREATE NEW FILE FOR " + files.closing + ". NEW FILE NAME WILL BE " + files.next;
+    const QString found =
+        files.next + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?";
+    const QString once = "ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?";
+    msg.expect(first, ans_yes);
+    msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
+    form.Command1_Click();
+    Db next = Db::open(server_params(files.next));
+    next.run_sql("insert into city (name) values ('MADE IN THE NEW YEAR')");
+    next.close();
+
+    // No to either question: nothing happens.
+    msg.expect(first, ans_yes);
+    msg.expect(found, ans_no);
+    form.Command1_Click();
+    msg.expect(first, ans_yes);
+    msg.expect(found, ans_yes);
+    msg.expect(once, ans_no);
+    form.Command1_Click();
+    Db kept = Db::open(server_params(files.next));
+    EXPECT_EQ(kept.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
+
+    // Someone is connected: the drop is refused with the server's words.
+    msg.expect(first, ans_yes);
+    msg.expect(found, ans_yes);
+    msg.expect(once, ans_yes);
+    msg.expect("");
+    form.Command1_Click();
+    EXPECT_TRUE(msg.last_prompt().contains("DATAFILE " + files.next + " NOT DELETED.")) << msg.last_prompt().toStdString();
+    EXPECT_TRUE(msg.last_prompt().contains("other session")) << msg.last_prompt().toStdString();
+    EXPECT_EQ(kept.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
+    kept.close();
+
+    // Nobody is: dropped as "Delete Datafile" drops, and made again without
+    // ending the program.
+    msg.expect(first, ans_yes);
+    msg.expect(found, ans_yes);
+    msg.expect(once, ans_yes);
+    msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
+    form.Command1_Click();
+    Db remade = Db::open(server_params(files.next));
+    EXPECT_EQ(remade.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 0);
+    Db closing = Db::open(server_params(files.closing));
+    const QStringList d = compare_years(closing, remade, year_stock | year_masters | year_sales);
+    EXPECT_TRUE(d.isEmpty()) << d.join("\n").toStdString();
+}
+
+TEST_F(FinYearTest, ANameNoToolCanTakeIsRefusedFirst)
+{
+    state.datafile = "0910";
+    fin_year form(state);
+    msg.expect("NEW FILE NAME 1011 IS NOT ACCEPTABLE. NO FILE CREATED.");
+    form.Command1_Click();
+}
+
+TEST_F(FinYearTest, LoggedOnToTheNewYearTheCarriesRunOnceEach)
+{
+    {
+        fin_year form(state);
+        msg.expect("", ans_yes);
+        msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
+        form.Command1_Click();
+    }
+    // The clerk's password of the new year is his own: last year's is asked
+    // for in a masked box.
+    {
+        Db next = Db::open(server_params(files.next));
+        TestUsers(next, "ye").add(2, "clerk", "new pw");
+    }
+    log_on_to(files.next, "new pw");
+    state.datafile_list = {files.closing, files.next, QString()};
+    fin_year form(state);
+
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect_input("wrong");
+    msg.expect("PASSWORD NOT ACCEPTED BY " + files.closing + ". NOTHING CHANGED.");
+    form.Command4_Click();
+
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect_input("clerk pw");
+    msg.expect("OPENING BALANCE UPDATED.");
+    form.Command4_Click();
+    EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-300.00");
+
+    msg.expect("THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?", ans_yes);
+    msg.expect_input("clerk pw");
+    msg.expect("PENDING BILLS TRANSFERRED.");
+    form.Command3_Click();
+    msg.expect("THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?", ans_yes);
+    msg.expect("THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.");
+    form.Command3_Click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO CAN NOT PROCEED.");
+    EXPECT_EQ(state.conn.scalar("select count(*) from outstandings").toInt(), 1);
+
+    // Without the previous year on the list.
+    state.datafile_list = {files.next};
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect("PREVIOUS YEAR'S DATA FILE NOT FOUND.");
+    form.Command4_Click();
+}
+
+namespace {
+
+// A desk of its own: the opener's rule is the subject, not the main window.
+class RecordingDesk : public Desk {
+public:
+    explicit RecordingDesk(SharedState& s) : state_(s) {}
+    QWidget* desk_widget() override { return nullptr; }
+    QMdiArea* mdi() const override { return nullptr; }
+    SharedState& state() override { return state_; }
+    void show_child(QWidget* form) override { shown.push_back(form); }
+    void set_menu_handler(const QString& name, std::function<void()> h) override { handlers[name] = std::move(h); }
+    void set_form_opener(const QString& name, std::function<void()> o) override { openers[name] = std::move(o); }
+    void open_form(const QString& name) override { openers.at(name)(); }
+    bool menu_checked(const QString&) const override { return false; }
+    bool has_right(const QString&) const override { return true; }
+    bool locking() const override { return false; }
+
+    std::vector<QWidget*> shown;
+    std::map<QString, std::function<void()>> handlers, openers;
+
+private:
+    SharedState& state_;
+};
+
+}  // namespace
+
+TEST_F(FinYearTest, RateChangeOpensByNameForTheSuperUserOnly)
+{
+    RecordingDesk desk(state);
+    register_maintenance_menus(desk, state);
+    ASSERT_TRUE(desk.handlers.count("mnu_next_yr"));
+    desk.open_form("rate_change");  // the clerk
+    EXPECT_TRUE(desk.shown.empty());
+    state.cur_user_id = 1;
+    desk.open_form("rate_change");
+    ASSERT_EQ(desk.shown.size(), 1u);
+    EXPECT_EQ(desk.shown[0]->objectName(), "rate_change");
+    delete desk.shown[0];
+}
