@@ -237,7 +237,9 @@ VoucherMember make_journal()
     m.grid_names_second_only = true;
     m.keeps_party_after_add = true;
     m.new_voucher_restarts_count = true;
+    // Esc only hides the calendar: the screen is closed by its window.
     m.esc_closes = false;
+    m.esc_alike_in_every_field = true;
     m.no_bills_focus = Ctl::lis_cat;
     m.entry_category = int(Category::advance);
     m.has_ledger = false;
@@ -281,7 +283,7 @@ VoucherMember make_contra()
     m.new_voucher_restarts_count = true;
     m.has_period_views = true;
     m.panel_for_every_account = true;
-    m.esc_closes_anywhere = true;
+    m.esc_alike_in_every_field = true;
     m.cheque_captions_toggle = true;
     m.entry_category = int(Category::advance);
     m.labels[Ctl::combo_accounts] = "Credit ( Received From )";

@@ -158,7 +158,7 @@ struct VoucherMember {
     // The ledger by month labels and a day box in place of the year's refresh.
     bool has_period_views = false;
     bool panel_for_every_account = false;  // the panel beside any account, not only a party
-    bool esc_closes_anywhere = false;      // Esc closes whatever field has the focus
+    bool esc_alike_in_every_field = false;  // Esc does the same whatever field has the focus
     bool cheque_captions_toggle = false;   // a click on a cheque caption shows or hides its box
     bool has_ledger = true;                // the in-form ledger of the account
     int entry_category = 1;                // the choice entering `lis_cat` selects (index)

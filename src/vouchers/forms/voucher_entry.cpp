@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace tarvo::vouchers {
@@ -1015,7 +1016,7 @@ void VoucherEntryForm::Command1_Click()
     const LedgerView view = fill_voucher_ledger(state_.conn, r);
     state_.rpt_date_from = ledger_period_from(state_.fin_yr_start);
     state_.rpt_date_to = ledger_period_to(state_.fin_yr_end);
-    show_ledger(view);
+    show_ledger(view, r.keeps_scroll);
     if (!view.ok)
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
 }
@@ -1036,7 +1037,7 @@ void VoucherEntryForm::Label18_Click(int index)
     const LedgerView view = fill_voucher_ledger(state_.conn, r);
     state_.rpt_date_from = ledger_period_from(r.from);
     state_.rpt_date_to = ledger_period_to(r.until);
-    show_ledger(view);
+    show_ledger(view, r.keeps_scroll);
     if (!view.ok)
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
 }
@@ -1051,16 +1052,18 @@ void VoucherEntryForm::tex3_Change()
     const long account = chosen_code(combo_accounts);
     if (account <= 0)
         return;
-    const LedgerView view = fill_voucher_ledger(state_.conn, day_ledger_request(account, ledger_option(), day));
+    const LedgerRequest r = day_ledger_request(account, ledger_option(), day);
+    const LedgerView view = fill_voucher_ledger(state_.conn, r);
     state_.rpt_date_from = ledger_period_from(day);
     state_.rpt_date_to = ledger_period_to(day);
-    show_ledger(view);
+    show_ledger(view, r.keeps_scroll);
     if (!view.ok)
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
 }
 
-void VoucherEntryForm::show_ledger(const LedgerView& view)
+void VoucherEntryForm::show_ledger(const LedgerView& view, bool keeps_scroll)
 {
+    const int scrolled = g2->verticalScrollBar()->value();
     g2->setUpdatesEnabled(false);
     g2->setRowCount(int(view.lines.size()));
     for (int r = 0; r < int(view.lines.size()); ++r) {
@@ -1079,10 +1082,20 @@ void VoucherEntryForm::show_ledger(const LedgerView& view)
     }
     lbl_cls->setText(view.ok ? view.closing_text : QString());
     g2->setUpdatesEnabled(true);
-    if (!view.lines.empty()) {
-        g2->setCurrentCell(g2->rowCount() - 1, 0);
-        g2->scrollToBottom();
+    if (view.lines.empty())
+        return;
+    // The totals line is the current one.
+    g2->setCurrentCell(g2->rowCount() - 1, 0);
+    if (keeps_scroll) {
+        g2->verticalScrollBar()->setValue(scrolled);
+        return;
     }
+    // A long view shows its last 12 lines from the top of the grid.
+    constexpr int last_shown = 12;
+    if (g2->rowCount() >= 15)
+        g2->scrollToItem(cell(g2, g2->rowCount() - last_shown, 0), QAbstractItemView::PositionAtTop);
+    else
+        g2->scrollToTop();
 }
 
 void VoucherEntryForm::g2_MouseDown(int row, Qt::MouseButton button)
@@ -1303,7 +1316,7 @@ bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
             focus_next(w, e->key() == Qt::Key_Tab);
             return true;
         case Qt::Key_Escape:
-            if (w == combo_accounts || m_.esc_closes_anywhere) {
+            if (w == combo_accounts || m_.esc_alike_in_every_field) {
                 if (Calendar1->isVisible())
                     Calendar1->hide();
                 else if (m_.esc_closes && Desk::of(this))

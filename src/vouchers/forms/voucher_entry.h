@@ -163,7 +163,7 @@ private:
     void show_lines();
     void show_voucher(const LoadedVoucher& v);
     void empty_voucher();
-    void show_ledger(const LedgerView& view);
+    void show_ledger(const LedgerView& view, bool keeps_scroll = false);
     void open_from_ledger(int row);
     void print_from_ledger(int row);
 
