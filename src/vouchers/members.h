@@ -68,6 +68,7 @@ enum class AccountList {
     cash_and_bank,  // accounts under the cash and bank roots, then the other cash accounts
     every_account,  // the whole chart, fixed accounts too
     cash_and_bank_only,  // the accounts under the cash and bank roots alone
+    other_cash,          // the accounts above 24 under the roots 27 to 30 alone
 };
 
 // Which of the receipt-book number and cheque fields a line shows.
@@ -107,7 +108,7 @@ struct VoucherMember {
     QString v_type;     // "RV": day book and outstandings
     QString form_name;  // "Receipts"
     QString caption;    // window caption
-    QString menu_name;  // the main-window menu that shows it
+    QString menu_name;  // the main-window menu that shows it (empty: opened only by hand-over)
     HandOver hand_over = HandOver::open_voucher;
 
     // `narrations` rows offered when the narration box is entered empty:
@@ -164,6 +165,13 @@ struct VoucherMember {
     int entry_category = 1;                // the choice entering `lis_cat` selects (index)
     bool vno_selects_on_focus = false;     // entering the number box selects its text
     Ctl no_bills_focus = Ctl::combo_accounts;  // where "no references" sends the focus
+    // The settlement and advance rows name the party as the note's supplier
+    // (`dn_act`).
+    bool writes_dn_act = false;
+    // Opening by number takes only the member's plain vouchers (`vat_dn`
+    // 0): a VAT debit note opens on its own screen.
+    bool opens_plain_only = false;
+    int narration_max = 249;
 
     // Captions beside the fields and of the bill figures.
     std::map<Ctl, QString> labels;
@@ -190,6 +198,8 @@ const VoucherMember& receipt_member();
 const VoucherMember& payment_member();
 const VoucherMember& journal_member();
 const VoucherMember& contra_member();
+const VoucherMember& debit_member();
+const VoucherMember& credit_member();
 
 // Index of each settlement choice in `categories`.
 enum class Category { advance = 0, against_ref = 1, on_account = 2 };

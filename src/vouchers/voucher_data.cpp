@@ -36,6 +36,8 @@ std::vector<ListEntry> list_accounts(Db& db, AccountList which)
         case AccountList::cash_and_bank:
         case AccountList::cash_and_bank_only:
             return list_cash_and_bank(db);
+        case AccountList::other_cash:
+            return list_other_cash(db);
         case AccountList::every_account:
             break;
     }

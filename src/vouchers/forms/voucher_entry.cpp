@@ -37,7 +37,6 @@ const QColor plain_colour(0xFF, 0xFF, 0xFF);   // &HFFFFFF
 const QColor ledger_colour(0xFF, 0xC0, 0xFF);  // &HFFC0FF, the opening and totals lines
 const QColor marker_colour(0xFF, 0x80, 0x80);  // &H008080FF, "U A"
 
-constexpr int narration_max = 249;
 constexpr int line_row_height = 50;  // two text lines: 2.5 times a plain row
 
 int px(int twips)
@@ -409,8 +408,8 @@ void VoucherEntryForm::wire()
     });
     connect(txt_narration, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = txt_narration->toPlainText();
-        if (t.size() > narration_max) {
-            txt_narration->setPlainText(t.left(narration_max));
+        if (t.size() > m_.narration_max) {
+            txt_narration->setPlainText(t.left(m_.narration_max));
             txt_narration->moveCursor(QTextCursor::End);
         }
     });
