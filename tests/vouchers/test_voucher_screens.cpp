@@ -90,7 +90,7 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, VoucherScreens, ::testing::Values("RV", "PV", "CE", "JV"),
+INSTANTIATE_TEST_SUITE_P(Members, VoucherScreens, ::testing::Values("RV", "PV", "CE", "JV", "DN", "CN"),
                          [](const auto& info) { return info.param.toStdString(); });
 
 class ContraScreen : public VoucherTest {
