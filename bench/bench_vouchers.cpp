@@ -8,15 +8,17 @@
 // The contra screen's views of the account the generated receipts post to
 // (cash, 1): the day view that leaving the credited account fills, and the
 // month views, each with its work table `ledger_prt` written and the grid
-// drawn.
+// drawn. The voucher list's SHOW of a month, every type, to the drawn grid.
 #include "bench_suites.h"
 #include "measure.h"
 #include "vouchers/forms/contra.h"
+#include "vouchers/forms/vouch_list.h"
 #include "vouchers/voucher_lines.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <memory>
 #include <stdexcept>
@@ -96,6 +98,24 @@ Contra& contra_screen()
 {
     return *kept_until_tear_down<ContraScreen>().form;
 }
+
+// The voucher list of a workstation of its own, every entry shown.
+struct VoucherListScreen {
+    Workstation desk;
+    std::unique_ptr<vouch_list> form;
+
+    VoucherListScreen()
+    {
+        desk.state.fin_yr_start = env().summary.dt1;
+        desk.state.fin_yr_end = env().summary.dt2;
+        form = std::make_unique<vouch_list>(desk.state, VoucherScreenOpener{});
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->resize(1366, 690);
+        show_active(form.get(), "the voucher list");
+        form->Option1->click();
+        QApplication::processEvents();
+    }
+};
 
 // The days of the year in turn, up to the last purchase day.
 QDate day_of(long i)
@@ -192,6 +212,24 @@ void register_vouchers()
                       QApplication::processEvents();
                       if (f.g2->rowCount() < 3)
                           throw std::runtime_error("the month view showed nothing");
+                  }});
+    add_measured({"vouchers/voucher_list_month", Floor::select, 60,
+                  [](Db&, long) {
+                      vouch_list& f = *kept_until_tear_down<VoucherListScreen>().form;
+                      f.Command1_Click();
+                      QApplication::processEvents();
+                      if (f.rows.empty())
+                          throw std::runtime_error("the month listed no voucher");
+                  },
+                  [](Db&, long i) {
+                      // The months of the year in turn, up to the last purchase day.
+                      vouch_list& f = *kept_until_tear_down<VoucherListScreen>().form;
+                      const gen::Summary& s = env().summary;
+                      const int months = int((s.last_purchase_day.year() - s.dt1.year()) * 12 +
+                                             s.last_purchase_day.month() - s.dt1.month() + 1);
+                      const QDate first = s.dt1.addMonths(int(i % months));
+                      f.tex1->setText(first.toString("dd/MM/yy"));
+                      f.tex2->setText(std::min(first.addMonths(1).addDays(-1), s.dt2).toString("dd/MM/yy"));
                   }});
 }
 

@@ -17,7 +17,9 @@ class ProgramFolderTest : public DataFileTest {
 protected:
     ProgramFolderTest()
     {
-        const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../app/8.3R");
+        // The source folder as the build names it: a compiler cache may hand
+        // out __FILE__ relative to its base folder.
+        const QDir shipped(QStringLiteral(TARVO_SOURCE_DIR "/app/8.3R"));
         QDir().mkpath(app.filePath("8.3R"));
         for (int n = 1; n <= 9; ++n) {
             const QString name = QString::number(n) + "r.txt";

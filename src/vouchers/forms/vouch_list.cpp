@@ -111,6 +111,8 @@ vouch_list::vouch_list(SharedState& state, VoucherScreenOpener open_screen, QWid
         g1->setColumnWidth(c, px(headings[c].width));
         g1->setColumnHidden(c, headings[c].width == 0);
     }
+    // A date is shown whole whatever the font.
+    g1->setColumnWidth(vl_date, std::max(px(900), g1->fontMetrics().horizontalAdvance("00/00/00") + 12));
 
     connect(Command1, &QPushButton::clicked, this, &vouch_list::Command1_Click);
     connect(Option1, &QRadioButton::clicked, this, &vouch_list::Option1_Click);
