@@ -75,20 +75,29 @@ long supplier(long i)
     return s.first_supplier + i % s.suppliers;
 }
 
-// The contra screen of a workstation of its own, its year the generated
-// one, cash chosen as the credited account.
-struct ContraScreen {
+// A screen of a workstation of its own, its year the generated one, shown
+// offscreen as the active window.
+template <class Form>
+struct YearScreen {
     Workstation desk;
-    std::unique_ptr<Contra> form;
+    std::unique_ptr<Form> form;
 
-    ContraScreen()
+    template <class Make>
+    YearScreen(const std::string& what, Make make)
     {
         desk.state.fin_yr_start = env().summary.dt1;
         desk.state.fin_yr_end = env().summary.dt2;
-        form = std::make_unique<Contra>(desk.state);
+        form.reset(make(desk.state));
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->resize(1366, 690);
-        show_active(form.get(), "the contra screen");
+        show_active(form.get(), what);
+    }
+};
+
+// The contra screen with cash chosen as the credited account.
+struct ContraScreen : YearScreen<Contra> {
+    ContraScreen() : YearScreen("the contra screen", [](SharedState& s) { return new Contra(s); })
+    {
         form->combo_accounts->setCurrentIndex(form->combo_accounts->findData(QVariant::fromValue<qlonglong>(1)));
         QApplication::processEvents();
     }
@@ -99,19 +108,11 @@ Contra& contra_screen()
     return *kept_until_tear_down<ContraScreen>().form;
 }
 
-// The voucher list of a workstation of its own, every entry shown.
-struct VoucherListScreen {
-    Workstation desk;
-    std::unique_ptr<vouch_list> form;
-
+// The voucher list, every entry shown.
+struct VoucherListScreen : YearScreen<vouch_list> {
     VoucherListScreen()
+        : YearScreen("the voucher list", [](SharedState& s) { return new vouch_list(s, VoucherScreenOpener{}); })
     {
-        desk.state.fin_yr_start = env().summary.dt1;
-        desk.state.fin_yr_end = env().summary.dt2;
-        form = std::make_unique<vouch_list>(desk.state, VoucherScreenOpener{});
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->resize(1366, 690);
-        show_active(form.get(), "the voucher list");
         form->Option1->click();
         QApplication::processEvents();
     }

@@ -89,24 +89,18 @@ std::vector<PostingBox> vat_note_heads()
 
 std::vector<ListEntry> list_note_suppliers(Db& db)
 {
-    std::vector<ListEntry> out;
-    for (const QVariantMap& r :
-         db.rows("select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
-                 "where g.parent = ? order by a.name, a.code",
-                 {qlonglong(grp_creditors)}))
-        out.push_back({long(r.value("code").toLongLong()), r.value("name").toString().toUpper()});
-    return out;
+    return read_list(db,
+                     "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
+                     "where g.parent = ? order by a.name, a.code",
+                     {qlonglong(grp_creditors)});
 }
 
 std::vector<ListEntry> list_note_accounts(Db& db)
 {
-    std::vector<ListEntry> out;
-    for (const QVariantMap& r :
-         db.rows("select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
-                 "where a.code > ? and upper(g.p_type) in ('INCOME', 'EXPENSE') order by a.name, a.code",
-                 {qlonglong(stock_in::default_account_max)}))
-        out.push_back({long(r.value("code").toLongLong()), r.value("name").toString().toUpper()});
-    return out;
+    return read_list(db,
+                     "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
+                     "where a.code > ? and upper(g.p_type) in ('INCOME', 'EXPENSE') order by a.name, a.code",
+                     {qlonglong(stock_in::default_account_max)});
 }
 
 NoteCheck check_vat_note(const VatNote& n, const QDate& fin_yr_start, const QDate& fin_yr_end)

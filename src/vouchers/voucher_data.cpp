@@ -4,17 +4,13 @@
 
 namespace tarvo::vouchers {
 
-namespace {
-
-std::vector<ListEntry> read_list(Db& db, const QString& sql, const QVariantList& params = {})
+std::vector<ListEntry> read_list(Db& db, const QString& sql, const QVariantList& params)
 {
     std::vector<ListEntry> out;
     for (Recordset rs = db.open_query(sql, params); !rs.eof(); rs.move_next())
         out.push_back({long(rs.integer("code")), rs.text("name").toUpper()});
     return out;
 }
-
-}  // namespace
 
 std::vector<ListEntry> list_user_accounts(Db& db)
 {

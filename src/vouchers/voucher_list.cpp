@@ -61,34 +61,38 @@ VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
         "where d.vdate >= ? and d.vdate < ? and (? = 'ALL' or upper(d.v_type) = ?) and (? < 0 or d.unact = ?) "
         "order by d.vdate, d.v_type, d.vno, d.code",
         {f.from, f.to.addDays(1), type, type, opt, opt});
+    // The columns by their place in the select: a month holds thousands of
+    // rows, and a lookup by name reads the result's description each time.
+    enum { c_vno, c_type, c_unact, c_vdate, c_amount, c_bill, c_chq, c_narration, c_rec_no, c_serial, c_pay_name,
+           c_rec_name, c_pay_found, c_rec_found };
     for (int position = 1; !rs.eof(); rs.move_next(), ++position) {
         QStringList row;
         for (int c = 0; c < voucher_list_columns; ++c) row << QString();
-        row[vl_vno] = rs.text("vno");
-        row[vl_type] = rs.text("v_type").trimmed().toUpper();
-        row[vl_accounted] = rs.integer("unact") == 0 ? "A" : "U";
-        row[vl_date] = fmt_short_date(rs["vdate"].toDate());
-        if (!rs["pay_found"].toBool()) {
+        row[vl_vno] = rs.value(c_vno).toString();
+        row[vl_type] = rs.value(c_type).toString().trimmed().toUpper();
+        row[vl_accounted] = rs.value(c_unact).toInt() == 0 ? "A" : "U";
+        row[vl_date] = fmt_short_date(rs.value(c_vdate).toDate());
+        if (!rs.value(c_pay_found).toBool()) {
             out.rows.push_back(row);
             out.account_missing = true;
             break;
         }
-        row[vl_credit] = rs.text("pay_name").trimmed();
-        row[vl_amount] = Money::from_variant(rs["amount"]).fmt2();
-        if (!rs["rec_found"].toBool()) {
+        row[vl_credit] = rs.value(c_pay_name).toString().trimmed();
+        row[vl_amount] = Money::from_variant(rs.value(c_amount)).fmt2();
+        if (!rs.value(c_rec_found).toBool()) {
             out.rows.push_back(row);
             out.account_missing = true;
             break;
         }
-        row[vl_debit] = " " + rs.text("rec_name").trimmed();
+        row[vl_debit] = " " + rs.value(c_rec_name).toString().trimmed();
         // Vouchers carry no bill number of their own: they show the cheque.
-        const QString bill = rs.text("bill_no").trimmed();
+        const QString bill = rs.value(c_bill).toString().trimmed();
         const bool no_bill = bill.isEmpty() || bill == "-" || bill == "0";
-        row[vl_bill] = no_bill ? rs.text("chqno").trimmed() : bill;
-        row[vl_narration] = rs.text("narration").trimmed();
-        row[vl_rec_no] = rs.text("rec_no");
+        row[vl_bill] = no_bill ? rs.value(c_chq).toString().trimmed() : bill;
+        row[vl_narration] = rs.value(c_narration).toString().trimmed();
+        row[vl_rec_no] = rs.value(c_rec_no).toString();
         row[vl_position] = QString::number(position);
-        row[vl_serial] = rs.text("sl_no");
+        row[vl_serial] = rs.value(c_serial).toString();
         out.rows.push_back(row);
     }
     return out;

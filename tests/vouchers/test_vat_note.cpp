@@ -178,6 +178,39 @@ TEST_F(VatNoteTest, SavedAgainItKeepsItsRowsNarrationAndSettlementInPlace)
     EXPECT_FALSE(delete_vat_note(db(), v));
 }
 
+TEST_F(VatNoteTest, ANoteOnAccountOrAnAdvanceReopensWithItsCategory)
+{
+    VatNote n = example();
+    n.category = int(Category::on_account);
+    n.bill_vno = 0;
+    n.bill_text = "ON ACCOUNT";
+    const long on_account = save_vat_note(db(), n).vno;
+    EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ?", {qlonglong(on_account)}).toInt(), 0);
+    VatNote again = reopened(on_account);
+    EXPECT_EQ(again.category, int(Category::on_account)) << "saved again, not stuck without a category";
+    EXPECT_TRUE(check(again).ok);
+    EXPECT_TRUE(save_vat_note(db(), again).ok);
+
+    n.category = int(Category::advance);
+    n.bill_text = "ADVANCE";
+    n.due_shown = true;
+    n.due_text = "30/06/09";
+    const long advance = save_vat_note(db(), n).vno;
+    const QVariantMap o = db().rows("select * from outstandings where vno = ?", {qlonglong(advance)}).at(0);
+    EXPECT_EQ(o.value("bill_no").toString(), "ADVANCE");
+    EXPECT_EQ(o.value("adj_no").toLongLong(), 0);
+    EXPECT_EQ(o.value("due_dt").toDate(), QDate(2009, 6, 30));
+    EXPECT_EQ(Money::from_variant(o.value("dr_amt")), rs("1029.60")) << "an open debit row of the supplier";
+    again = reopened(advance);
+    EXPECT_EQ(again.category, int(Category::advance));
+    again.heads.amount[HeadCtl::txt_vrtn_4] = Money{};
+    again.due_shown = true;
+    again.due_text = "30/06/09";
+    ASSERT_TRUE(save_vat_note(db(), again).ok);
+    EXPECT_EQ(open_of(advance), rs("989.60")) << "the advance rewritten in place";
+    EXPECT_EQ(open_of(800), rs("2000")) << "no bill settled";
+}
+
 struct CheckCase {
     const char* name;
     void (*change)(VatNote&);

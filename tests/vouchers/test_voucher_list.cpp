@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -156,7 +156,7 @@ TEST_F(VoucherListScreen, KeysOpenAPaymentInItsScreen)
     press(Qt::Key_Return);
     ASSERT_EQ(l->rows.size(), 1u);
     l->g1->setFocus();
-    l->g1->setCurrentCell(0, 0);
+    l->g1->setCurrentIndex(l->g1->model()->index(0, 0));
     msg.expect("OPEN FOR MODIFICATION?", ans_yes);
     press(Qt::Key_Return);
     VoucherEntryForm* f = screens.at("payments").get();
@@ -176,10 +176,10 @@ TEST_F(VoucherListScreen, NoClosesTheScreenAndStockRowsAreRefused)
     l->tex2->setText("31/05/09");
     l->Command1_Click();
     ASSERT_EQ(l->rows.size(), 2u);
-    l->g1->setCurrentCell(1, 0);
+    l->g1->setCurrentIndex(l->g1->model()->index(1, 0));
     msg.expect("MODIFY THROUGH INVENTORY TRANSACTIONS.");
     l->g1_DblClick();
-    l->g1->setCurrentCell(0, 0);
+    l->g1->setCurrentIndex(l->g1->model()->index(0, 0));
     msg.expect("OPEN FOR MODIFICATION?", ans_no);
     l->g1_DblClick();
     EXPECT_FALSE(screens.at("payments")->isVisible());

@@ -1,5 +1,7 @@
 #include "debit_note_vat.h"
 
+#include "voucher_screen_util.h"
+
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
@@ -26,20 +28,10 @@ using stock_in::PostingBox;
 
 namespace {
 
-const QColor focus_colour(0x80, 0xFF, 0xFF);  // &HFFFF80
-const QColor plain_colour(0xFF, 0xFF, 0xFF);
 const QColor head_colour(0xD3, 0xE3, 0xEB);   // &HEBE3D3: the heads, narration, accounts
 const QColor total_colour(0x98, 0xBE, 0xD1);  // &HD1BE98: the total and the note number
 
 const QString missing_title = "TARVO : MISSING DATA INFORMATION";
-
-void set_back(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
 
 struct HeadBox {
     HeadCtl box;
@@ -567,13 +559,8 @@ void debit_note_vat::Label2_Click()
 
 void debit_note_vat::Calendar1_Click(const QDate& picked)
 {
-    if (!in_period(picked, state_.fin_yr_start, state_.fin_yr_end)) {
-        state_.ask("OUT OF FINANCIAL YEAR", mb_ok + mb_critical, "TARVO");
-        return;
-    }
-    tex->setText(fmt_short_date(picked));
-    Calendar1->hide();
-    combo_accounts->setFocus();
+    if (take_calendar_date(state_, picked, tex, Calendar1))
+        combo_accounts->setFocus();
 }
 
 // ---------------------------------------------------------------- keys and focus

@@ -1,5 +1,7 @@
 #include "vouch_list.h"
 
+#include "voucher_screen_util.h"
+
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
@@ -15,27 +17,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 
 namespace tarvo::vouchers {
 
 namespace {
 
-const QColor focus_colour(0x80, 0xFF, 0xFF);  // &HFFFF80
-const QColor plain_colour(0xFF, 0xFF, 0xFF);
-
-int px(int twips)
-{
-    return twips / 15;
-}
-
-void set_back(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
 
 struct Heading {
     const char* text;
@@ -53,6 +41,43 @@ const Heading headings[voucher_list_columns] = {
 };
 
 }  // namespace
+
+// The list's rows as the grid reads them: one empty row while there is none.
+class vouch_list::Rows : public QAbstractTableModel {
+public:
+    explicit Rows(const std::vector<QStringList>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : std::max<int>(1, int(rows_.size()));
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : voucher_list_columns;
+    }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(headings[i.column()].align | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole || i.row() >= int(rows_.size()))
+            return {};
+        return rows_[i.row()][i.column()];
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return QString(headings[section].text);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    void refill()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const std::vector<QStringList>& rows_;
+};
 
 vouch_list::vouch_list(SharedState& state, VoucherScreenOpener open_screen, QWidget* parent)
     : QWidget(parent), state_(state), open_screen_(std::move(open_screen))
@@ -96,17 +121,18 @@ vouch_list::vouch_list(SharedState& state, VoucherScreenOpener open_screen, QWid
     Command1->setObjectName("Command1");
     Command1->setGeometry(810, 10, 90, 28);
 
-    g1 = new QTableWidget(1, voucher_list_columns, this);
+    model_ = new Rows(rows, this);
+    g1 = new QTableView(this);
     g1->setObjectName("g1");
+    g1->setModel(model_);
     g1->setGeometry(10, 52, 980, 540);
     g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g1->setSelectionBehavior(QAbstractItemView::SelectRows);
     g1->setSelectionMode(QAbstractItemView::SingleSelection);
+    g1->setWordWrap(false);
     g1->verticalHeader()->hide();
+    g1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     g1->verticalHeader()->setDefaultSectionSize(20);
-    QStringList texts;
-    for (const Heading& h : headings) texts << h.text;
-    g1->setHorizontalHeaderLabels(texts);
     for (int c = 0; c < voucher_list_columns; ++c) {
         g1->setColumnWidth(c, px(headings[c].width));
         g1->setColumnHidden(c, headings[c].width == 0);
@@ -118,7 +144,7 @@ vouch_list::vouch_list(SharedState& state, VoucherScreenOpener open_screen, QWid
     connect(Option1, &QRadioButton::clicked, this, &vouch_list::Option1_Click);
     connect(Option2, &QRadioButton::clicked, this, &vouch_list::Option23_Click);
     connect(Option3, &QRadioButton::clicked, this, &vouch_list::Option23_Click);
-    connect(g1, &QTableWidget::cellDoubleClicked, this, [this] { g1_DblClick(); });
+    connect(g1, &QTableView::doubleClicked, this, [this] { g1_DblClick(); });
     connect(g1->horizontalHeader(), &QHeaderView::sectionClicked, this, &vouch_list::g1_MouseUp);
     for (QWidget* w : std::initializer_list<QWidget*>{Combo1, tex1, tex2, Option1, Option2, Option3, Command1, g1})
         w->installEventFilter(this);
@@ -184,16 +210,13 @@ void vouch_list::Command1_Click()
 
 void vouch_list::show_rows()
 {
-    g1->setUpdatesEnabled(false);
-    g1->clearContents();
-    g1->setRowCount(std::max<int>(1, int(rows.size())));
-    for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < voucher_list_columns; ++c) {
-            auto* it = new QTableWidgetItem(rows[r][c]);
-            it->setTextAlignment(headings[c].align | Qt::AlignVCenter);
-            g1->setItem(r, c, it);
-        }
-    g1->setUpdatesEnabled(true);
+    model_->refill();
+}
+
+int vouch_list::current_row() const
+{
+    const QModelIndex i = g1->currentIndex();
+    return i.isValid() ? i.row() : -1;
 }
 
 void vouch_list::g1_MouseUp(int column)
@@ -202,15 +225,15 @@ void vouch_list::g1_MouseUp(int column)
         return;
     if (column == vl_accounted && !Option1->isChecked())
         return;
-    g1->setCurrentCell(0, column);
     sort_voucher_list(rows, column, sort_descending[column]);
     sort_descending[column] = !sort_descending[column];
     show_rows();
+    g1->setCurrentIndex(model_->index(0, column));
 }
 
 void vouch_list::g1_DblClick()
 {
-    const int r = g1->currentRow();
+    const int r = current_row();
     const QStringList row = r >= 0 && r < int(rows.size()) ? rows[r] : QStringList();
     const ListedOpen target = member_to_open(row.value(vl_type), row.value(vl_serial));
     if (target.stock_document) {

@@ -14,7 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace tarvo {
 struct SharedState;
@@ -34,7 +34,7 @@ public:
     QRadioButton* Option2;  // Accounted
     QRadioButton* Option3;  // Unaccounted
     QPushButton* Command1;  // "&SHOW"
-    QTableWidget* g1;
+    QTableView* g1;  // over the rows below, so a month of vouchers shows at once
 
     std::vector<QStringList> rows;  // the list as shown
     bool sort_descending[9] = {};   // per visible column: the next click sorts descending
@@ -52,9 +52,12 @@ protected:
 
 private:
     void show_rows();
+    int current_row() const;
 
     SharedState& state_;
     VoucherScreenOpener open_screen_;
+    class Rows;
+    Rows* model_;
 };
 
 }  // namespace tarvo::vouchers

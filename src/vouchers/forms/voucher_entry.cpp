@@ -1,5 +1,7 @@
 #include "voucher_entry.h"
 
+#include "voucher_screen_util.h"
+
 #include "core/dates.h"
 #include "core/shared_state.h"
 #include "core/user_switches.h"
@@ -32,25 +34,10 @@ namespace tarvo::vouchers {
 namespace {
 
 // Colours of the screen: their &H BGR codes, written here as RGB.
-const QColor focus_colour(0x80, 0xFF, 0xFF);   // &HFFFF80, light cyan
-const QColor plain_colour(0xFF, 0xFF, 0xFF);   // &HFFFFFF
 const QColor ledger_colour(0xFF, 0xC0, 0xFF);  // &HFFC0FF, the opening and totals lines
 const QColor marker_colour(0xFF, 0x80, 0x80);  // &H008080FF, "U A"
 
 constexpr int line_row_height = 50;  // two text lines: 2.5 times a plain row
-
-int px(int twips)
-{
-    return twips / 15;
-}
-
-void set_back(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
 
 QTableWidgetItem* cell(QTableWidget* t, int r, int c)
 {
@@ -1150,14 +1137,10 @@ void VoucherEntryForm::Label17_Click()
 
 void VoucherEntryForm::Calendar1_Click(const QDate& picked)
 {
-    if (!in_period(picked, state_.fin_yr_start, state_.fin_yr_end)) {
-        state_.ask("OUT OF FINANCIAL YEAR", mb_ok + mb_critical, "TARVO");
+    if (!take_calendar_date(state_, picked, tex, Calendar1))
         return;
-    }
-    tex->setText(fmt_short_date(picked));
     if (m_.date_edit_empties_bills)
         empty_bills();
-    Calendar1->hide();
     combo_accounts->setFocus();
 }
 
