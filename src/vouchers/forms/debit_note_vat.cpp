@@ -577,7 +577,7 @@ bool debit_note_vat::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
         case QEvent::FocusIn:
             if (w == lis_cat) {
-                if (chosen(combo_accounts) > 0 && combo_bills->currentIndex() < 0)
+                if (combo_bills->currentIndex() < 0)
                     lis_cat->setCurrentRow(int(Category::advance));
             } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 e->selectAll();
