@@ -10,6 +10,7 @@ void register_stock_in();  // a purchase line's ADD, MODIFY, DELETE; a purchase'
 void register_returns();   // a credit-note line's ADD; a credit note's SAVE; the unaccounted purchases
 void register_logon();     // GO on the log-on form to the main window shown
 void register_billing();   // the cash bill's product choice, drawn
-void register_vouchers();  // a receipt's open bills, line ADD, AUTO ADJUST and a payment over 20 bills; contra views; the voucher list
+void register_vouchers();  // a receipt's open bills, line ADD, AUTO ADJUST and a payment over 20 bills;
+                           // contra views; the voucher list
 
 }  // namespace tarvo::bench

@@ -98,7 +98,8 @@ struct YearScreen {
 struct ContraScreen : YearScreen<Contra> {
     ContraScreen() : YearScreen("the contra screen", [](SharedState& s) { return new Contra(s); })
     {
-        form->combo_accounts->setCurrentIndex(form->combo_accounts->findData(QVariant::fromValue<qlonglong>(1)));
+        form->combo_accounts->setCurrentIndex(
+            form->combo_accounts->findData(QVariant::fromValue<qlonglong>(1)));
         QApplication::processEvents();
     }
 };
@@ -111,7 +112,8 @@ Contra& contra_screen()
 // The voucher list, every entry shown.
 struct VoucherListScreen : YearScreen<vouch_list> {
     VoucherListScreen()
-        : YearScreen("the voucher list", [](SharedState& s) { return new vouch_list(s, VoucherScreenOpener{}); })
+        : YearScreen("the voucher list",
+                     [](SharedState& s) { return new vouch_list(s, VoucherScreenOpener{}); })
     {
         form->Option1->click();
         QApplication::processEvents();

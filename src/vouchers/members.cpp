@@ -154,7 +154,6 @@ VoucherMember make_receipt()
     return m;
 }
 
-
 // The receipt with the sides of the double entry swapped: the account chosen
 // is paid (debited) out of the cash or bank account, and its lines settle
 // the party's open credit rows (the supplier bills purchases post).
@@ -193,12 +192,9 @@ VoucherMember make_payment()
     m.labels[Ctl::tex_chq] = "Chq Dt";
     m.labels[Ctl::chk_acc] = "Un Accounted";
     m.figure_captions = {
-        {Figure::original, "Bill Amount"},
-        {Figure::settled, "Amt Paid"},
-        {Figure::balance, "Bill Balance"},
-        {Figure::discount, "Disc"},
-        {Figure::due, "Due Date"},
-        {Figure::pending, "Total Of Pending Balance"},
+        {Figure::original, "Bill Amount"}, {Figure::settled, "Amt Paid"},
+        {Figure::balance, "Bill Balance"}, {Figure::discount, "Disc"},
+        {Figure::due, "Due Date"},         {Figure::pending, "Total Of Pending Balance"},
     };
     m.line_headings = {"CREDIT ACCOUNT", "ACCOUNT code", "REF/BILL", "REF CODE", "REC NO",
                        "CHQ NO",         "CHQ DT",       "AMOUNT",   "POSTING",  "ACCOUNT?",
@@ -248,8 +244,9 @@ VoucherMember make_journal()
     m.labels[Ctl::tex1] = "DUE ON";
     m.labels[Ctl::chk_acc] = "No Accounts";
     m.figure_captions = {
-        {Figure::original, "BILL  AMOUNT"}, {Figure::settled, "AMOUNT  RECD"}, {Figure::balance, "BALANCE"},
-        {Figure::discount, "DISCOUNT"},     {Figure::due, "DUE  DATE"},         {Figure::pending, "Total  Balance"},
+        {Figure::original, "BILL  AMOUNT"}, {Figure::settled, "AMOUNT  RECD"},
+        {Figure::balance, "BALANCE"},       {Figure::discount, "DISCOUNT"},
+        {Figure::due, "DUE  DATE"},         {Figure::pending, "Total  Balance"},
     };
     m.line_headings[0] = "DEBIT ACCOUNT";
     m.voucher_print = {"acc_rpts/receipt.rpt", nullptr, QRect(0, 0, 800, 600), 0};
@@ -363,8 +360,9 @@ VoucherMember make_credit()
     m.labels[Ctl::txt_chq_no] = "Chq No";
     m.labels[Ctl::tex_chq] = "Chq Date";
     m.figure_captions = {
-        {Figure::original, "BILL AMOUNT"}, {Figure::settled, "AMOUNT RECD"}, {Figure::balance, "BALANCE"},
-        {Figure::discount, "DISC GIVEN"},  {Figure::due, "DUE DATE"},        {Figure::pending, "PENDING AMOUNT"},
+        {Figure::original, "BILL AMOUNT"}, {Figure::settled, "AMOUNT RECD"},
+        {Figure::balance, "BALANCE"},      {Figure::discount, "DISC GIVEN"},
+        {Figure::due, "DUE DATE"},         {Figure::pending, "PENDING AMOUNT"},
     };
     m.line_headings[0] = "DEBIT ACCOUNT";
     m.voucher_print = {"acc_rpts/cr_voucher.rpt", set_paper_form_8x6, QRect(0, 0, 1024, 740), 120};

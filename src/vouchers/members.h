@@ -64,17 +64,17 @@ enum class PartySide {
 
 // The accounts a list offers.
 enum class AccountList {
-    user_accounts,  // every account above the fixed chart (codes above 100)
-    cash_and_bank,  // accounts under the cash and bank roots, then the other cash accounts
-    every_account,  // the whole chart, fixed accounts too
+    user_accounts,       // every account above the fixed chart (codes above 100)
+    cash_and_bank,       // accounts under the cash and bank roots, then the other cash accounts
+    every_account,       // the whole chart, fixed accounts too
     cash_and_bank_only,  // the accounts under the cash and bank roots alone
     other_cash,          // the accounts above 24 under the roots 27 to 30 alone
 };
 
 // Which of the receipt-book number and cheque fields a line shows.
 enum class NumberRule {
-    by_cash_group,           // by the group of the cash or bank account
-    unless_cash_credited,    // receipt book always; cheque unless account 1 is credited
+    by_cash_group,         // by the group of the cash or bank account
+    unless_cash_credited,  // receipt book always; cheque unless account 1 is credited
     none,
 };
 
@@ -153,17 +153,17 @@ struct VoucherMember {
     bool clears_numbers_after_add = false;  // receipt book and cheque emptied for the next line
     bool load_selects_account = false;      // a loaded voucher selects its first line's account
     bool shows_total = true;
-    bool grid_names_second_only = false;   // column 0: the second account's name alone
-    bool keeps_party_after_add = false;    // the line's account stays for the next line while a party
-    bool esc_closes = true;                // Esc outside the calendar closes the screen
+    bool grid_names_second_only = false;  // column 0: the second account's name alone
+    bool keeps_party_after_add = false;   // the line's account stays for the next line while a party
+    bool esc_closes = true;               // Esc outside the calendar closes the screen
     // The ledger by month labels and a day box in place of the year's refresh.
     bool has_period_views = false;
-    bool panel_for_every_account = false;  // the panel beside any account, not only a party
-    bool esc_alike_in_every_field = false;  // Esc does the same whatever field has the focus
-    bool cheque_captions_toggle = false;   // a click on a cheque caption shows or hides its box
-    bool has_ledger = true;                // the in-form ledger of the account
-    int entry_category = 1;                // the choice entering `lis_cat` selects (index)
-    bool vno_selects_on_focus = false;     // entering the number box selects its text
+    bool panel_for_every_account = false;      // the panel beside any account, not only a party
+    bool esc_alike_in_every_field = false;     // Esc does the same whatever field has the focus
+    bool cheque_captions_toggle = false;       // a click on a cheque caption shows or hides its box
+    bool has_ledger = true;                    // the in-form ledger of the account
+    int entry_category = 1;                    // the choice entering `lis_cat` selects (index)
+    bool vno_selects_on_focus = false;         // entering the number box selects its text
     Ctl no_bills_focus = Ctl::combo_accounts;  // where "no references" sends the focus
     // The settlement and advance rows name the party as the note's supplier
     // (`dn_act`).

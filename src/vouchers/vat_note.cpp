@@ -34,8 +34,9 @@ void write_note_outstanding(Db& t, const VatNote& n, long vno, Money total)
     const bool settles = n.category == int(Category::against_ref) && n.bill_vno > 0;
     const bool advance = n.category == int(Category::advance);
     const QVariantMap old = [&] {
-        const auto rows = t.rows("select code, adj_no from outstandings where vno = ? order by code limit 1 for update",
-                                 {qlonglong(vno)});
+        const auto rows =
+            t.rows("select code, adj_no from outstandings where vno = ? order by code limit 1 for update",
+                   {qlonglong(vno)});
         return rows.empty() ? QVariantMap{} : rows.front();
     }();
     const long old_code = old.value("code").toLongLong();
@@ -136,7 +137,8 @@ NoteCheck check_vat_note(const VatNote& n, const QDate& fin_yr_start, const QDat
     for (const PostingBox& b : vat_note_heads()) {
         const Money v = n.heads.value(b.box);
         const bool account_chosen = b.account != 0 || n.heads.chosen_account(b.box) > 0;
-        const stock_in::LineCheck box = stock_in::check_panel_box(b.box, stock_in::fixed(v, 2), account_chosen);
+        const stock_in::LineCheck box =
+            stock_in::check_panel_box(b.box, stock_in::fixed(v, 2), account_chosen);
         if (!box.ok) {
             c.head_box = box.focus;
             return fails(NoteCheck::head);
@@ -175,14 +177,15 @@ NoteSave save_vat_note(Db& db, const VatNote& n)
                 // The bill is locked before the number is taken: what it
                 // holds now, with what this note settled before, is what the
                 // note may take.
-                const Money open = Money::from_variant(
-                    t.scalar("select cr_amt from outstandings where code = outstandings_open_row(?, ?) for update",
-                             {qlonglong(n.bill_vno), qlonglong(n.supplier)}));
-                const Money own = n.vno > 0 ? Money::from_variant(t.scalar(
-                                                  "select coalesce(sum(dr_amt), 0) from outstandings "
-                                                  "where vno = ? and adj_no = ?",
-                                                  {qlonglong(n.vno), qlonglong(n.bill_vno)}))
-                                            : Money{};
+                const Money open = Money::from_variant(t.scalar(
+                    "select cr_amt from outstandings where code = outstandings_open_row(?, ?) for update",
+                    {qlonglong(n.bill_vno), qlonglong(n.supplier)}));
+                const Money own =
+                    n.vno > 0
+                        ? Money::from_variant(t.scalar("select coalesce(sum(dr_amt), 0) from outstandings "
+                                                       "where vno = ? and adj_no = ?",
+                                                       {qlonglong(n.vno), qlonglong(n.bill_vno)}))
+                        : Money{};
                 if (total > open + own)
                     throw BalanceChanged{};
             }
@@ -192,7 +195,8 @@ NoteSave save_vat_note(Db& db, const VatNote& n)
                 if (vno == 0)
                     throw DbError("22023", "the voucher number counter holds 0");
             }
-            const QString narration = n.heads.narration.trimmed().isEmpty() ? "-" : n.heads.narration.trimmed();
+            const QString narration =
+                n.heads.narration.trimmed().isEmpty() ? "-" : n.heads.narration.trimmed();
             for (const PostingBox& b : vat_note_heads())
                 stock_in::write_posting_row(t, b, n.heads, n.supplier, vno,
                                             [&](const PostingBox&, stock_in::ColumnValues& cv) {
@@ -252,8 +256,9 @@ std::optional<LoadedNote> load_vat_note(Db& db, long vno)
         if (r.v_type == "DN")
             rows.push_back(r);
     n.boxes = stock_in::panels_from_rows(rows, n.supplier).boxes;
-    const auto settlement = db.rows(
-        "select bill_no, adj_no, dr_amt from outstandings where vno = ? order by code limit 1", {qlonglong(vno)});
+    const auto settlement =
+        db.rows("select bill_no, adj_no, dr_amt from outstandings where vno = ? order by code limit 1",
+                {qlonglong(vno)});
     if (!settlement.empty()) {
         const QVariantMap& s = settlement.front();
         if (s.value("bill_no").toString() == "ADVANCE") {

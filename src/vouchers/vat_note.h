@@ -35,14 +35,14 @@ struct VatNote {
     long vno = 0;  // 0: a new note
     QDate vdate;
     long supplier = 0;
-    int category = -1;  // lis_cat: advance, against reference, on account (-1: none)
-    QString bill_text;  // combo_bills as shown
-    long bill_vno = 0;  // the listed bill chosen (0: none)
+    int category = -1;     // lis_cat: advance, against reference, on account (-1: none)
+    QString bill_text;     // combo_bills as shown
+    long bill_vno = 0;     // the listed bill chosen (0: none)
     QString bill_balance;  // the bill's balance shown
     bool due_shown = false;
     QString due_text;
     stock_in::PanelFigures heads;  // amounts, row codes, accounts, MRP totals, note number, narration
-    Money settled_before;  // what the opened note settles of the bill already
+    Money settled_before;          // what the opened note settles of the bill already
 
     Money total() const { return stock_in::returns_total(heads); }
 };
@@ -52,7 +52,17 @@ struct VatNote {
 struct NoteCheck {
     bool ok = true;
     bool date_passed = false;
-    enum Field { none, tex, combo_accounts, lis_cat, combo_bills, tex1, head, txt_rtn_credit, txt_rtn_tot } field = none;
+    enum Field {
+        none,
+        tex,
+        combo_accounts,
+        lis_cat,
+        combo_bills,
+        tex1,
+        head,
+        txt_rtn_credit,
+        txt_rtn_tot
+    } field = none;
     stock_in::Ctl head_box = stock_in::Ctl::none;  // field head: the box refused
     QString prompt, title;
     int style = 0;
@@ -62,7 +72,7 @@ NoteCheck check_vat_note(const VatNote& n, const QDate& fin_yr_start, const QDat
 struct NoteSave {
     bool ok = false;
     long vno = 0;
-    bool vanished = false;  // the opened note was deleted meanwhile: nothing written
+    bool vanished = false;         // the opened note was deleted meanwhile: nothing written
     bool balance_changed = false;  // the bill no longer holds the total: nothing written
     QString prompt, title;
     int style = 0;
@@ -78,11 +88,11 @@ NoteSave save_vat_note(Db& db, const VatNote& n);
 struct LoadedNote {
     QDate vdate;
     long supplier = 0;
-    QString narration;  // empty when none
+    QString narration;                         // empty when none
     int category = int(Category::on_account);  // a note without an outstandings row
     QString bill_text;
     long bill_vno = 0;
-    Money settled;  // what the note settles of the bill
+    Money settled;                           // what the note settles of the bill
     std::vector<stock_in::LoadedBox> boxes;  // the heads that have rows
 };
 std::optional<LoadedNote> load_vat_note(Db& db, long vno);

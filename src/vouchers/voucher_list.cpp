@@ -57,14 +57,30 @@ VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
         "select d.vno, d.v_type, d.unact, d.vdate, d.amount, d.bill_no, d.chqno, d.narration, d.rec_no, "
         "d.sl_no, p.name as pay_name, r.name as rec_name, p.code is not null as pay_found, "
         "r.code is not null as rec_found "
-        "from daybok d left join ledger_acts p on p.code = d.payact left join ledger_acts r on r.code = d.recact "
-        "where d.vdate >= ? and d.vdate < ? and (? = 'ALL' or upper(d.v_type) = ?) and (? < 0 or d.unact = ?) "
+        "from daybok d left join ledger_acts p on p.code = d.payact "
+        "left join ledger_acts r on r.code = d.recact "
+        "where d.vdate >= ? and d.vdate < ? and (? = 'ALL' or upper(d.v_type) = ?) "
+        "and (? < 0 or d.unact = ?) "
         "order by d.vdate, d.v_type, d.vno, d.code",
         {f.from, f.to.addDays(1), type, type, opt, opt});
     // The columns by their place in the select: a month holds thousands of
     // rows, and a lookup by name reads the result's description each time.
-    enum { c_vno, c_type, c_unact, c_vdate, c_amount, c_bill, c_chq, c_narration, c_rec_no, c_serial, c_pay_name,
-           c_rec_name, c_pay_found, c_rec_found };
+    enum {
+        c_vno,
+        c_type,
+        c_unact,
+        c_vdate,
+        c_amount,
+        c_bill,
+        c_chq,
+        c_narration,
+        c_rec_no,
+        c_serial,
+        c_pay_name,
+        c_rec_name,
+        c_pay_found,
+        c_rec_found
+    };
     for (int position = 1; !rs.eof(); rs.move_next(), ++position) {
         QStringList row;
         for (int c = 0; c < voucher_list_columns; ++c) row << QString();

@@ -108,9 +108,10 @@ TEST_F(Notes, ListsOfferPartiesAndTheOtherCashAccountsAndBillsFromTheirSide)
 TEST_F(Notes, DebitNoteOpensOnlyPlainNotesAndTheCreditNoteAnyOfItsType)
 {
     const long plain = add(note(supplier, Category::on_account, "40"), 0, 1, debit_member()).vno;
-    db().run_sql("insert into daybok (vno, v_type, vdate, recact, payact, amount, vat_dn, dn_act) "
-                 "values (900, 'DN', '2009-06-01', ?, 16, 100, 1, ?)",
-                 {qlonglong(supplier), qlonglong(supplier)});
+    db().run_sql(
+        "insert into daybok (vno, v_type, vdate, recact, payact, amount, vat_dn, dn_act) "
+        "values (900, 'DN', '2009-06-01', ?, 16, 100, 1, ?)",
+        {qlonglong(supplier), qlonglong(supplier)});
     EXPECT_TRUE(load_voucher(db(), debit_member(), plain));
     EXPECT_FALSE(load_voucher(db(), debit_member(), 900)) << "a VAT debit note opens on its own screen";
     const long cn = add(note(customer, Category::on_account, "25"), 0, 1, credit_member()).vno;

@@ -110,7 +110,9 @@ TEST_F(VatNoteTest, HeadsPostTheirRowsAndTheNoteSettlesItsTotal)
         long recact, payact;
         const char* amount;
     };
-    const Row expected[] = {{supplier, 16, "1000"}, {supplier, 20, "40"}, {23, supplier, "0.40"},
+    const Row expected[] = {{supplier, 16, "1000"},
+                            {supplier, 20, "40"},
+                            {23, supplier, "0.40"},
                             {deduction_account, supplier, "10"}};
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].value("recact").toLongLong(), expected[i].recact) << i;
@@ -154,8 +156,9 @@ TEST_F(VatNoteTest, SavedAgainItKeepsItsRowsNarrationAndSettlementInPlace)
     EXPECT_EQ(after[2].value("code"), before[3].value("code"));
     for (const QVariantMap& r : after) EXPECT_EQ(r.value("narration").toString(), "BREAKAGE");
     EXPECT_EQ(db().scalar("select code from outstandings where vno = ?", {qlonglong(v)}), settlement);
-    EXPECT_EQ(Money::from_variant(db().scalar("select dr_amt from outstandings where vno = ?", {qlonglong(v)})),
-              rs("989.60"));
+    EXPECT_EQ(
+        Money::from_variant(db().scalar("select dr_amt from outstandings where vno = ?", {qlonglong(v)})),
+        rs("989.60"));
     EXPECT_EQ(open_of(800), rs("1010.40"));
 
     // The whole bill may be taken, what the note settled included; no more.
@@ -185,7 +188,8 @@ TEST_F(VatNoteTest, ANoteOnAccountOrAnAdvanceReopensWithItsCategory)
     n.bill_vno = 0;
     n.bill_text = "ON ACCOUNT";
     const long on_account = save_vat_note(db(), n).vno;
-    EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ?", {qlonglong(on_account)}).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ?", {qlonglong(on_account)}).toInt(),
+              0);
     VatNote again = reopened(on_account);
     EXPECT_EQ(again.category, int(Category::on_account)) << "saved again, not stuck without a category";
     EXPECT_TRUE(check(again).ok);
@@ -235,15 +239,11 @@ const CheckCase check_cases[] = {
          n.due_text = "31/05/09";
      },
      NoteCheck::tex1, ""},
-    {"negative_input_vat", [](VatNote& n) { n.heads.amount[HeadCtl::txt_vrtn_4] = rs("-5"); }, NoteCheck::head,
-     ""},
+    {"negative_input_vat", [](VatNote& n) { n.heads.amount[HeadCtl::txt_vrtn_4] = rs("-5"); },
+     NoteCheck::head, ""},
     {"addition_without_its_account", [](VatNote& n) { n.heads.amount[HeadCtl::txt_rtn_debit] = rs("5"); },
      NoteCheck::head, ""},
-    {"every_head_0",
-     [](VatNote& n) {
-         n.heads.amount.clear();
-     },
-     NoteCheck::none, "NOTHING TO SAVE"},
+    {"every_head_0", [](VatNote& n) { n.heads.amount.clear(); }, NoteCheck::none, "NOTHING TO SAVE"},
     {"total_below_0", [](VatNote& n) { n.heads.amount[HeadCtl::txt_rtn_credit] = rs("2000"); },
      NoteCheck::txt_rtn_credit, ""},
     {"above_the_bill", [](VatNote& n) { n.heads.amount[HeadCtl::txt_prtn_4] = rs("1970.41"); },

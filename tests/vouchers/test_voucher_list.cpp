@@ -34,9 +34,10 @@ protected:
         hidden.unaccounted = true;
         receipt = add(hidden).vno;  // 01/06/09, unaccounted
         // A purchase's row: serial 0.
-        db().run_sql("insert into daybok (vno, v_type, vdate, recact, payact, amount, chqno) "
-                     "values (800, 'PR', '2009-05-20', 16, ?, 1000, '-')",
-                     {qlonglong(supplier)});
+        db().run_sql(
+            "insert into daybok (vno, v_type, vdate, recact, payact, amount, chqno) "
+            "values (800, 'PR', '2009-05-20', 16, ?, 1000, '-')",
+            {qlonglong(supplier)});
     }
 
     VoucherList list(const QString& type, LedgerOption option, QDate from = QDate(2009, 4, 1),
@@ -87,7 +88,8 @@ TEST_F(VoucherListTest, AMissingAccountStopsTheFill)
     ASSERT_EQ(l.rows.size(), 2u) << "the rows up to it";
     EXPECT_EQ(l.rows[1][vl_type], "PR");
     EXPECT_TRUE(l.rows[1][vl_credit].isEmpty());
-    EXPECT_TRUE(missing_account_prompt().startsWith("REQUIRED RECORD COULD NOT BE TRACED. CONTACT KALMIR ON "));
+    EXPECT_TRUE(
+        missing_account_prompt().startsWith("REQUIRED RECORD COULD NOT BE TRACED. CONTACT KALMIR ON "));
 }
 
 TEST_F(VoucherListTest, SortsAndWhatARowOpens)
@@ -125,7 +127,8 @@ protected:
 
     std::unique_ptr<vouch_list> open_list()
     {
-        auto l = std::make_unique<vouch_list>(state, [this](const VoucherMember& m) { return open_screen(m); });
+        auto l =
+            std::make_unique<vouch_list>(state, [this](const VoucherMember& m) { return open_screen(m); });
         l->setAttribute(Qt::WA_DeleteOnClose, false);
         l->show();
         l->activateWindow();

@@ -67,7 +67,8 @@ bool is_head(HeadCtl c)
 
 }  // namespace
 
-QLineEdit* debit_note_vat::line(const QString& name, const QString& caption, int x, int y, int w, QWidget* parent)
+QLineEdit* debit_note_vat::line(const QString& name, const QString& caption, int x, int y, int w,
+                                QWidget* parent)
 {
     auto* l = new QLabel(caption, parent);
     l->setGeometry(x, y + 3, 150, 16);
@@ -121,7 +122,8 @@ debit_note_vat::debit_note_vat(SharedState& state, QWidget* parent) : QWidget(pa
         {&lbl_ori_amt, "REF AMOUNT"}, {&lbl_rec_amt, "AMOUNT ADJ"}, {&lbl_bal_amt, "BALANCE"},
         {&lbl_dis_amt, "DISCOUNT"},   {&lbl_due, "DUE DATE"},       {&tot_due, "TOTAL BALANCE"},
     };
-    const char* figure_names[] = {"lbl_ori_amt", "lbl_rec_amt", "lbl_bal_amt", "lbl_dis_amt", "lbl_due", "tot_due"};
+    const char* figure_names[] = {"lbl_ori_amt", "lbl_rec_amt", "lbl_bal_amt",
+                                  "lbl_dis_amt", "lbl_due",     "tot_due"};
     for (int i = 0; i < 6; ++i) {
         auto* cap = new QLabel(figures[i].second, this);
         cap->setGeometry(490 + i * 84, 10, 80, 16);
@@ -235,7 +237,8 @@ void debit_note_vat::Form_Load()
     fill(combo_accounts, suppliers);
     const std::vector<ListEntry> accounts = list_note_accounts(state_.conn);
     if (accounts.empty()) {
-        state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", mb_ok + mb_critical, missing_title);
+        state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", mb_ok + mb_critical,
+                   missing_title);
         return;
     }
     fill(combo_rtn_debit, accounts);
@@ -266,8 +269,9 @@ void debit_note_vat::show_total()
 bool debit_note_vat::check_head(HeadCtl c)
 {
     const HeadCtl list = stock_in::account_list_of(c);
-    const bool account_chosen = list == HeadCtl::none || chosen(list == HeadCtl::combo_rtn_debit ? combo_rtn_debit
-                                                                                         : combo_rtn_credit) > 0;
+    const bool account_chosen =
+        list == HeadCtl::none ||
+        chosen(list == HeadCtl::combo_rtn_debit ? combo_rtn_debit : combo_rtn_credit) > 0;
     const stock_in::LineCheck check = stock_in::check_panel_box(c, box(c)->text(), account_chosen);
     if (check.ok)
         return true;
@@ -337,12 +341,13 @@ bool debit_note_vat::lis_cat_LostFocus()
     }
     if (lis_cat->currentRow() != int(Category::against_ref))
         return false;
-    const std::vector<OpenBill> bills = list_open_bills(state_.conn, debit_member(), false, supplier,
-                                                        parse_short_date(tex->displayText()));
+    const std::vector<OpenBill> bills =
+        list_open_bills(state_.conn, debit_member(), false, supplier, parse_short_date(tex->displayText()));
     {
         const QSignalBlocker quiet(combo_bills);
         combo_bills->clear();
-        for (const OpenBill& b : bills) combo_bills->addItem(b.bill_no, QVariant::fromValue<qlonglong>(b.vno));
+        for (const OpenBill& b : bills)
+            combo_bills->addItem(b.bill_no, QVariant::fromValue<qlonglong>(b.vno));
         combo_bills->setCurrentIndex(-1);
         combo_bills->setEditText(QString());
     }

@@ -29,7 +29,7 @@ class debit_note_vat : public QWidget {
 public:
     explicit debit_note_vat(SharedState& state, QWidget* parent = nullptr);
 
-    QLineEdit* tex;  // "DATE- F11"
+    QLineEdit* tex;      // "DATE- F11"
     ClickLabel* Label2;  // "Calender"
     QCalendarWidget* Calendar1;
     QLineEdit* txt_vno;
@@ -52,8 +52,8 @@ public:
     std::map<stock_in::Ctl, QLineEdit*> boxes;
     QComboBox* combo_rtn_debit;   // additions' account
     QComboBox* combo_rtn_credit;  // deductions' account
-    QPushButton* cmd_save;  // "SAVE"
-    QPushButton* Command1;  // "DELETE"
+    QPushButton* cmd_save;        // "SAVE"
+    QPushButton* Command1;        // "DELETE"
 
     bool vno_taken = false;
     Money settled_before;  // what the opened note settles of its bill

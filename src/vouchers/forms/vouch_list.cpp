@@ -24,7 +24,6 @@ namespace tarvo::vouchers {
 
 namespace {
 
-
 struct Heading {
     const char* text;
     int width;
@@ -32,11 +31,11 @@ struct Heading {
 };
 // Widths in twips; " A/c Typ" shows only with "All".
 const Heading headings[voucher_list_columns] = {
-    {"V. No.", 700, Qt::AlignLeft},     {"V. Typ", 700, Qt::AlignLeft},
-    {" A/c Typ", 0, Qt::AlignHCenter},  {"V. Date", 900, Qt::AlignLeft},
-    {"Credit A/c", 2500, Qt::AlignLeft}, {"Amount", 1400, Qt::AlignRight},
-    {"Debit A/c", 2500, Qt::AlignLeft},  {"Bill / Chq.  No.", 1450, Qt::AlignLeft},
-    {"Narration", 4150, Qt::AlignLeft},  {"rec no.", 0, Qt::AlignLeft},
+    {"V. No.", 700, Qt::AlignLeft},         {"V. Typ", 700, Qt::AlignLeft},
+    {" A/c Typ", 0, Qt::AlignHCenter},      {"V. Date", 900, Qt::AlignLeft},
+    {"Credit A/c", 2500, Qt::AlignLeft},    {"Amount", 1400, Qt::AlignRight},
+    {"Debit A/c", 2500, Qt::AlignLeft},     {"Bill / Chq.  No.", 1450, Qt::AlignLeft},
+    {"Narration", 4150, Qt::AlignLeft},     {"rec no.", 0, Qt::AlignLeft},
     {"date related no.", 0, Qt::AlignLeft}, {"sl no.", 0, Qt::AlignLeft},
 };
 
@@ -45,7 +44,10 @@ const Heading headings[voucher_list_columns] = {
 // The list's rows as the grid reads them: one empty row while there is none.
 class vouch_list::Rows : public QAbstractTableModel {
 public:
-    explicit Rows(const std::vector<QStringList>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
+    explicit Rows(const std::vector<QStringList>& rows, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows)
+    {
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -146,7 +148,8 @@ vouch_list::vouch_list(SharedState& state, VoucherScreenOpener open_screen, QWid
     connect(Option3, &QRadioButton::clicked, this, &vouch_list::Option23_Click);
     connect(g1, &QTableView::doubleClicked, this, [this] { g1_DblClick(); });
     connect(g1->horizontalHeader(), &QHeaderView::sectionClicked, this, &vouch_list::g1_MouseUp);
-    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, tex1, tex2, Option1, Option2, Option3, Command1, g1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Combo1, tex1, tex2, Option1, Option2, Option3, Command1, g1})
         w->installEventFilter(this);
     Form_Load();
 }

@@ -27,14 +27,14 @@ class vouch_list : public QWidget {
 public:
     vouch_list(SharedState& state, VoucherScreenOpener open_screen, QWidget* parent = nullptr);
 
-    QComboBox* Combo1;  // "&Voucher Type"
-    QLineEdit* tex1;    // From
-    QLineEdit* tex2;    // To
+    QComboBox* Combo1;      // "&Voucher Type"
+    QLineEdit* tex1;        // From
+    QLineEdit* tex2;        // To
     QRadioButton* Option1;  // All
     QRadioButton* Option2;  // Accounted
     QRadioButton* Option3;  // Unaccounted
     QPushButton* Command1;  // "&SHOW"
-    QTableView* g1;  // over the rows below, so a month of vouchers shows at once
+    QTableView* g1;         // over the rows below, so a month of vouchers shows at once
 
     std::vector<QStringList> rows;  // the list as shown
     bool sort_descending[9] = {};   // per visible column: the next click sorts descending

@@ -50,7 +50,7 @@ public:
     // ---- Entry fields, in the order Enter walks them ----
     QLineEdit* tex;  // voucher date, "dd/MM/yy"
     QLineEdit* txt_vno;
-    ClickLabel* Label17;  // "Calender"
+    ClickLabel* Label17;               // "Calender"
     QComboBox* combo_cr_dr = nullptr;  // the line's side, where the member chooses it per line
     QComboBox* combo_accounts;
     QTableWidget* g;  // the party panel

@@ -19,7 +19,8 @@ namespace tarvo::vouchers {
 
 namespace {
 
-VoucherEntryForm* make_screen(const VoucherMember& m, SharedState& state, VoucherEntryForm::RightReader rights)
+VoucherEntryForm* make_screen(const VoucherMember& m, SharedState& state,
+                              VoucherEntryForm::RightReader rights)
 {
     if (&m == &receipt_member())
         return new Receipts(state, rights);
@@ -77,12 +78,12 @@ void register_voucher_menus(Desk& window, SharedState& state)
             window.set_menu_handler(m.menu_name, [screens, member] { screens->show(*member); });
     }
     auto vat_note = std::make_shared<QPointer<debit_note_vat>>();
-    window.set_menu_handler("mnu_db_vat", [&window, &state, vat_note] { show_once(window, *vat_note, state); });
+    window.set_menu_handler("mnu_db_vat",
+                            [&window, &state, vat_note] { show_once(window, *vat_note, state); });
     auto list = std::make_shared<QPointer<vouch_list>>();
     window.set_menu_handler("mnu_vouch_mod", [&window, &state, list, screens] {
-        show_once(window, *list, state, VoucherScreenOpener([screens](const VoucherMember& m) {
-                      return screens->show(m);
-                  }));
+        show_once(window, *list, state,
+                  VoucherScreenOpener([screens](const VoucherMember& m) { return screens->show(m); }));
     });
 }
 

@@ -18,7 +18,8 @@ void set_back(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
-bool take_calendar_date(SharedState& state, const QDate& picked, QLineEdit* date_box, QCalendarWidget* calendar)
+bool take_calendar_date(SharedState& state, const QDate& picked, QLineEdit* date_box,
+                        QCalendarWidget* calendar)
 {
     if (!in_period(picked, state.fin_yr_start, state.fin_yr_end)) {
         state.ask("OUT OF FINANCIAL YEAR", mb_ok + mb_critical, "TARVO");

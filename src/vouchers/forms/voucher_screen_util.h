@@ -29,6 +29,7 @@ inline int px(int twips)
 // A date picked outside the financial year is refused ("OUT OF FINANCIAL
 // YEAR") and the calendar stays; else the date goes into `date_box` and
 // the calendar hides. True when taken.
-bool take_calendar_date(SharedState& state, const QDate& picked, QLineEdit* date_box, QCalendarWidget* calendar);
+bool take_calendar_date(SharedState& state, const QDate& picked, QLineEdit* date_box,
+                        QCalendarWidget* calendar);
 
 }  // namespace tarvo::vouchers
