@@ -364,6 +364,7 @@ VoucherMember make_credit()
         {Figure::balance, "BALANCE"},      {Figure::discount, "DISC GIVEN"},
         {Figure::due, "DUE DATE"},         {Figure::pending, "PENDING AMOUNT"},
     };
+    m.narration_coloured = false;
     m.line_headings[0] = "DEBIT ACCOUNT";
     m.voucher_print = {"acc_rpts/cr_voucher.rpt", set_paper_form_8x6, QRect(0, 0, 1024, 740), 120};
     return m;

@@ -172,6 +172,7 @@ struct VoucherMember {
     // 0): a VAT debit note opens on its own screen.
     bool opens_plain_only = false;
     int narration_max = 249;
+    bool narration_coloured = true;  // the narration box takes the focus colour
 
     // Captions beside the fields and of the bill figures.
     std::map<Ctl, QString> labels;

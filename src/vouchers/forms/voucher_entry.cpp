@@ -1219,7 +1219,8 @@ void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
             txt_narration->setPlainText(chosen_code(combo_cash) == act_cash ? narrations.cash
                                                                             : narrations.other);
         txt_narration->selectAll();
-        set_back(w, focus_colour);
+        if (m_.narration_coloured)
+            set_back(w, focus_colour);
         return;
     }
     if (w == combo_accounts && g->rowCount() > 0)
