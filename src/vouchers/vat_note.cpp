@@ -24,6 +24,15 @@ QVariant date_param(const QDate& d)
 }
 
 struct NoteVanished {};
+
+NoteSave refused(const QString& prompt, int style, const QString& title = "TARVO")
+{
+    NoteSave o;
+    o.prompt = prompt;
+    o.title = title;
+    o.style = style;
+    return o;
+}
 struct BalanceChanged {};
 
 // The note's outstandings row: the settlement of the chosen bill, an
@@ -215,25 +224,15 @@ NoteSave save_vat_note(Db& db, const VatNote& n)
         if (tx.sqlstate == sqlstate_overdrawn)
             throw BalanceChanged{};
     } catch (const NoteVanished&) {
-        out = NoteSave{};
+        out = refused("NO VOUCHER FOUND", mb_ok + mb_critical);
         out.vanished = true;
-        out.prompt = "NO VOUCHER FOUND";
-        out.title = "TARVO";
-        out.style = mb_ok + mb_critical;
         return out;
     } catch (const BalanceChanged&) {
-        out = NoteSave{};
+        out = refused("BILL BALANCE CHANGED ON OTHER COMPUTER.", mb_ok + mb_exclamation);
         out.balance_changed = true;
-        out.prompt = "BILL BALANCE CHANGED ON OTHER COMPUTER.";
-        out.title = "TARVO";
-        out.style = mb_ok + mb_exclamation;
         return out;
     }
-    out = NoteSave{};
-    out.prompt = "UNKNOWN ERROR. RETRY.";
-    out.title = "TARVO SYSTEM ERROR";
-    out.style = mb_ok + mb_critical;
-    return out;
+    return refused("UNKNOWN ERROR. RETRY.", mb_ok + mb_critical, "TARVO SYSTEM ERROR");
 }
 
 std::optional<LoadedNote> load_vat_note(Db& db, long vno)

@@ -556,10 +556,7 @@ void debit_note_vat::Command1_Click()
 
 void debit_note_vat::Label2_Click()
 {
-    if (!tex->isEnabled())
-        return;
-    Calendar1->show();
-    Calendar1->raise();
+    show_calendar(tex, Calendar1);
 }
 
 void debit_note_vat::Calendar1_Click(const QDate& picked)

@@ -1129,10 +1129,7 @@ void VoucherEntryForm::Command2_Click()
 
 void VoucherEntryForm::Label17_Click()
 {
-    if (!tex->isEnabled())
-        return;
-    Calendar1->show();
-    Calendar1->raise();
+    show_calendar(tex, Calendar1);
 }
 
 void VoucherEntryForm::Calendar1_Click(const QDate& picked)

@@ -18,6 +18,14 @@ void set_back(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
+void show_calendar(const QLineEdit* date_box, QCalendarWidget* calendar)
+{
+    if (!date_box->isEnabled())
+        return;
+    calendar->show();
+    calendar->raise();
+}
+
 bool take_calendar_date(SharedState& state, const QDate& picked, QLineEdit* date_box,
                         QCalendarWidget* calendar)
 {

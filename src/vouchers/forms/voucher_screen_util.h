@@ -26,6 +26,9 @@ inline int px(int twips)
     return twips / 15;
 }
 
+// "Calender": the calendar in front while the date box may be changed.
+void show_calendar(const QLineEdit* date_box, QCalendarWidget* calendar);
+
 // A date picked outside the financial year is refused ("OUT OF FINANCIAL
 // YEAR") and the calendar stays; else the date goes into `date_box` and
 // the calendar hides. True when taken.
