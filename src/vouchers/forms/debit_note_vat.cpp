@@ -371,11 +371,7 @@ void debit_note_vat::combo_bills_Click()
     const std::optional<BillFigures> f = read_bill_figures(state_.conn, false, n.bill_vno, n.supplier);
     if (!f)
         return;
-    lbl_ori_amt->setText(f->original.fmt2());
-    lbl_rec_amt->setText(f->settled.fmt2());
-    lbl_bal_amt->setText(f->balance.fmt2());
-    lbl_dis_amt->setText(f->discount.fmt2());
-    lbl_due->setText(f->due.isValid() ? fmt_short_date(f->due) : QString());
+    show_bill_figures(*f, lbl_ori_amt, lbl_rec_amt, lbl_bal_amt, lbl_dis_amt, lbl_due);
 }
 
 // ---------------------------------------------------------------- opening, saving, deleting

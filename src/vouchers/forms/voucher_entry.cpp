@@ -651,11 +651,7 @@ void VoucherEntryForm::show_figures(const std::optional<BillFigures>& f)
     clear_figures();
     if (!f)
         return;
-    lbl_ori_amt->setText(f->original.fmt2());
-    lbl_rec_amt->setText(f->settled.fmt2());
-    lbl_bal_amt->setText(f->balance.fmt2());
-    lbl_dis_amt->setText(f->discount.fmt2());
-    lbl_due->setText(f->due.isValid() ? fmt_short_date(f->due) : QString());
+    show_bill_figures(*f, lbl_ori_amt, lbl_rec_amt, lbl_bal_amt, lbl_dis_amt, lbl_due);
     if (m_.has_days) {
         const std::optional<int> days = days_overdue(f->due, parse_short_date(tex->displayText()));
         lbl_days->setText(days ? QString::number(*days) : QString());

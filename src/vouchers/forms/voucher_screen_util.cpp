@@ -3,8 +3,10 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
+#include "vouchers/voucher_data.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -36,6 +38,16 @@ bool take_calendar_date(SharedState& state, const QDate& picked, QLineEdit* date
     date_box->setText(fmt_short_date(picked));
     calendar->hide();
     return true;
+}
+
+void show_bill_figures(const BillFigures& f, QLabel* original, QLabel* settled, QLabel* balance,
+                       QLabel* discount, QLabel* due)
+{
+    original->setText(f.original.fmt2());
+    settled->setText(f.settled.fmt2());
+    balance->setText(f.balance.fmt2());
+    discount->setText(f.discount.fmt2());
+    due->setText(f.due.isValid() ? fmt_short_date(f.due) : QString());
 }
 
 }  // namespace tarvo::vouchers

@@ -6,6 +6,7 @@
 #include <QDate>
 
 class QCalendarWidget;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -14,6 +15,8 @@ struct SharedState;
 }
 
 namespace tarvo::vouchers {
+
+struct BillFigures;
 
 // Their &H BGR codes, written here as RGB.
 inline const QColor focus_colour(0x80, 0xFF, 0xFF);  // &HFFFF80, light cyan
@@ -34,5 +37,10 @@ void show_calendar(const QLineEdit* date_box, QCalendarWidget* calendar);
 // the calendar hides. True when taken.
 bool take_calendar_date(SharedState& state, const QDate& picked, QLineEdit* date_box,
                         QCalendarWidget* calendar);
+
+// A chosen bill's figures: its amount, what was settled, its balance, its
+// discount and its due date.
+void show_bill_figures(const BillFigures& f, QLabel* original, QLabel* settled, QLabel* balance,
+                       QLabel* discount, QLabel* due);
 
 }  // namespace tarvo::vouchers
