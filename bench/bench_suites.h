@@ -11,6 +11,7 @@ void register_returns();   // a credit-note line's ADD; a credit note's SAVE; th
 void register_logon();     // GO on the log-on form to the main window shown
 void register_billing();   // the cash bill's product choice, drawn
 void register_credit_sales();  // a credit-bill line's ADD; the credit bill's product choice, drawn
-void register_vouchers();  // a receipt's open bills, line ADD and AUTO ADJUST over 20 bills
+void register_vouchers();  // a receipt's open bills, line ADD, AUTO ADJUST and a payment over 20 bills;
+                           // contra views; the voucher list
 
 }  // namespace tarvo::bench

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "figures.h"
+#include "posting_rows.h"
 
 #include <QStringList>
 
@@ -19,28 +20,6 @@ bool is_date(const QString& text)
 {
     return parse_short_date(text).isValid();
 }
-
-struct ColumnValues {
-    QStringList columns;
-    QVariantList values;
-    void add(const QString& c, const QVariant& v)
-    {
-        columns << c;
-        values << v;
-    }
-    QString insert_into(const QString& table) const
-    {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i) marks << "?";
-        return "insert into " + table + " (" + columns.join(", ") + ") values (" + marks.join(", ") + ")";
-    }
-    QString update_set() const
-    {
-        QStringList sets;
-        for (const QString& c : columns) sets << c + " = ?";
-        return sets.join(", ");
-    }
-};
 
 QString trimmed_or_dash(const QString& text)
 {
@@ -60,74 +39,30 @@ bool has_lr_number(const QString& lr_no)
 
 namespace {
 
-// One box's row: written when the box holds a figure to post (above 0; a
-// round off any figure but 0), deleted when the box no longer holds one and
-// had a row. The row a box had is changed in place, so a purchase saved
-// again keeps its rows' codes.
+// The purchase's own columns on its rows: its dates, transport and marks;
+// on a purchase row the supplier and bill number, on a return row the L.R.
+// date.
 void post_box(Db& d, const PostingBox& b, const StockDocument& doc, long vno)
 {
     const PanelFigures& f = doc.panels;
-    const Money value = f.value(b.box);
-    const long code = f.code(b.box);
-    const bool posts = b.round_off ? !value.is_zero() : value > Money{};
-    if (!posts) {
-        // The screen refuses these; a figure that reached here anyway would
-        // count in the open amount without a row, so the save stops.
-        if (value < Money{})
-            throw DbError("22003", "a negative figure in " + ctl_name(b.box) + " has no row to post to");
-        if (code > 0)
-            d.run_sql("delete from daybok where code = ? and vno = ?", {qlonglong(code), qlonglong(vno)});
-        return;
-    }
-
-    long other = b.account;
-    if (other == 0) {
-        other = f.chosen_account(b.box);
-        if (other <= 0)
-            throw DbError("23502", "no account chosen for " + ctl_name(b.box));
-    }
-    bool account_debited = b.debited == Debited::account;
-    if (b.round_off && value < Money{})
-        account_debited = !account_debited;
-    const long supplier = doc.header.supcode;
-
-    ColumnValues cv;
-    cv.add("vno", qlonglong(vno));
-    cv.add("v_type", b.returns ? "DN" : "PR");
-    cv.add("vdate", date_param(doc.header.input_date));
-    cv.add("bill_dt", date_param(doc.header.bill_date));
-    cv.add("due_dt", date_param(doc.due_date));
-    cv.add("amount", (value < Money{} ? -value : value).to_variant());
-    cv.add("recact", qlonglong(account_debited ? other : supplier));
-    cv.add("payact", qlonglong(account_debited ? supplier : other));
-    cv.add("lr_no", trimmed_or_dash(doc.lr_no));
-    cv.add("narration", trimmed_or_dash(f.narration));
-    cv.add("unact", f.no_accounts ? 1 : 0);
-    cv.add("out_state", doc.outside_state ? 1 : 0);
-    if (b.returns) {
-        cv.add("dn_act", qlonglong(supplier));
-        cv.add("pur_bill_no", f.note_no);
-        cv.add("lr_date", date_param(doc.lr_date));
-    } else {
-        cv.add("pur_act", qlonglong(supplier));
-        cv.add("pur_bill_no", doc.header.bill_no);
-        // No L.R. number, no L.R. date; a row saved again with none loses
-        // the date it may have had.
-        cv.add("lr_date", has_lr_number(doc.lr_no) ? date_param(doc.lr_date) : date_param(QDate()));
-    }
-    if (b.mrp == MrpColumn::low)
-        cv.add("mrp_tot_4", (b.returns ? f.mrp_rtn_tot4 : f.mrp_tot4).to_variant());
-    if (b.mrp == MrpColumn::high)
-        cv.add("mrp_tot_12", (b.returns ? f.mrp_rtn_tot12 : f.mrp_tot12).to_variant());
-
-    if (code > 0) {
-        QVariantList values = cv.values;
-        values << qlonglong(code) << qlonglong(vno);
-        if (d.run_sql("update daybok set " + cv.update_set() + " where code = ? and vno = ?", values) == 1)
-            return;
-        // The row it stood for is gone: the figure gets a new one.
-    }
-    d.run_sql(cv.insert_into("daybok"), cv.values);
+    write_posting_row(d, b, f, doc.header.supcode, vno, [&](const PostingBox& box, ColumnValues& cv) {
+        cv.add("vdate", date_param(doc.header.input_date));
+        cv.add("bill_dt", date_param(doc.header.bill_date));
+        cv.add("due_dt", date_param(doc.due_date));
+        cv.add("lr_no", trimmed_or_dash(doc.lr_no));
+        cv.add("narration", trimmed_or_dash(f.narration));
+        cv.add("unact", f.no_accounts ? 1 : 0);
+        cv.add("out_state", doc.outside_state ? 1 : 0);
+        if (box.returns) {
+            cv.add("lr_date", date_param(doc.lr_date));
+        } else {
+            cv.add("pur_act", qlonglong(doc.header.supcode));
+            cv.add("pur_bill_no", doc.header.bill_no);
+            // No L.R. number, no L.R. date; a row saved again with none loses
+            // the date it may have had.
+            cv.add("lr_date", has_lr_number(doc.lr_no) ? date_param(doc.lr_date) : date_param(QDate()));
+        }
+    });
 }
 
 // A line the entry no longer holds: nothing of the save may stay.

@@ -154,7 +154,6 @@ VoucherMember make_receipt()
     return m;
 }
 
-
 // The receipt with the sides of the double entry swapped: the account chosen
 // is paid (debited) out of the cash or bank account, and its lines settle
 // the party's open credit rows (the supplier bills purchases post).
@@ -193,12 +192,9 @@ VoucherMember make_payment()
     m.labels[Ctl::tex_chq] = "Chq Dt";
     m.labels[Ctl::chk_acc] = "Un Accounted";
     m.figure_captions = {
-        {Figure::original, "Bill Amount"},
-        {Figure::settled, "Amt Paid"},
-        {Figure::balance, "Bill Balance"},
-        {Figure::discount, "Disc"},
-        {Figure::due, "Due Date"},
-        {Figure::pending, "Total Of Pending Balance"},
+        {Figure::original, "Bill Amount"}, {Figure::settled, "Amt Paid"},
+        {Figure::balance, "Bill Balance"}, {Figure::discount, "Disc"},
+        {Figure::due, "Due Date"},         {Figure::pending, "Total Of Pending Balance"},
     };
     m.line_headings = {"CREDIT ACCOUNT", "ACCOUNT code", "REF/BILL", "REF CODE", "REC NO",
                        "CHQ NO",         "CHQ DT",       "AMOUNT",   "POSTING",  "ACCOUNT?",
@@ -237,7 +233,9 @@ VoucherMember make_journal()
     m.grid_names_second_only = true;
     m.keeps_party_after_add = true;
     m.new_voucher_restarts_count = true;
+    // Esc only hides the calendar: the screen is closed by its window.
     m.esc_closes = false;
+    m.esc_alike_in_every_field = true;
     m.no_bills_focus = Ctl::lis_cat;
     m.entry_category = int(Category::advance);
     m.has_ledger = false;
@@ -246,8 +244,9 @@ VoucherMember make_journal()
     m.labels[Ctl::tex1] = "DUE ON";
     m.labels[Ctl::chk_acc] = "No Accounts";
     m.figure_captions = {
-        {Figure::original, "BILL  AMOUNT"}, {Figure::settled, "AMOUNT  RECD"}, {Figure::balance, "BALANCE"},
-        {Figure::discount, "DISCOUNT"},     {Figure::due, "DUE  DATE"},         {Figure::pending, "Total  Balance"},
+        {Figure::original, "BILL  AMOUNT"}, {Figure::settled, "AMOUNT  RECD"},
+        {Figure::balance, "BALANCE"},       {Figure::discount, "DISCOUNT"},
+        {Figure::due, "DUE  DATE"},         {Figure::pending, "Total  Balance"},
     };
     m.line_headings[0] = "DEBIT ACCOUNT";
     m.voucher_print = {"acc_rpts/receipt.rpt", nullptr, QRect(0, 0, 800, 600), 0};
@@ -281,7 +280,7 @@ VoucherMember make_contra()
     m.new_voucher_restarts_count = true;
     m.has_period_views = true;
     m.panel_for_every_account = true;
-    m.esc_closes_anywhere = true;
+    m.esc_alike_in_every_field = true;
     m.cheque_captions_toggle = true;
     m.entry_category = int(Category::advance);
     m.labels[Ctl::combo_accounts] = "Credit ( Received From )";
@@ -295,6 +294,79 @@ VoucherMember make_contra()
     m.line_headings[0] = "DEBIT ACCOUNT";
     m.voucher_print = {"acc_rpts/receipt.rpt", nullptr, QRect(0, 0, 800, 600), 0};
     m.ledger_print = {};
+    m.narration_max = 100;
+    return m;
+}
+
+// The journal with the side fixed: the party (an account above the fixed
+// chart) is debited and one of the other cash accounts (roots 27 to 30)
+// credited. Its lines settle the party's open credit rows (the supplier
+// bills purchases post) and name the party as the note's supplier. Opened
+// by the voucher list and the ledger zoom; its number opens only a plain
+// debit note.
+VoucherMember make_debit()
+{
+    VoucherMember m = make_journal();
+    m.v_type = "DN";
+    m.form_name = "debit";
+    m.caption = "DEBIT NOTE";
+    m.menu_name = "";
+    m.hand_over = HandOver::open_voucher;
+    m.party_side = PartySide::debited;
+    m.party_list = AccountList::user_accounts;
+    m.cash_list = AccountList::other_cash;
+    m.bills_by_number_value = false;
+    // A party that also stands in the account list is not refused.
+    m.same_account_focus = Ctl::none;
+    m.panel_for_every_account = true;
+    m.writes_dn_act = true;
+    m.opens_plain_only = true;
+    m.narration_max = 50;
+    m.labels[Ctl::combo_accounts] = "DEBIT TO";
+    m.labels[Ctl::combo_cash] = "CREDIT";
+    m.labels[Ctl::txt_rec_amt] = "AMOUNT";
+    m.labels[Ctl::txt_narration] = "NARRATION";
+    m.labels[Ctl::txt_rec_no] = "REC NO";
+    m.labels[Ctl::txt_chq_no] = "CHQ NO";
+    m.labels[Ctl::tex_chq] = "CHQ DATE";
+    m.figure_captions = {
+        {Figure::original, "REF AMOUNT"}, {Figure::settled, "AMOUNT ADJ"}, {Figure::balance, "BALANCE"},
+        {Figure::discount, "DISCOUNT"},   {Figure::due, "DUE DATE"},       {Figure::pending, "TOTAL BALANCE"},
+    };
+    m.line_headings[0] = "CREDIT ACCOUNT";
+    std::erase(m.focus_order, Ctl::combo_cr_dr);
+    return m;
+}
+
+// The debit note's mirror: the party credited, one of the other cash
+// accounts debited; its lines settle the party's open debit rows (credit
+// sales), numeric bill numbers by value first. Printed on 8 x 6 in.
+VoucherMember make_credit()
+{
+    VoucherMember m = make_debit();
+    m.v_type = "CN";
+    m.form_name = "credit";
+    m.caption = "CREDIT NOTE";
+    m.menu_name = "mnu_act_cn";
+    m.party_side = PartySide::credited;
+    m.bills_by_number_value = true;
+    m.writes_dn_act = false;
+    m.opens_plain_only = false;
+    m.labels[Ctl::combo_accounts] = "Note Issued To";
+    m.labels[Ctl::combo_cash] = "On Account Of";
+    m.labels[Ctl::txt_rec_amt] = "Amount";
+    m.labels[Ctl::txt_narration] = "Narration";
+    m.labels[Ctl::txt_rec_no] = "Rec No";
+    m.labels[Ctl::txt_chq_no] = "Chq No";
+    m.labels[Ctl::tex_chq] = "Chq Date";
+    m.figure_captions = {
+        {Figure::original, "BILL AMOUNT"}, {Figure::settled, "AMOUNT RECD"},
+        {Figure::balance, "BALANCE"},      {Figure::discount, "DISC GIVEN"},
+        {Figure::due, "DUE DATE"},         {Figure::pending, "PENDING AMOUNT"},
+    };
+    m.narration_coloured = false;
+    m.line_headings[0] = "DEBIT ACCOUNT";
+    m.voucher_print = {"acc_rpts/cr_voucher.rpt", set_paper_form_8x6, QRect(0, 0, 1024, 740), 120};
     return m;
 }
 
@@ -302,7 +374,8 @@ VoucherMember make_contra()
 
 const std::vector<VoucherMember>& voucher_members()
 {
-    static const std::vector<VoucherMember> members = {make_receipt(), make_payment(), make_journal(), make_contra()};
+    static const std::vector<VoucherMember> members = {make_receipt(), make_payment(), make_journal(),
+                                                       make_contra(),  make_debit(),   make_credit()};
     return members;
 }
 
@@ -332,6 +405,16 @@ const VoucherMember& journal_member()
 const VoucherMember& contra_member()
 {
     return member_for_type("CE");
+}
+
+const VoucherMember& debit_member()
+{
+    return member_for_type("DN");
+}
+
+const VoucherMember& credit_member()
+{
+    return member_for_type("CN");
 }
 
 }  // namespace tarvo::vouchers

@@ -64,16 +64,17 @@ enum class PartySide {
 
 // The accounts a list offers.
 enum class AccountList {
-    user_accounts,  // every account above the fixed chart (codes above 100)
-    cash_and_bank,  // accounts under the cash and bank roots, then the other cash accounts
-    every_account,  // the whole chart, fixed accounts too
+    user_accounts,       // every account above the fixed chart (codes above 100)
+    cash_and_bank,       // accounts under the cash and bank roots, then the other cash accounts
+    every_account,       // the whole chart, fixed accounts too
     cash_and_bank_only,  // the accounts under the cash and bank roots alone
+    other_cash,          // the accounts above 24 under the roots 27 to 30 alone
 };
 
 // Which of the receipt-book number and cheque fields a line shows.
 enum class NumberRule {
-    by_cash_group,           // by the group of the cash or bank account
-    unless_cash_credited,    // receipt book always; cheque unless account 1 is credited
+    by_cash_group,         // by the group of the cash or bank account
+    unless_cash_credited,  // receipt book always; cheque unless account 1 is credited
     none,
 };
 
@@ -107,7 +108,7 @@ struct VoucherMember {
     QString v_type;     // "RV": day book and outstandings
     QString form_name;  // "Receipts"
     QString caption;    // window caption
-    QString menu_name;  // the main-window menu that shows it
+    QString menu_name;  // the main-window menu that shows it (empty: opened only by hand-over)
     HandOver hand_over = HandOver::open_voucher;
 
     // `narrations` rows offered when the narration box is entered empty:
@@ -152,18 +153,26 @@ struct VoucherMember {
     bool clears_numbers_after_add = false;  // receipt book and cheque emptied for the next line
     bool load_selects_account = false;      // a loaded voucher selects its first line's account
     bool shows_total = true;
-    bool grid_names_second_only = false;   // column 0: the second account's name alone
-    bool keeps_party_after_add = false;    // the line's account stays for the next line while a party
-    bool esc_closes = true;                // Esc outside the calendar closes the screen
+    bool grid_names_second_only = false;  // column 0: the second account's name alone
+    bool keeps_party_after_add = false;   // the line's account stays for the next line while a party
+    bool esc_closes = true;               // Esc outside the calendar closes the screen
     // The ledger by month labels and a day box in place of the year's refresh.
     bool has_period_views = false;
-    bool panel_for_every_account = false;  // the panel beside any account, not only a party
-    bool esc_closes_anywhere = false;      // Esc closes whatever field has the focus
-    bool cheque_captions_toggle = false;   // a click on a cheque caption shows or hides its box
-    bool has_ledger = true;                // the in-form ledger of the account
-    int entry_category = 1;                // the choice entering `lis_cat` selects (index)
-    bool vno_selects_on_focus = false;     // entering the number box selects its text
+    bool panel_for_every_account = false;      // the panel beside any account, not only a party
+    bool esc_alike_in_every_field = false;     // Esc does the same whatever field has the focus
+    bool cheque_captions_toggle = false;       // a click on a cheque caption shows or hides its box
+    bool has_ledger = true;                    // the in-form ledger of the account
+    int entry_category = 1;                    // the choice entering `lis_cat` selects (index)
+    bool vno_selects_on_focus = false;         // entering the number box selects its text
     Ctl no_bills_focus = Ctl::combo_accounts;  // where "no references" sends the focus
+    // The settlement and advance rows name the party as the note's supplier
+    // (`dn_act`).
+    bool writes_dn_act = false;
+    // Opening by number takes only the member's plain vouchers (`vat_dn`
+    // 0): a VAT debit note opens on its own screen.
+    bool opens_plain_only = false;
+    int narration_max = 249;
+    bool narration_coloured = true;  // the narration box takes the focus colour
 
     // Captions beside the fields and of the bill figures.
     std::map<Ctl, QString> labels;
@@ -190,6 +199,8 @@ const VoucherMember& receipt_member();
 const VoucherMember& payment_member();
 const VoucherMember& journal_member();
 const VoucherMember& contra_member();
+const VoucherMember& debit_member();
+const VoucherMember& credit_member();
 
 // Index of each settlement choice in `categories`.
 enum class Category { advance = 0, against_ref = 1, on_account = 2 };

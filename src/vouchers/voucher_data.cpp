@@ -4,17 +4,13 @@
 
 namespace tarvo::vouchers {
 
-namespace {
-
-std::vector<ListEntry> read_list(Db& db, const QString& sql, const QVariantList& params = {})
+std::vector<ListEntry> read_list(Db& db, const QString& sql, const QVariantList& params)
 {
     std::vector<ListEntry> out;
     for (Recordset rs = db.open_query(sql, params); !rs.eof(); rs.move_next())
         out.push_back({long(rs.integer("code")), rs.text("name").toUpper()});
     return out;
 }
-
-}  // namespace
 
 std::vector<ListEntry> list_user_accounts(Db& db)
 {
@@ -36,6 +32,8 @@ std::vector<ListEntry> list_accounts(Db& db, AccountList which)
         case AccountList::cash_and_bank:
         case AccountList::cash_and_bank_only:
             return list_cash_and_bank(db);
+        case AccountList::other_cash:
+            return list_other_cash(db);
         case AccountList::every_account:
             break;
     }

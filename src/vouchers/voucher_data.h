@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct ListEntry {
     long code = 0;
     QString text;  // the name in capitals
 };
+
+// The `code` and `name` columns of a query, names in capitals.
+std::vector<ListEntry> read_list(Db& db, const QString& sql, const QVariantList& params = {});
 
 // Every user account (codes above 100) by name.
 std::vector<ListEntry> list_user_accounts(Db& db);

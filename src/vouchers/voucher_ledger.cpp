@@ -93,6 +93,7 @@ LedgerRequest month_ledger_request(long account, LedgerOption option, const QDat
     // The work table keeps its own opening type; only the screen marks the
     // opening as of the period.
     r.screen_opening = "A Op Bal";
+    r.keeps_scroll = true;
     return r;
 }
 

@@ -32,6 +32,9 @@ struct LedgerRequest {
     QString table_opening = "Op Bal";   // and in the work table
     bool blank_row = true;              // a blank line before the totals
     bool by_type = false;               // vouchers sorted by type (else by date)
+    // The screen shows the totals line without moving the grid (the month
+    // views); else it brings the last lines into view.
+    bool keeps_scroll = false;
 };
 
 enum class LedgerLineKind { opening, voucher, blank, totals };

@@ -258,25 +258,26 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
                   qlonglong(per_line ? line.account : 0), qlonglong(v)})
                 .toInt();
 
+        const qlonglong dn_act = m.writes_dn_act ? qlonglong(line.account) : 0;
         // The settlement choice decides what else the line writes: a bill
         // chosen from the list is settled, an advance is a new open row, a
         // line on account writes nothing more (whatever the bill's text).
         if (line.settles()) {
             t.run_sql(
                 QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, due_dt, %1_amt, "
-                        "ori_%1_amt, adj_no, unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        "ori_%1_amt, adj_no, unact, dn_act) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                     .arg(line_side),
                 {qlonglong(v), sl_no, m.v_type, qlonglong(line.account), line.bill_text, line.vdate,
-                 amount.to_variant(), amount.to_variant(), qlonglong(line.bill_vno),
-                 line.unaccounted ? 1 : 0});
+                 amount.to_variant(), amount.to_variant(), qlonglong(line.bill_vno), line.unaccounted ? 1 : 0,
+                 dn_act});
         } else if (line.category == Category::advance) {
             t.run_sql(
                 QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, "
-                        "%1_amt, ori_%1_amt, unact) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        "%1_amt, ori_%1_amt, unact, dn_act) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                     .arg(line_side),
                 {qlonglong(v), sl_no, m.v_type, qlonglong(line.account), QString("ADVANCE"), line.vdate,
-                 date_param(line.due_dt), amount.to_variant(), amount.to_variant(),
-                 line.unaccounted ? 1 : 0});
+                 date_param(line.due_dt), amount.to_variant(), amount.to_variant(), line.unaccounted ? 1 : 0,
+                 dn_act});
         }
         out.result = AddResult::added;
         out.vno = v;
@@ -343,8 +344,8 @@ std::optional<LoadedVoucher> load_voucher(Db& db, const VoucherMember& m, long v
         "pay_name "
         "from daybok d left join ledger_acts r on r.code = d.recact left join ledger_acts p on p.code = "
         "d.payact "
-        "where d.v_type = ? and d.vno = ? order by d.sl_no, d.code",
-        {m.v_type, qlonglong(vno)});
+        "where d.v_type = ? and d.vno = ? and (d.vat_dn = 0 or not ?) order by d.sl_no, d.code",
+        {m.v_type, qlonglong(vno), m.opens_plain_only});
     if (rs.eof())
         return std::nullopt;
     LoadedVoucher v;

@@ -1,5 +1,7 @@
 #include "voucher_entry.h"
 
+#include "voucher_screen_util.h"
+
 #include "core/dates.h"
 #include "core/shared_state.h"
 #include "core/user_switches.h"
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace tarvo::vouchers {
@@ -31,26 +34,10 @@ namespace tarvo::vouchers {
 namespace {
 
 // Colours of the screen: their &H BGR codes, written here as RGB.
-const QColor focus_colour(0x80, 0xFF, 0xFF);   // &HFFFF80, light cyan
-const QColor plain_colour(0xFF, 0xFF, 0xFF);   // &HFFFFFF
 const QColor ledger_colour(0xFF, 0xC0, 0xFF);  // &HFFC0FF, the opening and totals lines
 const QColor marker_colour(0xFF, 0x80, 0x80);  // &H008080FF, "U A"
 
-constexpr int narration_max = 249;
 constexpr int line_row_height = 50;  // two text lines: 2.5 times a plain row
-
-int px(int twips)
-{
-    return twips / 15;
-}
-
-void set_back(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
 
 QTableWidgetItem* cell(QTableWidget* t, int r, int c)
 {
@@ -408,8 +395,8 @@ void VoucherEntryForm::wire()
     });
     connect(txt_narration, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = txt_narration->toPlainText();
-        if (t.size() > narration_max) {
-            txt_narration->setPlainText(t.left(narration_max));
+        if (t.size() > m_.narration_max) {
+            txt_narration->setPlainText(t.left(m_.narration_max));
             txt_narration->moveCursor(QTextCursor::End);
         }
     });
@@ -664,11 +651,7 @@ void VoucherEntryForm::show_figures(const std::optional<BillFigures>& f)
     clear_figures();
     if (!f)
         return;
-    lbl_ori_amt->setText(f->original.fmt2());
-    lbl_rec_amt->setText(f->settled.fmt2());
-    lbl_bal_amt->setText(f->balance.fmt2());
-    lbl_dis_amt->setText(f->discount.fmt2());
-    lbl_due->setText(f->due.isValid() ? fmt_short_date(f->due) : QString());
+    show_bill_figures(*f, lbl_ori_amt, lbl_rec_amt, lbl_bal_amt, lbl_dis_amt, lbl_due);
     if (m_.has_days) {
         const std::optional<int> days = days_overdue(f->due, parse_short_date(tex->displayText()));
         lbl_days->setText(days ? QString::number(*days) : QString());
@@ -1015,7 +998,7 @@ void VoucherEntryForm::Command1_Click()
     const LedgerView view = fill_voucher_ledger(state_.conn, r);
     state_.rpt_date_from = ledger_period_from(state_.fin_yr_start);
     state_.rpt_date_to = ledger_period_to(state_.fin_yr_end);
-    show_ledger(view);
+    show_ledger(view, r.keeps_scroll);
     if (!view.ok)
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
 }
@@ -1036,7 +1019,7 @@ void VoucherEntryForm::Label18_Click(int index)
     const LedgerView view = fill_voucher_ledger(state_.conn, r);
     state_.rpt_date_from = ledger_period_from(r.from);
     state_.rpt_date_to = ledger_period_to(r.until);
-    show_ledger(view);
+    show_ledger(view, r.keeps_scroll);
     if (!view.ok)
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
 }
@@ -1051,16 +1034,18 @@ void VoucherEntryForm::tex3_Change()
     const long account = chosen_code(combo_accounts);
     if (account <= 0)
         return;
-    const LedgerView view = fill_voucher_ledger(state_.conn, day_ledger_request(account, ledger_option(), day));
+    const LedgerRequest r = day_ledger_request(account, ledger_option(), day);
+    const LedgerView view = fill_voucher_ledger(state_.conn, r);
     state_.rpt_date_from = ledger_period_from(day);
     state_.rpt_date_to = ledger_period_to(day);
-    show_ledger(view);
+    show_ledger(view, r.keeps_scroll);
     if (!view.ok)
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
 }
 
-void VoucherEntryForm::show_ledger(const LedgerView& view)
+void VoucherEntryForm::show_ledger(const LedgerView& view, bool keeps_scroll)
 {
+    const int scrolled = g2->verticalScrollBar()->value();
     g2->setUpdatesEnabled(false);
     g2->setRowCount(int(view.lines.size()));
     for (int r = 0; r < int(view.lines.size()); ++r) {
@@ -1079,10 +1064,20 @@ void VoucherEntryForm::show_ledger(const LedgerView& view)
     }
     lbl_cls->setText(view.ok ? view.closing_text : QString());
     g2->setUpdatesEnabled(true);
-    if (!view.lines.empty()) {
-        g2->setCurrentCell(g2->rowCount() - 1, 0);
-        g2->scrollToBottom();
+    if (view.lines.empty())
+        return;
+    // The totals line is the current one.
+    g2->setCurrentCell(g2->rowCount() - 1, 0);
+    if (keeps_scroll) {
+        g2->verticalScrollBar()->setValue(scrolled);
+        return;
     }
+    // A long view shows its last 12 lines from the top of the grid.
+    constexpr int last_shown = 12;
+    if (g2->rowCount() >= 15)
+        g2->scrollToItem(cell(g2, g2->rowCount() - last_shown, 0), QAbstractItemView::PositionAtTop);
+    else
+        g2->scrollToTop();
 }
 
 void VoucherEntryForm::g2_MouseDown(int row, Qt::MouseButton button)
@@ -1130,22 +1125,15 @@ void VoucherEntryForm::Command2_Click()
 
 void VoucherEntryForm::Label17_Click()
 {
-    if (!tex->isEnabled())
-        return;
-    Calendar1->show();
-    Calendar1->raise();
+    show_calendar(tex, Calendar1);
 }
 
 void VoucherEntryForm::Calendar1_Click(const QDate& picked)
 {
-    if (!in_period(picked, state_.fin_yr_start, state_.fin_yr_end)) {
-        state_.ask("OUT OF FINANCIAL YEAR", mb_ok + mb_critical, "TARVO");
+    if (!take_calendar_date(state_, picked, tex, Calendar1))
         return;
-    }
-    tex->setText(fmt_short_date(picked));
     if (m_.date_edit_empties_bills)
         empty_bills();
-    Calendar1->hide();
     combo_accounts->setFocus();
 }
 
@@ -1224,7 +1212,8 @@ void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
             txt_narration->setPlainText(chosen_code(combo_cash) == act_cash ? narrations.cash
                                                                             : narrations.other);
         txt_narration->selectAll();
-        set_back(w, focus_colour);
+        if (m_.narration_coloured)
+            set_back(w, focus_colour);
         return;
     }
     if (w == combo_accounts && g->rowCount() > 0)
@@ -1303,7 +1292,7 @@ bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
             focus_next(w, e->key() == Qt::Key_Tab);
             return true;
         case Qt::Key_Escape:
-            if (w == combo_accounts || m_.esc_closes_anywhere) {
+            if (w == combo_accounts || m_.esc_alike_in_every_field) {
                 if (Calendar1->isVisible())
                     Calendar1->hide();
                 else if (m_.esc_closes && Desk::of(this))

@@ -50,7 +50,7 @@ public:
     // ---- Entry fields, in the order Enter walks them ----
     QLineEdit* tex;  // voucher date, "dd/MM/yy"
     QLineEdit* txt_vno;
-    ClickLabel* Label17;  // "Calender"
+    ClickLabel* Label17;               // "Calender"
     QComboBox* combo_cr_dr = nullptr;  // the line's side, where the member chooses it per line
     QComboBox* combo_accounts;
     QTableWidget* g;  // the party panel
@@ -163,7 +163,7 @@ private:
     void show_lines();
     void show_voucher(const LoadedVoucher& v);
     void empty_voucher();
-    void show_ledger(const LedgerView& view);
+    void show_ledger(const LedgerView& view, bool keeps_scroll = false);
     void open_from_ledger(int row);
     void print_from_ledger(int row);
 

@@ -1,0 +1,178 @@
+// What every member's screen shares: a voucher date outside the year is
+// refused on leaving the box, however the box is left, and the focus comes
+// back to it; the calendar opens on today. The contra's long views keep
+// their last lines in sight (the day) or the grid where it was (a month);
+// a loaded contra shows its lines by serial.
+#include "report_test_support.h"
+#include "screen_kit/click_label.h"
+#include "vouchers/forms/contra.h"
+#include "vouchers/forms/voucher_entry.h"
+#include "vouchers_fixture.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tarvo::vouchers {
+namespace {
+
+using namespace tarvo::vouchers::test;
+
+class VoucherScreens : public VoucherTest, public ::testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        state.app_path = tarvo::test::source_dir();
+        add_account(120, "UNION BANK", 26, "5000");
+        add_account(110, "PETTY CASH", 30);
+    }
+
+    std::unique_ptr<VoucherEntryForm> open_form()
+    {
+        auto f = std::make_unique<VoucherEntryForm>(member_for_type(GetParam()), state);
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return f;
+    }
+};
+
+TEST_P(VoucherScreens, DatePastTheYearSendsTheFocusBackToTheDateBox)
+{
+    auto f = open_form();
+    EXPECT_EQ(f->Calendar1->selectedDate(), QDate::currentDate());
+    ASSERT_EQ(focused(), f->tex);
+    QTest::keyClicks(f->tex, "010410");
+    press(Qt::Key_Return);
+    EXPECT_EQ(msg.last_prompt(), "INVALID DATE");
+    EXPECT_EQ(focused(), f->tex);
+
+    // Left by a click: the check runs once the click is done.
+    msg.clear();
+    QTest::mouseClick(f->txt_rec_amt, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(msg.last_prompt(), "INVALID DATE");
+    EXPECT_EQ(focused(), f->tex);
+
+    f->tex->setText("31/03/10");
+    msg.clear();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(msg.shown().empty());
+    EXPECT_NE(focused(), f->tex);
+}
+
+TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
+{
+    auto f = open_form();
+    QTest::mouseClick(static_cast<QWidget*>(f->Label17), Qt::LeftButton);
+    ASSERT_TRUE(f->Calendar1->isVisible());
+    f->txt_rec_amt->setFocus();
+    press(Qt::Key_Escape);
+    if (!member_for_type(GetParam()).esc_alike_in_every_field) {
+        // The receipt's rule: Esc outside the account box goes to it.
+        EXPECT_EQ(focused(), f->combo_accounts);
+        return;
+    }
+    EXPECT_FALSE(f->Calendar1->isVisible());
+    EXPECT_TRUE(f->isVisible());
+    if (!member_for_type(GetParam()).esc_closes) {
+        // Nothing more: the screen is closed by its window.
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(focused(), f->txt_rec_amt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, VoucherScreens, ::testing::Values("RV", "PV", "CE", "JV", "DN", "CN"),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+class ContraScreen : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        add_account(120, "UNION BANK", 26, "5000");
+    }
+
+    // `n` withdrawals from the bank on 03/05/09, one voucher each.
+    void withdrawals(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            VoucherLine l = line(Category::on_account, "10");
+            l.vdate = QDate(2009, 5, 3);
+            l.cash = cash;
+            l.account = 120;
+            ASSERT_EQ(add(l, 0, 1, contra_member()).result, AddResult::added);
+        }
+    }
+
+    static bool row_in_sight(QTableWidget* g, int row)
+    {
+        const QRect r = g->visualItemRect(g->item(row, 0));
+        return r.isValid() && g->viewport()->rect().contains(r);
+    }
+};
+
+TEST_F(ContraScreen, TheDayShowsItsLastLinesAndAMonthLeavesTheGridWhereItWas)
+{
+    withdrawals(30);
+    auto f = open_voucher_screen<Contra>(state);
+    f->tex->setText("03/05/09");
+    f->combo_accounts->setFocus();
+    f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(120)));
+    press(Qt::Key_Tab);
+    const int rows = f->g2->rowCount();
+    ASSERT_EQ(rows, 32) << "opening, 30 vouchers, totals";
+    EXPECT_EQ(f->g2->currentRow(), rows - 1);
+    EXPECT_TRUE(row_in_sight(f->g2, rows - 12));
+    EXPECT_TRUE(row_in_sight(f->g2, rows - 1));
+    EXPECT_GT(f->g2->verticalScrollBar()->value(), 0);
+
+    f->g2->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(static_cast<QWidget*>(f->Label18[2]), Qt::LeftButton);
+    ASSERT_EQ(f->g2->rowCount(), 33) << "the month has its blank line";
+    EXPECT_EQ(f->g2->currentRow(), 32);
+    EXPECT_EQ(f->g2->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(ContraScreen, ALoadedVoucherShowsItsLinesBySerialAndSelectsTheFirstOnesCreditedAccount)
+{
+    VoucherLine deposit = line(Category::on_account, "2000");
+    deposit.vdate = QDate(2009, 4, 10);
+    deposit.cash = 120;
+    deposit.account = cash;
+    VoucherLine withdrawal = deposit;
+    withdrawal.cash = cash;
+    withdrawal.account = 120;
+    const long v = add(withdrawal, 0, 1, contra_member()).vno;
+    ASSERT_EQ(add(deposit, v, 2, contra_member()).sl_no, 2);
+    ASSERT_EQ(add(withdrawal, v, 3, contra_member()).sl_no, 3);
+    // Line 1 deleted and added again: the voucher now runs 2, 3, 4.
+    ASSERT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::deleted);
+    ASSERT_EQ(add(withdrawal, v, 4, contra_member()).sl_no, 4);
+
+    auto f = open_voucher_screen<Contra>(state);
+    f->txt_vno->setText(QString::number(v));
+    f->txt_vno->setFocus();
+    press(Qt::Key_Return);
+    ASSERT_EQ(f->g1->rowCount(), 3);
+    QStringList serials, names;
+    for (int r = 0; r < 3; ++r) {
+        serials << f->g1->item(r, col_serial)->text();
+        names << f->g1->item(r, col_accounts)->text();
+    }
+    EXPECT_EQ(serials, (QStringList{"2", "3", "4"}));
+    EXPECT_EQ(names, (QStringList{"UNION BANK", "CASH", "CASH"}));
+    EXPECT_EQ(f->combo_accounts->currentData().toLongLong(), cash) << "line 2 credits cash";
+    EXPECT_FALSE(f->combo_accounts->isEnabled());
+}
+
+}  // namespace
+}  // namespace tarvo::vouchers
