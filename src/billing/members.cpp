@@ -73,6 +73,9 @@ SaleBillMember make_cashbill()
     m.transfer_inv_code_step = 0;
     m.order_form_code = 2;
     m.order_form_code2 = 3;
+    m.order_follows_option = true;
+    m.order_checks_recent = true;
+    m.order_tells_open = false;
     return m;
 }
 
@@ -138,6 +141,9 @@ SaleBillMember make_counter()
     m.transfer_inv_code_step = 2;
     m.order_form_code = 1;
     m.order_form_code2 = 3;
+    m.order_follows_option = false;
+    m.order_checks_recent = false;
+    m.order_tells_open = true;
     return m;
 }
 

@@ -138,6 +138,13 @@ struct SaleBillMember {
     // Transfer: how far the target's inv_code rises per line.
     int transfer_inv_code_step = 0;
 
+    // Which checks decide an order request's offer: the option for orders
+    // counts with "L.S.O" and, while set, stops the question; a supplier's
+    // recent order stops the offer; an open request is told.
+    bool order_follows_option = false;
+    bool order_checks_recent = false;
+    bool order_tells_open = false;
+
     // Order requests raised while billing: the two form codes of the row.
     int order_form_code = 0;
     int order_form_code2 = 0;
