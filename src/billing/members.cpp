@@ -76,6 +76,8 @@ SaleBillMember make_cashbill()
     m.order_follows_option = true;
     m.order_checks_recent = true;
     m.order_tells_open = false;
+    m.has_estimate = true;
+    m.save_focus_hides_windows = true;
     return m;
 }
 
@@ -144,6 +146,8 @@ SaleBillMember make_counter()
     m.order_follows_option = false;
     m.order_checks_recent = false;
     m.order_tells_open = true;
+    m.has_estimate = false;
+    m.save_focus_hides_windows = false;
     return m;
 }
 

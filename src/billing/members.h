@@ -145,6 +145,10 @@ struct SaleBillMember {
     bool order_checks_recent = false;
     bool order_tells_open = false;
 
+    // The side tools: "&ESTIMATE", and SAVE's focus hiding the windows.
+    bool has_estimate = false;
+    bool save_focus_hides_windows = false;
+
     // Order requests raised while billing: the two form codes of the row.
     int order_form_code = 0;
     int order_form_code2 = 0;

@@ -161,6 +161,7 @@ void SaleBillForm::build()
     build_slot_panel();
     build_grids();
     build_chart();
+    build_tools();
     // The screen's back colour tells the stock against the minimum; the
     // panels and captions keep the plain colour, so that they stay legible
     // on any back colour.
@@ -521,6 +522,7 @@ void SaleBillForm::wire()
             BillSlots::slot_named(txt_id->text()) == 0 && txt_id->isEnabled())
             QTimer::singleShot(0, txt_id, [this] { txt_id->setFocus(Qt::OtherFocusReason); });
     });
+    wire_tools();
 }
 
 void SaleBillForm::set_focus_order()
@@ -1000,9 +1002,12 @@ void SaleBillForm::take_waiting_row()
                 Combo_prod->setCurrentIndex(at);
             txt_sqty->setText(row->qty);
             bill_row_taken(state_);
+            if (row->last)
+                hand_over_ended(true);
             return;
         }
         // A product no longer offered holds the hand-over at its row.
+        hand_over_ended(false);
     }
     // The product in the list is read again, so that the batches shown are
     // the stock as it stands now.
@@ -1072,7 +1077,7 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
     // A screen larger than the design gives its room to the item grid.
     const int wider = std::max(0, width() - 1024);
     const int taller = std::max(0, height() - 700);
-    g1->setGeometry(4, 404, 1016 + wider, 196 + taller);
+    g1->setGeometry(4, g1->y(), 1016 + wider, 196 + 404 - g1->y() + taller);
     if (Grid1)
         Grid1->setGeometry(g1->geometry());
     g2->move(4, 604 + taller);
@@ -1233,6 +1238,8 @@ bool SaleBillForm::form_key(QKeyEvent* e)
 bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w && tools_event(w, event))
+        return true;
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* e = static_cast<QKeyEvent*>(event);
