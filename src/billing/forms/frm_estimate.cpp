@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,7 +178,9 @@ void frm_estimate::show_total()
 
 bool frm_estimate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched == Combo2 && isVisible() && Combo2->count() > 0)
+    // Dropped down when the field is reached, not when its own list closes.
+    if (event->type() == QEvent::FocusIn && watched == Combo2 && isVisible() && Combo2->count() > 0 &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         Combo2->showPopup();
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
