@@ -5,6 +5,8 @@
 #include "core/msgbox.h"
 
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 namespace tarvo::billing {
 namespace {
@@ -84,10 +86,21 @@ TEST_F(Upkeep, AddCustRefusals)
 
 TEST_F(Upkeep, TwoWorkstationsAddingCustomersGetTwoWholeCustomers)
 {
-    Db other = file.open_another();
-    const UpkeepOutcome a = add_customer_from_bill(db(), {false, "ANU", "", "", QDate(2025, 6, 3)}, {line(7, 1)});
-    const UpkeepOutcome b = add_customer_from_bill(other, {false, "BINU", "", "", QDate(2025, 6, 3)}, {line(8, 1)});
-    ASSERT_TRUE(a.written && b.written);
+    // Each workstation on a connection of its own thread, both starting together.
+    const std::vector<UpkeepLine> lines_a{line(7, 1)}, lines_b{line(8, 1)};
+    const ConnParams params = file.params();
+    std::latch start(2);
+    std::array<bool, 2> written{};
+    const auto add = [&](int i, const QString& name, const std::vector<UpkeepLine>& lines) {
+        Db d = Db::open(params);
+        start.arrive_and_wait();
+        written[size_t(i)] = add_customer_from_bill(d, {false, name, "", "", QDate(2025, 6, 3)}, lines).written;
+    };
+    std::thread a(add, 0, "ANU", std::cref(lines_a));
+    std::thread b(add, 1, "BINU", std::cref(lines_b));
+    a.join();
+    b.join();
+    ASSERT_TRUE(written[0] && written[1]);
     const std::vector<QVariantMap> rows = db().rows(
         "select r.code, (select count(*) from cust_med m where m.reg_cust_code = r.code) as n from reg_cust r "
         "join ledger_acts l on l.code = r.code order by r.code");
