@@ -4,6 +4,8 @@
 #include "figures.h"
 #include "masters/reg_customers.h"
 
+#include <algorithm>
+
 namespace tarvo::billing {
 
 namespace {
@@ -22,7 +24,8 @@ std::vector<LineProduct> line_products(Db& db, const std::vector<UpkeepLine>& li
         if (!mcode.isValid())
             continue;
         const long qty = whole(val(l.qty));
-        auto it = std::find_if(out.begin(), out.end(), [&](const LineProduct& p) { return p.mcode == as_long(mcode); });
+        const auto it = std::find_if(out.begin(), out.end(),
+                                     [&](const LineProduct& p) { return p.mcode == as_long(mcode); });
         if (it != out.end())
             it->qty = qty;
         else
@@ -31,7 +34,8 @@ std::vector<LineProduct> line_products(Db& db, const std::vector<UpkeepLine>& li
     return out;
 }
 
-UpkeepOutcome told(const QString& prompt, int style, const QString& title, UpkeepFocus focus, bool written = false)
+UpkeepOutcome told(const QString& prompt, int style, const QString& title, UpkeepFocus focus,
+                   bool written = false)
 {
     return UpkeepOutcome{written, EntryBox{prompt, style, title}, focus};
 }
@@ -65,7 +69,8 @@ UpkeepOutcome add_customer_from_bill(Db& db, const NewCustomer& c, const std::ve
     return told("CUSTOMER ADDED", mb_ok, {}, UpkeepFocus::stay, true);
 }
 
-std::optional<UpkeepOutcome> update_products_refusal(bool customer_chosen, const std::vector<UpkeepLine>& lines)
+std::optional<UpkeepOutcome> update_products_refusal(bool customer_chosen,
+                                                     const std::vector<UpkeepLine>& lines)
 {
     if (!customer_chosen)
         return told("SELECT CUSTOMER", mb_ok, {}, UpkeepFocus::combo_cust);

@@ -43,7 +43,8 @@ inline const QString remove_question = "REMOVE EARLIER PRODUCTS?.";
 }  // namespace upkeep_text
 
 // U.P in two steps: the refusal before the questions, then the writing.
-std::optional<UpkeepOutcome> update_products_refusal(bool customer_chosen, const std::vector<UpkeepLine>& lines);
+std::optional<UpkeepOutcome> update_products_refusal(bool customer_chosen,
+                                                     const std::vector<UpkeepLine>& lines);
 // `remove_earlier`: the answer Yes to upkeep_text::remove_question. A product
 // on two lines takes the later line's quantity; a product already listed
 // keeps its day, a new one takes the bill date's.

@@ -17,16 +17,18 @@ OrderDecision check_order_request(Db& db, const SaleBillMember& m, const OrderCh
     }
     if (in.mcode == 0)
         return d;
-    if (m.order_checks_recent &&
-        db.scalar("select 1 from order_tbl where mcode = ? and ord_date > ? limit 1",
-                  {qlonglong(in.mcode), in.today.addDays(-recent_order_days)})
-            .isValid()) {
+    if (m.order_checks_recent && db.scalar("select 1 from order_tbl where mcode = ? and ord_date > ? limit 1",
+                                           {qlonglong(in.mcode), in.today.addDays(-recent_order_days)})
+                                     .isValid()) {
         d.action = OrderDecision::to_batches;
         return d;
     }
-    if (db.scalar("select 1 from req_ord_tbl where mcode = ? and (ord_qty + fqty) = 0 limit 1", {qlonglong(in.mcode)})
+    if (db.scalar("select 1 from req_ord_tbl where mcode = ? and (ord_qty + fqty) = 0 limit 1",
+                  {qlonglong(in.mcode)})
             .isValid()) {
-        d.action = d.low ? OrderDecision::to_batches : m.order_tells_open ? OrderDecision::tell_open : OrderDecision::stay;
+        d.action = d.low                ? OrderDecision::to_batches
+                   : m.order_tells_open ? OrderDecision::tell_open
+                                        : OrderDecision::stay;
         return d;
     }
     if (!m.order_follows_option || in.opt_per_order == 0)
@@ -40,7 +42,8 @@ EntryBox add_order_request(Db& db, const SaleBillMember& m, long mcode, int user
     try {
         const int rows = db.run_sql(
             "insert into req_ord_tbl (code, mcode, ord_qty, ord_level, man_code, pro_date, pro_day, user_id, "
-            "req_form, req_kind, supcode, packing) select 0, mcode, 0, ord_level, man, ?, ?, ?, ?, ?, 0, packing "
+            "req_form, req_kind, supcode, packing) select 0, mcode, 0, ord_level, man, ?, ?, ?, ?, ?, 0, "
+            "packing "
             "from medicines where mcode = ?",
             {today, today.toString("yyyyMMdd").toInt(), user_id, m.order_form_code, m.order_form_code2,
              qlonglong(mcode)});

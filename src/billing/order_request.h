@@ -20,11 +20,11 @@ namespace tarvo::billing {
 constexpr int recent_order_days = 4;
 
 struct OrderCheckInput {
-    long mcode = 0;          // the product chosen, 0 for none
-    bool batches = false;    // the batch grid lists stock
-    Money stock, minimum;    // lbl_qty, txt_stk
-    bool lso = false;        // "L.S.O" ticked
-    int opt_per_order = 0;   // the shared option
+    long mcode = 0;         // the product chosen, 0 for none
+    bool batches = false;   // the batch grid lists stock
+    Money stock, minimum;   // lbl_qty, txt_stk
+    bool lso = false;       // "L.S.O" ticked
+    int opt_per_order = 0;  // the shared option
     QDate today;
 };
 

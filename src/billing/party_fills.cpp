@@ -74,7 +74,8 @@ std::optional<CopiedBill> copy_cash_bill(Db& db, long cash_no)
 std::vector<ListEntry> regular_customers(Db& db)
 {
     std::vector<ListEntry> out;
-    for (Recordset rs = db.open_query("select name, code from reg_cust order by name"); !rs.eof(); rs.move_next())
+    for (Recordset rs = db.open_query("select name, code from reg_cust order by name"); !rs.eof();
+         rs.move_next())
         out.push_back({rs.text("name"), long(rs.integer("code"))});
     return out;
 }
@@ -95,8 +96,9 @@ std::vector<CustomerProduct> customer_products(Db& db, long customer)
 std::vector<QVariantMap> customer_product_rows(Db& db, long customer)
 {
     std::vector<QVariantMap> out;
-    Recordset rs = db.open_query("select mcode, qty from cust_med where reg_cust_code = ? order by code limit ?",
-                                 {qlonglong(customer), bill_rows_limit});
+    Recordset rs =
+        db.open_query("select mcode, qty from cust_med where reg_cust_code = ? order by code limit ?",
+                      {qlonglong(customer), bill_rows_limit});
     for (; !rs.eof(); rs.move_next())
         out.push_back({{bill_row_mcode, rs.integer("mcode")}, {bill_row_qty, rs.text("qty")}});
     return out;

@@ -23,12 +23,13 @@ bool stock_row_edit_allowed(bool super_user, const SwitchReader& switch_on)
 
 std::optional<StockRowFields> stock_row_fields(Db& db, long inv_code)
 {
-    Recordset rs =
-        db.open_query("select l_cost_tax, batch, exp_dt, tax_rate from inventory where code = ?", {qlonglong(inv_code)});
+    Recordset rs = db.open_query("select l_cost_tax, batch, exp_dt, tax_rate from inventory where code = ?",
+                                 {qlonglong(inv_code)});
     if (rs.eof())
         return std::nullopt;
     return StockRowFields{Money::from_variant(rs.value("l_cost_tax")).fmt2(), rs.text("batch"),
-                          fmt_expiry(rs.value("exp_dt").toDate()), Money::from_variant(rs.value("tax_rate")).fmt2()};
+                          fmt_expiry(rs.value("exp_dt").toDate()),
+                          Money::from_variant(rs.value("tax_rate")).fmt2()};
 }
 
 bool vat_rate_accepted(Money rate, int vat_scheme)

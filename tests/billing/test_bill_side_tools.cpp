@@ -20,7 +20,11 @@ protected:
         add_product(db(), {.mcode = 8, .name = "Para'x", .packing = 1});
         add_product(db(), {.mcode = 9, .name = "Calpol", .packing = 1});
         db().run_sql("update medicines set ord_level = 30 where mcode = 7");
-        add_batch(db(), {.code = 11, .mcode = 7, .batch = "OLD", .exp_dt = QDate(2026, 3, 1), .rate = "4.5",
+        add_batch(db(), {.code = 11,
+                         .mcode = 7,
+                         .batch = "OLD",
+                         .exp_dt = QDate(2026, 3, 1),
+                         .rate = "4.5",
                          .tax_rate = "12.5"});
         add_batch(db(), {.code = 12, .mcode = 7, .batch = "NEW", .exp_dt = QDate(2027, 1, 1), .units = 0});
     }
@@ -83,7 +87,8 @@ TEST_F(SideTools, StockRowEditorChecksThenWritesTheRow)
     EXPECT_EQ(row["exp_dt"].toDate(), QDate(2027, 5, 1));
     EXPECT_EQ(Money::from_variant(row["tax_rate"]), Money::whole(14));
 
-    for (const char* vat : {"0", "4", "5", "12.5", "13.5"}) EXPECT_TRUE(vat_rate_accepted(Money::from_text(vat), 0));
+    for (const char* vat : {"0", "4", "5", "12.5", "13.5"})
+        EXPECT_TRUE(vat_rate_accepted(Money::from_text(vat), 0));
     EXPECT_EQ(modify_stock_row(db(), 999, {"X", "05/27", "5"}, 0).box.prompt, "ERROR NOT UPDATED");
 
     const std::optional<StockRowFields> f = stock_row_fields(db(), 11);
@@ -156,15 +161,18 @@ TEST_F(SideTools, OrderRequestChecksOfEachMember)
         {"open request, low", false, {8, true, five, twenty, true, 0, today}, A::to_batches, true},
     };
     for (const auto& c : cases) {
-        const OrderDecision d = check_order_request(db(), c.cash ? cashbill_member() : counter_member(), c.in);
+        const OrderDecision d =
+            check_order_request(db(), c.cash ? cashbill_member() : counter_member(), c.in);
         EXPECT_EQ(d.action, c.action) << c.name;
         EXPECT_EQ(d.low, c.low) << c.name;
     }
     // Five days back is no longer recent; a request filled is no longer open.
     db().run_sql("update order_tbl set ord_date = ?", {today.addDays(-5)});
     db().run_sql("update req_ord_tbl set ord_qty = 10");
-    EXPECT_EQ(check_order_request(db(), cashbill_member(), {9, false, {}, {}, false, 0, today}).action, A::ask);
-    EXPECT_EQ(check_order_request(db(), cashbill_member(), {8, false, {}, {}, false, 0, today}).action, A::ask);
+    EXPECT_EQ(check_order_request(db(), cashbill_member(), {9, false, {}, {}, false, 0, today}).action,
+              A::ask);
+    EXPECT_EQ(check_order_request(db(), cashbill_member(), {8, false, {}, {}, false, 0, today}).action,
+              A::ask);
 }
 
 }  // namespace

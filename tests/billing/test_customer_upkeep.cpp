@@ -30,7 +30,8 @@ protected:
     {
         QStringList out;
         for (const QVariantMap& r :
-             db().rows("select mcode, qty, day from cust_med where reg_cust_code = ? order by mcode", {qlonglong(customer)}))
+             db().rows("select mcode, qty, day from cust_med where reg_cust_code = ? order by mcode",
+                       {qlonglong(customer)}))
             out << QString("%1 %2 %3").arg(r["mcode"].toString(), r["qty"].toString(), r["day"].toString());
         return out;
     }
@@ -94,7 +95,8 @@ TEST_F(Upkeep, TwoWorkstationsAddingCustomersGetTwoWholeCustomers)
     const auto add = [&](int i, const QString& name, const std::vector<UpkeepLine>& lines) {
         Db d = Db::open(params);
         start.arrive_and_wait();
-        written[size_t(i)] = add_customer_from_bill(d, {false, name, "", "", QDate(2025, 6, 3)}, lines).written;
+        written[size_t(i)] =
+            add_customer_from_bill(d, {false, name, "", "", QDate(2025, 6, 3)}, lines).written;
     };
     std::thread a(add, 0, "ANU", std::cref(lines_a));
     std::thread b(add, 1, "BINU", std::cref(lines_b));
@@ -102,7 +104,8 @@ TEST_F(Upkeep, TwoWorkstationsAddingCustomersGetTwoWholeCustomers)
     b.join();
     ASSERT_TRUE(written[0] && written[1]);
     const std::vector<QVariantMap> rows = db().rows(
-        "select r.code, (select count(*) from cust_med m where m.reg_cust_code = r.code) as n from reg_cust r "
+        "select r.code, (select count(*) from cust_med m where m.reg_cust_code = r.code) as n from reg_cust "
+        "r "
         "join ledger_acts l on l.code = r.code order by r.code");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(rows[0]["code"], rows[1]["code"]);
@@ -114,7 +117,8 @@ TEST_F(Upkeep, UpdateProductsReplacesOrAddsFromTheSlot)
 {
     for (const bool remove : {false, true}) {
         db().run_sql("delete from cust_med");
-        db().run_sql("insert into cust_med (reg_cust_code, mcode, qty, day) values (50, 7, 1, 5), (50, 9, 2, 9)");
+        db().run_sql(
+            "insert into cust_med (reg_cust_code, mcode, qty, day) values (50, 7, 1, 5), (50, 9, 2, 9)");
         // B first with 5, then again with 1: the later line counts.
         const std::vector<UpkeepLine> lines{line(7, 3), line(8, 5), line(8, 1)};
         const UpkeepOutcome r = update_customer_products(db(), 50, lines, remove, QDate(2025, 6, 15));

@@ -29,10 +29,11 @@ struct SavedLine {
 void add_saved_line(Db& db, const SavedLine& l)
 {
     db.run_sql(
-        "insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2, cust_ph, cust_city, doc_adr, "
+        "insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2, cust_ph, cust_city, "
+        "doc_adr, "
         "doc_code, cuscode, doc_name) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {qlonglong(l.code), l.op, qlonglong(l.cash_no), qlonglong(l.mcode), l.qty, l.name, l.adr2, l.phone, l.city,
-         l.doc_adr, qlonglong(l.doc_code), l.cuscode, l.doc_name});
+        {qlonglong(l.code), l.op, qlonglong(l.cash_no), qlonglong(l.mcode), l.qty, l.name, l.adr2, l.phone,
+         l.city, l.doc_adr, qlonglong(l.doc_code), l.cuscode, l.doc_name});
 }
 
 class PartyFills : public tarvo::test::DataFileTest {
@@ -81,7 +82,8 @@ TEST_F(PartyFills, EarlierPatientsAreEachDistinctNameHoldingTheText)
 
 TEST_F(PartyFills, RandomPatientDrawsACodeAndADoctorBeforeTheLast)
 {
-    db().run_sql("insert into random_tbl (code, name, city) values (1, 'ANU', 'KOCHI'), (3, 'BINU', 'THRISSUR')");
+    db().run_sql(
+        "insert into random_tbl (code, name, city) values (1, 'ANU', 'KOCHI'), (3, 'BINU', 'THRISSUR')");
     ASSERT_TRUE(random_patient(db(), 3, 0.0));
     EXPECT_EQ(random_patient(db(), 3, 0.0)->name, "ANU");
     EXPECT_EQ(random_patient(db(), 3, 0.99)->city, "THRISSUR");
@@ -93,7 +95,12 @@ TEST_F(PartyFills, RandomPatientDrawsACodeAndADoctorBeforeTheLast)
 
 TEST_F(PartyFills, CopySumsEachProductOfTheCashBill)
 {
-    add_saved_line(db(), {.code = 1, .cash_no = 120, .mcode = 7, .qty = 2, .name = "Anu", .city = "Kochi",
+    add_saved_line(db(), {.code = 1,
+                          .cash_no = 120,
+                          .mcode = 7,
+                          .qty = 2,
+                          .name = "Anu",
+                          .city = "Kochi",
                           .doc_name = "Dr Paul"});
     add_saved_line(db(), {.code = 2, .cash_no = 120, .mcode = 8, .qty = 1, .name = "Anu"});
     add_saved_line(db(), {.code = 3, .cash_no = 120, .mcode = 7, .qty = 3, .name = "Anu"});

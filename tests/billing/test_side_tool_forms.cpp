@@ -12,6 +12,7 @@
 #include "core/shared_state.h"
 #include "stock_in/screen_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -127,7 +128,8 @@ TEST_F(SideToolForms, CopyTakesTheCashBillsProductsOneFocusAtATime)
     saved_line(13, 120, 7, 3, "Anu");
     auto cash = open<cashbill>();
     auto counter_bill = open<counter>();
-    for (SaleBillForm* f : {static_cast<SaleBillForm*>(cash.get()), static_cast<SaleBillForm*>(counter_bill.get())}) {
+    for (SaleBillForm* f :
+         {static_cast<SaleBillForm*>(cash.get()), static_cast<SaleBillForm*>(counter_bill.get())}) {
         f->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
         f->txt_copy->setText("999");
@@ -153,7 +155,8 @@ TEST_F(SideToolForms, CopyTakesTheCashBillsProductsOneFocusAtATime)
 
 TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
 {
-    db().run_sql("insert into cust_med (reg_cust_code, mcode, qty, day) values (501, 8, 4, 5), (501, 7, 2, 5)");
+    db().run_sql(
+        "insert into cust_med (reg_cust_code, mcode, qty, day) values (501, 8, 4, 5), (501, 7, 2, 5)");
     auto f = open<counter>();
     f->cmd_ref->click();
     f->combo_cust->setCurrentIndex(f->combo_cust->findData(501));
@@ -184,6 +187,17 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     list->Command1_Click();
     EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 8);
     EXPECT_EQ(f->txt_sqty->text(), "4");
+    // The last row taken: the list's customer becomes the bill's, the list goes.
+    f->txt_adr1->setFocus();
+    f->Combo_prod->setFocus();
+    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 7);
+    EXPECT_EQ(f->combo_cust->currentData().toLongLong(), 501);
+    QApplication::processEvents();
+    EXPECT_FALSE(frm_reg_prods::open_form());
+
+    f->Command2->click();
+    list = frm_reg_prods::open_form();
+    ASSERT_TRUE(list);
     list->Combo1->setCurrentIndex(-1);
     db().run_sql("delete from cust_med");
     list->Combo1->setCurrentIndex(0);
@@ -191,6 +205,39 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     list->Command1_Click();
     frm_reg_prods::unload();
     tarvo::test::expect_boxes_done(msg);
+}
+
+TEST_F(SideToolForms, TheWindowsClicks)
+{
+    add_product(db(), {.mcode = 9, .name = "Aspirin junior", .packing = 10, .man = 2, .group = 6});
+    db().run_sql("update medicines set man = 2, med_group = 6 where mcode = 7");
+    db().run_sql("insert into manufactures (man_code, man_name) values (2, 'Cipla')");
+    // Units of every kind of bill line count: a sale and a supplier debit note today.
+    db().run_sql(
+        "insert into bills (code, op, mcode, sqty, inv_date) values (1, 2, 7, 3, ?), (2, 5, 7, 4, ?)",
+        {QDate::currentDate(), QDate::currentDate()});
+    auto f = open<cashbill>();
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->g6_Click();
+    EXPECT_EQ(cell(f->g6, 0, history_days - 1), "7");
+    EXPECT_EQ(cell(f->g6, 0, history_days), "7");
+
+    f->g4_Click();
+    EXPECT_EQ(opened, QStringList{"frm_prod"});
+    EXPECT_EQ(state.pick_man_code, 2);
+
+    ASSERT_GE(f->g5->rowCount(), 2);
+    int other = 0;
+    while (cell(f->g5, other, 4) != "9") ++other;
+    f->g5->setCurrentCell(other, 0);
+    f->g5_Click();
+    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 9);
+    EXPECT_EQ(focused(), f->Combo_prod);
+
+    ASSERT_TRUE(f->g4->isVisible());
+    f->cmd_save->setFocus();
+    EXPECT_FALSE(f->g4->isVisible()) << "SAVE's focus hides the windows";
+    EXPECT_FALSE(f->g5->isVisible());
 }
 
 TEST_F(SideToolForms, AddCustAndUpdateProductsFromTheSlot)
@@ -202,7 +249,9 @@ TEST_F(SideToolForms, AddCustAndUpdateProductsFromTheSlot)
     msg.expect("CUSTOMER ADDED");
     f->Command6->click();
     const long code = db().scalar("select code from reg_cust where name = 'RAM KUMAR'").toLongLong();
-    EXPECT_EQ(db().scalar("select qty from cust_med where reg_cust_code = ? and mcode = 7", {qlonglong(code)}).toInt(), 2);
+    EXPECT_EQ(db().scalar("select qty from cust_med where reg_cust_code = ? and mcode = 7", {qlonglong(code)})
+                  .toInt(),
+              2);
 
     f->cmd_ref->click();
     f->combo_cust->setCurrentIndex(f->combo_cust->findData(qlonglong(code)));

@@ -16,7 +16,8 @@ express_inv::express_inv(SharedState& state, QWidget* parent) : QDialog(parent),
     setObjectName("express_inv");
     setWindowTitle("TARVO Express Edit ( Inventory Input )");
     resize(330, 170);
-    const std::pair<const char*, QLineEdit**> boxes[] = {{"Batch", &Text1}, {"Expiry", &Text2}, {"Vat R", &Text3}};
+    const std::pair<const char*, QLineEdit**> boxes[] = {
+        {"Batch", &Text1}, {"Expiry", &Text2}, {"Vat R", &Text3}};
     int y = 10;
     for (const auto& [label, box] : boxes) {
         auto* l = new QLabel(label, this);
@@ -55,16 +56,23 @@ void express_inv::showEvent(QShowEvent* e)
 
 void express_inv::Command1_Click()
 {
-    const StockRowOutcome r =
-        modify_stock_row(state_.conn, state_.pass_code, {Text1->text(), Text2->text(), Text3->text()}, state_.vat_scheme);
+    const StockRowOutcome r = modify_stock_row(
+        state_.conn, state_.pass_code, {Text1->text(), Text2->text(), Text3->text()}, state_.vat_scheme);
     if (!r.batch.isEmpty())
         Text1->setText(r.batch);
     state_.ask(r.box.prompt, r.box.style, r.box.title);
     switch (r.focus) {
-        case StockRowField::Text1: Text1->setFocus(); break;
-        case StockRowField::Text2: Text2->setFocus(); break;
-        case StockRowField::Text3: Text3->setFocus(); break;
-        case StockRowField::none: break;
+        case StockRowField::Text1:
+            Text1->setFocus();
+            break;
+        case StockRowField::Text2:
+            Text2->setFocus();
+            break;
+        case StockRowField::Text3:
+            Text3->setFocus();
+            break;
+        case StockRowField::none:
+            break;
     }
     if (r.written)
         accept();

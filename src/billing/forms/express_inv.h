@@ -20,10 +20,10 @@ class express_inv : public QDialog {
 public:
     explicit express_inv(SharedState& state, QWidget* parent = nullptr);
 
-    QLineEdit* Text1;  // "Batch"
-    QLineEdit* Text2;  // "Expiry", "MM/yy"
-    QLineEdit* Text3;  // "Vat R"
-    QLabel* Label1;    // the row's landed cost with tax
+    QLineEdit* Text1;       // "Batch"
+    QLineEdit* Text2;       // "Expiry", "MM/yy"
+    QLineEdit* Text3;       // "Vat R"
+    QLabel* Label1;         // the row's landed cost with tax
     QPushButton* Command1;  // "&Modify"
     QPushButton* Command2;  // "&Cancel"
 

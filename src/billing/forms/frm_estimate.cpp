@@ -81,9 +81,10 @@ frm_estimate::frm_estimate(SharedState& state, QWidget* parent) : QDialog(parent
     connect(Combo1, &QComboBox::editTextChanged, this, &frm_estimate::Combo1_Change);
     connect(Combo2, &QComboBox::currentIndexChanged, this, &frm_estimate::Combo2_Click);
     connect(g1, &QTableWidget::cellDoubleClicked, this, &frm_estimate::remove_line);
-    for (QWidget* w : {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo1->lineEdit()),
-                       static_cast<QWidget*>(Combo2), static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text2),
-                       static_cast<QWidget*>(Text3), static_cast<QWidget*>(Text4), static_cast<QWidget*>(g1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo1->lineEdit()),
+          static_cast<QWidget*>(Combo2), static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text2),
+          static_cast<QWidget*>(Text3), static_cast<QWidget*>(Text4), static_cast<QWidget*>(g1)})
         w->installEventFilter(this);
 }
 
@@ -138,8 +139,9 @@ void frm_estimate::Text1_Enter()
     if (qty <= Money{})
         return;
     const Money rate = val(Text2->text()), vat = val(Text4->text());
-    const QStringList cells = estimate_cells(Combo1->currentText(), Combo2->currentText(), rate, Text1->text(),
-                                             estimate_amount(qty, rate, vat), val(Text3->text()), vat);
+    const QStringList cells =
+        estimate_cells(Combo1->currentText(), Combo2->currentText(), rate, Text1->text(),
+                       estimate_amount(qty, rate, vat), val(Text3->text()), vat);
     const int r = g1->rowCount();
     g1->insertRow(r);
     for (int c = 0; c < cells.size(); ++c) {

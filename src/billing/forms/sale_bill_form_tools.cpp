@@ -196,7 +196,8 @@ void SaleBillForm::previous_patient_search()
         Grid1->setRowCount(int(found.size()));
         for (int r = 0; r < int(found.size()); ++r) {
             const EarlierPatient& p = found[size_t(r)];
-            const QStringList cells{QString(), p.name, p.addr2, p.phone, p.city, p.doctor, QString::number(p.doc_code)};
+            const QStringList cells{
+                QString(), p.name, p.addr2, p.phone, p.city, p.doctor, QString::number(p.doc_code)};
             for (int c = 0; c < cells.size(); ++c) Grid1->setItem(r, c, new QTableWidgetItem(cells[c]));
         }
         Grid1->setUpdatesEnabled(true);
@@ -228,7 +229,8 @@ void SaleBillForm::Grid1_RowColChange(int row)
 void SaleBillForm::random_patient()
 {
     QRandomGenerator* g = QRandomGenerator::global();
-    const std::optional<RandomPatient> p = billing::random_patient(state_.conn, state_.rand_max_code, g->generateDouble());
+    const std::optional<RandomPatient> p =
+        billing::random_patient(state_.conn, state_.rand_max_code, g->generateDouble());
     if (!p)
         return;
     txt_adr1->setText(p->name);
@@ -295,10 +297,12 @@ void SaleBillForm::hand_over_ended(bool taken)
 
 std::vector<UpkeepLine> SaleBillForm::slot_lines() const
 {
+    // The lines of the slot shown, in grid order.
     std::vector<UpkeepLine> out;
-    for (long code : slots_.codes(current_slot()))
-        if (const BillLine* l = const_cast<BillSlots&>(slots_).line(code))
-            out.push_back({code, QString::number(l->qty)});
+    const int slot = current_slot();
+    for (const BillLine& l : slots_.lines())
+        if (slot != 0 && l.slot == slot)
+            out.push_back({l.code, QString::number(l.qty)});
     return out;
 }
 
@@ -313,15 +317,16 @@ void SaleBillForm::show_upkeep(const UpkeepOutcome& r)
 
 void SaleBillForm::Command6_Click()
 {
-    const NewCustomer c{combo_cust->currentIndex() >= 0, txt_adr1->text(), txt_adr2->text(), txt_phone->text(),
-                        tex->date()};
+    const NewCustomer c{combo_cust->currentIndex() >= 0, txt_adr1->text(), txt_adr2->text(),
+                        txt_phone->text(), tex->date()};
     show_upkeep(add_customer_from_bill(state_.conn, c, slot_lines()));
 }
 
 void SaleBillForm::Command7_Click()
 {
     const std::vector<UpkeepLine> lines = slot_lines();
-    if (const std::optional<UpkeepOutcome> r = update_products_refusal(combo_cust->currentIndex() >= 0, lines)) {
+    if (const std::optional<UpkeepOutcome> r =
+            update_products_refusal(combo_cust->currentIndex() >= 0, lines)) {
         show_upkeep(*r);
         return;
     }
@@ -329,8 +334,8 @@ void SaleBillForm::Command7_Click()
         return;
     const bool remove =
         state_.ask(upkeep_text::remove_question, mb_yes_no + mb_question + mb_default2, "TARVO") == ans_yes;
-    show_upkeep(update_customer_products(state_.conn, long(combo_cust->currentData().toLongLong()), lines, remove,
-                                         tex->date()));
+    show_upkeep(update_customer_products(state_.conn, long(combo_cust->currentData().toLongLong()), lines,
+                                         remove, tex->date()));
 }
 
 // ---------------------------------------------------------------- Copy
