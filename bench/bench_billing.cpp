@@ -19,6 +19,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 
@@ -81,6 +82,21 @@ const std::vector<billing::SaleEntry>& sale_entries(Db& db)
     if (entries.empty())
         throw std::runtime_error("the generated year holds no batch in stock");
     return entries;
+}
+
+// Three letters from the middle of an earlier patient's name, a different
+// name each time round.
+QString patient_letters(Db& db, long i)
+{
+    static QStringList names;
+    if (names.isEmpty()) {
+        for (const QVariantMap& r : db.rows("select distinct cust_name from bills where length(cust_name) >= 5 "
+                                            "order by cust_name limit 50"))
+            names << r.value("cust_name").toString();
+        if (names.isEmpty())
+            throw std::runtime_error("the generated year holds no patient's name");
+    }
+    return names[int(i % names.size())].mid(1, 3);
 }
 
 // The slot SAVE is timed on: ten draft lines of user 2 in slot 1 and one return.
@@ -206,6 +222,48 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
                           f.Combo_prod->setCurrentIndex(-1);
                           QApplication::processEvents();
                       }
+                  }});
+
+    // Alt+K with three letters of an earlier patient's name, over every
+    // bill of the year, until the list is drawn. Goal: 100 ms at the median.
+    add_measured({"sales/previous_patient", Floor::select, 100,
+                  [](Db&, long) {
+                      billing::cashbill& f = cash_bill();
+                      QTest::keyClick(f.txt_adr1, Qt::Key_K, Qt::AltModifier);
+                      QApplication::processEvents();
+                      if (!f.Grid1->isVisible() || f.Grid1->rowCount() == 0)
+                          throw std::runtime_error("Alt+K listed no earlier patient");
+                  },
+                  [](Db& db, long i) {
+                      billing::cashbill& f = cash_bill();
+                      f.Grid1->hide();
+                      f.txt_adr1->setText(patient_letters(db, i));
+                      f.txt_adr1->setFocus();
+                      QApplication::processEvents();
+                  }});
+
+    // Enter in the product list on a product with stock, until the batch
+    // grid has the focus (the order-request checks find stock and pass).
+    // Goal: one frame (16 ms) at the median.
+    add_measured({"sales/order_request_check", Floor::select, 300,
+                  [](Db&, long) {
+                      billing::cashbill& f = cash_bill();
+                      QTest::keyClick(f.Combo_prod, Qt::Key_Return);
+                      QApplication::processEvents();
+                      if (QApplication::focusWidget() != f.g3)
+                          throw std::runtime_error("Enter did not go to the batches");
+                  },
+                  // The next product whose batches the bill lists (untimed).
+                  [](Db&, long i) {
+                      billing::cashbill& f = cash_bill();
+                      const int n = f.Combo_prod->count();
+                      for (int k = 0; k < n; ++k) {
+                          f.Combo_prod->setCurrentIndex(int((i * 37 + k) % n));
+                          if (f.g3->rowCount() > 0)
+                              break;
+                      }
+                      f.Combo_prod->setFocus();
+                      QApplication::processEvents();
                   }});
 }
 

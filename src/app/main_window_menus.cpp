@@ -24,6 +24,8 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     credit_sales::register_credit_sales_menus(w, state);
     returns::register_returns_menus(w, state);
     register_maintenance_menus(w, state);
+    // The bill forms' manufacturer window lists the manufacturer's products.
+    w.set_form_opener("frm_prod", [&state, &w] { masters::open_frm_prod(w, state); });
     // "Back Up" shows the backup form beside the work; the closing of the
     // window shows it until the user closes it, and the program ends after.
     w.set_form_opener("backup", [&state, &w] {

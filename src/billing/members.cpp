@@ -73,6 +73,11 @@ SaleBillMember make_cashbill()
     m.transfer_inv_code_step = 0;
     m.order_form_code = 2;
     m.order_form_code2 = 3;
+    m.order_follows_option = true;
+    m.order_checks_recent = true;
+    m.order_tells_open = false;
+    m.has_estimate = true;
+    m.save_focus_hides_windows = true;
     return m;
 }
 
@@ -138,6 +143,11 @@ SaleBillMember make_counter()
     m.transfer_inv_code_step = 2;
     m.order_form_code = 1;
     m.order_form_code2 = 3;
+    m.order_follows_option = false;
+    m.order_checks_recent = false;
+    m.order_tells_open = true;
+    m.has_estimate = false;
+    m.save_focus_hides_windows = false;
     return m;
 }
 
@@ -193,8 +203,8 @@ SaleBillMember make_creditbill()
     m.order_question_title = "TARVO";
     m.order_added_title = "TARVO";
     m.missing_customer_empties_boxes = true;
-    m.has_hide_windows = true;
-    m.has_customer_products = true;
+    m.has_copy = false;
+    m.customer_products_caption = "R. Cus&t";
     m.product_frame_caption = "Product Entry ( &1 )";
     // The line entry, then the bill date, then the customer frame; the
     // engine's return boxes keep their places though they never show here.
@@ -208,7 +218,7 @@ SaleBillMember make_creditbill()
                      "txt_phone",  "combo_doc",  "txt_doc_adr",
                      "cmd_save",   "cmd_print",  "cmd_clear",
                      "Command4",   "txt_mod_no", "Command1",
-                     "cmd_find",   "Command5",   "cmd_ref",
+                     "cmd_find",   "cmd_half",   "cmd_ref",
                      "chk_sales",  "Check1",     "Combo1",
                      "g1",         "g7",         "g2"};
     return m;

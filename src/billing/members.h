@@ -139,6 +139,17 @@ struct SaleBillMember {
     // Transfer: how far the target's inv_code rises per line.
     int transfer_inv_code_step = 0;
 
+    // Which checks decide an order request's offer: the option for orders
+    // counts with "L.S.O" and, while set, stops the question; a supplier's
+    // recent order stops the offer; an open request is told.
+    bool order_follows_option = false;
+    bool order_checks_recent = false;
+    bool order_tells_open = false;
+
+    // The side tools: "&ESTIMATE", and SAVE's focus hiding the windows.
+    bool has_estimate = false;
+    bool save_focus_hides_windows = false;
+
     // Order requests raised while billing: the two form codes of the row.
     int order_form_code = 0;
     int order_form_code2 = 0;
@@ -169,10 +180,11 @@ struct SaleBillMember {
     // A chosen customer without a master row, or without a city on file,
     // empties the boxes the master would fill.
     bool missing_customer_empties_boxes = false;
-    // "Hide &Windows" (Command5).
-    bool has_hide_windows = false;
-    // "R. Cus&t" (Command2): a regular customer's usual products handed to the bill.
-    bool has_customer_products = false;
+    // "C&opy" with its bill number box, and "L.S.O" for order requests on
+    // low stock.
+    bool has_copy = true;
+    // Command2: a regular customer's usual products handed to the bill.
+    QString customer_products_caption = "R.Cus&t";
     // The product frame's caption with its access key ("Product Entry ( &1 )"):
     // the key goes to the product list, or to the quantity while it is hidden.
     QString product_frame_caption;

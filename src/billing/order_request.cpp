@@ -4,6 +4,38 @@
 
 namespace tarvo::billing {
 
+OrderDecision check_order_request(Db& db, const SaleBillMember& m, const OrderCheckInput& in)
+{
+    OrderDecision d;
+    if (in.batches) {
+        const bool watched = in.lso || (m.order_follows_option && in.opt_per_order > 0);
+        if (!watched || !(in.stock < in.minimum)) {
+            d.action = OrderDecision::to_batches;
+            return d;
+        }
+        d.low = true;
+    }
+    if (in.mcode == 0)
+        return d;
+    if (m.order_checks_recent && db.scalar("select 1 from order_tbl where mcode = ? and ord_date > ? limit 1",
+                                           {qlonglong(in.mcode), in.today.addDays(-recent_order_days)})
+                                     .isValid()) {
+        d.action = OrderDecision::to_batches;
+        return d;
+    }
+    if (db.scalar("select 1 from req_ord_tbl where mcode = ? and (ord_qty + fqty) = 0 limit 1",
+                  {qlonglong(in.mcode)})
+            .isValid()) {
+        d.action = d.low                ? OrderDecision::to_batches
+                   : m.order_tells_open ? OrderDecision::tell_open
+                                        : OrderDecision::stay;
+        return d;
+    }
+    if (!m.order_follows_option || in.opt_per_order == 0)
+        d.action = OrderDecision::ask;
+    return d;
+}
+
 OrderOffer offer_order_request(Db& db, const SaleBillMember& m, long mcode)
 {
     OrderOffer o;
@@ -21,18 +53,20 @@ OrderOffer offer_order_request(Db& db, const SaleBillMember& m, long mcode)
 
 EntryBox add_order_request(Db& db, const SaleBillMember& m, long mcode, int user_id, const QDate& today)
 {
-    // One statement: the master's figures as they stand when the row goes in.
+    // Single statement, no retry: a failure is told and the bill goes on.
     try {
-        db.run_sql(
+        const int rows = db.run_sql(
             "insert into req_ord_tbl (code, mcode, ord_qty, ord_level, man_code, pro_date, pro_day, user_id, "
-            "req_form, req_kind, supcode, packing) "
-            "select 0, mcode, 0, ord_level, man, ?, ?, ?, ?, ?, 0, packing from medicines where mcode = ?",
-            {today, today.year() * 10000 + today.month() * 100 + today.day(), user_id, m.order_form_code,
-             m.order_form_code2, qlonglong(mcode)});
+            "req_form, req_kind, supcode, packing) select 0, mcode, 0, ord_level, man, ?, ?, ?, ?, ?, 0, "
+            "packing "
+            "from medicines where mcode = ?",
+            {today, today.toString("yyyyMMdd").toInt(), user_id, m.order_form_code, m.order_form_code2,
+             qlonglong(mcode)});
+        if (rows == 1)
+            return EntryBox{order_text::added, mb_ok, m.order_added_title.isEmpty() ? "TARVO" : m.order_added_title};
     } catch (const DbError&) {
-        return EntryBox{"ORDER NOT ADDED. TRY AGAIN.", mb_critical, m.order_added_title};
     }
-    return EntryBox{"ORDER ADDED", mb_ok, m.order_added_title};
+    return EntryBox{"ERROR NOT UPDATED", mb_information, "TARVO : REGRET"};
 }
 
 }  // namespace tarvo::billing

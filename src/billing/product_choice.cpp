@@ -213,3 +213,23 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
 }
 
 }  // namespace tarvo::billing
+
+namespace tarvo::billing {
+
+std::array<long, history_days> daily_units_all_kinds(Db& db, long mcode, const QDate& last_day)
+{
+    std::array<long, history_days> out{};
+    const std::array<QDate, history_days> days = history_dates(last_day);
+    Recordset rs = db.open_query(
+        "select inv_date, coalesce(sum(sqty), 0) as sqty from bills where mcode = ? and inv_date between ? and ? "
+        "group by inv_date",
+        {qlonglong(mcode), days.front(), days.back()});
+    for (; !rs.eof(); rs.move_next()) {
+        const qint64 i = days.front().daysTo(rs.value("inv_date").toDate());
+        if (i >= 0 && i < history_days)
+            out[size_t(i)] = long(rs.integer("sqty"));
+    }
+    return out;
+}
+
+}  // namespace tarvo::billing

@@ -108,3 +108,12 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
                              bool with_history, const QDate& today, bool rate_at_cost = false);
 
 }  // namespace tarvo::billing
+
+namespace tarvo::billing {
+
+// The sales row refilled by a click on the history grid: the product's units
+// on every `bills` line of each of the 30 days ending `last_day` (sale bills
+// and supplier debit notes alike), oldest first.
+std::array<long, history_days> daily_units_all_kinds(Db& db, long mcode, const QDate& last_day);
+
+}  // namespace tarvo::billing

@@ -2,6 +2,7 @@
 // with the user's drafts, the slots and their customer, the entry fields
 // and their keys, the product list and bar-code box, ADD from the main
 // window's Ctrl+F1, the line grid's and CLEAR ID's deletes, closing.
+#include "billing/forms/frm_reg_prods.h"
 #include "billing/hand_over.h"
 #include "billing/sale_bill_data.h"
 #include "credit_fixture.h"
@@ -486,8 +487,11 @@ TEST_F(CreditBillForm, TheAccessKeys)
     EXPECT_TRUE(f->g3->isVisible()) << "the batches stay";
 
     alt(Qt::Key_T);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.contains("frm_reg_prods"); })) << "R. Cust";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return billing::frm_reg_prods::open_form() && billing::frm_reg_prods::open_form()->isVisible();
+    })) << "R. Cust";
     EXPECT_EQ(state.active_bill_form, f.get());
+    billing::frm_reg_prods::unload();
 
     // With the bar-code box shown instead of the list, Alt+1 goes to the quantity.
     f->Combo_prod->setCurrentIndex(-1);
@@ -523,26 +527,32 @@ TEST_F(CreditBillForm, TheChoiceGridsClicks)
 TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
 {
     add_batch(db(), {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 1, 1)});
+    int editors = 0;
+    const auto editor = [&editors](QDialog&) { ++editors; };
     auto f = open();
+    f->run_modal = editor;
     f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     f->g3->setFocus();
     ASSERT_EQ(focused(), f->g3) << (focused() ? focused()->objectName().toStdString() : "none");
     supervisor_says = false;
     key(Qt::Key_F12);
     EXPECT_EQ(opened, QStringList{"frmLogin1"});
-    EXPECT_EQ(state.pass_code, 0);
+    EXPECT_EQ(editors, 0);
     supervisor_says = true;
     key(Qt::Key_F12);
-    EXPECT_EQ(opened, (QStringList{"frmLogin1", "frmLogin1", "express_inv"}));
+    EXPECT_EQ(opened, (QStringList{"frmLogin1", "frmLogin1"}));
+    EXPECT_EQ(editors, 1);
     EXPECT_EQ(state.pass_code, 61);
 
     rights << "all_modify_pur";
     auto g = open();
+    g->run_modal = editor;
     opened.clear();
     g->Combo_prod->setCurrentIndex(g->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     g->g3->setFocus();
     key(Qt::Key_F12);
-    EXPECT_EQ(opened, QStringList{"express_inv"});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(editors, 2);
 }
 
 // The modification box: a clerk's double-click asks the supervisor before

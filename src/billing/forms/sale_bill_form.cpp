@@ -162,6 +162,7 @@ void SaleBillForm::build()
     build_slot_panel();
     build_grids();
     build_chart();
+    build_tools();
     // The screen's back colour tells the stock against the minimum; the
     // panels and captions keep the plain colour, so that they stay legible
     // on any back colour.
@@ -333,20 +334,7 @@ void SaleBillForm::build_commands()
     cmd_find = button(this, "cmd_find", "&Find", QRect(152, 374, 60, 26));
     if (m_.has_reprint)
         Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
-    // The buttons a member has follow one another on the second row; what
-    // they take beyond the design's room the return panel gives up.
-    int x = Command9 ? 290 : 216;
-    cmd_half = button(this, "cmd_half", m_.half_caption, QRect(x, 374, 110, 26));
-    x += 114;
-    if (m_.has_hide_windows) {
-        Command5 = button(this, "Command5", "Hide &Windows", QRect(x, 374, 96, 26));
-        x += 100;
-    }
-    if (m_.has_customer_products) {
-        Command2 = button(this, "Command2", "R. Cus&t", QRect(x, 374, 70, 26));
-        x += 74;
-    }
-    commands_right_ = x;
+    cmd_half = button(this, "cmd_half", m_.half_caption, QRect(Command9 ? 290 : 216, 374, 120, 26));
 }
 
 void SaleBillForm::build_slot_panel()
@@ -411,9 +399,8 @@ void SaleBillForm::build_grids()
     Picture3 = new QFrame(this);
     Picture3->setObjectName("Picture3");
     Picture3->setFrameShape(QFrame::StyledPanel);
-    const int panel_x = std::max(430, commands_right_);
-    Picture3->setGeometry(panel_x, 284, 1020 - panel_x, 116);
-    g7 = grid(Picture3, "g7", g7_headings(), QRect(2, 2, 1016 - panel_x, 112));
+    Picture3->setGeometry(430, 284, 590, 116);
+    g7 = grid(Picture3, "g7", g7_headings(), QRect(2, 2, 586, 112));
     set_widths(g7, {2000, 900, 600, 600, 950, 950, 600, 500, 1000, 900, 600, 600});
 
     const QRect batch_place = Picture3->geometry();
@@ -537,12 +524,6 @@ void SaleBillForm::wire()
     connect(g2, &QTableWidget::cellDoubleClicked, this, [this](int row) { g2_DblClick(row); });
     if (Command9)
         connect(Command9, &QPushButton::clicked, this, &SaleBillForm::Command9_Click);
-    if (Command5)
-        connect(Command5, &QPushButton::clicked, this, &SaleBillForm::Command5_Click);
-    if (Command2)
-        connect(Command2, &QPushButton::clicked, this, &SaleBillForm::Command2_Click);
-    connect(g4, &QTableWidget::cellClicked, this, &SaleBillForm::g4_Click);
-    connect(g5, &QTableWidget::cellClicked, this, [this](int row, int) { g5_Click(row); });
     connect(txt_mod_no, &QLineEdit::textChanged, this, &SaleBillForm::txt_mod_no_Change);
     connect(cmd_find, &QPushButton::clicked, this, &SaleBillForm::cmd_find_Click);
     if (Frame4_caption) {
@@ -559,6 +540,7 @@ void SaleBillForm::wire()
             BillSlots::slot_named(txt_id->text()) == 0 && txt_id->isEnabled())
             QTimer::singleShot(0, txt_id, [this] { txt_id->setFocus(Qt::OtherFocusReason); });
     });
+    wire_tools();
 }
 
 void SaleBillForm::set_focus_order()
@@ -567,8 +549,8 @@ void SaleBillForm::set_focus_order()
                     txt_batch,   tex_exp,  txt_vr,     txt_mrp,   txt_s_rate, opt_incl,  cmd_add,
                     combo_cust,  Command6, txt_adr1,   txt_adr2,  txt_city,   txt_phone, combo_doc,
                     txt_doc_adr, tex,      cmd_save,   cmd_print, cmd_clear,  Command4,  txt_mod_no,
-                    Command1,    cmd_find, Command9,   cmd_half,  Command5,   Command2,  cmd_ref,
-                    chk_sales,   Check1,   Combo1,     g1,        g7,         g2};
+                    Command1,    cmd_find, Command9,   cmd_half,  cmd_ref,    chk_sales, Check1,
+                    Combo1,      g1,       g7,         g2};
     if (!m_.focus_order.isEmpty()) {
         focus_order_.clear();
         for (const QString& name : m_.focus_order)
@@ -1058,9 +1040,12 @@ void SaleBillForm::take_waiting_row()
                 Combo_prod->setCurrentIndex(at);
             txt_sqty->setText(row->qty);
             bill_row_taken(state_);
+            if (row->last)
+                hand_over_ended(true);
             return;
         }
         // A product no longer offered holds the hand-over at its row.
+        hand_over_ended(false);
     }
     // The product in the list is read again, so that the batches shown are
     // the stock as it stands now.
@@ -1130,7 +1115,7 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
     // A screen larger than the design gives its room to the item grid.
     const int wider = std::max(0, width() - 1024);
     const int taller = std::max(0, height() - 700);
-    g1->setGeometry(4, 404, 1016 + wider, 196 + taller);
+    g1->setGeometry(4, g1->y(), 1016 + wider, 196 + 404 - g1->y() + taller);
     if (Grid1)
         Grid1->setGeometry(g1->geometry());
     g2->move(4, 604 + taller);
@@ -1268,10 +1253,6 @@ bool SaleBillForm::entry_key(QWidget* w, QKeyEvent* e)
             Combo_prod->setFocus();
             return true;
         }
-        if (e->key() == Qt::Key_F12) {
-            open_stock_row_editor();
-            return true;
-        }
     }
     return false;
 }
@@ -1297,6 +1278,8 @@ bool SaleBillForm::form_key(QKeyEvent* e)
 bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w && tools_event(w, event))
+        return true;
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* e = static_cast<QKeyEvent*>(event);

@@ -7,6 +7,7 @@
 #include "billing/bill_print.h"
 #include "billing/bill_save.h"
 #include "billing/bill_slots.h"
+#include "billing/customer_upkeep.h"
 #include "billing/line_entry.h"
 #include "billing/line_revision.h"
 #include "billing/members.h"
@@ -16,12 +17,14 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QBarSet;
 class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
@@ -111,8 +114,6 @@ public:
     QPushButton* cmd_find;
     QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
     QPushButton* cmd_half;            // "Reduce To &Half"
-    QPushButton* Command5 = nullptr;  // "Hide &Windows"
-    QPushButton* Command2 = nullptr;  // "R. Cus&t" (credit)
     ClickLabel* Frame4_caption = nullptr;  // "Product Entry ( &1 )" (credit)
 
     // ---- Slots ----
@@ -136,6 +137,25 @@ public:
     QTableWidget* g6;               // daily sales and receipts
     QTableWidget* Grid1 = nullptr;  // cash: earlier patients
     QChartView* msc1;
+
+    // ---- Side tools: the strip over the item grid ----
+    QPushButton* Command2;            // "R.Cus&t"
+    QPushButton* Command7 = nullptr;  // "U.P" (cash)
+    QPushButton* Command8 = nullptr;  // "&ESTIMATE" (cash)
+    QPushButton* Command3 = nullptr;  // "C&opy" (cash, counter)
+    QLineEdit* txt_copy = nullptr;    // the cash bill to copy
+    QPushButton* Command5;            // "Hide &Windows"
+    QCheckBox* chk_ord = nullptr;     // "L.S.O": order requests on low stock (cash, counter)
+
+    // Runs a modal screen of the bill (the estimate, the quick stock-row
+    // editor); tests drive the screen here instead.
+    std::function<void(QDialog& dialog)> run_modal;
+    // A regular customer's product put into the entry fields, chosen as by
+    // a click on the list (frm_reg_prods).
+    void take_customer_product(long mcode, const QString& qty);
+    // Rows handed over in `bill_rows` start to be taken.
+    void take_hand_over();
+    int doc_last_index() const;  // entries of combo_doc less one
 
 public slots:
     void Form_Load();
@@ -181,19 +201,28 @@ public slots:
     void g2_DblClick(int row);
     void Command9_Click();  // "R&eprint"
 
-    // ---- Windows and requests ----
-    void Command5_Click();
-    void Command2_Click();
-    void product_frame_key();
+    // ---- Side tools ----
+    void Label5_Click();
+    void previous_patient_search();
+    void Grid1_RowColChange(int row);
+    void random_patient();
+    void Command2_Click();  // "R.Cus&t"
+    void Command3_Click();  // "C&opy"
+    void Command5_Click();  // "Hide &Windows"
+    void Command6_Click();  // "Add C&ust"
+    void Command7_Click();  // "U.P"
+    void Command8_Click();  // "&ESTIMATE"
     void g4_Click();
-    void g5_Click(int row);
+    void g5_Click();
+    void g6_Click();
+    void g3_F12();
+    // ---- Modification and finder hand-overs, the credit bill's keys ----
+    void product_frame_key();
     void txt_mod_no_Change();
     void txt_mod_no_DblClick();
     void cmd_find_Click();
-    // Enter in the product list on a product without a listed batch.
+    // Enter in the credit bill's product list on a product without a batch.
     void order_request();
-    // F12 on a batch: the quick stock-row editor on that row.
-    void open_stock_row_editor();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -264,6 +293,15 @@ private:
     void remove_lines(const std::vector<long>& codes);  // from g1 and the slots
     void on_focus_in(QWidget* w, Qt::FocusReason reason);
 
+    void build_tools();
+    void wire_tools();
+    bool tools_key(QWidget* w, QKeyEvent* e);
+    bool tools_event(QWidget* w, QEvent* event);
+    void hand_over_ended(bool taken);  // the last row taken, or a product not offered
+    void product_list_enter();
+    std::vector<UpkeepLine> slot_lines() const;
+    void show_upkeep(const UpkeepOutcome& r);
+
     const SaleBillMember& m_;
     SharedState& state_;
     SwitchReader rights_;
@@ -271,7 +309,6 @@ private:
     ProductChoice choice_;
     QDate history_day_;   // the last day of the history grid and chart
     int chart_type_ = 1;  // 1 bars, 3 lines
-    int commands_right_ = 430;  // where the second row of commands ends
     std::array<long, history_days> chart_received_{};
     std::array<long, history_days> chart_sold_{};
     QChart* chart_ = nullptr;
@@ -282,6 +319,10 @@ private:
     std::vector<QWidget*> focus_order_;
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
     LastBills last_bills_;
+    // The quantity of a regular customer's product chosen while the bill
+    // was not the active window: it outlives the reload of the product
+    // when the list gets the focus.
+    std::optional<QString> pending_qty_;
 };
 
 }  // namespace tarvo::billing

@@ -1,0 +1,114 @@
+#include "party_fills.h"
+
+#include "core/master_pattern.h"
+#include "core/shared_state.h"
+#include "figures.h"
+#include "hand_over.h"
+
+#include <cmath>
+
+namespace tarvo::billing {
+
+std::vector<EarlierPatient> previous_patients(Db& db, const QString& typed)
+{
+    std::vector<EarlierPatient> out;
+    const QString text = typed.trimmed();
+    if (typed.size() < previous_patient_min_chars || text.isEmpty())
+        return out;
+    // The name filter is served by the trigram index on upper(cust_name);
+    // the doctor's name is read in the same statement.
+    Recordset rs = db.open_query(
+        "select p.cname, p.a2, p.ph, p.city, p.d_adr, p.d_code, d.name as d_name from ("
+        "select cust_name as cname, max(cust_adr2) as a2, max(cust_ph) as ph, max(cust_city) as city, "
+        "max(doc_adr) as d_adr, max(doc_code) as d_code from bills where upper(cust_name) like ? "
+        "group by cust_name) p left join doctors d on d.code = p.d_code order by p.cname",
+        {masters::like_pattern(text, masters::Match::contains)});
+    for (; !rs.eof(); rs.move_next()) {
+        EarlierPatient p;
+        p.name = rs.text("cname").toUpper();
+        p.addr2 = rs.text("a2").toUpper();
+        p.phone = rs.text("ph").toUpper();
+        p.city = rs.text("city").toUpper();
+        p.doc_code = as_long(rs.value("d_code"));
+        p.doctor = (p.doc_code == 0 ? rs.text("d_adr") : rs.text("d_name")).toUpper();
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::optional<RandomPatient> random_patient(Db& db, int rand_max_code, double r)
+{
+    const long code = long(std::floor(rand_max_code * r + 1));
+    Recordset rs = db.open_query("select name, city from random_tbl where code = ?", {qlonglong(code)});
+    if (rs.eof())
+        return std::nullopt;
+    return RandomPatient{rs.text("name"), rs.text("city")};
+}
+
+int random_doctor_position(int doc_last_index, double r)
+{
+    return int(std::floor(doc_last_index * r));
+}
+
+std::optional<CopiedBill> copy_cash_bill(Db& db, long cash_no)
+{
+    Recordset rs = db.open_query(
+        "select mcode, sum(sqty) as sqty, max(trim(cuscode)) as ccode, max(doc_code) as dcode, "
+        "max(cust_name) as cadr1, max(cust_adr2) as cadr2, max(doc_name) as dname, max(cust_city) as ccity "
+        "from bills where cash_no = ? group by mcode order by min(code) limit ?",
+        {qlonglong(cash_no), bill_rows_limit});
+    if (rs.eof())
+        return std::nullopt;
+    CopiedBill b;
+    b.cuscode = long(rs.text("ccode").toLongLong());
+    b.doc_code = as_long(rs.value("dcode"));
+    b.cust_name = rs.text("cadr1");
+    b.cust_adr2 = rs.text("cadr2");
+    b.cust_city = rs.text("ccity");
+    b.doc_name = rs.text("dname");
+    for (; !rs.eof(); rs.move_next())
+        b.rows.push_back({{bill_row_mcode, rs.integer("mcode")}, {bill_row_qty, rs.text("sqty")}});
+    return b;
+}
+
+std::vector<ListEntry> regular_customers(Db& db)
+{
+    std::vector<ListEntry> out;
+    for (Recordset rs = db.open_query("select name, code from reg_cust order by name"); !rs.eof();
+         rs.move_next())
+        out.push_back({rs.text("name"), long(rs.integer("code"))});
+    return out;
+}
+
+std::vector<CustomerProduct> customer_products(Db& db, long customer)
+{
+    std::vector<CustomerProduct> out;
+    Recordset rs = db.open_query(
+        "select c.mcode, c.qty, m.mname, m.packing from cust_med c join medicines m on m.mcode = c.mcode "
+        "where c.reg_cust_code = ? order by c.code",
+        {qlonglong(customer)});
+    for (; !rs.eof(); rs.move_next())
+        out.push_back({rs.text("mname") + " >> " + rs.text("packing"), long(rs.integer("qty")),
+                       long(rs.integer("mcode"))});
+    return out;
+}
+
+std::vector<QVariantMap> customer_product_rows(Db& db, long customer)
+{
+    std::vector<QVariantMap> out;
+    Recordset rs =
+        db.open_query("select mcode, qty from cust_med where reg_cust_code = ? order by code limit ?",
+                      {qlonglong(customer), bill_rows_limit});
+    for (; !rs.eof(); rs.move_next())
+        out.push_back({{bill_row_mcode, rs.integer("mcode")}, {bill_row_qty, rs.text("qty")}});
+    return out;
+}
+
+void hand_over_rows(SharedState& state, std::vector<QVariantMap> rows)
+{
+    state.bill_rows = std::move(rows);
+    state.bill_rows_pos = 0;
+    state.bill_rows_ready = state.bill_rows.empty() ? 0 : -1;
+}
+
+}  // namespace tarvo::billing
