@@ -290,7 +290,7 @@ TEST_F(ScreensTest, DISABLED_WriteScreenshots)
     const std::pair<const char*, const char*> screens[] = {
         {"mnu_prod_add", "product_master"}, {"mmpur", "purchase"},         {"mnu_del_note", "delivery_note"},
         {"mnu_con_DC", "conversion"},       {"mnu_usr_add", "users"},       {"mnu_usr_per", "permissions"},
-        {"mmsal", "cash_bill"},             {"count_bill", "counter_bill"}, {"mnu_rec", "receipt"},
+        {"mmsal", "cash_bill"},             {"count_bill", "counter_bill"}, {"credit_bill", "credit_bill"}, {"mnu_rec", "receipt"},
         {"mnu_cit_list", "report_preview"},
     };
     for (const auto& [menu, name] : screens) {
