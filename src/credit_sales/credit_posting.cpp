@@ -33,28 +33,31 @@ CreditPosting credit_bill_posting(Db& db, long vno)
     CreditPosting p;
     p.vno = vno;
     ClassSums low, high, exempt;
-    const std::vector<QVariantMap> groups = db.rows(
-        "select tax_rate, sum(row_amt) as gross, sum(vat4_amt) as vat4, sum(vat12_amt) as vat12, "
-        "min(credit_no) as bill_no, min(cuscode) as cuscode, min(inv_date) as inv_date "
-        "from bills where vno = ? and op = ? group by tax_rate",
+    const std::vector<QVariantMap> lines = db.rows(
+        "select sqty, rate, disc, tax_rate, credit_no, cuscode, inv_date from bills "
+        "where vno = ? and op = ? order by code",
         {qlonglong(vno), billing::creditbill_member().op});
-    for (const QVariantMap& g : groups) {
+    for (const QVariantMap& l : lines) {
         p.found = true;
-        p.bill_no = billing::as_long(g.value("bill_no"));
-        p.customer = long(g.value("cuscode").toString().trimmed().toLongLong());
-        p.vdate = g.value("inv_date").toDate();
-        const Money gross = Money::from_variant(g.value("gross"));
-        switch (billing::vat_class_of(Money::from_variant(g.value("tax_rate")))) {
+        p.bill_no = billing::as_long(l.value("credit_no"));
+        p.customer = long(l.value("cuscode").toString().trimmed().toLongLong());
+        p.vdate = l.value("inv_date").toDate();
+        // Priced as the item grid shows the line: its amount at two places,
+        // its VAT at four.
+        const billing::SaleLineAmounts a = billing::price_sale_line(
+            billing::as_long(l.value("sqty")), Money::from_variant(l.value("rate")),
+            Money::from_variant(l.value("disc")), Money::from_variant(l.value("tax_rate")));
+        switch (a.vat_class) {
             case VatClass::low:
-                low.gross += gross;
-                low.vat += Money::from_variant(g.value("vat4"));
+                low.gross += a.amount.round2();
+                low.vat += a.vat4;
                 break;
             case VatClass::high:
-                high.gross += gross;
-                high.vat += Money::from_variant(g.value("vat12"));
+                high.gross += a.amount.round2();
+                high.vat += a.vat12;
                 break;
             case VatClass::exempt:
-                exempt.gross += gross;
+                exempt.gross += a.amount.round2();
                 break;
             case VatClass::none:
                 break;

@@ -32,8 +32,10 @@ struct CreditPosting {
     std::vector<PostingRow> rows;
 };
 
-// What the credit bill with voucher number `vno` posts. Per class the line
-// amounts and the VAT are summed and each sum rounded to two places, halves
+// What the credit bill with voucher number `vno` posts. Each line is priced
+// from its quantity, rate, discount and VAT rate by the one arithmetic of
+// sale lines, as the item grid shows it; per class the line amounts (two
+// places) and the VAT (four places) are summed and each sum rounded to two places, halves
 // away from zero; the net is the rounded gross less the rounded VAT. Lines
 // at a VAT rate of no class post nothing.
 CreditPosting credit_bill_posting(Db& db, long vno);

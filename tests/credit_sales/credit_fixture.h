@@ -3,10 +3,12 @@
 // financial year around today.
 #pragma once
 
+#include "billing/bill_save.h"
 #include "billing/billing_fixture.h"
 #include "billing/figures.h"
 #include "credit_sales/credit_bill.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace tarvo::credit_sales::test {
@@ -35,6 +37,48 @@ protected:
     long number(const QString& sql, const QVariantList& params = {})
     {
         return as_long(db().scalar(sql, params));
+    }
+
+    // A credit line of product 7 in the user's slot, as ADD leaves it.
+    long credit_line(int slot, int qty, const char* rate, const char* disc, const char* vat, int user = 5)
+    {
+        return write_draft(db(), {.op = 3,
+                                  .user = user,
+                                  .slot = slot,
+                                  .mcode = 7,
+                                  .qty = qty,
+                                  .rate = rate,
+                                  .disc = disc,
+                                  .tax_rate = vat});
+    }
+
+    // SAVE of the slot for ABRAHAM JOSE (account 501) on 15 June 2025.
+    static billing::SaveRequest credit_request(int slot, std::vector<long> lines,
+                                               std::vector<long> returns = {}, int user = 5)
+    {
+        billing::SaveRequest r;
+        r.slot = slot;
+        r.line_codes = std::move(lines);
+        r.return_codes = std::move(returns);
+        r.user_id = user;
+        billing::SaveParty p;
+        p.customer_chosen = true;
+        p.cuscode = 501;
+        p.customer_text = "ABRAHAM JOSE ";
+        r.stamp = billing::stamp_values(p, QDate(2025, 6, 15));
+        return r;
+    }
+
+    // The "SR" rows of a voucher in the order written: "501>2 27.00, …".
+    QString day_book(long vno)
+    {
+        QStringList rows;
+        for (const QVariantMap& r :
+             db().rows("select recact, payact, amount from daybok where vno = ? and v_type = 'SR' order by code",
+                       {qlonglong(vno)}))
+            rows << QString("%1>%2 %3").arg(r["recact"].toString(), r["payact"].toString(),
+                                            Money::from_variant(r["amount"]).fmt2());
+        return rows.join(", ");
     }
 
     QTemporaryDir scratch;
