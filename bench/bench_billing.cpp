@@ -50,7 +50,8 @@ billing::cashbill& cash_bill()
     return *kept_until_tear_down<CashBillScreen>().form;
 }
 
-// Batches in stock of the generated year, read once.
+}  // namespace
+
 const std::vector<billing::SaleEntry>& sale_entries(Db& db)
 {
     static std::vector<billing::SaleEntry> entries;
@@ -82,6 +83,8 @@ const std::vector<billing::SaleEntry>& sale_entries(Db& db)
         throw std::runtime_error("the generated year holds no batch in stock");
     return entries;
 }
+
+namespace {
 
 // The slot SAVE is timed on: ten draft lines of user 2 in slot 1 and one return.
 struct SaveSlot {
