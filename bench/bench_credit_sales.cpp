@@ -69,10 +69,17 @@ const std::array<std::vector<billing::SaleEntry>, 3>& entries_by_class(Db& db)
         return by_class;
     for (const billing::SaleEntry& e : sale_entries(db)) {
         switch (billing::vat_class_of(e.batch->tax_rate)) {
-            case billing::VatClass::low: by_class[0].push_back(e); break;
-            case billing::VatClass::high: by_class[1].push_back(e); break;
-            case billing::VatClass::exempt: by_class[2].push_back(e); break;
-            case billing::VatClass::none: break;
+            case billing::VatClass::low:
+                by_class[0].push_back(e);
+                break;
+            case billing::VatClass::high:
+                by_class[1].push_back(e);
+                break;
+            case billing::VatClass::exempt:
+                by_class[2].push_back(e);
+                break;
+            case billing::VatClass::none:
+                break;
         }
     }
     for (const auto& c : by_class)
@@ -128,10 +135,12 @@ void check_posted(Db& db, const billing::SaveOutcome& o)
     if (db.scalar("select count(*) from bills where credit_no = ? and vno = ? and modify = 0",
                   {qlonglong(o.bill.bill_no), vno})
                 .toInt() != 10 ||
-        db.scalar("select count(distinct payact) from daybok where vno = ? and v_type = 'SR' and payact in (2, 3, 4)",
+        db.scalar("select count(distinct payact) from daybok where vno = ? and v_type = 'SR' and payact in "
+                  "(2, 3, 4)",
                   {vno})
                 .toInt() != 3 ||
-        db.scalar("select count(*) from outstandings where vno = ? and v_type = 'SR' and adj_no = 0 and dr_amt > 0",
+        db.scalar("select count(*) from outstandings where vno = ? and v_type = 'SR' and adj_no = 0 and "
+                  "dr_amt > 0",
                   {vno})
                 .toInt() != 1)
         throw std::runtime_error("the credit bill is not numbered and posted as saved");
@@ -156,7 +165,8 @@ SavedCreditBill& saved_credit_bill(Db& db)
         return *saved;
     fill_credit_slot(db, 0);
     saved = new SavedCreditBill{credit_slot().request, {}};
-    const billing::SaveOutcome first = billing::save_bill(db, credit_sales::credit_bill_member(), saved->request);
+    const billing::SaveOutcome first =
+        billing::save_bill(db, credit_sales::credit_bill_member(), saved->request);
     check_posted(db, first);
     saved->request.modified = true;
     saved->request.bill_no = first.bill.bill_no;

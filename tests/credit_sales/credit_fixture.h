@@ -73,11 +73,12 @@ protected:
     QString day_book(long vno)
     {
         QStringList rows;
-        for (const QVariantMap& r :
-             db().rows("select recact, payact, amount from daybok where vno = ? and v_type = 'SR' order by code",
-                       {qlonglong(vno)}))
-            rows << QString("%1>%2 %3").arg(r["recact"].toString(), r["payact"].toString(),
-                                            Money::from_variant(r["amount"]).fmt2());
+        for (const QVariantMap& r : db().rows(
+                 "select recact, payact, amount from daybok where vno = ? and v_type = 'SR' order by code",
+                 {qlonglong(vno)}))
+            rows << QString("%1>%2 %3")
+                        .arg(r["recact"].toString(), r["payact"].toString(),
+                             Money::from_variant(r["amount"]).fmt2());
         return rows.join(", ");
     }
 

@@ -13,8 +13,8 @@ namespace tarvo::credit_sales {
 namespace {
 
 using namespace tarvo::credit_sales::test;
-using billing::SaveOutcome;
 using billing::save_bill;
+using billing::SaveOutcome;
 
 class CreditSave : public CreditBillTest {
 protected:
@@ -31,8 +31,8 @@ protected:
     QString sequences()
     {
         const QVariantMap s = db().rows("select * from sequences").front();
-        return QString("%1/%2/%3").arg(s["credit_bill_no"].toString(), s["vno"].toString(),
-                                       s["cr_note_no"].toString());
+        return QString("%1/%2/%3")
+            .arg(s["credit_bill_no"].toString(), s["vno"].toString(), s["cr_note_no"].toString());
     }
     QString receivable(long vno)
     {
@@ -43,7 +43,8 @@ protected:
         for (const QVariantMap& o : r)
             out << QString("%1 #%2 %3/%4")
                        .arg(o["party_act"].toString(), o["bill_no"].toString(),
-                            Money::from_variant(o["dr_amt"]).fmt2(), Money::from_variant(o["ori_dr_amt"]).fmt2());
+                            Money::from_variant(o["dr_amt"]).fmt2(),
+                            Money::from_variant(o["ori_dr_amt"]).fmt2());
         return out.join("; ");
     }
 };
@@ -83,17 +84,27 @@ TEST_F(CreditSave, ThePostingPerClass)
         const char* receivable;
     };
     const Case cases[] = {
-        {"two lines of 0.26 at 5 %", {{1, "0.25", "0", "5"}, {1, "0.25", "0", "5"}}, "501>2 0.49, 501>12 0.03",
+        {"two lines of 0.26 at 5 %",
+         {{1, "0.25", "0", "5"}, {1, "0.25", "0", "5"}},
+         "501>2 0.49, 501>12 0.03",
          "501 #60 0.52/0.52"},
-        {"105.00 with 5.00 VAT", {{1, "100", "0", "5"}}, "501>2 100.00, 501>12 5.00", "501 #60 105.00/105.00"},
+        {"105.00 with 5.00 VAT",
+         {{1, "100", "0", "5"}},
+         "501>2 100.00, 501>12 5.00",
+         "501 #60 105.00/105.00"},
         {"the high class", {{2, "50", "10", "12.5"}}, "501>3 90.00, 501>13 11.25", "501 #60 101.25/101.25"},
         {"every class",
          {{1, "100", "0", "4"}, {1, "100", "0", "14"}, {1, "9.99", "0", "0"}},
          "501>2 100.00, 501>12 4.00, 501>3 100.00, 501>13 14.00, 501>4 9.99",
          "501 #60 227.99/227.99"},
-        {"a rate of no class posts nothing", {{1, "100", "0", "8"}, {1, "20", "0", "0"}}, "501>4 20.00",
+        {"a rate of no class posts nothing",
+         {{1, "100", "0", "8"}, {1, "20", "0", "0"}},
+         "501>4 20.00",
          "501 #60 20.00/20.00"},
-        {"a line at 0 units", {{0, "10", "0", "5"}, {1, "20", "0", "0"}}, "501>4 20.00", "501 #60 20.00/20.00"},
+        {"a line at 0 units",
+         {{0, "10", "0", "5"}, {1, "20", "0", "0"}},
+         "501>4 20.00",
+         "501 #60 20.00/20.00"},
         {"nothing above 0", {{0, "10", "0", "5"}}, "", ""},
     };
     for (const Case& c : cases) {
@@ -158,8 +169,9 @@ TEST_F(CreditSave, HeldReturnsAsTheBillsCreditNote)
         db().run_sql("delete from daybok");
         db().run_sql("update sequences set credit_bill_no = 60, vno = 9000, cr_note_no = 7");
         write_return(db(), 41, 5, 7, 2, "9", "5");
-        const SaveOutcome o = save_bill(
-            db(), credit(), credit_request(2, two_classes(), c.yes ? std::vector<long>{41} : std::vector<long>{}));
+        const SaveOutcome o =
+            save_bill(db(), credit(),
+                      credit_request(2, two_classes(), c.yes ? std::vector<long>{41} : std::vector<long>{}));
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(o.bill.cr_note_no, c.cr_note_no);
         EXPECT_EQ(sequences(), c.sequences);
@@ -187,8 +199,9 @@ TEST_F(CreditSave, AFailedPostingLeavesNothingBehind)
     const std::vector<long> lines = two_classes();
     EXPECT_FALSE(save_bill(db(), credit(), credit_request(2, lines)).ok);
     EXPECT_EQ(sequences(), "60/9000/7");
-    EXPECT_EQ(number("select count(*) from bills where modify = 5 and instance = 2 and credit_no = 0 and vno = 0"),
-              2);
+    EXPECT_EQ(
+        number("select count(*) from bills where modify = 5 and instance = 2 and credit_no = 0 and vno = 0"),
+        2);
     EXPECT_EQ(number("select count(*) from daybok"), 0);
     EXPECT_EQ(number("select count(*) from outstandings"), 0);
 
@@ -214,7 +227,8 @@ TEST_F(CreditSave, RepostingByVoucherNumber)
 {
     ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, two_classes())).ok);
     db().run_sql("update daybok set amount = 1 where vno = 9000 and payact = 2");
-    db().run_sql("insert into daybok (vno, v_type, recact, payact, amount, p_act) values (9300, 'SR', 1, 2, 80, 99)");
+    db().run_sql(
+        "insert into daybok (vno, v_type, recact, payact, amount, p_act) values (9300, 'SR', 1, 2, 80, 99)");
 
     const CreditPosting p = post_credit_bill(db(), 9000);
     EXPECT_TRUE(p.found);

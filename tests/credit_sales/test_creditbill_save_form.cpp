@@ -39,8 +39,9 @@ protected:
     {
         state.app_path = tarvo::test::source_dir();
         state.load_options();
-        add_batch(db(), {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1),
-                         .units = 90});
+        add_batch(
+            db(),
+            {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1), .units = 90});
         db().run_sql("update sequences set credit_bill_no = 60, vno = 9000, cr_note_no = 7");
         previous_mode_ = set_preview_mode_source([] { return false; });
     }
@@ -217,8 +218,9 @@ TEST_F(CreditSaveForm, DiscountAndHalf)
     f->Command4->click();
     EXPECT_EQ(cell(f->g1, 0, 5), "101.25");
     EXPECT_EQ(cell(f->g1, 0, 7), "10.00");
-    EXPECT_EQ(number("select count(*) from bills where disc = 10 and code in (?, ?)", {qlonglong(a), qlonglong(b)}),
-              2);
+    EXPECT_EQ(
+        number("select count(*) from bills where disc = 10 and code in (?, ?)", {qlonglong(a), qlonglong(b)}),
+        2);
     EXPECT_EQ(number("select count(*) from bills where disc = 10 and instance = 2"), 0) << "slot 2 stays";
 
     // A line whose write fails keeps its discount on the screen as in the data file.
@@ -295,6 +297,7 @@ TEST_F(CreditSaveForm, AKeyedSaveThenPrint)
 
     ASSERT_EQ(f->g2->rowCount(), 1);
     EXPECT_EQ(cell(f->g2, 0, 0), "60");
+    EXPECT_EQ(cell(f->g2, 0, 1), "ABRAHAM JOSE,");
     EXPECT_EQ(cell(f->g2, 0, 2), "43.35");
     EXPECT_EQ(cell(f->g2, 0, 4), "0");
     EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
