@@ -32,10 +32,13 @@ CreditPosting credit_bill_posting(Db& db, long vno)
 {
     CreditPosting p;
     p.vno = vno;
+    // Drafts carry neither number: voucher 0 is no bill.
+    if (vno <= 0)
+        return p;
     ClassSums low, high, exempt;
     const std::vector<QVariantMap> lines = db.rows(
         "select sqty, rate, disc, tax_rate, credit_no, cuscode, inv_date from bills "
-        "where vno = ? and op = ? order by code",
+        "where vno = ? and op = ? and credit_no <> 0 order by code",
         {qlonglong(vno), billing::creditbill_member().op});
     for (const QVariantMap& l : lines) {
         p.found = true;

@@ -240,6 +240,12 @@ TEST_F(CreditSave, RepostingByVoucherNumber)
 
     EXPECT_FALSE(post_credit_bill(db(), 9300).found);
     EXPECT_EQ(day_book(9300), "1>2 80.00") << "a day's cash sales keep their row";
+
+    // The drafts of every user carry voucher number 0: no bill of theirs.
+    credit_line(1, 2, "10", "0", "0");
+    credit_line(3, 1, "10", "0", "0", 6);
+    EXPECT_FALSE(post_credit_bill(db(), 0).found);
+    EXPECT_EQ(number("select count(*) from daybok where vno = 0"), 0);
 }
 
 TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
