@@ -87,11 +87,6 @@ const std::vector<billing::SaleEntry>& sale_entries(Db& db)
 namespace {
 
 // The slot SAVE is timed on: ten draft lines of user 2 in slot 1 and one return.
-struct SaveSlot {
-    billing::SaveRequest request;
-    billing::SaveOutcome outcome;
-};
-
 SaveSlot& save_slot()
 {
     static SaveSlot slot;

@@ -89,14 +89,9 @@ const std::array<std::vector<billing::SaleEntry>, 3>& entries_by_class(Db& db)
 }
 
 // The credit slot SAVE is timed on: ten draft lines of user 2 in slot 1.
-struct CreditSlot {
-    billing::SaveRequest request;
-    billing::SaveOutcome outcome;
-};
-
-CreditSlot& credit_slot()
+SaveSlot& credit_slot()
 {
-    static CreditSlot slot;
+    static SaveSlot slot;
     return slot;
 }
 
@@ -153,18 +148,13 @@ void take_back_credit_bill(Db& db, long bill_no, long vno)
 }
 
 // One saved credit bill, opened for modification before every call.
-struct SavedCreditBill {
-    billing::SaveRequest request;
-    billing::SaveOutcome outcome;
-};
-
-SavedCreditBill& saved_credit_bill(Db& db)
+SaveSlot& saved_credit_bill(Db& db)
 {
-    static SavedCreditBill* saved = nullptr;
+    static SaveSlot* saved = nullptr;
     if (saved)
         return *saved;
     fill_credit_slot(db, 0);
-    saved = new SavedCreditBill{credit_slot().request, {}};
+    saved = new SaveSlot{credit_slot().request, {}};
     const billing::SaveOutcome first =
         billing::save_bill(db, credit_sales::credit_bill_member(), saved->request);
     check_posted(db, first);
@@ -185,7 +175,7 @@ void register_credit_sales()
 {
     add_measured({"sales/credit_bill_save_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
-                      CreditSlot& s = credit_slot();
+                      SaveSlot& s = credit_slot();
                       s.outcome = billing::save_bill(db, credit_sales::credit_bill_member(), s.request);
                   },
                   fill_credit_slot,
@@ -196,11 +186,11 @@ void register_credit_sales()
                   }});
     add_measured({"sales/credit_bill_resave_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
-                      SavedCreditBill& s = saved_credit_bill(db);
+                      SaveSlot& s = saved_credit_bill(db);
                       s.outcome = billing::save_bill(db, credit_sales::credit_bill_member(), s.request);
                   },
                   [](Db& db, long) {
-                      const SavedCreditBill& s = saved_credit_bill(db);
+                      const SaveSlot& s = saved_credit_bill(db);
                       db.run_sql("update bills set modify = 2, instance = 1 where credit_no = ? and op = 3",
                                  {qlonglong(s.request.bill_no)});
                   },

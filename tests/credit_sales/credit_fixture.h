@@ -8,6 +8,7 @@
 #include "billing/figures.h"
 #include "credit_sales/credit_bill.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -39,17 +40,19 @@ protected:
         return as_long(db().scalar(sql, params));
     }
 
-    // A credit line of product 7 in the user's slot, as ADD leaves it.
-    long credit_line(int slot, int qty, const char* rate, const char* disc, const char* vat, int user = 5)
+    // A credit line of product 7 in a slot, as ADD leaves it; `d` gives the
+    // rest (user 5 unless it says otherwise).
+    long credit_line(int slot, int qty, const char* rate, const char* disc, const char* vat,
+                     billing::test::Draft d = {})
     {
-        return write_draft(db(), {.op = 3,
-                                  .user = user,
-                                  .slot = slot,
-                                  .mcode = 7,
-                                  .qty = qty,
-                                  .rate = rate,
-                                  .disc = disc,
-                                  .tax_rate = vat});
+        d.op = 3;
+        d.slot = slot;
+        d.mcode = 7;
+        d.qty = qty;
+        d.rate = rate;
+        d.disc = disc;
+        d.tax_rate = vat;
+        return write_draft(db(), d);
     }
 
     // SAVE of the slot for ABRAHAM JOSE (account 501) on 15 June 2025.
@@ -67,6 +70,24 @@ protected:
         p.customer_text = "ABRAHAM JOSE ";
         r.stamp = billing::stamp_values(p, QDate(2025, 6, 15));
         return r;
+    }
+
+    // The contents of a file of the user's scratch folder.
+    QString slot_file(const QString& name)
+    {
+        QFile f(scratch.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    // Every day-book row refused from now on, as a closed book would be.
+    void refuse_day_book()
+    {
+        db().run_sql(
+            "create function refuse_day_book() returns trigger language plpgsql as "
+            "$$ begin raise exception 'day book closed'; end $$");
+        db().run_sql(
+            "create trigger refuse_day_book before insert on daybok for each row execute function "
+            "refuse_day_book()");
     }
 
     // The "SR" rows of a voucher in the order written: "501>2 27.00, …".

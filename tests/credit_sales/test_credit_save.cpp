@@ -190,12 +190,7 @@ TEST_F(CreditSave, HeldReturnsAsTheBillsCreditNote)
 // accepted the bill takes the number the failed SAVE did not use.
 TEST_F(CreditSave, AFailedPostingLeavesNothingBehind)
 {
-    db().run_sql(
-        "create function refuse_day_book() returns trigger language plpgsql as "
-        "$$ begin raise exception 'day book closed'; end $$");
-    db().run_sql(
-        "create trigger refuse_day_book before insert on daybok for each row execute function "
-        "refuse_day_book()");
+    refuse_day_book();
     const std::vector<long> lines = two_classes();
     EXPECT_FALSE(save_bill(db(), credit(), credit_request(2, lines)).ok);
     EXPECT_EQ(sequences(), "60/9000/7");
@@ -243,7 +238,7 @@ TEST_F(CreditSave, RepostingByVoucherNumber)
 
     // The drafts of every user carry voucher number 0: no bill of theirs.
     credit_line(1, 2, "10", "0", "0");
-    credit_line(3, 1, "10", "0", "0", 6);
+    credit_line(3, 1, "10", "0", "0", {.user = 6});
     EXPECT_FALSE(post_credit_bill(db(), 0).found);
     EXPECT_EQ(number("select count(*) from daybok where vno = 0"), 0);
 }
@@ -251,7 +246,7 @@ TEST_F(CreditSave, RepostingByVoucherNumber)
 TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
 {
     const std::vector<long> mine = two_classes();
-    const long theirs = credit_line(1, 1, "10", "0", "0", 6);
+    const long theirs = credit_line(1, 1, "10", "0", "0", {.user = 6});
     const ConnParams params = file.params();
     std::vector<SaveOutcome> outcomes(2);
     auto desk = [&](int i, billing::SaveRequest r) {

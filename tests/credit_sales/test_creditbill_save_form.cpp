@@ -51,18 +51,12 @@ protected:
     long line(int slot, int qty, const char* rate, const char* disc, const char* vat, long bill_no = 0,
               long vno = 0)
     {
-        return write_draft(db(), {.op = 3,
-                                  .user = state.cur_user_id,
-                                  .slot = slot,
-                                  .mcode = 7,
-                                  .qty = qty,
-                                  .rate = rate,
-                                  .disc = disc,
-                                  .tax_rate = vat,
-                                  .bill_no = bill_no,
-                                  .vno = vno,
-                                  .inv_date = QDate::currentDate(),
-                                  .invt_ref = 61});
+        return credit_line(slot, qty, rate, disc, vat,
+                           {.user = state.cur_user_id,
+                            .bill_no = bill_no,
+                            .vno = vno,
+                            .inv_date = QDate::currentDate(),
+                            .invt_ref = 61});
     }
 
     std::unique_ptr<creditbill> open()
@@ -115,12 +109,6 @@ protected:
                          .arg(condition));
         db().run_sql(
             "create trigger refuse_line before update on bills for each row execute function refuse_line()");
-    }
-
-    QString slot_file(const QString& name)
-    {
-        QFile f(scratch.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
 
     PrintToFiles printers;
@@ -390,12 +378,7 @@ TEST_F(CreditSaveForm, ASavedBillSavedAgain)
 TEST_F(CreditSaveForm, ARefusedPostingKeepsTheSlot)
 {
     line(2, 3, "10", "10", "5");
-    db().run_sql(
-        "create function refuse_day_book() returns trigger language plpgsql as "
-        "$$ begin raise exception 'day book closed'; end $$");
-    db().run_sql(
-        "create trigger refuse_day_book before insert on daybok for each row execute function "
-        "refuse_day_book()");
+    refuse_day_book();
     auto f = open();
     choose_customer(f.get());
     msg.expect("DATA CAN NOT BE UPDATED. TRY AGAIN.");
