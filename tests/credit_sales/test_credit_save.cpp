@@ -53,12 +53,15 @@ TEST_F(CreditSave, ANewBillIsStampedAndPostedToTheCustomer)
 {
     const std::vector<long> lines = two_classes();
     const long other_slot = credit_line(1, 1, "10", "0", "5");
-    const SaveOutcome o = save_bill(db(), credit(), credit_request(2, lines));
+    billing::SaveRequest r = credit_request(2, lines);
+    r.stamp.cust_adr1 = "D'SOUZA LANE";
+    const SaveOutcome o = save_bill(db(), credit(), r);
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.bill.bill_no, 60);
     EXPECT_EQ(o.bill.vno, 9000);
     EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and vno = 9000 and modify = 0 and "
-                     "cuscode = '501' and cust_name = '-' and inv_date = '2025-06-15' and op = 3"),
+                     "cuscode = '501' and cust_name = '-' and cust_adr1 = 'D''SOUZA LANE' and "
+                     "inv_date = '2025-06-15' and op = 3"),
               2);
     EXPECT_EQ(number("select modify from bills where code = ?", {qlonglong(other_slot)}), 5);
     EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
