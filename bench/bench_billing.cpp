@@ -51,7 +51,8 @@ billing::cashbill& cash_bill()
     return *kept_until_tear_down<CashBillScreen>().form;
 }
 
-// Batches in stock of the generated year, read once.
+}  // namespace
+
 const std::vector<billing::SaleEntry>& sale_entries(Db& db)
 {
     static std::vector<billing::SaleEntry> entries;
@@ -84,6 +85,8 @@ const std::vector<billing::SaleEntry>& sale_entries(Db& db)
     return entries;
 }
 
+namespace {
+
 // Three letters from the middle of an earlier patient's name, a different
 // name each time round.
 QString patient_letters(Db& db, long i)
@@ -100,11 +103,6 @@ QString patient_letters(Db& db, long i)
 }
 
 // The slot SAVE is timed on: ten draft lines of user 2 in slot 1 and one return.
-struct SaveSlot {
-    billing::SaveRequest request;
-    billing::SaveOutcome outcome;
-};
-
 SaveSlot& save_slot()
 {
     static SaveSlot slot;

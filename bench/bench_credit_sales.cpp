@@ -11,8 +11,18 @@
 // call lasting until the batches, the manufacturer and suppliers, the
 // group, the 30 days' figures and their chart are drawn. Goal: within one
 // frame (16 ms) at the median on the generated year.
+//
+// SAVE of a credit bill of ten draft lines of the three VAT classes (four
+// low, three high, three exempt), added as ADD writes them untimed: the
+// numbers, the stamp and the day-book rows of each class, from which the
+// data file derives the bill's receivable; the bill checked and taken back
+// untimed. And SAVE of one saved bill opened for modification again and
+// again: its day-book rows written anew, its receivable kept. Goal: each
+// median within 10 ms.
 #include "bench_sales.h"
 #include "bench_suites.h"
+#include "billing/bill_save.h"
+#include "billing/figures.h"
 #include "credit_sales/credit_bill.h"
 #include "credit_sales/forms/creditbill.h"
 #include "measure.h"
@@ -21,7 +31,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <stdexcept>
 
 namespace tarvo::bench {
 
@@ -48,10 +61,140 @@ credit_sales::creditbill& credit_bill()
     return *kept_until_tear_down<CreditBillScreen>().form;
 }
 
+// The batches of the generated year by VAT class: low, high, exempt.
+const std::array<std::vector<billing::SaleEntry>, 3>& entries_by_class(Db& db)
+{
+    static std::array<std::vector<billing::SaleEntry>, 3> by_class;
+    if (!by_class[0].empty())
+        return by_class;
+    for (const billing::SaleEntry& e : sale_entries(db)) {
+        switch (billing::vat_class_of(e.batch->tax_rate)) {
+            case billing::VatClass::low:
+                by_class[0].push_back(e);
+                break;
+            case billing::VatClass::high:
+                by_class[1].push_back(e);
+                break;
+            case billing::VatClass::exempt:
+                by_class[2].push_back(e);
+                break;
+            case billing::VatClass::none:
+                break;
+        }
+    }
+    for (const auto& c : by_class)
+        if (c.empty())
+            throw std::runtime_error("the generated year lacks a VAT class among its batches in stock");
+    return by_class;
+}
+
+// The credit slot SAVE is timed on: ten draft lines of user 2 in slot 1.
+SaveSlot& credit_slot()
+{
+    static SaveSlot slot;
+    return slot;
+}
+
+void fill_credit_slot(Db& db, long i)
+{
+    const billing::SaleBillMember& m = credit_sales::credit_bill_member();
+    const auto& by_class = entries_by_class(db);
+    billing::SaveRequest& r = credit_slot().request;
+    r = billing::SaveRequest{};
+    r.slot = 1;
+    r.user_id = 2;
+    const int per_class[3] = {4, 3, 3};
+    QDate day;
+    for (size_t c = 0; c < 3; ++c)
+        for (int k = 0; k < per_class[c]; ++k) {
+            const billing::SaleEntry& e = by_class[c][size_t(i * per_class[c] + k) % by_class[c].size()];
+            const billing::LineWrite w = billing::write_sale_line(db, m, e, billing::plan_sale_line(m, e), 2);
+            if (!w.ok)
+                throw std::runtime_error("ADD refused: " + w.refusal->prompt.toStdString());
+            r.line_codes.push_back(w.code);
+            day = std::max(day, e.bill_date);
+        }
+    billing::SaveParty p;
+    p.customer_chosen = true;
+    p.cuscode = long(billing::as_long(db.scalar("select min(code) from reg_cust")));
+    p.customer_text = "BENCH CUSTOMER";
+    r.stamp = billing::stamp_values(p, day);
+}
+
+// Ten lines numbered, a day-book row for each class, the receivable open.
+void check_posted(Db& db, const billing::SaveOutcome& o)
+{
+    if (!o.ok)
+        throw std::runtime_error("SAVE failed");
+    const qlonglong vno = o.bill.vno;
+    if (db.scalar("select count(*) from bills where credit_no = ? and vno = ? and modify = 0",
+                  {qlonglong(o.bill.bill_no), vno})
+                .toInt() != 10 ||
+        db.scalar("select count(distinct payact) from daybok where vno = ? and v_type = 'SR' and payact in "
+                  "(2, 3, 4)",
+                  {vno})
+                .toInt() != 3 ||
+        db.scalar("select count(*) from outstandings where vno = ? and v_type = 'SR' and adj_no = 0 and "
+                  "dr_amt > 0",
+                  {vno})
+                .toInt() != 1)
+        throw std::runtime_error("the credit bill is not numbered and posted as saved");
+}
+
+void take_back_credit_bill(Db& db, long bill_no, long vno)
+{
+    db.run_sql("delete from daybok where vno = ?", {qlonglong(vno)});
+    db.run_sql("delete from bills where credit_no = ? and op = 3", {qlonglong(bill_no)});
+}
+
+// One saved credit bill, opened for modification before every call.
+SaveSlot& saved_credit_bill(Db& db)
+{
+    static SaveSlot* saved = nullptr;
+    if (saved)
+        return *saved;
+    fill_credit_slot(db, 0);
+    saved = new SaveSlot{credit_slot().request, {}};
+    const billing::SaveOutcome first =
+        billing::save_bill(db, credit_sales::credit_bill_member(), saved->request);
+    check_posted(db, first);
+    saved->request.modified = true;
+    saved->request.bill_no = first.bill.bill_no;
+    saved->request.vno = first.bill.vno;
+    at_tear_down([&db, first] {
+        take_back_credit_bill(db, first.bill.bill_no, first.bill.vno);
+        delete saved;
+        saved = nullptr;
+    });
+    return *saved;
+}
+
 }  // namespace
 
 void register_credit_sales()
 {
+    add_measured({"sales/credit_bill_save_10_lines", Floor::insert, 200,
+                  [](Db& db, long) {
+                      SaveSlot& s = credit_slot();
+                      s.outcome = billing::save_bill(db, credit_sales::credit_bill_member(), s.request);
+                  },
+                  fill_credit_slot,
+                  [](Db& db, long) {
+                      const billing::SaveOutcome& o = credit_slot().outcome;
+                      check_posted(db, o);
+                      take_back_credit_bill(db, o.bill.bill_no, o.bill.vno);
+                  }});
+    add_measured({"sales/credit_bill_resave_10_lines", Floor::insert, 200,
+                  [](Db& db, long) {
+                      SaveSlot& s = saved_credit_bill(db);
+                      s.outcome = billing::save_bill(db, credit_sales::credit_bill_member(), s.request);
+                  },
+                  [](Db& db, long) {
+                      const SaveSlot& s = saved_credit_bill(db);
+                      db.run_sql("update bills set modify = 2, instance = 1 where credit_no = ? and op = 3",
+                                 {qlonglong(s.request.bill_no)});
+                  },
+                  [](Db& db, long) { check_posted(db, saved_credit_bill(db).outcome); }});
     add_line_add_measure("sales/credit_bill_line_add", credit_sales::credit_bill_member());
     add_product_choice_measure("screen/creditbill_product_choice",
                                []() -> billing::SaleBillForm& { return credit_bill(); });

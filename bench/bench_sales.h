@@ -3,12 +3,24 @@
 #pragma once
 
 #include "billing/forms/sale_bill_form.h"
+#include "billing/bill_save.h"
+#include "billing/line_entry.h"
 #include "billing/members.h"
 
 #include <functional>
 #include <string>
 
 namespace tarvo::bench {
+
+// Batches in stock of the generated year as the entry offers them, one
+// unit each, read once.
+const std::vector<billing::SaleEntry>& sale_entries(Db& db);
+
+// A slot SAVE is timed on, and what it came to.
+struct SaveSlot {
+    billing::SaveRequest request;
+    billing::SaveOutcome outcome;
+};
 
 // ADD of a draft line of one unit from a batch in stock of the generated
 // year, the key from sequences in the same statement, the stock taken by

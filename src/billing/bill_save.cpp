@@ -132,6 +132,8 @@ std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const Share
         return SaveRefusal{
             {"INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}},
             EntryField::tex};
+    if (m.save_demands_customer && !p.customer_chosen)
+        return SaveRefusal{{"INVALID CUSTOMER NAME", mb_critical, "TARVO"}, EntryField::combo_cust};
     if (m.save_demands_patient && s.opt_p_name == 1) {
         const EntryBox invalid{"INVALID DATA", mb_critical, "TARVO"};
         if (!p.customer_chosen && p.adr1.trimmed().isEmpty())
@@ -190,6 +192,8 @@ BillStamp stamp_values(const SaveParty& p, const QDate& bill_date)
 
 SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
 {
+    if (m.save_posting != SavePosting::none && !m.posting_step)
+        throw std::logic_error(m.form_name.toStdString() + " posts at SAVE but has no posting step");
     SaveOutcome o;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {

@@ -41,7 +41,7 @@ struct SaveRefusal {
 };
 
 // The date and party checks, in their order (the date in the year, the
-// earliest date, a patient and a doctor).
+// earliest date, a customer, a patient and a doctor).
 std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const SharedState& s,
                                             const QDate& bill_date, const SaveParty& p);
 // No line in any slot.

@@ -40,6 +40,7 @@ enum class EntryField {
     txt_s_rate,
     txt_adr1,
     combo_doc,
+    combo_cust,
 };
 
 struct EntryBox {

@@ -56,7 +56,7 @@ StepOutcome step_quantity(Db& db, const SaleBillMember& m, BillSlots& bill, long
 {
     StepOutcome o;
     BillLine* line = bill.line(code);
-    if (!line || line->qty + step < 1)
+    if (!line || line->qty + step < m.quantity_floor)
         return o;
     const BillLine next = repriced(*line, line->qty + step, line->disc);
     const TxOutcome tx = write_line_amounts(db, next, user_id, retry_limit_bill_edit);

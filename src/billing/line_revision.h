@@ -36,7 +36,8 @@ struct StepOutcome {
     std::optional<EntryBox> box;  // why not
 };
 // One unit more (+1) or less (-1) on the line `code`. The minus key stops
-// at one unit; a step beyond the batch's stock is refused with the units left.
+// at the member's quantity floor; a step beyond the batch's stock is
+// refused with the units left.
 StepOutcome step_quantity(Db& db, const SaleBillMember& m, BillSlots& bill, long code, int step, int user_id);
 
 // Enter on a line: what the answer to "TYPE REVISED QUANTITY" asks for.

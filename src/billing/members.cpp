@@ -186,7 +186,14 @@ SaleBillMember make_creditbill()
     m.checks_expiry_and_price = true;
     m.add_failure_tells_error = false;
     m.add_disables_rate_always = true;
+    m.quantity_floor = 0;
+    m.revision_failure_text = "CHECK DATA";
+    m.save_demands_customer = true;
     m.save_posting = SavePosting::day_book;
+    // The day-book posting is the credit-sales subsystem's step; its
+    // member row (credit_sales::credit_bill_member) sets posting_step.
+    m.bill_printer = &print_credit_bill;
+    m.print_no_ends_command = true;
     m.find_no = &SharedState::find_credit_no;
     m.transfer_inv_code_step = 2;
     m.order_form_code = 3;

@@ -118,15 +118,22 @@ struct SaleBillMember {
     bool revision_by_enter = true;                  // Enter asks for the revised quantity
     QString revision_failure_text = "CHECK DATA ";  // after a step's last failed try
     bool revision_failure_tells_error = false;      // ... followed by the database's text
+    // The fewest units "-" leaves on a line: the cash and counter bills stop
+    // at 1; the credit bill lets a line stand at 0 until it is changed or
+    // deleted, and never below (that would raise the stock and lower the sale).
+    long quantity_floor = 1;
 
     // SAVE.
     bool save_releases_returns = false;     // the returns' `unsaved` set to 0
     bool save_demands_patient = false;      // opt_p_name: a patient and a doctor
+    bool save_demands_customer = false;     // "INVALID CUSTOMER NAME" without a chosen customer
     bool save_nothing_moves_focus = false;  // "NOTHING TO SAVE" puts the focus on the product
     bool save_says_hi = false;
     bool save_clears_doctor_choice = false;
     SavePosting save_posting = SavePosting::none;
-    PostingStep posting_step = nullptr;  // none: SAVE only stamps
+    // none: SAVE only stamps. A member that posts (save_posting) and has no
+    // step is refused before anything is written, never saved unposted.
+    PostingStep posting_step = nullptr;
 
     // Printing the bills saved since the form opened.
     BillPrinter bill_printer = nullptr;

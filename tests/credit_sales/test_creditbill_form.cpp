@@ -73,12 +73,6 @@ protected:
                                   .inv_date = QDate(2025, 5, 3)});
     }
 
-    QString slot_file(const QString& name)
-    {
-        QFile f(scratch.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-
     QStringList rights = {"show_prate_sale", "sb_com"};
     QStringList opened;
     bool supervisor_says = true;

@@ -1410,6 +1410,9 @@ void SaleBillForm::focus_field(EntryField f)
         case EntryField::combo_doc:
             combo_doc->setFocus();
             return;
+        case EntryField::combo_cust:
+            combo_cust->setFocus();
+            return;
         case EntryField::txt_rate:
         case EntryField::txt_mrp:
         case EntryField::txt_s_rate: {

@@ -1,0 +1,51 @@
+// The credit bill's posting to the day book: the customer's account is
+// debited with the bill, the sales and output-VAT accounts of each VAT class
+// credited, one "SR" row per account under the bill's own voucher number.
+// The rows follow from the bill's saved lines alone, so a bill can be posted
+// again at any time (the service tools re-post bills); the data file derives
+// the bill's open receivable in `outstandings` from these rows.
+#pragma once
+
+#include "billing/bill_save.h"
+#include "billing/members.h"
+#include "core/db.h"
+#include "core/money.h"
+
+#include <QDate>
+#include <vector>
+
+namespace tarvo::credit_sales {
+
+struct PostingRow {
+    int payact = 0;  // the account credited; the customer is debited
+    Money amount;
+};
+
+struct CreditPosting {
+    bool found = false;  // the voucher number holds lines of a credit bill
+    long vno = 0;
+    long bill_no = 0;
+    long customer = 0;  // the customer's ledger account
+    QDate vdate;
+    // Low class net and VAT, high class net and VAT, exempt gross; a row
+    // only when its amount is above 0.
+    std::vector<PostingRow> rows;
+};
+
+// What the credit bill with voucher number `vno` posts. Each line is priced
+// from its quantity, rate, discount and VAT rate by the one arithmetic of
+// sale lines, as the item grid shows it; per class the line amounts (two
+// places) and the VAT (four places) are summed and each sum rounded to two places, halves
+// away from zero; the net is the rounded gross less the rounded VAT. Lines
+// at a VAT rate of no class post nothing.
+CreditPosting credit_bill_posting(Db& db, long vno);
+
+// Replaces the "SR" rows of the credit bill `vno` with what its lines post,
+// in one statement, inside the caller's transaction (or as a transaction of
+// its own). A number that holds no credit-bill line changes nothing.
+CreditPosting post_credit_bill(Db& db, long vno);
+
+// The credit member's posting step of SAVE: the bill just stamped.
+void post_saved_credit_bill(Db& db, const billing::SaleBillMember& m, const billing::SavedBill& bill);
+
+}  // namespace tarvo::credit_sales

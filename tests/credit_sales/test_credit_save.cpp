@@ -1,0 +1,274 @@
+// SAVE of a credit bill against the data file: the stamp, the day-book rows
+// per VAT class and the receivable the data file derives from them, a
+// saved bill saved again after a receipt, the held returns as its credit
+// note, a posting that fails, re-posting by voucher number, and two
+// workstations saving at once.
+#include "credit_fixture.h"
+#include "credit_sales/credit_posting.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace tarvo::credit_sales {
+namespace {
+
+using namespace tarvo::credit_sales::test;
+using billing::save_bill;
+using billing::SaveOutcome;
+
+class CreditSave : public CreditBillTest {
+protected:
+    void SetUp() override
+    {
+        db().run_sql("update sequences set credit_bill_no = 60, vno = 9000, cr_note_no = 7");
+    }
+
+    // Slot 2: 3 × 10.00 less 10 % at VAT 5 (28.35) and 2 × 7.50 exempt (15.00).
+    std::vector<long> two_classes()
+    {
+        return {credit_line(2, 3, "10", "10", "5"), credit_line(2, 2, "7.5", "0", "0")};
+    }
+    QString sequences()
+    {
+        const QVariantMap s = db().rows("select * from sequences").front();
+        return QString("%1/%2/%3")
+            .arg(s["credit_bill_no"].toString(), s["vno"].toString(), s["cr_note_no"].toString());
+    }
+    QString receivable(long vno)
+    {
+        const std::vector<QVariantMap> r = db().rows(
+            "select party_act, bill_no, dr_amt, ori_dr_amt from outstandings where vno = ? and adj_no = 0",
+            {qlonglong(vno)});
+        QStringList out;
+        for (const QVariantMap& o : r)
+            out << QString("%1 #%2 %3/%4")
+                       .arg(o["party_act"].toString(), o["bill_no"].toString(),
+                            Money::from_variant(o["dr_amt"]).fmt2(),
+                            Money::from_variant(o["ori_dr_amt"]).fmt2());
+        return out.join("; ");
+    }
+};
+
+TEST_F(CreditSave, ANewBillIsStampedAndPostedToTheCustomer)
+{
+    const std::vector<long> lines = two_classes();
+    const long other_slot = credit_line(1, 1, "10", "0", "5");
+    billing::SaveRequest r = credit_request(2, lines);
+    r.stamp.cust_adr1 = "D'SOUZA LANE";
+    const SaveOutcome o = save_bill(db(), credit(), r);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.bill.bill_no, 60);
+    EXPECT_EQ(o.bill.vno, 9000);
+    EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and vno = 9000 and modify = 0 and "
+                     "cuscode = '501' and cust_name = '-' and cust_adr1 = 'D''SOUZA LANE' and "
+                     "inv_date = '2025-06-15' and op = 3"),
+              2);
+    EXPECT_EQ(number("select modify from bills where code = ?", {qlonglong(other_slot)}), 5);
+    EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
+    EXPECT_EQ(number("select count(*) from daybok where vno = 9000 and bill_no = '60' and c_act = 501 and "
+                     "vdate = '2025-06-15' and sl_no = 0"),
+              3);
+    EXPECT_EQ(sequences(), "61/9001/7");
+    EXPECT_EQ(receivable(9000), "501 #60 43.35/43.35");
+}
+
+// Each class summed, then rounded: the line amounts at two places, the VAT
+// at four, halves away from zero; a row only above 0.
+TEST_F(CreditSave, ThePostingPerClass)
+{
+    struct Line {
+        int qty;
+        const char *rate, *disc, *vat;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        const char* rows;
+        const char* receivable;
+    };
+    const Case cases[] = {
+        {"two lines of 0.26 at 5 %",
+         {{1, "0.25", "0", "5"}, {1, "0.25", "0", "5"}},
+         "501>2 0.49, 501>12 0.03",
+         "501 #60 0.52/0.52"},
+        {"105.00 with 5.00 VAT",
+         {{1, "100", "0", "5"}},
+         "501>2 100.00, 501>12 5.00",
+         "501 #60 105.00/105.00"},
+        {"the high class", {{2, "50", "10", "12.5"}}, "501>3 90.00, 501>13 11.25", "501 #60 101.25/101.25"},
+        {"every class",
+         {{1, "100", "0", "4"}, {1, "100", "0", "14"}, {1, "9.99", "0", "0"}},
+         "501>2 100.00, 501>12 4.00, 501>3 100.00, 501>13 14.00, 501>4 9.99",
+         "501 #60 227.99/227.99"},
+        {"a rate of no class posts nothing",
+         {{1, "100", "0", "8"}, {1, "20", "0", "0"}},
+         "501>4 20.00",
+         "501 #60 20.00/20.00"},
+        {"a line at 0 units",
+         {{0, "10", "0", "5"}, {1, "20", "0", "0"}},
+         "501>4 20.00",
+         "501 #60 20.00/20.00"},
+        {"nothing above 0", {{0, "10", "0", "5"}}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().run_sql("delete from bills");
+        db().run_sql("delete from daybok");
+        db().run_sql("update sequences set credit_bill_no = 60, vno = 9000");
+        std::vector<long> codes;
+        for (const Line& l : c.lines) codes.push_back(credit_line(4, l.qty, l.rate, l.disc, l.vat));
+        ASSERT_TRUE(save_bill(db(), credit(), credit_request(4, codes)).ok);
+        EXPECT_EQ(day_book(9000), c.rows);
+        EXPECT_EQ(receivable(9000), c.receivable);
+    }
+}
+
+// A receipt of 20.00 against the bill, then the bill opened for
+// modification and its exempt line raised to 3: the day book is written
+// again, the receivable keeps the receipt, no number is drawn.
+TEST_F(CreditSave, ASavedBillSavedAgainKeepsItsNumbersAndItsReceipt)
+{
+    const std::vector<long> lines = two_classes();
+    ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, lines)).ok);
+    db().run_sql(
+        "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, cr_amt, ori_cr_amt, adj_no) "
+        "values (9100, 1, 'RV', 501, '60', 20, 20, 9000)");
+    EXPECT_EQ(receivable(9000), "501 #60 23.35/43.35");
+
+    db().run_sql("update bills set modify = 5, instance = 6 where credit_no = 60");
+    db().run_sql("update bills set sqty = 3 where code = ?", {qlonglong(lines[1])});
+    billing::SaveRequest r = credit_request(6, lines);
+    r.modified = true;
+    r.bill_no = 60;
+    r.vno = 9000;
+    const SaveOutcome o = save_bill(db(), credit(), r);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 22.50");
+    EXPECT_EQ(receivable(9000), "501 #60 30.85/50.85");
+    EXPECT_EQ(number("select count(*) from outstandings where adj_no = 9000"), 1) << "the receipt stays";
+    EXPECT_EQ(sequences(), "61/9001/7");
+    EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and vno = 9000 and modify = 0"), 2);
+}
+
+// Returns of 18.90 held by the user: Yes makes them the bill's credit note
+// under the next voucher number, No leaves them held.
+TEST_F(CreditSave, HeldReturnsAsTheBillsCreditNote)
+{
+    struct Case {
+        const char* what;
+        bool yes;
+        const char* sequences;
+        long cr_note_no, vno, modify;
+        const char* cust_name;
+    };
+    const Case cases[] = {
+        {"Yes", true, "61/9002/8", 7, 9001, 0, "ABRAHAM JOSE"},
+        {"No", false, "61/9001/7", 0, 0, 5, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().run_sql("delete from bills");
+        db().run_sql("delete from inventory");
+        db().run_sql("delete from daybok");
+        db().run_sql("update sequences set credit_bill_no = 60, vno = 9000, cr_note_no = 7");
+        write_return(db(), 41, 5, 7, 2, "9", "5");
+        const SaveOutcome o =
+            save_bill(db(), credit(),
+                      credit_request(2, two_classes(), c.yes ? std::vector<long>{41} : std::vector<long>{}));
+        ASSERT_TRUE(o.ok);
+        EXPECT_EQ(o.bill.cr_note_no, c.cr_note_no);
+        EXPECT_EQ(sequences(), c.sequences);
+        const QVariantMap ret = db().rows("select * from inventory where code = 41").front();
+        EXPECT_EQ(ret["cr_note_no"].toLongLong(), c.cr_note_no);
+        EXPECT_EQ(ret["vno"].toLongLong(), c.vno);
+        EXPECT_EQ(ret["bills_code"].toLongLong(), c.vno);
+        EXPECT_EQ(ret["modify"].toLongLong(), c.modify);
+        EXPECT_EQ(ret["unsaved"].toInt(), 2) << "a saved return keeps unsaved 2";
+        EXPECT_EQ(ret["cust_name"].toString(), c.cust_name);
+        EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00") << "the return posts nothing here";
+    }
+}
+
+// A posting the data file refuses undoes the whole SAVE; once it is
+// accepted the bill takes the number the failed SAVE did not use.
+TEST_F(CreditSave, AFailedPostingLeavesNothingBehind)
+{
+    refuse_day_book();
+    const std::vector<long> lines = two_classes();
+    EXPECT_FALSE(save_bill(db(), credit(), credit_request(2, lines)).ok);
+    EXPECT_EQ(sequences(), "60/9000/7");
+    EXPECT_EQ(
+        number("select count(*) from bills where modify = 5 and instance = 2 and credit_no = 0 and vno = 0"),
+        2);
+    EXPECT_EQ(number("select count(*) from daybok"), 0);
+    EXPECT_EQ(number("select count(*) from outstandings"), 0);
+
+    db().run_sql("drop trigger refuse_day_book on daybok");
+    const SaveOutcome o = save_bill(db(), credit(), credit_request(2, lines));
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.bill.bill_no, 60);
+    EXPECT_EQ(o.bill.vno, 9000);
+}
+
+// The engine's own credit row has no posting step: saved through it a
+// credit bill would reach no book, so it is refused before anything is written.
+TEST_F(CreditSave, AMemberThatPostsWithoutItsStepIsRefused)
+{
+    const std::vector<long> lines = two_classes();
+    EXPECT_THROW(save_bill(db(), billing::creditbill_member(), credit_request(2, lines)), std::logic_error);
+    EXPECT_EQ(sequences(), "60/9000/7");
+}
+
+// The service tools post a saved bill again by its voucher number: its rows
+// come back from its lines; a number that holds no credit bill is left alone.
+TEST_F(CreditSave, RepostingByVoucherNumber)
+{
+    ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, two_classes())).ok);
+    db().run_sql("update daybok set amount = 1 where vno = 9000 and payact = 2");
+    db().run_sql(
+        "insert into daybok (vno, v_type, recact, payact, amount, p_act) values (9300, 'SR', 1, 2, 80, 99)");
+
+    const CreditPosting p = post_credit_bill(db(), 9000);
+    EXPECT_TRUE(p.found);
+    EXPECT_EQ(p.bill_no, 60);
+    EXPECT_EQ(p.customer, 501);
+    EXPECT_EQ(p.vdate, QDate(2025, 6, 15));
+    EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
+    EXPECT_EQ(receivable(9000), "501 #60 43.35/43.35");
+
+    EXPECT_FALSE(post_credit_bill(db(), 9300).found);
+    EXPECT_EQ(day_book(9300), "1>2 80.00") << "a day's cash sales keep their row";
+
+    // The drafts of every user carry voucher number 0: no bill of theirs.
+    credit_line(1, 2, "10", "0", "0");
+    credit_line(3, 1, "10", "0", "0", {.user = 6});
+    EXPECT_FALSE(post_credit_bill(db(), 0).found);
+    EXPECT_EQ(number("select count(*) from daybok where vno = 0"), 0);
+}
+
+TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
+{
+    const std::vector<long> mine = two_classes();
+    const long theirs = credit_line(1, 1, "10", "0", "0", {.user = 6});
+    const ConnParams params = file.params();
+    std::vector<SaveOutcome> outcomes(2);
+    auto desk = [&](int i, billing::SaveRequest r) {
+        Db own = Db::open(params);
+        outcomes[size_t(i)] = save_bill(own, credit(), r);
+    };
+    std::thread first(desk, 0, credit_request(2, mine));
+    std::thread second(desk, 1, credit_request(1, {theirs}, {}, 6));
+    first.join();
+    second.join();
+    ASSERT_TRUE(outcomes[0].ok && outcomes[1].ok);
+    EXPECT_EQ(std::min(outcomes[0].bill.bill_no, outcomes[1].bill.bill_no), 60);
+    EXPECT_EQ(std::max(outcomes[0].bill.bill_no, outcomes[1].bill.bill_no), 61);
+    EXPECT_EQ(std::min(outcomes[0].bill.vno, outcomes[1].bill.vno), 9000);
+    EXPECT_EQ(std::max(outcomes[0].bill.vno, outcomes[1].bill.vno), 9001);
+    EXPECT_EQ(day_book(outcomes[0].bill.vno), "501>2 27.00, 501>12 1.35, 501>4 15.00");
+    EXPECT_EQ(day_book(outcomes[1].bill.vno), "501>4 10.00");
+    EXPECT_EQ(sequences(), "62/9002/7");
+}
+
+}  // namespace
+}  // namespace tarvo::credit_sales
