@@ -1,6 +1,7 @@
 #include "main_window_menus.h"
 
 #include "main_window/forms/mdiform1.h"
+#include "account_reports/forms/account_report_menus.h"
 #include "billing/forms/billing_menus.h"
 #include "core/shared_state.h"
 #include "users/forms/user_menus.h"
@@ -20,6 +21,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     vouchers::register_voucher_menus(w, state);
     billing::register_billing_menus(w, state);
     returns::register_returns_menus(w, state);
+    account_reports::register_account_report_menus(w, state);
     // "Back Up" shows the backup form beside the work; the closing of the
     // window shows it until the user closes it, and the program ends after.
     w.set_form_opener("backup", [&state, &w] {

@@ -1,7 +1,44 @@
 #include "account_report_menus.h"
 
+#include "core/shared_state.h"
+#include "core/user_switches.h"
+#include "daybok.h"
+#include "ledger.h"
+#include "ledger_prt.h"
+#include "screen_kit/desk.h"
+#include "trial_bal.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
 namespace tarvo::account_reports {
 
-void register_account_report_menus(Desk&, SharedState&) {}
+namespace {
+
+void register_screen(Desk& window, const QString& menu, std::function<QWidget*()> make)
+{
+    auto open = std::make_shared<QPointer<QWidget>>();
+    window.set_menu_handler(menu, [&window, open, make] {
+        if (!*open)
+            *open = make();
+        window.show_child(*open);
+    });
+}
+
+}  // namespace
+
+void register_account_report_menus(Desk& window, SharedState& state)
+{
+    register_screen(window, "mnu_day_bok", [&state] { return new daybok(state); });
+    register_screen(window, "mnu_led_prt", [&state] { return new ledger_prt(state); });
+    register_screen(window, "mnu_trial_bal", [&state] { return new trial_bal(state); });
+    register_screen(window, "mnu_led_rep", [&window, &state] {
+        auto rights = [&window, &state](const QString& menu) {
+            return window.has_right(menu) || user_switch_on(state.conn, state.cur_user_id, menu);
+        };
+        return new ledger(state, rights);
+    });
+}
 
 }  // namespace tarvo::account_reports
