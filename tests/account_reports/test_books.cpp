@@ -295,6 +295,49 @@ TEST_F(Books, LedgerZoomNetsEachVoucherAndShowsTheClosingBalance)
     EXPECT_EQ(zoom_opening(db(), "SR", 2), ZoomOpening::nothing);
 }
 
+TEST_F(Books, EveryLayoutOfTheBooksPrints)
+{
+    PrintToFiles printers;
+    CatchPreviews previews;
+    for (Display d : {Display::draft_print, Display::screen}) {
+        SCOPED_TRACE(int(d));
+        CashBookRequest c;
+        c.account = AccountEntry{"CASH", cash};
+        c.from_text = "01/04/09";
+        c.to_text = "30/06/09";
+        c.display = d;
+        std::vector<BookFill> fills{fill_cash_book(state, c)};
+        std::vector<ReportResult> results{print_book(state, fills.back())};
+        for (LedgerChoice choice : {LedgerChoice::single_account, LedgerChoice::single_group})
+            for (bool per_page : {false, true}) {
+                LedgerPrintRequest l;
+                l.choice = choice;
+                l.account = AccountEntry{"ASHA DRUGS", supplier};
+                l.group = AccountEntry{"Sales Accounts", 31};
+                l.one_per_page = per_page;
+                l.from_text = "01/04/09";
+                l.to_text = "31/03/10";
+                l.display = d;
+                results.push_back(print_book(state, fill_ledger_print(state, l)));
+            }
+        for (TrialSelection sel : {TrialSelection::all_accounts, TrialSelection::closing_not_zero,
+                                   TrialSelection::credit_closing}) {
+            TrialBalanceRequest t;
+            t.from_text = "01/04/09";
+            t.to_text = "31/03/10";
+            t.selection = sel;
+            t.display = d;
+            results.push_back(run_report(state, fill_trial_balance(state, t).run));
+        }
+        for (const ReportResult& r : results) {
+            EXPECT_TRUE(r.ok) << r.template_path.toStdString() << ": " << r.error.toStdString();
+            EXPECT_GT(r.records, 0) << r.template_path.toStdString();
+        }
+        EXPECT_EQ(results.back().records, 9) << "credit closing balances: 2, 3, 4, 12, 13, 23, 28, 47, 160";
+    }
+    EXPECT_EQ(printers.jobs().size(), 8u) << "the draft prints go to the printer";
+}
+
 TEST_F(Books, ParticularsPanelOfAnAccount)
 {
     db().run_sql("update ledger_acts set addr1 = 'main road', ph = '2345', clos_bal = 0, stop_billing = 1 "
