@@ -25,12 +25,14 @@ std::optional<QStringList> account_particulars(Db& db, long code)
         return std::nullopt;
     const Money closing = Money::from_variant(rs["clos_bal"]);
     QStringList lines{rs.text("addr1").toUpper(), rs.text("addr2").toUpper(),
-                      "Phone No : " + rs.text("ph").toUpper(), "Contact Name : " + rs.text("contact").toUpper(),
+                      "Phone No : " + rs.text("ph").toUpper(),
+                      "Contact Name : " + rs.text("contact").toUpper(),
                       "Discount : " + plain_number(Money::from_variant(rs["disc"]))};
     if (rs["stop_billing"].toInt() == 1)
         lines << "WARNING : BILLING STOPPED";
     lines << "Credit Limit : " + Money::from_variant(rs["credit_lmt_amt"]).fmt2() +
-                 (closing <= Money{} ? " Closing Balance = Cr: " : " Closing Balance = Dr: ") + closing.fmt2();
+                 (closing <= Money{} ? " Closing Balance = Cr: " : " Closing Balance = Dr: ") +
+                 closing.fmt2();
     lines << "City : " + rs.text("city_name").toUpper();
     return lines;
 }
@@ -38,10 +40,14 @@ std::optional<QStringList> account_particulars(Db& db, long code)
 const std::vector<VoucherBox>& cash_book_boxes()
 {
     static const std::vector<VoucherBox> boxes = {
-        {"RECEIPTS", "RV", true, true},          {"PAYMENTS", "PV", true, true},
-        {"JOURNAL", "JV", true, true},           {"CONTRA", "CE", true, true},
-        {"DEBIT NOTES", "DN", false, false},     {"CREDIT NOTES", "CN", false, false},
-        {"PURCHASE VOUCHERS", "PR", false, false}, {"SALES", "SR", false, false},
+        {"RECEIPTS", "RV", true, true},
+        {"PAYMENTS", "PV", true, true},
+        {"JOURNAL", "JV", true, true},
+        {"CONTRA", "CE", true, true},
+        {"DEBIT NOTES", "DN", false, false},
+        {"CREDIT NOTES", "CN", false, false},
+        {"PURCHASE VOUCHERS", "PR", false, false},
+        {"SALES", "SR", false, false},
         {"PURCHASE", "SR", false, false},
     };
     return boxes;

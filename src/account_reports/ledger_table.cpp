@@ -291,7 +291,8 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
     if (m.opening_row) {
         const Money op = openings.empty() ? Money{} : openings.front();
         db.run_sql(
-            "insert into ledger_prt (sl_no, vdate, v_type, rec_amt, pay_amt, run_total) values (1, ?, 'OP', ?, ?, ?)",
+            "insert into ledger_prt (sl_no, vdate, v_type, rec_amt, pay_amt, run_total) values (1, ?, 'OP', "
+            "?, ?, ?)",
             {r.from, (op >= Money{} ? op : Money{}).to_variant(), (op >= Money{} ? Money{} : op).to_variant(),
              op.to_variant()});
     } else {
@@ -311,18 +312,20 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
 
     if (!unticked.isEmpty()) {
         std::set<long> summarised;
-        Recordset rs = db.open_query(with + QString(summary_sql).arg(m.writes_act ? ", act" : "",
-                                                                     m.writes_act ? ", s.act" : "",
-                                                                     m.writes_act ? ", act" : ""),
-                                     params);
+        Recordset rs =
+            db.open_query(with + QString(summary_sql)
+                                     .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
+                                          m.writes_act ? ", act" : ""),
+                          params);
         for (; !rs.eof(); rs.move_next())
             summarised.insert(m.writes_act ? long(rs.integer("act")) : accounts.front());
         for (long a : accounts)
             if (!summarised.count(a))
                 out.without_summary.insert(a);
         if (r.empty_summary_row && m.writes_act && !out.without_summary.empty())
-            db.run_sql("insert into ledger_prt (act) select * from unnest(?::integer[])",
-                       {int_array(std::vector<long>(out.without_summary.begin(), out.without_summary.end()))});
+            db.run_sql(
+                "insert into ledger_prt (act) select * from unnest(?::integer[])",
+                {int_array(std::vector<long>(out.without_summary.begin(), out.without_summary.end()))});
     }
     return out;
 }
@@ -383,7 +386,8 @@ BookFill fill_cash_book(SharedState& state, const CashBookRequest& r)
         return out;
     }
 
-    const QString title = "Daybook Of " + r.account->name.trimmed() + " From " + r.from_text + " To " + r.to_text;
+    const QString title =
+        "Daybook Of " + r.account->name.trimmed() + " From " + r.from_text + " To " + r.to_text;
     state.rpt_title = report::formula_text(title);
     out.run.folder = "acc_rpts";
     out.run.base_name = "daybok";
@@ -404,19 +408,21 @@ std::vector<AccountEntry> ledger_print_accounts(Db& db)
                 "where g.parent not in (25, 26, 37, 38) order by a.name, a.code");
     if (!out.empty()) {
         const AccountEntry pl{"P & L Act", 100};
-        out.insert(std::upper_bound(out.begin(), out.end(), pl,
-                                    [](const AccountEntry& a, const AccountEntry& b) { return a.name < b.name; }),
-                   pl);
+        out.insert(
+            std::upper_bound(out.begin(), out.end(), pl,
+                             [](const AccountEntry& a, const AccountEntry& b) { return a.name < b.name; }),
+            pl);
     }
     return out;
 }
 
 std::vector<AccountEntry> ledger_print_groups(Db& db)
 {
-    return entries(db,
-                   "select g.code, g.name from ledger_grps g "
-                   "where g.code in (select distinct parent from ledger_grps where parent not in (25, 26, 37, 38)) "
-                   "order by g.name, g.code");
+    return entries(
+        db,
+        "select g.code, g.name from ledger_grps g "
+        "where g.code in (select distinct parent from ledger_grps where parent not in (25, 26, 37, 38)) "
+        "order by g.name, g.code");
 }
 
 std::vector<AccountEntry> accounts_of_group(Db& db, long group)

@@ -28,10 +28,10 @@ enum class SummaryBill {
 struct LedgerTableMember {
     int boxes_read = 8;  // the first this many voucher boxes take part
     LedgerPrtLayout layout = LedgerPrtLayout::day_book;
-    bool opening_row = true;        // an "OP" row in ledger_prt (else a ledger_op row)
-    bool writes_act = false;        // every row carries the account's code
+    bool opening_row = true;  // an "OP" row in ledger_prt (else a ledger_op row)
+    bool writes_act = false;  // every row carries the account's code
     int first_detail_sl_no = 3;
-    bool empty_detail_row = false;  // a row holding only the account when no ticked row matched
+    bool empty_detail_row = false;      // a row holding only the account when no ticked row matched
     bool summary_after_details = true;  // summary running balance continues from the detail rows
     SummaryBill summary_bill = SummaryBill::sales_bill_else_zero;
 };
@@ -42,7 +42,7 @@ struct LedgerTableRequest {
     std::vector<long> accounts;  // filled in this order, each once
     QDate from, to;              // both days included
     LedgerOption option = LedgerOption::accounted;
-    std::vector<bool> ticked;    // per voucher box
+    std::vector<bool> ticked;        // per voucher box
     bool empty_summary_row = false;  // a row holding only the account when no voucher is summarised
 };
 

@@ -65,9 +65,9 @@ ZoomOpening zoom_opening(Db& db, const QString& v_type, long vno)
         return ZoomOpening::nothing;
     // A purchase's returns are "DN" rows of the purchase, written by the
     // stock-in screen with serial 0; only that screen changes them.
-    const bool stock = db.scalar("select exists (select 1 from daybok where vno = ? and sl_no = 0)",
-                                 {qlonglong(vno)})
-                           .toBool();
+    const bool stock =
+        db.scalar("select exists (select 1 from daybok where vno = ? and sl_no = 0)", {qlonglong(vno)})
+            .toBool();
     return stock ? ZoomOpening::stock_document : ZoomOpening::voucher;
 }
 

@@ -43,8 +43,10 @@ const SelectionRow selections[] = {
     {"({trial_bal.op_bal}<>0 or {trial_bal.debit}<>0 or {trial_bal.credit}<>0)",
      ", For  ALL Accounts With Transactions In The Specified Period."},
     {"({@clbaldisdr}<>0 or {@clbalamt_dis}<>0)", ", For Accounts With Closing Balance Not Equal To Zero."},
-    {"({trial_bal.op_bal}+{trial_bal.debit}-{trial_bal.credit}>0)", ", For Accounts With Debit Closing Balance."},
-    {"({trial_bal.op_bal}+{trial_bal.debit}-{trial_bal.credit}<0)", ", For Accounts With Credit Closing Balance."},
+    {"({trial_bal.op_bal}+{trial_bal.debit}-{trial_bal.credit}>0)",
+     ", For Accounts With Debit Closing Balance."},
+    {"({trial_bal.op_bal}+{trial_bal.debit}-{trial_bal.credit}<0)",
+     ", For Accounts With Credit Closing Balance."},
 };
 
 }  // namespace
@@ -69,8 +71,9 @@ TrialFill fill_trial_balance(SharedState& state, const TrialBalanceRequest& r)
         }
     }
     const bool own_group = r.format == TrialFormat::sub_groupwise;
-    const QString accounts = own_group ? "select count(*) from ledger_acts"
-                                       : "select count(*) from ledger_acts a join ledger_grps g on g.code = a.type";
+    const QString accounts = own_group
+                                 ? "select count(*) from ledger_acts"
+                                 : "select count(*) from ledger_acts a join ledger_grps g on g.code = a.type";
     if (state.conn.scalar(accounts).toLongLong() == 0) {
         out.refusal = Refusal{no_accounts_text, invalid_title, mb_information, QString()};
         return out;

@@ -4,7 +4,6 @@
 #include "core/db.h"
 #include "core/work_tables.h"
 
-
 namespace tarvo::vouchers {
 
 namespace {
@@ -186,8 +185,8 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
         recreate_work_table(d, "ledger_prt", LedgerPrtLayout::screen);
         Recordset rs = d.open_query(
             ledger_sql, {qlonglong(req.account), req.from,
-                         req.until.isValid() ? QVariant(req.until) : QVariant(QMetaType(QMetaType::QDate)), opt,
-                         req.table_opening, req.by_type, opening.to_variant(), req.v_type});
+                         req.until.isValid() ? QVariant(req.until) : QVariant(QMetaType(QMetaType::QDate)),
+                         opt, req.table_opening, req.by_type, opening.to_variant(), req.v_type});
         if (rs.eof())
             return;
 

@@ -49,7 +49,9 @@ protected:
         d.run_sql("insert into ledger_acts (code, name, type, city) values (150, 'RAVI MEDICALS', 24, 0)");
         d.run_sql("insert into ledger_acts (code, name, type, city) values (160, 'ASHA DRUGS', 23, 99)");
 
-        const QVariantMap purchase{{"pur_act", 160}, {"pur_bill_no", "P-9"}, {"bill_dt", QDate(2009, 4, 10)},
+        const QVariantMap purchase{{"pur_act", 160},
+                                   {"pur_bill_no", "P-9"},
+                                   {"bill_dt", QDate(2009, 4, 10)},
                                    {"due_dt", QDate(2009, 5, 10)}};
         post(d, 1, "2009-04-10", "PR", 16, 160, "1000", extra(purchase, {{"mrp_tot_4", "1200"}}));
         post(d, 1, "2009-04-10", "PR", 20, 160, "40", purchase);
@@ -77,7 +79,8 @@ protected:
         d.run_sql(
             "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, cr_amt, "
             "ori_cr_amt, adj_no) values (5, 1, 'RV', 150, '1', '2009-05-01', '2009-05-01', 600, 600, 2)");
-        post(d, 6, "2009-05-05", "PV", 160, 120, "1000", {{"sl_no", 1}, {"pur_bill_no", "P-9"}, {"chqno", "C-1"}});
+        post(d, 6, "2009-05-05", "PV", 160, 120, "1000",
+             {{"sl_no", 1}, {"pur_bill_no", "P-9"}, {"chqno", "C-1"}});
         d.run_sql(
             "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, dr_amt, "
             "ori_dr_amt, adj_no) values (6, 1, 'PV', 160, 'P-9', '2009-05-05', '2009-05-05', 1000, 1000, 1)");
@@ -102,8 +105,12 @@ protected:
     {
         QString columns = "vno, vdate, v_type, recact, payact, amount";
         QString marks = "?, ?, ?, ?, ?, ?";
-        QVariantList values{qlonglong(vno), QDate::fromString(date, "yyyy-MM-dd"), type, qlonglong(recact),
-                            qlonglong(payact), rs(amount).to_variant()};
+        QVariantList values{qlonglong(vno),
+                            QDate::fromString(date, "yyyy-MM-dd"),
+                            type,
+                            qlonglong(recact),
+                            qlonglong(payact),
+                            rs(amount).to_variant()};
         for (auto it = more.begin(); it != more.end(); ++it) {
             columns += ", " + it.key();  // the fixture's own column names
             marks += ", ?";

@@ -37,7 +37,9 @@ protected:
 
     QString codes(const QString& sql)
     {
-        return db().scalar("select string_agg(code::text, ',' order by code) from (" + sql + ") x").toString();
+        return db()
+            .scalar("select string_agg(code::text, ',' order by code) from (" + sql + ") x")
+            .toString();
     }
 };
 
@@ -46,7 +48,8 @@ TEST_F(Books, TrialBalanceBalancesAndOpensAtTheBalanceBeforeFrom)
     ASSERT_FALSE(trial("01/04/09", "31/03/10").busy);
     EXPECT_EQ(rs(db().scalar("select sum(debit) from trial_bal").toString().toUtf8()), rs("6849.40"));
     EXPECT_EQ(rs(db().scalar("select sum(credit) from trial_bal").toString().toUtf8()), rs("6849.40"));
-    EXPECT_EQ(codes("select code from trial_bal where op_bal + debit - credit > 0"), "1,16,17,20,21,33,120,150");
+    EXPECT_EQ(codes("select code from trial_bal where op_bal + debit - credit > 0"),
+              "1,16,17,20,21,33,120,150");
     EXPECT_EQ(db().scalar("select type from trial_bal where code = 150").toInt(), 24) << "own group";
 
     const TrialFill may = trial("01/05/09", "31/05/09");
@@ -113,9 +116,10 @@ TEST_F(Books, CashBookCarriesEachDaysBalanceForward)
     EXPECT_FALSE(fill.no_summary);
     const auto days = db().rows(
         "select vdate, day_tot_dr, day_tot_cr, bal_cf from daybok_prt where v_type = 'DT' order by sl_no");
-    const char* expected[][4] = {{"2009-04-01", "10000", "0", "10000"}, {"2009-04-15", "10400", "0", "10400"},
-                                 {"2009-04-20", "10400", "26", "10374"}, {"2009-05-01", "10974", "0", "10974"},
-                                 {"2009-05-31", "10974", "300", "10674"}, {"2009-06-10", "10674", "2000", "8674"}};
+    const char* expected[][4] = {
+        {"2009-04-01", "10000", "0", "10000"},   {"2009-04-15", "10400", "0", "10400"},
+        {"2009-04-20", "10400", "26", "10374"},  {"2009-05-01", "10974", "0", "10974"},
+        {"2009-05-31", "10974", "300", "10674"}, {"2009-06-10", "10674", "2000", "8674"}};
     ASSERT_EQ(days.size(), std::size(expected));
     for (size_t i = 0; i < days.size(); ++i) {
         EXPECT_EQ(days[i]["vdate"].toDate().toString("yyyy-MM-dd"), expected[i][0]);
@@ -124,7 +128,8 @@ TEST_F(Books, CashBookCarriesEachDaysBalanceForward)
         EXPECT_EQ(Money::from_variant(days[i]["bal_cf"]), rs(expected[i][3])) << i;
     }
     // The cash sales are one summary row carrying the first bill number.
-    const auto sales = db().rows("select rec_amt, bill_no, is_sum, run_total from ledger_prt where v_type = 'SR'");
+    const auto sales =
+        db().rows("select rec_amt, bill_no, is_sum, run_total from ledger_prt where v_type = 'SR'");
     ASSERT_EQ(sales.size(), 1u);
     EXPECT_EQ(sales[0]["bill_no"].toString(), "101");
     EXPECT_EQ(sales[0]["is_sum"].toInt(), 1);
@@ -132,8 +137,9 @@ TEST_F(Books, CashBookCarriesEachDaysBalanceForward)
     // Detail rows first (the journal's narration takes a number), then the summaries.
     EXPECT_EQ(codes("select sl_no as code from ledger_prt where is_sum = 0 and v_type <> 'OP'"), "3,4,6");
     EXPECT_EQ(db().scalar("select narration from ledger_prt where v_type = 'JV'").toString(), "RENT FOR MAY");
-    EXPECT_EQ(Money::from_variant(db().scalar("select run_total from daybok_prt order by sl_no desc limit 1")),
-              rs("0"));
+    EXPECT_EQ(
+        Money::from_variant(db().scalar("select run_total from daybok_prt order by sl_no desc limit 1")),
+        rs("0"));
     EXPECT_EQ(Money::from_variant(db().scalar(
                   "select run_total from daybok_prt where v_type <> 'DT' order by sl_no desc limit 1")),
               rs("8674"));
@@ -164,11 +170,13 @@ TEST_F(Books, CashBookOfACreditOpeningAndItsRefusals)
     const BookFill fill = fill_cash_book(state, r);
     EXPECT_TRUE(fill.no_summary);
     EXPECT_EQ(fill.run.formulas[1], (std::pair<QString, QString>{"opbal_cr", "500"}));
-    EXPECT_EQ(Money::from_variant(db().scalar("select pay_amt from ledger_prt where v_type = 'OP'")), rs("-500"));
+    EXPECT_EQ(Money::from_variant(db().scalar("select pay_amt from ledger_prt where v_type = 'OP'")),
+              rs("-500"));
     const auto op = db().rows("select pay_amt, run_total from daybok_prt where v_type = 'OP'");
     EXPECT_EQ(Money::from_variant(op[0]["pay_amt"]), rs("500"));
     EXPECT_EQ(Money::from_variant(op[0]["run_total"]), rs("-500"));
-    EXPECT_EQ(Money::from_variant(db().scalar("select day_tot_cr from daybok_prt where v_type = 'DT'")), rs("500"));
+    EXPECT_EQ(Money::from_variant(db().scalar("select day_tot_cr from daybok_prt where v_type = 'DT'")),
+              rs("500"));
 }
 
 TEST_F(Books, WorkTableThatCannotBeMadeStopsTheBookWithNothingPrinted)
@@ -196,8 +204,9 @@ TEST_F(Books, LedgerPrintingOfAllAccountsButOneAndOfOneAccount)
     for (const AccountEntry& a : ledger_print_accounts(db()))
         if (a.code != supplier)
             r.listed.push_back(a);
-    ASSERT_EQ(std::count_if(r.listed.begin(), r.listed.end(), [](const AccountEntry& a) { return a.code == 100; }),
-              2);
+    ASSERT_EQ(
+        std::count_if(r.listed.begin(), r.listed.end(), [](const AccountEntry& a) { return a.code == 100; }),
+        2);
     const BookFill all = fill_ledger_print(state, r);
     ASSERT_FALSE(all.busy);
     EXPECT_EQ(codes("select act as code from ledger_op"), "2,3,4,12,13,16,17,20,21,23,28,33,47,150");
@@ -263,8 +272,8 @@ TEST_F(Books, LedgerPrintingRefusesBeforeBuildingAnything)
 TEST_F(Books, LedgerZoomNetsEachVoucherAndShowsTheClosingBalance)
 {
     using vouchers::LedgerView;
-    const LedgerView v = show_zoom(state, zoom_request(supplier, LedgerOption::accounted, state.fin_yr_start,
-                                                       state.fin_yr_end, "ALL"));
+    const LedgerView v = show_zoom(
+        state, zoom_request(supplier, LedgerOption::accounted, state.fin_yr_start, state.fin_yr_end, "ALL"));
     ASSERT_TRUE(v.ok);
     ASSERT_EQ(v.lines.size(), 6u);  // opening, three vouchers, blank, totals
     auto cells = [&](size_t i) { return v.lines[i].cells.mid(1, 7); };
@@ -274,13 +283,14 @@ TEST_F(Books, LedgerZoomNetsEachVoucherAndShowsTheClosingBalance)
     EXPECT_EQ(cells(5).mid(0, 4), (QStringList{"Totals", "1050.00", "1160.60", "-110.60"}));
     EXPECT_EQ(zoom_closing_text(v.closing), "0000000110.60  Cr.");
 
-    const LedgerView all = show_zoom(state, zoom_request(customer, LedgerOption::all, state.fin_yr_start,
-                                                         state.fin_yr_end, "ALL"));
+    const LedgerView all = show_zoom(
+        state, zoom_request(customer, LedgerOption::all, state.fin_yr_start, state.fin_yr_end, "ALL"));
     EXPECT_EQ(zoom_closing_text(all.closing), "504.00  Dr.");
     const LedgerView accounted = show_zoom(
         state, zoom_request(customer, LedgerOption::accounted, state.fin_yr_start, state.fin_yr_end, "ALL"));
     EXPECT_EQ(zoom_closing_text(accounted.closing), "400.00  Dr.");
-    EXPECT_EQ(accounted.lines[2].cells[vouchers::lcol_bill], "77") << "a receipt shows its receipt-book number";
+    EXPECT_EQ(accounted.lines[2].cells[vouchers::lcol_bill], "77")
+        << "a receipt shows its receipt-book number";
 
     const LedgerView receipts = show_zoom(
         state, zoom_request(customer, LedgerOption::all, state.fin_yr_start, state.fin_yr_end, "RV "));
@@ -340,8 +350,9 @@ TEST_F(Books, EveryLayoutOfTheBooksPrints)
 
 TEST_F(Books, ParticularsPanelOfAnAccount)
 {
-    db().run_sql("update ledger_acts set addr1 = 'main road', ph = '2345', clos_bal = 0, stop_billing = 1 "
-                 "where code = 160");
+    db().run_sql(
+        "update ledger_acts set addr1 = 'main road', ph = '2345', clos_bal = 0, stop_billing = 1 "
+        "where code = 160");
     const auto lines = account_particulars(db(), supplier);
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->at(0), "MAIN ROAD");

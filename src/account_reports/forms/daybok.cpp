@@ -30,14 +30,13 @@ daybok::daybok(SharedState& state, QWidget* parent) : ReportForm(state, "daybok"
     to_rule.outside_year = {DateTell::How::label, outside_year_text, QString(), 0};
     tex1 = date_box("tex1", from_rule, err_msg);
     tex2 = date_box("tex2", to_rule, err_msg);
-    criteria_ = option_frame("Report &Criteria", {"Option1", "Option2", "Option3"},
-                             {"All", "Accounted", "Unaccounted"}, 1);
+    criteria_ = ledger_option_frame("Report &Criteria");
     Option1 = criteria_.first;
     Option2 = criteria_.second;
     Option3 = criteria_.third;
     QGroupBox* vouchers = voucher_frame(cash_book_boxes(), exp_vouch);
-    const Options mode = option_frame("&Display Mode", {"Optprt", "Optprv", "Optscr"},
-                                      {"Draft Print", "Draft Preview", "Screen / Inkjet / Laser"}, 1);
+    const Options mode =
+        display_frame("&Display Mode", {"Draft Print", "Draft Preview", "Screen / Inkjet / Laser"});
     Optprt = mode.first;
     Optprv = mode.second;
     Optscr = mode.third;
@@ -81,14 +80,8 @@ void daybok::Command1_Click()
     BookFill fill;
     if (!guarded([&] { fill = fill_cash_book(state_, r); }))
         return;
-    if (fill.refusal) {
-        refuse(*fill.refusal);
+    if (stopped(fill.refusal, fill.busy))
         return;
-    }
-    if (fill.busy) {
-        tell_busy();
-        return;
-    }
     if (fill.no_summary) {
         err_msg->setText(no_transactions_text);
         Combo1->setFocus();

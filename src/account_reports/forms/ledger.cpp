@@ -50,8 +50,7 @@ ledger::ledger(SharedState& state, RightReader rights, QWidget* parent)
     to_rule.not_a_date = {DateTell::How::keep, QString(), QString(), 0};
     to_rule.outside_year = {DateTell::How::box, outside_year_text, QString(), mb_ok};
     tex2 = date_box("tex2", to_rule);
-    transactions_ =
-        option_frame("Select &Transactions", {"Option1", "Option2", "Option3"}, {"All", "Accounted", "Unaccounted"}, 1);
+    transactions_ = ledger_option_frame("Select &Transactions");
     transactions_.frame->setObjectName("tran_frame");
     Option1 = transactions_.first;
     Option2 = transactions_.second;
@@ -63,13 +62,15 @@ ledger::ledger(SharedState& state, RightReader rights, QWidget* parent)
     Label4->setObjectName("Label4");
     Label4->setMinimumWidth(160);
     g1 = grid("g1");
-    setup_grid(g1, {"Date", "V Type", "Debit", "Credit", "Running Total", "B/R No", "Chq. No", "V No", "Narration"},
-               {1000, 850, 1450, 1450, 1600, 1425, 1425, 900, 7550},
-               {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft,
-                Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft});
+    setup_grid(
+        g1, {"Date", "V Type", "Debit", "Credit", "Running Total", "B/R No", "Chq. No", "V No", "Narration"},
+        {1000, 850, 1450, 1450, 1600, 1425, 1425, 900, 7550},
+        {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft,
+         Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft});
     g1->setSelectionBehavior(QAbstractItemView::SelectRows);
     g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g1->setMinimumSize(1100, 300);
+    g1->setMinimumSize(1100, 360);
+    g1->verticalHeader()->setDefaultSectionSize(g1->fontMetrics().height() + 6);
     QFont heading = g1->horizontalHeader()->font();
     heading.setBold(true);
     g1->horizontalHeader()->setFont(heading);

@@ -36,13 +36,13 @@ ledger_prt::ledger_prt(SharedState& state, QWidget* parent)
     Combo2 = list_box("Combo2", QString());
     tex1 = date_box("tex1");
     tex2 = date_box("tex2");
-    criteria_ = option_frame("Select", {"Option1", "Option2", "Option3"}, {"All", "Accounted", "Unaccounted"}, 1);
+    criteria_ = ledger_option_frame("Select");
     Option1 = criteria_.first;
     Option2 = criteria_.second;
     Option3 = criteria_.third;
     QGroupBox* vouchers = voucher_frame(ledger_print_boxes(), exp_vouch);
-    const Options mode = option_frame("Display &Mode", {"Optprt", "Optprv", "Optscr"},
-                                      {"Draft Print", "Draft Print Preview", "Inkjet / Laser Print"}, 1);
+    const Options mode =
+        display_frame("Display &Mode", {"Draft Print", "Draft Print Preview", "Inkjet / Laser Print"});
     Optprt = mode.first;
     Optprv = mode.second;
     Optscr = mode.third;
@@ -151,16 +151,10 @@ void ledger_prt::Command1_Click()
     BookFill fill;
     if (!guarded([&] { fill = fill_ledger_print(state_, r); }))
         return;
-    if (fill.refusal) {
-        if (fill.refusal->focus == "tex1" || fill.refusal->focus == "tex2")
-            findChild<QLineEdit*>(fill.refusal->focus)->selectAll();
-        refuse(*fill.refusal);
+    if (fill.refusal && fill.refusal->focus.startsWith("tex"))
+        findChild<QLineEdit*>(fill.refusal->focus)->selectAll();
+    if (stopped(fill.refusal, fill.busy))
         return;
-    }
-    if (fill.busy) {
-        tell_busy();
-        return;
-    }
     if (fill.no_summary) {
         box(no_transactions_text, mb_information, "TARVO : NO DATA FOUND");
         Combo1->setFocus();

@@ -27,7 +27,7 @@ QLineEdit* ReportForm::date_box(const QString& name, DateRule rule, QLabel* mess
     c.may_leave = [this, rule, message, holder] {
         QLineEdit* edit = *holder;
         const DateCheck check = check_report_date(edit->text(), state_.fin_yr_start, state_.fin_yr_end);
-        const DateTell& tell = check == DateCheck::not_a_date  ? rule.not_a_date
+        const DateTell& tell = check == DateCheck::not_a_date     ? rule.not_a_date
                                : check == DateCheck::outside_year ? rule.outside_year
                                                                   : DateTell{};
         if (check == DateCheck::ok || tell.how == DateTell::How::pass) {
@@ -64,6 +64,16 @@ ReportForm::Options ReportForm::option_frame(const QString& title, const QString
     return {made[0], made[1], made[2], frame};
 }
 
+ReportForm::Options ReportForm::ledger_option_frame(const QString& title)
+{
+    return option_frame(title, {"Option1", "Option2", "Option3"}, {"All", "Accounted", "Unaccounted"}, 1);
+}
+
+ReportForm::Options ReportForm::display_frame(const QString& title, const QStringList& captions)
+{
+    return option_frame(title, {"Optprt", "Optprv", "Optscr"}, captions, 1);
+}
+
 LedgerOption ReportForm::ledger_option(const Options& o)
 {
     return o.first->isChecked()   ? LedgerOption::all
@@ -73,7 +83,9 @@ LedgerOption ReportForm::ledger_option(const Options& o)
 
 Display ReportForm::display(const QRadioButton* prt, const QRadioButton* scr)
 {
-    return prt->isChecked() ? Display::draft_print : scr->isChecked() ? Display::screen : Display::draft_preview;
+    return prt->isChecked()   ? Display::draft_print
+           : scr->isChecked() ? Display::screen
+                              : Display::draft_preview;
 }
 
 QGroupBox* ReportForm::voucher_frame(const std::vector<VoucherBox>& boxes, std::vector<QCheckBox*>& exp_vouch)
@@ -124,6 +136,7 @@ QTableWidget* ReportForm::particulars_panel()
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
     g->setShowGrid(false);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
     g->hide();
     return g;
 }
@@ -157,6 +170,15 @@ void ReportForm::refuse(const Refusal& r)
 void ReportForm::tell_busy()
 {
     box(network_busy_text, mb_information, network_busy_title);
+}
+
+bool ReportForm::stopped(const std::optional<Refusal>& refusal, bool busy)
+{
+    if (refusal)
+        refuse(*refusal);
+    else if (busy)
+        tell_busy();
+    return refusal || busy;
 }
 
 }  // namespace tarvo::account_reports

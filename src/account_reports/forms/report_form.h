@@ -54,6 +54,10 @@ protected:
     // Three option buttons in a frame, the one at `chosen` (0 to 2) chosen.
     Options option_frame(const QString& title, const QStringList& names, const QStringList& captions,
                          int chosen);
+    // Option1 "All", Option2 "Accounted" (chosen), Option3 "Unaccounted".
+    Options ledger_option_frame(const QString& title);
+    // Optprt, Optprv (chosen) and Optscr under the screen's captions.
+    Options display_frame(const QString& title, const QStringList& captions);
     // "All", "Accounted", "Unaccounted" as the frame's choice.
     static LedgerOption ledger_option(const Options& o);
     // "Draft Print", "Draft Preview", "Screen / Inkjet / Laser" as the frame's choice.
@@ -74,6 +78,9 @@ protected:
     void refuse(const Refusal& r);
     // A work table that could not be made.
     void tell_busy();
+    // Tells a refusal or a work table that could not be made; true when
+    // the run stops there.
+    bool stopped(const std::optional<Refusal>& refusal, bool busy);
 
     ReportResult last_;
 };

@@ -14,7 +14,8 @@
 
 namespace tarvo::account_reports {
 
-trial_bal::trial_bal(SharedState& state, QWidget* parent) : ReportForm(state, "trial_bal", "Trial Balance", parent)
+trial_bal::trial_bal(SharedState& state, QWidget* parent)
+    : ReportForm(state, "trial_bal", "Trial Balance", parent)
 {
     DateRule rule;
     rule.not_a_date = {DateTell::How::box, "INVALID DATE", invalid_title, mb_information};
@@ -26,7 +27,8 @@ trial_bal::trial_bal(SharedState& state, QWidget* parent) : ReportForm(state, "t
     auto* sl = new QVBoxLayout(selection);
     QRadioButton** opts[] = {&Opt1, &Opt2, &Opt3, &Opt4, &Opt5};
     const char* captions[] = {"All Accounts", "All Relevent Accounts In The Given Period.",
-                              "Closing Balance Not Equal To Zero", "Debit Closing Balance", "Credit Closing Balance"};
+                              "Closing Balance Not Equal To Zero", "Debit Closing Balance",
+                              "Credit Closing Balance"};
     for (int i = 0; i < 5; ++i) {
         *opts[i] = new QRadioButton(captions[i], selection);
         (*opts[i])->setObjectName(QString("Opt%1").arg(i + 1));
@@ -73,21 +75,15 @@ void trial_bal::Command1_Click()
     for (int i = 0; i < 5; ++i)
         if (opts[i]->isChecked())
             r.selection = TrialSelection(i);
-    r.format = Option12->isChecked()  ? TrialFormat::sub_groupwise
+    r.format = Option12->isChecked()   ? TrialFormat::sub_groupwise
                : Option11->isChecked() ? TrialFormat::parent_groupwise
                                        : TrialFormat::closing_balance;
     r.display = display(Optprt, Optscr);
     TrialFill fill;
     if (!guarded([&] { fill = fill_trial_balance(state_, r); }))
         return;
-    if (fill.refusal) {
-        refuse(*fill.refusal);
+    if (stopped(fill.refusal, fill.busy))
         return;
-    }
-    if (fill.busy) {
-        tell_busy();
-        return;
-    }
     last_ = run_report(state_, fill.run);
 }
 

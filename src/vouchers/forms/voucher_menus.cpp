@@ -63,7 +63,8 @@ void register_form(Desk& window, SharedState& state, VoucherScreens* screens, co
         return new Form(state, rights);
     };
     const QString type = m.v_type;
-    window.set_menu_handler(m.menu_name, [&window, screens, type] { window.show_child(screens->form(type)); });
+    window.set_menu_handler(m.menu_name,
+                            [&window, screens, type] { window.show_child(screens->form(type)); });
 }
 
 }  // namespace

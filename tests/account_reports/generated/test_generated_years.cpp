@@ -58,20 +58,24 @@ TEST_P(GeneratedYears, BooksAgreeWithTheDayBook)
         t.to_text = fmt_short_date(p.to);
         t.selection = TrialSelection::all_accounts;
         ASSERT_FALSE(fill_trial_balance(state, t).busy);
-        EXPECT_EQ(money(db(), "select sum(debit) from trial_bal"), money(db(), "select sum(credit) from trial_bal"));
+        EXPECT_EQ(money(db(), "select sum(debit) from trial_bal"),
+                  money(db(), "select sum(credit) from trial_bal"));
         for (long a : accounts) {
             SCOPED_TRACE(a);
-            const Money as_on_to = money(db(),
-                                         "select coalesce((select opbal + un_opbal from ledger_acts where code = ?), 0) "
-                                         "+ coalesce((select sum(case when recact = ? then amount else 0 end) "
-                                         "- sum(case when payact = ? then amount else 0 end) from daybok "
-                                         "where (recact = ? or payact = ?) and vdate <= ?), 0)",
-                                         {qlonglong(a), qlonglong(a), qlonglong(a), qlonglong(a), qlonglong(a), p.to});
-            const Money trial = money(db(), "select op_bal + debit - credit from trial_bal where code = ?", {qlonglong(a)});
+            const Money as_on_to =
+                money(db(),
+                      "select coalesce((select opbal + un_opbal from ledger_acts where code = ?), 0) "
+                      "+ coalesce((select sum(case when recact = ? then amount else 0 end) "
+                      "- sum(case when payact = ? then amount else 0 end) from daybok "
+                      "where (recact = ? or payact = ?) and vdate <= ?), 0)",
+                      {qlonglong(a), qlonglong(a), qlonglong(a), qlonglong(a), qlonglong(a), p.to});
+            const Money trial =
+                money(db(), "select op_bal + debit - credit from trial_bal where code = ?", {qlonglong(a)});
             if (ordered) {
                 EXPECT_EQ(trial, as_on_to);
             } else {
-                EXPECT_EQ(money(db(), "select debit + credit from trial_bal where code = ?", {qlonglong(a)}), Money{});
+                EXPECT_EQ(money(db(), "select debit + credit from trial_bal where code = ?", {qlonglong(a)}),
+                          Money{});
             }
 
             const vouchers::LedgerView zoom =
@@ -103,8 +107,10 @@ TEST_P(GeneratedYears, BooksAgreeWithTheDayBook)
                 c.to_text = t.to_text;
                 c.option = LedgerOption::all;
                 ASSERT_FALSE(fill_cash_book(state, c).busy);
-                EXPECT_EQ(money(db(), "select bal_cf from daybok_prt where v_type = 'DT' order by sl_no desc limit 1"),
-                          as_on_to);
+                EXPECT_EQ(
+                    money(db(),
+                          "select bal_cf from daybok_prt where v_type = 'DT' order by sl_no desc limit 1"),
+                    as_on_to);
             }
         }
     }
