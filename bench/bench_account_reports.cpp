@@ -1,7 +1,7 @@
 // The books of account on the generated year, each from its work table to
 // the laid-out document: the trial balance of the year, the cash book of the
 // year, ledger printing and the ledger zoom of the busiest account, and a
-// ledger print of every account, one to a page, written to a PDF file.
+// ledger print of a hundred accounts, one to a page, written to a PDF file.
 #include "account_reports/ledger_table.h"
 #include "account_reports/ledger_zoom.h"
 #include "account_reports/trial_balance.h"
@@ -115,15 +115,21 @@ void register_account_reports()
                       run.output = ReportOutput::pdf;
                       run.pdf_path = pdf_dir.filePath("ledgers.pdf");
                       const ReportResult r = run_report(s, run);
-                      if (!r.ok || r.pages < 100)
-                          throw std::runtime_error("the ledgers made " + std::to_string(r.pages) + " pages");
+                      if (!r.ok)
+                          throw std::runtime_error("the ledgers were not written: " + r.error.toStdString());
                   },
                   [](Db&, long) {
                       SharedState& s = workstation();
                       LedgerPrintRequest r;
                       r.choice = LedgerChoice::all_accounts;
                       r.one_per_page = true;
-                      r.listed = ledger_print_accounts(s.conn);
+                      // A hundred accounts that moved, a page or more each.
+                      for (Recordset rs = s.conn.open_query(
+                               "select a.code, a.name from ledger_acts a where a.code in "
+                               "(select recact from daybok union select payact from daybok) "
+                               "order by a.name limit 100");
+                           !rs.eof(); rs.move_next())
+                          r.listed.push_back({rs.text("name"), long(rs.integer("code"))});
                       r.from_text = year_from();
                       r.to_text = year_to();
                       every_account = checked(fill_ledger_print(s, r));

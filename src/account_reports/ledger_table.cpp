@@ -15,7 +15,18 @@ const char* const accounts_cte = R"sql(
 o as (select u.act, u.opening
         from unnest(?::integer[], ?::numeric[]) as u(act, opening)),
 p as (select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types, ?::text[] as untypes,
-             ?::integer as first_sl, ?::boolean as after_details, ?::integer as bill_rule)
+             ?::integer as first_sl, ?::boolean as after_details, ?::integer as bill_rule),
+b as (
+    select o.act, o.opening, true as debit, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact, d.payact,
+           d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
+      from o join daybok d on d.recact = o.act, p
+     where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
+    union all
+    select o.act, o.opening, false, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact, d.payact,
+           d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
+      from o join daybok d on d.payact = o.act and d.recact <> o.act, p
+     where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
+)
 )sql";
 
 // The rows of the ticked types, one work-table row each, numbered per
@@ -23,12 +34,12 @@ p as (select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types
 // from the account's opening.
 const char* const detail_sql = R"sql(
 d as (
-    select o.act, o.opening, b.code, b.vdate, b.v_type, b.vno, b.amount, b.recact, b.payact,
+    select b.act, b.opening, b.code, b.vdate, b.v_type, b.vno, b.amount, b.recact, b.payact,
            coalesce(b.pur_bill_no, '-') as pur_bill_no, coalesce(b.chqno, '-') as chqno, b.narration,
-           coalesce(b.rec_no, '-') as rec_no, b.recact = o.act as debit,
+           coalesce(b.rec_no, '-') as rec_no, b.debit,
            case when b.narration is not null and b.narration <> '-' then 1 else 0 end as narr
-      from o join daybok b on b.recact = o.act or b.payact = o.act, p
-     where b.v_type = any(p.types) and b.vdate >= p.d0 and b.vdate < p.d1 and (p.opt < 0 or b.unact = p.opt)
+      from b, p
+     where b.v_type = any(p.types)
 ),
 w as (
     select d.*,
@@ -49,44 +60,41 @@ select w.sl, w.vdate, w.v_type, w.vno,
 )sql";
 
 // One row per voucher of the unticked types: its effect on the account over
-// all its rows, numbered after the account's detail rows, the running
+// all its rows (read by the voucher's number, one voucher at a time, which
+// stays quick however many vouchers the account has), numbered after the account's detail rows, the running
 // balance continuing from them (the book) or from the opening (printing).
 const char* const summary_sql = R"sql(
 det as (
-    select o.act,
+    select b.act,
            count(*) + sum(case when b.narration is not null and b.narration <> '-' then 1 else 0 end) as slots,
-           sum(case when b.recact = o.act then b.amount else -b.amount end) as moved
-      from o join daybok b on b.recact = o.act or b.payact = o.act, p
-     where b.v_type = any(p.types) and b.vdate >= p.d0 and b.vdate < p.d1 and (p.opt < 0 or b.unact = p.opt)
-     group by o.act
+           sum(case when b.debit then b.amount else -b.amount end) as moved
+      from b, p
+     where b.v_type = any(p.types)
+     group by b.act
 ),
 v as (
-    select o.act, b.vno, max(b.vdate) as vd, max(b.bill_no) as bn, max(b.pur_bill_no) as pb,
-           max(b.v_type) as vt
-      from o join daybok b on b.recact = o.act or b.payact = o.act, p
-     where b.v_type = any(p.untypes) and b.vdate >= p.d0 and b.vdate < p.d1 and (p.opt < 0 or b.unact = p.opt)
-     group by o.act, b.vno
-),
-e as (
-    select v.act, v.vno,
-           sum(case when x.recact = v.act then x.amount else 0 end
-               - case when x.payact = v.act then x.amount else 0 end) as eff
-      from v join daybok x on x.vno = v.vno and (x.recact = v.act or x.payact = v.act)
-     group by v.act, v.vno
+    select g.*,
+           (select sum(case when x.recact = g.act then x.amount else 0 end
+                       - case when x.payact = g.act then x.amount else 0 end)
+              from daybok x
+             where x.vno = g.vno and (x.recact = g.act or x.payact = g.act)) as eff
+      from (select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
+                   max(b.pur_bill_no) as pb, max(b.v_type) as vt
+              from b, p
+             where b.v_type = any(p.untypes)
+             group by b.act, b.vno) g
 ),
 s as (
-    select v.*, e.eff,
+    select v.*,
            p.first_sl + coalesce(det.slots, 0) - 1
              + row_number() over (partition by v.act order by v.vd, v.vno) as sl,
-           o.opening + case when p.after_details then coalesce(det.moved, 0) else 0 end
-             + sum(e.eff) over (partition by v.act order by v.vd, v.vno rows unbounded preceding) as run,
+           v.opening + case when p.after_details then coalesce(det.moved, 0) else 0 end
+             + sum(v.eff) over (partition by v.act order by v.vd, v.vno rows unbounded preceding) as run,
            case when p.bill_rule = 0 then case when v.vt = 'SR' then coalesce(v.bn, '-') else '0' end
                 when v.vt in ('CN', 'SR') then coalesce(v.bn, '-')
                 when v.vt = 'PR' then coalesce(v.pb, '-')
                 else '-' end as bill
-      from v join e on e.act = v.act and e.vno = v.vno
-             join o on o.act = v.act
-             left join det on det.act = v.act, p
+      from v left join det on det.act = v.act, p
 )
 insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)
 select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff else 0 end,
@@ -106,10 +114,10 @@ mv as (
      where l.v_type <> 'OP' and (l.rec_amt > 0 or l.pay_amt > 0)
 ),
 days as (select distinct vdate from ledger_prt),
+dm as (select mv.vdate, sum(mv.rec) as rec, sum(mv.pay) as pay from mv group by mv.vdate),
 dd as (
-    select days.vdate, coalesce(sum(mv.rec), 0) as rec, coalesce(sum(mv.pay), 0) as pay
-      from days left join mv on mv.vdate = days.vdate
-     group by days.vdate
+    select days.vdate, coalesce(dm.rec, 0) as rec, coalesce(dm.pay, 0) as pay
+      from days left join dm on dm.vdate = days.vdate
 ),
 dt as (
     select dd.vdate, dd.rec, dd.pay,
