@@ -42,7 +42,13 @@ const MonthButton months[] = {
 ledger::ledger(SharedState& state, RightReader rights, QWidget* parent)
     : ReportForm(state, "ledger", "Ledger Reports Zoom", parent), rights_(std::move(rights))
 {
-    Combo1 = list_box("Combo1", QString());
+    // Neither list is left without a choice.
+    masters::ControlRule chosen;
+    chosen.may_leave = [this] {
+        const auto* list = qobject_cast<const QComboBox*>(focusWidget());
+        return !list || list->currentIndex() >= 0;
+    };
+    Combo1 = list_box("Combo1", QString(), chosen);
     g = particulars_panel();
     g->setFixedSize(420, 140);
     tex1 = date_box("tex1");
@@ -55,7 +61,7 @@ ledger::ledger(SharedState& state, RightReader rights, QWidget* parent)
     Option1 = transactions_.first;
     Option2 = transactions_.second;
     Option3 = transactions_.third;
-    Combo2 = list_box("Combo2", QString());
+    Combo2 = list_box("Combo2", QString(), chosen);
     Combo2->addItems(zoom_voucher_types());
     Command1 = button("Command1", "&SHOW", QString());
     Label4 = new QLabel("0.00", this);
