@@ -177,6 +177,13 @@ TEST_F(Books, CashBookOfACreditOpeningAndItsRefusals)
     EXPECT_EQ(Money::from_variant(op[0]["run_total"]), rs("-500"));
     EXPECT_EQ(Money::from_variant(db().scalar("select day_tot_cr from daybok_prt where v_type = 'DT'")),
               rs("500"));
+
+    // A name with a quote stays a name in the heading.
+    r.account = AccountEntry{"ST. JOHN'S BANK", bank};
+    CatchPreviews previews;
+    const ReportResult printed = print_book(state, fill_cash_book(state, r));
+    ASSERT_TRUE(printed.ok) << printed.error.toStdString();
+    EXPECT_TRUE(printed.document->plain_text().contains("Daybook Of ST. JOHN'S BANK From 01/04/09 To 04/04/09"));
 }
 
 TEST_F(Books, WorkTableThatCannotBeMadeStopsTheBookWithNothingPrinted)
