@@ -1,7 +1,7 @@
 // The books of account on the generated year, each from its work table to
 // the laid-out document: the trial balance of the year, the cash book of the
 // year, ledger printing and the ledger zoom of the busiest account, and a
-// ledger print of a hundred accounts, one to a page, written to a PDF file.
+// ledger print of a hundred suppliers, one to a page, written to a PDF file.
 #include "account_reports/ledger_table.h"
 #include "account_reports/ledger_zoom.h"
 #include "account_reports/trial_balance.h"
@@ -123,13 +123,12 @@ void register_account_reports()
                       LedgerPrintRequest r;
                       r.choice = LedgerChoice::all_accounts;
                       r.one_per_page = true;
-                      // A hundred accounts that moved, a page or more each.
-                      for (Recordset rs = s.conn.open_query(
-                               "select a.code, a.name from ledger_acts a where a.code in "
-                               "(select recact from daybok union select payact from daybok) "
-                               "order by a.name limit 100");
-                           !rs.eof(); rs.move_next())
-                          r.listed.push_back({rs.text("name"), long(rs.integer("code"))});
+                      // A hundred suppliers, a page each: their purchases and payments.
+                      for (const AccountEntry& a : accounts_of_group(s.conn, 23)) {
+                          if (r.listed.size() == 100)
+                              break;
+                          r.listed.push_back(a);
+                      }
                       r.from_text = year_from();
                       r.to_text = year_to();
                       every_account = checked(fill_ledger_print(s, r));
