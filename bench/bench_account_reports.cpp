@@ -1,9 +1,11 @@
 // The books of account on the generated year, each from its work table to
 // the laid-out document: the trial balance of the year, the cash book of the
-// year, ledger printing and the ledger zoom of the busiest account, and a
+// year, ledger printing and the ledger zoom of the busiest account, every
+// payable and receivable bill party by party, and a
 // ledger print of a hundred suppliers, one to a page, written to a PDF file.
 #include "account_reports/ledger_table.h"
 #include "account_reports/ledger_zoom.h"
+#include "account_reports/outstanding_lists.h"
 #include "account_reports/trial_balance.h"
 #include "bench_suites.h"
 #include "core/dates.h"
@@ -104,6 +106,21 @@ void register_account_reports()
                                                     env().summary.dt2, "ALL"));
                       if (!v.ok || v.vouchers == 0)
                           throw std::runtime_error("an empty ledger");
+                  }});
+
+    add_measured({"books/payables_all", Floor::select, 30, [](Db&, long) {
+                      SharedState& s = workstation();
+                      PayablesRequest r;
+                      r.due_text = year_to();
+                      r.party_wise = true;
+                      lay_out(s, plan_payables(s, r).run);
+                  }});
+    add_measured({"books/receivables_all", Floor::select, 30, [](Db&, long) {
+                      SharedState& s = workstation();
+                      ReceivablesRequest r;
+                      r.by_bill_date = false;
+                      r.summary = false;
+                      lay_out(s, plan_receivables(s, r).run);
                   }});
 
     static BookFill every_account;

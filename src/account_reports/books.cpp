@@ -15,7 +15,7 @@ DateCheck check_report_date(const QString& text, const QDate& fin_yr_start, cons
     return DateCheck::ok;
 }
 
-std::optional<QStringList> account_particulars(Db& db, long code)
+std::optional<QStringList> account_particulars(Db& db, long code, bool with_terms)
 {
     Recordset rs = db.open_query(
         "select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, a.clos_bal, "
@@ -26,10 +26,12 @@ std::optional<QStringList> account_particulars(Db& db, long code)
     const Money closing = Money::from_variant(rs["clos_bal"]);
     QStringList lines{rs.text("addr1").toUpper(), rs.text("addr2").toUpper(),
                       "Phone No : " + rs.text("ph").toUpper(),
-                      "Contact Name : " + rs.text("contact").toUpper(),
-                      "Discount : " + plain_number(Money::from_variant(rs["disc"]))};
-    if (rs["stop_billing"].toInt() == 1)
-        lines << "WARNING : BILLING STOPPED";
+                      "Contact Name : " + rs.text("contact").toUpper()};
+    if (with_terms) {
+        lines << "Discount : " + plain_number(Money::from_variant(rs["disc"]));
+        if (rs["stop_billing"].toInt() == 1)
+            lines << "WARNING : BILLING STOPPED";
+    }
     lines << "Credit Limit : " + Money::from_variant(rs["credit_lmt_amt"]).fmt2() +
                  (closing <= Money{} ? " Closing Balance = Cr: " : " Closing Balance = Dr: ") +
                  closing.fmt2();

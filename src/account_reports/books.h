@@ -50,8 +50,9 @@ struct AccountEntry {
 };
 
 // The lines of the account particulars panel; none when the account has no
-// row ("ERROR READING ACCOUNT DETAILS.").
-std::optional<QStringList> account_particulars(Db& db, long code);
+// row ("ERROR READING ACCOUNT DETAILS."). The ledgers show the party's
+// discount and a stopped billing too; the payables panel does not.
+std::optional<QStringList> account_particulars(Db& db, long code, bool with_terms = true);
 inline const QString particulars_missing_text = "ERROR READING ACCOUNT DETAILS.";
 inline const QString particulars_missing_title = "TARVO : MISSING DATA INFORMATION";
 

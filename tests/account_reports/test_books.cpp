@@ -183,7 +183,8 @@ TEST_F(Books, CashBookOfACreditOpeningAndItsRefusals)
     CatchPreviews previews;
     const ReportResult printed = print_book(state, fill_cash_book(state, r));
     ASSERT_TRUE(printed.ok) << printed.error.toStdString();
-    EXPECT_TRUE(printed.document->plain_text().contains("Daybook Of ST. JOHN'S BANK From 01/04/09 To 04/04/09"));
+    EXPECT_TRUE(
+        printed.document->plain_text().contains("Daybook Of ST. JOHN'S BANK From 01/04/09 To 04/04/09"));
 }
 
 TEST_F(Books, WorkTableThatCannotBeMadeStopsTheBookWithNothingPrinted)

@@ -5,6 +5,7 @@
 #include "daybok.h"
 #include "ledger.h"
 #include "ledger_prt.h"
+#include "outstanding_forms.h"
 #include "screen_kit/desk.h"
 #include "trial_bal.h"
 
@@ -33,6 +34,8 @@ void register_account_report_menus(Desk& window, SharedState& state)
     register_screen(window, "mnu_day_bok", [&state] { return new daybok(state); });
     register_screen(window, "mnu_led_prt", [&state] { return new ledger_prt(state); });
     register_screen(window, "mnu_trial_bal", [&state] { return new trial_bal(state); });
+    register_screen(window, "mnu_act_payables", [&state] { return new payables(state); });
+    register_screen(window, "mnu_receivables", [&state] { return new receivables(state); });
     register_screen(window, "mnu_led_rep", [&window, &state] {
         auto rights = [&window, &state](const QString& menu) {
             return window.has_right(menu) || user_switch_on(state.conn, state.cur_user_id, menu);

@@ -150,9 +150,14 @@ void ReportForm::show_particulars(QTableWidget* g, long code)
         box(particulars_missing_text, mb_critical, particulars_missing_title);
         return;
     }
-    g->setRowCount(int(lines->size()));
-    for (int r = 0; r < int(lines->size()); ++r) {
-        auto* it = new QTableWidgetItem(lines->at(r));
+    show_lines(g, *lines);
+}
+
+void ReportForm::show_lines(QTableWidget* g, const QStringList& lines)
+{
+    g->setRowCount(int(lines.size()));
+    for (int r = 0; r < int(lines.size()); ++r) {
+        auto* it = new QTableWidgetItem(lines.at(r));
         it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         g->setItem(r, 0, it);
     }

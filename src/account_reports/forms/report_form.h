@@ -73,6 +73,7 @@ protected:
     // an account without a row is told.
     QTableWidget* particulars_panel();
     void show_particulars(QTableWidget* g, long code);
+    static void show_lines(QTableWidget* g, const QStringList& lines);
 
     // A refused request: its message, the focus on its control.
     void refuse(const Refusal& r);
