@@ -7,6 +7,7 @@
 #include "vouchers/forms/voucher_menus.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -233,6 +234,15 @@ void ledger::g1_DblClick(int row)
     }
     if (Desk* desk = Desk::of(this))
         vouchers::hand_voucher_over(*desk, state_, type, vno);
+}
+
+// The panel belongs to the choice of an account: it hides whenever the
+// account list is entered or left.
+bool ledger::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Combo1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        g->hide();
+    return ReportForm::eventFilter(watched, event);
 }
 
 bool ledger::form_key(QWidget* control, int key)

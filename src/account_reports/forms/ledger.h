@@ -45,6 +45,7 @@ public slots:
 
 protected:
     bool form_key(QWidget* control, int key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void show_lines(const vouchers::LedgerView& view);

@@ -100,6 +100,7 @@ void payables::Form_Load()
     }
     parties.insert(parties.begin(), AccountEntry{"ALL", 0});
     fill_accounts(Combo1, parties);
+    Combo1->setCurrentIndex(0);
 }
 
 // Exactly one of the two dates chooses: checking one clears the other and
