@@ -172,34 +172,6 @@ QString money_array(const std::vector<Money>& values)
     return "{" + t.join(',') + "}";
 }
 
-LedgerTableMember make_cash_book_member()
-{
-    LedgerTableMember m;
-    m.boxes_read = 8;
-    m.layout = LedgerPrtLayout::day_book;
-    m.opening_row = true;
-    m.writes_act = false;
-    m.first_detail_sl_no = 3;
-    m.empty_detail_row = false;
-    m.summary_after_details = true;
-    m.summary_bill = SummaryBill::sales_bill_else_zero;
-    return m;
-}
-
-LedgerTableMember make_ledger_print_member()
-{
-    LedgerTableMember m;
-    m.boxes_read = 9;
-    m.layout = LedgerPrtLayout::printing;
-    m.opening_row = false;
-    m.writes_act = true;
-    m.first_detail_sl_no = 1;
-    m.empty_detail_row = true;
-    m.summary_after_details = false;
-    m.summary_bill = SummaryBill::by_voucher_type;
-    return m;
-}
-
 // The period as the shared report state keeps it, and the run's dates.
 struct Period {
     QDate from, to;
@@ -249,15 +221,30 @@ std::vector<AccountEntry> entries(Db& db, const QString& sql, const QVariantList
 
 }  // namespace
 
+// The two members, as the differences between the book and ledger printing.
 const LedgerTableMember& cash_book_member()
 {
-    static const LedgerTableMember m = make_cash_book_member();
+    static const LedgerTableMember m{.boxes_read = 8,
+                                     .layout = LedgerPrtLayout::day_book,
+                                     .opening_row = true,
+                                     .writes_act = false,
+                                     .first_detail_sl_no = 3,
+                                     .empty_detail_row = false,
+                                     .summary_after_details = true,
+                                     .summary_bill = SummaryBill::sales_bill_else_zero};
     return m;
 }
 
 const LedgerTableMember& ledger_print_member()
 {
-    static const LedgerTableMember m = make_ledger_print_member();
+    static const LedgerTableMember m{.boxes_read = 9,
+                                     .layout = LedgerPrtLayout::printing,
+                                     .opening_row = false,
+                                     .writes_act = true,
+                                     .first_detail_sl_no = 1,
+                                     .empty_detail_row = true,
+                                     .summary_after_details = false,
+                                     .summary_bill = SummaryBill::by_voucher_type};
     return m;
 }
 

@@ -30,16 +30,10 @@ daybok::daybok(SharedState& state, QWidget* parent) : ReportForm(state, "daybok"
     to_rule.outside_year = {DateTell::How::label, outside_year_text, QString(), 0};
     tex1 = date_box("tex1", from_rule, err_msg);
     tex2 = date_box("tex2", to_rule, err_msg);
-    criteria_ = ledger_option_frame("Report &Criteria");
-    Option1 = criteria_.first;
-    Option2 = criteria_.second;
-    Option3 = criteria_.third;
+    criteria_ = ledger_option_frame("Report &Criteria", Option1, Option2, Option3);
     QGroupBox* vouchers = voucher_frame(cash_book_boxes(), exp_vouch);
-    const Options mode =
-        display_frame("&Display Mode", {"Draft Print", "Draft Preview", "Screen / Inkjet / Laser"});
-    Optprt = mode.first;
-    Optprv = mode.second;
-    Optscr = mode.third;
+    const Options mode = display_frame(
+        "&Display Mode", {"Draft Print", "Draft Preview", "Screen / Inkjet / Laser"}, Optprt, Optprv, Optscr);
     Command1 = button("Command1", "&SHOW", QString());
 
     auto* fields = new QGridLayout;

@@ -57,11 +57,8 @@ ledger::ledger(SharedState& state, RightReader rights, QWidget* parent)
     to_rule.not_a_date = {DateTell::How::keep, QString(), QString(), 0};
     to_rule.outside_year = {DateTell::How::box, outside_year_text, QString(), mb_ok};
     tex2 = date_box("tex2", to_rule);
-    transactions_ = ledger_option_frame("Select &Transactions");
+    transactions_ = ledger_option_frame("Select &Transactions", Option1, Option2, Option3);
     transactions_.frame->setObjectName("tran_frame");
-    Option1 = transactions_.first;
-    Option2 = transactions_.second;
-    Option3 = transactions_.third;
     Combo2 = list_box("Combo2", QString(), chosen);
     Combo2->addItems(zoom_voucher_types());
     Command1 = button("Command1", "&SHOW", QString());

@@ -36,16 +36,11 @@ ledger_prt::ledger_prt(SharedState& state, QWidget* parent)
     Combo2 = list_box("Combo2", QString());
     tex1 = date_box("tex1");
     tex2 = date_box("tex2");
-    criteria_ = ledger_option_frame("Select");
-    Option1 = criteria_.first;
-    Option2 = criteria_.second;
-    Option3 = criteria_.third;
+    criteria_ = ledger_option_frame("Select", Option1, Option2, Option3);
     QGroupBox* vouchers = voucher_frame(ledger_print_boxes(), exp_vouch);
     const Options mode =
-        display_frame("Display &Mode", {"Draft Print", "Draft Print Preview", "Inkjet / Laser Print"});
-    Optprt = mode.first;
-    Optprv = mode.second;
-    Optscr = mode.third;
+        display_frame("Display &Mode", {"Draft Print", "Draft Print Preview", "Inkjet / Laser Print"}, Optprt,
+                      Optprv, Optscr);
     Command1 = button("Command1", "&SHOW", QString());
     g = particulars_panel();
     g->setFixedSize(360, 150);

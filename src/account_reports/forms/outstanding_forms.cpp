@@ -56,11 +56,8 @@ payables::payables(SharedState& state, QWidget* parent) : ReportForm(state, "pay
     Combo1->setEnabled(false);
     g = particulars_panel();
     g->setFixedSize(420, 130);
-    const Options mode =
-        display_frame("&Display Mode", {"Draft Print", "Draft Preview", "Screen / Inkjet / Laser"});
-    Optprt = mode.first;
-    Optprv = mode.second;
-    Optscr = mode.third;
+    const Options mode = display_frame(
+        "&Display Mode", {"Draft Print", "Draft Preview", "Screen / Inkjet / Laser"}, Optprt, Optprv, Optscr);
     Optscr->setChecked(true);
     Command1 = button("Command1", "&SHOW", QString());
 
@@ -182,11 +179,8 @@ receivables::receivables(SharedState& state, QWidget* parent)
     format.third->hide();
     Opt5 = format.first;
     Opt6 = format.second;
-    const Options mode =
-        display_frame("&Display Mode", {"Draft Print", "Draft Preview", "Screen / Inkjet / Laser"});
-    Optprt = mode.first;
-    Optprv = mode.second;
-    Optscr = mode.third;
+    const Options mode = display_frame(
+        "&Display Mode", {"Draft Print", "Draft Preview", "Screen / Inkjet / Laser"}, Optprt, Optprv, Optscr);
     Command1 = button("Command1", "&SHOW", QString());
 
     auto* choices = new QGridLayout;

@@ -64,14 +64,25 @@ ReportForm::Options ReportForm::option_frame(const QString& title, const QString
     return {made[0], made[1], made[2], frame};
 }
 
-ReportForm::Options ReportForm::ledger_option_frame(const QString& title)
+ReportForm::Options ReportForm::ledger_option_frame(const QString& title, QRadioButton*& all,
+                                                    QRadioButton*& accounted, QRadioButton*& unaccounted)
 {
-    return option_frame(title, {"Option1", "Option2", "Option3"}, {"All", "Accounted", "Unaccounted"}, 1);
+    const Options o =
+        option_frame(title, {"Option1", "Option2", "Option3"}, {"All", "Accounted", "Unaccounted"}, 1);
+    all = o.first;
+    accounted = o.second;
+    unaccounted = o.third;
+    return o;
 }
 
-ReportForm::Options ReportForm::display_frame(const QString& title, const QStringList& captions)
+ReportForm::Options ReportForm::display_frame(const QString& title, const QStringList& captions,
+                                              QRadioButton*& prt, QRadioButton*& prv, QRadioButton*& scr)
 {
-    return option_frame(title, {"Optprt", "Optprv", "Optscr"}, captions, 1);
+    const Options o = option_frame(title, {"Optprt", "Optprv", "Optscr"}, captions, 1);
+    prt = o.first;
+    prv = o.second;
+    scr = o.third;
+    return o;
 }
 
 LedgerOption ReportForm::ledger_option(const Options& o)

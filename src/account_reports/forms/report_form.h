@@ -55,9 +55,11 @@ protected:
     Options option_frame(const QString& title, const QStringList& names, const QStringList& captions,
                          int chosen);
     // Option1 "All", Option2 "Accounted" (chosen), Option3 "Unaccounted".
-    Options ledger_option_frame(const QString& title);
+    Options ledger_option_frame(const QString& title, QRadioButton*& all, QRadioButton*& accounted,
+                                QRadioButton*& unaccounted);
     // Optprt, Optprv (chosen) and Optscr under the screen's captions.
-    Options display_frame(const QString& title, const QStringList& captions);
+    Options display_frame(const QString& title, const QStringList& captions, QRadioButton*& prt,
+                          QRadioButton*& prv, QRadioButton*& scr);
     // "All", "Accounted", "Unaccounted" as the frame's choice.
     static LedgerOption ledger_option(const Options& o);
     // "Draft Print", "Draft Preview", "Screen / Inkjet / Laser" as the frame's choice.
