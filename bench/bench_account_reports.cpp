@@ -1,8 +1,10 @@
 // The books of account on the generated year, each from its work table to
 // the laid-out document: the trial balance of the year, the cash book of the
 // year, ledger printing and the ledger zoom of the busiest account, every
-// payable and receivable bill party by party, and a
+// payable and receivable bill party by party, the trading and profit and
+// loss account and the balance sheet of the year, and a
 // ledger print of a hundred suppliers, one to a page, written to a PDF file.
+#include "account_reports/final_accounts.h"
 #include "account_reports/ledger_table.h"
 #include "account_reports/ledger_zoom.h"
 #include "account_reports/outstanding_lists.h"
@@ -121,6 +123,27 @@ void register_account_reports()
                       r.by_bill_date = false;
                       r.summary = false;
                       lay_out(s, plan_receivables(s, r).run);
+                  }});
+
+    add_measured({"final/trading_pl_year", Floor::select, 30, [](Db&, long) {
+                      SharedState& s = workstation();
+                      const Statement st = fill_trading(s.conn, env().summary.dt2);
+                      PreviewOpener kept =
+                          set_preview_opener([](SharedState&, const PreviewRequest&) { return true; });
+                      const StatementPrint p = print_statement(s, st, false, year_to());
+                      set_preview_opener(std::move(kept));
+                      if (p.busy || !p.result.ok)
+                          throw std::runtime_error("the statement was not printed");
+                  }});
+    add_measured({"final/balance_sheet_year", Floor::select, 30, [](Db&, long) {
+                      SharedState& s = workstation();
+                      const Statement st = fill_balance_sheet(s.conn, env().summary.dt2);
+                      PreviewOpener kept =
+                          set_preview_opener([](SharedState&, const PreviewRequest&) { return true; });
+                      const StatementPrint p = print_statement(s, st, true, year_to());
+                      set_preview_opener(std::move(kept));
+                      if (p.busy || !p.result.ok)
+                          throw std::runtime_error("the statement was not printed");
                   }});
 
     static BookFill every_account;

@@ -15,10 +15,10 @@ namespace {
 // One row of the member table: what tells the six sides apart.
 struct SideMember {
     SideKind kind;
-    const char* first_type;   // groups listed first, then the second kind
+    const char* first_type;  // groups listed first, then the second kind
     const char* second_type;
-    int eff_pl_act;           // -1: any
-    bool debit;               // balances above 0 (else below)
+    int eff_pl_act;  // -1: any
+    bool debit;      // balances above 0 (else below)
     const char* grand_caption;
     const char* total_caption;
     const char* result_caption;
@@ -31,12 +31,12 @@ const SideMember members[] = {
      "GROSS LOSS", false, true},
     {SideKind::trading_expense, "Expense", "Income", 1, true, "TOTAL EXPENSE ( DIRECT )", "TOTAL ( DIRECT )",
      "GROSS PROFIT", true, true},
-    {SideKind::pl_expense, "Expense", "Income", 0, true, "TOTAL EXPENSE ( INDIRECT )", "TOTAL", "NET PROFIT", true,
-     false},
-    {SideKind::pl_income, "Income", "Expense", 0, false, "TOTAL INCOME ( INDIRECT )", "TOTAL", "NET LOSS", false,
-     false},
-    {SideKind::liabilities, "Liabilities", "Asset", -1, false, "TOTAL LIABILITIES", "TOTAL", "NET PROFIT", true,
-     false},
+    {SideKind::pl_expense, "Expense", "Income", 0, true, "TOTAL EXPENSE ( INDIRECT )", "TOTAL", "NET PROFIT",
+     true, false},
+    {SideKind::pl_income, "Income", "Expense", 0, false, "TOTAL INCOME ( INDIRECT )", "TOTAL", "NET LOSS",
+     false, false},
+    {SideKind::liabilities, "Liabilities", "Asset", -1, false, "TOTAL LIABILITIES", "TOTAL", "NET PROFIT",
+     true, false},
     {SideKind::assets, "Liabilities", "Asset", -1, true, "TOTAL ASSETS", "TOTAL", "NET LOSS", false, false},
 };
 
@@ -72,9 +72,11 @@ struct Ledger {
 Ledger read_ledger(Db& db, const QDate& as_on)
 {
     Ledger l;
-    for (Recordset rs = db.open_query("select code, name, p_type, eff_pl_act from ledger_grps order by name, code");
+    for (Recordset rs =
+             db.open_query("select code, name, p_type, eff_pl_act from ledger_grps order by name, code");
          !rs.eof(); rs.move_next())
-        l.groups.push_back({long(rs.integer("code")), rs.text("name"), rs.text("p_type"), int(rs.integer("eff_pl_act"))});
+        l.groups.push_back(
+            {long(rs.integer("code")), rs.text("name"), rs.text("p_type"), int(rs.integer("eff_pl_act"))});
     for (Recordset rs = db.open_query(
              "with m as (select x.act, sum(x.amount) as amount "
              "from (select recact as act, amount from daybok where vdate < ? "
@@ -86,8 +88,8 @@ Ledger read_ledger(Db& db, const QDate& as_on)
              {as_on.addDays(1), as_on.addDays(1)});
          !rs.eof(); rs.move_next()) {
         l.accounts[long(rs.integer("type"))].push_back({long(rs.integer("code")), rs.text("name").toUpper(),
-                                                         rs.text("town").toUpper(), long(rs.integer("type")),
-                                                         Money::from_variant(rs["balance"])});
+                                                        rs.text("town").toUpper(), long(rs.integer("type")),
+                                                        Money::from_variant(rs["balance"])});
         l.opening_sum += Money::from_variant(rs["opbal"]);
     }
     return l;
@@ -124,8 +126,8 @@ StatementRow amount_row(const QString& name, Money amount, bool counts)
 // One side: its groups of both kinds with their accounts on this side, the
 // side's total and its footer. `carried` rows (a brought-forward figure)
 // stand first; `trading_total` is added to a profit and loss side's total.
-StatementSide fill_side(const Ledger& l, SideKind kind, std::vector<StatementRow> carried, Money trading_total,
-                        Money difference)
+StatementSide fill_side(const Ledger& l, SideKind kind, std::vector<StatementRow> carried,
+                        Money trading_total, Money difference)
 {
     const SideMember& m = member(kind);
     StatementSide side;
@@ -295,7 +297,8 @@ void put(Line& line, const StatementRow& r, int& groups, bool left)
 
 }  // namespace
 
-StatementPrint print_statement(SharedState& state, const Statement& s, bool balance_sheet, const QString& as_on_text)
+StatementPrint print_statement(SharedState& state, const Statement& s, bool balance_sheet,
+                               const QString& as_on_text)
 {
     StatementPrint out;
     // Body then footer of each section, the lines numbered in that order.
@@ -326,8 +329,9 @@ StatementPrint print_statement(SharedState& state, const Statement& s, bool bala
                                "right_city, right_amount, grid_id) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         for (size_t i = 0; i < lines.size(); ++i) {
             const Line& l = lines[i];
-            db.run_sql(insert, {int(i + 1), l.left_grp, l.left_name, l.left_city, l.left_amount.to_variant(),
-                                l.right_grp, l.right_name, l.right_city, l.right_amount.to_variant(), l.grid_id});
+            db.run_sql(insert,
+                       {int(i + 1), l.left_grp, l.left_name, l.left_city, l.left_amount.to_variant(),
+                        l.right_grp, l.right_name, l.right_city, l.right_amount.to_variant(), l.grid_id});
         }
     });
     if (!tx.ok) {
@@ -340,8 +344,8 @@ StatementPrint print_statement(SharedState& state, const Statement& s, bool bala
     run.base_name = balance_sheet ? "balance" : "profit";
     set_output(run, Display::draft_preview, 114);
     run.paper = set_paper_form_14x12;
-    run.formulas = {{"hd1", report::formula_text("From  " + fmt_short_date(state.fin_yr_start) + "  To  " +
-                                                 as_on_text)}};
+    run.formulas = {
+        {"hd1", report::formula_text("From  " + fmt_short_date(state.fin_yr_start) + "  To  " + as_on_text)}};
     state.rpt_window_options.has_group_tree = false;
     out.result = run_report(state, run);
     return out;

@@ -17,12 +17,13 @@ namespace tarvo::account_reports {
 enum class SideKind { trading_income, trading_expense, pl_expense, pl_income, liabilities, assets };
 
 struct StatementRow {
-    QString marker;  // "+" group heading ("-" while its accounts are hidden), "*" group total, "**" side total
+    QString
+        marker;  // "+" group heading ("-" while its accounts are hidden), "*" group total, "**" side total
     QString name;
     QString town;
     std::optional<Money> amount;
-    int ordinal = 0;  // the group's place in its list, on its heading and accounts
-    long code = 0;    // the account's code
+    int ordinal = 0;      // the group's place in its list, on its heading and accounts
+    long code = 0;        // the account's code
     bool counts = false;  // "GT": makes up the side's total
     bool hidden = false;  // an account row of a group whose accounts are hidden
     bool is_account() const { return code != 0; }
@@ -63,6 +64,7 @@ struct StatementPrint {
     bool busy = false;
     ReportResult result;
 };
-StatementPrint print_statement(SharedState& state, const Statement& s, bool balance_sheet, const QString& as_on_text);
+StatementPrint print_statement(SharedState& state, const Statement& s, bool balance_sheet,
+                               const QString& as_on_text);
 
 }  // namespace tarvo::account_reports

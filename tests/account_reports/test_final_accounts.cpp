@@ -3,9 +3,17 @@
 // an opening difference, a group hidden before PRINT, and two workstations
 // printing at once.
 #include "account_reports/final_accounts.h"
+#include "account_reports/forms/account_report_menus.h"
+#include "account_reports/forms/final_forms.h"
 #include "books_fixture.h"
 #include "report/document.h"
+#include "main_window/forms/mdiform1.h"
 #include "report_test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -45,16 +53,17 @@ TEST_F(FinalAccounts, TradingAndProfitAndLossAtTheYearEnd)
 {
     const Statement s = fill_trading(db(), QDate(2010, 3, 31));
     ASSERT_EQ(s.sides.size(), 4u);
-    EXPECT_EQ(shown(s.sides[0]),
-              (QStringList{"PURCHASES 12.5% 200.00", "PURCHASES 4% 900.00", "TOTAL EXPENSE ( DIRECT ) 1100.00"}));
+    EXPECT_EQ(shown(s.sides[0]), (QStringList{"PURCHASES 12.5% 200.00", "PURCHASES 4% 900.00",
+                                              "TOTAL EXPENSE ( DIRECT ) 1100.00"}));
     EXPECT_EQ(footer(s.sides[0]), (QStringList{"", "GROSS PROFIT 285.00", "TOTAL ( DIRECT ) 1385.00"}));
-    EXPECT_EQ(shown(s.sides[1]), (QStringList{"TAX FREE SALES 80.00", "VAT SALES 12.5% 480.00", "VAT SALES 4% 825.00",
-                                              "TOTAL INCOME ( DIRECT ) 1385.00"}));
+    EXPECT_EQ(shown(s.sides[1]), (QStringList{"TAX FREE SALES 80.00", "VAT SALES 12.5% 480.00",
+                                              "VAT SALES 4% 825.00", "TOTAL INCOME ( DIRECT ) 1385.00"}));
     EXPECT_EQ(footer(s.sides[1]).last(), "TOTAL ( DIRECT ) 1385.00");
     EXPECT_EQ(shown(s.sides[2]), (QStringList{"RENT 300.00", "TOTAL EXPENSE ( INDIRECT ) 300.00"}));
     EXPECT_EQ(footer(s.sides[2]), (QStringList{"", "NET PROFIT 35.40", "TOTAL 1720.40"}));
-    EXPECT_EQ(shown(s.sides[3]), (QStringList{"GROSS PROFIT BROUGHT FORWARD 285.00", "DISCOUNT RECEIVED 50.00",
-                                              "ROUND OFF PURCHASE 0.40", "TOTAL INCOME ( INDIRECT ) 335.40"}));
+    EXPECT_EQ(shown(s.sides[3]),
+              (QStringList{"GROSS PROFIT BROUGHT FORWARD 285.00", "DISCOUNT RECEIVED 50.00",
+                           "ROUND OFF PURCHASE 0.40", "TOTAL INCOME ( INDIRECT ) 335.40"}));
     EXPECT_EQ(footer(s.sides[3]).last(), "TOTAL 1720.40");
 }
 
@@ -72,8 +81,9 @@ TEST_F(FinalAccounts, BalanceSheetBalancesWithTheNetProfitAndAnOpeningDifference
 {
     Statement s = fill_balance_sheet(db(), QDate(2010, 3, 31));
     EXPECT_EQ(s.opening_difference, Money{});
-    EXPECT_EQ(shown(s.sides[0]), (QStringList{"CAPITAL ACCOUNT 15000.00", "O/P VAT 12.5% 60.00", "O/P VAT 4% 33.00",
-                                              "ASHA DRUGS 110.60", "TOTAL LIABILITIES 15203.60"}));
+    EXPECT_EQ(shown(s.sides[0]),
+              (QStringList{"CAPITAL ACCOUNT 15000.00", "O/P VAT 12.5% 60.00", "O/P VAT 4% 33.00",
+                           "ASHA DRUGS 110.60", "TOTAL LIABILITIES 15203.60"}));
     const auto creditor = std::find_if(s.sides[0].rows.begin(), s.sides[0].rows.end(),
                                        [](const StatementRow& r) { return r.code == supplier; });
     ASSERT_NE(creditor, s.sides[0].rows.end());
@@ -101,8 +111,9 @@ TEST_F(FinalAccounts, BalanceSheetBalancesWithTheNetProfitAndAnOpeningDifference
     const StatementPrint printed = print_statement(state, s, true, "31/03/10");
     ASSERT_TRUE(printed.result.ok) << printed.result.error.toStdString();
     EXPECT_EQ(db().scalar("select count(*) from bal_sheet where left_name = 'SUNDRY CREDITORS'").toInt(), 0);
-    EXPECT_LT(db().scalar("select left_grp from bal_sheet where left_name = 'TOTAL FOR SUNDRY CREDITORS'").toInt(),
-              0);
+    EXPECT_LT(
+        db().scalar("select left_grp from bal_sheet where left_name = 'TOTAL FOR SUNDRY CREDITORS'").toInt(),
+        0);
     EXPECT_EQ(db().scalar("select count(*) from bal_sheet where grid_id = 1").toInt(), 3);
     EXPECT_NEAR(previews.requests().back().page_mm.width(), 355.3, 0.5);
     EXPECT_TRUE(printed.result.document->plain_text().contains("15339.00"));
@@ -124,6 +135,42 @@ TEST_F(FinalAccounts, TwoWorkstationsPrintTheirOwnStatement)
     EXPECT_EQ(other.conn.scalar("select count(*) from trading where left_name = 'RENT'").toInt(), 1);
     const auto lines = other.conn.rows("select sl_no from trading order by sl_no");
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["sl_no"].toInt(), int(i + 1));
+}
+
+TEST_F(FinalAccounts, BalanceSheetByKeysFoldsAGroupAndPrints)
+{
+    CatchPreviews previews;
+    msg.set_lenient(true);  // whatever the main window's own start says
+    MDIForm1 main(state);
+    register_account_report_menus(main, state);
+    main.show();
+    ASSERT_TRUE(main.run_menu("mnu_bal_sht"));
+    QApplication::processEvents();
+    bal_sheet* f = main.findChild<bal_sheet*>();
+    ASSERT_TRUE(f);
+    msg.set_lenient(false);
+    f->tex->setFocus();
+    QTest::keyClicks(f->tex, "310310");
+    QTest::keyClick(f->tex, Qt::Key_S, Qt::AltModifier);
+    QTableWidget* g1 = f->grids[0];
+    ASSERT_GT(g1->rowCount(), 2);
+    EXPECT_EQ(f->grids[2]->item(2, 3)->text(), "15239.00");
+    EXPECT_EQ(f->grids[3]->item(2, 3)->text(), "15239.00");
+    int creditors = -1;
+    for (int r = 0; r < g1->rowCount(); ++r)
+        if (g1->item(r, 1)->text() == "SUNDRY CREDITORS")
+            creditors = r;
+    ASSERT_GE(creditors, 0);
+    QTest::mouseClick(g1->viewport(), Qt::LeftButton, {},
+                      g1->visualItemRect(g1->item(creditors, 0)).center());
+    EXPECT_EQ(g1->item(creditors, 0)->text(), "-");
+    EXPECT_TRUE(g1->isRowHidden(creditors + 1));
+    QTest::keyClick(f->tex, Qt::Key_P, Qt::AltModifier);
+    ASSERT_EQ(previews.requests().size(), 1u);
+    EXPECT_TRUE(f->last_result().template_path.endsWith("annual_rpts/balance.rpt"));
+    EXPECT_NEAR(previews.requests()[0].page_mm.width(), 355.3, 0.5);
+    EXPECT_NEAR(previews.requests()[0].page_mm.height(), 304.8, 0.5);
+    EXPECT_FALSE(f->last_result().document->plain_text().contains("ASHA DRUGS")) << "folded";
 }
 
 }  // namespace

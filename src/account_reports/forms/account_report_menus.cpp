@@ -3,6 +3,7 @@
 #include "core/shared_state.h"
 #include "core/user_switches.h"
 #include "daybok.h"
+#include "final_forms.h"
 #include "ledger.h"
 #include "ledger_prt.h"
 #include "outstanding_forms.h"
@@ -34,6 +35,8 @@ void register_account_report_menus(Desk& window, SharedState& state)
     register_screen(window, "mnu_day_bok", [&state] { return new daybok(state); });
     register_screen(window, "mnu_led_prt", [&state] { return new ledger_prt(state); });
     register_screen(window, "mnu_trial_bal", [&state] { return new trial_bal(state); });
+    register_screen(window, "mnu_pro_los", [&state] { return new trading(state); });
+    register_screen(window, "mnu_bal_sht", [&state] { return new bal_sheet(state); });
     register_screen(window, "mnu_act_payables", [&state] { return new payables(state); });
     register_screen(window, "mnu_receivables", [&state] { return new receivables(state); });
     register_screen(window, "mnu_led_rep", [&window, &state] {

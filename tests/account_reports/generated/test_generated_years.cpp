@@ -3,6 +3,7 @@
 // the trial balance balances; an account's opening plus its period's debits
 // less its credits is its balance as on To, in the trial balance, the
 // ledger zoom, ledger printing and (for cash) the cash book's last day.
+#include "account_reports/final_accounts.h"
 #include "account_reports/ledger_table.h"
 #include "account_reports/ledger_zoom.h"
 #include "account_reports/trial_balance.h"
@@ -12,6 +13,7 @@
 #include "support/test_db.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace tarvo::account_reports {
 namespace {
@@ -113,6 +115,56 @@ TEST_P(GeneratedYears, BooksAgreeWithTheDayBook)
                     as_on_to);
             }
         }
+    }
+}
+
+TEST_P(GeneratedYears, FinalAccountsBalance)
+{
+    gen::Sizes s;
+    s.products = 200;
+    s.manufacturers = 8;
+    s.suppliers = 5;
+    s.customers = 6;
+    s.bills = 40;
+    s.lines_per_bill = 4;
+    s.credit_bills_per_customer = 6;
+    s.sale_bills = 60;
+    s.seed = GetParam();
+    const gen::Summary sum = gen::generate_year(db(), s);
+    // Every account has a town in the generated year, so each statement
+    // balances up to the rounding of its shown amounts.
+    const Money cent = Money::from_text("0.01");
+    for (const QDate& d : {sum.dt2, sum.dt1.addMonths(3).addDays(-1), sum.dt1}) {
+        SCOPED_TRACE(d.toString("yyyy-MM-dd").toStdString());
+        const Statement t = fill_trading(db(), d);
+        const Statement b = fill_balance_sheet(db(), d);
+        auto total = [](const StatementSide& side) { return side.footer[2].amount.value_or(Money{}); };
+        auto near = [&](Money a, Money c) { return (a - c <= cent * 5) && (c - a <= cent * 5); };
+        EXPECT_TRUE(near(total(t.sides[0]), total(t.sides[1])));
+        EXPECT_TRUE(near(total(t.sides[2]), total(t.sides[3])));
+        EXPECT_TRUE(near(total(b.sides[0]), total(b.sides[1])));
+        // One net result on both screens.
+        const Money net_pl =
+            t.sides[2].footer[1].amount.value_or(Money{}) - t.sides[3].footer[1].amount.value_or(Money{});
+        const Money net_bs =
+            b.sides[0].footer[1].amount.value_or(Money{}) - b.sides[1].footer[1].amount.value_or(Money{});
+        EXPECT_EQ(net_pl, net_bs);
+        // Each account with a balance is listed once over both statements.
+        std::map<long, int> listed;
+        for (const Statement* st : {&t, &b})
+            for (const StatementSide& side : st->sides)
+                for (const StatementRow& r : side.rows)
+                    if (r.is_account())
+                        ++listed[r.code];
+        for (const auto& [code, times] : listed) EXPECT_EQ(times, 1) << code;
+        EXPECT_EQ(
+            qlonglong(listed.size()),
+            db().scalar("select count(*) from (select a.code from ledger_acts a left join daybok d on "
+                        "(d.recact = a.code or d.payact = a.code) and d.vdate <= ? group by a.code "
+                        "having round(coalesce(max(a.opbal), 0) + coalesce(sum(case when d.recact = a.code "
+                        "then d.amount else -d.amount end), 0), 2) <> 0) x",
+                        {d})
+                .toLongLong());
     }
 }
 
