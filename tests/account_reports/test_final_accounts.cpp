@@ -77,6 +77,15 @@ TEST_F(FinalAccounts, AGrossLossEarlyInTheYearIsCarriedToTheLossSide)
     EXPECT_EQ(footer(s.sides[2]).last(), "TOTAL 2200.00");
 }
 
+TEST_F(FinalAccounts, IncomeThatNetsToADebitDeepensTheLoss)
+{
+    // Returns above the sales: the direct income nets to a debit of 50.
+    post(db(), 20, "2009-04-12", "CN", 2, 1, "50");
+    const Statement s = fill_trading(db(), QDate(2009, 4, 14));
+    EXPECT_EQ(footer(s.sides[1]), (QStringList{"", "GROSS LOSS 1150.00", "TOTAL ( DIRECT ) 1150.00"}));
+    EXPECT_EQ(footer(s.sides[0]).last(), "TOTAL ( DIRECT ) 1150.00") << "both sides agree";
+}
+
 TEST_F(FinalAccounts, BalanceSheetBalancesWithTheNetProfitAndAnOpeningDifference)
 {
     Statement s = fill_balance_sheet(db(), QDate(2010, 3, 31));
