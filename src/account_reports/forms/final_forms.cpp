@@ -74,7 +74,13 @@ StatementForm::StatementForm(SharedState& state, const QString& name, const QStr
         sheet->addWidget(grids[size_t(4 * s + 1)], 1 + 2 * s, 1);
         sheet->addWidget(grids[size_t(4 * s + 2)], 2 + 2 * s, 0);
         sheet->addWidget(grids[size_t(4 * s + 3)], 2 + 2 * s, 1);
-        for (int f = 2; f < 4; ++f) grids[size_t(4 * s + f)]->setFixedHeight(90);
+        for (int f = 2; f < 4; ++f) {
+            QTableWidget* footer = grids[size_t(4 * s + f)];
+            const int row = footer->fontMetrics().height() + 8;
+            footer->verticalHeader()->setDefaultSectionSize(row);
+            footer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            footer->setFixedHeight(3 * row + 2 * footer->frameWidth());
+        }
     }
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(balance_sheet ? "Balance Sheet" : "Trading / Profit And Loss Account", this));
