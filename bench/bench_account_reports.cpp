@@ -125,26 +125,20 @@ void register_account_reports()
                       lay_out(s, plan_receivables(s, r).run);
                   }});
 
-    add_measured({"final/trading_pl_year", Floor::select, 30, [](Db&, long) {
-                      SharedState& s = workstation();
-                      const Statement st = fill_trading(s.conn, env().summary.dt2);
-                      PreviewOpener kept =
-                          set_preview_opener([](SharedState&, const PreviewRequest&) { return true; });
-                      const StatementPrint p = print_statement(s, st, false, year_to());
-                      set_preview_opener(std::move(kept));
-                      if (p.busy || !p.result.ok)
-                          throw std::runtime_error("the statement was not printed");
-                  }});
-    add_measured({"final/balance_sheet_year", Floor::select, 30, [](Db&, long) {
-                      SharedState& s = workstation();
-                      const Statement st = fill_balance_sheet(s.conn, env().summary.dt2);
-                      PreviewOpener kept =
-                          set_preview_opener([](SharedState&, const PreviewRequest&) { return true; });
-                      const StatementPrint p = print_statement(s, st, true, year_to());
-                      set_preview_opener(std::move(kept));
-                      if (p.busy || !p.result.ok)
-                          throw std::runtime_error("the statement was not printed");
-                  }});
+    for (const bool balance_sheet : {false, true})
+        add_measured({balance_sheet ? "final/balance_sheet_year" : "final/trading_pl_year", Floor::select, 30,
+                      [balance_sheet](Db&, long) {
+                          SharedState& s = workstation();
+                          const QDate as_on = env().summary.dt2;
+                          const Statement st =
+                              balance_sheet ? fill_balance_sheet(s.conn, as_on) : fill_trading(s.conn, as_on);
+                          PreviewOpener kept =
+                              set_preview_opener([](SharedState&, const PreviewRequest&) { return true; });
+                          const StatementPrint p = print_statement(s, st, balance_sheet, year_to());
+                          set_preview_opener(std::move(kept));
+                          if (p.busy || !p.result.ok)
+                              throw std::runtime_error("the statement was not printed");
+                      }});
 
     static BookFill every_account;
     static QTemporaryDir pdf_dir;

@@ -20,12 +20,7 @@ namespace {
 
 class GeneratedYears : public tarvo::test::DataFileTest, public ::testing::WithParamInterface<long long> {};
 
-Money money(Db& db, const QString& sql, const QVariantList& values = {})
-{
-    return Money::from_variant(db.scalar(sql, values));
-}
-
-TEST_P(GeneratedYears, BooksAgreeWithTheDayBook)
+gen::Sizes small_year(long long seed)
 {
     gen::Sizes s;
     s.products = 200;
@@ -36,8 +31,18 @@ TEST_P(GeneratedYears, BooksAgreeWithTheDayBook)
     s.lines_per_bill = 4;
     s.credit_bills_per_customer = 6;
     s.sale_bills = 60;
-    s.seed = GetParam();
-    const gen::Summary sum = gen::generate_year(db(), s);
+    s.seed = seed;
+    return s;
+}
+
+Money money(Db& db, const QString& sql, const QVariantList& values = {})
+{
+    return Money::from_variant(db.scalar(sql, values));
+}
+
+TEST_P(GeneratedYears, BooksAgreeWithTheDayBook)
+{
+    const gen::Summary sum = gen::generate_year(db(), small_year(GetParam()));
     state.fin_yr_start = sum.dt1;
     state.fin_yr_end = sum.dt2;
 
@@ -120,17 +125,7 @@ TEST_P(GeneratedYears, BooksAgreeWithTheDayBook)
 
 TEST_P(GeneratedYears, FinalAccountsBalance)
 {
-    gen::Sizes s;
-    s.products = 200;
-    s.manufacturers = 8;
-    s.suppliers = 5;
-    s.customers = 6;
-    s.bills = 40;
-    s.lines_per_bill = 4;
-    s.credit_bills_per_customer = 6;
-    s.sale_bills = 60;
-    s.seed = GetParam();
-    const gen::Summary sum = gen::generate_year(db(), s);
+    const gen::Summary sum = gen::generate_year(db(), small_year(GetParam()));
     // Every account has a town in the generated year, so each statement
     // balances up to the rounding of its shown amounts.
     const Money cent = Money::from_text("0.01");
