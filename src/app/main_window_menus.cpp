@@ -1,6 +1,7 @@
 #include "main_window_menus.h"
 
 #include "main_window/forms/mdiform1.h"
+#include "account_reports/forms/account_report_menus.h"
 #include "billing/forms/billing_menus.h"
 #include "core/shared_state.h"
 #include "credit_sales/forms/credit_sales_menus.h"
@@ -24,6 +25,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     credit_sales::register_credit_sales_menus(w, state);
     returns::register_returns_menus(w, state);
     register_maintenance_menus(w, state);
+    account_reports::register_account_report_menus(w, state);
     // The bill forms' manufacturer window lists the manufacturer's products.
     w.set_form_opener("frm_prod", [&state, &w] { masters::open_frm_prod(w, state); });
     // "Back Up" shows the backup form beside the work; the closing of the

@@ -134,12 +134,10 @@ QString work_table_ddl(const QString& table, LedgerPrtLayout layout)
 
 void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout)
 {
-    const QString ddl = work_table_ddl(table, layout);  // the name is one of ours from here on
-    db.run_sql("drop table if exists " + table);
+    QString ddl = work_table_ddl(table, layout);  // the name is one of ours from here on
+    ddl.replace(0, QString("create table").size(), "create temporary table");
+    db.run_sql("drop table if exists pg_temp." + table);
     db.run_sql(ddl);
-    // Only a table's owner may drop it, and the table belongs to the role
-    // that made it: handed to the group, the next user may drop it.
-    hand_to_user_group(db, table);
 }
 
 void hand_to_user_group(Db& db, const QString& relation)

@@ -1,7 +1,9 @@
 // Report work tables: each report drops its table and creates it again on
-// every run, then fills it and prints it. The tables have one fixed name per
-// data file and are not part of the schema files; their column lists live
-// here, in one place, for every report that uses them.
+// every run, then fills it and prints it. Each table is a temporary table of
+// the connection that runs the report, so two workstations running one
+// report at once each fill and print their own rows; the tables are not part
+// of the schema files, and their column lists live here, in one place, for
+// every report that uses them.
 #pragma once
 
 #include "db.h"
@@ -27,11 +29,13 @@ QStringList work_table_names();
 // only. Throws DbError("22023") for a name that is not a work table.
 QString work_table_ddl(const QString& table, LedgerPrtLayout layout = LedgerPrtLayout::day_book);
 
-// Drops the table (a missing table is no failure) and creates it anew. A
-// drop that fails for any other reason (another workstation is reading the
-// table, say) throws the DbError, and the report then says "NETWORK BUSY.
-// TRY AGAIN LATER". The new table is handed to the data file's user group,
-// so that the next workstation's user may drop it in turn.
+// Drops the connection's own table of that name (a missing one is no
+// failure) and creates it anew as a temporary table of the connection, which
+// the name then finds first: a permanent table of that name that an older
+// data file still has is shadowed, never dropped. Call it inside the
+// report's transaction, so a failed fill leaves nothing half made. A failure
+// throws the DbError, and the report then says "NETWORK BUSY. TRY AGAIN
+// LATER".
 void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout = LedgerPrtLayout::day_book);
 
 // Hands a table or view that a report has just made (such as the view

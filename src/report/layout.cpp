@@ -215,6 +215,24 @@ public:
         const auto hit = cache_.find(key);
         if (hit != cache_.end())
             return hit->second;
+        // Records are laid out in order: a running sum is the previous
+        // record's plus this one, not a new pass over the group.
+        if (fn == "runningsum" && e - b > 1) {
+            const auto before = cache_.find(std::make_tuple(arg.get(), fn, b, e - 1));
+            if (before != cache_.end()) {
+                const Value x = eval_at(arg, e - 1);
+                Value out = before->second;
+                if (!x.is_null()) {
+                    if (!x.is_numeric())
+                        throw FormulaError(fn.toUpper() + " NEEDS NUMBERS", arg ? arg->pos : -1);
+                    out = out.kind() == Value::Kind::integer && x.kind() == Value::Kind::integer
+                              ? Value::of_int(out.as_int() + x.as_int())
+                              : Value::of_number(out.as_number() + x.as_number());
+                }
+                cache_[key] = out;
+                return out;
+            }
+        }
 
         const int saved = cur_;
         std::vector<Value> values;

@@ -11,9 +11,13 @@ FieldCatalog read_catalog(Db& db, const Template& t)
     FieldCatalog c;
     for (const SourceTable& s : t.tables) {
         QMap<QString, QString> cols;
+        // The relation the name resolves to: a report's work table is a
+        // temporary table of this connection, found before the data file's own.
         Recordset rs = db.open_query(
-            "select column_name, data_type from information_schema.columns "
-            "where table_schema = current_schema() and table_name = ? order by ordinal_position",
+            "select c.column_name, c.data_type from information_schema.columns c "
+            "join pg_class r on r.oid = to_regclass(quote_ident(?)) "
+            "join pg_namespace n on n.oid = r.relnamespace "
+            "where c.table_schema = n.nspname and c.table_name = r.relname order by c.ordinal_position",
             {s.table});
         for (; !rs.eof(); rs.move_next())
             cols.insert(rs.text("column_name").toLower(), rs.text("data_type").toLower());

@@ -17,20 +17,9 @@ namespace {
 const char* const ledger_sql = R"sql(
 with p as (
     select ?::integer as act, ?::date as d0, ?::date as d1, ?::integer as opt, ?::text as op_type,
-           ?::boolean as by_type
+           ?::boolean as by_type, ?::numeric as opening, nullif(?::text, '') as vt
 ),
-op as (
-    select coalesce((select case p.opt when -1 then coalesce(a.opbal + a.un_opbal, 0)
-                                       when 0 then a.opbal
-                                       else a.un_opbal end
-                       from ledger_acts a where a.code = p.act), 0)
-         + coalesce((select sum(case when d.recact = p.act then d.amount else 0 end
-                                - case when d.payact = p.act then d.amount else 0 end)
-                       from daybok d
-                      where (d.recact = p.act or d.payact = p.act) and d.vdate < p.d0
-                        and (p.opt < 0 or d.unact = p.opt)), 0) as amount
-      from p
-),
+op as (select p.opening as amount from p),
 v as (
     select d.vno,
            max(d.vdate) filter (where d.shown) as vd,
@@ -38,11 +27,13 @@ v as (
            max(d.chqno) filter (where d.shown) as chn,
            max(d.v_type) filter (where d.shown) as vt,
            coalesce(max(d.narration) filter (where d.shown), '-') as vnar,
+           max(d.rec_no) filter (where d.shown) as recno,
+           max(d.pur_bill_no) filter (where d.shown) as p_bill,
            sum(d.dr - d.cr) as net
-      from (select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration,
+      from (select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration, d.rec_no, d.pur_bill_no,
                    case when d.recact = p.act then d.amount else 0 end as dr,
                    case when d.payact = p.act then d.amount else 0 end as cr,
-                   (p.opt < 0 or d.unact = p.opt) as shown
+                   (p.opt < 0 or d.unact = p.opt) and (p.vt is null or d.v_type = p.vt) as shown
               from daybok d, p
              where (d.recact = p.act or d.payact = p.act)
                and d.vdate >= p.d0 and (p.d1 is null or d.vdate <= p.d1)) d
@@ -68,9 +59,28 @@ ins as (
     select '-', 'n', r.vno, 0, 0, 0, '-', '-', r.vnar
       from r where r.vnar <> '-'
 )
-select op.amount as opening, r.vno, r.vd, r.bn, r.chn, r.vt, r.vnar, r.net, r.run
+select op.amount as opening, r.vno, r.vd, r.bn, r.chn, r.vt, r.vnar, r.recno, r.p_bill, r.net, r.run
   from op left join r on true
  order by case when (select by_type from p) then r.vt end, r.vd, r.vno
+)sql";
+
+const char* const openings_sql = R"sql(
+with p as (select ?::integer[] as acts, ?::date as d0, ?::integer as opt),
+m as (
+    select x.act, sum(x.amount) as amount
+      from (select d.recact as act, d.amount from daybok d, p
+             where d.recact = any(p.acts) and d.vdate < p.d0 and (p.opt < 0 or d.unact = p.opt)
+            union all
+            select d.payact, -d.amount from daybok d, p
+             where d.payact = any(p.acts) and d.vdate < p.d0 and (p.opt < 0 or d.unact = p.opt)) x
+     group by x.act
+)
+select a.act,
+       coalesce((select case p.opt when -1 then coalesce(l.opbal + l.un_opbal, 0)
+                                   when 0 then l.opbal
+                                   else l.un_opbal end
+                   from ledger_acts l where l.code = a.act), 0) + coalesce(m.amount, 0) as opening
+  from p cross join unnest(p.acts) as a(act) left join m on m.act = a.act
 )sql";
 
 QStringList empty_cells()
@@ -81,6 +91,41 @@ QStringList empty_cells()
 }
 
 }  // namespace
+
+int unact_filter(LedgerOption option)
+{
+    return option == LedgerOption::all ? -1 : option == LedgerOption::accounted ? 0 : 1;
+}
+
+QString opening_balances_select()
+{
+    return openings_sql;
+}
+
+QVariantList opening_balance_params(const std::vector<long>& accounts, const QDate& first_day,
+                                    LedgerOption option)
+{
+    QStringList codes;
+    for (long a : accounts) codes << QString::number(a);
+    return {"{" + codes.join(',') + "}", first_day, unact_filter(option)};
+}
+
+std::map<long, Money> opening_balances(Db& db, const std::vector<long>& accounts, const QDate& first_day,
+                                       LedgerOption option)
+{
+    std::map<long, Money> out;
+    for (Recordset rs = db.open_query(openings_sql, opening_balance_params(accounts, first_day, option));
+         !rs.eof(); rs.move_next())
+        out[long(rs.integer("act"))] = Money::from_variant(rs["opening"]);
+    return out;
+}
+
+Money opening_balance(Db& db, long account, const QDate& first_day, LedgerOption option)
+{
+    const auto all = opening_balances(db, {account}, first_day, option);
+    const auto it = all.find(account);
+    return it == all.end() ? Money{} : it->second;
+}
 
 LedgerRequest month_ledger_request(long account, LedgerOption option, const QDate& year_start, int index)
 {
@@ -132,16 +177,19 @@ QString ledger_period_to(const QDate& until)
 LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
 {
     LedgerView view;
-    const int opt = req.option == LedgerOption::all ? -1 : req.option == LedgerOption::accounted ? 0 : 1;
-    try {
-        recreate_work_table(db, "ledger_prt", LedgerPrtLayout::screen);
-        Recordset rs = db.open_query(
+    const int opt = unact_filter(req.option);
+    // The work table is made and filled, and the lines read, in one
+    // transaction: a failure leaves neither half a table nor a view.
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        view = LedgerView{};
+        const Money opening = opening_balance(d, req.account, req.from, req.option);
+        recreate_work_table(d, "ledger_prt", LedgerPrtLayout::screen);
+        Recordset rs = d.open_query(
             ledger_sql, {qlonglong(req.account), req.from,
                          req.until.isValid() ? QVariant(req.until) : QVariant(QMetaType(QMetaType::QDate)),
-                         opt, req.table_opening, req.by_type});
+                         opt, req.table_opening, req.by_type, opening.to_variant(), req.v_type});
         if (rs.eof())
-            return view;
-        const Money opening = Money::from_variant(rs["opening"]);
+            return;
 
         LedgerLine first{LedgerLineKind::opening, empty_cells()};
         first.cells[lcol_date] = fmt_short_date(req.from);
@@ -161,9 +209,10 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
                 break;  // no voucher: the opening's row alone
             const Money net = Money::from_variant(rs["net"]);
             running = Money::from_variant(rs["run"]);
+            const QString type = rs.text("vt");
             LedgerLine l{LedgerLineKind::voucher, empty_cells()};
             l.cells[lcol_date] = fmt_short_date(rs["vd"].toDate());
-            l.cells[lcol_type] = rs.text("vt");
+            l.cells[lcol_type] = type;
             if (net > Money{}) {
                 l.cells[lcol_debit] = net.fmt2();
                 view.debit_total += net;
@@ -172,11 +221,15 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
                 view.credit_total -= net;
             }
             l.cells[lcol_running] = running.fmt2();
-            l.cells[lcol_bill] = rs.text("bn");
+            l.cells[lcol_bill] = req.bill_column == LedgerBillColumn::voucher_bill ? rs.text("bn")
+                                 : type == "RV"                                    ? rs.text("recno")
+                                 : type == "PR"                                    ? rs.text("p_bill")
+                                                                                   : rs.text("bn");
             l.cells[lcol_cheque] = rs.text("chn");
             l.cells[lcol_vno] = rs.text("vno");
             l.cells[lcol_narration] = rs.text("vnar");
             view.lines.push_back(l);
+            ++view.vouchers;
         }
         if (req.blank_row) {
             LedgerLine blank{LedgerLineKind::blank, empty_cells()};
@@ -193,9 +246,9 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
         view.closing = running;
         view.closing_text = closing_balance_text(running);
         view.ok = true;
-    } catch (const DbError&) {
+    });
+    if (!tx.ok)
         view = LedgerView{};
-    }
     return view;
 }
 

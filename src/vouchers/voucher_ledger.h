@@ -3,7 +3,8 @@
 // the closing balance; the same lines are written to the work table
 // `ledger_prt` in the screens' column list. One fill serves every view: the
 // receipt's and payment's year from its first day, and the periods of the
-// contra's month and day views and of the ledger zoom.
+// contra's month and day views and of the ledger zoom (which filters by
+// voucher type and shows the receipt-book or supplier's bill number).
 #pragma once
 
 #include "core/money.h"
@@ -11,6 +12,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <map>
 #include <vector>
 
 namespace tarvo {
@@ -21,6 +24,28 @@ namespace tarvo::vouchers {
 
 // The frame "Ledger": all entries, accounted ones only, unaccounted ones only.
 enum class LedgerOption { all, accounted, unaccounted };
+// -1 all, 0 accounted, 1 unaccounted: the `unact` a row must have (any for -1).
+int unact_filter(LedgerOption option);
+
+// The balance of an account before `first_day`: its opening balance by the
+// option ("All" the sum of both, 0 when either is empty) plus what the day
+// book debits it minus what it credits it before that day, the rows taken
+// by the same option. Debit positive. Throws DbError.
+Money opening_balance(Db& db, long account, const QDate& first_day, LedgerOption option);
+// The same for many accounts in one statement, by account.
+std::map<long, Money> opening_balances(Db& db, const std::vector<long>& accounts, const QDate& first_day,
+                                       LedgerOption option);
+// The statement behind both: columns `act` and `opening`, one row per
+// account; its values are the accounts as opening_balance_params gives them.
+QString opening_balances_select();
+QVariantList opening_balance_params(const std::vector<long>& accounts, const QDate& first_day,
+                                    LedgerOption option);
+
+// What the "B/R No" column shows of a voucher.
+enum class LedgerBillColumn {
+    voucher_bill,    // its bill number
+    receipt_or_bill  // the receipt-book number of a receipt, the supplier's bill of a purchase
+};
 
 struct LedgerRequest {
     long account = 0;
@@ -35,6 +60,8 @@ struct LedgerRequest {
     // The screen shows the totals line without moving the grid (the month
     // views); else it brings the last lines into view.
     bool keeps_scroll = false;
+    QString v_type;                     // only vouchers of this type (empty: all)
+    LedgerBillColumn bill_column = LedgerBillColumn::voucher_bill;
 };
 
 enum class LedgerLineKind { opening, voucher, blank, totals };
@@ -60,6 +87,7 @@ struct LedgerLine {
 struct LedgerView {
     bool ok = false;  // false: nothing to show ("NETWORK BUSY. TRY AGAIN LATER")
     std::vector<LedgerLine> lines;
+    int vouchers = 0;  // voucher lines among them
     Money debit_total, credit_total, closing;
     QString closing_text;  // "Closing Balance : 400.00  Dr."
 };

@@ -358,21 +358,23 @@ TEST_F(SchemaTest, WorkTableIsMadeAnewEachRunAndLedgerPrtHasThreeLayouts)
     EXPECT_THROW(work_table_ddl("inventory"), DbError);
 }
 
-TEST_F(SchemaTest, WorkTableThatAnotherWorkstationIsReadingCannotBeDroppedAndSaysSo)
+TEST_F(SchemaTest, WorkTableIsEachWorkstationsOwnAndShadowsAnOlderFilesTable)
 {
-    recreate_work_table(db(), "trial_bal");
+    // An older data file kept one table for every workstation.
+    db().run_sql("create table trial_bal (code integer)");
+    db().run_sql("insert into trial_bal (code) values (99)");
+
     Db other = file.open_another();
     other.begin();
-    other.scalar("select count(*) from trial_bal");  // holds the table
-    db().run_sql("set lock_timeout = 200");
-    try {
-        recreate_work_table(db(), "trial_bal");
-        FAIL() << "dropped a table in use";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.sqlstate(), "55P03");
-    }
-    other.rollback();
-    EXPECT_NO_THROW(recreate_work_table(db(), "trial_bal"));
+    recreate_work_table(other, "trial_bal");
+    other.run_sql("insert into trial_bal (code) values (2)");  // held, uncommitted
+    recreate_work_table(db(), "trial_bal");                     // does not wait for it
+    db().run_sql("insert into trial_bal (code) values (1)");
+    EXPECT_EQ(db().scalar("select string_agg(code::text, ',') from trial_bal").toString(), "1");
+    EXPECT_EQ(other.scalar("select string_agg(code::text, ',') from trial_bal").toString(), "2");
+    other.commit();
+    EXPECT_EQ(db().scalar("select count(*) from public.trial_bal").toInt(), 1) << "shadowed, never dropped";
+    EXPECT_EQ(db().scalar("select count(*) from trial_bal").toInt(), 1);
 }
 
 TEST(DataFileMaking, CreatedFileHasTheFirmRowAndUsersWorkWithoutBeingSuperusers)

@@ -41,7 +41,8 @@ namespace {
 // Commands that end or lock the session rather than open a screen.
 const std::set<QString> not_screens = {"mnu_ext", "mnu_lock"};
 // The entry screens, maximised whenever they come forward.
-const std::set<QString> maximised_screens = {"mmpur", "mnu_del_note", "mmsal", "count_bill", "credit_bill", "mcr_note"};
+const std::set<QString> maximised_screens = {"mmpur",    "mnu_del_note", "mmsal",       "count_bill", "credit_bill",
+                                              "mcr_note", "mnu_pro_los",  "mnu_bal_sht"};
 
 // What a user would see wrong on a screen: a label showing a literal "&",
 // a control of a fixed-place screen lying outside it.

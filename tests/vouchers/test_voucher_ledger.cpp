@@ -102,19 +102,29 @@ TEST_F(VoucherLedger, OptionChoosesTheVouchersListedAndEachCountsAllItsLines)
     EXPECT_EQ(fill(customer, LedgerOption::all).lines.size(), 6u);
 }
 
-TEST_F(VoucherLedger, WorkTableThatCannotBeDroppedShowsNothing)
+TEST_F(VoucherLedger, EachWorkstationFillsItsOwnWorkTableAndAFailedFillShowsNothing)
 {
     credit_bill(500, "17", QDate(2009, 5, 1), "1000");
     ASSERT_TRUE(fill(customer).ok);
+    // Another workstation fills the ledger of another account: neither
+    // sees the other's rows.
     Db other = file.open_another();
-    other.begin();
-    other.scalar("select count(*) from ledger_prt");  // another workstation reads it
-    db().run_sql("set lock_timeout = 200");
+    LedgerRequest r;
+    r.account = cash;
+    r.from = state.fin_yr_start;
+    r.totals_date = state.fin_yr_end;
+    ASSERT_TRUE(fill_voucher_ledger(other, r).ok);
+    EXPECT_EQ(other.scalar("select count(*) from ledger_prt where vno = 500").toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from ledger_prt where vno = 500").toInt(), 1);
+    EXPECT_TRUE(fill(customer).ok) << "nothing of the other's table stands in the way";
+
+    // A work table that cannot be made: nothing shown, no figure as 0.
+    db().run_sql("set default_transaction_read_only = on");
     const LedgerView v = fill(customer);
+    db().run_sql("set default_transaction_read_only = off");
     EXPECT_FALSE(v.ok);
     EXPECT_TRUE(v.lines.empty());
     EXPECT_TRUE(v.closing_text.isEmpty());
-    other.rollback();
 }
 
 TEST(LedgerTexts, ClosingBalanceAndPeriod)

@@ -1,0 +1,516 @@
+#include "ledger_table.h"
+
+#include "core/dates.h"
+#include "core/db.h"
+#include "report/formula.h"
+#include "report/printing.h"
+
+namespace tarvo::account_reports {
+
+namespace {
+
+// The accounts of a run with their openings, and the period and option of
+// its rows; the day after the last day bounds the period.
+const char* const accounts_cte = R"sql(
+o as (select u.act, u.opening
+        from unnest(?::integer[], ?::numeric[]) as u(act, opening)),
+p as (select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types, ?::text[] as untypes,
+             ?::integer as first_sl, ?::boolean as after_details, ?::integer as bill_rule),
+b as (
+    select o.act, o.opening, true as debit, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact, d.payact,
+           d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
+      from o join daybok d on d.recact = o.act, p
+     where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
+    union all
+    select o.act, o.opening, false, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact, d.payact,
+           d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
+      from o join daybok d on d.payact = o.act and d.recact <> o.act, p
+     where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
+)
+)sql";
+
+// The rows of the ticked types, one work-table row each, numbered per
+// account (a narration takes a number of its own) with the running balance
+// from the account's opening.
+const char* const detail_sql = R"sql(
+d as (
+    select b.act, b.opening, b.code, b.vdate, b.v_type, b.vno, b.amount, b.recact, b.payact,
+           coalesce(b.pur_bill_no, '-') as pur_bill_no, coalesce(b.chqno, '-') as chqno, b.narration,
+           coalesce(b.rec_no, '-') as rec_no, b.debit,
+           case when b.narration is not null and b.narration <> '-' then 1 else 0 end as narr
+      from b, p
+     where b.v_type = any(p.types)
+),
+w as (
+    select d.*,
+           p.first_sl + coalesce(sum(1 + d.narr) over (partition by d.act order by d.vdate, d.vno, d.code
+                                                       rows between unbounded preceding and 1 preceding), 0) as sl,
+           d.opening + sum(case when d.debit then d.amount else -d.amount end)
+                         over (partition by d.act order by d.vdate, d.vno, d.code rows unbounded preceding) as run
+      from d, p
+)
+insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, trans_act, bill_no, chqno,
+                        narration, rec_no %1)
+select w.sl, w.vdate, w.v_type, w.vno,
+       case when w.debit then w.amount else 0 end, case when w.debit then 0 else abs(w.amount) end,
+       w.run, case when w.debit then w.payact else w.recact end,
+       left(w.pur_bill_no, 25), left(w.chqno, 25),
+       case when w.narr = 1 then left(w.narration, 250) else ' ' end, left(w.rec_no, 15) %2
+  from w
+)sql";
+
+// One row per voucher of the unticked types: its effect on the account over
+// all its rows (read by the voucher's number, one voucher at a time, which
+// stays quick however many vouchers the account has), numbered after the account's detail rows, the running
+// balance continuing from them (the book) or from the opening (printing).
+const char* const summary_sql = R"sql(
+det as (
+    select b.act,
+           count(*) + sum(case when b.narration is not null and b.narration <> '-' then 1 else 0 end) as slots,
+           sum(case when b.debit then b.amount else -b.amount end) as moved
+      from b, p
+     where b.v_type = any(p.types)
+     group by b.act
+),
+v as (
+    select g.*,
+           (select sum(case when x.recact = g.act then x.amount else 0 end
+                       - case when x.payact = g.act then x.amount else 0 end)
+              from daybok x
+             where x.vno = g.vno and (x.recact = g.act or x.payact = g.act)) as eff
+      from (select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
+                   max(b.pur_bill_no) as pb, max(b.v_type) as vt
+              from b, p
+             where b.v_type = any(p.untypes)
+             group by b.act, b.vno) g
+),
+s as (
+    select v.*,
+           p.first_sl + coalesce(det.slots, 0) - 1
+             + row_number() over (partition by v.act order by v.vd, v.vno) as sl,
+           v.opening + case when p.after_details then coalesce(det.moved, 0) else 0 end
+             + sum(v.eff) over (partition by v.act order by v.vd, v.vno rows unbounded preceding) as run,
+           case when p.bill_rule = 0 then case when v.vt = 'SR' then coalesce(v.bn, '-') else '0' end
+                when v.vt in ('CN', 'SR') then coalesce(v.bn, '-')
+                when v.vt = 'PR' then coalesce(v.pb, '-')
+                else '-' end as bill
+      from v left join det on det.act = v.act, p
+)
+insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)
+select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff else 0 end,
+       case when s.eff >= 0 then 0 else -s.eff end, s.run, left(s.bill, 25), '-', 1 %2
+  from s
+returning vno %3
+)sql";
+
+const char* const daybok_prt_sql = R"sql(
+with o as (select ?::numeric as opening),
+mv as (
+    select l.vdate, case when l.rec_amt > 0 then 1 else 2 end as kind, l.sl_no, l.v_type, l.vno,
+           case when l.rec_amt > 0 then l.rec_amt else 0 end as rec,
+           case when l.rec_amt > 0 then 0 else l.pay_amt end as pay,
+           l.bill_no, l.chqno, l.narration, l.act, l.typ, l.pg_no, l.trans_act, l.rec_no
+      from ledger_prt l
+     where l.v_type <> 'OP' and (l.rec_amt > 0 or l.pay_amt > 0)
+),
+days as (select distinct vdate from ledger_prt),
+dm as (select mv.vdate, sum(mv.rec) as rec, sum(mv.pay) as pay from mv group by mv.vdate),
+dd as (
+    select days.vdate, coalesce(dm.rec, 0) as rec, coalesce(dm.pay, 0) as pay
+      from days left join dm on dm.vdate = days.vdate
+),
+dt as (
+    select dd.vdate, dd.rec, dd.pay,
+           o.opening + coalesce(sum(dd.rec - dd.pay) over (order by dd.vdate
+                                                          rows between unbounded preceding and 1 preceding), 0) as bf
+      from dd, o
+),
+r as (
+    select l.vdate, 0 as kind, 0 as sl, 'OP'::varchar as v_type, l.vno,
+           case when o.opening >= 0 then o.opening else 0 end as rec_amt,
+           case when o.opening >= 0 then 0 else -o.opening end as pay_amt, o.opening as run_total,
+           l.bill_no, l.chqno, l.narration, l.act, l.typ, l.pg_no, l.trans_act, l.rec_no,
+           0::numeric as day_tot_dr, 0::numeric as day_tot_cr, 0::numeric as bal_cf
+      from ledger_prt l, o
+     where l.v_type = 'OP'
+    union all
+    select mv.vdate, mv.kind, mv.sl_no, mv.v_type, mv.vno, mv.rec, mv.pay,
+           o.opening + sum(mv.rec - mv.pay) over (order by mv.vdate, mv.kind, mv.sl_no rows unbounded preceding),
+           mv.bill_no, mv.chqno, mv.narration, mv.act, mv.typ, mv.pg_no, mv.trans_act, mv.rec_no, 0, 0, 0
+      from mv, o
+    union all
+    select dt.vdate, 3, 0, 'DT', 0, 0, 0, 0, '-', '-', ' ', '-', '-', 1, 0, '-',
+           greatest(dt.bf, 0) + dt.rec, greatest(-dt.bf, 0) + dt.pay,
+           greatest(dt.bf, 0) + dt.rec - greatest(-dt.bf, 0) - dt.pay
+      from dt
+)
+insert into daybok_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, narration, act,
+                        typ, pg_no, trans_act, rec_no, day_tot_dr, day_tot_cr, bal_cf)
+select row_number() over (order by r.vdate, r.kind, r.sl), r.vdate, r.v_type, r.vno, r.rec_amt, r.pay_amt,
+       r.run_total, r.bill_no, r.chqno, r.narration, r.act, r.typ, r.pg_no, r.trans_act, r.rec_no,
+       r.day_tot_dr, r.day_tot_cr, r.bal_cf
+  from r
+)sql";
+
+QString int_array(const std::vector<long>& values)
+{
+    QStringList t;
+    for (long v : values) t << QString::number(v);
+    return "{" + t.join(',') + "}";
+}
+
+QString text_array(const QStringList& values)
+{
+    // Voucher types are two letters of our own box table.
+    return "{" + values.join(',') + "}";
+}
+
+QString money_array(const std::vector<Money>& values)
+{
+    QStringList t;
+    for (Money m : values) t << m.to_variant().toString();
+    return "{" + t.join(',') + "}";
+}
+
+// The period as the shared report state keeps it, and the run's dates.
+struct Period {
+    QDate from, to;
+};
+
+std::optional<Refusal> check_dates(const QString& from_text, const QString& to_text, Period& p,
+                                   const QDate* fin_start, const QDate* fin_end)
+{
+    const QString* texts[2] = {&from_text, &to_text};
+    QDate* dates[2] = {&p.from, &p.to};
+    const char* boxes[2] = {"tex1", "tex2"};
+    for (int i = 0; i < 2; ++i) {
+        *dates[i] = parse_short_date(*texts[i]);
+        if (!dates[i]->isValid())
+            return Refusal{"INVALID DATE", invalid_title, mb_information, boxes[i]};
+        if (fin_start && (*dates[i] < *fin_start || *dates[i] > *fin_end))
+            return Refusal{outside_year_text, invalid_title, mb_information, boxes[i]};
+    }
+    return std::nullopt;
+}
+
+void set_report_period(SharedState& state, const Period& p)
+{
+    state.rpt_date_from = fmt_formula_date(p.from);
+    state.rpt_date_to = fmt_formula_date(p.to.addDays(1));
+}
+
+// The opening-balance formulas: the side's formula with the plain amount,
+// or `opbal_0` for none.
+void opening_formulas(ReportRun& run, Money opening)
+{
+    if (opening > Money{})
+        run.formulas.push_back({"opbal_dr", plain_number(opening)});
+    else if (opening < Money{})
+        run.formulas.push_back({"opbal_cr", plain_number(-opening)});
+    else
+        run.formulas.push_back({"opbal_0", "0.00"});
+}
+
+std::vector<AccountEntry> entries(Db& db, const QString& sql, const QVariantList& params = {})
+{
+    std::vector<AccountEntry> out;
+    for (Recordset rs = db.open_query(sql, params); !rs.eof(); rs.move_next())
+        out.push_back({rs.text("name"), long(rs.integer("code"))});
+    return out;
+}
+
+}  // namespace
+
+// The two members, as the differences between the book and ledger printing.
+const LedgerTableMember& cash_book_member()
+{
+    static const LedgerTableMember m{.boxes_read = 8,
+                                     .layout = LedgerPrtLayout::day_book,
+                                     .opening_row = true,
+                                     .writes_act = false,
+                                     .first_detail_sl_no = 3,
+                                     .empty_detail_row = false,
+                                     .summary_after_details = true,
+                                     .summary_bill = SummaryBill::sales_bill_else_zero};
+    return m;
+}
+
+const LedgerTableMember& ledger_print_member()
+{
+    static const LedgerTableMember m{.boxes_read = 9,
+                                     .layout = LedgerPrtLayout::printing,
+                                     .opening_row = false,
+                                     .writes_act = true,
+                                     .first_detail_sl_no = 1,
+                                     .empty_detail_row = true,
+                                     .summary_after_details = false,
+                                     .summary_bill = SummaryBill::by_voucher_type};
+    return m;
+}
+
+LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const LedgerTableRequest& r)
+{
+    LedgerTableResult out;
+    std::vector<long> accounts;
+    for (long a : r.accounts)
+        if (std::find(accounts.begin(), accounts.end(), a) == accounts.end())
+            accounts.push_back(a);
+
+    const std::vector<VoucherBox>& boxes = m.boxes_read > 8 ? ledger_print_boxes() : cash_book_boxes();
+    QStringList ticked, unticked;
+    for (int i = 0; i < m.boxes_read && i < int(boxes.size()); ++i) {
+        const bool on = i < int(r.ticked.size()) ? r.ticked[size_t(i)] : boxes[size_t(i)].ticked;
+        (on ? ticked : unticked) << boxes[size_t(i)].v_type;
+    }
+
+    out.openings = vouchers::opening_balances(db, accounts, r.from, r.option);
+    std::vector<Money> openings;
+    for (long a : accounts) openings.push_back(out.openings[a]);
+
+    recreate_work_table(db, "ledger_prt", m.layout);
+    if (!m.opening_row)
+        recreate_work_table(db, "ledger_op");
+
+    const QVariantList params{int_array(accounts),
+                              money_array(openings),
+                              r.from,
+                              r.to.addDays(1),
+                              vouchers::unact_filter(r.option),
+                              text_array(ticked),
+                              text_array(unticked),
+                              m.first_detail_sl_no,
+                              m.summary_after_details,
+                              m.summary_bill == SummaryBill::sales_bill_else_zero ? 0 : 1};
+    const QString with = QString("with ") + accounts_cte + ",";
+
+    if (m.opening_row) {
+        const Money op = openings.empty() ? Money{} : openings.front();
+        db.run_sql(
+            "insert into ledger_prt (sl_no, vdate, v_type, rec_amt, pay_amt, run_total) values (1, ?, 'OP', "
+            "?, ?, ?)",
+            {r.from, (op >= Money{} ? op : Money{}).to_variant(), (op >= Money{} ? Money{} : op).to_variant(),
+             op.to_variant()});
+    } else {
+        db.run_sql("insert into ledger_op (act, opbal) select * from unnest(?::integer[], ?::numeric[])",
+                   {params[0], params[1]});
+    }
+
+    if (!ticked.isEmpty()) {
+        db.run_sql(with + QString(detail_sql).arg(m.writes_act ? ", act" : "", m.writes_act ? ", w.act" : ""),
+                   params);
+        if (m.empty_detail_row)
+            db.run_sql(
+                "insert into ledger_prt (act) select u.act from unnest(?::integer[]) as u(act) "
+                "where not exists (select 1 from ledger_prt l where l.act = u.act)",
+                {params[0]});
+    }
+
+    if (!unticked.isEmpty()) {
+        std::set<long> summarised;
+        Recordset rs =
+            db.open_query(with + QString(summary_sql)
+                                     .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
+                                          m.writes_act ? ", act" : ""),
+                          params);
+        for (; !rs.eof(); rs.move_next())
+            summarised.insert(m.writes_act ? long(rs.integer("act")) : accounts.front());
+        for (long a : accounts)
+            if (!summarised.count(a))
+                out.without_summary.insert(a);
+        if (r.empty_summary_row && m.writes_act && !out.without_summary.empty())
+            db.run_sql(
+                "insert into ledger_prt (act) select * from unnest(?::integer[])",
+                {int_array(std::vector<long>(out.without_summary.begin(), out.without_summary.end()))});
+    }
+    return out;
+}
+
+void fill_daybok_prt(Db& db, Money opening)
+{
+    recreate_work_table(db, "daybok_prt");
+    db.run_sql(daybok_prt_sql, {opening.to_variant()});
+}
+
+void prune_ledger_tables(Db& db)
+{
+    // An account without any row keeps its opening (its sum is empty).
+    db.run_sql(
+        "with gone as (select o.act from ledger_op o where o.opbal = 0 "
+        "and (select sum(l.rec_amt + l.pay_amt) from ledger_prt l where l.act = o.act) = 0), "
+        "d as (delete from ledger_prt where act in (select act from gone)) "
+        "delete from ledger_op where act in (select act from gone)");
+}
+
+// ---------------------------------------------------------------- the book
+
+std::vector<AccountEntry> cash_bank_accounts(Db& db)
+{
+    return entries(db,
+                   "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
+                   "where g.parent in (25, 26, 37, 38) order by a.name, a.code");
+}
+
+BookFill fill_cash_book(SharedState& state, const CashBookRequest& r)
+{
+    BookFill out;
+    if (!r.account) {
+        out.refusal = Refusal{"INVALID SELECTION", invalid_title, mb_information, "Combo1"};
+        return out;
+    }
+    Period p;
+    if (auto refusal = check_dates(r.from_text, r.to_text, p, nullptr, nullptr)) {
+        out.refusal = refusal;
+        return out;
+    }
+    set_report_period(state, p);
+
+    LedgerTableRequest t;
+    t.accounts = {r.account->code};
+    t.from = p.from;
+    t.to = p.to;
+    t.option = r.option;
+    t.ticked = r.ticked;
+    const TxOutcome tx = run_in_transaction(state.conn, retry_limit_once, [&](Db& db) {
+        const LedgerTableResult filled = fill_ledger_table(db, cash_book_member(), t);
+        out.opening = filled.openings.at(r.account->code);
+        out.no_summary = !filled.without_summary.empty();
+        fill_daybok_prt(db, out.opening);
+    });
+    if (!tx.ok) {
+        out.busy = true;
+        return out;
+    }
+
+    const QString title =
+        "Daybook Of " + r.account->name.trimmed() + " From " + r.from_text + " To " + r.to_text;
+    state.rpt_title = report::formula_text(title);
+    out.run.folder = "acc_rpts";
+    out.run.base_name = "daybok";
+    set_output(out.run, r.display, 109);
+    out.run.paper = r.display == Display::screen ? set_paper_form_a4 : set_paper_form_10x12;
+    out.run.formulas = {{"hd1", state.rpt_title}};
+    opening_formulas(out.run, out.opening);
+    return out;
+}
+
+// ---------------------------------------------------------------- printing
+
+std::vector<AccountEntry> ledger_print_accounts(Db& db)
+{
+    std::vector<AccountEntry> out =
+        entries(db,
+                "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
+                "where g.parent not in (25, 26, 37, 38) order by a.name, a.code");
+    if (!out.empty()) {
+        const AccountEntry pl{"P & L Act", 100};
+        out.insert(
+            std::upper_bound(out.begin(), out.end(), pl,
+                             [](const AccountEntry& a, const AccountEntry& b) { return a.name < b.name; }),
+            pl);
+    }
+    return out;
+}
+
+std::vector<AccountEntry> ledger_print_groups(Db& db)
+{
+    return entries(
+        db,
+        "select g.code, g.name from ledger_grps g "
+        "where g.code in (select distinct parent from ledger_grps where parent not in (25, 26, 37, 38)) "
+        "order by g.name, g.code");
+}
+
+std::vector<AccountEntry> accounts_of_group(Db& db, long group)
+{
+    return entries(db,
+                   "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
+                   "where g.parent = ? order by a.name, a.code",
+                   {qlonglong(group)});
+}
+
+BookFill fill_ledger_print(SharedState& state, const LedgerPrintRequest& r)
+{
+    BookFill out;
+    if (r.choice == LedgerChoice::single_account && !r.account) {
+        out.refusal = Refusal{"INVALID SELECTION.", "TARVO", mb_information, "Combo1"};
+        return out;
+    }
+    if (r.choice == LedgerChoice::single_group && !r.group) {
+        out.refusal = Refusal{"INVALID SELECTION.", "TARVO", mb_information, "Combo2"};
+        return out;
+    }
+    Period p;
+    if (auto refusal = check_dates(r.from_text, r.to_text, p, &state.fin_yr_start, &state.fin_yr_end)) {
+        out.refusal = refusal;
+        return out;
+    }
+    set_report_period(state, p);
+
+    LedgerTableRequest t;
+    t.from = p.from;
+    t.to = p.to;
+    t.option = r.option;
+    t.ticked = r.ticked;
+    t.empty_summary_row = r.choice != LedgerChoice::single_account;
+    QString heading_name = r.account_text;
+    switch (r.choice) {
+        case LedgerChoice::single_account:
+            t.accounts = {r.account->code};
+            break;
+        case LedgerChoice::single_group: {
+            const std::vector<AccountEntry> accounts = accounts_of_group(state.conn, r.group->code);
+            if (accounts.empty()) {
+                out.refusal = Refusal{no_group_accounts_text, "TARVO", mb_information, "Combo2"};
+                return out;
+            }
+            for (const AccountEntry& a : accounts) t.accounts.push_back(a.code);
+            break;
+        }
+        case LedgerChoice::all_accounts:
+            // The list is walked to its end, so its text is the last account's.
+            for (const AccountEntry& a : r.listed) t.accounts.push_back(a.code);
+            if (!r.listed.empty())
+                heading_name = r.listed.back().name;
+            break;
+    }
+
+    const TxOutcome tx = run_in_transaction(state.conn, retry_limit_once, [&](Db& db) {
+        const LedgerTableResult filled = fill_ledger_table(db, ledger_print_member(), t);
+        if (!t.accounts.empty())
+            out.opening = filled.openings.at(t.accounts.front());
+        out.no_summary = r.choice == LedgerChoice::single_account && !filled.without_summary.empty();
+        prune_ledger_tables(db);
+    });
+    if (!tx.ok) {
+        out.busy = true;
+        return out;
+    }
+
+    const QString title = "Ledger Of " + heading_name.trimmed() + " From " + r.from_text + " To " + r.to_text;
+    state.rpt_title = report::formula_text(title);
+    out.run.folder = "acc_rpts";
+    set_output(out.run, r.display, 109);
+    out.run.formulas = {{"hd1", state.rpt_title}};
+    if (r.choice == LedgerChoice::single_account) {
+        out.run.base_name = "ledger_prt_standard";
+        out.run.paper = set_paper_form_10x12;
+        opening_formulas(out.run, out.opening);
+    } else {
+        out.run.base_name = r.one_per_page ? "ledger_prt_standard_grp" : "ledger_prt_standard_grp_cont";
+        out.run.paper = r.display == Display::screen ? set_paper_form_a4 : set_paper_form_10x12;
+        out.run.formulas.push_back({"op_dt", report::formula_date(p.from)});
+        out.run.formulas.push_back({"to_dt", report::formula_date(p.to)});
+    }
+    return out;
+}
+
+ReportResult print_book(SharedState& state, const BookFill& fill)
+{
+    state.rpt_window_options.has_group_tree = true;
+    state.rpt_window_options.can_drill_down = true;
+    ReportResult r = run_report(state, fill.run);
+    state.rpt_window_options.can_drill_down = false;
+    return r;
+}
+
+}  // namespace tarvo::account_reports
