@@ -142,6 +142,19 @@ void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout)
     hand_to_user_group(db, table);
 }
 
+void drop_private_work_table(Db& db, const QString& table)
+{
+    work_table_ddl(table);  // refuses a name that is not a work table's
+    db.run_sql("drop table if exists pg_temp." + table);
+}
+
+void create_private_work_table(Db& db, const QString& table)
+{
+    QString ddl = work_table_ddl(table);
+    ddl.replace(0, QString("create table").size(), "create temporary table");
+    db.run_sql(ddl);
+}
+
 void hand_to_user_group(Db& db, const QString& relation)
 {
     const QString group = data_file_group_role(db);

@@ -34,6 +34,15 @@ QString work_table_ddl(const QString& table, LedgerPrtLayout layout = LedgerPrtL
 // so that the next workstation's user may drop it in turn.
 void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout = LedgerPrtLayout::day_book);
 
+// A work table of the calling connection alone: a temporary table with the
+// columns of work_table_ddl. Another workstation's table of the same name
+// is never touched, and a permanent table of that name in an older data
+// file is shadowed for this connection, never dropped. The report drops
+// its table (a missing one is no failure), creates it and fills it in one
+// transaction. Both throw DbError.
+void drop_private_work_table(Db& db, const QString& table);
+void create_private_work_table(Db& db, const QString& table);
+
 // Hands a table or view that a report has just made (such as the view
 // `test` of the products-not-sold report) to the users' group, so that the
 // next user may drop or replace it. Does nothing when the connected role is

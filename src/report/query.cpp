@@ -13,8 +13,10 @@ FieldCatalog read_catalog(Db& db, const Template& t)
         QMap<QString, QString> cols;
         Recordset rs = db.open_query(
             "select column_name, data_type from information_schema.columns "
-            "where table_schema = current_schema() and table_name = ? order by ordinal_position",
-            {s.table});
+            "where table_schema = coalesce((select n.nspname from pg_class c join pg_namespace n "
+            "on n.oid = c.relnamespace where c.oid = to_regclass(?)), current_schema()) "
+            "and table_name = ? order by ordinal_position",
+            {s.table, s.table});
         for (; !rs.eof(); rs.move_next())
             cols.insert(rs.text("column_name").toLower(), rs.text("data_type").toLower());
         if (cols.isEmpty())
