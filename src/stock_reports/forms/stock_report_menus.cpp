@@ -1,0 +1,34 @@
+#include "stock_report_menus.h"
+
+#include "screen_kit/desk.h"
+#include "stock_screens.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace tarvo::stock_reports {
+
+namespace {
+
+template <class Form>
+void open_on(Desk& window, SharedState& state, const char* menu)
+{
+    auto open = std::make_shared<QPointer<Form>>();
+    window.set_menu_handler(menu, [&window, &state, open] {
+        if (!*open)
+            *open = new Form(state);
+        window.show_child(*open);
+    });
+}
+
+}  // namespace
+
+void register_stock_report_menus(Desk& window, SharedState& state)
+{
+    open_on<stk_cur>(window, state, "mnu_shlf_stk");
+    open_on<stk_as_on>(window, state, "mnu_stk_as_on");
+    open_on<stk_non_sal>(window, state, "mnu_exp_stk");
+    open_on<stk_bnk>(window, state, "mnu_stk_bnk");
+}
+
+}  // namespace tarvo::stock_reports

@@ -1,0 +1,411 @@
+#include "stock_screens.h"
+
+#include "core/dates.h"
+#include "stock_reports/stock_runs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tarvo::stock_reports {
+
+namespace {
+
+constexpr double twips_per_pixel = 15.0;
+
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* f = new QGroupBox(caption, parent);
+    f->setObjectName(name);
+    new QVBoxLayout(f);
+    return f;
+}
+
+Layout layout_of(std::initializer_list<std::pair<QRadioButton*, Layout>> options)
+{
+    for (const auto& [o, l] : options)
+        if (o->isChecked())
+            return l;
+    return Layout::alphabetical;
+}
+
+ValueBasis basis_of(QRadioButton* lcost, QRadioButton* lcost_tax, QRadioButton* mrp, QRadioButton* srate)
+{
+    return lcost->isChecked()       ? ValueBasis::landed_cost
+           : lcost_tax->isChecked() ? ValueBasis::landed_cost_tax
+           : mrp->isChecked()       ? ValueBasis::mrp
+           : srate->isChecked()     ? ValueBasis::sale_rate
+                                    : ValueBasis::none;
+}
+
+// The window follows a change of the form's width inside the desk.
+void fit_window(QWidget* form, int width_twips)
+{
+    form->setMinimumWidth(int(width_twips / twips_per_pixel));
+    form->adjustSize();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        sub->adjustSize();
+}
+
+}  // namespace
+
+// ---- What stk_cur and stk_as_on share ----
+
+ShelfStockForm::ShelfStockForm(SharedState& state, const QString& name, const QString& caption,
+                               bool select_threshold, QWidget* parent)
+    : ReportScreenForm(state, name, caption, false, parent)
+{
+    Frame1 = frame(this, "Frame1", "Report &Format");
+    opt1 = option(Frame1, "opt1", "Alphabetical");
+    opt2 = option(Frame1, "opt2", "Supplierwise");
+    opt3 = option(Frame1, "opt3", "Manufacturerwise");
+    Opt4 = option(Frame1, "Opt4", "Categorywise");
+    Opt5 = option(Frame1, "Opt5", "Rackwise");
+    opt1->setChecked(true);
+    Frame3 = frame(this, "Frame3", "&Group By");
+    optPP = option(Frame3, "optPP", "Product, Packing");
+    optPPB = option(Frame3, "optPPB", "Product, Packing, Batch");
+    optPPB->setChecked(true);
+    Command2 = button("Command2", "&Advanced", QString());
+
+    Frame4 = frame(this, "Frame4", "Report &Criteria");
+    chk_val = new QCheckBox("With Stock Value Based On", Frame4);
+    chk_val->setObjectName("chk_val");
+    Frame4->layout()->addWidget(chk_val);
+    Frame2 = frame(Frame4, "Frame2", QString());
+    Frame4->layout()->addWidget(Frame2);
+    chk_lcost = option(Frame2, "chk_lcost", "Landed Cost");
+    Chk_lcost_tax = option(Frame2, "Chk_lcost_tax", "Landed Cost + Tax");
+    Chk_mrp = option(Frame2, "Chk_mrp", "M R P ");
+    Chk_Srate = option(Frame2, "Chk_Srate", "Sale Rate");
+    clear_options({chk_lcost, Chk_lcost_tax, Chk_mrp, Chk_Srate});
+    Frame2->setEnabled(false);
+    stk_cri = new QCheckBox("Criteria", Frame4);
+    stk_cri->setObjectName("stk_cri");
+    Frame4->layout()->addWidget(stk_cri);
+    Frame5 = frame(Frame4, "Frame5", QString());
+    Frame4->layout()->addWidget(Frame5);
+    auto* kind = new QHBoxLayout;
+    Optqty = new QRadioButton("Quantity", Frame5);
+    Optqty->setObjectName("Optqty");
+    Optval = new QRadioButton("Value", Frame5);
+    Optval->setObjectName("Optval");
+    kind->addWidget(Optqty);
+    kind->addWidget(Optval);
+    static_cast<QVBoxLayout*>(Frame5->layout())->addLayout(kind);
+    auto* limit = new QHBoxLayout;
+    List1 = new QListWidget(Frame5);
+    List1->setObjectName("List1");
+    List1->addItems({">", "<", "="});
+    List1->setFixedSize(40, 60);
+    Text1 = number_field("Text1", false, select_threshold);
+    Text1->setParent(Frame5);
+    Text1->setText("0");
+    limit->addWidget(List1);
+    limit->addWidget(Text1);
+    static_cast<QVBoxLayout*>(Frame5->layout())->addLayout(limit);
+    Frame5->setEnabled(false);
+    Frame4->setEnabled(false);
+
+    Command1 = button("Command1", "&SHOW", QString());
+    connect(Command2, &QPushButton::clicked, this, &ShelfStockForm::Command2_Click);
+    connect(chk_val, &QCheckBox::clicked, this, [this] { chk_val_Click(); });
+    connect(stk_cri, &QCheckBox::clicked, this, [this] { stk_cri_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void ShelfStockForm::lay_out(QWidget* dates, QWidget* extra)
+{
+    auto* left = new QVBoxLayout;
+    if (dates)
+        left->addWidget(dates);
+    left->addWidget(Frame1);
+    left->addWidget(Frame3);
+    if (extra)
+        left->addWidget(extra);
+    left->addWidget(display_frame());
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command1);
+    left->addLayout(buttons);
+    left->addStretch();
+    auto* outer = new QHBoxLayout(this);
+    outer->addLayout(left);
+    outer->addWidget(Frame4, 0, Qt::AlignTop);
+    // The criteria stand beyond the window's edge until "Advanced" widens it.
+    Frame4->hide();
+    move(0, 0);
+}
+
+void ShelfStockForm::Command2_Click()
+{
+    Frame4->setEnabled(true);
+    Frame4->show();
+    List1->setCurrentRow(0);
+    fit_window(this, 8535);
+    focusNextChild();
+}
+
+void ShelfStockForm::clear_options(std::initializer_list<QRadioButton*> options)
+{
+    for (QRadioButton* o : options) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+        o->setAutoExclusive(true);
+    }
+}
+
+StockCriteria ShelfStockForm::read_criteria() const
+{
+    StockCriteria c;
+    c.layout = layout_of({{opt1, Layout::alphabetical},
+                          {opt2, Layout::supplier},
+                          {opt3, Layout::manufacturer},
+                          {Opt4, Layout::category},
+                          {Opt5, Layout::rack}});
+    c.depth = optPPB->isChecked() ? Depth::product_packing_batch : Depth::product_packing;
+    c.basis = chk_val->isChecked() ? basis_of(chk_lcost, Chk_lcost_tax, Chk_mrp, Chk_Srate) : ValueBasis::none;
+    c.threshold = !stk_cri->isChecked() ? Threshold::none
+                  : Optval->isChecked() ? Threshold::value
+                  : Optqty->isChecked() ? Threshold::quantity
+                                        : Threshold::none;
+    c.comparison = List1->currentItem() ? List1->currentItem()->text() : QString(">");
+    c.threshold_text = Text1->text();
+    c.output = output_choice();
+    return c;
+}
+
+void ShelfStockForm::show_plan(const StockPlan& plan)
+{
+    if (plan.ticks_landed_cost) {
+        chk_val->setChecked(true);
+        Frame2->setEnabled(true);
+        chk_lcost->setChecked(true);
+    }
+    last_ = show_stock_report(state_, plan);
+    if (plan.refusal)
+        focus_control(plan.refusal->field);
+}
+
+// ---- stk_cur ----
+
+stk_cur::stk_cur(SharedState& state, QWidget* parent)
+    : ShelfStockForm(state, "stk_cur", "Current Shelf Stock", true, parent)
+{
+    chk_tree = new QCheckBox("Show Tree", this);
+    chk_tree->setObjectName("chk_tree");
+    chk_tree->setChecked(true);
+    In_pur = new QCheckBox("Material Input Date Between", this);
+    In_pur->setObjectName("In_pur");
+    tex1 = date_field("tex1", DateCheck::date);
+    tex2 = date_field("tex2", DateCheck::date);
+    for (QLineEdit* t : {tex1, tex2}) t->setFocusPolicy(Qt::ClickFocus);
+
+    auto* dates = new QWidget(this);
+    auto* g = new QGridLayout(dates);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(In_pur, 0, 0, 1, 3);
+    g->addWidget(tex1, 1, 0);
+    g->addWidget(new QLabel("And", dates), 1, 1);
+    g->addWidget(tex2, 1, 2);
+    lay_out(nullptr, chk_tree);
+    static_cast<QHBoxLayout*>(layout())->itemAt(0)->layout()->addWidget(dates);
+    connect(In_pur, &QCheckBox::clicked, this, &stk_cur::In_pur_Click);
+}
+
+void stk_cur::chk_val_Click()
+{
+    Frame2->setEnabled(chk_val->isChecked());
+    if (chk_val->isChecked())
+        chk_lcost->setChecked(true);
+    else
+        clear_options({chk_lcost, Chk_lcost_tax, Chk_mrp, Chk_Srate});
+}
+
+void stk_cur::stk_cri_Click()
+{
+    Frame5->setEnabled(stk_cri->isChecked());
+    if (stk_cri->isChecked())
+        Optqty->setChecked(true);
+    else
+        clear_options({Optqty, Optval});
+}
+
+void stk_cur::In_pur_Click()
+{
+    const bool on = In_pur->isChecked();
+    for (QLineEdit* t : {tex1, tex2}) {
+        t->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+        t->clear();
+    }
+    if (on) {
+        tex1->setText(fmt_short_date(state_.fin_yr_start));
+        tex2->setText(fmt_short_date(QDate::currentDate()));
+    }
+}
+
+void stk_cur::Command1_Click()
+{
+    if (Text1->text().trimmed().isEmpty())
+        Text1->setText("0");
+    StockCriteria c = read_criteria();
+    c.show_tree = chk_tree->isChecked();
+    c.input_dates = In_pur->isChecked();
+    c.from_text = tex1->text();
+    c.to_text = tex2->text();
+    show_plan(plan_current_stock(c, state_.accounted_only != 0));
+}
+
+// ---- stk_as_on ----
+
+stk_as_on::stk_as_on(SharedState& state, QWidget* parent)
+    : ShelfStockForm(state, "stk_as_on", "Shelf Stock As On Given Data", false, parent)
+{
+    tex1 = date_field("tex1", DateCheck::as_on);
+    tex1->setText(fmt_short_date(QDate::currentDate()));
+    Optqty->setChecked(true);
+    auto* dates = new QWidget(this);
+    auto* g = new QGridLayout(dates);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(new QLabel("Closing Stock As On", dates), 0, 0);
+    g->addWidget(tex1, 0, 1);
+    lay_out(dates, nullptr);
+}
+
+void stk_as_on::chk_val_Click()
+{
+    Frame2->setEnabled(chk_val->isChecked());
+    if (chk_val->isChecked())
+        chk_lcost->setChecked(true);
+    else
+        clear_options({chk_lcost});
+}
+
+void stk_as_on::stk_cri_Click()
+{
+    Frame5->setEnabled(stk_cri->isChecked());
+    if (!stk_cri->isChecked())
+        clear_options({Optqty, Optval});
+}
+
+void stk_as_on::Command1_Click()
+{
+    if (Text1->text().trimmed().isEmpty())
+        Text1->setText("0");
+    StockCriteria c = read_criteria();
+    c.as_on_text = tex1->text();
+    show_plan(plan_stock_as_on(c));
+}
+
+// ---- stk_non_sal ----
+
+stk_non_sal::stk_non_sal(SharedState& state, QWidget* parent)
+    : ReportScreenForm(state, "stk_non_sal", "Expired Stock", true, parent)
+{
+    tex1 = month_field("tex1");
+    tex1->setText(fmt_expiry(QDate::currentDate()));
+    Frame2 = frame(this, "Frame2", "&Expired Stock Value Based On");
+    chk_lcost = option(Frame2, "chk_lcost", "Landed Cost");
+    Chk_lcost_tax = option(Frame2, "Chk_lcost_tax", "Landed Cost + Tax");
+    Chk_mrp = option(Frame2, "Chk_mrp", "M R P ");
+    Chk_Srate = option(Frame2, "Chk_Srate", "Sale Rate");
+    chk_lcost->setChecked(true);
+    Frame1 = frame(this, "Frame1", "Report &Format");
+    opt1 = option(Frame1, "opt1", "Alphabetical");
+    opt2 = option(Frame1, "opt2", "Sup - Monthwise");
+    opt3 = option(Frame1, "opt3", "Manufacturerwise");
+    Opt4 = option(Frame1, "Opt4", "Categorywise");
+    Opt5 = option(Frame1, "Opt5", "Rackwise");
+    Opt6 = option(Frame1, "Opt6", "Sup - Manf wise");
+    opt1->setChecked(true);
+    Command3 = button("Command3", "&SHOW", QString());
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel("Stock Expired On / Before", this));
+    top->addWidget(tex1);
+    auto* grid = new QGridLayout;
+    grid->addWidget(Frame2, 0, 0);
+    grid->addWidget(Frame1, 0, 1);
+    grid->addWidget(display_frame(), 1, 0);
+    grid->addWidget(Command3, 1, 1, Qt::AlignBottom);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top);
+    outer->addLayout(grid);
+    connect(Command3, &QPushButton::clicked, this, &stk_non_sal::Command3_Click);
+    move(0, 0);
+}
+
+void stk_non_sal::Command3_Click()
+{
+    ExpiredCriteria c;
+    c.month_text = tex1->text();
+    c.basis = basis_of(chk_lcost, Chk_lcost_tax, Chk_mrp, Chk_Srate);
+    c.layout = layout_of({{opt1, Layout::alphabetical},
+                          {opt2, Layout::supplier},
+                          {opt3, Layout::manufacturer},
+                          {Opt4, Layout::category},
+                          {Opt5, Layout::rack},
+                          {Opt6, Layout::supplier_manufacturer}});
+    c.output = output_choice();
+    const StockPlan plan = plan_expired_stock(c);
+    last_ = show_stock_report(state_, plan);
+    if (plan.refusal)
+        focus_control(plan.refusal->field);
+}
+
+// ---- stk_bnk ----
+
+stk_bnk::stk_bnk(SharedState& state, QWidget* parent)
+    : ReportScreenForm(state, "stk_bnk", "Stock Statement For Bank", false, parent)
+{
+    tex1 = masked_box("tex1", "99/99/99;_", QString(), [] {
+        masters::ControlRule r;
+        r.colour = false;  // no focus handlers of its own
+        return r;
+    }());
+    tex1->setText(fmt_short_date(QDate::currentDate()));
+    Text1 = number_field("Text1", true);
+    Text1->setText("1");
+    Frame3 = frame(this, "Frame3", "&Group By");
+    optM = option(Frame3, "optM", "Manufacturer");
+    optPM = option(Frame3, "optPM", "Product, Manufacturer");
+    optM->setChecked(true);
+    Command1 = button("Command1", "&SHOW", QString());
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Closing Stock As On", this), 0, 0);
+    grid->addWidget(tex1, 0, 1);
+    grid->addWidget(new QLabel("Font Size", this), 1, 0);
+    grid->addWidget(Text1, 1, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addWidget(Frame3);
+    outer->addWidget(display_frame());
+    outer->addWidget(Command1);
+    setFixedWidth(int(4035 / twips_per_pixel));
+    connect(Command1, &QPushButton::clicked, this, &stk_bnk::Command1_Click);
+    move(0, 0);
+}
+
+void stk_bnk::Command1_Click()
+{
+    BankCriteria c;
+    c.as_on_text = tex1->text();
+    c.percent_text = Text1->text();
+    c.with_products = optPM->isChecked();
+    c.output = output_choice();
+    const StockPlan plan = plan_bank_statement(c);
+    last_ = show_stock_report(state_, plan);
+    if (plan.refusal)
+        focus_control(plan.refusal->field);
+}
+
+}  // namespace tarvo::stock_reports

@@ -1,0 +1,138 @@
+// The stock report screens: current shelf stock (`stk_cur`), stock as on a
+// date (`stk_as_on`), expired stock (`stk_non_sal`) and the stock statement
+// for the bank (`stk_bnk`). Thin over stock_reports/stock_plans.h and
+// stock_runs.h, on the report screen frame.
+#pragma once
+
+#include "report/forms/report_screen_form.h"
+#include "stock_reports/stock_plans.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace tarvo::stock_reports {
+
+// What the current stock and the stock as on a date share: the format,
+// the grouping depth and the advanced criteria (value basis, threshold).
+class ShelfStockForm : public ReportScreenForm {
+    Q_OBJECT
+public:
+    QGroupBox* Frame1;
+    QRadioButton* opt1;
+    QRadioButton* opt2;
+    QRadioButton* opt3;
+    QRadioButton* Opt4;
+    QRadioButton* Opt5;
+    QGroupBox* Frame3;
+    QRadioButton* optPP;
+    QRadioButton* optPPB;
+    QPushButton* Command2;
+    QGroupBox* Frame4;
+    QCheckBox* chk_val;
+    QGroupBox* Frame2;
+    QRadioButton* chk_lcost;
+    QRadioButton* Chk_lcost_tax;
+    QRadioButton* Chk_mrp;
+    QRadioButton* Chk_Srate;
+    QCheckBox* stk_cri;
+    QGroupBox* Frame5;
+    QRadioButton* Optqty;
+    QRadioButton* Optval;
+    QListWidget* List1;
+    QLineEdit* Text1;
+    QPushButton* Command1;
+
+public slots:
+    void Command2_Click();
+    virtual void chk_val_Click() = 0;
+    virtual void stk_cri_Click() = 0;
+    virtual void Command1_Click() = 0;
+
+protected:
+    ShelfStockForm(SharedState& state, const QString& name, const QString& caption, bool select_threshold,
+                   QWidget* parent);
+    // Lays the frames out, `dates` (the screen's own date boxes) on top.
+    void lay_out(QWidget* dates, QWidget* extra);
+    StockCriteria read_criteria() const;
+    // SHOW after the plan: Landed Cost ticked where the plan assumed it,
+    // the refusal's field focused.
+    void show_plan(const StockPlan& plan);
+    static void clear_options(std::initializer_list<QRadioButton*> options);
+};
+
+class stk_cur : public ShelfStockForm {
+    Q_OBJECT
+public:
+    explicit stk_cur(SharedState& state, QWidget* parent = nullptr);
+
+    QCheckBox* chk_tree;
+    QCheckBox* In_pur;
+    QLineEdit* tex1;
+    QLineEdit* tex2;
+
+public slots:
+    void chk_val_Click() override;
+    void stk_cri_Click() override;
+    void In_pur_Click();
+    void Command1_Click() override;
+};
+
+class stk_as_on : public ShelfStockForm {
+    Q_OBJECT
+public:
+    explicit stk_as_on(SharedState& state, QWidget* parent = nullptr);
+
+    QLineEdit* tex1;
+
+public slots:
+    void chk_val_Click() override;
+    void stk_cri_Click() override;
+    void Command1_Click() override;
+};
+
+class stk_non_sal : public ReportScreenForm {
+    Q_OBJECT
+public:
+    explicit stk_non_sal(SharedState& state, QWidget* parent = nullptr);
+
+    QLineEdit* tex1;
+    QGroupBox* Frame2;
+    QRadioButton* chk_lcost;
+    QRadioButton* Chk_lcost_tax;
+    QRadioButton* Chk_mrp;
+    QRadioButton* Chk_Srate;
+    QGroupBox* Frame1;
+    QRadioButton* opt1;
+    QRadioButton* opt2;
+    QRadioButton* opt3;
+    QRadioButton* Opt4;
+    QRadioButton* Opt5;
+    QRadioButton* Opt6;
+    QPushButton* Command3;
+
+public slots:
+    void Command3_Click();
+};
+
+class stk_bnk : public ReportScreenForm {
+    Q_OBJECT
+public:
+    explicit stk_bnk(SharedState& state, QWidget* parent = nullptr);
+
+    QLineEdit* tex1;
+    QLineEdit* Text1;
+    QGroupBox* Frame3;
+    QRadioButton* optM;
+    QRadioButton* optPM;
+    QPushButton* Command1;
+
+public slots:
+    void Command1_Click();
+};
+
+}  // namespace tarvo::stock_reports

@@ -1,0 +1,288 @@
+#include "stock_plans.h"
+
+#include "core/dates.h"
+#include "report/formula.h"
+
+#include <QStringList>
+
+namespace tarvo::stock_reports {
+
+using report::formula_date;
+using report::formula_text;
+
+namespace {
+
+// The grouping words: template part, heading word, group-total label.
+struct LayoutRow {
+    Layout layout;
+    const char* part;
+    const char* word;
+    const char* group_total;
+    // The expired stock's heading: before and after the stem.
+    const char* expired_prefix;
+    const char* expired_suffix;
+};
+constexpr LayoutRow layouts[] = {
+    {Layout::alphabetical, "alp", "Alphabetical ", "Total : ", "Alphabetical ", ". "},
+    {Layout::supplier, "sup", "Supplierwise ", "Supplier Total : ", "Supplierwise , Grouped By Month, ", ". "},
+    {Layout::manufacturer, "man", "Manufacturerwise ", "Manufacturer Total : ", "Manufacturerwise ", ".  "},
+    {Layout::category, "cat", "Categorywise ", "Category Total : ", "Categorywise ", ".  "},
+    {Layout::rack, "rak", "Rack ID ", "Rack Total : ", "Rack ID ", ".  "},
+    {Layout::supplier_manufacturer, "supm", "Supplierwise ", "Supplier Total : ", "Supplierwise ", ". "},
+};
+
+const LayoutRow& layout_row(Layout l)
+{
+    for (const LayoutRow& r : layouts)
+        if (r.layout == l)
+            return r;
+    return layouts[0];
+}
+
+// The value bases: the units of a row times its price, and the heading text.
+struct BasisRow {
+    ValueBasis basis;
+    const char* price;        // the price per unit, of the stock row
+    const char* as_on_price;  // the same of the work table stk_rpt
+    const char* heading;
+};
+constexpr BasisRow bases[] = {
+    {ValueBasis::landed_cost, "{inventory.l_cost_no_tax}", "{stk_rpt.l_cost_no_tax}",
+     "Stock Value Based On Landed Cost ( Tax Not Included ). "},
+    {ValueBasis::landed_cost_tax, "{inventory.l_cost_tax}", "{stk_rpt.l_cost_tax}",
+     "Stock Value Based On Landed Cost + Tax."},
+    {ValueBasis::mrp, "({inventory.mrp_in}/{medicines.packing})", "({stk_rpt.mrp_in}/{medicines.packing})",
+     "Stock Value Based On M R P Inclusive. "},
+    {ValueBasis::sale_rate, "{inventory.rate}", "{stk_rpt.s_rate}", "Stock Value Based On Sale Rate."},
+};
+
+const BasisRow* basis_row(ValueBasis b)
+{
+    for (const BasisRow& r : bases)
+        if (r.basis == b)
+            return &r;
+    return nullptr;
+}
+
+enum class Source { inventory, stock_as_on };
+
+QString value_expression(ValueBasis b, Source s)
+{
+    const BasisRow* r = basis_row(b);
+    if (!r)
+        return QString();
+    return s == Source::inventory ? QString("({inventory.a_sqty}*%1)").arg(r->price)
+                                  : QString("({stk_rpt.sqty}*%1)").arg(r->as_on_price);
+}
+
+masters::Refusal silent_refusal(const QString& field)
+{
+    masters::Refusal r;
+    r.field = field;
+    return r;
+}
+
+// The comparison of a threshold, from the list's three entries only.
+QString comparison_of(const QString& chosen)
+{
+    static const QStringList allowed = {">", "<", "="};
+    return allowed.contains(chosen.trimmed()) ? chosen.trimmed() : QString(">");
+}
+
+// The threshold shared by the current stock and the stock as on a date:
+// the negative number refused, a value without a basis on landed cost, the
+// group selection on the innermost group from the number read.
+struct ThresholdPart {
+    std::optional<masters::Refusal> refusal;
+    bool ticks_landed_cost = false;
+    QString group_selection;
+    QString criteria;  // "Report Criteria  :  Quantity  > 10."
+};
+
+ThresholdPart threshold_part(const StockCriteria& c, ValueBasis& basis, const QString& units,
+                             const QString& inner_group, const QString& quantity_word,
+                             const QString& value_word)
+{
+    ThresholdPart t;
+    if (c.threshold == Threshold::none)
+        return t;
+    const QString typed = c.threshold_text.trimmed().isEmpty() ? QString("0") : c.threshold_text;
+    const double limit = masters::typed_value(typed);
+    if (limit < 0) {
+        masters::Refusal r;
+        r.text = "INVALID DATA";
+        r.title = "TARVO : INVALID DATA";
+        r.style = mb_information;
+        r.field = "Text1";
+        t.refusal = r;
+        return t;
+    }
+    if (c.threshold == Threshold::value && basis == ValueBasis::none) {
+        basis = ValueBasis::landed_cost;
+        t.ticks_landed_cost = true;
+    }
+    const QString cmp = comparison_of(c.comparison);
+    const QString summed = c.threshold == Threshold::quantity ? units : QString("{@l_cost}");
+    t.group_selection =
+        "Sum(" + summed + ", " + formula_text(inner_group) + ") " + cmp + " " + formula_decimal(limit);
+    t.criteria = "Report Criteria  :  " + (c.threshold == Threshold::quantity ? quantity_word : value_word) +
+                 " " + cmp + " " + typed.trimmed() + ".";
+    return t;
+}
+
+void add_value_formulas(ReportRun& run, ValueBasis basis, Source source, const LayoutRow& l)
+{
+    const bool on = basis != ValueBasis::none;
+    run.formulas.push_back({"l_cost_label", formula_text(on ? "Value" : "")});
+    run.formulas.push_back({"l_cost", value_expression(basis, source)});
+    run.formulas.push_back({"v_total", on ? formula_text(l.group_total) : QString()});
+    run.formulas.push_back({"g_total", on ? formula_text("Grand Total : ") : QString()});
+}
+
+QString depth_part(Depth d)
+{
+    return d == Depth::product_packing_batch ? "_PPB" : "_PP";
+}
+
+}  // namespace
+
+StockPlan plan_current_stock(const StockCriteria& c, bool accounted_only)
+{
+    StockPlan p;
+    const LayoutRow& l = layout_row(c.layout == Layout::supplier_manufacturer ? Layout::supplier : c.layout);
+    QString stem = "Shelf Stock Report";
+    QString selection;
+    if (c.input_dates) {
+        const QDate from = parse_short_date(c.from_text);
+        const QDate to = parse_short_date(c.to_text);
+        if (!from.isValid() || !to.isValid()) {
+            p.refusal = silent_refusal(from.isValid() ? "tex2" : "tex1");
+            return p;
+        }
+        // The whole To day and nothing of the next.
+        selection = "({inventory.vdate} >= " + formula_date(from) + ") and ({inventory.vdate} < " +
+                    formula_date(to.addDays(1)) + ")";
+        stem += ", Material Input Between " + c.from_text + " - " + c.to_text;
+    }
+    ValueBasis basis = c.basis;
+    const QString inner = c.depth == Depth::product_packing_batch ? "ppbm" : "pp";
+    ThresholdPart t = threshold_part(c, basis, "{inventory.a_sqty}", inner, "Quantity ", "Value ");
+    if (t.refusal) {
+        p.refusal = t.refusal;
+        return p;
+    }
+    p.ticks_landed_cost = t.ticks_landed_cost;
+    const BasisRow* b = basis_row(basis);
+
+    p.group_tree = c.layout != Layout::alphabetical && c.show_tree;
+    p.heading = QString(l.word) + stem + ". " + (b ? b->heading : "");
+    if (accounted_only)
+        selection = selection.isEmpty() ? QString("{inventory.un_act}=0") : selection + " and {inventory.un_act}=0";
+
+    ReportRun& run = p.run;
+    run.folder = "stk_rpts";
+    run.base_name = QString("cstk_") + l.part;
+    run.option_suffix = depth_part(c.depth) + (c.input_dates ? "_pur" : "");
+    apply_output_choice(run, c.output, {true, 114, 100});
+    run.formulas = {{"co_name", QString()}, {"hd1", formula_text(p.heading)}, {"hd2", formula_text(t.criteria)}};
+    add_value_formulas(run, basis, Source::inventory, l);
+    run.selection = selection;
+    run.group_selection = t.group_selection;
+    p.print_setup = true;
+    return p;
+}
+
+StockPlan plan_stock_as_on(const StockCriteria& c)
+{
+    StockPlan p;
+    const LayoutRow& l = layout_row(c.layout == Layout::supplier_manufacturer ? Layout::supplier : c.layout);
+    p.as_on = parse_short_date(c.as_on_text);
+    if (!p.as_on.isValid()) {
+        p.refusal = silent_refusal("tex1");
+        return p;
+    }
+    ValueBasis basis = c.basis;
+    const QString inner = c.depth == Depth::product_packing_batch ? "ppb" : "pp";
+    ThresholdPart t = threshold_part(c, basis, "{stk_rpt.sqty}", inner, "Quantity : ", "Value : ");
+    if (t.refusal) {
+        p.refusal = t.refusal;
+        return p;
+    }
+    p.ticks_landed_cost = t.ticks_landed_cost;
+    const BasisRow* b = basis_row(basis);
+
+    p.work_table = WorkTable::stock_as_on;
+    p.group_tree = c.layout != Layout::alphabetical;
+    p.refresh_after = true;
+    p.heading = QString(l.word) + "Shelf Stock  As On " + c.as_on_text + ". " + (b ? b->heading : "") + t.criteria;
+
+    ReportRun& run = p.run;
+    run.folder = "stk_rpts";
+    run.base_name = QString("astk_") + l.part;
+    run.option_suffix = depth_part(c.depth);
+    apply_output_choice(run, c.output, {});
+    run.formulas = {{"co_name", QString()}, {"hd1", formula_text(p.heading)}};
+    add_value_formulas(run, basis, Source::stock_as_on, l);
+    run.group_selection = t.group_selection;
+    return p;
+}
+
+StockPlan plan_expired_stock(const ExpiredCriteria& c)
+{
+    StockPlan p;
+    const LayoutRow& l = layout_row(c.layout);
+    // The second day of the month: the expiry is kept as the month's first.
+    const QDate second = parse_short_date("02/" + c.month_text);
+    if (!second.isValid()) {
+        p.refusal = silent_refusal("tex1");
+        return p;
+    }
+    const ValueBasis basis = c.basis == ValueBasis::none ? ValueBasis::landed_cost : c.basis;
+    p.group_tree = true;
+    p.heading = QString(l.expired_prefix) + "Stock Expired On / Before  " + c.month_text + l.expired_suffix +
+                basis_row(basis)->heading;
+
+    ReportRun& run = p.run;
+    run.folder = "xp_rpt";
+    run.base_name = QString("cstk_") + l.part;
+    run.option_suffix = "_ppb";
+    apply_output_choice(run, c.output, {});
+    run.formulas = {{"co_name", QString()},
+                    {"hd1", formula_text(p.heading)},
+                    {"hd2", QString()},
+                    {"l_cost", value_expression(basis, Source::inventory)},
+                    {"l_cost_label", formula_text("Value")},
+                    {"v_total", formula_text(l.group_total)},
+                    {"g_total", formula_text("Grand Total : ")}};
+    run.selection = "({inventory.a_sqty}>0) and ({inventory.exp_dt}<" + formula_date(second) + ")";
+    return p;
+}
+
+StockPlan plan_bank_statement(const BankCriteria& c)
+{
+    StockPlan p;
+    p.as_on = parse_short_date(c.as_on_text);
+    if (!p.as_on.isValid()) {
+        p.refusal = silent_refusal("tex1");
+        return p;
+    }
+    p.percent = masters::typed_value(c.percent_text);
+    if (p.percent <= 0) {
+        p.refusal = silent_refusal("Text1");
+        return p;
+    }
+    p.work_table = WorkTable::bank_statement;
+    p.group_tree = true;
+    p.refresh_after = true;
+    p.heading = c.with_products
+                    ? "Stock Statement For Bank As On " + c.as_on_text + " With Product Details, Manufacturerwise."
+                    : "Stock Statement For Bank As On  " + c.as_on_text + " Grouped By Manufacturer.";
+    ReportRun& run = p.run;
+    run.folder = "stk_rpts";
+    run.base_name = c.with_products ? "bstk_PM" : "bstk_M";
+    apply_output_choice(run, c.output, {});
+    run.formulas = {{"co_name", QString()}, {"hd1", formula_text(p.heading)}};
+    return p;
+}
+
+}  // namespace tarvo::stock_reports

@@ -1,0 +1,83 @@
+// What each stock report screen's SHOW makes of its criteria, without
+// widgets: the template, the heading, the formulas, the selections and the
+// preview flags of the run, or the notice that refuses it. Current shelf
+// stock (`stk_cur`), stock as on a date (`stk_as_on`), expired stock
+// (`stk_non_sal`) and the stock statement for the bank (`stk_bnk`).
+#pragma once
+
+#include "core/master_pattern.h"
+#include "report/report_screen.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace tarvo::stock_reports {
+
+// "Report Format": the grouping word of the template. Supplier and
+// manufacturer together belong to the expired stock alone.
+enum class Layout { alphabetical, supplier, manufacturer, category, rack, supplier_manufacturer };
+// "Group By": product and packing, or product, packing and batch.
+enum class Depth { product_packing, product_packing_batch };
+// "With Stock Value Based On": none while the box is not ticked.
+enum class ValueBasis { none, landed_cost, landed_cost_tax, mrp, sale_rate };
+// "Criteria": none while the box is not ticked.
+enum class Threshold { none, quantity, value };
+
+// The work table a report fills before it prints.
+enum class WorkTable { none, stock_as_on, bank_statement };
+
+// The criteria of stk_cur and stk_as_on (the as-on screen has no tree box
+// and no input dates).
+struct StockCriteria {
+    Layout layout = Layout::alphabetical;
+    Depth depth = Depth::product_packing_batch;
+    bool show_tree = true;  // chk_tree
+    ValueBasis basis = ValueBasis::none;
+    Threshold threshold = Threshold::none;
+    QString comparison = ">";   // List1: ">", "<" or "="
+    QString threshold_text;     // Text1 as typed
+    bool input_dates = false;   // In_pur
+    QString from_text;          // tex1 (stk_cur), dd/MM/yy
+    QString to_text;            // tex2 (stk_cur)
+    QString as_on_text;         // tex1 (stk_as_on)
+    OutputChoice output = OutputChoice::draft_preview;
+};
+
+struct ExpiredCriteria {
+    QString month_text;  // tex1, MM/yy
+    ValueBasis basis = ValueBasis::landed_cost;
+    Layout layout = Layout::alphabetical;
+    OutputChoice output = OutputChoice::draft_preview;
+};
+
+struct BankCriteria {
+    QString as_on_text;    // tex1, dd/MM/yy
+    QString percent_text;  // Text1 ("Font Size"), the percentage added to the landed cost
+    bool with_products = false;  // optPM "Product, Manufacturer"
+    OutputChoice output = OutputChoice::draft_preview;
+};
+
+struct StockPlan {
+    // A refusal ends the SHOW; its field is "Text1", "tex1" or "tex2". An
+    // empty text refuses without a box (a date box left as it cannot be used).
+    std::optional<masters::Refusal> refusal;
+    // A value threshold without a value basis: the screen ticks "With Stock
+    // Value Based On" and "Landed Cost", as the plan assumed.
+    bool ticks_landed_cost = false;
+    ReportRun run;
+    QString heading;  // hd1's text, without its quotes
+    bool group_tree = false;
+    bool print_setup = false;    // sets the preview's print set-up button on
+    bool refresh_after = false;  // sets the refresh button on after the job
+    WorkTable work_table = WorkTable::none;
+    QDate as_on;         // the day whose closing stock the work table holds
+    double percent = 0;  // bank: the percentage added to the landed cost
+};
+
+StockPlan plan_current_stock(const StockCriteria& c, bool accounted_only);
+StockPlan plan_stock_as_on(const StockCriteria& c);
+StockPlan plan_expired_stock(const ExpiredCriteria& c);
+StockPlan plan_bank_statement(const BankCriteria& c);
+
+}  // namespace tarvo::stock_reports

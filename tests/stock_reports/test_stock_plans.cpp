@@ -1,0 +1,301 @@
+// What each stock report's SHOW makes of its criteria: template, heading,
+// formulas, selections, paper, zoom and preview flags, without a data file.
+#include "report/printing.h"
+#include "stock_reports/stock_plans.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvo::stock_reports {
+namespace {
+
+QString formula(const StockPlan& p, const QString& name)
+{
+    for (const auto& [n, text] : p.run.formulas)
+        if (n == name)
+            return text;
+    return "<none>";
+}
+
+bool a4(const ReportRun& run)
+{
+    return run.paper.target<void (*)(SharedState&)>() &&
+           *run.paper.target<void (*)(SharedState&)>() == &set_paper_form_a4;
+}
+
+TEST(StockPlans, CurrentStockDefaultsAndTheScreenLayout)
+{
+    StockCriteria c;
+    StockPlan p = plan_current_stock(c, false);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/cstk_alp_PPB.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Alphabetical Shelf Stock Report. '");
+    EXPECT_EQ(formula(p, "hd2"), "''");
+    EXPECT_EQ(formula(p, "l_cost_label"), "''");
+    EXPECT_EQ(formula(p, "l_cost"), "");
+    EXPECT_EQ(p.run.selection, "");
+    EXPECT_EQ(p.run.group_selection, "");
+    EXPECT_FALSE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 114);
+    EXPECT_EQ(p.run.output, ReportOutput::preview);
+    EXPECT_EQ(p.run.window, QRect(0, 0, 1024, 740));
+    EXPECT_FALSE(p.group_tree);
+    EXPECT_TRUE(p.print_setup);
+    EXPECT_FALSE(p.refresh_after);
+
+    c.output = OutputChoice::screen;
+    p = plan_current_stock(c, false);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/cstk_alp_PPB_s.rpt");
+    EXPECT_TRUE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 100);
+
+    c.output = OutputChoice::draft_print;
+    EXPECT_EQ(plan_current_stock(c, false).run.output, ReportOutput::printer);
+    // The accounted-only view sees accounted stock alone.
+    EXPECT_EQ(plan_current_stock(c, true).run.selection, "{inventory.un_act}=0");
+}
+
+TEST(StockPlans, CurrentStockLayoutsTreeAndValue)
+{
+    StockCriteria c;
+    c.layout = Layout::supplier;
+    c.depth = Depth::product_packing;
+    c.basis = ValueBasis::sale_rate;
+    c.show_tree = false;
+    StockPlan p = plan_current_stock(c, false);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/cstk_sup_PP.rpt");
+    EXPECT_FALSE(p.group_tree);
+    c.show_tree = true;
+    p = plan_current_stock(c, false);
+    EXPECT_TRUE(p.group_tree);
+    EXPECT_EQ(formula(p, "hd1"), "'Supplierwise Shelf Stock Report. Stock Value Based On Sale Rate.'");
+    EXPECT_EQ(formula(p, "l_cost"), "({inventory.a_sqty}*{inventory.rate})");
+    EXPECT_EQ(formula(p, "l_cost_label"), "'Value'");
+    EXPECT_EQ(formula(p, "v_total"), "'Supplier Total : '");
+    EXPECT_EQ(formula(p, "g_total"), "'Grand Total : '");
+
+    c.layout = Layout::rack;
+    c.basis = ValueBasis::mrp;
+    c.input_dates = true;
+    c.from_text = "01/04/25";
+    c.to_text = "31/03/26";
+    p = plan_current_stock(c, true);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/cstk_rak_PP_pur.rpt");
+    EXPECT_EQ(formula(p, "hd1"),
+              "'Rack ID Shelf Stock Report, Material Input Between 01/04/25 - 31/03/26. "
+              "Stock Value Based On M R P Inclusive. '");
+    EXPECT_EQ(formula(p, "l_cost"), "({inventory.a_sqty}*({inventory.mrp_in}/{medicines.packing}))");
+    // The To day whole, and nothing of the day after it.
+    EXPECT_EQ(p.run.selection,
+              "({inventory.vdate} >= Date(2025,04,01)) and ({inventory.vdate} < Date(2026,04,01)) "
+              "and {inventory.un_act}=0");
+}
+
+// The threshold compares the number that was read, never the typed text.
+TEST(StockPlans, ThresholdsOnTheInnermostGroup)
+{
+    struct Case {
+        Threshold kind;
+        Depth depth;
+        QString cmp, typed;
+        ValueBasis basis;
+        QString group_selection, hd2;
+        bool ticks;
+    };
+    const Case cases[] = {
+        {Threshold::quantity, Depth::product_packing_batch, "<", "  9 ", ValueBasis::none,
+         "Sum({inventory.a_sqty}, 'ppbm') < 9", "'Report Criteria  :  Quantity  < 9.'", false},
+        {Threshold::quantity, Depth::product_packing, ">", "  5 ", ValueBasis::none,
+         "Sum({inventory.a_sqty}, 'pp') > 5", "'Report Criteria  :  Quantity  > 5.'", false},
+        {Threshold::value, Depth::product_packing_batch, ">", "  5 ", ValueBasis::none,
+         "Sum({@l_cost}, 'ppbm') > 5", "'Report Criteria  :  Value  > 5.'", true},
+        {Threshold::value, Depth::product_packing, "=", "12.5", ValueBasis::sale_rate,
+         "Sum({@l_cost}, 'pp') = 12.5", "'Report Criteria  :  Value  = 12.5.'", false},
+        // What follows the number is no part of the formula.
+        {Threshold::quantity, Depth::product_packing_batch, ">", "5) or (1=1", ValueBasis::none,
+         "Sum({inventory.a_sqty}, 'ppbm') > 5", "'Report Criteria  :  Quantity  > 5) or (1=1.'", false},
+        {Threshold::quantity, Depth::product_packing_batch, ">", "", ValueBasis::none,
+         "Sum({inventory.a_sqty}, 'ppbm') > 0", "'Report Criteria  :  Quantity  > 0.'", false},
+    };
+    for (const Case& k : cases) {
+        StockCriteria c;
+        c.threshold = k.kind;
+        c.depth = k.depth;
+        c.comparison = k.cmp;
+        c.threshold_text = k.typed;
+        c.basis = k.basis;
+        const StockPlan p = plan_current_stock(c, false);
+        ASSERT_FALSE(p.refusal) << k.typed.toStdString();
+        EXPECT_EQ(p.run.group_selection, k.group_selection) << k.typed.toStdString();
+        EXPECT_EQ(formula(p, "hd2"), k.hd2) << k.typed.toStdString();
+        EXPECT_EQ(p.ticks_landed_cost, k.ticks) << k.typed.toStdString();
+        if (k.ticks) {
+            EXPECT_EQ(formula(p, "l_cost"), "({inventory.a_sqty}*{inventory.l_cost_no_tax})");
+            EXPECT_EQ(formula(p, "hd1"),
+                      "'Alphabetical Shelf Stock Report. Stock Value Based On Landed Cost ( Tax Not Included ). '");
+        }
+    }
+
+    StockCriteria negative;
+    negative.threshold = Threshold::value;
+    negative.threshold_text = "-1";
+    for (const StockPlan& p : {plan_current_stock(negative, false), plan_stock_as_on([&] {
+                                   StockCriteria a = negative;
+                                   a.as_on_text = "03/03/26";
+                                   return a;
+                               }())}) {
+        ASSERT_TRUE(p.refusal);
+        EXPECT_EQ(p.refusal->text, "INVALID DATA");
+        EXPECT_EQ(p.refusal->title, "TARVO : INVALID DATA");
+        EXPECT_EQ(p.refusal->field, "Text1");
+        EXPECT_FALSE(p.ticks_landed_cost);
+    }
+}
+
+TEST(StockPlans, StockAsOn)
+{
+    StockCriteria c;
+    c.as_on_text = "02/03/26";
+    StockPlan p = plan_stock_as_on(c);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(p.as_on, QDate(2026, 3, 2));
+    EXPECT_EQ(p.work_table, WorkTable::stock_as_on);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/astk_alp_PPB.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Alphabetical Shelf Stock  As On 02/03/26. '");
+    EXPECT_EQ(formula(p, "hd2"), "<none>");
+    EXPECT_FALSE(p.group_tree);
+    EXPECT_TRUE(p.refresh_after);
+    EXPECT_FALSE(p.print_setup);
+
+    c.layout = Layout::supplier;
+    c.depth = Depth::product_packing;
+    c.basis = ValueBasis::landed_cost;
+    c.threshold = Threshold::value;
+    c.comparison = ">";
+    c.threshold_text = "500";
+    c.output = OutputChoice::screen;
+    p = plan_stock_as_on(c);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/astk_sup_PP_s.rpt");
+    EXPECT_TRUE(p.group_tree);
+    EXPECT_FALSE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 114);
+    EXPECT_EQ(formula(p, "hd1"),
+              "'Supplierwise Shelf Stock  As On 02/03/26. Stock Value Based On Landed Cost ( Tax Not Included ). "
+              "Report Criteria  :  Value :  > 500.'");
+    EXPECT_EQ(formula(p, "l_cost"), "({stk_rpt.sqty}*{stk_rpt.l_cost_no_tax})");
+    EXPECT_EQ(p.run.group_selection, "Sum({@l_cost}, 'pp') > 500");
+
+    c.basis = ValueBasis::sale_rate;
+    c.threshold = Threshold::quantity;
+    c.depth = Depth::product_packing_batch;
+    c.comparison = "<";
+    c.threshold_text = "5";
+    p = plan_stock_as_on(c);
+    EXPECT_EQ(formula(p, "l_cost"), "({stk_rpt.sqty}*{stk_rpt.s_rate})");
+    EXPECT_EQ(p.run.group_selection, "Sum({stk_rpt.sqty}, 'ppb') < 5");
+    EXPECT_TRUE(formula(p, "hd1").endsWith("Report Criteria  :  Quantity :  < 5.'"));
+
+    c.as_on_text = "31/02/26";
+    ASSERT_TRUE(plan_stock_as_on(c).refusal);
+    EXPECT_EQ(plan_stock_as_on(c).refusal->text, "");
+}
+
+TEST(StockPlans, ExpiredStockLayouts)
+{
+    struct Case {
+        Layout layout;
+        const char* path;
+        const char* hd1_start;
+        const char* v_total;
+    };
+    const Case cases[] = {
+        {Layout::alphabetical, "xp_rpt/cstk_alp_ppb.rpt", "'Alphabetical Stock Expired On / Before  03/26. Stock",
+         "'Total : '"},
+        {Layout::supplier, "xp_rpt/cstk_sup_ppb.rpt",
+         "'Supplierwise , Grouped By Month, Stock Expired On / Before  03/26. Stock", "'Supplier Total : '"},
+        {Layout::manufacturer, "xp_rpt/cstk_man_ppb.rpt", "'Manufacturerwise Stock Expired On / Before  03/26.  Stock",
+         "'Manufacturer Total : '"},
+        {Layout::category, "xp_rpt/cstk_cat_ppb.rpt", "'Categorywise Stock Expired On / Before  03/26.  Stock",
+         "'Category Total : '"},
+        {Layout::rack, "xp_rpt/cstk_rak_ppb.rpt", "'Rack ID Stock Expired On / Before  03/26.  Stock",
+         "'Rack Total : '"},
+        {Layout::supplier_manufacturer, "xp_rpt/cstk_supm_ppb.rpt",
+         "'Supplierwise Stock Expired On / Before  03/26. Stock", "'Supplier Total : '"},
+    };
+    for (const Case& k : cases) {
+        ExpiredCriteria c;
+        c.month_text = "03/26";
+        c.layout = k.layout;
+        const StockPlan p = plan_expired_stock(c);
+        EXPECT_EQ(template_relative_path(p.run), k.path);
+        EXPECT_TRUE(formula(p, "hd1").startsWith(k.hd1_start)) << formula(p, "hd1").toStdString();
+        EXPECT_EQ(formula(p, "v_total"), k.v_total);
+        EXPECT_TRUE(p.group_tree);
+    }
+    ExpiredCriteria c;
+    c.month_text = "03/26";
+    StockPlan p = plan_expired_stock(c);
+    EXPECT_EQ(formula(p, "hd1"),
+              "'Alphabetical Stock Expired On / Before  03/26. Stock Value Based On Landed Cost ( Tax Not Included ). '");
+    EXPECT_EQ(p.run.selection, "({inventory.a_sqty}>0) and ({inventory.exp_dt}<Date(2026,03,02))");
+    EXPECT_EQ(formula(p, "l_cost_label"), "'Value'");
+    EXPECT_EQ(formula(p, "g_total"), "'Grand Total : '");
+    c.layout = Layout::supplier_manufacturer;
+    c.basis = ValueBasis::landed_cost_tax;
+    c.output = OutputChoice::screen;
+    p = plan_expired_stock(c);
+    EXPECT_EQ(template_relative_path(p.run), "xp_rpt/cstk_supm_ppb_s.rpt");
+    EXPECT_FALSE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 114);
+    EXPECT_EQ(formula(p, "l_cost"), "({inventory.a_sqty}*{inventory.l_cost_tax})");
+}
+
+TEST(StockPlans, BankStatement)
+{
+    BankCriteria c;
+    c.as_on_text = "03/03/26";
+    c.percent_text = "1\n";
+    StockPlan p = plan_bank_statement(c);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(p.percent, 1);
+    EXPECT_EQ(p.work_table, WorkTable::bank_statement);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/bstk_M.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Stock Statement For Bank As On  03/03/26 Grouped By Manufacturer.'");
+    EXPECT_TRUE(p.group_tree);
+    EXPECT_TRUE(p.refresh_after);
+    c.with_products = true;
+    c.output = OutputChoice::screen;
+    c.percent_text = "12.5";
+    p = plan_bank_statement(c);
+    EXPECT_EQ(p.percent, 12.5);
+    // The template folder is searched without regard to case: "_s" finds bstk_PM_S.rpt.
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/bstk_PM_s.rpt");
+    EXPECT_FALSE(a4(p.run));
+    EXPECT_EQ(formula(p, "hd1"),
+              "'Stock Statement For Bank As On 03/03/26 With Product Details, Manufacturerwise.'");
+    c.percent_text = "0";
+    ASSERT_TRUE(plan_bank_statement(c).refusal);
+    EXPECT_EQ(plan_bank_statement(c).refusal->field, "Text1");
+}
+
+TEST(ReportScreenChecks, DatesMonthsAndNumbers)
+{
+    EXPECT_TRUE(valid_date_text("29/02/24"));
+    EXPECT_FALSE(valid_date_text("29/02/25"));
+    EXPECT_FALSE(valid_date_text("//"));
+    EXPECT_TRUE(valid_month_text("03/26"));
+    EXPECT_FALSE(valid_month_text("13/26"));
+    const QDate start(2025, 4, 1), end(2026, 3, 31);
+    EXPECT_EQ(check_as_on_date("01/03/25", start, end), AsOnCheck::before_year);
+    EXPECT_EQ(check_as_on_date("01/04/25", start, end), AsOnCheck::ok);
+    EXPECT_EQ(check_as_on_date("31/03/26", start, end), AsOnCheck::ok);
+    EXPECT_EQ(check_as_on_date("01/04/26", start, end), AsOnCheck::refused);
+    EXPECT_EQ(check_as_on_date("//", start, end), AsOnCheck::refused);
+    EXPECT_TRUE(positive_number_text("1\n"));
+    EXPECT_TRUE(positive_number_text(" 0.5"));
+    EXPECT_FALSE(positive_number_text("0"));
+    EXPECT_FALSE(positive_number_text("-2"));
+    EXPECT_FALSE(positive_number_text("abc"));
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports

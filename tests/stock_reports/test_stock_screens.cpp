@@ -1,0 +1,161 @@
+// The stock report screens offscreen, from the main window's menus, by keys.
+#include "core/dates.h"
+#include "main_window/forms/mdiform1.h"
+#include "stock_fixture.h"
+#include "stock_reports/forms/stock_report_menus.h"
+#include "stock_reports/forms/stock_screens.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tarvo::stock_reports {
+namespace {
+
+class StockScreens : public test::StockYearTest {
+protected:
+    StockScreens() : main_(state)
+    {
+        msg.set_lenient(true);  // whatever the main window's own start says
+        register_stock_report_menus(main_, state);
+        main_.show();
+    }
+
+    template <class Form>
+    Form* open(const char* menu)
+    {
+        EXPECT_TRUE(main_.run_menu(menu)) << menu;
+        QApplication::processEvents();
+        return main_.mdi()->activeSubWindow() ? qobject_cast<Form*>(main_.mdi()->activeSubWindow()->widget())
+                                              : nullptr;
+    }
+
+    static void type_into(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClicks(box, text);
+    }
+
+    MDIForm1 main_;
+};
+
+TEST_F(StockScreens, EachMenuOpensItsScreenOnce)
+{
+    struct Case {
+        const char* menu;
+        const char* form;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"mnu_shlf_stk", "stk_cur", "Current Shelf Stock"},
+        {"mnu_stk_as_on", "stk_as_on", "Shelf Stock As On Given Data"},
+        {"mnu_exp_stk", "stk_non_sal", "Expired Stock"},
+        {"mnu_stk_bnk", "stk_bnk", "Stock Statement For Bank"},
+        {"mnu_shlf_stk", "stk_cur", "Current Shelf Stock"},
+    };
+    for (const Case& k : cases) {
+        auto* form = open<QWidget>(k.menu);
+        ASSERT_TRUE(form) << k.menu;
+        EXPECT_EQ(form->objectName(), k.form);
+        EXPECT_EQ(form->windowTitle(), k.caption);
+    }
+    EXPECT_EQ(main_.mdi()->subWindowList().size(), 4);
+}
+
+// Enter moves on, a date before the year is told and kept, Esc closes.
+TEST_F(StockScreens, AsOnDateByKeys)
+{
+    auto* form = open<stk_as_on>("mnu_stk_as_on");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->tex1->text(), fmt_short_date(QDate::currentDate()));
+    type_into(form->tex1, "010325");
+    EXPECT_EQ(form->tex1->palette().color(QPalette::Base), masters::focus_colour);
+    QTest::keyClick(form->tex1, Qt::Key_Return);
+    ASSERT_FALSE(msg.shown().empty());
+    EXPECT_EQ(msg.last_prompt(), "INVALID DATE.");
+    EXPECT_TRUE(form->tex1->hasFocus());
+    const size_t boxes = msg.shown().size();
+    type_into(form->tex1, "010426");  // after the year: kept without a word
+    QTest::keyClick(form->tex1, Qt::Key_Return);
+    EXPECT_TRUE(form->tex1->hasFocus());
+    EXPECT_EQ(msg.shown().size(), boxes);
+    type_into(form->tex1, "030326");
+    QTest::keyClick(form->tex1, Qt::Key_Return);
+    EXPECT_FALSE(form->tex1->hasFocus());
+    EXPECT_EQ(form->tex1->palette().color(QPalette::Base), masters::plain_colour);
+    EXPECT_EQ(msg.shown().size(), boxes);
+
+    // Alt+S shows the report of the day typed.
+    form->Command1->click();
+    ASSERT_EQ(previews_.requests().size(), 1u);
+    EXPECT_TRUE(form->last_result().ok);
+    EXPECT_TRUE(form->last_result().template_path.endsWith("astk_alp_PPB.rpt"));
+
+    QPointer<QWidget> alive = form;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
+}
+
+// "Advanced" opens the criteria; a value threshold without a basis ticks
+// Landed Cost on the screen as in the report.
+TEST_F(StockScreens, CurrentStockAdvancedCriteria)
+{
+    auto* form = open<stk_cur>("mnu_shlf_stk");
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->Frame4->isEnabled());
+    form->Command2->click();
+    EXPECT_TRUE(form->Frame4->isEnabled());
+    EXPECT_TRUE(form->Frame4->isVisible());
+    EXPECT_EQ(form->List1->currentRow(), 0);
+    form->stk_cri->click();
+    EXPECT_TRUE(form->Optqty->isChecked());
+    form->Optval->click();
+    form->Text1->setText("5");
+    form->Command1->click();
+    EXPECT_TRUE(form->chk_val->isChecked());
+    EXPECT_TRUE(form->chk_lcost->isChecked());
+    ASSERT_TRUE(form->last_result().ok) << form->last_result().error.toStdString();
+
+    form->Text1->setText("-1");
+    msg.set_lenient(false);
+    msg.expect("INVALID DATA");
+    form->Command1->click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
+    EXPECT_TRUE(form->Text1->hasFocus());
+    EXPECT_EQ(previews_.requests().size(), 1u);
+
+    form->In_pur->click();
+    EXPECT_EQ(form->tex1->text(), "01/04/25");
+    form->In_pur->click();
+    EXPECT_EQ(form->tex1->text(), "//");
+}
+
+// The expired stock swallows the apostrophe, "*" and "#".
+TEST_F(StockScreens, ExpiredStockSwallowsMarks)
+{
+    auto* form = open<stk_non_sal>("mnu_exp_stk");
+    ASSERT_TRUE(form);
+    form->opt3->setFocus();
+    for (const char* mark : {"'", "*", "#"}) {
+        QKeyEvent press(QEvent::KeyPress, mark[0], Qt::NoModifier, mark);
+        EXPECT_TRUE(static_cast<QObject*>(form)->eventFilter(form->opt3, &press)) << mark;
+    }
+    type_into(form->tex1, "0326");
+    QTest::keyClick(form->tex1, Qt::Key_Return);
+    form->Command3->click();
+    ASSERT_TRUE(form->last_result().ok) << form->last_result().error.toStdString();
+    EXPECT_TRUE(form->last_result().template_path.endsWith("xp_rpt/cstk_alp_ppb.rpt"));
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports
