@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         tarvo::bench::register_vouchers();
         tarvo::bench::register_logon();
         tarvo::bench::register_billing();
+        tarvo::bench::register_reports();
         benchmark::RunSpecifiedBenchmarks();
         tarvo::bench::print_summary(std::cout);
     } catch (const tarvo::DbError& e) {

@@ -11,5 +11,6 @@ void register_returns();   // a credit-note line's ADD; a credit note's SAVE; th
 void register_logon();     // GO on the log-on form to the main window shown
 void register_billing();   // the cash bill's product choice, drawn
 void register_vouchers();  // a receipt's open bills, line ADD and AUTO ADJUST over 20 bills
+void register_reports();   // the stock reports, SHOW to the laid-out document
 
 }  // namespace tarvo::bench

@@ -122,15 +122,14 @@ ShelfStockForm::ShelfStockForm(SharedState& state, const QString& name, const QS
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
-void ShelfStockForm::lay_out(QWidget* dates, QWidget* extra)
+void ShelfStockForm::lay_out(QWidget* dates, std::initializer_list<QWidget*> extra)
 {
     auto* left = new QVBoxLayout;
     if (dates)
         left->addWidget(dates);
     left->addWidget(Frame1);
     left->addWidget(Frame3);
-    if (extra)
-        left->addWidget(extra);
+    for (QWidget* w : extra) left->addWidget(w);
     left->addWidget(display_frame());
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command2);
@@ -216,8 +215,7 @@ stk_cur::stk_cur(SharedState& state, QWidget* parent)
     g->addWidget(tex1, 1, 0);
     g->addWidget(new QLabel("And", dates), 1, 1);
     g->addWidget(tex2, 1, 2);
-    lay_out(nullptr, chk_tree);
-    static_cast<QHBoxLayout*>(layout())->itemAt(0)->layout()->addWidget(dates);
+    lay_out(nullptr, {chk_tree, dates});
     connect(In_pur, &QCheckBox::clicked, this, &stk_cur::In_pur_Click);
 }
 
@@ -277,7 +275,7 @@ stk_as_on::stk_as_on(SharedState& state, QWidget* parent)
     g->setContentsMargins(0, 0, 0, 0);
     g->addWidget(new QLabel("Closing Stock As On", dates), 0, 0);
     g->addWidget(tex1, 0, 1);
-    lay_out(dates, nullptr);
+    lay_out(dates, {});
 }
 
 void stk_as_on::chk_val_Click()

@@ -56,8 +56,9 @@ public slots:
 protected:
     ShelfStockForm(SharedState& state, const QString& name, const QString& caption, bool select_threshold,
                    QWidget* parent);
-    // Lays the frames out, `dates` (the screen's own date boxes) on top.
-    void lay_out(QWidget* dates, QWidget* extra);
+    // Lays the frames out, `dates` (the screen's own date box) on top and
+    // the screen's `extra` controls below the grouping.
+    void lay_out(QWidget* dates, std::initializer_list<QWidget*> extra);
     StockCriteria read_criteria() const;
     // SHOW after the plan: Landed Cost ticked where the plan assumed it,
     // the refusal's field focused.
