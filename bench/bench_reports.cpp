@@ -64,6 +64,11 @@ void register_reports()
                   [](Db&, long) { show(as_on(env().summary.dt1.addMonths(6))); }});
     add_measured({"reports/stock_as_on_year_end", Floor::select, 10,
                   [](Db&, long) { show(as_on(env().summary.dt2)); }});
+    // The fill alone, to tell its share of the statement from the layout's.
+    add_measured({"reports/stock_as_on_fill_year_end", Floor::select, 10, [](Db&, long) {
+                      if (fill_stock_as_on(reporting().conn, env().summary.dt2) != FillResult::filled)
+                          throw std::runtime_error("the stock as on the year end was not filled");
+                  }});
     add_measured({"reports/expired_stock", Floor::select, 10, [](Db&, long) {
                       ExpiredCriteria c;
                       c.month_text = env().summary.dt2.toString("MM/yy");

@@ -130,6 +130,21 @@ ThresholdPart threshold_part(const StockCriteria& c, ValueBasis& basis, const QS
     return t;
 }
 
+// The threshold of a plan, on the innermost group of its depth; the basis
+// it leaves (landed cost where a value threshold had none). False when the
+// plan is refused.
+bool plan_threshold(const StockCriteria& c, StockPlan& p, ValueBasis& basis, ThresholdPart& t,
+                    const QString& units, const QString& batch_group, const QString& quantity_word,
+                    const QString& value_word)
+{
+    basis = c.basis;
+    const QString inner = c.depth == Depth::product_packing_batch ? batch_group : QString("pp");
+    t = threshold_part(c, basis, units, inner, quantity_word, value_word);
+    p.refusal = t.refusal;
+    p.ticks_landed_cost = t.ticks_landed_cost;
+    return !t.refusal;
+}
+
 void add_value_formulas(ReportRun& run, ValueBasis basis, Source source, const LayoutRow& l)
 {
     const bool on = basis != ValueBasis::none;
@@ -164,14 +179,10 @@ StockPlan plan_current_stock(const StockCriteria& c, bool accounted_only)
                     formula_date(to.addDays(1)) + ")";
         stem += ", Material Input Between " + c.from_text + " - " + c.to_text;
     }
-    ValueBasis basis = c.basis;
-    const QString inner = c.depth == Depth::product_packing_batch ? "ppbm" : "pp";
-    ThresholdPart t = threshold_part(c, basis, "{inventory.a_sqty}", inner, "Quantity ", "Value ");
-    if (t.refusal) {
-        p.refusal = t.refusal;
+    ValueBasis basis;
+    ThresholdPart t;
+    if (!plan_threshold(c, p, basis, t, "{inventory.a_sqty}", "ppbm", "Quantity ", "Value "))
         return p;
-    }
-    p.ticks_landed_cost = t.ticks_landed_cost;
     const BasisRow* b = basis_row(basis);
 
     p.group_tree = c.layout != Layout::alphabetical && c.show_tree;
@@ -201,14 +212,10 @@ StockPlan plan_stock_as_on(const StockCriteria& c)
         p.refusal = silent_refusal("tex1");
         return p;
     }
-    ValueBasis basis = c.basis;
-    const QString inner = c.depth == Depth::product_packing_batch ? "ppb" : "pp";
-    ThresholdPart t = threshold_part(c, basis, "{stk_rpt.sqty}", inner, "Quantity : ", "Value : ");
-    if (t.refusal) {
-        p.refusal = t.refusal;
+    ValueBasis basis;
+    ThresholdPart t;
+    if (!plan_threshold(c, p, basis, t, "{stk_rpt.sqty}", "ppb", "Quantity : ", "Value : "))
         return p;
-    }
-    p.ticks_landed_cost = t.ticks_landed_cost;
     const BasisRow* b = basis_row(basis);
 
     p.work_table = WorkTable::stock_as_on;

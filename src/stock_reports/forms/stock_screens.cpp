@@ -46,6 +46,16 @@ ValueBasis basis_of(QRadioButton* lcost, QRadioButton* lcost_tax, QRadioButton* 
                                     : ValueBasis::none;
 }
 
+// The four value bases, as both stock screens and the expired stock offer them.
+void basis_options(QGroupBox* f, QRadioButton*& lcost, QRadioButton*& lcost_tax, QRadioButton*& mrp,
+                   QRadioButton*& srate)
+{
+    lcost = ReportScreenForm::option(f, "chk_lcost", "Landed Cost");
+    lcost_tax = ReportScreenForm::option(f, "Chk_lcost_tax", "Landed Cost + Tax");
+    mrp = ReportScreenForm::option(f, "Chk_mrp", "M R P ");
+    srate = ReportScreenForm::option(f, "Chk_Srate", "Sale Rate");
+}
+
 // The window follows a change of the form's width inside the desk.
 void fit_window(QWidget* form, int width_twips)
 {
@@ -61,7 +71,7 @@ void fit_window(QWidget* form, int width_twips)
 
 ShelfStockForm::ShelfStockForm(SharedState& state, const QString& name, const QString& caption,
                                bool select_threshold, QWidget* parent)
-    : ReportScreenForm(state, name, caption, false, parent)
+    : StockScreenForm(state, name, caption, false, parent)
 {
     Frame1 = frame(this, "Frame1", "Report &Format");
     opt1 = option(Frame1, "opt1", "Alphabetical");
@@ -82,10 +92,7 @@ ShelfStockForm::ShelfStockForm(SharedState& state, const QString& name, const QS
     Frame4->layout()->addWidget(chk_val);
     Frame2 = frame(Frame4, "Frame2", QString());
     Frame4->layout()->addWidget(Frame2);
-    chk_lcost = option(Frame2, "chk_lcost", "Landed Cost");
-    Chk_lcost_tax = option(Frame2, "Chk_lcost_tax", "Landed Cost + Tax");
-    Chk_mrp = option(Frame2, "Chk_mrp", "M R P ");
-    Chk_Srate = option(Frame2, "Chk_Srate", "Sale Rate");
+    basis_options(Frame2, chk_lcost, Chk_lcost_tax, Chk_mrp, Chk_Srate);
     clear_options({chk_lcost, Chk_lcost_tax, Chk_mrp, Chk_Srate});
     Frame2->setEnabled(false);
     stk_cri = new QCheckBox("Criteria", Frame4);
@@ -182,16 +189,21 @@ StockCriteria ShelfStockForm::read_criteria() const
     return c;
 }
 
-void ShelfStockForm::show_plan(const StockPlan& plan)
+void StockScreenForm::show_plan(const StockPlan& plan)
+{
+    last_ = show_stock_report(state_, plan);
+    if (plan.refusal)
+        focus_control(plan.refusal->field);
+}
+
+void ShelfStockForm::show_shelf_plan(const StockPlan& plan)
 {
     if (plan.ticks_landed_cost) {
         chk_val->setChecked(true);
         Frame2->setEnabled(true);
         chk_lcost->setChecked(true);
     }
-    last_ = show_stock_report(state_, plan);
-    if (plan.refusal)
-        focus_control(plan.refusal->field);
+    show_plan(plan);
 }
 
 // ---- stk_cur ----
@@ -259,7 +271,7 @@ void stk_cur::Command1_Click()
     c.input_dates = In_pur->isChecked();
     c.from_text = tex1->text();
     c.to_text = tex2->text();
-    show_plan(plan_current_stock(c, state_.accounted_only != 0));
+    show_shelf_plan(plan_current_stock(c, state_.accounted_only != 0));
 }
 
 // ---- stk_as_on ----
@@ -300,21 +312,18 @@ void stk_as_on::Command1_Click()
         Text1->setText("0");
     StockCriteria c = read_criteria();
     c.as_on_text = tex1->text();
-    show_plan(plan_stock_as_on(c));
+    show_shelf_plan(plan_stock_as_on(c));
 }
 
 // ---- stk_non_sal ----
 
 stk_non_sal::stk_non_sal(SharedState& state, QWidget* parent)
-    : ReportScreenForm(state, "stk_non_sal", "Expired Stock", true, parent)
+    : StockScreenForm(state, "stk_non_sal", "Expired Stock", true, parent)
 {
     tex1 = month_field("tex1");
     tex1->setText(fmt_expiry(QDate::currentDate()));
     Frame2 = frame(this, "Frame2", "&Expired Stock Value Based On");
-    chk_lcost = option(Frame2, "chk_lcost", "Landed Cost");
-    Chk_lcost_tax = option(Frame2, "Chk_lcost_tax", "Landed Cost + Tax");
-    Chk_mrp = option(Frame2, "Chk_mrp", "M R P ");
-    Chk_Srate = option(Frame2, "Chk_Srate", "Sale Rate");
+    basis_options(Frame2, chk_lcost, Chk_lcost_tax, Chk_mrp, Chk_Srate);
     chk_lcost->setChecked(true);
     Frame1 = frame(this, "Frame1", "Report &Format");
     opt1 = option(Frame1, "opt1", "Alphabetical");
@@ -353,16 +362,13 @@ void stk_non_sal::Command3_Click()
                           {Opt5, Layout::rack},
                           {Opt6, Layout::supplier_manufacturer}});
     c.output = output_choice();
-    const StockPlan plan = plan_expired_stock(c);
-    last_ = show_stock_report(state_, plan);
-    if (plan.refusal)
-        focus_control(plan.refusal->field);
+    show_plan(plan_expired_stock(c));
 }
 
 // ---- stk_bnk ----
 
 stk_bnk::stk_bnk(SharedState& state, QWidget* parent)
-    : ReportScreenForm(state, "stk_bnk", "Stock Statement For Bank", false, parent)
+    : StockScreenForm(state, "stk_bnk", "Stock Statement For Bank", false, parent)
 {
     tex1 = masked_box("tex1", "99/99/99;_", QString(), [] {
         masters::ControlRule r;
@@ -400,10 +406,7 @@ void stk_bnk::Command1_Click()
     c.percent_text = Text1->text();
     c.with_products = optPM->isChecked();
     c.output = output_choice();
-    const StockPlan plan = plan_bank_statement(c);
-    last_ = show_stock_report(state_, plan);
-    if (plan.refusal)
-        focus_control(plan.refusal->field);
+    show_plan(plan_bank_statement(c));
 }
 
 }  // namespace tarvo::stock_reports

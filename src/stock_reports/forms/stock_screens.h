@@ -17,9 +17,18 @@ class QRadioButton;
 
 namespace tarvo::stock_reports {
 
+// A stock report screen: SHOW runs a plan and puts the focus on the field
+// a refusal names.
+class StockScreenForm : public ReportScreenForm {
+    Q_OBJECT
+protected:
+    using ReportScreenForm::ReportScreenForm;
+    void show_plan(const StockPlan& plan);
+};
+
 // What the current stock and the stock as on a date share: the format,
 // the grouping depth and the advanced criteria (value basis, threshold).
-class ShelfStockForm : public ReportScreenForm {
+class ShelfStockForm : public StockScreenForm {
     Q_OBJECT
 public:
     QGroupBox* Frame1;
@@ -60,9 +69,8 @@ protected:
     // the screen's `extra` controls below the grouping.
     void lay_out(QWidget* dates, std::initializer_list<QWidget*> extra);
     StockCriteria read_criteria() const;
-    // SHOW after the plan: Landed Cost ticked where the plan assumed it,
-    // the refusal's field focused.
-    void show_plan(const StockPlan& plan);
+    // SHOW after the plan: Landed Cost ticked where the plan assumed it.
+    void show_shelf_plan(const StockPlan& plan);
     static void clear_options(std::initializer_list<QRadioButton*> options);
 };
 
@@ -96,7 +104,7 @@ public slots:
     void Command1_Click() override;
 };
 
-class stk_non_sal : public ReportScreenForm {
+class stk_non_sal : public StockScreenForm {
     Q_OBJECT
 public:
     explicit stk_non_sal(SharedState& state, QWidget* parent = nullptr);
@@ -120,7 +128,7 @@ public slots:
     void Command3_Click();
 };
 
-class stk_bnk : public ReportScreenForm {
+class stk_bnk : public StockScreenForm {
     Q_OBJECT
 public:
     explicit stk_bnk(SharedState& state, QWidget* parent = nullptr);
