@@ -17,7 +17,10 @@ class ProgramFolderTest : public DataFileTest {
 protected:
     ProgramFolderTest()
     {
-        const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../app/8.3R");
+        // The source tree by its absolute path: a shared compiler cache
+        // records __FILE__ relative to where it compiled, which is not
+        // where ctest runs the test.
+        const QDir shipped(QStringLiteral(TARVO_SOURCE_DIR "/app/8.3R"));
         QDir().mkpath(app.filePath("8.3R"));
         for (int n = 1; n <= 9; ++n) {
             const QString name = QString::number(n) + "r.txt";

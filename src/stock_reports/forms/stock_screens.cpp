@@ -70,8 +70,8 @@ void fit_window(QWidget* form, int width_twips)
 // ---- What stk_cur and stk_as_on share ----
 
 ShelfStockForm::ShelfStockForm(SharedState& state, const QString& name, const QString& caption,
-                               bool select_threshold, QWidget* parent)
-    : StockScreenForm(state, name, caption, false, parent)
+                               int advanced_width_twips, bool select_threshold, QWidget* parent)
+    : StockScreenForm(state, name, caption, false, parent), advanced_width_twips_(advanced_width_twips)
 {
     Frame1 = frame(this, "Frame1", "Report &Format");
     opt1 = option(Frame1, "opt1", "Alphabetical");
@@ -156,7 +156,7 @@ void ShelfStockForm::Command2_Click()
     Frame4->setEnabled(true);
     Frame4->show();
     List1->setCurrentRow(0);
-    fit_window(this, 8535);
+    fit_window(this, advanced_width_twips_);
     focusNextChild();
 }
 
@@ -209,7 +209,7 @@ void ShelfStockForm::show_shelf_plan(const StockPlan& plan)
 // ---- stk_cur ----
 
 stk_cur::stk_cur(SharedState& state, QWidget* parent)
-    : ShelfStockForm(state, "stk_cur", "Current Shelf Stock", true, parent)
+    : ShelfStockForm(state, "stk_cur", "Current Shelf Stock", 8535, true, parent)
 {
     chk_tree = new QCheckBox("Show Tree", this);
     chk_tree->setObjectName("chk_tree");
@@ -277,7 +277,7 @@ void stk_cur::Command1_Click()
 // ---- stk_as_on ----
 
 stk_as_on::stk_as_on(SharedState& state, QWidget* parent)
-    : ShelfStockForm(state, "stk_as_on", "Shelf Stock As On Given Data", false, parent)
+    : ShelfStockForm(state, "stk_as_on", "Shelf Stock As On Given Data", 8565, false, parent)
 {
     tex1 = date_field("tex1", DateCheck::as_on);
     tex1->setText(fmt_short_date(QDate::currentDate()));

@@ -63,8 +63,10 @@ public slots:
     virtual void Command1_Click() = 0;
 
 protected:
-    ShelfStockForm(SharedState& state, const QString& name, const QString& caption, bool select_threshold,
-                   QWidget* parent);
+    // `advanced_width_twips`: the window's width once "Advanced" shows the
+    // criteria; `select_threshold`: Text1 selects its text on focus.
+    ShelfStockForm(SharedState& state, const QString& name, const QString& caption, int advanced_width_twips,
+                   bool select_threshold, QWidget* parent);
     // Lays the frames out, `dates` (the screen's own date box) on top and
     // the screen's `extra` controls below the grouping.
     void lay_out(QWidget* dates, std::initializer_list<QWidget*> extra);
@@ -72,6 +74,9 @@ protected:
     // SHOW after the plan: Landed Cost ticked where the plan assumed it.
     void show_shelf_plan(const StockPlan& plan);
     static void clear_options(std::initializer_list<QRadioButton*> options);
+
+private:
+    int advanced_width_twips_;
 };
 
 class stk_cur : public ShelfStockForm {
