@@ -292,4 +292,50 @@ StockPlan plan_bank_statement(const BankCriteria& c)
     return p;
 }
 
+StockPlan plan_opening_stock(const OpeningStockCriteria& c)
+{
+    StockPlan p;
+    const QDate from = parse_short_date(c.from_text);
+    const QDate to = parse_short_date(c.to_text);
+    if (!from.isValid() || !to.isValid()) {
+        masters::Refusal r;
+        r.text = "INVALID DATE";
+        r.title = "TARVO : INVALID DATA";
+        r.style = mb_information;
+        r.field = from.isValid() ? "tex2" : "tex1";
+        p.refusal = r;
+        return p;
+    }
+    p.group_tree = true;
+    p.refresh_after = true;
+    p.refresh_off_for_job = true;
+    p.heading = "Opening Stock entryies done from " + fmt_short_date(from) + " To " + fmt_short_date(to) + ".";
+    ReportRun& run = p.run;
+    run.folder = "stk_rpts";
+    run.base_name = c.datewise ? "opstk_dt_ppb" : "opstk_alp_ppb";
+    apply_output_choice(run, c.output, {true, 114, 114});
+    // This list never prints directly: Draft Print previews too.
+    run.output = ReportOutput::preview;
+    run.formulas = {{"co_name", QString()}, {"hd1", formula_text(p.heading)}};
+    // The whole To day and nothing of the next.
+    run.selection = "({inventory.vdate} >= " + formula_date(from) + ") and ({inventory.vdate} < " +
+                    formula_date(to.addDays(1)) + ")";
+    return p;
+}
+
+StockPlan plan_short_supply(const ShortSupplyCriteria& c)
+{
+    StockPlan p;
+    p.group_tree = true;
+    p.refresh_after = true;
+    p.heading = c.by_product ? "Short Supplied Products. Value Based On P Rate."
+                             : "Short Supplied Products, Grouped By Supplier. Value Based On P Rate.";
+    ReportRun& run = p.run;
+    run.folder = "stk_rpts";
+    run.base_name = c.by_product ? "shrt_prod" : "shrt_sup";
+    apply_output_choice(run, c.output, {});
+    run.formulas = {{"co_name", QString()}, {"hd1", formula_text(p.heading)}};
+    return p;
+}
+
 }  // namespace tarvo::stock_reports

@@ -58,6 +58,20 @@ struct BankCriteria {
     OutputChoice output = OutputChoice::draft_preview;
 };
 
+// `op_stk_rpt`: the opening stock entered in a range of days.
+struct OpeningStockCriteria {
+    QString from_text;  // tex1, dd/MM/yy
+    QString to_text;    // tex2
+    bool datewise = false;  // Option2 "Datewise", else Option1 "Alphabetical"
+    OutputChoice output = OutputChoice::draft_preview;
+};
+
+// `shrt_sup`: the short-supplied stock.
+struct ShortSupplyCriteria {
+    bool by_product = false;  // optProd "Product", else optSup "Supplier"
+    OutputChoice output = OutputChoice::draft_preview;
+};
+
 struct StockPlan {
     // A refusal ends the SHOW; its field is "Text1", "tex1" or "tex2". An
     // empty text refuses without a box (a date box left as it cannot be used).
@@ -70,6 +84,7 @@ struct StockPlan {
     bool group_tree = false;
     bool print_setup = false;    // sets the preview's print set-up button on
     bool refresh_after = false;  // sets the refresh button on after the job
+    bool refresh_off_for_job = false;  // and off for the job itself
     WorkTable work_table = WorkTable::none;
     QDate as_on;         // the day whose closing stock the work table holds
     double percent = 0;  // bank: the percentage added to the landed cost
@@ -79,5 +94,7 @@ StockPlan plan_current_stock(const StockCriteria& c, bool accounted_only);
 StockPlan plan_stock_as_on(const StockCriteria& c);
 StockPlan plan_expired_stock(const ExpiredCriteria& c);
 StockPlan plan_bank_statement(const BankCriteria& c);
+StockPlan plan_opening_stock(const OpeningStockCriteria& c);
+StockPlan plan_short_supply(const ShortSupplyCriteria& c);
 
 }  // namespace tarvo::stock_reports

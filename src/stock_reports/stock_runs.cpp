@@ -90,6 +90,8 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
     state.rpt_window_options.has_group_tree = plan.group_tree;
     if (plan.print_setup)
         state.rpt_window_options.has_print_setup = true;
+    if (plan.refresh_off_for_job)
+        state.rpt_window_options.has_refresh = false;
     ReportResult r = run_report(state, plan.run);
     if (plan.refresh_after)
         state.rpt_window_options.has_refresh = true;

@@ -299,3 +299,58 @@ TEST(ReportScreenChecks, DatesMonthsAndNumbers)
 
 }  // namespace
 }  // namespace tarvo::stock_reports
+
+namespace tarvo::stock_reports {
+namespace {
+
+TEST(StockPlans, OpeningStockAndShortSupply)
+{
+    OpeningStockCriteria o;
+    o.from_text = "01/04/25";
+    o.to_text = "31/03/26";
+    StockPlan p = plan_opening_stock(o);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/opstk_alp_ppb.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Opening Stock entryies done from 01/04/25 To 31/03/26.'");
+    // The whole To day and nothing of the next.
+    EXPECT_EQ(p.run.selection, "({inventory.vdate} >= Date(2025,04,01)) and ({inventory.vdate} < Date(2026,04,01))");
+    EXPECT_TRUE(p.group_tree);
+    EXPECT_TRUE(p.refresh_off_for_job);
+    EXPECT_TRUE(p.refresh_after);
+    o.datewise = true;
+    o.output = OutputChoice::draft_print;
+    p = plan_opening_stock(o);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/opstk_dt_ppb.rpt");
+    EXPECT_EQ(p.run.output, ReportOutput::preview);  // Draft Print previews too
+    o.output = OutputChoice::screen;
+    p = plan_opening_stock(o);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/opstk_dt_ppb_s.rpt");
+    EXPECT_TRUE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 114);
+    for (const auto& [from, to, field] : {std::tuple{"//", "31/03/26", "tex1"}, std::tuple{"01/04/25", "//", "tex2"}}) {
+        o.from_text = from;
+        o.to_text = to;
+        p = plan_opening_stock(o);
+        ASSERT_TRUE(p.refusal);
+        EXPECT_EQ(p.refusal->text, "INVALID DATE");
+        EXPECT_EQ(p.refusal->title, "TARVO : INVALID DATA");
+        EXPECT_EQ(p.refusal->field, field);
+    }
+
+    ShortSupplyCriteria s;
+    p = plan_short_supply(s);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/shrt_sup.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Short Supplied Products, Grouped By Supplier. Value Based On P Rate.'");
+    EXPECT_FALSE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 114);
+    EXPECT_TRUE(p.refresh_after);
+    s.by_product = true;
+    s.output = OutputChoice::screen;
+    p = plan_short_supply(s);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/shrt_prod_s.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Short Supplied Products. Value Based On P Rate.'");
+    EXPECT_FALSE(a4(p.run));
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports

@@ -60,6 +60,8 @@ TEST_F(StockScreens, EachMenuOpensItsScreenOnce)
         {"mnu_stk_as_on", "stk_as_on", "Shelf Stock As On Given Data"},
         {"mnu_exp_stk", "stk_non_sal", "Expired Stock"},
         {"mnu_stk_bnk", "stk_bnk", "Stock Statement For Bank"},
+        {"mnu_op_stk", "op_stk_rpt", "Opening Stock Report"},
+        {"mnu_short_sup", "shrt_sup", "Short Supplied Products"},
         {"mnu_shlf_stk", "stk_cur", "Current Shelf Stock"},
     };
     for (const Case& k : cases) {
@@ -68,7 +70,7 @@ TEST_F(StockScreens, EachMenuOpensItsScreenOnce)
         EXPECT_EQ(form->objectName(), k.form);
         EXPECT_EQ(form->windowTitle(), k.caption);
     }
-    EXPECT_EQ(main_.mdi()->subWindowList().size(), 4);
+    EXPECT_EQ(main_.mdi()->subWindowList().size(), 6);
 }
 
 // Enter moves on, a date before the year is told and kept, Esc closes.
@@ -155,6 +157,30 @@ TEST_F(StockScreens, ExpiredStockSwallowsMarks)
     form->Command3->click();
     ASSERT_TRUE(form->last_result().ok) << form->last_result().error.toStdString();
     EXPECT_TRUE(form->last_result().template_path.endsWith("xp_rpt/cstk_alp_ppb.rpt"));
+}
+
+// The opening stock's To date is told when it is not a date; its From has
+// no check of its own, and SHOW tells it.
+TEST_F(StockScreens, OpeningStockDates)
+{
+    auto* form = open<op_stk_rpt>("mnu_op_stk");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->tex1->text(), "01/04/25");
+    msg.set_lenient(false);
+    msg.expect("INVALID DATE");
+    form->tex2->clear();
+    form->tex2->setFocus();
+    QTest::keyClick(form->tex2, Qt::Key_Return);
+    EXPECT_EQ(msg.shown().back().title, "INVALID DATA");
+    EXPECT_TRUE(form->tex2->hasFocus());
+    type_into(form->tex2, "050326");
+    form->tex1->clear();
+    msg.expect("INVALID DATE");
+    form->Command1->click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
+    EXPECT_TRUE(form->tex1->hasFocus());
+    EXPECT_TRUE(previews_.requests().empty());
+    tarvo::test::expect_boxes_done(msg);
 }
 
 }  // namespace

@@ -275,5 +275,36 @@ TEST_F(StockStatements, RefreshRunsTheSameReportAgain)
     EXPECT_TRUE(again->plain_text().split('\n').contains("58.00"));  // 1 x 8 + 10 x 5
 }
 
+// The opening stock of a range of days: the To day whole, nothing of the
+// day after it; the short-supplied stock at its purchase rate.
+TEST_F(StockStatements, OpeningAndShortSuppliedStock)
+{
+    const char* row =
+        "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+        "p_rate, stk_status, modify) values (?, ?, ?, 2, 301, ?, '2026-06-01', ?, 0, 10, ?, ?, 0)";
+    db().run_sql(row, {3, 1, QDate(2026, 3, 5), "OP5", 4, "5", 1});
+    db().run_sql(row, {4, 1, QDate(2026, 3, 6), "OP6", 7, "5", 1});
+    db().run_sql(row, {5, 3, QDate(2026, 3, 1), "SS1", 3, "40", 6});
+
+    OpeningStockCriteria o;
+    o.from_text = "01/03/26";
+    o.to_text = "05/03/26";
+    o.output = OutputChoice::draft_print;
+    ReportResult r = show(plan_opening_stock(o));
+    EXPECT_TRUE(lines(r).contains("OP5"));
+    EXPECT_FALSE(lines(r).contains("OP6"));
+    EXPECT_FALSE(lines(r).contains("B1"));  // a purchase, not opening stock
+    EXPECT_TRUE(printers_.jobs().empty());
+    ASSERT_EQ(previews_.requests().size(), 1u);
+    EXPECT_FALSE(previews_.requests().back().options.has_refresh);
+    EXPECT_TRUE(state.rpt_window_options.has_refresh);
+
+    r = show(plan_short_supply({}));
+    EXPECT_TRUE(lines(r).contains("SS1"));
+    EXPECT_FALSE(lines(r).contains("B1"));
+    EXPECT_TRUE(lines(r).contains("120.00"));  // 3 packs at 40.00
+    EXPECT_TRUE(lines(r).contains("ALPHA PHARMA"));
+}
+
 }  // namespace
 }  // namespace tarvo::stock_reports

@@ -76,6 +76,13 @@ QLineEdit* ReportScreenForm::date_field(const QString& name, DateCheck check)
             return checked_box(name, "99/99/99;_", {});
         case DateCheck::date:
             return checked_box(name, "99/99/99;_", [](QLineEdit* b) { return valid_date_text(b->text()); });
+        case DateCheck::date_told:
+            return checked_box(name, "99/99/99;_", [this](QLineEdit* b) {
+                if (valid_date_text(b->text()))
+                    return true;
+                box("INVALID DATE", mb_information, "INVALID DATA");
+                return false;
+            });
         case DateCheck::as_on:
             return checked_box(name, "99/99/99;_", [this](QLineEdit* b) {
                 const AsOnCheck c = check_as_on_date(b->text(), state_.fin_yr_start, state_.fin_yr_end);

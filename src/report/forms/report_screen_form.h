@@ -51,6 +51,7 @@ protected:
     enum class DateCheck {
         none,     // no check (the box still takes the focus colours)
         date,     // a date, silently
+        date_told,  // a date; "INVALID DATE" titled "INVALID DATA" when not
         as_on,    // a date within the financial year; "INVALID DATE." before it
     };
     QLineEdit* date_field(const QString& name, DateCheck check);

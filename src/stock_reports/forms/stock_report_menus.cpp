@@ -29,6 +29,8 @@ void register_stock_report_menus(Desk& window, SharedState& state)
     open_on<stk_as_on>(window, state, "mnu_stk_as_on");
     open_on<stk_non_sal>(window, state, "mnu_exp_stk");
     open_on<stk_bnk>(window, state, "mnu_stk_bnk");
+    open_on<op_stk_rpt>(window, state, "mnu_op_stk");
+    open_on<shrt_sup>(window, state, "mnu_short_sup");
 }
 
 }  // namespace tarvo::stock_reports

@@ -409,4 +409,74 @@ void stk_bnk::Command1_Click()
     show_plan(plan_bank_statement(c));
 }
 
+// ---- op_stk_rpt ----
+
+op_stk_rpt::op_stk_rpt(SharedState& state, QWidget* parent)
+    : StockScreenForm(state, "op_stk_rpt", "Opening Stock Report", false, parent)
+{
+    tex1 = masked_box("tex1", "99/99/99;_", QString(), [] {
+        masters::ControlRule r;
+        r.colour = false;  // no handlers of its own
+        return r;
+    }());
+    tex2 = date_field("tex2", DateCheck::date_told);
+    tex1->setText(fmt_short_date(state.fin_yr_start));
+    tex2->setText(fmt_short_date(QDate::currentDate()));
+    Frame1 = frame(this, "Frame1", "Report Format");
+    Option1 = option(Frame1, "Option1", "Alphabetical");
+    Option2 = option(Frame1, "Option2", "Datewise");
+    Option1->setChecked(true);
+    Command1 = button("Command1", "&SHOW", QString());
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel("Entry Date From ", this), 0, 0);
+    grid->addWidget(tex1, 0, 1);
+    grid->addWidget(new QLabel("To", this), 0, 2);
+    grid->addWidget(tex2, 0, 3);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addWidget(Frame1);
+    outer->addWidget(display_frame());
+    outer->addWidget(Command1);
+    connect(Command1, &QPushButton::clicked, this, &op_stk_rpt::Command1_Click);
+    move(0, 0);
+}
+
+void op_stk_rpt::Command1_Click()
+{
+    OpeningStockCriteria c;
+    c.from_text = tex1->text();
+    c.to_text = tex2->text();
+    c.datewise = Option2->isChecked();
+    c.output = output_choice();
+    show_plan(plan_opening_stock(c));
+}
+
+// ---- shrt_sup ----
+
+shrt_sup::shrt_sup(SharedState& state, QWidget* parent)
+    : StockScreenForm(state, "shrt_sup", "Short Supplied Products", false, parent)
+{
+    Frame3 = frame(this, "Frame3", "&Group By");
+    optSup = option(Frame3, "optSup", "Supplier");
+    optProd = option(Frame3, "optProd", "Product");
+    optSup->setChecked(true);
+    Command1 = button("Command1", "&SHOW", QString());
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Frame3);
+    outer->addWidget(display_frame());
+    outer->addWidget(Command1);
+    setFixedWidth(int(4035 / twips_per_pixel));
+    connect(Command1, &QPushButton::clicked, this, &shrt_sup::Command1_Click);
+    move(0, 0);
+}
+
+void shrt_sup::Command1_Click()
+{
+    ShortSupplyCriteria c;
+    c.by_product = optProd->isChecked();
+    c.output = output_choice();
+    show_plan(plan_short_supply(c));
+}
+
 }  // namespace tarvo::stock_reports

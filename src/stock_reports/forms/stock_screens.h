@@ -1,6 +1,7 @@
 // The stock report screens: current shelf stock (`stk_cur`), stock as on a
-// date (`stk_as_on`), expired stock (`stk_non_sal`) and the stock statement
-// for the bank (`stk_bnk`). Thin over stock_reports/stock_plans.h and
+// date (`stk_as_on`), expired stock (`stk_non_sal`), the stock statement
+// for the bank (`stk_bnk`), the opening stock (`op_stk_rpt`) and the
+// short-supplied stock (`shrt_sup`). Thin over stock_reports/stock_plans.h and
 // stock_runs.h, on the report screen frame.
 #pragma once
 
@@ -143,6 +144,36 @@ public:
     QGroupBox* Frame3;
     QRadioButton* optM;
     QRadioButton* optPM;
+    QPushButton* Command1;
+
+public slots:
+    void Command1_Click();
+};
+
+class op_stk_rpt : public StockScreenForm {
+    Q_OBJECT
+public:
+    explicit op_stk_rpt(SharedState& state, QWidget* parent = nullptr);
+
+    QLineEdit* tex1;
+    QLineEdit* tex2;
+    QGroupBox* Frame1;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QPushButton* Command1;
+
+public slots:
+    void Command1_Click();
+};
+
+class shrt_sup : public StockScreenForm {
+    Q_OBJECT
+public:
+    explicit shrt_sup(SharedState& state, QWidget* parent = nullptr);
+
+    QGroupBox* Frame3;
+    QRadioButton* optSup;
+    QRadioButton* optProd;
     QPushButton* Command1;
 
 public slots:
