@@ -12,6 +12,7 @@
 #   stk_rpts/bstk_<M|PM>[_S]                 stock statement for the bank, work table bnk_stk_rpt
 #   stk_rpts/opstk_<alp|dt>_ppb[_S]          opening stock, inventory
 #   stk_rpts/shrt_<sup|prod>[_S]             short-supplied stock, inventory
+#   stk_rpts/prod_NS_<word>[_sum][_s]        products not sold, inventory and the view test
 # The formulas every stock template receives: hd1, hd2, l_cost (the value
 # expression, empty without a value basis), l_cost_label ('' without one),
 # v_total and g_total (the group and grand total labels).
@@ -150,14 +151,22 @@ function(columns cols y out_heads out_values)
 endfunction()
 
 # ---- One stock template ----
-# family: cstk, astk or xp; depth: PP or PPB; pur: the input-date variant
-# (current stock only); screen: the A4 layout.
+# family: cstk, astk, xp or ns; depth: PP or PPB; pur: the input-date
+# variant (current stock only); screen: the A4 layout.
 function(stock_template family word depth pur screen out)
   if(family STREQUAL "astk")
     set(src stk_rpt)
     set(qty "{stk_rpt.sqty}")
     set(inner ppb)
     set(what "Shelf Stock As On A Date")
+  elseif(family STREQUAL "ns")
+    # The batches in stock (the stock rows, named `test` so that the value
+    # formulas of the screen apply to them) of products without a line in
+    # the connection's view `test` of the sales since the chosen day.
+    set(src test)
+    set(qty "{test.a_sqty}")
+    set(inner ppb)
+    set(what "Products Not Sold")
   else()
     set(src inventory)
     set(qty "{inventory.a_sqty}")
@@ -184,12 +193,19 @@ function(stock_template family word depth pur screen out)
   endif()
   template_head("${about}" "${title} ${what}" "${screen}" t W)
 
-  set(t "${t}from  ${src}${_nl}")
+  if(family STREQUAL "ns")
+    set(t "${t}from  inventory as test${_nl}")
+  else()
+    set(t "${t}from  ${src}${_nl}")
+  endif()
   set(t "${t}join  medicines on {medicines.mcode} = {${src}.mcode}${_nl}")
-  # The expired stock's selection names the units itself; the other two
-  # print only batches with units on the shelf.
+  # The expired stock's selection names the units itself; the others print
+  # only batches with units on the shelf.
   set(t "${t}${joins}")
-  if(NOT family STREQUAL "xp")
+  if(family STREQUAL "ns")
+    set(t "${t}left  test as sold on {sold.mcode} = {test.mcode}${_nl}")
+    set(t "${t}where ${qty} > 0 and IsNull({sold.mcode})${_nl}")
+  elseif(NOT family STREQUAL "xp")
     set(t "${t}where ${qty} > 0${_nl}")
   endif()
   set(t "${t}formula l_cost =${_nl}formula l_cost_label =${_nl}formula v_total =${_nl}formula g_total =${_nl}")
@@ -450,6 +466,21 @@ foreach(word alp sup man cat rak supm)
     endif()
     stock_template(xp ${word} PPB 0 ${screen} text)
     emit("xp_rpt/cstk_${word}_ppb${_s}.rpt" "${text}")
+  endforeach()
+endforeach()
+foreach(word alp sup man)
+  foreach(depth PPB PP)
+    foreach(screen 0 1)
+      set(name "prod_NS_${word}")
+      if(depth STREQUAL "PP")
+        set(name "${name}_sum")
+      endif()
+      if(screen)
+        set(name "${name}_s")
+      endif()
+      stock_template(ns ${word} ${depth} 0 ${screen} text)
+      emit("stk_rpts/${name}.rpt" "${text}")
+    endforeach()
   endforeach()
 endforeach()
 foreach(grouping M PM)

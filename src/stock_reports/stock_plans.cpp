@@ -42,18 +42,19 @@ const LayoutRow& layout_row(Layout l)
 // The value bases: the units of a row times its price, and the heading text.
 struct BasisRow {
     ValueBasis basis;
-    const char* price;        // the price per unit, of the stock row
-    const char* as_on_price;  // the same of the work table stk_rpt
+    const char* price;           // the price per unit, of the stock row
+    const char* as_on_price;     // the same of the work table stk_rpt
+    const char* not_sold_price;  // of the stock rows the not-sold list names `test`
     const char* heading;
 };
 constexpr BasisRow bases[] = {
-    {ValueBasis::landed_cost, "{inventory.l_cost_no_tax}", "{stk_rpt.l_cost_no_tax}",
+    {ValueBasis::landed_cost, "{inventory.l_cost_no_tax}", "{stk_rpt.l_cost_no_tax}", "{test.l_cost_no_tax}",
      "Stock Value Based On Landed Cost ( Tax Not Included ). "},
-    {ValueBasis::landed_cost_tax, "{inventory.l_cost_tax}", "{stk_rpt.l_cost_tax}",
+    {ValueBasis::landed_cost_tax, "{inventory.l_cost_tax}", "{stk_rpt.l_cost_tax}", "{test.l_cost_tax}",
      "Stock Value Based On Landed Cost + Tax."},
     {ValueBasis::mrp, "({inventory.mrp_in}/{medicines.packing})", "({stk_rpt.mrp_in}/{medicines.packing})",
-     "Stock Value Based On M R P Inclusive. "},
-    {ValueBasis::sale_rate, "{inventory.rate}", "{stk_rpt.s_rate}", "Stock Value Based On Sale Rate."},
+     "({test.mrp_in}/{medicines.packing})", "Stock Value Based On M R P Inclusive. "},
+    {ValueBasis::sale_rate, "{inventory.rate}", "{stk_rpt.s_rate}", "{test.rate}", "Stock Value Based On Sale Rate."},
 };
 
 const BasisRow* basis_row(ValueBasis b)
@@ -64,15 +65,22 @@ const BasisRow* basis_row(ValueBasis b)
     return nullptr;
 }
 
-enum class Source { inventory, stock_as_on };
+enum class Source { inventory, stock_as_on, not_sold };
 
 QString value_expression(ValueBasis b, Source s)
 {
     const BasisRow* r = basis_row(b);
     if (!r)
         return QString();
-    return s == Source::inventory ? QString("({inventory.a_sqty}*%1)").arg(r->price)
-                                  : QString("({stk_rpt.sqty}*%1)").arg(r->as_on_price);
+    switch (s) {
+        case Source::stock_as_on:
+            return QString("({stk_rpt.sqty}*%1)").arg(r->as_on_price);
+        case Source::not_sold:
+            return QString("({test.a_sqty}*%1)").arg(r->not_sold_price);
+        case Source::inventory:
+            break;
+    }
+    return QString("({inventory.a_sqty}*%1)").arg(r->price);
 }
 
 masters::Refusal silent_refusal(const QString& field)
@@ -320,6 +328,35 @@ StockPlan plan_opening_stock(const OpeningStockCriteria& c)
     // The whole To day and nothing of the next.
     run.selection = "({inventory.vdate} >= " + formula_date(from) + ") and ({inventory.vdate} < " +
                     formula_date(to.addDays(1)) + ")";
+    return p;
+}
+
+StockPlan plan_products_not_sold(const NotSoldCriteria& c)
+{
+    StockPlan p;
+    p.as_on = parse_short_date(c.since_text);
+    if (!p.as_on.isValid()) {
+        masters::Refusal r;
+        r.text = "INVALID DATE";
+        r.title = "TARVO : INVALID DATA";
+        r.style = mb_information;
+        r.field = "tex1";
+        p.refusal = r;
+        return p;
+    }
+    const LayoutRow& l = layout_row(c.layout);
+    const ValueBasis basis = c.basis == ValueBasis::none ? ValueBasis::landed_cost : c.basis;
+    p.work_table = WorkTable::not_sold_view;
+    p.print_setup = true;
+    p.group_tree = c.layout != Layout::alphabetical;
+    p.heading = "Products Not Sold Since " + c.since_text + ". " + basis_row(basis)->heading;
+    ReportRun& run = p.run;
+    run.folder = "stk_rpts";
+    run.base_name = QString("prod_NS_") + l.part;
+    run.option_suffix = c.summary ? "_sum" : "";
+    apply_output_choice(run, c.output, {true, 114, 100});
+    run.formulas = {{"co_name", QString()}, {"hd1", formula_text(p.heading)}};
+    add_value_formulas(run, basis, Source::not_sold, l);
     return p;
 }
 

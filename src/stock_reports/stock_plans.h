@@ -25,7 +25,7 @@ enum class ValueBasis { none, landed_cost, landed_cost_tax, mrp, sale_rate };
 enum class Threshold { none, quantity, value };
 
 // The work table a report fills before it prints.
-enum class WorkTable { none, stock_as_on, bank_statement };
+enum class WorkTable { none, stock_as_on, bank_statement, not_sold_view };
 
 // The criteria of stk_cur and stk_as_on (the as-on screen has no tree box
 // and no input dates).
@@ -66,6 +66,15 @@ struct OpeningStockCriteria {
     OutputChoice output = OutputChoice::draft_preview;
 };
 
+// `prod_not_sold`: the batches in stock of products not sold since a day.
+struct NotSoldCriteria {
+    QString since_text;  // tex1, dd/MM/yy
+    Layout layout = Layout::alphabetical;  // opt_alp, opt_sup, Opt_man
+    bool summary = false;                  // opt_sum, else optdet "Detail"
+    ValueBasis basis = ValueBasis::landed_cost;
+    OutputChoice output = OutputChoice::draft_preview;
+};
+
 // `shrt_sup`: the short-supplied stock.
 struct ShortSupplyCriteria {
     bool by_product = false;  // optProd "Product", else optSup "Supplier"
@@ -86,7 +95,7 @@ struct StockPlan {
     bool refresh_after = false;  // sets the refresh button on after the job
     bool refresh_off_for_job = false;  // and off for the job itself
     WorkTable work_table = WorkTable::none;
-    QDate as_on;         // the day whose closing stock the work table holds
+    QDate as_on;         // the day whose closing stock the work table holds (not sold: the first day of sales)
     double percent = 0;  // bank: the percentage added to the landed cost
 };
 
@@ -96,5 +105,6 @@ StockPlan plan_expired_stock(const ExpiredCriteria& c);
 StockPlan plan_bank_statement(const BankCriteria& c);
 StockPlan plan_opening_stock(const OpeningStockCriteria& c);
 StockPlan plan_short_supply(const ShortSupplyCriteria& c);
+StockPlan plan_products_not_sold(const NotSoldCriteria& c);
 
 }  // namespace tarvo::stock_reports

@@ -60,6 +60,19 @@ FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent)
         {QString::number(percent, 'g', 15), next, next});
 }
 
+FillResult make_not_sold_view(Db& db, const QDate& since)
+{
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        d.scalar("select set_config('tarvo.not_sold_since', ?, false)", {fmt_sql_date(since)});
+        d.run_sql(
+            "create or replace temporary view test as select inventory.mcode, a_sqty, pur_bill_dt, pur_bill_no, "
+            "inventory.batch, inventory.exp_dt, inventory.l_cost_tax, inventory.l_cost_no_tax, inventory.mrp_in, "
+            "inventory.rate, supcode, inv_date from inventory join bills on inventory.mcode = bills.mcode "
+            "where bills.inv_date >= current_setting('tarvo.not_sold_since')::date");
+    });
+    return tx.ok ? FillResult::filled : FillResult::fill_failed;
+}
+
 ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
 {
     if (plan.refusal) {
@@ -70,17 +83,20 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
         return none;
     }
     if (plan.work_table != WorkTable::none) {
-        const FillResult f = plan.work_table == WorkTable::stock_as_on
-                                 ? fill_stock_as_on(state.conn, plan.as_on)
+        const FillResult f = plan.work_table == WorkTable::stock_as_on    ? fill_stock_as_on(state.conn, plan.as_on)
+                             : plan.work_table == WorkTable::not_sold_view ? make_not_sold_view(state.conn, plan.as_on)
                                  : fill_bank_statement(state.conn, plan.as_on, plan.percent);
         if (f != FillResult::filled) {
             ReportResult none;
-            if (f == FillResult::drop_failed)
+            // The view's failure is told as the drop rule tells a work
+            // table that cannot be made again.
+            const bool drop_rule = f == FillResult::drop_failed || plan.work_table == WorkTable::not_sold_view;
+            if (drop_rule)
                 none.error = "NETWORK BUSY. TRY AGAIN LATER";
             else
                 none.error = plan.work_table == WorkTable::stock_as_on ? "NETWORK BUSY. PLEASE TRY AGAIN LATER."
                                                                        : "NETWORK BUSY. TRY AGAIN.";
-            if (f == FillResult::drop_failed)
+            if (drop_rule)
                 state.ask(none.error, mb_information, "TARVO : NETWORK MESSAGES");
             else
                 state.ask(none.error, mb_critical, "TARVO : INFORMATION");

@@ -25,6 +25,12 @@ FillResult fill_stock_as_on(Db& db, const QDate& as_on);
 // `percent` per cent (two decimals).
 FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent);
 
+// The connection's own view `test`: every pair of a stock-in row and a bill
+// line of the same product dated on or after `since`. The day is the
+// session's setting `tarvo.not_sold_since`, so that it reaches the view as
+// a bound value; another workstation's view is its own.
+FillResult make_not_sold_view(Db& db, const QDate& since);
+
 // SHOW: the refusal told, else the work table filled (its failure told and
 // nothing printed), the preview flags set and the report run; the refresh
 // button set on after a report that says so.

@@ -354,3 +354,40 @@ TEST(StockPlans, OpeningStockAndShortSupply)
 
 }  // namespace
 }  // namespace tarvo::stock_reports
+
+namespace tarvo::stock_reports {
+namespace {
+
+TEST(StockPlans, ProductsNotSold)
+{
+    NotSoldCriteria c;
+    c.since_text = "01/01/26";
+    c.basis = ValueBasis::sale_rate;
+    StockPlan p = plan_products_not_sold(c);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(p.work_table, WorkTable::not_sold_view);
+    EXPECT_EQ(p.as_on, QDate(2026, 1, 1));
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/prod_NS_alp.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Products Not Sold Since 01/01/26. Stock Value Based On Sale Rate.'");
+    EXPECT_EQ(formula(p, "l_cost"), "({test.a_sqty}*{test.rate})");
+    EXPECT_TRUE(p.print_setup);
+    EXPECT_FALSE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 114);
+    c.layout = Layout::manufacturer;
+    c.summary = true;
+    c.output = OutputChoice::screen;
+    c.basis = ValueBasis::landed_cost;
+    p = plan_products_not_sold(c);
+    EXPECT_EQ(template_relative_path(p.run), "stk_rpts/prod_NS_man_sum_s.rpt");
+    EXPECT_TRUE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 100);
+    EXPECT_EQ(formula(p, "l_cost"), "({test.a_sqty}*{test.l_cost_no_tax})");
+    c.since_text = "//";
+    p = plan_products_not_sold(c);
+    ASSERT_TRUE(p.refusal);
+    EXPECT_EQ(p.refusal->text, "INVALID DATE");
+    EXPECT_EQ(p.refusal->title, "TARVO : INVALID DATA");
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports

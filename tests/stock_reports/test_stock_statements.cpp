@@ -306,5 +306,36 @@ TEST_F(StockStatements, OpeningAndShortSuppliedStock)
     EXPECT_TRUE(lines(r).contains("ALPHA PHARMA"));
 }
 
+// The batches in stock of products without a sale since the day; two
+// workstations asking for different days at once each get their own list.
+TEST_F(StockStatements, ProductsNotSold)
+{
+    NotSoldCriteria c;
+    c.since_text = "01/03/26";
+    ReportResult r = show(plan_products_not_sold(c));
+    EXPECT_TRUE(lines(r).contains("B2"));
+    EXPECT_FALSE(lines(r).contains("B1"));  // P sold on 02/03
+    EXPECT_TRUE(lines(r).contains("50.00"));
+
+    SharedState b;
+    b.msg = &msg;
+    b.app_path = state.app_path;
+    b.conn = file.open_another();
+    c.since_text = "08/03/26";
+    const StockPlan later = plan_products_not_sold(c);
+    ASSERT_EQ(make_not_sold_view(b.conn, later.as_on), FillResult::filled);
+    c.since_text = "01/03/26";
+    ASSERT_EQ(make_not_sold_view(state.conn, plan_products_not_sold(c).as_on), FillResult::filled);
+    StockPlan shown = later;
+    shown.work_table = WorkTable::none;  // made above
+    r = show_stock_report(b, shown);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(lines(r).contains("B1"));  // nothing sold since 08/03
+    EXPECT_TRUE(lines(r).contains("B2"));
+    EXPECT_EQ(db().scalar("select count(*) from test").toInt(), 4);  // P's row with its four lines
+    EXPECT_EQ(b.conn.scalar("select count(*) from test").toInt(), 0);
+    EXPECT_TRUE(file.open_another().scalar("select to_regclass('test')").isNull());
+}
+
 }  // namespace
 }  // namespace tarvo::stock_reports

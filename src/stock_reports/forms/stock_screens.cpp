@@ -452,6 +452,56 @@ void op_stk_rpt::Command1_Click()
     show_plan(plan_opening_stock(c));
 }
 
+// ---- prod_not_sold ----
+
+prod_not_sold::prod_not_sold(SharedState& state, QWidget* parent)
+    : StockScreenForm(state, "prod_not_sold", "Products Not Sold", false, parent)
+{
+    tex1 = date_field("tex1", DateCheck::none);
+    Frame1 = frame(this, "Frame1", "Report &Criteria");
+    opt_alp = option(Frame1, "opt_alp", "Alphabetical");
+    opt_sup = option(Frame1, "opt_sup", "Supplier");
+    Opt_man = option(Frame1, "Opt_man", "Manufacturer");
+    opt_alp->setChecked(true);
+    Frame3 = frame(this, "Frame3", "Report &Format");
+    optdet = option(Frame3, "optdet", "Detail");
+    opt_sum = option(Frame3, "opt_sum", "Summary");
+    optdet->setChecked(true);
+    Frame2 = frame(this, "Frame2", "&Expired Stock Value Based On");
+    Chk_Srate = option(Frame2, "Chk_Srate", "Sale Rate");
+    Chk_mrp = option(Frame2, "Chk_mrp", "M R P ");
+    Chk_lcost_tax = option(Frame2, "Chk_lcost_tax", "Landed Cost + Tax");
+    chk_lcost = option(Frame2, "chk_lcost", "Landed Cost");
+    chk_lcost->setChecked(true);
+    Command1 = button("Command1", "&SHOW", QString());
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel("Product Not Sold Since", this));
+    top->addWidget(tex1);
+    auto* grid = new QGridLayout;
+    grid->addWidget(Frame1, 0, 0);
+    grid->addWidget(Frame3, 0, 1);
+    grid->addWidget(Frame2, 1, 0);
+    grid->addWidget(display_frame(), 1, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top);
+    outer->addLayout(grid);
+    outer->addWidget(Command1);
+    connect(Command1, &QPushButton::clicked, this, &prod_not_sold::Command1_Click);
+    move(0, 0);
+}
+
+void prod_not_sold::Command1_Click()
+{
+    NotSoldCriteria c;
+    c.since_text = tex1->text();
+    c.layout = layout_of({{opt_alp, Layout::alphabetical}, {opt_sup, Layout::supplier}, {Opt_man, Layout::manufacturer}});
+    c.summary = opt_sum->isChecked();
+    c.basis = basis_of(chk_lcost, Chk_lcost_tax, Chk_mrp, Chk_Srate);
+    c.output = output_choice();
+    show_plan(plan_products_not_sold(c));
+}
+
 // ---- shrt_sup ----
 
 shrt_sup::shrt_sup(SharedState& state, QWidget* parent)

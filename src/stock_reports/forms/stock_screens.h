@@ -1,7 +1,8 @@
 // The stock report screens: current shelf stock (`stk_cur`), stock as on a
 // date (`stk_as_on`), expired stock (`stk_non_sal`), the stock statement
-// for the bank (`stk_bnk`), the opening stock (`op_stk_rpt`) and the
-// short-supplied stock (`shrt_sup`). Thin over stock_reports/stock_plans.h and
+// for the bank (`stk_bnk`), the opening stock (`op_stk_rpt`), the
+// short-supplied stock (`shrt_sup`) and the products not sold
+// (`prod_not_sold`). Thin over stock_reports/stock_plans.h and
 // stock_runs.h, on the report screen frame.
 #pragma once
 
@@ -160,6 +161,31 @@ public:
     QGroupBox* Frame1;
     QRadioButton* Option1;
     QRadioButton* Option2;
+    QPushButton* Command1;
+
+public slots:
+    void Command1_Click();
+};
+
+// No menu or other screen opens it, as its design has it.
+class prod_not_sold : public StockScreenForm {
+    Q_OBJECT
+public:
+    explicit prod_not_sold(SharedState& state, QWidget* parent = nullptr);
+
+    QLineEdit* tex1;
+    QGroupBox* Frame1;
+    QRadioButton* opt_alp;
+    QRadioButton* opt_sup;
+    QRadioButton* Opt_man;
+    QGroupBox* Frame3;
+    QRadioButton* optdet;
+    QRadioButton* opt_sum;
+    QGroupBox* Frame2;
+    QRadioButton* Chk_Srate;
+    QRadioButton* Chk_mrp;
+    QRadioButton* Chk_lcost_tax;
+    QRadioButton* chk_lcost;
     QPushButton* Command1;
 
 public slots:
