@@ -83,6 +83,17 @@ QString value_expression(ValueBasis b, Source s)
     return QString("({inventory.a_sqty}*%1)").arg(r->price);
 }
 
+// An information box titled "TARVO : INVALID DATA", then the focus to `field`.
+masters::Refusal invalid_data(const QString& text, const QString& field)
+{
+    masters::Refusal r;
+    r.text = text;
+    r.title = "TARVO : INVALID DATA";
+    r.style = mb_information;
+    r.field = field;
+    return r;
+}
+
 masters::Refusal silent_refusal(const QString& field)
 {
     masters::Refusal r;
@@ -117,12 +128,7 @@ ThresholdPart threshold_part(const StockCriteria& c, ValueBasis& basis, const QS
     const QString typed = c.threshold_text.trimmed().isEmpty() ? QString("0") : c.threshold_text;
     const double limit = masters::typed_value(typed);
     if (limit < 0) {
-        masters::Refusal r;
-        r.text = "INVALID DATA";
-        r.title = "TARVO : INVALID DATA";
-        r.style = mb_information;
-        r.field = "Text1";
-        t.refusal = r;
+        t.refusal = invalid_data("INVALID DATA", "Text1");
         return t;
     }
     if (c.threshold == Threshold::value && basis == ValueBasis::none) {
@@ -306,12 +312,7 @@ StockPlan plan_opening_stock(const OpeningStockCriteria& c)
     const QDate from = parse_short_date(c.from_text);
     const QDate to = parse_short_date(c.to_text);
     if (!from.isValid() || !to.isValid()) {
-        masters::Refusal r;
-        r.text = "INVALID DATE";
-        r.title = "TARVO : INVALID DATA";
-        r.style = mb_information;
-        r.field = from.isValid() ? "tex2" : "tex1";
-        p.refusal = r;
+        p.refusal = invalid_data("INVALID DATE", from.isValid() ? "tex2" : "tex1");
         return p;
     }
     p.group_tree = true;
@@ -336,12 +337,7 @@ StockPlan plan_products_not_sold(const NotSoldCriteria& c)
     StockPlan p;
     p.as_on = parse_short_date(c.since_text);
     if (!p.as_on.isValid()) {
-        masters::Refusal r;
-        r.text = "INVALID DATE";
-        r.title = "TARVO : INVALID DATA";
-        r.style = mb_information;
-        r.field = "tex1";
-        p.refusal = r;
+        p.refusal = invalid_data("INVALID DATE", "tex1");
         return p;
     }
     const LayoutRow& l = layout_row(c.layout);
