@@ -356,6 +356,72 @@ StockPlan plan_products_not_sold(const NotSoldCriteria& c)
     return p;
 }
 
+QString bills_selection(const QDate& from, const QDate& to, SaleType type)
+{
+    QString kind;
+    switch (type) {
+        case SaleType::all:
+            kind = "({bills.cash_no}>0 or {bills.credit_no}>0 or {bills.counter_no}>0)";
+            break;
+        case SaleType::cash:
+            kind = "({bills.cash_no}>0)";
+            break;
+        case SaleType::credit:
+            kind = "({bills.credit_no}>0)";
+            break;
+        case SaleType::counter:
+            kind = "({bills.counter_no}>0)";
+            break;
+    }
+    return kind + " and ({bills.inv_date} >= " + formula_date(from) + ") and ({bills.inv_date} < " +
+           formula_date(to.addDays(1)) + ")";
+}
+
+StockPlan plan_profits(const ProfitCriteria& c, const QDate& fin_yr_start, const QDate& fin_yr_end)
+{
+    StockPlan p;
+    QDate days[2];
+    const QString texts[2] = {c.from_text, c.to_text};
+    const char* fields[2] = {"tex1", "tex2"};
+    for (int i = 0; i < 2; ++i) {
+        days[i] = parse_short_date(texts[i]);
+        if (!days[i].isValid()) {
+            p.refusal = invalid_data("INVALID DATE", fields[i]);
+            return p;
+        }
+        if (days[i] < fin_yr_start || days[i] > fin_yr_end) {
+            p.refusal = invalid_data("INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.", fields[i]);
+            return p;
+        }
+    }
+    struct FormatRow {
+        ProfitFormat format;
+        const char* name;
+        const char* heading;
+    };
+    static constexpr FormatRow formats[] = {
+        {ProfitFormat::bill_items, "BILL_itemWISE", "Billwise Profits With Item Details, "},
+        {ProfitFormat::bills, "BILLWISE", "Billwise Profits "},
+        {ProfitFormat::days, "daywise", "Daywise Profits "},
+        {ProfitFormat::months, "monwise", "Monthwise Profits "},
+        {ProfitFormat::doctors, "docwise", "Doctorwise Profits "},
+    };
+    const FormatRow* f = &formats[1];
+    for (const FormatRow& r : formats)
+        if (r.format == c.format)
+            f = &r;
+    p.group_tree = true;
+    // The dates as they were typed.
+    p.heading = QString(f->heading) + "From " + c.from_text + " To " + c.to_text + ".";
+    ReportRun& run = p.run;
+    run.folder = "sal_rpts";
+    run.base_name = QString("PROFIT_") + f->name;
+    apply_output_choice(run, c.output, {});
+    run.formulas = {{"hd1", formula_text(p.heading)}};
+    run.selection = bills_selection(days[0], days[1], SaleType::all);
+    return p;
+}
+
 StockPlan plan_short_supply(const ShortSupplyCriteria& c)
 {
     StockPlan p;

@@ -81,6 +81,20 @@ struct ShortSupplyCriteria {
     OutputChoice output = OutputChoice::draft_preview;
 };
 
+// The sale lines of the sales reports: every saved line of a cash, credit
+// or counter bill (`all`), or of one kind; debit notes and lines still
+// being entered have none of the three numbers.
+enum class SaleType { all, cash, credit, counter };
+
+// `profits`: the profit on the sale lines of a range of days.
+enum class ProfitFormat { bill_items, bills, days, months, doctors };
+struct ProfitCriteria {
+    ProfitFormat format = ProfitFormat::bills;  // Opt1, opt2, opt3, Opt4, Opt7
+    QString from_text;  // tex1, dd/MM/yy
+    QString to_text;    // tex2
+    OutputChoice output = OutputChoice::draft_preview;
+};
+
 struct StockPlan {
     // A refusal ends the SHOW; its field is "Text1", "tex1" or "tex2". An
     // empty text refuses without a box (a date box left as it cannot be used).
@@ -106,5 +120,11 @@ StockPlan plan_bank_statement(const BankCriteria& c);
 StockPlan plan_opening_stock(const OpeningStockCriteria& c);
 StockPlan plan_short_supply(const ShortSupplyCriteria& c);
 StockPlan plan_products_not_sold(const NotSoldCriteria& c);
+StockPlan plan_profits(const ProfitCriteria& c, const QDate& fin_yr_start, const QDate& fin_yr_end);
+
+// The record selection of the sale lines of a type dated from `from` to
+// `to`, the To day whole and nothing of the next: one builder for every
+// sales report, so that they select the same lines for the same choice.
+QString bills_selection(const QDate& from, const QDate& to, SaleType type);
 
 }  // namespace tarvo::stock_reports

@@ -1,8 +1,9 @@
 // The stock reports' year (01/04/25 to 31/03/26): product P (packing 10),
 // batch B1 taken in on 01/03/26, 2 packs at 80.00 with 5 % VAT of type 1
 // (20 units at a landed cost of 8.0000 without tax), expiring 03/26, then
-// sold from: a cash bill of 5 units on 02/03, a credit bill of 3 on 05/03,
-// a counter bill of 2 on 06/03 and a debit note of 2 on 07/03, leaving 8.
+// sold from at 10.00 a unit: a cash bill of 5 units on 02/03, a credit bill
+// of 3 less 5 % on 05/03, a counter bill of 2 on 06/03 and a debit note of
+// 2 on 07/03, leaving 8.
 // Product Q (packing 10), batch B2 taken in on 10/02/26, 1 pack at 50.00,
 // unaccounted, expiring 04/26 (10 units at 5.0000).
 #pragma once
@@ -27,11 +28,11 @@ inline void add_stock_year(Db& db)
     db.run_sql(stock_row, {2, QDate(2026, 2, 10), 2, "B2", QDate(2026, 4, 1), 1, "50", "60", "6", 1});
     const char* sale =
         "insert into bills (code, op, cash_no, credit_no, counter_no, debit_no, inv_date, mcode, batch, "
-        "invt_ref, sqty, rate, modify) values (?, ?, ?, ?, ?, ?, ?, 1, 'B1', 1, ?, 10, 0)";
-    db.run_sql(sale, {1, 2, 1, 0, 0, 0, QDate(2026, 3, 2), 5});
-    db.run_sql(sale, {2, 3, 0, 1, 0, 0, QDate(2026, 3, 5), 3});
-    db.run_sql(sale, {3, 1, 0, 0, 1, 0, QDate(2026, 3, 6), 2});
-    db.run_sql(sale, {4, 10, 0, 0, 0, 1, QDate(2026, 3, 7), 2});
+        "invt_ref, sqty, rate, disc, modify) values (?, ?, ?, ?, ?, ?, ?, 1, 'B1', 1, ?, 10, ?, 0)";
+    db.run_sql(sale, {1, 2, 1, 0, 0, 0, QDate(2026, 3, 2), 5, 0});
+    db.run_sql(sale, {2, 3, 0, 1, 0, 0, QDate(2026, 3, 5), 3, 5});  // 5 % off: 28.50
+    db.run_sql(sale, {3, 1, 0, 0, 1, 0, QDate(2026, 3, 6), 2, 0});
+    db.run_sql(sale, {4, 10, 0, 0, 0, 1, QDate(2026, 3, 7), 2, 0});
 }
 
 class StockYearTest : public tarvo::test::DataFileTest {

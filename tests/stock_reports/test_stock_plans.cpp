@@ -391,3 +391,77 @@ TEST(StockPlans, ProductsNotSold)
 
 }  // namespace
 }  // namespace tarvo::stock_reports
+
+namespace tarvo::stock_reports {
+namespace {
+
+TEST(StockPlans, ProfitAnalysis)
+{
+    const QDate start(2025, 4, 1), end(2026, 3, 31);
+    struct Case {
+        ProfitFormat format;
+        const char* path;
+        const char* hd1;
+    };
+    const Case cases[] = {
+        {ProfitFormat::bill_items, "sal_rpts/PROFIT_BILL_itemWISE.rpt",
+         "'Billwise Profits With Item Details, From 1/3/26 To 06/03/26.'"},
+        {ProfitFormat::bills, "sal_rpts/PROFIT_BILLWISE.rpt", "'Billwise Profits From 1/3/26 To 06/03/26.'"},
+        {ProfitFormat::days, "sal_rpts/PROFIT_daywise.rpt", "'Daywise Profits From 1/3/26 To 06/03/26.'"},
+        {ProfitFormat::months, "sal_rpts/PROFIT_monwise.rpt", "'Monthwise Profits From 1/3/26 To 06/03/26.'"},
+        {ProfitFormat::doctors, "sal_rpts/PROFIT_docwise.rpt", "'Doctorwise Profits From 1/3/26 To 06/03/26.'"},
+    };
+    for (const Case& k : cases) {
+        ProfitCriteria c;
+        c.format = k.format;
+        c.from_text = "1/3/26";  // the heading keeps the dates as typed
+        c.to_text = "06/03/26";
+        const StockPlan p = plan_profits(c, start, end);
+        ASSERT_FALSE(p.refusal);
+        EXPECT_EQ(template_relative_path(p.run), k.path);
+        EXPECT_EQ(formula(p, "hd1"), k.hd1);
+        EXPECT_EQ(formula(p, "co_name"), "<none>");
+        EXPECT_EQ(p.run.selection,
+                  "({bills.cash_no}>0 or {bills.credit_no}>0 or {bills.counter_no}>0) and "
+                  "({bills.inv_date} >= Date(2026,03,01)) and ({bills.inv_date} < Date(2026,03,07))");
+        EXPECT_TRUE(p.group_tree);
+        EXPECT_EQ(p.run.zoom, 114);
+    }
+    ProfitCriteria c;
+    c.from_text = "01/04/25";
+    c.to_text = "31/03/26";
+    c.output = OutputChoice::screen;
+    StockPlan p = plan_profits(c, start, end);
+    EXPECT_EQ(template_relative_path(p.run), "sal_rpts/PROFIT_BILLWISE_s.rpt");
+    EXPECT_FALSE(a4(p.run));
+    EXPECT_EQ(p.run.zoom, 114);
+
+    struct Refused {
+        const char* from;
+        const char* to;
+        const char* text;
+        const char* field;
+    };
+    const Refused refused[] = {
+        {"31/03/25", "31/03/26", "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.", "tex1"},
+        {"//", "01/04/26", "INVALID DATE", "tex1"},
+        {"01/04/25", "01/04/26", "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.", "tex2"},
+        {"01/04/25", "32/03/26", "INVALID DATE", "tex2"},
+    };
+    for (const Refused& k : refused) {
+        c.from_text = k.from;
+        c.to_text = k.to;
+        p = plan_profits(c, start, end);
+        ASSERT_TRUE(p.refusal) << k.from;
+        EXPECT_EQ(p.refusal->text, k.text);
+        EXPECT_EQ(p.refusal->title, "TARVO : INVALID DATA");
+        EXPECT_EQ(p.refusal->field, k.field);
+    }
+    // From after To is no fault: an empty report.
+    c.from_text = "06/03/26";
+    c.to_text = "01/03/26";
+    EXPECT_FALSE(plan_profits(c, start, end).refusal);
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports

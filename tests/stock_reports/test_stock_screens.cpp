@@ -62,6 +62,7 @@ TEST_F(StockScreens, EachMenuOpensItsScreenOnce)
         {"mnu_stk_bnk", "stk_bnk", "Stock Statement For Bank"},
         {"mnu_op_stk", "op_stk_rpt", "Opening Stock Report"},
         {"mnu_short_sup", "shrt_sup", "Short Supplied Products"},
+        {"mnu_profit", "profits", "Profit Analysis"},
         {"mnu_shlf_stk", "stk_cur", "Current Shelf Stock"},
     };
     for (const Case& k : cases) {
@@ -70,7 +71,7 @@ TEST_F(StockScreens, EachMenuOpensItsScreenOnce)
         EXPECT_EQ(form->objectName(), k.form);
         EXPECT_EQ(form->windowTitle(), k.caption);
     }
-    EXPECT_EQ(main_.mdi()->subWindowList().size(), 6);
+    EXPECT_EQ(main_.mdi()->subWindowList().size(), 7);
 }
 
 // Enter moves on, a date before the year is told and kept, Esc closes.
@@ -180,6 +181,33 @@ TEST_F(StockScreens, OpeningStockDates)
     EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
     EXPECT_TRUE(form->tex1->hasFocus());
     EXPECT_TRUE(previews_.requests().empty());
+    tarvo::test::expect_boxes_done(msg);
+}
+
+// The profit analysis tests its dates at SHOW and swallows the marks.
+TEST_F(StockScreens, ProfitDatesAtShow)
+{
+    auto* form = open<profits>("mnu_profit");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->opt2->isChecked());
+    for (const char* mark : {"'", "*", "#"}) {
+        QKeyEvent press(QEvent::KeyPress, mark[0], Qt::NoModifier, mark);
+        EXPECT_TRUE(static_cast<QObject*>(form)->eventFilter(form->tex1, &press)) << mark;
+    }
+    type_into(form->tex1, "310325");
+    QTest::keyClick(form->tex1, Qt::Key_Return);  // no check of its own
+    EXPECT_FALSE(form->tex1->hasFocus());
+    msg.set_lenient(false);
+    msg.expect("INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.");
+    form->Command3->click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
+    EXPECT_TRUE(form->tex1->hasFocus());
+    EXPECT_TRUE(previews_.requests().empty());
+    type_into(form->tex1, "010326");
+    type_into(form->tex2, "060326");
+    form->Command3->click();
+    ASSERT_EQ(previews_.requests().size(), 1u);
+    EXPECT_TRUE(form->last_result().template_path.endsWith("sal_rpts/PROFIT_BILLWISE.rpt"));
     tarvo::test::expect_boxes_done(msg);
 }
 

@@ -337,5 +337,24 @@ TEST_F(StockStatements, ProductsNotSold)
     EXPECT_TRUE(file.open_another().scalar("select to_regclass('test')").isNull());
 }
 
+// The profit of the saved sale lines: the value the bill screens measure
+// less the landed cost, bill by bill; a debit note is no sale.
+TEST_F(StockStatements, BillwiseProfits)
+{
+    ProfitCriteria c;
+    c.from_text = "01/03/26";
+    c.to_text = "06/03/26";
+    ReportResult r = show(plan_profits(c, state.fin_yr_start, state.fin_yr_end));
+    EXPECT_TRUE(has_line(r, "Billwise Profits From 01/03/26 To 06/03/26."));
+    for (const char* figure : {"50.00", "28.50", "20.00", "98.50", "40.00", "24.00", "16.00", "80.00", "10.00",
+                               "4.50", "4.00", "18.50"})
+        EXPECT_TRUE(lines(r).contains(figure)) << figure << "\n" << r.document->plain_text().toStdString();
+    EXPECT_EQ(r.records, 3);
+    c.to_text = "07/03/26";
+    r = show(plan_profits(c, state.fin_yr_start, state.fin_yr_end));
+    EXPECT_EQ(r.records, 3);
+    EXPECT_TRUE(lines(r).contains("98.50"));
+}
+
 }  // namespace
 }  // namespace tarvo::stock_reports

@@ -31,6 +31,7 @@ void register_stock_report_menus(Desk& window, SharedState& state)
     open_on<stk_bnk>(window, state, "mnu_stk_bnk");
     open_on<op_stk_rpt>(window, state, "mnu_op_stk");
     open_on<shrt_sup>(window, state, "mnu_short_sup");
+    open_on<profits>(window, state, "mnu_profit");
 }
 
 }  // namespace tarvo::stock_reports

@@ -502,6 +502,55 @@ void prod_not_sold::Command1_Click()
     show_plan(plan_products_not_sold(c));
 }
 
+// ---- profits ----
+
+profits::profits(SharedState& state, QWidget* parent)
+    : StockScreenForm(state, "profits", "Profit Analysis", true, parent)
+{
+    Frame1 = frame(this, "Frame1", "Report &Format");
+    Opt1 = option(Frame1, "Opt1", "Bill Itemwise");
+    opt2 = option(Frame1, "opt2", "Billwise");
+    opt3 = option(Frame1, "opt3", "Daywise");
+    Opt4 = option(Frame1, "Opt4", "Monthwise");
+    Opt7 = option(Frame1, "Opt7", "Doctorwise");
+    opt2->setChecked(true);
+    // The three formats of days enable the From date; nothing disables it.
+    for (QRadioButton* o : {Opt1, opt2, opt3})
+        connect(o, &QRadioButton::clicked, this, [this] { tex1->setEnabled(true); });
+    tex1 = date_field("tex1", DateCheck::none);
+    tex2 = date_field("tex2", DateCheck::none);
+    tex1->setText(fmt_short_date(state.fin_yr_start));
+    tex2->setText(fmt_short_date(QDate::currentDate()));
+    Command3 = button("Command3", "&SHOW", QString());
+
+    auto* dates = new QGridLayout;
+    dates->addWidget(new QLabel("From", this), 0, 0);
+    dates->addWidget(tex1, 0, 1);
+    dates->addWidget(new QLabel("To", this), 1, 0);
+    dates->addWidget(tex2, 1, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Frame1);
+    outer->addLayout(dates);
+    outer->addWidget(display_frame());
+    outer->addWidget(Command3);
+    connect(Command3, &QPushButton::clicked, this, &profits::Command3_Click);
+    move(0, 0);
+}
+
+void profits::Command3_Click()
+{
+    ProfitCriteria c;
+    c.format = Opt1->isChecked()   ? ProfitFormat::bill_items
+               : opt3->isChecked() ? ProfitFormat::days
+               : Opt4->isChecked() ? ProfitFormat::months
+               : Opt7->isChecked() ? ProfitFormat::doctors
+                                   : ProfitFormat::bills;
+    c.from_text = tex1->text();
+    c.to_text = tex2->text();
+    c.output = output_choice();
+    show_plan(plan_profits(c, state_.fin_yr_start, state_.fin_yr_end));
+}
+
 // ---- shrt_sup ----
 
 shrt_sup::shrt_sup(SharedState& state, QWidget* parent)

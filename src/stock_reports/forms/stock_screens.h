@@ -1,8 +1,8 @@
 // The stock report screens: current shelf stock (`stk_cur`), stock as on a
 // date (`stk_as_on`), expired stock (`stk_non_sal`), the stock statement
 // for the bank (`stk_bnk`), the opening stock (`op_stk_rpt`), the
-// short-supplied stock (`shrt_sup`) and the products not sold
-// (`prod_not_sold`). Thin over stock_reports/stock_plans.h and
+// short-supplied stock (`shrt_sup`), the products not sold
+// (`prod_not_sold`) and the profit analysis (`profits`). Thin over stock_reports/stock_plans.h and
 // stock_runs.h, on the report screen frame.
 #pragma once
 
@@ -190,6 +190,25 @@ public:
 
 public slots:
     void Command1_Click();
+};
+
+class profits : public StockScreenForm {
+    Q_OBJECT
+public:
+    explicit profits(SharedState& state, QWidget* parent = nullptr);
+
+    QGroupBox* Frame1;
+    QRadioButton* Opt1;
+    QRadioButton* opt2;
+    QRadioButton* opt3;
+    QRadioButton* Opt4;
+    QRadioButton* Opt7;
+    QLineEdit* tex1;
+    QLineEdit* tex2;
+    QPushButton* Command3;
+
+public slots:
+    void Command3_Click();
 };
 
 class shrt_sup : public StockScreenForm {
