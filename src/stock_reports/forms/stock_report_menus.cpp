@@ -1,6 +1,7 @@
 #include "stock_report_menus.h"
 
 #include "screen_kit/desk.h"
+#include "prod_input.h"
 #include "stock_screens.h"
 
 #include <QPointer>
@@ -32,6 +33,7 @@ void register_stock_report_menus(Desk& window, SharedState& state)
     open_on<op_stk_rpt>(window, state, "mnu_op_stk");
     open_on<shrt_sup>(window, state, "mnu_short_sup");
     open_on<profits>(window, state, "mnu_profit");
+    open_on<prod_input>(window, state, "mnu_prod_pur");
 }
 
 }  // namespace tarvo::stock_reports
