@@ -39,7 +39,10 @@ prod_input::prod_input(SharedState& state, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
     outer->addWidget(g1, 1);
-    resize(1100, 500);
+    // The grid shows its columns whole and a screenful of rows.
+    int width = 40;
+    for (int c = 0; c < g1->columnCount(); ++c) width += g1->columnWidth(c);
+    g1->setMinimumSize(width, 420);
 
     connect(Combo1, &QComboBox::activated, this, &prod_input::Combo1_Click);
     connect(Command1, &QPushButton::clicked, this, &prod_input::Command1_Click);
