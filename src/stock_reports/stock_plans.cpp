@@ -422,6 +422,115 @@ StockPlan plan_profits(const ProfitCriteria& c, const QDate& fin_yr_start, const
     return p;
 }
 
+QStringList sale_type_texts()
+{
+    return {"ALL", "Cash Sales", "Counter Sales", "Credit Sales"};
+}
+
+SaleType sale_type_of(int index)
+{
+    static constexpr SaleType types[] = {SaleType::all, SaleType::cash, SaleType::counter, SaleType::credit};
+    return index >= 0 && index < 4 ? types[index] : SaleType::all;
+}
+
+namespace {
+
+// A doctor or customer of the lists as a condition on the bill lines: a
+// listed master by its code or its name, a name typed on the bills (key
+// 0) by code 0 and its trimmed name in capitals.
+QString party_condition(const ListChoice& p, const QString& code_field, const QString& name_field)
+{
+    const QString name = p.text.trimmed();
+    if (p.key == 0)
+        return " and (" + code_field + "=0 and UpperCase(Trim(" + name_field + ")) = " +
+               formula_text(name.toUpper()) + ")";
+    return " and (" + code_field + "=" + report::formula_number(p.key) + " or " + name_field + " = " +
+           formula_text(name) + ")";
+}
+
+masters::Refusal invalid_selection(const QString& text, const QString& field)
+{
+    masters::Refusal r = invalid_data(text, field);
+    r.title = "TARVO : INVALID SELECTION";
+    return r;
+}
+
+}  // namespace
+
+StockPlan plan_product_sales(const ProductSalesCriteria& c)
+{
+    StockPlan p;
+    const bool one_product = c.format == ProductSalesFormat::days || c.format == ProductSalesFormat::batches;
+    if (!c.sale_type) {
+        p.refusal = invalid_selection("INVALID SALE TYPE", "Combo_sal");
+        return p;
+    }
+    if (one_product && !c.mcode) {
+        p.refusal = invalid_selection("INVALID PRODUCT", "Combo_prod");
+        return p;
+    }
+    if (!c.doctor.chosen) {
+        p.refusal = invalid_selection("INVALID DOCTOR NAME", "combo_doc");
+        return p;
+    }
+    if (!c.customer.chosen) {
+        p.refusal = invalid_selection("INVALID CUSTOMER NAME", "Combo_cus");
+        return p;
+    }
+    const QDate from = parse_short_date(c.from_text);
+    const QDate to = parse_short_date(c.to_text);
+    if (!from.isValid() || !to.isValid()) {
+        p.refusal = invalid_data("INVALID DATE", from.isValid() ? "tex2" : "tex1");
+        return p;
+    }
+    const SaleType type = *c.sale_type;
+    const bool all = type == SaleType::all;
+    const QString type_text = sale_type_texts()[int(type == SaleType::all ? 0
+                                                    : type == SaleType::cash ? 1
+                                                    : type == SaleType::counter ? 2
+                                                                                 : 3)];
+    struct FormatRow {
+        ProductSalesFormat format;
+        const char* base;
+        const char* all_title;
+        const char* type_title;  // after the sale type's text
+    };
+    static constexpr FormatRow formats[] = {
+        {ProductSalesFormat::days, "prod_sal_day", "Product Sales , ", ", With Bill Details, "},
+        {ProductSalesFormat::summary, "prod_sal_sum", "Sales - Productwise Summary, ", " Summary, "},
+        {ProductSalesFormat::batches, "prod_sal_bat", "Product Sales - Batchwise, ", ", "},
+        {ProductSalesFormat::categories, "prod_sal_cat", "Sales - Categorywise Summary, ", " Categorywise Summary, "},
+    };
+    const FormatRow* f = &formats[1];
+    for (const FormatRow& r : formats)
+        if (r.format == c.format)
+            f = &r;
+
+    QString title = all ? QString(f->all_title) : type_text.trimmed() + f->type_title;
+    QString selection = bills_selection(from, to, type);
+    if (one_product)
+        selection += " and {bills.mcode}=" + report::formula_number(*c.mcode);
+    if (!c.doctor.all) {
+        title += "Prescribed By Dr " + c.doctor.text.trimmed() + ",";
+        selection += party_condition(c.doctor, "{bills.doc_code}", "{bills.doc_name}");
+    }
+    if (!c.customer.all) {
+        title += "To Customer " + c.customer.text.trimmed() + ",";
+        selection += party_condition(c.customer, "{bills.cuscode}", "{bills.cust_name}");
+    }
+    title += "From " + fmt_short_date(from) + " To " + fmt_short_date(to);
+    p.heading = title;
+    p.group_tree = all;
+    p.tree_on_after = true;
+    ReportRun& run = p.run;
+    run.folder = "sal_rpts";
+    run.base_name = f->base;
+    apply_output_choice(run, c.output, {false, 114, 100});
+    run.formulas = {{"co_name", QString()}, {"hd1", formula_text(p.heading)}};
+    run.selection = selection;
+    return p;
+}
+
 StockPlan plan_short_supply(const ShortSupplyCriteria& c)
 {
     StockPlan p;

@@ -95,6 +95,27 @@ struct ProfitCriteria {
     OutputChoice output = OutputChoice::draft_preview;
 };
 
+// `prod_sal`: one product's sales day by day or batch by batch, or every
+// product's (by product or by category), narrowed to a doctor and a
+// customer. A doctor or customer typed on the bills (key 0) is matched by
+// code 0 and its trimmed name in capitals.
+enum class ProductSalesFormat { days, batches, summary, categories };
+struct ListChoice {
+    bool chosen = false;
+    bool all = true;  // the first entry, " ALL"
+    QString text;     // as listed
+    long long key = 0;
+};
+struct ProductSalesCriteria {
+    std::optional<SaleType> sale_type = SaleType::all;  // Combo_sal; none: nothing chosen
+    ProductSalesFormat format = ProductSalesFormat::summary;
+    std::optional<long long> mcode;  // Combo_prod
+    ListChoice doctor;               // combo_doc
+    ListChoice customer;             // Combo_cus
+    QString from_text, to_text;      // tex1, tex2
+    OutputChoice output = OutputChoice::screen;
+};
+
 struct StockPlan {
     // A refusal ends the SHOW; its field is "Text1", "tex1" or "tex2". An
     // empty text refuses without a box (a date box left as it cannot be used).
@@ -105,6 +126,7 @@ struct StockPlan {
     ReportRun run;
     QString heading;  // hd1's text, without its quotes
     bool group_tree = false;
+    bool tree_on_after = false;  // the group tree switched on again after the job
     bool print_setup = false;    // sets the preview's print set-up button on
     bool refresh_after = false;  // sets the refresh button on after the job
     bool refresh_off_for_job = false;  // and off for the job itself
@@ -121,6 +143,11 @@ StockPlan plan_opening_stock(const OpeningStockCriteria& c);
 StockPlan plan_short_supply(const ShortSupplyCriteria& c);
 StockPlan plan_products_not_sold(const NotSoldCriteria& c);
 StockPlan plan_profits(const ProfitCriteria& c, const QDate& fin_yr_start, const QDate& fin_yr_end);
+StockPlan plan_product_sales(const ProductSalesCriteria& c);
+// The sale types' texts of the lists, in their order: "ALL", "Cash Sales",
+// "Counter Sales", "Credit Sales".
+QStringList sale_type_texts();
+SaleType sale_type_of(int index);
 
 // The record selection of the sale lines of a type dated from `from` to
 // `to`, the To day whole and nothing of the next: one builder for every

@@ -111,6 +111,8 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
     ReportResult r = run_report(state, plan.run);
     if (plan.refresh_after)
         state.rpt_window_options.has_refresh = true;
+    if (plan.tree_on_after)
+        state.rpt_window_options.has_group_tree = true;
     return r;
 }
 

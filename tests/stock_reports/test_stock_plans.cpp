@@ -465,3 +465,79 @@ TEST(StockPlans, ProfitAnalysis)
 
 }  // namespace
 }  // namespace tarvo::stock_reports
+
+namespace tarvo::stock_reports {
+namespace {
+
+TEST(StockPlans, ProductSales)
+{
+    ProductSalesCriteria c;
+    c.doctor = {true, true, " ALL", -1};
+    c.customer = {true, true, " ALL", -1};
+    c.from_text = "01/03/26";
+    c.to_text = "06/03/26";
+    StockPlan p = plan_product_sales(c);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(template_relative_path(p.run), "sal_rpts/prod_sal_sum_s.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Sales - Productwise Summary, From 01/03/26 To 06/03/26'");
+    EXPECT_EQ(p.run.selection,
+              "({bills.cash_no}>0 or {bills.credit_no}>0 or {bills.counter_no}>0) and "
+              "({bills.inv_date} >= Date(2026,03,01)) and ({bills.inv_date} < Date(2026,03,07))");
+    EXPECT_TRUE(p.group_tree);
+    EXPECT_TRUE(p.tree_on_after);
+    EXPECT_EQ(p.run.zoom, 100);
+
+    // A type, one product by day, a typed doctor and a listed customer.
+    c.sale_type = SaleType::cash;
+    c.format = ProductSalesFormat::days;
+    c.mcode = 7;
+    c.doctor = {true, false, "dr. o'neil ", 0};
+    c.customer = {true, false, "CITY CLINIC", 150};
+    c.output = OutputChoice::draft_preview;
+    p = plan_product_sales(c);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(template_relative_path(p.run), "sal_rpts/prod_sal_day.rpt");
+    EXPECT_EQ(formula(p, "hd1"),
+              "'Cash Sales, With Bill Details, Prescribed By Dr dr. o''neil,To Customer CITY CLINIC,"
+              "From 01/03/26 To 06/03/26'");
+    EXPECT_EQ(p.run.selection,
+              "({bills.cash_no}>0) and ({bills.inv_date} >= Date(2026,03,01)) and "
+              "({bills.inv_date} < Date(2026,03,07)) and {bills.mcode}=7"
+              " and ({bills.doc_code}=0 and UpperCase(Trim({bills.doc_name})) = 'DR. O''NEIL')"
+              " and ({bills.cuscode}=150 or {bills.cust_name} = 'CITY CLINIC')");
+    EXPECT_FALSE(p.group_tree);
+    EXPECT_EQ(p.run.zoom, 114);
+
+    // The tests in their order.
+    struct Refused {
+        std::function<void(ProductSalesCriteria&)> spoil;
+        const char* text;
+        const char* field;
+    };
+    const Refused refused[] = {
+        {[](ProductSalesCriteria& k) { k.sale_type.reset(); }, "INVALID SALE TYPE", "Combo_sal"},
+        {[](ProductSalesCriteria& k) { k.mcode.reset(); }, "INVALID PRODUCT", "Combo_prod"},
+        {[](ProductSalesCriteria& k) { k.doctor.chosen = false; }, "INVALID DOCTOR NAME", "combo_doc"},
+        {[](ProductSalesCriteria& k) { k.customer.chosen = false; }, "INVALID CUSTOMER NAME", "Combo_cus"},
+        {[](ProductSalesCriteria& k) { k.to_text = "//"; }, "INVALID DATE", "tex2"},
+    };
+    for (const Refused& k : refused) {
+        ProductSalesCriteria spoilt = c;
+        k.spoil(spoilt);
+        p = plan_product_sales(spoilt);
+        ASSERT_TRUE(p.refusal) << k.text;
+        EXPECT_EQ(p.refusal->text, k.text);
+        EXPECT_EQ(p.refusal->field, k.field);
+        EXPECT_EQ(p.refusal->title, QString(k.field).startsWith("tex") ? "TARVO : INVALID DATA"
+                                                                       : "TARVO : INVALID SELECTION");
+    }
+    // The summaries take no product.
+    c.format = ProductSalesFormat::categories;
+    c.mcode.reset();
+    p = plan_product_sales(c);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(template_relative_path(p.run), "sal_rpts/prod_sal_cat.rpt");
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -208,6 +209,33 @@ TEST_F(StockScreens, ProfitDatesAtShow)
     form->Command3->click();
     ASSERT_EQ(previews_.requests().size(), 1u);
     EXPECT_TRUE(form->last_result().template_path.endsWith("sal_rpts/PROFIT_BILLWISE.rpt"));
+    tarvo::test::expect_boxes_done(msg);
+}
+
+// The product-wise sales screen, which no menu opens: a product's formats
+// ask for a product, the summary takes every product.
+TEST_F(StockScreens, ProductSalesScreen)
+{
+    prod_sal form(state);
+    form.show();
+    EXPECT_EQ(form.Combo_sal->currentText(), "ALL");
+    EXPECT_TRUE(form.Optscr->isChecked());
+    EXPECT_FALSE(form.Combo_prod->isEnabled());
+    form.Opt_det->click();
+    EXPECT_TRUE(form.Combo_prod->isEnabled());
+    msg.set_lenient(false);
+    msg.expect("INVALID PRODUCT");
+    form.Command1->click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID SELECTION");
+    EXPECT_EQ(form.focusWidget(), form.Combo_prod);
+    form.Opt_sum->click();
+    EXPECT_FALSE(form.Combo_prod->isEnabled());
+    form.tex1->setText("01/03/26");
+    form.tex2->setText("06/03/26");
+    form.Command1->click();
+    ASSERT_TRUE(form.last_result().ok) << form.last_result().error.toStdString();
+    EXPECT_TRUE(form.last_result().template_path.endsWith("sal_rpts/prod_sal_sum_s.rpt"));
+    EXPECT_EQ(previews_.requests().back().zoom, 100);
     tarvo::test::expect_boxes_done(msg);
 }
 

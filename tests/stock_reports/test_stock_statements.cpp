@@ -4,6 +4,7 @@
 #include "report/document.h"
 #include "stock_fixture.h"
 #include "core/work_tables.h"
+#include "stock_reports/sales_lists.h"
 #include "stock_reports/stock_runs.h"
 
 #include <QRegularExpression>
@@ -354,6 +355,45 @@ TEST_F(StockStatements, BillwiseProfits)
     r = show(plan_profits(c, state.fin_yr_start, state.fin_yr_end));
     EXPECT_EQ(r.records, 3);
     EXPECT_TRUE(lines(r).contains("98.50"));
+}
+
+// The product-wise sales: the saved sale lines of the range, a debit note
+// none of them; a doctor typed on the bills matched by code 0 and name.
+TEST_F(StockStatements, ProductSales)
+{
+    const char* sale =
+        "insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, doc_name, doc_code, "
+        "modify) values (?, 2, ?, '2026-03-10', 2, 'B2', 2, 1, 6, ?, 0, 0)";
+    db().run_sql(sale, {5, 2, "dr. o'neil"});
+    db().run_sql(sale, {6, 3, "DR RAO"});
+
+    const ProductSalesLists lists = product_sales_lists(db());
+    std::vector<QString> doctors;
+    for (const auto& e : lists.doctors) doctors.push_back(e.text);
+    ASSERT_GE(doctors.size(), 3u);
+    EXPECT_EQ(doctors.front(), " ALL");  // the data file has its doctor "-"
+    EXPECT_NE(std::find(doctors.begin(), doctors.end(), "DR. O'NEIL"), doctors.end());
+
+    ProductSalesCriteria c;
+    c.doctor = {true, true, "ALL", -1};
+    c.customer = {true, true, " ALL", -1};
+    c.from_text = "01/03/26";
+    c.to_text = "06/03/26";
+    ReportResult r = show(plan_product_sales(c));
+    EXPECT_EQ(r.records, 3);
+    EXPECT_TRUE(lines(r).contains("98.50"));
+    EXPECT_TRUE(lines(r).contains("10"));
+    c.to_text = "07/03/26";
+    r = show(plan_product_sales(c));
+    EXPECT_EQ(r.records, 3);
+    EXPECT_TRUE(lines(r).contains("98.50"));
+
+    c.to_text = "31/03/26";
+    c.doctor = {true, false, "DR. O'NEIL", 0};
+    r = show(plan_product_sales(c));
+    EXPECT_EQ(r.records, 1);
+    EXPECT_TRUE(lines(r).contains("6.00"));
+    EXPECT_TRUE(has_line(r, "Sales - Productwise Summary, Prescribed By Dr DR. O'NEIL,From 01/03/26 To 31/03/26"));
 }
 
 }  // namespace

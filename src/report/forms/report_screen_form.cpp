@@ -1,5 +1,7 @@
 #include "report_screen_form.h"
 
+#include "core/dates.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -82,6 +84,11 @@ QLineEdit* ReportScreenForm::date_field(const QString& name, DateCheck check)
                     return true;
                 box("INVALID DATE", mb_information, "INVALID DATA");
                 return false;
+            });
+        case DateCheck::within_year:
+            return checked_box(name, "99/99/99;_", [this](QLineEdit* b) {
+                const QDate d = parse_short_date(b->text());
+                return d.isValid() && d >= state_.fin_yr_start && d <= state_.fin_yr_end;
             });
         case DateCheck::as_on:
             return checked_box(name, "99/99/99;_", [this](QLineEdit* b) {

@@ -52,6 +52,7 @@ protected:
         none,     // no check (the box still takes the focus colours)
         date,     // a date, silently
         date_told,  // a date; "INVALID DATE" titled "INVALID DATA" when not
+        within_year,  // a date within the financial year, silently
         as_on,    // a date within the financial year; "INVALID DATE." before it
     };
     QLineEdit* date_field(const QString& name, DateCheck check);

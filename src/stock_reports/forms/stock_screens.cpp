@@ -1,9 +1,11 @@
 #include "stock_screens.h"
 
 #include "core/dates.h"
+#include "stock_reports/sales_lists.h"
 #include "stock_reports/stock_runs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -549,6 +551,92 @@ void profits::Command3_Click()
     c.to_text = tex2->text();
     c.output = output_choice();
     show_plan(plan_profits(c, state_.fin_yr_start, state_.fin_yr_end));
+}
+
+// ---- prod_sal ----
+
+prod_sal::prod_sal(SharedState& state, QWidget* parent)
+    : StockScreenForm(state, "prod_sal", "Productwise Sales", false, parent)
+{
+    Combo_sal = list_box("Combo_sal", QString());
+    Combo_prod = list_box("Combo_prod", QString());
+    combo_doc = list_box("combo_doc", QString());
+    Combo_cus = list_box("Combo_cus", QString());
+    Frame1 = frame(this, "Frame1", "Report &Format");
+    Opt_det = option(Frame1, "Opt_det", "Daywise");
+    Opt_bat = option(Frame1, "Opt_bat", "Batchwise");
+    Opt_sum = option(Frame1, "Opt_sum", "Summary");
+    Opt_cat = option(Frame1, "Opt_cat", "Categorywise");
+    Opt_sum->setChecked(true);
+    tex1 = date_field("tex1", DateCheck::within_year);
+    tex2 = date_field("tex2", DateCheck::within_year);
+    tex1->setText(fmt_short_date(state.fin_yr_start));
+    tex2->setText(fmt_short_date(QDate::currentDate()));
+    Command1 = button("Command1", "&SHOW", QString());
+
+    auto* grid = new QGridLayout;
+    add_row(grid, "Sale Type", Combo_sal);
+    add_row(grid, "Product", Combo_prod);
+    add_row(grid, "Doctor", combo_doc);
+    add_row(grid, "Customer", Combo_cus);
+    add_row(grid, "From", tex1);
+    add_row(grid, "To", tex2);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addWidget(Frame1);
+    outer->addWidget(display_frame("&Display Mode", OutputChoice::screen));
+    outer->addWidget(Command1);
+
+    // The product's formats take a product; the summaries every product.
+    for (QRadioButton* o : {Opt_det, Opt_bat})
+        connect(o, &QRadioButton::clicked, this, [this] { Combo_prod->setEnabled(true); });
+    for (QRadioButton* o : {Opt_sum, Opt_cat})
+        connect(o, &QRadioButton::clicked, this, [this] {
+            clear_choice(Combo_prod);
+            Combo_prod->setEnabled(false);
+        });
+    connect(Command1, &QPushButton::clicked, this, &prod_sal::Command1_Click);
+
+    Combo_sal->addItems(sale_type_texts());
+    Combo_sal->setCurrentIndex(0);
+    guarded([this] {
+        const ProductSalesLists lists = product_sales_lists(state_.conn);
+        fill_list(Combo_prod, lists.products);
+        fill_list(combo_doc, lists.doctors);
+        fill_list(Combo_cus, lists.customers);
+    });
+    combo_doc->setCurrentIndex(combo_doc->count() > 0 ? 0 : -1);
+    Combo_cus->setCurrentIndex(Combo_cus->count() > 0 ? 0 : -1);
+    Combo_prod->setEnabled(false);
+    move(0, 0);
+}
+
+void prod_sal::Command1_Click()
+{
+    ProductSalesCriteria c;
+    if (Combo_sal->currentIndex() >= 0)
+        c.sale_type = sale_type_of(Combo_sal->currentIndex());
+    else
+        c.sale_type.reset();
+    c.format = Opt_det->isChecked()   ? ProductSalesFormat::days
+               : Opt_bat->isChecked() ? ProductSalesFormat::batches
+               : Opt_cat->isChecked() ? ProductSalesFormat::categories
+                                      : ProductSalesFormat::summary;
+    c.mcode = chosen_key(Combo_prod);
+    auto choice = [](QComboBox* list) {
+        ListChoice l;
+        l.chosen = list->currentIndex() >= 0;
+        l.all = list->currentIndex() == 0;
+        l.text = list->currentText();
+        l.key = list->currentData().toLongLong();
+        return l;
+    };
+    c.doctor = choice(combo_doc);
+    c.customer = choice(Combo_cus);
+    c.from_text = tex1->text();
+    c.to_text = tex2->text();
+    c.output = output_choice();
+    show_plan(plan_product_sales(c));
 }
 
 // ---- shrt_sup ----

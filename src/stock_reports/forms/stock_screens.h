@@ -211,6 +211,29 @@ public slots:
     void Command3_Click();
 };
 
+// No menu or other screen opens it, as its design has it.
+class prod_sal : public StockScreenForm {
+    Q_OBJECT
+public:
+    explicit prod_sal(SharedState& state, QWidget* parent = nullptr);
+
+    QComboBox* Combo_sal;
+    QComboBox* Combo_prod;
+    QComboBox* combo_doc;
+    QComboBox* Combo_cus;
+    QGroupBox* Frame1;
+    QRadioButton* Opt_det;
+    QRadioButton* Opt_bat;
+    QRadioButton* Opt_sum;
+    QRadioButton* Opt_cat;
+    QLineEdit* tex1;
+    QLineEdit* tex2;
+    QPushButton* Command1;
+
+public slots:
+    void Command1_Click();
+};
+
 class shrt_sup : public StockScreenForm {
     Q_OBJECT
 public:
