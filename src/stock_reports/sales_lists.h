@@ -1,6 +1,7 @@
-// The lists of the product-wise sales screen (`prod_sal`): every product,
-// the doctors and the regular customers with the names typed on the sale
-// bills after them (key 0), each list headed by its "ALL" entry. No widgets.
+// The lists of the sales screens: every product, the doctors and the
+// regular customers with the names typed on the sale bills after them
+// (key 0), the categories, manufacturers, sales boys and users, and the
+// live search of products by the beginning of their name. No widgets.
 #pragma once
 
 #include "core/master_pattern.h"
@@ -20,5 +21,23 @@ struct ProductSalesLists {
 };
 
 ProductSalesLists product_sales_lists(Db& db);
+
+// The lists of the sales screen (`sales`). An "All" entry (key -1) heads
+// the categories, manufacturers and sales boys, and comes only with rows;
+// the doctors and customers typed on the bills follow the masters with key
+// 0, in capitals and trimmed; a sales boy's key is his number.
+struct SalesLists {
+    std::vector<masters::ListEntry> categories, manufacturers, doctors, customers, sales_boys, users;
+};
+SalesLists sales_lists(Db& db);
+
+// The live search of the product lists: the products whose name begins
+// with the typed text (any case; "%" and "_" are letters like any other),
+// as "mname > packing", keyed by the product code.
+std::vector<masters::ListEntry> products_beginning(Db& db, const QString& typed);
+
+// How many letters start the search: the Product list 4, the Batch list 3.
+constexpr int product_search_from = 4;
+constexpr int batch_search_from = 3;
 
 }  // namespace tarvo::stock_reports

@@ -531,6 +531,139 @@ StockPlan plan_product_sales(const ProductSalesCriteria& c)
     return p;
 }
 
+namespace {
+
+// The groupings: their templates (Detailed, Summary), title pieces, the
+// list a SHOW needs chosen, and what the group tree does.
+struct SalesRow {
+    SalesGrouping grouping;
+    const char* detailed;
+    const char* summary;  // empty: no Summary
+    const char* prefix;   // before the sale type's text
+    const char* det_words;
+    const char* sum_words;
+    const char* refusal;  // without a choice; empty: no list or none needed
+    const char* field;
+    bool tree_off_detailed;
+    bool tree_off_summary;
+    SalesCaptions captions;
+};
+const SalesRow sales_rows[] = {
+    {SalesGrouping::bill, "sal_bil_det", "sal_bil_sum", "Billwise ", " ( Detailed ) ", " ( Summary ) ", "", "", false,
+     true, {"Detailed", "Summary", true}},
+    {SalesGrouping::day, "sal_day_det", "sal_day_sum", "Daywise ", " ( Detailed )", " ( Summary )", "", "", false, true,
+     {"Detailed, Productwise", "", true}},
+    {SalesGrouping::category, "sal_cat_det", "sal_cat_sum", "Categorywise ", " ( Detailed ) ", " ( Summary ) ", "",
+     "Combo_cat", false, false, {"Detailed, Productwise", "", true}},
+    {SalesGrouping::manufacturer, "sal_man_det", "sal_man_sum", "Manufacturerwise ", " ( Detailed )", " ( Summary )",
+     "INVALID MANUFACTURER", "Combo_man", false, true, {"Detailed, Productwise", "Summary", true}},
+    {SalesGrouping::product, "sal_prod_det", "prod_sal_day", "Productwise ", " ( Detailed )", " ( Summary )",
+     "INVALID PRODUCT", "Combo_prod_1", false, false, {"Detailed, Billwise", "Summary, Daywise", true}},
+    {SalesGrouping::batch, "prod_sal_bat", "", "Batchwise ", " Of ", "", "INVALID PRODUCT", "Combo_prod", false, false,
+     {"Detailed", "Summary", false}},
+    {SalesGrouping::doctor, "sal_doc_det", "sal_doc_sum", "", " ( Detailed ) Pertaining To Doctor ",
+     " ( Summary ) Pertaining To Doctor ", "INVALID DOCTOR", "combo_doc", true, true, {"Detailed", "Summary", true}},
+    {SalesGrouping::customer, "sal_bil_det", "sal_bil_sum", "", " ( Detailed ) Pertaining To Customer ",
+     " ( Summary ) Pertaining To Customer ", "INVALID CUSTOMER", "Combo_cus", false, false,
+     {"Detailed, Billwise", "Summary, Productwise", true}},
+    {SalesGrouping::sales_boy, "sal_Bil_det", "sal_Bil_sum", "", " ( Detailed ) Pertaining To Salesman ",
+     " ( Summary ) Pertaining To Salesman ", "INVALID SALES BOY", "Combo_SB", false, false, {"", "", true}},
+    {SalesGrouping::user, "sal_bil_det", "sal_bil_sum", "", " ( Detailed ) Pertaining To User ",
+     " ( Summary ) Pertaining To User ", "INVALID USER", "Combo_usr", false, false, {"", "", true}},
+};
+
+const SalesRow& sales_row(SalesGrouping g)
+{
+    for (const SalesRow& r : sales_rows)
+        if (r.grouping == g)
+            return r;
+    return sales_rows[1];
+}
+
+}  // namespace
+
+SalesCaptions sales_captions(SalesGrouping g)
+{
+    return sales_row(g).captions;
+}
+
+StockPlan plan_sales(const SalesCriteria& c)
+{
+    StockPlan p;
+    const SalesRow& g = sales_row(c.grouping);
+    if (!c.sale_type) {
+        p.refusal = invalid_selection("INVALID SALE TYPE", "Combo_sal");
+        return p;
+    }
+    if (*g.refusal && !c.choice.chosen) {
+        p.refusal = invalid_selection(g.refusal, g.field);
+        return p;
+    }
+    const QDate from = parse_short_date(c.from_text);
+    const QDate to = parse_short_date(c.to_text);
+    if (!from.isValid() || !to.isValid()) {
+        p.refusal = invalid_data("INVALID DATA", from.isValid() ? "tex2" : "tex1");
+        return p;
+    }
+    const bool summary = c.summary && *g.summary;
+    QString selection = bills_selection(from, to, *c.sale_type);
+    const QString type_text = c.sale_type_text.trimmed();
+    const QString name = c.choice.text.trimmed().toUpper();
+    QString title = QString(g.prefix) + type_text + (summary ? g.sum_words : g.det_words);
+    const bool listed = c.choice.key >= 1;  // a master of the list, not a name typed on the bills
+    switch (c.grouping) {
+        case SalesGrouping::bill:
+        case SalesGrouping::day:
+            break;
+        case SalesGrouping::category:
+            if (c.choice.chosen && !c.choice.all)
+                selection += " and ({medicines.category}=" + report::formula_number(c.choice.key) + ")";
+            break;
+        case SalesGrouping::manufacturer:
+            if (!c.choice.all)
+                selection += " and ({medicines.man}=" + report::formula_number(c.choice.key) + ")";
+            break;
+        case SalesGrouping::product:
+            selection += " and ({bills.mcode}=" + report::formula_number(c.choice.key) + ")";
+            break;
+        case SalesGrouping::batch:
+            title += c.choice.text.trimmed();
+            selection += " and ({bills.mcode}=" + report::formula_number(c.choice.key) + ")";
+            break;
+        case SalesGrouping::doctor:
+            title += name;
+            selection += listed ? " and ({bills.doc_code}=" + report::formula_number(c.choice.key) + ")"
+                                : " and {bills.doc_code}=0 and (UpperCase(Trim({bills.doc_name}))=" +
+                                      formula_text(name) + ")";
+            break;
+        case SalesGrouping::customer:
+            title += name;
+            selection += listed ? " and ({bills.cuscode}=" + report::formula_number(c.choice.key) + ")"
+                                : " and (UpperCase(Trim({bills.cust_name}))=" + formula_text(name) + ")";
+            break;
+        case SalesGrouping::sales_boy:
+            title += name;
+            // "All" adds nothing; a number is the one typed on the bills.
+            if (!c.choice.all)
+                selection += " and ({bills.sales_boy}=" + report::formula_number(c.choice.key) + ")";
+            break;
+        case SalesGrouping::user:
+            title += name;
+            selection += " and ({bills.userid}=" + report::formula_number(c.choice.key) + ")";
+            break;
+    }
+    p.heading = title + " From " + fmt_short_date(from) + " To " + fmt_short_date(to);
+    p.group_tree = !(summary ? g.tree_off_summary : g.tree_off_detailed);
+    p.tree_on_after = true;
+    ReportRun& run = p.run;
+    run.folder = "sal_rpts";
+    run.base_name = summary ? g.summary : g.detailed;
+    apply_output_choice(run, c.output, {});
+    run.formulas = {{"hd1", formula_text(p.heading)}};
+    run.selection = selection;
+    return p;
+}
+
 StockPlan plan_short_supply(const ShortSupplyCriteria& c)
 {
     StockPlan p;

@@ -116,6 +116,28 @@ struct ProductSalesCriteria {
     OutputChoice output = OutputChoice::screen;
 };
 
+// `sales`: the sale lines of one type over a range, in one of ten groupings.
+enum class SalesGrouping { bill, day, category, manufacturer, product, batch, doctor, customer, sales_boy, user };
+struct SalesCriteria {
+    std::optional<SaleType> sale_type = SaleType::cash;  // Combo_sal; none: nothing chosen
+    QString sale_type_text = "Cash Sales";
+    SalesGrouping grouping = SalesGrouping::day;
+    bool summary = true;  // Opt_sum, else Opt_det
+    // The grouping's own list (Combo_cat, Combo_man, Combo_prod_1,
+    // Combo_prod, combo_doc, Combo_cus, Combo_SB, Combo_usr).
+    ListChoice choice;
+    QString from_text, to_text;
+    OutputChoice output = OutputChoice::screen;
+};
+// The grouping's format captions: Opt_det's and Opt_sum's (empty: as the
+// last grouping left it), and whether Summary is offered.
+struct SalesCaptions {
+    QString detailed;
+    QString summary;
+    bool summary_offered = true;
+};
+SalesCaptions sales_captions(SalesGrouping g);
+
 struct StockPlan {
     // A refusal ends the SHOW; its field is "Text1", "tex1" or "tex2". An
     // empty text refuses without a box (a date box left as it cannot be used).
@@ -144,6 +166,7 @@ StockPlan plan_short_supply(const ShortSupplyCriteria& c);
 StockPlan plan_products_not_sold(const NotSoldCriteria& c);
 StockPlan plan_profits(const ProfitCriteria& c, const QDate& fin_yr_start, const QDate& fin_yr_end);
 StockPlan plan_product_sales(const ProductSalesCriteria& c);
+StockPlan plan_sales(const SalesCriteria& c);
 // The sale types' texts of the lists, in their order: "ALL", "Cash Sales",
 // "Counter Sales", "Credit Sales".
 QStringList sale_type_texts();

@@ -541,3 +541,105 @@ TEST(StockPlans, ProductSales)
 
 }  // namespace
 }  // namespace tarvo::stock_reports
+
+namespace tarvo::stock_reports {
+namespace {
+
+TEST(StockPlans, SalesGroupings)
+{
+    SalesCriteria c;
+    c.from_text = "01/03/26";
+    c.to_text = "06/03/26";
+    StockPlan p = plan_sales(c);
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(template_relative_path(p.run), "sal_rpts/sal_day_sum_s.rpt");
+    EXPECT_EQ(formula(p, "hd1"), "'Daywise Cash Sales ( Summary ) From 01/03/26 To 06/03/26'");
+    EXPECT_EQ(p.run.selection, "({bills.cash_no}>0) and ({bills.inv_date} >= Date(2026,03,01)) and "
+                               "({bills.inv_date} < Date(2026,03,07))");
+    EXPECT_FALSE(p.group_tree);
+    EXPECT_TRUE(p.tree_on_after);
+    EXPECT_EQ(formula(p, "co_name"), "<none>");
+
+    struct Case {
+        SalesGrouping grouping;
+        bool summary;
+        ListChoice choice;
+        const char* path;
+        const char* title;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {SalesGrouping::bill, false, {}, "sal_rpts/sal_bil_det_s.rpt", "'Billwise Cash Sales ( Detailed )  From", ""},
+        {SalesGrouping::category, true, {true, true, "All", -1}, "sal_rpts/sal_cat_sum_s.rpt",
+         "'Categorywise Cash Sales ( Summary )  From", ""},
+        {SalesGrouping::category, true, {}, "sal_rpts/sal_cat_sum_s.rpt", "'Categorywise", ""},
+        {SalesGrouping::manufacturer, false, {true, false, "ALPHA LABS", 4}, "sal_rpts/sal_man_det_s.rpt",
+         "'Manufacturerwise Cash Sales ( Detailed ) From", " and ({medicines.man}=4)"},
+        {SalesGrouping::product, true, {true, false, "P > 10", 1}, "sal_rpts/prod_sal_day_s.rpt",
+         "'Productwise Cash Sales ( Summary ) From", " and ({bills.mcode}=1)"},
+        {SalesGrouping::batch, true, {true, false, "P > 10 ", 1}, "sal_rpts/prod_sal_bat_s.rpt",
+         "'Batchwise Cash Sales Of P > 10 From", " and ({bills.mcode}=1)"},
+        {SalesGrouping::doctor, true, {true, false, "dr. o'neil", 0}, "sal_rpts/sal_doc_sum_s.rpt",
+         "'Cash Sales ( Summary ) Pertaining To Doctor DR. O''NEIL From",
+         " and {bills.doc_code}=0 and (UpperCase(Trim({bills.doc_name}))='DR. O''NEIL')"},
+        {SalesGrouping::doctor, false, {true, false, "DR RAO", 3}, "sal_rpts/sal_doc_det_s.rpt",
+         "'Cash Sales ( Detailed ) Pertaining To Doctor DR RAO From", " and ({bills.doc_code}=3)"},
+        {SalesGrouping::customer, false, {true, false, "city clinic", 0}, "sal_rpts/sal_bil_det_s.rpt",
+         "'Cash Sales ( Detailed ) Pertaining To Customer CITY CLINIC From",
+         " and (UpperCase(Trim({bills.cust_name}))='CITY CLINIC')"},
+        {SalesGrouping::sales_boy, true, {true, true, "All", -1}, "sal_rpts/sal_Bil_sum_s.rpt",
+         "'Cash Sales ( Summary ) Pertaining To Salesman ALL From", ""},
+        {SalesGrouping::sales_boy, true, {true, false, "7", 7}, "sal_rpts/sal_Bil_sum_s.rpt",
+         "'Cash Sales ( Summary ) Pertaining To Salesman 7 From", " and ({bills.sales_boy}=7)"},
+        {SalesGrouping::user, true, {true, false, "admin", 1}, "sal_rpts/sal_bil_sum_s.rpt",
+         "'Cash Sales ( Summary ) Pertaining To User ADMIN From", " and ({bills.userid}=1)"},
+    };
+    const QString dates = "({bills.cash_no}>0) and ({bills.inv_date} >= Date(2026,03,01)) and "
+                          "({bills.inv_date} < Date(2026,03,07))";
+    for (const Case& k : cases) {
+        SalesCriteria s = c;
+        s.grouping = k.grouping;
+        s.summary = k.summary;
+        s.choice = k.choice;
+        p = plan_sales(s);
+        ASSERT_FALSE(p.refusal) << k.path;
+        EXPECT_EQ(template_relative_path(p.run), k.path);
+        EXPECT_TRUE(formula(p, "hd1").startsWith(k.title)) << formula(p, "hd1").toStdString();
+        EXPECT_EQ(p.run.selection, dates + k.condition) << k.path;
+    }
+
+    struct Refused {
+        SalesGrouping grouping;
+        const char* text;
+        const char* field;
+    };
+    const Refused refused[] = {
+        {SalesGrouping::manufacturer, "INVALID MANUFACTURER", "Combo_man"},
+        {SalesGrouping::product, "INVALID PRODUCT", "Combo_prod_1"},
+        {SalesGrouping::batch, "INVALID PRODUCT", "Combo_prod"},
+        {SalesGrouping::doctor, "INVALID DOCTOR", "combo_doc"},
+        {SalesGrouping::customer, "INVALID CUSTOMER", "Combo_cus"},
+        {SalesGrouping::sales_boy, "INVALID SALES BOY", "Combo_SB"},
+        {SalesGrouping::user, "INVALID USER", "Combo_usr"},
+    };
+    for (const Refused& k : refused) {
+        SalesCriteria s = c;
+        s.grouping = k.grouping;
+        p = plan_sales(s);
+        ASSERT_TRUE(p.refusal) << k.text;
+        EXPECT_EQ(p.refusal->text, k.text);
+        EXPECT_EQ(p.refusal->title, "TARVO : INVALID SELECTION");
+        EXPECT_EQ(p.refusal->field, k.field);
+    }
+    c.sale_type.reset();
+    EXPECT_EQ(plan_sales(c).refusal->text, "INVALID SALE TYPE");
+    c.sale_type = SaleType::credit;
+    c.to_text = "//";
+    EXPECT_EQ(plan_sales(c).refusal->text, "INVALID DATA");
+    EXPECT_EQ(plan_sales(c).refusal->title, "TARVO : INVALID DATA");
+    EXPECT_FALSE(sales_captions(SalesGrouping::batch).summary_offered);
+    EXPECT_EQ(sales_captions(SalesGrouping::customer).summary, "Summary, Productwise");
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports

@@ -3,6 +3,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "stock_fixture.h"
 #include "stock_reports/forms/stock_report_menus.h"
+#include "stock_reports/forms/sales.h"
 #include "stock_reports/forms/stock_screens.h"
 
 #include <QApplication>
@@ -237,6 +238,59 @@ TEST_F(StockScreens, ProductSalesScreen)
     EXPECT_TRUE(form.last_result().template_path.endsWith("sal_rpts/prod_sal_sum_s.rpt"));
     EXPECT_EQ(previews_.requests().back().zoom, 100);
     tarvo::test::expect_boxes_done(msg);
+}
+
+// The sales screen: its product lists search as the user types (Batch
+// from three letters, Product from four, "%" a letter like any other), a
+// grouping's list must be chosen, and "Reset Menu" takes the counter sales away.
+TEST_F(StockScreens, SalesByKeys)
+{
+    db().run_sql("insert into medicines (mcode, mname, packing) values "
+                 "(7, 'PARACETAMOL 500', 10), (8, '10% DEXTROSE', 1), (9, '100 ML WATER', 1)");
+    auto* form = open<sales>("mnu_act_sal");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Combo_sal->count(), 3);
+    EXPECT_TRUE(form->Opt_day->isChecked());
+    EXPECT_TRUE(form->Optscr->isChecked());
+
+    form->Opt_bat->click();
+    EXPECT_FALSE(form->Opt_sum->isVisible());
+    EXPECT_TRUE(form->Opt_det->isChecked());
+    EXPECT_TRUE(form->Combo_prod->isVisible());
+    EXPECT_FALSE(form->Combo_man->isVisible());
+    form->Combo_prod->setFocus();
+    QTest::keyClicks(form->Combo_prod, "PAR");
+    EXPECT_EQ(form->Combo_prod->count(), 1);
+    EXPECT_EQ(form->Combo_prod->itemText(0), "PARACETAMOL 500 > 10");
+    EXPECT_EQ(form->list_refilled, -1);
+    EXPECT_EQ(form->Combo_prod->currentText(), "PAR");
+    form->Combo_prod->hidePopup();
+    form->Combo_prod->setCurrentIndex(0);
+
+    form->Opt_prod->click();
+    EXPECT_TRUE(form->Opt_sum->isVisible());
+    EXPECT_EQ(form->Opt_det->text(), "Detailed, Billwise");
+    form->Combo_prod_1->setFocus();
+    QTest::keyClicks(form->Combo_prod_1, "10%");
+    EXPECT_EQ(form->Combo_prod_1->count(), 0);  // three letters: no search yet
+    QTest::keyClicks(form->Combo_prod_1, " ");
+    ASSERT_EQ(form->Combo_prod_1->count(), 1);
+    EXPECT_EQ(form->Combo_prod_1->itemText(0), "10% DEXTROSE > 1");
+    form->Combo_prod_1->hidePopup();
+
+    form->Opt_man->click();
+    msg.set_lenient(false);
+    msg.expect("INVALID MANUFACTURER");
+    form->Command1->click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID SELECTION");
+    EXPECT_TRUE(previews_.requests().empty());
+    tarvo::test::expect_boxes_done(msg);
+
+    state.menu_reset = -1;
+    form->Form_Activate();
+    form->Form_Activate();
+    EXPECT_EQ(form->Combo_sal->count(), 2);
+    EXPECT_EQ(form->Combo_sal->findText("Counter Sales"), -1);
 }
 
 }  // namespace

@@ -396,5 +396,34 @@ TEST_F(StockStatements, ProductSales)
     EXPECT_TRUE(has_line(r, "Sales - Productwise Summary, Prescribed By Dr DR. O'NEIL,From 01/03/26 To 31/03/26"));
 }
 
+// The sales by day of each sale type: the saved lines of the type alone.
+TEST_F(StockStatements, DaywiseSalesOfEachType)
+{
+    struct Case {
+        SaleType type;
+        const char* text;
+        const char* day;
+        const char* units;
+        const char* value;
+    };
+    const Case cases[] = {
+        {SaleType::cash, "Cash Sales", "02/03/26", "5", "50.00"},
+        {SaleType::credit, "Credit Sales", "05/03/26", "3", "28.50"},
+        {SaleType::counter, "Counter Sales", "06/03/26", "2", "20.00"},
+    };
+    for (const Case& k : cases) {
+        SalesCriteria c;
+        c.sale_type = k.type;
+        c.sale_type_text = k.text;
+        c.from_text = "01/03/26";
+        c.to_text = "06/03/26";
+        const ReportResult r = show(plan_sales(c));
+        EXPECT_EQ(r.records, 1) << k.text;
+        EXPECT_TRUE(lines(r).contains(k.day)) << k.text;
+        EXPECT_TRUE(lines(r).contains(k.units)) << k.text;
+        EXPECT_TRUE(lines(r).contains(k.value)) << k.text;
+    }
+}
+
 }  // namespace
 }  // namespace tarvo::stock_reports

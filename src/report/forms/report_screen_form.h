@@ -53,6 +53,7 @@ protected:
         date,     // a date, silently
         date_told,  // a date; "INVALID DATE" titled "INVALID DATA" when not
         within_year,  // a date within the financial year, silently
+        within_year_told,  // the same, telling "INVALID DATE" or the year's message
         as_on,    // a date within the financial year; "INVALID DATE." before it
     };
     QLineEdit* date_field(const QString& name, DateCheck check);

@@ -2,6 +2,7 @@
 
 #include "screen_kit/desk.h"
 #include "prod_input.h"
+#include "sales.h"
 #include "stock_screens.h"
 
 #include <QPointer>
@@ -34,6 +35,7 @@ void register_stock_report_menus(Desk& window, SharedState& state)
     open_on<shrt_sup>(window, state, "mnu_short_sup");
     open_on<profits>(window, state, "mnu_profit");
     open_on<prod_input>(window, state, "mnu_prod_pur");
+    open_on<sales>(window, state, "mnu_act_sal");
 }
 
 }  // namespace tarvo::stock_reports

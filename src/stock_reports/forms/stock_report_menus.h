@@ -2,7 +2,8 @@
 // `mnu_shlf_stk`), "Stock As On" (`mnu_stk_as_on`), "Expired Stock"
 // (`mnu_exp_stk`), "Stock Statement For Bank" (`mnu_stk_bnk`), "Opening
 // Stock" (`mnu_op_stk`), "Short Supplied" (`mnu_short_sup`), "Profit
-// Reports" (`mnu_profit`) and "Purchases Productwise" (`mnu_prod_pur`). A second
+// Reports" (`mnu_profit`), "Purchases Productwise" (`mnu_prod_pur`) and
+// "Sales" (`mnu_act_sal`). A second
 // choice of a menu brings the open screen forward.
 #pragma once
 
