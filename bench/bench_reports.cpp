@@ -1,12 +1,15 @@
-// The stock reports on the generated year, SHOW's logic to the laid-out
-// document (the preview opener replaced, so no window is drawn): the
-// current stock (Alphabetical, batches, landed cost), the stock as on the
-// middle and the end of the year and the bank's statement (each filling
-// its work table first), and the expired stock.
+// The stock and sales reports on the generated year, SHOW's logic to the
+// laid-out document (the preview opener replaced, so no window is drawn):
+// the current stock (Alphabetical, batches, landed cost), the stock as on
+// the middle and the end of the year and the bank's statement (each
+// filling its work table first), the expired stock; the sales by day and
+// by bill, the product-wise summary, the busiest product's input rows and
+// the profit by bill and by day, over a month or the year.
 // Goal: the median within 1 s, the fill included.
 #include "bench_suites.h"
 #include "measure.h"
 #include "report/report.h"
+#include "stock_reports/product_input.h"
 #include "stock_reports/stock_runs.h"
 
 #include <stdexcept>
@@ -51,10 +54,69 @@ StockPlan as_on(const QDate& day)
     return plan_stock_as_on(c);
 }
 
+QString day_text(const QDate& d)
+{
+    return d.toString("dd/MM/yy");
+}
+
+// The first month of the year, and the whole year.
+std::pair<QString, QString> month()
+{
+    const QDate start = env().summary.dt1;
+    return {day_text(start), day_text(start.addMonths(1).addDays(-1))};
+}
+std::pair<QString, QString> year()
+{
+    return {day_text(env().summary.dt1), day_text(env().summary.dt2)};
+}
+
+void show_sales(SalesGrouping grouping, const std::pair<QString, QString>& range)
+{
+    SalesCriteria c;
+    c.grouping = grouping;
+    c.from_text = range.first;
+    c.to_text = range.second;
+    show(plan_sales(c));
+}
+
+void show_profits(ProfitFormat format, const std::pair<QString, QString>& range)
+{
+    ProfitCriteria c;
+    c.format = format;
+    c.from_text = range.first;
+    c.to_text = range.second;
+    show(plan_profits(c, env().summary.dt1, env().summary.dt2));
+}
+
 }  // namespace
 
 void register_reports()
 {
+    add_measured({"reports/sales_day_summary_month", Floor::select, 10,
+                  [](Db&, long) { show_sales(SalesGrouping::day, month()); }});
+    add_measured({"reports/sales_day_summary_year", Floor::select, 10,
+                  [](Db&, long) { show_sales(SalesGrouping::day, year()); }});
+    add_measured({"reports/sales_bill_summary_month", Floor::select, 10,
+                  [](Db&, long) { show_sales(SalesGrouping::bill, month()); }});
+    add_measured({"reports/product_sales_summary_year", Floor::select, 10, [](Db&, long) {
+                      ProductSalesCriteria c;
+                      c.doctor = {true, true, " ALL", -1};
+                      c.customer = {true, true, " ALL", -1};
+                      c.from_text = year().first;
+                      c.to_text = year().second;
+                      show(plan_product_sales(c));
+                  }});
+    add_measured({"reports/product_input", Floor::select, 10, [](Db& db, long) {
+                      static const long long busiest =
+                          db.scalar("select mcode from inventory group by mcode order by count(*) desc limit 1")
+                              .toLongLong();
+                      if (product_inputs(reporting().conn, busiest).empty())
+                          throw std::runtime_error("the busiest product has no stock rows");
+                  }});
+    add_measured({"reports/profit_billwise_month", Floor::select, 10,
+                  [](Db&, long) { show_profits(ProfitFormat::bills, month()); }});
+    add_measured({"reports/profit_daywise_year", Floor::select, 10,
+                  [](Db&, long) { show_profits(ProfitFormat::days, year()); }});
     add_measured({"reports/stock_current", Floor::select, 10, [](Db&, long) {
                       StockCriteria c;
                       c.basis = ValueBasis::landed_cost;
