@@ -6,6 +6,7 @@
 #include "stock_reports/forms/sales.h"
 #include "stock_reports/forms/stock_screens.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,8 +265,11 @@ TEST_F(StockScreens, SalesByKeys)
     EXPECT_EQ(form->Combo_prod->itemText(0), "PARACETAMOL 500 > 10");
     EXPECT_EQ(form->list_refilled, -1);
     EXPECT_EQ(form->Combo_prod->currentText(), "PAR");
+    EXPECT_TRUE(form->Combo_prod->view()->isVisible());  // the list dropped down
     form->Combo_prod->hidePopup();
     form->Combo_prod->setCurrentIndex(0);
+    QTest::keyClick(form->Combo_prod, Qt::Key_Return);
+    EXPECT_FALSE(form->Combo_prod->hasFocus());  // Enter moves on
 
     form->Opt_prod->click();
     EXPECT_TRUE(form->Opt_sum->isVisible());
@@ -291,6 +295,12 @@ TEST_F(StockScreens, SalesByKeys)
     form->Form_Activate();
     EXPECT_EQ(form->Combo_sal->count(), 2);
     EXPECT_EQ(form->Combo_sal->findText("Counter Sales"), -1);
+
+    QPointer<QWidget> alive = form;
+    form->tex1->setFocus();
+    QTest::keyClick(form->tex1, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
 }
 
 }  // namespace
