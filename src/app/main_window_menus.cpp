@@ -11,6 +11,7 @@
 #include "masters/forms/master_menus.h"
 #include "returns/forms/returns_menus.h"
 #include "stock_in/forms/stock_in_menus.h"
+#include "stock_reports/forms/stock_report_menus.h"
 #include "vouchers/forms/voucher_menus.h"
 
 namespace tarvo {
@@ -28,6 +29,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     account_reports::register_account_report_menus(w, state);
     // The bill forms' manufacturer window lists the manufacturer's products.
     w.set_form_opener("frm_prod", [&state, &w] { masters::open_frm_prod(w, state); });
+    stock_reports::register_stock_report_menus(w, state);
     // "Back Up" shows the backup form beside the work; the closing of the
     // window shows it until the user closes it, and the program ends after.
     w.set_form_opener("backup", [&state, &w] {

@@ -62,6 +62,8 @@ struct RptWindowOptions {
     bool has_zoom = true;
     bool has_close = true;
     bool has_search = false;
+    bool has_print_setup = false;  // the preview's button that chooses the printer it prints on
+    bool has_refresh = false;      // the preview's button that runs the same report again
 };
 
 struct SharedState {

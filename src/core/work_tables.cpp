@@ -140,6 +140,12 @@ void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout)
     db.run_sql(ddl);
 }
 
+void drop_private_work_table(Db& db, const QString& table)
+{
+    work_table_ddl(table);  // refuses a name that is not a work table's
+    db.run_sql("drop table if exists pg_temp." + table);
+}
+
 void hand_to_user_group(Db& db, const QString& relation)
 {
     const QString group = data_file_group_role(db);

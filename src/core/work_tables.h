@@ -38,6 +38,11 @@ QString work_table_ddl(const QString& table, LedgerPrtLayout layout = LedgerPrtL
 // LATER".
 void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout = LedgerPrtLayout::day_book);
 
+// Drops the connection's own table of that name alone (a missing one is no
+// failure), for a report that tells a failed drop apart from a failed fill;
+// recreate_work_table then makes it anew.
+void drop_private_work_table(Db& db, const QString& table);
+
 // Hands a table or view that a report has just made (such as the view
 // `test` of the products-not-sold report) to the users' group, so that the
 // next user may drop or replace it. Does nothing when the connected role is

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace tarvo::report {
 
@@ -153,12 +154,18 @@ public:
 
     Value field(const Node& f) override
     {
-        const auto it = in_.data.index.find(f.field_key());
-        if (it == in_.data.index.end())
-            throw FormulaError("UNKNOWN FIELD {" + f.field_key() + "}", f.pos);
+        // A field is read once per record and band: its place in the row is
+        // looked up by name once per node of the template.
+        auto slot = field_slots_.find(&f);
+        if (slot == field_slots_.end()) {
+            const auto it = in_.data.index.find(f.field_key());
+            if (it == in_.data.index.end())
+                throw FormulaError("UNKNOWN FIELD {" + f.field_key() + "}", f.pos);
+            slot = field_slots_.emplace(&f, *it).first;
+        }
         if (cur_ < 0 || cur_ >= int(rows_.size()))
             return Value();
-        return rows_[size_t(cur_)][size_t(*it)];
+        return rows_[size_t(cur_)][size_t(slot->second)];
     }
 
     NodePtr formula(const QString& name) override
@@ -309,6 +316,8 @@ private:
         cur_ = saved;
         return v;
     }
+
+    std::unordered_map<const Node*, int> field_slots_;
 
     void sort_rows()
     {

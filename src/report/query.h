@@ -31,8 +31,10 @@ struct BuiltQuery {
     std::vector<QString> types;
 };
 
-// The columns and types of every table of the template's data source;
-// throws FormulaError for a table the data file does not have.
+// The columns and types of every table of the template's data source, as
+// the name resolves on `db`: a temporary work table of the connection
+// before a table of the data file's schema. Throws FormulaError for a table
+// the data file does not have.
 FieldCatalog read_catalog(Db& db, const Template& t);
 
 // Every field the template, its formulas and the selection refer to.

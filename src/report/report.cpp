@@ -112,16 +112,13 @@ QString find_template(const QString& root, const QString& relative)
     return path;
 }
 
-ReportResult run_report(SharedState& state, const ReportRun& run)
+namespace {
+
+// Steps 4 to 12: the template, its formulas, the data and the laid-out
+// document on the page of the job's printer.
+ReportResult lay_out_report(SharedState& state, const ReportRun& run)
 {
     ReportResult r;
-    ++state.rpt_job;
-
-    // 1-3: the default printer and the report's paper form on it. Only a
-    // job for the printer needs one; a preview or a PDF opens without.
-    if (!run.printer_ready)
-        ready_printer(state, run.output == ReportOutput::printer, run.paper);
-
     // 4: the template.
     const QString root = state.app_path + "/reports";
     const QString relative = template_relative_path(run);
@@ -209,6 +206,27 @@ ReportResult run_report(SharedState& state, const ReportRun& run)
     r.document = doc;
     r.pages = int(doc->pages.size());
     r.records = doc->records;
+    r.ok = true;
+    return r;
+}
+
+}  // namespace
+
+ReportResult run_report(SharedState& state, const ReportRun& run)
+{
+    ++state.rpt_job;
+
+    // 1-3: the default printer and the report's paper form on it. Only a
+    // job for the printer needs one; a preview or a PDF opens without.
+    if (!run.printer_ready)
+        ready_printer(state, run.output == ReportOutput::printer, run.paper);
+
+    ReportResult r = lay_out_report(state, run);
+    if (!r.ok)
+        return r;
+    const std::shared_ptr<const Document> doc = r.document;
+    const QString printer = r.printer;
+    r.ok = false;
 
     // 5, 12, 13: the output.
     switch (run.output) {
@@ -221,6 +239,10 @@ ReportResult run_report(SharedState& state, const ReportRun& run)
             req.options = state.rpt_window_options;
             req.printer = printer;
             req.page_mm = r.page_mm;
+            req.refresh = [&state, run]() -> std::shared_ptr<const Document> {
+                const ReportResult again = lay_out_report(state, run);
+                return again.ok ? again.document : nullptr;
+            };
             if (!opener())
                 return failed(state, r, "THE PREVIEW WINDOW IS NOT AVAILABLE");
             if (!opener()(state, req))

@@ -93,6 +93,9 @@ struct PreviewRequest {
     RptWindowOptions options;
     QString printer;  // where its print button prints
     QSizeF page_mm;
+    // The same report laid out again from the data as it is now (the
+    // refresh button); null when it cannot be made again. Failures are told.
+    std::function<std::shared_ptr<const report::Document>()> refresh;
 };
 using PreviewOpener = std::function<bool(SharedState&, const PreviewRequest&)>;
 // Returns the opener it replaces.

@@ -397,7 +397,7 @@ void MasterForm::focus_in(QWidget* control, ControlRule& r)
         paint(control, focus_colour);
     if (help_label_)
         help_label_->setText(r.help);
-    if (auto* t = qobject_cast<QLineEdit*>(control)) {
+    if (auto* t = qobject_cast<QLineEdit*>(control); t && r.select_on_focus) {
         // After the click that gave the focus has placed the caret.
         QTimer::singleShot(0, t, [t] {
             if (t->hasFocus())

@@ -39,6 +39,7 @@ struct ControlRule {
     bool apostrophe_rule = false;
     bool digits_only = false;
     bool colour = true;
+    bool select_on_focus = true;  // a text box selects its whole text when it gets the focus
     QColor leave_colour = plain_colour;
     bool keep_help_on_leave = false;
     // Leaving by Tab or Enter is refused while this says no; the help label

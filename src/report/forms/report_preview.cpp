@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -27,17 +28,19 @@ namespace tarvo {
 // One page of the report, drawn at the preview's zoom.
 class ReportPageView : public QWidget {
 public:
-    ReportPageView(const report::Document& doc, QWidget* parent) : QWidget(parent), doc_(doc)
+    ReportPageView(const report::Document& doc, QWidget* parent) : QWidget(parent), doc_(&doc)
     {
         setAutoFillBackground(false);
     }
+
+    void set_document(const report::Document& doc) { doc_ = &doc; }
 
     void set_page(int page, int zoom)
     {
         page_ = page;
         zoom_ = zoom;
         const double d = dpmm();
-        setFixedSize(int(doc_.page_mm.width() * d + 0.5), int(doc_.page_mm.height() * d + 0.5));
+        setFixedSize(int(doc_->page_mm.width() * d + 0.5), int(doc_->page_mm.height() * d + 0.5));
         update();
     }
 
@@ -46,20 +49,25 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        report::paint_page(p, doc_, page_, dpmm());
+        report::paint_page(p, *doc_, page_, dpmm());
     }
 
 private:
     // Zoom 100 shows the paper at its own size.
     double dpmm() const { return logicalDpiX() / 25.4 * zoom_ / 100.0; }
 
-    const report::Document& doc_;
+    const report::Document* doc_;
     int page_ = 0;
     int zoom_ = 100;
 };
 
 ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWidget* parent)
-    : QWidget(parent), state_(state), doc_(req.document), printer_(req.printer), page_mm_(req.page_mm)
+    : QWidget(parent),
+      state_(state),
+      doc_(req.document),
+      printer_(req.printer),
+      page_mm_(req.page_mm),
+      refresh_(req.refresh)
 {
     setObjectName("report_preview");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -92,6 +100,16 @@ ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWid
             [this](int i) { set_zoom(zoom_box_->itemData(i).toInt()); });
     bar->addWidget(zoom_box_);
     button("cmd_print", "Print", o.has_print, [this] { print(); });
+    button("cmd_print_setup", "Print Setup", o.has_print_setup, [this] {
+        bool chosen = false;
+        const QStringList printers = print_service().printers();
+        const QString p = QInputDialog::getItem(this, "Print Setup", "Printer", printers,
+                                                int(std::max<qsizetype>(0, printers.indexOf(printer_))),
+                                                false, &chosen);
+        if (chosen)
+            set_printer(p);
+    });
+    button("cmd_refresh", "Refresh", o.has_refresh && bool(refresh_), [this] { refresh(); });
     button("cmd_export", "Export", o.has_export, [this] {
         const QString f = QFileDialog::getSaveFileName(this, "Export", QString(), "PDF (*.pdf)");
         if (!f.isEmpty())
@@ -111,16 +129,7 @@ ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWid
         tree_ = new QTreeWidget(this);
         tree_->setObjectName("group_tree");
         tree_->setHeaderHidden(true);
-        std::vector<QTreeWidgetItem*> parents;
-        for (const report::TreeEntry& e : doc_->tree) {
-            parents.resize(size_t(e.level));
-            QTreeWidgetItem* item = (e.level == 0 || parents.empty() || !parents.back())
-                                        ? new QTreeWidgetItem(tree_)
-                                        : new QTreeWidgetItem(parents.back());
-            item->setText(0, e.label);
-            item->setData(0, Qt::UserRole, e.page);
-            parents.push_back(item);
-        }
+        fill_tree();
         connect(tree_, &QTreeWidget::itemClicked, this,
                 [this](QTreeWidgetItem* it) { show_page(it->data(0, Qt::UserRole).toInt()); });
         auto* split = new QSplitter(this);
@@ -139,6 +148,42 @@ ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWid
 
     zoom_ = req.zoom > 0 ? req.zoom : 100;
     show_page(0);
+}
+
+void ReportPreview::fill_tree()
+{
+    tree_->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    for (const report::TreeEntry& e : doc_->tree) {
+        parents.resize(size_t(e.level));
+        QTreeWidgetItem* item = (e.level == 0 || parents.empty() || !parents.back())
+                                    ? new QTreeWidgetItem(tree_)
+                                    : new QTreeWidgetItem(parents.back());
+        item->setText(0, e.label);
+        item->setData(0, Qt::UserRole, e.page);
+        parents.push_back(item);
+    }
+}
+
+bool ReportPreview::refresh()
+{
+    if (!refresh_)
+        return false;
+    std::shared_ptr<const report::Document> again = refresh_();
+    if (!again)
+        return false;
+    // The view draws the new document before the old one goes.
+    view_->set_document(*again);
+    doc_ = std::move(again);
+    if (tree_)
+        fill_tree();
+    show_page(0);
+    return true;
+}
+
+void ReportPreview::set_printer(const QString& printer)
+{
+    printer_ = printer;
 }
 
 int ReportPreview::page_count() const

@@ -34,6 +34,12 @@ public:
     void set_zoom(int percent);
     // The print button: one copy on the preview's printer at the report's page size.
     bool print();
+    // The refresh button: the report laid out again from the data as it is
+    // now; false (the page kept) when it could not be made.
+    bool refresh();
+    // The print set-up button's choice: where the print button prints.
+    void set_printer(const QString& printer);
+    const QString& printer() const { return printer_; }
     // The export button without its file dialog.
     bool export_pdf(const QString& path);
     // Closes the preview (and its frame inside the main window).
@@ -44,11 +50,13 @@ protected:
 
 private:
     void update_controls();
+    void fill_tree();
 
     SharedState& state_;
     std::shared_ptr<const report::Document> doc_;
     QString printer_;
     QSizeF page_mm_;
+    std::function<std::shared_ptr<const report::Document>()> refresh_;
     int page_ = 0;
     int zoom_ = 100;
     ReportPageView* view_ = nullptr;

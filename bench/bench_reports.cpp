@@ -1,0 +1,147 @@
+// The stock and sales reports on the generated year, SHOW's logic to the
+// laid-out document (the preview opener replaced, so no window is drawn):
+// the current stock (Alphabetical, batches, landed cost), the stock as on
+// the middle and the end of the year and the bank's statement (each
+// filling its work table first), the expired stock; the sales by day and
+// by bill, the product-wise summary, the busiest product's input rows and
+// the profit by bill and by day, over a month or the year.
+// Goal: the median within 1 s, the fill included.
+#include "bench_suites.h"
+#include "measure.h"
+#include "report/report.h"
+#include "stock_reports/product_input.h"
+#include "stock_reports/stock_runs.h"
+
+#include <stdexcept>
+
+namespace tarvo::bench {
+
+namespace {
+
+using namespace tarvo::stock_reports;
+
+// A workstation whose previews are laid out and dropped.
+struct ReportDesk {
+    Workstation desk;
+    PreviewOpener previous;
+    ReportDesk()
+    {
+        desk.state.app_path = TARVO_SOURCE_DIR;
+        desk.state.fin_yr_start = env().summary.dt1;
+        desk.state.fin_yr_end = env().summary.dt2;
+        previous = set_preview_opener([](SharedState&, const PreviewRequest&) { return true; });
+    }
+    ~ReportDesk() { set_preview_opener(std::move(previous)); }
+};
+
+SharedState& reporting()
+{
+    return kept_until_tear_down<ReportDesk>().desk.state;
+}
+
+void show(const StockPlan& plan)
+{
+    const ReportResult r = show_stock_report(reporting(), plan);
+    if (!r.ok || r.records == 0)
+        throw std::runtime_error("the stock report printed nothing: " + r.error.toStdString());
+}
+
+StockPlan as_on(const QDate& day)
+{
+    StockCriteria c;
+    c.as_on_text = day.toString("dd/MM/yy");
+    c.basis = ValueBasis::landed_cost;
+    return plan_stock_as_on(c);
+}
+
+QString day_text(const QDate& d)
+{
+    return d.toString("dd/MM/yy");
+}
+
+// The first month of the year, and the whole year.
+std::pair<QString, QString> month()
+{
+    const QDate start = env().summary.dt1;
+    return {day_text(start), day_text(start.addMonths(1).addDays(-1))};
+}
+std::pair<QString, QString> year()
+{
+    return {day_text(env().summary.dt1), day_text(env().summary.dt2)};
+}
+
+void show_sales(SalesGrouping grouping, const std::pair<QString, QString>& range)
+{
+    SalesCriteria c;
+    c.grouping = grouping;
+    c.from_text = range.first;
+    c.to_text = range.second;
+    show(plan_sales(c));
+}
+
+void show_profits(ProfitFormat format, const std::pair<QString, QString>& range)
+{
+    ProfitCriteria c;
+    c.format = format;
+    c.from_text = range.first;
+    c.to_text = range.second;
+    show(plan_profits(c, env().summary.dt1, env().summary.dt2));
+}
+
+}  // namespace
+
+void register_reports()
+{
+    add_measured({"reports/sales_day_summary_month", Floor::select, 10,
+                  [](Db&, long) { show_sales(SalesGrouping::day, month()); }});
+    add_measured({"reports/sales_day_summary_year", Floor::select, 10,
+                  [](Db&, long) { show_sales(SalesGrouping::day, year()); }});
+    add_measured({"reports/sales_bill_summary_month", Floor::select, 10,
+                  [](Db&, long) { show_sales(SalesGrouping::bill, month()); }});
+    add_measured({"reports/product_sales_summary_year", Floor::select, 10, [](Db&, long) {
+                      ProductSalesCriteria c;
+                      c.doctor = {true, true, " ALL", -1};
+                      c.customer = {true, true, " ALL", -1};
+                      c.from_text = year().first;
+                      c.to_text = year().second;
+                      show(plan_product_sales(c));
+                  }});
+    add_measured({"reports/product_input", Floor::select, 10, [](Db& db, long) {
+                      static const long long busiest =
+                          db.scalar("select mcode from inventory group by mcode order by count(*) desc limit 1")
+                              .toLongLong();
+                      if (product_inputs(reporting().conn, busiest).empty())
+                          throw std::runtime_error("the busiest product has no stock rows");
+                  }});
+    add_measured({"reports/profit_billwise_month", Floor::select, 10,
+                  [](Db&, long) { show_profits(ProfitFormat::bills, month()); }});
+    add_measured({"reports/profit_daywise_year", Floor::select, 10,
+                  [](Db&, long) { show_profits(ProfitFormat::days, year()); }});
+    add_measured({"reports/stock_current", Floor::select, 10, [](Db&, long) {
+                      StockCriteria c;
+                      c.basis = ValueBasis::landed_cost;
+                      show(plan_current_stock(c, false));
+                  }});
+    add_measured({"reports/stock_as_on_mid_year", Floor::select, 10,
+                  [](Db&, long) { show(as_on(env().summary.dt1.addMonths(6))); }});
+    add_measured({"reports/stock_as_on_year_end", Floor::select, 10,
+                  [](Db&, long) { show(as_on(env().summary.dt2)); }});
+    // The fill alone, to tell its share of the statement from the layout's.
+    add_measured({"reports/stock_as_on_fill_year_end", Floor::select, 10, [](Db&, long) {
+                      if (fill_stock_as_on(reporting().conn, env().summary.dt2) != FillResult::filled)
+                          throw std::runtime_error("the stock as on the year end was not filled");
+                  }});
+    add_measured({"reports/expired_stock", Floor::select, 10, [](Db&, long) {
+                      ExpiredCriteria c;
+                      c.month_text = env().summary.dt2.toString("MM/yy");
+                      show(plan_expired_stock(c));
+                  }});
+    add_measured({"reports/bank_statement", Floor::select, 10, [](Db&, long) {
+                      BankCriteria c;
+                      c.as_on_text = env().summary.dt2.toString("dd/MM/yy");
+                      c.percent_text = "12.5";
+                      show(plan_bank_statement(c));
+                  }});
+}
+
+}  // namespace tarvo::bench

@@ -1,0 +1,119 @@
+#include "stock_runs.h"
+
+#include "core/dates.h"
+#include "core/work_tables.h"
+
+namespace tarvo::stock_reports {
+
+namespace {
+
+// A fill of more rows than this is analysed before the report reads it, so
+// that its join with the masters is planned on the table's real size.
+constexpr int analyse_above_rows = 500;
+
+// The bill lines on each batch dated on or after the day after the as-on
+// date: the units the batch still held at its end, beyond what it holds now.
+const char* const later_sales =
+    "left join (select invt_ref, sum(sqty) as later from bills where inv_date >= ? group by invt_ref) b "
+    "on b.invt_ref = i.code ";
+
+FillResult fill_work_table(Db& db, const QString& table, const QString& insert, const QVariantList& params)
+{
+    bool dropped = false;
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        dropped = false;
+        drop_private_work_table(d, table);
+        dropped = true;
+        recreate_work_table(d, table);
+        if (d.run_sql(insert, params) > analyse_above_rows)
+            d.run_sql("analyze pg_temp." + table);
+    });
+    if (tx.ok)
+        return FillResult::filled;
+    return dropped ? FillResult::fill_failed : FillResult::drop_failed;
+}
+
+}  // namespace
+
+FillResult fill_stock_as_on(Db& db, const QDate& as_on)
+{
+    const QDate next = as_on.addDays(1);
+    return fill_work_table(
+        db, "stk_rpt",
+        QString("insert into pg_temp.stk_rpt "
+                "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
+                "select i.mcode, i.exp_dt, i.p_rate, coalesce(i.a_sqty, 0) + coalesce(b.later, 0), i.supcode, "
+                "i.batch, i.mrp_in, i.l_cost_tax, i.l_cost_no_tax, i.rate from inventory i ") +
+            later_sales + "where i.vdate < ?",
+        {next, next});
+}
+
+FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent)
+{
+    const QDate next = as_on.addDays(1);
+    return fill_work_table(
+        db, "bnk_stk_rpt",
+        QString("insert into pg_temp.bnk_stk_rpt (mcode, sqty, l_cost_no_tax) "
+                "select i.mcode, coalesce(i.a_sqty, 0) + coalesce(b.later, 0), "
+                "i.l_cost_no_tax * (1 + 0.01 * cast(? as numeric)) from inventory i ") +
+            later_sales + "where i.vdate < ?",
+        {QString::number(percent, 'g', 15), next, next});
+}
+
+FillResult make_not_sold_view(Db& db, const QDate& since)
+{
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        d.scalar("select set_config('tarvo.not_sold_since', ?, false)", {fmt_sql_date(since)});
+        d.run_sql(
+            "create or replace temporary view test as select inventory.mcode, a_sqty, pur_bill_dt, pur_bill_no, "
+            "inventory.batch, inventory.exp_dt, inventory.l_cost_tax, inventory.l_cost_no_tax, inventory.mrp_in, "
+            "inventory.rate, supcode, inv_date from inventory join bills on inventory.mcode = bills.mcode "
+            "where bills.inv_date >= current_setting('tarvo.not_sold_since')::date");
+    });
+    return tx.ok ? FillResult::filled : FillResult::fill_failed;
+}
+
+ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
+{
+    if (plan.refusal) {
+        if (!plan.refusal->text.isEmpty())
+            state.ask(plan.refusal->text, plan.refusal->style, plan.refusal->title);
+        ReportResult none;
+        none.error = plan.refusal->text;
+        return none;
+    }
+    if (plan.work_table != WorkTable::none) {
+        const FillResult f = plan.work_table == WorkTable::stock_as_on    ? fill_stock_as_on(state.conn, plan.as_on)
+                             : plan.work_table == WorkTable::not_sold_view ? make_not_sold_view(state.conn, plan.as_on)
+                                 : fill_bank_statement(state.conn, plan.as_on, plan.percent);
+        if (f != FillResult::filled) {
+            ReportResult none;
+            // The view's failure is told as the drop rule tells a work
+            // table that cannot be made again.
+            const bool drop_rule = f == FillResult::drop_failed || plan.work_table == WorkTable::not_sold_view;
+            if (drop_rule)
+                none.error = "NETWORK BUSY. TRY AGAIN LATER";
+            else
+                none.error = plan.work_table == WorkTable::stock_as_on ? "NETWORK BUSY. PLEASE TRY AGAIN LATER."
+                                                                       : "NETWORK BUSY. TRY AGAIN.";
+            if (drop_rule)
+                state.ask(none.error, mb_information, "TARVO : NETWORK MESSAGES");
+            else
+                state.ask(none.error, mb_critical, "TARVO : INFORMATION");
+            return none;
+        }
+    }
+    state.rpt_window_options.has_group_tree = plan.group_tree;
+    if (plan.print_setup)
+        state.rpt_window_options.has_print_setup = true;
+    if (plan.refresh_off_for_job)
+        state.rpt_window_options.has_refresh = false;
+    ReportResult r = run_report(state, plan.run);
+    if (plan.refresh_after)
+        state.rpt_window_options.has_refresh = true;
+    if (plan.tree_on_after)
+        state.rpt_window_options.has_group_tree = true;
+    return r;
+}
+
+}  // namespace tarvo::stock_reports
