@@ -24,8 +24,13 @@ QString previous_year_file(const ServerAccess& access, const QStringList& candid
                            const QString& current);
 
 enum class PreviousLogin { ok, no_user, refused };
-// Opens `datafile` as the role there of the user named `user_name`, with
-// `password`, for reading only. Throws DbError on any other failure.
+using DataFileLogin = PreviousLogin;
+// Opens another data file, `datafile`, as the role there of the user named
+// `user_name` (the users of each data file are its own), with `password`.
+// Throws DbError on any other failure.
+DataFileLogin open_data_file_as_user(const ServerAccess& access, const QString& datafile, const QString& user_name,
+                                     const QString& password, bool read_only, Db& out);
+// The same for reading only.
 PreviousLogin open_previous_year(const ServerAccess& access, const QString& datafile, const QString& user_name,
                                  const QString& password, Db& out);
 
