@@ -22,7 +22,14 @@ QList<long long> codes_of(const std::vector<QVariantMap>& rows, const QString& c
 Executed execute_statement(Db& db, const QString& statement)
 {
     Executed e;
-    const TxOutcome r = run_in_transaction(db, retry_limit_once, [&](Db& d) { e.rows = d.run_sql(statement); });
+    const TxOutcome r = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        Recordset rs = d.open_query(statement);
+        if (rs.columns() == 0) {
+            e.rows = rs.rows_affected();
+            return;
+        }
+        for (e.rows = 0; !rs.eof(); rs.move_next()) ++e.rows;
+    });
     e.ok = r.ok;
     if (!r.ok) {
         e.rows = 0;

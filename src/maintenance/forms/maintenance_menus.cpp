@@ -3,6 +3,7 @@
 #include "core/shared_state.h"
 #include "fin_year.h"
 #include "rate_change.h"
+#include "service.h"
 #include "screen_kit/desk.h"
 
 #include <QPointer>
@@ -17,6 +18,15 @@ void register_maintenance_menus(Desk& window, SharedState& state)
         if (!*year)
             *year = new fin_year(state);
         window.show_child(*year);
+    });
+    auto tools = std::make_shared<QPointer<service>>();
+    window.set_form_opener("service", [&window, &state, tools] {
+        // The access code alone opens nothing: the super user's window.
+        if (!state.is_super_user())
+            return;
+        if (!*tools)
+            *tools = new service(state);
+        window.show_child(*tools);
     });
     auto rates = std::make_shared<QPointer<rate_change>>();
     window.set_form_opener("rate_change", [&window, &state, rates] {
