@@ -80,6 +80,15 @@ TEST_F(ServiceFormTest, TheWindowOpensForTheSuperUserWithTheCodeOnly)
     EXPECT_EQ(tools->Text6->text(), "`");
     EXPECT_EQ(tools->Combo1->findText("inventory") >= 0, true);
     EXPECT_EQ(tools->cbo_target->findText(file.name()), -1) << "never the data file in use";
+
+    // "Change Rates and Tax" opens the bulk rate change beside it.
+    msg.set_lenient(true);  // its own notices of an empty data file
+    tools->cmd_rates->click();
+    QApplication::processEvents();
+    bool rates = false;
+    for (QMdiSubWindow* sw : w->mdi()->subWindowList())
+        rates = rates || sw->widget()->objectName() == "rate_change";
+    EXPECT_TRUE(rates);
 }
 
 TEST_F(ServiceFormTest, KeysTypeAStatementAndExecuteIt)

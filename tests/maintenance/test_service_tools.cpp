@@ -237,3 +237,17 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresPutsRightWhatTheTriggersKeep)
     EXPECT_EQ(text(figures), "10.0000,10.0000 17,17 12.0000/10.0000,12.0000/10.0000 32025=99,52025=3,52025=3 200.00,1.00");
     EXPECT_TRUE(restore_kept_figures(db(), {}).empty());
 }
+
+TEST_F(ServiceTest, TheDiagnosisNamesTheUserTheTablesAndTheParametersButNoPassword)
+{
+    const Diagnosis d = catalog_diagnosis(db());
+    EXPECT_EQ(d.server_user, db().params().user);
+    EXPECT_EQ(d.tables, data_file_tables(db()).size());
+    EXPECT_GT(d.tables, 20);
+    EXPECT_TRUE(d.parameters.contains("DATABASE = " + file.name()));
+    for (const QString& p : d.parameters) {
+        EXPECT_FALSE(p.contains("PASSWORD", Qt::CaseInsensitive)) << p.toStdString();
+        if (!db().params().password.isEmpty())
+            EXPECT_FALSE(p.contains(db().params().password)) << p.toStdString();
+    }
+}
