@@ -71,6 +71,23 @@ void run_tool(Db& db, const std::function<void(Db&)>& body)
         throw DbError(r.sqlstate, r.message);
 }
 
+Changes run_one_statement(Db& db, const QString& table, const QString& sql)
+{
+    Changes c;
+    run_tool(db, [&](Db& d) {
+        c = {};
+        c.add(table, d.run_sql(sql));
+    });
+    return c;
+}
+
+long long run_count(Db& db, const QString& sql)
+{
+    long long n = 0;
+    run_tool(db, [&](Db& d) { n = d.scalar(sql).toLongLong(); });
+    return n;
+}
+
 void with_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body)
 {
     for (const QString& t : tables) db.run_sql("alter table " + quote_identifier(t) + " disable trigger user");

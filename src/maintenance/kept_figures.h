@@ -41,6 +41,11 @@ QString closing_text(const QString& words, const Changes& changes);
 // nothing is changed) when it fails.
 void run_tool(Db& db, const std::function<void(Db&)>& body);
 
+// A tool of one statement on `table`, in run_tool: the rows it changed.
+Changes run_one_statement(Db& db, const QString& table, const QString& sql);
+// A check of one count, in run_tool.
+long long run_count(Db& db, const QString& sql);
+
 // Runs `body` with the user triggers of `tables` switched off, inside the
 // caller's transaction; they are on again before it returns (and a failure
 // rolls the switch back with everything else). The tables come from the

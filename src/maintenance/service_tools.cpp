@@ -40,23 +40,15 @@ Executed execute_statement(Db& db, const QString& statement)
 
 Changes strip_stars_from_names(Db& db)
 {
-    Changes c;
-    run_tool(db, [&](Db& d) {
-        c = {};
-        c.add("medicines", d.run_sql("update medicines set mname = replace(mname, '*', '') where strpos(mname, '*') > 0"));
-    });
-    return c;
+    return run_one_statement(db, "medicines",
+                             "update medicines set mname = replace(mname, '*', '') where strpos(mname, '*') > 0");
 }
 
 Changes discontinue_unstocked(Db& db)
 {
-    Changes c;
-    run_tool(db, [&](Db& d) {
-        c = {};
-        c.add("medicines", d.run_sql("update medicines m set discontinue = 1 where discontinue is distinct from 1 "
-                                     "and not exists (select 1 from inventory i where i.mcode = m.mcode)"));
-    });
-    return c;
+    return run_one_statement(db, "medicines",
+                             "update medicines m set discontinue = 1 where discontinue is distinct from 1 "
+                             "and not exists (select 1 from inventory i where i.mcode = m.mcode)");
 }
 
 Diagnosis catalog_diagnosis(Db& db)

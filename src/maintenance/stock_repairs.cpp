@@ -43,9 +43,7 @@ struct VatClass {
 
 long long highest_stock_code(Db& db)
 {
-    long long top = 0;
-    run_tool(db, [&](Db& d) { top = d.scalar("select coalesce(max(code), 0) from inventory").toLongLong(); });
-    return top;
+    return run_count(db, "select coalesce(max(code), 0) from inventory");
 }
 
 QList<long long> suppliers_without_account(Db& db)
@@ -61,26 +59,16 @@ QList<long long> suppliers_without_account(Db& db)
 
 int count_stock_disagreements(Db& db)
 {
-    int n = 0;
-    run_tool(db, [&](Db& d) {
-        n = d.scalar("select count(*) from (select mcode, sum(a_sqty) as units from inventory group by mcode) s "
-                     "left join medicines m on m.mcode = s.mcode where m.mcode is null or m.cur_stk is distinct from "
-                     "s.units")
-                .toInt();
-    });
-    return n;
+    return int(run_count(db, "select count(*) from (select mcode, sum(a_sqty) as units from inventory group by mcode) s "
+                             "left join medicines m on m.mcode = s.mcode where m.mcode is null "
+                             "or m.cur_stk is distinct from s.units"));
 }
 
 int count_batches_off_bills(Db& db)
 {
-    int n = 0;
-    run_tool(db, [&](Db& d) {
-        n = d.scalar("select count(*) from inventory i left join (select invt_ref, sum(sqty) as sold from bills "
-                     "group by invt_ref) b on b.invt_ref = i.code where coalesce(i.a_sqty, 0) <> "
-                     "inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(b.sold, 0)")
-                .toInt();
-    });
-    return n;
+    return int(run_count(db, "select count(*) from inventory i left join (select invt_ref, sum(sqty) as sold "
+                             "from bills group by invt_ref) b on b.invt_ref = i.code where coalesce(i.a_sqty, 0) <> "
+                             "inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(b.sold, 0)"));
 }
 
 Changes set_reference_rows_purchases(Db& db)

@@ -39,6 +39,17 @@ auto read_in_snapshot(Db& previous, Read read)
 
 }  // namespace
 
+QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog)
+{
+    QStringList out;
+    for (const QString& name : datafile_list) {
+        if (name.isEmpty())
+            break;  // an empty entry ends the start form's list
+        out << name;
+    }
+    return out.isEmpty() ? catalog_candidates(catalog) : out;
+}
+
 QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
                            const QString& current)
 {

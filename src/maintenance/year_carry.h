@@ -17,6 +17,10 @@
 
 namespace tarvo {
 
+// The data files the start form listed (`datafile_list`, up to its first
+// empty entry), else those of the catalog `catalog` is connected to.
+QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog);
+
 // The data file of `candidates` that the data-file list shows (a data file
 // of the program) and whose year ends the day before `fin_yr_start`; not
 // `current`. Empty when there is none.

@@ -247,7 +247,8 @@ TEST_F(ServiceTest, TheDiagnosisNamesTheUserTheTablesAndTheParametersButNoPasswo
     EXPECT_TRUE(d.parameters.contains("DATABASE = " + file.name()));
     for (const QString& p : d.parameters) {
         EXPECT_FALSE(p.contains("PASSWORD", Qt::CaseInsensitive)) << p.toStdString();
-        if (!db().params().password.isEmpty())
+        if (!db().params().password.isEmpty()) {
             EXPECT_FALSE(p.contains(db().params().password)) << p.toStdString();
+        }
     }
 }

@@ -165,15 +165,7 @@ void service::Form_Load()
     try {
         Combo1->addItems(data_file_tables(state_.conn));
         // Any data file of the server but the one in use.
-        QStringList files;
-        for (const QString& name : state_.datafile_list) {
-            if (name.isEmpty())
-                break;  // an empty entry ends the start form's list
-            files << name;
-        }
-        if (files.isEmpty())
-            files = catalog_candidates(state_.conn);
-        for (const QString& name : files)
+        for (const QString& name : candidate_data_files(state_.datafile_list, state_.conn))
             if (is_listed_database_name(name) && name != state_.datafile && name != state_.conn.params().database)
                 cbo_target->addItem(name);
     } catch (const DbError&) {
