@@ -133,16 +133,14 @@ Changes fill_reg_cust_from_accounts(Db& db)
 
 Renumbered repair_opening_packing(Db& db)
 {
+    // Opening stock counts units: a new packing moves no units and no costs.
     Renumbered out;
-    run_tool(db, [&](Db& d) {
-        out = {};
-        // Opening stock counts units: a new packing moves no units and no costs.
-        out.rows = d.run_sql(
-            "update inventory i set packing = m.packing, "
-            "rate = case when m.packing <> 0 then i.mrp / m.packing else i.rate end "
-            "from medicines m where m.mcode = i.mcode and i.op = 1 and i.packing is distinct from m.packing");
-        out.changes.add("inventory", out.rows);
-    });
+    out.changes = run_one_statement(
+        db, "inventory",
+        "update inventory i set packing = m.packing, "
+        "rate = case when m.packing <> 0 then i.mrp / m.packing else i.rate end "
+        "from medicines m where m.mcode = i.mcode and i.op = 1 and i.packing is distinct from m.packing");
+    out.rows = int(out.changes.rows("inventory"));
     return out;
 }
 
