@@ -50,7 +50,7 @@ QList<long long> suppliers_without_account(Db& db)
 {
     QList<long long> out;
     run_tool(db, [&](Db& d) {
-        out = distinct_codes(d.rows("select distinct i.supcode from inventory i where i.supcode is not null and "
+        out = distinct_codes(d.rows("select distinct i.supcode from inventory i where coalesce(i.supcode, 0) <> 0 and "
                                     "not exists (select 1 from ledger_acts a where a.code = i.supcode)"),
                              "supcode");
     });

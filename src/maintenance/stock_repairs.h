@@ -13,7 +13,7 @@ namespace tarvo {
 long long highest_stock_code(Db& db);
 
 // "Check supcode from inventory": the suppliers named by stock rows that
-// have no account, in code order.
+// have no account, in code order (0 names no supplier).
 QList<long long> suppliers_without_account(Db& db);
 
 // "Check Cur Stk Trigger": the products whose `cur_stk` is not the units

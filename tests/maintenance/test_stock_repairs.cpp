@@ -20,7 +20,7 @@ TEST_F(ServiceTest, TheChecksCountWithoutChangingAnything)
     stock(3, 3, 1, 5, 1);  // a product without its row
     sell(1, 1, 4);
     EXPECT_EQ(highest_stock_code(db()), 7);
-    EXPECT_EQ(suppliers_without_account(db()), (QList<long long>{0, 305}));
+    EXPECT_EQ(suppliers_without_account(db()), QList<long long>{305});
     EXPECT_EQ(count_stock_disagreements(db()), 1);
     EXPECT_EQ(count_batches_off_bills(db()), 0);
     db().run_sql("update medicines set cur_stk = 3 where mcode = 2");
