@@ -46,6 +46,18 @@ struct ReturnTotals {
 };
 ReturnTotals fill_return_row_totals(Db& db);
 
+// "Transfer Credit bills once": the credit bills without a sales voucher
+// ("SR" rows of their voucher number) get the one the credit bill's SAVE
+// posts, through `post` (the credit bill's own posting step, given the
+// bill's number); a bill that has its voucher is passed over, so a second
+// run adds nothing. One transaction for every bill.
+using CreditBillPosting = std::function<void(Db& db, long long credit_no)>;
+struct CreditBillsPosted {
+    int bills = 0;
+    Changes changes;
+};
+CreditBillsPosted post_unposted_credit_bills(Db& db, const CreditBillPosting& post);
+
 // The correction of purchase vouchers: of two or more lines of a "PR"
 // voucher on one of the accounts 16 to 23 on one side, the lowest-coded
 // goes; the debit side first, then the credit side.

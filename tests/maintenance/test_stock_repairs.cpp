@@ -181,3 +181,37 @@ TEST_F(ServiceTest, OfTwoPurchaseLinesOnOneAccountAndSideTheLowerCodedGoes)
     EXPECT_EQ(delete_duplicate_purchase_lines(db()).rows("daybok"), 1);
     EXPECT_EQ(text("select string_agg(code::text, ' ' order by code) from daybok"), "3 4 6 7 8");
 }
+
+TEST_F(ServiceTest, CreditBillsWithoutTheirSalesVoucherArePostedOnceAllOrNone)
+{
+    db().run_sql("insert into bills (code, credit_no, vno, op, cuscode, mcode, inv_date) values "
+                 "(1, 7, 70, 3, '201', 1, '2025-05-06'), (2, 7, 70, 3, '201', 1, '2025-05-06'), "
+                 "(3, 8, 80, 3, '201', 1, '2025-05-06'), (4, 9, 90, 3, '201', 1, '2025-05-06'), "
+                 "(5, 0, 0, 2, '0', 1, '2025-05-06')");
+    db().run_sql("insert into daybok (vno, v_type, recact, payact, amount, c_act) values (80, 'SR', 201, 2, 50, 201)");
+    // A stand-in for the credit bill's posting step: one row per bill.
+    QList<long long> posted;
+    const CreditBillPosting post = [&](Db& d, long long credit_no) {
+        posted << credit_no;
+        d.run_sql("insert into daybok (vno, v_type, recact, payact, amount, c_act, bill_no) select max(vno), 'SR', "
+                  "201, 2, 10, 201, ? from bills where credit_no = ?",
+                  {QString::number(credit_no), credit_no});
+    };
+    const CreditBillsPosted first = post_unposted_credit_bills(db(), post);
+    EXPECT_EQ(posted, (QList<long long>{7, 9}));
+    EXPECT_EQ(first.bills, 2);
+    EXPECT_EQ(first.changes.text(), "DAYBOK: 2 ROWS");
+    posted.clear();
+    EXPECT_EQ(post_unposted_credit_bills(db(), post).bills, 0);
+    EXPECT_TRUE(posted.isEmpty());
+
+    // A bill the posting refuses leaves no voucher of any bill.
+    db().run_sql("delete from daybok where vno in (70, 90)");
+    const CreditBillPosting refusing = [&](Db& d, long long credit_no) {
+        post(d, credit_no);
+        if (credit_no == 9)
+            d.run_sql("select 1 / 0");
+    };
+    EXPECT_THROW(post_unposted_credit_bills(db(), refusing), DbError);
+    EXPECT_EQ(text("select count(*) from daybok"), "1");
+}

@@ -384,9 +384,13 @@ void service::Command3_Click()
 
 void service::Command23_Click()
 {
-    // The credit bills' sales vouchers are posted by the credit bill's own
-    // posting step, which this window does not reach yet.
-    state_.ask("NOTHING DONE. THE CREDIT BILLS' POSTING IS NOT AVAILABLE HERE YET.", mb_ok, QString());
+    // The credit bills' sales vouchers are what the credit bill's own SAVE
+    // posts, through its posting step; without it nothing is posted.
+    if (!post_credit_bill) {
+        state_.ask("NOTHING DONE. THE CREDIT BILLS' POSTING IS NOT AVAILABLE HERE YET.", mb_ok, QString());
+        return;
+    }
+    run([this] { closing("END", post_unposted_credit_bills(state_.conn, post_credit_bill).changes); });
 }
 
 void service::Command15_Click()

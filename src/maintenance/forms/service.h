@@ -19,6 +19,7 @@ namespace tarvo {
 
 struct SharedState;
 class Changes;
+class Db;
 class DbError;
 enum class DataFileCopy;
 
@@ -47,6 +48,9 @@ public:
     // What ends the program after the stock-code renumbering (tests
     // record it instead).
     std::function<void()> end_program;
+    // The credit bill's posting step of its sales voucher, by bill number,
+    // for "Transfer Credit bills once"; without it the tool does nothing.
+    std::function<void(Db&, long long)> post_credit_bill;
 
 public slots:
     void Form_Load();
