@@ -2,6 +2,7 @@
 // lines written as the screens write them, the triggers doing the rest.
 #pragma once
 
+#include "startup/startup_fixture.h"
 #include "support/print_values.h"
 #include "support/test_db.h"
 
@@ -54,6 +55,27 @@ protected:
             QThread::msleep(20);
         }
     }
+};
+
+// A second data file on the same server, made as the program makes one,
+// where the clerk is a user too (with a password of his own there).
+class OtherDataFile {
+public:
+    OtherDataFile()
+    {
+        DataFileInfo info;
+        info.co_name = "Kalmir Medicals";
+        info.dt1 = QDate(2025, 4, 1);
+        info.dt2 = QDate(2026, 3, 31);
+        as_program_data_file(file.db(), info);
+        clerk = TestUsers(file.db(), file.name()).add(2, "clerk", "clerk pw");
+    }
+    QString name() const { return file.name(); }
+    Db& db() { return file.db(); }
+    QString clerk_role() { return TestUsers(file.db(), file.name()).role(2); }
+
+    TestDataFile file;
+    QString clerk;
 };
 
 }  // namespace tarvo::test

@@ -3,7 +3,6 @@
 #include "maintenance/data_file_copies.h"
 #include "maintenance/table_copy.h"
 #include "maintenance/year_carry.h"
-#include "startup/startup_fixture.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -14,17 +13,10 @@ namespace {
 // the clerk is a user too.
 class CopyTest : public ServiceTest {
 protected:
-    TestDataFile other;
-    QString clerk;
+    OtherDataFile other;
 
     void SetUp() override
     {
-        DataFileInfo info;
-        info.co_name = "Kalmir Medicals";
-        info.dt1 = QDate(2025, 4, 1);
-        info.dt2 = QDate(2026, 3, 31);
-        as_program_data_file(other.db(), info);
-        clerk = TestUsers(other.db(), other.name()).add(2, "clerk", "clerk pw");
         db().run_sql("update super set dt1 = '2025-04-01', dt2 = '2026-03-31'");
         product(1, 10);
         product(2, 5);
@@ -38,7 +30,7 @@ protected:
     {
         Db out;
         const DataFileLogin login =
-            open_data_file_as_user(harness_access(), other.name(), clerk, password, false, out);
+            open_data_file_as_user(harness_access(), other.name(), other.clerk, password, false, out);
         EXPECT_EQ(login, DataFileLogin::ok);
         return out;
     }
@@ -54,7 +46,7 @@ TEST_F(CopyTest, TheStockRowsGoAcrossAsTheyStandOnceOnly)
 {
     Db to = target();
     ASSERT_TRUE(to.is_open());
-    EXPECT_EQ(to.scalar("select session_user::text").toString(), TestUsers(other.db(), other.name()).role(2));
+    EXPECT_EQ(to.scalar("select session_user::text").toString(), other.clerk_role());
     const Changes c = copy_into_data_file(db(), to, DataFileCopy::inventory);
     EXPECT_EQ(c.text(), "INVENTORY: 2 ROWS");
     const QStringList columns = {"code", "mcode", "a_sqty", "l_cost_no_tax", "cust_name", "p_sqty", "op"};
@@ -94,7 +86,7 @@ TEST_F(CopyTest, StockBillsAndProductsGoAcrossWithTheStockAndSalesTheyMake)
 TEST_F(CopyTest, TheTargetTakesOnlyItsOwnUsersPassword)
 {
     Db out;
-    EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), clerk, "wrong", false, out),
+    EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), other.clerk, "wrong", false, out),
               DataFileLogin::refused);
     EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), "stranger", "clerk pw", false, out),
               DataFileLogin::no_user);

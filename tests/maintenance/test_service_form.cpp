@@ -185,16 +185,10 @@ TEST_F(ServiceFormTest, TheDayBookAccountCheckStopsAtEachMissingAccount)
 
 TEST_F(ServiceFormTest, CopyInventoryTableAsksThePasswordOfTheTarget)
 {
-    TestDataFile other;
-    DataFileInfo info;
-    info.co_name = "Kalmir Medicals";
-    info.dt1 = QDate(2025, 4, 1);
-    info.dt2 = QDate(2026, 3, 31);
-    as_program_data_file(other.db(), info);
-    const QString clerk = TestUsers(other.db(), other.name()).add(2, "clerk", "clerk pw");
+    OtherDataFile other;
     ProgramFolder folder;
     folder.point(state, file.name());
-    state.user_name = clerk;
+    state.user_name = other.clerk;
     state.datafile_list = {file.name(), other.name(), ""};
     product(1, 10);
     stock(1, 1, 3, 2, 10);
