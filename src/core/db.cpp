@@ -78,6 +78,7 @@ QVariant Recordset::value(int index) const
 
 int Recordset::columns() const { return q_->record().count(); }
 QString Recordset::column_name(int index) const { return q_->record().fieldName(index); }
+int Recordset::rows_affected() const { return q_->numRowsAffected(); }
 
 // ---- Db ----
 

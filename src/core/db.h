@@ -64,6 +64,9 @@ public:
     long long integer(const QString& column) const { return value(column).toLongLong(); }
     int columns() const;
     QString column_name(int index) const;
+    // Rows a statement without a result changed (a query's own rows are
+    // counted by reading them).
+    int rows_affected() const;
 
 private:
     std::unique_ptr<QSqlQuery> q_;

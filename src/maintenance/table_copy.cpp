@@ -43,7 +43,14 @@ QStringList common_columns(Db& from, Db& to, const QString& table)
 long long copy_table(Db& from, Db& to, const TableCopy& copy)
 {
     const QString table = quote_identifier(copy.table);
-    const QStringList columns = common_columns(from, to, copy.table);
+    QStringList columns = common_columns(from, to, copy.table);
+    if (!copy.columns.isEmpty()) {
+        QStringList chosen;
+        for (const QString& c : copy.columns)
+            if (columns.contains(c))
+                chosen << c;
+        columns = chosen;
+    }
     if (columns.isEmpty())
         throw DbError("42P01", "no columns of " + copy.table + " to copy");
     if (copy.replace)

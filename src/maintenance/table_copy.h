@@ -24,6 +24,9 @@ struct TableCopy {
     // chart of accounts, row 0 of the masters) give way to the copied ones.
     bool replace = false;
     int batch_rows = 500;
+    // The columns to copy, in this order (those both tables have); empty:
+    // every column both have.
+    QStringList columns = {};
 };
 
 // Starts the one read-only, repeatable-read snapshot a source data file is

@@ -39,6 +39,17 @@ auto read_in_snapshot(Db& previous, Read read)
 
 }  // namespace
 
+QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog)
+{
+    QStringList out;
+    for (const QString& name : datafile_list) {
+        if (name.isEmpty())
+            break;  // an empty entry ends the start form's list
+        out << name;
+    }
+    return out.isEmpty() ? catalog_candidates(catalog) : out;
+}
+
 QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
                            const QString& current)
 {
@@ -57,6 +68,12 @@ QString previous_year_file(const ServerAccess& access, const QStringList& candid
 PreviousLogin open_previous_year(const ServerAccess& access, const QString& datafile, const QString& user_name,
                                  const QString& password, Db& out)
 {
+    return open_data_file_as_user(access, datafile, user_name, password, true, out);
+}
+
+DataFileLogin open_data_file_as_user(const ServerAccess& access, const QString& datafile, const QString& user_name,
+                                     const QString& password, bool read_only, Db& out)
+{
     QString role;
     {
         // The listing role reads the user names, and the role functions
@@ -71,7 +88,7 @@ PreviousLogin open_previous_year(const ServerAccess& access, const QString& data
     if (password.isEmpty())
         return PreviousLogin::refused;
     ConnParams p = access.as_user(datafile, role, password);
-    p.read_only = true;
+    p.read_only = read_only;
     try {
         out = Db::open(p);
     } catch (const DbError& e) {

@@ -17,6 +17,10 @@
 
 namespace tarvo {
 
+// The data files the start form listed (`datafile_list`, up to its first
+// empty entry), else those of the catalog `catalog` is connected to.
+QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog);
+
 // The data file of `candidates` that the data-file list shows (a data file
 // of the program) and whose year ends the day before `fin_yr_start`; not
 // `current`. Empty when there is none.
@@ -24,8 +28,13 @@ QString previous_year_file(const ServerAccess& access, const QStringList& candid
                            const QString& current);
 
 enum class PreviousLogin { ok, no_user, refused };
-// Opens `datafile` as the role there of the user named `user_name`, with
-// `password`, for reading only. Throws DbError on any other failure.
+using DataFileLogin = PreviousLogin;
+// Opens another data file, `datafile`, as the role there of the user named
+// `user_name` (the users of each data file are its own), with `password`.
+// Throws DbError on any other failure.
+DataFileLogin open_data_file_as_user(const ServerAccess& access, const QString& datafile, const QString& user_name,
+                                     const QString& password, bool read_only, Db& out);
+// The same for reading only.
 PreviousLogin open_previous_year(const ServerAccess& access, const QString& datafile, const QString& user_name,
                                  const QString& password, Db& out);
 

@@ -1,6 +1,7 @@
 #include "year_end.h"
 
 #include "core/datafile.h"
+#include "kept_figures.h"
 #include "table_copy.h"
 #include "year_carry.h"
 
@@ -59,10 +60,7 @@ void copy_stock(Db& from, Db& to, bool new_tax_rules)
             "update inventory set rate = case when packing > 0 then mrp_in / 1.14 / packing else rate end, "
             "tax_rate = 14 where tax_rate in (12.5, 13.5)");
     to.run_sql("alter table inventory enable trigger user");
-    to.run_sql(
-        "update medicines m set cur_stk = s.units from (select m2.mcode, coalesce(sum(i.a_sqty), 0)::integer "
-        "as units from medicines m2 left join inventory i on i.mcode = m2.mcode group by m2.mcode) s "
-        "where s.mcode = m.mcode and m.cur_stk is distinct from s.units");
+    restore_kept_figures(to, {KeptScope::product_stock, {}, {}});
 }
 
 void set_sequences(Db& from, Db& to)

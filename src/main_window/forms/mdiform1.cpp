@@ -623,7 +623,8 @@ void MDIForm1::mnu_tools_Click()
     if (!state_.msg)
         return;
     bool ok = false;
-    const QString code = state_.msg->input("PASSWORD", "TARVO", QString(), &ok);
+    // The code is typed into a masked box: nobody reads it off the screen.
+    const QString code = state_.msg->password("PASSWORD", "TARVO", &ok);
     if (ok && code == settings_.get("access/service_tools_code"))
         open_form("service");
 }

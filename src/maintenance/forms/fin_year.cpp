@@ -180,14 +180,7 @@ bool fin_year::open_previous(Db& previous)
 {
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     try {
-        QStringList candidates;
-        for (const QString& name : state_.datafile_list) {
-            if (name.isEmpty())
-                break;  // an empty entry ends the start form's list
-            candidates << name;
-        }
-        if (candidates.isEmpty())
-            candidates = catalog_candidates(state_.conn);
+        const QStringList candidates = candidate_data_files(state_.datafile_list, state_.conn);
         QString name;
         {
             WaitCursor wait;

@@ -1,0 +1,203 @@
+#include "kept_figures.h"
+
+namespace tarvo {
+
+namespace {
+
+// The products (or parties) filter of the statements below: the bound array,
+// or every row when none is given.
+const char* const of_products = "coalesce(%1 = any(cast(? as integer[])), true)";
+
+QString filter(const QString& column)
+{
+    return QString(of_products).arg(column);
+}
+
+}  // namespace
+
+void Changes::add(const QString& table, long long rows)
+{
+    if (rows <= 0)
+        return;
+    for (auto& [t, n] : tables_)
+        if (t == table) {
+            n += rows;
+            return;
+        }
+    tables_.emplace_back(table, rows);
+}
+
+void Changes::add(const Changes& other)
+{
+    for (const auto& [t, n] : other.tables_) add(t, n);
+}
+
+void Changes::also(const Changes& other)
+{
+    for (const auto& [t, n] : other.tables_) {
+        const long long had = rows(t);
+        if (n > had)
+            add(t, n - had);
+    }
+}
+
+long long Changes::rows(const QString& table) const
+{
+    for (const auto& [t, n] : tables_)
+        if (t == table)
+            return n;
+    return 0;
+}
+
+QString Changes::text() const
+{
+    if (tables_.empty())
+        return "NOTHING CHANGED.";
+    QStringList lines;
+    for (const auto& [t, n] : tables_)
+        lines << QString("%1: %2 %3").arg(t.toUpper()).arg(n).arg(n == 1 ? "ROW" : "ROWS");
+    return lines.join('\n');
+}
+
+QString closing_text(const QString& words, const Changes& changes)
+{
+    return words.isEmpty() ? changes.text() : words + "\n\n" + changes.text();
+}
+
+void run_tool(Db& db, const std::function<void(Db&)>& body)
+{
+    const TxOutcome r = run_in_transaction(db, retry_limit_once, body);
+    if (!r.ok)
+        throw DbError(r.sqlstate, r.message);
+}
+
+Changes run_one_statement(Db& db, const QString& table, const QString& sql)
+{
+    Changes c;
+    run_tool(db, [&](Db& d) {
+        c = {};
+        c.add(table, d.run_sql(sql));
+    });
+    return c;
+}
+
+long long run_count(Db& db, const QString& sql)
+{
+    long long n = 0;
+    run_tool(db, [&](Db& d) { n = d.scalar(sql).toLongLong(); });
+    return n;
+}
+
+void with_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body)
+{
+    for (const QString& t : tables) db.run_sql("alter table " + quote_identifier(t) + " disable trigger user");
+    body();
+    for (const QString& t : tables) db.run_sql("alter table " + quote_identifier(t) + " enable trigger user");
+}
+
+QVariant code_array(const std::optional<QList<long long>>& codes)
+{
+    if (!codes)
+        return QVariant(QMetaType::fromType<QString>());
+    QStringList texts;
+    for (long long c : *codes) texts << QString::number(c);
+    return "{" + texts.join(',') + "}";
+}
+
+Changes restore_kept_figures(Db& db, const KeptScope& scope)
+{
+    Changes changes;
+    const QVariant products = code_array(scope.products);
+    if (scope.parts & KeptScope::bill_lines) {
+        const QString batches = (scope.parts & KeptScope::landed_costs)
+                                    ? "inventory x cross join lateral inventory_set_costs(x) i"
+                                    : "inventory i";
+        // Rewriting a line's costs has its trigger work out its effective
+        // prices again; the lines whose figures moved are counted. With the
+        // batches' costs to be put right too, the lines take them as they
+        // will be, so the batches' own trigger finds nothing more to carry.
+        changes.add("bills",
+                    db.scalar("with old as (select code, eff_sal_price_no_tax as p1, eff_sal_price_tax as p2, "
+                              "l_cost_no_tax as c1, l_cost_tax as c2 from bills where " +
+                                  filter("mcode") +
+                                  "), rewritten as (update bills b set "
+                                  "l_cost_no_tax = coalesce((select i.l_cost_no_tax from " + batches +
+                                  " where i.code = b.invt_ref limit 1), b.l_cost_no_tax), "
+                                  "l_cost_tax = coalesce((select i.l_cost_tax from " + batches +
+                                  " where i.code = b.invt_ref limit 1), b.l_cost_tax) where " +
+                                  filter("b.mcode") +
+                                  " returning b.code, b.eff_sal_price_no_tax as p1, b.eff_sal_price_tax as p2, "
+                                  "b.l_cost_no_tax as c1, b.l_cost_tax as c2) "
+                                  "select count(*) from rewritten n join old o on o.code = n.code "
+                                  "where (n.p1, n.p2, n.c1, n.c2) is distinct from (o.p1, o.p2, o.c1, o.c2)",
+                              {products, products})
+                        .toLongLong());
+    }
+    if (scope.parts & KeptScope::landed_costs)
+        changes.add("inventory",
+                    db.run_sql("update inventory i set l_cost = c.l_cost, l_cost_shm = c.l_cost_shm, "
+                               "l_cost_no_tax = c.l_cost_no_tax, l_cost_tax = c.l_cost_tax "
+                               "from inventory x cross join lateral inventory_set_costs(x) c "
+                               "where i.ctid = x.ctid and " +
+                                   filter("x.mcode") +
+                                   " and (i.l_cost, i.l_cost_shm, i.l_cost_no_tax, i.l_cost_tax) is distinct from "
+                                   "(c.l_cost, c.l_cost_shm, c.l_cost_no_tax, c.l_cost_tax)",
+                               {products}));
+    if (scope.parts & KeptScope::product_stock)
+        changes.add("medicines",
+                    db.run_sql("update medicines m set cur_stk = s.units from (select m2.mcode, "
+                               "coalesce(sum(i.a_sqty), 0)::integer as units from medicines m2 left join inventory i "
+                               "on i.mcode = m2.mcode where " +
+                                   filter("m2.mcode") +
+                                   " group by m2.mcode) s where s.mcode = m.mcode and m.cur_stk is distinct from s.units",
+                               {products}));
+    if (scope.parts & KeptScope::monthly_sales) {
+        // Only the months of this data file's year: the months carried from
+        // the year before have no bills here.
+        const QString month_start =
+            "case when a.month_year / 10000 between 1 and 12 and a.month_year % 10000 between 1 and 9999 "
+            "then make_date(a.month_year % 10000, a.month_year / 10000, 1) end";
+        long long n = db.run_sql(
+            "insert into avg_sale (month_year, p_qty, s_qty, mcode) "
+            "select extract(month from b.inv_date)::integer * 10000 + extract(year from b.inv_date)::integer, 0, "
+            "sum(b.sqty), b.mcode from bills b left join (select dt1, dt2 from super limit 1) s on true "
+            "where b.op in (1, 2, 3) and b.inv_date is not null and " +
+                filter("b.mcode") +
+                " and coalesce(b.inv_date >= date_trunc('month', s.dt1) and b.inv_date <= s.dt2, true) "
+                "group by 1, b.mcode having sum(b.sqty) <> 0 "
+                "on conflict (mcode, month_year) do update set s_qty = excluded.s_qty "
+                "where avg_sale.s_qty is distinct from excluded.s_qty",
+            {products});
+        n += db.run_sql("update avg_sale a set s_qty = 0 where coalesce(a.s_qty, 0) <> 0 and " + filter("a.mcode") +
+                            " and exists (select 1 from super s where " + month_start +
+                            " between date_trunc('month', s.dt1) and s.dt2) "
+                            "and not exists (select 1 from bills b where b.mcode = a.mcode and b.op in (1, 2, 3) "
+                            "and b.inv_date >= " +
+                            month_start + " and b.inv_date < " + month_start +
+                            " + interval '1 month' having sum(b.sqty) <> 0)",
+                        {products});
+        changes.add("avg_sale", n);
+    }
+    if (scope.parts & KeptScope::open_amounts) {
+        // Each settlement lowers the open row its trigger chose for it.
+        changes.add(
+            "outstandings",
+            db.run_sql("with settled as (select outstandings_open_row(adj_no, party_act) as target, "
+                       "sum(coalesce(dr_amt, 0) + coalesce(cr_amt, 0)) as amount from outstandings "
+                       "where adj_no <> 0 group by 1), "
+                       "figured as (select o.code, outstandings_is_debit(o) as debit, coalesce(s.amount, 0) as settled "
+                       "from outstandings o left join settled s on s.target = o.code where o.adj_no = 0 "
+                       "and coalesce(o.old_vno, 0) = 0 and " +
+                           filter("o.party_act") +
+                           ") update outstandings o set "
+                           "dr_amt = case when f.debit then coalesce(o.ori_dr_amt, 0) - f.settled else o.dr_amt end, "
+                           "cr_amt = case when f.debit then o.cr_amt else coalesce(o.ori_cr_amt, 0) - f.settled end "
+                           "from figured f where f.code = o.code and (o.dr_amt, o.cr_amt) is distinct from "
+                           "(case when f.debit then coalesce(o.ori_dr_amt, 0) - f.settled else o.dr_amt end, "
+                           "case when f.debit then o.cr_amt else coalesce(o.ori_cr_amt, 0) - f.settled end)",
+                       {code_array(scope.parties)}));
+    }
+    return changes;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,80 @@
+// What the data file's triggers keep, recomputed set-based for what a
+// service tool touched, and the frame every service tool runs in: one
+// transaction, one try, and the rows it changed per table. A tool that must
+// write past the triggers switches them off inside its own transaction and
+// on again before it commits, then puts the kept figures right here.
+#pragma once
+
+#include "core/db.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarvo {
+
+// What a tool changed: rows per table, in the order it first touched them.
+class Changes {
+public:
+    void add(const QString& table, long long rows);
+    void add(const Changes& other);
+    // What a later step changed again of rows already counted: per table
+    // the larger count (the kept figures of the rows a tool just wrote).
+    void also(const Changes& other);
+    long long rows(const QString& table) const;
+    bool empty() const { return tables_.empty(); }
+    // "INVENTORY: 3 ROWS", a line per table; "NOTHING CHANGED." when nothing was.
+    QString text() const;
+
+private:
+    std::vector<std::pair<QString, long long>> tables_;
+};
+
+// The closing box of a tool: its own words, then what it changed.
+QString closing_text(const QString& words, const Changes& changes);
+
+// Runs a tool in one transaction on `db`, one try. Throws DbError (and
+// nothing is changed) when it fails.
+void run_tool(Db& db, const std::function<void(Db&)>& body);
+
+// A tool of one statement on `table`, in run_tool: the rows it changed.
+Changes run_one_statement(Db& db, const QString& table, const QString& sql);
+// A check of one count, in run_tool.
+long long run_count(Db& db, const QString& sql);
+
+// Runs `body` with the user triggers of `tables` switched off, inside the
+// caller's transaction; they are on again before it returns (and a failure
+// rolls the switch back with everything else). The tables come from the
+// program's own lists.
+void with_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body);
+
+// A text `{1,2,3}` bound as an integer array; null: every row.
+QVariant code_array(const std::optional<QList<long long>>& codes);
+
+struct KeptScope {
+    enum Parts {
+        landed_costs = 1,   // inventory's landed costs from its own prices (inventory_set_costs)
+        product_stock = 2,  // medicines.cur_stk = the units its batches hold
+        bill_lines = 4,     // bill lines' effective prices and their batches' landed costs
+        monthly_sales = 8,  // avg_sale of the year's months from the sale lines (op 1 to 3)
+        open_amounts = 16,  // open bills: initial amount less the settlements against them
+        all = 31,
+    };
+    int parts = all;
+    std::optional<QList<long long>> products;  // the products touched; none given: every product
+    std::optional<QList<long long>> parties;   // the parties touched; none given: every party
+};
+
+// Puts right, with the triggers on, what the triggers keep for the scope:
+// costs, stock, bill lines, monthly sales and open amounts. `a_sqty` is
+// never rebuilt from the bills (rows carried into a new year do not follow
+// that rule), nor the open amount of a bill carried from an earlier year
+// (`old_vno` > 0), whose earlier settlements are not in this data file.
+// Returns the rows it changed.
+Changes restore_kept_figures(Db& db, const KeptScope& scope);
+
+}  // namespace tarvo

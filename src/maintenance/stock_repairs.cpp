@@ -1,0 +1,202 @@
+#include "stock_repairs.h"
+
+#include "core/money.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tarvo {
+
+namespace {
+
+QList<long long> distinct_codes(const std::vector<QVariantMap>& rows, const QString& column)
+{
+    QList<long long> out;
+    for (const QVariantMap& r : rows) out << r.value(column).toLongLong();
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Rows of `inventory` written past its triggers by `update` (returning
+// their mcode), then the costs, bill lines and stock of their products.
+Changes write_stock_past_triggers(Db& d, const QString& update, int kept_parts)
+{
+    Changes c;
+    std::vector<QVariantMap> written;
+    with_triggers_off(d, {"inventory"}, [&] { written = d.rows(update); });
+    c.add("inventory", long(written.size()));
+    const QList<long long> products = distinct_codes(written, "mcode");
+    if (!products.isEmpty())
+        c.also(restore_kept_figures(d, {kept_parts, products, {}}));
+    return c;
+}
+
+struct VatClass {
+    QList<Money> rates;
+    int tax_act = 0;   // 0: the row's own stays
+    int sale_act = 0;
+};
+
+}  // namespace
+
+long long highest_stock_code(Db& db)
+{
+    return run_count(db, "select coalesce(max(code), 0) from inventory");
+}
+
+QList<long long> suppliers_without_account(Db& db)
+{
+    QList<long long> out;
+    run_tool(db, [&](Db& d) {
+        out = distinct_codes(d.rows("select distinct i.supcode from inventory i where coalesce(i.supcode, 0) <> 0 and "
+                                    "not exists (select 1 from ledger_acts a where a.code = i.supcode)"),
+                             "supcode");
+    });
+    return out;
+}
+
+int count_stock_disagreements(Db& db)
+{
+    return int(run_count(db, "select count(*) from (select mcode, sum(a_sqty) as units from inventory group by mcode) s "
+                             "left join medicines m on m.mcode = s.mcode where m.mcode is null "
+                             "or m.cur_stk is distinct from s.units"));
+}
+
+int count_batches_off_bills(Db& db)
+{
+    return int(run_count(db, "select count(*) from inventory i left join (select invt_ref, sum(sqty) as sold "
+                             "from bills group by invt_ref) b on b.invt_ref = i.code where coalesce(i.a_sqty, 0) <> "
+                             "inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(b.sold, 0)"));
+}
+
+Changes set_reference_rows_purchases(Db& db)
+{
+    Changes c;
+    run_tool(db, [&](Db& d) {
+        c = write_stock_past_triggers(
+            d, "update inventory set op = 3 where code < 0 and op is distinct from 3 returning mcode",
+            KeptScope::landed_costs | KeptScope::bill_lines);
+    });
+    return c;
+}
+
+Changes set_inventory_packing(Db& db)
+{
+    Changes c;
+    run_tool(db, [&](Db& d) {
+        c = write_stock_past_triggers(d,
+                                      "update inventory i set packing = m.packing from medicines m "
+                                      "where m.mcode = i.mcode and i.packing is distinct from m.packing "
+                                      "returning i.mcode",
+                                      KeptScope::landed_costs | KeptScope::bill_lines | KeptScope::product_stock);
+    });
+    return c;
+}
+
+StockRenumbered renumber_duplicate_stock_codes(Db& db)
+{
+    StockRenumbered out;
+    run_tool(db, [&](Db& d) {
+        out = {};
+        const long long top = d.scalar("select coalesce(max(code), 0) from inventory").toLongLong();
+        out.rows = d.run_sql(
+            "update inventory i set code = ? + m.k from (select row_id, row_number() over (order by code, row_id) "
+            "as k from (select ctid as row_id, code, row_number() over (partition by code order by ctid) as nth "
+            "from inventory) s where s.nth > 1) m where i.ctid = m.row_id",
+            {top});
+        out.changes.add("inventory", out.rows);
+        out.inv_code = top + out.rows + 2;
+        out.changes.add("sequences", d.run_sql("update sequences set inv_code = ?", {out.inv_code}));
+    });
+    return out;
+}
+
+ReturnTotals fill_return_row_totals(Db& db)
+{
+    static const VatClass low{{Money::whole(4), Money::whole(5)}, 12, 2};
+    static const VatClass high{{Money::from_units(125000), Money::from_units(135000), Money::whole(14)}, 13, 3};
+    static const VatClass exempt{{Money{}}, 0, 4};
+    ReturnTotals out;
+    run_tool(db, [&](Db& d) {
+        out = {};
+        QJsonArray figured;
+        for (Recordset rs = d.open_query("select code, p_sqty, p_rate::text as p_rate, disc::text as disc, "
+                                         "tax_rate::text as tax_rate, tax_act from inventory "
+                                         "where op = 2 and cr_note_no > 0 order by code for update");
+             !rs.eof(); rs.move_next()) {
+            const Money rate = Money::from_variant(rs.value("tax_rate"));
+            const VatClass* vat_class = nullptr;
+            for (const VatClass* k : {&low, &high, &exempt})
+                if (k->rates.contains(rate))
+                    vat_class = k;
+            if (!vat_class)
+                continue;
+            ++out.rows;
+            const Money gross = Money::from_variant(rs.value("p_rate")) * std::abs(rs.integer("p_sqty"));
+            const Money net = gross - gross.percent(Money::from_variant(rs.value("disc")));
+            const Money vat = net.percent(rate);
+            const Money none;
+            figured.append(QJsonObject{
+                {"code", rs.integer("code")},
+                {"vat4_pur", (vat_class == &low ? gross : none).fmt4()},
+                {"vat12_pur", (vat_class == &high ? gross : none).fmt4()},
+                {"te_pur", (vat_class == &exempt ? gross : none).fmt4()},
+                {"vat4_amt", (vat_class == &low ? vat : none).fmt4()},
+                {"vat12_amt", (vat_class == &high ? vat : none).fmt4()},
+                {"row_amt", (net + vat).fmt2()},
+                {"tax_act", vat_class->tax_act ? vat_class->tax_act : rs.integer("tax_act")},
+                {"sale_act", vat_class->sale_act}});
+        }
+        if (figured.isEmpty())
+            return;
+        out.changes.add(
+            "inventory",
+            d.run_sql("update inventory i set vat4_pur = x.vat4_pur, vat12_pur = x.vat12_pur, te_pur = x.te_pur, "
+                      "vat4_amt = x.vat4_amt, vat12_amt = x.vat12_amt, row_amt = x.row_amt, tax_act = x.tax_act, "
+                      "sale_act = x.sale_act from json_to_recordset(?::json) as x(code integer, vat4_pur numeric, "
+                      "vat12_pur numeric, te_pur numeric, vat4_amt numeric, vat12_amt numeric, row_amt numeric, "
+                      "tax_act integer, sale_act integer) where i.code = x.code and "
+                      "(i.vat4_pur, i.vat12_pur, i.te_pur, i.vat4_amt, i.vat12_amt, i.row_amt, i.tax_act, i.sale_act) "
+                      "is distinct from (x.vat4_pur, x.vat12_pur, x.te_pur, x.vat4_amt, x.vat12_amt, x.row_amt, "
+                      "x.tax_act, x.sale_act)",
+                      {QString::fromUtf8(QJsonDocument(figured).toJson(QJsonDocument::Compact))}));
+    });
+    return out;
+}
+
+CreditBillsPosted post_unposted_credit_bills(Db& db, const CreditBillPosting& post)
+{
+    CreditBillsPosted out;
+    run_tool(db, [&](Db& d) {
+        out = {};
+        const auto unposted = d.rows(
+            "select b.credit_no from bills b where b.credit_no > 0 and b.op = 3 group by b.credit_no "
+            "having not exists (select 1 from daybok x where x.v_type = 'SR' and x.vno = max(b.vno)) "
+            "order by b.credit_no");
+        const long long before = d.scalar("select count(*) from daybok").toLongLong();
+        for (const QVariantMap& r : unposted) post(d, r.value("credit_no").toLongLong());
+        out.bills = int(unposted.size());
+        out.changes.add("daybok", d.scalar("select count(*) from daybok").toLongLong() - before);
+    });
+    return out;
+}
+
+Changes delete_duplicate_purchase_lines(Db& db)
+{
+    Changes c;
+    run_tool(db, [&](Db& d) {
+        c = {};
+        // One side after the other: the credit side counts what the debit
+        // side left.
+        for (const char* side : {"recact", "payact"})
+            c.add("daybok", d.run_sql(QString("delete from daybok where code in (select min(code) from daybok "
+                                              "where %1 between 16 and 23 and vno in (select vno from daybok "
+                                              "where v_type = 'PR') group by vno, %1 having count(*) > 1)")
+                                          .arg(side)));
+    });
+    return c;
+}
+
+}  // namespace tarvo

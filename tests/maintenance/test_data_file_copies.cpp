@@ -1,0 +1,94 @@
+#include "service_fixture.h"
+
+#include "maintenance/data_file_copies.h"
+#include "maintenance/table_copy.h"
+#include "maintenance/year_carry.h"
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// The data file logged on to and a second one on the same server, where
+// the clerk is a user too.
+class CopyTest : public ServiceTest {
+protected:
+    OtherDataFile other;
+
+    void SetUp() override
+    {
+        db().run_sql("update super set dt1 = '2025-04-01', dt2 = '2026-03-31'");
+        product(1, 10);
+        product(2, 5);
+        stock(1, 1, 3, 2, 10);
+        stock(2, 2, 1, 7, 5);
+        db().run_sql("update inventory set cust_name = 'D''SOUZA' where code = 2");
+        sell(1, 1, 4);
+        sell(2, 2, 3);
+    }
+    Db target(const QString& password = "clerk pw")
+    {
+        Db out;
+        const DataFileLogin login =
+            open_data_file_as_user(harness_access(), other.name(), other.clerk, password, false, out);
+        EXPECT_EQ(login, DataFileLogin::ok);
+        return out;
+    }
+    QString digest(Db& on, const QString& table)
+    {
+        return table_digest(on, table, common_columns(db(), on, table));
+    }
+};
+
+}  // namespace
+
+TEST_F(CopyTest, TheStockRowsGoAcrossAsTheyStandOnceOnly)
+{
+    Db to = target();
+    ASSERT_TRUE(to.is_open());
+    EXPECT_EQ(to.scalar("select session_user::text").toString(), other.clerk_role());
+    const Changes c = copy_into_data_file(db(), to, DataFileCopy::inventory);
+    EXPECT_EQ(c.text(), "INVENTORY: 2 ROWS");
+    const QStringList columns = {"code", "mcode", "a_sqty", "l_cost_no_tax", "cust_name", "p_sqty", "op"};
+    EXPECT_EQ(table_digest(db(), "inventory", columns), table_digest(to, "inventory", columns));
+    EXPECT_EQ(to.scalar("select count(*) from bills").toInt(), 0);
+    EXPECT_EQ(to.scalar("select count(*) from all_triggers where status = 'DISABLED'").toInt(), 0);
+
+    // Again: every key is there already, nothing more is added.
+    try {
+        copy_into_data_file(db(), to, DataFileCopy::inventory);
+        ADD_FAILURE() << "a second copy went through";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("INVENTORY: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("Key (code)=(")) << e.message().toStdString();
+    }
+    EXPECT_EQ(to.scalar("select count(*) from inventory").toInt(), 2);
+    EXPECT_FALSE(db().in_transaction());
+}
+
+TEST_F(CopyTest, StockBillsAndProductsGoAcrossWithTheStockAndSalesTheyMake)
+{
+    Db to = target();
+    const Changes c = copy_into_data_file(db(), to, DataFileCopy::inventory_bills_medicines);
+    EXPECT_EQ(c.text(), "INVENTORY: 2 ROWS\nBILLS: 2 ROWS\nMEDICINES: 2 ROWS");
+    for (const char* t : {"inventory", "bills", "medicines", "avg_sale"})
+        EXPECT_EQ(digest(db(), t), digest(to, t)) << t;
+
+    // A product the target had already refuses the copy whole.
+    Db again = target();
+    again.run_sql("delete from inventory");
+    again.run_sql("delete from bills");
+    EXPECT_THROW(copy_into_data_file(db(), again, DataFileCopy::inventory_bills_medicines), DbError);
+    EXPECT_EQ(again.scalar("select count(*) from inventory").toInt(), 0);
+    EXPECT_EQ(again.scalar("select count(*) from bills").toInt(), 0);
+}
+
+TEST_F(CopyTest, TheTargetTakesOnlyItsOwnUsersPassword)
+{
+    Db out;
+    EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), other.clerk, "wrong", false, out),
+              DataFileLogin::refused);
+    EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), "stranger", "clerk pw", false, out),
+              DataFileLogin::no_user);
+    EXPECT_FALSE(out.is_open());
+}
