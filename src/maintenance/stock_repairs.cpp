@@ -172,11 +172,12 @@ CreditBillsPosted post_unposted_credit_bills(Db& db, const CreditBillPosting& po
     run_tool(db, [&](Db& d) {
         out = {};
         const auto unposted = d.rows(
-            "select b.credit_no from bills b where b.credit_no > 0 and b.op = 3 group by b.credit_no "
-            "having not exists (select 1 from daybok x where x.v_type = 'SR' and x.vno = max(b.vno)) "
+            "select max(b.vno) as vno from bills b where b.credit_no > 0 and b.op = 3 group by b.credit_no "
+            "having max(b.vno) > 0 "
+            "and not exists (select 1 from daybok x where x.v_type = 'SR' and x.vno = max(b.vno)) "
             "order by b.credit_no");
         const long long before = d.scalar("select count(*) from daybok").toLongLong();
-        for (const QVariantMap& r : unposted) post(d, r.value("credit_no").toLongLong());
+        for (const QVariantMap& r : unposted) post(d, r.value("vno").toLongLong());
         out.bills = int(unposted.size());
         out.changes.add("daybok", d.scalar("select count(*) from daybok").toLongLong() - before);
     });

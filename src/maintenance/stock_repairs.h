@@ -49,9 +49,9 @@ ReturnTotals fill_return_row_totals(Db& db);
 // "Transfer Credit bills once": the credit bills without a sales voucher
 // ("SR" rows of their voucher number) get the one the credit bill's SAVE
 // posts, through `post` (the credit bill's own posting step, given the
-// bill's number); a bill that has its voucher is passed over, so a second
-// run adds nothing. One transaction for every bill.
-using CreditBillPosting = std::function<void(Db& db, long long credit_no)>;
+// bill's voucher number); a bill that has its voucher is passed over, so a
+// second run adds nothing. One transaction for every bill.
+using CreditBillPosting = std::function<void(Db& db, long long vno)>;
 struct CreditBillsPosted {
     int bills = 0;
     Changes changes;

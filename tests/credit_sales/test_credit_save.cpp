@@ -5,6 +5,7 @@
 // workstations saving at once.
 #include "credit_fixture.h"
 #include "credit_sales/credit_posting.h"
+#include "maintenance/stock_repairs.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -244,6 +245,22 @@ TEST_F(CreditSave, RepostingByVoucherNumber)
     credit_line(3, 1, "10", "0", "0", {.user = 6});
     EXPECT_FALSE(post_credit_bill(db(), 0).found);
     EXPECT_EQ(number("select count(*) from daybok where vno = 0"), 0);
+}
+
+// The service tools give a credit bill that lost its sales voucher the one
+// its SAVE posts, through the same posting step, and only once.
+TEST_F(CreditSave, TheServiceToolPostsALostVoucherAsSaveDid)
+{
+    ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, two_classes())).ok);
+    const QString saved = day_book(9000);
+    db().run_sql("delete from daybok where vno = 9000");
+    const CreditBillPosting post = [](Db& d, long long vno) { post_credit_bill(d, long(vno)); };
+
+    EXPECT_EQ(post_unposted_credit_bills(db(), post).bills, 1);
+    EXPECT_EQ(day_book(9000), saved);
+    EXPECT_EQ(receivable(9000), "501 #60 43.35/43.35");
+    EXPECT_EQ(post_unposted_credit_bills(db(), post).bills, 0);
+    EXPECT_EQ(day_book(9000), saved);
 }
 
 TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)

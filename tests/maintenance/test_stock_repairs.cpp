@@ -191,14 +191,14 @@ TEST_F(ServiceTest, CreditBillsWithoutTheirSalesVoucherArePostedOnceAllOrNone)
     db().run_sql("insert into daybok (vno, v_type, recact, payact, amount, c_act) values (80, 'SR', 201, 2, 50, 201)");
     // A stand-in for the credit bill's posting step: one row per bill.
     QList<long long> posted;
-    const CreditBillPosting post = [&](Db& d, long long credit_no) {
-        posted << credit_no;
-        d.run_sql("insert into daybok (vno, v_type, recact, payact, amount, c_act, bill_no) select max(vno), 'SR', "
-                  "201, 2, 10, 201, ? from bills where credit_no = ?",
-                  {QString::number(credit_no), credit_no});
+    const CreditBillPosting post = [&](Db& d, long long vno) {
+        posted << vno;
+        d.run_sql("insert into daybok (vno, v_type, recact, payact, amount, c_act, bill_no) values "
+                  "(?, 'SR', 201, 2, 10, 201, ?)",
+                  {vno, QString::number(vno / 10)});
     };
     const CreditBillsPosted first = post_unposted_credit_bills(db(), post);
-    EXPECT_EQ(posted, (QList<long long>{7, 9}));
+    EXPECT_EQ(posted, (QList<long long>{70, 90}));
     EXPECT_EQ(first.bills, 2);
     EXPECT_EQ(first.changes.text(), "DAYBOK: 2 ROWS");
     posted.clear();
@@ -207,9 +207,9 @@ TEST_F(ServiceTest, CreditBillsWithoutTheirSalesVoucherArePostedOnceAllOrNone)
 
     // A bill the posting refuses leaves no voucher of any bill.
     db().run_sql("delete from daybok where vno in (70, 90)");
-    const CreditBillPosting refusing = [&](Db& d, long long credit_no) {
-        post(d, credit_no);
-        if (credit_no == 9)
+    const CreditBillPosting refusing = [&](Db& d, long long vno) {
+        post(d, vno);
+        if (vno == 90)
             d.run_sql("select 1 / 0");
     };
     EXPECT_THROW(post_unposted_credit_bills(db(), refusing), DbError);
