@@ -823,7 +823,9 @@ void SaleBillForm::combo_cust_Click()
         return;
     }
     const long code = combo_cust->currentData().toLongLong();
-    const std::optional<CustomerAddress> a = read_customer(state_.conn, code);
+    // A supplier is stored by code and name only.
+    const std::optional<CustomerAddress> a =
+        m_.party == PartyKind::supplier ? std::nullopt : read_customer(state_.conn, code);
     if (a) {
         txt_adr1->setText(a->addr1);
         txt_adr2->setText(a->addr2);
@@ -2122,6 +2124,19 @@ void SaleBillForm::open_discount_by_right()
         state_.is_super_user() || (!m_.discount_super_user_only && rights_("all_dis_sale"));
     txt_disc->setReadOnly(!discount_open);
     Command4->setEnabled(discount_open);
+}
+
+void SaleBillForm::take_written_lines(const std::vector<BillLine>& lines)
+{
+    if (lines.empty())
+        return;
+    const int slot = lines.front().slot;
+    for (const BillLine& l : lines) slots_.append(l);
+    show_lines();
+    // The slot switch runs again over the slot that took the lines.
+    txt_id->setText(QString());
+    txt_id->setText(QString::number(slot));
+    recompute_slot_totals();
 }
 
 void SaleBillForm::reset_after_save(int slot)

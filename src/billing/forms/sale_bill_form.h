@@ -157,6 +157,9 @@ public:
     // Rows handed over in `bill_rows` start to be taken.
     void take_hand_over();
     int doc_last_index() const;  // entries of combo_doc less one
+    // Lines written as drafts of one slot by another step than ADD (the
+    // debit note's fills): listed, and their slot made current.
+    void take_written_lines(const std::vector<BillLine>& lines);
 
 public slots:
     void Form_Load();
