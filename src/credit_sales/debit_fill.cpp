@@ -109,6 +109,37 @@ EntryBox no_free_slot_box()
     return {"NONE OF THE ID IS FREE", mb_ok, {}};
 }
 
+billing::LineWrite write_fill_line(Db& db, const FillRow& row, int slot, int user_id, int retry_limit,
+                                   billing::BillLine* shown)
+{
+    billing::BatchRow batch;
+    batch.code = row.inv_code;
+    batch.a_sqty = row.qty;
+    batch.batch = row.batch;
+    batch.exp_dt = row.exp_dt;
+    batch.mrp_in = row.mrp_in;
+    batch.rate = row.rate;
+    batch.tax_rate = row.tax_rate;
+    billing::SaleEntry e;
+    e.slot = slot;
+    e.batch = batch;
+    e.mcode = row.mcode;
+    e.product = row.product;
+    e.qty = row.qty;
+    e.rate = row.rate;
+    // No discount, no sales boy, no date: SAVE stamps the date and party.
+    billing::SalePlan plan;
+    plan.tax_rate = row.tax_rate.round2();
+    plan.amounts = billing::price_sale_line(row.qty, row.rate, Money{}, plan.tax_rate);
+    const billing::LineWrite w =
+        billing::write_sale_line(db, billing::debit_note_member(), e, plan, user_id, retry_limit);
+    if (w.ok && shown) {
+        *shown = billing::sale_bill_line(e, plan, w.code);
+        shown->class_places = 2;
+    }
+    return w;
+}
+
 FillOutcome fill_debit_note(Db& db, const FillRequest& r)
 {
     FillOutcome o;
@@ -139,30 +170,11 @@ FillOutcome fill_debit_note(Db& db, const FillRequest& r)
         return o;
     }
 
-    const billing::SaleBillMember& m = billing::debit_note_member();
     int failures = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const FillRow& row = rows[i];
-        billing::BatchRow batch;
-        batch.code = row.inv_code;
-        batch.a_sqty = row.qty;
-        batch.batch = row.batch;
-        batch.exp_dt = row.exp_dt;
-        batch.mrp_in = row.mrp_in;
-        batch.rate = row.rate;
-        batch.tax_rate = row.tax_rate;
-        billing::SaleEntry e;
-        e.slot = r.slot;
-        e.batch = batch;
-        e.mcode = row.mcode;
-        e.product = row.product;
-        e.qty = row.qty;
-        e.rate = row.rate;
-        billing::SalePlan plan;
-        plan.tax_rate = row.tax_rate.round2();
-        plan.amounts = billing::price_sale_line(row.qty, row.rate, Money{}, plan.tax_rate);
+        billing::BillLine shown;
         const billing::LineWrite w =
-            billing::write_sale_line(db, m, e, plan, r.user_id, retry_limit_line_add - failures);
+            write_fill_line(db, rows[i], r.slot, r.user_id, retry_limit_line_add - failures, &shown);
         failures += w.failed_tries;
         if (!w.ok) {
             o.unwritten.assign(rows.begin() + std::ptrdiff_t(i), rows.end());
@@ -170,9 +182,7 @@ FillOutcome fill_debit_note(Db& db, const FillRequest& r)
             o.focus = EntryField::Combo_prod;
             return o;
         }
-        billing::BillLine l = billing::sale_bill_line(e, plan, w.code);
-        l.class_places = 2;
-        o.written.push_back(std::move(l));
+        o.written.push_back(std::move(shown));
     }
     return o;
 }

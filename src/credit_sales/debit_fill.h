@@ -50,6 +50,11 @@ int free_fill_slot(const billing::BillSlots& bill);
 // holds it.
 std::vector<FillRow> fill_rows(Db& db, FillKind kind, bool loose_only, long supplier, const QDate& limit);
 
+// One line of a fill written as a draft of `slot`: the engine's line writer
+// with the fill's remaining budget of failed tries.
+billing::LineWrite write_fill_line(Db& db, const FillRow& row, int slot, int user_id, int retry_limit,
+                                   billing::BillLine* shown = nullptr);
+
 struct FillRequest {
     FillKind kind = FillKind::returnable_packs;
     bool loose_only = false;  // "Loose Qty", read by the all-suppliers fill
