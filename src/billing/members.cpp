@@ -283,6 +283,7 @@ SaleBillMember make_debit_note()
     m.colours_slot_labels = false;
     m.has_return_fills = true;
     m.finder_form = "find_debit";
+    m.find_caption = "&FIND";
     // The supplier frame with its fills first, then the line entry, then
     // the bill date; the engine's other controls keep their places.
     m.focus_order = {"combo_cust", "tex_exp1",  "Command2",   "txt_id",      "Combo_prod", "txt_prod",

@@ -224,8 +224,9 @@ struct SaleBillMember {
     // customer's products, `Command6`, `Command7` and "Loose Qty" `Check1`;
     // the member's screen wires them.
     bool has_return_fills = false;
-    // The finder "&Find" opens.
+    // The finder cmd_find opens, and its caption.
     QString finder_form = "find_bill";
+    QString find_caption = "&Find";
 };
 
 // The members, one row each; `member_for_op` finds one by its op code.

@@ -8,6 +8,7 @@
 #include "report_test_support.h"
 #include "stock_in/screen_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -48,6 +49,9 @@ TEST_F(DebitNoteForm, ASupplierAMonthAFillAndF10)
     auto f = open();
     EXPECT_EQ(f->windowTitle(), "Debit Note");
     EXPECT_EQ(f->Command2->text(), "Fill Returnable Products");
+    EXPECT_EQ(f->cmd_find->text(), "&FIND");
+    EXPECT_EQ(f->Command1->text(), "&MODIFY");
+    EXPECT_EQ(f->cmd_ref->text(), "&REFRESH");
     f->combo_cust->setFocus();
     key(Qt::Key_Down);
     ASSERT_EQ(f->combo_cust->currentText(), "MEDI LINK");
@@ -69,6 +73,24 @@ TEST_F(DebitNoteForm, ASupplierAMonthAFillAndF10)
     EXPECT_EQ(number("select count(*) from bills where op = 10 and debit_no = 1 and cuscode = '802'"), 1);
     EXPECT_EQ(number("select count(*) from daybok"), 0);
     tarvo::test::expect_boxes_done(msg);
+}
+
+TEST_F(DebitNoteForm, ExpDtIsLeftOnlyWithAMonthFrom1To12)
+{
+    auto f = open();
+    for (const char* typed : {"1325", "0025"}) {
+        f->tex_exp1->setFocus();
+        f->tex_exp1->clear();
+        type(typed);
+        key(Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(focused(), f->tex_exp1) << typed;
+    }
+    f->tex_exp1->clear();
+    type("1225");
+    key(Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(focused(), f->Command2);
 }
 
 TEST_F(DebitNoteForm, AfterALineTheDiscountIsLockedForAnOrdinaryUser)

@@ -342,7 +342,7 @@ void SaleBillForm::build_commands()
     cmd_ref = button(this, "cmd_ref", m_.refresh_caption, QRect(282, 344, 110, 26));
     txt_mod_no = box(this, "txt_mod_no", 4, 376, 70);
     Command1 = button(this, "Command1", m_.modify_caption, QRect(78, 374, 70, 26));
-    cmd_find = button(this, "cmd_find", "&Find", QRect(152, 374, 60, 26));
+    cmd_find = button(this, "cmd_find", m_.find_caption, QRect(152, 374, 60, 26));
     if (m_.has_reprint)
         Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
     cmd_half = button(this, "cmd_half", m_.half_caption, QRect(Command9 ? 290 : 216, 374, 120, 26));
