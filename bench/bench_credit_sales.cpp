@@ -272,7 +272,9 @@ void register_credit_sales()
     add_product_choice_measure("screen/creditbill_product_choice",
                                []() -> billing::SaleBillForm& { return credit_bill(); });
     auto fill_line = std::make_shared<long>(0);
-    add_measured({"sales/debit_fill_line", Floor::insert, 300,
+    add_measured({"sales/debit_fill_line",
+                  Floor::insert,
+                  300,
                   [fill_line](Db& db, long i) {
                       const FillSource& f = fill_source(db);
                       const billing::LineWrite w = credit_sales::write_fill_line(
@@ -286,7 +288,8 @@ void register_credit_sales()
                       db.run_sql("delete from bills where code = ?", {qlonglong(*fill_line)});
                   }});
     add_measured({"sales/find_debit", Floor::select, 300, [](Db& db, long) {
-                      if (credit_sales::find_debit_notes(db, supplier_with_notes(db), std::nullopt).size() != 5)
+                      if (credit_sales::find_debit_notes(db, supplier_with_notes(db), std::nullopt).size() !=
+                          5)
                           throw std::runtime_error("the finder did not find the supplier's five notes");
                   }});
 }

@@ -286,13 +286,13 @@ SaleBillMember make_debit_note()
     m.find_caption = "&FIND";
     // The supplier frame with its fills first, then the line entry, then
     // the bill date; the engine's other controls keep their places.
-    m.focus_order = {"combo_cust", "tex_exp1",  "Command2",   "txt_id",      "Combo_prod", "txt_prod",
-                     "g3",         "txt_sqty",  "txt_batch",  "txt_mrp",     "opt_incl",   "opt_exclusive",
-                     "txt_rate",   "tex_exp",   "txt_disc",   "txt_vr",      "txt_sb",     "cmd_add",
-                     "txt_s_rate", "tex",       "Command6",   "Command7",    "Check1",     "txt_adr1",
-                     "txt_adr2",   "txt_city",  "txt_phone",  "combo_doc",   "txt_doc_adr", "cmd_save",
-                     "cmd_print",  "cmd_clear", "Command4",   "txt_mod_no",  "Command1",   "cmd_find",
-                     "cmd_half",   "cmd_ref",   "chk_sales",  "Combo1",      "g1",         "g7",
+    m.focus_order = {"combo_cust", "tex_exp1",  "Command2",  "txt_id",     "Combo_prod",  "txt_prod",
+                     "g3",         "txt_sqty",  "txt_batch", "txt_mrp",    "opt_incl",    "opt_exclusive",
+                     "txt_rate",   "tex_exp",   "txt_disc",  "txt_vr",     "txt_sb",      "cmd_add",
+                     "txt_s_rate", "tex",       "Command6",  "Command7",   "Check1",      "txt_adr1",
+                     "txt_adr2",   "txt_city",  "txt_phone", "combo_doc",  "txt_doc_adr", "cmd_save",
+                     "cmd_print",  "cmd_clear", "Command4",  "txt_mod_no", "Command1",    "cmd_find",
+                     "cmd_half",   "cmd_ref",   "chk_sales", "Combo1",     "g1",          "g7",
                      "g2"};
     return m;
 }
@@ -302,7 +302,7 @@ SaleBillMember make_debit_note()
 const std::vector<SaleBillMember>& sale_bill_members()
 {
     static const std::vector<SaleBillMember> members = {make_cashbill(), make_counter(), make_creditbill(),
-                                                              make_debit_note()};
+                                                        make_debit_note()};
     return members;
 }
 

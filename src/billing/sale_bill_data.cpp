@@ -56,9 +56,9 @@ RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel
     std::vector<ListEntry> doctors = list_of(db, "select name, code from doctors order by name, code");
     if (!doctors.empty())
         r.doctors = std::move(doctors);
-    std::vector<ListEntry> customers = m.party == PartyKind::supplier
-                                           ? supplier_accounts(db)
-                                           : list_of(db, "select name, code from reg_cust order by name, code");
+    std::vector<ListEntry> customers =
+        m.party == PartyKind::supplier ? supplier_accounts(db)
+                                       : list_of(db, "select name, code from reg_cust order by name, code");
     if (!customers.empty())
         r.customers = std::move(customers);
     else if (m.refresh_needs_customers)

@@ -37,10 +37,14 @@ protected:
                                         .units = units,
                                         .tax_rate = vat,
                                         .supcode = supplier});
-        db().run_sql("update inventory set l_cost_no_tax = ? where code = ?", {QString(cost), qlonglong(code)});
+        db().run_sql("update inventory set l_cost_no_tax = ? where code = ?",
+                     {QString(cost), qlonglong(code)});
     }
 
-    long units_left(long code) { return number("select a_sqty from inventory where code = ?", {qlonglong(code)}); }
+    long units_left(long code)
+    {
+        return number("select a_sqty from inventory where code = ?", {qlonglong(code)});
+    }
 
     // A saved debit note of user 5: its lines stamped for the supplier.
     billing::SaveRequest debit_request(int slot, std::vector<long> lines, long supplier = sun_pharma)
@@ -57,7 +61,8 @@ protected:
         return r;
     }
 
-    FillOutcome fill(FillKind kind, long supplier, const char* limit = "06/25", int slot = 1, bool loose = false)
+    FillOutcome fill(FillKind kind, long supplier, const char* limit = "06/25", int slot = 1,
+                     bool loose = false)
     {
         FillRequest r;
         r.kind = kind;

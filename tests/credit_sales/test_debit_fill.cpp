@@ -17,9 +17,9 @@ protected:
     QString lines_of(int slot)
     {
         QStringList out;
-        for (const QVariantMap& r :
-             db().rows("select invt_ref, sqty from bills where op = 10 and modify = 5 and instance = ? order by code",
-                       {slot}))
+        for (const QVariantMap& r : db().rows("select invt_ref, sqty from bills where op = 10 and modify = 5 "
+                                              "and instance = ? order by code",
+                                              {slot}))
             out << r["invt_ref"].toString() + ":" + r["sqty"].toString();
         return out.join(' ');
     }
@@ -36,11 +36,9 @@ TEST_F(DebitFill, EachKindTakesItsQuantity)
 {
     const QuantityCase cases[] = {
         {FillKind::returnable_packs, false, 25, "40:20"},  // whole packs of the master's 10
-        {FillKind::supplier_units, false, 25, "40:25"},
-        {FillKind::all_suppliers, false, 25, "40:25"},
+        {FillKind::supplier_units, false, 25, "40:25"},   {FillKind::all_suppliers, false, 25, "40:25"},
         {FillKind::all_suppliers, true, 25, "40:5"},  // the units beyond the whole packs
-        {FillKind::all_suppliers, true, 20, ""},
-        {FillKind::returnable_packs, false, 8, ""},
+        {FillKind::all_suppliers, true, 20, ""},          {FillKind::returnable_packs, false, 8, ""},
     };
     int slot = 0;
     for (const QuantityCase& c : cases) {
@@ -98,7 +96,8 @@ TEST_F(DebitFill, ALineIsADraftAtLandedCostPricedByItsClass)
     const QVariantMap exempt =
         db().rows("select * from bills where code = ?", {qlonglong(o.written[2].code)}).front();
     EXPECT_EQ(Money::from_variant(exempt["sale0_amt"]).fmt4(), "6.0000");
-    for (const char* c : {"sale4_amt", "disc_4", "vat4_amt"}) EXPECT_TRUE(Money::from_variant(exempt[c]).is_zero()) << c;
+    for (const char* c : {"sale4_amt", "disc_4", "vat4_amt"})
+        EXPECT_TRUE(Money::from_variant(exempt[c]).is_zero()) << c;
     EXPECT_EQ(exempt["sale_act"].toInt(), 4);
     EXPECT_EQ(exempt["tax_act"].toInt(), 0);
 }
@@ -171,7 +170,8 @@ TEST_F(DebitFill, ABatchLostMeanwhileEndsTheFillAtOnce)
         "if new.invt_ref = 41 then perform nextval('fill_tries'); "
         "update inventory set a_sqty = 1 where code = 41; end if; return new; end $$");
     // Named to run before the data file's own stock trigger.
-    db().run_sql("create trigger a_lose_batch before insert on bills for each row execute function lose_batch()");
+    db().run_sql(
+        "create trigger a_lose_batch before insert on bills for each row execute function lose_batch()");
     const FillOutcome o = fill(FillKind::supplier_units, sun_pharma);
     ASSERT_TRUE(o.box);
     EXPECT_EQ(o.box->prompt, "CHECK DATA");
@@ -207,8 +207,9 @@ TEST_F(DebitFill, TwoWorkstationsFillingFromOneSupplier)
     // No unit in both notes: what the lines took is what left the batches.
     EXPECT_EQ(number("select coalesce(sum(sqty), 0) from bills where op = 10"),
               number("select sum(p_sqty - a_sqty) from inventory"));
-    EXPECT_EQ(number("select count(*) from (select invt_ref from bills group by invt_ref having count(*) > 1) d"),
-              0);
+    EXPECT_EQ(
+        number("select count(*) from (select invt_ref from bills group by invt_ref having count(*) > 1) d"),
+        0);
     for (const FillOutcome& o : outcomes) {
         if (o.box) {
             EXPECT_EQ(o.box->prompt, "CHECK DATA");

@@ -52,7 +52,8 @@ TEST_F(DebitNoteTest, TheHistoryEndsYesterdayCountingPacksBelowDeliveryNotes)
     const QDate yesterday = QDate::currentDate().addDays(-1);
     billing::test::add_batch(db(), {.code = 40, .mcode = 7, .units = 3, .op = 1, .vdate = yesterday});
     billing::test::add_batch(db(), {.code = 41, .mcode = 7, .units = 2, .op = 4, .vdate = yesterday});
-    const billing::ProductChoice c = billing::choose_product(db(), debit(), 7, QDate::currentDate(), true, yesterday);
+    const billing::ProductChoice c =
+        billing::choose_product(db(), debit(), 7, QDate::currentDate(), true, yesterday);
     ASSERT_TRUE(c.history);
     EXPECT_EQ(c.history->received.back(), 30);  // 3 × the row's packing of 10, the delivery note left out
     EXPECT_EQ(billing::history_dates(yesterday).back(), yesterday);
@@ -106,11 +107,19 @@ TEST_F(DebitNoteTest, ALineAtCostAsksOnlyAboutAZeroRate)
 
 class DebitSave : public DebitNoteTest {
 protected:
-    void SetUp() override { db().run_sql("update sequences set debit_note_no = 30, vno = 5000, cr_note_no = 7"); }
+    void SetUp() override
+    {
+        db().run_sql("update sequences set debit_note_no = 30, vno = 5000, cr_note_no = 7");
+    }
     long debit_line(int slot, int qty, const char* rate, const char* vat, long mcode = 7)
     {
-        return billing::test::write_draft(db(), {.op = 10, .slot = slot, .mcode = mcode, .qty = qty, .rate = rate,
-                                                 .tax_rate = vat, .inv_date = QDate()});
+        return billing::test::write_draft(db(), {.op = 10,
+                                                 .slot = slot,
+                                                 .mcode = mcode,
+                                                 .qty = qty,
+                                                 .rate = rate,
+                                                 .tax_rate = vat,
+                                                 .inv_date = QDate()});
     }
 };
 

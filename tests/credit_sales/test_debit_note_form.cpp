@@ -34,7 +34,8 @@ protected:
 
     std::unique_ptr<debit_note> open()
     {
-        auto f = open_screen<debit_note>(state, [this](const QString& menu) { return rights.contains(menu); });
+        auto f =
+            open_screen<debit_note>(state, [this](const QString& menu) { return rights.contains(menu); });
         f->show_form = [this](const QString& name) { opened << name; };
         return f;
     }
@@ -130,14 +131,17 @@ TEST_F(DebitNoteForm, FillRefusals)
 
 TEST_F(DebitNoteForm, TheFinderListsASuppliersNotesAndTheLinesOfOne)
 {
-    for (long code : {billing::test::write_draft(db(), {.op = 10, .mcode = 7, .qty = 4, .rate = "12.5",
-                                                          .tax_rate = "13.5", .inv_date = QDate()}),
-                      billing::test::write_draft(db(), {.op = 10, .mcode = 8, .qty = 2, .rate = "3",
-                                                          .tax_rate = "0", .inv_date = QDate()})})
+    for (long code :
+         {billing::test::write_draft(
+              db(),
+              {.op = 10, .mcode = 7, .qty = 4, .rate = "12.5", .tax_rate = "13.5", .inv_date = QDate()}),
+          billing::test::write_draft(
+              db(), {.op = 10, .mcode = 8, .qty = 2, .rate = "3", .tax_rate = "0", .inv_date = QDate()})})
         (void)code;
-    db().run_sql("update bills set modify = 0, debit_no = 9, cuscode = '802', inv_date = '2025-06-15', "
-                 "sale12_amt = sqty * rate * (tax_rate > 0)::int, vat12_amt = 6.75 * (tax_rate > 0)::int, "
-                 "sale0_amt = sqty * rate * (tax_rate = 0)::int");
+    db().run_sql(
+        "update bills set modify = 0, debit_no = 9, cuscode = '802', inv_date = '2025-06-15', "
+        "sale12_amt = sqty * rate * (tax_rate > 0)::int, vat12_amt = 6.75 * (tax_rate > 0)::int, "
+        "sale0_amt = sqty * rate * (tax_rate = 0)::int");
     auto f = open_screen<find_debit>(state);
     EXPECT_EQ(f->windowTitle(), "Find Debit Note");
     f->combo_cust->setCurrentIndex(-1);

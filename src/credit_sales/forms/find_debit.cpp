@@ -18,8 +18,8 @@ namespace {
 
 constexpr double pixels_per_twip = 1.0 / 15.0;
 
-QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headings, const std::vector<int>& twips,
-                   const QRect& at)
+QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headings,
+                   const std::vector<int>& twips, const QRect& at)
 {
     auto* t = new QTableWidget(0, int(headings.size()), parent);
     t->setObjectName(name);
@@ -136,7 +136,8 @@ void find_debit::Command2_Click()
                                         : std::nullopt;
     g1->setUpdatesEnabled(false);
     for (const FoundDebitNote& n : find_debit_notes(state_.conn, supplier, product))
-        add_row(g1, {QString::number(n.debit_no), fmt_short_date(n.date), n.amount.fmt2(), n.user, n.supplier},
+        add_row(g1,
+                {QString::number(n.debit_no), fmt_short_date(n.date), n.amount.fmt2(), n.user, n.supplier},
                 {3, 4});
     g1->setUpdatesEnabled(true);
 }
@@ -147,8 +148,9 @@ void find_debit::g1_Click(int row)
         return;
     g2->setRowCount(0);
     for (const DebitNoteLine& l : debit_note_lines(state_.conn, g1->item(row, 0)->text().toLong()))
-        add_row(g2, {l.product, l.batch, QString::number(l.qty), l.disc.fmt2(), l.rate.fmt4(), l.mrp_in.fmt2(),
-                     fmt_expiry(l.exp_dt)},
+        add_row(g2,
+                {l.product, l.batch, QString::number(l.qty), l.disc.fmt2(), l.rate.fmt4(), l.mrp_in.fmt2(),
+                 fmt_expiry(l.exp_dt)},
                 {0, 1});
 }
 
