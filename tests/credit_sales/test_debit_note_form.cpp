@@ -5,6 +5,7 @@
 #include "credit_sales/forms/debit_note.h"
 #include "credit_sales/forms/find_debit.h"
 #include "debit_fixture.h"
+#include "screen_kit/click_label.h"
 #include "report_test_support.h"
 #include "stock_in/screen_support.h"
 
@@ -73,6 +74,36 @@ TEST_F(DebitNoteForm, ASupplierAMonthAFillAndF10)
     EXPECT_EQ(f->g2->rowCount(), 1);
     EXPECT_EQ(number("select count(*) from bills where op = 10 and debit_no = 1 and cuscode = '802'"), 1);
     EXPECT_EQ(number("select count(*) from daybok"), 0);
+    tarvo::test::expect_boxes_done(msg);
+}
+
+// What sets the return screen apart from the credit bill's: the bill flags
+// left alone, the history ending yesterday, slot labels never coloured, its
+// order request's codes and titles, no profit on F4.
+TEST_F(DebitNoteForm, TheReturnScreensOwnWays)
+{
+    state.cash_bill_on = 1;
+    state.cur_user_id = 1;
+    auto f = open();
+    EXPECT_EQ(state.cash_bill_on, 1);
+    EXPECT_EQ(f->g6->horizontalHeaderItem(29)->text(), QDate::currentDate().addDays(-1).toString("dd"));
+    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
+    EXPECT_EQ(f->txt_id->text(), "2");
+    EXPECT_EQ(f->lbl_id[1]->palette().color(QPalette::Window), f->lbl_id[0]->palette().color(QPalette::Window));
+
+    f->Combo_prod->setFocus();
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(8)));
+    msg.expect("NO STOCK FOUND. REQUEST FOR ORDER?", ans_yes);
+    msg.expect("ORDER ADDED");
+    key(Qt::Key_Return);
+    ASSERT_EQ(msg.shown().size(), 2u);
+    EXPECT_EQ(msg.shown()[0].title, "TARVO : QUERY");
+    EXPECT_EQ(msg.shown()[1].title, "TARVO : ");
+    EXPECT_EQ(number("select count(*) from req_ord_tbl where mcode = 8 and req_form = 1 and req_kind = 1"), 1);
+
+    f->g1->setFocus();
+    key(Qt::Key_F4);
+    EXPECT_EQ(msg.shown().size(), 2u) << "no profit on a return";
     tarvo::test::expect_boxes_done(msg);
 }
 
