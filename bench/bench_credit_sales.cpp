@@ -19,11 +19,22 @@
 // untimed. And SAVE of one saved bill opened for modification again and
 // again: its day-book rows written anew, its receivable kept. Goal: each
 // median within 10 ms.
+//
+// A debit note's fill from expiring stock, line by line: the batches of the
+// generated supplier with the most stock rows, selected once untimed as the
+// fill selects them, each written as the fill writes a line (the engine's
+// line writer at cost, the key from sequences, the stock taken); taken back
+// untimed. Goal: the median per line within 3 times the insert floor.
+//
+// The debit-note finder's search for that supplier over its saved notes.
+// Goal: within one frame (16 ms) at the median.
 #include "bench_sales.h"
 #include "bench_suites.h"
 #include "billing/bill_save.h"
 #include "billing/figures.h"
 #include "credit_sales/credit_bill.h"
+#include "credit_sales/debit_fill.h"
+#include "credit_sales/debit_finder.h"
 #include "credit_sales/forms/creditbill.h"
 #include "measure.h"
 
@@ -169,6 +180,68 @@ SaveSlot& saved_credit_bill(Db& db)
     return *saved;
 }
 
+// The generated supplier with the most stock rows in stock, and those rows
+// as a fill of every unit selects them.
+struct FillSource {
+    long supplier = 0;
+    std::vector<credit_sales::FillRow> rows;
+};
+
+const FillSource& fill_source(Db& db)
+{
+    static FillSource f;
+    if (!f.rows.empty())
+        return f;
+    f.supplier = long(billing::as_long(
+        db.scalar("select i.supcode from inventory i join ledger_acts a on a.code = i.supcode "
+                  "join ledger_grps g on g.code = a.type and g.parent = 23 where i.a_sqty > 0 "
+                  "group by i.supcode order by count(*) desc, i.supcode limit 1")));
+    f.rows = credit_sales::fill_rows(db, credit_sales::FillKind::supplier_units, false, f.supplier,
+                                     QDate(2099, 12, 1));
+    if (f.rows.empty())
+        throw std::runtime_error("the generated year has no supplier with stock");
+    return f;
+}
+
+// Saved debit notes of that supplier for the finder: five notes of four
+// lines each, taken back at tear-down.
+long supplier_with_notes(Db& db)
+{
+    static long supplier = 0;
+    if (supplier)
+        return supplier;
+    const FillSource& f = fill_source(db);
+    std::vector<long> notes;
+    for (int n = 0; n < 5; ++n) {
+        billing::SaveRequest r;
+        r.slot = 1;
+        r.user_id = 2;
+        for (size_t k = 0; k < 4 && n * 4 + k < f.rows.size(); ++k) {
+            credit_sales::FillRow row = f.rows[size_t(n) * 4 + k];
+            row.qty = 1;
+            const billing::LineWrite w = credit_sales::write_fill_line(db, row, 1, 2, retry_limit_line_add);
+            if (!w.ok)
+                throw std::runtime_error("a debit-note line was refused");
+            r.line_codes.push_back(w.code);
+        }
+        billing::SaveParty p;
+        p.customer_chosen = true;
+        p.cuscode = f.supplier;
+        p.customer_text = "BENCH SUPPLIER";
+        r.stamp = billing::stamp_values(p, QDate::currentDate());
+        const billing::SaveOutcome o = billing::save_bill(db, billing::debit_note_member(), r);
+        if (!o.ok)
+            throw std::runtime_error("SAVE of a debit note failed");
+        notes.push_back(o.bill.bill_no);
+    }
+    supplier = f.supplier;
+    at_tear_down([&db, notes] {
+        for (long n : notes) db.run_sql("delete from bills where debit_no = ? and op = 10", {qlonglong(n)});
+        supplier = 0;
+    });
+    return supplier;
+}
+
 }  // namespace
 
 void register_credit_sales()
@@ -198,6 +271,27 @@ void register_credit_sales()
     add_line_add_measure("sales/credit_bill_line_add", credit_sales::credit_bill_member());
     add_product_choice_measure("screen/creditbill_product_choice",
                                []() -> billing::SaleBillForm& { return credit_bill(); });
+    auto fill_line = std::make_shared<long>(0);
+    add_measured({"sales/debit_fill_line",
+                  Floor::insert,
+                  300,
+                  [fill_line](Db& db, long i) {
+                      const FillSource& f = fill_source(db);
+                      const billing::LineWrite w = credit_sales::write_fill_line(
+                          db, f.rows[size_t(i) % f.rows.size()], 1, 2, retry_limit_line_add);
+                      if (!w.ok)
+                          throw std::runtime_error("a fill line was refused");
+                      *fill_line = w.code;
+                  },
+                  {},
+                  [fill_line](Db& db, long) {
+                      db.run_sql("delete from bills where code = ?", {qlonglong(*fill_line)});
+                  }});
+    add_measured({"sales/find_debit", Floor::select, 300, [](Db& db, long) {
+                      if (credit_sales::find_debit_notes(db, supplier_with_notes(db), std::nullopt).size() !=
+                          5)
+                          throw std::runtime_error("the finder did not find the supplier's five notes");
+                  }});
 }
 
 }  // namespace tarvo::bench

@@ -132,6 +132,8 @@ std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const Share
         return SaveRefusal{
             {"INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}},
             EntryField::tex};
+    if (m.save_demands_supplier && !p.customer_chosen)
+        return SaveRefusal{{"INVALID DATA", mb_ok, {}}, EntryField::combo_cust};
     if (m.save_demands_customer && !p.customer_chosen)
         return SaveRefusal{{"INVALID CUSTOMER NAME", mb_critical, "TARVO"}, EntryField::combo_cust};
     if (m.save_demands_patient && s.opt_p_name == 1) {

@@ -160,13 +160,13 @@ SalePlan plan_sale_line(const SaleBillMember& m, const SaleEntry& e)
 }
 
 LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, const SalePlan& plan,
-                          int user_id)
+                          int user_id, int retry_limit)
 {
     const SaleLineAmounts& a = plan.amounts;
     const QDate exp_dt(e.batch->exp_dt.year(), e.batch->exp_dt.month(), 1);
     TxOutcome tx;
     LineWrite w = write_keyed_row(
-        db, retry_limit_line_add,
+        db, retry_limit,
         "with k as (update sequences set bills_code = bills_code + 1 returning bills_code) "
         "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
         "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
@@ -201,6 +201,7 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
          a.sale0.to_variant(),
          a.amount.round2().to_variant()},
         tx);
+    w.failed_tries = tx.ok ? tx.tries - 1 : tx.tries;
     if (tx.ok)
         return w;
     w.short_of_stock = tx.sqlstate == sqlstate_stock_below_zero;

@@ -115,11 +115,14 @@ struct LineWrite {
     long code = 0;                    // the new row's key
     bool short_of_stock = false;      // the batch holds fewer units than the line
     std::optional<EntryBox> refusal;  // the box after a failure
+    int failed_tries = 0;             // tries that were rolled back
 };
 // The batch's stock as the data file holds it is the last word: a line that
 // would take it below zero is refused whole, with the units left.
+// `retry_limit`: the failed tries tolerated (a fill shares one budget over
+// its lines).
 LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, const SalePlan& plan,
-                          int user_id);
+                          int user_id, int retry_limit = retry_limit_line_add);
 // The line as g1 shows it once written.
 BillLine sale_bill_line(const SaleEntry& e, const SalePlan& plan, long code);
 

@@ -231,11 +231,78 @@ SaleBillMember make_creditbill()
     return m;
 }
 
+// Goods returned to a supplier at cost: the credit bill's screen with a
+// supplier for the customer, every batch in stock (expired ones too) at its
+// landed cost without tax, nothing posted at SAVE.
+SaleBillMember make_debit_note()
+{
+    SaleBillMember m = make_creditbill();
+    m.op = 10;
+    m.form_name = "debit_note";
+    m.caption = "Debit Note";
+    m.banner = "D E B I T     N O T E";
+    m.id_label = "&BilI Dt";
+    m.pay_label = "RECEIVABLE";
+    m.cr_label = "Cr Note Amount";
+    m.refresh_caption = "&REFRESH";
+    m.modify_caption = "&MODIFY";
+    m.half_caption = "Reduce To Half";
+    m.party_caption = "P. Name/Addr";
+    m.party_frame_caption = "Supplier ( &2 )";
+    m.bill_no_column = "debit_no";
+    m.bill_sequence = "debit_note_no";
+    m.slot_file_prefix = "debitbillidno";
+    m.saved_file_prefix = "debitbillno";
+    m.party = PartyKind::supplier;
+    m.active_flag = ActiveFlag::none;
+    m.takes_returns = false;
+    m.has_transfer = true;
+    m.transfer_list_at_opening = false;
+    m.refresh_needs_customers = true;
+    m.batch_rule = BatchRule::every_batch;
+    m.checks_expiry_and_price = false;
+    m.revision_by_enter = false;
+    m.save_demands_customer = false;
+    m.save_demands_supplier = true;
+    m.save_posting = SavePosting::none;
+    m.posting_step = nullptr;
+    m.bill_printer = &print_debit_note;
+    m.find_no = nullptr;  // its finder only looks notes up
+    m.transfer_inv_code_step = 1;
+    m.order_form_code = 1;
+    m.order_form_code2 = 1;
+    m.order_question_title = "TARVO : QUERY";
+    m.order_added_title = "TARVO : ";
+    m.has_cost_rate_switch = false;
+    m.missing_customer_empties_boxes = false;
+    m.history_ends_yesterday = true;
+    m.choice_stops_without_stock_rows = true;
+    m.has_min_stock = false;
+    m.has_profit_key = false;
+    m.discount_super_user_only = true;
+    m.colours_slot_labels = false;
+    m.has_return_fills = true;
+    m.finder_form = "find_debit";
+    m.find_caption = "&FIND";
+    // The supplier frame with its fills first, then the line entry, then
+    // the bill date; the engine's other controls keep their places.
+    m.focus_order = {"combo_cust", "tex_exp1",  "Command2",  "txt_id",     "Combo_prod",  "txt_prod",
+                     "g3",         "txt_sqty",  "txt_batch", "txt_mrp",    "opt_incl",    "opt_exclusive",
+                     "txt_rate",   "tex_exp",   "txt_disc",  "txt_vr",     "txt_sb",      "cmd_add",
+                     "txt_s_rate", "tex",       "Command6",  "Command7",   "Check1",      "txt_adr1",
+                     "txt_adr2",   "txt_city",  "txt_phone", "combo_doc",  "txt_doc_adr", "cmd_save",
+                     "cmd_print",  "cmd_clear", "Command4",  "txt_mod_no", "Command1",    "cmd_find",
+                     "cmd_half",   "cmd_ref",   "chk_sales", "Combo1",     "g1",          "g7",
+                     "g2"};
+    return m;
+}
+
 }  // namespace
 
 const std::vector<SaleBillMember>& sale_bill_members()
 {
-    static const std::vector<SaleBillMember> members = {make_cashbill(), make_counter(), make_creditbill()};
+    static const std::vector<SaleBillMember> members = {make_cashbill(), make_counter(), make_creditbill(),
+                                                        make_debit_note()};
     return members;
 }
 
@@ -260,6 +327,11 @@ const SaleBillMember& counter_member()
 const SaleBillMember& creditbill_member()
 {
     return member_for_op(3);
+}
+
+const SaleBillMember& debit_note_member()
+{
+    return member_for_op(10);
 }
 
 void mark_active_bill(const SaleBillMember& m, SharedState& state)

@@ -198,6 +198,35 @@ struct SaleBillMember {
     // The focus order of the screen by control names, when it is not the
     // engine's own (controls a member lacks are passed over).
     QStringList focus_order;
+
+    // ---- Steps the debit note brought to the engine ----
+    // The sales history ends yesterday, and its receipts count opening
+    // stock, returns and purchases (op below 4) alike as packs × packing.
+    bool history_ends_yesterday = false;
+    // The choice stops after the batch list when the product has no
+    // stock-in row at all (no maker, supplier or batch lines).
+    bool choice_stops_without_stock_rows = false;
+    // "Min Stk" and the profit display (F4 in g1) are the sale's; goods
+    // going back at cost have neither.
+    bool has_min_stock = true;
+    bool has_profit_key = true;
+    // The discount box and "D&is" open after a line and after SAVE only for
+    // the super user, whatever "Allow Discount in Sales" says.
+    bool discount_super_user_only = false;
+    // The active slot's label red, the others light green.
+    bool colours_slot_labels = true;
+    // SAVE refuses a note without a chosen supplier ("INVALID DATA").
+    bool save_demands_supplier = false;
+    // The party frame's caption.
+    QString party_frame_caption = "Customer Details ( &2 )";
+    // The supplier frame's fills from expiring stock: "Exp Dt" `tex_exp1`,
+    // `Command2` "Fill Returnable Products" in place of the regular
+    // customer's products, `Command6`, `Command7` and "Loose Qty" `Check1`;
+    // the member's screen wires them.
+    bool has_return_fills = false;
+    // The finder cmd_find opens, and its caption.
+    QString finder_form = "find_bill";
+    QString find_caption = "&Find";
 };
 
 // The members, one row each; `member_for_op` finds one by its op code.
@@ -206,6 +235,7 @@ const SaleBillMember& member_for_op(int op);
 const SaleBillMember& cashbill_member();
 const SaleBillMember& counter_member();
 const SaleBillMember& creditbill_member();
+const SaleBillMember& debit_note_member();
 
 // Activation: the member's own flag 1 and the other bill flags 0 (a member
 // without a flag leaves them all).

@@ -112,11 +112,15 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
                   "where op < 4 and mcode = ? and inv_date between ? and ? group by inv_date",
                   mcode, days, h.sold, h.sold_total);
         // Packs times packing for purchases and delivery notes, units as
-        // entered for opening stock and customer returns.
+        // entered for opening stock and customer returns; the debit note
+        // counts everything but delivery notes as packs times packing.
         fill_days(db,
-                  "select vdate as day, coalesce(sum(case when op > 2 then (p_sqty + p_fqty) * packing "
-                  "when op < 3 then p_sqty + p_fqty end), 0) as units from inventory "
-                  "where mcode = ? and vdate between ? and ? group by vdate",
+                  m.history_ends_yesterday
+                      ? "select vdate as day, coalesce(sum((p_sqty + p_fqty) * packing), 0) as units "
+                        "from inventory where op < 4 and mcode = ? and vdate between ? and ? group by vdate"
+                      : "select vdate as day, coalesce(sum(case when op > 2 then (p_sqty + p_fqty) * packing "
+                        "when op < 3 then p_sqty + p_fqty end), 0) as units from inventory "
+                        "where mcode = ? and vdate between ? and ? group by vdate",
                   mcode, days, h.received, h.received_total);
         c.history = h;
     }
@@ -179,6 +183,9 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         c.stock += b.a_sqty;
         c.batches.push_back(std::move(b));
     }
+    if (m.choice_stops_without_stock_rows && c.batches.empty() &&
+        !db.scalar("select exists (select 1 from inventory where mcode = ?)", {product}).toBool())
+        return c;
 
     for (const QVariantMap& r : db.rows("select f.man_name, r.name as rack, f.man_code from medicines md "
                                         "join manufactures f on f.man_code = md.man join rak r on r.code = "

@@ -56,7 +56,9 @@ RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel
     std::vector<ListEntry> doctors = list_of(db, "select name, code from doctors order by name, code");
     if (!doctors.empty())
         r.doctors = std::move(doctors);
-    std::vector<ListEntry> customers = list_of(db, "select name, code from reg_cust order by name, code");
+    std::vector<ListEntry> customers =
+        m.party == PartyKind::supplier ? supplier_accounts(db)
+                                       : list_of(db, "select name, code from reg_cust order by name, code");
     if (!customers.empty())
         r.customers = std::move(customers);
     else if (m.refresh_needs_customers)
@@ -66,6 +68,13 @@ RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel
         r.data_files = other_data_files(db, sel_datafile);
     r.finished = true;
     return r;
+}
+
+std::vector<ListEntry> supplier_accounts(Db& db)
+{
+    return list_of(db,
+                   "select a.name, a.code from ledger_acts a join ledger_grps g on a.type = g.code "
+                   "where g.parent = 23 order by a.name, a.code");
 }
 
 QStringList other_data_files(Db& db, const QString& sel_datafile)

@@ -35,6 +35,9 @@ struct RefreshedLists {
 // Without products nothing changes; without doctors or customers that list
 // stays, and a member that needs customers stops there.
 RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel_datafile);
+// The supplier accounts (those of the groups under group 23) by name, item
+// data the account code: `inventory.supcode` of what they delivered.
+std::vector<ListEntry> supplier_accounts(Db& db);
 // The server's data files a bill's stock may go to: every one but the file in use.
 QStringList other_data_files(Db& db, const QString& sel_datafile);
 

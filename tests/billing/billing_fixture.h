@@ -90,6 +90,7 @@ struct Draft {
 inline long write_draft(Db& db, const Draft& d)
 {
     static const char* const number_column[] = {"", "counter_no", "cash_no", "credit_no"};
+    const char* const column = d.op == 10 ? "debit_no" : number_column[d.op];
     long code = 0;
     const TxOutcome tx = run_in_transaction(db, retry_limit_line_add, [&](Db& t) {
         code = static_cast<long>(take_row_key(t, "bills_code"));
@@ -98,7 +99,7 @@ inline long write_draft(Db& db, const Draft& d)
                 "insert into bills (code, op, modify, userid, instance, mcode, batch, exp_dt, sqty, rate, "
                 "disc, tax_rate, mrp_in, %1, vno, inv_date, invt_ref) "
                 "values (?, ?, ?, ?, ?, ?, 'B1', '2026-03-01', ?, ?, ?, ?, 50, ?, ?, ?, ?)")
-                .arg(number_column[d.op]),
+                .arg(column),
             {qlonglong(code), d.op, d.user, d.user, d.slot, qlonglong(d.mcode), d.qty, d.rate, d.disc,
              d.tax_rate, qlonglong(d.bill_no), qlonglong(d.vno), d.inv_date, qlonglong(d.invt_ref)});
     });

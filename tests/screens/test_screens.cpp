@@ -42,6 +42,7 @@ namespace {
 const std::set<QString> not_screens = {"mnu_ext", "mnu_lock"};
 // The entry screens, maximised whenever they come forward.
 const std::set<QString> maximised_screens = {"mmpur",    "mnu_del_note", "mmsal",       "count_bill", "credit_bill",
+                                              "mnu_db_note",
                                               "mcr_note", "mnu_pro_los",  "mnu_bal_sht"};
 
 // What a user would see wrong on a screen: a label showing a literal "&",
@@ -291,7 +292,7 @@ TEST_F(ScreensTest, DISABLED_WriteScreenshots)
     const std::pair<const char*, const char*> screens[] = {
         {"mnu_prod_add", "product_master"}, {"mmpur", "purchase"},         {"mnu_del_note", "delivery_note"},
         {"mnu_con_DC", "conversion"},       {"mnu_usr_add", "users"},       {"mnu_usr_per", "permissions"},
-        {"mmsal", "cash_bill"},             {"count_bill", "counter_bill"}, {"credit_bill", "credit_bill"}, {"mnu_rec", "receipt"},
+        {"mmsal", "cash_bill"},             {"count_bill", "counter_bill"}, {"credit_bill", "credit_bill"}, {"mnu_db_note", "debit_note"}, {"mnu_rec", "receipt"},
         {"mnu_cit_list", "report_preview"},
     };
     for (const auto& [menu, name] : screens) {

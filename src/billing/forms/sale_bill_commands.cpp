@@ -43,7 +43,7 @@ void SaleBillForm::cmd_find_Click()
     // this form's Modify only while that button is enabled here.
     state_.active_bill_form = this;
     if (show_form)
-        show_form("find_bill");
+        show_form(m_.finder_form);
 }
 
 void SaleBillForm::order_request()

@@ -141,7 +141,7 @@ SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, Swi
     set_maximised_on_activation(this);
     if (!rights_)
         rights_ = data_file_rights(state_);
-    history_day_ = QDate::currentDate();
+    history_day_ = QDate::currentDate().addDays(m_.history_ends_yesterday ? -1 : 0);
     build();
     wire();
     call_on_activation(this, [this] { Form_Activate(); });
@@ -217,14 +217,23 @@ void SaleBillForm::build_heading()
 
 void SaleBillForm::build_party()
 {
-    Frame1 = new QGroupBox("Customer Details ( &2 )", this);
+    Frame1 = new QGroupBox(m_.party_frame_caption, this);
     Frame1->setObjectName("Frame1");
     Frame1->setGeometry(4, 32, 420, 150);
     combo_cust = new QComboBox(Frame1);
     combo_cust->setObjectName("combo_cust");
-    combo_cust->setGeometry(8, 20, m_.has_add_customer ? 300 : 402, 22);
+    combo_cust->setGeometry(8, 20, m_.has_add_customer ? 300 : m_.has_return_fills ? 214 : 402, 22);
     if (m_.has_add_customer)
         Command6 = button(Frame1, "Command6", "Add C&ust", QRect(314, 20, 96, 22));
+    if (m_.has_return_fills) {
+        // The expiry limit of the fills, month and two-digit year.
+        caption(Frame1, "Exp Dt", 226, 23, 42);
+        tex_exp1 = box(Frame1, "tex_exp1", 268, 20, 52);
+        tex_exp1->setInputMask("99/99");
+        Check1 = new QCheckBox("Loose Qty", Frame1);
+        Check1->setObjectName("Check1");
+        Check1->setGeometry(326, 20, 88, 22);
+    }
     Label5 = caption(Frame1, m_.party_caption, 8, 49, 130);
     Label5->setObjectName("Label5");
     txt_adr1 = box(Frame1, "txt_adr1", 140, 46, 270);
@@ -263,8 +272,10 @@ void SaleBillForm::build_line()
     Combo_prod->setMaxVisibleItems(20);
     caption(product, "Pack", 210, 2, 38);
     txt_pack = box(product, "txt_pack", 210, 20, 38);
-    caption(product, "Min Stk", 252, 2, 52);
+    QLabel* min_stk_caption = caption(product, "Min Stk", 252, 2, 52);
     txt_stk = box(product, "txt_stk", 252, 20, 52);
+    min_stk_caption->setVisible(m_.has_min_stock);
+    txt_stk->setVisible(m_.has_min_stock);
     caption(product, "Cur Stk", 308, 2, 52);
     lbl_qty = new QLabel(product);
     lbl_qty->setObjectName("lbl_qty");
@@ -331,7 +342,7 @@ void SaleBillForm::build_commands()
     cmd_ref = button(this, "cmd_ref", m_.refresh_caption, QRect(282, 344, 110, 26));
     txt_mod_no = box(this, "txt_mod_no", 4, 376, 70);
     Command1 = button(this, "Command1", m_.modify_caption, QRect(78, 374, 70, 26));
-    cmd_find = button(this, "cmd_find", "&Find", QRect(152, 374, 60, 26));
+    cmd_find = button(this, "cmd_find", m_.find_caption, QRect(152, 374, 60, 26));
     if (m_.has_reprint)
         Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
     cmd_half = button(this, "cmd_half", m_.half_caption, QRect(Command9 ? 290 : 216, 374, 120, 26));
@@ -693,6 +704,8 @@ void SaleBillForm::set_label_caption(int slot, const QString& text)
 
 void SaleBillForm::colour_labels(int red)
 {
+    if (!m_.colours_slot_labels)
+        return;
     for (int s = 1; s <= slot_count; ++s)
         set_back(lbl_id[size_t(s - 1)], s == red ? current_slot_colour : other_slot_colour);
 }
@@ -801,7 +814,7 @@ void SaleBillForm::combo_cust_Click()
     if (slots_.copying == -1)
         return;
     const bool chosen = combo_cust->currentIndex() >= 0;
-    if (Command6)
+    if (Command6 && m_.has_add_customer)
         Command6->setEnabled(!chosen);
     if (!chosen) {
         // An emptied list drops the customer from the slot, so that the
@@ -810,7 +823,9 @@ void SaleBillForm::combo_cust_Click()
         return;
     }
     const long code = combo_cust->currentData().toLongLong();
-    const std::optional<CustomerAddress> a = read_customer(state_.conn, code);
+    // A supplier is stored by code and name only.
+    const std::optional<CustomerAddress> a =
+        m_.party == PartyKind::supplier ? std::nullopt : read_customer(state_.conn, code);
     if (a) {
         txt_adr1->setText(a->addr1);
         txt_adr2->setText(a->addr2);
@@ -925,7 +940,7 @@ void SaleBillForm::show_choice(long mcode)
         txt_rate->setText(choice_.batches.front().rate.fmt4());
     set_g6(0, history_days + 1, QString::number(choice_.stock));
 
-    if (!m_.has_colour_switch || Check1->isChecked()) {
+    if (m_.has_min_stock && (!m_.has_colour_switch || Check1->isChecked())) {
         const QColor colour = val(lbl_qty->text()) < val(txt_stk->text())
                                   ? QApplication::palette().color(QPalette::ButtonText)
                                   : QColor::fromRgb(m_.stock_ok_rgb);
@@ -1515,9 +1530,7 @@ void SaleBillForm::add_sale_line()
     recompute_slot_totals();
     reset_product_entry();
     txt_disc->clear();
-    const bool discount_open = state_.is_super_user() || rights_("all_dis_sale");
-    txt_disc->setReadOnly(!discount_open);
-    Command4->setEnabled(discount_open);
+    open_discount_by_right();
     txt_id->setText(QString());
     txt_id->setText(QString::number(e.slot));
     rewrite_slot_file();
@@ -1780,7 +1793,7 @@ bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
             focus_product_field();
             return true;
         case Qt::Key_F4:
-            if (state_.is_super_user() || rights_("show_prate_sale"))
+            if (m_.has_profit_key && (state_.is_super_user() || rights_("show_prate_sale")))
                 state_.ask(profit_prompt(bill_profit(state_.conn, m_, state_.cur_user_id, current_slot())),
                            mb_information, "TARVO");
             show_item_count();
@@ -2101,6 +2114,31 @@ void SaleBillForm::cmd_save_Click()
     reset_after_save(slot);
 }
 
+void SaleBillForm::open_discount_by_right()
+{
+    // A member that opens the discount to the super user alone leaves his
+    // boxes as they are.
+    if (m_.discount_super_user_only && state_.is_super_user())
+        return;
+    const bool discount_open =
+        state_.is_super_user() || (!m_.discount_super_user_only && rights_("all_dis_sale"));
+    txt_disc->setReadOnly(!discount_open);
+    Command4->setEnabled(discount_open);
+}
+
+void SaleBillForm::take_written_lines(const std::vector<BillLine>& lines)
+{
+    if (lines.empty())
+        return;
+    const int slot = lines.front().slot;
+    for (const BillLine& l : lines) slots_.append(l);
+    show_lines();
+    // The slot switch runs again over the slot that took the lines.
+    txt_id->setText(QString());
+    txt_id->setText(QString::number(slot));
+    recompute_slot_totals();
+}
+
 void SaleBillForm::reset_after_save(int slot)
 {
     const SlotParty& party = slots_.party(slot);
@@ -2121,9 +2159,7 @@ void SaleBillForm::reset_after_save(int slot)
     lock_slots(false);
     if (!state_.is_super_user() && !rights_("all_modify_sale"))
         Command1->setEnabled(false);
-    const bool discount_open = state_.is_super_user() || rights_("all_dis_sale");
-    txt_disc->setReadOnly(!discount_open);
-    Command4->setEnabled(discount_open);
+    open_discount_by_right();
     if (m_.save_clears_doctor_choice)
         combo_doc->setCurrentIndex(-1);
     txt_doc_adr->clear();

@@ -78,7 +78,8 @@ public:
     QLineEdit* txt_phone;
     QComboBox* combo_doc;
     QLineEdit* txt_doc_adr;
-    QPushButton* Command6 = nullptr;  // "Add C&ust" (cash)
+    QPushButton* Command6 = nullptr;  // "Add C&ust" (cash), "Fill All Products Supllier" (debit note)
+    QLineEdit* tex_exp1 = nullptr;    // "Exp Dt" of the fills (debit note)
 
     // ---- Product and line ----
     QLineEdit* txt_prod;  // bar code: a stock row's inventory.code
@@ -140,7 +141,7 @@ public:
 
     // ---- Side tools: the strip over the item grid ----
     QPushButton* Command2;            // "R.Cus&t"
-    QPushButton* Command7 = nullptr;  // "U.P" (cash)
+    QPushButton* Command7 = nullptr;  // "U.P" (cash), "Fill (All Suppliers)" (debit note)
     QPushButton* Command8 = nullptr;  // "&ESTIMATE" (cash)
     QPushButton* Command3 = nullptr;  // "C&opy" (cash, counter)
     QLineEdit* txt_copy = nullptr;    // the cash bill to copy
@@ -156,6 +157,9 @@ public:
     // Rows handed over in `bill_rows` start to be taken.
     void take_hand_over();
     int doc_last_index() const;  // entries of combo_doc less one
+    // Lines written as drafts of one slot by another step than ADD (the
+    // debit note's fills): listed, and their slot made current.
+    void take_written_lines(const std::vector<BillLine>& lines);
 
 public slots:
     void Form_Load();
@@ -278,6 +282,9 @@ private:
     bool show_slot_change(const SlotChange& c);
     SaveParty read_party() const;
     void reset_after_save(int slot);
+    // After a line and after SAVE: the discount box and "D&is" by the
+    // user's right.
+    void open_discount_by_right();
     void show_last_bills();
     bool g7_KeyDown(QKeyEvent* e);
     void g3_focus(bool in);

@@ -65,7 +65,13 @@ void SaleBillForm::build_tools()
         x += w + 4;
         return at;
     };
-    Command2 = tool_button(this, "Command2", m_.customer_products_caption, next(70), 70);
+    if (m_.has_return_fills) {
+        Command2 = tool_button(this, "Command2", "Fill Returnable Products", next(150), 150);
+        Command6 = tool_button(this, "Command6", "Fill All Products Supllier", next(160), 160);
+        Command7 = tool_button(this, "Command7", "Fill (All Suppliers)", next(130), 130);
+    } else {
+        Command2 = tool_button(this, "Command2", m_.customer_products_caption, next(70), 70);
+    }
     if (m_.has_add_customer)
         Command7 = tool_button(this, "Command7", "U.P", next(40), 40);
     if (m_.has_estimate)
@@ -93,13 +99,15 @@ void SaleBillForm::build_tools()
 
 void SaleBillForm::wire_tools()
 {
-    connect(Command2, &QPushButton::clicked, this, &SaleBillForm::Command2_Click);
+    // The fills are the member screen's own handlers.
+    if (!m_.has_return_fills)
+        connect(Command2, &QPushButton::clicked, this, &SaleBillForm::Command2_Click);
     if (Command3)
         connect(Command3, &QPushButton::clicked, this, &SaleBillForm::Command3_Click);
     connect(Command5, &QPushButton::clicked, this, &SaleBillForm::Command5_Click);
-    if (Command6)
+    if (Command6 && m_.has_add_customer)
         connect(Command6, &QPushButton::clicked, this, &SaleBillForm::Command6_Click);
-    if (Command7)
+    if (Command7 && m_.has_add_customer)
         connect(Command7, &QPushButton::clicked, this, &SaleBillForm::Command7_Click);
     if (Command8)
         connect(Command8, &QPushButton::clicked, this, &SaleBillForm::Command8_Click);
@@ -113,7 +121,10 @@ void SaleBillForm::wire_tools()
         });
     // The strip's controls follow "&Refresh" in the key order.
     const auto at = std::find(focus_order_.begin(), focus_order_.end(), static_cast<QWidget*>(cmd_ref));
-    const std::vector<QWidget*> tools{Command2, Command7, Command8, txt_copy, Command3, Command5, chk_ord};
+    std::vector<QWidget*> tools{Command2, Command7, Command8, txt_copy, Command3, Command5, chk_ord};
+    // The fills have their places in the member's own order.
+    if (m_.has_return_fills)
+        tools = {Command8, txt_copy, Command3, Command5, chk_ord};
     focus_order_.insert(at + 1, tools.begin(), tools.end());
     std::erase(focus_order_, nullptr);
     for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);

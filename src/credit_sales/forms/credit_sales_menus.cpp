@@ -2,6 +2,9 @@
 
 #include "billing/forms/billing_menus.h"
 #include "creditbill.h"
+#include "debit_note.h"
+#include "find_debit.h"
+#include "screen_kit/desk.h"
 
 namespace tarvo::credit_sales {
 
@@ -10,6 +13,14 @@ void register_credit_sales_menus(Desk& window, SharedState& state)
     billing::register_sale_bill_menu(
         window, state, "credit_bill",
         [](SharedState& s, billing::SwitchReader rights) { return new creditbill(s, std::move(rights)); });
+    billing::register_sale_bill_menu(
+        window, state, "mnu_db_note",
+        [](SharedState& s, billing::SwitchReader rights) { return new debit_note(s, std::move(rights)); });
+    // "&FIND" of the debit note: a look-up shown modally.
+    window.set_form_opener("find_debit", [&window, &state] {
+        find_debit form(state, window.desk_widget());
+        form.exec();
+    });
 }
 
 }  // namespace tarvo::credit_sales

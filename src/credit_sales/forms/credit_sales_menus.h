@@ -1,5 +1,6 @@
 // The main window's credit-sales menus: "Credit Bill" (Ctrl+F1,
-// `credit_bill`). A second choice brings the open screen forward.
+// `credit_bill`) and "Debit Note" (F3, `mnu_db_note`), with the debit
+// note's finder `find_debit`. A second choice brings the open screen forward.
 #pragma once
 
 namespace tarvo {
