@@ -128,6 +128,13 @@ bool is_enter(const QKeyEvent* e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+// A key that types a character (Enter, Esc and Backspace too), as a key
+// press reports it; Delete, the arrows and the function keys type none.
+bool typed_character(const QKeyEvent* e)
+{
+    return !e->text().isEmpty() && e->key() != Qt::Key_Delete;
+}
+
 }  // namespace
 
 SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, SwitchReader rights,
@@ -514,6 +521,7 @@ void SaleBillForm::wire()
     connect(g2, &QTableWidget::cellDoubleClicked, this, [this](int row) { g2_DblClick(row); });
     if (Command9)
         connect(Command9, &QPushButton::clicked, this, &SaleBillForm::Command9_Click);
+    wire_modify();
     // Until Validate lets it go, a slot box without a slot keeps the focus
     // whichever way it was left.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -1289,6 +1297,8 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
                 Label1_DblClick();
             else if (w == txt_stk)
                 txt_stk_DblClick();
+            else if (w == txt_mod_no)
+                txt_mod_no_DblClick();
             break;
         case QEvent::MouseButtonPress:
             if (w == lbl_id[0])
@@ -1901,10 +1911,19 @@ bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
 {
     const bool enter = is_enter(e) && m_.revision_by_enter;
     const int step = e->text() == "+" ? 1 : e->text() == "-" ? -1 : 0;
-    if (!enter && step == 0)
-        return false;
     const int row = g1->currentRow();
-    if (row < 0 || size_t(row) >= slots_.lines().size() || g1->isRowHidden(row))
+    const bool on_line = row >= 0 && size_t(row) < slots_.lines().size();
+    if (!enter && step == 0) {
+        // Any other typed character only brings the grid and the slot's item
+        // file up to date; the key goes on to the grid.
+        if (typed_character(e) && on_line) {
+            g1->viewport()->update();
+            lbl_cr->update();
+            rewrite_slot_file();
+        }
+        return false;
+    }
+    if (!on_line || g1->isRowHidden(row))
         return true;
     const long code = slots_.lines()[size_t(row)].code;
     if (enter)

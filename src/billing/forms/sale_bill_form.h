@@ -4,6 +4,7 @@
 // statements live in the billing library.
 #pragma once
 
+#include "billing/bill_finder.h"
 #include "billing/bill_print.h"
 #include "billing/bill_save.h"
 #include "billing/bill_slots.h"
@@ -54,6 +55,12 @@ public:
     int chart_type() const { return chart_type_; }
     // Opens another screen by its name ("frmLogin1", "bar_code"); the desk's.
     std::function<void(const QString& form_name)> show_form;
+    // The bill form of that name ("cashbill", "counter", "creditbill"),
+    // opened when it is not; null where there is none.
+    std::function<SaleBillForm*(const QString& form_name)> bill_form;
+    // The bill finder's "Copy to Bill": the party into the boxes and the
+    // products handed over to the product list.
+    void take_copied_bill(const CopiedBill& c);
     // The chart's figures, day 1 the oldest: series 1 received, series 2 sold.
     const std::array<long, history_days>& chart_received() const { return chart_received_; }
     const std::array<long, history_days>& chart_sold() const { return chart_sold_; }
@@ -178,6 +185,13 @@ public slots:
     void g2_DblClick(int row);
     void Command9_Click();  // "R&eprint"
 
+    // ---- Modify and the bill finder ----
+    void Command1_Click();  // "&Modify"
+    void txt_mod_no_Change();
+    void txt_mod_no_DblClick();
+    void txt_copy_GotFocus();  // the counter's copy box: a handed-over bill opens as by Modify
+    void cmd_find_Click();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -194,6 +208,7 @@ private:
     void build_chart();
     void wire();
     void set_focus_order();
+    void wire_modify();
 
     void apply_sale_options();
     void show_returns();
