@@ -21,6 +21,14 @@ std::vector<ListEntry> entries(Db& db, const QString& sql, bool capitals)
     return out;
 }
 
+// Typed text as a bound value: an empty box is the empty text, which every
+// name holds, never a null.
+QVariant typed_value(const QString& text)
+{
+    const QString t = text.toUpper();
+    return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
+}
+
 // Filters of one list, in their order, and their bound values.
 struct Filters {
     QString sql;
@@ -140,9 +148,9 @@ FinderResult find_bills(Db& db, const FinderQuery& q)
         common.add(" and cuscode = ?", QString::number(*q.customer));
     Filters typed;  // the cash and counter lists of a name search
     if (by_name) {
-        typed.add(" and strpos(upper(cust_name), ?) > 0", q.name.toUpper());
+        typed.add(" and strpos(upper(cust_name), ?) > 0", typed_value(q.name));
         if (!q.address.trimmed().isEmpty())
-            typed.add(" and strpos(upper(cust_adr2), ?) > 0", q.address.toUpper());
+            typed.add(" and strpos(upper(cust_adr2), ?) > 0", typed_value(q.address));
     }
     const auto with_product = [&q](Filters f) {
         if (q.product)
@@ -169,7 +177,7 @@ FinderResult find_bills(Db& db, const FinderQuery& q)
         try {
             for (Recordset rs = db.open_query(
                      "select code from ledger_acts where strpos(upper(name), ?) > 0 order by code limit ?",
-                     {q.name.toUpper(), finder_account_limit});
+                     {typed_value(q.name), finder_account_limit});
                  !rs.eof(); rs.move_next())
                 codes << QString::number(as_long(rs["code"]));
         } catch (const DbError&) {
