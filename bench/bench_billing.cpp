@@ -183,11 +183,14 @@ struct ModifyScreen {
                 t.rows("select code from bills where op = 2 and cash_no > 0 order by code limit 10");
             for (const QVariantMap& l : lines)
                 t.run_sql(
-                    "insert into bills (code, op, cash_no, vno, inv_date, mcode, batch, exp_dt, sqty, rate, disc, "
-                    "mrp_in, tax_rate, sale4_amt, sale12_amt, sale0_amt, vat4_amt, vat12_amt, disc_4, disc_12, "
+                    "insert into bills (code, op, cash_no, vno, inv_date, mcode, batch, exp_dt, sqty, rate, "
+                    "disc, "
+                    "mrp_in, tax_rate, sale4_amt, sale12_amt, sale0_amt, vat4_amt, vat12_amt, disc_4, "
+                    "disc_12, "
                     "disc_0, cust_name, doc_name, modify, instance, userid) "
                     "select ?, 2, ?, ?, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, tax_rate, "
-                    "sale4_amt, sale12_amt, sale0_amt, vat4_amt, vat12_amt, disc_4, disc_12, disc_0, cust_name, "
+                    "sale4_amt, sale12_amt, sale0_amt, vat4_amt, vat12_amt, disc_4, disc_12, disc_0, "
+                    "cust_name, "
                     "doc_name, 0, 0, 2 from bills where code = ?",
                     {take_row_key(t, "bills_code"), qlonglong(bill_no), qlonglong(vno), l.value("code")});
         });
@@ -216,9 +219,9 @@ struct FinderScreen {
     {
         form = std::make_unique<billing::find_bill>(desk.state);
         show_active(form.get(), "the bill finder");
-        for (const QVariantMap& r :
-             desk.state.conn.rows("select distinct upper(name) as name from random_tbl where length(name) >= 5 "
-                                  "order by 1 limit 50"))
+        for (const QVariantMap& r : desk.state.conn.rows(
+                 "select distinct upper(name) as name from random_tbl where length(name) >= 5 "
+                 "order by 1 limit 50"))
             letters << r.value("name").toString().mid(1, 3);
         if (letters.isEmpty())
             throw std::runtime_error("the generated year holds no patient's name");
@@ -229,7 +232,9 @@ struct FinderScreen {
 
 void register_billing()
 {
-    add_measured({"sales/modify_open", Floor::select, 200,
+    add_measured({"sales/modify_open",
+                  Floor::select,
+                  200,
                   [](Db&, long) {
                       ModifyScreen& s = kept_until_tear_down<ModifyScreen>();
                       s.form->txt_mod_no->setText(QString::number(s.bill_no));
@@ -237,10 +242,10 @@ void register_billing()
                       if (s.form->g1->rowCount() != 10)
                           throw std::runtime_error("Modify did not bring the bill's ten lines");
                   },
-                  {}, [](Db&, long) { kept_until_tear_down<ModifyScreen>().release(); }});
+                  {},
+                  [](Db&, long) { kept_until_tear_down<ModifyScreen>().release(); }});
 
-    add_measured({"sales/find_bill_name", Floor::select, 100,
-                  [](Db&, long i) {
+    add_measured({"sales/find_bill_name", Floor::select, 100, [](Db&, long i) {
                       FinderScreen& s = kept_until_tear_down<FinderScreen>();
                       s.form->combo_cust->setEditText(s.letters[int(i % s.letters.size())]);
                       s.form->Command2->click();

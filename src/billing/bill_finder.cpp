@@ -106,10 +106,11 @@ std::vector<ListEntry> finder_customers(Db& db)
 
 std::vector<ListEntry> finder_products(Db& db)
 {
-    return entries(db,
-                   "select mname || '>>' || packing as name, mcode as code from medicines where discontinue = 0 "
-                   "order by mname, mcode",
-                   true);
+    return entries(
+        db,
+        "select mname || '>>' || packing as name, mcode as code from medicines where discontinue = 0 "
+        "order by mname, mcode",
+        true);
 }
 
 const QStringList& found_bill_headings()

@@ -35,15 +35,15 @@ FinderList finder_list_of(const SaleBillMember& m);
 std::vector<ListEntry> finder_customers(Db& db);
 std::vector<ListEntry> finder_products(Db& db);
 
-const QStringList& found_bill_headings();   // "B No", "B Dt", "B / P Amt", "User", "P. Name"
-const QStringList& bill_line_headings();    // g2
+const QStringList& found_bill_headings();  // "B No", "B Dt", "B / P Amt", "User", "P. Name"
+const QStringList& bill_line_headings();   // g2
 
 // What the search reads of the finder's boxes.
 struct FinderQuery {
     std::optional<long> customer;  // a chosen regular customer, else `name` is a partial name
     QString name;
-    QString address;               // Text1; a blank one narrows nothing
-    std::optional<long> product;   // a chosen product
+    QString address;              // Text1; a blank one narrows nothing
+    std::optional<long> product;  // a chosen product
 };
 
 struct FoundBill {
@@ -59,7 +59,7 @@ QString finder_amount(Money m);
 
 struct FinderResult {
     std::vector<FoundBill> cash, counter, credit;  // highest number first
-    int failures = 0;                               // times "ERROR REPORTED. TRY WITH DIFFERENT NAME" shows
+    int failures = 0;                              // times "ERROR REPORTED. TRY WITH DIFFERENT NAME" shows
 };
 inline const QString finder_error_text = "ERROR REPORTED. TRY WITH DIFFERENT NAME";
 // The credit list of a name search takes the bills of the first 500 ledger

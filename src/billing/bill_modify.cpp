@@ -160,8 +160,9 @@ BillReturns saved_bill_returns(Db& db, int user, long vno)
     BillReturns r;
     r.lines = load_returns(db, user, vno + 1);
     if (!r.lines.empty())
-        r.cr_note_no = as_long(db.scalar("select cr_note_no from inventory where bills_code = ? order by code limit 1",
-                                         {qlonglong(vno + 1)}));
+        r.cr_note_no =
+            as_long(db.scalar("select cr_note_no from inventory where bills_code = ? order by code limit 1",
+                              {qlonglong(vno + 1)}));
     return r;
 }
 

@@ -45,9 +45,9 @@ struct ClaimedBill {
 struct ClaimOutcome {
     enum Kind {
         claimed,
-        not_found,          // no such bill, or another workstation holds a row of it
-        has_credit_notes,   // returns stored with the bill while the form holds lines
-        failed,             // the data file refused the claim
+        not_found,         // no such bill, or another workstation holds a row of it
+        has_credit_notes,  // returns stored with the bill while the form holds lines
+        failed,            // the data file refused the claim
     } kind = failed;
     ClaimedBill bill;
     std::optional<EntryBox> box;

@@ -34,18 +34,20 @@ protected:
         db().run_sql("insert into users (userid, user1) values (5, 'COUNTER2'), (6, 'MANAGER')");
         db().run_sql(
             "insert into ledger_acts (code, name) values (501, 'O''Brien Traders'), (502, 'Menon Stores')");
-        db().run_sql("insert into reg_cust (code, name) values (501, 'O''Brien Traders'), (502, 'Menon Stores')");
+        db().run_sql(
+            "insert into reg_cust (code, name) values (501, 'O''Brien Traders'), (502, 'Menon Stores')");
     }
 
     void add(const Line& l)
     {
         const int op = QString(l.column) == "cash_no" ? 2 : QString(l.column) == "counter_no" ? 1 : 3;
-        db().run_sql(QString("insert into bills (code, op, %1, userid, mcode, sqty, rate, sale4_amt, vat4_amt, "
-                             "tax_rate, cust_name, cust_adr2, cuscode, inv_date) "
-                             "values (?, ?, ?, ?, ?, ?, 10, ?, ? * 0.05, 5, ?, ?, ?, '2025-06-15')")
-                         .arg(l.column),
-                     {qlonglong(++code_), op, qlonglong(l.number), l.user, qlonglong(l.mcode), l.qty, l.amount,
-                      l.amount, l.name, l.adr2, l.cuscode});
+        db().run_sql(
+            QString("insert into bills (code, op, %1, userid, mcode, sqty, rate, sale4_amt, vat4_amt, "
+                    "tax_rate, cust_name, cust_adr2, cuscode, inv_date) "
+                    "values (?, ?, ?, ?, ?, ?, 10, ?, ? * 0.05, 5, ?, ?, ?, '2025-06-15')")
+                .arg(l.column),
+            {qlonglong(++code_), op, qlonglong(l.number), l.user, qlonglong(l.mcode), l.qty, l.amount,
+             l.amount, l.name, l.adr2, l.cuscode});
     }
 
     // The lists as "number amount user name" rows.
@@ -83,7 +85,8 @@ TEST_F(BillFinder, ANameSearchListsEachKindByItsOwnRule)
     q.name = "o'b";
     FinderResult r = find_bills(db(), q);
     EXPECT_EQ(r.failures, 0) << "an apostrophe is a name like any other";
-    EXPECT_EQ(shown(r.cash), QStringList({"15 15/06/25 .00  MRS O'BRIEN", "12 15/06/25 31.50 COUNTER2 O'BRIEN"}));
+    EXPECT_EQ(shown(r.cash),
+              QStringList({"15 15/06/25 .00  MRS O'BRIEN", "12 15/06/25 31.50 COUNTER2 O'BRIEN"}));
     EXPECT_EQ(shown(r.counter), QStringList({"4 15/06/25 10.50 COUNTER2 O'BRIEN"}));
     EXPECT_EQ(shown(r.credit), QStringList({"30 15/06/25 31.50 MANAGER O'BRIEN TRADERS"}))
         << "the credit list by the ledger's names";

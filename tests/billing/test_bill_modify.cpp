@@ -57,8 +57,14 @@ protected:
         return codes;
     }
 
-    long number(const QString& sql, const QVariantList& params = {}) { return as_long(db().scalar(sql, params)); }
-    long a_sqty(long code) { return number("select a_sqty from inventory where code = ?", {qlonglong(code)}); }
+    long number(const QString& sql, const QVariantList& params = {})
+    {
+        return as_long(db().scalar(sql, params));
+    }
+    long a_sqty(long code)
+    {
+        return number("select a_sqty from inventory where code = ?", {qlonglong(code)});
+    }
 };
 
 TEST(ModifyStartTest, AFreeSlotComesBeforeTheNumber)
@@ -114,9 +120,10 @@ TEST_F(BillModify, TheClaimTakesEveryRowForTheUserAndTheSlot)
     const std::vector<long> codes = saved_bill_120();
     const ClaimOutcome c = claim_saved_bill(db(), cashbill_member(), 120, 5, 1);
     ASSERT_EQ(c.kind, ClaimOutcome::claimed);
-    EXPECT_EQ(number("select count(*) from bills where cash_no = 120 and vno = 5000 and op = 2 and modify = 5 "
-                     "and instance = 1"),
-              5);
+    EXPECT_EQ(
+        number("select count(*) from bills where cash_no = 120 and vno = 5000 and op = 2 and modify = 5 "
+               "and instance = 1"),
+        5);
     EXPECT_EQ(number("select count(*) from bills"), 5);
 
     EXPECT_EQ(c.bill.bill_no, 120);
@@ -201,7 +208,9 @@ TEST_F(BillModify, ABillWithACreditNoteOpensOnlyIntoAnEmptyForm)
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0].code, 41);
     EXPECT_EQ(r.lines[0].amount.fmt2(), "21.00");
-    EXPECT_EQ(number("select count(*) from inventory where code in (41, 42) and modify = 0 and unsaved = 0"), 2) << "read only";
+    EXPECT_EQ(number("select count(*) from inventory where code in (41, 42) and modify = 0 and unsaved = 0"),
+              2)
+        << "read only";
     EXPECT_EQ(saved_bill_returns(db(), 5, 4000).cr_note_no, 0);
 }
 
@@ -221,7 +230,8 @@ TEST_F(BillModify, TwoWorkstationsNeverBothClaimABill)
         std::thread second(desk, 6, std::ref(kinds[1]));
         first.join();
         second.join();
-        ASSERT_EQ(int(kinds[0] == ClaimOutcome::claimed) + int(kinds[1] == ClaimOutcome::claimed), 1) << round;
+        ASSERT_EQ(int(kinds[0] == ClaimOutcome::claimed) + int(kinds[1] == ClaimOutcome::claimed), 1)
+            << round;
         EXPECT_EQ(kinds[0] == ClaimOutcome::claimed ? kinds[1] : kinds[0], ClaimOutcome::not_found);
         const int winner = kinds[0] == ClaimOutcome::claimed ? 5 : 6;
         EXPECT_EQ(number("select count(*) from bills where modify = ? and instance = 1", {winner}), 5);

@@ -5,10 +5,12 @@
 #include "billing/figures.h"
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
+#include "billing/forms/billing_menus.h"
 #include "billing/forms/find_bill.h"
 #include "billing/hand_over.h"
 #include "billing_fixture.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/desk.h"
 #include "startup/user_roles.h"
 #include "stock_in/screen_support.h"
 #include "users/forms/frmlogin1.h"
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -172,7 +176,8 @@ TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
     saved_bill_120();
     write_return(db(), 41, 9, 7, 2, "10", "5", 5001);
     db().run_sql("update inventory set cr_note_no = 7 where code = 41");
-    const long other = write_draft(db(), {.user = 5, .slot = 4, .mcode = 7, .inv_date = QDate::currentDate()});
+    const long other =
+        write_draft(db(), {.user = 5, .slot = 4, .mcode = 7, .inv_date = QDate::currentDate()});
     msg.set_lenient(true);  // "UNSAVED BILLS FOUND"
     auto f = open<cashbill>();
     msg.set_lenient(false);
@@ -201,7 +206,8 @@ TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
     f->cmd_save->click();
     EXPECT_TRUE(f->txt_id->isEnabled()) << "until SAVE";
     EXPECT_TRUE(f->lbl_id[1]->isEnabled());
-    EXPECT_EQ(count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
+    EXPECT_EQ(
+        count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
 }
 
 TEST_F(ModifyForms, TheModificationBoxAsksTheSupervisor)
@@ -258,7 +264,9 @@ TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
     auto f = open<cashbill>();
     find_bill fb(state);
     fb.show_form = f->show_form;
-    fb.bill_form = [&f](const QString& name) -> SaleBillForm* { return name == "cashbill" ? f.get() : nullptr; };
+    fb.bill_form = [&f](const QString& name) -> SaleBillForm* {
+        return name == "cashbill" ? f.get() : nullptr;
+    };
     fb.show();
     EXPECT_TRUE(fb.Text1->isVisible()) << "no regular customer to choose";
     QTest::keyClicks(fb.combo_cust->lineEdit(), "rav");
@@ -270,7 +278,8 @@ TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
     // The menu acts on the list last pressed.
     fb.mnu_mod_cash->trigger();
     EXPECT_TRUE(opened.isEmpty());
-    QTest::mouseClick(fb.g1->viewport(), Qt::LeftButton, {}, fb.g1->visualItemRect(fb.g1->item(0, 0)).center());
+    QTest::mouseClick(fb.g1->viewport(), Qt::LeftButton, {},
+                      fb.g1->visualItemRect(fb.g1->item(0, 0)).center());
     EXPECT_EQ(fb.chosen_list(), FinderList::cash);
     EXPECT_TRUE(fb.mnu_mod_cash->isVisible());
     EXPECT_FALSE(fb.mnu_mod_counter->isVisible());
@@ -350,6 +359,91 @@ TEST_F(ModifyForms, OtherKeysOnTheItemGridRewriteTheSlotFile)
               "PARACETAMOL 500>>10: BATCH:B1: MRP:50.00: QTY:2: DISC:0.00: USER:COUNTER2\r\n");
     EXPECT_EQ(f->g1->rowCount(), 1);
     f->bill_slots() = BillSlots{};
+}
+
+// A desk of its own: the bill forms the billing menus register open in its
+// area; nothing else is offered.
+class BillDesk : public Desk {
+public:
+    explicit BillDesk(SharedState& s) : state_(s) { area_.resize(1366, 768); }
+    QWidget* desk_widget() override { return &area_; }
+    QMdiArea* mdi() const override { return const_cast<QMdiArea*>(&area_); }
+    SharedState& state() override { return state_; }
+    void show_child(QWidget* form) override
+    {
+        for (QMdiSubWindow* w : area_.subWindowList())
+            if (w->widget() == form)
+                return;
+        area_.addSubWindow(form)->show();
+    }
+    void set_menu_handler(const QString& name, std::function<void()> h) override
+    {
+        menus[name] = std::move(h);
+    }
+    void set_form_opener(const QString& name, std::function<void()> o) override
+    {
+        openers[name] = std::move(o);
+    }
+    void open_form(const QString& name) override
+    {
+        if (openers.count(name))
+            openers[name]();
+    }
+    bool menu_checked(const QString&) const override { return false; }
+    bool has_right(const QString&) const override { return true; }
+    bool locking() const override { return false; }
+
+    std::map<QString, std::function<void()>> menus, openers;
+
+private:
+    SharedState& state_;
+    QMdiArea area_;
+};
+
+// "Modify Counter Bill" chosen while the cash bill opened the finder: the
+// counter bill is opened for it and opens the bill.
+TEST_F(ModifyForms, TheHandOverOpensTheTargetFormWhenItIsClosed)
+{
+    write_draft(db(), {.op = 1,
+                       .user = 9,
+                       .mcode = 7,
+                       .qty = 2,
+                       .bill_no = 44,
+                       .vno = 6000,
+                       .inv_date = QDate::currentDate()});
+    db().run_sql("update bills set modify = 0, instance = 0");
+    state.cur_user_id = 1;
+    BillDesk desk(state);
+    register_billing_menus(desk, state);
+    desk.desk_widget()->show();
+    EXPECT_EQ(open_bill_form(desk, "creditbill"), nullptr) << "no such form here";
+    desk.menus["mmsal"]();
+    ASSERT_EQ(desk.mdi()->subWindowList().size(), 1);
+    auto* cash = qobject_cast<SaleBillForm*>(desk.mdi()->subWindowList().front()->widget());
+    ASSERT_TRUE(cash);
+
+    find_bill fb(state);
+    fb.bill_form = cash->bill_form;
+    fb.offer_modify_for(FinderList::cash, true);
+    fb.show();
+    fb.combo_cust->setEditText("");
+    fb.Command2->click();
+    ASSERT_EQ(fb.g3->rowCount(), 1);
+    QTest::mousePress(fb.g3->viewport(), Qt::LeftButton, {},
+                      fb.g3->visualItemRect(fb.g3->item(0, 0)).center());
+    EXPECT_TRUE(fb.mnu_mod_counter->isVisible());
+    EXPECT_FALSE(fb.mnu_mod_cash->isVisible());
+    fb.mnu_mod_counter->trigger();
+
+    ASSERT_EQ(desk.mdi()->subWindowList().size(), 2);
+    auto* counter_form = qobject_cast<SaleBillForm*>(desk.mdi()->subWindowList().back()->widget());
+    ASSERT_TRUE(counter_form);
+    EXPECT_EQ(counter_form->objectName(), "counter");
+    EXPECT_EQ(counter_form->g1->rowCount(), 1);
+    EXPECT_EQ(state.find_counter_no, 0);
+    EXPECT_EQ(open_bill_form(desk, "counter"), counter_form) << "opened once";
+    EXPECT_EQ(count("select count(*) from bills where counter_no = 44 and modify = 1"), 1);
+    counter_form->bill_slots() = BillSlots{};
 }
 
 }  // namespace

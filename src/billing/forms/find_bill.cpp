@@ -119,7 +119,8 @@ find_bill::find_bill(SharedState& state, QWidget* parent) : QDialog(parent), sta
     mnu_mod_counter = mnu_copy->addAction("Modify Counter Bill");
     mnu_mod_counter->setObjectName("mnu_mod_counter");
 
-    Label1 = label(this, "Label1", "For Reg Cust Select From List,  Else Type Partial Name.", QRect(8, 30, 400, 18));
+    Label1 = label(this, "Label1", "For Reg Cust Select From List,  Else Type Partial Name.",
+                   QRect(8, 30, 400, 18));
     combo_cust = list_box(this, "combo_cust", QRect(8, 50, 300, 24));
     Label5 = label(this, "Label5", "Addr1", QRect(318, 30, 120, 18));
     Text1 = new QLineEdit(this);
@@ -292,7 +293,8 @@ void find_bill::list_Click(FinderList l)
         return;
     empty_list(g2);
     for (const QStringList& cells : bill_lines(state_.conn, l, number)) append_cells(g2, cells, 6);
-    for (int r = 0; r < g2->rowCount(); ++r) g2->item(r, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int r = 0; r < g2->rowCount(); ++r)
+        g2->item(r, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void find_bill::mnu_mod_Click(FinderList l)

@@ -34,8 +34,8 @@ void SaleBillForm::Command1_Click()
         return;
     }
     const int slot = start.slot;
-    const ClaimOutcome c = claim_saved_bill(state_.conn, m_, start.number, state_.cur_user_id, slot,
-                                            !slots_.lines().empty());
+    const ClaimOutcome c =
+        claim_saved_bill(state_.conn, m_, start.number, state_.cur_user_id, slot, !slots_.lines().empty());
     if (c.kind != ClaimOutcome::claimed) {
         show_box(*c.box);
         if (c.kind == ClaimOutcome::not_found)
