@@ -122,10 +122,10 @@ find_bill::find_bill(SharedState& state, QWidget* parent) : QDialog(parent), sta
     Label1 = label(this, "Label1", "For Reg Cust Select From List,  Else Type Partial Name.",
                    QRect(8, 30, 400, 18));
     combo_cust = list_box(this, "combo_cust", QRect(8, 50, 300, 24));
-    Label5 = label(this, "Label5", "Addr1", QRect(318, 30, 120, 18));
+    Label5 = label(this, "Label5", "Addr1", QRect(318, 53, 40, 18));
     Text1 = new QLineEdit(this);
     Text1->setObjectName("Text1");
-    Text1->setGeometry(318, 50, 180, 24);
+    Text1->setGeometry(360, 50, 140, 24);
     Command1 = button(this, "Command1", "List &Products", QRect(508, 50, 110, 26));
     Combo_prod = list_box(this, "Combo_prod", QRect(626, 50, 340, 24));
     Command2 = button(this, "Command2", "&Find", QRect(976, 50, 90, 26));
