@@ -312,6 +312,10 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
     fb.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fb));
     fb.combo_cust->setEditText("RAVI");
+    // Enter moves on to the next box shown.
+    fb.combo_cust->setFocus();
+    QTest::keyClick(fb.combo_cust->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(focused(), fb.Text1);
     fb.Command2->click();
     ASSERT_EQ(fb.g1->rowCount(), 1);
 

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace tarvo::billing {
 
 namespace {
@@ -158,14 +160,8 @@ find_bill::find_bill(SharedState& state, QWidget* parent) : QDialog(parent), sta
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
-    setTabOrder(combo_cust, Text1);
-    setTabOrder(Text1, Command1);
-    setTabOrder(Command1, Combo_prod);
-    setTabOrder(Combo_prod, Command2);
-    setTabOrder(Command2, g1);
-    setTabOrder(g1, g3);
-    setTabOrder(g3, g4);
-    setTabOrder(g4, g2);
+    focus_order_ = {combo_cust, Text1, Command1, Combo_prod, Command2, g1, g3, g4, g2};
+    for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
     Form_Load();
 }
 
@@ -338,6 +334,23 @@ void find_bill::mnu_copy_cash_Click()
     target->take_copied_bill(*c);
 }
 
+void find_bill::next_field(QWidget* from)
+{
+    // A list's typing box counts as its list.
+    const auto at = std::find_if(focus_order_.begin(), focus_order_.end(),
+                                 [from](QWidget* w) { return w == from || (from && w->isAncestorOf(from)); });
+    if (at == focus_order_.end())
+        return;
+    const size_t here = size_t(at - focus_order_.begin());
+    for (size_t step = 1; step < focus_order_.size(); ++step) {
+        QWidget* w = focus_order_[(here + step) % focus_order_.size()];
+        if (w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 bool find_bill::eventFilter(QObject* watched, QEvent* event)
 {
     for (FinderList l : {FinderList::cash, FinderList::counter, FinderList::credit}) {
@@ -352,7 +365,7 @@ bool find_bill::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
+            next_field(qobject_cast<QWidget*>(watched));
             return true;
         }
         if (k->key() == Qt::Key_Escape) {

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -77,10 +78,13 @@ protected:
 private:
     void list_MouseDown(FinderList l, Qt::MouseButton button, const QPoint& at);
     void empty_list(QTableWidget* t);
+    // Enter: the next shown box of the focus order.
+    void next_field(QWidget* from);
     long current_bill(FinderList l) const;  // 0: no bill row is current
 
     SharedState& state_;
     FinderList chosen_list_ = FinderList::none;
+    std::vector<QWidget*> focus_order_;
 };
 
 }  // namespace tarvo::billing
