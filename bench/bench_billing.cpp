@@ -4,12 +4,19 @@
 // and suppliers, the group, the 30 days' figures and their chart are drawn.
 // Goal: within one frame (16 ms) at the median on the generated year.
 //
+// Modify of a saved ten-line cash bill on the cash bill, up to its lines in
+// the item grid; the claim is released untimed. Goal: 16 ms at the median.
+//
+// The bill finder's search by three letters of a patient's name, up to its
+// filled lists. Goal: 100 ms at the median.
+//
 // A cash draft line added as ADD writes it: one unit from a batch in stock,
 // the key from sequences in the same statement, the stock taken by the data
 // file; taken back untimed. Goal: the median within 3 times the insert floor.
 #include "bench_sales.h"
 #include "bench_suites.h"
 #include "billing/bill_save.h"
+#include "billing/forms/find_bill.h"
 #include "billing/figures.h"
 #include "billing/forms/cashbill.h"
 #include "billing/line_entry.h"
@@ -20,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -165,10 +173,100 @@ void check_and_take_back_save(Db& db)
     db.run_sql("delete from inventory where code = ?", {qlonglong(s.request.return_codes.front())});
 }
 
+// A cash bill of its own workstation for Modify, and the bill it opens: ten
+// lines written as ADD writes them and saved, once.
+struct ModifyScreen {
+    Workstation desk;
+    std::unique_ptr<billing::cashbill> form;
+    long bill_no = 0;
+
+    ModifyScreen()
+    {
+        form = std::make_unique<billing::cashbill>(desk.state);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->resize(1366, 690);
+        show_active(form.get(), "the cash bill");
+        // Ten lines of the generated cash bills copied under a number of its
+        // own, without a batch, so that the stock the other measures sell
+        // stays as generated.
+        Db& db = desk.state.conn;
+        const TxOutcome tx = run_in_transaction(db, retry_limit_bill_save, [this](Db& t) {
+            bill_no = long(take_doc_number(t, "cash_bill_no"));
+            const long vno = long(take_doc_number(t, "vno"));
+            const std::vector<QVariantMap> lines =
+                t.rows("select code from bills where op = 2 and cash_no > 0 order by code limit 10");
+            for (const QVariantMap& l : lines)
+                t.run_sql(
+                    "insert into bills (code, op, cash_no, vno, inv_date, mcode, batch, exp_dt, sqty, rate, "
+                    "disc, "
+                    "mrp_in, tax_rate, sale4_amt, sale12_amt, sale0_amt, vat4_amt, vat12_amt, disc_4, "
+                    "disc_12, "
+                    "disc_0, cust_name, doc_name, modify, instance, userid) "
+                    "select ?, 2, ?, ?, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, tax_rate, "
+                    "sale4_amt, sale12_amt, sale0_amt, vat4_amt, vat12_amt, disc_4, disc_12, disc_0, "
+                    "cust_name, "
+                    "doc_name, 0, 0, 2 from bills where code = ?",
+                    {take_row_key(t, "bills_code"), qlonglong(bill_no), qlonglong(vno), l.value("code")});
+        });
+        if (!tx.ok)
+            throw std::runtime_error("the ten-line bill was not written: " + tx.message.toStdString());
+    }
+
+    void release()
+    {
+        desk.state.conn.run_sql("update bills set modify = 0, instance = 0 where cash_no = ? and op = 2",
+                                {qlonglong(bill_no)});
+        form->bill_slots() = billing::BillSlots{};
+        form->g1->setRowCount(0);
+        form->txt_id->setText("1");
+    }
+};
+
+// The finder of a workstation of its own, and three letters of each of the
+// patients' names the generated bills carry.
+struct FinderScreen {
+    Workstation desk;
+    std::unique_ptr<billing::find_bill> form;
+    QStringList letters;
+
+    FinderScreen()
+    {
+        form = std::make_unique<billing::find_bill>(desk.state);
+        show_active(form.get(), "the bill finder");
+        for (const QVariantMap& r : desk.state.conn.rows(
+                 "select distinct upper(name) as name from random_tbl where length(name) >= 5 "
+                 "order by 1 limit 50"))
+            letters << r.value("name").toString().mid(1, 3);
+        if (letters.isEmpty())
+            throw std::runtime_error("the generated year holds no patient's name");
+    }
+};
+
 }  // namespace
 
 void register_billing()
 {
+    add_measured({"sales/modify_open",
+                  Floor::select,
+                  200,
+                  [](Db&, long) {
+                      ModifyScreen& s = kept_until_tear_down<ModifyScreen>();
+                      s.form->txt_mod_no->setText(QString::number(s.bill_no));
+                      s.form->Command1->click();
+                      if (s.form->g1->rowCount() != 10)
+                          throw std::runtime_error("Modify did not bring the bill's ten lines");
+                  },
+                  {},
+                  [](Db&, long) { kept_until_tear_down<ModifyScreen>().release(); }});
+
+    add_measured({"sales/find_bill_name", Floor::select, 100, [](Db&, long i) {
+                      FinderScreen& s = kept_until_tear_down<FinderScreen>();
+                      s.form->combo_cust->setEditText(s.letters[int(i % s.letters.size())]);
+                      s.form->Command2->click();
+                      if (s.form->g1->rowCount() == 0)
+                          throw std::runtime_error("the search listed no cash bill");
+                  }});
+
     add_measured({"sales/bill_save_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
                       SaveSlot& s = save_slot();

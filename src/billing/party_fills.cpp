@@ -50,27 +50,6 @@ int random_doctor_position(int doc_last_index, double r)
     return int(std::floor(doc_last_index * r));
 }
 
-std::optional<CopiedBill> copy_cash_bill(Db& db, long cash_no)
-{
-    Recordset rs = db.open_query(
-        "select mcode, sum(sqty) as sqty, max(trim(cuscode)) as ccode, max(doc_code) as dcode, "
-        "max(cust_name) as cadr1, max(cust_adr2) as cadr2, max(doc_name) as dname, max(cust_city) as ccity "
-        "from bills where cash_no = ? group by mcode order by min(code) limit ?",
-        {qlonglong(cash_no), bill_rows_limit});
-    if (rs.eof())
-        return std::nullopt;
-    CopiedBill b;
-    b.cuscode = long(rs.text("ccode").toLongLong());
-    b.doc_code = as_long(rs.value("dcode"));
-    b.cust_name = rs.text("cadr1");
-    b.cust_adr2 = rs.text("cadr2");
-    b.cust_city = rs.text("ccity");
-    b.doc_name = rs.text("dname");
-    for (; !rs.eof(); rs.move_next())
-        b.rows.push_back({{bill_row_mcode, rs.integer("mcode")}, {bill_row_qty, rs.text("sqty")}});
-    return b;
-}
-
 std::vector<ListEntry> regular_customers(Db& db)
 {
     std::vector<ListEntry> out;

@@ -46,15 +46,8 @@ std::optional<RandomPatient> random_patient(Db& db, int rand_max_code, double r)
 int random_doctor_position(int doc_last_index, double r);
 
 // ---- Copy of a saved cash bill ----
-
-struct CopiedBill {
-    long cuscode = 0;  // the regular customer, 0 for a walk-in patient
-    long doc_code = 0;
-    QString cust_name, cust_adr2, cust_city, doc_name;
-    std::vector<QVariantMap> rows;  // one per product, quantities summed, at most bill_rows_limit
-};
-// None when no line carries that cash-bill number.
-std::optional<CopiedBill> copy_cash_bill(Db& db, long cash_no);
+// "C&opy" takes the bill finder's copy of a cash bill (bill_finder.h:
+// copy_bill with FinderList::cash).
 
 // ---- A regular customer's products (frm_reg_prods) ----
 

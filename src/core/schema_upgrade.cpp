@@ -331,6 +331,8 @@ QStringList upgrade_structure_statements()
         "alter table bills drop constraint samt_check3",
         // The bill screens' product choice finds a group's products by it.
         "CREATE INDEX medicines_med_group ON medicines (med_group)",
+        // Modify finds a saved bill's returns by it.
+        "CREATE INDEX inventory_bills_code ON inventory (bills_code)",
     };
 }
 

@@ -1,6 +1,7 @@
 // The quick fills of a bill: earlier patients, the random patient, Copy of
 // a saved cash bill, a regular customer's products.
 #include "billing/hand_over.h"
+#include "billing/bill_finder.h"
 #include "billing/party_fills.h"
 #include "billing_fixture.h"
 #include "core/shared_state.h"
@@ -106,22 +107,22 @@ TEST_F(PartyFills, CopySumsEachProductOfTheCashBill)
     add_saved_line(db(), {.code = 3, .cash_no = 120, .mcode = 7, .qty = 3, .name = "Anu"});
     add_saved_line(db(), {.code = 4, .cash_no = 121, .mcode = 7, .qty = 9, .doc_code = 3, .cuscode = "44"});
 
-    const std::optional<CopiedBill> b = copy_cash_bill(db(), 120);
+    const std::optional<CopiedBill> b = copy_bill(db(), FinderList::cash, 120);
     ASSERT_TRUE(b);
     ASSERT_EQ(b->rows.size(), 2u);
     EXPECT_EQ(b->rows[0].value(bill_row_mcode).toLongLong(), 7);
     EXPECT_EQ(b->rows[0].value(bill_row_qty).toString(), "5");
     EXPECT_EQ(b->rows[1].value(bill_row_mcode).toLongLong(), 8);
-    EXPECT_EQ(b->cust_name, "Anu");
-    EXPECT_EQ(b->cust_city, "Kochi");
-    EXPECT_EQ(b->doc_name, "Dr Paul");
-    EXPECT_EQ(b->cuscode, 0);
+    EXPECT_EQ(b->cadr1, "Anu");
+    EXPECT_EQ(b->ccity, "Kochi");
+    EXPECT_EQ(b->dname, "Dr Paul");
+    EXPECT_EQ(b->ccode, 0);
 
-    const std::optional<CopiedBill> customer = copy_cash_bill(db(), 121);
+    const std::optional<CopiedBill> customer = copy_bill(db(), FinderList::cash, 121);
     ASSERT_TRUE(customer);
-    EXPECT_EQ(customer->cuscode, 44);
-    EXPECT_EQ(customer->doc_code, 3);
-    EXPECT_FALSE(copy_cash_bill(db(), 999));
+    EXPECT_EQ(customer->ccode, 44);
+    EXPECT_EQ(customer->dcode, 3);
+    EXPECT_FALSE(copy_bill(db(), FinderList::cash, 999));
 }
 
 TEST_F(PartyFills, CopyHandsOverAtMostTheLimit)
@@ -131,7 +132,7 @@ TEST_F(PartyFills, CopyHandsOverAtMostTheLimit)
         add_saved_line(db(), {.code = m, .cash_no = 7, .mcode = m});
         db().run_sql("insert into cust_med (reg_cust_code, mcode, qty) values (50, ?, 1)", {qlonglong(m)});
     }
-    EXPECT_EQ(copy_cash_bill(db(), 7)->rows.size(), size_t(bill_rows_limit));
+    EXPECT_EQ(copy_bill(db(), FinderList::cash, 7)->rows.size(), size_t(bill_rows_limit));
     EXPECT_EQ(customer_product_rows(db(), 50).size(), size_t(bill_rows_limit));
 }
 

@@ -13,6 +13,7 @@
 #include "stock_in/screen_support.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -569,6 +570,7 @@ TEST_F(CreditBillForm, TheModificationBox)
     f->txt_mod_no->setText("12");
     EXPECT_EQ(pressed, 0) << "a typed number opens nothing by itself";
     state.find_credit_no = 15;
+    msg.expect("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.");
     f->txt_mod_no->setText("15");
     EXPECT_EQ(pressed, 1);
 
@@ -578,8 +580,10 @@ TEST_F(CreditBillForm, TheModificationBox)
     EXPECT_TRUE(opened.isEmpty()) << "the super user needs no password";
 
     // Find hands the bill finder this form.
+    QStringList shown;
+    f->run_modal = [&shown](QDialog& d) { shown << d.windowTitle(); };
     f->cmd_find->click();
-    EXPECT_EQ(opened, QStringList{"find_bill"});
+    EXPECT_EQ(shown, QStringList{"Find Bill"});
     EXPECT_EQ(state.active_bill_form, f.get());
 }
 

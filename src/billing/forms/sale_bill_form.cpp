@@ -129,6 +129,13 @@ bool is_enter(const QKeyEvent* e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+// A key that types a character (Enter, Esc and Backspace too), as a key
+// press reports it; Delete, the arrows and the function keys type none.
+bool typed_character(const QKeyEvent* e)
+{
+    return !e->text().isEmpty() && e->key() != Qt::Key_Delete;
+}
+
 }  // namespace
 
 SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, SwitchReader rights,
@@ -535,8 +542,7 @@ void SaleBillForm::wire()
     connect(g2, &QTableWidget::cellDoubleClicked, this, [this](int row) { g2_DblClick(row); });
     if (Command9)
         connect(Command9, &QPushButton::clicked, this, &SaleBillForm::Command9_Click);
-    connect(txt_mod_no, &QLineEdit::textChanged, this, &SaleBillForm::txt_mod_no_Change);
-    connect(cmd_find, &QPushButton::clicked, this, &SaleBillForm::cmd_find_Click);
+    wire_modify();
     if (Frame4_caption) {
         connect(Frame4_caption, &ClickLabel::clicked, this, &SaleBillForm::product_frame_key);
         // Also where no main window hands the screen its access keys.
@@ -748,13 +754,14 @@ void SaleBillForm::put_party(int slot)
     // The slot's own texts are kept aside first: the customer's choice fills
     // the boxes from the master, and the stored texts win over it.
     const SlotParty p = slots_.party(slot);
+    // A walk-in patient's name box holds the name; a customer's, the address.
     if (p.cuscode != 0) {
         choose_by_data(combo_cust, p.cuscode);
+        txt_adr1->setText(p.cust_adr1);
     } else {
         txt_adr1->setText(p.cust_name);
         combo_cust->setCurrentIndex(-1);
     }
-    txt_adr1->setText(p.cust_adr1);
     txt_adr2->setText(p.cust_adr2);
     txt_phone->setText(p.cust_ph);
     txt_city->setText(p.cust_city);
@@ -1970,10 +1977,19 @@ bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
 {
     const bool enter = is_enter(e) && m_.revision_by_enter;
     const int step = e->text() == "+" ? 1 : e->text() == "-" ? -1 : 0;
-    if (!enter && step == 0)
-        return false;
     const int row = g1->currentRow();
-    if (row < 0 || size_t(row) >= slots_.lines().size() || g1->isRowHidden(row))
+    const bool on_line = row >= 0 && size_t(row) < slots_.lines().size();
+    if (!enter && step == 0) {
+        // Any other typed character only brings the grid and the slot's item
+        // file up to date; the key goes on to the grid.
+        if (typed_character(e) && on_line) {
+            g1->viewport()->update();
+            lbl_cr->update();
+            rewrite_slot_file();
+        }
+        return false;
+    }
+    if (!on_line || g1->isRowHidden(row))
         return true;
     const long code = slots_.lines()[size_t(row)].code;
     if (enter)

@@ -4,6 +4,7 @@
 // statements live in the billing library.
 #pragma once
 
+#include "billing/bill_finder.h"
 #include "billing/bill_print.h"
 #include "billing/bill_save.h"
 #include "billing/bill_slots.h"
@@ -57,6 +58,12 @@ public:
     int chart_type() const { return chart_type_; }
     // Opens another screen by its name ("frmLogin1", "bar_code"); the desk's.
     std::function<void(const QString& form_name)> show_form;
+    // The bill form of that name ("cashbill", "counter", "creditbill"),
+    // opened when it is not; null where there is none.
+    std::function<SaleBillForm*(const QString& form_name)> bill_form;
+    // The bill finder's "Copy to Bill": the party into the boxes and the
+    // products handed over to the product list.
+    void take_copied_bill(const CopiedBill& c);
     // The chart's figures, day 1 the oldest: series 1 received, series 2 sold.
     const std::array<long, history_days>& chart_received() const { return chart_received_; }
     const std::array<long, history_days>& chart_sold() const { return chart_sold_; }
@@ -220,13 +227,16 @@ public slots:
     void g5_Click();
     void g6_Click();
     void g3_F12();
-    // ---- Modification and finder hand-overs, the credit bill's keys ----
+    // ---- The credit bill's keys ----
     void product_frame_key();
-    void txt_mod_no_Change();
-    void txt_mod_no_DblClick();
-    void cmd_find_Click();
     // Enter in the credit bill's product list on a product without a batch.
     void order_request();
+    // ---- Modify and the bill finder ----
+    void Command1_Click();  // "&Modify"
+    void txt_mod_no_Change();
+    void txt_mod_no_DblClick();
+    void txt_copy_GotFocus();  // the counter's copy box: a handed-over bill opens as by Modify
+    void cmd_find_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -244,6 +254,7 @@ private:
     void build_chart();
     void wire();
     void set_focus_order();
+    void wire_modify();
 
     void apply_sale_options();
     void show_returns();

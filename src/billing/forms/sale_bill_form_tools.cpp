@@ -2,6 +2,7 @@
 // patient, the regular customer's product list, Copy, the regular
 // customers' upkeep, the history windows' clicks, the estimate, the quick
 // stock-row editor and the order request on Enter in the product list.
+#include "billing/bill_finder.h"
 #include "billing/estimate.h"
 #include "billing/figures.h"
 #include "billing/hand_over.h"
@@ -171,6 +172,8 @@ bool SaleBillForm::tools_event(QWidget* w, QEvent* event)
         case QEvent::FocusIn:
             if (w == cmd_save && m_.save_focus_hides_windows)
                 Command5_Click();
+            if (w == txt_copy && txt_copy)
+                txt_copy_GotFocus();
             if (w == combo_cust && m_.has_add_customer)
                 frm_reg_prods::unload();
             if (w == Combo_prod && pending_qty_) {
@@ -364,7 +367,7 @@ void SaleBillForm::Command3_Click()
         txt_copy->setFocus();
         return;
     }
-    const std::optional<CopiedBill> b = copy_cash_bill(state_.conn, no);
+    const std::optional<CopiedBill> b = copy_bill(state_.conn, FinderList::cash, no);
     if (!b) {
         state_.ask("NO SUCH BILL FOUND", mb_ok);
         txt_copy->setFocus();
@@ -375,17 +378,17 @@ void SaleBillForm::Command3_Click()
     slots_.copying = -1;
     combo_cust->setCurrentIndex(-1);
     combo_doc->setCurrentIndex(-1);
-    if (b->cuscode > 0) {
-        choose_by_data(combo_cust, b->cuscode);
+    if (b->ccode > 0) {
+        choose_by_data(combo_cust, b->ccode);
     } else {
-        txt_adr1->setText(b->cust_name);
-        txt_adr2->setText(b->cust_adr2);
-        txt_city->setText(b->cust_city);
+        txt_adr1->setText(b->cadr1);
+        txt_adr2->setText(b->cadr2);
+        txt_city->setText(b->ccity);
     }
-    if (b->doc_code > 0)
-        choose_by_data(combo_doc, b->doc_code);
+    if (b->dcode > 0)
+        choose_by_data(combo_doc, b->dcode);
     else
-        txt_doc_adr->setText(b->doc_name);
+        txt_doc_adr->setText(b->dname);
     hand_over_rows(state_, b->rows);
     take_hand_over();
     slots_.copying = 0;

@@ -11,10 +11,10 @@ namespace tarvo::credit_sales {
 void register_credit_sales_menus(Desk& window, SharedState& state)
 {
     billing::register_sale_bill_menu(
-        window, state, "credit_bill",
+        window, state, "credit_bill", "creditbill",
         [](SharedState& s, billing::SwitchReader rights) { return new creditbill(s, std::move(rights)); });
     billing::register_sale_bill_menu(
-        window, state, "mnu_db_note",
+        window, state, "mnu_db_note", "debit_note",
         [](SharedState& s, billing::SwitchReader rights) { return new debit_note(s, std::move(rights)); });
     // "&FIND" of the debit note: a look-up shown modally.
     window.set_form_opener("find_debit", [&window, &state] {

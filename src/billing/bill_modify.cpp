@@ -1,0 +1,169 @@
+#include "bill_modify.h"
+
+#include "core/dates.h"
+#include "core/msgbox.h"
+#include "figures.h"
+#include "sale_bill_data.h"
+
+#include <QStringList>
+#include <stdexcept>
+
+namespace tarvo::billing {
+
+namespace {
+
+// The bill is gone or held elsewhere: nothing was claimed.
+struct NotClaimable {};
+struct CarriesCreditNotes {};
+
+QString number_column(const SaleBillMember& m)
+{
+    static const QStringList known = {"cash_no", "counter_no", "credit_no", "debit_no"};
+    if (!known.contains(m.bill_no_column))
+        throw std::invalid_argument("no number column " + m.bill_no_column.toStdString());
+    return m.bill_no_column;
+}
+
+BillLine claimed_line(const QVariantMap& r, int slot)
+{
+    BillLine l;
+    l.product = r.value("mname").toString() + ">>" + r.value("packing").toString();
+    l.batch = r.value("batch").toString();
+    l.exp_dt = r.value("exp_dt").toDate();
+    l.rate = Money::from_variant(r.value("rate"));
+    l.qty = as_long(r.value("sqty"));
+    l.mrp_in = Money::from_variant(r.value("mrp_in"));
+    l.disc = Money::from_variant(r.value("disc"));
+    l.tax_rate = Money::from_variant(r.value("tax_rate"));
+    // The amount is worked out afresh; the class columns show what was stored.
+    l.amounts = price_sale_line(l.qty, l.rate, l.disc, l.tax_rate);
+    SaleLineAmounts& a = l.amounts;
+    a.sale4 = Money::from_variant(r.value("sale4_amt"));
+    a.sale12 = Money::from_variant(r.value("sale12_amt"));
+    a.sale0 = Money::from_variant(r.value("sale0_amt"));
+    a.dis4 = Money::from_variant(r.value("disc_4"));
+    a.dis12 = Money::from_variant(r.value("disc_12"));
+    a.dis0 = Money::from_variant(r.value("disc_0"));
+    a.vat4 = Money::from_variant(r.value("vat4_amt"));
+    a.vat12 = Money::from_variant(r.value("vat12_amt"));
+    l.class_places = 4;
+    l.code = as_long(r.value("code"));
+    l.slot = slot;
+    l.sales_boy = static_cast<int>(as_long(r.value("sales_boy")));
+    return l;
+}
+
+}  // namespace
+
+ModifyStart plan_modify(const BillSlots& bill, const QString& txt_mod_no)
+{
+    ModifyStart s;
+    s.slot = bill.first_free_slot();
+    if (s.slot == 0) {
+        s.kind = ModifyStart::none_free;
+        s.box = EntryBox{"NONE OF THE ID IS FREE", mb_ok, {}};
+        return s;
+    }
+    s.number = whole(val(txt_mod_no));
+    if (s.number == 0) {
+        s.kind = ModifyStart::no_number;
+        return s;
+    }
+    for (int slot = 1; slot <= slot_count; ++slot)
+        if (bill.mark(slot).bill_no == s.number) {
+            s.kind = ModifyStart::already_open;
+            s.box = EntryBox{"BILL OPENED FOR MODIFICATION IN ID NO " + QString::number(slot), mb_information,
+                             "TARVO"};
+            return s;
+        }
+    return s;
+}
+
+ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int user, int slot,
+                              bool form_has_lines)
+{
+    const QString column = number_column(m);
+    ClaimOutcome o;
+    ClaimedBill bill;
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+            bill = ClaimedBill{};
+            // A second workstation waits here for the first one's commit and
+            // then reads the rows as that one left them: held.
+            const std::vector<QVariantMap> rows = t.rows(
+                "select b.*, md.mname, md.packing from bills b left join medicines md on md.mcode = b.mcode "
+                "where b." +
+                    column + " = ? and b.op = ? order by b.code for update of b",
+                {qlonglong(number), m.op});
+            if (rows.empty())
+                throw NotClaimable{};
+            for (const QVariantMap& r : rows)
+                if (as_long(r.value("modify")) != 0)
+                    throw NotClaimable{};
+            const QVariantMap& first = rows.front();
+            bill.bill_no = number;
+            bill.vno = as_long(first.value("vno"));
+            if (form_has_lines && as_long(t.scalar("select count(*) from inventory where bills_code = ?",
+                                                   {qlonglong(bill.vno + 1)})) > 0)
+                throw CarriesCreditNotes{};
+            bill.inv_date = first.value("inv_date").toDate();
+            SlotParty& p = bill.party;
+            p.cuscode = as_long(first.value("cuscode"));
+            p.cust_name = first.value("cust_name").toString();
+            p.cust_adr1 = first.value("cust_adr1").toString();
+            p.cust_adr2 = first.value("cust_adr2").toString();
+            p.cust_ph = first.value("cust_ph").toString();
+            p.cust_city = first.value("cust_city").toString();
+            p.doc_name = first.value("doc_name").toString();
+            p.doc_adr = first.value("doc_adr").toString();
+            p.doc_code = as_long(first.value("doc_code"));
+            for (const QVariantMap& r : rows) bill.lines.push_back(claimed_line(r, slot));
+            const int claimed = t.run_sql("update bills set instance = ?, modify = ? where " + column +
+                                              " = ? and op = ? and modify = 0",
+                                          {slot, user, qlonglong(number), m.op});
+            if (claimed != int(rows.size()))
+                throw NotClaimable{};
+        });
+        if (!tx.ok) {
+            o.kind = ClaimOutcome::failed;
+            o.box = EntryBox{"DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_critical, "TARVO"};
+            return o;
+        }
+    } catch (const NotClaimable&) {
+        o.kind = ClaimOutcome::not_found;
+        o.box = EntryBox{"NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.", mb_ok, {}};
+        return o;
+    } catch (const CarriesCreditNotes&) {
+        o.kind = ClaimOutcome::has_credit_notes;
+        o.box = EntryBox{"THIS HAS CREDIT NOTES AND SHOULD BE OPENED IN EMPTY BILLS.", mb_critical, "TARVO"};
+        return o;
+    }
+    o.kind = ClaimOutcome::claimed;
+    o.bill = std::move(bill);
+    return o;
+}
+
+void take_claimed_bill(BillSlots& bill, int slot, const ClaimedBill& claimed)
+{
+    for (const BillLine& l : claimed.lines) bill.append(l);
+    bill.party(slot) = claimed.party;
+    SlotMark& mark = bill.mark(slot);
+    mark.modified = true;
+    mark.bill_no = claimed.bill_no;
+    mark.vno = claimed.vno;
+    mark.date = fmt_short_date(claimed.inv_date);
+    bill.cur_bill_no = claimed.bill_no;
+}
+
+BillReturns saved_bill_returns(Db& db, int user, long vno)
+{
+    BillReturns r;
+    r.lines = load_returns(db, user, vno + 1);
+    if (!r.lines.empty())
+        r.cr_note_no =
+            as_long(db.scalar("select cr_note_no from inventory where bills_code = ? order by code limit 1",
+                              {qlonglong(vno + 1)}));
+    return r;
+}
+
+}  // namespace tarvo::billing

@@ -1,0 +1,136 @@
+// The sale-bill screen's Modify, its modification box and the bill finder's
+// way in and out: a saved bill opened into a free slot, a bill handed over
+// by the finder, and a bill's products copied in by it.
+#include "billing/bill_modify.h"
+#include "billing/party_fills.h"
+#include "core/shared_state.h"
+#include "find_bill.h"
+#include "sale_bill_form.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace tarvo::billing {
+
+void SaleBillForm::wire_modify()
+{
+    connect(Command1, &QPushButton::clicked, this, &SaleBillForm::Command1_Click);
+    connect(txt_mod_no, &QLineEdit::textChanged, this, &SaleBillForm::txt_mod_no_Change);
+    connect(cmd_find, &QPushButton::clicked, this, &SaleBillForm::cmd_find_Click);
+}
+
+void SaleBillForm::Command1_Click()
+{
+    const ModifyStart start = plan_modify(slots_, txt_mod_no->text());
+    if (start.kind == ModifyStart::no_number) {
+        txt_mod_no->clear();
+        txt_mod_no->setFocus();
+        return;
+    }
+    if (start.box) {
+        show_box(*start.box);
+        return;
+    }
+    const int slot = start.slot;
+    const ClaimOutcome c =
+        claim_saved_bill(state_.conn, m_, start.number, state_.cur_user_id, slot, !slots_.lines().empty());
+    if (c.kind != ClaimOutcome::claimed) {
+        show_box(*c.box);
+        if (c.kind == ClaimOutcome::not_found)
+            txt_mod_no->setFocus();
+        return;
+    }
+    take_claimed_bill(slots_, slot, c.bill);
+    show_lines();
+    // Through the empty text, so that the switch runs even when the box
+    // named this slot already.
+    txt_id->setText(QString());
+    txt_id->setText(QString::number(slot));
+    rewrite_slot_file();
+    if (!state_.is_super_user() && !rights_("all_modify_sale"))
+        Command1->setEnabled(false);
+
+    const BillReturns returns = saved_bill_returns(state_.conn, state_.cur_user_id, c.bill.vno);
+    if (!returns.lines.empty()) {
+        slots_.bill_cr_note_no = returns.cr_note_no;
+        for (const ReturnLine& r : returns.lines) slots_.append_return(r);
+        show_returns();
+        // The bill and its credit note are saved together: no other slot
+        // until SAVE.
+        lock_slots(true);
+    }
+    if (m_.find_no)
+        state_.*m_.find_no = 0;
+    txt_mod_no->clear();
+    if (Combo_prod->isVisible())
+        Combo_prod->setFocus();
+}
+
+void SaleBillForm::txt_mod_no_Change()
+{
+    // The bill finder hands a bill over by its number: Modify opens it.
+    if (m_.find_no && state_.*m_.find_no != 0)
+        Command1->click();
+}
+
+void SaleBillForm::txt_copy_GotFocus()
+{
+    if (m_.find_no && state_.*m_.find_no != 0)
+        Command1->click();
+}
+
+void SaleBillForm::txt_mod_no_DblClick()
+{
+    if (state_.is_super_user() || !show_form)
+        return;
+    show_form("frmLogin1");
+    if (state_.modify_unlocked != 0)
+        Command1->setEnabled(true);
+}
+
+void SaleBillForm::cmd_find_Click()
+{
+    // A member with a finder of its own (the debit note's) opens that one.
+    if (m_.finder_form != "find_bill") {
+        state_.active_bill_form = this;
+        if (show_form)
+            show_form(m_.finder_form);
+        return;
+    }
+    find_bill f(state_, this);
+    f.show_form = show_form;
+    f.bill_form = bill_form;
+    f.offer_modify_for(finder_list_of(m_), Command1->isEnabled());
+    state_.active_bill_form = this;
+    run_modal(f);
+}
+
+void SaleBillForm::take_copied_bill(const CopiedBill& c)
+{
+    combo_cust->setCurrentIndex(-1);
+    combo_doc->setCurrentIndex(-1);
+    if (c.ccode > 0) {
+        choose_by_data(combo_cust, c.ccode);
+    } else {
+        txt_adr1->setText(c.cadr1);
+        txt_adr2->setText(c.cadr2);
+        txt_city->setText(c.ccity);
+    }
+    if (c.dcode > 0)
+        choose_by_data(combo_doc, c.dcode);
+    else
+        txt_doc_adr->setText(c.dname);
+    hand_over_rows(state_, c.rows);
+    show_product_field(false);
+    // The list takes the rows as it gets the focus; one that has it already
+    // starts at once.
+    if (Combo_prod->hasFocus())
+        Combo_prod_GotFocus();
+    else
+        Combo_prod->setFocus();
+}
+
+}  // namespace tarvo::billing

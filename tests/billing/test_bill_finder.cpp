@@ -1,0 +1,196 @@
+// The bill finder against the data file: the four kinds of search and what
+// their lists show, typed text matched literally, a bill's lines, and the
+// products of Copy to Bill.
+#include "billing/bill_finder.h"
+#include "billing/figures.h"
+#include "billing/hand_over.h"
+#include "billing/party_fills.h"
+#include "billing_fixture.h"
+#include "core/shared_state.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvo::billing {
+namespace {
+
+using namespace tarvo::billing::test;
+
+struct Line {
+    const char* column;  // cash_no, counter_no, credit_no
+    long number;
+    long mcode;
+    int qty;
+    const char* amount;  // sale4_amt; VAT 5 % of it
+    const char* name = "-";
+    const char* cuscode = "0";
+    int user = 5;
+    const char* adr2 = "-";
+};
+
+class BillFinder : public tarvo::test::DataFileTest {
+protected:
+    void SetUp() override
+    {
+        add_group_products(db());
+        db().run_sql("insert into users (userid, user1) values (5, 'COUNTER2'), (6, 'MANAGER')");
+        db().run_sql(
+            "insert into ledger_acts (code, name) values (501, 'O''Brien Traders'), (502, 'Menon Stores')");
+        db().run_sql(
+            "insert into reg_cust (code, name) values (501, 'O''Brien Traders'), (502, 'Menon Stores')");
+    }
+
+    void add(const Line& l)
+    {
+        const int op = QString(l.column) == "cash_no" ? 2 : QString(l.column) == "counter_no" ? 1 : 3;
+        db().run_sql(
+            QString("insert into bills (code, op, %1, userid, mcode, sqty, rate, sale4_amt, vat4_amt, "
+                    "tax_rate, cust_name, cust_adr2, cuscode, inv_date) "
+                    "values (?, ?, ?, ?, ?, ?, 10, ?, ? * 0.05, 5, ?, ?, ?, '2025-06-15')")
+                .arg(l.column),
+            {qlonglong(++code_), op, qlonglong(l.number), l.user, qlonglong(l.mcode), l.qty, l.amount,
+             l.amount, l.name, l.adr2, l.cuscode});
+    }
+
+    // The lists as "number amount user name" rows.
+    static QStringList shown(const std::vector<FoundBill>& bills)
+    {
+        QStringList out;
+        for (const FoundBill& b : bills) {
+            const QStringList c = found_bill_cells(b);
+            out << QString("%1 %2 %3 %4 %5").arg(c[0], c[1], c[2], c[3], c[4]).trimmed();
+        }
+        return out;
+    }
+
+    long code_ = 0;
+};
+
+TEST(FinderAmountTest, NoDigitBeforeThePointBelowOne)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", ".00"}, {"0.5", ".50"}, {"1", "1.00"}, {"1234.567", "1234.57"}, {"-0.25", "-.25"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(finder_amount(val(value)), text) << value;
+}
+
+TEST_F(BillFinder, ANameSearchListsEachKindByItsOwnRule)
+{
+    add({"cash_no", 12, 7, 2, "20", "O'BRIEN", "0", 5, "MG ROAD"});
+    add({"cash_no", 12, 8, 1, "10", "O'BRIEN", "0", 5, "MG ROAD"});
+    add({"cash_no", 15, 7, 1, "0", "MRS O'BRIEN", "0", 9});  // amount 0, user gone
+    add({"cash_no", 13, 7, 1, "10", "MENON"});
+    add({"counter_no", 4, 7, 1, "10", "O'BRIEN"});
+    add({"credit_no", 30, 7, 3, "30", "-", "501", 6});
+    add({"credit_no", 31, 7, 1, "10", "-", "502", 6});
+
+    FinderQuery q;
+    q.name = "o'b";
+    FinderResult r = find_bills(db(), q);
+    EXPECT_EQ(r.failures, 0) << "an apostrophe is a name like any other";
+    EXPECT_EQ(shown(r.cash),
+              QStringList({"15 15/06/25 .00  MRS O'BRIEN", "12 15/06/25 31.50 COUNTER2 O'BRIEN"}));
+    EXPECT_EQ(shown(r.counter), QStringList({"4 15/06/25 10.50 COUNTER2 O'BRIEN"}));
+    EXPECT_EQ(shown(r.credit), QStringList({"30 15/06/25 31.50 MANAGER O'BRIEN TRADERS"}))
+        << "the credit list by the ledger's names";
+
+    q.address = "mg";
+    r = find_bills(db(), q);
+    EXPECT_EQ(r.cash.size(), 1u) << "the address narrows the cash list";
+    EXPECT_EQ(r.credit.size(), 1u) << "but not the credit list";
+
+    // Typed text is matched as typed: "%" and "_" are no wildcards.
+    for (const char* typed : {"%", "_", "O%B"}) {
+        q = {};
+        q.name = typed;
+        r = find_bills(db(), q);
+        EXPECT_TRUE(r.cash.empty() && r.counter.empty() && r.credit.empty()) << typed;
+    }
+
+    q = {};
+    q.name = "zz";
+    r = find_bills(db(), q);
+    EXPECT_TRUE(r.credit.empty()) << "no ledger account holds the name";
+
+    q = {};
+    r = find_bills(db(), q);
+    EXPECT_EQ(r.cash.size(), 3u) << "an empty name lists every named bill";
+    EXPECT_EQ(r.credit.size(), 2u);
+}
+
+TEST_F(BillFinder, ACustomerWithAProductSumsThatProductOnly)
+{
+    add({"cash_no", 12, 7, 2, "20", "-", "501"});
+    add({"cash_no", 12, 8, 1, "10", "-", "501"});
+    add({"cash_no", 14, 8, 1, "10", "-", "501"});
+    add({"counter_no", 4, 7, 1, "40", "-", "501"});
+    add({"credit_no", 30, 7, 3, "30", "-", "501", 6});
+    add({"credit_no", 31, 7, 1, "10", "-", "502", 6});
+
+    FinderQuery q;
+    q.customer = 501;
+    FinderResult r = find_bills(db(), q);
+    EXPECT_EQ(shown(r.cash), QStringList({"14 15/06/25 10.50 COUNTER2 O'BRIEN TRADERS",
+                                          "12 15/06/25 31.50 COUNTER2 O'BRIEN TRADERS"}));
+    q.product = 7;
+    r = find_bills(db(), q);
+    EXPECT_EQ(shown(r.cash), QStringList({"12 15/06/25 21.00 COUNTER2 O'BRIEN TRADERS"}));
+    EXPECT_EQ(shown(r.counter), QStringList({"4 15/06/25 42.00 COUNTER2 O'BRIEN TRADERS"}));
+    EXPECT_EQ(shown(r.credit), QStringList({"30 15/06/25 31.50 MANAGER O'BRIEN TRADERS"}));
+}
+
+TEST_F(BillFinder, ABillsLinesAndItsProductsForCopy)
+{
+    add({"cash_no", 12, 7, 2, "20", "RAVI", "0", 5, "MG ROAD"});
+    add({"cash_no", 12, 8, 1, "10", "RAVI", "0", 5, "MG ROAD"});
+    add({"cash_no", 12, 7, 3, "30", "RAVI", "0", 5, "MG ROAD"});
+
+    const std::vector<QStringList> lines = bill_lines(db(), FinderList::cash, 12);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], QStringList({"Paracetamol 500 >> 10", "-", "2", "0.00", "10.0000", "0.00"}));
+    EXPECT_TRUE(bill_lines(db(), FinderList::counter, 12).empty());
+
+    const std::optional<CopiedBill> c = copy_bill(db(), FinderList::cash, 12);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->rows.size(), 2u) << "one row per product";
+    EXPECT_EQ(c->rows[0].value(bill_row_mcode).toLongLong(), 7);
+    EXPECT_EQ(c->rows[0].value(bill_row_qty).toLongLong(), 5);
+    EXPECT_EQ(c->ccode, 0);
+    EXPECT_EQ(c->cadr1, "RAVI");
+    EXPECT_EQ(c->cadr2, "MG ROAD");
+    EXPECT_FALSE(copy_bill(db(), FinderList::cash, 99));
+
+    SharedState s;
+    s.bill_rows_pos = 4;
+    hand_over_rows(s, c->rows);
+    EXPECT_EQ(s.bill_rows_ready, -1);
+    EXPECT_EQ(s.bill_rows_pos, 0);
+    ASSERT_TRUE(waiting_bill_row(s));
+    EXPECT_EQ(waiting_bill_row(s)->qty, "5");
+}
+
+TEST_F(BillFinder, CopyHandsOverAtMost150Products)
+{
+    for (long m = 100; m < 260; ++m) {
+        add_product(db(), {.mcode = m, .name = "P" + QString::number(m)});
+        add({"counter_no", 8, m, 1, "10"});
+    }
+    const std::optional<CopiedBill> c = copy_bill(db(), FinderList::counter, 8);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->rows.size(), size_t(bill_rows_limit));
+    EXPECT_EQ(c->rows.front().value(bill_row_mcode).toLongLong(), 100) << "in the bill's order";
+}
+
+TEST_F(BillFinder, TheFinderListsAndTheirForms)
+{
+    EXPECT_EQ(finder_number_column(FinderList::counter), "counter_no");
+    EXPECT_EQ(finder_list_of(cashbill_member()), FinderList::cash);
+    EXPECT_EQ(finder_list_of(counter_member()), FinderList::counter);
+    const std::vector<ListEntry> customers = finder_customers(db());
+    ASSERT_EQ(customers.size(), 2u);
+    EXPECT_EQ(customers[0].text, "Menon Stores");
+    const std::vector<ListEntry> products = finder_products(db());
+    ASSERT_EQ(products.size(), 2u);
+    EXPECT_EQ(products[0].text, "CALPOL>>1");
+}
+
+}  // namespace
+}  // namespace tarvo::billing

@@ -1,0 +1,454 @@
+// Modify and the bill finder driven offscreen: a saved bill opened by its
+// number and Alt+M, refused while it carries a credit note and the form
+// holds lines, handed over by the finder after the supervisor password,
+// copied into the bill form; and the item grid's other keys.
+#include "billing/figures.h"
+#include "billing/forms/cashbill.h"
+#include "billing/forms/counter.h"
+#include "billing/forms/billing_menus.h"
+#include "billing/forms/find_bill.h"
+#include "billing/hand_over.h"
+#include "billing_fixture.h"
+#include "screen_kit/click_label.h"
+#include "screen_kit/desk.h"
+#include "startup/user_roles.h"
+#include "stock_in/screen_support.h"
+#include "users/forms/frmlogin1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace tarvo::billing {
+namespace {
+
+using namespace tarvo::billing::test;
+using tarvo::stock_in::test::cell;
+using tarvo::stock_in::test::focused;
+using tarvo::stock_in::test::open_screen;
+using tarvo::stock_in::test::type;
+
+class ModifyForms : public tarvo::test::DataFileTest {
+protected:
+    void SetUp() override
+    {
+        state.cur_user_id = 5;
+        state.user_name = "COUNTER2";
+        state.user_temp_dir = scratch.path();
+        state.fin_yr_start = QDate::currentDate().addYears(-1);
+        state.fin_yr_end = QDate::currentDate().addYears(1);
+        state.unlock_password = make_verifier("boss");
+        add_group_products(db());
+        add_batch(db(), {.code = 61, .mcode = 7, .batch = "B12", .units = 50});
+        db().run_sql("update sequences set cash_bill_no = 121, vno = 5002, cr_note_no = 8");
+    }
+
+    // Cash bill 120 (voucher 5000): Paracetamol on two lines (2 and 3), Calpol on one.
+    void saved_bill_120()
+    {
+        const int qty[] = {2, 1, 3};
+        const long mcode[] = {7, 8, 7};
+        for (int i = 0; i < 3; ++i)
+            write_draft(db(), {.user = 9,
+                               .slot = 1,
+                               .mcode = mcode[i],
+                               .qty = qty[i],
+                               .bill_no = 120,
+                               .vno = 5000,
+                               .inv_date = QDate::currentDate().addDays(-3),
+                               .invt_ref = 61});
+        db().run_sql(
+            "update bills set modify = 0, instance = 0, cust_name = 'RAVI', cust_adr1 = 'ravi', "
+            "cust_adr2 = 'MG ROAD', cuscode = '0' where cash_no = 120");
+    }
+
+    template <class Form>
+    std::unique_ptr<Form> open()
+    {
+        auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
+        f->show_form = [this](const QString& name) {
+            opened << name;
+            if (name == "frmLogin1")
+                users::show_frmLogin1(state, nullptr);
+        };
+        return f;
+    }
+
+    // The supervisor form answered as soon as it shows.
+    void password_then(const QStringList& typed)
+    {
+        QTimer::singleShot(0, [typed] {
+            auto* z = qobject_cast<users::frmLogin1*>(QApplication::activeModalWidget());
+            if (!z) {
+                ADD_FAILURE() << "the supervisor password form is not shown";
+                return;
+            }
+            for (const QString& t : typed) {
+                z->txtPassword->clear();
+                QTest::keyClicks(z->txtPassword, t);
+                QTest::keyClick(z->txtPassword, Qt::Key_Return);
+            }
+            if (z->isVisible())
+                QTest::keyClick(z->txtPassword, Qt::Key_Escape);
+        });
+    }
+
+    QString slot_file(const QString& name)
+    {
+        QFile f(scratch.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    long count(const char* sql) { return as_long(db().scalar(sql)); }
+
+    QTemporaryDir scratch;
+    QStringList rights = {"sb_com", "all_modify_sale"};
+    QStringList opened;
+};
+
+TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
+{
+    saved_bill_120();
+    rights.removeAll("all_modify_sale");
+    auto f = open<cashbill>();
+    EXPECT_FALSE(f->Command1->isEnabled()) << "a clerk without the switch";
+    f->Command1->setEnabled(true);
+    f->txt_mod_no->setFocus();
+    type("120");
+    QTest::keyClick(focused(), Qt::Key_M, Qt::AltModifier);
+    // An access key presses its button after the button's short animation.
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return f->g1->rowCount() > 0; }));
+
+    ASSERT_EQ(f->g1->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(f->g1->isRowHidden(r));
+        EXPECT_EQ(cell(f->g1, r, 18), "1");
+    }
+    EXPECT_EQ(cell(f->g1, 0, 0), "Paracetamol 500>>10");
+    EXPECT_EQ(f->txt_id->text(), "1");
+    EXPECT_EQ(f->txt_adr1->text(), "RAVI") << "a walk-in patient by name";
+    EXPECT_EQ(f->tex->date(), QDate::currentDate().addDays(-3));
+    EXPECT_EQ(f->lbl_id[0]->text(), "63.00");
+    EXPECT_EQ(f->txt_mod_no->text(), "");
+    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_FALSE(f->Command1->isEnabled()) << "each bill needs the supervisor again";
+    EXPECT_EQ(f->bill_slots().mod_mode, -1);
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 5 and instance = 1"), 3);
+    EXPECT_EQ(slot_file("cashbillidno1.txt").count(": MODIFY True: BILLNO:120\r\n"), 3);
+
+    f->Command1->setEnabled(true);
+    f->txt_mod_no->setText("120");
+    msg.expect("BILL OPENED FOR MODIFICATION IN ID NO 1");
+    f->Command1->click();
+    EXPECT_EQ(f->g1->rowCount(), 3);
+
+    msg.expect("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.");
+    f->txt_mod_no->setText("77");
+    f->Command1->click();
+    EXPECT_EQ(focused(), f->txt_mod_no);
+    EXPECT_EQ(f->txt_mod_no->text(), "77");
+
+    f->txt_mod_no->setText("abc");
+    f->Command1->click();
+    EXPECT_EQ(f->txt_mod_no->text(), "");
+
+    // SAVE writes it back under its number.
+    QTest::keyClick(focused(), Qt::Key_F10);
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and vno = 5000 and modify = 0"), 3);
+    EXPECT_EQ(count("select cash_bill_no from sequences"), 121);
+    EXPECT_EQ(f->g1->rowCount(), 0);
+}
+
+TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
+{
+    saved_bill_120();
+    write_return(db(), 41, 9, 7, 2, "10", "5", 5001);
+    db().run_sql("update inventory set cr_note_no = 7 where code = 41");
+    const long other =
+        write_draft(db(), {.user = 5, .slot = 4, .mcode = 7, .inv_date = QDate::currentDate()});
+    msg.set_lenient(true);  // "UNSAVED BILLS FOUND"
+    auto f = open<cashbill>();
+    msg.set_lenient(false);
+    const QDate shown = f->tex->date();
+
+    f->txt_mod_no->setText("120");
+    msg.expect("THIS HAS CREDIT NOTES AND SHOULD BE OPENED IN EMPTY BILLS.");
+    f->Command1->click();
+    EXPECT_EQ(msg.shown().back().title, "TARVO");
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->tex->date(), shown);
+    EXPECT_EQ(f->txt_mod_no->text(), "120");
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 0"), 3);
+
+    db().run_sql("delete from bills where code = ?", {qlonglong(other)});
+    f->bill_slots().remove(other);
+    f->g1->setRowCount(0);
+    f->Command1->click();
+    ASSERT_EQ(f->g1->rowCount(), 3);
+    EXPECT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->lbl_cr->text(), "21.00");
+    EXPECT_FALSE(f->txt_id->isEnabled());
+    EXPECT_FALSE(f->lbl_id[1]->isEnabled());
+    EXPECT_EQ(f->bill_slots().bill_cr_note_no, 7);
+
+    f->cmd_save->click();
+    EXPECT_TRUE(f->txt_id->isEnabled()) << "until SAVE";
+    EXPECT_TRUE(f->lbl_id[1]->isEnabled());
+    EXPECT_EQ(
+        count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
+}
+
+TEST_F(ModifyForms, TheModificationBoxAsksTheSupervisor)
+{
+    rights.removeAll("all_modify_sale");
+    auto f = open<counter>();
+    EXPECT_FALSE(f->Command1->isEnabled());
+    password_then({});
+    QTest::mouseDClick(f->txt_mod_no, Qt::LeftButton);
+    EXPECT_FALSE(f->Command1->isEnabled()) << "cancelled";
+    password_then({"boss"});
+    QTest::mouseDClick(f->txt_mod_no, Qt::LeftButton);
+    EXPECT_TRUE(f->Command1->isEnabled());
+
+    opened.clear();
+    state.cur_user_id = 1;
+    QTest::mouseDClick(f->txt_mod_no, Qt::LeftButton);
+    EXPECT_TRUE(opened.isEmpty()) << "nothing for the super user";
+
+    // A number written while no hand-over waits is only typed.
+    f->txt_mod_no->setText("5");
+    EXPECT_EQ(f->txt_mod_no->text(), "5");
+}
+
+// "&Find" offers only the form's own modify command, and that one only
+// while its Modify is enabled.
+TEST_F(ModifyForms, FindOpensTheFinderForThisForm)
+{
+    auto f = open<counter>();
+    for (bool enabled : {true, false}) {
+        f->Command1->setEnabled(enabled);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* fb = qobject_cast<find_bill*>(QApplication::activeModalWidget());
+            if (!fb)
+                return;
+            seen = true;
+            EXPECT_EQ(fb->windowTitle(), "Find Bill");
+            EXPECT_EQ(fb->mnu_mod_counter->isVisible(), enabled);
+            EXPECT_FALSE(fb->mnu_mod_cash->isVisible());
+            EXPECT_FALSE(fb->mnu_mod_credit->isVisible());
+            EXPECT_TRUE(fb->mnu_copy_cash->isVisible());
+            QTest::keyClick(fb, Qt::Key_Escape);
+        });
+        f->cmd_find->click();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(state.active_bill_form, f.get());
+    }
+}
+
+TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
+{
+    saved_bill_120();
+    auto f = open<cashbill>();
+    find_bill fb(state);
+    fb.show_form = f->show_form;
+    fb.bill_form = [&f](const QString& name) -> SaleBillForm* {
+        return name == "cashbill" ? f.get() : nullptr;
+    };
+    fb.show();
+    EXPECT_TRUE(fb.Text1->isVisible()) << "no regular customer to choose";
+    QTest::keyClicks(fb.combo_cust->lineEdit(), "rav");
+    fb.Command2->click();
+    ASSERT_EQ(fb.g1->rowCount(), 1);
+    EXPECT_EQ(cell(fb.g1, 0, 0), "120");
+    EXPECT_EQ(cell(fb.g1, 0, 4), "RAVI");
+
+    // The menu acts on the list last pressed.
+    fb.mnu_mod_cash->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::mouseClick(fb.g1->viewport(), Qt::LeftButton, {},
+                      fb.g1->visualItemRect(fb.g1->item(0, 0)).center());
+    EXPECT_EQ(fb.chosen_list(), FinderList::cash);
+    EXPECT_TRUE(fb.mnu_mod_cash->isVisible());
+    EXPECT_FALSE(fb.mnu_mod_counter->isVisible());
+    EXPECT_EQ(fb.g2->rowCount(), 3) << "the click lists the bill's lines";
+    EXPECT_EQ(cell(fb.g2, 0, 0), "Paracetamol 500 >> 10");
+
+    msg.expect("Invalid Password, try again!");
+    password_then({"Boss"});
+    fb.mnu_mod_cash->trigger();
+    EXPECT_EQ(state.find_cash_no, 0);
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_TRUE(fb.isVisible());
+
+    password_then({"boss"});
+    fb.mnu_mod_cash->trigger();
+    EXPECT_FALSE(fb.isVisible());
+    EXPECT_EQ(f->g1->rowCount(), 3);
+    EXPECT_EQ(state.find_cash_no, 0);
+    EXPECT_EQ(f->txt_mod_no->text(), "");
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 5"), 3);
+}
+
+TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
+{
+    saved_bill_120();
+    auto f = open<cashbill>();
+    state.active_bill_form = f.get();
+    find_bill fb(state);
+    fb.show();
+    fb.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fb));
+    fb.combo_cust->setEditText("RAVI");
+    // Enter moves on to the next box shown.
+    fb.combo_cust->setFocus();
+    QTest::keyClick(fb.combo_cust->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(focused(), fb.Text1);
+    fb.Command2->click();
+    ASSERT_EQ(fb.g1->rowCount(), 1);
+
+    fb.mnu_copy_cash->trigger();
+    EXPECT_TRUE(fb.isVisible()) << "no list chosen";
+    fb.g1->setFocus();
+    EXPECT_EQ(fb.chosen_list(), FinderList::cash);
+    fb.g1->setCurrentCell(0, 0);
+    fb.mnu_copy_cash->trigger();
+    EXPECT_FALSE(fb.isVisible());
+    // Back on the bill form, the product list takes the rows.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+
+    ASSERT_EQ(state.bill_rows.size(), 2u);
+    EXPECT_EQ(state.bill_rows[0].value(bill_row_qty).toLongLong(), 5);
+    EXPECT_EQ(f->txt_adr1->text(), "RAVI");
+    EXPECT_EQ(f->txt_adr2->text(), "MG ROAD");
+    EXPECT_TRUE(f->Combo_prod->isVisible());
+    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 7) << "the first row taken";
+    EXPECT_EQ(f->txt_sqty->text(), "5");
+}
+
+// Any other key typed on a line of the item grid brings the slot's item
+// file up to date; with no line it does nothing.
+TEST_F(ModifyForms, OtherKeysOnTheItemGridRewriteTheSlotFile)
+{
+    auto f = open<cashbill>();
+    f->g1->setFocus();
+    QTest::keyClick(f->g1, Qt::Key_A);
+    EXPECT_FALSE(QFile::exists(scratch.filePath("cashbillidno1.txt"))) << "no line";
+
+    write_draft(db(), {.user = 5, .slot = 1, .mcode = 7, .qty = 2, .inv_date = QDate::currentDate()});
+    msg.set_lenient(true);
+    f.reset();
+    f = open<cashbill>();
+    msg.set_lenient(false);
+    ASSERT_FALSE(QFile::exists(scratch.filePath("cashbillidno1.txt")));
+    f->g1->setFocus();
+    f->g1->setCurrentCell(0, 0);
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_F5}) QTest::keyClick(f->g1, k);
+    EXPECT_FALSE(QFile::exists(scratch.filePath("cashbillidno1.txt"))) << "keys that type nothing";
+    QTest::keyClick(f->g1, Qt::Key_A);
+    EXPECT_EQ(slot_file("cashbillidno1.txt"),
+              "PARACETAMOL 500>>10: BATCH:B1: MRP:50.00: QTY:2: DISC:0.00: USER:COUNTER2\r\n");
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    f->bill_slots() = BillSlots{};
+}
+
+// A desk of its own: the bill forms the billing menus register open in its
+// area; nothing else is offered.
+class BillDesk : public Desk {
+public:
+    explicit BillDesk(SharedState& s) : state_(s) { area_.resize(1366, 768); }
+    QWidget* desk_widget() override { return &area_; }
+    QMdiArea* mdi() const override { return const_cast<QMdiArea*>(&area_); }
+    SharedState& state() override { return state_; }
+    void show_child(QWidget* form) override
+    {
+        for (QMdiSubWindow* w : area_.subWindowList())
+            if (w->widget() == form)
+                return;
+        area_.addSubWindow(form)->show();
+    }
+    void set_menu_handler(const QString& name, std::function<void()> h) override
+    {
+        menus[name] = std::move(h);
+    }
+    void set_form_opener(const QString& name, std::function<void()> o) override
+    {
+        openers[name] = std::move(o);
+    }
+    void open_form(const QString& name) override
+    {
+        if (openers.count(name))
+            openers[name]();
+    }
+    bool menu_checked(const QString&) const override { return false; }
+    bool has_right(const QString&) const override { return true; }
+    bool locking() const override { return false; }
+
+    std::map<QString, std::function<void()>> menus, openers;
+
+private:
+    SharedState& state_;
+    QMdiArea area_;
+};
+
+// "Modify Counter Bill" chosen while the cash bill opened the finder: the
+// counter bill is opened for it and opens the bill.
+TEST_F(ModifyForms, TheHandOverOpensTheTargetFormWhenItIsClosed)
+{
+    write_draft(db(), {.op = 1,
+                       .user = 9,
+                       .mcode = 7,
+                       .qty = 2,
+                       .bill_no = 44,
+                       .vno = 6000,
+                       .inv_date = QDate::currentDate()});
+    db().run_sql("update bills set modify = 0, instance = 0");
+    state.cur_user_id = 1;
+    BillDesk desk(state);
+    register_billing_menus(desk, state);
+    desk.desk_widget()->show();
+    EXPECT_EQ(open_bill_form(desk, "creditbill"), nullptr) << "no such form here";
+    desk.menus["mmsal"]();
+    ASSERT_EQ(desk.mdi()->subWindowList().size(), 1);
+    auto* cash = qobject_cast<SaleBillForm*>(desk.mdi()->subWindowList().front()->widget());
+    ASSERT_TRUE(cash);
+
+    find_bill fb(state);
+    fb.bill_form = cash->bill_form;
+    fb.offer_modify_for(FinderList::cash, true);
+    fb.show();
+    fb.combo_cust->setEditText("");
+    fb.Command2->click();
+    ASSERT_EQ(fb.g3->rowCount(), 1);
+    QTest::mousePress(fb.g3->viewport(), Qt::LeftButton, {},
+                      fb.g3->visualItemRect(fb.g3->item(0, 0)).center());
+    EXPECT_TRUE(fb.mnu_mod_counter->isVisible());
+    EXPECT_FALSE(fb.mnu_mod_cash->isVisible());
+    fb.mnu_mod_counter->trigger();
+
+    ASSERT_EQ(desk.mdi()->subWindowList().size(), 2);
+    auto* counter_form = qobject_cast<SaleBillForm*>(desk.mdi()->subWindowList().back()->widget());
+    ASSERT_TRUE(counter_form);
+    EXPECT_EQ(counter_form->objectName(), "counter");
+    EXPECT_EQ(counter_form->g1->rowCount(), 1);
+    EXPECT_EQ(state.find_counter_no, 0);
+    EXPECT_EQ(open_bill_form(desk, "counter"), counter_form) << "opened once";
+    EXPECT_EQ(count("select count(*) from bills where counter_no = 44 and modify = 1"), 1);
+    counter_form->bill_slots() = BillSlots{};
+}
+
+}  // namespace
+}  // namespace tarvo::billing
