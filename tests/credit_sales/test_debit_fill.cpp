@@ -210,9 +210,10 @@ TEST_F(DebitFill, TwoWorkstationsFillingFromOneSupplier)
     EXPECT_EQ(
         number("select count(*) from (select invt_ref from bills group by invt_ref having count(*) > 1) d"),
         0);
+    // A workstation that comes second may find every batch already taken.
     for (const FillOutcome& o : outcomes) {
         if (o.box) {
-            EXPECT_EQ(o.box->prompt, "CHECK DATA");
+            EXPECT_TRUE(o.box->prompt == "CHECK DATA" || o.box->prompt == "NO RECORDS FOUND") << o.box->prompt;
         }
     }
     EXPECT_EQ(long(outcomes[0].written.size() + outcomes[1].written.size()), 12);
