@@ -213,7 +213,7 @@ TEST_F(DebitFill, TwoWorkstationsFillingFromOneSupplier)
     // A workstation that comes second may find every batch already taken.
     for (const FillOutcome& o : outcomes) {
         if (o.box) {
-            EXPECT_TRUE(o.box->prompt == "CHECK DATA" || o.box->prompt == "NO RECORDS FOUND") << o.box->prompt;
+            EXPECT_TRUE(o.box->prompt == "CHECK DATA" || o.box->prompt == "NO RECORDS FOUND") << o.box->prompt.toStdString();
         }
     }
     EXPECT_EQ(long(outcomes[0].written.size() + outcomes[1].written.size()), 12);
