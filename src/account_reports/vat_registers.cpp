@@ -142,68 +142,77 @@ QString register_sql(const RegisterMember& m)
             select_values << "coalesce(" + values[mrp].join(", ") + ", 0)";
         }
     }
-    const QString type_filter = m.party_rows_of_type ? "d.v_type = p.vt and " : "";
-    return QString(R"sql(
+    // The voucher's rows are read once; the amounts come from the rows of
+    // the register's type, the party rows from every row of the voucher
+    // unless the register keeps them to its type.
+    QString sql = R"sql(
 with p as (select ?::integer as unact, ?::text as vt, ?::date as d0, ?::date as d1, ?::integer as grp),
 v0 as (
     select d.vno, max(d.vdate) as vd, max(d.bill_no) as bill_no, max(d.pur_bill_no) as pur_bill_no,
            max(d.bill_dt) as bill_dt, max(d.pur_act) as pur_act, max(d.dn_act) as dn_act,
            max(d.p_act) as p_act, max(d.c_act) as c_act, max(d.cn_act) as cn_act
       from daybok d, p
-     where d.unact = p.unact and d.v_type = p.vt %1 and d.vdate >= p.d0 and d.vdate < p.d1
+     where d.unact = p.unact and d.v_type = p.vt {ca_sale} and d.vdate >= p.d0 and d.vdate < p.d1
      group by d.vno
 ),
-v as (select v0.*, %2 as bill_value from v0),
+v as (select v.*, {bill_value} as bill_value, {party} as party from v0 v),
+r as (
+    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type
+      from daybok d join v on v.vno = d.vno, p
+     where {party_rows}
+),
 f as (
     select distinct on (x.vno, x.debit, x.act) x.vno, x.debit, x.act, x.amount, x.mrp_tot_4, x.mrp_tot_12
-      from (select d.vno, d.code, true as debit, d.recact as act, d.amount, d.mrp_tot_4, d.mrp_tot_12
-              from daybok d join v on v.vno = d.vno, p
-             where d.v_type = p.vt and d.recact <= 27
+      from (select r.vno, r.code, true as debit, r.recact as act, r.amount, r.mrp_tot_4, r.mrp_tot_12
+              from r where r.of_type and r.recact <= 27
             union all
-            select d.vno, d.code, false, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12
-              from daybok d join v on v.vno = d.vno, p
-             where d.v_type = p.vt and d.payact <= 27) x
+            select r.vno, r.code, false, r.payact, r.amount, r.mrp_tot_4, r.mrp_tot_12
+              from r where r.of_type and r.payact <= 27) x
      order by x.vno, x.debit, x.act, x.code
 ),
-fa as (select f.vno, %3 from f group by f.vno),
+fa as (select f.vno, {picks} from f group by f.vno),
 od as (
-    select distinct on (d.vno) d.vno, d.amount
-      from daybok d join v on v.vno = d.vno, p
-     where %4d.recact = %5 and d.payact > 100
-     order by d.vno, d.code
+    select distinct on (r.vno) r.vno, r.amount
+      from r join v on v.vno = r.vno
+     where r.recact = v.party and r.payact > 100
+     order by r.vno, r.code
 ),
 oc as (
-    select distinct on (d.vno) d.vno, d.amount
-      from daybok d join v on v.vno = d.vno, p
-     where %4d.payact = %5 and d.recact > 100
-     order by d.vno, d.code
+    select distinct on (r.vno) r.vno, r.amount
+      from r join v on v.vno = r.vno
+     where r.payact = v.party and r.recact > 100
+     order by r.vno, r.code
 )
-insert into sal_reg (main_grp, b_type, act, b_no, b_dt%6, sl_no, %7, other_dr, other_cr, cr_amt)
-select p.grp, %8, %9, %10, v.vd%11,
-       row_number() over (order by %12, v.vno),
-       %13,
-       coalesce(%14od.amount, 0), coalesce(%15oc.amount, 0),
-       %16
+insert into sal_reg (main_grp, b_type, act, b_no, b_dt{b1_column}, sl_no, {columns}, other_dr, other_cr, cr_amt)
+select p.grp, {b_type}, {act}, {b_no}, v.vd{b1_value},
+       row_number() over (order by {order}, v.vno),
+       {values},
+       coalesce({dr_sign}od.amount, 0), coalesce({cr_sign}oc.amount, 0),
+       {cr_amt}
   from v left join fa on fa.vno = v.vno left join od on od.vno = v.vno left join oc on oc.vno = v.vno, p
-)sql")
-        .arg(m.only_ca_sale_0 ? "and d.ca_sale = 0" : "")
-        .arg(m.by_bill_number ? QString(bill_value).replace("v.", "v0.") : "0")
-        .arg(picks.join(", "))
-        .arg(type_filter)
-        .arg(m.party)
-        .arg(m.b1_dt ? ", b1_dt" : "")
-        .arg(insert_columns.join(", "))
-        .arg(m.b_type)
-        .arg(m.act)
-        .arg(m.b_no)
-        .arg(m.b1_dt ? QString(", ") + m.b1_dt : QString())
-        .arg(m.by_bill_number ? "v.bill_value" : "v.vd")
-        .arg(select_values.join(",\n       "))
-        .arg(m.other_dr_negated ? "-" : "")
-        .arg(m.other_cr_negated ? "-" : "")
-        .arg(m.cr_amt ? "(select coalesce(sum(o.cr_amt), 0) from outstandings o "
-                        "where o.v_type = 'CN' and o.adj_no = v.vno)"
-                      : "0");
+)sql";
+    const std::pair<const char*, QString> parts[] = {
+        {"{ca_sale}", m.only_ca_sale_0 ? "and d.ca_sale = 0" : ""},
+        {"{bill_value}", m.by_bill_number ? bill_value : "0"},
+        {"{party}", m.party},
+        {"{party_rows}", m.party_rows_of_type ? "d.v_type = p.vt" : "true"},
+        {"{picks}", picks.join(", ")},
+        {"{b1_column}", m.b1_dt ? ", b1_dt" : ""},
+        {"{columns}", insert_columns.join(", ")},
+        {"{b_type}", m.b_type},
+        {"{act}", m.act},
+        {"{b_no}", m.b_no},
+        {"{b1_value}", m.b1_dt ? QString(", ") + m.b1_dt : QString()},
+        {"{order}", m.by_bill_number ? "v.bill_value" : "v.vd"},
+        {"{values}", select_values.join(",\n       ")},
+        {"{dr_sign}", m.other_dr_negated ? "-" : ""},
+        {"{cr_sign}", m.other_cr_negated ? "-" : ""},
+        {"{cr_amt}", m.cr_amt ? "(select coalesce(sum(o.cr_amt), 0) from outstandings o "
+                                "where o.v_type = 'CN' and o.adj_no = v.vno)"
+                              : "0"},
+    };
+    for (const auto& [token, text] : parts) sql.replace(token, text);
+    return sql;
 }
 
 // ---------------------------------------------------------------- summary
