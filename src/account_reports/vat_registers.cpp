@@ -27,19 +27,19 @@ struct RegisterMember {
     VatRegister which;
     int main_grp;
     const char* v_type;
-    bool only_ca_sale_0;
+    bool only_ca_sale_0 = false;
     // Over the voucher `v`: the line's heading columns and its party, whose
     // rows against accounts above 100 are the "other" amounts.
     const char* b_type;
     const char* act;
     const char* party;
     const char* b_no;
-    const char* b1_dt;         // null: the column's default
-    bool by_bill_number;       // lines by the numeric bill number, else by date
-    bool party_rows_of_type;   // the party lookups keep to the voucher type
-    bool other_dr_negated;
-    bool other_cr_negated;
-    bool cr_amt;  // sales: the "CN" settlements against the voucher
+    const char* b1_dt = nullptr;      // null: the column's default
+    bool by_bill_number = false;      // lines by the numeric bill number, else by date
+    bool party_rows_of_type = false;  // the party lookups keep to the voucher type
+    bool other_dr_negated = false;
+    bool other_cr_negated = false;
+    bool cr_amt = false;  // sales: the "CN" settlements against the voucher
     std::vector<Lookup> lookups;
 };
 
@@ -47,64 +47,96 @@ constexpr bool dr = true;
 constexpr bool cr = false;
 constexpr bool neg = true;
 
-const char* const bill_value = "coalesce(substring(btrim(v.bill_no) from '^[+-]?[0-9]+(?:[.][0-9]+)?')::numeric, 0)";
+const char* const bill_value =
+    "coalesce(substring(btrim(v.bill_no) from '^[+-]?[0-9]+(?:[.][0-9]+)?')::numeric, 0)";
 
 const std::vector<RegisterMember>& register_members()
 {
     static const std::vector<RegisterMember> members = {
-        {VatRegister::purchases, 1, "PR", false, "'Purchase Register'", "v.pur_act", "v.pur_act",
-         "left(v.pur_bill_no, 25)", "coalesce(v.bill_dt, current_date)", false, true, true, false, false,
-         {{"sal_4", 16, dr, false, "mrp_tot_4"},
-          {"vat_4", 20, dr, false},
-          {"sal_12", 17, dr, false, "mrp_tot_12"},
-          {"vat_12", 21, dr, false},
-          {"sal_0", 18, dr, false},
-          {"is_pur", 19, dr, false},
-          {"cst_pur", 22, dr, false},
-          {"round", 23, dr, false},
-          {"round", 23, cr, neg}}},
-        {VatRegister::purchase_returns, 2, "DN", false, "'Purchase Return Register'", "v.dn_act", "v.dn_act",
-         "left(v.pur_bill_no, 25)", nullptr, false, true, false, true, false,
-         {{"sal_4", 16, cr, false, "mrp_tot_4"},
-          {"vat_4", 20, cr, false},
-          {"sal_12", 17, cr, false, "mrp_tot_12"},
-          {"vat_12", 21, cr, false},
-          {"sal_0", 18, cr, false},
-          {"is_pur", 19, cr, false},
-          {"cst_pur", 22, cr, false},
-          {"non_vat_rtn", 26, cr, false},
-          {"round", 23, cr, false},
-          {"round", 23, dr, neg}}},
-        {VatRegister::sales, 3, "SR", true,
-         "case when v.c_act > 0 then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end",
-         "case when v.c_act > 0 then v.c_act else v.p_act end", "case when v.c_act > 0 then v.c_act else 1 end",
-         "v.bill_value::text", nullptr, true, false, false, true, true,
-         {{"sal_4", 2, cr, false, "mrp_tot_4"},
-          {"dis_4", 7, dr, neg},
-          {"vat_4", 12, cr, false},
-          {"is_pur", 6, cr, false},
-          {"dis_4", 11, dr, neg},
-          {"cst_pur", 14, cr, false},
-          {"sal_12", 3, cr, false, "mrp_tot_12"},
-          {"dis_12", 8, dr, neg},
-          {"vat_12", 13, cr, false},
-          {"sal_0", 4, cr, false},
-          {"dis_0", 9, dr, neg},
-          {"round", 24, cr, false},
-          {"round", 24, dr, neg}}},
-        {VatRegister::sales_returns, 4, "CN", true, "'Sales Return Register'", "v.cn_act", "v.cn_act",
-         "v.bill_value::text", nullptr, true, false, true, false, false,
-         {{"sal_4", 2, dr, false, "mrp_tot_4"},
-          {"dis_4", 7, cr, false},
-          {"vat_4", 12, dr, false},
-          {"sal_12", 3, dr, false, "mrp_tot_12"},
-          {"dis_12", 8, cr, false},
-          {"vat_12", 13, dr, false},
-          {"sal_0", 4, dr, false},
-          {"dis_0", 9, cr, false},
-          {"non_vat_rtn", 27, dr, false},
-          {"round", 24, dr, false},
-          {"round", 24, cr, neg}}},
+        {.which = VatRegister::purchases,
+         .main_grp = 1,
+         .v_type = "PR",
+         .b_type = "'Purchase Register'",
+         .act = "v.pur_act",
+         .party = "v.pur_act",
+         .b_no = "left(v.pur_bill_no, 25)",
+         .b1_dt = "coalesce(v.bill_dt, current_date)",
+         .party_rows_of_type = true,
+         .other_dr_negated = true,
+         .lookups = {{"sal_4", 16, dr, false, "mrp_tot_4"},
+                     {"vat_4", 20, dr, false},
+                     {"sal_12", 17, dr, false, "mrp_tot_12"},
+                     {"vat_12", 21, dr, false},
+                     {"sal_0", 18, dr, false},
+                     {"is_pur", 19, dr, false},
+                     {"cst_pur", 22, dr, false},
+                     {"round", 23, dr, false},
+                     {"round", 23, cr, neg}}},
+        {.which = VatRegister::purchase_returns,
+         .main_grp = 2,
+         .v_type = "DN",
+         .b_type = "'Purchase Return Register'",
+         .act = "v.dn_act",
+         .party = "v.dn_act",
+         .b_no = "left(v.pur_bill_no, 25)",
+         .party_rows_of_type = true,
+         .other_cr_negated = true,
+         .lookups = {{"sal_4", 16, cr, false, "mrp_tot_4"},
+                     {"vat_4", 20, cr, false},
+                     {"sal_12", 17, cr, false, "mrp_tot_12"},
+                     {"vat_12", 21, cr, false},
+                     {"sal_0", 18, cr, false},
+                     {"is_pur", 19, cr, false},
+                     {"cst_pur", 22, cr, false},
+                     {"non_vat_rtn", 26, cr, false},
+                     {"round", 23, cr, false},
+                     {"round", 23, dr, neg}}},
+        {.which = VatRegister::sales,
+         .main_grp = 3,
+         .v_type = "SR",
+         .only_ca_sale_0 = true,
+         .b_type =
+             "case when v.c_act > 0 then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end",
+         .act = "case when v.c_act > 0 then v.c_act else v.p_act end",
+         .party = "case when v.c_act > 0 then v.c_act else 1 end",  // a cash sale's party rows are cash's
+         .b_no = "v.bill_value::text",
+         .by_bill_number = true,
+         .other_cr_negated = true,
+         .cr_amt = true,
+         .lookups = {{"sal_4", 2, cr, false, "mrp_tot_4"},
+                     {"dis_4", 7, dr, neg},
+                     {"vat_4", 12, cr, false},
+                     {"is_pur", 6, cr, false},
+                     {"dis_4", 11, dr, neg},
+                     {"cst_pur", 14, cr, false},
+                     {"sal_12", 3, cr, false, "mrp_tot_12"},
+                     {"dis_12", 8, dr, neg},
+                     {"vat_12", 13, cr, false},
+                     {"sal_0", 4, cr, false},
+                     {"dis_0", 9, dr, neg},
+                     {"round", 24, cr, false},
+                     {"round", 24, dr, neg}}},
+        {.which = VatRegister::sales_returns,
+         .main_grp = 4,
+         .v_type = "CN",
+         .only_ca_sale_0 = true,
+         .b_type = "'Sales Return Register'",
+         .act = "v.cn_act",
+         .party = "v.cn_act",
+         .b_no = "v.bill_value::text",
+         .by_bill_number = true,
+         .other_dr_negated = true,
+         .lookups = {{"sal_4", 2, dr, false, "mrp_tot_4"},
+                     {"dis_4", 7, cr, false},
+                     {"vat_4", 12, dr, false},
+                     {"sal_12", 3, dr, false, "mrp_tot_12"},
+                     {"dis_12", 8, cr, false},
+                     {"vat_12", 13, dr, false},
+                     {"sal_0", 4, dr, false},
+                     {"dis_0", 9, cr, false},
+                     {"non_vat_rtn", 27, dr, false},
+                     {"round", 24, dr, false},
+                     {"round", 24, cr, neg}}},
     };
     return members;
 }
@@ -116,7 +148,7 @@ QString register_sql(const RegisterMember& m)
     // The first row of each voucher per side and fixed account, then each
     // lookup as a column of its voucher.
     QStringList picks;
-    std::vector<QString> columns;  // in first-seen order
+    std::vector<QString> columns;           // in first-seen order
     std::map<QString, QStringList> values;  // column -> its lookups, later ones first
     for (size_t i = 0; i < m.lookups.size(); ++i) {
         const Lookup& l = m.lookups[i];
@@ -340,7 +372,8 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
     for (const RegisterMember& m : register_members()) {
         if (which != VatRegister::all && which != m.which)
             continue;
-        db.run_sql(register_sql(m), {unaccounted ? 1 : 0, QString(m.v_type), p.from, p.to.addDays(1), m.main_grp});
+        db.run_sql(register_sql(m),
+                   {unaccounted ? 1 : 0, QString(m.v_type), p.from, p.to.addDays(1), m.main_grp});
     }
 }
 
@@ -352,7 +385,9 @@ std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPe
         const QString c = figure_conditions(f, all_vouchers);
         if (c.isEmpty())
             continue;
-        sums << QString("coalesce(sum(%1) filter (where %2), 0)::text as f%3").arg(f.column, c).arg(sums.size());
+        sums << QString("coalesce(sum(%1) filter (where %2), 0)::text as f%3")
+                    .arg(f.column, c)
+                    .arg(sums.size());
         passed.push_back(&f);
     }
     std::vector<std::pair<QString, QString>> out;
@@ -377,8 +412,9 @@ std::vector<std::pair<QString, QString>> vat_caption_formulas(int vat_scheme)
         return {};
     // Each caption names the register's own side of the class.
     auto by_register = [](const char* pur, const char* pur_r, const char* sale, const char* sale_r) {
-        return QString("if {sal_reg.main_grp}=1 then '%1' else if {sal_reg.main_grp}=2 then '%2' else if "
-                       "{sal_reg.main_grp}=3 then '%3' else if {sal_reg.main_grp}=4 then '%4'")
+        return QString(
+                   "if {sal_reg.main_grp}=1 then '%1' else if {sal_reg.main_grp}=2 then '%2' else if "
+                   "{sal_reg.main_grp}=3 then '%3' else if {sal_reg.main_grp}=4 then '%4'")
             .arg(pur, pur_r, sale, sale_r);
     };
     const bool high_14 = vat_scheme == 2;

@@ -72,14 +72,37 @@ TEST_F(VatRegisters, AllFourRegistersOfTheYearOneLinePerVoucher)
         std::vector<std::pair<const char*, const char*>> amounts;
     };
     const Expected expected[] = {
-        {"1/1", "Purchase Register", supplier, "P-9",
-         {{"sal_4", "1000"}, {"mrp_4", "1200"}, {"vat_4", "40"}, {"sal_12", "200"}, {"mrp_12", "260"},
-          {"vat_12", "25"}, {"round", "-0.40"}, {"sal_0", "0"}}},
-        {"2/1", "Purchase Return Register", supplier, "-", {{"sal_4", "100"}, {"mrp_4", "120"}, {"vat_4", "4"}}},
-        {"3/1", "Sales Register ( Credit )", customer, "1",
-         {{"sal_4", "500"}, {"vat_4", "20"}, {"sal_12", "400"}, {"vat_12", "50"}, {"sal_0", "30"},
+        {"1/1",
+         "Purchase Register",
+         supplier,
+         "P-9",
+         {{"sal_4", "1000"},
+          {"mrp_4", "1200"},
+          {"vat_4", "40"},
+          {"sal_12", "200"},
+          {"mrp_12", "260"},
+          {"vat_12", "25"},
+          {"round", "-0.40"},
+          {"sal_0", "0"}}},
+        {"2/1",
+         "Purchase Return Register",
+         supplier,
+         "-",
+         {{"sal_4", "100"}, {"mrp_4", "120"}, {"vat_4", "4"}}},
+        {"3/1",
+         "Sales Register ( Credit )",
+         customer,
+         "1",
+         {{"sal_4", "500"},
+          {"vat_4", "20"},
+          {"sal_12", "400"},
+          {"vat_12", "50"},
+          {"sal_0", "30"},
           {"cr_amt", "0"}}},
-        {"3/2", "Sales Register ( Cash )", 99, "101",
+        {"3/2",
+         "Sales Register ( Cash )",
+         99,
+         "101",
          {{"sal_4", "250"}, {"vat_4", "10"}, {"sal_12", "80"}, {"vat_12", "10"}, {"sal_0", "50"}}},
         {"4/1", "Sales Return Register", 99, "5", {{"sal_4", "25"}, {"vat_4", "1"}, {"round", "0"}}},
     };
@@ -128,7 +151,8 @@ TEST_F(VatRegisters, SignsRoundOffDiscountsAndPartyRows)
     post(db(), 23, "2009-07-04", "SR", 150, 2, "70", {{"c_act", 150}, {"bill_no", "3"}});
     post(db(), 23, "2009-07-04", "SR", 150, 12, "7", {{"c_act", 0}, {"bill_no", "3"}});
     db().run_sql(
-        "insert into outstandings (vno, sl_no, v_type, party_act, cr_amt, adj_no) values (24, 1, 'CN', 150, 12, 23)");
+        "insert into outstandings (vno, sl_no, v_type, party_act, cr_amt, adj_no) values (24, 1, 'CN', 150, "
+        "12, 23)");
 
     fill(VatRegister::all, QDate(2009, 7, 1), QDate(2009, 7, 31));
     const auto l = lines();
@@ -163,12 +187,14 @@ TEST_F(VatRegisters, SummaryOfBothMembers)
         {"pur_vat_12", "25"},  {"pur_r_4", "100"},      {"pur_r_4_vat", "4"}};
     EXPECT_EQ(a.size(), 50u);
     for (const auto& [name, value] : a)
-        EXPECT_EQ(rs(value.toUtf8()), rs(accounted.count(name) ? accounted.at(name) : "0")) << name.toStdString();
+        EXPECT_EQ(rs(value.toUtf8()), rs(accounted.count(name) ? accounted.at(name) : "0"))
+            << name.toStdString();
 
     const auto all = summary(state.fin_yr_start, state.fin_yr_end, true);
     EXPECT_EQ(rs(all.at("sal_4_credit").toUtf8()), rs("600"));
     EXPECT_EQ(rs(all.at("vat_4_credit").toUtf8()), rs("24"));
-    for (const char* absent : {"iss_cash", "iss_credit", "iss_dis_cash", "iss_dis_credit", "is_cash_cst", "is_cr_cst"})
+    for (const char* absent :
+         {"iss_cash", "iss_credit", "iss_dis_cash", "iss_dis_credit", "is_cash_cst", "is_cr_cst"})
         EXPECT_FALSE(all.count(absent)) << absent;
     EXPECT_EQ(all.size(), 44u);
 
@@ -203,6 +229,9 @@ TEST_F(VatRegisters, SummaryOfBothMembers)
         EXPECT_FALSE(state.rpt_window_options.has_group_tree);
         EXPECT_EQ(previews.requests().back().zoom, 114);
         EXPECT_EQ(previews.requests().back().window, QRect(0, 0, 1024, 740));
+        r.display = Display::screen;
+        const ReportResult screen = print_vat_report(state, r, plan_vat_report(state, r));
+        EXPECT_TRUE(screen.template_path.endsWith("acc_rpts/vat_summary_s.rpt")) << "one file for _S and _s";
     }
 }
 

@@ -85,7 +85,8 @@ TEST_F(VatScreens, SalesRegisterByKeysToItsPreview)
 
 TEST_F(VatScreens, UnaccountedPurchasesAreOfferedBeforeAnyReport)
 {
-    db().run_sql("insert into inventory (code, vno, op, supcode, pur_bill_no) values (1, 30, 3, 160, 'P-11')");
+    db().run_sql(
+        "insert into inventory (code, vno, op, supcode, pur_bill_no) values (1, 30, 3, 160, 'P-11')");
     msg.set_lenient(true);  // whatever the main window's own start says
     MDIForm1 main(state);
     register_account_report_menus(main, state);
@@ -128,9 +129,10 @@ TEST_F(VatScreens, RegistersByInvoice)
     ASSERT_TRUE(f->last_result().ok) << f->last_result().error.toStdString();
     EXPECT_TRUE(f->last_result().template_path.endsWith("sal_rpts/sal_bil_sum_v_s.rpt"));
     EXPECT_EQ(state.rpt_title, "'Cash Sales Register, From 15/04/09 To 15/04/09'");
-    EXPECT_EQ(state.rpt_selection,
-              "({bills.cash_no}>0 and {bills.inv_date}>=Date(2009,04,15) and {bills.inv_date}<Date(2009,04,16))"
-              " and {bills.cash_no}>0");
+    EXPECT_EQ(
+        state.rpt_selection,
+        "({bills.cash_no}>0 and {bills.inv_date}>=Date(2009,04,15) and {bills.inv_date}<Date(2009,04,16))"
+        " and {bills.cash_no}>0");
     EXPECT_FALSE(previews.requests().back().options.has_group_tree);
     EXPECT_TRUE(state.rpt_window_options.has_group_tree);
 

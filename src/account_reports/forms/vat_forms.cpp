@@ -48,9 +48,9 @@ sal_reg::sal_reg(SharedState& state, QWidget* parent) : ReportForm(state, "sal_r
         fl->addWidget(*opts[i]);
     }
     Opt1->setChecked(true);
-    const Options mode = display_frame("Display &Mode",
-                                       {"Draft Print", "Draft Print Preview", "Screen / Inkjet / Laser Print"},
-                                       Optprt, Optprv, Optscr);
+    const Options mode = display_frame(
+        "Display &Mode", {"Draft Print", "Draft Print Preview", "Screen / Inkjet / Laser Print"}, Optprt,
+        Optprv, Optscr);
     Check1 = check_box("Check1", "Print Report In VAT Format", QString());
     Check2 = check_box("Check2", "Unaccounted Invoices", QString());
     Command1 = button("Command1", "&SHOW", QString());
@@ -136,7 +136,8 @@ sales_acct::sales_acct(SharedState& state, QWidget* parent)
     Combo_sal = list_box("Combo_sal", QString());
     tex1 = date_box("tex1", rule);
     tex2 = date_box("tex2", rule);
-    const Options format = option_frame("Report &Format", {"Opt_day_sum", "Opt_bil_sum"}, {"Daywise", "Billwise"}, 1);
+    const Options format =
+        option_frame("Report &Format", {"Opt_day_sum", "Opt_bil_sum"}, {"Daywise", "Billwise"}, 1);
     format.third->hide();
     Opt_day_sum = format.first;
     Opt_bil_sum = format.second;
@@ -178,8 +179,9 @@ void sales_acct::Command1_Click()
     r.from_text = tex1->text();
     r.to_text = tex2->text();
     r.billwise = Opt_bil_sum->isChecked();
-    r.display = Optprt->isChecked() ? Display::draft_print : Optscr->isChecked() ? Display::screen
-                                                                                 : Display::draft_preview;
+    r.display = Optprt->isChecked()   ? Display::draft_print
+                : Optscr->isChecked() ? Display::screen
+                                      : Display::draft_preview;
     const VatInvoicePlan plan = plan_vat_invoice_report(state_, r);
     if (stopped(plan.refusal, false))
         return;
