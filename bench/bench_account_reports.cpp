@@ -2,13 +2,15 @@
 // the laid-out document: the trial balance of the year, the cash book of the
 // year, ledger printing and the ledger zoom of the busiest account, every
 // payable and receivable bill party by party, the trading and profit and
-// loss account and the balance sheet of the year, and a
+// loss account and the balance sheet of the year, the VAT registers of the
+// year (all four, bill by bill) and the VAT summary of each member, and a
 // ledger print of a hundred suppliers, one to a page, written to a PDF file.
 #include "account_reports/final_accounts.h"
 #include "account_reports/ledger_table.h"
 #include "account_reports/ledger_zoom.h"
 #include "account_reports/outstanding_lists.h"
 #include "account_reports/trial_balance.h"
+#include "account_reports/vat_registers.h"
 #include "bench_suites.h"
 #include "core/dates.h"
 #include "measure.h"
@@ -138,6 +140,32 @@ void register_account_reports()
                           set_preview_opener(std::move(kept));
                           if (p.busy || !p.result.ok)
                               throw std::runtime_error("the statement was not printed");
+                      }});
+
+    add_measured({"vat/register_all_year", Floor::select, 30, [](Db&, long) {
+                      SharedState& s = workstation();
+                      VatRequest r;
+                      r.from_text = year_from();
+                      r.to_text = year_to();
+                      r.register_index = 0;
+                      const VatPlan p = plan_vat_report(s, r);
+                      if (p.busy || !p.focus.isEmpty())
+                          throw std::runtime_error("no VAT register");
+                      lay_out(s, p.run);
+                  }});
+    for (const bool all_vouchers : {false, true})
+        add_measured({all_vouchers ? "vat/summary_year_all" : "vat/summary_year", Floor::select, 30,
+                      [all_vouchers](Db&, long) {
+                          SharedState& s = workstation();
+                          VatRequest r;
+                          r.from_text = year_from();
+                          r.to_text = year_to();
+                          r.format = VatFormat::covering_sheet;
+                          r.unaccounted = all_vouchers;
+                          const VatPlan p = plan_vat_report(s, r);
+                          if (p.busy)
+                              throw std::runtime_error("no VAT summary");
+                          lay_out(s, p.run);
                       }});
 
     static BookFill every_account;

@@ -13,7 +13,7 @@ void register_billing();   // the cash bill's product choice, drawn
 void register_credit_sales();  // a credit-bill line's ADD; the credit bill's product choice, drawn
 void register_vouchers();  // a receipt's open bills, line ADD, AUTO ADJUST and a payment over 20 bills;
                            // contra views; the voucher list
-void register_account_reports();  // trial balance, cash book, ledger print and zoom; a ledger print to PDF
+void register_account_reports();  // trial balance, cash book, ledger print and zoom, VAT registers and summary; a ledger print to PDF
 void register_reports();   // the stock reports, SHOW to the laid-out document
 
 }  // namespace tarvo::bench

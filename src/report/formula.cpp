@@ -211,7 +211,7 @@ public:
     {
         if (peek().kind == Token::Kind::end)
             return nullptr;
-        NodePtr n = parse_or();
+        NodePtr n = parse_expr();
         if (peek().kind != Token::Kind::end)
             throw FormulaError("UNEXPECTED " + describe(peek()), peek().pos);
         return n;
@@ -259,6 +259,32 @@ private:
         n->op = op;
         n->args = {std::move(a), std::move(b)};
         n->pos = pos;
+        return n;
+    }
+
+    // "if c then a else b", as IIf(c, a, b); without "else" the empty text.
+    NodePtr parse_expr()
+    {
+        if (!is_word(peek(), "if"))
+            return parse_or();
+        auto n = std::make_shared<Node>();
+        n->kind = Node::Kind::call;
+        n->name = "iif";
+        n->pos = take().pos;
+        n->args.push_back(parse_or());
+        if (!is_word(peek(), "then"))
+            throw FormulaError("EXPECTED then BEFORE " + describe(peek()), peek().pos);
+        take();
+        n->args.push_back(parse_expr());
+        if (is_word(peek(), "else")) {
+            take();
+            n->args.push_back(parse_expr());
+        } else {
+            auto empty = std::make_shared<Node>();
+            empty->kind = Node::Kind::literal;
+            empty->literal = Value::of_text(QString());
+            n->args.push_back(empty);
+        }
         return n;
     }
 
@@ -384,7 +410,7 @@ private:
                     take();
                     if (!is_op(peek(), ")")) {
                         for (;;) {
-                            n->args.push_back(parse_or());
+                            n->args.push_back(parse_expr());
                             if (is_op(peek(), ",")) {
                                 take();
                                 continue;
@@ -401,7 +427,7 @@ private:
             }
             case Token::Kind::op:
                 if (t.text == "(") {
-                    NodePtr inner = parse_or();
+                    NodePtr inner = parse_expr();
                     expect_op(")");
                     return inner;
                 }

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <set>
 #include <tuple>
@@ -51,15 +52,31 @@ QFont make_font(const FontSpec& f)
     return font;
 }
 
+namespace {
+
+// Every field of every record is measured: the metrics of a font are made
+// once per run of the program, not once per text.
+const QFontMetricsF& font_metrics(const FontSpec& f)
+{
+    static std::map<std::tuple<QString, double, bool, bool, bool>, QFontMetricsF> made;
+    const auto key = std::make_tuple(f.family, f.size, f.bold, f.italic, f.underline);
+    auto it = made.find(key);
+    if (it == made.end())
+        it = made.emplace(key, QFontMetricsF(make_font(f), &reference_device())).first;
+    return it->second;
+}
+
+}  // namespace
+
 double text_width_mm(const FontSpec& f, const QString& text)
 {
-    const QFontMetricsF fm(make_font(f), &reference_device());
+    const QFontMetricsF& fm = font_metrics(f);
     return fm.horizontalAdvance(text) / px_per_mm;
 }
 
 double line_height_mm(const FontSpec& f)
 {
-    const QFontMetricsF fm(make_font(f), &reference_device());
+    const QFontMetricsF& fm = font_metrics(f);
     return fm.height() / px_per_mm;
 }
 
@@ -82,14 +99,14 @@ QString cut_to_width(const FontSpec& f, QString text, double width)
 {
     if (text_width_mm(f, text) <= width + fit_tolerance_mm)
         return text;
-    const QFontMetricsF fm(make_font(f), &reference_device());
+    const QFontMetricsF& fm = font_metrics(f);
     while (!text.isEmpty() && fm.horizontalAdvance(text) / px_per_mm > width + fit_tolerance_mm) text.chop(1);
     return text;
 }
 
 QStringList wrap_to_width(const FontSpec& f, const QString& text, double width)
 {
-    const QFontMetricsF fm(make_font(f), &reference_device());
+    const QFontMetricsF& fm = font_metrics(f);
     auto fits = [&](const QString& s) {
         return fm.horizontalAdvance(s) / px_per_mm <= width + fit_tolerance_mm;
     };

@@ -77,6 +77,8 @@ TEST(report_formula, EvaluatesTheLanguageOfTheReports)
         {"ToText(1234567.5, \"#,##0.00\")", "1,234,567.50"},
         {"ToText({bills.inv_date}, \"dd MMMM, yyyy\")", "01 April, 2009"},
         {"IIf({bills.sqty} > 5, 'big', 'small')", "small"},
+        {"if {bills.sqty}=1 then 'one' else if {bills.sqty}=3 then 'three' else 'many'", "three"},
+        {"if {bills.sqty}=1 then 'one' else if {bills.sqty}=2 then 'two'", ""},
         {"Round(2.5)", "3.00"},
         {"Round(-2.5)", "-3.00"},
         {"Truncate(2.99)", "2.00"},
@@ -105,6 +107,7 @@ TEST(report_formula, RejectsTextThatIsNotAFormula)
         "{bills.cash_no}=17; drop table bills",
         "{bills.cash_no}=17 --",
         "(1",
+        "if 1=1 'a'",
     };
     for (const char* f : bad) EXPECT_THROW(parse_formula(f), FormulaError) << f;
 }

@@ -9,6 +9,7 @@
 #include "outstanding_forms.h"
 #include "screen_kit/desk.h"
 #include "trial_bal.h"
+#include "vat_forms.h"
 
 #include <QPointer>
 #include <functional>
@@ -39,6 +40,8 @@ void register_account_report_menus(Desk& window, SharedState& state)
     register_screen(window, "mnu_bal_sht", [&state] { return new bal_sheet(state); });
     register_screen(window, "mnu_act_payables", [&state] { return new payables(state); });
     register_screen(window, "mnu_receivables", [&state] { return new receivables(state); });
+    register_screen(window, "mnu_VAT_rep", [&state] { return new sal_reg(state); });
+    register_screen(window, "mnu_stk_out_rep", [&state] { return new sales_acct(state); });
     register_screen(window, "mnu_led_rep", [&window, &state] {
         auto rights = [&window, &state](const QString& menu) {
             return window.has_right(menu) || user_switch_on(state.conn, state.cur_user_id, menu);

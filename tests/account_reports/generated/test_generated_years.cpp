@@ -7,6 +7,7 @@
 #include "account_reports/ledger_table.h"
 #include "account_reports/ledger_zoom.h"
 #include "account_reports/trial_balance.h"
+#include "account_reports/vat_registers.h"
 #include "core/dates.h"
 #include "generator.h"
 #include "support/print_values.h"
@@ -160,6 +161,92 @@ TEST_P(GeneratedYears, FinalAccountsBalance)
                         "then d.amount else -d.amount end), 0), 2) <> 0) x",
                         {d})
                 .toLongLong());
+    }
+}
+
+// The VAT registers hold the day book's vouchers: per register and fixed
+// account, the lines' amounts sum to the day book's rows of that type,
+// account and side; each voucher is one line; the summary's figures are the
+// registers' totals.
+TEST_P(GeneratedYears, VatRegistersAgreeWithTheDayBook)
+{
+    const gen::Summary sum = gen::generate_year(db(), small_year(GetParam()));
+    // Returns on both sides: some purchases and credit bills taken back.
+    db().run_sql(
+        "insert into daybok (vno, v_type, vdate, recact, payact, amount, dn_act, pur_bill_no) "
+        "select vno + 500000, 'DN', vdate, payact, recact, round(amount / 4, 2), payact, pur_bill_no "
+        "from daybok where v_type = 'PR' and recact in (16, 17, 20, 21) and vno % 7 = 0");
+    db().run_sql(
+        "insert into daybok (vno, v_type, vdate, recact, payact, amount, cn_act, bill_no) "
+        "select vno + 600000, 'CN', vdate, payact, recact, round(amount / 3, 2), 99, bill_no "
+        "from daybok where v_type = 'SR' and payact in (2, 3, 12, 13) and vno % 5 = 0");
+
+    struct Column {
+        int grp;
+        const char* v_type;
+        const char* column;
+        int account;
+        bool debit;
+    };
+    const Column columns[] = {
+        {1, "PR", "sal_4", 16, true},  {1, "PR", "vat_4", 20, true},   {1, "PR", "sal_12", 17, true},
+        {1, "PR", "vat_12", 21, true}, {1, "PR", "sal_0", 18, true},   {2, "DN", "sal_4", 16, false},
+        {2, "DN", "vat_4", 20, false}, {2, "DN", "sal_12", 17, false}, {2, "DN", "vat_12", 21, false},
+        {3, "SR", "sal_4", 2, false},  {3, "SR", "vat_4", 12, false},  {3, "SR", "sal_12", 3, false},
+        {3, "SR", "vat_12", 13, false}, {3, "SR", "sal_0", 4, false},  {4, "CN", "sal_4", 2, true},
+        {4, "CN", "vat_4", 12, true},  {4, "CN", "sal_12", 3, true},   {4, "CN", "vat_12", 13, true},
+    };
+    const QDate month = sum.dt1.addMonths(2);
+    const struct {
+        const char* name;
+        QDate from, to;
+    } periods[] = {{"year", sum.dt1, sum.dt2}, {"month", month, month.addMonths(1).addDays(-1)}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.name);
+        const QVariantList period{p.from, p.to.addDays(1)};
+        ASSERT_TRUE(run_in_transaction(db(), retry_limit_once, [&](Db& d) {
+                        fill_vat_registers(d, VatRegister::all, {p.from, p.to}, false);
+                    }).ok);
+        EXPECT_GT(db().scalar("select count(*) from sal_reg").toLongLong(), 0);
+        for (const Column& c : columns) {
+            SCOPED_TRACE(std::string(c.v_type) + " " + c.column);
+            const Money lines = money(db(),
+                                      QString("select coalesce(sum(%1), 0) from sal_reg where main_grp = ?")
+                                          .arg(c.column),
+                                      {c.grp});
+            const Money rows = money(db(),
+                                     QString("select coalesce(sum(amount), 0) from daybok where v_type = ? "
+                                             "and %1 = ? and unact = 0 and ca_sale = 0 "
+                                             "and vdate >= ? and vdate < ?")
+                                         .arg(c.debit ? "recact" : "payact"),
+                                     {c.v_type, c.account, period[0], period[1]});
+            EXPECT_EQ(lines, rows);
+        }
+        for (const auto& [grp, type] : {std::pair{1, "PR"}, {2, "DN"}, {3, "SR"}, {4, "CN"}}) {
+            EXPECT_EQ(db().scalar("select count(*) from sal_reg where main_grp = ?", {grp}).toLongLong(),
+                      db().scalar("select count(distinct vno) from daybok where v_type = ? and unact = 0 "
+                                  "and ca_sale = 0 and vdate >= ? and vdate < ?",
+                                  {type, period[0], period[1]})
+                          .toLongLong())
+                << type;
+        }
+
+        std::map<QString, Money> f;
+        for (const auto& [name, value] : vat_summary_figures(db(), {p.from, p.to}, false))
+            f[name] = Money::from_text(value);
+        auto total = [&](const char* column, int grp) {
+            return money(db(), QString("select coalesce(sum(%1), 0) from sal_reg where main_grp = ?").arg(column),
+                         {grp});
+        };
+        EXPECT_EQ(f["pur_4"], total("sal_4", 1));
+        EXPECT_EQ(f["pur_vat_12"], total("vat_12", 1));
+        EXPECT_EQ(f["pur_mrp_4"], total("mrp_4", 1));
+        EXPECT_EQ(f["pur_r_4"], total("sal_4", 2));
+        EXPECT_EQ(f["pur_r_12_vat"], total("vat_12", 2));
+        EXPECT_EQ(f["sal_4_cash"] + f["sal_4_credit"], total("sal_4", 3));
+        EXPECT_EQ(f["vat_12_cash"] + f["vat_12_credit"], total("vat_12", 3));
+        EXPECT_EQ(f["sal_R_12"], total("sal_12", 4));
+        EXPECT_EQ(f["vat_R_4"], total("vat_4", 4));
     }
 }
 

@@ -1,0 +1,513 @@
+#include "vat_registers.h"
+
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/work_tables.h"
+#include "report/formula.h"
+#include "report/printing.h"
+
+namespace tarvo::account_reports {
+
+namespace {
+
+// ---------------------------------------------------------------- registers
+
+// One amount of a line: the `amount` of the voucher's first day-book row
+// (lowest `code`) that debits (`recact`) or credits (`payact`) the account.
+// A column looked up twice takes the later lookup's row when it exists.
+struct Lookup {
+    const char* column;
+    int account;
+    bool debit;
+    bool negated;
+    const char* mrp = nullptr;  // also this MRP total of the same row, into mrp_4 or mrp_12
+};
+
+struct RegisterMember {
+    VatRegister which;
+    int main_grp;
+    const char* v_type;
+    bool only_ca_sale_0 = false;
+    // Over the voucher `v`: the line's heading columns and its party, whose
+    // rows against accounts above 100 are the "other" amounts.
+    const char* b_type;
+    const char* act;
+    const char* party;
+    const char* b_no;
+    const char* b1_dt = nullptr;      // null: the column's default
+    bool by_bill_number = false;      // lines by the numeric bill number, else by date
+    bool party_rows_of_type = false;  // the party lookups keep to the voucher type
+    bool other_dr_negated = false;
+    bool other_cr_negated = false;
+    bool cr_amt = false;  // sales: the "CN" settlements against the voucher
+    std::vector<Lookup> lookups;
+};
+
+constexpr bool dr = true;
+constexpr bool cr = false;
+constexpr bool neg = true;
+
+const char* const bill_value =
+    "coalesce(substring(btrim(v.bill_no) from '^[+-]?[0-9]+(?:[.][0-9]+)?')::numeric, 0)";
+
+const std::vector<RegisterMember>& register_members()
+{
+    static const std::vector<RegisterMember> members = {
+        {.which = VatRegister::purchases,
+         .main_grp = 1,
+         .v_type = "PR",
+         .b_type = "'Purchase Register'",
+         .act = "v.pur_act",
+         .party = "v.pur_act",
+         .b_no = "left(v.pur_bill_no, 25)",
+         .b1_dt = "coalesce(v.bill_dt, current_date)",
+         .party_rows_of_type = true,
+         .other_dr_negated = true,
+         .lookups = {{"sal_4", 16, dr, false, "mrp_tot_4"},
+                     {"vat_4", 20, dr, false},
+                     {"sal_12", 17, dr, false, "mrp_tot_12"},
+                     {"vat_12", 21, dr, false},
+                     {"sal_0", 18, dr, false},
+                     {"is_pur", 19, dr, false},
+                     {"cst_pur", 22, dr, false},
+                     {"round", 23, dr, false},
+                     {"round", 23, cr, neg}}},
+        {.which = VatRegister::purchase_returns,
+         .main_grp = 2,
+         .v_type = "DN",
+         .b_type = "'Purchase Return Register'",
+         .act = "v.dn_act",
+         .party = "v.dn_act",
+         .b_no = "left(v.pur_bill_no, 25)",
+         .party_rows_of_type = true,
+         .other_cr_negated = true,
+         .lookups = {{"sal_4", 16, cr, false, "mrp_tot_4"},
+                     {"vat_4", 20, cr, false},
+                     {"sal_12", 17, cr, false, "mrp_tot_12"},
+                     {"vat_12", 21, cr, false},
+                     {"sal_0", 18, cr, false},
+                     {"is_pur", 19, cr, false},
+                     {"cst_pur", 22, cr, false},
+                     {"non_vat_rtn", 26, cr, false},
+                     {"round", 23, cr, false},
+                     {"round", 23, dr, neg}}},
+        {.which = VatRegister::sales,
+         .main_grp = 3,
+         .v_type = "SR",
+         .only_ca_sale_0 = true,
+         .b_type =
+             "case when v.c_act > 0 then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end",
+         .act = "case when v.c_act > 0 then v.c_act else v.p_act end",
+         .party = "case when v.c_act > 0 then v.c_act else 1 end",  // a cash sale's party rows are cash's
+         .b_no = "v.bill_value::text",
+         .by_bill_number = true,
+         .other_cr_negated = true,
+         .cr_amt = true,
+         .lookups = {{"sal_4", 2, cr, false, "mrp_tot_4"},
+                     {"dis_4", 7, dr, neg},
+                     {"vat_4", 12, cr, false},
+                     {"is_pur", 6, cr, false},
+                     {"dis_4", 11, dr, neg},
+                     {"cst_pur", 14, cr, false},
+                     {"sal_12", 3, cr, false, "mrp_tot_12"},
+                     {"dis_12", 8, dr, neg},
+                     {"vat_12", 13, cr, false},
+                     {"sal_0", 4, cr, false},
+                     {"dis_0", 9, dr, neg},
+                     {"round", 24, cr, false},
+                     {"round", 24, dr, neg}}},
+        {.which = VatRegister::sales_returns,
+         .main_grp = 4,
+         .v_type = "CN",
+         .only_ca_sale_0 = true,
+         .b_type = "'Sales Return Register'",
+         .act = "v.cn_act",
+         .party = "v.cn_act",
+         .b_no = "v.bill_value::text",
+         .by_bill_number = true,
+         .other_dr_negated = true,
+         .lookups = {{"sal_4", 2, dr, false, "mrp_tot_4"},
+                     {"dis_4", 7, cr, false},
+                     {"vat_4", 12, dr, false},
+                     {"sal_12", 3, dr, false, "mrp_tot_12"},
+                     {"dis_12", 8, cr, false},
+                     {"vat_12", 13, dr, false},
+                     {"sal_0", 4, dr, false},
+                     {"dis_0", 9, cr, false},
+                     {"non_vat_rtn", 27, dr, false},
+                     {"round", 24, dr, false},
+                     {"round", 24, cr, neg}}},
+    };
+    return members;
+}
+
+// The statement of one register. Every voucher of the period is one line,
+// whatever its rows hold in their other columns.
+QString register_sql(const RegisterMember& m)
+{
+    // The first row of each voucher per side and fixed account, then each
+    // lookup as a column of its voucher.
+    QStringList picks;
+    std::vector<QString> columns;           // in first-seen order
+    std::map<QString, QStringList> values;  // column -> its lookups, later ones first
+    for (size_t i = 0; i < m.lookups.size(); ++i) {
+        const Lookup& l = m.lookups[i];
+        const QString cond =
+            QString("f.debit = %1 and f.act = %2").arg(l.debit ? "true" : "false").arg(l.account);
+        picks << QString("max(f.amount) filter (where %1) as l%2").arg(cond).arg(i);
+        if (l.mrp)
+            picks << QString("max(f.%1) filter (where %2) as m%3").arg(l.mrp, cond).arg(i);
+        const QString value = QString(l.negated ? "-fa.l%1" : "fa.l%1").arg(i);
+        if (!values.count(l.column))
+            columns.push_back(l.column);
+        values[l.column].prepend(value);
+        if (l.mrp)
+            values[QString(l.mrp).replace("mrp_tot_", "mrp_")].prepend(QString("fa.m%1").arg(i));
+    }
+    QStringList insert_columns, select_values;
+    for (const QString& c : columns) {
+        insert_columns << c;
+        select_values << "coalesce(" + values[c].join(", ") + ", 0)";
+        const QString mrp = c == "sal_4" ? "mrp_4" : c == "sal_12" ? "mrp_12" : QString();
+        if (!mrp.isEmpty() && values.count(mrp)) {
+            insert_columns << mrp;
+            select_values << "coalesce(" + values[mrp].join(", ") + ", 0)";
+        }
+    }
+    // The voucher's rows are read once; the amounts come from the rows of
+    // the register's type, the party rows from every row of the voucher
+    // unless the register keeps them to its type.
+    QString sql = R"sql(
+with p as (select ?::integer as unact, ?::text as vt, ?::date as d0, ?::date as d1, ?::integer as grp),
+v0 as (
+    select d.vno, max(d.vdate) as vd, max(d.bill_no) as bill_no, max(d.pur_bill_no) as pur_bill_no,
+           max(d.bill_dt) as bill_dt, max(d.pur_act) as pur_act, max(d.dn_act) as dn_act,
+           max(d.p_act) as p_act, max(d.c_act) as c_act, max(d.cn_act) as cn_act
+      from daybok d, p
+     where d.unact = p.unact and d.v_type = p.vt {ca_sale} and d.vdate >= p.d0 and d.vdate < p.d1
+     group by d.vno
+),
+v as (select v.*, {bill_value} as bill_value, {party} as party from v0 v),
+r as (
+    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type
+      from daybok d join v on v.vno = d.vno, p
+     where {party_rows}
+),
+f as (
+    select distinct on (x.vno, x.debit, x.act) x.vno, x.debit, x.act, x.amount, x.mrp_tot_4, x.mrp_tot_12
+      from (select r.vno, r.code, true as debit, r.recact as act, r.amount, r.mrp_tot_4, r.mrp_tot_12
+              from r where r.of_type and r.recact <= 27
+            union all
+            select r.vno, r.code, false, r.payact, r.amount, r.mrp_tot_4, r.mrp_tot_12
+              from r where r.of_type and r.payact <= 27) x
+     order by x.vno, x.debit, x.act, x.code
+),
+fa as (select f.vno, {picks} from f group by f.vno),
+od as (
+    select distinct on (r.vno) r.vno, r.amount
+      from r join v on v.vno = r.vno
+     where r.recact = v.party and r.payact > 100
+     order by r.vno, r.code
+),
+oc as (
+    select distinct on (r.vno) r.vno, r.amount
+      from r join v on v.vno = r.vno
+     where r.payact = v.party and r.recact > 100
+     order by r.vno, r.code
+)
+insert into sal_reg (main_grp, b_type, act, b_no, b_dt{b1_column}, sl_no, {columns}, other_dr, other_cr, cr_amt)
+select p.grp, {b_type}, {act}, {b_no}, v.vd{b1_value},
+       row_number() over (order by {order}, v.vno),
+       {values},
+       coalesce({dr_sign}od.amount, 0), coalesce({cr_sign}oc.amount, 0),
+       {cr_amt}
+  from v left join fa on fa.vno = v.vno left join od on od.vno = v.vno left join oc on oc.vno = v.vno, p
+)sql";
+    const std::pair<const char*, QString> parts[] = {
+        {"{ca_sale}", m.only_ca_sale_0 ? "and d.ca_sale = 0" : ""},
+        {"{bill_value}", m.by_bill_number ? bill_value : "0"},
+        {"{party}", m.party},
+        {"{party_rows}", m.party_rows_of_type ? "d.v_type = p.vt" : "true"},
+        {"{picks}", picks.join(", ")},
+        {"{b1_column}", m.b1_dt ? ", b1_dt" : ""},
+        {"{columns}", insert_columns.join(", ")},
+        {"{b_type}", m.b_type},
+        {"{act}", m.act},
+        {"{b_no}", m.b_no},
+        {"{b1_value}", m.b1_dt ? QString(", ") + m.b1_dt : QString()},
+        {"{order}", m.by_bill_number ? "v.bill_value" : "v.vd"},
+        {"{values}", select_values.join(",\n       ")},
+        {"{dr_sign}", m.other_dr_negated ? "-" : ""},
+        {"{cr_sign}", m.other_cr_negated ? "-" : ""},
+        {"{cr_amt}", m.cr_amt ? "(select coalesce(sum(o.cr_amt), 0) from outstandings o "
+                                "where o.v_type = 'CN' and o.adj_no = v.vno)"
+                              : "0"},
+    };
+    for (const auto& [token, text] : parts) sql.replace(token, text);
+    return sql;
+}
+
+// ---------------------------------------------------------------- summary
+
+enum class Split { none, cash, credit };
+// What the all member does with a figure: leaves it out, counts every
+// line, or only the lines with `ca_sale` 0.
+enum class AllMember { not_passed, every, ca_sale_0 };
+
+struct Figure {
+    const char* name;
+    const char* column;
+    const char* v_type;
+    const char* account;  // a condition on the fixed account, or empty
+    Split split;
+    bool accounted_ca_sale_0;  // the accounted member takes only `ca_sale` 0 (it always takes `unact` 0)
+    AllMember all;
+    const char* all_account = nullptr;  // the all member's own account condition
+};
+
+constexpr Split cash = Split::cash;
+constexpr Split credit = Split::credit;
+constexpr Split none = Split::none;
+constexpr AllMember not_passed = AllMember::not_passed;
+constexpr AllMember every = AllMember::every;
+constexpr AllMember ca0 = AllMember::ca_sale_0;
+
+const std::vector<Figure>& figures()
+{
+    static const std::vector<Figure> f = {
+        {"iss_cash", "amount", "SR", "payact = 6", cash, false, not_passed},
+        {"iss_credit", "amount", "SR", "payact = 6", credit, false, not_passed},
+        {"sal_4_cash", "amount", "SR", "payact = 2", cash, true, ca0},
+        {"sal_4_credit", "amount", "SR", "payact = 2", credit, true, ca0},
+        {"sal_12_cash", "amount", "SR", "payact = 3", cash, true, ca0},
+        {"sal_12_credit", "amount", "SR", "payact = 3", credit, true, ca0},
+        {"sal_0_cash", "amount", "SR", "payact = 4", cash, true, ca0},
+        {"sal_0_credit", "amount", "SR", "payact = 4", credit, true, every},
+        {"iss_dis_cash", "amount", "SR", "recact = 11", cash, false, not_passed},
+        {"iss_dis_credit", "amount", "SR", "recact = 11", credit, false, not_passed},
+        {"dis_4_cash", "amount", "SR", "recact = 7", cash, true, every},
+        {"dis_4_credit", "amount", "SR", "recact = 7", credit, true, every},
+        {"dis_12_cash", "amount", "SR", "recact = 8", cash, true, every},
+        {"dis_12_credit", "amount", "SR", "recact = 8", credit, true, every},
+        {"dis_0_cash", "amount", "SR", "recact = 9", cash, true, ca0},
+        {"dis_0_credit", "amount", "SR", "recact = 9", credit, true, ca0},
+        {"tco4_cash", "mrp_tot_4", "SR", "", cash, true, ca0},
+        {"tco4_credit", "mrp_tot_4", "SR", "", credit, true, ca0},
+        {"tco12_cash", "mrp_tot_12", "SR", "payact <> 6", cash, false, ca0, ""},
+        {"tco12_credit", "mrp_tot_12", "SR", "payact <> 6", credit, false, ca0, ""},
+        {"is_cash_cst", "amount", "SR", "payact = 14", cash, false, not_passed},
+        {"is_cr_cst", "amount", "SR", "payact = 14", credit, false, not_passed},
+        {"vat_4_cash", "amount", "SR", "payact = 12", cash, true, ca0},
+        {"vat_4_credit", "amount", "SR", "payact = 12", credit, true, ca0},
+        {"vat_12_cash", "amount", "SR", "payact = 13", cash, true, ca0},
+        {"vat_12_credit", "amount", "SR", "payact = 13", credit, true, ca0},
+        {"sal_R_4", "amount", "CN", "recact = 2", none, true, ca0},
+        {"sal_R_12", "amount", "CN", "recact = 3", none, true, ca0},
+        {"sal_R_0", "amount", "CN", "recact = 4", none, true, ca0},
+        {"sal_R_nonvat", "amount", "CN", "recact = 27", none, true, ca0},
+        {"tpo_r_4", "mrp_tot_4", "CN", "", none, true, ca0},
+        {"tpo_r_12", "mrp_tot_12", "CN", "", none, true, ca0},
+        {"vat_R_4", "amount", "CN", "recact = 12", none, true, ca0},
+        {"vat_R_12", "amount", "CN", "recact = 13", none, true, ca0},
+        {"pur_4", "amount", "PR", "recact = 16", none, true, ca0},
+        {"pur_12", "amount", "PR", "recact = 17", none, true, ca0},
+        {"pur_0", "amount", "PR", "recact = 18", none, true, ca0},
+        {"pur_is", "amount", "PR", "recact = 19", none, true, ca0},
+        {"pur_mrp_4", "mrp_tot_4", "PR", "recact = 16", none, true, ca0},
+        {"pur_vat_4", "amount", "PR", "recact = 20", none, true, ca0},
+        {"pur_vat_12", "amount", "PR", "recact = 21", none, true, ca0},
+        {"pur_cst", "amount", "PR", "recact = 22", none, true, ca0},
+        {"pur_r_4", "amount", "DN", "payact = 16", none, true, ca0},
+        {"pur_r_12", "amount", "DN", "payact = 17", none, true, ca0},
+        {"non_vat_r", "amount", "DN", "payact = 26", none, true, ca0},
+        {"pur_r_te", "amount", "DN", "payact = 18", none, true, ca0},
+        {"is_r", "amount", "DN", "payact = 19", none, true, ca0},
+        {"pur_r_4_vat", "amount", "DN", "payact = 20", none, true, ca0},
+        {"pur_r_12_vat", "amount", "DN", "payact = 21", none, true, ca0},
+        {"is_r_cst", "amount", "DN", "payact = 22", none, true, ca0},
+    };
+    return f;
+}
+
+// A figure's conditions for a member, joined by "and"; empty when the
+// member does not pass the figure.
+QString figure_conditions(const Figure& f, bool all_vouchers)
+{
+    if (all_vouchers && f.all == AllMember::not_passed)
+        return QString();
+    QStringList c{QString("v_type = '%1'").arg(f.v_type)};
+    const QString account = all_vouchers && f.all_account ? f.all_account : f.account;
+    if (!account.isEmpty())
+        c << account;
+    if (f.split == Split::cash)
+        c << "p_act > 0";
+    else if (f.split == Split::credit)
+        c << "c_act > 0";
+    if (all_vouchers ? f.all == AllMember::ca_sale_0 : f.accounted_ca_sale_0)
+        c << "ca_sale = 0";
+    if (!all_vouchers)
+        c << "unact = 0";
+    return c.join(" and ");
+}
+
+// The first and last cash and credit bill numbers of the period.
+const char* const bill_ranges_accounted =
+    "select coalesce(min(cash_no) filter (where cash_no > 0), 0) as ca_start_no, "
+    "coalesce(max(cash_no) filter (where cash_no > 0), 0) as ca_end_no, "
+    "coalesce(min(credit_no) filter (where credit_no > 0), 0) as cr_start_no, "
+    "coalesce(max(credit_no) filter (where credit_no > 0), 0) as cr_end_no "
+    "from bills where un_acc = 0 and inv_date >= ? and inv_date < ?";
+const char* const bill_ranges_all =
+    "select coalesce(min(cash_no) filter (where cash_no > 0), 0) as ca_start_no, "
+    "coalesce(max(cash_no) filter (where cash_no > 0), 0) as ca_end_no, "
+    "coalesce(min(credit_no) filter (where ca_sale = 0 and credit_no > 0), 0) as cr_start_no, "
+    "coalesce(max(credit_no) filter (where ca_sale = 0 and credit_no > 0), 0) as cr_end_no "
+    "from bills where inv_date >= ? and inv_date < ?";
+
+}  // namespace
+
+void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unaccounted)
+{
+    recreate_work_table(db, "sal_reg");
+    for (const RegisterMember& m : register_members()) {
+        if (which != VatRegister::all && which != m.which)
+            continue;
+        db.run_sql(register_sql(m),
+                   {unaccounted ? 1 : 0, QString(m.v_type), p.from, p.to.addDays(1), m.main_grp});
+    }
+}
+
+std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPeriod& p, bool all_vouchers)
+{
+    QStringList sums;
+    std::vector<const Figure*> passed;
+    for (const Figure& f : figures()) {
+        const QString c = figure_conditions(f, all_vouchers);
+        if (c.isEmpty())
+            continue;
+        sums << QString("coalesce(sum(%1) filter (where %2), 0)::text as f%3")
+                    .arg(f.column, c)
+                    .arg(sums.size());
+        passed.push_back(&f);
+    }
+    std::vector<std::pair<QString, QString>> out;
+    const QVariantList period{p.from, p.to.addDays(1)};
+    const auto row =
+        db.rows("select " + sums.join(", ") + " from daybok where vdate >= ? and vdate < ?", period);
+    for (size_t i = 0; i < passed.size(); ++i)
+        out.push_back({passed[i]->name, row.at(0).value(QString("f%1").arg(i)).toString()});
+    return out;
+}
+
+QString vat_register_template(VatFormat format, bool vat_format)
+{
+    static const char* const bases[] = {"reg_dat_det", "reg_dat_sum", "reg_par_det", "reg_par_sum"};
+    const int i = format == VatFormat::covering_sheet ? 0 : int(format);
+    return QString(vat_format ? "VAT_" : "") + bases[i];
+}
+
+std::vector<std::pair<QString, QString>> vat_caption_formulas(int vat_scheme)
+{
+    if (vat_scheme != 1 && vat_scheme != 2)
+        return {};
+    // Each caption names the register's own side of the class.
+    auto by_register = [](const char* pur, const char* pur_r, const char* sale, const char* sale_r) {
+        return QString(
+                   "if {sal_reg.main_grp}=1 then '%1' else if {sal_reg.main_grp}=2 then '%2' else if "
+                   "{sal_reg.main_grp}=3 then '%3' else if {sal_reg.main_grp}=4 then '%4'")
+            .arg(pur, pur_r, sale, sale_r);
+    };
+    const bool high_14 = vat_scheme == 2;
+    return {
+        {"sal_4", by_register("Pur 5%", "Pur R 5%", "Sale 5%", "Sale R 5%")},
+        {"vat_4", by_register("I.VAT 5", "I.VAT 5R", "O.VAT 5", "O.VAT 5R")},
+        {"sal_12", high_14 ? by_register("Pur 14%", "Pur R 14%", "Sale 14%", "Sale R 14%")
+                           : by_register("Pur 13.5%", "Pur R 13.5%", "Sale 13.5%", "Sale R 13.5%")},
+        {"vat_12", high_14 ? by_register("I.VAT 14", "I.VAT 14R", "O.VAT 14", "O.VAT 14R")
+                           : by_register("I.VAT 13.5", "I.VAT 13.5R", "O.VAT 13.5", "O.VAT 13.5R")},
+        {"pur_is", by_register("Pur 4%", "Pur R 4%", "Sale 4%", "Sale R 4%")},
+        {"cst", by_register("I.VAT 4", "I.VAT 4R", "O.VAT 4", "O.VAT 4R")},
+    };
+}
+
+VatPlan plan_vat_report(SharedState& state, const VatRequest& r)
+{
+    VatPlan plan;
+    VatPeriod p{parse_short_date(r.from_text), parse_short_date(r.to_text)};
+    if (!p.from.isValid()) {
+        plan.focus = "tex1";
+        return plan;
+    }
+    if (!p.to.isValid()) {
+        plan.focus = "tex2";
+        return plan;
+    }
+    state.rpt_date_from = fmt_formula_date(p.from);
+    state.rpt_date_to = fmt_formula_date(p.to.addDays(1));
+    state.rpt_path.clear();
+    state.rpt_title.clear();
+    state.rpt_selection.clear();
+    state.rpt_selection2.clear();
+
+    // The page goes on the printer that prints the job: the inkjet printer
+    // of the options for the screen layout, else the default one.
+    const bool screen = r.display == Display::screen;
+    ready_printer(state, r.display == Display::draft_print);
+    if (screen) {
+        if (!state.cust_opt_rec.inkjet_printer.trimmed().isEmpty())
+            state.printer_name = state.cust_opt_rec.inkjet_printer.trimmed();
+        set_paper_form(state, paper_a4);
+        plan.run.printer = state.printer_name;
+    } else {
+        set_paper_form_8x12(state);
+    }
+    plan.run.printer_ready = true;
+    plan.run.folder = "acc_rpts";
+    set_output(plan.run, r.display, 114);
+    // Draft Print, too, opens the preview.
+    plan.run.output = ReportOutput::preview;
+
+    if (r.format == VatFormat::covering_sheet) {
+        plan.run.base_name = "vat_summary";
+        plan.run.formulas = {
+            {"hd1", report::formula_text("VAT SUMMARY FROM " + r.from_text + " TO " + r.to_text)}};
+        try {
+            for (auto& f : vat_summary_figures(state.conn, p, r.unaccounted)) plan.run.formulas.push_back(f);
+            const auto ranges = state.conn.rows(r.unaccounted ? bill_ranges_all : bill_ranges_accounted,
+                                                {p.from, p.to.addDays(1)});
+            // Cash before credit, each from its first to its last number.
+            for (const char* name : {"ca_start_no", "ca_end_no", "cr_start_no", "cr_end_no"})
+                plan.run.formulas.push_back({name, ranges.at(0).value(name).toString()});
+        } catch (const DbError&) {
+            plan.busy = true;
+        }
+        return plan;
+    }
+
+    const int index = r.register_index;
+    if (index < 0 || index > 4) {
+        plan.focus = "Combo1";
+        return plan;
+    }
+    const TxOutcome tx = run_in_transaction(state.conn, retry_limit_once, [&](Db& db) {
+        fill_vat_registers(db, VatRegister(index), p, r.unaccounted);
+    });
+    if (!tx.ok) {
+        plan.busy = true;
+        return plan;
+    }
+    plan.run.base_name = vat_register_template(r.format, r.vat_format && !r.unaccounted);
+    plan.run.formulas = vat_caption_formulas(state.vat_scheme);
+    plan.run.formulas.push_back({"d1", report::formula_text(r.from_text)});
+    plan.run.formulas.push_back({"d2", report::formula_text(r.to_text)});
+    return plan;
+}
+
+ReportResult print_vat_report(SharedState& state, const VatRequest& r, const VatPlan& plan)
+{
+    const bool sheet = r.format == VatFormat::covering_sheet;
+    state.rpt_window_options.has_group_tree = !sheet;
+    return run_report(state, plan.run);
+}
+
+}  // namespace tarvo::account_reports
