@@ -1,0 +1,227 @@
+#include "bar_code.h"
+
+#include "report/barcode.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <set>
+
+namespace tarvo::stock_reports {
+
+namespace {
+
+constexpr int labels_column = 5;
+// The grid's widths are in its own units.
+constexpr int unit_px = 2;
+// The locked columns: all but the label count, batch, supplier, MRP and rate.
+const std::set<int> locked_columns{0, 1, 2, 3, 4, 6};
+// The colours of the lists' scheme.
+const QColor header_colour(90, 158, 214), alternate_colour(239, 243, 255), grid_colour(148, 190, 231);
+
+// A bar-code cell shows its code's bars; the others their text.
+class SheetDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(Qt::UserRole).toInt() == int(SheetCell::Kind::bar_code)) {
+            report::paint_code128(*p, QRectF(option.rect).adjusted(1, 1, -1, -1), index.data().toString());
+            return;
+        }
+        QStyledItemDelegate::paint(p, option, index);
+    }
+};
+
+}  // namespace
+
+bar_code::bar_code(SharedState& state, QWidget* parent)
+    : MasterForm(state, "bar_code", "Bar Code Printing", masters::KeyFilter::none, parent)
+{
+    Grid1 = new QTableWidget(this);
+    Grid1->setObjectName("Grid1");
+    Grid1->verticalHeader()->setVisible(false);
+    Grid1->setColumnCount(11);
+    Grid1->setHorizontalHeaderLabels(label_list_headings());
+    Grid1->setAlternatingRowColors(true);
+    Grid1->setStyleSheet(QString("QTableWidget { gridline-color: %1; alternate-background-color: %2; } "
+                                 "QHeaderView::section { background-color: %3; color: white; }")
+                             .arg(grid_colour.name(), alternate_colour.name(), header_colour.name()));
+    const int widths[] = {0, 300, 60, 50, 100, 72, 100, 100, 100, 100, 100};
+    for (int c = 0; c < 11; ++c) Grid1->setColumnWidth(c, widths[c] * unit_px / 2 + (c == 1 ? 60 : 0));
+    Grid1->setColumnHidden(0, true);
+    Command2 = button("Command2", "Print Tarvo Code", QString());
+    Command1 = button("Command1", "Show Bar Code", QString());
+    Command3 = button("Command3", "Show &Large Bar Code", QString());
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command3);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Grid1, 1);
+    outer->addLayout(buttons);
+    int width = 40;
+    for (int c = 0; c < 11; ++c) width += Grid1->columnWidth(c);
+    Grid1->setMinimumSize(width, 300);
+    connect(Command2, &QPushButton::clicked, this, &bar_code::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &bar_code::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &bar_code::Command3_Click);
+    show_sheet = [this](const LabelSheet& s) {
+        bars form(s, this);
+        form.exec();
+    };
+    fill_from_hand_over();
+}
+
+void bar_code::fill_from_hand_over()
+{
+    Grid1->setRowCount(0);
+    std::vector<LabelRow> rows;
+    if (!guarded([&] { rows = take_handed_over_list(state_); }))
+        return;
+    for (const LabelRow& l : rows) {
+        const int r = Grid1->rowCount();
+        Grid1->insertRow(r);
+        const QStringList cells = l.cells();
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* it = new QTableWidgetItem(cells[c]);
+            if (locked_columns.count(c))
+                it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+            Grid1->setItem(r, c, it);
+        }
+    }
+    if (Grid1->rowCount() > 0)
+        Grid1->setCurrentCell(0, labels_column);
+}
+
+std::vector<LabelRow> bar_code::list_rows() const
+{
+    std::vector<LabelRow> rows;
+    for (int r = 0; r < Grid1->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < Grid1->columnCount(); ++c)
+            cells << (Grid1->item(r, c) ? Grid1->item(r, c)->text() : QString());
+        rows.push_back(LabelRow::from_cells(cells));
+    }
+    return rows;
+}
+
+void bar_code::Command2_Click()
+{
+    guarded([this] { label_report(state_, list_rows(), LabelStart::button); });
+}
+
+void bar_code::Grid1_F11()
+{
+    guarded([this] { label_report(state_, list_rows(), LabelStart::key); });
+}
+
+void bar_code::sheet(const SheetLayout& layout)
+{
+    const auto made = label_sheet(list_rows(), ask_start_position(state_), layout);
+    if (const auto* refused = std::get_if<SheetRefusal>(&made)) {
+        box(refused->text, refused->style, "Tarvo");
+        LabelSheet empty;
+        empty.layout = &layout;
+        empty.rows = 1;
+        show_sheet(empty);
+        return;
+    }
+    show_sheet(std::get<LabelSheet>(made));
+}
+
+void bar_code::Command1_Click()
+{
+    sheet(sheet_in_use());
+}
+
+void bar_code::Command3_Click()
+{
+    sheet(sheet_large());
+}
+
+bool bar_code::form_key(QWidget* control, int key)
+{
+    if (control == Grid1 && key == Qt::Key_F11) {
+        Grid1_F11();
+        return true;
+    }
+    return false;
+}
+
+// ---- bars ----
+
+bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("bars");
+    setWindowTitle("Form3");
+    setModal(true);
+    const SheetLayout& l = sheet.layout ? *sheet.layout : sheet_in_use();
+    fg1 = new QTableWidget(this);
+    fg1->setObjectName("fg1");
+    fg1->horizontalHeader()->setVisible(false);
+    fg1->verticalHeader()->setVisible(false);
+    fg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fg1->setShowGrid(false);
+    fg1->setItemDelegate(new SheetDelegate(fg1));
+    const int label_columns = 2 * l.across;
+    const int gaps = l.across - 1;
+    fg1->setColumnCount(1 + label_columns + gaps);
+    fg1->setRowCount(std::max(sheet.rows, 1));
+    fg1->verticalHeader()->setDefaultSectionSize(l.bar_height);
+    fg1->setColumnWidth(0, 0);
+    fg1->setColumnHidden(0, true);
+    fg1->setRowHidden(0, true);
+    for (int c = 1; c <= label_columns; ++c)
+        fg1->setColumnWidth(sheet.display_column(c), c % 2 ? l.bar_width : l.side_width);
+    for (int g = 1; g <= gaps; ++g) fg1->setColumnWidth(3 * g, l.gap_width);
+    for (int r = 2; r < sheet.rows; r += 2) fg1->setRowHeight(r, l.text_height);
+    for (const SheetCell& cell : sheet.cells) {
+        const int column = sheet.display_column(cell.column);
+        auto* it = new QTableWidgetItem(cell.text);
+        it->setData(Qt::UserRole, int(cell.kind));
+        QFont f(cell.kind == SheetCell::Kind::bar_code ? QString() : l.text_font);
+        f.setPointSizeF(cell.kind == SheetCell::Kind::bar_code ? l.bar_points : l.text_points);
+        it->setFont(f);
+        it->setTextAlignment(cell.kind == SheetCell::Kind::side ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                : Qt::AlignCenter);
+        fg1->setItem(cell.row, column, it);
+        if (cell.kind == SheetCell::Kind::text)
+            fg1->setSpan(cell.row, column, 1, 2);
+    }
+    fg1->setWordWrap(true);
+    Command1 = new QPushButton("Print Preview", this);
+    Command1->setObjectName("Command1");
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(fg1, 1);
+    outer->addWidget(Command1, 0, Qt::AlignLeft);
+    connect(Command1, &QPushButton::clicked, this, &bars::Command1_Click);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void bars::Command1_Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    // The set-up values in inches: left and right margins 0.5, header and
+    // footer 0, top 0.6 and bottom 0.7.
+    printer.setPageMargins(QMarginsF(0.5 * 25.4, 0.6 * 25.4, 0.5 * 25.4, 0.7 * 25.4), QPageLayout::Millimeter);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        QPainter painter(p);
+        const QRect page = p->pageLayout().paintRectPixels(p->resolution());
+        const double scale = std::min(page.width() / double(fg1->viewport()->width() + 1),
+                                      page.height() / double(fg1->viewport()->height() + 1));
+        painter.scale(scale, scale);
+        fg1->viewport()->render(&painter);
+    });
+    preview.exec();
+}
+
+}  // namespace tarvo::stock_reports
