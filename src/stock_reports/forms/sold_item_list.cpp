@@ -18,8 +18,8 @@
 namespace tarvo::stock_reports {
 
 namespace {
-// The list's widths are in the grid's own units, about six pixels each.
-constexpr int list_unit_px = 6;
+// The list's widths are in the grid's own units, two pixels each.
+constexpr int list_unit_px = 2;
 constexpr int supplier_row_height = 45;
 }  // namespace
 
@@ -62,7 +62,7 @@ sold_item_list::sold_item_list(SharedState& state, QWidget* parent)
                {0, 0, 0, 0, 0, 0, 0, 0, 0}, {l, l, r, r, r, l, l, r, r});
     const int widths[] = {100, 215, 55, 60, 60, 0, 0, 0, 0};
     for (int c = 0; c < 9; ++c) {
-        g1->setColumnWidth(c, widths[c] * list_unit_px / 3 * 2);
+        g1->setColumnWidth(c, widths[c] * list_unit_px);
         g1->setColumnHidden(c, widths[c] == 0);
     }
     g2 = grid("g2");
