@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/msgbox.h"
 #include "core/work_tables.h"
+#include "plain_number.h"
 
 #include <cmath>
 
@@ -15,16 +16,6 @@ namespace {
 const char* const list_columns =
     "select code, mname, medicines.packing, (p_sqty + p_fqty) as tqty, exp_dt, batch, supcode, tax_rate, mrp_in, "
     "rate from inventory join medicines on medicines.mcode = inventory.mcode ";
-
-// A value as a number shows without a format: no trailing zeros.
-QString plain_number(Money m)
-{
-    QString t = m.fmt4();
-    while (t.endsWith('0')) t.chop(1);
-    if (t.endsWith('.'))
-        t.chop(1);
-    return t.trimmed();
-}
 
 std::vector<LabelRow> read_list(Db& db, const QString& where, const QVariantList& params)
 {

@@ -30,7 +30,7 @@ TransactionGraph transaction_graph(Db& db, const QDate& today)
         GraphDay day;
         day.day = r.value("day").toDate();
         day.value = Money::from_variant(r.value("value"));
-        day.shown = r.value("value").toString();
+        day.shown = day.value.fmt2();
         g.total = add_rounded_even(g.total, day.value);
         g.days.push_back(day);
     }

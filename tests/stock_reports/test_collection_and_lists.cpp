@@ -136,7 +136,7 @@ TEST_F(StockYearTest, TheGraphSumsTheThirtyDaysBeforeToday)
     ASSERT_EQ(g.days.size(), 30u);
     EXPECT_EQ(g.days.front().day, today.addDays(-30));
     EXPECT_EQ(g.days.back().day, today.addDays(-1));
-    EXPECT_EQ(g.days.front().value, Money::from_text("10.4"));
+    EXPECT_EQ(g.days.front().shown, "10.40");
     EXPECT_EQ(g.days[27].value, Money::from_text("10.4"));
     EXPECT_TRUE(g.days[28].value.is_zero());
     EXPECT_EQ(g.total_text(), " 20");

@@ -32,6 +32,10 @@ tra_graph::tra_graph(SharedState& state, QWidget* parent)
     g6->setRowCount(3);
     g6->horizontalHeader()->setVisible(false);
     g6->setFixedHeight(3 * 24 + 20);
+    QFont small = g6->font();
+    small.setPointSizeF(7);  // thirty days' values side by side
+    g6->setFont(small);
+    g6->setTextElideMode(Qt::ElideNone);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(Command1, 0, Qt::AlignLeft);
     outer->addWidget(msc1, 1);
@@ -53,17 +57,21 @@ void tra_graph::Command1_Click()
         it->setTextAlignment(Qt::AlignCenter);
         g6->setItem(row, column, it);
     };
+    // 430 twips a day at the least; on a wider screen the days share it, so
+    // that a day's value shows whole.
+    const int total_width = 930 / 15;
+    const int day_width = std::max(430 / 15, (g6->viewport()->width() - 2 * total_width - 4) / day_columns);
     for (int i = 0; i < int(g.days.size()) && i < day_columns; ++i) {
         const GraphDay& d = g.days[size_t(i)];
-        g6->setColumnWidth(i, 430 / 15);
+        g6->setColumnWidth(i, day_width);
         const QString weekday = english.toString(d.day, "ddd");
         cell(0, i, d.day.toString("dd"));
         cell(1, i, weekday);
         cell(2, i, d.shown);
-        labels << weekday;
+        labels << d.day.toString("dd");  // weekdays repeat, and the axis merges equal labels
         *set << d.value.to_double();
     }
-    for (int c : {day_columns, day_columns + 1}) g6->setColumnWidth(c, 930 / 15);
+    for (int c : {day_columns, day_columns + 1}) g6->setColumnWidth(c, total_width);
     cell(0, day_columns, "TOTAL");
     cell(0, day_columns + 1, "STOCK/PUR");
     cell(2, day_columns, g.total_text());
