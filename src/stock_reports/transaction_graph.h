@@ -18,7 +18,7 @@ namespace tarvo::stock_reports {
 struct GraphDay {
     QDate day;
     Money value;    // sum of sqty x rate of the day's sale lines
-    QString shown;  // the value as a plain number ("10.4")
+    QString shown;  // the value with two decimals, so that thirty days fit side by side
 };
 
 struct TransactionGraph {
