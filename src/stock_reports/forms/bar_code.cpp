@@ -1,5 +1,6 @@
 #include "bar_code.h"
 
+#include "list_look.h"
 #include "report/barcode.h"
 
 #include <QHBoxLayout>
@@ -23,8 +24,6 @@ constexpr int labels_column = 5;
 constexpr int unit_px = 2;
 // The locked columns: all but the label count, batch, supplier, MRP and rate.
 const std::set<int> locked_columns{0, 1, 2, 3, 4, 6};
-// The colours of the lists' scheme.
-const QColor header_colour(90, 158, 214), alternate_colour(239, 243, 255), grid_colour(148, 190, 231);
 
 // A bar-code cell shows its code's bars; the others their text.
 class SheetDelegate : public QStyledItemDelegate {
@@ -50,10 +49,7 @@ bar_code::bar_code(SharedState& state, QWidget* parent)
     Grid1->verticalHeader()->setVisible(false);
     Grid1->setColumnCount(11);
     Grid1->setHorizontalHeaderLabels(label_list_headings());
-    Grid1->setAlternatingRowColors(true);
-    Grid1->setStyleSheet(QString("QTableWidget { gridline-color: %1; alternate-background-color: %2; } "
-                                 "QHeaderView::section { background-color: %3; color: white; }")
-                             .arg(grid_colour.name(), alternate_colour.name(), header_colour.name()));
+    apply_list_look(Grid1);
     const int widths[] = {0, 300, 60, 50, 100, 72, 100, 100, 100, 100, 100};
     for (int c = 0; c < 11; ++c) Grid1->setColumnWidth(c, widths[c] * unit_px / 2 + (c == 1 ? 60 : 0));
     Grid1->setColumnHidden(0, true);

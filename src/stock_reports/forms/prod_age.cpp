@@ -1,5 +1,6 @@
 #include "prod_age.h"
 
+#include "list_look.h"
 #include "stock_reports/bar_labels.h"
 
 #include <QAction>
@@ -17,7 +18,7 @@ namespace {
 constexpr int qty_column = 3;
 constexpr int mcode_column = 8;
 // The list's widths are in the grid's own units.
-constexpr int unit_twips = 25;
+constexpr int unit_twips = 15;  // a pixel each
 }  // namespace
 
 prod_age::prod_age(SharedState& state, const QDate& today, QWidget* parent)
@@ -39,7 +40,7 @@ prod_age::prod_age(SharedState& state, const QDate& today, QWidget* parent)
     setup_grid(Grid1, agewise_headings(), twips, {l, l, r, r, r, r, r, r, l, l, l});
     Grid1->setColumnHidden(8, true);
     Grid1->setColumnHidden(10, true);
-    Grid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    apply_list_look(Grid1);
     auto* outer = new QVBoxLayout(this);
     outer->setMenuBar(menu_bar);
     outer->addWidget(Grid1);
