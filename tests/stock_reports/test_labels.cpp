@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -206,6 +207,42 @@ TEST(LabelSheet, StartPlacesAndRows)
     const LabelSheet large = std::get<LabelSheet>(label_sheet({one}, "48", sheet_large()));
     EXPECT_EQ(large.cells[3].row, 25);
     EXPECT_TRUE(large.cells[2].text.contains(" S:"));
+}
+
+// The sheet drawn by `bars`, four times life size, read back label by label.
+TEST_F(LabelsTest, EveryCodeOnTheSheetReadsBack)
+{
+    std::vector<LabelRow> rows = voucher_715_with_counts();
+    const LabelSheet sheet = std::get<LabelSheet>(label_sheet(rows, "6", sheet_in_use()));
+    bars form(sheet);
+    form.resize(1366, 768);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowTitle(), "Form3");
+    const int scale = 4;
+    QImage image(form.fg1->size() * scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.scale(scale, scale);
+        form.fg1->render(&p);
+    }
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<std::string> codes;
+    for (const SheetCell& cell : sheet.cells) {
+        if (cell.kind != SheetCell::Kind::bar_code)
+            continue;
+        const QTableWidgetItem* it = form.fg1->item(cell.row, sheet.display_column(cell.column));
+        ASSERT_NE(it, nullptr);
+        const QRect r = form.fg1->visualItemRect(it).translated(form.fg1->viewport()->pos());
+        const QImage cut = image.copy(QRect(r.topLeft() * scale, r.size() * scale));
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::Code128);
+        const ZXing::Result found = ZXing::ReadBarcode(
+            {cut.constBits(), cut.width(), cut.height(), ZXing::ImageFormat::Lum, int(cut.bytesPerLine())}, hints);
+        codes.push_back(found.isValid() ? found.text() : std::string());
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"1256", "1256", "1258"}));
 }
 
 // The screen on the main window: the hand-over opener and F11 by keys.

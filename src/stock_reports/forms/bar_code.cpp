@@ -10,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -166,6 +167,8 @@ bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent)
     fg1->verticalHeader()->setVisible(false);
     fg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fg1->setShowGrid(false);
+    fg1->horizontalHeader()->setMinimumSectionSize(0);  // the side and gap columns are narrower than a default
+    fg1->verticalHeader()->setMinimumSectionSize(0);
     fg1->setItemDelegate(new SheetDelegate(fg1));
     const int label_columns = 2 * l.across;
     const int gaps = l.across - 1;
@@ -193,6 +196,10 @@ bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent)
             fg1->setSpan(cell.row, column, 1, 2);
     }
     fg1->setWordWrap(true);
+    // A row of labels shows whole, never scrolled across.
+    int width = 4 + fg1->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < fg1->columnCount(); ++c) width += fg1->columnWidth(c);
+    fg1->setMinimumWidth(width);
     Command1 = new QPushButton("Print Preview", this);
     Command1->setObjectName("Command1");
     auto* outer = new QVBoxLayout(this);
