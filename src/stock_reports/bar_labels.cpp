@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/msgbox.h"
 #include "core/work_tables.h"
+#include "told_failure.h"
 #include "plain_number.h"
 
 #include <cmath>
@@ -131,12 +132,8 @@ ReportResult print_label_report(SharedState& state, const std::vector<LabelRow>&
                       {r.code.trimmed(), r.product.left(50), r.packing.trimmed(), r.exp.left(5), n});
         }
     });
-    if (!tx.ok) {
-        ReportResult none;
-        none.error = tx.message;
-        state.ask("THE LABELS COULD NOT BE MADE: " + tx.message, mb_critical, "TARVO");
-        return none;
-    }
+    if (!tx.ok)
+        return told_fill_failure(state, tx, "THE LABELS");
     state.rpt_window_options.has_print_setup = true;
     ReportRun run;
     run.template_name = "invoices/bar_code.rpt";

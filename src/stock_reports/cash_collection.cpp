@@ -6,6 +6,7 @@
 #include "core/work_tables.h"
 #include "report/formula.h"
 #include "report/printing.h"
+#include "told_failure.h"
 
 namespace tarvo::stock_reports {
 
@@ -80,10 +81,13 @@ CashCollection cash_collection(Db& db, const CashColCriteria& c)
         return out;
     }
     const QString user = c.userid ? " and userid = ?" : QString();
-    if (cash_from > 0) {
-        QVariantList p{qlonglong(cash_from), qlonglong(cash_to)};
+    const auto range = [&c](long from, long to) {
+        QVariantList p{qlonglong(from), qlonglong(to)};
         if (c.userid)
             p << qlonglong(*c.userid);
+        return p;
+    };
+    if (cash_from > 0) {
         out.bills = read_lines(
             db,
             "select cash_no as b_no, max(inv_date) as b_dt, "
@@ -93,12 +97,9 @@ CashCollection cash_collection(Db& db, const CashColCriteria& c)
             "coalesce(sum(vat4_amt),0) as vat_low, coalesce(sum(vat12_amt),0) as vat_high, "
             "coalesce(sum(row_amt),0) as amount from bills where cash_no >= ? and cash_no <= ?" +
                 user + " group by cash_no order by cash_no",
-            p);
+            range(cash_from, cash_to));
     }
     if (note_to > 0) {
-        QVariantList p{qlonglong(note_from), qlonglong(note_to)};
-        if (c.userid)
-            p << qlonglong(*c.userid);
         out.notes = read_lines(
             db,
             "select cr_note_no as b_no, max(vdate) as b_dt, coalesce(sum(vat4_pur),0) as v_low, "
@@ -107,7 +108,7 @@ CashCollection cash_collection(Db& db, const CashColCriteria& c)
             "coalesce(sum(row_amt),0) as amount from inventory where op = 2 and cr_note_no >= ? "
             "and cr_note_no <= ?" +
                 user + " group by cr_note_no order by cr_note_no",
-            p);
+            range(note_from, note_to));
     }
     // The totals are the sums of the grids' amounts as shown (two decimals).
     Money cash, notes;
@@ -147,12 +148,8 @@ ReportResult print_cash_collection(SharedState& state, const CashColCriteria& c,
                                    l.v_sale_high.to_variant(), l.exempt.to_variant(), l.vat_low.to_variant(),
                                    l.vat_high.to_variant(), l.amount.round2().to_variant()});
     });
-    if (!tx.ok) {
-        ReportResult none;
-        none.error = tx.message;
-        state.ask("THE REPORT COULD NOT BE MADE: " + tx.message, mb_critical, "TARVO");
-        return none;
-    }
+    if (!tx.ok)
+        return told_fill_failure(state, tx, "THE REPORT");
     ReportRun run;
     run.folder = "sal_rpts";
     run.base_name = summary ? "cash_col_sum" : "cash_col";

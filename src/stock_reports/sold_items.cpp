@@ -6,6 +6,7 @@
 #include "core/work_tables.h"
 #include "report/formula.h"
 #include "report/printing.h"
+#include "told_failure.h"
 
 #include <algorithm>
 
@@ -159,12 +160,8 @@ ReportResult print_sold_items(SharedState& state, const std::vector<SoldItemRow>
                        qlonglong(r.cur_stk), text_or_dash(r.supplier.left(50)), text_or_dash(r.phone.left(50))});
         }
     });
-    if (!tx.ok) {
-        ReportResult none;
-        none.error = tx.message;
-        state.ask("THE REPORT COULD NOT BE MADE: " + tx.message, mb_critical, "TARVO");
-        return none;
-    }
+    if (!tx.ok)
+        return told_fill_failure(state, tx, "THE REPORT");
     ReportRun run;
     run.folder = "sal_rpts";
     run.base_name = grouping == SoldGrouping::manufacturer ? "sold_item" : "sold_item1";

@@ -25,26 +25,7 @@
 namespace tarvo::stock_reports {
 namespace {
 
-class CollectionScreens : public test::StockYearTest {
-protected:
-    CollectionScreens() : main_(state)
-    {
-        msg.set_lenient(true);
-        register_stock_report_menus(main_, state);
-        main_.show();
-    }
-
-    template <class Form>
-    Form* open(const char* menu)
-    {
-        EXPECT_TRUE(main_.run_menu(menu)) << menu;
-        QApplication::processEvents();
-        return main_.mdi()->activeSubWindow() ? qobject_cast<Form*>(main_.mdi()->activeSubWindow()->widget())
-                                              : nullptr;
-    }
-
-    MDIForm1 main_;
-};
+using CollectionScreens = test::StockMenusTest;
 
 TEST_F(CollectionScreens, CashCollectionByKeysShowsAndPrints)
 {
