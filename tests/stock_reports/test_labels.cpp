@@ -25,6 +25,16 @@
 namespace tarvo::stock_reports {
 namespace {
 
+// The Code 128 text ZXing reads in a grey image; "" when none.
+std::string code128_in(const QImage& grey)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    const ZXing::Result found = ZXing::ReadBarcode(
+        {grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine())}, hints);
+    return found.isValid() ? found.text() : std::string();
+}
+
 // Voucher 715: three batches, codes 1256, 1257 and 1258; voucher 716 one.
 class LabelsTest : public test::StockYearTest {
 protected:
@@ -67,13 +77,7 @@ protected:
         for (int i = 0; i < places; ++i) {
             const QRect r(int((8 + (i % 7) * column) * px), int((10 + (i / 7) * 21) * px), int(column * px),
                           int(12 * px));
-            const QImage cut = page.copy(r);
-            ZXing::DecodeHints hints;
-            hints.setFormats(ZXing::BarcodeFormat::Code128);
-            const ZXing::Result found = ZXing::ReadBarcode(
-                {cut.constBits(), cut.width(), cut.height(), ZXing::ImageFormat::Lum, int(cut.bytesPerLine())},
-                hints);
-            codes.push_back(found.isValid() ? found.text() : std::string());
+            codes.push_back(code128_in(page.copy(r)));
         }
         return codes;
     }
@@ -235,12 +239,7 @@ TEST_F(LabelsTest, EveryCodeOnTheSheetReadsBack)
         const QTableWidgetItem* it = form.fg1->item(cell.row, sheet.display_column(cell.column));
         ASSERT_NE(it, nullptr);
         const QRect r = form.fg1->visualItemRect(it).translated(form.fg1->viewport()->pos());
-        const QImage cut = image.copy(QRect(r.topLeft() * scale, r.size() * scale));
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormat::Code128);
-        const ZXing::Result found = ZXing::ReadBarcode(
-            {cut.constBits(), cut.width(), cut.height(), ZXing::ImageFormat::Lum, int(cut.bytesPerLine())}, hints);
-        codes.push_back(found.isValid() ? found.text() : std::string());
+        codes.push_back(code128_in(image.copy(QRect(r.topLeft() * scale, r.size() * scale))));
     }
     EXPECT_EQ(codes, (std::vector<std::string>{"1256", "1256", "1258"}));
 }
