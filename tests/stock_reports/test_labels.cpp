@@ -242,6 +242,23 @@ TEST_F(LabelsTest, EveryCodeOnTheSheetReadsBack)
         codes.push_back(code128_in(image.copy(QRect(r.topLeft() * scale, r.size() * scale))));
     }
     EXPECT_EQ(codes, (std::vector<std::string>{"1256", "1256", "1258"}));
+
+    // The print draws the same places, here at 300 dpi.
+    const double k = 300 / 96.0;
+    QImage printed(form.fg1->size() * k, QImage::Format_Grayscale8);
+    printed.fill(Qt::white);
+    {
+        QPainter p(&printed);
+        form.paint_sheet(p, 300);
+    }
+    std::vector<std::string> printed_codes;
+    for (const SheetCell& cell : sheet.cells) {
+        if (cell.kind != SheetCell::Kind::bar_code)
+            continue;
+        const QRect r = form.fg1->visualItemRect(form.fg1->item(cell.row, sheet.display_column(cell.column)));
+        printed_codes.push_back(code128_in(printed.copy(QRect(r.topLeft() * k, r.size() * k))));
+    }
+    EXPECT_EQ(printed_codes, codes);
 }
 
 // The screen on the main window: the hand-over opener and F11 by keys.

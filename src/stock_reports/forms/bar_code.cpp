@@ -3,7 +3,9 @@
 #include "list_look.h"
 #include "report/barcode.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QHeaderView>
 #include <QPageLayout>
 #include <QPainter>
@@ -155,7 +157,7 @@ bool bar_code::form_key(QWidget* control, int key)
 
 // ---- bars ----
 
-bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent)
+bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent), sheet_(sheet)
 {
     setObjectName("bars");
     setWindowTitle("Form3");
@@ -196,6 +198,7 @@ bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent)
             fg1->setSpan(cell.row, column, 1, 2);
     }
     fg1->setWordWrap(true);
+    fg1->setTextElideMode(Qt::ElideNone);  // a label's text shows as far as it fits, never cut to "…"
     // A row of labels shows whole, never scrolled across.
     int width = 4 + fg1->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < fg1->columnCount(); ++c) width += fg1->columnWidth(c);
@@ -206,7 +209,38 @@ bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent)
     outer->addWidget(fg1, 1);
     outer->addWidget(Command1, 0, Qt::AlignLeft);
     connect(Command1, &QPushButton::clicked, this, &bars::Command1_Click);
+    // Maximised; the whole screen also where no window manager maximises.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void bars::paint_sheet(QPainter& p, double dots_per_inch) const
+{
+    const double k = dots_per_inch / 96.0;
+    std::vector<double> x(size_t(fg1->columnCount()) + 1, 0), y(size_t(fg1->rowCount()) + 1, 0);
+    for (int c = 0; c < fg1->columnCount(); ++c)
+        x[size_t(c) + 1] = x[size_t(c)] + (fg1->isColumnHidden(c) ? 0 : fg1->columnWidth(c)) * k;
+    for (int r = 0; r < fg1->rowCount(); ++r)
+        y[size_t(r) + 1] = y[size_t(r)] + (fg1->isRowHidden(r) ? 0 : fg1->rowHeight(r)) * k;
+    p.save();
+    p.setPen(Qt::black);
+    for (const SheetCell& cell : sheet_.cells) {
+        const int c = sheet_.display_column(cell.column);
+        const int span = cell.kind == SheetCell::Kind::text ? 2 : 1;
+        const QRectF r(QPointF(x[size_t(c)], y[size_t(cell.row)]),
+                       QPointF(x[size_t(c + span)], y[size_t(cell.row) + 1]));
+        if (cell.kind == SheetCell::Kind::bar_code) {
+            report::paint_code128(p, r.adjusted(k, k, -k, -k), cell.text);
+            continue;
+        }
+        const QTableWidgetItem* it = fg1->item(cell.row, c);
+        QFont f = it ? it->font() : font();
+        p.setFont(f);  // points: the printer sizes them by its own resolution
+        const int align = cell.kind == SheetCell::Kind::side ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+        p.drawText(r, align | Qt::TextWordWrap, cell.text);
+    }
+    p.restore();
 }
 
 void bars::Command1_Click()
@@ -216,13 +250,10 @@ void bars::Command1_Click()
     // footer 0, top 0.6 and bottom 0.7.
     printer.setPageMargins(QMarginsF(0.5 * 25.4, 0.6 * 25.4, 0.5 * 25.4, 0.7 * 25.4), QPageLayout::Millimeter);
     QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-        QPainter painter(p);
-        const QRect page = p->pageLayout().paintRectPixels(p->resolution());
-        const double scale = std::min(page.width() / double(fg1->viewport()->width() + 1),
-                                      page.height() / double(fg1->viewport()->height() + 1));
-        painter.scale(scale, scale);
-        fg1->viewport()->render(&painter);
+    preview.resize(size() * 9 / 10);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* device) {
+        QPainter painter(device);
+        paint_sheet(painter, device->resolution());
     });
     preview.exec();
 }

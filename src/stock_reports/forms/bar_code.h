@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class QPainter;
 class QPushButton;
 class QTableWidget;
 
@@ -56,8 +57,15 @@ public:
     QTableWidget* fg1;
     QPushButton* Command1;
 
+    // Draws the sheet as the grid lays it out, a grid pixel being 1/96 in
+    // on the painter's device of `dots_per_inch` (the print).
+    void paint_sheet(QPainter& p, double dots_per_inch) const;
+
 public slots:
     void Command1_Click();
+
+private:
+    LabelSheet sheet_;
 };
 
 }  // namespace tarvo::stock_reports
