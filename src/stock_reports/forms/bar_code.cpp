@@ -252,8 +252,12 @@ void bars::Command1_Click()
     QPrintPreviewDialog preview(&printer, this);
     preview.resize(size() * 9 / 10);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* device) {
+        // Life size, or smaller where a row of labels is wider than the page.
+        int sheet_px = 0;
+        for (int c = 0; c < fg1->columnCount(); ++c) sheet_px += fg1->isColumnHidden(c) ? 0 : fg1->columnWidth(c);
+        const double page_px = device->pageLayout().paintRectPixels(device->resolution()).width();
         QPainter painter(device);
-        paint_sheet(painter, device->resolution());
+        paint_sheet(painter, std::min<double>(device->resolution(), page_px * 96.0 / std::max(sheet_px, 1)));
     });
     preview.exec();
 }
