@@ -216,6 +216,10 @@ TEST_F(SoldItemsTest, PrintCopiesTheListIntoItsOwnTable)
 {
     const SoldItemList list = list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all,
                                               SoldGrouping::manufacturer);
+    // Another workstation's list stays its own.
+    Db other = file.open_another();
+    recreate_work_table(other, "kalmir");
+    other.run_sql("insert into pg_temp.kalmir (mname) values ('OTHER')");
     const ReportResult r = print_sold_items(state, list.rows, SoldGrouping::manufacturer, SoldCriterion::below_sold,
                                             true, false, "01/03/26", "31/03/26");
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -226,6 +230,7 @@ TEST_F(SoldItemsTest, PrintCopiesTheListIntoItsOwnTable)
     EXPECT_EQ(db().scalar("select string_agg(man_name || '/' || mname || '/' || sname, ',') from kalmir")
                   .toString(),
               "ALPHA LABS/-/-,-/P/SUPPLIER B");
+    EXPECT_EQ(other.scalar("select string_agg(mname, ',') from kalmir").toString(), "OTHER");
 }
 
 TEST_F(StockYearTest, TheAgeOfAProductIsTheDaysSinceItsLastBill)
