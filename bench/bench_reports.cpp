@@ -4,13 +4,18 @@
 // the middle and the end of the year and the bank's statement (each
 // filling its work table first), the expired stock; the sales by day and
 // by bill, the product-wise summary, the busiest product's input rows and
-// the profit by bill and by day, over a month or the year.
-// Goal: the median within 1 s, the fill included.
+// the profit by bill and by day, over a month or the year; the age-wise
+// list as its screen opens, the sold item list of a month and the
+// transaction graph of the year's last 30 days.
+// Goal: the median within 1 s, the fill included; the graph within 100 ms.
 #include "bench_suites.h"
 #include "measure.h"
 #include "report/report.h"
+#include "stock_reports/agewise.h"
 #include "stock_reports/product_input.h"
+#include "stock_reports/sold_items.h"
 #include "stock_reports/stock_runs.h"
+#include "stock_reports/transaction_graph.h"
 
 #include <stdexcept>
 
@@ -92,6 +97,20 @@ void show_profits(ProfitFormat format, const std::pair<QString, QString>& range)
 
 void register_reports()
 {
+    add_measured({"reports/agewise_list", Floor::select, 10, [](Db&, long) {
+                      if (agewise_list(reporting().conn, env().summary.dt2).empty())
+                          throw std::runtime_error("no product is old enough");
+                  }});
+    add_measured({"reports/sold_item_list_month", Floor::select, 10, [](Db&, long) {
+                      const SoldItemList l = list_sold_items(reporting().conn, month().first, month().second,
+                                                             SoldCriterion::all, SoldGrouping::supplier);
+                      if (l.refusal)
+                          throw std::runtime_error("nothing sold in the first month");
+                  }});
+    add_measured({"reports/transaction_graph", Floor::select, 10, [](Db&, long) {
+                      if (transaction_graph(reporting().conn, env().summary.dt2).days.size() != 30)
+                          throw std::runtime_error("the graph has not 30 days");
+                  }});
     add_measured({"reports/sales_day_summary_month", Floor::select, 10,
                   [](Db&, long) { show_sales(SalesGrouping::day, month()); }});
     add_measured({"reports/sales_day_summary_year", Floor::select, 10,

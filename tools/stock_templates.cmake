@@ -16,6 +16,8 @@
 #   sal_rpts/PROFIT_<format>[_s]              profit analysis, bills
 #   sal_rpts/prod_sal_<day|sum|bat|cat>[_s]   product-wise sales, bills
 #   sal_rpts/sal_<grouping>_<det|sum>[_s]     sales, bills
+#   sal_rpts/cash_col[_sum][_s]               cash collection by user, work table cash_col
+#   sal_rpts/sold_item[1]                     sold item list, work table kalmir
 # The formulas every stock template receives: hd1, hd2, l_cost (the value
 # expression, empty without a value basis), l_cost_label ('' without one),
 # v_total and g_total (the group and grand total labels).
@@ -703,6 +705,88 @@ function(sales_template by shape screen out)
   set(${out} "${t}" PARENT_SCOPE)
 endfunction()
 
+# ---- Cash collection (work table cash_col: op 1 cash bills, 2 credit notes) ----
+# The detailed form lists every document under its kind; the summary gives
+# each kind's totals. Both end with the collection: bills less notes.
+function(cash_col_template summary screen out)
+  if(summary)
+    set(about "Cash collection by user, summary")
+  else()
+    set(about "Cash collection by user")
+  endif()
+  template_head("${about}" "Userwise Cash Collection" "${screen}" t W)
+  math(EXPR ax "${W} - 25")
+  set(t "${t}from  cash_col${_nl}")
+  set(t "${t}formula kind = IIf({cash_col.op} = 1, 'Cash Bills', 'Credit Notes')${_nl}")
+  set(t "${t}formula signed = IIf({cash_col.op} = 1, {cash_col.amount}, 0 - {cash_col.amount})${_nl}")
+  set(t "${t}group name=kind {@kind}${_nl}sort  {cash_col.bill_cr_no}${_nl}${_nl}")
+  page_header_lines(${W} ph)
+  set(t "${t}${ph}  field x=0 y=14.5 w=${W} {@hd2}${_nl}")
+  set(t "${t}  line  x=0   y=19 w=${W}${_nl}${_nl}")
+  set(t "${t}band group_header name=kind height=9${_nl}  field x=0 y=1 w=60 bold {@kind}${_nl}")
+  set(t "${t}  text  x=0  y=5 w=20 \"No\"${_nl}  text  x=20 y=5 w=20 \"Date\"${_nl}")
+  set(t "${t}  text  x=42 y=5 w=22 align=right \"Low\"${_nl}  text  x=66 y=5 w=22 align=right \"High\"${_nl}")
+  set(t "${t}  text  x=90 y=5 w=22 align=right \"Exempt\"${_nl}  text  x=114 y=5 w=22 align=right \"VAT Low\"${_nl}")
+  set(t "${t}  text  x=138 y=5 w=22 align=right \"VAT High\"${_nl}  text  x=${ax} y=5 w=25 align=right \"Amount\"${_nl}${_nl}")
+  if(NOT summary)
+    set(t "${t}band detail height=4.5${_nl}  field x=0 w=20 {cash_col.bill_cr_no}${_nl}")
+    set(t "${t}  field x=20 w=20 ToText({cash_col.bill_dt}, \"dd/MM/yy\")${_nl}")
+    set(t "${t}  field x=42 w=22 align=right fmt=0.00 {cash_col.v_sal_4}${_nl}")
+    set(t "${t}  field x=66 w=22 align=right fmt=0.00 {cash_col.v_sal_12}${_nl}")
+    set(t "${t}  field x=90 w=22 align=right fmt=0.00 {cash_col.te_sal}${_nl}")
+    set(t "${t}  field x=114 w=22 align=right fmt=0.00 {cash_col.vat_4}${_nl}")
+    set(t "${t}  field x=138 w=22 align=right fmt=0.00 {cash_col.vat_12}${_nl}")
+    set(t "${t}  field x=${ax} w=25 align=right fmt=0.00 {cash_col.amount}${_nl}${_nl}")
+  endif()
+  set(t "${t}band group_footer name=kind height=6${_nl}  text  x=0 y=1 w=40 bold \"Total\"${_nl}")
+  set(t "${t}  field x=42 y=1 w=22 align=right bold fmt=0.00 Sum({cash_col.v_sal_4})${_nl}")
+  set(t "${t}  field x=66 y=1 w=22 align=right bold fmt=0.00 Sum({cash_col.v_sal_12})${_nl}")
+  set(t "${t}  field x=90 y=1 w=22 align=right bold fmt=0.00 Sum({cash_col.te_sal})${_nl}")
+  set(t "${t}  field x=114 y=1 w=22 align=right bold fmt=0.00 Sum({cash_col.vat_4})${_nl}")
+  set(t "${t}  field x=138 y=1 w=22 align=right bold fmt=0.00 Sum({cash_col.vat_12})${_nl}")
+  set(t "${t}  field x=${ax} y=1 w=25 align=right bold fmt=0.00 Sum({cash_col.amount})${_nl}${_nl}")
+  set(t "${t}band report_footer height=9${_nl}  line  x=0 y=1 w=${W}${_nl}")
+  set(t "${t}  text  x=0 y=2.5 w=${ax} align=right bold \"Total Collection : \"${_nl}")
+  set(t "${t}  field x=${ax} y=2.5 w=25 align=right bold fmt=0.00 Sum({@signed})${_nl}")
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
+
+# ---- Sold item list (work table kalmir, in the list's order) ----
+# By manufacturer the heading rows carry only the name; by supplier every
+# row carries its supplier. `sold` and `stock` are the columns the user
+# chose to print (empty: left out).
+function(sold_item_template by_supplier out)
+  if(by_supplier)
+    set(about "Sold item list by main supplier")
+  else()
+    set(about "Sold item list by manufacturer")
+  endif()
+  template_head("${about}" "Sold Item List" 0 t W)
+  set(t "${t}from  kalmir${_nl}${_nl}")
+  page_header_lines(${W} ph)
+  set(t "${t}${ph}")
+  if(by_supplier)
+    set(t "${t}  text  x=0 y=14.5 w=70 \"Supplier\"${_nl}  text  x=72 y=14.5 w=70 \"Product\"${_nl}")
+    set(px 72)
+  else()
+    set(t "${t}  text  x=0 y=14.5 w=100 \"Product\"${_nl}")
+    set(px 4)
+  endif()
+  set(t "${t}  text  x=145 y=14.5 w=12 align=right \"Pack\"${_nl}  text  x=159 y=14.5 w=17 align=right \"Sold\"${_nl}")
+  set(t "${t}  text  x=178 y=14.5 w=17 align=right \"Stock\"${_nl}  line  x=0   y=19 w=${W}${_nl}${_nl}")
+  set(t "${t}band detail height=4.5${_nl}")
+  if(by_supplier)
+    set(t "${t}  field x=0 w=70 {kalmir.man_name}${_nl}")
+  else()
+    set(t "${t}  field x=0 w=100 bold suppress=\"{kalmir.mname} <> '-'\" {kalmir.man_name}${_nl}")
+  endif()
+  set(t "${t}  field x=${px} w=70 suppress=\"{kalmir.mname} = '-'\" {kalmir.mname}${_nl}")
+  set(t "${t}  field x=145 w=12 align=right suppress=\"{kalmir.mname} = '-'\" {kalmir.packing}${_nl}")
+  set(t "${t}  field x=159 w=17 align=right suppress=\"{kalmir.mname} = '-'\" {@sold}${_nl}")
+  set(t "${t}  field x=178 w=17 align=right suppress=\"{kalmir.mname} = '-'\" {@stock}${_nl}")
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
+
 # ---- The families ----
 foreach(word alp sup man cat rak)
   foreach(depth PP PPB)
@@ -809,6 +893,24 @@ foreach(name bil_det bil_sum day_det day_sum cat_det cat_sum man_det man_sum pro
     emit("sal_rpts/${file}.rpt" "${text}")
   endforeach()
 endforeach()
+
+foreach(summary 0 1)
+  foreach(screen 0 1)
+    set(name "cash_col")
+    if(summary)
+      set(name "${name}_sum")
+    endif()
+    if(screen)
+      set(name "${name}_s")
+    endif()
+    cash_col_template(${summary} ${screen} text)
+    emit("sal_rpts/${name}.rpt" "${text}")
+  endforeach()
+endforeach()
+sold_item_template(0 text)
+emit("sal_rpts/sold_item.rpt" "${text}")
+sold_item_template(1 text)
+emit("sal_rpts/sold_item1.rpt" "${text}")
 
 if(_faults)
   message(FATAL_ERROR "The stock report templates are not what tools/stock_templates.cmake makes:\n${_faults}"

@@ -12,7 +12,7 @@
 namespace tarvo::report {
 
 struct DrawOp {
-    enum class Kind { text, line, box };
+    enum class Kind { text, line, box, fill };  // fill: a filled rectangle (a bar of a bar code)
     Kind kind = Kind::text;
     QRectF rect;  // millimetres from the page's top left; a line runs from topLeft to bottomRight
     QString text;

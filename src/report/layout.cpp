@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include "barcode.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <algorithm>
@@ -468,6 +470,15 @@ private:
                         op.rect = QRectF(left + it.x, it.y, it.w, it.h);
                         ops.push_back(op);
                         break;
+                    case Item::Kind::barcode: {
+                        op.kind = DrawOp::Kind::fill;
+                        const QString code = evaluate(it.expr, *this).formatted(it.format).trimmed();
+                        for (const QRectF& bar : code128_bars(code, QRectF(left + it.x, it.y, it.w, it.h))) {
+                            op.rect = bar;
+                            ops.push_back(op);
+                        }
+                        break;
+                    }
                     case Item::Kind::text:
                     case Item::Kind::field: {
                         QString s;
@@ -528,12 +539,47 @@ private:
 
     double body_bottom() const { return page_.height() - t_.margin_bottom - footer_height_; }
 
+    // Ends a row of records laid across: the body goes on below its tallest.
+    void end_across()
+    {
+        if (across_column_ > 0)
+            y_ += across_height_;
+        across_column_ = 0;
+        across_height_ = 0;
+    }
+
+    // A detail band laid across: each record in the next column of the
+    // row, a new row (and page) when the row is full.
+    void emit_across(const Band& b)
+    {
+        auto [ops, h] = render(b);
+        if (across_column_ == 0 && y_ + h > body_bottom() + 1e-6 && page_body_) {
+            page_break();
+            set_scope(b);
+            std::tie(ops, h) = render(b);
+        }
+        const double width = (page_.width() - t_.margin_left - t_.margin_right) / b.columns;
+        for (DrawOp& op : ops) {
+            op.rect.translate(across_column_ * width, y_);
+            doc_.pages.back().ops.push_back(std::move(op));
+        }
+        across_height_ = std::max(across_height_, h);
+        page_body_ = true;
+        if (++across_column_ == b.columns)
+            end_across();
+    }
+
     // A band of the report's body: breaks the page first when it does not fit.
     void emit_band(const Band& b)
     {
         set_scope(b);
         if (suppressed(b))
             return;
+        if (b.columns > 1 && !b.new_page_before && !break_pending_) {
+            emit_across(b);
+            return;
+        }
+        end_across();
         if ((b.new_page_before || break_pending_) && page_body_)
             page_break();
         break_pending_ = false;
@@ -660,6 +706,8 @@ private:
     std::vector<std::vector<int>> inst_of_row_;
     int cur_ = -1;
     Band::Kind band_kind_ = Band::Kind::detail;
+    int across_column_ = 0;  // the next column of a row of records laid across
+    double across_height_ = 0;
     int band_level_ = -1;
     Document doc_;
     double y_ = 0;

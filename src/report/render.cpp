@@ -59,6 +59,9 @@ void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
                 p.drawLine(r.topLeft(), r.bottomRight());
                 break;
             }
+            case DrawOp::Kind::fill:
+                p.fillRect(px(op.rect), Qt::black);
+                break;
             case DrawOp::Kind::box: {
                 QPen pen(Qt::black);
                 pen.setWidthF(std::max(0.1, op.pen) * dots_per_mm);

@@ -257,6 +257,11 @@ private:
         } else if (keyword == "field") {
             it.kind = Item::Kind::field;
             it.expr = expression(p.rest);
+        } else if (keyword == "barcode") {
+            it.kind = Item::Kind::barcode;
+            it.expr = expression(p.rest);
+            if (it.w <= 0 || it.h <= 0)
+                fail("A barcode NEEDS w AND h");
         } else {
             it.kind = keyword == "line" ? Item::Kind::line : Item::Kind::box;
             if (!p.rest.isEmpty())
@@ -362,13 +367,16 @@ private:
                 kind = sp < 0 ? part.rest : part.rest.left(sp);
                 s = sp < 0 ? QString() : part.rest.mid(sp);
             }
-            check_known(p, {"height", "name", "suppress"});
+            check_known(p, {"height", "name", "suppress", "columns"});
             if (kind.isEmpty())
                 fail("EXPECTED band KIND SETTINGS, e.g. band detail height=5");
             Band b;
             b.line_no = line_;
             b.kind = band_kind(kind);
             b.height = number(p.attrs, "height", 0);
+            b.columns = int(number(p.attrs, "columns", 1));
+            if (b.columns < 1 || (b.columns > 1 && b.kind != Band::Kind::detail))
+                fail("columns= IS FOR A detail BAND, 1 OR MORE");
             if (p.attrs.count("suppress"))
                 b.suppress = expression(p.attrs.at("suppress"));
             b.new_page_before = p.flags.contains("newpage_before");
@@ -379,7 +387,8 @@ private:
                 b.group = p.attrs.at("name").toLower();
             }
             t_.bands.push_back(std::move(b));
-        } else if (keyword == "text" || keyword == "field" || keyword == "line" || keyword == "box") {
+        } else if (keyword == "text" || keyword == "field" || keyword == "line" || keyword == "box" ||
+                   keyword == "barcode") {
             item_line(keyword, rest);
         } else {
             fail("UNKNOWN KEYWORD " + keyword);

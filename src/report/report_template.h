@@ -34,11 +34,11 @@ struct FontSpec {
 enum class Align { left, center, right };
 
 struct Item {
-    enum class Kind { text, field, line, box };
+    enum class Kind { text, field, line, box, barcode };
     Kind kind = Kind::text;
     double x = 0, y = 0, w = 0, h = 0;  // millimetres within the band; h 0: one line of the font
     QString text;                       // text items
-    NodePtr expr;                       // field items
+    NodePtr expr;                       // field items; barcode items: the text to encode
     Align align = Align::left;
     FontSpec font;
     QString format;              // see Value::formatted
@@ -65,6 +65,7 @@ struct Band {
     NodePtr suppress;   // the band is left out while this is true
     bool new_page_before = false;
     bool new_page_after = false;
+    int columns = 1;  // detail bands: records laid across this many columns
     std::vector<Item> items;
     int line_no = 0;
 };

@@ -43,7 +43,8 @@ const std::set<QString> not_screens = {"mnu_ext", "mnu_lock"};
 // The entry screens, maximised whenever they come forward.
 const std::set<QString> maximised_screens = {"mmpur",    "mnu_del_note", "mmsal",       "count_bill", "credit_bill",
                                               "mnu_db_note",
-                                              "mcr_note", "mnu_pro_los",  "mnu_bal_sht"};
+                                              "mcr_note", "mnu_pro_los",  "mnu_bal_sht", "tra_gra",
+                                              "sold_items"};
 
 // What a user would see wrong on a screen: a label showing a literal "&",
 // a control of a fixed-place screen lying outside it.

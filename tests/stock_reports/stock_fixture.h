@@ -8,10 +8,15 @@
 // unaccounted, expiring 04/26 (10 units at 5.0000).
 #pragma once
 
+#include "main_window/forms/mdiform1.h"
 #include "report/report_test_support.h"
+#include "stock_reports/forms/stock_report_menus.h"
 #include "support/test_db.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace tarvo::stock_reports::test {
 
@@ -46,6 +51,29 @@ protected:
     }
     tarvo::test::PrintToFiles printers_;
     tarvo::test::CatchPreviews previews_;
+};
+
+// The stock year on a main window whose menus open the report screens.
+class StockMenusTest : public StockYearTest {
+protected:
+    StockMenusTest() : main_(state)
+    {
+        msg.set_lenient(true);  // whatever the main window's own start says
+        register_stock_report_menus(main_, state);
+        main_.show();
+    }
+
+    // The screen a menu opens, as the active child of the desk.
+    template <class Form>
+    Form* open(const char* menu)
+    {
+        EXPECT_TRUE(main_.run_menu(menu)) << menu;
+        QApplication::processEvents();
+        return main_.mdi()->activeSubWindow() ? qobject_cast<Form*>(main_.mdi()->activeSubWindow()->widget())
+                                              : nullptr;
+    }
+
+    MDIForm1 main_;
 };
 
 }  // namespace tarvo::stock_reports::test

@@ -23,32 +23,14 @@
 namespace tarvo::stock_reports {
 namespace {
 
-class StockScreens : public test::StockYearTest {
+class StockScreens : public test::StockMenusTest {
 protected:
-    StockScreens() : main_(state)
-    {
-        msg.set_lenient(true);  // whatever the main window's own start says
-        register_stock_report_menus(main_, state);
-        main_.show();
-    }
-
-    template <class Form>
-    Form* open(const char* menu)
-    {
-        EXPECT_TRUE(main_.run_menu(menu)) << menu;
-        QApplication::processEvents();
-        return main_.mdi()->activeSubWindow() ? qobject_cast<Form*>(main_.mdi()->activeSubWindow()->widget())
-                                              : nullptr;
-    }
-
     static void type_into(QLineEdit* box, const QString& text)
     {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Home);
         QTest::keyClicks(box, text);
     }
-
-    MDIForm1 main_;
 };
 
 TEST_F(StockScreens, EachMenuOpensItsScreenOnce)

@@ -1,10 +1,16 @@
 #include "stock_report_menus.h"
 
 #include "screen_kit/desk.h"
+#include "bar_code.h"
+#include "cash_col.h"
+#include "prod_age.h"
 #include "prod_input.h"
 #include "sales.h"
+#include "sold_item_list.h"
 #include "stock_screens.h"
+#include "tra_graph.h"
 
+#include <QDate>
 #include <QPointer>
 #include <memory>
 
@@ -36,6 +42,32 @@ void register_stock_report_menus(Desk& window, SharedState& state)
     open_on<profits>(window, state, "mnu_profit");
     open_on<prod_input>(window, state, "mnu_prod_pur");
     open_on<sales>(window, state, "mnu_act_sal");
+    open_on<cash_col>(window, state, "cash_user");
+    open_on<tra_graph>(window, state, "tra_gra");
+    open_on<sold_item_list>(window, state, "sold_items");
+
+    // The age-wise list is a window of its own, built anew at each opening.
+    auto age = std::make_shared<QPointer<prod_age>>();
+    window.set_menu_handler("mnu_stk_non_age", [&window, &state, age] {
+        if (!*age) {
+            *age = new prod_age(state, QDate::currentDate(), window.desk_widget());
+            (*age)->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        (*age)->show();
+        (*age)->raise();
+        (*age)->activateWindow();
+    });
+
+    // The stock-in screens' "PRINT &B.CODE" and the cash bill's batch code
+    // hand a voucher or a stock row over; an open list takes the new one.
+    auto labels = std::make_shared<QPointer<bar_code>>();
+    window.set_form_opener("bar_code", [&window, &state, labels] {
+        if (!*labels)
+            *labels = new bar_code(state);
+        else
+            (*labels)->fill_from_hand_over();
+        window.show_child(*labels);
+    });
 }
 
 }  // namespace tarvo::stock_reports

@@ -1,0 +1,85 @@
+#include "agewise.h"
+
+#include "core/db.h"
+
+namespace tarvo::stock_reports {
+
+int AgeRow::band_column() const
+{
+    if (days < 0)
+        return 7;
+    return days > 89 ? 6 : days > 59 ? 5 : 4;
+}
+
+QStringList AgeRow::cells() const
+{
+    QStringList c{"", mname, QString::number(packing), "", "", "", "", "", QString::number(mcode), man_name,
+                  QString::number(man_code)};
+    c[band_column()] = days < 0 ? QString("N.S") : QString::number(days);
+    return c;
+}
+
+QStringList agewise_headings()
+{
+    return {"", "Product", "Packing", "Qty", "30 - 59", "60 - 89", "> 90 Days", "N.S", "mcode", "Man", "mancode"};
+}
+
+std::vector<AgeRow> agewise_list(Db& db, const QDate& today)
+{
+    std::vector<AgeRow> out;
+    const auto rows = db.rows(
+        "select p.*, (select max(inv_date) from bills b where b.mcode = p.mcode) as last_bill from "
+        "(select inventory.mcode as mcode, max(mname) as mname, max(medicines.packing) as pack, "
+        "max(man_code) as manc, max(man_name) as mann from medicines, inventory, manufactures "
+        "where man = man_code and medicines.mcode = inventory.mcode and pur_bill_dt < ? "
+        "group by inventory.mcode) p order by p.mname, p.mcode",
+        {today.addDays(-30)});
+    for (const QVariantMap& r : rows) {
+        AgeRow a;
+        a.mcode = r.value("mcode").toLongLong();
+        a.mname = r.value("mname").toString();
+        a.packing = r.value("pack").toLongLong();
+        a.man_code = r.value("manc").toLongLong();
+        a.man_name = r.value("mann").toString();
+        const QVariant last = r.value("last_bill");
+        if (!last.isNull()) {
+            a.days = int(last.toDate().daysTo(today));
+            if (a.days < 30)
+                continue;
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
+std::vector<std::pair<long, long long>> product_stocks(Db& db, const std::vector<long>& mcodes)
+{
+    QStringList codes;
+    for (long m : mcodes) codes << QString::number(m);
+    std::vector<std::pair<long, long long>> out;
+    for (const QVariantMap& r : db.rows("select mcode, coalesce(sum(a_sqty), 0) as a_sqty from inventory where "
+                                        "mcode = any (string_to_array(?, ',')::integer[]) group by mcode",
+                                        {codes.join(',')}))
+        out.emplace_back(long(r.value("mcode").toLongLong()), r.value("a_sqty").toLongLong());
+    return out;
+}
+
+QString list_csv(const QStringList& headings, const std::vector<QStringList>& rows)
+{
+    const auto line = [](const QStringList& cells) {
+        QStringList out;
+        for (QString c : cells) {
+            if (c.contains(',') || c.contains('"') || c.contains('\n')) {
+                c.replace("\"", "\"\"");
+                c = "\"" + c + "\"";
+            }
+            out << c;
+        }
+        return out.join(',') + "\r\n";
+    };
+    QString text = line(headings);
+    for (const QStringList& r : rows) text += line(r);
+    return text;
+}
+
+}  // namespace tarvo::stock_reports

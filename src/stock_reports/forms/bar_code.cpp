@@ -1,0 +1,265 @@
+#include "bar_code.h"
+
+#include "list_look.h"
+#include "report/barcode.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QHeaderView>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <set>
+
+namespace tarvo::stock_reports {
+
+namespace {
+
+constexpr int labels_column = 5;
+// The grid's widths are in its own units.
+constexpr int unit_px = 2;
+// The locked columns: all but the label count, batch, supplier, MRP and rate.
+const std::set<int> locked_columns{0, 1, 2, 3, 4, 6};
+
+// A bar-code cell shows its code's bars; the others their text.
+class SheetDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(Qt::UserRole).toInt() == int(SheetCell::Kind::bar_code)) {
+            report::paint_code128(*p, QRectF(option.rect).adjusted(1, 1, -1, -1), index.data().toString());
+            return;
+        }
+        QStyledItemDelegate::paint(p, option, index);
+    }
+};
+
+}  // namespace
+
+bar_code::bar_code(SharedState& state, QWidget* parent)
+    : MasterForm(state, "bar_code", "Bar Code Printing", masters::KeyFilter::none, parent)
+{
+    Grid1 = new QTableWidget(this);
+    Grid1->setObjectName("Grid1");
+    Grid1->verticalHeader()->setVisible(false);
+    Grid1->setColumnCount(11);
+    Grid1->setHorizontalHeaderLabels(label_list_headings());
+    apply_list_look(Grid1);
+    const int widths[] = {0, 300, 60, 50, 100, 72, 100, 100, 100, 100, 100};
+    for (int c = 0; c < 11; ++c) Grid1->setColumnWidth(c, widths[c] * unit_px / 2 + (c == 1 ? 60 : 0));
+    Grid1->setColumnHidden(0, true);
+    Command2 = button("Command2", "Print Tarvo Code", QString());
+    Command1 = button("Command1", "Show Bar Code", QString());
+    Command3 = button("Command3", "Show &Large Bar Code", QString());
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command3);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Grid1, 1);
+    outer->addLayout(buttons);
+    int width = 40;
+    for (int c = 0; c < 11; ++c) width += Grid1->columnWidth(c);
+    Grid1->setMinimumSize(width, 300);
+    connect(Command2, &QPushButton::clicked, this, &bar_code::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &bar_code::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &bar_code::Command3_Click);
+    show_sheet = [this](const LabelSheet& s) {
+        bars form(s, this);
+        form.exec();
+    };
+    fill_from_hand_over();
+}
+
+void bar_code::fill_from_hand_over()
+{
+    Grid1->setRowCount(0);
+    std::vector<LabelRow> rows;
+    if (!guarded([&] { rows = take_handed_over_list(state_); }))
+        return;
+    for (const LabelRow& l : rows) {
+        const int r = Grid1->rowCount();
+        Grid1->insertRow(r);
+        const QStringList cells = l.cells();
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* it = new QTableWidgetItem(cells[c]);
+            if (locked_columns.count(c))
+                it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+            Grid1->setItem(r, c, it);
+        }
+    }
+    if (Grid1->rowCount() > 0)
+        Grid1->setCurrentCell(0, labels_column);
+}
+
+std::vector<LabelRow> bar_code::list_rows() const
+{
+    std::vector<LabelRow> rows;
+    for (int r = 0; r < Grid1->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < Grid1->columnCount(); ++c)
+            cells << (Grid1->item(r, c) ? Grid1->item(r, c)->text() : QString());
+        rows.push_back(LabelRow::from_cells(cells));
+    }
+    return rows;
+}
+
+void bar_code::Command2_Click()
+{
+    guarded([this] { label_report(state_, list_rows(), LabelStart::button); });
+}
+
+void bar_code::Grid1_F11()
+{
+    guarded([this] { label_report(state_, list_rows(), LabelStart::key); });
+}
+
+void bar_code::sheet(const SheetLayout& layout)
+{
+    const auto made = label_sheet(list_rows(), ask_start_position(state_), layout);
+    if (const auto* refused = std::get_if<SheetRefusal>(&made)) {
+        box(refused->text, refused->style, "Tarvo");
+        LabelSheet empty;
+        empty.layout = &layout;
+        empty.rows = 1;
+        show_sheet(empty);
+        return;
+    }
+    show_sheet(std::get<LabelSheet>(made));
+}
+
+void bar_code::Command1_Click()
+{
+    sheet(sheet_in_use());
+}
+
+void bar_code::Command3_Click()
+{
+    sheet(sheet_large());
+}
+
+bool bar_code::form_key(QWidget* control, int key)
+{
+    if (control == Grid1 && key == Qt::Key_F11) {
+        Grid1_F11();
+        return true;
+    }
+    return false;
+}
+
+// ---- bars ----
+
+bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent), sheet_(sheet)
+{
+    setObjectName("bars");
+    setWindowTitle("Form3");
+    setModal(true);
+    const SheetLayout& l = sheet.layout ? *sheet.layout : sheet_in_use();
+    fg1 = new QTableWidget(this);
+    fg1->setObjectName("fg1");
+    fg1->horizontalHeader()->setVisible(false);
+    fg1->verticalHeader()->setVisible(false);
+    fg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fg1->setShowGrid(false);
+    fg1->horizontalHeader()->setMinimumSectionSize(0);  // the side and gap columns are narrower than a default
+    fg1->verticalHeader()->setMinimumSectionSize(0);
+    fg1->setItemDelegate(new SheetDelegate(fg1));
+    const int label_columns = 2 * l.across;
+    const int gaps = l.across - 1;
+    fg1->setColumnCount(1 + label_columns + gaps);
+    fg1->setRowCount(std::max(sheet.rows, 1));
+    fg1->verticalHeader()->setDefaultSectionSize(l.bar_height);
+    fg1->setColumnWidth(0, 0);
+    fg1->setColumnHidden(0, true);
+    fg1->setRowHidden(0, true);
+    for (int c = 1; c <= label_columns; ++c)
+        fg1->setColumnWidth(sheet.display_column(c), c % 2 ? l.bar_width : l.side_width);
+    for (int g = 1; g <= gaps; ++g) fg1->setColumnWidth(3 * g, l.gap_width);
+    for (int r = 2; r < sheet.rows; r += 2) fg1->setRowHeight(r, l.text_height);
+    for (const SheetCell& cell : sheet.cells) {
+        const int column = sheet.display_column(cell.column);
+        auto* it = new QTableWidgetItem(cell.text);
+        it->setData(Qt::UserRole, int(cell.kind));
+        QFont f(cell.kind == SheetCell::Kind::bar_code ? QString() : l.text_font);
+        f.setPointSizeF(cell.kind == SheetCell::Kind::bar_code ? l.bar_points : l.text_points);
+        it->setFont(f);
+        it->setTextAlignment(cell.kind == SheetCell::Kind::side ? Qt::AlignLeft | Qt::AlignVCenter
+                                                                : Qt::AlignCenter);
+        fg1->setItem(cell.row, column, it);
+        if (cell.kind == SheetCell::Kind::text)
+            fg1->setSpan(cell.row, column, 1, 2);
+    }
+    fg1->setWordWrap(true);
+    fg1->setTextElideMode(Qt::ElideNone);  // a label's text shows as far as it fits, never cut to "…"
+    // A row of labels shows whole, never scrolled across.
+    int width = 4 + fg1->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < fg1->columnCount(); ++c) width += fg1->columnWidth(c);
+    fg1->setMinimumWidth(width);
+    Command1 = new QPushButton("Print Preview", this);
+    Command1->setObjectName("Command1");
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(fg1, 1);
+    outer->addWidget(Command1, 0, Qt::AlignLeft);
+    connect(Command1, &QPushButton::clicked, this, &bars::Command1_Click);
+    // Maximised; the whole screen also where no window manager maximises.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void bars::paint_sheet(QPainter& p, double dots_per_inch) const
+{
+    const double k = dots_per_inch / 96.0;
+    std::vector<double> x(size_t(fg1->columnCount()) + 1, 0), y(size_t(fg1->rowCount()) + 1, 0);
+    for (int c = 0; c < fg1->columnCount(); ++c)
+        x[size_t(c) + 1] = x[size_t(c)] + (fg1->isColumnHidden(c) ? 0 : fg1->columnWidth(c)) * k;
+    for (int r = 0; r < fg1->rowCount(); ++r)
+        y[size_t(r) + 1] = y[size_t(r)] + (fg1->isRowHidden(r) ? 0 : fg1->rowHeight(r)) * k;
+    p.save();
+    p.setPen(Qt::black);
+    for (const SheetCell& cell : sheet_.cells) {
+        const int c = sheet_.display_column(cell.column);
+        const int span = cell.kind == SheetCell::Kind::text ? 2 : 1;
+        const QRectF r(QPointF(x[size_t(c)], y[size_t(cell.row)]),
+                       QPointF(x[size_t(c + span)], y[size_t(cell.row) + 1]));
+        if (cell.kind == SheetCell::Kind::bar_code) {
+            report::paint_code128(p, r.adjusted(k, k, -k, -k), cell.text);
+            continue;
+        }
+        const QTableWidgetItem* it = fg1->item(cell.row, c);
+        QFont f = it ? it->font() : font();
+        p.setFont(f);  // points: the printer sizes them by its own resolution
+        const int align = cell.kind == SheetCell::Kind::side ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+        p.drawText(r, align | Qt::TextWordWrap, cell.text);
+    }
+    p.restore();
+}
+
+void bars::Command1_Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    // The set-up values in inches: left and right margins 0.5, header and
+    // footer 0, top 0.6 and bottom 0.7.
+    printer.setPageMargins(QMarginsF(0.5 * 25.4, 0.6 * 25.4, 0.5 * 25.4, 0.7 * 25.4), QPageLayout::Millimeter);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.resize(size() * 9 / 10);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* device) {
+        // Life size, or smaller where a row of labels is wider than the page.
+        int sheet_px = 0;
+        for (int c = 0; c < fg1->columnCount(); ++c) sheet_px += fg1->isColumnHidden(c) ? 0 : fg1->columnWidth(c);
+        const double page_px = device->pageLayout().paintRectPixels(device->resolution()).width();
+        QPainter painter(device);
+        paint_sheet(painter, std::min<double>(device->resolution(), page_px * 96.0 / std::max(sheet_px, 1)));
+    });
+    preview.exec();
+}
+
+}  // namespace tarvo::stock_reports

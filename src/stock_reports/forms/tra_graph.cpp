@@ -1,0 +1,96 @@
+#include "tra_graph.h"
+
+#include "screen_kit/screen_fit.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace tarvo::stock_reports {
+
+namespace {
+constexpr int day_columns = 30;
+}
+
+tra_graph::tra_graph(SharedState& state, QWidget* parent)
+    : MasterForm(state, "tra_graph", "Transaction Graph", masters::KeyFilter::none, parent)
+{
+    Command1 = button("Command1", "Past 30 days", QString());
+    msc1 = new QChartView(this);
+    msc1->setObjectName("msc1");
+    msc1->setRenderHint(QPainter::Antialiasing);
+    g6 = grid("g6");
+    g6->setColumnCount(day_columns + 2);
+    g6->setRowCount(3);
+    g6->horizontalHeader()->setVisible(false);
+    g6->setFixedHeight(3 * 24 + 20);
+    QFont small = g6->font();
+    small.setPointSizeF(7);  // thirty days' values side by side
+    g6->setFont(small);
+    g6->setTextElideMode(Qt::ElideNone);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(Command1, 0, Qt::AlignLeft);
+    outer->addWidget(msc1, 1);
+    outer->addWidget(g6);
+    connect(Command1, &QPushButton::clicked, this, &tra_graph::Command1_Click);
+    set_maximised_on_activation(this);
+}
+
+void tra_graph::Command1_Click()
+{
+    TransactionGraph g;
+    if (!guarded([&] { g = transaction_graph(state_.conn, today()); }))
+        return;
+    const QLocale english(QLocale::English);
+    auto* set = new QBarSet("Sales");
+    QStringList labels;
+    const auto cell = [this](int row, int column, const QString& text) {
+        auto* it = new QTableWidgetItem(text);
+        it->setTextAlignment(Qt::AlignCenter);
+        g6->setItem(row, column, it);
+    };
+    // 430 twips a day at the least; on a wider screen the days share it, so
+    // that a day's value shows whole.
+    const int total_width = 930 / 15;
+    const int day_width = std::max(430 / 15, (g6->viewport()->width() - 2 * total_width - 4) / day_columns);
+    for (int i = 0; i < int(g.days.size()) && i < day_columns; ++i) {
+        const GraphDay& d = g.days[size_t(i)];
+        g6->setColumnWidth(i, day_width);
+        const QString weekday = english.toString(d.day, "ddd");
+        cell(0, i, d.day.toString("dd"));
+        cell(1, i, weekday);
+        cell(2, i, d.shown);
+        labels << d.day.toString("dd");  // weekdays repeat, and the axis merges equal labels
+        *set << d.value.to_double();
+    }
+    for (int c : {day_columns, day_columns + 1}) g6->setColumnWidth(c, total_width);
+    cell(0, day_columns, "TOTAL");
+    cell(0, day_columns + 1, "STOCK/PUR");
+    cell(2, day_columns, g.total_text());
+
+    auto* series = new QBarSeries;
+    series->append(set);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(labels);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis;
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    chart->legend()->setVisible(false);
+    QChart* old = msc1->chart();
+    msc1->setChart(chart);
+    delete old;
+}
+
+}  // namespace tarvo::stock_reports

@@ -1,0 +1,179 @@
+#include "sold_items.h"
+
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/msgbox.h"
+#include "core/work_tables.h"
+#include "report/formula.h"
+#include "report/printing.h"
+#include "told_failure.h"
+
+#include <algorithm>
+
+namespace tarvo::stock_reports {
+
+namespace {
+
+const char* criterion_condition(SoldCriterion c)
+{
+    switch (c) {
+        case SoldCriterion::zero_stock: return " and cur_stk = 0";
+        case SoldCriterion::below_min: return " and cur_stk < min_stk";
+        case SoldCriterion::below_half_min: return " and cur_stk < (min_stk / 2)";
+        case SoldCriterion::all:
+        case SoldCriterion::below_sold: break;
+    }
+    return "";
+}
+
+// Drops the products whose stock is not below what sold, then the
+// manufacturers' headings left without a product.
+void keep_below_sold(std::vector<SoldItemRow>& rows)
+{
+    std::erase_if(rows, [](const SoldItemRow& r) { return r.is_product() && !(r.cur_stk < r.sold); });
+    std::vector<SoldItemRow> kept;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].is_product() && (i + 1 == rows.size() || !rows[i + 1].is_product()))
+            continue;
+        kept.push_back(rows[i]);
+    }
+    rows = std::move(kept);
+}
+
+}  // namespace
+
+QStringList SoldItemRow::cells() const
+{
+    if (!is_product())
+        return {heading, "", "", "", "", "", QString::number(man_code), "", ""};
+    return {heading, mname, QString::number(packing), QString::number(sold), QString::number(cur_stk),
+            QString::number(mcode), QString::number(man_code), "", ""};
+}
+
+int SoldItemList::product_count() const
+{
+    return int(std::count_if(rows.begin(), rows.end(), [](const SoldItemRow& r) { return r.is_product(); }));
+}
+
+QString criterion_words(SoldCriterion c)
+{
+    switch (c) {
+        case SoldCriterion::all: return "ALL";
+        case SoldCriterion::zero_stock: return "Stock ZERO";
+        case SoldCriterion::below_min: return "Less than MIN Stock";
+        case SoldCriterion::below_half_min: return "Less than HALF THE MIN Stock";
+        case SoldCriterion::below_sold: break;
+    }
+    return "Less than Sold Qty";
+}
+
+SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to_text, SoldCriterion criterion,
+                            SoldGrouping grouping)
+{
+    SoldItemList out;
+    const QDate to = parse_short_date(to_text);
+    const QDate from = parse_short_date(from_text);
+    if (!to.isValid()) {
+        out.refusal = masters::Refusal{"INVALID DATE", "TARVO : INVALID DATA", mb_information, "tex"};
+        return out;
+    }
+    if (!from.isValid() || from > to) {
+        out.refusal = masters::Refusal{"INVALID DATE", "TARVO : INVALID DATA", mb_information, "tex1"};
+        return out;
+    }
+    // The products with their main supplier in one statement: the supplier
+    // of the most units taken in; its name only when it has an account.
+    const auto rows = db.rows(
+        QString("select g.*, s.name as sname, s.ph from (select max(man_name) as man_name, man_code, "
+                "max(cur_stk) as cur_stk, sum(sqty) as sqty, max(mname) as mname, max(packing) as packing, "
+                "max(medicines.mcode) as mcode from manufactures, medicines, bills where bills.op < 10") +
+            criterion_condition(criterion) +
+            " and manufactures.man_code = medicines.man and medicines.mcode = bills.mcode and inv_date >= ? "
+            "and inv_date < ? group by man_name, man_code, mname) g left join lateral (select l.name, l.ph "
+            "from (select supcode, sum(p_sqty + p_fqty) as p_qty from inventory where supcode > 101 and "
+            "mcode = g.mcode group by supcode order by p_qty desc limit 1) m left join ledger_acts l on "
+            "l.code = m.supcode) s on true order by g.man_name, g.mname",
+        {from, to.addDays(1)});
+    if (rows.empty()) {
+        out.refusal = masters::Refusal{"NO PRODUCTS SOLD DURING THE SPECIFIED DURATION.", "TARVO: INFORMATION",
+                                       mb_information, QString()};
+        return out;
+    }
+    QString last_man;
+    bool first = true;
+    for (const QVariantMap& r : rows) {
+        SoldItemRow row;
+        row.mname = r.value("mname").toString();
+        row.packing = r.value("packing").toLongLong();
+        row.sold = r.value("sqty").toLongLong();
+        row.cur_stk = r.value("cur_stk").toLongLong();
+        row.mcode = r.value("mcode").toLongLong();
+        row.man_code = r.value("man_code").toLongLong();
+        if (!r.value("sname").isNull()) {
+            row.supplier = r.value("sname").toString();
+            row.phone = r.value("ph").toString();
+        }
+        const QString man = r.value("man_name").toString();
+        if (grouping == SoldGrouping::manufacturer && (first || man != last_man)) {
+            SoldItemRow heading;
+            heading.heading = man;
+            heading.man_code = row.man_code;
+            out.rows.push_back(heading);
+        }
+        first = false;
+        last_man = man;
+        if (grouping == SoldGrouping::supplier && !r.value("sname").isNull())
+            row.heading = row.supplier + " Ph." + row.phone;
+        out.rows.push_back(row);
+    }
+    if (grouping == SoldGrouping::supplier)
+        std::stable_sort(out.rows.begin(), out.rows.end(),
+                         [](const SoldItemRow& a, const SoldItemRow& b) { return a.heading < b.heading; });
+    if (criterion == SoldCriterion::below_sold)
+        keep_below_sold(out.rows);
+    return out;
+}
+
+std::vector<std::pair<QString, QString>> product_suppliers(Db& db, long mcode)
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (const QVariantMap& r :
+         db.rows("select upper(l.name) as name, l.ph from (select supcode, sum(p_sqty + p_fqty) as p_qty from "
+                 "inventory where supcode > 101 and mcode = ? group by supcode) s join ledger_acts l on l.code = "
+                 "s.supcode where s.p_qty is not null order by s.p_qty desc, s.supcode",
+                 {qlonglong(mcode)}))
+        out.emplace_back(r.value("name").toString(), r.value("ph").toString());
+    return out;
+}
+
+ReportResult print_sold_items(SharedState& state, const std::vector<SoldItemRow>& rows, SoldGrouping grouping,
+                              SoldCriterion criterion, bool print_sold, bool print_stock, const QString& from_text,
+                              const QString& to_text)
+{
+    const TxOutcome tx = run_in_transaction(state.conn, retry_limit_once, [&](Db& d) {
+        recreate_work_table(d, "kalmir");
+        for (const SoldItemRow& r : rows) {
+            const auto text_or_dash = [](const QString& s) { return s.isEmpty() ? QString("-") : s; };
+            d.run_sql("insert into pg_temp.kalmir (man_name, mname, packing, s_qty, cur_stk, sname, ph_no) "
+                      "values (?, ?, ?, ?, ?, ?, ?)",
+                      {text_or_dash(r.heading), text_or_dash(r.mname), qlonglong(r.packing), qlonglong(r.sold),
+                       qlonglong(r.cur_stk), text_or_dash(r.supplier.left(50)), text_or_dash(r.phone.left(50))});
+        }
+    });
+    if (!tx.ok)
+        return told_fill_failure(state, tx, "THE REPORT");
+    ReportRun run;
+    run.folder = "sal_rpts";
+    run.base_name = grouping == SoldGrouping::manufacturer ? "sold_item" : "sold_item1";
+    run.paper = set_paper_form_8x12;
+    run.printer_ready = false;
+    run.output = ReportOutput::preview;
+    run.zoom = 0;
+    run.formulas = {{"sold", print_sold ? "{kalmir.s_qty}" : ""},
+                    {"stock", print_stock ? "{kalmir.cur_stk}" : ""},
+                    {"hd1", report::formula_text("Sold item list between " + from_text + " and " + to_text + " " +
+                                                 criterion_words(criterion))}};
+    return run_report(state, run);
+}
+
+}  // namespace tarvo::stock_reports

@@ -1,0 +1,282 @@
+// Cash collection by user, the transaction graph, the sold item list and
+// the age-wise list, against the data file.
+#include "stock_fixture.h"
+#include "stock_reports/agewise.h"
+#include "stock_reports/cash_collection.h"
+#include "stock_reports/sold_items.h"
+#include "stock_reports/transaction_graph.h"
+
+#include "core/work_tables.h"
+#include "report/document.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvo::stock_reports {
+namespace {
+
+using test::StockYearTest;
+
+// CLERK (user 2) sells on cash bills 7 and 8, another user on bill 9, and
+// CLERK takes back goods on credit note 4.
+class CashCollectionTest : public StockYearTest {
+protected:
+    CashCollectionTest()
+    {
+        db().run_sql("insert into users (userid, user1) values (2, 'clerk'), (3, 'other')");
+        const char* line =
+            "insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, modify, userid, "
+            "sale4_amt, disc_4, vat4_amt, sale12_amt, disc_12, vat12_amt, sale0_amt, disc_0, row_amt) "
+            "values (?, 2, ?, ?, 1, 'B1', 1, 1, 10, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        const QDate d(2026, 3, 10);
+        db().run_sql(line, {11, 7, d, 2, "100", "5", "4.75", "0", "0", "0", "0", "0", "99.75"});
+        db().run_sql(line, {12, 7, d, 2, "0", "0", "0", "200", "0", "25", "0", "0", "225"});
+        db().run_sql(line, {13, 7, d, 2, "0", "0", "0", "0", "0", "0", "10", "0", "10"});
+        db().run_sql(line, {14, 8, d.addDays(1), 2, "50", "0", "2.5", "0", "0", "0", "0", "0", "52.5"});
+        db().run_sql(line, {15, 9, d.addDays(1), 3, "70", "0", "3.5", "0", "0", "0", "0", "0", "73.5"});
+        db().run_sql("insert into inventory (code, op, vdate, mcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+                     "cr_note_no, userid, vat4_pur, vat4_amt, row_amt, modify) values (20, 2, ?, 1, 'B1', ?, 1, 0, "
+                     "10, 4, 2, 20, 1, 21, 0)",
+                     {d, QDate(2026, 3, 1)});
+    }
+
+    CashColCriteria clerk(const QString& from, const QString& to) const
+    {
+        CashColCriteria c;
+        c.userid = 2;
+        c.user_text = "CLERK";
+        c.cash_from = from;
+        c.cash_to = to;
+        c.note_from = "4";
+        c.note_to = "4";
+        return c;
+    }
+};
+
+TEST_F(CashCollectionTest, AUsersBillsAndNotesMakeTheCollection)
+{
+    const CashCollection c = cash_collection(db(), clerk("7", "9"));
+    EXPECT_TRUE(c.warnings.empty());
+    ASSERT_EQ(c.bills.size(), 2u);
+    EXPECT_EQ(c.bills[0].cells(), QStringList({" 7", "10/03/26", "95.00", "200.00", "10.00", "4.75", "25.00",
+                                               "334.75"}));
+    EXPECT_EQ(c.bills[1].cells()[7], "52.50");
+    ASSERT_EQ(c.notes.size(), 1u);
+    EXPECT_EQ(c.notes[0].cells()[2], "20.00");
+    EXPECT_EQ(c.label3, "CASH SALES  : 387.25");
+    EXPECT_EQ(c.label4, "CREDIT NOTES  :  21.00");
+    EXPECT_EQ(c.label5, "TOTAL COLLECTION  :  366.25");
+
+    // "ALL" counts the other user's bill too; numbers by their leading digits.
+    CashColCriteria all = clerk("7abc", "9");
+    all.userid.reset();
+    EXPECT_EQ(cash_collection(db(), all).label3, "CASH SALES  : 460.75");
+}
+
+TEST_F(CashCollectionTest, WarningsAndRangesThatStop)
+{
+    const CashCollection zero = cash_collection(db(), clerk("0", "0"));
+    ASSERT_EQ(zero.warnings.size(), 2u);
+    EXPECT_EQ(zero.warnings[0].text, "INVALID BILL NO");
+    EXPECT_EQ(zero.warnings[0].title, "TARVO : INVALID DATA");
+    EXPECT_EQ(zero.warnings[1].field, "Text2");
+    EXPECT_FALSE(zero.stop);
+    EXPECT_TRUE(zero.bills.empty());
+    EXPECT_EQ(zero.label5, "TOTAL COLLECTION  :  -21.00");
+
+    CashColCriteria reversed = clerk("9", "7");
+    const CashCollection r = cash_collection(db(), reversed);
+    EXPECT_TRUE(r.stop);
+    EXPECT_EQ(r.warnings.back().text, "'FROM ' VALUE SHOULD BE LESS THAN OR EQUAL TO ' TO ' VALUE");
+
+    CashColCriteria notes = clerk("7", "9");
+    notes.note_to = "";
+    const CashCollection n = cash_collection(db(), notes);
+    ASSERT_EQ(n.warnings.size(), 2u);
+    EXPECT_EQ(n.warnings[0].title, "TARVO");
+    EXPECT_EQ(n.warnings[1].text, "' FROM ' VALUE SHOULD BE LESSER OR EQUAL TO ' TO ' VALUE");
+    EXPECT_TRUE(n.stop);
+}
+
+TEST_F(CashCollectionTest, PrintFillsTheWorkstationsOwnTableAndChoosesTheTemplate)
+{
+    const CashColCriteria c = clerk("7", "9");
+    const CashCollection shown = cash_collection(db(), c);
+    // Another workstation prints its own collection at the same time.
+    Db other = file.open_another();
+    recreate_work_table(other, "cash_col");
+    other.run_sql("insert into pg_temp.cash_col (op, bill_cr_no, amount) values (1, 99, 1)");
+
+    const ReportResult r = print_cash_collection(state, c, shown, true, true);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.template_path.endsWith("sal_rpts/cash_col_sum_s.rpt")) << r.template_path.toStdString();
+    ASSERT_EQ(previews_.requests().size(), 1u);
+    EXPECT_EQ(previews_.requests()[0].window, QRect(0, 0, 1024, 728));
+    EXPECT_EQ(previews_.requests()[0].zoom, 114);
+    EXPECT_TRUE(previews_.requests()[0].document->plain_text().contains(
+        "Credit Notes No :   4  -   4."));
+    EXPECT_EQ(cash_col_headings_formulas(c, true).first,
+              "'Report Of Cash Collection Summary  - User CLERK  From Bill No: 7 To Bill No : 9'");
+    EXPECT_EQ(db().scalar("select string_agg(op || ':' || bill_cr_no, ',' order by op, bill_cr_no) from cash_col")
+                  .toString(),
+              "1:7,1:8,2:4");
+    EXPECT_EQ(other.scalar("select count(*) from cash_col").toInt(), 1);
+}
+
+TEST_F(StockYearTest, TheGraphSumsTheThirtyDaysBeforeToday)
+{
+    const QDate today(2026, 3, 20);
+    db().run_sql("delete from bills");
+    const char* line = "insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, modify) "
+                       "values (?, ?, 0, ?, 1, 'B1', 1, 1, ?, ?)";
+    db().run_sql(line, {21, 2, today.addDays(-3), "10.4", 0});
+    db().run_sql(line, {22, 1, today.addDays(-30), "10.4", 5});  // still being entered: counts
+    db().run_sql(line, {23, 2, today, "99", 0});                // today: not yet
+    db().run_sql(line, {24, 10, today.addDays(-2), "50", 0});   // a debit note
+    const TransactionGraph g = transaction_graph(db(), today);
+    ASSERT_EQ(g.days.size(), 30u);
+    EXPECT_EQ(g.days.front().day, today.addDays(-30));
+    EXPECT_EQ(g.days.back().day, today.addDays(-1));
+    EXPECT_EQ(g.days.front().shown, "10.40");
+    EXPECT_EQ(g.days[27].value, Money::from_text("10.4"));
+    EXPECT_TRUE(g.days[28].value.is_zero());
+    EXPECT_EQ(g.total_text(), " 20");
+    EXPECT_EQ(add_rounded_even(0, Money::from_text("2.5")), 2);
+    EXPECT_EQ(add_rounded_even(0, Money::from_text("3.5")), 4);
+}
+
+// P sold on credit bills (3, 4) and a cash bill (5) in March; its stock
+// came 10 packs from supplier A and 25 from B.
+class SoldItemsTest : public StockYearTest {
+protected:
+    SoldItemsTest()
+    {
+        db().run_sql("delete from bills");
+        db().run_sql("insert into ledger_acts (code, name, type, ph) values (102, 'SUPPLIER A', 23, '111'), "
+                     "(103, 'SUPPLIER B', 23, '222')");
+        db().run_sql("insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, "
+                     "packing, modify) values (5, 3, ?, 1, 102, 'A1', ?, 10, 0, 10, 0), (6, 3, ?, 1, 103, 'B9', ?, "
+                     "20, 5, 10, 0)",
+                     {QDate(2026, 2, 1), QDate(2027, 1, 1), QDate(2026, 2, 2), QDate(2027, 1, 1)});
+        const char* line = "insert into bills (code, op, inv_date, mcode, batch, invt_ref, sqty, rate, modify) "
+                           "values (?, ?, ?, 1, 'A1', 5, ?, 10, 0)";
+        db().run_sql(line, {31, 3, QDate(2026, 3, 3), 3});
+        db().run_sql(line, {32, 3, QDate(2026, 3, 10), 4});
+        db().run_sql(line, {33, 2, QDate(2026, 3, 31), 5});
+        db().run_sql(line, {34, 10, QDate(2026, 3, 12), 7});  // a debit note: not sold
+    }
+};
+
+TEST_F(SoldItemsTest, SalesOfThePeriodByManufacturerAndBySupplier)
+{
+    const SoldItemList by_man = list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all,
+                                                SoldGrouping::manufacturer);
+    ASSERT_FALSE(by_man.refusal);
+    ASSERT_EQ(by_man.rows.size(), 2u);
+    EXPECT_EQ(by_man.rows[0].heading, "ALPHA LABS");
+    EXPECT_EQ(by_man.rows[1].sold, 12);
+    EXPECT_EQ(by_man.label3(), "No of items : 1");
+
+    const SoldItemList by_sup = list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all,
+                                                SoldGrouping::supplier);
+    ASSERT_EQ(by_sup.rows.size(), 1u);
+    EXPECT_EQ(by_sup.rows[0].heading, "SUPPLIER B Ph.222");
+    const auto suppliers = product_suppliers(db(), 1);
+    ASSERT_EQ(suppliers.size(), 3u);
+    EXPECT_EQ(suppliers[0].first, "SUPPLIER B");
+}
+
+TEST_F(SoldItemsTest, CriteriaDatesAndNothingSold)
+{
+    db().run_sql("update medicines set cur_stk = 20 where mcode = 1");
+    // The stock (20) is not below what sold (12): the product goes and its
+    // manufacturer's heading with it.
+    EXPECT_TRUE(list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::below_sold, SoldGrouping::manufacturer)
+                    .rows.empty());
+    db().run_sql("update medicines set cur_stk = 11 where mcode = 1");
+    EXPECT_EQ(list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::below_sold, SoldGrouping::manufacturer)
+                  .rows.size(),
+              2u);
+
+    const SoldItemList none = list_sold_items(db(), "01/01/26", "31/01/26", SoldCriterion::all,
+                                              SoldGrouping::manufacturer);
+    ASSERT_TRUE(none.refusal);
+    EXPECT_EQ(none.refusal->text, "NO PRODUCTS SOLD DURING THE SPECIFIED DURATION.");
+    EXPECT_EQ(none.refusal->title, "TARVO: INFORMATION");
+    const SoldItemList reversed = list_sold_items(db(), "31/03/26", "01/03/26", SoldCriterion::all,
+                                                  SoldGrouping::manufacturer);
+    ASSERT_TRUE(reversed.refusal);
+    EXPECT_EQ(reversed.refusal->text, "INVALID DATE");
+    EXPECT_EQ(reversed.refusal->field, "tex1");
+    EXPECT_EQ(list_sold_items(db(), "01/03/26", "__/__/__", SoldCriterion::all, SoldGrouping::manufacturer)
+                  .refusal->field,
+              "tex");
+}
+
+TEST_F(SoldItemsTest, PrintCopiesTheListIntoItsOwnTable)
+{
+    const SoldItemList list = list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all,
+                                              SoldGrouping::manufacturer);
+    // Another workstation's list stays its own.
+    Db other = file.open_another();
+    recreate_work_table(other, "kalmir");
+    other.run_sql("insert into pg_temp.kalmir (mname) values ('OTHER')");
+    const ReportResult r = print_sold_items(state, list.rows, SoldGrouping::manufacturer, SoldCriterion::below_sold,
+                                            true, false, "01/03/26", "31/03/26");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.template_path.endsWith("sal_rpts/sold_item.rpt"));
+    const QString text = previews_.requests().at(0).document->plain_text();
+    EXPECT_TRUE(text.contains("Sold item list between 01/03/26 and 31/03/26 Less than Sold Qty"));
+    EXPECT_TRUE(text.contains("12"));
+    EXPECT_EQ(db().scalar("select string_agg(man_name || '/' || mname || '/' || sname, ',') from kalmir")
+                  .toString(),
+              "ALPHA LABS/-/-,-/P/SUPPLIER B");
+    EXPECT_EQ(other.scalar("select string_agg(mname, ',') from kalmir").toString(), "OTHER");
+}
+
+TEST_F(StockYearTest, TheAgeOfAProductIsTheDaysSinceItsLastBill)
+{
+    const QDate today(2026, 6, 30);
+    db().run_sql("delete from bills");
+    db().run_sql("delete from inventory");
+    struct Case {
+        const char* name;
+        int bought_days_ago;
+        int billed_days_ago;  // -1: never
+        int column;           // -1: not listed
+    } cases[] = {
+        {"A29", 100, 29, -1}, {"B30", 100, 30, 4}, {"C59", 100, 59, 4}, {"D60", 100, 60, 5},
+        {"E89", 100, 89, 5},  {"F90", 100, 90, 6}, {"G-NS", 40, -1, 7}, {"H-NEW", 20, -1, -1},
+    };
+    int code = 100;
+    for (const Case& c : cases) {
+        ++code;
+        db().run_sql("insert into medicines (mcode, mname, packing, man) values (?, ?, 10, 1)", {code, c.name});
+        db().run_sql("insert into inventory (code, op, vdate, pur_bill_dt, mcode, batch, exp_dt, p_sqty, p_fqty, "
+                     "packing, modify) values (?, 3, ?, ?, ?, 'X', ?, 1, 0, 10, 0)",
+                     {code, today.addDays(-c.bought_days_ago), today.addDays(-c.bought_days_ago), code,
+                      QDate(2027, 1, 1)});
+        if (c.billed_days_ago >= 0)
+            db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, modify) "
+                         "values (?, 2, 1, ?, ?, 'X', ?, 1, 10, 0)",
+                         {code, today.addDays(-c.billed_days_ago), code, code});
+    }
+    const std::vector<AgeRow> rows = agewise_list(db(), today);
+    for (const Case& c : cases) {
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const AgeRow& r) { return r.mname == c.name; });
+        if (c.column < 0) {
+            EXPECT_EQ(it, rows.end()) << c.name;
+            continue;
+        }
+        ASSERT_NE(it, rows.end()) << c.name;
+        EXPECT_EQ(it->band_column(), c.column) << c.name;
+        EXPECT_EQ(it->cells()[size_t(c.column)], c.billed_days_ago < 0 ? "N.S" : QString::number(c.billed_days_ago))
+            << c.name;
+    }
+    const auto stocks = product_stocks(db(), {102, 103});
+    ASSERT_EQ(stocks.size(), 2u);
+    EXPECT_EQ(stocks[0].second, 9);  // one pack of ten less the unit sold
+    EXPECT_EQ(list_csv({"a", "b"}, {{"x,y", "z\"q"}}), "a,b\r\n\"x,y\",\"z\"\"q\"\r\n");
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports
