@@ -228,6 +228,32 @@ TEST_F(OrderScreens, RequestDeleteKeyAsksAndRemovesAtOnce)
     EXPECT_EQ(db().scalar("select count(*) from req_ord_tbl").toInt(), 1);
 }
 
+TEST_F(OrderScreens, OpeningAnUnknownRequestOrderLeavesTheFormNew)
+{
+    db().run_sql("insert into req_ord_tbl (mcode, pro_date, ord_no_ad, ord_qty) values (1, '2026-03-09', 7, 2), "
+                 "(2, '2026-03-09', 0, 0)");
+    auto f = open<ord_edit>();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    f->Text1->setText("99");
+    msg.expect("NO RECORDS FOUND.");
+    f->Command3->click();
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(f->order_opened, 0);
+    EXPECT_TRUE(f->Text1->isEnabled());
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    f->g1->item(0, req_qty)->setText("3");
+    msg.expect("ORDER SAVED");
+    f->Command1->click();
+    EXPECT_EQ(f->Text1->text(), "8") << "the next number, not the one typed";
+
+    f->Text1->setText("7");
+    f->Command3->click();
+    EXPECT_EQ(f->order_opened, -1);
+    EXPECT_FALSE(f->Text1->isEnabled());
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->g1->item(0, req_qty)->text(), "2");
+}
+
 TEST_F(OrderScreens, SupplierDetailAddsOnceAndDeletesByDoubleClick)
 {
     auto f = open<sup_det>();
