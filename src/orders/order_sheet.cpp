@@ -3,6 +3,8 @@
 #include "core/master_pattern.h"
 #include "report/report_screen.h"
 
+#include <algorithm>
+
 namespace tarvo::orders {
 
 QStringList order_headings()
@@ -18,7 +20,15 @@ QList<int> order_widths()
 
 double OrderRow::value(int col) const
 {
-    return masters::typed_value(cells[col]);
+    // Most cells hold a plain number: read at once; a cell typed with
+    // trailing text goes through the typed boxes' rule.
+    const QString& c = cells[col];
+    if (c.isEmpty())
+        return 0;
+    const bool plain = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit() || ch == '.' || ch == '-'; });
+    bool ok = false;
+    const double v = plain ? c.toDouble(&ok) : 0;
+    return ok ? v : masters::typed_value(c);
 }
 
 RowFigures OrderRow::figures() const

@@ -95,6 +95,19 @@ OrderRow row(const QString& pack, const QString& cur, const QString& level, cons
     return r;
 }
 
+TEST(OrderSheetCommands, ACellReadsItsLeadingNumber)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cells[] = {{"", 0}, {"12", 12}, {"-2.5", -2.5}, {"12abc", 12}, {"1e5", 1}, {" 7", 7}, {"abc", 0}};
+    for (const auto& c : cells) {
+        OrderRow r;
+        r[col_ord] = c.text;
+        EXPECT_EQ(r.value(col_ord), c.value) << c.text;
+    }
+}
+
 TEST(OrderSheetCommands, FillMarkAndFilter)
 {
     OrderSheet rows = {row("10", "3", "20", "", 1), row("", "", "", "", 0), row("10", "50", "20", "", 2)};
