@@ -47,29 +47,35 @@ std::map<long long, std::vector<OrderRow>> purchase_history(Db& db, const std::v
              {int_array(mcodes), limit});
          !rs.eof(); rs.move_next()) {
         OrderRow h;
-        h[col_lat_shm] = number_text(rs["p_sqty"]) + " + " + number_text(rs["p_fqty"]) + " / " +
-                         QString::number(rs["schm_disc"].toDouble(), 'f', 2);
-        h[col_shm_date] = fmt_short_date(rs["vdate"].toDate());
-        h[col_supplier] = rs.text("name").trimmed().toUpper();
-        out[rs.integer("mcode")].push_back(h);
+        // By position: a name would be looked up again on every row.
+        h[col_lat_shm] = number_text(rs.value(1)) + " + " + number_text(rs.value(2)) + " / " +
+                         QString::number(rs.value(4).toDouble(), 'f', 2);
+        h[col_shm_date] = fmt_short_date(rs.value(5).toDate());
+        h[col_supplier] = rs.value(3).toString().trimmed().toUpper();
+        out[rs.value(0).toLongLong()].push_back(h);
     }
     return out;
 }
 
-// The product columns of a row from a statement that reads the product.
+// The product columns of a row from a statement that reads them first, in
+// this order: mcode, mname, packing, min_stk, cur_stk, ord_level (by
+// position, as a gathering reads thousands of rows).
+const QString product_columns = "m.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level";
+constexpr int after_product_columns = 6;
+
 void fill_product(OrderRow& r, const Recordset& rs)
 {
-    r[col_product] = rs.text("mname").toUpper();
-    r[col_pack] = number_text(rs["packing"]);
-    r[col_min_stk] = number_text(rs["min_stk"]);
-    r[col_cur_stk] = number_text(rs["cur_stk"]);
-    r[col_level] = number_text(rs["ord_level"]);
-    r[col_mcode] = QString::number(rs.integer("mcode"));
+    r[col_mcode] = QString::number(rs.value(0).toLongLong());
+    r[col_product] = rs.value(1).toString().toUpper();
+    r[col_pack] = number_text(rs.value(2));
+    r[col_min_stk] = number_text(rs.value(3));
+    r[col_cur_stk] = number_text(rs.value(4));
+    r[col_level] = number_text(rs.value(5));
 }
 
 // The products of the supplier's manufacturers, not discontinued, with `which`.
 const QString supplier_products =
-    "select m.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level,"
+    "select " + product_columns + ","
     " exists (select 1 from order_tbl o where o.mcode = m.mcode) as ordered,"
     " exists (select 1 from order_tbl o where o.mcode = m.mcode and o.ord_can = 0) as pending "
     "from medicines m join manufactures f on f.man_code = m.man join sup_det s on s.man_code = f.man_code "
@@ -96,12 +102,12 @@ OrderSheet gather_short_products(Db& db, const Gathering& g)
     OrderSheet products;
     std::vector<long long> codes;
     for (Recordset rs = db.open_query(supplier_products + which, {g.supcode}); !rs.eof(); rs.move_next()) {
-        const bool ordered = rs["ordered"].toBool();
+        const bool ordered = rs.value(after_product_columns).toBool();
         if (g.kle_gkk != 1 && ordered)
             continue;
         OrderRow r;
         fill_product(r, rs);
-        r.on_pending = g.kle_gkk == 1 && rs["pending"].toBool();
+        r.on_pending = g.kle_gkk == 1 && rs.value(after_product_columns + 1).toBool();
         r[col_ord] = quantity_text(level_quantity(r.figures()));
         products.push_back(r);
         codes.push_back(r.mcode());
@@ -137,7 +143,7 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
                                        {int_array(mcodes), p.kind == SalesPeriod::last_month
                                                                ? last_month_key(p.today)
                                                                : month_key(p.today)});
-    for (; !rs.eof(); rs.move_next()) out[rs.integer("mcode")] = rs["sqty"].toDouble();
+    for (; !rs.eof(); rs.move_next()) out[rs.value(0).toLongLong()] = rs.value(1).toDouble();
     return out;
 }
 
@@ -162,7 +168,7 @@ SalesGathering gather_by_sales(Db& db, long long supcode, const SalesPeriod& p)
                                       {supcode});
          !rs.eof(); rs.move_next()) {
         ++found;
-        if (rs["ordered"].toBool())
+        if (rs.value(after_product_columns).toBool())
             continue;
         OrderRow r;
         fill_product(r, rs);
@@ -336,8 +342,8 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
     // A line keeps its place when its product was discontinued or removed
     // since: it is shown with what the product master still has.
     Recordset rs = db.open_query(
-        "select o.code, o.supcode, o.qty, o.fqty, o.ord_exe, o.ord_can, o.sup_qty1, o.mcode,"
-        " m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level "
+        "select o.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level,"
+        " o.code, o.supcode, o.qty, o.fqty, o.ord_exe, o.ord_can, o.sup_qty1 "
         "from order_tbl o left join medicines m on m.mcode = o.mcode where o.ord_no = ? order by o.code",
         {ord_no});
     if (rs.eof())
@@ -348,7 +354,6 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
     for (; !rs.eof(); rs.move_next()) {
         OrderRow r;
         fill_product(r, rs);
-        r[col_mcode] = QString::number(rs.integer("mcode"));
         r[col_ord] = number_text(rs["qty"]);
         r[col_shm] = number_text(rs["fqty"]);
         r[col_code] = QString::number(rs.integer("code"));
@@ -385,7 +390,7 @@ std::vector<masters::ListEntry> order_products(Db& db)
 void fill_chosen_product(Db& db, OrderRow& row, long long mcode)
 {
     Recordset rs = db.open_query(
-        "select mcode, mname, packing, cur_stk, ord_level, min_stk from medicines where mcode = ?", {mcode});
+        "select " + product_columns + " from medicines m where m.mcode = ?", {mcode});
     if (!rs.eof())
         fill_product(row, rs);
 }
