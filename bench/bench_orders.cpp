@@ -20,9 +20,10 @@ long long linked_supplier(Db& db)
     static long long supplier = 0;
     if (!supplier) {
         supplier = env().summary.first_supplier;
-        db.run_sql("insert into sup_det (sup_code, man_code, tag) select ?, man_code, '' from manufactures "
-                   "on conflict (sup_code, man_code) do nothing",
-                   {supplier});
+        db.run_sql(
+            "insert into sup_det (sup_code, man_code, tag) select ?, man_code, '' from manufactures "
+            "on conflict (sup_code, man_code) do nothing",
+            {supplier});
     }
     return supplier;
 }

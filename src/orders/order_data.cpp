@@ -75,7 +75,8 @@ void fill_product(OrderRow& r, const Recordset& rs)
 
 // The products of the supplier's manufacturers, not discontinued, with `which`.
 const QString supplier_products =
-    "select " + product_columns + ","
+    "select " + product_columns +
+    ","
     " exists (select 1 from order_tbl o where o.mcode = m.mcode) as ordered,"
     " exists (select 1 from order_tbl o where o.mcode = m.mcode and o.ord_can = 0) as pending "
     "from medicines m join manufactures f on f.man_code = m.man join sup_det s on s.man_code = f.man_code "
@@ -89,7 +90,8 @@ std::vector<masters::ListEntry> order_suppliers(Db& db)
     for (Recordset rs = db.open_query("select name, code, ph from ledger_acts where code in "
                                       "(select sup_code from sup_det) order by name, code");
          !rs.eof(); rs.move_next())
-        out.push_back({rs.text("name").trimmed().toUpper() + " -- " + rs.text("ph").trimmed(), rs.integer("code")});
+        out.push_back(
+            {rs.text("name").trimmed().toUpper() + " -- " + rs.text("ph").trimmed(), rs.integer("code")});
     return out;
 }
 
@@ -97,8 +99,9 @@ OrderSheet gather_short_products(Db& db, const Gathering& g)
 {
     const QString which = g.all_products
                               ? QString("order by m.man, m.mname, m.mcode")
-                              : QString("and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk < m.min_stk "
-                                        "order by m.man, m.mname, m.mcode");
+                              : QString(
+                                    "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk < m.min_stk "
+                                    "order by m.man, m.mname, m.mcode");
     OrderSheet products;
     std::vector<long long> codes;
     for (Recordset rs = db.open_query(supplier_products + which, {g.supcode}); !rs.eof(); rs.move_next()) {
@@ -134,15 +137,16 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
     if (mcodes.empty())
         return out;
     Recordset rs = p.kind == SalesPeriod::date_range
-                       ? db.open_query("select mcode, coalesce(sum(sqty), 0) as sqty from bills "
-                                       "where op < 10 and mcode = any(?::int[]) and inv_date >= ? and inv_date < ? "
-                                       "group by mcode",
-                                       {int_array(mcodes), p.from, p.to})
-                       : db.open_query("select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale "
-                                       "where mcode = any(?::int[]) and month_year = ? group by mcode",
-                                       {int_array(mcodes), p.kind == SalesPeriod::last_month
-                                                               ? last_month_key(p.today)
-                                                               : month_key(p.today)});
+                       ? db.open_query(
+                             "select mcode, coalesce(sum(sqty), 0) as sqty from bills "
+                             "where op < 10 and mcode = any(?::int[]) and inv_date >= ? and inv_date < ? "
+                             "group by mcode",
+                             {int_array(mcodes), p.from, p.to})
+                       : db.open_query(
+                             "select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale "
+                             "where mcode = any(?::int[]) and month_year = ? group by mcode",
+                             {int_array(mcodes), p.kind == SalesPeriod::last_month ? last_month_key(p.today)
+                                                                                   : month_key(p.today)});
     for (; !rs.eof(); rs.move_next()) out[rs.value(0).toLongLong()] = rs.value(1).toDouble();
     return out;
 }
@@ -162,10 +166,10 @@ SalesGathering gather_by_sales(Db& db, long long supcode, const SalesPeriod& p)
     SalesGathering out;
     OrderSheet candidates;
     int found = 0;
-    for (Recordset rs = db.open_query(supplier_products +
-                                          "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk >= m.ord_level "
-                                          "order by m.man, m.mname, m.mcode",
-                                      {supcode});
+    for (Recordset rs = db.open_query(
+             supplier_products + "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk >= m.ord_level "
+                                 "order by m.man, m.mname, m.mcode",
+             {supcode});
          !rs.eof(); rs.move_next()) {
         ++found;
         if (rs.value(after_product_columns).toBool())
@@ -256,16 +260,17 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
         out.tx = run_in_transaction(db, retry_limit_order_save, [&](Db& t) {
             out.lines = 0;
             lock_order_numbers(t);
-            out.ord_no = order.opened_no > 0
-                             ? order.opened_no
-                             : int(t.scalar("select coalesce(max(ord_no), 0) + 1 from order_tbl").toLongLong());
+            out.ord_no =
+                order.opened_no > 0
+                    ? order.opened_no
+                    : int(t.scalar("select coalesce(max(ord_no), 0) + 1 from order_tbl").toLongLong());
             // An opened order is written only as it was read: a line gone or
             // changed meanwhile stops the whole SAVE.
             for (const OrderRow& r : rows) {
                 if (!r.opened)
                     continue;
-                Recordset rs = t.open_query("select qty, fqty, ord_exe from order_tbl where code = ? for update",
-                                            {r.opened->code});
+                Recordset rs = t.open_query(
+                    "select qty, fqty, ord_exe from order_tbl where code = ? for update", {r.opened->code});
                 if (rs.eof() || rs.integer("qty") != r.opened->qty || rs.integer("fqty") != r.opened->fqty ||
                     rs.integer("ord_exe") != r.opened->ord_exe)
                     throw OrderChanged{};
@@ -276,10 +281,11 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
                 const long long line = r.code(), mcode = r.mcode();
                 if (line != 0) {
                     out.lines += ord != 0 || shm != 0
-                                     ? t.run_sql("update order_tbl set qty = ?, fqty = ?, avg_sal = ?, ord_exe = ? "
-                                                 "where code = ?",
-                                                 {qlonglong(ord), qlonglong(shm), qlonglong(r.value(col_avg_sale)),
-                                                  exe, line})
+                                     ? t.run_sql(
+                                           "update order_tbl set qty = ?, fqty = ?, avg_sal = ?, ord_exe = ? "
+                                           "where code = ?",
+                                           {qlonglong(ord), qlonglong(shm), qlonglong(r.value(col_avg_sale)),
+                                            exe, line})
                                      : t.run_sql("delete from order_tbl where code = ?", {line});
                     continue;
                 }
@@ -288,10 +294,11 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
                 if (next_code == 0)
                     next_code = t.scalar("select coalesce(max(code), 0) + 1 from order_tbl").toLongLong();
                 out.lines += t.run_sql(
-                    "insert into order_tbl (mcode, man_code, supcode, qty, fqty, ord_date, code, schm_disc, ord_no, "
+                    "insert into order_tbl (mcode, man_code, supcode, qty, fqty, ord_date, code, schm_disc, "
+                    "ord_no, "
                     "avg_sal, ord_exe) values (?, 0, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
-                    {mcode, order.supcode, qlonglong(ord), qlonglong(shm), order.date, next_code++, out.ord_no,
-                     qlonglong(r.value(col_avg_sale)), exe});
+                    {mcode, order.supcode, qlonglong(ord), qlonglong(shm), order.date, next_code++,
+                     out.ord_no, qlonglong(r.value(col_avg_sale)), exe});
             }
             if (out.lines == 0)
                 throw OrderSaved{};
@@ -370,11 +377,13 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
 std::vector<masters::ListEntry> previous_orders(Db& db)
 {
     std::vector<masters::ListEntry> out;
-    for (Recordset rs = db.open_query("select o.ord_no, l.name from (select ord_no, max(supcode) as supcode "
-                                      "from order_tbl group by ord_no) o join ledger_acts l on l.code = o.supcode "
-                                      "order by o.ord_no desc");
+    for (Recordset rs =
+             db.open_query("select o.ord_no, l.name from (select ord_no, max(supcode) as supcode "
+                           "from order_tbl group by ord_no) o join ledger_acts l on l.code = o.supcode "
+                           "order by o.ord_no desc");
          !rs.eof(); rs.move_next())
-        out.push_back({QString::number(rs.integer("ord_no")) + "-" + rs.text("name").trimmed(), rs.integer("ord_no")});
+        out.push_back(
+            {QString::number(rs.integer("ord_no")) + "-" + rs.text("name").trimmed(), rs.integer("ord_no")});
     return out;
 }
 
@@ -389,8 +398,8 @@ std::vector<masters::ListEntry> order_products(Db& db)
 
 void fill_chosen_product(Db& db, OrderRow& row, long long mcode)
 {
-    Recordset rs = db.open_query(
-        "select " + product_columns + " from medicines m where m.mcode = ?", {mcode});
+    Recordset rs =
+        db.open_query("select " + product_columns + " from medicines m where m.mcode = ?", {mcode});
     if (!rs.eof())
         fill_product(row, rs);
 }
@@ -416,7 +425,8 @@ std::optional<StatusClick> cycle_status(Db& db, long long code, const QString& s
         return std::nullopt;
     const int to = (from + 1) % 3;
     StatusClick out;
-    if (db.run_sql("update order_tbl set ord_can = ? where code = ? and ord_can = ?", {to, code, from}) == 1) {
+    if (db.run_sql("update order_tbl set ord_can = ? where code = ? and ord_can = ?", {to, code, from}) ==
+        1) {
         out.status = status_text(to);
         return out;
     }

@@ -22,11 +22,11 @@ namespace {
 std::vector<RequestRow> request_rows(Db& db, const QString& where, const QVariantList& params)
 {
     std::vector<RequestRow> out;
-    for (Recordset rs = db.open_query(
-             "select r.code1, r.pro_date, m.mname, m.packing, r.ord_qty, r.fqty, r.schm_disc, m.cur_stk, r.mcode "
-             "from req_ord_tbl r join medicines m on m.mcode = r.mcode where " +
-                 where + " order by r.code1",
-             params);
+    for (Recordset rs = db.open_query("select r.code1, r.pro_date, m.mname, m.packing, r.ord_qty, r.fqty, "
+                                      "r.schm_disc, m.cur_stk, r.mcode "
+                                      "from req_ord_tbl r join medicines m on m.mcode = r.mcode where " +
+                                          where + " order by r.code1",
+                                      params);
          !rs.eof(); rs.move_next())
         out.push_back({rs.text("code1"), fmt_short_date(rs["pro_date"].toDate()), rs.text("mname"),
                        rs.text("packing"), QString::number(rs.integer("ord_qty")),
@@ -59,16 +59,18 @@ RequestsSaved save_requests(Db& db, const std::vector<RequestRow>& rows, int ope
         counted = 0;
         // The next number is taken by one workstation at a time.
         t.scalar("select pg_advisory_xact_lock(hashtext(?))", {QStringLiteral("tarvo.req_ord_tbl")});
-        out.number = opened_no > 0
-                         ? opened_no
-                         : int(t.scalar("select coalesce(max(ord_no_ad), 0) + 1 from req_ord_tbl").toLongLong());
+        out.number =
+            opened_no > 0
+                ? opened_no
+                : int(t.scalar("select coalesce(max(ord_no_ad), 0) + 1 from req_ord_tbl").toLongLong());
         for (const RequestRow& r : rows) {
             const double qty = masters::typed_value(r[req_qty]), fqty = masters::typed_value(r[req_fqty]);
             if (qty + fqty <= 0)
                 continue;
-            t.run_sql("update req_ord_tbl set ord_qty = ?, fqty = ?, schm_disc = ?, ord_no_ad = ? where code1 = ?",
-                      {qlonglong(qty), qlonglong(fqty), masters::typed_value(r[req_disc]), out.number,
-                       r[req_code].toLongLong()});
+            t.run_sql(
+                "update req_ord_tbl set ord_qty = ?, fqty = ?, schm_disc = ?, ord_no_ad = ? where code1 = ?",
+                {qlonglong(qty), qlonglong(fqty), masters::typed_value(r[req_disc]), out.number,
+                 r[req_code].toLongLong()});
             ++counted;
         }
     });
@@ -87,7 +89,7 @@ ReportRun request_print_run(int number, int paper_height, bool laser, bool scree
     run.folder = "sal_rpts";
     run.base_name = "order_req";
     run.screen_layout = laser;
-    run.paper = laser                ? set_paper_form_a4
+    run.paper = laser               ? set_paper_form_a4
                 : paper_height == 0 ? set_paper_form_8x4
                 : paper_height == 1 ? set_paper_form_8x6
                                     : set_paper_form_8x12;

@@ -9,8 +9,8 @@ namespace tarvo::orders {
 
 QStringList order_headings()
 {
-    return {"",         "Product", "Pack",  "Min Stk", "Cur Stk", "Ord",     "Shm",     "Level",
-            "Avg Sale", "Lat Shm", "Shm Date", "Supplier", "Mcode",  "code", "Sup Qty", "Status"};
+    return {"",         "Product", "Pack",     "Min Stk",  "Cur Stk", "Ord",  "Shm",     "Level",
+            "Avg Sale", "Lat Shm", "Shm Date", "Supplier", "Mcode",   "code", "Sup Qty", "Status"};
 }
 
 QList<int> order_widths()
@@ -25,7 +25,8 @@ double OrderRow::value(int col) const
     const QString& c = cells[col];
     if (c.isEmpty())
         return 0;
-    const bool plain = std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit() || ch == '.' || ch == '-'; });
+    const bool plain =
+        std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit() || ch == '.' || ch == '-'; });
     bool ok = false;
     const double v = plain ? c.toDouble(&ok) : 0;
     return ok ? v : masters::typed_value(c);
@@ -67,7 +68,8 @@ void fill_qty(OrderSheet& rows, bool loose)
 void fill_multiple_sales(OrderSheet& rows, int n, const FillChoice& choice)
 {
     for (OrderRow& r : rows)
-        if (const std::optional<double> q = multiple_sales_quantity(r.figures(), n, choice.loose, choice.mixed))
+        if (const std::optional<double> q =
+                multiple_sales_quantity(r.figures(), n, choice.loose, choice.mixed))
             r[col_ord] = quantity_text(*q);
 }
 

@@ -40,10 +40,11 @@ std::vector<masters::ListEntry> link_manufacturers(Db& db)
 
 LinkList manufacturers_of(Db& db, long long sup_code)
 {
-    return link_list(db, "select name from ledger_acts where code = ?", sup_code,
-                     "select m.man_name, s.man_code from sup_det s join manufactures m on m.man_code = s.man_code "
-                     "where s.sup_code = ? order by m.man_name, s.man_code",
-                     "man_code", "No Manufacturers", "s Manufacturers");
+    return link_list(
+        db, "select name from ledger_acts where code = ?", sup_code,
+        "select m.man_name, s.man_code from sup_det s join manufactures m on m.man_code = s.man_code "
+        "where s.sup_code = ? order by m.man_name, s.man_code",
+        "man_code", "No Manufacturers", "s Manufacturers");
 }
 
 LinkList suppliers_of(Db& db, long long man_code)
@@ -57,9 +58,10 @@ LinkList suppliers_of(Db& db, long long man_code)
 LinkAdded add_link(Db& db, long long sup_code, long long man_code, const QString& note)
 {
     // The pair's key refuses a link another workstation added meanwhile.
-    const int added = db.run_sql("insert into sup_det (sup_code, man_code, tag) values (?, ?, ?) "
-                                 "on conflict (sup_code, man_code) do nothing",
-                                 {sup_code, man_code, note.trimmed()});
+    const int added = db.run_sql(
+        "insert into sup_det (sup_code, man_code, tag) values (?, ?, ?) "
+        "on conflict (sup_code, man_code) do nothing",
+        {sup_code, man_code, note.trimmed()});
     return added == 1 ? LinkAdded::added : LinkAdded::duplicate;
 }
 

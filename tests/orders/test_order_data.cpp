@@ -50,8 +50,9 @@ TEST_F(OrderData, GetProductsListsTheShortOnesWithTheirNewestFreeGoods)
 
 TEST_F(OrderData, ProductsOnAnOrderLeaveOrStayMarkedByTheOrderFlow)
 {
-    db().run_sql("insert into order_tbl (code, ord_no, mcode, supcode, qty, ord_can) values (1, 1, 1, 301, 5, 2), "
-                 "(2, 2, 3, 301, 5, 0)");
+    db().run_sql(
+        "insert into order_tbl (code, ord_no, mcode, supcode, qty, ord_can) values (1, 1, 1, 301, 5, 2), "
+        "(2, 2, 3, 301, 5, 0)");
     Gathering g;
     g.supcode = 301;
     g.history_rows = 1;
@@ -65,8 +66,9 @@ TEST_F(OrderData, ProductsOnAnOrderLeaveOrStayMarkedByTheOrderFlow)
 
 TEST_F(OrderData, SalesOfTheMonthOrOfAHalfOpenRange)
 {
-    db().run_sql("insert into avg_sale (mcode, month_year, s_qty) values (1, 122007, 11), (1, 12008, 22), "
-                 "(2, 122007, 5)");
+    db().run_sql(
+        "insert into avg_sale (mcode, month_year, s_qty) values (1, 122007, 11), (1, 12008, 22), "
+        "(2, 122007, 5)");
     SalesPeriod p;
     p.today = QDate(2008, 1, 20);
     EXPECT_EQ(period_sales(db(), p, {1, 2, 3}), (std::map<long long, double>{{1, 11}, {2, 5}}));
@@ -113,11 +115,13 @@ TEST_F(OrderData, RemoveNeverPurchasedTakesHistoryRowsToo)
 TEST_F(OrderData, LevelsAreWholeNumbersOrNotWritten)
 {
     EXPECT_TRUE(write_levels(db(), 1, "60", ""));
-    EXPECT_EQ(db().scalar("select min_stk || '/' || ord_level from medicines where mcode = 1").toString(), "60/0");
+    EXPECT_EQ(db().scalar("select min_stk || '/' || ord_level from medicines where mcode = 1").toString(),
+              "60/0");
     for (const char* bad : {"-1", "2.5", "12abc", "1; drop table medicines", "99999999999"})
         EXPECT_FALSE(write_levels(db(), 1, bad, "5")) << bad;
     EXPECT_TRUE(write_level(db(), 1, LevelKind::ord_level, "120"));
-    EXPECT_EQ(db().scalar("select min_stk || '/' || ord_level from medicines where mcode = 1").toString(), "60/120");
+    EXPECT_EQ(db().scalar("select min_stk || '/' || ord_level from medicines where mcode = 1").toString(),
+              "60/120");
 }
 
 OrderRow line(long long mcode, const QString& ord, const QString& shm = "0")
@@ -156,15 +160,18 @@ TEST_F(OrderData, NewOrderTakesTheNextNumberAndKeys)
     ASSERT_EQ(s.kind, OrderSaved::saved);
     EXPECT_EQ(s.ord_no, 12);
     EXPECT_EQ(s.lines, 3);
-    EXPECT_EQ(db().rows("select code, mcode, qty, fqty, man_code, schm_disc::int as sd, ord_exe, ord_can, avg_sal "
-                        "from order_tbl where ord_no = 12 order by code")
-                  .size(),
-              3u);
-    EXPECT_EQ(db().scalar("select string_agg(code || ':' || mcode || ':' || qty || '+' || fqty || ':' || man_code || "
-                          "':' || schm_disc::int || ':' || ord_exe || ':' || ord_can || ':' || avg_sal || ':' || "
-                          "ord_date, ' ' order by code) from order_tbl where ord_no = 12")
-                  .toString(),
-              "41:1:7+0:0:0:1:0:9:2026-03-20 42:3:2+1:0:0:1:0:9:2026-03-20 43:4:0+3:0:0:1:0:9:2026-03-20");
+    EXPECT_EQ(
+        db().rows("select code, mcode, qty, fqty, man_code, schm_disc::int as sd, ord_exe, ord_can, avg_sal "
+                  "from order_tbl where ord_no = 12 order by code")
+            .size(),
+        3u);
+    EXPECT_EQ(
+        db().scalar(
+                "select string_agg(code || ':' || mcode || ':' || qty || '+' || fqty || ':' || man_code || "
+                "':' || schm_disc::int || ':' || ord_exe || ':' || ord_can || ':' || avg_sal || ':' || "
+                "ord_date, ' ' order by code) from order_tbl where ord_no = 12")
+            .toString(),
+        "41:1:7+0:0:0:1:0:9:2026-03-20 42:3:2+1:0:0:1:0:9:2026-03-20 43:4:0+3:0:0:1:0:9:2026-03-20");
 
     const OrderSheet only_history = {history(), history()};
     EXPECT_EQ(save(db(), only_history).kind, OrderSaved::nothing);
@@ -225,10 +232,12 @@ TEST_F(OrderData, OpenedOrderIsRewrittenOnlyAsItWasRead)
     const OrderSaved s = save(db(), a->rows, 1, false);
     ASSERT_EQ(s.kind, OrderSaved::saved);
     EXPECT_EQ(s.lines, 3);
-    EXPECT_EQ(db().scalar("select string_agg(code || ':' || mcode || ':' || qty || ':' || ord_exe, ' ' order by code) "
-                          "from order_tbl where ord_no = 1")
-                  .toString(),
-              "1:1:8:0 2:2:3:0");
+    EXPECT_EQ(
+        db().scalar(
+                "select string_agg(code || ':' || mcode || ':' || qty || ':' || ord_exe, ' ' order by code) "
+                "from order_tbl where ord_no = 1")
+            .toString(),
+        "1:1:8:0 2:2:3:0");
 
     // B read the order before A's SAVE: its SAVE writes nothing.
     b->rows[0][col_shm] = "1";

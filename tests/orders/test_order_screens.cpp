@@ -32,15 +32,13 @@ protected:
         return f;
     }
 
-    static void choose(QComboBox* list, long long key)
-    {
-        list->setCurrentIndex(list->findData(key));
-    }
+    static void choose(QComboBox* list, long long key) { list->setCurrentIndex(list->findData(key)); }
 
     // Alt + the access key, then the button's animated click.
     static void alt(QWidget* form, char key)
     {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, key, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, key,
+                        Qt::AltModifier);
         QTest::qWait(250);
     }
 
@@ -133,8 +131,9 @@ TEST_F(OrderScreens, AllProductsActsOnTheMouseClickOnly)
 
 TEST_F(OrderScreens, OpenedOrderShowsItsLinesAndTheStatusCycles)
 {
-    db().run_sql("insert into order_tbl (code, ord_no, mcode, supcode, qty, fqty, ord_exe, sup_qty1) "
-                 "values (41, 12, 1, 301, 6, 1, 1, 2)");
+    db().run_sql(
+        "insert into order_tbl (code, ord_no, mcode, supcode, qty, fqty, ord_exe, sup_qty1) "
+        "values (41, 12, 1, 301, 6, 1, 1, 2)");
     auto f = open<sup_ord>();
     f->Combo1->setFocus();
     f->Combo1->setEditText("12");
@@ -199,10 +198,11 @@ TEST_F(OrderScreens, RequestsEditedInPlaceSavedAndPrintedOnTheirPaper)
     tarvo::test::expect_boxes_done(msg);
     EXPECT_EQ(f->Text1->text(), "1");
     EXPECT_EQ(f->g1->rowCount(), 0);
-    EXPECT_EQ(db().scalar("select string_agg(mcode || ':' || ord_qty || ':' || ord_no_ad, ' ' order by code1) "
-                          "from req_ord_tbl")
-                  .toString(),
-              "1:3:1 2:4:1");
+    EXPECT_EQ(
+        db().scalar("select string_agg(mcode || ':' || ord_qty || ':' || ord_no_ad, ' ' order by code1) "
+                    "from req_ord_tbl")
+            .toString(),
+        "1:3:1 2:4:1");
 
     f->Combo1->setCurrentIndex(0);
     f->Check2->setChecked(false);
@@ -230,8 +230,9 @@ TEST_F(OrderScreens, RequestDeleteKeyAsksAndRemovesAtOnce)
 
 TEST_F(OrderScreens, OpeningAnUnknownRequestOrderLeavesTheFormNew)
 {
-    db().run_sql("insert into req_ord_tbl (mcode, pro_date, ord_no_ad, ord_qty) values (1, '2026-03-09', 7, 2), "
-                 "(2, '2026-03-09', 0, 0)");
+    db().run_sql(
+        "insert into req_ord_tbl (mcode, pro_date, ord_no_ad, ord_qty) values (1, '2026-03-09', 7, 2), "
+        "(2, '2026-03-09', 0, 0)");
     auto f = open<ord_edit>();
     ASSERT_EQ(f->g1->rowCount(), 1);
     f->Text1->setText("99");

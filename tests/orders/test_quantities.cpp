@@ -51,18 +51,35 @@ INSTANTIATE_TEST_SUITE_P(
         QtyCase{"fill to the sales", Rule::fill, {10, 3, 20, 30}, false, false, 2, 3.0},
         QtyCase{"fill, level 5, sales 13", Rule::fill, {10, 3, 5, 13}, false, false, 2, 1.0},
         QtyCase{"fill loose", Rule::fill, {10, 3, 20, 10}, true, false, 2, 17.0},
-        QtyCase{"fill loose, stock above the target orders nothing", Rule::fill, {10, 25, 20, 10}, true, false, 2,
+        QtyCase{"fill loose, stock above the target orders nothing",
+                Rule::fill,
+                {10, 25, 20, 10},
+                true,
+                false,
+                2,
                 0.0},
-        QtyCase{"fill in packs, stock above the target orders nothing", Rule::fill, {10, 50, 20, 10}, false, false,
-                2, 0.0},
+        QtyCase{"fill in packs, stock above the target orders nothing",
+                Rule::fill,
+                {10, 50, 20, 10},
+                false,
+                false,
+                2,
+                0.0},
         QtyCase{"fill, pack 0: unchanged", Rule::fill, {0, 3, 20, 10}, false, false, 2, std::nullopt},
         QtyCase{"sales times 2", Rule::multiple, {10, 3, 20, 10}, false, false, 2, 2.0},
         QtyCase{"mixed, level 40 at least the sales", Rule::multiple, {10, 3, 40, 10}, false, true, 2, 4.0},
         QtyCase{"mixed, stock 50: floor at 0", Rule::multiple, {10, 50, 20, 10}, false, true, 2, 0.0},
         QtyCase{"not mixed, stock 50: nothing short", Rule::multiple, {10, 50, 20, 10}, false, false, 2, 0.0},
-        QtyCase{"loose mixed: level less stock, unrounded", Rule::multiple, {10, 25, 20, 10}, true, true, 2, -5.0},
+        QtyCase{"loose mixed: level less stock, unrounded",
+                Rule::multiple,
+                {10, 25, 20, 10},
+                true,
+                true,
+                2,
+                -5.0},
         QtyCase{"loose, sales times 3", Rule::multiple, {10, 3, 5, 10}, true, false, 3, 27.0},
-        QtyCase{"sales times, pack 0: unchanged", Rule::multiple, {0, 3, 5, 10}, false, false, 2, std::nullopt},
+        QtyCase{
+            "sales times, pack 0: unchanged", Rule::multiple, {0, 3, 5, 10}, false, false, 2, std::nullopt},
         QtyCase{"get products: 100 - 30 in tens", Rule::level, {10, 30, 100, 0}, false, false, 2, 7.0},
         QtyCase{"get products above the level: 0", Rule::level, {10, 130, 100, 0}, false, false, 2, 0.0},
         QtyCase{"get products, pack 0: none", Rule::level, {0, 30, 100, 0}, false, false, 2, 0.0},
@@ -77,14 +94,16 @@ TEST(QuantityRules, RoundUpAndMultiplierAndMonthKeys)
     struct {
         double typed;
         std::optional<int> n;
-    } const multipliers[] = {{0.4, std::nullopt}, {0.6, std::nullopt}, {1, 1}, {2.5, 2}, {3.5, 4}, {-3, std::nullopt}};
+    } const multipliers[] = {{0.4, std::nullopt}, {0.6, std::nullopt}, {1, 1}, {2.5, 2}, {3.5, 4},
+                             {-3, std::nullopt}};
     for (const auto& m : multipliers) EXPECT_EQ(sales_multiplier(m.typed), m.n) << m.typed;
     EXPECT_EQ(last_month_key(QDate(2008, 1, 15)), 122007);
     EXPECT_EQ(month_key(QDate(2008, 1, 15)), 12008);
     EXPECT_EQ(month_key(QDate(2009, 3, 1)), 32009);
 }
 
-OrderRow row(const QString& pack, const QString& cur, const QString& level, const QString& avg, long long mcode)
+OrderRow row(const QString& pack, const QString& cur, const QString& level, const QString& avg,
+             long long mcode)
 {
     OrderRow r;
     r[col_pack] = pack;
@@ -116,9 +135,9 @@ TEST(OrderSheetCommands, FillMarkAndFilter)
     fill_avg_sale(rows, {{1, 10}, {2, 60}});
     EXPECT_EQ(rows[0][col_avg_sale], "10");
     EXPECT_EQ(rows[1][col_avg_sale], "0");
-    EXPECT_TRUE(rows[0].grey);   // 10 sold over a stock of 3
-    EXPECT_TRUE(rows[1].grey);   // a history row has no pack
-    EXPECT_TRUE(rows[2].grey);   // 60 over 50
+    EXPECT_TRUE(rows[0].grey);  // 10 sold over a stock of 3
+    EXPECT_TRUE(rows[1].grey);  // a history row has no pack
+    EXPECT_TRUE(rows[2].grey);  // 60 over 50
     fill_avg_sale(rows, {});
     EXPECT_TRUE(rows[0].grey) << "a grey row stays grey";
 

@@ -18,7 +18,8 @@ protected:
     {
         // P (ASPIRIN), Q (BROMO), R (CALPOL) pending; an earlier request for
         // P numbered 3 with 5 ordered.
-        const char* request = "insert into req_ord_tbl (mcode, ord_qty, pro_date, ord_no_ad) values (?, ?, ?, ?)";
+        const char* request =
+            "insert into req_ord_tbl (mcode, ord_qty, pro_date, ord_no_ad) values (?, ?, ?, ?)";
         db().run_sql(request, {1, 5, QDate(2026, 3, 1), 3});
         db().run_sql(request, {1, 0, QDate(2026, 3, 9), 0});
         db().run_sql(request, {2, 0, QDate(2026, 3, 9), 0});
@@ -95,7 +96,8 @@ TEST_F(Links, ListsBothWaysAndRefusesAPairTwice)
     EXPECT_EQ(add_link(db(), 302, 2, "  weekly  "), LinkAdded::added);
     EXPECT_EQ(add_link(db(), 302, 1, ""), LinkAdded::added);
     EXPECT_EQ(add_link(db(), 302, 2, "again"), LinkAdded::duplicate);
-    EXPECT_EQ(db().scalar("select tag from sup_det where sup_code = 302 and man_code = 2").toString(), "weekly");
+    EXPECT_EQ(db().scalar("select tag from sup_det where sup_code = 302 and man_code = 2").toString(),
+              "weekly");
 
     const LinkList g1 = manufacturers_of(db(), 302);
     EXPECT_EQ(g1.heading0, "man_code");

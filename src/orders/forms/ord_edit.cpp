@@ -89,7 +89,8 @@ std::vector<RequestRow> ord_edit::grid_rows() const
     std::vector<RequestRow> out;
     for (int row = 0; row < g1->rowCount(); ++row) {
         RequestRow r;
-        for (int c = 0; c < request_column_count; ++c) r << (g1->item(row, c) ? g1->item(row, c)->text() : QString());
+        for (int c = 0; c < request_column_count; ++c)
+            r << (g1->item(row, c) ? g1->item(row, c)->text() : QString());
         out.push_back(r);
     }
     return out;
@@ -228,8 +229,8 @@ void ord_edit::Command1_Click()
 
 void ord_edit::Command2_Click()
 {
-    last_ = run_order_report(state_, request_print_run(req_order_no, Combo1->currentIndex(), Check1->isChecked(),
-                                                       Check2->isChecked()));
+    last_ = run_order_report(state_, request_print_run(req_order_no, Combo1->currentIndex(),
+                                                       Check1->isChecked(), Check2->isChecked()));
 }
 
 void ord_edit::Command4_Click()

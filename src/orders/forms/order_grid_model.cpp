@@ -39,7 +39,8 @@ QVariant OrderGridModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return order_headings().value(section);
     if (orientation == Qt::Horizontal && role == Qt::ToolTipRole)
-        return section == col_serial ? QString("Click to Sort") : QString("Double Click to Sort on Column Header");
+        return section == col_serial ? QString("Click to Sort")
+                                     : QString("Double Click to Sort on Column Header");
     return {};
 }
 

@@ -303,7 +303,7 @@ std::optional<SalesPeriod> sup_ord::period()
 {
     SalesPeriod p;
     p.today = QDate::currentDate();
-    p.kind = Option3->isChecked() ? SalesPeriod::date_range
+    p.kind = Option3->isChecked()   ? SalesPeriod::date_range
              : Option2->isChecked() ? SalesPeriod::this_month
                                     : SalesPeriod::last_month;
     if (p.kind == SalesPeriod::date_range) {
@@ -592,7 +592,8 @@ void sup_ord::Command6_Click()
 
 void sup_ord::Command7_Click()
 {
-    if (box("DELETE ORDER NO " + Combo1->currentText(), mb_yes_no + mb_default2, order_text::title) != ans_yes)
+    if (box("DELETE ORDER NO " + Combo1->currentText(), mb_yes_no + mb_default2, order_text::title) !=
+        ans_yes)
         return;
     const int number = int(masters::typed_value(Combo1->currentText()));
     bool found = false;
@@ -630,8 +631,8 @@ void sup_ord::fg1_Click(const QModelIndex& index)
 
 void sup_ord::Command3_Click()
 {
-    last_ = run_order_report(state_, order_print_run(int(current_order_no), Check1->isChecked(),
-                                                     Check2->isChecked()));
+    last_ = run_order_report(
+        state_, order_print_run(int(current_order_no), Check1->isChecked(), Check2->isChecked()));
 }
 
 bool sup_ord::form_key(QWidget* control, int key)
