@@ -129,6 +129,34 @@ TEST_F(OrderScreens, AllProductsActsOnTheMouseClickOnly)
     EXPECT_FALSE(f->fg1->isRowHidden(3));
 }
 
+void Combo1_reopen(sup_ord& f, const QString& number)
+{
+    f.Combo1->setEnabled(true);
+    f.Combo1->setFocus();
+    f.Combo1->setEditText(number);
+    QTest::keyClick(f.Combo1, Qt::Key_Return);
+}
+
+TEST_F(OrderScreens, DeleteOrderAsksAndDeletesEveryLine)
+{
+    db().run_sql(
+        "insert into order_tbl (code, ord_no, mcode, supcode, qty) values (41, 12, 1, 301, 6), "
+        "(42, 12, 3, 301, 2)");
+    auto f = open<sup_ord>();
+    f->Combo1->setEditText("13");
+    msg.expect("DELETE ORDER NO 13", ans_yes);
+    msg.expect("No order found");
+    f->Command7->click();
+    f->Combo1->setEditText("12");
+    msg.expect("DELETE ORDER NO 12", ans_no);
+    f->Command7->click();
+    msg.expect("DELETE ORDER NO 12", ans_yes);
+    msg.expect("ORDER DELETED");
+    f->Command7->click();
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(db().scalar("select count(*) from order_tbl").toInt(), 0);
+}
+
 TEST_F(OrderScreens, OpenedOrderShowsItsLinesAndTheStatusCycles)
 {
     db().run_sql(
@@ -156,7 +184,21 @@ TEST_F(OrderScreens, OpenedOrderShowsItsLinesAndTheStatusCycles)
     EXPECT_EQ(f->model->rows()[0][col_status], "Cancelled");
     EXPECT_EQ(db().scalar("select ord_can from order_tbl where code = 41").toInt(), 2);
 
-    // Enter on a number while the grid holds rows opens nothing.
+    // A product chosen in an empty row fills it; SAVE adds its line to order 12.
+    ASSERT_TRUE(f->model->setData(f->model->index(1, col_product), "2\tBROMO", Qt::EditRole));
+    EXPECT_EQ(f->model->rows()[1][col_product], "BROMO");
+    EXPECT_EQ(f->model->rows()[1][col_pack], "10");
+    EXPECT_FALSE(f->model->flags(f->model->index(0, col_product)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(f->model->setData(f->model->index(1, col_ord), "3", Qt::EditRole));
+    msg.expect("ORDER SAVED");
+    f->Command2->click();
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(db().scalar("select string_agg(code || ':' || mcode || ':' || qty, ' ' order by code) "
+                          "from order_tbl where ord_no = 12")
+                  .toString(),
+              "41:1:6 42:2:3");
+    Combo1_reopen(*f, "12");
+
     f->Combo1->setEnabled(true);
     f->Combo1->setFocus();
     msg.expect("COMPLETE EXITISTING WORK.");
