@@ -34,6 +34,7 @@ int main(int argc, char** argv)
         tarvo::bench::register_billing();
         tarvo::bench::register_credit_sales();
         tarvo::bench::register_account_reports();
+        tarvo::bench::register_orders();
         tarvo::bench::register_reports();
         benchmark::RunSpecifiedBenchmarks();
         tarvo::bench::print_summary(std::cout);

@@ -14,6 +14,7 @@ void register_credit_sales();  // a credit-bill line's ADD; the credit bill's pr
 void register_vouchers();  // a receipt's open bills, line ADD, AUTO ADJUST and a payment over 20 bills;
                            // contra views; the voucher list
 void register_account_reports();  // trial balance, cash book, ledger print and zoom, VAT registers and summary; a ledger print to PDF
+void register_orders();    // the order screen's gathering and quantities for every product
 void register_reports();   // the stock reports, SHOW to the laid-out document
 
 }  // namespace tarvo::bench

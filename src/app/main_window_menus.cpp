@@ -10,6 +10,7 @@
 #include "maintenance/forms/backup.h"
 #include "maintenance/forms/maintenance_menus.h"
 #include "masters/forms/master_menus.h"
+#include "orders/forms/orders_menus.h"
 #include "returns/forms/returns_menus.h"
 #include "stock_in/forms/stock_in_menus.h"
 #include "stock_reports/forms/stock_report_menus.h"
@@ -32,6 +33,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     // The bill forms' manufacturer window lists the manufacturer's products.
     w.set_form_opener("frm_prod", [&state, &w] { masters::open_frm_prod(w, state); });
     stock_reports::register_stock_report_menus(w, state);
+    orders::register_order_menus(w, state);
     // "Back Up" shows the backup form beside the work; the closing of the
     // window shows it until the user closes it, and the program ends after.
     w.set_form_opener("backup", [&state, &w] {

@@ -392,6 +392,10 @@ void upgrade_schema(Db& conn, [[maybe_unused]] const QString& user_name, int vat
         add_missing_key(steps, "cust_med", "cust_med_product", "unique (reg_cust_code, mcode)",
                         "delete from cust_med c using cust_med k"
                         " where k.reg_cust_code = c.reg_cust_code and k.mcode = c.mcode and k.code < c.code");
+        // A supplier-manufacturer pair linked twice keeps one row.
+        add_missing_key(steps, "sup_det", "sup_det_pair", "unique (sup_code, man_code)",
+                        "delete from sup_det d using sup_det k"
+                        " where k.sup_code = d.sup_code and k.man_code = d.man_code and k.ctid < d.ctid");
         if (!group.isEmpty())
             steps.sql("reset role");
     } catch (const DbError& busy) {

@@ -1,0 +1,459 @@
+#include "order_data.h"
+
+#include "core/dates.h"
+#include "report/printing.h"
+
+#include <set>
+
+namespace tarvo::orders {
+
+namespace {
+
+// Order numbers and line keys are the highest plus one: this lock, held to
+// the end of the saving transaction, lets one workstation take them at a time.
+void lock_order_numbers(Db& db)
+{
+    db.scalar("select pg_advisory_xact_lock(hashtext(?))", {QStringLiteral("tarvo.order_tbl")});
+}
+
+QString int_array(const std::vector<long long>& codes)
+{
+    QStringList parts;
+    parts.reserve(int(codes.size()));
+    for (long long c : codes) parts << QString::number(c);
+    return "{" + parts.join(',') + "}";
+}
+
+QString number_text(const QVariant& v)
+{
+    return v.isNull() ? QString("0") : quantity_text(v.toDouble());
+}
+
+// The purchases with free goods or a scheme discount of every product, the
+// newest `limit` of each.
+std::map<long long, std::vector<OrderRow>> purchase_history(Db& db, const std::vector<long long>& mcodes,
+                                                            int limit)
+{
+    std::map<long long, std::vector<OrderRow>> out;
+    if (mcodes.empty() || limit <= 0)
+        return out;
+    for (Recordset rs = db.open_query(
+             "select mcode, p_sqty, p_fqty, name, schm_disc, vdate from ("
+             " select i.mcode, i.p_sqty, i.p_fqty, l.name, i.schm_disc, i.vdate,"
+             "  row_number() over (partition by i.mcode order by i.vdate desc, i.code desc) as n"
+             " from inventory i join ledger_acts l on l.code = i.supcode"
+             " where i.mcode = any(?::int[]) and (i.p_fqty > 0 or i.schm_disc > 0)) h "
+             "where n <= ? order by mcode, n",
+             {int_array(mcodes), limit});
+         !rs.eof(); rs.move_next()) {
+        OrderRow h;
+        // By position: a name would be looked up again on every row.
+        h[col_lat_shm] = number_text(rs.value(1)) + " + " + number_text(rs.value(2)) + " / " +
+                         QString::number(rs.value(4).toDouble(), 'f', 2);
+        h[col_shm_date] = fmt_short_date(rs.value(5).toDate());
+        h[col_supplier] = rs.value(3).toString().trimmed().toUpper();
+        out[rs.value(0).toLongLong()].push_back(h);
+    }
+    return out;
+}
+
+// The product columns of a row from a statement that reads them first, in
+// this order: mcode, mname, packing, min_stk, cur_stk, ord_level (by
+// position, as a gathering reads thousands of rows).
+const QString product_columns = "m.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level";
+constexpr int after_product_columns = 6;
+
+void fill_product(OrderRow& r, const Recordset& rs)
+{
+    r[col_mcode] = QString::number(rs.value(0).toLongLong());
+    r[col_product] = rs.value(1).toString().toUpper();
+    r[col_pack] = number_text(rs.value(2));
+    r[col_min_stk] = number_text(rs.value(3));
+    r[col_cur_stk] = number_text(rs.value(4));
+    r[col_level] = number_text(rs.value(5));
+}
+
+// The products of the supplier's manufacturers, not discontinued, with `which`.
+const QString supplier_products =
+    "select " + product_columns +
+    ","
+    " exists (select 1 from order_tbl o where o.mcode = m.mcode) as ordered,"
+    " exists (select 1 from order_tbl o where o.mcode = m.mcode and o.ord_can = 0) as pending "
+    "from medicines m join manufactures f on f.man_code = m.man join sup_det s on s.man_code = f.man_code "
+    "where s.sup_code = ? and m.discontinue = 0 ";
+
+}  // namespace
+
+std::vector<masters::ListEntry> order_suppliers(Db& db)
+{
+    std::vector<masters::ListEntry> out;
+    for (Recordset rs = db.open_query("select name, code, ph from ledger_acts where code in "
+                                      "(select sup_code from sup_det) order by name, code");
+         !rs.eof(); rs.move_next())
+        out.push_back(
+            {rs.text("name").trimmed().toUpper() + " -- " + rs.text("ph").trimmed(), rs.integer("code")});
+    return out;
+}
+
+OrderSheet gather_short_products(Db& db, const Gathering& g)
+{
+    const QString which = g.all_products
+                              ? QString("order by m.man, m.mname, m.mcode")
+                              : QString(
+                                    "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk < m.min_stk "
+                                    "order by m.man, m.mname, m.mcode");
+    OrderSheet products;
+    std::vector<long long> codes;
+    for (Recordset rs = db.open_query(supplier_products + which, {g.supcode}); !rs.eof(); rs.move_next()) {
+        const bool ordered = rs.value(after_product_columns).toBool();
+        if (g.kle_gkk != 1 && ordered)
+            continue;
+        OrderRow r;
+        fill_product(r, rs);
+        r.on_pending = g.kle_gkk == 1 && rs.value(after_product_columns + 1).toBool();
+        r[col_ord] = quantity_text(level_quantity(r.figures()));
+        products.push_back(r);
+        codes.push_back(r.mcode());
+    }
+    const auto history = purchase_history(db, codes, g.history_rows);
+    OrderSheet out;
+    int serial = 1;
+    for (OrderRow& r : products) {
+        r[col_serial] = QString::number(serial++);
+        const auto h = history.find(r.mcode());
+        if (h != history.end()) {
+            for (int c : {col_lat_shm, col_shm_date, col_supplier}) r[c] = h->second.front()[c];
+        }
+        out.push_back(r);
+        if (h != history.end())
+            out.insert(out.end(), h->second.begin() + 1, h->second.end());
+    }
+    return out;
+}
+
+std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std::vector<long long>& mcodes)
+{
+    std::map<long long, double> out;
+    if (mcodes.empty())
+        return out;
+    Recordset rs = p.kind == SalesPeriod::date_range
+                       ? db.open_query(
+                             "select mcode, coalesce(sum(sqty), 0) as sqty from bills "
+                             "where op < 10 and mcode = any(?::int[]) and inv_date >= ? and inv_date < ? "
+                             "group by mcode",
+                             {int_array(mcodes), p.from, p.to})
+                       : db.open_query(
+                             "select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale "
+                             "where mcode = any(?::int[]) and month_year = ? group by mcode",
+                             {int_array(mcodes), p.kind == SalesPeriod::last_month ? last_month_key(p.today)
+                                                                                   : month_key(p.today)});
+    for (; !rs.eof(); rs.move_next()) out[rs.value(0).toLongLong()] = rs.value(1).toDouble();
+    return out;
+}
+
+std::vector<long long> products_of(const OrderSheet& rows)
+{
+    std::set<long long> seen;
+    std::vector<long long> out;
+    for (const OrderRow& r : rows)
+        if (r.mcode() != 0 && seen.insert(r.mcode()).second)
+            out.push_back(r.mcode());
+    return out;
+}
+
+SalesGathering gather_by_sales(Db& db, long long supcode, const SalesPeriod& p)
+{
+    SalesGathering out;
+    OrderSheet candidates;
+    int found = 0;
+    for (Recordset rs = db.open_query(
+             supplier_products + "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk >= m.ord_level "
+                                 "order by m.man, m.mname, m.mcode",
+             {supcode});
+         !rs.eof(); rs.move_next()) {
+        ++found;
+        if (rs.value(after_product_columns).toBool())
+            continue;
+        OrderRow r;
+        fill_product(r, rs);
+        candidates.push_back(r);
+    }
+    out.none = found == 0;
+    const auto sales = period_sales(db, p, products_of(candidates));
+    int serial = 0;
+    for (OrderRow& r : candidates) {
+        const auto s = sales.find(r.mcode());
+        const double sold = s == sales.end() ? 0 : s->second;
+        if (sold <= r.value(col_cur_stk))
+            continue;
+        r[col_avg_sale] = quantity_text(sold);
+        r[col_ord] = quantity_text(sales_quantity(r.figures()));
+        r[col_serial] = QString::number(serial++);
+        out.rows.push_back(r);
+    }
+    return out;
+}
+
+void remove_never_purchased(Db& db, OrderSheet& rows)
+{
+    if (rows.empty())
+        return;
+    std::set<long long> bought;
+    for (Recordset rs = db.open_query("select distinct mcode from inventory where mcode = any(?::int[])",
+                                      {int_array(products_of(rows))});
+         !rs.eof(); rs.move_next())
+        bought.insert(rs.integer("mcode"));
+    std::erase_if(rows, [&](const OrderRow& r) { return !bought.count(r.mcode()); });
+}
+
+std::optional<int> stock_level(const QString& cell)
+{
+    const QString t = cell.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok || v < 0 || v > 2147483647)
+        return std::nullopt;
+    return int(v);
+}
+
+bool write_levels(Db& db, long long mcode, const QString& min_stk, const QString& level)
+{
+    const auto m = stock_level(min_stk), l = stock_level(level);
+    if (!m || !l || mcode <= 0)
+        return false;
+    db.run_sql("update medicines set min_stk = ?, ord_level = ? where mcode = ?", {*m, *l, mcode});
+    return true;
+}
+
+bool write_level(Db& db, long long mcode, LevelKind kind, const QString& cell)
+{
+    const auto v = stock_level(cell);
+    if (!v || mcode <= 0)
+        return false;
+    db.run_sql(kind == LevelKind::min_stk ? "update medicines set min_stk = ? where mcode = ?"
+                                          : "update medicines set ord_level = ? where mcode = ?",
+               {*v, mcode});
+    return true;
+}
+
+// ---- Orders ----
+
+namespace {
+
+struct OrderChanged {};
+
+}  // namespace
+
+OrderSaved save_order(Db& db, const SaveOrder& order)
+{
+    OrderSaved out;
+    const OrderSheet& rows = *order.rows;
+    for (const OrderRow& r : rows)
+        if ((r.mcode() != 0 || r.code() != 0) && (r.value(col_ord) < 0 || r.value(col_shm) < 0)) {
+            out.kind = OrderSaved::negative;
+            return out;
+        }
+    const int exe = order.authorise ? 1 : 0;
+    try {
+        out.tx = run_in_transaction(db, retry_limit_order_save, [&](Db& t) {
+            out.lines = 0;
+            lock_order_numbers(t);
+            out.ord_no =
+                order.opened_no > 0
+                    ? order.opened_no
+                    : int(t.scalar("select coalesce(max(ord_no), 0) + 1 from order_tbl").toLongLong());
+            // An opened order is written only as it was read: a line gone or
+            // changed meanwhile stops the whole SAVE.
+            for (const OrderRow& r : rows) {
+                if (!r.opened)
+                    continue;
+                Recordset rs = t.open_query(
+                    "select qty, fqty, ord_exe from order_tbl where code = ? for update", {r.opened->code});
+                if (rs.eof() || rs.integer("qty") != r.opened->qty || rs.integer("fqty") != r.opened->fqty ||
+                    rs.integer("ord_exe") != r.opened->ord_exe)
+                    throw OrderChanged{};
+            }
+            long long next_code = 0;
+            for (const OrderRow& r : rows) {
+                const double ord = r.value(col_ord), shm = r.value(col_shm);
+                const long long line = r.code(), mcode = r.mcode();
+                if (line != 0) {
+                    out.lines += ord != 0 || shm != 0
+                                     ? t.run_sql(
+                                           "update order_tbl set qty = ?, fqty = ?, avg_sal = ?, ord_exe = ? "
+                                           "where code = ?",
+                                           {qlonglong(ord), qlonglong(shm), qlonglong(r.value(col_avg_sale)),
+                                            exe, line})
+                                     : t.run_sql("delete from order_tbl where code = ?", {line});
+                    continue;
+                }
+                if (mcode == 0 || (ord == 0 && shm == 0))
+                    continue;
+                if (next_code == 0)
+                    next_code = t.scalar("select coalesce(max(code), 0) + 1 from order_tbl").toLongLong();
+                out.lines += t.run_sql(
+                    "insert into order_tbl (mcode, man_code, supcode, qty, fqty, ord_date, code, schm_disc, "
+                    "ord_no, "
+                    "avg_sal, ord_exe) values (?, 0, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+                    {mcode, order.supcode, qlonglong(ord), qlonglong(shm), order.date, next_code++,
+                     out.ord_no, qlonglong(r.value(col_avg_sale)), exe});
+            }
+            if (out.lines == 0)
+                throw OrderSaved{};
+        });
+    } catch (const OrderChanged&) {
+        out.kind = OrderSaved::changed;
+        return out;
+    } catch (const OrderSaved&) {
+        out.kind = OrderSaved::nothing;
+        return out;
+    }
+    out.kind = out.tx.ok ? OrderSaved::saved : OrderSaved::failed;
+    return out;
+}
+
+QString order_saved_text(const OrderSaved& s)
+{
+    switch (s.kind) {
+        case OrderSaved::saved:
+            return order_text::saved;
+        case OrderSaved::nothing:
+            return order_text::nothing;
+        case OrderSaved::negative:
+            return order_text::negative;
+        case OrderSaved::changed:
+            return order_text::changed;
+        case OrderSaved::failed:
+            break;
+    }
+    return order_text::not_saved;
+}
+
+QString status_text(int ord_can)
+{
+    switch (ord_can) {
+        case 0:
+            return "Pending";
+        case 1:
+            return "Concluded";
+        case 2:
+            return "Cancelled";
+    }
+    return QString();
+}
+
+std::optional<OpenedOrder> open_order(Db& db, int ord_no)
+{
+    // A line keeps its place when its product was discontinued or removed
+    // since: it is shown with what the product master still has.
+    Recordset rs = db.open_query(
+        "select o.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level,"
+        " o.code, o.supcode, o.qty, o.fqty, o.ord_exe, o.ord_can, o.sup_qty1 "
+        "from order_tbl o left join medicines m on m.mcode = o.mcode where o.ord_no = ? order by o.code",
+        {ord_no});
+    if (rs.eof())
+        return std::nullopt;
+    OpenedOrder out;
+    out.supcode = rs.integer("supcode");
+    out.authorised = rs.integer("ord_exe") == 1;
+    for (; !rs.eof(); rs.move_next()) {
+        OrderRow r;
+        fill_product(r, rs);
+        r[col_ord] = number_text(rs["qty"]);
+        r[col_shm] = number_text(rs["fqty"]);
+        r[col_code] = QString::number(rs.integer("code"));
+        r[col_sup_qty] = number_text(rs["sup_qty1"]);
+        r[col_status] = status_text(int(rs.integer("ord_can")));
+        r.opened = OpenedLine{rs.integer("code"), int(rs.integer("qty")), int(rs.integer("fqty")),
+                              int(rs.integer("ord_exe"))};
+        out.rows.push_back(r);
+    }
+    out.rows.resize(out.rows.size() + rows_for_new_products);
+    return out;
+}
+
+std::vector<masters::ListEntry> previous_orders(Db& db)
+{
+    std::vector<masters::ListEntry> out;
+    for (Recordset rs =
+             db.open_query("select o.ord_no, l.name from (select ord_no, max(supcode) as supcode "
+                           "from order_tbl group by ord_no) o join ledger_acts l on l.code = o.supcode "
+                           "order by o.ord_no desc");
+         !rs.eof(); rs.move_next())
+        out.push_back(
+            {QString::number(rs.integer("ord_no")) + "-" + rs.text("name").trimmed(), rs.integer("ord_no")});
+    return out;
+}
+
+std::vector<masters::ListEntry> order_products(Db& db)
+{
+    std::vector<masters::ListEntry> out;
+    for (Recordset rs = db.open_query("select mname, mcode from medicines order by mname, mcode"); !rs.eof();
+         rs.move_next())
+        out.push_back({rs.text("mname"), rs.integer("mcode")});
+    return out;
+}
+
+void fill_chosen_product(Db& db, OrderRow& row, long long mcode)
+{
+    Recordset rs =
+        db.open_query("select " + product_columns + " from medicines m where m.mcode = ?", {mcode});
+    if (!rs.eof())
+        fill_product(row, rs);
+}
+
+bool order_exists(Db& db, int ord_no)
+{
+    return db.scalar("select 1 from order_tbl where ord_no = ? limit 1", {ord_no}).isValid();
+}
+
+TxOutcome delete_order(Db& db, int ord_no)
+{
+    return run_in_transaction(db, retry_limit_once,
+                              [&](Db& t) { t.run_sql("delete from order_tbl where ord_no = ?", {ord_no}); });
+}
+
+std::optional<StatusClick> cycle_status(Db& db, long long code, const QString& shown)
+{
+    int from = -1;
+    for (int s = 0; s <= 2; ++s)
+        if (status_text(s) == shown)
+            from = s;
+    if (from < 0 || code <= 0)
+        return std::nullopt;
+    const int to = (from + 1) % 3;
+    StatusClick out;
+    if (db.run_sql("update order_tbl set ord_can = ? where code = ? and ord_can = ?", {to, code, from}) ==
+        1) {
+        out.status = status_text(to);
+        return out;
+    }
+    out.changed_elsewhere = true;
+    out.status = status_text(int(db.scalar("select ord_can from order_tbl where code = ?", {code}).toInt()));
+    return out;
+}
+
+ReportResult run_order_report(SharedState& state, const ReportRun& run)
+{
+    state.rpt_window_options.has_group_tree = false;
+    state.rpt_window_options.has_print_setup = true;
+    return run_report(state, run);
+}
+
+ReportRun order_print_run(int ord_no, bool laser, bool screen)
+{
+    ReportRun run;
+    run.folder = "sal_rpts";
+    run.base_name = "order_manage";
+    run.screen_layout = laser;
+    run.paper = laser ? set_paper_form_a4 : set_paper_form_8x12;
+    run.output = screen ? ReportOutput::preview : ReportOutput::printer;
+    run.window = QRect(0, 0, 1024, 740);
+    run.zoom = 114;
+    run.selection = "{order_tbl.ord_no}=" + QString::number(ord_no);
+    return run;
+}
+
+}  // namespace tarvo::orders

@@ -1,0 +1,57 @@
+// "Items Added While Billing" (`ord_edit`): the order requests the bill
+// screens raise in `req_ord_tbl`, given quantities and numbered together as
+// one request order, reopened by number, deleted and printed.
+#pragma once
+
+#include "core/db.h"
+#include "report/report.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace tarvo::orders {
+
+namespace request_text {
+inline const QString none = "NO RECORDS FOUND.";
+inline const QString none_title = "TARVO :DATA NOT FOUND";
+inline const QString ask_delete = "DELETE THIS PRODCUT?";
+inline const QString delete_title = "TARV;";
+inline const QString failed = "ERROR UPDATING.";
+}  // namespace request_text
+
+enum RequestColumn {
+    req_code = 0,
+    req_date,
+    req_product,
+    req_pack,
+    req_qty,
+    req_fqty,
+    req_disc,
+    req_cur_stk,
+    req_mcode,
+    request_column_count
+};
+QStringList request_headings();
+QList<int> request_widths_twips();
+
+using RequestRow = QStringList;  // the grid's nine cells
+
+// The requests with no quantity yet; a request whose product is gone is left out.
+std::vector<RequestRow> pending_requests(Db& db);
+// The requests numbered `ord_no_ad`.
+std::vector<RequestRow> requests_of_order(Db& db, int number);
+
+struct RequestsSaved {
+    enum Kind { saved, nothing, failed, empty } kind = failed;
+    int number = 0;
+};
+// Numbers the rows with a quantity: under `opened_no` (an opened request
+// order), else under the next number; each request by its own key.
+RequestsSaved save_requests(Db& db, const std::vector<RequestRow>& rows, int opened_no);
+
+void delete_request(Db& db, long long code1);
+
+// PRINT by the paper height chosen (0: 4 inch, 1: 6 inch, 2: 12 inch).
+ReportRun request_print_run(int number, int paper_height, bool laser, bool screen);
+
+}  // namespace tarvo::orders
