@@ -331,6 +331,12 @@ QStringList upgrade_structure_statements()
         "alter table bills drop constraint samt_check3",
         // The bill screens' product choice finds a group's products by it.
         "CREATE INDEX medicines_med_group ON medicines (med_group)",
+        // Vouchers taken from an older data file.
+        "ALTER TABLE daybok ADD COLUMN old_vno integer default 0",
+        "ALTER TABLE daybok ADD COLUMN adj1 integer default 0",
+        "ALTER TABLE daybok ADD COLUMN adj1_vtype text default '-'",
+        "ALTER TABLE daybok ADD COLUMN adj_vno integer default 0",
+        "CREATE INDEX daybok_old_vno ON daybok (old_vno)",
     };
 }
 
