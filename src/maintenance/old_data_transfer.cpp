@@ -133,10 +133,10 @@ void copy_accounts_and_bills(Db& d, Transferred& out)
                         ledger_code_sql(I("code")) + ", " + C("name") + ", " + I("type") + ", " + C("kst") + ", " +
                         C("cst") + ", " + N("opbal") + ", " + D("op_dt") + ", " +
                         C("replace(addr1, '''', '`')") + ", " + C("addr2") +
-                        ", coalesce(k.code, 0), " + C("state") + ", " + C("pin") + ", " + C("ph") + ", trim(" +
+                        ", coalesce(k.city_code, 0), " + C("state") + ", " + C("pin") + ", " + C("ph") + ", trim(" +
                         C("licence1") + "), " + C("licence2") + ", " + C("contact") +
-                        " from pg_temp.old_ledger_acts a left join (select name, min(code) as code from city "
-                        "where code <> 0 group by name) k on k.name = " + city_key("a.city") +
+                        " from pg_temp.old_ledger_acts a left join (select name as city_name, min(code) as city_code "
+                        "from city where code <> 0 group by name) k on k.city_name = " + city_key("a.city") +
                         " where " + I("a.code") + " > 51"));
     });
     step("DOCTORS", [&] {
