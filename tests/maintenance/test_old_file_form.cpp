@@ -18,13 +18,7 @@ protected:
     QTemporaryDir app;
     std::shared_ptr<CannedReader> reader = std::make_shared<CannedReader>();
 
-    void SetUp() override
-    {
-        state.msg = &msg;
-        state.app_path = app.path();
-        state.cur_user_id = 1;
-        state.user_name = "ADMIN";
-    }
+    void SetUp() override { as_super_user_at(app.path()); }
     void TearDown() override { expect_boxes_done(msg); }
     std::unique_ptr<service> tools()
     {
