@@ -327,4 +327,32 @@ Changes update_sales_history(Db& db, const HistoryRebuild& what)
     return c;
 }
 
+Changes import_payment_vouchers(Db& db, OldFileReader& reader, const QString& path)
+{
+    stage_old_data_file(db, reader, path, payment_import_needs());
+    return import_payment_vouchers(db);
+}
+
+Changes rebuild_purchase_history_2007_08(Db& db)
+{
+    return rebuild_purchase_history(db, history_2007_08());
+}
+
+Changes update_sales_history_2007_08(Db& db)
+{
+    return update_sales_history(db, history_2007_08());
+}
+
+Changes rebuild_purchase_history_march_2009(Db& db, OldFileReader& reader, const QString& path)
+{
+    stage_old_data_file(db, reader, path, old_history_needs());
+    return rebuild_purchase_history(db, history_march_2009());
+}
+
+Changes update_sales_history_march_2009(Db& db, OldFileReader& reader, const QString& path)
+{
+    stage_old_data_file(db, reader, path, old_history_needs());
+    return update_sales_history(db, history_march_2009());
+}
+
 }  // namespace tarvo

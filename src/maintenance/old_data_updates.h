@@ -64,6 +64,8 @@ Changes fill_defined_suppliers(Db& db);
 // voucher number + 1 but not below `sequences.vno`, which then goes past
 // the last; a line settling an earlier voucher gets its bill row.
 Changes import_payment_vouchers(Db& db);
+// The same, reading the older file at `path` first.
+Changes import_payment_vouchers(Db& db, OldFileReader& reader, const QString& path);
 
 // The monthly sales history: which months, and from which data file.
 struct HistoryMonth {
@@ -84,5 +86,12 @@ Changes rebuild_purchase_history(Db& db, const HistoryRebuild& what);
 // Per product and month its units sold (sale bills), on its row, which is
 // made when the month has none.
 Changes update_sales_history(Db& db, const HistoryRebuild& what);
+
+// The four procedures under their own names; the March 2009 pair reads the
+// older file at `path`.
+Changes rebuild_purchase_history_2007_08(Db& db);
+Changes update_sales_history_2007_08(Db& db);
+Changes rebuild_purchase_history_march_2009(Db& db, OldFileReader& reader, const QString& path);
+Changes update_sales_history_march_2009(Db& db, OldFileReader& reader, const QString& path);
 
 }  // namespace tarvo

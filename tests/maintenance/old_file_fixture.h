@@ -69,7 +69,8 @@ inline void older_year(CannedReader& old)
     old.set("daybok", "vouctype,vno,Date,recact,payact,amount,bill_dt,billno,due_dt,narration",
             {"\"PR\",500,\"2011-05-01 00:00:00\",12,52,1000,\"2011-05-01 00:00:00\",\"B1\",,\"GOODS\"",
              "\"PR\",500,\"2011-05-01 00:00:00\",5,52,125,,,,", "\"PR\",500,\"2011-05-01 00:00:00\",30,52,25,,,,",
-             "\"CE\",501,\"2011-05-01 00:00:00\",1,2,10,,,,"});
+             "\"CE\",501,\"2011-05-01 00:00:00\",1,2,10,,,,",
+             "\"PR\",502,\"2011-05-03 00:00:00\",52,41,50,,\"R1\",,"});
 }
 
 class OldFileTest : public ServiceTest {

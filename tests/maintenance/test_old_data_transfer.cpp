@@ -85,6 +85,10 @@ TEST_F(TransferTest, TheOlderFileReplacesTheDataFile)
     EXPECT_EQ(text("select party_act || '|' || cr_amt || '|' || bill_no from outstandings where vno = 500"),
               "112|1100.00|B1");
     EXPECT_EQ(count("select count(*) from daybok where v_type = 'CE'"), 0);
+    // A return to the supplier: its party takes the shift as a purchase's does.
+    EXPECT_EQ(text("select v_type || ' ' || recact || '>' || payact || ' ' || pur_act from daybok where vno = 502"),
+              "DN 112>16 112");
+    EXPECT_EQ(count("select count(*) from outstandings where vno = 502"), 0);
 
     // The year of the last bill, the running numbers past what was copied.
     EXPECT_EQ(t.dt1, QDate(2011, 4, 1));

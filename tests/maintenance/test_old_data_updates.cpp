@@ -123,8 +123,7 @@ TEST_F(OldUpdatesTest, PaymentVoucherImportNumbersPastStockBillsAndTheCounter)
     old.set("daybok", daybok_header,
             {"\"PV\",300,\"2011-06-01 00:00:00\",52,12,50,,\"Q1\",,,0,", "\"CE\",301,\"2011-06-01 00:00:00\",1,2,5,,,,,0,",
              "\"PV\",302,\"2011-06-02 00:00:00\",52,1,70,,,,,300,\"PV\""});
-    stage(payment_import_needs());
-    import_payment_vouchers(db());
+    import_payment_vouchers(db(), old, "old.mdb");
     EXPECT_EQ(lines("PV"), "151/1 112>12 300,152/1 112>1 302");
     EXPECT_EQ(count("select vno from sequences"), 153);
     EXPECT_EQ(text("select string_agg(vno || ' ' || bill_no || ' ' || cr_amt, ',') from outstandings"), "152 Q1 0.00");
@@ -144,11 +143,11 @@ TEST_F(OldUpdatesTest, PurchaseAndSalesHistoryOfFixedMonths)
     sell(1, 1, 3, QDate(2007, 5, 9));
     sell(2, 1, 4, QDate(2007, 6, 9));
     db().run_sql("insert into avg_sale (month_year, p_qty, s_qty, mcode) values (12020, 1, 1, 9)");
-    rebuild_purchase_history(db(), history_2007_08());
+    rebuild_purchase_history_2007_08(db());
     EXPECT_EQ(text("select string_agg(month_year || ' ' || p_qty || ' ' || s_qty || ' ' || mcode, ',' "
                    "order by mcode, month_year) from avg_sale"),
               "52007 35 0 1,82007 10 0 2");
-    update_sales_history(db(), history_2007_08());
+    update_sales_history_2007_08(db());
     EXPECT_EQ(text("select string_agg(month_year || ' ' || p_qty || ' ' || s_qty, ',' order by month_year) "
                    "from avg_sale where mcode = 1"),
               "52007 35 3,62007 0 4")
@@ -159,9 +158,8 @@ TEST_F(OldUpdatesTest, PurchaseAndSalesHistoryOfFixedMonths)
             {"1,0,2,0,10,\"2009-03-04 00:00:00\"", "1,1,3,1,10,\"2009-03-05 00:00:00\"",
              "1,0,9,0,10,\"2009-04-05 00:00:00\""});
     old.set("bills", "medcode,op,sqty,inv_date", {"1,2,6,\"2009-03-07 00:00:00\"", "1,10,9,\"2009-03-07 00:00:00\""});
-    stage(old_history_needs());
-    rebuild_purchase_history(db(), history_march_2009());
-    update_sales_history(db(), history_march_2009());
+    rebuild_purchase_history_march_2009(db(), old, "old.mdb");
+    update_sales_history_march_2009(db(), old, "old.mdb");
     EXPECT_EQ(text("select string_agg(month_year || ' ' || p_qty || ' ' || s_qty || ' ' || mcode, ',' "
                    "order by mcode) from avg_sale"),
               "32009 24 6 1,32009 0 0 2");
