@@ -128,13 +128,13 @@ void stage_old_data_file(Db& db, OldFileReader& reader, const QString& path, con
             if (t.compare(table, Qt::CaseInsensitive) == 0)
                 spelled = t;
         if (spelled.isEmpty())
-            throw DbError(QString(), "THE OLDER DATA FILE HAS NO TABLE " + table.toUpper() + ". NOTHING CHANGED.");
+            throw DbError(QString(), "THE OLDER DATA FILE HAS NO TABLE " + table.toUpper() + ".");
         OldTable data = parse_mdb_export(reader.export_table(path, spelled));
         for (QString& c : data.columns) c = c.trimmed().toLower();
         for (const QString& c : columns)
             if (!data.columns.contains(c))
                 throw DbError(QString(), "THE OLDER DATA FILE'S TABLE " + table.toUpper() + " HAS NO COLUMN " +
-                                             c.toUpper() + ". NOTHING CHANGED.");
+                                             c.toUpper() + ".");
         read.emplace(table, std::move(data));
     }
     const TxOutcome r = run_in_transaction(db, retry_limit_once, [&](Db& d) {

@@ -118,6 +118,11 @@ TEST_F(OldDataFileTest, TablesAndColumnsAreMatchedWithoutRegardToCase)
     EXPECT_EQ(count("select count(*) from pg_temp.old_ledger_acts"), 2);
     EXPECT_EQ(text("select city from pg_temp.old_ledger_acts where staging_row = 1"), " Pune ");
     EXPECT_TRUE(db().scalar("select name from pg_temp.old_ledger_acts where code = '53'").isNull());
+
+    // The next tool reads other columns of the same table: staged anew.
+    stage({{"ledger_acts", {"code", "extra"}}});
+    EXPECT_EQ(text("select string_agg(code || ':' || extra, ',' order by staging_row) from pg_temp.old_ledger_acts"),
+              "52:1,53:2");
 }
 
 TEST_F(OldDataFileTest, AFileLackingATableOrColumnStagesNothing)

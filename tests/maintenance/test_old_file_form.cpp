@@ -49,7 +49,7 @@ TEST_F(OldFileFormTest, UpdateRackIdFromThePathTypedInTheFirstBox)
 
     // A file without the table: said, nothing changed.
     reader->tables_.clear();
-    msg.expect("NOTHING CHANGED.\n\nTHE OLDER DATA FILE HAS NO TABLE MEDICINES. NOTHING CHANGED.");
+    msg.expect("NOTHING CHANGED.\n\nTHE OLDER DATA FILE HAS NO TABLE MEDICINES.");
     w->Command[6]->click();
     EXPECT_EQ(count("select count(*) from rak"), 3);
 }
