@@ -127,9 +127,7 @@ const VoucherImport& payment_import()
 
 Changes import_old_vouchers(Db& db, const VoucherImport& member)
 {
-    Changes c;
-    run_tool(db, [&](Db& d) {
-        c = {};
+    return run_counted_tool(db, [&](Db& d, Changes& c) {
         // The number every voucher takes: the counter's, held until commit.
         const long long first = d.scalar("select coalesce(vno, 1) from sequences for update").toLongLong();
         const QString lines =
@@ -164,14 +162,11 @@ Changes import_old_vouchers(Db& db, const VoucherImport& member)
                             {member.v_type, member.v_type, first, last}));
         c.add("sequences", d.run_sql("update sequences set vno = ?", {last + 1}));
     });
-    return c;
 }
 
 Changes update_rack_ids(Db& db)
 {
-    Changes c;
-    run_tool(db, [&](Db& d) {
-        c = {};
+    return run_counted_tool(db, [&](Db& d, Changes& c) {
         d.run_sql("delete from rak");
         c.add("rak", d.run_sql("insert into rak (code, name) values (0, 'DEFAULT')"));
         c.add("rak", d.run_sql("insert into rak (code, name) select row_number() over (order by n), n from "
@@ -186,7 +181,6 @@ Changes update_rack_ids(Db& db)
                         "group by upper(name)) r on r.u = o.u where m.mcode = o.mcode and "
                         "m.rack_id is distinct from r.code"));
     });
-    return c;
 }
 
 Changes customers_from_credit_bills(Db& db)
@@ -210,23 +204,18 @@ Changes correct_accounted_stock(Db& db)
 
 Changes fill_defined_suppliers(Db& db)
 {
-    Changes c;
-    run_tool(db, [&](Db& d) {
-        c = {};
+    return run_counted_tool(db, [&](Db& d, Changes& c) {
         d.run_sql("delete from sup_det");
         c.add("sup_det", d.run_sql("insert into sup_det (sup_code, man_code) select distinct s + 60, m from "
                                    "(select " + I("man_code") + " as m, unnest(array[" + I("sup1") + ", " + I("sup2") +
                                    ", " + I("sup3") + "]) as s from pg_temp.old_manufacturers) x "
                                    "where s <> 0 order by 1, 2"));
     });
-    return c;
 }
 
 Changes import_payment_vouchers(Db& db)
 {
-    Changes c;
-    run_tool(db, [&](Db& d) {
-        c = {};
+    return run_counted_tool(db, [&](Db& d, Changes& c) {
         const long long counter = d.scalar("select coalesce(vno, 1) from sequences for update").toLongLong();
         const long long first =
             std::max(counter, d.scalar("select greatest((select coalesce(max(vno), 0) from inventory), "
@@ -259,7 +248,6 @@ Changes import_payment_vouchers(Db& db)
                   {first, first + n - 1});
         c.add("sequences", d.run_sql("update sequences set vno = greatest(coalesce(vno, 0), ?)", {first + n}));
     });
-    return c;
 }
 
 HistoryRebuild history_2007_08()
@@ -276,9 +264,7 @@ HistoryRebuild history_march_2009()
 
 Changes rebuild_purchase_history(Db& db, const HistoryRebuild& what)
 {
-    Changes c;
-    run_tool(db, [&](Db& d) {
-        c = {};
+    return run_counted_tool(db, [&](Db& d, Changes& c) {
         d.run_sql("delete from avg_sale");
         if (what.source == HistorySource::this_data_file) {
             const QString units = "sum(case when i.op > 2 then (coalesce(i.p_sqty, 0) + coalesce(i.p_fqty, 0)) * "
@@ -303,7 +289,6 @@ Changes rebuild_purchase_history(Db& db, const HistoryRebuild& what)
                             {months_json(what)}));
         }
     });
-    return c;
 }
 
 Changes update_sales_history(Db& db, const HistoryRebuild& what)
@@ -315,16 +300,13 @@ Changes update_sales_history(Db& db, const HistoryRebuild& what)
             : "select m.key, sum(" + I("o.sqty") + ") as s, p.mcode from pg_temp.old_bills o join medicines p on "
                   "p.mcode = " + I("o.medcode") + " join" + months_table + "on extract(month from " +
                   D("o.inv_date") + ") = m.month where " + I("o.op") + " < 4 group by m.key, p.mcode";
-    Changes c;
-    run_tool(db, [&](Db& d) {
-        c = {};
+    return run_counted_tool(db, [&](Db& d, Changes& c) {
         c.add("avg_sale", d.run_sql("insert into avg_sale (month_year, p_qty, s_qty, mcode) select key, 0, s, mcode "
                                     "from (" + sold + ") x where coalesce(s, 0) <> 0 on conflict (mcode, month_year) "
                                     "do update set s_qty = excluded.s_qty "
                                     "where avg_sale.s_qty is distinct from excluded.s_qty",
                                     {months_json(what)}));
     });
-    return c;
 }
 
 Changes import_payment_vouchers(Db& db, OldFileReader& reader, const QString& path)
