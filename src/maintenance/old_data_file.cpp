@@ -18,7 +18,8 @@ QByteArray run_program(const QString& program, const QStringList& arguments, int
     QProcess p;
     p.start(program, arguments);
     if (!p.waitForStarted())
-        throw DbError(QString(), program + " COULD NOT BE STARTED. IS MDBTOOLS INSTALLED?\n" + p.errorString());
+        throw DbError(QString(),
+                      program + " COULD NOT BE STARTED. IS MDBTOOLS INSTALLED?\n" + p.errorString());
     if (!p.waitForFinished(timeout_ms)) {
         p.kill();
         p.waitForFinished();
@@ -27,7 +28,8 @@ QByteArray run_program(const QString& program, const QStringList& arguments, int
     const QByteArray out = p.readAllStandardOutput();
     const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw DbError(QString(), QString("%1 ENDED WITH STATUS %2.\n%3").arg(program).arg(p.exitCode()).arg(err));
+        throw DbError(QString(),
+                      QString("%1 ENDED WITH STATUS %2.\n%3").arg(program).arg(p.exitCode()).arg(err));
     return out;
 }
 
@@ -39,7 +41,7 @@ OldTable parse_mdb_export(const QByteArray& csv)
     OldTable out;
     QStringList record;
     QString field;
-    bool quoted = false;     // inside quotes
+    bool quoted = false;      // inside quotes
     bool was_quoted = false;  // the field had quotes (an empty one is an empty text)
     bool any = false;         // the record has begun
     auto end_field = [&] {
@@ -133,8 +135,8 @@ void stage_old_data_file(Db& db, OldFileReader& reader, const QString& path, con
         for (QString& c : data.columns) c = c.trimmed().toLower();
         for (const QString& c : columns)
             if (!data.columns.contains(c))
-                throw DbError(QString(), "THE OLDER DATA FILE'S TABLE " + table.toUpper() + " HAS NO COLUMN " +
-                                             c.toUpper() + ".");
+                throw DbError(QString(), "THE OLDER DATA FILE'S TABLE " + table.toUpper() +
+                                             " HAS NO COLUMN " + c.toUpper() + ".");
         read.emplace(table, std::move(data));
     }
     const TxOutcome r = run_in_transaction(db, retry_limit_once, [&](Db& d) {
@@ -155,8 +157,8 @@ void load_staging_table(Db& db, const QString& table, const OldTable& data, cons
     }
     db.run_sql("drop table if exists pg_temp." + name);
     db.run_sql("create temp table " + name + " (" + defs.join(", ") + ")");
-    const QString insert =
-        "insert into pg_temp." + name + " select * from json_populate_recordset(null::pg_temp." + name + ", ?::json)";
+    const QString insert = "insert into pg_temp." + name +
+                           " select * from json_populate_recordset(null::pg_temp." + name + ", ?::json)";
     QJsonArray batch;
     auto flush = [&] {
         if (batch.isEmpty())
@@ -203,7 +205,9 @@ QString integer_sql(const QString& text)
 
 QString leading_number_sql(const QString& text)
 {
-    return QString("coalesce(substring(trim(coalesce(%1, '')) from '^[-+]?(?:[0-9]+[.]?[0-9]*|[.][0-9]+)')::numeric, 0)")
+    return QString(
+               "coalesce(substring(trim(coalesce(%1, '')) from "
+               "'^[-+]?(?:[0-9]+[.]?[0-9]*|[.][0-9]+)')::numeric, 0)")
         .arg(text);
 }
 

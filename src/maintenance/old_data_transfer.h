@@ -17,9 +17,9 @@ namespace tarvo {
 const OldFileNeeds& transfer_needs();
 
 struct Transferred {
-    Changes changes;            // rows written per table
+    Changes changes;                  // rows written per table
     long long bills_passed_over = 0;  // old bill lines whose stock row was not copied
-    QDate dt1, dt2;             // the financial year the data file now has
+    QDate dt1, dt2;                   // the financial year the data file now has
 };
 
 // Runs the transfer over the staged tables. Throws DbError whose message

@@ -33,7 +33,7 @@ ReferenceRows fill_reference_rows(Db& db);
 // "Update CE from old datafile" and "Update PV from old datafile": one
 // engine, a member per voucher type.
 struct VoucherImport {
-    QString v_type;       // "CE", "PV": the old and the new voucher type
+    QString v_type;        // "CE", "PV": the old and the new voucher type
     bool settles = false;  // a line with `adj1` writes its settlement row
 };
 const VoucherImport& contra_import();

@@ -17,8 +17,8 @@ QString fake_program(const QTemporaryDir& dir, const QString& name, const QStrin
     const QString path = dir.filePath(name);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$TARVO_TEST_ARGS\"\nprintf '" + output +
-             "'\n")
+    f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$TARVO_TEST_ARGS\"\nprintf '" +
+             output + "'\n")
                 .toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -39,10 +39,11 @@ QStringList recorded_arguments(const QString& file)
 
 TEST(MdbExportText, QuotesCommasLineBreaksAndEmptyFields)
 {
-    const OldTable t = parse_mdb_export("code,name,note,amount\r\n"
-                                        "1,\"A, \"\"B\"\"\",\"line one\nline two\",\n"
-                                        "2,\"\",,12.5\n"
-                                        "3,\"C\",\"-\",7");
+    const OldTable t = parse_mdb_export(
+        "code,name,note,amount\r\n"
+        "1,\"A, \"\"B\"\"\",\"line one\nline two\",\n"
+        "2,\"\",,12.5\n"
+        "3,\"C\",\"-\",7");
     EXPECT_EQ(t.columns, (QStringList{"code", "name", "note", "amount"}));
     ASSERT_EQ(t.rows.size(), 3u);
     EXPECT_EQ(t.rows[0][1], "A, \"B\"");
@@ -121,21 +122,25 @@ TEST_F(OldDataFileTest, TablesAndColumnsAreMatchedWithoutRegardToCase)
 
     // The next tool reads other columns of the same table: staged anew.
     stage({{"ledger_acts", {"code", "extra"}}});
-    EXPECT_EQ(text("select string_agg(code || ':' || extra, ',' order by staging_row) from pg_temp.old_ledger_acts"),
-              "52:1,53:2");
+    EXPECT_EQ(
+        text(
+            "select string_agg(code || ':' || extra, ',' order by staging_row) from pg_temp.old_ledger_acts"),
+        "52:1,53:2");
 }
 
 TEST_F(OldDataFileTest, AFileLackingATableOrColumnStagesNothing)
 {
     old.set("inventory", "counter,bar_code", {"1,900"});
     old.set("category", "code,name");
-    for (const OldFileNeeds& needs : {OldFileNeeds{{"category", {"code"}}, {"inventory", {"counter", "mcode"}}},
-                                      OldFileNeeds{{"category", {"code"}}, {"doctors", {"doctors"}}}}) {
+    for (const OldFileNeeds& needs :
+         {OldFileNeeds{{"category", {"code"}}, {"inventory", {"counter", "mcode"}}},
+          OldFileNeeds{{"category", {"code"}}, {"doctors", {"doctors"}}}}) {
         try {
             stage(needs);
             FAIL() << "staged";
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.message().contains("MCODE") || e.message().contains("DOCTORS")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("MCODE") || e.message().contains("DOCTORS"))
+                << e.message().toStdString();
         }
         EXPECT_TRUE(db().scalar("select to_regclass('pg_temp.old_category')").isNull());
     }

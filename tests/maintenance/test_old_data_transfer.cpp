@@ -44,11 +44,13 @@ protected:
 TEST_F(TransferTest, TheOlderFileReplacesTheDataFile)
 {
     const Transferred t = transfer();
-    EXPECT_EQ(text("select string_agg(prod_cat_code || ' ' || prod_cat_name, ',') from prod_cat"), "0 UNDEFINED");
+    EXPECT_EQ(text("select string_agg(prod_cat_code || ' ' || prod_cat_name, ',') from prod_cat"),
+              "0 UNDEFINED");
     EXPECT_EQ(text("select string_agg(code::text, ',' order by code) from inventory"), "900,902,410032");
     EXPECT_EQ(count("select supcode from inventory where code = 900"), 112);
     EXPECT_EQ(count("select supcode from inventory where code = 410032"), 0) << "no supplier";
-    EXPECT_EQ(text("select pur_bill_no || '|' || batch || '|' || disc || '|' || mrp from inventory where code = 900"),
+    EXPECT_EQ(text("select pur_bill_no || '|' || batch || '|' || disc || '|' || mrp from inventory where "
+                   "code = 900"),
               "B1|A1|2.00|60.0000");
     EXPECT_EQ(count("select cr_note_no from inventory where code = 902"), 7);
     EXPECT_EQ(count("select tax_type from inventory where code = 900"), 1) << "the high class";
@@ -61,41 +63,50 @@ TEST_F(TransferTest, TheOlderFileReplacesTheDataFile)
     EXPECT_EQ(count("select count(*) from manufactures where man_code = 0"), 1);
 
     // Accounts above 51 only, shifted; the city with blanks around it found.
-    EXPECT_EQ(text("select string_agg(code::text, ',' order by code) from ledger_acts where code > 101"), "112,130");
-    EXPECT_EQ(text("select c.name from ledger_acts a join city c on c.code = a.city where a.code = 112"), "PUNE");
+    EXPECT_EQ(text("select string_agg(code::text, ',' order by code) from ledger_acts where code > 101"),
+              "112,130");
+    EXPECT_EQ(text("select c.name from ledger_acts a join city c on c.code = a.city where a.code = 112"),
+              "PUNE");
     EXPECT_EQ(text("select name || '|' || licence1 || '|' || opbal from ledger_acts where code = 112"),
               "SUPPLIERS ONE|L1|-500.00");
     EXPECT_EQ(text("select name from city where code = 0"), "UNDEFINED");
-    EXPECT_EQ(text("select string_agg(code || ' ' || name, ',' order by code) from doctors"), "0 -,1 DR A,2 DR B");
+    EXPECT_EQ(text("select string_agg(code || ' ' || name, ',' order by code) from doctors"),
+              "0 -,1 DR A,2 DR B");
 
     // Bill lines: the customer found by name, the sales boy, the passed-over line.
     EXPECT_EQ(t.bills_passed_over, 1);
-    EXPECT_EQ(text("select cuscode || '|' || cust_name || '|' || cust_adr1 || '|' || sales_boy || '|' || invt_ref "
-                   "|| '|' || doc_name from bills where code = 1"),
-              "130|-|-|3500|900|DR A");
-    EXPECT_EQ(text("select cuscode || '|' || cust_name || '|' || cust_adr1 || '|' || sales_boy || '|' || invt_ref "
-                   "from bills where code = 2"),
-              "0|walk in|Near Gate|31000|410032");
+    EXPECT_EQ(
+        text("select cuscode || '|' || cust_name || '|' || cust_adr1 || '|' || sales_boy || '|' || invt_ref "
+             "|| '|' || doc_name from bills where code = 1"),
+        "130|-|-|3500|900|DR A");
+    EXPECT_EQ(
+        text("select cuscode || '|' || cust_name || '|' || cust_adr1 || '|' || sales_boy || '|' || invt_ref "
+             "from bills where code = 2"),
+        "0|walk in|Near Gate|31000|410032");
     EXPECT_EQ(count("select count(*) from bills where code = 3"), 0);
-    EXPECT_EQ(text("select sale12_amt || '|' || vat12_amt || '|' || row_amt || '|' || tax_act from bills where code = 1"),
+    EXPECT_EQ(text("select sale12_amt || '|' || vat12_amt || '|' || row_amt || '|' || tax_act from bills "
+                   "where code = 1"),
               "12.0000|1.5000|13.50|13");
 
     // The purchase voucher and its open bill.
-    EXPECT_EQ(text("select string_agg(recact::text, ',' order by code) from daybok where vno = 500"), "16,20,30");
+    EXPECT_EQ(text("select string_agg(recact::text, ',' order by code) from daybok where vno = 500"),
+              "16,20,30");
     EXPECT_EQ(text("select party_act || '|' || cr_amt || '|' || bill_no from outstandings where vno = 500"),
               "112|1100.00|B1");
     EXPECT_EQ(count("select count(*) from daybok where v_type = 'CE'"), 0);
     // A return to the supplier: its party takes the shift as a purchase's does.
-    EXPECT_EQ(text("select v_type || ' ' || recact || '>' || payact || ' ' || pur_act from daybok where vno = 502"),
-              "DN 112>16 112");
+    EXPECT_EQ(
+        text("select v_type || ' ' || recact || '>' || payact || ' ' || pur_act from daybok where vno = 502"),
+        "DN 112>16 112");
     EXPECT_EQ(count("select count(*) from outstandings where vno = 502"), 0);
 
     // The year of the last bill, the running numbers past what was copied.
     EXPECT_EQ(t.dt1, QDate(2011, 4, 1));
     EXPECT_EQ(t.dt2, QDate(2012, 3, 31));
     EXPECT_EQ(db().scalar("select dt1 from super").toDate(), QDate(2011, 4, 1));
-    EXPECT_GT(count("select vno from sequences"), count("select greatest((select max(vno) from bills), "
-                                                        "(select max(vno) from daybok), (select max(vno) from inventory))"));
+    EXPECT_GT(count("select vno from sequences"),
+              count("select greatest((select max(vno) from bills), "
+                    "(select max(vno) from daybok), (select max(vno) from inventory))"));
     EXPECT_EQ(count("select cash_bill_no from sequences"), 3);
 
     // The kept figures: the product's stock, the lines' costs, the month's sales.
@@ -122,7 +133,8 @@ TEST_F(TransferTest, AFileLackingAColumnOrAFailingStepChangesNothing)
     expect_refused("THE OLDER DATA FILE'S TABLE INVENTORY HAS NO COLUMN");
 
     older_year(old);
-    old.set("ledger_Acts", "CODE,name,Type,kst,cst,opbal,op_dt,addr1,addr2,CITY,state,pin,ph,licence1,licence2,contact",
+    old.set("ledger_Acts",
+            "CODE,name,Type,kst,cst,opbal,op_dt,addr1,addr2,CITY,state,pin,ph,licence1,licence2,contact",
             {"52,\"A\",23,,,0,,,,,,,,,,", "52,\"B\",23,,,0,,,,,,,,,,"});
     expect_refused("LEDGER_ACTS TRANFER FAILURE. NO DATA CHANGED.");
     EXPECT_EQ(count("select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid "
@@ -156,7 +168,8 @@ TEST_F(TransferTest, AnotherWorkstationSeesTheOldProductsOrTheNewNeverNone)
     holder.commit();
     worker.join();
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    EXPECT_EQ(reader.scalar("select string_agg(mcode::text, ',' order by mcode) from medicines").toString(), "1,2");
+    EXPECT_EQ(reader.scalar("select string_agg(mcode::text, ',' order by mcode) from medicines").toString(),
+              "1,2");
 }
 
 TEST(FinancialYearOf, TheAprilToMarchYearOfADay)

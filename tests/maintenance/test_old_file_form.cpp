@@ -44,7 +44,8 @@ TEST_F(OldFileFormTest, UpdateRackIdFromThePathTypedInTheFirstBox)
     w->Command[6]->setFocus();
     QTest::keyClick(w->Command[6], Qt::Key_Return);
     EXPECT_EQ(msg.shown().back().title, "");
-    EXPECT_EQ(text("select string_agg(code || ' ' || name, ',' order by code) from rak"), "0 DEFAULT,1 BOTTOM,2 TOP");
+    EXPECT_EQ(text("select string_agg(code || ' ' || name, ',' order by code) from rak"),
+              "0 DEFAULT,1 BOTTOM,2 TOP");
     EXPECT_EQ(text("select string_agg(rack_id::text, ',' order by mcode) from medicines"), "2,1");
 
     // A file without the table: said, nothing changed.
@@ -77,7 +78,8 @@ TEST_F(OldFileFormTest, TransferDataAsksTwiceThenReplacesTheDataFile)
     msg.expect_input("mevqartol");
     msg.expect("");
     w->Command[1]->click();
-    EXPECT_TRUE(msg.last_prompt().startsWith("TRANSFERRED.\nBILL LINES PASSED OVER: 1\n\n")) << msg.last_prompt().toStdString();
+    EXPECT_TRUE(msg.last_prompt().startsWith("TRANSFERRED.\nBILL LINES PASSED OVER: 1\n\n"))
+        << msg.last_prompt().toStdString();
     EXPECT_TRUE(msg.last_prompt().contains("MEDICINES: 2 ROWS"));
     EXPECT_EQ(state.fin_yr_start, QDate(2011, 4, 1));
     EXPECT_EQ(count("select count(*) from medicines where mcode = 77"), 0);
