@@ -333,6 +333,12 @@ QStringList upgrade_structure_statements()
         "CREATE INDEX medicines_med_group ON medicines (med_group)",
         // Modify finds a saved bill's returns by it.
         "CREATE INDEX inventory_bills_code ON inventory (bills_code)",
+        // Vouchers taken from an older data file.
+        "ALTER TABLE daybok ADD COLUMN old_vno integer default 0",
+        "ALTER TABLE daybok ADD COLUMN adj1 integer default 0",
+        "ALTER TABLE daybok ADD COLUMN adj1_vtype text default '-'",
+        "ALTER TABLE daybok ADD COLUMN adj_vno integer default 0",
+        "CREATE INDEX daybok_old_vno ON daybok (old_vno)",
     };
 }
 

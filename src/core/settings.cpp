@@ -21,6 +21,7 @@ const std::map<QString, QString>& Settings::default_values()
         {"server/listen", "localhost"},
         {"demo/super_password", "demo"},
         {"access/service_tools_code", "pelqovu"},
+        {"access/transfer_code", "mevqartol"},
     };
     return d;
 }

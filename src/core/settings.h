@@ -36,6 +36,7 @@ public:
     //   demo/super_password          demo     the demo data file's super user
     //   paths/data_root              (empty: the program folder) folder that holds tarvodata
     //   access/service_tools_code    pelqovu  asked by the main window's "Service Tools"
+    //   access/transfer_code         mevqartol  asked by the service tools' "Transfer Data"
     static const std::map<QString, QString>& default_values();
 
 private:

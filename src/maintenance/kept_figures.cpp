@@ -71,6 +71,16 @@ void run_tool(Db& db, const std::function<void(Db&)>& body)
         throw DbError(r.sqlstate, r.message);
 }
 
+Changes run_counted_tool(Db& db, const std::function<void(Db&, Changes&)>& body)
+{
+    Changes c;
+    run_tool(db, [&](Db& d) {
+        c = {};
+        body(d, c);
+    });
+    return c;
+}
+
 Changes run_one_statement(Db& db, const QString& table, const QString& sql)
 {
     Changes c;

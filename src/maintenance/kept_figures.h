@@ -41,6 +41,10 @@ QString closing_text(const QString& words, const Changes& changes);
 // nothing is changed) when it fails.
 void run_tool(Db& db, const std::function<void(Db&)>& body);
 
+// run_tool for a tool that counts what it changes into a fresh `Changes`
+// (fresh again on every try): what it changed.
+Changes run_counted_tool(Db& db, const std::function<void(Db&, Changes&)>& body);
+
 // A tool of one statement on `table`, in run_tool: the rows it changed.
 Changes run_one_statement(Db& db, const QString& table, const QString& sql);
 // A check of one count, in run_tool.

@@ -229,6 +229,7 @@ TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
              "drop column per_order, drop column p_name, drop column lock_ptax, drop column cr_disc, "
              "drop column kle_gkk",
              "alter table bills drop column transfer",
+             "alter table daybok drop column old_vno, drop column adj1, drop column adj1_vtype, drop column adj_vno",
              "alter table bills add constraint samt_check1 check (sale4_amt >= 0)",
              "alter table bills add constraint samt_check2 check (sale12_amt >= 0)",
              "alter table bills add constraint samt_check3 check (sale0_amt >= 0)",
@@ -256,6 +257,9 @@ TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
         {"cust_options", "max_items", "integer", "8"},
         {"cust_options", "cr_disc", "numeric", "0"},
         {"bills", "transfer", "smallint", "0"},
+        {"daybok", "old_vno", "integer", "0"},
+        {"daybok", "adj1_vtype", "text", "'-'::text"},
+        {"daybok", "adj_vno", "integer", "0"},
     };
     for (const Column& c : columns) {
         const auto r = db().rows(

@@ -12,6 +12,15 @@ namespace tarvo::test {
 
 class ServiceTest : public DataFileTest {
 protected:
+    // The super user at the window, the program folder `app_path`, every
+    // box scripted.
+    void as_super_user_at(const QString& app_path)
+    {
+        state.msg = &msg;
+        state.app_path = app_path;
+        state.cur_user_id = 1;
+        state.user_name = "ADMIN";
+    }
     void product(int mcode, int packing, const QString& name = "PRODUCT")
     {
         db().run_sql("insert into medicines (mcode, mname, packing) values (?, ?, ?)", {mcode, name, packing});

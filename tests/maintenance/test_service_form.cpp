@@ -24,13 +24,7 @@ class ServiceFormTest : public ServiceTest {
 protected:
     QTemporaryDir app;
 
-    void SetUp() override
-    {
-        state.msg = &msg;
-        state.app_path = app.path();
-        state.cur_user_id = 1;
-        state.user_name = "ADMIN";
-    }
+    void SetUp() override { as_super_user_at(app.path()); }
     void TearDown() override { expect_boxes_done(msg); }
 
     std::unique_ptr<MDIForm1> open_desk()

@@ -1,7 +1,10 @@
 #include "service.h"
 
 #include "core/shared_state.h"
+#include "core/settings.h"
 #include "maintenance/data_file_copies.h"
+#include "maintenance/old_data_transfer.h"
+#include "maintenance/old_data_updates.h"
 #include "maintenance/service_tools.h"
 #include "maintenance/stock_repairs.h"
 #include "maintenance/year_carry.h"
@@ -91,6 +94,7 @@ service::service(SharedState& state, QWidget* parent)
       lbl_target(new QLabel("Copy Into", this)),
       cbo_target(new QComboBox(this)),
       end_program([] { QCoreApplication::quit(); }),
+      old_file_reader(std::make_shared<MdbToolsReader>()),
       state_(state)
 {
     setObjectName("service");
@@ -145,6 +149,9 @@ service::service(SharedState& state, QWidget* parent)
         w->installEventFilter(this);
 
     const std::pair<int, void (service::*)()> handlers[] = {
+        {1, &service::Command1_Click},   {4, &service::Command4_Click},   {6, &service::Command6_Click},
+        {7, &service::Command7_Click},   {9, &service::Command9_Click},   {17, &service::Command17_Click},
+        {18, &service::Command18_Click}, {21, &service::Command21_Click},
         {2, &service::Command2_Click},   {3, &service::Command3_Click},   {5, &service::Command5_Click},
         {8, &service::Command8_Click},   {10, &service::Command10_Click}, {11, &service::Command11_Click},
         {12, &service::Command12_Click}, {13, &service::Command13_Click}, {14, &service::Command14_Click},
@@ -396,6 +403,90 @@ void service::Command23_Click()
 void service::Command15_Click()
 {
     run([this] { closing(QString(), delete_duplicate_purchase_lines(state_.conn)); });
+}
+
+// ---- Tools that read an older data file ----
+
+void service::with_old_file(const QString& path, const OldFileNeeds& needs, const std::function<void()>& tool)
+{
+    run([&] {
+        stage_old_data_file(state_.conn, *old_file_reader, path.trimmed(), needs);
+        tool();
+    });
+}
+
+void service::Command1_Click()
+{
+    if (!state_.is_super_user() || !state_.msg)
+        return;
+    state_.ask("THIS WILL REMOVE DATA FROM SYSTEM. PROCEED?", mb_yes_no + mb_question + mb_default2, "TARV;");
+    if (state_.ans != ans_yes)
+        return;
+    bool ok = false;
+    // Typed into a masked box: nobody reads the code off the screen.
+    const QString code = state_.msg->password("PASSWORD PLEASE", "TAKE CONFIRMATION FROM OFFICE.", &ok);
+    if (!ok || code != Settings::load(state_.app_path).get("access/transfer_code"))
+        return;
+    try {
+        Transferred t;
+        {
+            WaitCursor wait;
+            stage_old_data_file(state_.conn, *old_file_reader, Text1->text().trimmed(), transfer_needs());
+            t = transfer_old_data_file(state_.conn);
+        }
+        if (t.dt1.isValid()) {
+            state_.fin_yr_start = t.dt1;
+            state_.fin_yr_end = t.dt2;
+        }
+        closing(QString("TRANSFERRED.\nBILL LINES PASSED OVER: %1").arg(t.bills_passed_over), t.changes);
+    } catch (const DbError& e) {
+        const QString words = e.message().contains("NO DATA CHANGED.") ? e.message()
+                                                                       : "NO DATA CHANGED.\n\n" + e.message();
+        state_.ask(words, mb_information, "TARVO");
+    }
+}
+
+void service::Command4_Click()
+{
+    with_old_file(Text1->text(), credit_customer_needs(),
+                  [this] { closing("end", customers_from_credit_bills(state_.conn)); });
+}
+
+void service::Command18_Click()
+{
+    with_old_file(Text1->text(), accounted_stock_needs(),
+                  [this] { closing("End", correct_accounted_stock(state_.conn)); });
+}
+
+void service::Command9_Click()
+{
+    with_old_file(Text1->text(), defined_supplier_needs(),
+                  [this] { closing("OVER", fill_defined_suppliers(state_.conn)); });
+}
+
+void service::Command7_Click()
+{
+    with_old_file(Text2->text(), reference_rows_needs(), [this] {
+        const ReferenceRows r = fill_reference_rows(state_.conn);
+        closing(QString::number(r.products), r.changes);
+    });
+}
+
+void service::Command21_Click()
+{
+    with_old_file(Text1->text(), voucher_import_needs(),
+                  [this] { closing("END", import_old_vouchers(state_.conn, contra_import())); });
+}
+
+void service::Command17_Click()
+{
+    with_old_file(Text1->text(), voucher_import_needs(),
+                  [this] { closing("END", import_old_vouchers(state_.conn, payment_import())); });
+}
+
+void service::Command6_Click()
+{
+    with_old_file(Text1->text(), rack_needs(), [this] { closing("UPDATED", update_rack_ids(state_.conn)); });
 }
 
 // ---- Copies into another data file ----

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
+#include <QStringList>
 
 class QComboBox;
 class QFrame;
@@ -22,6 +25,8 @@ class Changes;
 class Db;
 class DbError;
 enum class DataFileCopy;
+class OldFileReader;
+using OldFileNeeds = std::map<QString, QStringList>;
 
 class service : public QWidget {
     Q_OBJECT
@@ -51,9 +56,19 @@ public:
     // The credit bill's posting step of its sales voucher, by bill number,
     // for "Transfer Credit bills once"; without it the tool does nothing.
     std::function<void(Db&, long long)> post_credit_bill;
+    // What reads the older data files (mdbtools; tests give canned tables).
+    std::shared_ptr<OldFileReader> old_file_reader;
 
 public slots:
     void Form_Load();
+    void Command1_Click();
+    void Command4_Click();
+    void Command6_Click();
+    void Command7_Click();
+    void Command9_Click();
+    void Command17_Click();
+    void Command18_Click();
+    void Command21_Click();
     void Command2_Click();
     void Command3_Click();
     void Command5_Click();
@@ -89,6 +104,8 @@ private:
     void run(const std::function<void()>& tool);
     void closing(const QString& words, const Changes& changes);
     void copy_into(DataFileCopy copy);
+    // Loads what a tool reads of the older file at `path`, then runs it.
+    void with_old_file(const QString& path, const OldFileNeeds& needs, const std::function<void()>& tool);
 
     SharedState& state_;
 };
