@@ -637,6 +637,7 @@ cand as (
      where dy.top is not null),
 picked as (
     select c.*, i.code as invt_ref, i.mcode, i.batch, i.exp_dt, i.rate, i.mrp_in, i.tax_rate, i.a_sqty,
+           i.l_cost_no_tax, i.l_cost_tax,
            1 + floor(power(pg_temp.gen_u(p.seed, 202, c.lid), 2)
                      * greatest(2, least(coalesce(i.packing, 1), 10)))::integer as sqty
       from cand c cross join p
@@ -677,7 +678,7 @@ priced as (
 insert into bills (code, cash_no, counter_no, credit_no, vno, inv_date, cuscode, mcode, batch, exp_dt, sqty, rate,
                    disc, mrp_in, invt_ref, tax_act, tax_rate, sale_act, op, modify, userid, time_stamp, cust_name,
                    doc_name, disc_4, disc_12, disc_0, vat4_amt, vat12_amt, instance, sale4_amt, sale12_amt,
-                   sale0_amt, row_amt, unsaved)
+                   sale0_amt, row_amt, unsaved, eff_sal_price_no_tax, eff_sal_price_tax, l_cost_no_tax, l_cost_tax)
 select p.key0 + seq,
        case when op = 2 then p.cash0 + no - 1 else 0 end,
        case when op = 1 then p.counter0 + no - 1 else 0 end,
@@ -693,7 +694,9 @@ select p.key0 + seq,
        case when rate2 = 4 then vat else 0 end, case when rate2 = 12.5 then vat else 0 end, 0,
        case when rate2 = 4 then gross else 0 end, case when rate2 = 12.5 then gross else 0 end,
        case when rate2 = 0 then gross else 0 end,
-       round(gross + vat, 2), 0
+       round(gross + vat, 2), 0,
+       -- what bills_before gives: the effective prices and the batch's landed costs
+       round(gross / sqty, 4), round((gross + vat) / sqty, 4), l_cost_no_tax, l_cost_tax
   from priced cross join p
   left join random_tbl rn on rn.code = p.ready_base + pg_temp.gen_int(1, p.n_ready, pg_temp.gen_u(p.seed, 205, d))
   left join doctors dr on dr.code = p.doctor_base + pg_temp.gen_int(1, p.n_doctor, pg_temp.gen_u(p.seed, 206, d))
@@ -751,7 +754,7 @@ amounts as (
 insert into inventory (code, op, vno, bills_code, cr_note_no, supcode, un_act, vdate, pur_bill_dt, mcode, batch,
                        exp_dt, p_sqty, packing, p_rate, rate, mrp_in, mrp, incl, disc, p_tax, tax_rate,
                        vat4_pur, vat12_pur, te_pur, vat4_amt, vat12_amt, row_amt, sale_act, tax_act, tax_type,
-                       stk_status, cust_name, rak_id, modify, unsaved, userid, time_stamp)
+                       stk_status, cust_name, rak_id, modify, unsaved, userid, time_stamp, a_sqty)
 select p.inv0 + seq, 2,
        case when kind = 1 then vno else p.note_vno0 + kseq - 1 end,
        case when kind = 1 then vno else 0 end,
@@ -767,10 +770,83 @@ select p.inv0 + seq, 2,
        case rate2 when 4 then 2 when 12.5 then 3 else 4 end,
        case rate2 when 4 then 12 when 12.5 then 13 else 0 end,
        1, 1, coalesce(name, '-'), rack_id, 0, 0, 1,
-       day + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 213, seq)))
+       day + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 213, seq))),
+       qty
   from amounts cross join p
  order by seq
 )sql";
+
+// ---- What the triggers keep, set-based, for a load with them off ----
+// Each statement gives exactly what the data file's triggers give row by
+// row (050_triggers_stock.sql, 060_triggers_outstandings.sql), as the
+// year-end roll-over writes with the triggers off and then puts the kept
+// values right.
+
+// The units the new sale lines took, out of their batches and products
+// (bills_before, inventory_after), and the month's sales (bills_avg).
+const char* const sold_from_stock = R"sql(
+with sold as (
+    select invt_ref, sum(sqty) as units from bills where code between ?::integer and ?::integer group by invt_ref),
+batches as (
+    update inventory i set a_sqty = i.a_sqty - sold.units from sold where i.code = sold.invt_ref
+    returning i.mcode, sold.units)
+update medicines m set cur_stk = coalesce(m.cur_stk, 0) - t.units
+  from (select mcode, sum(units) as units from batches group by mcode) t
+ where m.mcode = t.mcode
+)sql";
+
+const char* const monthly_sales = R"sql(
+insert into avg_sale (month_year, p_qty, s_qty, mcode)
+select extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer, 0, sum(sqty), mcode
+  from bills
+ where code between ?::integer and ?::integer and op in (1, 2, 3) and sqty <> 0
+ group by 1, 4
+ order by 4, 1
+on conflict (mcode, month_year) do update set s_qty = coalesce(avg_sale.s_qty, 0) + excluded.s_qty
+)sql";
+
+// Each credit bill's receivable from its day-book rows (credit_sale_receivable).
+const char* const credit_receivables = R"sql(
+insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, dr_amt, ori_dr_amt, adj_no, unact)
+select vno, 0, 'SR', max(c_act), coalesce(max(bill_no), '-'), min(vdate), min(vdate),
+       sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end),
+       sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end),
+       0, coalesce(max(unact), 0)
+  from daybok
+ where v_type = 'SR' and c_act > 0 and code > ?::integer
+ group by vno
+ order by vno
+)sql";
+
+// The bills the receipts settled, lowered by them (outstandings_after).
+const char* const settled_receivables = R"sql(
+update outstandings o set dr_amt = coalesce(o.dr_amt, 0) - s.amount
+  from (select adj_no, party_act, sum(cr_amt) as amount from outstandings
+         where adj_no <> 0 and vno between ?::integer and ?::integer group by 1, 2) s
+ where o.vno = s.adj_no and o.adj_no = 0 and o.party_act = s.party_act
+)sql";
+
+// The returns' landed costs (inventory_before) and the units they put
+// back into the products' stock (inventory_after).
+const char* const returned_to_stock = R"sql(
+with costed as (
+    update inventory i set l_cost = c.l_cost, l_cost_shm = c.l_cost_shm, l_cost_no_tax = c.l_cost_no_tax,
+                           l_cost_tax = c.l_cost_tax
+      from (select (inventory_set_costs(x)).* from inventory x where x.code > ?::integer) c
+     where i.code = c.code
+    returning i.mcode, i.a_sqty)
+update medicines m set cur_stk = coalesce(m.cur_stk, 0) + t.units
+  from (select mcode, sum(a_sqty) as units from costed group by mcode) t
+ where m.mcode = t.mcode
+)sql";
+
+// The tables whose triggers a load with them off switches off; fixed names.
+const char* const triggers_off =
+    "alter table bills disable trigger user; alter table inventory disable trigger user; "
+    "alter table daybok disable trigger user; alter table outstandings disable trigger user";
+const char* const triggers_on =
+    "alter table bills enable trigger user; alter table inventory enable trigger user; "
+    "alter table daybok enable trigger user; alter table outstandings enable trigger user";
 
 QString split_list(const char* words) { return QString::fromLatin1(words); }
 int list_size(const char* words) { return int(QString::fromLatin1(words).split(',').size()); }
@@ -1018,6 +1094,11 @@ Summary generate_year(Db& db, const Sizes& sz)
         int vno_next = vno0 + sz.bills;
         long inv_next = inv0 + long(sum.lines);
         d.run_sql("create temp table gen_returned_bill (vno integer primary key) on commit drop");
+        // Without the triggers the sales load set-based: each step below
+        // then writes what the triggers would have kept.
+        const bool set_based = !sz.through_triggers;
+        if (set_based)
+            d.run_sql(triggers_off);
         if (sz.sale_bills > 0 || credit_slots > 0) {
             sum.sale_lines = steps.run("sale bills", [&] {
                 return d.run_sql(insert_sale_bills,
@@ -1026,6 +1107,12 @@ Summary generate_year(Db& db, const Sizes& sz)
                                   return_share, qlonglong(sum.first_inv_code), qlonglong(sum.last_inv_code),
                                   ready_base, ready_name_count, doctor_base, doctor_count});
             });
+            if (set_based)
+                steps.run("sales' stock and monthly sales", [&] {
+                    const QVariantList keys{bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)};
+                    d.run_sql(sold_from_stock, keys);
+                    return d.run_sql(monthly_sales, keys);
+                });
             const auto made = d.rows(
                 "select count(distinct cash_no) filter (where op = 2) as cash,"
                 " count(distinct counter_no) filter (where op = 1) as counter,"
@@ -1043,9 +1130,12 @@ Summary generate_year(Db& db, const Sizes& sz)
             sum.last_sale_vno = d.scalar("select greatest(?::integer, (select max(vno) + 1 from gen_returned_bill))",
                                          {made[0].value("top_vno").toInt()})
                                     .toInt();
+            const qlonglong daybook_top = d.scalar("select coalesce(max(code), 0) from daybok").toLongLong();
             sum.daybook_rows += steps.run("credit bills' postings", [&] {
                 return d.run_sql(insert_credit_postings, {bills_key0 + 1, qlonglong(sum.last_bills_code)});
             });
+            if (set_based)
+                steps.run("credit bills' receivables", [&] { return d.run_sql(credit_receivables, {daybook_top}); });
             d.run_sql("update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?,"
                       " credit_bill_no = ?",
                       {qlonglong(sum.last_bills_code), qlonglong(cash0 + cash), qlonglong(counter0 + counter),
@@ -1060,6 +1150,8 @@ Summary generate_year(Db& db, const Sizes& sz)
             sum.daybook_rows += sum.receipts;
             sum.first_receipt_vno = receipt0;
             sum.last_receipt_vno = receipt0 + long(sum.receipts) - 1;
+            if (set_based)
+                d.run_sql(settled_receivables, {receipt0, qlonglong(sum.last_receipt_vno)});
         }
         if (sum.last_sale_vno > 0)
             vno_next = int(std::max<long>(sum.last_sale_vno, sum.last_receipt_vno)) + 1;
@@ -1078,11 +1170,15 @@ Summary generate_year(Db& db, const Sizes& sz)
             sum.bill_returns = made[0].value("on_bills").toLongLong();
             if (sum.credit_notes > 0)
                 vno_next = made[0].value("top_vno").toInt() + 1;
+            if (set_based)
+                d.run_sql(returned_to_stock, {qlonglong(inv_next)});
             inv_next += long(returns);
             d.run_sql("update sequences set cr_note_no = ?", {qlonglong(cr_note0 + returns)});
         }
         if (sum.last_sale_vno > 0 || sz.bills > 0)
             d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv_next), vno_next});
+        if (set_based)
+            d.run_sql(triggers_on);
         d.run_sql(drop_helpers);
     });
     if (!tx.ok)

@@ -32,6 +32,10 @@ struct Sizes {
     // on credit notes.
     int returns_per_thousand_bills = 15;
     long long seed = 1;       // 0 or more
+    // The sales through the data file's triggers, row by row, rather than
+    // with the triggers off and what they keep written set-based (the same
+    // data, in a fraction of the time).
+    bool through_triggers = false;
     // The purchases and sales are spread up to this day (invalid: the
     // year's last), so that a data file of the running year holds none after
     // today.

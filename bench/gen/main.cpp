@@ -84,6 +84,7 @@ int main(int argc, char** argv)
          QString::number(d.sale_bills)},
         {"returns", "Customer returns per thousand bills (two thirds on cash bills, a third on credit notes).",
          "n", QString::number(d.returns_per_thousand_bills)},
+        {"through-triggers", "Load the sales through the data file's triggers, row by row (the same data, slower)."},
         {"check", "Generate nothing: check the data file and list every problem found (exit status 1 when "
                   "there is one)."},
         {"seed", "Seed: the same seed gives the same data.", "n", QString::number(d.seed)},
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
             ok = false;
         }
     }
+    sizes.through_triggers = p.isSet("through-triggers");
     if (!ok)
         return 2;
     if (const QString why = sizes.problem(); !why.isEmpty()) {

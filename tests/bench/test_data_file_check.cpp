@@ -47,6 +47,30 @@ TEST_F(DataFileCheckTest, AGeneratedYearHasNoProblem)
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
 }
 
+// The sales loaded with the triggers off and what they keep written
+// set-based give the same data file as the sales through the triggers.
+TEST_F(DataFileCheckTest, AYearThroughTheTriggersIsTheYearMadeSetBased)
+{
+    gen::Sizes sizes = small_year();
+    sizes.through_triggers = false;
+    gen::generate_year(db(), sizes);
+    TestDataFile through;
+    sizes.through_triggers = true;
+    gen::generate_year(through.db(), sizes);
+
+    EXPECT_EQ(gen::content_digest(db()), gen::content_digest(through.db()));
+    for (Db* file : {&db(), &through.db()}) {
+        const std::vector<check::Problem> problems = check::check_data_file(*file);
+        EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+    }
+    // The triggers are on again for the program's own saves.
+    EXPECT_EQ(db().scalar("select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid"
+                          " where not t.tgisinternal and t.tgenabled = 'D'"
+                          " and c.relname in ('bills', 'inventory', 'daybok', 'outstandings')")
+                  .toLongLong(),
+              0);
+}
+
 // One fault planted at a time, in a transaction taken back afterwards: the
 // checker names it, and nothing else.
 TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
