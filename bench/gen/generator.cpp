@@ -719,7 +719,8 @@ on_bill as (
     select g.vno + 1 as vno, min(b.code) as first, min(b.inv_date) as day, min(b.cust_name) as cust
       from gen_returned_bill g join bills b on b.vno = g.vno
      group by g.vno),
-sold as (
+-- read once, not once a credit note
+sold as materialized (
     select inv_date, max(code) as top from bills, p
      where code between p.key_lo and p.key_hi group by inv_date),
 note as (
@@ -1113,6 +1114,9 @@ Summary generate_year(Db& db, const Sizes& sz)
                     d.run_sql(sold_from_stock, keys);
                     return d.run_sql(monthly_sales, keys);
                 });
+            // The planner must know the new lines' numbers before the
+            // postings, receipts and returns read them back.
+            d.run_sql("analyze bills, gen_returned_bill");
             const auto made = d.rows(
                 "select count(distinct cash_no) filter (where op = 2) as cash,"
                 " count(distinct counter_no) filter (where op = 1) as counter,"
@@ -1134,6 +1138,7 @@ Summary generate_year(Db& db, const Sizes& sz)
             sum.daybook_rows += steps.run("credit bills' postings", [&] {
                 return d.run_sql(insert_credit_postings, {bills_key0 + 1, qlonglong(sum.last_bills_code)});
             });
+            d.run_sql("analyze daybok");
             if (set_based)
                 steps.run("credit bills' receivables", [&] { return d.run_sql(credit_receivables, {daybook_top}); });
             d.run_sql("update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?,"
