@@ -424,7 +424,7 @@ priced as (
            case when u_class < 0.6 then 4.00 when u_class < 0.85 then 12.50 else 0.00 end::numeric as tax_rate,
            round(((case when packing > 1 then packing * (0.8 + 25 * u_price ^ 2) else 25 + 400 * u_price ^ 2 end)
                   * (case when vdate >= p.dt1 + 183 then 1.05 else 1 end))::numeric, 2) as mrp_in,
-           1 + floor(power(pg_temp.gen_u(p.seed, 105, seq), 2) * 25)::integer as qty,
+           1 + floor(power(pg_temp.gen_u(p.seed, 105, seq), 2) * 50)::integer as qty,
            pg_temp.gen_u(p.seed, 106, seq) as u_free,
            pg_temp.gen_u(p.seed, 107, seq) as u_disc,
            pg_temp.gen_u(p.seed, 108, seq) as u_ptr
