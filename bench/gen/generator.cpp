@@ -958,9 +958,9 @@ Summary generate_year(Db& db, const Sizes& sz)
             throw std::invalid_argument("the purchases would end before the financial year starts");
 
         // The running numbers are held until commit, as every save holds them.
-        const auto seq =
-            d.rows("select inv_code, vno, bills_code, cash_bill_no, counter_bill_no, credit_bill_no, cr_note_no"
-              " from sequences for update");
+        const auto seq = d.rows(
+            "select inv_code, vno, bills_code, cash_bill_no, counter_bill_no, credit_bill_no, cr_note_no"
+            " from sequences for update");
         if (seq.empty())
             throw std::invalid_argument("the data file has no running numbers");
         const int inv0 = seq[0].value("inv_code").toInt();
@@ -1086,7 +1086,8 @@ Summary generate_year(Db& db, const Sizes& sz)
         const long long credit_slots = qlonglong(sz.customers) * credit_per_cust;
         // Returns are a share of the bills: two thirds on cash bills (of
         // about 82 in 100 of the cash and counter bills), a third on credit notes.
-        const double all_returns = double(sz.sale_bills + credit_slots) * sz.returns_per_thousand_bills / 1000.0;
+        const double all_returns =
+            double(sz.sale_bills + credit_slots) * sz.returns_per_thousand_bills / 1000.0;
         const int notes = int(std::lround(all_returns / 3));
         const double return_share =
             sz.sale_bills > 0 ? std::min(1.0, (all_returns - notes) / (sz.sale_bills * 0.82)) : 0.0;
@@ -1131,26 +1132,30 @@ Summary generate_year(Db& db, const Sizes& sz)
             sum.last_bills_code = bills_key0 + long(sum.sale_lines);
             sum.first_sale_vno = vno_next;
             // The last cash bill may have claimed the number after its own for a return.
-            sum.last_sale_vno = d.scalar("select greatest(?::integer, (select max(vno) + 1 from gen_returned_bill))",
-                                         {made[0].value("top_vno").toInt()})
-                                    .toInt();
+            sum.last_sale_vno =
+                d.scalar("select greatest(?::integer, (select max(vno) + 1 from gen_returned_bill))",
+                         {made[0].value("top_vno").toInt()})
+                    .toInt();
             const qlonglong daybook_top = d.scalar("select coalesce(max(code), 0) from daybok").toLongLong();
             sum.daybook_rows += steps.run("credit bills' postings", [&] {
                 return d.run_sql(insert_credit_postings, {bills_key0 + 1, qlonglong(sum.last_bills_code)});
             });
             d.run_sql("analyze daybok");
             if (set_based)
-                steps.run("credit bills' receivables", [&] { return d.run_sql(credit_receivables, {daybook_top}); });
-            d.run_sql("update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?,"
-                      " credit_bill_no = ?",
-                      {qlonglong(sum.last_bills_code), qlonglong(cash0 + cash), qlonglong(counter0 + counter),
-                       qlonglong(seq_credit0 + sum.credit_bills)});
+                steps.run("credit bills' receivables",
+                          [&] { return d.run_sql(credit_receivables, {daybook_top}); });
+            d.run_sql(
+                "update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?,"
+                " credit_bill_no = ?",
+                {qlonglong(sum.last_bills_code), qlonglong(cash0 + cash), qlonglong(counter0 + counter),
+                 qlonglong(seq_credit0 + sum.credit_bills)});
         }
         if (sum.credit_bills > 0) {
             const int receipt0 = sum.last_sale_vno + 1;
             sum.receipts = steps.run("receipts of credit bills", [&] {
-                return d.run_sql(insert_credit_receipts, {credit_per_cust, qlonglong(sum.first_sale_vno), qlonglong(sum.last_sale_vno),
-                                                          receipt0, sum.last_purchase_day});
+                return d.run_sql(insert_credit_receipts,
+                                 {credit_per_cust, qlonglong(sum.first_sale_vno),
+                                  qlonglong(sum.last_sale_vno), receipt0, sum.last_purchase_day});
             });
             sum.daybook_rows += sum.receipts;
             sum.first_receipt_vno = receipt0;
@@ -1163,14 +1168,15 @@ Summary generate_year(Db& db, const Sizes& sz)
         if (sum.sale_lines > 0 && all_returns > 0) {
             const long long returns = steps.run("customer returns", [&] {
                 return d.run_sql(insert_returns,
-                                 {seed, bills_key0 + 1, qlonglong(sum.last_bills_code), qlonglong(inv_next), cr_note0, notes, vno_next, sum.dt1,
-                                  sum.last_purchase_day});
+                                 {seed, bills_key0 + 1, qlonglong(sum.last_bills_code), qlonglong(inv_next),
+                                  cr_note0, notes, vno_next, sum.dt1, sum.last_purchase_day});
             });
-            const auto made = d.rows("select count(*) filter (where supcode = 99) as notes,"
-                                     " count(*) filter (where supcode <> 99) as on_bills,"
-                                     " coalesce(max(vno) filter (where supcode = 99), 0) as top_vno"
-                                     " from inventory where code > ? and op = 2",
-                                     {qlonglong(inv_next)});
+            const auto made = d.rows(
+                "select count(*) filter (where supcode = 99) as notes,"
+                " count(*) filter (where supcode <> 99) as on_bills,"
+                " coalesce(max(vno) filter (where supcode = 99), 0) as top_vno"
+                " from inventory where code > ? and op = 2",
+                {qlonglong(inv_next)});
             sum.credit_notes = made[0].value("notes").toLongLong();
             sum.bill_returns = made[0].value("on_bills").toLongLong();
             if (sum.credit_notes > 0)

@@ -69,12 +69,15 @@ int main(int argc, char** argv)
         {"database", "The data file (database) to fill.", "name"},
         {"create", "Create the data file first (the role must be allowed to create databases)."},
         {"company", "Company name of a created data file.", "name", "DEMO PHARMACY"},
-        {"year", "First calendar year of a created data file's financial year (April to March); "
-                 "default: the year running today.", "yyyy"},
+        {"year",
+         "First calendar year of a created data file's financial year (April to March); "
+         "default: the year running today.",
+         "yyyy"},
         {"package", "Tax regime of a created data file: 2, 22 or 222.", "n", "2"},
         {"products", "Products.", "n", QString::number(d.products)},
         {"manufacturers", "Manufacturers.", "n", QString::number(d.manufacturers)},
-        {"suppliers", "Suppliers (ledger accounts under Sundry Creditors).", "n", QString::number(d.suppliers)},
+        {"suppliers", "Suppliers (ledger accounts under Sundry Creditors).", "n",
+         QString::number(d.suppliers)},
         {"customers", "Regular customers.", "n", QString::number(d.customers)},
         {"bills", "Purchase bills over the year.", "n", QString::number(d.bills)},
         {"lines-per-bill", "Lines per purchase bill, on average.", "n", QString::number(d.lines_per_bill)},
@@ -82,11 +85,14 @@ int main(int argc, char** argv)
          QString::number(d.credit_bills_per_customer)},
         {"sale-bills", "Saved cash and counter bills of 1 to 5 lines, sold from the purchases.", "n",
          QString::number(d.sale_bills)},
-        {"returns", "Customer returns per thousand bills (two thirds on cash bills, a third on credit notes).",
-         "n", QString::number(d.returns_per_thousand_bills)},
-        {"through-triggers", "Load the sales through the data file's triggers, row by row (the same data, slower)."},
-        {"check", "Generate nothing: check the data file and list every problem found (exit status 1 when "
-                  "there is one)."},
+        {"returns",
+         "Customer returns per thousand bills (two thirds on cash bills, a third on credit notes).", "n",
+         QString::number(d.returns_per_thousand_bills)},
+        {"through-triggers",
+         "Load the sales through the data file's triggers, row by row (the same data, slower)."},
+        {"check",
+         "Generate nothing: check the data file and list every problem found (exit status 1 when "
+         "there is one)."},
         {"seed", "Seed: the same seed gives the same data.", "n", QString::number(d.seed)},
     });
     p.process(app);
@@ -97,7 +103,8 @@ int main(int argc, char** argv)
     }
 
     gen::Sizes sizes;
-    bool ok = read_count(p, "products", sizes.products) && read_count(p, "manufacturers", sizes.manufacturers) &&
+    bool ok = read_count(p, "products", sizes.products) &&
+              read_count(p, "manufacturers", sizes.manufacturers) &&
               read_count(p, "suppliers", sizes.suppliers) && read_count(p, "customers", sizes.customers) &&
               read_count(p, "bills", sizes.bills) && read_count(p, "lines-per-bill", sizes.lines_per_bill) &&
               read_count(p, "credit-bills", sizes.credit_bills_per_customer) &&
@@ -175,10 +182,10 @@ int main(int argc, char** argv)
                          .arg(step.seconds, 6, 'f', 2);
         out() << "financial year " << s.dt1.toString("dd/MM/yyyy") << " to " << s.dt2.toString("dd/MM/yyyy")
               << "; purchases " << s.bills << " bills (vno " << s.first_vno << " to " << s.last_vno << "), "
-              << s.lines << " lines; sales " << s.sale_bills << " cash and counter bills and " << s.credit_bills
-              << " credit bills (vno " << s.first_sale_vno << " to " << s.last_sale_vno << "), " << s.sale_lines
-              << " lines; receipts " << s.receipts << "; returns " << s.bill_returns << " on cash bills, "
-              << s.credit_notes << " credit notes; "
+              << s.lines << " lines; sales " << s.sale_bills << " cash and counter bills and "
+              << s.credit_bills << " credit bills (vno " << s.first_sale_vno << " to " << s.last_sale_vno
+              << "), " << s.sale_lines << " lines; receipts " << s.receipts << "; returns " << s.bill_returns
+              << " on cash bills, " << s.credit_notes << " credit notes; "
               << QString::number(s.seconds, 'f', 1) << " s in all\n";
         return 0;
     } catch (const DbError& e) {
