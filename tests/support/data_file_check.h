@@ -1,8 +1,8 @@
 // The one checker of a data file: what every save of the program promises
 // about the numbers, the stock, the books, the outstandings and the holds,
-// read back from the tables. The generator's test, the stress and kill
-// tests and `tarvo-gen --check` all ask it, so that each promise is written
-// down once. It lists every problem found, not the first.
+// read back from the tables. The tests and `tarvo-gen --check` ask it, so
+// that each promise is written down once. It lists every problem found,
+// not the first.
 #pragma once
 
 #include "core/db.h"
