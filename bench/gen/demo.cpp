@@ -8,6 +8,10 @@ namespace tarvo::gen {
 Sizes demo_sizes(const QDate& today)
 {
     Sizes s = Sizes{}.scaled(0.15);
+    // A few thousand bills are enough for every screen; the year's full
+    // sales would only make the first install slower.
+    s.sale_bills = 3000;
+    s.credit_bills_per_customer = 40;
     s.seed = 1;
     // The demo is of the running year: what lies after today has not
     // been bought yet.

@@ -424,7 +424,7 @@ priced as (
            case when u_class < 0.6 then 4.00 when u_class < 0.85 then 12.50 else 0.00 end::numeric as tax_rate,
            round(((case when packing > 1 then packing * (0.8 + 25 * u_price ^ 2) else 25 + 400 * u_price ^ 2 end)
                   * (case when vdate >= p.dt1 + 183 then 1.05 else 1 end))::numeric, 2) as mrp_in,
-           1 + floor(power(pg_temp.gen_u(p.seed, 105, seq), 2) * 25)::integer as qty,
+           1 + floor(power(pg_temp.gen_u(p.seed, 105, seq), 2) * 50)::integer as qty,
            pg_temp.gen_u(p.seed, 106, seq) as u_free,
            pg_temp.gen_u(p.seed, 107, seq) as u_disc,
            pg_temp.gen_u(p.seed, 108, seq) as u_ptr
@@ -528,29 +528,31 @@ select vno, 0, 'PR', min(pur_act), min(pur_bill_no), min(bill_dt), min(due_dt),
  order by vno
 )sql";
 
-// The regular customers' credit bills, as the credit bill posts them: per
-// bill a sale row and its output VAT (4 %), both debiting the customer, with
-// the bill number and the customer in c_act. A customer's bills are spread
-// evenly over the year; numbers (voucher and bill) follow the bills' dates.
-// The data file opens each bill's receivable from these rows.
-const char* const insert_credit_bills = R"sql(
-with p as (select ?::bigint as seed, ?::integer as per_cust, ?::integer as cust_base, ?::integer as n_cust,
-                  ?::integer as vno0, ?::date as dt1, ?::date as dt_last),
-b as (
-    select c, k, p.cust_base + c as party,
-           p.dt1 + floor(((k - 1) + pg_temp.gen_u(p.seed, 200, (c - 1) * p.per_cust + k))
-                         * (p.dt_last - p.dt1 + 1) / p.per_cust)::integer as vdate,
-           round((200 + 4800 * power(pg_temp.gen_u(p.seed, 201, (c - 1) * p.per_cust + k), 2))::numeric, 0)
-               as gross
-      from p, generate_series(1, p.n_cust) c, generate_series(1, p.per_cust) k),
-n as (
-    select b.*, row_number() over (order by vdate, c, k) as seq, round(gross / 1.04, 2) as net
-      from b)
-insert into daybok (vno, v_type, vdate, recact, payact, amount, bill_no, c_act, userid)
-select p.vno0 + n.seq - 1, 'SR', n.vdate, n.party, x.payact, x.amount, n.seq::text, n.party, 1
-  from n cross join p
- cross join lateral (values (2, n.net), (12, n.gross - n.net)) as x(payact, amount)
- order by n.seq, x.payact
+// The credit bills' day-book rows, as the credit bill's posting writes them
+// at SAVE: per VAT class the lines' amounts (two places) and VAT (four
+// places) summed and each sum rounded to two places, the sale row the
+// rounded gross less the rounded VAT; every row debits the customer, with
+// the bill number and the customer in c_act. The data file opens each
+// bill's receivable from these rows.
+const char* const insert_credit_postings = R"sql(
+with p as (select ?::integer as key_lo, ?::integer as key_hi),
+cls as (
+    select b.vno, min(b.credit_no) as no, min(b.cuscode)::integer as party, min(b.inv_date) as day,
+           case when round(b.tax_rate, 2) in (4, 5) then 1
+                when round(b.tax_rate, 2) in (12.5, 13.5, 14) then 2
+                when round(b.tax_rate, 2) = 0 then 3 end as c,
+           round(sum(b.row_amt), 2) as gross, round(sum(b.vat4_amt + b.vat12_amt), 2) as vat
+      from bills b, p
+     where b.op = 3 and b.credit_no <> 0 and b.code between p.key_lo and p.key_hi
+     group by b.vno, 5)
+insert into daybok (vno, vdate, recact, payact, amount, v_type, bill_no, c_act, userid)
+select cls.vno, cls.day, cls.party, x.payact, x.amount, 'SR', cls.no::text, cls.party, 1
+  from cls
+ cross join lateral (values
+       (1, case cls.c when 1 then 2 when 2 then 3 else 4 end, cls.gross - cls.vat),
+       (2, case cls.c when 1 then 12 when 2 then 13 else 0 end, cls.vat)) as x(n, payact, amount)
+ where cls.c is not null and x.payact > 0 and x.amount > 0
+ order by cls.vno, cls.c, x.n
 )sql";
 
 // The older half of each customer's credit bills paid in cash a fortnight
@@ -579,24 +581,33 @@ select p.rv0 + r.seq - 1, 1, 'RV', r.party_act, r.bill_no, r.rdate, r.ori_dr_amt
  order by r.seq
 )sql";
 
-// Saved cash (op 2) and counter (op 1) bills as SAVE leaves them: numbered
-// in the member's column, no longer anybody's draft (modify and instance 0),
-// at the unit rate of the batch without discount. Bill slots are spread
-// evenly over the year; a slot is a cash bill three times in four. A line
-// sells a few units of a batch bought by the bill's day and not expired
-// then, the newer batches more often. Stock is never oversold: per batch,
-// lines are kept while their running total stays within what the batch
-// holds. Each slot has two spare bills (rounds 1 and 2) that stand in when
-// none of its first bill's lines can be served; their lines come last in
-// the running totals, so they never take stock from a first bill. Only
-// where sales outrun the purchases does a slot stay without a bill. The
-// data file's triggers take the units from the batches and products and
-// count the monthly sales.
+// Saved bills as SAVE leaves them: cash (op 2, `cash_no`), counter (op 1,
+// `counter_no`) and the regular customers' credit bills (op 3, `credit_no`,
+// the customer in `cuscode`), no longer anybody's draft (modify and instance
+// 0), at the unit rate of the batch without discount. Cash and counter slots
+// are spread evenly over the year, a cash bill about 82 times in 100 (70 %
+// and 15 % of all bills beside the credit bills' 15 %); each customer's
+// credit slots are spread over the year as a customer comes. A line sells a
+// few units of a batch bought by the bill's day and not expired then, the
+// newer batches more often. Stock is never oversold: per batch, lines are
+// kept while their running total stays within what the batch holds. Each
+// slot has two spare bills (rounds 1 and 2) that stand in when none of its
+// first bill's lines can be served; their lines come last in the running
+// totals, so they never take stock from a first bill. Only where sales
+// outrun the purchases does a slot stay without a bill. Numbers run per kind
+// in the order of the bills' days; so do the voucher numbers, one a bill,
+// and a cash bill with a return takes the next one as well, for the return
+// it numbers (as SAVE does). Line keys follow the days too. The data file's
+// triggers take the units from the batches and products and count the
+// monthly sales.
 const char* const insert_sale_bills = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::date as dt1, ?::date as dt2, ?::integer as key0,
-                  ?::integer as cash0, ?::integer as counter0, ?::integer as inv_lo, ?::integer as inv_hi,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as per_cust, ?::integer as cust_base,
+                  ?::integer as n_cust, ?::date as dt1, ?::date as dt2, ?::integer as key0,
+                  ?::integer as cash0, ?::integer as counter0, ?::integer as credit0, ?::integer as vno0,
+                  ?::double precision as return_share, ?::integer as inv_lo, ?::integer as inv_hi,
                   ?::integer as ready_base, ?::integer as n_ready, ?::integer as doctor_base,
                   ?::integer as n_doctor),
+q as (select p.*, p.n + p.n_cust * p.per_cust as total from p),
 -- the newest batch bought by each day (purchase rows are numbered in day order)
 bought as (
     select vdate, max(code) as top from inventory, p
@@ -605,18 +616,28 @@ days as (
     select d::date as day, max(b.top) over (order by d) as top
       from p, generate_series(p.dt1::timestamp, p.dt2::timestamp, interval '1 day') d
       left join bought b on b.vdate = d::date),
+doc as (
+    select b as d, p.dt1 + ((b - 1)::bigint * (p.dt2 - p.dt1 + 1) / p.n)::integer as inv_date,
+           case when pg_temp.gen_u(p.seed, 203, b) < 0.82 then 2 else 1 end as op, 0 as party
+      from p, generate_series(1, p.n) b
+    union all
+    select p.n + (c - 1) * p.per_cust + k,
+           p.dt1 + floor(((k - 1) + pg_temp.gen_u(p.seed, 207, (c - 1) * p.per_cust + k))
+                         * (p.dt2 - p.dt1 + 1) / p.per_cust)::integer,
+           3, p.cust_base + c
+      from p, generate_series(1, p.n_cust) c, generate_series(1, p.per_cust) k),
 slot as (
-    select b, r, r::bigint * p.n + b as c,
-           p.dt1 + ((b - 1)::bigint * (p.dt2 - p.dt1 + 1) / p.n)::integer as inv_date
-      from p, generate_series(1, p.n) b, generate_series(0, 2) r),
+    select doc.d, doc.inv_date, r, r::bigint * q.total + doc.d as c
+      from doc, q, generate_series(0, 2) r),
 cand as (
-    select s.b, s.r, s.inv_date, k, s.c * 8 + k as lid, d.top
+    select s.d, s.r, s.inv_date, k, s.c * 8 + k as lid, dy.top
       from slot s cross join p
-      join days d on d.day = s.inv_date,
+      join days dy on dy.day = s.inv_date,
            generate_series(1, pg_temp.gen_int(1, 5, pg_temp.gen_u(p.seed, 200, s.c))) k
-     where d.top is not null),
+     where dy.top is not null),
 picked as (
     select c.*, i.code as invt_ref, i.mcode, i.batch, i.exp_dt, i.rate, i.mrp_in, i.tax_rate, i.a_sqty,
+           i.l_cost_no_tax, i.l_cost_tax,
            1 + floor(power(pg_temp.gen_u(p.seed, 202, c.lid), 2)
                      * greatest(2, least(coalesce(i.packing, 1), 10)))::integer as sqty
       from cand c cross join p
@@ -626,49 +647,207 @@ picked as (
 kept as (
     select * from (
         select picked.*,
-               sum(sqty) over (partition by invt_ref order by r, inv_date, b, k
+               sum(sqty) over (partition by invt_ref order by r, inv_date, d, k
                                rows between unbounded preceding and current row) as taken
           from picked) t
      where taken <= a_sqty),
-served as (select distinct on (b) b, r from kept order by b, r),
+served as (select distinct on (d) d, r from kept order by d, r),
 bill as (
-    select s.b, s.r, pg_temp.gen_u(p.seed, 203, s.b) < 0.75 as cash
-      from served s, p),
+    select s.d, s.r, doc.op, doc.party, doc.inv_date,
+           doc.op = 2 and pg_temp.gen_u(p.seed, 208, s.d) < p.return_share as with_return
+      from served s join doc using (d) cross join p),
 numbered as (
-    select bill.*, row_number() over (partition by cash order by b) as no from bill),
+    select bill.d, bill.r, bill.op, bill.party, bill.with_return,
+           row_number() over (partition by bill.op order by bill.inv_date, bill.d) as no,
+           p.vno0 - 1 + sum(case when bill.with_return then 2 else 1 end)
+                          over (order by bill.inv_date, bill.d rows between unbounded preceding and current row)
+               - case when bill.with_return then 1 else 0 end as vno
+      from bill, p),
+-- the cash bills that claimed a number for a return, for the returns' step
+noted as (
+    insert into gen_returned_bill (vno) select vno from numbered where with_return),
 line as (
-    select k.*, n.cash, n.no, row_number() over (order by k.b, k.k) as seq,
+    select k.*, n.op, n.party, n.no, n.vno, row_number() over (order by k.inv_date, k.d, k.k) as seq,
            round(k.tax_rate, 2) as rate2, k.sqty * k.rate as gross
-      from kept k join numbered n using (b, r)),
+      from kept k join numbered n using (d, r)),
 priced as (
     select line.*,
            case when rate2 = 0 then 0::numeric
                 else pg_temp.gen_round4(pg_temp.gen_round4(gross * rate2) * 0.01) end as vat
       from line)
-insert into bills (code, cash_no, counter_no, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in,
-                   invt_ref, tax_act, tax_rate, sale_act, op, modify, userid, time_stamp, cust_name, doc_name,
-                   disc_4, disc_12, disc_0, vat4_amt, vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt,
-                   row_amt, unsaved)
+insert into bills (code, cash_no, counter_no, credit_no, vno, inv_date, cuscode, mcode, batch, exp_dt, sqty, rate,
+                   disc, mrp_in, invt_ref, tax_act, tax_rate, sale_act, op, modify, userid, time_stamp, cust_name,
+                   doc_name, disc_4, disc_12, disc_0, vat4_amt, vat12_amt, instance, sale4_amt, sale12_amt,
+                   sale0_amt, row_amt, unsaved, eff_sal_price_no_tax, eff_sal_price_tax, l_cost_no_tax, l_cost_tax)
 select p.key0 + seq,
-       case when cash then p.cash0 + no - 1 else 0 end,
-       case when cash then 0 else p.counter0 + no - 1 end,
-       inv_date, mcode, batch, exp_dt, sqty, rate, 0, round(mrp_in, 2), invt_ref,
+       case when op = 2 then p.cash0 + no - 1 else 0 end,
+       case when op = 1 then p.counter0 + no - 1 else 0 end,
+       case when op = 3 then p.credit0 + no - 1 else 0 end,
+       vno, inv_date, party::text, mcode, batch, exp_dt, sqty, rate, 0, round(mrp_in, 2), invt_ref,
        case rate2 when 4 then 12 when 12.5 then 13 else 0 end, rate2,
        case rate2 when 4 then 2 when 12.5 then 3 else 4 end,
-       case when cash then 2 else 1 end, 0, 1,
-       inv_date + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 204, b))),
-       case when cash then coalesce(rn.name, '-') else '-' end,
-       case when cash then coalesce(dr.name, '-') else '-' end,
+       op, 0, 1,
+       inv_date + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 204, d))),
+       case when op = 2 then coalesce(rn.name, '-') when op = 3 then coalesce(ca.name, '-') else '-' end,
+       case when op = 2 then coalesce(dr.name, '-') else '-' end,
        0, 0, 0,
        case when rate2 = 4 then vat else 0 end, case when rate2 = 12.5 then vat else 0 end, 0,
        case when rate2 = 4 then gross else 0 end, case when rate2 = 12.5 then gross else 0 end,
        case when rate2 = 0 then gross else 0 end,
-       round(gross + vat, 2), 0
+       round(gross + vat, 2), 0,
+       -- what bills_before gives: the effective prices and the batch's landed costs
+       round(gross / sqty, 4), round((gross + vat) / sqty, 4), l_cost_no_tax, l_cost_tax
   from priced cross join p
-  left join random_tbl rn on rn.code = p.ready_base + pg_temp.gen_int(1, p.n_ready, pg_temp.gen_u(p.seed, 205, b))
-  left join doctors dr on dr.code = p.doctor_base + pg_temp.gen_int(1, p.n_doctor, pg_temp.gen_u(p.seed, 206, b))
+  left join random_tbl rn on rn.code = p.ready_base + pg_temp.gen_int(1, p.n_ready, pg_temp.gen_u(p.seed, 205, d))
+  left join doctors dr on dr.code = p.doctor_base + pg_temp.gen_int(1, p.n_doctor, pg_temp.gen_u(p.seed, 206, d))
+  left join ledger_acts ca on ca.code = priced.party and priced.party > 0
  order by seq
 )sql";
+
+// Customer returns, numbered together by day in `cr_note_no` as both
+// writers take that running number: a cash bill's returns (the voucher
+// number after the bill's, which its SAVE claimed, in `vno` and
+// `bills_code`; what the voucher numbers of the sales left unused), and the
+// credit notes of the counter returns (`supcode` 99, unaccounted, a voucher
+// number each after the receipts). Each takes back one to three units of a
+// line sold earlier, at its rate and VAT, as a new batch of units; the data
+// file's triggers put them into stock.
+const char* const insert_returns = R"sql(
+with p as (select ?::bigint as seed, ?::integer as key_lo, ?::integer as key_hi, ?::integer as inv0, ?::integer as cr0, ?::integer as n_notes,
+                  ?::integer as note_vno0, ?::date as dt1, ?::date as dt2),
+on_bill as (
+    select g.vno + 1 as vno, min(b.code) as first, min(b.inv_date) as day, min(b.cust_name) as cust
+      from gen_returned_bill g join bills b on b.vno = g.vno
+     group by g.vno),
+-- read once, not once a credit note
+sold as materialized (
+    select inv_date, max(code) as top from bills, p
+     where code between p.key_lo and p.key_hi group by inv_date),
+note as (
+    select g, p.dt1 + 1 + floor(pg_temp.gen_u(p.seed, 210, g) * (p.dt2 - p.dt1))::integer as day
+      from p, generate_series(1, p.n_notes) g),
+ret as (
+    select 1 as kind, o.vno as key, o.day, o.vno, o.cust,
+           p.key_lo + floor(pg_temp.gen_u(p.seed, 209, o.vno) * (o.first - p.key_lo + 1))::integer as line
+      from on_bill o, p
+    union all
+    select 2, t.g, t.day, 0, null,
+           p.key_lo + floor(pg_temp.gen_u(p.seed, 211, t.g) * (t.top - p.key_lo + 1))::integer
+      from (select note.g, note.day, (select max(s.top) from sold s where s.inv_date < note.day) as top
+              from note) t, p
+     where t.top is not null),
+numbered as (
+    select ret.*, row_number() over (order by day, kind, key) as seq,
+           row_number() over (partition by kind order by day, key) as kseq
+      from ret),
+priced as (
+    select n.*, b.mcode, b.batch, b.exp_dt, b.rate, b.mrp_in, b.tax_rate, m.packing, m.rack_id,
+           coalesce(n.cust, b.cust_name) as name, round(b.tax_rate, 2) as rate2,
+           1 + floor(pg_temp.gen_u(p.seed, 212, n.seq) * least(b.sqty, 3))::integer as qty
+      from numbered n cross join p
+      join bills b on b.code = n.line
+      join medicines m on m.mcode = b.mcode),
+amounts as (
+    select priced.*, qty * rate as gross,
+           case when rate2 = 0 then 0::numeric
+                else pg_temp.gen_round4(pg_temp.gen_round4(qty * rate * rate2) * 0.01) end as vat
+      from priced)
+insert into inventory (code, op, vno, bills_code, cr_note_no, supcode, un_act, vdate, pur_bill_dt, mcode, batch,
+                       exp_dt, p_sqty, packing, p_rate, rate, mrp_in, mrp, incl, disc, p_tax, tax_rate,
+                       vat4_pur, vat12_pur, te_pur, vat4_amt, vat12_amt, row_amt, sale_act, tax_act, tax_type,
+                       stk_status, cust_name, rak_id, modify, unsaved, userid, time_stamp, a_sqty)
+select p.inv0 + seq, 2,
+       case when kind = 1 then vno else p.note_vno0 + kseq - 1 end,
+       case when kind = 1 then vno else 0 end,
+       p.cr0 + seq - 1,
+       case when kind = 1 then 0 else 99 end,
+       case when kind = 1 then 0 else 1 end,
+       day, day, mcode, batch, exp_dt, qty, packing, rate, rate, mrp_in,
+       round(mrp_in / (1 + rate2 / 100), 4), 1, 0, rate2, rate2,
+       case when rate2 = 4 then gross else 0 end, case when rate2 = 12.5 then gross else 0 end,
+       case when rate2 = 0 then gross else 0 end,
+       case when rate2 = 4 then vat else 0 end, case when rate2 = 12.5 then vat else 0 end,
+       round(gross + vat, 2),
+       case rate2 when 4 then 2 when 12.5 then 3 else 4 end,
+       case rate2 when 4 then 12 when 12.5 then 13 else 0 end,
+       1, 1, coalesce(name, '-'), rack_id, 0, 0, 1,
+       day + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 213, seq))),
+       qty
+  from amounts cross join p
+ order by seq
+)sql";
+
+// ---- What the triggers keep, set-based, for a load with them off ----
+// Each statement gives exactly what the data file's triggers give row by
+// row (050_triggers_stock.sql, 060_triggers_outstandings.sql), as the
+// year-end roll-over writes with the triggers off and then puts the kept
+// values right.
+
+// The units the new sale lines took, out of their batches and products
+// (bills_before, inventory_after), and the month's sales (bills_avg).
+const char* const sold_from_stock = R"sql(
+with sold as (
+    select invt_ref, sum(sqty) as units from bills where code between ?::integer and ?::integer group by invt_ref),
+batches as (
+    update inventory i set a_sqty = i.a_sqty - sold.units from sold where i.code = sold.invt_ref
+    returning i.mcode, sold.units)
+update medicines m set cur_stk = coalesce(m.cur_stk, 0) - t.units
+  from (select mcode, sum(units) as units from batches group by mcode) t
+ where m.mcode = t.mcode
+)sql";
+
+const char* const monthly_sales = R"sql(
+insert into avg_sale (month_year, p_qty, s_qty, mcode)
+select extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer, 0, sum(sqty), mcode
+  from bills
+ where code between ?::integer and ?::integer and op in (1, 2, 3) and sqty <> 0
+ group by 1, 4
+ order by 4, 1
+on conflict (mcode, month_year) do update set s_qty = coalesce(avg_sale.s_qty, 0) + excluded.s_qty
+)sql";
+
+// Each credit bill's receivable from its day-book rows (credit_sale_receivable).
+const char* const credit_receivables = R"sql(
+insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, dr_amt, ori_dr_amt, adj_no, unact)
+select vno, 0, 'SR', max(c_act), coalesce(max(bill_no), '-'), min(vdate), min(vdate),
+       sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end),
+       sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end),
+       0, coalesce(max(unact), 0)
+  from daybok
+ where v_type = 'SR' and c_act > 0 and code > ?::integer
+ group by vno
+ order by vno
+)sql";
+
+// The bills the receipts settled, lowered by them (outstandings_after).
+const char* const settled_receivables = R"sql(
+update outstandings o set dr_amt = coalesce(o.dr_amt, 0) - s.amount
+  from (select adj_no, party_act, sum(cr_amt) as amount from outstandings
+         where adj_no <> 0 and vno between ?::integer and ?::integer group by 1, 2) s
+ where o.vno = s.adj_no and o.adj_no = 0 and o.party_act = s.party_act
+)sql";
+
+// The returns' landed costs (inventory_before) and the units they put
+// back into the products' stock (inventory_after).
+const char* const returned_to_stock = R"sql(
+with costed as (
+    update inventory i set l_cost = c.l_cost, l_cost_shm = c.l_cost_shm, l_cost_no_tax = c.l_cost_no_tax,
+                           l_cost_tax = c.l_cost_tax
+      from (select (inventory_set_costs(x)).* from inventory x where x.code > ?::integer) c
+     where i.code = c.code
+    returning i.mcode, i.a_sqty)
+update medicines m set cur_stk = coalesce(m.cur_stk, 0) + t.units
+  from (select mcode, sum(a_sqty) as units from costed group by mcode) t
+ where m.mcode = t.mcode
+)sql";
+
+// The tables whose triggers a load with them off switches off; fixed names.
+const char* const triggers_off =
+    "alter table bills disable trigger user; alter table inventory disable trigger user; "
+    "alter table daybok disable trigger user; alter table outstandings disable trigger user";
+const char* const triggers_on =
+    "alter table bills enable trigger user; alter table inventory enable trigger user; "
+    "alter table daybok enable trigger user; alter table outstandings enable trigger user";
 
 QString split_list(const char* words) { return QString::fromLatin1(words); }
 int list_size(const char* words) { return int(QString::fromLatin1(words).split(',').size()); }
@@ -728,7 +907,9 @@ QString Sizes::problem() const
         return "at least one product, manufacturer and supplier are needed";
     if (customers < 0 || bills < 0 || credit_bills_per_customer < 0 || sale_bills < 0)
         return "customers and bills cannot be negative";
-    if (sale_bills > 0 && bills == 0)
+    if (returns_per_thousand_bills < 0 || returns_per_thousand_bills > 1000)
+        return "returns per thousand bills must be 0 to 1000";
+    if ((sale_bills > 0 || customers * credit_bills_per_customer > 0) && bills == 0)
         return "sale bills are sold from purchases: purchase bills are needed";
     if (lines_per_bill < 1 || lines_per_bill > 500)
         return "lines per bill must be 1 to 500";
@@ -777,8 +958,9 @@ Summary generate_year(Db& db, const Sizes& sz)
             throw std::invalid_argument("the purchases would end before the financial year starts");
 
         // The running numbers are held until commit, as every save holds them.
-        const auto seq =
-            d.rows("select inv_code, vno, bills_code, cash_bill_no, counter_bill_no from sequences for update");
+        const auto seq = d.rows(
+            "select inv_code, vno, bills_code, cash_bill_no, counter_bill_no, credit_bill_no, cr_note_no"
+            " from sequences for update");
         if (seq.empty())
             throw std::invalid_argument("the data file has no running numbers");
         const int inv0 = seq[0].value("inv_code").toInt();
@@ -900,45 +1082,114 @@ Summary generate_year(Db& db, const Sizes& sz)
             sum.last_inv_code = inv0 + long(sum.lines);
             d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv0 + sum.lines), vno0 + sz.bills});
         }
-        if (sz.customers > 0 && sz.credit_bills_per_customer > 0) {
-            const int credit0 = vno0 + sz.bills;
-            sum.credit_bills = sz.customers * sz.credit_bills_per_customer;
-            const int credit_hi = credit0 + int(sum.credit_bills) - 1;
-            sum.daybook_rows += steps.run("credit bills", [&] {
-                return d.run_sql(insert_credit_bills, {seed, sz.credit_bills_per_customer, cust_base, sz.customers,
-                                                       credit0, sum.dt1, sum.last_purchase_day});
-            });
-            const int receipt0 = credit_hi + 1;
-            sum.receipts = steps.run("receipts of credit bills", [&] {
-                return d.run_sql(insert_credit_receipts, {sz.credit_bills_per_customer, credit0, credit_hi, receipt0,
-                                                          sum.last_purchase_day});
-            });
-            sum.daybook_rows += sum.receipts;
-            sum.first_credit_vno = credit0;
-            sum.last_credit_vno = credit_hi;
-            sum.first_receipt_vno = receipt0;
-            sum.last_receipt_vno = receipt0 + long(sum.receipts) - 1;
-            d.run_sql("update sequences set vno = ?", {qlonglong(receipt0 + sum.receipts)});
-        }
-        if (sz.sale_bills > 0) {
+        const int credit_per_cust = sz.customers > 0 ? sz.credit_bills_per_customer : 0;
+        const long long credit_slots = qlonglong(sz.customers) * credit_per_cust;
+        // Returns are a share of the bills: two thirds on cash bills (of
+        // about 82 in 100 of the cash and counter bills), a third on credit notes.
+        const double all_returns =
+            double(sz.sale_bills + credit_slots) * sz.returns_per_thousand_bills / 1000.0;
+        const int notes = int(std::lround(all_returns / 3));
+        const double return_share =
+            sz.sale_bills > 0 ? std::min(1.0, (all_returns - notes) / (sz.sale_bills * 0.82)) : 0.0;
+        const int seq_credit0 = seq[0].value("credit_bill_no").toInt();
+        const int cr_note0 = seq[0].value("cr_note_no").toInt();
+        int vno_next = vno0 + sz.bills;
+        long inv_next = inv0 + long(sum.lines);
+        d.run_sql("create temp table gen_returned_bill (vno integer primary key) on commit drop");
+        // Without the triggers the sales load set-based: each step below
+        // then writes what the triggers would have kept.
+        const bool set_based = !sz.through_triggers;
+        if (set_based)
+            d.run_sql(triggers_off);
+        if (sz.sale_bills > 0 || credit_slots > 0) {
             sum.sale_lines = steps.run("sale bills", [&] {
                 return d.run_sql(insert_sale_bills,
-                                 {seed, sz.sale_bills, sum.dt1, sum.last_purchase_day, bills_key0, cash0, counter0,
-                                  qlonglong(sum.first_inv_code), qlonglong(sum.last_inv_code), ready_base,
-                                  ready_name_count, doctor_base, doctor_count});
+                                 {seed, sz.sale_bills, credit_per_cust, cust_base, sz.customers, sum.dt1,
+                                  sum.last_purchase_day, bills_key0, cash0, counter0, seq_credit0, vno_next,
+                                  return_share, qlonglong(sum.first_inv_code), qlonglong(sum.last_inv_code),
+                                  ready_base, ready_name_count, doctor_base, doctor_count});
             });
+            if (set_based)
+                steps.run("sales' stock and monthly sales", [&] {
+                    const QVariantList keys{bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)};
+                    d.run_sql(sold_from_stock, keys);
+                    return d.run_sql(monthly_sales, keys);
+                });
+            // The planner must know the new lines' numbers before the
+            // postings, receipts and returns read them back.
+            d.run_sql("analyze bills, gen_returned_bill");
             const auto made = d.rows(
                 "select count(distinct cash_no) filter (where op = 2) as cash,"
-                " count(distinct counter_no) filter (where op = 1) as counter from bills where code > ?",
+                " count(distinct counter_no) filter (where op = 1) as counter,"
+                " count(distinct credit_no) filter (where op = 3) as credit,"
+                " coalesce(max(vno), 0) as top_vno from bills where code > ?",
                 {bills_key0});
             const long long cash = made[0].value("cash").toLongLong();
             const long long counter = made[0].value("counter").toLongLong();
+            sum.credit_bills = made[0].value("credit").toLongLong();
             sum.sale_bills = cash + counter;
             sum.first_bills_code = bills_key0 + 1;
             sum.last_bills_code = bills_key0 + long(sum.sale_lines);
-            d.run_sql("update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?",
-                      {qlonglong(sum.last_bills_code), qlonglong(cash0 + cash), qlonglong(counter0 + counter)});
+            sum.first_sale_vno = vno_next;
+            // The last cash bill may have claimed the number after its own for a return.
+            sum.last_sale_vno =
+                d.scalar("select greatest(?::integer, (select max(vno) + 1 from gen_returned_bill))",
+                         {made[0].value("top_vno").toInt()})
+                    .toInt();
+            const qlonglong daybook_top = d.scalar("select coalesce(max(code), 0) from daybok").toLongLong();
+            sum.daybook_rows += steps.run("credit bills' postings", [&] {
+                return d.run_sql(insert_credit_postings, {bills_key0 + 1, qlonglong(sum.last_bills_code)});
+            });
+            d.run_sql("analyze daybok");
+            if (set_based)
+                steps.run("credit bills' receivables",
+                          [&] { return d.run_sql(credit_receivables, {daybook_top}); });
+            d.run_sql(
+                "update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?,"
+                " credit_bill_no = ?",
+                {qlonglong(sum.last_bills_code), qlonglong(cash0 + cash), qlonglong(counter0 + counter),
+                 qlonglong(seq_credit0 + sum.credit_bills)});
         }
+        if (sum.credit_bills > 0) {
+            const int receipt0 = sum.last_sale_vno + 1;
+            sum.receipts = steps.run("receipts of credit bills", [&] {
+                return d.run_sql(insert_credit_receipts,
+                                 {credit_per_cust, qlonglong(sum.first_sale_vno),
+                                  qlonglong(sum.last_sale_vno), receipt0, sum.last_purchase_day});
+            });
+            sum.daybook_rows += sum.receipts;
+            sum.first_receipt_vno = receipt0;
+            sum.last_receipt_vno = receipt0 + long(sum.receipts) - 1;
+            if (set_based)
+                d.run_sql(settled_receivables, {receipt0, qlonglong(sum.last_receipt_vno)});
+        }
+        if (sum.last_sale_vno > 0)
+            vno_next = int(std::max<long>(sum.last_sale_vno, sum.last_receipt_vno)) + 1;
+        if (sum.sale_lines > 0 && all_returns > 0) {
+            const long long returns = steps.run("customer returns", [&] {
+                return d.run_sql(insert_returns,
+                                 {seed, bills_key0 + 1, qlonglong(sum.last_bills_code), qlonglong(inv_next),
+                                  cr_note0, notes, vno_next, sum.dt1, sum.last_purchase_day});
+            });
+            const auto made = d.rows(
+                "select count(*) filter (where supcode = 99) as notes,"
+                " count(*) filter (where supcode <> 99) as on_bills,"
+                " coalesce(max(vno) filter (where supcode = 99), 0) as top_vno"
+                " from inventory where code > ? and op = 2",
+                {qlonglong(inv_next)});
+            sum.credit_notes = made[0].value("notes").toLongLong();
+            sum.bill_returns = made[0].value("on_bills").toLongLong();
+            if (sum.credit_notes > 0)
+                vno_next = made[0].value("top_vno").toInt() + 1;
+            if (set_based)
+                d.run_sql(returned_to_stock, {qlonglong(inv_next)});
+            inv_next += long(returns);
+            d.run_sql("update sequences set cr_note_no = ?", {qlonglong(cr_note0 + returns)});
+        }
+        if (sum.last_sale_vno > 0 || sz.bills > 0)
+            d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv_next), vno_next});
+        if (set_based)
+            d.run_sql(triggers_on);
         d.run_sql(drop_helpers);
     });
     if (!tx.ok)

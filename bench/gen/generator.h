@@ -2,9 +2,9 @@
 // (racks, categories, product groups, doctors, ready names, and its expense,
 // income, bank and petty-cash accounts), manufacturers, products, suppliers,
 // regular customers, a year of saved purchases with their day-book rows and
-// open supplier bills, saved cash and counter bills sold from them, and the
-// regular customers' credit bills, the older half of them settled by
-// receipts. Everything is written by set-based
+// open supplier bills, saved cash, counter and credit bills sold from them
+// (the credit bills posted, the older half of them settled by receipts), and
+// customer returns on cash bills and on credit notes. Everything is written by set-based
 // statements from bound parameters, so a full year loads in seconds, and
 // every pseudo-random choice is a hash of (seed, purpose, row number): the
 // same seed gives the same data whatever plan the server picks.
@@ -25,9 +25,17 @@ struct Sizes {
     int customers = 300;
     int bills = 6000;         // purchase bills over the financial year
     int lines_per_bill = 10;  // on average; a bill has 1 to 2n-1 lines
-    int credit_bills_per_customer = 40;  // over the year; the older half settled by receipts
-    int sale_bills = 20000;   // saved cash and counter bills of 1 to 5 lines
+    // Credit bills of 1 to 5 lines over the year; the older half settled by receipts.
+    int credit_bills_per_customer = 165;
+    int sale_bills = 280000;  // saved cash and counter bills of 1 to 5 lines
+    // Customer returns per thousand bills: two thirds on cash bills, a third
+    // on credit notes.
+    int returns_per_thousand_bills = 15;
     long long seed = 1;       // 0 or more
+    // The sales through the data file's triggers, row by row, rather than
+    // with the triggers off and what they keep written set-based (the same
+    // data, in a fraction of the time).
+    bool through_triggers = false;
     // The purchases and sales are spread up to this day (invalid: the
     // year's last), so that a data file of the running year holds none after
     // today.
@@ -53,11 +61,15 @@ struct Summary {
     long long bills = 0, lines = 0, daybook_rows = 0;
     long first_vno = 0, last_vno = 0;        // the purchases' voucher numbers
     long long credit_bills = 0, receipts = 0;
-    long first_credit_vno = 0, last_credit_vno = 0;    // the credit bills' voucher numbers
+    // The sale bills' voucher numbers (and those their returns claimed), in
+    // the order of their days.
+    long first_sale_vno = 0, last_sale_vno = 0;
     long first_receipt_vno = 0, last_receipt_vno = 0;  // the receipts'
     long first_inv_code = 0, last_inv_code = 0;
     long first_supplier = 0, first_customer = 0;  // ledger account codes
-    long long sale_bills = 0, sale_lines = 0;     // cash and counter bills saved
+    long long sale_bills = 0;   // cash and counter bills saved
+    long long sale_lines = 0;   // of every sale bill, credit bills too
+    long long bill_returns = 0, credit_notes = 0;  // returns on cash bills, credit notes
     long first_bills_code = 0, last_bills_code = 0;
     std::vector<Step> steps;
     double seconds = 0;

@@ -5,6 +5,7 @@
 #include "core/datafile.h"
 #include "core/db.h"
 #include "generator.h"
+#include "support/data_file_check.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -68,12 +69,15 @@ int main(int argc, char** argv)
         {"database", "The data file (database) to fill.", "name"},
         {"create", "Create the data file first (the role must be allowed to create databases)."},
         {"company", "Company name of a created data file.", "name", "DEMO PHARMACY"},
-        {"year", "First calendar year of a created data file's financial year (April to March); "
-                 "default: the year running today.", "yyyy"},
+        {"year",
+         "First calendar year of a created data file's financial year (April to March); "
+         "default: the year running today.",
+         "yyyy"},
         {"package", "Tax regime of a created data file: 2, 22 or 222.", "n", "2"},
         {"products", "Products.", "n", QString::number(d.products)},
         {"manufacturers", "Manufacturers.", "n", QString::number(d.manufacturers)},
-        {"suppliers", "Suppliers (ledger accounts under Sundry Creditors).", "n", QString::number(d.suppliers)},
+        {"suppliers", "Suppliers (ledger accounts under Sundry Creditors).", "n",
+         QString::number(d.suppliers)},
         {"customers", "Regular customers.", "n", QString::number(d.customers)},
         {"bills", "Purchase bills over the year.", "n", QString::number(d.bills)},
         {"lines-per-bill", "Lines per purchase bill, on average.", "n", QString::number(d.lines_per_bill)},
@@ -81,6 +85,14 @@ int main(int argc, char** argv)
          QString::number(d.credit_bills_per_customer)},
         {"sale-bills", "Saved cash and counter bills of 1 to 5 lines, sold from the purchases.", "n",
          QString::number(d.sale_bills)},
+        {"returns",
+         "Customer returns per thousand bills (two thirds on cash bills, a third on credit notes).", "n",
+         QString::number(d.returns_per_thousand_bills)},
+        {"through-triggers",
+         "Load the sales through the data file's triggers, row by row (the same data, slower)."},
+        {"check",
+         "Generate nothing: check the data file and list every problem found (exit status 1 when "
+         "there is one)."},
         {"seed", "Seed: the same seed gives the same data.", "n", QString::number(d.seed)},
     });
     p.process(app);
@@ -91,11 +103,13 @@ int main(int argc, char** argv)
     }
 
     gen::Sizes sizes;
-    bool ok = read_count(p, "products", sizes.products) && read_count(p, "manufacturers", sizes.manufacturers) &&
+    bool ok = read_count(p, "products", sizes.products) &&
+              read_count(p, "manufacturers", sizes.manufacturers) &&
               read_count(p, "suppliers", sizes.suppliers) && read_count(p, "customers", sizes.customers) &&
               read_count(p, "bills", sizes.bills) && read_count(p, "lines-per-bill", sizes.lines_per_bill) &&
               read_count(p, "credit-bills", sizes.credit_bills_per_customer) &&
-              read_count(p, "sale-bills", sizes.sale_bills);
+              read_count(p, "sale-bills", sizes.sale_bills) &&
+              read_count(p, "returns", sizes.returns_per_thousand_bills);
     if (p.isSet("seed")) {
         bool seed_ok = false;
         sizes.seed = p.value("seed").toLongLong(&seed_ok);
@@ -104,6 +118,7 @@ int main(int argc, char** argv)
             ok = false;
         }
     }
+    sizes.through_triggers = p.isSet("through-triggers");
     if (!ok)
         return 2;
     if (const QString why = sizes.problem(); !why.isEmpty()) {
@@ -147,6 +162,13 @@ int main(int argc, char** argv)
         }
 
         Db db = Db::open(cp);
+        if (p.isSet("check")) {
+            const std::vector<check::Problem> problems = check::check_data_file(db);
+            if (!problems.empty())
+                out() << check::describe(problems) << "\n";
+            out() << problems.size() << " problems found in " << cp.database << "\n";
+            return problems.empty() ? 0 : 1;
+        }
         out() << "generating: " << sizes.products << " products, " << sizes.manufacturers << " manufacturers, "
               << sizes.suppliers << " suppliers, " << sizes.customers << " regular customers, " << sizes.bills
               << " purchase bills of about " << sizes.lines_per_bill << " lines, " << sizes.sale_bills
@@ -160,8 +182,10 @@ int main(int argc, char** argv)
                          .arg(step.seconds, 6, 'f', 2);
         out() << "financial year " << s.dt1.toString("dd/MM/yyyy") << " to " << s.dt2.toString("dd/MM/yyyy")
               << "; purchases " << s.bills << " bills (vno " << s.first_vno << " to " << s.last_vno << "), "
-              << s.lines << " lines; sales " << s.sale_bills << " bills, " << s.sale_lines << " lines; "
-              << "credit bills " << s.credit_bills << ", receipts " << s.receipts << "; "
+              << s.lines << " lines; sales " << s.sale_bills << " cash and counter bills and "
+              << s.credit_bills << " credit bills (vno " << s.first_sale_vno << " to " << s.last_sale_vno
+              << "), " << s.sale_lines << " lines; receipts " << s.receipts << "; returns " << s.bill_returns
+              << " on cash bills, " << s.credit_notes << " credit notes; "
               << QString::number(s.seconds, 'f', 1) << " s in all\n";
         return 0;
     } catch (const DbError& e) {

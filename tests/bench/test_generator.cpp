@@ -28,6 +28,7 @@ gen::Sizes tiny(long long seed = 7)
     s.customers = 10;
     s.bills = 40;
     s.lines_per_bill = 5;
+    s.credit_bills_per_customer = 6;
     s.sale_bills = 60;
     s.seed = seed;
     return s;
@@ -62,7 +63,7 @@ TEST_F(GeneratorTest, FillsTheRequestedSizes)
     // New accounts stand above the delivered chart.
     EXPECT_EQ(num(db(), "select min(code) from ledger_acts where type in (23, 24)"), 102);
     EXPECT_EQ(num(db(), "select count(distinct vno) from inventory where op = 3"), 40);
-    EXPECT_EQ(num(db(), "select count(*) from inventory"), s.lines);
+    EXPECT_EQ(num(db(), "select count(*) from inventory"), s.lines + s.bill_returns + s.credit_notes);
 }
 
 TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
@@ -90,7 +91,7 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
               0);
     EXPECT_EQ(num(db(), "select count(*) from daybok where v_type = 'PR' and amount <= 0"), 0);
     // The voucher's total is a whole amount after the round off.
-    EXPECT_EQ(num(db(), "select count(*) from outstandings where ori_cr_amt <> round(ori_cr_amt)"), 0);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'PR' and ori_cr_amt <> round(ori_cr_amt)"), 0);
     // The lines' supplier and bill are the voucher's.
     EXPECT_EQ(num(db(), "select count(*) from inventory i join outstandings o on o.vno = i.vno"
                         " where i.supcode <> o.party_act or i.pur_bill_no <> o.bill_no"),
@@ -98,21 +99,28 @@ TEST_F(GeneratorTest, KeepsTheDerivedValuesAndRunningNumbersConsistent)
 
     // Running numbers: the last row key used, the next voucher number.
     EXPECT_EQ(num(db(), "select inv_code from sequences"), num(db(), "select max(code) from inventory"));
-    EXPECT_EQ(num(db(), "select max(code) - min(code) + 1 from inventory"), s.lines);
-    EXPECT_EQ(num(db(), "select vno from sequences"), s.last_receipt_vno + 1);
+    EXPECT_EQ(num(db(), "select max(code) - min(code) + 1 from inventory"),
+              s.lines + s.bill_returns + s.credit_notes);
     EXPECT_EQ(s.first_vno, 1);
-    EXPECT_EQ(s.first_credit_vno, s.last_vno + 1);
-    EXPECT_EQ(s.first_receipt_vno, s.last_credit_vno + 1);
-    EXPECT_EQ(num(db(), "select count(distinct vno) from daybok"), s.last_receipt_vno);
+    EXPECT_EQ(s.first_sale_vno, s.last_vno + 1);
+    EXPECT_EQ(s.first_receipt_vno, s.last_sale_vno + 1);
+    // Every voucher number below the next one is some document's.
+    const char* const used_vnos = "select vno from bills union select vno from inventory union select vno from daybok";
+    EXPECT_EQ(num(db(), QString("select count(*) from (%1) v where vno > 0").arg(used_vnos)),
+              num(db(), "select vno - 1 from sequences"));
+    EXPECT_EQ(num(db(), QString("select max(vno) + 1 from (%1) v").arg(used_vnos)),
+              num(db(), "select vno from sequences"));
 
     // Everything inside the financial year; expiries after the purchase.
     EXPECT_EQ(num(db(), "select count(*) from inventory, super where vdate not between dt1 and dt2"
                         " or pur_bill_dt not between dt1 and dt2 or pur_bill_dt > vdate"),
               0);
     EXPECT_EQ(num(db(), "select count(*) from daybok, super where vdate not between dt1 and dt2"), 0);
-    EXPECT_EQ(num(db(), "select count(*) from inventory where exp_dt <= vdate or extract(day from exp_dt) <> 1"), 0);
-    // Saved lines, not anybody's drafts.
-    EXPECT_EQ(num(db(), "select count(*) from inventory where op <> 3 or unsaved <> 0 or modify <> 0"), 0);
+    EXPECT_EQ(num(db(), "select count(*) from inventory where (op = 3 and exp_dt <= vdate)"
+                        " or extract(day from exp_dt) <> 1"),
+              0);
+    // Saved purchases and returns, not anybody's drafts.
+    EXPECT_EQ(num(db(), "select count(*) from inventory where op not in (2, 3) or unsaved <> 0 or modify <> 0"), 0);
 
     // Products and batches stand on racks, in categories and groups that exist.
     EXPECT_EQ(num(db(), "select count(*) from medicines m"
@@ -141,11 +149,14 @@ TEST_F(GeneratorTest, CreditBillsAreOpenUntilTheirReceiptsSettleTheOlderHalf)
     gen::Sizes sizes = tiny();
     sizes.credit_bills_per_customer = 6;
     const gen::Summary s = gen::generate_year(db(), sizes);
-    EXPECT_EQ(s.credit_bills, 60);
+    // Credit bills share the stock with the cash and counter bills: a slot
+    // none of whose bills can be served early in the year stays without one.
+    EXPECT_LE(s.credit_bills, 60);
+    EXPECT_GE(s.credit_bills, 54);
     EXPECT_EQ(s.receipts, 30);
     // Each bill debits its customer on its sale and VAT rows; the data file
     // opened one receivable per bill of what the rows debit him.
-    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'SR' and adj_no = 0"), 60);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'SR' and adj_no = 0"), s.credit_bills);
     EXPECT_EQ(num(db(), "select count(*) from outstandings o where o.v_type = 'SR' and o.ori_dr_amt <> "
                         "(select sum(amount) from daybok d where d.vno = o.vno and d.recact = d.c_act)"),
               0);
@@ -155,7 +166,8 @@ TEST_F(GeneratorTest, CreditBillsAreOpenUntilTheirReceiptsSettleTheOlderHalf)
                         "(select count(*) from outstandings n where n.v_type = 'SR' and n.party_act = o.party_act "
                         " and (n.bill_dt, n.vno) < (o.bill_dt, o.vno)) < 3"),
               30);
-    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'SR' and dr_amt = ori_dr_amt"), 30);
+    EXPECT_EQ(num(db(), "select count(*) from outstandings where v_type = 'SR' and dr_amt = ori_dr_amt"),
+              s.credit_bills - 30);
     // A receipt: cash debited, the customer credited, its settlement naming the bill.
     EXPECT_EQ(num(db(), "select count(*) from daybok d join outstandings s on s.vno = d.vno and s.sl_no = d.sl_no "
                         "join outstandings b on b.vno = s.adj_no and b.adj_no = 0 "
@@ -167,7 +179,8 @@ TEST_F(GeneratorTest, CreditBillsAreOpenUntilTheirReceiptsSettleTheOlderHalf)
 TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
 {
     const gen::Summary s = gen::generate_year(db(), tiny());
-    EXPECT_EQ(s.sale_bills, 60);
+    EXPECT_LE(s.sale_bills, 60);
+    EXPECT_GE(s.sale_bills, 57);
     EXPECT_EQ(num(db(), "select count(*) from bills"), s.sale_lines);
     EXPECT_EQ(s.last_bills_code - s.first_bills_code + 1, s.sale_lines);
 
@@ -175,7 +188,7 @@ TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
     const std::vector<std::pair<const char*, const char*>> faults{
         {"batch below zero", "select code from inventory where a_sqty < 0"},
         {"batch stock is not purchases less sales",
-         "select i.code from inventory i where i.a_sqty <> (i.p_sqty + i.p_fqty) * i.packing"
+         "select i.code from inventory i where i.a_sqty <> inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing)"
          " - (select coalesce(sum(b.sqty), 0) from bills b where b.invt_ref = i.code)"},
         {"product stock is not the sum of its batches",
          "select mcode from medicines m where cur_stk <> "
@@ -192,15 +205,17 @@ TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
          " or i.batch <> b.batch"},
         {"line not saved as SAVE leaves it",
          "select code from bills where modify <> 0 or instance <> 0 or sqty < 1"
-         " or (op = 2 and (cash_no < 1 or counter_no <> 0)) or (op = 1 and (counter_no < 1 or cash_no <> 0))"
-         " or op not in (1, 2)"},
+         " or (op = 2 and (cash_no < 1 or counter_no + credit_no <> 0))"
+         " or (op = 1 and (counter_no < 1 or cash_no + credit_no <> 0))"
+         " or (op = 3 and (credit_no < 1 or cash_no + counter_no <> 0))"
+         " or op not in (1, 2, 3)"},
         {"line's amounts or derived prices wrong",
          "select code from bills where sale4_amt + sale12_amt + sale0_amt <> sqty * rate"
          " or row_amt <> round(sqty * rate + vat4_amt + vat12_amt, 2)"
          " or eff_sal_price_no_tax <> rate or l_cost_tax <= 0"},
         {"sale outside the financial year", "select code from bills, super where inv_date not between dt1 and dt2"},
         {"bill of more than five lines or of mixed days",
-         "select op, cash_no, counter_no from bills group by 1, 2, 3"
+         "select op, cash_no, counter_no, credit_no from bills group by 1, 2, 3, 4"
          " having count(*) > 5 or count(distinct inv_date) > 1"},
     };
     for (const auto& [fault, sql] : faults)
@@ -209,7 +224,8 @@ TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
     // Both kinds of bill, each numbered from 1 without gaps, and the running
     // numbers after them.
     for (const auto& [op, column, counter] :
-         {std::tuple{2, "cash_no", "cash_bill_no"}, std::tuple{1, "counter_no", "counter_bill_no"}}) {
+         {std::tuple{2, "cash_no", "cash_bill_no"}, std::tuple{1, "counter_no", "counter_bill_no"},
+          std::tuple{3, "credit_no", "credit_bill_no"}}) {
         const QString no = QString(column);
         const long long bills = num(db(), "select count(distinct " + no + ") from bills where op = ?", {op});
         EXPECT_GT(bills, 0) << column;
@@ -233,7 +249,7 @@ TEST_F(GeneratorTest, PurchasesEndOnTheDayAskedFor)
         EXPECT_LE(last, s.purchases_until) << table;
         EXPECT_GE(last, s.purchases_until.addDays(-2)) << table;
     }
-    EXPECT_EQ(num(db(), "select count(distinct vno) from inventory"), 40);
+    EXPECT_EQ(num(db(), "select count(distinct vno) from inventory where op = 3"), 40);
 
     // A day before the year leaves nothing to spread the purchases over.
     TestDataFile other;

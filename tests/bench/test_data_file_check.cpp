@@ -1,0 +1,121 @@
+#include "generator.h"
+#include "support/data_file_check.h"
+#include "support/test_db.h"
+
+#include <set>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// A small year with every kind of document the checker reads: purchases,
+// cash, counter and credit bills, receipts, returns on cash bills and
+// credit notes.
+gen::Sizes small_year()
+{
+    gen::Sizes s;
+    s.products = 200;
+    s.manufacturers = 8;
+    s.suppliers = 5;
+    s.customers = 6;
+    s.bills = 40;
+    s.lines_per_bill = 5;
+    s.credit_bills_per_customer = 6;
+    s.sale_bills = 60;
+    s.returns_per_thousand_bills = 100;
+    s.seed = 3;
+    return s;
+}
+
+std::set<QString> kinds_of(const std::vector<check::Problem>& problems)
+{
+    std::set<QString> kinds;
+    for (const check::Problem& p : problems) kinds.insert(p.kind);
+    return kinds;
+}
+
+class DataFileCheckTest : public DataFileTest {};
+
+TEST_F(DataFileCheckTest, AGeneratedYearHasNoProblem)
+{
+    const gen::Summary s = gen::generate_year(db(), small_year());
+    ASSERT_GT(s.credit_bills, 0);
+    ASSERT_GT(s.bill_returns, 0);
+    ASSERT_GT(s.credit_notes, 0);
+    const std::vector<check::Problem> problems = check::check_data_file(db());
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+}
+
+// The sales loaded with the triggers off and what they keep written
+// set-based give the same data file as the sales through the triggers.
+TEST_F(DataFileCheckTest, AYearThroughTheTriggersIsTheYearMadeSetBased)
+{
+    gen::Sizes sizes = small_year();
+    sizes.through_triggers = false;
+    gen::generate_year(db(), sizes);
+    TestDataFile through;
+    sizes.through_triggers = true;
+    gen::generate_year(through.db(), sizes);
+
+    EXPECT_EQ(gen::content_digest(db()), gen::content_digest(through.db()));
+    for (Db* file : {&db(), &through.db()}) {
+        const std::vector<check::Problem> problems = check::check_data_file(*file);
+        EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+    }
+    // The triggers are on again for the program's own saves.
+    EXPECT_EQ(db().scalar("select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid"
+                          " where not t.tgisinternal and t.tgenabled = 'D'"
+                          " and c.relname in ('bills', 'inventory', 'daybok', 'outstandings')")
+                  .toLongLong(),
+              0);
+}
+
+// One fault planted at a time, in a transaction taken back afterwards: the
+// checker names it, and nothing else.
+TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
+{
+    gen::generate_year(db(), small_year());
+    struct Planted {
+        const char* fault;
+        QString kind;
+        const char* sql;
+    };
+    const Planted faults[] = {
+        {"a cash number on two bills", check::kind::number_on_two_documents,
+         "with a as (select cash_no, min(inv_date) as day from bills where op = 2 group by cash_no"
+         "           having count(*) >= 2 order by cash_no limit 1),"
+         "     b as (select cash_no, vno from bills where op = 2 and inv_date <> (select day from a)"
+         "           order by cash_no desc limit 1) "
+         "update bills set cash_no = b.cash_no, vno = b.vno from a, b "
+         "where bills.code = (select max(code) from bills l where l.op = 2 and l.cash_no = a.cash_no)"},
+        {"a gap in the credit-bill numbers", check::kind::number_gap,
+         "with gone as (select o.vno from outstandings o where o.v_type = 'SR' and o.adj_no = 0"
+         "              and not exists (select 1 from outstandings s where s.adj_no = o.vno)"
+         "              order by o.vno limit 1),"
+         "     rows as (delete from daybok where vno = (select vno from gone)) "
+         "delete from bills where vno = (select vno from gone)"},
+        {"a batch one unit off", check::kind::batch_stock,
+         "update inventory set a_sqty = a_sqty + 1 where code = (select min(invt_ref) from bills)"},
+        {"a credit bill's day-book row 0.01 off", check::kind::credit_bill_posting,
+         "update daybok set amount = amount + 0.01"
+         " where code = (select min(code) from daybok where v_type = 'SR' and c_act > 0)"},
+        {"an open row without day-book rows", check::kind::open_row_without_daybook,
+         "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no)"
+         " select 0, 'PR', min(supcode), 100, 0 from inventory where op = 3"},
+        {"a saved line still held", check::kind::saved_line_held,
+         "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
+    };
+    for (const Planted& f : faults) {
+        db().begin();
+        EXPECT_GT(db().run_sql(f.sql), 0) << f.fault;
+        const std::vector<check::Problem> problems = check::check_data_file(db());
+        db().rollback();
+        EXPECT_EQ(kinds_of(problems), std::set<QString>{f.kind}) << f.fault << "\n"
+                                                                 << check::describe(problems).toStdString();
+    }
+    const std::vector<check::Problem> after = check::check_data_file(db());
+    EXPECT_TRUE(after.empty()) << check::describe(after).toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include "data_file_check.h"
+
+#include <QStringList>
+
+namespace tarvo::check {
+
+namespace {
+
+// A check is a query of the offending rows, each giving one `detail` text.
+struct Check {
+    QString kind;
+    QString sql;
+};
+
+// A kind of numbered document: where its number stands and which running
+// number of `sequences` issues it. Fixed names only, never typed.
+struct Numbered {
+    const char* label;
+    const char* table;
+    const char* date;
+    const char* party;
+    int op;
+    const char* number;
+    const char* counter;
+    // A counter bill converted into a cash bill leaves its number unused
+    // behind it, and nothing says which number it was.
+    bool gaps_foreseen = false;
+};
+
+const Numbered numbered[] = {
+    {"cash bill", "bills", "inv_date", "cuscode || '/' || cust_name", 2, "cash_no", "cash_bill_no"},
+    {"counter bill", "bills", "inv_date", "cuscode || '/' || cust_name", 1, "counter_no", "counter_bill_no",
+     true},
+    {"credit bill", "bills", "inv_date", "cuscode", 3, "credit_no", "credit_bill_no"},
+    {"debit note", "bills", "inv_date", "cuscode", 10, "debit_no", "debit_note_no"},
+    {"credit note", "inventory", "vdate", "supcode || '/' || cust_name", 2, "cr_note_no", "cr_note_no"},
+};
+
+void add_number_checks(std::vector<Check>& checks)
+{
+    for (const Numbered& n : numbered) {
+        const QString where = QString("op = %1 and %2 > 0").arg(n.op).arg(n.number);
+        checks.push_back(
+            {kind::number_on_two_documents,
+             QString("select '%1 ' || %2 || ': ' || count(distinct (vno, %3, %4)) || ' documents' "
+                     "from %5 where %6 group by %2 having count(distinct (vno, %3, %4)) > 1")
+                 .arg(n.label, n.number, n.date, n.party, n.table, where)});
+        if (!n.gaps_foreseen)
+            checks.push_back(
+                {kind::number_gap,
+                 QString("select '%1 ' || g from generate_series(1, (select %2 from sequences) - 1) g "
+                         "where not exists (select 1 from %3 where op = %4 and %5 = g)")
+                     .arg(n.label, n.counter, n.table)
+                     .arg(n.op)
+                     .arg(n.number)});
+        checks.push_back(
+            {kind::number_past_counter,
+             QString("select distinct '%1 ' || %2 from %3 where %4 and %2 >= (select %5 from sequences)")
+                 .arg(n.label, n.number, n.table, where, n.counter)});
+    }
+}
+
+// What a voucher number stands for, one text a document. The day book's
+// credit-bill rows are the bill's; its purchase rows and the debit notes
+// of the purchase's returns panel are the purchase's, whose lines name it.
+const char* const documents = R"sql(
+    select vno, 'bill ' || op || '/' || (cash_no + counter_no + credit_no + debit_no) as doc
+      from bills where vno > 0 and cash_no + counter_no + credit_no + debit_no > 0
+    union
+    select vno, case when op = 2 then 'return ' || cr_note_no
+                     when op = 4 then 'delivery note ' || supcode || '/' || del_note_no
+                     else 'stock ' || op || '/' || supcode || '/' || pur_bill_no end
+      from inventory where vno > 0 and (op <> 2 or cr_note_no > 0)
+    union
+    select vno, case when c_act > 0 then 'bill 3/' || trim(bill_no) else 'voucher ' || v_type end
+      from daybok where vno > 0 and v_type not in ('PR', 'DN')
+)sql";
+
+// The VAT class of a sale line as the credit bill's posting sees it: the
+// rate at two places; 1 low, 2 high, 3 exempt, none for other rates.
+const char* const sale_class =
+    "case when round(tax_rate, 2) in (4, 5) then 1 when round(tax_rate, 2) in (12.5, 13.5, 14) then 2 "
+    "when round(tax_rate, 2) = 0 then 3 end";
+
+std::vector<Check> all_checks()
+{
+    std::vector<Check> c;
+    add_number_checks(c);
+    c.push_back({kind::vno_on_two_documents,
+                 QString("with docs as (%1) select vno || ': ' || string_agg(doc, ', ' order by doc) "
+                         "from docs group by vno having count(*) > 1")
+                     .arg(documents)});
+    c.push_back(
+        {kind::vno_past_counter,
+         "select distinct t || ' ' || vno from ("
+         " select 'bills' as t, vno from bills union all select 'inventory', vno from inventory"
+         " union all select 'daybok', vno from daybok union all select 'outstandings', vno from outstandings"
+         ") v where vno >= (select vno from sequences)"});
+
+    c.push_back({kind::stock_below_zero,
+                 "select 'batch ' || code || ': ' || a_sqty from inventory where a_sqty < 0"});
+    c.push_back(
+        {kind::batch_stock,
+         "select 'batch ' || i.code || ': ' || coalesce(i.a_sqty, 0) || ' in stock, ' || "
+         "(inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0)) || ' due' "
+         "from inventory i left join (select invt_ref, sum(sqty) as sold from bills group by invt_ref) s "
+         "on s.invt_ref = i.code "
+         "where coalesce(i.a_sqty, 0) <> inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) "
+         "- coalesce(s.sold, 0)"});
+    c.push_back({kind::product_stock,
+                 "select 'product ' || m.mcode || ': ' || coalesce(m.cur_stk, 0) || ' in stock, batches ' || "
+                 "coalesce(s.units, 0) from medicines m "
+                 "left join (select mcode, sum(a_sqty) as units from inventory group by mcode) s on s.mcode "
+                 "= m.mcode "
+                 "where coalesce(m.cur_stk, 0) <> coalesce(s.units, 0)"});
+    c.push_back(
+        {kind::monthly_sales,
+         "select 'product ' || coalesce(a.mcode, b.mcode) || ' month ' || coalesce(a.month_year, "
+         "b.month_year) "
+         "|| ': ' || coalesce(a.s_qty, 0) || ' kept, ' || coalesce(b.qty, 0) || ' sold' "
+         "from avg_sale a full join ("
+         " select mcode, extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer"
+         "        as month_year, sum(sqty) as qty"
+         "   from bills where op in (1, 2, 3) and inv_date is not null group by 1, 2) b"
+         " on b.mcode = a.mcode and b.month_year = a.month_year "
+         "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0)"});
+
+    // A voucher line typed with 0, which the voucher screens post, is no fault.
+    c.push_back({kind::daybook_row,
+                 "select 'row ' || code || ' (' || v_type || ' ' || vno || ')' from daybok "
+                 "where recact = payact or coalesce(recact, 0) <= 0 or coalesce(payact, 0) <= 0 "
+                 "or coalesce(amount, 0) < 0 "
+                 "or (coalesce(amount, 0) = 0 and v_type not in ('RV', 'PV', 'CE', 'JV', 'CN', 'DN'))"});
+    // The credit bill's posting: per class the lines' amounts and VAT summed
+    // and rounded to two places, the sale row the gross less the VAT, each
+    // row debiting the customer.
+    c.push_back(
+        {kind::credit_bill_posting,
+         QString(
+             "with line as ("
+             " select vno, credit_no, %1 as c, row_amt, vat4_amt + vat12_amt as vat,"
+             "        case when cuscode ~ '^\\s*[0-9]+\\s*$' then trim(cuscode)::integer else 0 end as party"
+             "   from bills where op = 3 and credit_no > 0),"
+             "cls as (select vno, c, min(party) as party, round(sum(row_amt), 2) as gross,"
+             "               round(sum(vat), 2) as vat from line where c is not null group by vno, c),"
+             "due as (select vno, string_agg(party || '>' || x.payact || ':' || x.amount, ' '"
+             "                               order by x.payact) as rows"
+             "          from cls cross join lateral (values"
+             "               (case c when 1 then 2 when 2 then 3 else 4 end, gross - vat),"
+             "               (case c when 1 then 12 when 2 then 13 else 0 end, vat)) x(payact, amount)"
+             "         where x.payact > 0 and x.amount > 0 group by vno),"
+             "posted as (select vno, string_agg(recact || '>' || payact || ':' || amount, ' '"
+             "                                  order by payact) as rows"
+             "             from daybok where v_type = 'SR' and c_act > 0 group by vno),"
+             "bills as (select distinct vno from line) "
+             "select 'voucher ' || b.vno || ': ' || coalesce(p.rows, 'nothing') || ' posted, ' ||"
+             "       coalesce(d.rows, 'nothing') || ' due'"
+             "  from bills b left join due d on d.vno = b.vno left join posted p on p.vno = b.vno"
+             " where d.rows is distinct from p.rows "
+             "union all "
+             "select 'voucher ' || p.vno || ': credit-bill rows without a credit bill' from posted p"
+             " where not exists (select 1 from line l where l.vno = p.vno)")
+             .arg(sale_class)});
+    c.push_back(
+        {kind::purchase_posting,
+         "select 'voucher ' || o.vno || ': open ' || o.ori_cr_amt || ', day book ' || d.net "
+         "from outstandings o join ("
+         " select vno, pur_act, sum(case when payact = pur_act then amount when recact = pur_act then -amount"
+         "                          else 0 end) as net"
+         "   from daybok where v_type in ('PR', 'DN') group by vno, pur_act) d"
+         " on d.vno = o.vno and d.pur_act = o.party_act "
+         "where o.v_type = 'PR' and o.adj_no = 0 and o.ori_cr_amt <> d.net"});
+
+    // Rows carried from the previous year stand without the day book that
+    // opened them, and were settled there.
+    c.push_back({kind::open_row_without_daybook,
+                 "select o.v_type || ' ' || o.vno || ' of ' || o.party_act from outstandings o "
+                 "where o.adj_no = 0 and coalesce(o.old_vno, 0) = 0 "
+                 "and not exists (select 1 from daybok d where d.vno = o.vno)"});
+    c.push_back({kind::open_row_amount,
+                 "select o.v_type || ' ' || o.vno || ' of ' || o.party_act || ': ' || o.open || ' open, ' ||"
+                 "       (o.initial - outstandings_settled(o.vno, o.party_act)) || ' due' "
+                 "from (select vno, party_act, min(v_type) as v_type,"
+                 "             sum(coalesce(ori_dr_amt, 0) + coalesce(ori_cr_amt, 0)) as initial,"
+                 "             sum(coalesce(dr_amt, 0) + coalesce(cr_amt, 0)) as open"
+                 "        from outstandings where adj_no = 0 and coalesce(old_vno, 0) = 0"
+                 "       group by vno, party_act) o "
+                 "where o.open <> o.initial - outstandings_settled(o.vno, o.party_act)"});
+    c.push_back(
+        {kind::receivable,
+         "select 'voucher ' || o.vno || ': ' || o.ori_dr_amt || ' open, ' || coalesce(d.net, 0) || ' posted' "
+         "from outstandings o left join ("
+         " select vno, sum(case when recact = c_act then amount when payact = c_act then -amount"
+         "                      else 0 end) as net"
+         "   from daybok where v_type = 'SR' and c_act > 0 group by vno) d on d.vno = o.vno "
+         "where o.v_type = 'SR' and o.adj_no = 0 and coalesce(o.old_vno, 0) = 0 "
+         "and d.vno is not null and o.ori_dr_amt <> d.net"});
+
+    c.push_back({kind::saved_line_held,
+                 "select 'bill line ' || code || ' held by ' || modify from bills "
+                 "where cash_no + counter_no + credit_no + debit_no > 0 and modify <> 0 "
+                 "union all "
+                 "select 'return line ' || code || ' held by ' || modify from inventory "
+                 "where op = 2 and cr_note_no > 0 and modify <> 0"});
+    c.push_back({kind::number_on_part,
+                 "select 'voucher ' || vno || ' of bill lines' from bills where vno > 0 group by vno "
+                 "having bool_or(cash_no + counter_no + credit_no + debit_no = 0) "
+                 "and bool_or(cash_no + counter_no + credit_no + debit_no > 0) "
+                 "union all "
+                 "select 'voucher ' || vno || ' of return lines' from inventory where vno > 0 and op = 2 "
+                 "group by vno "
+                 "having bool_or(cr_note_no = 0) and bool_or(cr_note_no > 0)"});
+    return c;
+}
+
+}  // namespace
+
+std::vector<Problem> check_data_file(Db& db)
+{
+    static const std::vector<Check> checks = all_checks();
+    std::vector<Problem> problems;
+    for (const Check& c : checks)
+        for (const QVariantMap& row : db.rows(c.sql)) problems.push_back({c.kind, row.first().toString()});
+    return problems;
+}
+
+QString describe(const std::vector<Problem>& problems)
+{
+    QStringList lines;
+    for (const Problem& p : problems) lines << p.kind + ": " + p.detail;
+    return lines.join('\n');
+}
+
+}  // namespace tarvo::check

@@ -1,0 +1,52 @@
+// The one checker of a data file: what every save of the program promises
+// about the numbers, the stock, the books, the outstandings and the holds,
+// read back from the tables. The tests and `tarvo-gen --check` ask it, so
+// that each promise is written down once. It lists every problem found,
+// not the first.
+#pragma once
+
+#include "core/db.h"
+
+#include <QString>
+#include <vector>
+
+namespace tarvo::check {
+
+struct Problem {
+    QString kind;    // one of the kinds below
+    QString detail;  // which row or number, as a reader finds it again
+};
+
+// The kinds, in the order they are checked.
+namespace kind {
+// Numbers.
+inline const QString number_on_two_documents = "number on more than one document";
+inline const QString number_gap = "number missing below its counter";
+inline const QString number_past_counter = "number at or past its counter";
+inline const QString vno_on_two_documents = "voucher number on more than one document";
+inline const QString vno_past_counter = "voucher number at or past its counter";
+// Stock.
+inline const QString stock_below_zero = "batch stock below zero";
+inline const QString batch_stock = "batch stock is not its units less the lines sold from it";
+inline const QString product_stock = "product stock is not the sum of its batches";
+inline const QString monthly_sales = "monthly sales are not the sum of the month's sale lines";
+// Books.
+inline const QString daybook_row = "day-book row without two accounts or an amount";
+inline const QString credit_bill_posting = "credit bill's day-book rows are not its class amounts";
+inline const QString purchase_posting = "purchase's day-book rows are not its open row's amount";
+// Outstandings.
+inline const QString open_row_without_daybook = "open row without day-book rows";
+inline const QString open_row_amount = "open amount is not the initial amount less the settlements";
+inline const QString receivable = "credit bill's open row is not what its day-book rows debit";
+// Holds.
+inline const QString saved_line_held = "saved line still held";
+inline const QString number_on_part = "number on part of a document's lines";
+}  // namespace kind
+
+// Every problem of the data file `db` is connected to; nothing written.
+std::vector<Problem> check_data_file(Db& db);
+
+// One line a problem, "kind: detail", for a test's message or the console.
+QString describe(const std::vector<Problem>& problems);
+
+}  // namespace tarvo::check
