@@ -4,6 +4,7 @@
 // note, a posting that fails, re-posting by voucher number, and two
 // workstations saving at once.
 #include "credit_fixture.h"
+#include "billing/bill_modify.h"
 #include "credit_sales/credit_posting.h"
 #include "maintenance/stock_repairs.h"
 
@@ -261,6 +262,43 @@ TEST_F(CreditSave, TheServiceToolPostsALostVoucherAsSaveDid)
     EXPECT_EQ(receivable(9000), "501 #60 43.35/43.35");
     EXPECT_EQ(post_unposted_credit_bills(db(), post).bills, 0);
     EXPECT_EQ(day_book(9000), saved);
+}
+
+// A saved credit bill opened for modification: one workstation alone claims
+// its lines; saved again with a line more it keeps its number and voucher
+// number, draws nothing from the counters, and its voucher is posted anew.
+TEST_F(CreditSave, ABillOpenedForModificationIsClaimedOnceAndPostedAgain)
+{
+    ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, two_classes())).ok);
+    const ConnParams params = file.params();
+    billing::ClaimOutcome::Kind kinds[2] = {billing::ClaimOutcome::failed, billing::ClaimOutcome::failed};
+    auto desk = [&](int user, billing::ClaimOutcome::Kind& kind) {
+        Db own = Db::open(params);
+        kind = billing::claim_saved_bill(own, credit(), 60, user, 1).kind;
+    };
+    std::thread first(desk, 5, std::ref(kinds[0]));
+    std::thread second(desk, 6, std::ref(kinds[1]));
+    first.join();
+    second.join();
+    ASSERT_EQ(int(kinds[0] == billing::ClaimOutcome::claimed) + int(kinds[1] == billing::ClaimOutcome::claimed), 1);
+    const int holder = kinds[0] == billing::ClaimOutcome::claimed ? 5 : 6;
+    EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and modify = ? and instance = 1", {holder}),
+              2);
+
+    std::vector<long> lines;
+    for (const QVariantMap& r : db().rows("select code from bills where credit_no = 60 order by code"))
+        lines.push_back(long(r.value("code").toLongLong()));
+    lines.push_back(credit_line(1, 2, "10", "0", "0", {.user = holder}));
+    billing::SaveRequest r = credit_request(1, lines, {}, holder);
+    r.modified = true;
+    r.bill_no = 60;
+    r.vno = 9000;
+    const SaveOutcome o = save_bill(db(), credit(), r);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.bill.bill_no, 60);
+    EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and vno = 9000 and modify = 0"), 3);
+    EXPECT_EQ(sequences(), "61/9001/7");
+    EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 35.00");
 }
 
 TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
