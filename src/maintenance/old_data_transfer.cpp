@@ -1,32 +1,14 @@
 #include "old_data_transfer.h"
 
+#include "old_data_sql.h"
 #include "table_copy.h"
 
 namespace tarvo {
 
 namespace {
 
-QString I(const QString& c)
-{
-    return integer_sql(c);
-}
-QString N(const QString& c)
-{
-    return number_sql(c);
-}
-QString D(const QString& c)
-{
-    return date_sql(c);
-}
-QString C(const QString& c)
-{
-    return cleaned_sql(c);
-}
-// Apostrophes and backslashes only.
-QString C2(const QString& c)
-{
-    return cleaned_sql(c, "'\\");
-}
+using namespace old_sql;
+
 // A city as stored and as looked up: cleaned, trimmed, in capitals.
 QString city_key(const QString& c)
 {

@@ -1,5 +1,7 @@
 #include "old_data_updates.h"
 
+#include "old_data_sql.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,22 +10,8 @@ namespace tarvo {
 
 namespace {
 
-QString I(const QString& c)
-{
-    return integer_sql(c);
-}
-QString N(const QString& c)
-{
-    return number_sql(c);
-}
-QString D(const QString& c)
-{
-    return date_sql(c);
-}
-QString C2(const QString& c)
-{
-    return cleaned_sql(c, "'\\");
-}
+using namespace old_sql;
+
 // A rack name as stored and as looked up: without backslashes, trimmed.
 QString rack_name(const QString& c)
 {
