@@ -1,5 +1,7 @@
 #include "find_bill.h"
 
+#include "bill_widgets.h"
+
 #include "billing/figures.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
@@ -25,15 +27,7 @@ namespace {
 QTableWidget* bill_grid(QWidget* parent, const QString& name, const QStringList& headings,
                         std::initializer_list<int> twips, const QRect& at)
 {
-    auto* t = new QTableWidget(0, int(headings.size()), parent);
-    t->setObjectName(name);
-    t->setGeometry(at);
-    t->setHorizontalHeaderLabels(headings);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->verticalHeader()->hide();
-    t->verticalHeader()->setDefaultSectionSize(19);
+    QTableWidget* t = billing::bill_grid(parent, name, headings, at);
     int c = 0;
     for (int w : twips) t->setColumnWidth(c++, w / 15);
     return t;
@@ -58,14 +52,6 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, const Q
     return l;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& at)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox* list_box(QWidget* parent, const QString& name, const QRect& at)
 {
@@ -128,9 +114,9 @@ find_bill::find_bill(SharedState& state, QWidget* parent) : QDialog(parent), sta
     Text1 = new QLineEdit(this);
     Text1->setObjectName("Text1");
     Text1->setGeometry(360, 50, 140, 24);
-    Command1 = button(this, "Command1", "List &Products", QRect(508, 50, 110, 26));
+    Command1 = bill_button(this, "Command1", "List &Products", QRect(508, 50, 110, 26));
     Combo_prod = list_box(this, "Combo_prod", QRect(626, 50, 340, 24));
-    Command2 = button(this, "Command2", "&Find", QRect(976, 50, 90, 26));
+    Command2 = bill_button(this, "Command2", "&Find", QRect(976, 50, 90, 26));
 
     const QStringList headings = found_bill_headings();
     const auto bills = [&](const QString& name, const QString& caption, int y) {

@@ -1,5 +1,7 @@
 #include "sale_bill_form.h"
 
+#include "bill_widgets.h"
+
 #include "billing/figures.h"
 #include "billing/hand_over.h"
 #include "billing/line_commands.h"
@@ -60,16 +62,7 @@ void set_back(QWidget* w, const QColor& c)
 
 QTableWidget* grid(QWidget* parent, const QString& name, const QStringList& headings, const QRect& at)
 {
-    auto* t = new QTableWidget(0, int(headings.size()), parent);
-    t->setObjectName(name);
-    t->setGeometry(at);
-    t->setHorizontalHeaderLabels(headings);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->verticalHeader()->hide();
-    t->verticalHeader()->setDefaultSectionSize(row_height);
-    return t;
+    return bill_grid(parent, name, headings, at);
 }
 
 // Column widths given in twips (15 to a pixel); 0 hides the column.
@@ -117,11 +110,7 @@ QLineEdit* box(QWidget* parent, const QString& name, int x, int y, int w)
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& at)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
+    return bill_button(parent, name, text, at);
 }
 
 bool is_enter(const QKeyEvent* e)
