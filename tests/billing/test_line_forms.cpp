@@ -285,5 +285,25 @@ TEST_F(LineForms, TheLineGridsCommands)
     f->bill_slots() = BillSlots{};
 }
 
+
+// The batch grid grows, in a larger font, while it has the focus, and goes
+// back when left.
+TEST_F(LineForms, TheBatchGridGrowsWhileInFocus)
+{
+    auto f = open<cashbill>();
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    ASSERT_GT(f->g3->rowCount(), 0);
+    const int width = f->g3->width();
+    f->g3->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->g3->hasFocus(); }));
+    EXPECT_EQ(f->g3->font().pointSize(), 12);
+    EXPECT_GT(f->g3->width(), width);
+    f->txt_sqty->setFocus();
+    EXPECT_EQ(f->g3->font().pointSize(), 10);
+    EXPECT_EQ(f->g3->width(), width);
+
+    f->bill_slots() = BillSlots{};
+}
+
 }  // namespace
 }  // namespace tarvo::billing
