@@ -49,6 +49,20 @@ RangeCheck check_convert_range(const QString& from_text, const QString& to_text)
     return c;
 }
 
+RangeCheck check_print_range(const QString& from_text, const QString& to_text)
+{
+    RangeCheck c;
+    c.from = from_text.trimmed().toLong();
+    c.to = to_text.trimmed().toLong();
+    if (c.from <= 0)
+        c.message = "Invalid Bill No.", c.focus_to = "Text6";
+    else if (c.to <= 0)
+        c.message = "Invalid Bill No.", c.focus_to = "Text5";
+    else if (c.to < c.from)
+        c.message = "'From' value should be lesser or equal to 'To' value.", c.focus_to = "Text6";
+    return c;
+}
+
 bool counter_range_exists(Db& db, long from, long to)
 {
     return !db.rows("select counter_no from bills where counter_no between ? and ? limit 1",

@@ -31,6 +31,10 @@ struct RangeCheck {
 };
 RangeCheck check_convert_range(const QString& from_text, const QString& to_text);
 
+// The range of "&Print Cash Bills": both above 0, From not above To
+// (`Text6` From, `Text5` To).
+RangeCheck check_print_range(const QString& from_text, const QString& to_text);
+
 // Whether any counter bill of the range exists (any day).
 bool counter_range_exists(Db& db, long from, long to);
 

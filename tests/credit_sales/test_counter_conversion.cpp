@@ -72,17 +72,22 @@ TEST_F(CounterConversion, AnUnlistedBillKeepsItsCounterNumberAndUsesNoNumber)
 TEST_F(CounterConversion, TypedRangeChecks)
 {
     struct Case {
+        RangeCheck (*check)(const QString&, const QString&);
         const char *from, *to, *message, *focus;
     } cases[] = {
-        {"10", "-12", "INVALID CASH BILL NO.", "Text1"},
-        {"0", "-12", "INVALID CASH BILL NO.", "Text1"},
-        {"-10", "12", "INVALID CASH BILL NO.", "Text2"},
-        {"-12", "-10", "' FROM ' VALUE SHOULD BE LESSER OR EQUAL TO ' TO ' VALUE", "Text1"},
-        {"-10", "-12", "", ""},
-        {"-10", "-10", "", ""},
+        {check_convert_range, "10", "-12", "INVALID CASH BILL NO.", "Text1"},
+        {check_convert_range, "0", "-12", "INVALID CASH BILL NO.", "Text1"},
+        {check_convert_range, "-10", "12", "INVALID CASH BILL NO.", "Text2"},
+        {check_convert_range, "-12", "-10", "' FROM ' VALUE SHOULD BE LESSER OR EQUAL TO ' TO ' VALUE", "Text1"},
+        {check_convert_range, "-10", "-12", "", ""},
+        {check_convert_range, "-10", "-10", "", ""},
+        {check_print_range, "0", "5", "Invalid Bill No.", "Text6"},
+        {check_print_range, "3", "", "Invalid Bill No.", "Text5"},
+        {check_print_range, "5", "3", "'From' value should be lesser or equal to 'To' value.", "Text6"},
+        {check_print_range, "3", "3", "", ""},
     };
     for (const Case& c : cases) {
-        const RangeCheck r = check_convert_range(c.from, c.to);
+        const RangeCheck r = c.check(c.from, c.to);
         EXPECT_EQ(r.message, c.message) << c.from << " " << c.to;
         EXPECT_EQ(r.focus_to, c.focus) << c.from << " " << c.to;
     }
