@@ -63,6 +63,14 @@ TEST_F(CounterConversion, ListedBillsTakeConsecutiveCashNumbers)
 
 TEST_F(CounterConversion, AnUnlistedBillKeepsItsCounterNumberAndUsesNoNumber)
 {
+    // None listed: nothing converted, yet a success, the last number one
+    // below the first.
+    const ConversionResult none = convert_counter_bills(db(), day_d, 10, 12, {});
+    ASSERT_TRUE(none.ok);
+    EXPECT_EQ(none.first_no, 300);
+    EXPECT_EQ(none.last_no, 299);
+    EXPECT_EQ(next_cash(), 300);
+
     ASSERT_TRUE(convert_counter_bills(db(), day_d, 10, 12, {10, 12}).ok);
     EXPECT_EQ(bills(), (QStringList{"0 300 2 50", "0 300 2 50", "11 0 1 51", "11 0 1 51", "0 301 2 52",
                                     "0 301 2 52"}));
