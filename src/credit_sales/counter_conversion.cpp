@@ -2,6 +2,7 @@
 
 #include "billing/figures.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <set>
 
@@ -97,12 +98,19 @@ ConversionResult convert_counter_bills(Db& db, const QDate& day, long from, long
             }
             res.first_no = first;
             res.last_no = first - 1;
+            if (present.empty())
+                return;
+            QStringList counters, cash;
             for (long n : present) {
                 const long long cash_no = take_doc_number(t, "cash_bill_no");
-                t.run_sql("update bills set cash_no = ?, op = 2, counter_no = 0 where counter_no = ?",
-                          {cash_no, qlonglong(n)});
+                counters << QString::number(n);
+                cash << QString::number(cash_no);
                 res.last_no = long(cash_no);
             }
+            // Every bill's rows in one statement.
+            t.run_sql("update bills b set cash_no = c.cash_no, op = 2, counter_no = 0 "
+                      "from unnest(?::int[], ?::int[]) as c(counter_no, cash_no) where b.counter_no = c.counter_no",
+                      {"{" + counters.join(',') + "}", "{" + cash.join(',') + "}"});
         });
         res.ok = out.ok;
     } catch (const Refused& r) {
