@@ -28,11 +28,19 @@
 //
 // The debit-note finder's search for that supplier over its saved notes.
 // Goal: within one frame (16 ms) at the median.
+//
+// "Create Vouchers" over a day of 300 cash bills (two lines each, low and
+// exempt) and 20 numbered returns, written untimed once: both vouchers
+// replaced each call. Goal: within 20 ms at the median. And the conversion
+// of a day's 100 counter bills into cash bills, written untimed before each
+// call and taken back after it. Goal: within 50 ms at the median.
 #include "bench_sales.h"
 #include "bench_suites.h"
 #include "billing/bill_save.h"
 #include "billing/figures.h"
+#include "credit_sales/counter_conversion.h"
 #include "credit_sales/credit_bill.h"
+#include "credit_sales/daily_vouchers.h"
 #include "credit_sales/debit_fill.h"
 #include "credit_sales/debit_finder.h"
 #include "credit_sales/forms/creditbill.h"
@@ -242,10 +250,60 @@ long supplier_with_notes(Db& db)
     return supplier;
 }
 
+const QDate voucher_day(2099, 1, 1);
+const QDate convert_day(2099, 1, 2);
+
+void write_voucher_day(Db& db)
+{
+    static bool written = false;
+    if (written)
+        return;
+    db.run_sql(
+        "insert into bills (code, cash_no, op, inv_date, row_amt, tax_rate, vat4_amt) "
+        "select m.c + g, 9000000 + (g + 1) / 2, 2, ?, 21.00, case when g % 2 = 0 then 5 else 0 end, "
+        "case when g % 2 = 0 then 1.00 else 0 end "
+        "from generate_series(1, 600) g, (select coalesce(max(code), 0) as c from bills) m",
+        {voucher_day});
+    db.run_sql(
+        "insert into inventory (code, cr_note_no, vdate, row_amt, tax_rate, vat4_amt) "
+        "select m.c + g, 900000 + g, ?, 10.50, 5, 0.50 "
+        "from generate_series(1, 20) g, (select coalesce(max(code), 0) as c from inventory) m",
+        {voucher_day});
+    written = true;
+    at_tear_down([&db] {
+        db.run_sql("delete from bills where inv_date = ? and cash_no > 9000000", {voucher_day});
+        db.run_sql("delete from inventory where vdate = ? and cr_note_no > 900000", {voucher_day});
+        db.run_sql("delete from daybok where vdate = ?", {voucher_day});
+        written = false;
+    });
+}
+
 }  // namespace
 
 void register_credit_sales()
 {
+    add_measured({"sales/create_vouchers_day", Floor::insert, 100,
+                  [](Db& db, long) {
+                      if (!credit_sales::create_day_vouchers(db, voucher_day, voucher_day, false).ok)
+                          throw std::runtime_error("a day's vouchers were not written");
+                  },
+                  [](Db& db, long) { write_voucher_day(db); }});
+    add_measured({"sales/convert_day", Floor::insert, 50,
+                  [](Db& db, long) {
+                      std::vector<long> listed;
+                      for (long n = 900001; n <= 900100; ++n)
+                          listed.push_back(n);
+                      if (!credit_sales::convert_counter_bills(db, convert_day, 900001, 900100, listed).ok)
+                          throw std::runtime_error("the counter bills were not converted");
+                  },
+                  [](Db& db, long) {
+                      db.run_sql(
+                          "insert into bills (code, counter_no, op, inv_date, sqty, rate, tax_rate) "
+                          "select m.c + g, 900000 + g, 1, ?, 1, 10, 5 "
+                          "from generate_series(1, 100) g, (select coalesce(max(code), 0) as c from bills) m",
+                          {convert_day});
+                  },
+                  [](Db& db, long) { db.run_sql("delete from bills where inv_date = ? and op = 2", {convert_day}); }});
     add_measured({"sales/credit_bill_save_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
                       SaveSlot& s = credit_slot();

@@ -339,6 +339,10 @@ QStringList upgrade_structure_statements()
         "ALTER TABLE daybok ADD COLUMN adj1_vtype text default '-'",
         "ALTER TABLE daybok ADD COLUMN adj_vno integer default 0",
         "CREATE INDEX daybok_old_vno ON daybok (old_vno)",
+        // The day queries of the sales conversion and the daily vouchers.
+        "CREATE INDEX bills_cash_day ON bills (inv_date, cash_no) WHERE cash_no > 0",
+        "CREATE INDEX bills_counter_day ON bills (inv_date, counter_no) WHERE counter_no <> 0",
+        "CREATE INDEX inventory_cr_note_day ON inventory (vdate, cr_note_no) WHERE cr_note_no > 0",
     };
 }
 

@@ -35,10 +35,16 @@ void put_bill_paper(SharedState& state, bool knows_8x3)
         set_paper_form_8x3(state);
 }
 
-ReportResult print_bill(SharedState& state, const BillKind& kind, long number)
+// A range of bills always opens a preview of its own place and zoom, on
+// 8.5 x 4 inch paper unless `cash_paper` names another.
+ReportResult print_bill(SharedState& state, const BillKind& kind, const QString& selection, bool range = false)
 {
-    const bool preview = !kind.always_printer && preview_mode_checked();
-    ready_printer(state, !preview, [&kind](SharedState& s) { put_bill_paper(s, kind.knows_8x3); });
+    const bool preview = range || (!kind.always_printer && preview_mode_checked());
+    ready_printer(state, !preview, [&kind, range](SharedState& s) {
+        if (range)
+            set_paper_form_8x4(s);
+        put_bill_paper(s, kind.knows_8x3);
+    });
 
     ReportRun run;
     run.printer_ready = true;
@@ -57,37 +63,45 @@ ReportResult print_bill(SharedState& state, const BillKind& kind, long number)
     }
     run.template_name = "invoices/" + name + ".rpt";
     run.output = preview ? ReportOutput::preview : ReportOutput::printer;
-    run.window = kind.window;
-    run.zoom = 0;
-    run.selection = kind.number_field + report::formula_number(number);
+    run.window = range ? QRect(0, 0, 1024, 740) : kind.window;
+    run.zoom = range ? 114 : 0;
+    run.selection = selection;
     return run_report(state, run);
 }
 
 }  // namespace
 
+ReportResult print_cash_bill_range(SharedState& state, long from, long to)
+{
+    return print_bill(state, cash_bill,
+                      "{bills.cash_no}>=" + report::formula_number(from) + " and {bills.cash_no}<=" +
+                          report::formula_number(to),
+                      true);
+}
+
 ReportResult print_cash_bill(SharedState& state, long cash_no)
 {
-    return print_bill(state, cash_bill, cash_no);
+    return print_bill(state, cash_bill, cash_bill.number_field + report::formula_number(cash_no));
 }
 
 ReportResult print_counter_bill(SharedState& state, long counter_no)
 {
-    return print_bill(state, counter_bill, counter_no);
+    return print_bill(state, counter_bill, counter_bill.number_field + report::formula_number(counter_no));
 }
 
 ReportResult print_credit_bill(SharedState& state, long credit_no)
 {
-    return print_bill(state, credit_bill, credit_no);
+    return print_bill(state, credit_bill, credit_bill.number_field + report::formula_number(credit_no));
 }
 
 ReportResult print_debit_note(SharedState& state, long debit_no)
 {
-    return print_bill(state, debit_note, debit_no);
+    return print_bill(state, debit_note, debit_note.number_field + report::formula_number(debit_no));
 }
 
 ReportResult print_cr_note(SharedState& state, long cr_note_no)
 {
-    return print_bill(state, cr_note, cr_note_no);
+    return print_bill(state, cr_note, cr_note.number_field + report::formula_number(cr_note_no));
 }
 
 }  // namespace tarvo

@@ -15,6 +15,9 @@ ReportResult print_counter_bill(SharedState& state, long counter_no);
 ReportResult print_credit_bill(SharedState& state, long credit_no);
 ReportResult print_debit_note(SharedState& state, long debit_no);
 ReportResult print_cr_note(SharedState& state, long cr_note_no);
+// The cash bills numbered `from` to `to`, always in a preview (1024 x 740,
+// zoom 114) whatever "Preview Mode" says.
+ReportResult print_cash_bill_range(SharedState& state, long from, long to);
 
 // The message shown when `bill_format` names no layout.
 inline const char* const bill_format_missing_text =

@@ -253,3 +253,20 @@ TEST(report_preview_mode, IsTheCheckMarkOfTheMainWindowsMenu)
     EXPECT_TRUE(main_window_preview_mode());
     EXPECT_TRUE(preview_mode_checked());  // the engine reads it through the installed preview
 }
+
+// A range of cash bills goes to a preview of its own, whatever "Preview
+// Mode" says, holding the bills of the range only.
+TEST_F(report_bills, CashBillRangeAlwaysPreviews)
+{
+    CatchPreviews previews;
+    preview_mode_ = false;
+    for (const auto& [from, to] : {std::pair{17L, 17L}, std::pair{10L, 20L}}) {
+        const ReportResult r = print_cash_bill_range(state, from, to);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_FALSE(previews.requests().empty());
+        EXPECT_EQ(previews.requests().back().window, QRect(0, 0, 1024, 740));
+        EXPECT_EQ(previews.requests().back().zoom, 114);
+    }
+    EXPECT_EQ(previews.requests().size(), 2u);
+    EXPECT_TRUE(printers_.jobs().empty());
+}

@@ -1,10 +1,14 @@
 #include "credit_sales_menus.h"
 
 #include "billing/forms/billing_menus.h"
+#include "convertsales.h"
 #include "creditbill.h"
 #include "debit_note.h"
 #include "find_debit.h"
 #include "screen_kit/desk.h"
+
+#include <QPointer>
+#include <memory>
 
 namespace tarvo::credit_sales {
 
@@ -20,6 +24,12 @@ void register_credit_sales_menus(Desk& window, SharedState& state)
     window.set_form_opener("find_debit", [&window, &state] {
         find_debit form(state, window.desk_widget());
         form.exec();
+    });
+    auto convert = std::make_shared<QPointer<convertsales>>();
+    window.set_menu_handler("conv_sale", [&window, &state, convert] {
+        if (!*convert)
+            *convert = new convertsales(state);
+        window.show_child(*convert);
     });
 }
 

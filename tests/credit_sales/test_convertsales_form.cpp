@@ -1,0 +1,91 @@
+// The conversion screen driven by keys, as at the counter: a day, Alt+1,
+// F8, the range, Space on Convert and Yes; and the voucher frame's dates.
+#include "credit_sales/forms/convertsales.h"
+
+#include "billing/figures.h"
+#include "core/dates.h"
+#include "core/msgbox.h"
+#include "stock_in/screen_support.h"
+#include "support/test_db.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tarvo::credit_sales {
+namespace {
+
+using tarvo::stock_in::test::focused;
+using tarvo::stock_in::test::key;
+using tarvo::stock_in::test::open_screen;
+using tarvo::stock_in::test::type;
+
+class ConvertSalesForm : public tarvo::test::DataFileTest {
+protected:
+    ConvertSalesForm()
+    {
+        for (long n : {10, 11, 12})
+            db().run_sql(
+                "insert into bills (code, counter_no, op, inv_date, vno, sqty, rate, tax_rate) "
+                "values (?, ?, 1, '2025-06-15', ?, 2, 10, 5)",
+                {qlonglong(n), qlonglong(n), qlonglong(40 + n)});
+        db().run_sql("update sequences set cash_bill_no = 300");
+    }
+};
+
+TEST_F(ConvertSalesForm, KeysListAndConvertTheDaysCounterBills)
+{
+    auto f = open_screen<convertsales>(state);
+    EXPECT_EQ(f->windowTitle(), "Convert To Cash Sales");
+    EXPECT_EQ(f->tex->text(), fmt_short_date(QDate::currentDate()));
+    f->tex->setFocus();
+    f->tex->setCursorPosition(0);
+    type("150625");
+    EXPECT_EQ(f->tex->text(), "15/06/25");
+    EXPECT_NE(focused(), f->tex) << "the year's last digit moves on";
+    QTest::keyClick(focused(), Qt::Key_1, Qt::AltModifier);
+    // The access key clicks the button animated.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 3; }));
+    EXPECT_EQ(f->g1->item(2, 1)->text(), "21.00");
+    EXPECT_EQ(f->g1->item(2, 2)->text(), "63.00");
+    EXPECT_EQ(focused(), f->g1);
+    key(Qt::Key_F8);
+    ASSERT_EQ(focused(), f->Text1);
+    type("-10");
+    key(Qt::Key_Tab);
+    type("-12");
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), f->Command2);
+    msg.expect("ARE YOU SURE YOU WOULD  LIKE TO CONVERT BILLS FROM -10 TO -12 ?", ans_yes);
+    msg.expect("CONVERTED SUCCESSFULLY.");
+    key(Qt::Key_Space);
+    EXPECT_EQ(f->Text3->text(), "300");
+    EXPECT_EQ(f->Text4->text(), "302");
+    EXPECT_EQ(billing::as_long(db().scalar("select count(*) from bills where cash_no between 300 and 302")), 3);
+    tarvo::test::expect_boxes_done(msg);
+}
+
+TEST_F(ConvertSalesForm, VoucherDatesAreCheckedAndTheAccountedOnlyViewShowsOnlyThem)
+{
+    state.accounted_only = -1;
+    auto f = open_screen<convertsales>(state);
+    EXPECT_FALSE(f->Picture1->isVisible());
+    EXPECT_TRUE(f->Frame3->isVisible());
+    f->tex1->setText("15/06/25");
+    msg.expect("INVALID DATE");
+    f->Command4->click();
+    EXPECT_EQ(focused(), f->tex2);
+    f->tex2->setText("16/06/25");
+    msg.expect("VOUCHER CREATED FOR THE DAY.");
+    f->Command4->click();
+    ASSERT_EQ(msg.shown().size(), 2u);
+    EXPECT_EQ(msg.shown()[0].title, "TARVO");
+    tarvo::test::expect_boxes_done(msg);
+}
+
+}  // namespace
+}  // namespace tarvo::credit_sales
