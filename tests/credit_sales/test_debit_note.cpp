@@ -1,6 +1,7 @@
 // The debit note as a member of the sale-bill engine, against the data
 // file: its suppliers, its batch list at cost, its line, its SAVE without a
 // posting, its drafts, and the finder's look-ups.
+#include "billing/bill_modify.h"
 #include "billing/line_entry.h"
 #include "billing/product_choice.h"
 #include "credit_sales/debit_finder.h"
@@ -169,6 +170,22 @@ TEST_F(DebitSave, ANoteIsNumberedAndStampedWithoutADayBookRow)
     EXPECT_EQ(number("select count(*) from bills where debit_no = 30 and modify = 0"), 2);
     EXPECT_EQ(number("select debit_note_no from sequences"), 31);
     EXPECT_EQ(number("select count(*) from daybok"), 0);
+}
+
+// MODIFY opens a saved note into a slot through the engine's claim, by the
+// note's own number column; a second claim finds it held.
+TEST_F(DebitSave, ASavedNoteIsOpenedForModificationOnce)
+{
+    const std::vector<long> lines = {debit_line(2, 4, "12.5", "13.5"), debit_line(2, 10, "1.2345", "12.5")};
+    ASSERT_TRUE(billing::save_bill(db(), debit(), debit_request(2, lines)).ok);
+    const billing::ClaimOutcome c = billing::claim_saved_bill(db(), debit(), 30, 5, 1);
+    ASSERT_EQ(c.kind, billing::ClaimOutcome::claimed);
+    EXPECT_EQ(c.bill.vno, 5000);
+    EXPECT_EQ(c.bill.lines.size(), 2u);
+    EXPECT_EQ(number("select count(*) from bills where debit_no = 30 and modify = 5 and instance = 1"), 2);
+    EXPECT_EQ(billing::claim_saved_bill(db(), debit(), 30, 6, 1).kind, billing::ClaimOutcome::not_found);
+    EXPECT_EQ(billing::claim_saved_bill(db(), credit(), 30, 5, 2).kind, billing::ClaimOutcome::not_found)
+        << "a credit bill of that number is another document";
 }
 
 TEST_F(DebitSave, HeldReturnsBecomeACreditNoteInTheSuppliersName)
