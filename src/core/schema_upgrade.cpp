@@ -339,6 +339,9 @@ QStringList upgrade_structure_statements()
         "ALTER TABLE daybok ADD COLUMN adj1_vtype text default '-'",
         "ALTER TABLE daybok ADD COLUMN adj_vno integer default 0",
         "CREATE INDEX daybok_old_vno ON daybok (old_vno)",
+        // Bills whose stock another data file transferred into this one.
+        "CREATE TABLE received_transfers (source_file character varying(63) NOT NULL, op smallint NOT NULL, "
+        "bill_no integer NOT NULL, received timestamp DEFAULT now(), PRIMARY KEY (source_file, op, bill_no))",
     };
 }
 
