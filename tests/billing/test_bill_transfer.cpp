@@ -1,8 +1,14 @@
 #include "billing_fixture.h"
 
 #include "billing/bill_transfer.h"
+#include "billing/forms/counter.h"
+#include "stock_in/screen_support.h"
 #include "startup/startup_fixture.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <atomic>
 #include <thread>
 
@@ -20,7 +26,7 @@ class TransferTest : public DataFileTest {
 protected:
     TestDataFile target_file;
     QString clerk;
-    const SaleBillMember& counter = member_for_op(1);
+    const SaleBillMember& counter_member = member_for_op(1);
 
     void SetUp() override
     {
@@ -59,7 +65,7 @@ protected:
     TransferResult transfer(Db& from, long bill_no = 31, const TransferHooks& hooks = {})
     {
         Db to = target();
-        return transfer_bill_stock(from, to, counter, bill_no, 5, hooks);
+        return transfer_bill_stock(from, to, counter_member, bill_no, 5, hooks);
     }
     int flags(Db& on) { return on.scalar("select count(*) from bills where transfer = 1").toInt(); }
     int target_rows() { return target_file.db().scalar("select count(*) from inventory where op = 1").toInt(); }
@@ -183,7 +189,7 @@ TEST_F(TransferTest, TwoWorkstationsAtOnceCopyTheBillOnce)
             // A connection belongs to the thread that opened it.
             Db other = file.open_another();
             Db to = target();
-            second = transfer_bill_stock(other, to, counter, 31, 6);
+            second = transfer_bill_stock(other, to, counter_member, 31, 6);
             rival_done = true;
         });
         Db watcher = file.open_another();
@@ -222,4 +228,33 @@ TEST_F(TransferTest, TheTargetIsReachedAsTheClerksOwnRole)
         EXPECT_EQ(r.title, "TARVO : INVALID DATA");
         EXPECT_FALSE(out.is_open());
     }
+}
+
+TEST_F(TransferTest, TheCounterFormTransfersTheBillAfterTheQuestionAndThePassword)
+{
+    ProgramFolder folder;
+    folder.point(state, file.name());
+    state.user_name = clerk;
+    state.cur_user_id = 5;
+    auto c = tarvo::stock_in::test::open_screen<counter>(state, [](const QString&) { return true; });
+    EXPECT_EQ(c->cmd_trans->text(), "Transfer");
+    QTest::mouseClick(c->cmd_trans, Qt::LeftButton);
+    EXPECT_EQ(tarvo::stock_in::test::focused(), c->Combo1) << "no target chosen yet";
+
+    QTest::mouseClick(c->cmd_ref, Qt::LeftButton);
+    EXPECT_EQ(c->Combo1->findText(file.name()), -1) << "never the data file in use";
+    c->Combo1->setCurrentIndex(c->Combo1->findText(target_file.name()));
+    ASSERT_GE(c->Combo1->currentIndex(), 0);
+    QTest::mouseClick(c->cmd_trans, Qt::LeftButton);
+    EXPECT_EQ(tarvo::stock_in::test::focused(), c->Text16) << "no bill number yet";
+
+    QTest::keyClicks(c->Text16, "31");
+    msg.expect(transfer_question(target_file.name()), ans_yes);
+    msg.expect_input("clerk pw");
+    msg.expect("STOCK TRANSFERED SUCCESSFULLY.");
+    QTest::mouseClick(c->cmd_trans, Qt::LeftButton);
+    expect_boxes_done(msg);
+    EXPECT_EQ(target_rows(), 3);
+    EXPECT_EQ(flags(db()), 3);
+    EXPECT_EQ(c->cmd_trans->text(), "&Transfer");
 }
