@@ -10,11 +10,6 @@ namespace tarvo {
 
 namespace {
 
-bool refused_password(const DbError& e)
-{
-    return e.sqlstate() == "28P01" || e.message().contains("password authentication failed");
-}
-
 const char* const cleared_groups =
     "(select code from ledger_grps where upper(p_type) = 'EXPENSE' or upper(p_type) = 'INCOME')";
 
@@ -69,34 +64,6 @@ PreviousLogin open_previous_year(const ServerAccess& access, const QString& data
                                  const QString& password, Db& out)
 {
     return open_data_file_as_user(access, datafile, user_name, password, true, out);
-}
-
-DataFileLogin open_data_file_as_user(const ServerAccess& access, const QString& datafile, const QString& user_name,
-                                     const QString& password, bool read_only, Db& out)
-{
-    QString role;
-    {
-        // The listing role reads the user names, and the role functions
-        // name each user's role of that data file.
-        Db lister = Db::open(access.as_admin(datafile));
-        role = lister.scalar("select tarvo_user_role(userid) from users where lower(user1) = lower(?) limit 1",
-                             {user_name.trimmed()})
-                   .toString();
-    }
-    if (role.isEmpty())
-        return PreviousLogin::no_user;
-    if (password.isEmpty())
-        return PreviousLogin::refused;
-    ConnParams p = access.as_user(datafile, role, password);
-    p.read_only = read_only;
-    try {
-        out = Db::open(p);
-    } catch (const DbError& e) {
-        if (refused_password(e))
-            return PreviousLogin::refused;
-        throw;
-    }
-    return PreviousLogin::ok;
 }
 
 std::map<int, Money> closing_balances(Db& previous)

@@ -7,6 +7,7 @@
 
 #include "core/db.h"
 #include "core/money.h"
+#include "startup/data_file_login.h"
 #include "startup/server_place.h"
 #include "table_copy.h"
 
@@ -27,13 +28,7 @@ QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog);
 QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
                            const QString& current);
 
-enum class PreviousLogin { ok, no_user, refused };
-using DataFileLogin = PreviousLogin;
-// Opens another data file, `datafile`, as the role there of the user named
-// `user_name` (the users of each data file are its own), with `password`.
-// Throws DbError on any other failure.
-DataFileLogin open_data_file_as_user(const ServerAccess& access, const QString& datafile, const QString& user_name,
-                                     const QString& password, bool read_only, Db& out);
+using PreviousLogin = DataFileLogin;
 // The same for reading only.
 PreviousLogin open_previous_year(const ServerAccess& access, const QString& datafile, const QString& user_name,
                                  const QString& password, Db& out);

@@ -207,7 +207,12 @@ void SaleBillForm::build_heading()
         caption(this, "Transfer To", x, 7, 76);
         Combo1 = new QComboBox(this);
         Combo1->setObjectName("Combo1");
-        Combo1->setGeometry(x + 78, 4, 1020 - (x + 78), 22);
+        Combo1->setGeometry(x + 78, 4, 1020 - 156 - (x + 78), 22);
+        Text16 = new QLineEdit(this);
+        Text16->setObjectName("Text16");
+        Text16->setGeometry(1020 - 152, 4, 60, 22);
+        cmd_trans = button(this, "cmd_trans", "Transfer", QRect(1020 - 88, 2, 88, 26));
+        connect(cmd_trans, &QPushButton::clicked, this, &SaleBillForm::cmd_trans_Click);
     }
 }
 
@@ -577,6 +582,7 @@ void SaleBillForm::Form_Load()
     if (Combo1 && m_.transfer_list_at_opening) {
         Combo1->clear();
         Combo1->addItems(other_data_files(state_.conn, state_.sel_datafile));
+        Combo1->setCurrentIndex(-1);  // nothing chosen until the user picks a target
     }
     slots_.new_bill_date.clear();
     chart_received_.fill(0);
@@ -646,6 +652,7 @@ void SaleBillForm::cmd_ref_Click()
     if (Combo1 && lists.data_files) {
         Combo1->clear();
         Combo1->addItems(*lists.data_files);
+        Combo1->setCurrentIndex(-1);  // nothing chosen until the user picks a target
     }
     if (lists.finished && Combo_prod->isVisible())
         Combo_prod->setFocus();

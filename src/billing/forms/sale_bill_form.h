@@ -73,7 +73,9 @@ public:
     QDateEdit* tex;               // the bill date
     QCheckBox* chk_sales;         // "Show Pre&v Sales"
     QCheckBox* Check1 = nullptr;  // "Enable Color Change" (cash), "Bill on P.Rate+Tax" (credit)
-    QComboBox* Combo1 = nullptr;  // the server's other data files (Transfer)
+    QComboBox* Combo1 = nullptr;     // the server's other data files (Transfer)
+    QLineEdit* Text16 = nullptr;     // the number of the bill to transfer
+    QPushButton* cmd_trans = nullptr;  // "Transfer"
 
     // ---- Party ----
     QGroupBox* Frame1;  // "Customer Details ( &2 )"
@@ -172,6 +174,7 @@ public slots:
     void Form_Load();
     void Form_Activate();
     void cmd_ref_Click();
+    void cmd_trans_Click();
     void txt_id_Change();
     void lbl_id_Click(int slot);
     void lbl_id2_DragDrop();
