@@ -132,23 +132,8 @@ TEST_F(CounterConversion, TwoWorkstationsAtOnceNumberEachBillOnce)
     Db holder = Db::open(params);
     holder.begin();
     holder.scalar("select cash_bill_no from sequences for update");
-    std::vector<QString> failures(2);
-    auto desk = [&](QString& failure) {
-        try {
-            Db own = Db::open(params);
-            if (!convert_counter_bills(own, day_d, 10, 12, {10, 11, 12}).ok)
-                failure = "a conversion failed";
-        } catch (const DbError& e) {
-            failure = e.sqlstate() + " " + e.message();
-        }
-    };
-    std::thread first(desk, std::ref(failures[0]));
-    std::thread second(desk, std::ref(failures[1]));
-    while (as_long(db().scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock'")) < 2)
-        std::this_thread::yield();
-    holder.run_sql("commit");
-    first.join();
-    second.join();
+    const std::vector<QString> failures = tarvo::test::two_workstations_released_together(
+        params, db(), holder, [&](Db& own) { return convert_counter_bills(own, day_d, 10, 12, {10, 11, 12}).ok; });
     EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
     EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
     EXPECT_EQ(as_long(db().scalar("select count(distinct cash_no) from bills where cash_no between 300 and 302")), 3);

@@ -132,23 +132,8 @@ TEST_F(DailyVouchers, TwoWorkstationsAtOnceLeaveOneSet)
     Db holder = Db::open(params);
     holder.begin();
     holder.scalar("select vno from sequences for update");
-    std::vector<QString> failures(2);
-    auto desk = [&](QString& failure) {
-        try {
-            Db own = Db::open(params);
-            if (!create_day_vouchers(own, day_d, day_d, false).ok)
-                failure = "a run failed";
-        } catch (const DbError& e) {
-            failure = e.sqlstate() + " " + e.message();
-        }
-    };
-    std::thread first(desk, std::ref(failures[0]));
-    std::thread second(desk, std::ref(failures[1]));
-    while (as_long(db().scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock'")) < 2)
-        std::this_thread::yield();
-    holder.run_sql("commit");
-    first.join();
-    second.join();
+    const std::vector<QString> failures = tarvo::test::two_workstations_released_together(
+        params, db(), holder, [&](Db& own) { return create_day_vouchers(own, day_d, day_d, false).ok; });
     EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
     EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
     EXPECT_EQ(rows("SR").size(), 5);

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <mutex>
+#include <thread>
 
 namespace tarvo::test {
 
@@ -168,6 +169,29 @@ void expect_boxes_done(const ScriptedMsgBox& m)
     for (const QString& f : m.failures())
         ADD_FAILURE() << f.toStdString();
     EXPECT_TRUE(m.script_done()) << "message boxes expected but never shown";
+}
+
+std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
+                                                        const std::function<bool(Db&)>& act)
+{
+    std::vector<QString> failures(2);
+    auto desk = [&](QString& failure) {
+        try {
+            Db own = Db::open(params);
+            if (!act(own))
+                failure = "refused";
+        } catch (const DbError& e) {
+            failure = e.sqlstate() + " " + e.message();
+        }
+    };
+    std::thread first(desk, std::ref(failures[0]));
+    std::thread second(desk, std::ref(failures[1]));
+    while (watcher.scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock'").toLongLong() < 2)
+        std::this_thread::yield();
+    holder.run_sql("commit");
+    first.join();
+    second.join();
+    return failures;
 }
 
 }  // namespace tarvo::test

@@ -9,6 +9,8 @@
 #include "core/shared_state.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <vector>
 
 namespace tarvo::test {
 
@@ -52,6 +54,12 @@ protected:
 
 // Fails the current test if a message box was unexpected or left unanswered.
 void expect_boxes_done(const ScriptedMsgBox& m);
+
+// Two workstations run `act` at once, each on a connection of its own, while
+// `holder` keeps a lock both must wait for; once both wait (seen through
+// `watcher`), the holder commits. The failure each met, empty for none.
+std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
+                                                        const std::function<bool(Db&)>& act);
 
 // Stops the server a directly-called test binary started for itself.
 void shutdown_own_server();
