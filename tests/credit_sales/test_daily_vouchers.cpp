@@ -7,7 +7,6 @@
 #include "support/test_db.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tarvo::credit_sales {
 namespace {
