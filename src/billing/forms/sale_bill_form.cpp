@@ -366,10 +366,11 @@ void SaleBillForm::build_slot_panel()
     lbl_cr = new QLabel(Picture4);
     lbl_cr->setObjectName("lbl_cr");
     lbl_cr->setGeometry(344, 4, 80, 22);
-    caption(Picture4, m_.pay_label, 430, 7, 60);
+    // The longest member's caption ("RECEIVABLE") still ends before its box.
+    caption(Picture4, m_.pay_label, 426, 7, 74)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_pay = new QLabel(Picture4);
     lbl_pay->setObjectName("lbl_pay");
-    lbl_pay->setGeometry(494, 4, 90, 22);
+    lbl_pay->setGeometry(504, 4, 82, 22);
     for (QLabel* l : {lbl_cr, lbl_pay}) {
         l->setText("0.00");
         l->setFrameShape(QFrame::Panel);
