@@ -381,7 +381,9 @@ TEST_F(SalesKill, AWorkstationKilledInItsSaveLeavesEachDocumentWholeOrAbsent)
     std::cout << "kill rounds " << rounds << ": whole " << whole << " (committed unannounced "
               << committed_unannounced << "), absent " << absent << " (killed waiting on the counters " << waited
               << ")" << std::endl;
-    EXPECT_EQ(whole + absent, rounds);
+    if (!HasFailure()) {
+        EXPECT_EQ(whole + absent, rounds);
+    }
     RecordProperty("whole", whole);
     RecordProperty("absent", absent);
 }
