@@ -246,6 +246,30 @@ protected:
         EXPECT_EQ(db().scalar("select count(*) from outstandings where vno >= ?", {qlonglong(c.vno)}).toInt(), 0);
     }
 
+    // The row a SAVE must take, locked by `holder`'s transaction: the
+    // counters, or the document's last return or line.
+    static void hold_row_of(Db& holder, const Announced& a, bool own_row)
+    {
+        if (!own_row)
+            holder.scalar("select vno from sequences for update");
+        else if (!a.returns.empty() || a.kind == "note")
+            holder.scalar("select code from inventory where code = ? for update",
+                          {qlonglong(a.returns.empty() ? a.lines.back() : a.returns.back())});
+        else
+            holder.scalar("select code from bills where code = ? for update", {qlonglong(a.lines.back())});
+    }
+
+    // Has the session `pid` come to wait for a lock?
+    bool wait_for_lock_wait(int pid)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (db().scalar("select count(*) from pg_locks where pid = ? and not granted", {pid}).toInt() > 0)
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
+    }
+
     // Is the SAVE's first line numbered?
     bool numbered(const Announced& a)
     {
@@ -280,14 +304,18 @@ TEST_F(SalesKill, AWorkstationKilledInItsSaveLeavesEachDocumentWholeOrAbsent)
     for (int round = 0; round <= rounds && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const bool last = round == rounds;  // the drafts saved, no kill
-        const bool hold_counters = !last && round % 4 == 3;
+        // Every fourth round the SAVE is killed waiting for a row the test
+        // holds: the counters' row, which it takes first, or alternately a
+        // row of its own document, which it reaches with its numbers taken.
+        const bool hold_row = !last && round % 4 == 3;
+        const bool own_row = round % 8 == 7;
         const int kill_in = 1 + int(rng() % 3u);  // the SAVE of this run killed
         // A SAVE takes a few milliseconds: the kill lands before, in or after its commit.
         const auto delay = std::chrono::microseconds(rng() % 4000u);
 
         RunOutput run;
         QProcess p;
-        start(p, 100u + unsigned(round), last ? 0 : -1, hold_counters);
+        start(p, 100u + unsigned(round), last ? 0 : -1, hold_row);
         int announced = 0;
         bool killed = false;
         for (QString line = next_line(p, run); !line.isEmpty() && !killed; line = next_line(p, run)) {
@@ -295,27 +323,20 @@ TEST_F(SalesKill, AWorkstationKilledInItsSaveLeavesEachDocumentWholeOrAbsent)
                 continue;
             ++announced;
             if (last || announced < kill_in) {
-                if (hold_counters)
+                if (hold_row)
                     p.write("\n");
                 continue;
             }
-            if (hold_counters) {
-                // The SAVE goes on only once the test holds the counters' row;
-                // it is killed while it waits for it.
+            if (hold_row) {
+                // The SAVE goes on only once the test holds a row it must
+                // take; it is killed while it waits for that row.
                 Db holder = file.open_another();
                 holder.begin();
-                holder.scalar("select vno from sequences for update");
+                hold_row_of(holder, run.saves.back(), own_row);
                 p.write("\n");
                 p.waitForBytesWritten(1000);
-                const int pid = backend_pid(run);
-                bool waiting = false;
-                for (int i = 0; i < 2000 && !waiting; ++i) {
-                    waiting =
-                        db().scalar("select count(*) from pg_locks where pid = ? and not granted", {pid}).toInt() > 0;
-                    if (!waiting)
-                        QThread::msleep(2);
-                }
-                EXPECT_TRUE(waiting) << "the SAVE never waited for the counters";
+                const bool waiting = wait_for_lock_wait(backend_pid(run));
+                EXPECT_TRUE(waiting) << "the SAVE never waited for the held row";
                 p.kill();
                 p.waitForFinished(10000);
                 // The server sees the workstation gone once its statement can go on.
@@ -338,31 +359,25 @@ TEST_F(SalesKill, AWorkstationKilledInItsSaveLeavesEachDocumentWholeOrAbsent)
             break;
         }
 
-        // The drafts a killed SAVE left came back when the forms opened, and
-        // were saved before anything new was written.
-        if (run.opened) {
-            std::set<long> saved;
-            for (const Announced& a : run.saves)
-                if (a.ended) {
-                    saved.insert(a.lines.begin(), a.lines.end());
-                    saved.insert(a.returns.begin(), a.returns.end());
-                }
-            for (long code : pending) {
-                EXPECT_TRUE(run.reloaded.count(code)) << "draft " << code << " not reloaded";
-                EXPECT_TRUE(saved.count(code)) << "draft " << code << " not saved";
-            }
-            pending.clear();
-        }
+        const std::set<long> left = pending;  // the drafts earlier runs left
         for (const Announced& a : run.saves) {
+            std::vector<long> codes = a.lines;
+            codes.insert(codes.end(), a.returns.begin(), a.returns.end());
             // Only the last SAVE of a run can have been cut short.
             if (a.ended || numbered(a)) {
                 expect_whole(a, model);
-                continue;
+                for (long code : codes) pending.erase(code);
+            } else {
+                expect_absent(a, model);
+                pending.insert(codes.begin(), codes.end());
             }
-            expect_absent(a, model);
-            pending.insert(a.lines.begin(), a.lines.end());
-            pending.insert(a.returns.begin(), a.returns.end());
         }
+        // Once every form had opened, the drafts left came back and were saved.
+        if (run.opened)
+            for (long code : left) {
+                EXPECT_TRUE(run.reloaded.count(code)) << "draft " << code << " not reloaded";
+                EXPECT_FALSE(pending.count(code)) << "draft " << code << " not saved";
+            }
         if (!last && !run.saves.empty()) {
             const Announced& cut = run.saves.back();
             const bool kept = cut.ended || numbered(cut);
@@ -379,7 +394,7 @@ TEST_F(SalesKill, AWorkstationKilledInItsSaveLeavesEachDocumentWholeOrAbsent)
     EXPECT_EQ(db().scalar("select count(*) from inventory where modify <> 0").toInt(), 0);
     EXPECT_GT(model.cash + model.credit + model.cr_note, 0);
     std::cout << "kill rounds " << rounds << ": whole " << whole << " (committed unannounced "
-              << committed_unannounced << "), absent " << absent << " (killed waiting on the counters " << waited
+              << committed_unannounced << "), absent " << absent << " (killed waiting for a held row " << waited
               << ")" << std::endl;
     if (!HasFailure()) {
         EXPECT_EQ(whole + absent, rounds);
