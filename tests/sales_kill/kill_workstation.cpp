@@ -79,15 +79,15 @@ public:
     void write_document(int turn)
     {
         switch (turn % 3) {
-        case 0:
-            new_bill("cash", cashbill_member(), pick(2) == 0 ? 1 + pick(2) : 0);
-            break;
-        case 1:
-            new_bill("credit", credit_sales::credit_bill_member(), 0);
-            break;
-        default:
-            new_note();
-            break;
+            case 0:
+                new_bill("cash", cashbill_member(), pick(2) == 0 ? 1 + pick(2) : 0);
+                break;
+            case 1:
+                new_bill("credit", credit_sales::credit_bill_member(), 0);
+                break;
+            default:
+                new_note();
+                break;
         }
     }
 
@@ -172,7 +172,8 @@ private:
             throw Failed("sale line stopped");
         const LineWrite w = write_sale_line(db(), m, e, plan, s_.cur_user_id);
         if (!w.ok)
-            throw Failed("sale line refused: " + (w.refusal ? w.refusal->prompt.toStdString() : std::string()));
+            throw Failed("sale line refused: " +
+                         (w.refusal ? w.refusal->prompt.toStdString() : std::string()));
         bill.append(sale_bill_line(e, plan, w.code));
         rewrite_slot_file(s_.user_temp_dir, m, bill, slot, s_.user_name);
     }
@@ -302,7 +303,8 @@ private:
 
     // ---- What the test reads ----
 
-    void announce(const QString& kind, int slot, const std::vector<long>& lines, const std::vector<long>& returns)
+    void announce(const QString& kind, int slot, const std::vector<long>& lines,
+                  const std::vector<long>& returns)
     {
         say("SAVE " + kind + " slot " + QString::number(slot) + " lines " + codes_text(lines) + " returns " +
             codes_text(returns));
@@ -331,13 +333,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption app_path("app-path", "program folder (settings, server address and port)", "dir");
+    const QCommandLineOption app_path("app-path", "program folder (settings, server address and port)",
+                                      "dir");
     const QCommandLineOption datafile("datafile", "data file to log on to", "name");
     const QCommandLineOption user("user", "user to log on as", "name");
     const QCommandLineOption scratch("scratch", "the user's scratch folder (slot files)", "dir");
     const QCommandLineOption seed("seed", "seed of the documents written", "n", "1");
-    const QCommandLineOption saves("saves", "SAVEs after which the run ends (0: the reloaded drafts only)", "n",
-                                   "-1");
+    const QCommandLineOption saves("saves", "SAVEs after which the run ends (0: the reloaded drafts only)",
+                                   "n", "-1");
     const QCommandLineOption pause("pause-before-save", "wait for a line on standard input before each SAVE");
     parser.addOptions({app_path, datafile, user, scratch, seed, saves, pause});
     parser.process(app);

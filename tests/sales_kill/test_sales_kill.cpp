@@ -40,7 +40,8 @@ struct Counters {
 };
 std::ostream& operator<<(std::ostream& os, const Counters& c)
 {
-    return os << "cash " << c.cash << ", credit " << c.credit << ", cr_note " << c.cr_note << ", vno " << c.vno;
+    return os << "cash " << c.cash << ", credit " << c.credit << ", cr_note " << c.cr_note << ", vno "
+              << c.vno;
 }
 
 std::vector<long> codes_of(const QString& text)
@@ -115,7 +116,8 @@ protected:
         billing::test::add_batch(
             db(), {.code = 1, .mcode = 7, .exp_dt = expiry, .units = 100000, .vdate = info.dt1});
         billing::test::add_batch(
-            db(), {.code = 2, .mcode = 8, .batch = "C1", .exp_dt = expiry, .units = 100000, .vdate = info.dt1});
+            db(),
+            {.code = 2, .mcode = 8, .batch = "C1", .exp_dt = expiry, .units = 100000, .vdate = info.dt1});
         db().run_sql("update sequences set inv_code = 100");
     }
 
@@ -129,9 +131,10 @@ protected:
     // The workstation started and logged on; it prints as it goes.
     void start(QProcess& p, unsigned seed, int saves, bool pause)
     {
-        QStringList args = {"--app-path", folder.path(), "--datafile", file.name(), "--user", clerk,
-                            "--scratch", scratch.path(), "--seed", QString::number(seed), "--saves",
-                            QString::number(saves)};
+        QStringList args = {"--app-path",          folder.path(),  "--datafile",
+                            file.name(),           "--user",       clerk,
+                            "--scratch",           scratch.path(), "--seed",
+                            QString::number(seed), "--saves",      QString::number(saves)};
         if (pause)
             args << "--pause-before-save";
         p.setProgram(TARVO_KILL_WORKSTATION);
@@ -184,11 +187,12 @@ protected:
         SCOPED_TRACE(("whole " + a.kind).toStdString());
         const QVariantList lines = {array_of(a.lines)};
         if (a.kind == "note") {
-            EXPECT_EQ(db().scalar("select count(*) from inventory where code = any(?::int[]) and cr_note_no = ? "
-                                  "and vno = ? and modify = 0 and supcode = 99",
-                                  {lines[0], qlonglong(c.cr_note), qlonglong(c.vno)})
-                          .toInt(),
-                      int(a.lines.size()));
+            EXPECT_EQ(
+                db().scalar("select count(*) from inventory where code = any(?::int[]) and cr_note_no = ? "
+                            "and vno = ? and modify = 0 and supcode = 99",
+                            {lines[0], qlonglong(c.cr_note), qlonglong(c.vno)})
+                    .toInt(),
+                int(a.lines.size()));
             ++c.cr_note;
             ++c.vno;
             return;
@@ -202,17 +206,19 @@ protected:
                       .toInt(),
                   int(a.lines.size()));
         if (!a.returns.empty()) {
-            EXPECT_EQ(db().scalar("select count(*) from inventory where code = any(?::int[]) and cr_note_no = ? "
-                                  "and vno = ? and bills_code = ? and modify = 0",
-                                  {array_of(a.returns), qlonglong(c.cr_note),
-                                   qlonglong(c.vno + 1), qlonglong(c.vno + 1)})
-                          .toInt(),
-                      int(a.returns.size()));
+            EXPECT_EQ(
+                db().scalar("select count(*) from inventory where code = any(?::int[]) and cr_note_no = ? "
+                            "and vno = ? and bills_code = ? and modify = 0",
+                            {array_of(a.returns), qlonglong(c.cr_note), qlonglong(c.vno + 1),
+                             qlonglong(c.vno + 1)})
+                    .toInt(),
+                int(a.returns.size()));
         }
         if (!cash) {
-            EXPECT_GT(db().scalar("select count(*) from daybok where vno = ? and v_type = 'SR'", {qlonglong(c.vno)})
-                          .toInt(),
-                      0);
+            EXPECT_GT(
+                db().scalar("select count(*) from daybok where vno = ? and v_type = 'SR'", {qlonglong(c.vno)})
+                    .toInt(),
+                0);
             EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ? and adj_no = 0 and "
                                   "party_act = 501",
                                   {qlonglong(c.vno)})
@@ -231,19 +237,22 @@ protected:
         SCOPED_TRACE(("absent " + a.kind).toStdString());
         const QString table = a.kind == "note" ? "inventory" : "bills";
         const QString number = a.kind == "note" ? "cr_note_no" : a.kind == "cash" ? "cash_no" : "credit_no";
-        EXPECT_EQ(db().scalar(QString("select count(*) from %1 where code = any(?::int[]) and %2 = 0 and vno = 0 "
-                                      "and modify = ?")
-                                  .arg(table, number),
-                              {array_of(a.lines), clerk_id})
-                      .toInt(),
-                  int(a.lines.size()));
-        EXPECT_EQ(db().scalar("select count(*) from inventory where code = any(?::int[]) and cr_note_no = 0 and "
-                              "vno = 0 and unsaved = 2 and modify = ?",
-                              {array_of(a.returns), clerk_id})
-                      .toInt(),
-                  int(a.returns.size()));
+        EXPECT_EQ(
+            db().scalar(QString("select count(*) from %1 where code = any(?::int[]) and %2 = 0 and vno = 0 "
+                                "and modify = ?")
+                            .arg(table, number),
+                        {array_of(a.lines), clerk_id})
+                .toInt(),
+            int(a.lines.size()));
+        EXPECT_EQ(
+            db().scalar("select count(*) from inventory where code = any(?::int[]) and cr_note_no = 0 and "
+                        "vno = 0 and unsaved = 2 and modify = ?",
+                        {array_of(a.returns), clerk_id})
+                .toInt(),
+            int(a.returns.size()));
         EXPECT_EQ(db().scalar("select count(*) from daybok where vno >= ?", {qlonglong(c.vno)}).toInt(), 0);
-        EXPECT_EQ(db().scalar("select count(*) from outstandings where vno >= ?", {qlonglong(c.vno)}).toInt(), 0);
+        EXPECT_EQ(db().scalar("select count(*) from outstandings where vno >= ?", {qlonglong(c.vno)}).toInt(),
+                  0);
     }
 
     // The row a SAVE must take, locked by `holder`'s transaction: the
@@ -394,8 +403,8 @@ TEST_F(SalesKill, AWorkstationKilledInItsSaveLeavesEachDocumentWholeOrAbsent)
     EXPECT_EQ(db().scalar("select count(*) from inventory where modify <> 0").toInt(), 0);
     EXPECT_GT(model.cash + model.credit + model.cr_note, 0);
     std::cout << "kill rounds " << rounds << ": whole " << whole << " (committed unannounced "
-              << committed_unannounced << "), absent " << absent << " (killed waiting for a held row " << waited
-              << ")" << std::endl;
+              << committed_unannounced << "), absent " << absent << " (killed waiting for a held row "
+              << waited << ")" << std::endl;
     if (!HasFailure()) {
         EXPECT_EQ(whole + absent, rounds);
     }
