@@ -320,7 +320,7 @@ TEST_F(SalesKill, AWorkstationKilledInItsSaveLeavesEachDocumentWholeOrAbsent)
         const bool own_row = round % 8 == 7;
         const int kill_in = 1 + int(rng() % 3u);  // the SAVE of this run killed
         // A SAVE takes a few milliseconds: the kill lands before, in or after its commit.
-        const auto delay = std::chrono::microseconds(rng() % 4000u);
+        const auto delay = std::chrono::microseconds(rng() % 8000u);
 
         RunOutput run;
         QProcess p;
