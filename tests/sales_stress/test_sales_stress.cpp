@@ -169,6 +169,8 @@ struct BillForm {
     const SaleBillMember* m = nullptr;
     BillSlots bill;
     int slot = 1;
+    // A bill opened again with its credit note holds the form to its slot until SAVE.
+    bool slots_locked = false;
 };
 
 class Workstation {
@@ -192,10 +194,13 @@ public:
             while (std::chrono::steady_clock::now() < w_.stop && failures.empty()) next_act();
             // The user finishes: every bill in progress is saved (after a
             // failure too, so that the checker sees no bill left open).
-            for (BillForm& f : forms_)
+            for (BillForm& f : forms_) {
+                if (f.slots_locked)
+                    save_slot(f, f.slot);
                 for (int s = 1; s <= billing::slot_count; ++s)
                     if (f.bill.count(s) > 0)
                         save_slot(f, s);
+            }
             state_.conn.close();
         } catch (const std::exception& e) {
             fail(std::string("exception: ") + e.what());
@@ -287,11 +292,15 @@ private:
     // works in that slot from then on.
     const BillLine* any_line(BillForm& f)
     {
-        if (f.bill.lines().empty())
+        std::vector<const BillLine*> lines;
+        for (const BillLine& l : f.bill.lines())
+            if (!f.slots_locked || l.slot == f.slot)
+                lines.push_back(&l);
+        if (lines.empty())
             return nullptr;
-        const BillLine& l = f.bill.lines()[pick_index(f.bill.lines().size())];
-        f.slot = l.slot;
-        return &l;
+        const BillLine* l = lines[pick_index(lines.size())];
+        f.slot = l->slot;
+        return l;
     }
 
     void step_line(BillForm& f)
@@ -326,7 +335,7 @@ private:
 
     // ---- SAVE ----
 
-    // One in ten new cash bills takes a customer return, of a batch the
+    // One in ten new cash and counter bills takes a customer return, of a batch the
     // data file knows, at the batch's own prices.
     void take_return(BillForm& f)
     {
@@ -369,7 +378,7 @@ private:
         f.slot = slot;
         const billing::SlotMark mark = f.bill.mark(slot);
         const bool modified = mark.bill_no != 0;
-        if (!modified && f.m->takes_returns && f.bill.returns().empty() && f.m->op == cash_bill && pick(10) == 0)
+        if (!modified && f.m->takes_returns && f.bill.returns().empty() && pick(10) == 0)
             take_return(f);
         billing::SaveParty party;
         if (f.m->save_demands_customer) {
@@ -425,6 +434,7 @@ private:
         for (long code : f.bill.codes(slot)) f.bill.remove(code);
         billing::empty_saved_slot(f.bill, slot, w_.today);
         f.bill.mod_mode = 0;
+        f.slots_locked = false;
         f.slot = f.bill.first_free_slot() ? f.bill.first_free_slot() : slot;
     }
 
@@ -432,6 +442,8 @@ private:
 
     void modify_bill(BillForm& f)
     {
+        if (f.slots_locked)
+            return;
         const billing::ModifyStart start = billing::plan_modify(f.bill, QString::number(modify_target(f)));
         if (start.kind != billing::ModifyStart::open)
             return;  // no free slot, no number, or the bill is open here already
@@ -451,6 +463,7 @@ private:
         f.slot = start.slot;
         const billing::BillReturns returns = billing::saved_bill_returns(state_.conn, user_, c.bill.vno);
         for (const billing::ReturnLine& ret : returns.lines) f.bill.append_return(ret);
+        f.slots_locked = !returns.lines.empty();
     }
 
     // A bill this or another workstation saved, now and then one of the year's.
@@ -471,7 +484,7 @@ private:
         l.mcode = p.mcode;
         l.batch = QString("P%1-%2").arg(user_).arg(++batches_);
         l.exp_dt = QDate(w_.today.year() + 1, w_.today.month(), 1);
-        l.p_sqty = 1 + pick(5);
+        l.p_sqty = 2 + pick(9);
         l.packing = p.packing;
         l.p_rate = l.mrp = Money::whole(100);
         l.mrp_in = Money::whole(104);
@@ -708,8 +721,8 @@ private:
 
 class SalesStress : public DataFileTest {
 protected:
-    // The year, its ten hot products (those in stock on the fewest, smallest
-    // batches) and the sixteen users with their server roles.
+    // The year, its ten hot products (the most stock on three batches or
+    // fewer) and the sixteen users with their server roles.
     void make_world(World& w)
     {
         gen::Sizes s;
@@ -728,12 +741,18 @@ protected:
         adopt_data_file(db());
 
         w.today = QDate::currentDate();
+        std::cout << "sales stress: hot products (code, units per pack, units in stock, batches)";
         for (const QVariantMap& r : db().rows(
-                 "select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "
+                 "select m.mcode, m.mname, m.packing, sum(i.a_sqty) as units, count(*) as batches "
+                 "from medicines m join inventory i on i.mcode = m.mcode "
                  "where i.a_sqty > 0 and i.exp_dt >= ? group by m.mcode, m.mname, m.packing "
-                 "having count(*) <= 3 order by sum(i.a_sqty), m.mcode limit ?",
-                 {QDate(w.today.year(), w.today.month(), 1), hot_product_count}))
+                 "having count(*) <= 3 order by sum(i.a_sqty) desc, m.mcode limit ?",
+                 {QDate(w.today.year(), w.today.month(), 1), hot_product_count})) {
             w.hot.push_back({r["mcode"].toLongLong(), r["mname"].toString(), std::max(1, r["packing"].toInt())});
+            std::cout << ", " << w.hot.back().mcode << " " << w.hot.back().packing << " "
+                      << r["units"].toLongLong() << " " << r["batches"].toLongLong();
+        }
+        std::cout << std::endl;
         for (const QVariantMap& r : db().rows("select code, name from reg_cust order by code"))
             w.customers.emplace_back(r["code"].toLongLong(), r["name"].toString());
         for (const QVariantMap& r :
