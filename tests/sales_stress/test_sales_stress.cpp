@@ -382,12 +382,13 @@ private:
             take_return(f);
         billing::SaveParty party;
         if (f.m->save_demands_customer) {
-            // A bill opened again keeps the customer it was opened with.
+            // Mostly the customer a bill opened again was saved for, now and then another.
             const auto& [code, name] = w_.customers[pick_index(w_.customers.size())];
             const billing::SlotParty& had = f.bill.party(slot);
+            const bool keep = modified && pick(4) != 0;
             party.customer_chosen = true;
-            party.cuscode = modified ? had.cuscode : code;
-            party.customer_text = modified ? had.cust_name : name;
+            party.cuscode = keep ? had.cuscode : code;
+            party.customer_text = keep ? had.cust_name : name;
         }
         for (QString* box : {&party.adr1, &party.adr2, &party.phone, &party.city, &party.doc_adr}) *box = "-";
         if (const auto r = billing::check_save_party(*f.m, state_, w_.today, party))
