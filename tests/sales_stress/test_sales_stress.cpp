@@ -73,7 +73,7 @@ enum class Foreseen {
     sold_lines,         // a returned line changed below what was sold from it
     bill_held,          // "NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER."
     bill_with_returns,  // a bill with its credit note while the form holds lines
-    note_held,          // a saved credit note another workstation has open
+    entry_held,         // a saved purchase or credit note another workstation has open
     last_line,          // the last line of a saved bill stays
 };
 constexpr std::array<std::pair<Foreseen, const char*>, 6> foreseen_names{{
@@ -81,7 +81,7 @@ constexpr std::array<std::pair<Foreseen, const char*>, 6> foreseen_names{{
     {Foreseen::sold_lines, "sold lines"},
     {Foreseen::bill_held, "bill held elsewhere"},
     {Foreseen::bill_with_returns, "bill with returns while lines are held"},
-    {Foreseen::note_held, "credit note held elsewhere"},
+    {Foreseen::entry_held, "purchase or credit note held elsewhere"},
     {Foreseen::last_line, "last line of a saved bill"},
 }};
 
@@ -499,6 +499,8 @@ private:
 
     void buy()
     {
+        if (pick(3) == 0)
+            return reopen_purchase();
         const stock_in::StockInMember& m = stock_in::purchase_member();
         stock_in::EntryHeader h;
         h.supcode = w_.suppliers[pick_index(w_.suppliers.size())];
@@ -520,22 +522,32 @@ private:
             if (!out.ok)
                 return fail("purchase line not changed: " + out.prompt.toStdString());
         }
-        long packs = 0;
         stock_in::StockDocument d;
-        for (const auto& [code, l] : lines) {
-            packs += l.p_sqty;
-            d.line_codes.push_back(code);
-        }
         d.header = h;
         d.due_date = w_.today.addDays(30);
+        std::map<long, int> packs;
+        for (const auto& [code, l] : lines) packs[code] = l.p_sqty;
+        save_purchase(d, packs);
+    }
+
+    // SAVE of a purchase of `lines` (row key -> packs at 100.00 with VAT 4),
+    // its panels as the user makes them match the lines.
+    void save_purchase(stock_in::StockDocument& d, const std::map<long, int>& lines)
+    {
+        long packs = 0;
+        d.line_codes.clear();
+        for (const auto& [code, n] : lines) {
+            packs += n;
+            d.line_codes.push_back(code);
+        }
         d.panels.amount[Ctl::txt_pur_4] = Money::whole(100) * packs;
         d.panels.amount[Ctl::txt_vat_4] = Money::whole(4) * packs;
         d.panels.mrp_tot4 = Money::whole(104) * packs;
-        const stock_in::SaveOutcome out = stock_in::save_stock_entry(state_.conn, m, d, user_);
+        const stock_in::SaveOutcome out = stock_in::save_stock_entry(state_.conn, stock_in::purchase_member(), d, user_);
         if (!out.ok)
             return fail("purchase SAVE failed: " + out.prompt.toStdString());
         SavedDoc doc{out.vno, {}, user_};
-        for (const auto& [code, l] : lines) doc.lines[code] = l.p_sqty;
+        for (const auto& [code, n] : lines) doc.lines[code] = n;
         w_.record.put({purchase, out.vno}, std::move(doc));
     }
 
@@ -650,28 +662,102 @@ private:
             return;
         const stock_in::SavedEntry& chosen = list[pick(2) == 0 ? 0 : pick_index(list.size())];
         const DocKey key{credit_note, chosen.key};
+        const std::optional<stock_in::OpenedEntry> opened = open_saved(m, key, chosen.key);
+        if (!opened)
+            return;
+        const stock_in::EntryHeader h = saved_header(opened->lines.front(), m.party_code, QString::number(chosen.key));
+        std::map<long, int> lines;
+        for (const stock_in::StoredLine& l : opened->lines) lines[l.code] = l.p_sqty;
+        const stock_in::StoredLine& l = opened->lines[pick_index(opened->lines.size())];
+        std::lock_guard saving(w_.record.doc_lock(key));
+        if (!retype_quantity(m, h, lines, l, std::max(1, l.p_sqty + (pick(2) == 0 ? -1 : 1))))
+            return;
+        stock_in::StockDocument d;
+        d.header = h;
+        for (const auto& entry : lines) d.line_codes.push_back(entry.first);
+        save_note(d, lines);
+    }
+
+    // One of the purchases saved here opened again: a line deleted or
+    // typed with fewer packs (both refused once its batch is sold from),
+    // the panels made to match, and saved under its voucher number.
+    void reopen_purchase()
+    {
+        const stock_in::StockInMember& m = stock_in::purchase_member();
+        const long vno = w_.record.any(purchase, [this](size_t n) { return pick_index(n); });
+        if (vno == 0)
+            return;
+        const DocKey key{purchase, vno};
+        const std::optional<stock_in::OpenedEntry> opened = open_saved(m, key, vno);
+        if (!opened)
+            return;
+        const stock_in::StoredLine& first = opened->lines.front();
+        const stock_in::EntryHeader h = saved_header(first, first.supcode, first.bill_no);
+        std::map<long, int> lines;
+        for (const stock_in::StoredLine& l : opened->lines) lines[l.code] = l.p_sqty;
+        const stock_in::StoredLine& l = opened->lines[pick_index(opened->lines.size())];
+        std::lock_guard saving(w_.record.doc_lock(key));
+        if (lines.size() > 1 && pick(2) == 0) {
+            const stock_in::DeleteResult r = stock_in::delete_stock_line(state_.conn, l.code);
+            if (r == stock_in::DeleteResult::deleted)
+                lines.erase(l.code);
+            else if (r == stock_in::DeleteResult::sold)
+                count(Foreseen::sold_lines);
+            else
+                return fail("a purchase line neither deleted nor refused as sold");
+        } else if (!retype_quantity(m, h, lines, l, 1 + pick(3))) {
+            return;
+        }
+        stock_in::StockDocument d;
+        d.header = h;
+        // Each box stays bound to the day-book row it showed.
+        const stock_in::SavedPanels loaded =
+            stock_in::panels_from_rows(stock_in::read_panel_rows(state_.conn, vno), first.supcode);
+        for (const stock_in::LoadedBox& b : loaded.boxes) d.panels.row_code[b.box] = b.code;
+        d.due_date = loaded.header ? loaded.header->due_date : w_.today.addDays(30);
+        save_purchase(d, lines);
+    }
+
+    // A saved entry of the member taken over as the user's drafts; none
+    // while another workstation holds it.
+    std::optional<stock_in::OpenedEntry> open_saved(const stock_in::StockInMember& m, const DocKey& key,
+                                                    long entry_key)
+    {
         std::unique_lock held(w_.record.doc_lock(key));
-        const stock_in::OpenedEntry opened = stock_in::load_saved_entry(state_.conn, m, chosen.key, user_);
+        stock_in::OpenedEntry opened = stock_in::load_saved_entry(state_.conn, m, entry_key, user_);
         held.unlock();
-        if (opened.result == stock_in::OpenResult::refused)
-            return count(Foreseen::note_held);
-        if (opened.result != stock_in::OpenResult::opened || opened.lines.empty())
-            return fail("a saved credit note not opened");
-        const stock_in::StoredLine& first = opened.lines.front();
+        if (opened.result == stock_in::OpenResult::refused) {
+            count(Foreseen::entry_held);
+            return std::nullopt;
+        }
+        if (opened.result != stock_in::OpenResult::opened || opened.lines.empty()) {
+            fail("a saved " + m.form_name.toStdString() + " not opened");
+            return std::nullopt;
+        }
+        return opened;
+    }
+
+    static stock_in::EntryHeader saved_header(const stock_in::StoredLine& first, long supcode, const QString& bill_no)
+    {
         stock_in::EntryHeader h;
-        h.supcode = m.party_code;
+        h.supcode = supcode;
         h.vno = first.vno;
-        h.bill_no = QString::number(chosen.key);
+        h.bill_no = bill_no;
         h.bill_date = first.bill_date.isValid() ? first.bill_date : first.vdate;
         h.input_date = first.vdate;
-        std::map<long, int> lines;
-        for (const stock_in::StoredLine& s : opened.lines) lines[s.code] = s.p_sqty;
-        const stock_in::StoredLine& s = opened.lines[pick_index(opened.lines.size())];
+        return h;
+    }
+
+    // MODIFY of an opened line with another quantity; false when the
+    // workstation failed.
+    bool retype_quantity(const stock_in::StockInMember& m, const stock_in::EntryHeader& h,
+                         std::map<long, int>& lines, const stock_in::StoredLine& s, int qty)
+    {
         StockLine l;
         l.mcode = s.mcode;
         l.batch = s.batch;
         l.exp_dt = s.exp_dt;
-        l.p_sqty = std::max(1, s.p_sqty + (pick(2) == 0 ? -1 : 1));
+        l.p_sqty = qty;
         l.p_fqty = s.p_fqty;
         l.packing = s.packing;
         l.p_rate = s.p_rate;
@@ -687,18 +773,17 @@ private:
         l.stk_status = s.stk_status;
         l.rak_id = s.rak_id;
         l.line_date = s.vdate;
-        std::unique_lock saving(w_.record.doc_lock(key));
         const stock_in::WriteOutcome out = stock_in::modify_stock_line(state_.conn, m, h, l, s.code, user_, false);
-        if (out.ok)
-            lines[s.code] = l.p_sqty;
-        else if (out.prompt == below_sold_units)
+        if (out.ok) {
+            lines[s.code] = qty;
+            return true;
+        }
+        if (out.prompt == below_sold_units) {
             count(Foreseen::sold_lines);
-        else
-            return fail("credit-note line not changed: " + out.prompt.toStdString());
-        stock_in::StockDocument d;
-        d.header = h;
-        for (const auto& entry : lines) d.line_codes.push_back(entry.first);
-        save_note(d, lines);
+            return true;
+        }
+        fail(m.form_name.toStdString() + " line not changed: " + out.prompt.toStdString());
+        return false;
     }
 
     // ---- The day's vouchers ----
