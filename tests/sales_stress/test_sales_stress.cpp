@@ -4,7 +4,7 @@
 // quantity keys and deletes, Modify of a saved bill, purchases, credit
 // notes typed, picked from a bill or opened again, "Create Vouchers"), all
 // on ten hot products of few batches. What the rules foresee when two
-// workstations meet (the stock gone, sold lines, a bill or note held
+// workstations meet (the stock gone, sold lines, a bill or an entry held
 // elsewhere) is counted and printed; anything else fails. Afterwards the
 // day's vouchers are made once more, the data file must pass the checker,
 // and every document holds the lines its last writer saved, under its
@@ -31,7 +31,6 @@
 
 #include <QDate>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -70,7 +69,7 @@ long env_number(const char* name, long fallback)
 
 enum class Foreseen {
     stock_gone,         // a line or a unit more than its batch holds now
-    sold_lines,         // a returned line changed below what was sold from it
+    sold_lines,         // a stock-in line deleted or cut below what was sold from it
     bill_held,          // "NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER."
     bill_with_returns,  // a bill with its credit note while the form holds lines
     entry_held,         // a saved purchase or credit note another workstation has open
@@ -85,15 +84,23 @@ constexpr std::array<std::pair<Foreseen, const char*>, 6> foreseen_names{{
     {Foreseen::last_line, "last line of a saved bill"},
 }};
 
-// A returned line changed to fewer units than were sold from it meanwhile.
-const QString below_sold_units = "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.";
+// MODIFY of a stock-in line to fewer units than were sold from it meanwhile.
+const QString below_sold_units =
+    "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.";
 
 // ---- The record of saved documents ----
 
 // A document by its kind and number: a sale bill by its op and number, the
-// returns of a cash bill and a credit note by their credit-note number, a
+// returns of a cash or counter bill and a credit note by their credit-note number, a
 // purchase by its voucher number.
-enum DocKind { counter_bill = 1, cash_bill = 2, credit_bill = 3, bill_returns = 20, credit_note = 21, purchase = 30 };
+enum DocKind {
+    counter_bill = 1,
+    cash_bill = 2,
+    credit_bill = 3,
+    bill_returns = 20,
+    credit_note = 21,
+    purchase = 30
+};
 using DocKey = std::pair<int, long>;
 
 struct SavedDoc {
@@ -150,7 +157,7 @@ struct HotProduct {
 };
 
 struct World {
-    ConnParams server;  // the data file as the harness server's superuser
+    ConnParams server;               // the data file as the harness server's superuser
     std::vector<ConnParams> logons;  // one a workstation, as its user's role
     std::vector<HotProduct> hot;
     std::vector<std::pair<long, QString>> customers;  // regular customers: code, name
@@ -175,8 +182,7 @@ struct BillForm {
 
 class Workstation {
 public:
-    Workstation(World& w, int index, unsigned seed)
-        : w_(w), user_(first_user + index), rng_(seed)
+    Workstation(World& w, int index, unsigned seed) : w_(w), user_(first_user + index), rng_(seed)
     {
         forms_[0].m = &billing::cashbill_member();
         forms_[1].m = &billing::counter_member();
@@ -264,8 +270,11 @@ private:
             return count(Foreseen::stock_gone);
         billing::SaleEntry e;
         e.slot = f.slot;
-        // Mostly the top batch, the earliest expiry; now and then another.
-        e.batch = c.batches[pick(4) == 0 ? pick_index(c.batches.size()) : 0];
+        // Mostly the earliest expiry that holds the quantity, as the grid
+        // shows it; now and then any batch.
+        size_t row = pick(4) == 0 ? pick_index(c.batches.size()) : 0;
+        while (row + 1 < c.batches.size() && c.batches[row].a_sqty < d.qty) ++row;
+        e.batch = c.batches[row];
         e.mcode = p.mcode;
         e.product = p.name + ">>" + c.packing;
         e.qty = d.qty;
@@ -283,7 +292,8 @@ private:
         if (!lw.ok) {
             if (lw.short_of_stock)
                 return count(Foreseen::stock_gone);
-            return fail("sale line refused: " + (lw.refusal ? lw.refusal->prompt.toStdString() : std::string()));
+            return fail("sale line refused: " +
+                        (lw.refusal ? lw.refusal->prompt.toStdString() : std::string()));
         }
         f.bill.append(billing::sale_bill_line(e, plan, lw.code));
     }
@@ -369,7 +379,8 @@ private:
             return fail("return refused: " + (rc.box ? rc.box->prompt.toStdString() : std::string()));
         const billing::LineWrite lw = billing::write_return_line(state_.conn, e, user_);
         if (!lw.ok)
-            return fail("return not written: " + (lw.refusal ? lw.refusal->prompt.toStdString() : std::string()));
+            return fail("return not written: " +
+                        (lw.refusal ? lw.refusal->prompt.toStdString() : std::string()));
         f.bill.append_return(billing::return_grid_line(e, lw.code));
     }
 
@@ -471,7 +482,9 @@ private:
     long modify_target(const BillForm& f)
     {
         const long saved = w_.record.any(f.m->op, [this](size_t n) { return pick_index(n); });
-        const long last = f.m->op == credit_bill ? w_.last_credit_no : f.m->op == cash_bill ? w_.last_cash_no : 0;
+        const long last = f.m->op == credit_bill ? w_.last_credit_no
+                          : f.m->op == cash_bill ? w_.last_cash_no
+                                                 : 0;
         if ((saved == 0 || pick(5) == 0) && last > 0)
             return 1 + pick(int(last));
         return saved;
@@ -518,7 +531,8 @@ private:
         if (pick(3) == 0) {
             auto& [code, l] = *lines.begin();
             l.p_sqty = 1 + pick(5);
-            const stock_in::WriteOutcome out = stock_in::modify_stock_line(state_.conn, m, h, l, code, user_, false);
+            const stock_in::WriteOutcome out =
+                stock_in::modify_stock_line(state_.conn, m, h, l, code, user_, false);
             if (!out.ok)
                 return fail("purchase line not changed: " + out.prompt.toStdString());
         }
@@ -543,12 +557,20 @@ private:
         d.panels.amount[Ctl::txt_pur_4] = Money::whole(100) * packs;
         d.panels.amount[Ctl::txt_vat_4] = Money::whole(4) * packs;
         d.panels.mrp_tot4 = Money::whole(104) * packs;
-        const stock_in::SaveOutcome out = stock_in::save_stock_entry(state_.conn, stock_in::purchase_member(), d, user_);
+        save_entry(stock_in::purchase_member(), purchase, d, lines);
+    }
+
+    // SAVE of a purchase or credit note, recorded under its voucher number
+    // or its note number.
+    void save_entry(const stock_in::StockInMember& m, DocKind kind, const stock_in::StockDocument& d,
+                    const std::map<long, int>& lines)
+    {
+        const stock_in::SaveOutcome out = stock_in::save_stock_entry(state_.conn, m, d, user_);
         if (!out.ok)
-            return fail("purchase SAVE failed: " + out.prompt.toStdString());
+            return fail(m.form_name.toStdString() + " SAVE failed: " + out.prompt.toStdString());
         SavedDoc doc{out.vno, {}, user_};
-        for (const auto& [code, n] : lines) doc.lines[code] = n;
-        w_.record.put({purchase, out.vno}, std::move(doc));
+        for (const auto& [code, qty] : lines) doc.lines[code] = qty;
+        w_.record.put({kind, kind == credit_note ? out.number : out.vno}, std::move(doc));
     }
 
     // ---- Credit notes ----
@@ -572,13 +594,15 @@ private:
     {
         const bool cash = pick(3) != 0;
         const long last = cash ? w_.last_cash_no : w_.last_credit_no;
-        const long saved = w_.record.any(cash ? cash_bill : credit_bill, [this](size_t n) { return pick_index(n); });
+        const long saved =
+            w_.record.any(cash ? cash_bill : credit_bill, [this](size_t n) { return pick_index(n); });
         const long number = saved != 0 && pick(2) == 0 ? saved : 1 + pick(int(std::max(1L, last)));
-        const std::optional<returns::SoldBill> bill =
-            returns::read_sold_bill(state_.conn, cash ? returns::BillKind::cash : returns::BillKind::credit, number);
+        const std::optional<returns::SoldBill> bill = returns::read_sold_bill(
+            state_.conn, cash ? returns::BillKind::cash : returns::BillKind::credit, number);
         if (!bill || bill->rows.empty() || bill->product_missing)
             return std::nullopt;
-        stock_in::FieldUpdates u = returns::picked_line(state_.conn, bill->rows[pick_index(bill->rows.size())]);
+        stock_in::FieldUpdates u =
+            returns::picked_line(state_.conn, bill->rows[pick_index(bill->rows.size())]);
         stock_in::LineFields f;
         f.tax_type_index = 0;
         f.stock_type_index = 0;
@@ -599,11 +623,16 @@ private:
     static void take_texts(stock_in::LineFields& f, const stock_in::FieldUpdates& u)
     {
         static const std::map<Ctl, QString stock_in::LineFields::*> boxes{
-            {Ctl::txt_product, &stock_in::LineFields::product}, {Ctl::txt_pack, &stock_in::LineFields::pack},
-            {Ctl::txt_batch, &stock_in::LineFields::batch},     {Ctl::tex_exp, &stock_in::LineFields::expiry},
-            {Ctl::txt_p_qty, &stock_in::LineFields::qty},       {Ctl::txt_p_rate, &stock_in::LineFields::p_rate},
-            {Ctl::txt_p_tax, &stock_in::LineFields::p_tax},     {Ctl::txt_tax_rate, &stock_in::LineFields::tax_rate},
-            {Ctl::txt_mrp_in, &stock_in::LineFields::mrp_in},   {Ctl::txt_mrp, &stock_in::LineFields::mrp},
+            {Ctl::txt_product, &stock_in::LineFields::product},
+            {Ctl::txt_pack, &stock_in::LineFields::pack},
+            {Ctl::txt_batch, &stock_in::LineFields::batch},
+            {Ctl::tex_exp, &stock_in::LineFields::expiry},
+            {Ctl::txt_p_qty, &stock_in::LineFields::qty},
+            {Ctl::txt_p_rate, &stock_in::LineFields::p_rate},
+            {Ctl::txt_p_tax, &stock_in::LineFields::p_tax},
+            {Ctl::txt_tax_rate, &stock_in::LineFields::tax_rate},
+            {Ctl::txt_mrp_in, &stock_in::LineFields::mrp_in},
+            {Ctl::txt_mrp, &stock_in::LineFields::mrp},
             {Ctl::txt_s_rate1, &stock_in::LineFields::s_rate1},
         };
         for (const auto& [ctl, text] : u.texts)
@@ -624,8 +653,9 @@ private:
         h.bill_date = h.input_date = w_.today;
         std::map<long, int> lines;
         for (int n = 1 + pick(2); n > 0; --n) {
-            std::optional<StockLine> l =
-                pick(2) == 0 ? picked_return() : std::optional(typed_return(w_.hot[pick_index(w_.hot.size())]));
+            std::optional<StockLine> l = pick(2) == 0
+                                             ? picked_return()
+                                             : std::optional(typed_return(w_.hot[pick_index(w_.hot.size())]));
             if (!l)
                 continue;
             const stock_in::WriteOutcome out = stock_in::add_stock_line(state_.conn, m, h, *l, user_, false);
@@ -639,17 +669,7 @@ private:
         d.header = h;
         d.cust_name = QString("WALK IN %1").arg(user_);
         for (const auto& entry : lines) d.line_codes.push_back(entry.first);
-        save_note(d, lines);
-    }
-
-    void save_note(const stock_in::StockDocument& d, const std::map<long, int>& lines)
-    {
-        const stock_in::SaveOutcome out = stock_in::save_stock_entry(state_.conn, stock_in::cr_note_member(), d, user_);
-        if (!out.ok)
-            return fail("credit-note SAVE failed: " + out.prompt.toStdString());
-        SavedDoc doc{out.vno, {}, user_};
-        for (const auto& [code, qty] : lines) doc.lines[code] = qty;
-        w_.record.put({credit_note, out.number}, std::move(doc));
+        save_entry(m, credit_note, d, lines);
     }
 
     // A saved note opened again from the form's list, a quantity changed,
@@ -657,7 +677,8 @@ private:
     void reopen_credit_note()
     {
         const stock_in::StockInMember& m = stock_in::cr_note_member();
-        const std::vector<stock_in::SavedEntry> list = stock_in::list_saved_entries(state_.conn, m, m.party_code);
+        const std::vector<stock_in::SavedEntry> list =
+            stock_in::list_saved_entries(state_.conn, m, m.party_code);
         if (list.empty())
             return;
         const stock_in::SavedEntry& chosen = list[pick(2) == 0 ? 0 : pick_index(list.size())];
@@ -665,7 +686,8 @@ private:
         const std::optional<stock_in::OpenedEntry> opened = open_saved(m, key, chosen.key);
         if (!opened)
             return;
-        const stock_in::EntryHeader h = saved_header(opened->lines.front(), m.party_code, QString::number(chosen.key));
+        const stock_in::EntryHeader h =
+            saved_header(opened->lines.front(), m.party_code, QString::number(chosen.key));
         std::map<long, int> lines;
         for (const stock_in::StoredLine& l : opened->lines) lines[l.code] = l.p_sqty;
         const stock_in::StoredLine& l = opened->lines[pick_index(opened->lines.size())];
@@ -675,7 +697,7 @@ private:
         stock_in::StockDocument d;
         d.header = h;
         for (const auto& entry : lines) d.line_codes.push_back(entry.first);
-        save_note(d, lines);
+        save_entry(m, credit_note, d, lines);
     }
 
     // One of the purchases saved here opened again: a line deleted or
@@ -737,7 +759,8 @@ private:
         return opened;
     }
 
-    static stock_in::EntryHeader saved_header(const stock_in::StoredLine& first, long supcode, const QString& bill_no)
+    static stock_in::EntryHeader saved_header(const stock_in::StoredLine& first, long supcode,
+                                              const QString& bill_no)
     {
         stock_in::EntryHeader h;
         h.supcode = supcode;
@@ -773,7 +796,8 @@ private:
         l.stk_status = s.stk_status;
         l.rak_id = s.rak_id;
         l.line_date = s.vdate;
-        const stock_in::WriteOutcome out = stock_in::modify_stock_line(state_.conn, m, h, l, s.code, user_, false);
+        const stock_in::WriteOutcome out =
+            stock_in::modify_stock_line(state_.conn, m, h, l, s.code, user_, false);
         if (out.ok) {
             lines[s.code] = qty;
             return true;
@@ -790,7 +814,8 @@ private:
 
     void make_vouchers()
     {
-        const credit_sales::VoucherRun run = credit_sales::create_day_vouchers(state_.conn, w_.today, w_.today, false);
+        const credit_sales::VoucherRun run =
+            credit_sales::create_day_vouchers(state_.conn, w_.today, w_.today, false);
         if (!run.ok)
             fail("Create Vouchers failed: " + run.message.toStdString());
     }
@@ -828,24 +853,26 @@ protected:
 
         w.today = QDate::currentDate();
         std::cout << "sales stress: hot products (code, units per pack, units in stock, batches)";
-        for (const QVariantMap& r : db().rows(
-                 "select m.mcode, m.mname, m.packing, sum(i.a_sqty) as units, count(*) as batches "
-                 "from medicines m join inventory i on i.mcode = m.mcode "
-                 "where i.a_sqty > 0 and i.exp_dt >= ? group by m.mcode, m.mname, m.packing "
-                 "having count(*) <= 3 order by sum(i.a_sqty) desc, m.mcode limit ?",
-                 {QDate(w.today.year(), w.today.month(), 1), hot_product_count})) {
-            w.hot.push_back({r["mcode"].toLongLong(), r["mname"].toString(), std::max(1, r["packing"].toInt())});
+        for (const QVariantMap& r :
+             db().rows("select m.mcode, m.mname, m.packing, sum(i.a_sqty) as units, count(*) as batches "
+                       "from medicines m join inventory i on i.mcode = m.mcode "
+                       "where i.a_sqty > 0 and i.exp_dt >= ? group by m.mcode, m.mname, m.packing "
+                       "having count(*) <= 3 order by sum(i.a_sqty) desc, m.mcode limit ?",
+                       {QDate(w.today.year(), w.today.month(), 1), hot_product_count})) {
+            w.hot.push_back(
+                {r["mcode"].toLongLong(), r["mname"].toString(), std::max(1, r["packing"].toInt())});
             std::cout << ", " << w.hot.back().mcode << " " << w.hot.back().packing << " "
                       << r["units"].toLongLong() << " " << r["batches"].toLongLong();
         }
         std::cout << std::endl;
         for (const QVariantMap& r : db().rows("select code, name from reg_cust order by code"))
             w.customers.emplace_back(r["code"].toLongLong(), r["name"].toString());
-        for (const QVariantMap& r :
-             db().rows("select distinct supcode from inventory where op = 3 and supcode > 0 order by supcode"))
+        for (const QVariantMap& r : db().rows(
+                 "select distinct supcode from inventory where op = 3 and supcode > 0 order by supcode"))
             w.suppliers.push_back(r["supcode"].toLongLong());
         w.last_cash_no = db().scalar("select coalesce(max(cash_no), 0) from bills where op = 2").toLongLong();
-        w.last_credit_no = db().scalar("select coalesce(max(credit_no), 0) from bills where op = 3").toLongLong();
+        w.last_credit_no =
+            db().scalar("select coalesce(max(credit_no), 0) from bills where op = 3").toLongLong();
 
         TestUsers users(db(), file.name());
         const ServerAccess access = harness_access();
@@ -874,11 +901,14 @@ protected:
                     sql = "select code, sqty as qty, vno from bills where op = 3 and credit_no = ?";
                     break;
                 case bill_returns:
-                    sql = "select code, p_sqty as qty, bills_code as vno from inventory where op = 2 and cr_note_no = ?";
+                    sql =
+                        "select code, p_sqty as qty, bills_code as vno from inventory where op = 2 and "
+                        "cr_note_no = ?";
                     break;
                 case credit_note:
-                    sql = "select code, p_sqty as qty, vno from inventory where op = 2 and bills_code = 0 "
-                          "and cr_note_no = ?";
+                    sql =
+                        "select code, p_sqty as qty, vno from inventory where op = 2 and bills_code = 0 "
+                        "and cr_note_no = ?";
                     break;
                 case purchase:
                     sql = "select code, p_sqty as qty, vno from inventory where op = 3 and vno = ?";
@@ -900,7 +930,8 @@ TEST_F(SalesStress, SixteenWorkstationsSellingAtOnceLeaveEveryDocumentWholeAndTh
 {
     const long seconds = env_number("TARVO_STRESS_SECONDS", 15);
     const unsigned seed = unsigned(env_number("TARVO_STRESS_SEED", 4711));
-    std::cout << "sales stress: TARVO_STRESS_SEED=" << seed << " TARVO_STRESS_SECONDS=" << seconds << std::endl;
+    std::cout << "sales stress: TARVO_STRESS_SEED=" << seed << " TARVO_STRESS_SECONDS=" << seconds
+              << std::endl;
 
     World w;
     make_world(w);
