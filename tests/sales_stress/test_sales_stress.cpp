@@ -887,7 +887,10 @@ protected:
     // and voucher number under its number.
     void expect_documents_as_saved(const Record& record)
     {
-        for (const auto& [key, doc] : record.docs()) {
+        const std::map<DocKey, SavedDoc> docs = record.docs();
+        std::cout << "sales stress: documents saved and read back " << docs.size() << std::endl;
+        EXPECT_FALSE(docs.empty());
+        for (const auto& [key, doc] : docs) {
             const auto& [kind, number] = key;
             QString sql;
             switch (kind) {
