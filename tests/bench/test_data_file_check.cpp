@@ -118,4 +118,25 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
     EXPECT_TRUE(after.empty()) << check::describe(after).toStdString();
 }
 
+// A credit bill saved again for another customer after a receipt settled
+// part of it: its receivable moves to the new customer and keeps the
+// receipt, as the data file applies it. No problem.
+TEST_F(DataFileCheckTest, ACreditBillMovedToAnotherCustomerKeepsItsReceipts)
+{
+    gen::generate_year(db(), small_year());
+    const auto settled = db().rows(
+        "select o.vno, o.party_act, (select min(code) from reg_cust where code <> o.party_act) as other "
+        "from outstandings o where o.v_type = 'SR' and o.adj_no = 0 "
+        "and exists (select 1 from outstandings s where s.adj_no = o.vno) order by o.vno limit 1");
+    ASSERT_EQ(settled.size(), 1u);
+    const QVariant vno = settled[0]["vno"], other = settled[0]["other"];
+    ASSERT_GT(other.toLongLong(), 0);
+    db().run_sql("update bills set cuscode = ? where op = 3 and vno = ?", {other.toString(), vno});
+    db().run_sql("update daybok set recact = ?, c_act = ? where vno = ? and v_type = 'SR' and c_act > 0",
+                 {other, other, vno});
+    ASSERT_EQ(db().scalar("select party_act from outstandings where vno = ? and adj_no = 0", {vno}), other);
+    const std::vector<check::Problem> problems = check::check_data_file(db());
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+}
+
 }  // namespace

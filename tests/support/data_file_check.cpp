@@ -177,15 +177,24 @@ std::vector<Check> all_checks()
                  "select o.v_type || ' ' || o.vno || ' of ' || o.party_act from outstandings o "
                  "where o.adj_no = 0 and coalesce(o.old_vno, 0) = 0 "
                  "and not exists (select 1 from daybok d where d.vno = o.vno)"});
-    c.push_back({kind::open_row_amount,
-                 "select o.v_type || ' ' || o.vno || ' of ' || o.party_act || ': ' || o.open || ' open, ' ||"
-                 "       (o.initial - outstandings_settled(o.vno, o.party_act)) || ' due' "
-                 "from (select vno, party_act, min(v_type) as v_type,"
-                 "             sum(coalesce(ori_dr_amt, 0) + coalesce(ori_cr_amt, 0)) as initial,"
-                 "             sum(coalesce(dr_amt, 0) + coalesce(cr_amt, 0)) as open"
-                 "        from outstandings where adj_no = 0 and coalesce(old_vno, 0) = 0"
-                 "       group by vno, party_act) o "
-                 "where o.open <> o.initial - outstandings_settled(o.vno, o.party_act)"});
+    // A settlement lowers the open row the data file's own rule picks (the
+    // same party's, else the voucher's first): a credit bill saved again for
+    // another customer keeps the receipts made against it.
+    c.push_back(
+        {kind::open_row_amount,
+         "with settled as ("
+         " select t.vno, t.party_act, sum(coalesce(s.dr_amt, 0) + coalesce(s.cr_amt, 0)) as amount"
+         "   from outstandings s join outstandings t on t.code = outstandings_open_row(s.adj_no, s.party_act)"
+         "  where s.adj_no <> 0 group by t.vno, t.party_act) "
+         "select o.v_type || ' ' || o.vno || ' of ' || o.party_act || ': ' || o.open || ' open, ' ||"
+         "       (o.initial - coalesce(s.amount, 0)) || ' due' "
+         "from (select vno, party_act, min(v_type) as v_type,"
+         "             sum(coalesce(ori_dr_amt, 0) + coalesce(ori_cr_amt, 0)) as initial,"
+         "             sum(coalesce(dr_amt, 0) + coalesce(cr_amt, 0)) as open"
+         "        from outstandings where adj_no = 0 and coalesce(old_vno, 0) = 0"
+         "       group by vno, party_act) o "
+         "left join settled s on s.vno = o.vno and s.party_act is not distinct from o.party_act "
+         "where o.open <> o.initial - coalesce(s.amount, 0)"});
     c.push_back(
         {kind::receivable,
          "select 'voucher ' || o.vno || ': ' || o.ori_dr_amt || ' open, ' || coalesce(d.net, 0) || ' posted' "
