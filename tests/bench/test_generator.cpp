@@ -199,10 +199,19 @@ TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
          "         as month_year, sum(sqty) as qty from bills group by 1, 2) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year"
          " where a.s_qty is distinct from b.qty::integer"},
-        {"line sold from a batch of another product, not bought by then or expired",
+        {"line sold from a batch of another product, not bought by then or expired before the bill's month",
          "select b.code from bills b left join inventory i on i.code = b.invt_ref"
-         " where i.mcode is distinct from b.mcode or i.vdate > b.inv_date or i.exp_dt <= b.inv_date"
-         " or i.batch <> b.batch"},
+         " where i.mcode is distinct from b.mcode or i.vdate > b.inv_date"
+         " or i.exp_dt < date_trunc('month', b.inv_date) or i.batch <> b.batch"},
+        // The bill screens offer the batches by expiry, then by row: a line
+        // passes over one only when the lines before it sold it out.
+        {"line not sold from the first batch offered",
+         "select b.code from bills b join inventory i on i.code = b.invt_ref"
+         " where exists (select 1 from inventory o where o.op = 3 and o.mcode = b.mcode and o.rate > 0"
+         "  and o.vdate <= b.inv_date and o.exp_dt >= date_trunc('month', b.inv_date)"
+         "  and (o.exp_dt, o.code) < (i.exp_dt, i.code)"
+         "  and inventory_full_units(o.op, o.p_sqty, o.p_fqty, o.packing) >"
+         "      (select coalesce(sum(x.sqty), 0) from bills x where x.invt_ref = o.code and x.code < b.code))"},
         {"line not saved as SAVE leaves it",
          "select code from bills where modify <> 0 or instance <> 0 or sqty < 1"
          " or (op = 2 and (cash_no < 1 or counter_no + credit_no <> 0))"
