@@ -1,3 +1,4 @@
+#include "credit_sales/daily_vouchers.h"
 #include "demo.h"
 #include "generator.h"
 #include "masters/chart_of_accounts.h"
@@ -243,6 +244,48 @@ TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
     }
     EXPECT_EQ(num(db(), "select bills_code from sequences"), num(db(), "select max(code) from bills"));
     EXPECT_GT(num(db(), "select count(*) from bills where sqty > 1"), 0);
+}
+
+// The day vouchers the generator writes are those "Create Vouchers" writes
+// over the same days: the same rows in the same order, under numbers of
+// their own.
+TEST_F(GeneratorTest, DayVouchersAreThoseCreateVouchersWrites)
+{
+    // Bills of a fortnight, many a day, so that the rounding of each bill's
+    // VAT counts.
+    gen::Sizes sizes = tiny();
+    sizes.sale_bills = 300;
+    sizes.returns_per_thousand_bills = 100;
+    sizes.purchases_until = db().scalar("select dt1 + 14 from super").toDate();
+    const gen::Summary s = gen::generate_year(db(), sizes);
+    ASSERT_GT(s.bill_returns + s.credit_notes, 0);
+    ASSERT_GT(num(db(), "select count(distinct cash_no) / count(distinct inv_date) from bills where cash_no > 0"), 5);
+    // Every column but the row key, the voucher number and the writing user.
+    const QString day_rows =
+        "select (to_jsonb(d) - 'code' - 'vno' - 'userid')::text from daybok d"
+        " where (v_type = 'SR' and p_act = 99) or (v_type = 'CN' and cn_act = 99) order by vdate, code";
+    const auto texts = [&] {
+        std::vector<QString> out;
+        for (const QVariantMap& r : db().rows(day_rows)) out.push_back(r.first().toString());
+        return out;
+    };
+    const auto vouchers_of_kind = [&](const char* v_type) {
+        return num(db(), "select count(distinct vno) from daybok where v_type = ? and (p_act = 99 or cn_act = 99)",
+                   {QString(v_type)});
+    };
+    const std::vector<QString> generated = texts();
+    const long long sales = vouchers_of_kind("SR"), returns = vouchers_of_kind("CN");
+    EXPECT_EQ(sales, num(db(), "select count(distinct inv_date) from bills where cash_no > 0"));
+    EXPECT_EQ(returns, num(db(), "select count(distinct vdate) from inventory where cr_note_no > 0"));
+    EXPECT_GT(returns, 0);
+    EXPECT_EQ(s.day_vouchers, sales + returns);
+    EXPECT_EQ(num(db(), "select vno from sequences"), num(db(), "select max(vno) from daybok") + 1);
+
+    const credit_sales::VoucherRun run = credit_sales::create_day_vouchers(db(), s.dt1, s.dt2, false);
+    ASSERT_TRUE(run.ok) << run.message.toStdString();
+    EXPECT_EQ(generated, texts());
+    EXPECT_EQ(vouchers_of_kind("SR"), sales);
+    EXPECT_EQ(vouchers_of_kind("CN"), returns);
 }
 
 TEST_F(GeneratorTest, PurchasesEndOnTheDayAskedFor)
