@@ -6,6 +6,7 @@
 #include "masters/products.h"
 #include "masters/reg_customers.h"
 #include "startup/server_setup.h"
+#include "support/data_file_check.h"
 #include "stock_in/stock_in_data.h"
 #include "support/test_db.h"
 
@@ -286,6 +287,16 @@ TEST_F(GeneratorTest, DayVouchersAreThoseCreateVouchersWrites)
     EXPECT_EQ(generated, texts());
     EXPECT_EQ(vouchers_of_kind("SR"), sales);
     EXPECT_EQ(vouchers_of_kind("CN"), returns);
+
+    // The checker takes what "Create Vouchers" writes as right, in the
+    // accounted-only view too, where a batch bought unaccounted drops out.
+    EXPECT_EQ(check::describe(check::check_data_file(db())).toStdString(), "");
+    ASSERT_GT(db().run_sql("update inventory set un_act = 1"
+                           " where code = (select min(invt_ref) from bills where cash_no > 0)"),
+              0);
+    ASSERT_TRUE(credit_sales::create_day_vouchers(db(), s.dt1, s.dt2, true).ok);
+    EXPECT_NE(texts(), generated);
+    EXPECT_EQ(check::describe(check::check_data_file(db())).toStdString(), "");
 }
 
 TEST_F(GeneratorTest, PurchasesEndOnTheDayAskedFor)
