@@ -297,6 +297,14 @@ TEST_F(GeneratorTest, DayVouchersAreThoseCreateVouchersWrites)
     ASSERT_TRUE(credit_sales::create_day_vouchers(db(), s.dt1, s.dt2, true).ok);
     EXPECT_NE(texts(), generated);
     EXPECT_EQ(check::describe(check::check_data_file(db())).toStdString(), "");
+
+    // A return taken at a credit bill's SAVE credits that bill's customer.
+    ASSERT_GT(db().run_sql("update inventory set bills_code = (select min(vno) + 1 from bills where credit_no > 0)"
+                           " where code = (select min(code) from inventory where cr_note_no > 0)"),
+              0);
+    ASSERT_TRUE(credit_sales::create_day_vouchers(db(), s.dt1, s.dt2, false).ok);
+    EXPECT_GT(num(db(), "select count(*) from daybok where v_type = 'CN' and cn_act = 99 and payact > 1"), 0);
+    EXPECT_EQ(check::describe(check::check_data_file(db())).toStdString(), "");
 }
 
 TEST_F(GeneratorTest, PurchasesEndOnTheDayAskedFor)
