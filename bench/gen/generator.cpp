@@ -946,6 +946,16 @@ private:
 
 long long count(Db& db, const QString& sql) { return db.scalar(sql).toLongLong(); }
 
+// The tables the generator writes; fixed names.
+const QStringList& generated_tables()
+{
+    static const QStringList tables{"city",      "rak",        "prod_cat", "generic",   "doctors",
+                                    "random_tbl", "manufactures", "medicines", "ledger_acts", "reg_cust",
+                                    "cust_med",  "sup_det",    "inventory", "daybok",    "outstandings",
+                                    "bills",     "avg_sale",   "sequences"};
+    return tables;
+}
+
 // The whole numbers of a long text of them (digits, spaces and signs), in
 // order: a year's rows come back as one text, far quicker than row by row.
 std::vector<long long> numbers_of(const QVariant& text)
@@ -1385,9 +1395,12 @@ Summary generate_year(Db& db, const Sizes& sz)
 
     // Planner statistics and the versions the stock triggers left behind:
     // the data file then looks like one that has been in use for a while.
+    // Only the written tables: a vacuum of the whole file also takes the
+    // catalogs all data files of the server share, and waits there on every
+    // other file's vacuum.
     Steps after(sum);
     after.run("vacuum and analyse", [&] {
-        db.run_sql("vacuum (analyze)");
+        db.run_sql("vacuum (analyze) " + generated_tables().join(", "));
         return 0LL;
     });
     sum.seconds = total.nsecsElapsed() / 1e9;
@@ -1396,13 +1409,8 @@ Summary generate_year(Db& db, const Sizes& sz)
 
 QString content_digest(Db& db)
 {
-    // Fixed table names: the tables the generator writes.
-    static const QStringList tables{"city",      "rak",        "prod_cat", "generic",   "doctors",
-                                    "random_tbl", "manufactures", "medicines", "ledger_acts", "reg_cust",
-                                    "cust_med",  "sup_det",    "inventory", "daybok",    "outstandings",
-                                    "bills",     "avg_sale",   "sequences"};
     QStringList parts;
-    for (const QString& t : tables)
+    for (const QString& t : generated_tables())
         parts << "(select coalesce(md5(string_agg(r::text, '|' order by r::text)), '') from " + t + " r)";
     return db.scalar("select md5(" + parts.join(" || ") + ")").toString();
 }
