@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace tarvo::gen {
 
@@ -424,7 +425,10 @@ priced as (
            case when u_class < 0.6 then 4.00 when u_class < 0.85 then 12.50 else 0.00 end::numeric as tax_rate,
            round(((case when packing > 1 then packing * (0.8 + 25 * u_price ^ 2) else 25 + 400 * u_price ^ 2 end)
                   * (case when vdate >= p.dt1 + 183 then 1.05 else 1 end))::numeric, 2) as mrp_in,
-           1 + floor(power(pg_temp.gen_u(p.seed, 105, seq), 2) * 50)::integer as qty,
+           -- single units (syrups, creams, injections) go out a few at a time: the
+           -- shop buys more of them to last as long as a strip of tablets
+           (1 + floor(power(pg_temp.gen_u(p.seed, 105, seq), 2) * 50)::integer)
+               * case when packing = 1 then 3 else 1 end as qty,
            pg_temp.gen_u(p.seed, 106, seq) as u_free,
            pg_temp.gen_u(p.seed, 107, seq) as u_disc,
            pg_temp.gen_u(p.seed, 108, seq) as u_ptr
@@ -581,34 +585,37 @@ select p.rv0 + r.seq - 1, 1, 'RV', r.party_act, r.bill_no, r.rdate, r.ori_dr_amt
  order by r.seq
 )sql";
 
-// Saved bills as SAVE leaves them: cash (op 2, `cash_no`), counter (op 1,
-// `counter_no`) and the regular customers' credit bills (op 3, `credit_no`,
-// the customer in `cuscode`), no longer anybody's draft (modify and instance
-// 0), at the unit rate of the batch without discount. Cash and counter slots
-// are spread evenly over the year, a cash bill about 82 times in 100 (70 %
-// and 15 % of all bills beside the credit bills' 15 %); each customer's
-// credit slots are spread over the year as a customer comes. A line sells a
-// few units of a batch bought by the bill's day and not expired then, the
-// newer batches more often. Stock is never oversold: per batch, lines are
-// kept while their running total stays within what the batch holds. Each
-// slot has two spare bills (rounds 1 and 2) that stand in when none of its
-// first bill's lines can be served; their lines come last in the running
-// totals, so they never take stock from a first bill. Only where sales
-// outrun the purchases does a slot stay without a bill. Numbers run per kind
-// in the order of the bills' days; so do the voucher numbers, one a bill,
-// and a cash bill with a return takes the next one as well, for the return
-// it numbers (as SAVE does). Line keys follow the days too. The data file's
-// triggers take the units from the batches and products and count the
-// monthly sales.
-const char* const insert_sale_bills = R"sql(
+// The bills' slots: cash and counter slots spread evenly over the year, a
+// cash bill about 82 times in 100 (70 % and 15 % of all bills beside the
+// credit bills' 15 %); each customer's credit slots spread over the year as
+// a customer comes.
+const char* const plan_sale_slots = R"sql(
+insert into gen_sale_doc (d, inv_date, op, party)
 with p as (select ?::bigint as seed, ?::integer as n, ?::integer as per_cust, ?::integer as cust_base,
-                  ?::integer as n_cust, ?::date as dt1, ?::date as dt2, ?::integer as key0,
-                  ?::integer as cash0, ?::integer as counter0, ?::integer as credit0, ?::integer as vno0,
-                  ?::double precision as return_share, ?::integer as inv_lo, ?::integer as inv_hi,
-                  ?::integer as ready_base, ?::integer as n_ready, ?::integer as doctor_base,
-                  ?::integer as n_doctor),
-q as (select p.*, p.n + p.n_cust * p.per_cust as total from p),
--- the newest batch bought by each day (purchase rows are numbered in day order)
+                  ?::integer as n_cust, ?::date as dt1, ?::date as dt2)
+select b as d, p.dt1 + ((b - 1)::bigint * (p.dt2 - p.dt1 + 1) / p.n)::integer as inv_date,
+       case when pg_temp.gen_u(p.seed, 203, b) < 0.82 then 2 else 1 end as op, 0 as party
+  from p, generate_series(1, p.n) b
+union all
+select p.n + (c - 1) * p.per_cust + k,
+       p.dt1 + floor(((k - 1) + pg_temp.gen_u(p.seed, 207, (c - 1) * p.per_cust + k))
+                     * (p.dt2 - p.dt1 + 1) / p.per_cust)::integer,
+       3, p.cust_base + c
+  from p, generate_series(1, p.n_cust) c, generate_series(1, p.per_cust) k
+)sql";
+
+// The lines each bill asks for, 1 to 5. A line asks for a product bought
+// by the bill's day (one of the purchase rows up to that day, the newer ones
+// more often, so the fast movers most) and 1 to 10 units of it, and, should
+// none of that product be left, for a second and a third product in its
+// place (rounds 1 and 2), as the counter offers another make. Which batch
+// serves it is chosen afterwards, in the order of the days, as the bill
+// screens offer them (take_sale_batches).
+const char* const plan_sale_lines = R"sql(
+insert into gen_sale_want (w, d, r, k, inv_date, mcode, want)
+with p as (select ?::bigint as seed, ?::bigint as total, ?::date as dt1, ?::date as dt2, ?::integer as inv_lo,
+                  ?::integer as inv_hi),
+-- the newest purchase row of each day (purchase rows are numbered in day order)
 bought as (
     select vdate, max(code) as top from inventory, p
      where code between p.inv_lo and p.inv_hi group by vdate),
@@ -616,48 +623,53 @@ days as (
     select d::date as day, max(b.top) over (order by d) as top
       from p, generate_series(p.dt1::timestamp, p.dt2::timestamp, interval '1 day') d
       left join bought b on b.vdate = d::date),
-doc as (
-    select b as d, p.dt1 + ((b - 1)::bigint * (p.dt2 - p.dt1 + 1) / p.n)::integer as inv_date,
-           case when pg_temp.gen_u(p.seed, 203, b) < 0.82 then 2 else 1 end as op, 0 as party
-      from p, generate_series(1, p.n) b
-    union all
-    select p.n + (c - 1) * p.per_cust + k,
-           p.dt1 + floor(((k - 1) + pg_temp.gen_u(p.seed, 207, (c - 1) * p.per_cust + k))
-                         * (p.dt2 - p.dt1 + 1) / p.per_cust)::integer,
-           3, p.cust_base + c
-      from p, generate_series(1, p.n_cust) c, generate_series(1, p.per_cust) k),
-slot as (
-    select doc.d, doc.inv_date, r, r::bigint * q.total + doc.d as c
-      from doc, q, generate_series(0, 2) r),
 cand as (
-    select s.d, s.r, s.inv_date, k, s.c * 8 + k as lid, dy.top
-      from slot s cross join p
-      join days dy on dy.day = s.inv_date,
-           generate_series(1, pg_temp.gen_int(1, 5, pg_temp.gen_u(p.seed, 200, s.c))) k
+    select doc.d, r, doc.inv_date, k, (r * p.total + doc.d) * 8 + k as lid, dy.top
+      from gen_sale_doc doc cross join p
+      join days dy on dy.day = doc.inv_date,
+           generate_series(1, pg_temp.gen_int(1, 5, pg_temp.gen_u(p.seed, 200, doc.d))) k,
+           generate_series(0, 2) r
      where dy.top is not null),
-picked as (
-    select c.*, i.code as invt_ref, i.mcode, i.batch, i.exp_dt, i.rate, i.mrp_in, i.tax_rate, i.a_sqty,
-           i.l_cost_no_tax, i.l_cost_tax,
+wanted as (
+    select c.d, c.r, c.k, c.inv_date, i.mcode,
            1 + floor(power(pg_temp.gen_u(p.seed, 202, c.lid), 2)
-                     * greatest(2, least(coalesce(i.packing, 1), 10)))::integer as sqty
+                     * greatest(2, least(coalesce(i.packing, 1), 10)))::integer as want
       from cand c cross join p
       join inventory i
-        on i.code = c.top - floor(power(pg_temp.gen_u(p.seed, 201, c.lid), 2) * (c.top - p.inv_lo + 1))::integer
-     where i.exp_dt > c.inv_date and i.rate > 0),
+        on i.code = c.top - floor(power(pg_temp.gen_u(p.seed, 201, c.lid), 2) * (c.top - p.inv_lo + 1))::integer)
+select row_number() over (order by inv_date, d, k, r)::integer as w, d, r, k, inv_date, mcode, want
+  from wanted
+ order by w
+)sql";
+
+// Saved bills as SAVE leaves them: cash (op 2, `cash_no`), counter (op 1,
+// `counter_no`) and the regular customers' credit bills (op 3, `credit_no`,
+// the customer in `cuscode`), no longer anybody's draft (modify and instance
+// 0), at the unit rate of the batch without discount, of the lines that
+// found a batch (gen_sale_kept). Only where sales outrun the purchases does
+// a slot stay without a bill. Numbers run per kind in the order of the
+// bills' days; so do the voucher numbers, one a bill, and a cash bill with a
+// return takes the next one as well, for the return it numbers (as SAVE
+// does). Line keys follow the days too. The data file's triggers take the
+// units from the batches and products and count the monthly sales.
+const char* const insert_sale_bills = R"sql(
+with p as (select ?::bigint as seed, ?::integer as key0, ?::integer as cash0, ?::integer as counter0,
+                  ?::integer as credit0, ?::integer as vno0, ?::double precision as return_share,
+                  ?::integer as ready_base, ?::integer as n_ready, ?::integer as doctor_base,
+                  ?::integer as n_doctor),
 kept as (
-    select * from (
-        select picked.*,
-               sum(sqty) over (partition by invt_ref order by r, inv_date, d, k
-                               rows between unbounded preceding and current row) as taken
-          from picked) t
-     where taken <= a_sqty),
-served as (select distinct on (d) d, r from kept order by d, r),
+    select w.d, w.k, w.inv_date, k.sqty, i.code as invt_ref, i.mcode, i.batch, i.exp_dt, i.rate,
+           i.mrp_in, i.tax_rate, i.l_cost_no_tax, i.l_cost_tax
+      from gen_sale_kept k
+      join gen_sale_want w using (w)
+      join inventory i on i.code = k.invt_ref),
+served as (select distinct d from kept),
 bill as (
-    select s.d, s.r, doc.op, doc.party, doc.inv_date,
+    select s.d, doc.op, doc.party, doc.inv_date,
            doc.op = 2 and pg_temp.gen_u(p.seed, 208, s.d) < p.return_share as with_return
-      from served s join doc using (d) cross join p),
+      from served s join gen_sale_doc doc using (d) cross join p),
 numbered as (
-    select bill.d, bill.r, bill.op, bill.party, bill.with_return,
+    select bill.d, bill.op, bill.party, bill.with_return,
            row_number() over (partition by bill.op order by bill.inv_date, bill.d) as no,
            p.vno0 - 1 + sum(case when bill.with_return then 2 else 1 end)
                           over (order by bill.inv_date, bill.d rows between unbounded preceding and current row)
@@ -669,7 +681,7 @@ noted as (
 line as (
     select k.*, n.op, n.party, n.no, n.vno, row_number() over (order by k.inv_date, k.d, k.k) as seq,
            round(k.tax_rate, 2) as rate2, k.sqty * k.rate as gross
-      from kept k join numbered n using (d, r)),
+      from kept k join numbered n using (d)),
 priced as (
     select line.*,
            case when rate2 = 0 then 0::numeric
@@ -775,6 +787,54 @@ select p.inv0 + seq, 2,
        qty
   from amounts cross join p
  order by seq
+)sql";
+
+// Each day's cash-sales voucher ("SR", `p_act` 99) and customer-return
+// voucher ("CN", `cn_act` 99) as "Create Vouchers" writes them, run over
+// the year: a voucher number per day and kind that has documents, in the
+// order of the days, the sales' first; the lowest and highest document
+// number in `bill_no` and `pur_bill_no`; per VAT class the documents'
+// amounts summed and rounded to two places, and the VAT of each document
+// rounded and added (the writer rounds after each addition, the same while
+// no sum is below 0), the net row only above 0 and its VAT row with it. The
+// sales debit cash and credit the sale and VAT accounts, the returns the
+// reverse; the generated returns were all paid in cash.
+const char* const insert_day_vouchers = R"sql(
+with p as (select ?::integer as vno0),
+doc as (
+    select 1 as kind, inv_date as day, cash_no as no, round(tax_rate, 2) as rate, row_amt, vat4_amt, vat12_amt
+      from bills where cash_no > 0
+    union all
+    select 2, vdate, cr_note_no, round(tax_rate, 2), row_amt, vat4_amt, vat12_amt
+      from inventory where cr_note_no > 0),
+classed as (
+    select kind, day, no, row_amt,
+           case when rate in (4, 5) then 1 when rate in (12.5, 13.5, 14) then 2 when rate = 0 then 3 end as c,
+           vat4_amt, vat12_amt
+      from doc),
+one_doc as (
+    select kind, day, no, c, sum(row_amt) as gross,
+           sum(case c when 1 then vat4_amt when 2 then vat12_amt else 0 end) as vat
+      from classed where c is not null group by kind, day, no, c),
+cls as (
+    select kind, day, c, round(sum(gross), 2) as gross, sum(round(vat, 2)) as vat
+      from one_doc group by kind, day, c),
+voucher as (
+    select kind, day, min(no) as lo, max(no) as hi, row_number() over (order by day, kind) as n
+      from doc group by kind, day)
+insert into daybok (vno, vdate, recact, payact, amount, bill_no, pur_bill_no, v_type, p_act, cn_act, userid)
+select p.vno0 + v.n - 1, v.day,
+       case when v.kind = 1 then 1 else x.account end, case when v.kind = 1 then x.account else 1 end,
+       x.amount, v.lo::text, v.hi::text, case when v.kind = 1 then 'SR' else 'CN' end,
+       case when v.kind = 1 then 99 else 0 end, case when v.kind = 2 then 99 else 0 end, 1
+  from voucher v cross join p
+  join cls on cls.kind = v.kind and cls.day = v.day
+ cross join lateral (values
+       (1, case cls.c when 1 then 2 when 2 then 3 else 4 end,
+           case when cls.c = 3 then cls.gross else cls.gross - cls.vat end),
+       (2, case cls.c when 1 then 12 when 2 then 13 else 0 end, cls.vat)) as x(row, account, amount)
+ where case when cls.c = 3 then x.row = 1 and cls.gross > 0 else cls.gross - cls.vat > 0 end
+ order by v.n, cls.c, x.row
 )sql";
 
 // ---- What the triggers keep, set-based, for a load with them off ----
@@ -885,6 +945,118 @@ private:
 };
 
 long long count(Db& db, const QString& sql) { return db.scalar(sql).toLongLong(); }
+
+// The tables the generator writes; fixed names.
+const QStringList& generated_tables()
+{
+    static const QStringList tables{"city",      "rak",        "prod_cat", "generic",   "doctors",
+                                    "random_tbl", "manufactures", "medicines", "ledger_acts", "reg_cust",
+                                    "cust_med",  "sup_det",    "inventory", "daybok",    "outstandings",
+                                    "bills",     "avg_sale",   "sequences"};
+    return tables;
+}
+
+// The whole numbers of a long text of them (digits, spaces and signs), in
+// order: a year's rows come back as one text, far quicker than row by row.
+std::vector<long long> numbers_of(const QVariant& text)
+{
+    const QByteArray s = text.toString().toLatin1();
+    std::vector<long long> out;
+    out.reserve(size_t(s.size() / 4));
+    long long v = 0;
+    bool in = false, negative = false;
+    for (const char ch : s) {
+        if (ch >= '0' && ch <= '9') {
+            v = v * 10 + (ch - '0');
+            in = true;
+        } else {
+            if (in)
+                out.push_back(negative ? -v : v);
+            negative = ch == '-';
+            v = 0;
+            in = false;
+        }
+    }
+    if (in)
+        out.push_back(negative ? -v : v);
+    return out;
+}
+
+QString int_array(const std::vector<long long>& values)
+{
+    QString s = "{";
+    s.reserve(int(values.size()) * 8 + 2);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            s += ',';
+        s += QString::number(values[i]);
+    }
+    return s + '}';
+}
+
+// Which batch serves each wanted sale line (gen_sale_want), written to
+// gen_sale_kept. The lines go in the order of the days, and a line takes
+// what the bill screens offer first: of the product's batches bought by the
+// bill's day, not expired before the bill's month and with stock left, the
+// one that expires first (the older row of two). It takes the units asked
+// for, or what is left of them. A line's second and third products are
+// tried only while none before them was served. Returns the lines kept.
+long long take_sale_batches(Db& d, const QDate& dt1, const QDate& dt2, long inv_lo, long inv_hi)
+{
+    struct Batch {
+        long long code, bought, expires, stock;
+    };
+    std::unordered_map<long long, std::vector<Batch>> by_product;
+    {
+        const std::vector<long long> b = numbers_of(d.scalar(
+            "select string_agg(mcode || ' ' || code || ' ' || (vdate - ?::date) || ' ' || (exp_dt - ?::date) "
+            "|| ' ' || a_sqty, ' ' order by mcode, exp_dt, code) from inventory "
+            "where code between ? and ? and rate > 0 and a_sqty > 0",
+            {dt1, dt1, qlonglong(inv_lo), qlonglong(inv_hi)}));
+        for (size_t i = 0; i + 4 < b.size(); i += 5)
+            by_product[b[i]].push_back({b[i + 1], b[i + 2], b[i + 3], b[i + 4]});
+    }
+    // The first day of each day's month, as days from the year's first.
+    std::vector<long long> month_of;
+    for (QDate day = dt1; day <= dt2; day = day.addDays(1))
+        month_of.push_back(dt1.daysTo(QDate(day.year(), day.month(), 1)));
+
+    const std::vector<long long> want = numbers_of(
+        d.scalar("select string_agg(d || ' ' || k || ' ' || (inv_date - ?::date) || ' ' || mcode || ' ' || want"
+                 " || ' ' || w, ' ' order by w) from gen_sale_want",
+                 {dt1}));
+    std::vector<long long> kept_w, kept_ref, kept_qty;
+    long long served_slot = -1, served_line = -1;
+    for (size_t i = 0; i + 5 < want.size(); i += 6) {
+        const long long slot = want[i], line = want[i + 1], day = want[i + 2], product = want[i + 3];
+        if (slot == served_slot && line == served_line)
+            continue;  // an earlier product served the line
+        const auto found = by_product.find(product);
+        if (found == by_product.end() || day < 0 || day >= qlonglong(month_of.size()))
+            continue;
+        std::vector<Batch>& batches = found->second;
+        // The days only grow: a batch sold out or expired stays so.
+        std::erase_if(batches, [&](const Batch& b) { return b.stock == 0 || b.expires < month_of[size_t(day)]; });
+        for (Batch& b : batches) {
+            if (b.bought > day)
+                continue;
+            const long long qty = std::min(want[i + 4], b.stock);
+            b.stock -= qty;
+            kept_w.push_back(want[i + 5]);
+            kept_ref.push_back(b.code);
+            kept_qty.push_back(qty);
+            served_slot = slot;
+            served_line = line;
+            break;
+        }
+    }
+    d.run_sql("create temp table gen_sale_kept (w integer primary key, invt_ref integer, sqty integer) "
+              "on commit drop");
+    d.run_sql("insert into gen_sale_kept select * from unnest(?::integer[], ?::integer[], ?::integer[])",
+        {int_array(kept_w), int_array(kept_ref), int_array(kept_qty)});
+    d.run_sql("analyze gen_sale_kept");
+    return qlonglong(kept_w.size());
+}
 
 }  // namespace
 
@@ -1102,11 +1274,28 @@ Summary generate_year(Db& db, const Sizes& sz)
         if (set_based)
             d.run_sql(triggers_off);
         if (sz.sale_bills > 0 || credit_slots > 0) {
+            steps.run("sale lines wanted", [&] {
+                d.run_sql("create temp table gen_sale_doc (d integer primary key, inv_date date, op integer,"
+                          " party integer) on commit drop");
+                d.run_sql("create temp table gen_sale_want (w integer primary key, d integer, r integer,"
+                          " k integer, inv_date date, mcode integer, want integer) on commit drop");
+                d.run_sql(plan_sale_slots, {seed, sz.sale_bills, credit_per_cust, cust_base, sz.customers,
+                                            sum.dt1, sum.last_purchase_day});
+                d.run_sql("analyze gen_sale_doc");
+                const int n = d.run_sql(plan_sale_lines,
+                                        {seed, qlonglong(sz.sale_bills + credit_slots), sum.dt1,
+                                         sum.last_purchase_day, qlonglong(sum.first_inv_code),
+                                         qlonglong(sum.last_inv_code)});
+                d.run_sql("analyze gen_sale_want");
+                return n;
+            });
+            steps.run("sale lines' batches", [&] {
+                return take_sale_batches(d, sum.dt1, sum.last_purchase_day, sum.first_inv_code,
+                                         sum.last_inv_code);
+            });
             sum.sale_lines = steps.run("sale bills", [&] {
                 return d.run_sql(insert_sale_bills,
-                                 {seed, sz.sale_bills, credit_per_cust, cust_base, sz.customers, sum.dt1,
-                                  sum.last_purchase_day, bills_key0, cash0, counter0, seq_credit0, vno_next,
-                                  return_share, qlonglong(sum.first_inv_code), qlonglong(sum.last_inv_code),
+                                 {seed, bills_key0, cash0, counter0, seq_credit0, vno_next, return_share,
                                   ready_base, ready_name_count, doctor_base, doctor_count});
             });
             if (set_based)
@@ -1186,6 +1375,15 @@ Summary generate_year(Db& db, const Sizes& sz)
             inv_next += long(returns);
             d.run_sql("update sequences set cr_note_no = ?", {qlonglong(cr_note0 + returns)});
         }
+        if (sum.sale_lines > 0) {
+            sum.daybook_rows += steps.run("day vouchers", [&] {
+                return d.run_sql(insert_day_vouchers, {vno_next});
+            });
+            sum.day_vouchers = d.scalar("select (select count(distinct inv_date) from bills where cash_no > 0)"
+                                        " + (select count(distinct vdate) from inventory where cr_note_no > 0)")
+                                   .toLongLong();
+            vno_next += int(sum.day_vouchers);
+        }
         if (sum.last_sale_vno > 0 || sz.bills > 0)
             d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv_next), vno_next});
         if (set_based)
@@ -1197,9 +1395,12 @@ Summary generate_year(Db& db, const Sizes& sz)
 
     // Planner statistics and the versions the stock triggers left behind:
     // the data file then looks like one that has been in use for a while.
+    // Only the written tables: a vacuum of the whole file also takes the
+    // catalogs all data files of the server share, and waits there on every
+    // other file's vacuum.
     Steps after(sum);
     after.run("vacuum and analyse", [&] {
-        db.run_sql("vacuum (analyze)");
+        db.run_sql("vacuum (analyze) " + generated_tables().join(", "));
         return 0LL;
     });
     sum.seconds = total.nsecsElapsed() / 1e9;
@@ -1208,13 +1409,8 @@ Summary generate_year(Db& db, const Sizes& sz)
 
 QString content_digest(Db& db)
 {
-    // Fixed table names: the tables the generator writes.
-    static const QStringList tables{"city",      "rak",        "prod_cat", "generic",   "doctors",
-                                    "random_tbl", "manufactures", "medicines", "ledger_acts", "reg_cust",
-                                    "cust_med",  "sup_det",    "inventory", "daybok",    "outstandings",
-                                    "bills",     "avg_sale",   "sequences"};
     QStringList parts;
-    for (const QString& t : tables)
+    for (const QString& t : generated_tables())
         parts << "(select coalesce(md5(string_agg(r::text, '|' order by r::text)), '') from " + t + " r)";
     return db.scalar("select md5(" + parts.join(" || ") + ")").toString();
 }

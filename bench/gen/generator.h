@@ -3,9 +3,12 @@
 // income, bank and petty-cash accounts), manufacturers, products, suppliers,
 // regular customers, a year of saved purchases with their day-book rows and
 // open supplier bills, saved cash, counter and credit bills sold from them
-// (the credit bills posted, the older half of them settled by receipts), and
-// customer returns on cash bills and on credit notes. Everything is written by set-based
-// statements from bound parameters, so a full year loads in seconds, and
+// (the credit bills posted, the older half of them settled by receipts),
+// customer returns on cash bills and on credit notes, and each day's
+// vouchers of the cash bills and returns. Everything is written by set-based
+// statements from bound parameters (only which batch serves each sale line
+// is worked out here, in the order of the days), so a full year loads in a
+// minute or two, and
 // every pseudo-random choice is a hash of (seed, purpose, row number): the
 // same seed gives the same data whatever plan the server picks.
 #pragma once
@@ -70,6 +73,9 @@ struct Summary {
     long long sale_bills = 0;   // cash and counter bills saved
     long long sale_lines = 0;   // of every sale bill, credit bills too
     long long bill_returns = 0, credit_notes = 0;  // returns on cash bills, credit notes
+    // Each day's cash-sales and customer-return vouchers, numbered after
+    // everything else, as "Create Vouchers" run over the year numbers them.
+    long long day_vouchers = 0;
     long first_bills_code = 0, last_bills_code = 0;
     std::vector<Step> steps;
     double seconds = 0;

@@ -185,7 +185,8 @@ int main(int argc, char** argv)
               << s.lines << " lines; sales " << s.sale_bills << " cash and counter bills and "
               << s.credit_bills << " credit bills (vno " << s.first_sale_vno << " to " << s.last_sale_vno
               << "), " << s.sale_lines << " lines; receipts " << s.receipts << "; returns " << s.bill_returns
-              << " on cash bills, " << s.credit_notes << " credit notes; "
+              << " on cash bills, " << s.credit_notes << " credit notes; " << s.day_vouchers
+              << " day vouchers; "
               << QString::number(s.seconds, 'f', 1) << " s in all\n";
         return 0;
     } catch (const DbError& e) {

@@ -100,6 +100,12 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         {"a credit bill's day-book row 0.01 off", check::kind::credit_bill_posting,
          "update daybok set amount = amount + 0.01"
          " where code = (select min(code) from daybok where v_type = 'SR' and c_act > 0)"},
+        {"a day's cash-sales voucher row 0.01 off", check::kind::day_sales_voucher,
+         "update daybok set amount = amount + 0.01"
+         " where code = (select min(code) from daybok where v_type = 'SR' and p_act = 99)"},
+        {"a return's amount changed after its day's voucher", check::kind::day_returns_voucher,
+         "update inventory set row_amt = row_amt + 0.01"
+         " where code = (select max(code) from inventory where cr_note_no > 0)"},
         {"an open row without day-book rows", check::kind::open_row_without_daybook,
          "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no)"
          " select 0, 'PR', min(supcode), 100, 0 from inventory where op = 3"},

@@ -1,3 +1,4 @@
+#include "credit_sales/daily_vouchers.h"
 #include "demo.h"
 #include "generator.h"
 #include "masters/chart_of_accounts.h"
@@ -5,6 +6,7 @@
 #include "masters/products.h"
 #include "masters/reg_customers.h"
 #include "startup/server_setup.h"
+#include "support/data_file_check.h"
 #include "stock_in/stock_in_data.h"
 #include "support/test_db.h"
 
@@ -199,10 +201,19 @@ TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
          "         as month_year, sum(sqty) as qty from bills group by 1, 2) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year"
          " where a.s_qty is distinct from b.qty::integer"},
-        {"line sold from a batch of another product, not bought by then or expired",
+        {"line sold from a batch of another product, not bought by then or expired before the bill's month",
          "select b.code from bills b left join inventory i on i.code = b.invt_ref"
-         " where i.mcode is distinct from b.mcode or i.vdate > b.inv_date or i.exp_dt <= b.inv_date"
-         " or i.batch <> b.batch"},
+         " where i.mcode is distinct from b.mcode or i.vdate > b.inv_date"
+         " or i.exp_dt < date_trunc('month', b.inv_date) or i.batch <> b.batch"},
+        // The bill screens offer the batches by expiry, then by row: a line
+        // passes over one only when the lines before it sold it out.
+        {"line not sold from the first batch offered",
+         "select b.code from bills b join inventory i on i.code = b.invt_ref"
+         " where exists (select 1 from inventory o where o.op = 3 and o.mcode = b.mcode and o.rate > 0"
+         "  and o.vdate <= b.inv_date and o.exp_dt >= date_trunc('month', b.inv_date)"
+         "  and (o.exp_dt, o.code) < (i.exp_dt, i.code)"
+         "  and inventory_full_units(o.op, o.p_sqty, o.p_fqty, o.packing) >"
+         "      (select coalesce(sum(x.sqty), 0) from bills x where x.invt_ref = o.code and x.code < b.code))"},
         {"line not saved as SAVE leaves it",
          "select code from bills where modify <> 0 or instance <> 0 or sqty < 1"
          " or (op = 2 and (cash_no < 1 or counter_no + credit_no <> 0))"
@@ -234,6 +245,66 @@ TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
     }
     EXPECT_EQ(num(db(), "select bills_code from sequences"), num(db(), "select max(code) from bills"));
     EXPECT_GT(num(db(), "select count(*) from bills where sqty > 1"), 0);
+}
+
+// The day vouchers the generator writes are those "Create Vouchers" writes
+// over the same days: the same rows in the same order, under numbers of
+// their own.
+TEST_F(GeneratorTest, DayVouchersAreThoseCreateVouchersWrites)
+{
+    // Bills of a fortnight, many a day, so that the rounding of each bill's
+    // VAT counts.
+    gen::Sizes sizes = tiny();
+    sizes.sale_bills = 300;
+    sizes.returns_per_thousand_bills = 100;
+    sizes.purchases_until = db().scalar("select dt1 + 14 from super").toDate();
+    const gen::Summary s = gen::generate_year(db(), sizes);
+    ASSERT_GT(s.bill_returns + s.credit_notes, 0);
+    ASSERT_GT(num(db(), "select count(distinct cash_no) / count(distinct inv_date) from bills where cash_no > 0"), 5);
+    // Every column but the row key, the voucher number and the writing user.
+    const QString day_rows =
+        "select (to_jsonb(d) - 'code' - 'vno' - 'userid')::text from daybok d"
+        " where (v_type = 'SR' and p_act = 99) or (v_type = 'CN' and cn_act = 99) order by vdate, code";
+    const auto texts = [&] {
+        std::vector<QString> out;
+        for (const QVariantMap& r : db().rows(day_rows)) out.push_back(r.first().toString());
+        return out;
+    };
+    const auto vouchers_of_kind = [&](const char* v_type) {
+        return num(db(), "select count(distinct vno) from daybok where v_type = ? and (p_act = 99 or cn_act = 99)",
+                   {QString(v_type)});
+    };
+    const std::vector<QString> generated = texts();
+    const long long sales = vouchers_of_kind("SR"), returns = vouchers_of_kind("CN");
+    EXPECT_EQ(sales, num(db(), "select count(distinct inv_date) from bills where cash_no > 0"));
+    EXPECT_EQ(returns, num(db(), "select count(distinct vdate) from inventory where cr_note_no > 0"));
+    EXPECT_GT(returns, 0);
+    EXPECT_EQ(s.day_vouchers, sales + returns);
+    EXPECT_EQ(num(db(), "select vno from sequences"), num(db(), "select max(vno) from daybok") + 1);
+
+    const credit_sales::VoucherRun run = credit_sales::create_day_vouchers(db(), s.dt1, s.dt2, false);
+    ASSERT_TRUE(run.ok) << run.message.toStdString();
+    EXPECT_EQ(generated, texts());
+    EXPECT_EQ(vouchers_of_kind("SR"), sales);
+    EXPECT_EQ(vouchers_of_kind("CN"), returns);
+
+    // The checker takes what "Create Vouchers" writes as right, in the
+    // accounted-only view too, where a batch bought unaccounted drops out.
+    EXPECT_EQ(check::describe(check::check_data_file(db())).toStdString(), "");
+    ASSERT_GT(db().run_sql("update inventory set un_act = 1"
+                           " where code = (select min(invt_ref) from bills where cash_no > 0)"),
+              0);
+    ASSERT_TRUE(credit_sales::create_day_vouchers(db(), s.dt1, s.dt2, true).ok);
+    EXPECT_NE(texts(), generated);
+    EXPECT_EQ(check::describe(check::check_data_file(db())).toStdString(), "");
+
+    // A return taken at a credit bill's SAVE credits that bill's customer.
+    ASSERT_GT(db().run_sql("update inventory set bills_code = (select min(vno) + 1 from bills where credit_no > 0)"
+                           " where code = (select min(code) from inventory where cr_note_no > 0)"),
+              0);
+    ASSERT_TRUE(credit_sales::create_day_vouchers(db(), s.dt1, s.dt2, false).ok);
+    EXPECT_GT(num(db(), "select count(*) from daybok where v_type = 'CN' and cn_act = 99 and payact > 1"), 0);
+    EXPECT_EQ(check::describe(check::check_data_file(db())).toStdString(), "");
 }
 
 TEST_F(GeneratorTest, PurchasesEndOnTheDayAskedFor)

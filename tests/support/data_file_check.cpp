@@ -82,6 +82,76 @@ const char* const sale_class =
     "case when round(tax_rate, 2) in (4, 5) then 1 when round(tax_rate, 2) in (12.5, 13.5, 14) then 2 "
     "when round(tax_rate, 2) = 0 then 3 end";
 
+// A day's automatic voucher against the documents of the day, one text of
+// rows "debit>credit:amount" a day. `%1` gives the day's lines (day, no,
+// party, full_view, tax_rate, row_amt, vat4_amt, vat12_amt), each in every
+// view of the day that counts it; `%2` is true where the party is debited
+// (sales); `%3` picks the voucher's rows. Per party and VAT class the
+// documents' amounts are summed and rounded to two places, and each
+// document's VAT rounded and added: the writer rounds after each addition,
+// the same while no sum goes below 0. The net row stands only above 0, its
+// VAT row with it. A day is right when its rows are those of one view.
+const char* const day_voucher_rows = R"sql(
+with line as (%1),
+classed as (
+    select day, no, party, full_view, row_amt,
+           case when round(tax_rate, 2) in (4, 5) then 1 when round(tax_rate, 2) in (12.5, 13.5, 14) then 2
+                when round(tax_rate, 2) = 0 then 3 end as c, vat4_amt, vat12_amt
+      from line),
+doc as (
+    select full_view, day, party, no, c, sum(row_amt) as gross,
+           sum(case c when 1 then vat4_amt when 2 then vat12_amt else 0 end) as vat
+      from classed where c is not null group by full_view, day, party, no, c),
+cls as (
+    select full_view, day, case when party > 0 then party else 1 end as party, c,
+           round(sum(gross), 2) as gross, sum(round(vat, 2)) as vat
+      from doc group by 1, 2, 3, 4),
+due as (
+    select full_view, day,
+           string_agg(r.rec || '>' || r.pay || ':' || r.amount, ' ' order by r.rec, r.pay, r.amount) as rows
+      from cls
+     cross join lateral (values
+           (1, case c when 1 then 2 when 2 then 3 else 4 end, case when c = 3 then gross else gross - vat end),
+           (2, case c when 1 then 12 when 2 then 13 else 0 end, vat)) as x(row, account, amount)
+     cross join lateral (select case when %2 then cls.party else x.account end as rec,
+                                case when %2 then x.account else cls.party end as pay,
+                                x.amount::numeric(15, 2) as amount) r
+     where case when c = 3 then x.row = 1 and gross > 0 else gross - vat > 0 end
+     group by full_view, day),
+posted as (
+    select vdate as day,
+           string_agg(recact || '>' || payact || ':' || amount, ' ' order by recact, payact, amount) as rows
+      from daybok where %3 group by vdate)
+select 'day ' || p.day || ': ' || p.rows || ' posted, ' || coalesce(f.rows, 'nothing') || ' due'
+  from posted p
+  left join due f on f.day = p.day and f.full_view
+  left join due a on a.day = p.day and not a.full_view
+ where p.rows is distinct from f.rows and p.rows is distinct from a.rows
+)sql";
+
+// The day's cash bills, every line, and again only the lines of accounted
+// batches (`un_act` 0): "Create Vouchers" in the accounted-only view.
+const char* const day_sales_lines = R"sql(
+select b.inv_date as day, b.cash_no as no, 0 as party, v.full_view, b.tax_rate, b.row_amt, b.vat4_amt,
+       b.vat12_amt
+  from bills b left join inventory i on i.code = b.invt_ref
+ cross join (values (true), (false)) v(full_view)
+ where b.cash_no > 0 and (v.full_view or i.un_act = 0)
+)sql";
+
+// The day's numbered returns; one taken at a credit bill's SAVE (its
+// `bills_code` that bill's voucher number plus one) credits the bill's
+// customer instead of cash.
+const char* const day_return_lines = R"sql(
+select i.vdate as day, i.cr_note_no as no,
+       case when c.cuscode ~ '^\s*[0-9]+\s*$' then trim(c.cuscode)::bigint else 0 end as party,
+       true as full_view, i.tax_rate, i.row_amt, i.vat4_amt, i.vat12_amt
+  from inventory i
+  left join (select distinct on (vno) vno, cuscode from bills where vno > 0 and credit_no > 0
+              order by vno, code) c on c.vno = i.bills_code - 1
+ where i.cr_note_no > 0
+)sql";
+
 std::vector<Check> all_checks()
 {
     std::vector<Check> c;
@@ -161,6 +231,11 @@ std::vector<Check> all_checks()
              "select 'voucher ' || p.vno || ': credit-bill rows without a credit bill' from posted p"
              " where not exists (select 1 from line l where l.vno = p.vno)")
              .arg(sale_class)});
+    c.push_back({kind::day_sales_voucher, QString(day_voucher_rows)
+                                              .arg(day_sales_lines, "true",
+                                                   "v_type = 'SR' and p_act = 99 and c_act = 0")});
+    c.push_back({kind::day_returns_voucher,
+                 QString(day_voucher_rows).arg(day_return_lines, "false", "v_type = 'CN' and cn_act = 99")});
     c.push_back(
         {kind::purchase_posting,
          "select 'voucher ' || o.vno || ': open ' || o.ori_cr_amt || ', day book ' || d.net "

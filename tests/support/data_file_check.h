@@ -33,6 +33,8 @@ inline const QString monthly_sales = "monthly sales are not the sum of the month
 // Books.
 inline const QString daybook_row = "day-book row without two accounts or an amount";
 inline const QString credit_bill_posting = "credit bill's day-book rows are not its class amounts";
+inline const QString day_sales_voucher = "day's cash-sales voucher is not the class amounts of its cash bills";
+inline const QString day_returns_voucher = "day's customer-return voucher is not its returns by VAT rate";
 inline const QString purchase_posting = "purchase's day-book rows are not its open row's amount";
 // Outstandings.
 inline const QString open_row_without_daybook = "open row without day-book rows";
