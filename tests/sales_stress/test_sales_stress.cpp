@@ -964,7 +964,11 @@ TEST_F(SalesStress, SixteenWorkstationsSellingAtOnceLeaveEveryDocumentWholeAndTh
     std::cout << std::endl;
     EXPECT_GT(acts["bill SAVE"], 0);
 
-    const credit_sales::VoucherRun run = credit_sales::create_day_vouchers(db(), w.today, w.today, false);
+    // Bills of earlier days were modified after their day's vouchers were
+    // made, so the closing run covers the year up to today, as the
+    // accountant runs it after such changes.
+    const QDate year_start = db().scalar("select dt1 from super").toDate();
+    const credit_sales::VoucherRun run = credit_sales::create_day_vouchers(db(), year_start, w.today, false);
     EXPECT_TRUE(run.ok) << run.message.toStdString();
     const std::vector<check::Problem> problems = check::check_data_file(db());
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
