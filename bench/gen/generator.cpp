@@ -80,8 +80,8 @@ const char* const rack_names =
 const char* const category_names =
     "TABLETS,CAPSULES,SYRUPS,SUSPENSIONS,INJECTIONS,CREAMS,GELS,OINTMENTS,DROPS,SURGICALS,GENERAL ITEMS";
 const char* const category_forms = "TAB,CAP,SYP,SUSP,INJ,CREAM,GEL,OINT,DROPS";
-// Product groups (generic names) of the first syllables of product names
-// that stand for a known drug; products of other syllables have none.
+// Generic names of the first syllables of product names that stand for a
+// known drug; products of other syllables belong to no group.
 const char* const generic_of_stem =
     "AMO:AMOXYCILLIN,PARA:PARACETAMOL,CEFI:CEFIXIME,AZI:AZITHROMYCIN,METRO:METRONIDAZOLE,"
     "PANTO:PANTOPRAZOLE,RANI:RANITIDINE,OME:OMEPRAZOLE,LEVO:LEVOFLOXACIN,CIPRO:CIPROFLOXACIN,"
@@ -256,7 +256,7 @@ with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::int
                   string_to_array(?::text, ',') as ml_small, string_to_array(?::text, ',') as gm,
                   ?::integer as rack_base, ?::integer as n_racks, ?::integer as cat_base,
                   string_to_array(?::text, ',') as cat_forms, ?::integer as group_base,
-                  string_to_array(?::text, ',') as group_stems),
+                  string_to_array(?::text, ',') as group_stems, string_to_array(?::text, ',') as group_names),
 raw0 as (
     select g, pg_temp.gen_pick(p.s1, pg_temp.gen_u(p.seed, 20, g)) as first,
            pg_temp.gen_pick(p.s2, pg_temp.gen_u(p.seed, 21, g))
@@ -269,7 +269,7 @@ raw as (
            pg_temp.gen_u(p.seed, 25, g) as u_pack
       from raw0, p),
 shaped as (
-    select g, first, stem, form,
+    select g, first, stem, form, array_position(p.group_stems, first) as gi,
            case when form in ('TAB', 'CAP') then pg_temp.gen_pick(p.mg, u_strength) || 'MG'
                 when form in ('SYP', 'SUSP') then pg_temp.gen_pick(p.ml, u_strength) || 'ML'
                 when form in ('INJ', 'DROPS') then pg_temp.gen_pick(p.ml_small, u_strength) || 'ML'
@@ -280,7 +280,16 @@ shaped as (
 named as (
     select *, stem || ' ' || strength || ' ' || form as nm,
            row_number() over (partition by stem || ' ' || strength || ' ' || form order by g) as dup
-      from shaped)
+      from shaped),
+-- A group is the products one can give for another: one generic, strength
+-- and form.
+grouped as (
+    select named.*, case when gi is not null then dense_rank() over (order by gi nulls last, strength, form) end as grp
+      from named),
+groups as (
+    insert into generic (gcode, gname)
+    select distinct p.group_base + grp, p.group_names[gi] || ' ' || strength || ' ' || form
+      from grouped, p where grp is not null)
 insert into medicines (mcode, mname, packing, man, discontinue, box, min_stk, ord_level, category, item_cre,
                        rack_id, med_group, disc_not_app, counter_sal)
 select p.base + g, %1, packing,
@@ -295,9 +304,9 @@ select p.base + g, %1, packing,
        -- the cold store is the last rack
        case when form = 'INJ' then p.rack_base + p.n_racks
             else p.rack_base + pg_temp.gen_int(1, p.n_racks - 1, pg_temp.gen_u(p.seed, 33, g)) end,
-       coalesce(p.group_base + array_position(p.group_stems, first), 0),
+       coalesce(p.group_base + grp, 0),
        case when pg_temp.gen_u(p.seed, 32, g) < 0.05 then 1 else 0 end, 0
-  from named, p
+  from grouped, p
  order by g
 )sql";
 
@@ -1169,12 +1178,6 @@ Summary generate_year(Db& db, const Sizes& sz)
             return d.run_sql(named_rows_into("prod_cat", "prod_cat_code", "prod_cat_name"),
                              {cat_base, split_list(category_names)});
         });
-        steps.run("product groups", [&] {
-            const int n = d.run_sql(named_rows_into("generic", "gcode", "gname"),
-                                    {group_base, pair_side(generic_of_stem, 1)});
-            d.scalar("select setval('generic_gcode_seq', (select max(gcode) from generic))");
-            return n;
-        });
         sum.manufacturers = steps.run("manufacturers", [&] {
             return d.run_sql(with_unique_name(insert_manufacturers),
                              {seed, sz.manufacturers, man_base, city_base, n_city, split_list(man_first),
@@ -1187,7 +1190,12 @@ Summary generate_year(Db& db, const Sizes& sz)
                               split_list(forms), split_list(strengths_mg), split_list(strengths_ml),
                               split_list(strengths_ml_small), split_list(strengths_gm), rack_base,
                               n_racks, cat_base, split_list(category_forms), group_base,
-                              pair_side(generic_of_stem, 0)});
+                              pair_side(generic_of_stem, 0), pair_side(generic_of_stem, 1)});
+        });
+        // Written with the products, one for each generic, strength and form sold.
+        steps.run("product groups", [&] {
+            d.scalar("select setval('generic_gcode_seq', (select max(gcode) from generic))");
+            return d.scalar("select count(*) from generic where gcode > ?", {group_base}).toLongLong();
         });
         sum.suppliers = steps.run("suppliers", [&] {
             return d.run_sql(with_unique_name(insert_suppliers),

@@ -1,6 +1,7 @@
 #include "bill_finder.h"
 
 #include "core/dates.h"
+#include "core/master_pattern.h"
 #include "core/shared_state.h"
 #include "figures.h"
 #include "hand_over.h"
@@ -149,9 +150,11 @@ FinderResult find_bills(Db& db, const FinderQuery& q)
         common.add(" and cuscode = ?", QString::number(*q.customer));
     Filters typed;  // the cash and counter lists of a name search
     if (by_name) {
-        typed.add(" and strpos(upper(cust_name), ?) > 0", typed_value(q.name));
+        // A pattern taken literally rather than strpos, so that the trigram
+        // index on the names serves the year's bills.
+        typed.add(" and upper(cust_name) like ?", masters::like_pattern(q.name, masters::Match::contains));
         if (!q.address.trimmed().isEmpty())
-            typed.add(" and strpos(upper(cust_adr2), ?) > 0", typed_value(q.address));
+            typed.add(" and upper(cust_adr2) like ?", masters::like_pattern(q.address, masters::Match::contains));
     }
     const auto with_product = [&q](Filters f) {
         if (q.product)
