@@ -26,6 +26,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -349,13 +350,17 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
                       if (QApplication::focusWidget() != f.g3)
                           throw std::runtime_error("Enter did not go to the batches");
                   },
-                  // The next product whose batches the bill lists (untimed).
+                  // The next product whose batches the bill lists and whose
+                  // stock is not below its minimum (untimed): a product
+                  // short of it stays in the list when orders follow the
+                  // option.
                   [](Db&, long i) {
                       billing::cashbill& f = cash_bill();
                       const int n = f.Combo_prod->count();
                       for (int k = 0; k < n; ++k) {
                           f.Combo_prod->setCurrentIndex(int((i * 37 + k) % n));
-                          if (f.g3->rowCount() > 0)
+                          if (f.g3->rowCount() > 0 &&
+                              f.lbl_qty->text().toLongLong() >= f.txt_stk->text().toLongLong())
                               break;
                       }
                       f.Combo_prod->setFocus();

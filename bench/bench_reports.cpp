@@ -127,7 +127,8 @@ void register_reports()
                   }});
     add_measured({"reports/product_input", Floor::select, 10, [](Db& db, long) {
                       static const long long busiest =
-                          db.scalar("select mcode from inventory group by mcode order by count(*) desc limit 1")
+                          db.scalar("select mcode from inventory where coalesce(p_sqty, 0) + coalesce(p_fqty, 0) > 0 "
+                                    "group by mcode order by count(*) desc limit 1")
                               .toLongLong();
                       if (product_inputs(reporting().conn, busiest).empty())
                           throw std::runtime_error("the busiest product has no stock rows");

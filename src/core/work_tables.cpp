@@ -25,9 +25,11 @@ const std::map<QString, QString>& fixed_ddl()
          "day_tot_cr numeric(15,4) default 0)"},
         {"ledger_op", "create table ledger_op (act integer default 0, opbal numeric(15,2) default 0)"},
         {"trial_bal",
-         "create table trial_bal (code integer default 0, type integer default 0, op_bal numeric(10,2) "
+         // A year's figures of a busy account pass a crore: room as the
+         // day book's own amounts have.
+         "create table trial_bal (code integer default 0, type integer default 0, op_bal numeric(15,2) "
          "default 0, "
-         "credit numeric(10,2) default 0, debit numeric(10,2) default 0)"},
+         "credit numeric(15,2) default 0, debit numeric(15,2) default 0)"},
         {"trading",
          "create table trading (sl_no integer default 0, left_grp integer default 0, left_tot integer "
          "default 0, "

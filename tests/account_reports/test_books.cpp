@@ -78,6 +78,21 @@ TEST_F(Books, TrialBalanceBalancesAndOpensAtTheBalanceBeforeFrom)
     EXPECT_EQ(trial("01/04/09", "3x/03/10").refusal->focus, "tex2");
 }
 
+// A busy shop's cash account takes in more than a crore a year: the
+// figures of a year must fit the trial balance's columns.
+TEST_F(Books, TrialBalanceHoldsAYearsTurnoverAboveTenCrore)
+{
+    const auto cash_debit = [this] {
+        return Money::from_variant(db().scalar("select debit from trial_bal where code = 1"));
+    };
+    ASSERT_FALSE(trial("01/04/09", "31/03/10").busy);
+    const Money before = cash_debit();
+    db().run_sql("insert into daybok (vno, v_type, vdate, recact, payact, amount) values "
+                 "(90001, 'RV', '2009-06-01', 1, 2, 99999999.99), (90002, 'RV', '2009-07-01', 1, 2, 99999999.99)");
+    ASSERT_FALSE(trial("01/04/09", "31/03/10").busy);
+    EXPECT_EQ(cash_debit(), before + rs("199999999.98"));
+}
+
 TEST_F(Books, TwoWorkstationsFillAndPrintTheirOwnTrialBalanceInterleaved)
 {
     CatchPreviews previews;
