@@ -347,8 +347,15 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
                       billing::cashbill& f = cash_bill();
                       QTest::keyClick(f.Combo_prod, Qt::Key_Return);
                       QApplication::processEvents();
-                      if (QApplication::focusWidget() != f.g3)
-                          throw std::runtime_error("Enter did not go to the batches");
+                      if (f.focusWidget() != f.g3) {
+                          const QWidget* at = f.focusWidget();
+                          throw std::runtime_error(
+                              "Enter did not go to the batches: product " +
+                              f.Combo_prod->currentText().toStdString() + ", " +
+                              std::to_string(f.g3->rowCount()) + " batches, stock " +
+                              f.lbl_qty->text().toStdString() + ", minimum " + f.txt_stk->text().toStdString() +
+                              ", focus in " + (at ? at->objectName().toStdString() : std::string("nothing")));
+                      }
                   },
                   // The next product whose batches the bill lists and whose
                   // stock is not below its minimum (untimed): a product
@@ -356,10 +363,18 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
                   // option.
                   [](Db&, long i) {
                       billing::cashbill& f = cash_bill();
+                      // The other figures' screens may have taken the
+                      // active window; the clerk works on this one.
+                      if (!f.isActiveWindow())
+                          show_active(&f, "the cash bill");
                       const int n = f.Combo_prod->count();
                       for (int k = 0; k < n; ++k) {
+                          // From no product, so that the choice is made anew
+                          // and its windows shown, whatever the last figure
+                          // left on the form.
+                          f.Combo_prod->setCurrentIndex(-1);
                           f.Combo_prod->setCurrentIndex(int((i * 37 + k) % n));
-                          if (f.g3->rowCount() > 0 &&
+                          if (f.g3->rowCount() > 0 && f.g3->isVisible() &&
                               f.lbl_qty->text().toLongLong() >= f.txt_stk->text().toLongLong())
                               break;
                       }
