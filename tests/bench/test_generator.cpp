@@ -245,6 +245,12 @@ TEST_F(GeneratorTest, SalesStayWithinStockAndKeepTheDerivedValues)
     }
     EXPECT_EQ(num(db(), "select bills_code from sequences"), num(db(), "select max(code) from bills"));
     EXPECT_GT(num(db(), "select count(*) from bills where sqty > 1"), 0);
+    // Nothing failed or was made again, so no voucher number lost its rows.
+    EXPECT_EQ(num(db(), "select count(*) from generate_series(1, (select vno from sequences) - 1) g "
+                        "where not exists (select 1 from bills where vno = g) "
+                        "and not exists (select 1 from inventory where vno = g) "
+                        "and not exists (select 1 from daybok where vno = g)"),
+              0);
 }
 
 // The day vouchers the generator writes are those "Create Vouchers" writes
