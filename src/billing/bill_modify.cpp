@@ -16,14 +16,6 @@ namespace {
 struct NotClaimable {};
 struct CarriesCreditNotes {};
 
-QString number_column(const SaleBillMember& m)
-{
-    static const QStringList known = {"cash_no", "counter_no", "credit_no", "debit_no"};
-    if (!known.contains(m.bill_no_column))
-        throw std::invalid_argument("no number column " + m.bill_no_column.toStdString());
-    return m.bill_no_column;
-}
-
 BillLine claimed_line(const QVariantMap& r, int slot)
 {
     BillLine l;

@@ -31,11 +31,8 @@ const char* const batch_columns[] = {"mcode", "exp_dt", "rate", "mrp", "mrp_in",
 
 void rollback_quietly(Db& db)
 {
-    try {
-        if (db.in_transaction())
-            db.rollback();
-    } catch (const DbError&) {
-    }
+    if (db.in_transaction())
+        db.rollback();  // ignores its own errors
 }
 
 // Takes every line of the bill for this transfer, held until this file's

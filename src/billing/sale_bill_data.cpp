@@ -25,7 +25,8 @@ std::vector<ListEntry> list_of(Db& db, const QString& sql)
     return out;
 }
 
-// The member's number column: one of the fixed names of the member table.
+}  // namespace
+
 QString number_column(const SaleBillMember& m)
 {
     static const QStringList known = {"cash_no", "counter_no", "credit_no", "debit_no"};
@@ -33,8 +34,6 @@ QString number_column(const SaleBillMember& m)
         throw std::invalid_argument("no number column " + m.bill_no_column.toStdString());
     return m.bill_no_column;
 }
-
-}  // namespace
 
 // ---- Refresh ----
 

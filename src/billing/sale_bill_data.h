@@ -17,6 +17,10 @@
 
 namespace tarvo::billing {
 
+// The member's number column: one of the fixed names of the member table,
+// so that it may stand in a statement's text.
+QString number_column(const SaleBillMember& m);
+
 // ---- Refresh ----
 
 struct ListEntry {

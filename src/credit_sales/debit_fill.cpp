@@ -63,14 +63,6 @@ std::optional<QDate> fill_limit(const QString& typed)
     return d;
 }
 
-int free_fill_slot(const billing::BillSlots& bill)
-{
-    for (int s = 1; s <= billing::slot_count; ++s)
-        if (bill.count(s) == 0)
-            return s;
-    return 0;
-}
-
 std::vector<FillRow> fill_rows(Db& db, FillKind kind, bool loose_only, long supplier, const QDate& limit)
 {
     const QDate after_limit = QDate(limit.year(), limit.month(), 1).addMonths(1);

@@ -40,9 +40,6 @@ struct FillRow {
 // 2099); none when it does not read as a month.
 std::optional<QDate> fill_limit(const QString& typed);
 
-// The lowest slot no line names; 0 when all eight hold lines.
-int free_fill_slot(const billing::BillSlots& bill);
-
 // The supplier's batches whose expiry month is `limit`'s or earlier, by
 // expiry, then by stock row; the quantity by the kind (`loose_only`: the
 // units beyond the whole packs of the stock row's packing). Rows giving no

@@ -9,11 +9,6 @@ double round_up(double x)
     return std::ceil(x);
 }
 
-int month_key(const QDate& d)
-{
-    return d.month() * 10000 + d.year();
-}
-
 int last_month_key(const QDate& today)
 {
     return month_key(today.addMonths(-1));

@@ -4,6 +4,8 @@
 // order.
 #pragma once
 
+#include "core/dates.h"
+
 #include <QDate>
 #include <optional>
 
@@ -14,7 +16,7 @@ namespace tarvo::orders {
 double round_up(double x);
 
 // The month key of `avg_sale`: month * 10000 + year (32009 is March 2009).
-int month_key(const QDate& d);
+using tarvo::month_key;
 // "&L M S": the month before `today`'s; "C M S": `today`'s own.
 int last_month_key(const QDate& today);
 

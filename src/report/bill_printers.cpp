@@ -69,6 +69,12 @@ ReportResult print_bill(SharedState& state, const BillKind& kind, const QString&
     return run_report(state, run);
 }
 
+// One document, chosen by its number.
+ReportResult print_one(SharedState& state, const BillKind& kind, long number)
+{
+    return print_bill(state, kind, kind.number_field + report::formula_number(number));
+}
+
 }  // namespace
 
 ReportResult print_cash_bill_range(SharedState& state, long from, long to)
@@ -81,27 +87,27 @@ ReportResult print_cash_bill_range(SharedState& state, long from, long to)
 
 ReportResult print_cash_bill(SharedState& state, long cash_no)
 {
-    return print_bill(state, cash_bill, cash_bill.number_field + report::formula_number(cash_no));
+    return print_one(state, cash_bill, cash_no);
 }
 
 ReportResult print_counter_bill(SharedState& state, long counter_no)
 {
-    return print_bill(state, counter_bill, counter_bill.number_field + report::formula_number(counter_no));
+    return print_one(state, counter_bill, counter_no);
 }
 
 ReportResult print_credit_bill(SharedState& state, long credit_no)
 {
-    return print_bill(state, credit_bill, credit_bill.number_field + report::formula_number(credit_no));
+    return print_one(state, credit_bill, credit_no);
 }
 
 ReportResult print_debit_note(SharedState& state, long debit_no)
 {
-    return print_bill(state, debit_note, debit_note.number_field + report::formula_number(debit_no));
+    return print_one(state, debit_note, debit_no);
 }
 
 ReportResult print_cr_note(SharedState& state, long cr_note_no)
 {
-    return print_bill(state, cr_note, cr_note.number_field + report::formula_number(cr_note_no));
+    return print_one(state, cr_note, cr_note_no);
 }
 
 }  // namespace tarvo

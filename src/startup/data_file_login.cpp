@@ -2,14 +2,10 @@
 
 namespace tarvo {
 
-namespace {
-
 bool refused_password(const DbError& e)
 {
     return e.sqlstate() == "28P01" || e.message().contains("password authentication failed");
 }
-
-}  // namespace
 
 DataFileLogin open_data_file_as_user(const ServerAccess& access, const QString& datafile, const QString& user_name,
                                      const QString& password, bool read_only, Db& out)

@@ -10,6 +10,10 @@
 
 namespace tarvo {
 
+// A refused password and an unknown role look the same from outside: the
+// server says only that the password was not accepted.
+bool refused_password(const DbError& e);
+
 enum class DataFileLogin { ok, no_user, refused };
 // Opens `datafile` as the role there of the user named `user_name`, with
 // `password`, into `out`. Throws DbError on any other failure.

@@ -1,18 +1,12 @@
 #include "logon.h"
 
 #include "core/schema_upgrade.h"
+#include "data_file_login.h"
 #include "user_roles.h"
 
 namespace tarvo {
 
 namespace {
-
-// A refused password and an unknown role look the same from outside: the
-// server says only that the password was not accepted.
-bool refused_password(const DbError& e)
-{
-    return e.sqlstate() == "28P01" || e.message().contains("password authentication failed");
-}
 
 bool busy(const DbError& e)
 {

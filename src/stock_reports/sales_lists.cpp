@@ -1,6 +1,7 @@
 #include "sales_lists.h"
 
 #include "core/db.h"
+#include "core/master_pattern.h"
 
 namespace tarvo::stock_reports {
 
@@ -87,12 +88,10 @@ SalesLists sales_lists(Db& db)
 
 std::vector<masters::ListEntry> products_beginning(Db& db, const QString& typed)
 {
-    QString pattern = typed.toUpper();
-    pattern.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
     std::vector<masters::ListEntry> out;
     for (Recordset rs = db.open_query("select mcode, mname, packing from medicines where upper(mname) like ? "
                                       "escape '\\' order by mname",
-                                      {pattern + "%"});
+                                      {masters::like_pattern(typed, masters::Match::prefix)});
          !rs.eof(); rs.move_next())
         out.push_back({rs.text("mname") + " > " + rs.text("packing"), rs.integer("mcode")});
     return out;

@@ -18,11 +18,6 @@ namespace {
 // below zero (sql/060_triggers_outstandings.sql).
 const QString sqlstate_overdrawn = "TV001";
 
-QVariant date_param(const QDate& d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
-
 struct NoteVanished {};
 
 NoteSave refused(const QString& prompt, int style, const QString& title = "TARVO")

@@ -32,12 +32,12 @@ LineCheck fails(Ctl focus)
     return c;
 }
 
+}  // namespace
+
 QVariant date_param(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
-
-}  // namespace
 
 Money leading_number(const QString& text)
 {

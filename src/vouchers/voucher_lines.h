@@ -56,6 +56,9 @@ struct LineCheck {
 LineCheck check_line(const VoucherMember& m, const LineEntry& e, const QDate& fin_yr_start,
                      const QDate& fin_yr_end, bool against_balance = true);
 
+// A date as a bound value: an invalid one is a null date.
+QVariant date_param(const QDate& d);
+
 // The leading number of a box's text ("12.5abc" reads 12.5; none reads 0).
 Money leading_number(const QString& text);
 // The whole text is a number (blanks around it aside).

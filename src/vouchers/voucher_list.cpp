@@ -50,7 +50,7 @@ QString missing_account_prompt()
 VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
 {
     VoucherList out;
-    const int opt = f.option == LedgerOption::all ? -1 : f.option == LedgerOption::accounted ? 0 : 1;
+    const int opt = unact_filter(f.option);
     // The type is bound, never written into the text: "ALL" takes every type.
     const QString type = f.type.trimmed().toUpper();
     Recordset rs = db.open_query(

@@ -105,21 +105,21 @@ TEST_F(DebitFill, ALineIsADraftAtLandedCostPricedByItsClass)
 TEST_F(DebitFill, TheLowestFreeSlot)
 {
     billing::BillSlots bill;
-    EXPECT_EQ(free_fill_slot(bill), 1);
+    EXPECT_EQ(bill.first_free_slot(), 1);
     for (int s : {1, 2}) {
         billing::BillLine l;
         l.slot = s;
         l.code = s;
         bill.append(l);
     }
-    EXPECT_EQ(free_fill_slot(bill), 3);
+    EXPECT_EQ(bill.first_free_slot(), 3);
     for (int s = 3; s <= 8; ++s) {
         billing::BillLine l;
         l.slot = s;
         l.code = s;
         bill.append(l);
     }
-    EXPECT_EQ(free_fill_slot(bill), 0);
+    EXPECT_EQ(bill.first_free_slot(), 0);
     EXPECT_EQ(no_free_slot_box().prompt, "NONE OF THE ID IS FREE");
     EXPECT_EQ(no_supplier_chosen_box().prompt, "INVALID SELECTION");
 }

@@ -58,7 +58,7 @@ void debit_note::fill(FillKind kind)
         combo_cust->setFocus();
         return;
     }
-    const int slot = free_fill_slot(bill_slots());
+    const int slot = bill_slots().first_free_slot();
     if (slot == 0) {
         const billing::EntryBox b = no_free_slot_box();
         state_.ask(b.prompt, b.style, b.title);

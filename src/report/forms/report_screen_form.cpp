@@ -88,14 +88,14 @@ QLineEdit* ReportScreenForm::date_field(const QString& name, DateCheck check)
         case DateCheck::within_year:
             return checked_box(name, "99/99/99;_", [this](QLineEdit* b) {
                 const QDate d = parse_short_date(b->text());
-                return d.isValid() && d >= state_.fin_yr_start && d <= state_.fin_yr_end;
+                return in_period(d, state_.fin_yr_start, state_.fin_yr_end);
             });
         case DateCheck::within_year_told:
             return checked_box(name, "99/99/99;_", [this](QLineEdit* b) {
                 const QDate d = parse_short_date(b->text());
                 if (!d.isValid())
                     box("INVALID DATE", mb_ok, QString());
-                else if (d < state_.fin_yr_start || d > state_.fin_yr_end)
+                else if (!in_period(d, state_.fin_yr_start, state_.fin_yr_end))
                     box("INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.", mb_ok, QString());
                 else
                     return true;
