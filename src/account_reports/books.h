@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "core/shared_state.h"
 #include "report/report.h"
 #include "vouchers/voucher_ledger.h"
 
@@ -31,6 +32,10 @@ inline const QString outside_year_text = "INVALID DATE. DATE SHOULD BE WITHIN TH
 
 // "Draft Print", "Draft Preview", "Screen / Inkjet / Laser".
 enum class Display { draft_print, draft_preview, screen };
+
+// Forgets the report names, titles, dates and selections the last report
+// of the workstation left in the shared state.
+void clear_report_state(SharedState& state);
 
 // A typed date of a report screen: a date, and inside the financial year.
 enum class DateCheck { ok, not_a_date, outside_year };

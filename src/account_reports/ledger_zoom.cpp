@@ -37,11 +37,7 @@ vouchers::LedgerRequest zoom_request(long account, LedgerOption option, const QD
 
 vouchers::LedgerView show_zoom(SharedState& state, const vouchers::LedgerRequest& r)
 {
-    state.rpt_path.clear();
-    state.rpt_title.clear();
-    state.rpt_title2.clear();
-    state.rpt_selection.clear();
-    state.rpt_selection2.clear();
+    clear_report_state(state);
     state.rpt_date_from = fmt_formula_date(r.from);
     state.rpt_date_to = fmt_formula_date(r.until.addDays(1));
     return vouchers::fill_voucher_ledger(state.conn, r);

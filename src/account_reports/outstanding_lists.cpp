@@ -11,17 +11,6 @@ namespace {
 
 const QString open_rows = "({outstandings.adj_no}=0)";
 
-void clear_report_state(SharedState& state)
-{
-    state.rpt_path.clear();
-    state.rpt_title.clear();
-    state.rpt_title2.clear();
-    state.rpt_date_from.clear();
-    state.rpt_date_to.clear();
-    state.rpt_selection.clear();
-    state.rpt_selection2.clear();
-}
-
 // Whatever the display mode, the lists open in a preview.
 ReportRun list_run(const QString& base_name, Display display)
 {

@@ -50,13 +50,7 @@ QStringList vat_invoice_kinds(const SharedState& state)
 VatInvoicePlan plan_vat_invoice_report(SharedState& state, const VatInvoiceRequest& r)
 {
     VatInvoicePlan plan;
-    state.rpt_path.clear();
-    state.rpt_title.clear();
-    state.rpt_title2.clear();
-    state.rpt_selection.clear();
-    state.rpt_selection2.clear();
-    state.rpt_date_from.clear();
-    state.rpt_date_to.clear();
+    clear_report_state(state);
     if (r.kind < 0 || r.kind >= int(vat_invoice_kinds(state).size())) {
         plan.refusal = Refusal{invalid_sale_type_text, invalid_selection_title, mb_information, "Combo_sal"};
         return plan;

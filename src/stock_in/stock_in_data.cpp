@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "figures.h"
+#include "posting_rows.h"
 
 #include <QStringList>
 
@@ -84,16 +85,6 @@ void book_on_order(Db& db, const EntryHeader& h, long mcode, int qty, int fqty)
 
 // The columns a line's own values go to, with their values; shared by ADD
 // and MODIFY.
-struct ColumnValues {
-    QStringList columns;
-    QVariantList values;
-    void add(const QString& c, const QVariant& v)
-    {
-        columns << c;
-        values << v;
-    }
-};
-
 void add_line_values(ColumnValues& cv, const StockInMember& m, const StockLine& l)
 {
     cv.add("mcode", qlonglong(l.mcode));
@@ -552,13 +543,8 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             // comes back where it was entered (SAVE stamps every line again).
             if (m.has_transport_fields)
                 cv.add("out_state", h.outside_state ? 1 : 0);
-            QStringList marks;
-            for (int i = 0; i < cv.columns.size(); ++i) marks << "?";
             // The units in stock are the data file's to count.
-            a_sqty = d.scalar("insert into inventory (" + cv.columns.join(", ") + ") values (" +
-                                  marks.join(", ") + ") returning a_sqty",
-                              cv.values)
-                         .toLongLong();
+            a_sqty = d.scalar(cv.insert_into("inventory") + " returning a_sqty", cv.values).toLongLong();
             if (order_mode)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
         });
@@ -644,13 +630,11 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             cv.add("userid", user_id);
             if (order_mode)
                 cv.add("ord_no", h.ord_no);
-            QStringList sets;
-            for (const QString& c : cv.columns) sets << c + " = ?";
             QVariantList values = cv.values;
             values << qlonglong(code);
             if (order_mode && m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
-            a_sqty = d.scalar("update inventory set " + sets.join(", ") + " where code = ? returning a_sqty",
+            a_sqty = d.scalar("update inventory set " + cv.update_set() + " where code = ? returning a_sqty",
                               values)
                          .toLongLong();
             if (order_mode && !m.writes_order_first)
