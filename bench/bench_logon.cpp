@@ -94,8 +94,8 @@ Logon::Logon()
 
     // The data file as the program makes one (its tables its group role's),
     // and the clerk with a server role of his own.
-    e.db.run_sql("insert into users (userid, user1, password, discount) values (2, ?, ?, 0)",
-                 {clerk, make_verifier(clerk_password)});
+    e.db.run_sql("insert into users (userid, user1, password, discount) values (2, ?, '', 0)", {clerk});
+    e.db.run_sql("insert into user_verifiers (userid, verifier) values (2, ?)", {make_verifier(clerk_password)});
     sync_user_roles(e.db);
     clerk_role = user_role_of(e.db, 2);
 

@@ -1,38 +1,50 @@
 -- Who may work in a data file, and how the server knows them.
 --
--- Every data file has users of its own. A program user (a row of `users`)
--- is the login role "user<userid>@<data file>" of this data file alone,
--- whose password is the SCRAM-SHA-256 verifier the row keeps; the users are
--- members of the data file's group role "users@<data file>", which owns the
--- tables. Only the group and the role that lists data files
--- (`tarvo_listing`) may connect to the data file; the listing role reads
--- the firm's row and the user names, nothing else. A user's role follows
--- the row's id, not its name: renaming a user leaves the role, and the
--- user's session, as they are. Every group is a member of `tarvo_network`,
--- the one role whose members the server lets in from other workstations.
+-- Every data file has roles of its own, named "<part>@<data file>":
+--   owner@   owns every table, sequence, view and function of the data
+--            file; nobody logs on as it;
+--   users@   the group of the data file's users: it reads and writes the
+--            rows, runs the functions, makes temporary tables and nothing
+--            else (no table, function, trigger or schema of its own);
+--   user<id>@ the login role of the program user `id` (a row of `users`),
+--            a member of the group, whose password is the SCRAM-SHA-256
+--            verifier `user_verifiers` keeps for the row.
+-- The role `tarvo_roles` (no log-on, CREATEROLE) owns the function that
+-- makes the users' roles and nothing else; `tarvo_listing` (the role that
+-- lists data files) reads the firm's row and the user names. Only the
+-- group and the listing role connect to the data file. Every group is a
+-- member of `tarvo_network`, the one role whose members the server lets in
+-- from other workstations.
 --
--- The functions below that make roles run with the rights of their owner,
--- the server's superuser who made or adopted the data file. They take no
--- name and no password from the caller: they make exactly the roles this
--- data file's `users` rows stand for, with the verifiers the rows keep, so
--- whoever may call them can do no more than the rows already say. They read
--- `users` only while it is a plain table of the columns the program made
--- (a member of the group, who owns the table, could otherwise put code of
--- his own where they read), and write it only without triggers.
+-- The users and their rights change only through the functions below that
+-- run as the owner: each checks who calls it (the data file's super user
+-- manages every user and every right, a user changes his own password),
+-- runs with a fixed search path and names every object by its schema.
+-- The program's set-up gives the objects to their owners and the rights to
+-- the roles (core/datafile.cpp); nothing here grants anything.
 
--- The plain functions below take the caller's search path, so that they
--- are folded into the statements that call them; the functions that run as
--- their owner set theirs, which these then run under.
+-- The verifiers of the users' passwords, readable by the owner alone.
+CREATE TABLE IF NOT EXISTS user_verifiers (
+    userid integer PRIMARY KEY,
+    verifier text NOT NULL
+);
+
+-- Functions of an earlier layout of the roles.
+DROP FUNCTION IF EXISTS tarvo_adopt();
+DROP FUNCTION IF EXISTS tarvo_users_table_plain(boolean);
+DROP FUNCTION IF EXISTS tarvo_keep_role(text);
+DROP FUNCTION IF EXISTS tarvo_keep_member(oid, oid);
 
 -- A role name of this data file: `part`, "@" and the data file's name. A
 -- name that would not fit the server's 63 bytes keeps the head of the data
--- file's name and a digest of the whole.
+-- file's name and a digest of the whole. The program computes the same
+-- name itself where it must not call the data file's functions.
 CREATE OR REPLACE FUNCTION tarvo_role_name(part text) RETURNS text
 LANGUAGE sql STABLE AS $fn$
-    SELECT CASE WHEN octet_length(part) + 1 + octet_length(current_database()) <= 63
-                THEN part || '@' || current_database()
-                ELSE part || '@' || left(current_database(), 53 - octet_length(part)) || '~'
-                     || left(md5(current_database()), 8)
+    SELECT CASE WHEN pg_catalog.octet_length(part) + 1 + pg_catalog.octet_length(pg_catalog.current_database()) <= 63
+                THEN part || '@' || pg_catalog.current_database()
+                ELSE part || '@' || pg_catalog.left(pg_catalog.current_database(), 53 - pg_catalog.octet_length(part))
+                     || '~' || pg_catalog.left(pg_catalog.md5(pg_catalog.current_database()), 8)
            END
 $fn$;
 
@@ -46,75 +58,62 @@ LANGUAGE sql STABLE AS $fn$
     SELECT public.tarvo_role_name('users'::text)
 $fn$;
 
+CREATE OR REPLACE FUNCTION tarvo_owner_role() RETURNS text
+LANGUAGE sql STABLE AS $fn$
+    SELECT public.tarvo_role_name('owner'::text)
+$fn$;
+
+-- The program user behind a role of this data file, or null.
+CREATE OR REPLACE FUNCTION tarvo_userid_of_role(role_name text) RETURNS integer
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+    SELECT u.userid FROM public.users u
+     WHERE u.userid = pg_catalog.substring(role_name, '^user([0-9]{1,9})@')::integer
+       AND public.tarvo_user_role(u.userid) = role_name
+$fn$;
+
 -- The program user behind the connected role, or null for any other role
 -- (the superuser of the roll-over and the service tools).
 CREATE OR REPLACE FUNCTION tarvo_current_userid() RETURNS integer
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
-    SELECT u.userid FROM public.users u
-     WHERE u.userid = substring(current_user::text FROM '^user([0-9]{1,9})@')::integer
-       AND public.tarvo_user_role(u.userid) = current_user::text
+    SELECT public.tarvo_userid_of_role(current_user::text)
+$fn$;
+
+-- Who called: inside a function that runs as its owner only the session's
+-- role still names the caller.
+CREATE OR REPLACE FUNCTION tarvo_session_userid() RETURNS integer
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+    SELECT public.tarvo_userid_of_role(session_user::text)
+$fn$;
+
+-- The data file's super user, or the server's superuser (the program's
+-- own set-up and the tests).
+CREATE OR REPLACE FUNCTION tarvo_session_is_super() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+    SELECT coalesce(public.tarvo_session_userid() = 1, false)
+        OR coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false)
+$fn$;
+
+CREATE OR REPLACE FUNCTION tarvo_refuse(message text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    RAISE EXCEPTION '%', message USING ERRCODE = '42501';
+END
 $fn$;
 
 -- "SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>", both keys of
 -- 32 bytes: the only form of password a role is given.
 CREATE OR REPLACE FUNCTION tarvo_is_verifier(stored text) RETURNS boolean
-LANGUAGE sql IMMUTABLE AS $fn$
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $fn$
     SELECT coalesce(stored ~ '^SCRAM-SHA-256\$[0-9]{1,7}:[A-Za-z0-9+/]+=*\$[A-Za-z0-9+/]{43}=:[A-Za-z0-9+/]{43}=$',
                     false)
 $fn$;
 
--- Is `users` still the plain table the program made? With `for_writing`,
--- also without triggers of its own.
-CREATE OR REPLACE FUNCTION tarvo_users_table_plain(for_writing boolean) RETURNS boolean
-LANGUAGE sql STABLE AS $fn$
-    SELECT coalesce((
-        SELECT c.relkind = 'r' AND NOT c.relhasrules
-               AND NOT EXISTS (SELECT 1 FROM pg_inherits i WHERE i.inhparent = c.oid)
-               AND (SELECT count(*) FROM pg_attribute a
-                     WHERE a.attrelid = c.oid AND NOT a.attisdropped
-                       AND ((a.attname = 'userid' AND a.atttypid = 'int4'::regtype)
-                            OR (a.attname IN ('user1', 'password')
-                                AND a.atttypid IN ('text'::regtype, 'varchar'::regtype)))) = 3
-               AND NOT (for_writing AND EXISTS (SELECT 1 FROM pg_trigger t
-                                                 WHERE t.tgrelid = c.oid AND NOT t.tgisinternal))
-          FROM pg_class c
-         WHERE c.oid = to_regclass('public.users')), false)
-$fn$;
-
--- A role of no rights of its own, made when missing (by another
--- workstation meanwhile, too).
-CREATE OR REPLACE FUNCTION tarvo_keep_role(role_name text) RETURNS oid
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
-DECLARE
-    kept oid;
-BEGIN
-    SELECT r.oid INTO kept FROM pg_roles r WHERE r.rolname = role_name;
-    IF kept IS NULL THEN
-        BEGIN
-            EXECUTE format('CREATE ROLE %I NOLOGIN', role_name);
-        EXCEPTION WHEN duplicate_object OR unique_violation THEN
-            NULL;
-        END;
-        SELECT r.oid INTO kept FROM pg_roles r WHERE r.rolname = role_name;
-    END IF;
-    RETURN kept;
-END
-$fn$;
-
--- Makes `member_oid` a member of `group_oid` when it is not one yet.
-CREATE OR REPLACE FUNCTION tarvo_keep_member(group_oid oid, member_oid oid) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
-BEGIN
-    IF NOT EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.roleid = group_oid AND m.member = member_oid) THEN
-        EXECUTE format('GRANT %I TO %I', (SELECT r.rolname FROM pg_roles r WHERE r.oid = group_oid),
-                       (SELECT r.rolname FROM pg_roles r WHERE r.oid = member_oid));
-    END IF;
-END
-$fn$;
-
--- The users' roles made to match `users`: a role for every row with a
--- verifier (made, or given the row's verifier and the group), none for
--- any other. Returns the number of roles made.
+-- The users' roles made to match `users` and `user_verifiers`: a role for
+-- every row with a verifier (made, or given the row's verifier and the
+-- group and no other role), none for any other. Returns the number of
+-- roles made. It runs as `tarvo_roles`, which may make roles; it takes no
+-- name and no password from the caller, and grants nothing but the data
+-- file's own group.
 CREATE OR REPLACE FUNCTION tarvo_sync_users() RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
@@ -126,193 +125,278 @@ DECLARE
     role_name text;
     role_oid oid;
 BEGIN
-    IF NOT public.tarvo_users_table_plain(false) THEN
-        RAISE EXCEPTION 'the users table is not the one the program made' USING ERRCODE = '42809';
+    SELECT g.oid INTO grp_oid FROM pg_catalog.pg_roles g WHERE g.rolname = grp;
+    IF grp_oid IS NULL THEN
+        RAISE EXCEPTION 'the data file has no group role yet' USING ERRCODE = '42704';
     END IF;
-    grp_oid := public.tarvo_keep_role(grp);
-    PERFORM public.tarvo_keep_member(public.tarvo_keep_role('tarvo_network'), grp_oid);
 
-    FOR u IN SELECT t.userid, t.password FROM public.users t
-              WHERE t.userid > 0 AND public.tarvo_is_verifier(t.password) LOOP
+    FOR u IN SELECT t.userid, v.verifier::text AS verifier
+               FROM public.users t JOIN public.user_verifiers v ON v.userid = t.userid
+              WHERE t.userid > 0 AND public.tarvo_is_verifier(v.verifier::text) LOOP
         role_name := public.tarvo_user_role(u.userid);
-        SELECT a.oid INTO role_oid FROM pg_authid a WHERE a.rolname = role_name;
+        SELECT a.oid INTO role_oid FROM pg_catalog.pg_roles a WHERE a.rolname = role_name;
         IF role_oid IS NULL THEN
             BEGIN
-                EXECUTE format('CREATE ROLE %I LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE '
-                               'NOREPLICATION NOBYPASSRLS PASSWORD %L IN ROLE %I', role_name, u.password, grp);
+                EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE '
+                                          'NOREPLICATION NOBYPASSRLS PASSWORD %L IN ROLE %I',
+                                          role_name, u.verifier, grp);
                 made := made + 1;
                 CONTINUE;
             EXCEPTION WHEN duplicate_object OR unique_violation THEN
-                SELECT a.oid INTO role_oid FROM pg_authid a WHERE a.rolname = role_name;
+                SELECT a.oid INTO role_oid FROM pg_catalog.pg_roles a WHERE a.rolname = role_name;
             END;
         END IF;
         -- A role of this name that is left over (a data file of the same
         -- name dropped before) or was changed by hand is set right.
-        IF EXISTS (SELECT 1 FROM pg_authid a WHERE a.oid = role_oid
-                      AND (a.rolsuper OR a.rolcreatedb OR a.rolcreaterole OR a.rolreplication
-                           OR a.rolbypassrls OR NOT a.rolcanlogin OR NOT a.rolinherit)) THEN
-            EXECUTE format('ALTER ROLE %I LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE '
-                           'NOREPLICATION NOBYPASSRLS', role_name);
-        END IF;
-        IF (SELECT a.rolpassword FROM pg_authid a WHERE a.oid = role_oid) IS DISTINCT FROM u.password THEN
-            EXECUTE format('ALTER ROLE %I PASSWORD %L', role_name, u.password);
-        END IF;
-        FOR r IN SELECT g.rolname FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+        -- (A superuser of that name would refuse the change: the role
+        -- maker touches no superuser.)
+        EXECUTE pg_catalog.format('ALTER ROLE %I LOGIN INHERIT NOCREATEDB NOCREATEROLE PASSWORD %L',
+                                  role_name, u.verifier);
+        FOR r IN SELECT g.rolname FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles g ON g.oid = m.roleid
                   WHERE m.member = role_oid AND m.roleid <> grp_oid LOOP
-            EXECUTE format('REVOKE %I FROM %I', r.rolname, role_name);
+            EXECUTE pg_catalog.format('REVOKE %I FROM %I', r.rolname, role_name);
         END LOOP;
-        PERFORM public.tarvo_keep_member(grp_oid, role_oid);
+        IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_auth_members m WHERE m.roleid = grp_oid AND m.member = role_oid) THEN
+            EXECUTE pg_catalog.format('GRANT %I TO %I', grp, role_name);
+        END IF;
     END LOOP;
 
     -- Members of the group that no row stands for any more (a deleted
     -- user, a password taken away) go.
-    FOR r IN SELECT a.rolname FROM pg_auth_members m JOIN pg_authid a ON a.oid = m.member
+    FOR r IN SELECT a.rolname FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles a ON a.oid = m.member
               WHERE m.roleid = grp_oid
-                AND a.rolname ~ '^user[0-9]{1,9}@'
-                AND a.rolname = public.tarvo_user_role(substring(a.rolname FROM '^user([0-9]{1,9})@')::integer)
-                AND NOT EXISTS (SELECT 1 FROM public.users t
+                AND NOT EXISTS (SELECT 1 FROM public.users t JOIN public.user_verifiers v ON v.userid = t.userid
                                  WHERE t.userid > 0 AND public.tarvo_user_role(t.userid) = a.rolname
-                                   AND public.tarvo_is_verifier(t.password)) LOOP
-        BEGIN
-            EXECUTE format('REASSIGN OWNED BY %I TO %I', r.rolname, grp);
-            EXECUTE format('DROP OWNED BY %I', r.rolname);
-            EXECUTE format('DROP ROLE %I', r.rolname);
-        EXCEPTION WHEN dependent_objects_still_exist THEN
-            -- still named in another database: it can no longer log in
-            EXECUTE format('ALTER ROLE %I NOLOGIN PASSWORD NULL', r.rolname);
-            EXECUTE format('REVOKE %I FROM %I', grp, r.rolname);
-        END;
+                                   AND public.tarvo_is_verifier(v.verifier::text)) LOOP
+        IF r.rolname ~ '^user[0-9]{1,9}@' THEN
+            BEGIN
+                EXECUTE pg_catalog.format('DROP ROLE %I', r.rolname);
+            EXCEPTION WHEN dependent_objects_still_exist THEN
+                -- still named in another database: it can no longer log in
+                EXECUTE pg_catalog.format('ALTER ROLE %I NOLOGIN PASSWORD NULL', r.rolname);
+                EXECUTE pg_catalog.format('REVOKE %I FROM %I', grp, r.rolname);
+            END;
+        ELSE
+            EXECUTE pg_catalog.format('REVOKE %I FROM %I', grp, r.rolname);
+        END IF;
     END LOOP;
     RETURN made;
 END
 $fn$;
 
--- Makes the data file the program's own: the group and the roles it needs,
--- the data file closed to everybody else, every table, view and sequence
--- handed to the group, the listing role's reading rights, and the users'
--- roles. Changes only what is not in place yet, and waits for no table
--- lock longer than two seconds (a table in use elsewhere: the lock
--- timeout's error, which the log-on reports as a busy network).
-CREATE OR REPLACE FUNCTION tarvo_adopt() RETURNS integer
+-- ---- Users and rights, run as the owner ----
+
+-- Is `user1` a name the program keeps: lower case, a plain identifier.
+CREATE OR REPLACE FUNCTION tarvo_acceptable_user_name(user1 text) RETURNS boolean
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $fn$
+    SELECT coalesce(user1 ~ '^[a-z][a-z0-9_]{0,62}$', false)
+$fn$;
+
+-- A new user: the next id, the row, the verifier and the role. The super
+-- user's alone.
+CREATE OR REPLACE FUNCTION tarvo_add_user(p_user1 text, p_verifier text) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
-    grp text := public.tarvo_group_role();
-    grp_oid oid;
-    network_oid oid;
-    listing_oid oid;
-    db_owner oid;
-    a record;
-    rel record;
-    f text;
+    new_id integer;
 BEGIN
-    PERFORM set_config('lock_timeout', '2000', true);
-    network_oid := public.tarvo_keep_role('tarvo_network');
-    listing_oid := public.tarvo_keep_role('tarvo_listing');
-    grp_oid := public.tarvo_keep_role(grp);
-    PERFORM public.tarvo_keep_member(network_oid, grp_oid);
-    PERFORM public.tarvo_keep_member(network_oid, listing_oid);
-
-    -- The data file belongs to the server's superuser, not to whoever
-    -- copied it from the blank data file.
-    SELECT d.datdba INTO db_owner FROM pg_database d WHERE d.datname = current_database();
-    IF NOT (SELECT r.rolsuper FROM pg_roles r WHERE r.oid = db_owner) THEN
-        EXECUTE format('ALTER DATABASE %I OWNER TO %I', current_database(), current_user);
-        db_owner := (SELECT r.oid FROM pg_roles r WHERE r.rolname = current_user);
+    IF NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('only the super user adds users');
     END IF;
-
-    -- Only the group and the listing role connect.
-    IF (SELECT d.datacl IS NULL FROM pg_database d WHERE d.datname = current_database()) THEN
-        EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
+    IF NOT public.tarvo_acceptable_user_name(p_user1) OR NOT public.tarvo_is_verifier(p_verifier) THEN
+        RAISE EXCEPTION 'not an acceptable user name or verifier' USING ERRCODE = '22023';
     END IF;
-    FOR a IN SELECT DISTINCT x.grantee FROM pg_database d, aclexplode(d.datacl) x
-              WHERE d.datname = current_database()
-                AND x.grantee NOT IN (grp_oid, listing_oid, db_owner) LOOP
-        IF a.grantee = 0 THEN
-            EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
-        ELSE
-            EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', current_database(),
-                           (SELECT r.rolname FROM pg_roles r WHERE r.oid = a.grantee));
-        END IF;
-    END LOOP;
-    IF NOT has_database_privilege(grp_oid, current_database(), 'CONNECT')
-       OR NOT has_database_privilege(grp_oid, current_database(), 'TEMPORARY') THEN
-        EXECUTE format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %I', current_database(), grp);
+    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
+    IF EXISTS (SELECT 1 FROM public.users u WHERE pg_catalog.upper(u.user1::text) = pg_catalog.upper(p_user1)) THEN
+        RAISE EXCEPTION 'duplicate user name' USING ERRCODE = '23505';
     END IF;
-    IF NOT has_database_privilege(listing_oid, current_database(), 'CONNECT') THEN
-        EXECUTE format('GRANT CONNECT ON DATABASE %I TO tarvo_listing', current_database());
-    END IF;
-
-    -- Tables, views and sequences of their own; a serial's sequence
-    -- follows its table.
-    FOR rel IN SELECT c.oid, c.relkind FROM pg_class c
-                WHERE c.relnamespace = 'public'::regnamespace
-                  AND c.relkind IN ('r', 'p', 'v', 'm', 'S')
-                  AND c.relowner <> grp_oid
-                  AND NOT (c.relkind = 'S' AND EXISTS (
-                          SELECT 1 FROM pg_depend dep
-                           WHERE dep.classid = 'pg_class'::regclass AND dep.objid = c.oid
-                             AND dep.refclassid = 'pg_class'::regclass AND dep.deptype IN ('a', 'i')))
-                ORDER BY c.relkind <> 'r', c.oid LOOP
-        EXECUTE format('ALTER %s %s OWNER TO %I',
-                       CASE rel.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW'
-                                        WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END,
-                       rel.oid::regclass, grp);
-    END LOOP;
-    IF NOT has_schema_privilege(grp_oid, 'public', 'CREATE')
-       OR NOT has_schema_privilege(grp_oid, 'public', 'USAGE') THEN
-        EXECUTE format('GRANT ALL ON SCHEMA public TO %I', grp);
-    END IF;
-
-    IF to_regclass('public.super') IS NOT NULL
-       AND NOT has_table_privilege(listing_oid, 'public.super', 'SELECT') THEN
-        GRANT SELECT ON public.super TO tarvo_listing;
-    END IF;
-    IF to_regclass('public.users') IS NOT NULL
-       AND NOT has_column_privilege(listing_oid, 'public.users', 'user1', 'SELECT') THEN
-        GRANT SELECT (userid, user1) ON public.users TO tarvo_listing;
-    END IF;
-
-    -- Who may call what: the listing role makes the roles and sets an
-    -- empty super user's password, the group keeps its users' roles.
-    FOREACH f IN ARRAY ARRAY['public.tarvo_adopt()', 'public.tarvo_claim_super(text)'] LOOP
-        IF NOT has_function_privilege(listing_oid, f, 'EXECUTE') THEN
-            EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO tarvo_listing', f);
-        END IF;
-    END LOOP;
-    FOREACH f IN ARRAY ARRAY['public.tarvo_adopt()', 'public.tarvo_sync_users()'] LOOP
-        IF NOT has_function_privilege(grp_oid, f, 'EXECUTE') THEN
-            EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f, grp);
-        END IF;
-    END LOOP;
-
-    IF NOT public.tarvo_users_table_plain(false) THEN
-        RETURN 0;  -- not a data file of the program: no users to make
-    END IF;
-    RETURN public.tarvo_sync_users();
+    SELECT coalesce(max(u.userid), 0) + 1 INTO new_id FROM public.users u;
+    INSERT INTO public.users (userid, user1, password) VALUES (new_id, p_user1, '');
+    INSERT INTO public.user_verifiers (userid, verifier) VALUES (new_id, p_verifier)
+        ON CONFLICT (userid) DO UPDATE SET verifier = EXCLUDED.verifier;
+    PERFORM public.tarvo_sync_users();
+    RETURN new_id;
 END
 $fn$;
 
--- The first password of a super user whose row has none (a data file made
--- from the blank data file): the verifier given, when the row's password is
--- empty, and the role made. False when the super user has a password.
+-- A user's new name and password: the super user's for every user, every
+-- user's for himself. The role follows the row's id, so a new name leaves
+-- it and its session as they are.
+CREATE OR REPLACE FUNCTION tarvo_change_user(p_userid integer, p_user1 text, p_verifier text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT (public.tarvo_session_is_super() OR public.tarvo_session_userid() = p_userid) THEN
+        PERFORM public.tarvo_refuse('only the super user changes another user');
+    END IF;
+    IF NOT public.tarvo_acceptable_user_name(p_user1) OR NOT public.tarvo_is_verifier(p_verifier) THEN
+        RAISE EXCEPTION 'not an acceptable user name or verifier' USING ERRCODE = '22023';
+    END IF;
+    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
+    IF EXISTS (SELECT 1 FROM public.users u
+                WHERE pg_catalog.upper(u.user1::text) = pg_catalog.upper(p_user1) AND u.userid <> p_userid) THEN
+        RAISE EXCEPTION 'duplicate user name' USING ERRCODE = '23505';
+    END IF;
+    UPDATE public.users SET user1 = p_user1 WHERE userid = p_userid;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'no such user' USING ERRCODE = '02000';
+    END IF;
+    INSERT INTO public.user_verifiers (userid, verifier) VALUES (p_userid, p_verifier)
+        ON CONFLICT (userid) DO UPDATE SET verifier = EXCLUDED.verifier;
+    PERFORM public.tarvo_sync_users();
+END
+$fn$;
+
+-- A user who has written nothing goes with his role; the super user stays.
+CREATE OR REPLACE FUNCTION tarvo_delete_user(p_userid integer) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('only the super user deletes users');
+    END IF;
+    IF p_userid = 1 THEN
+        PERFORM public.tarvo_refuse('the super user is never deleted');
+    END IF;
+    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
+    DELETE FROM public.users WHERE userid = p_userid;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'no such user' USING ERRCODE = '02000';
+    END IF;
+    DELETE FROM public.user_verifiers WHERE userid = p_userid;
+    PERFORM public.tarvo_sync_users();
+END
+$fn$;
+
+-- Has the user a password (a verifier) at all?
+CREATE OR REPLACE FUNCTION tarvo_has_password(p_userid integer) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+    SELECT EXISTS (SELECT 1 FROM public.user_verifiers v
+                    WHERE v.userid = p_userid AND public.tarvo_is_verifier(v.verifier::text))
+$fn$;
+
+-- The first password of a super user who has none (a data file made from
+-- the blank data file, or restored from a backup that holds no
+-- passwords): the verifier given is kept and the role made. False when the
+-- super user has a password.
 CREATE OR REPLACE FUNCTION tarvo_claim_super(verifier text) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 BEGIN
-    IF NOT public.tarvo_is_verifier(verifier) OR NOT public.tarvo_users_table_plain(true) THEN
+    IF NOT public.tarvo_is_verifier(verifier) THEN
         RETURN false;
     END IF;
-    UPDATE public.users SET password = verifier
-     WHERE userid = 1 AND (password IS NULL OR btrim(password) = '');
-    IF NOT FOUND THEN
+    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
+    IF NOT EXISTS (SELECT 1 FROM public.users u WHERE u.userid = 1)
+       OR EXISTS (SELECT 1 FROM public.user_verifiers v WHERE v.userid = 1) THEN
         RETURN false;
     END IF;
+    INSERT INTO public.user_verifiers (userid, verifier) VALUES (1, verifier);
     PERFORM public.tarvo_sync_users();
     RETURN true;
 END
 $fn$;
 
-REVOKE ALL ON FUNCTION tarvo_keep_role(text) FROM PUBLIC;
-REVOKE ALL ON FUNCTION tarvo_keep_member(oid, oid) FROM PUBLIC;
-REVOKE ALL ON FUNCTION tarvo_sync_users() FROM PUBLIC;
-REVOKE ALL ON FUNCTION tarvo_adopt() FROM PUBLIC;
-REVOKE ALL ON FUNCTION tarvo_claim_super(text) FROM PUBLIC;
+-- The menu rows of a user in step with the main window's menus: a menu
+-- without a row gets one that denies it, a row whose caption, place or
+-- depth changed is set right; permissions are not touched. The super
+-- user's for every user, every user's for himself (the main window binds
+-- its menus at log-on).
+CREATE OR REPLACE FUNCTION tarvo_keep_menus(p_user_id integer, p_names text[], p_captions text[],
+                                            p_places integer[], p_levels integer[]) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+DECLARE
+    i integer;
+    first_code integer;
+    same boolean;
+BEGIN
+    IF NOT (public.tarvo_session_is_super() OR public.tarvo_session_userid() = p_user_id) THEN
+        PERFORM public.tarvo_refuse('only the super user keeps another user''s menus');
+    END IF;
+    PERFORM pg_catalog.pg_advisory_xact_lock(7401, p_user_id);
+    FOR i IN 1 .. coalesce(pg_catalog.array_length(p_names, 1), 0) LOOP
+        SELECT p.code, (p.mnu_caption::text IS NOT DISTINCT FROM p_captions[i]
+                        AND p.control_num IS NOT DISTINCT FROM p_places[i]
+                        AND p.level IS NOT DISTINCT FROM p_levels[i])
+          INTO first_code, same
+          FROM public.protect p WHERE p.user_id = p_user_id AND p.mnu_name::text = p_names[i]
+         ORDER BY p.code LIMIT 1;
+        IF first_code IS NULL THEN
+            INSERT INTO public.protect (mnu_name, user_id, permit, control_num, mnu_caption, level)
+                 VALUES (p_names[i], p_user_id, 0, p_places[i], p_captions[i], p_levels[i]);
+        ELSIF NOT same THEN
+            UPDATE public.protect SET mnu_caption = p_captions[i], control_num = p_places[i], level = p_levels[i]
+             WHERE code = first_code;
+        END IF;
+    END LOOP;
+END
+$fn$;
+
+-- One menu row's permission (the super user's alone); the stored value
+-- after the change, or null when the row is gone.
+CREATE OR REPLACE FUNCTION tarvo_set_permit(p_user_id integer, p_code bigint, p_permit integer) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+DECLARE
+    stored integer;
+BEGIN
+    IF NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('only the super user gives rights');
+    END IF;
+    UPDATE public.protect SET permit = p_permit WHERE user_id = p_user_id AND code = p_code
+    RETURNING permit INTO stored;
+    RETURN stored;
+END
+$fn$;
+
+-- Every menu of a user allowed (`p_allow`), or every row of his removed
+-- (they are made again, denying, at the next keeping of his menus).
+CREATE OR REPLACE FUNCTION tarvo_set_all_permits(p_user_id integer, p_allow boolean) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('only the super user gives rights');
+    END IF;
+    IF p_allow THEN
+        UPDATE public.protect SET permit = -1 WHERE user_id = p_user_id;
+    ELSE
+        DELETE FROM public.protect WHERE user_id = p_user_id;
+    END IF;
+END
+$fn$;
+
+-- The repairs and the roll-over write some tables past their triggers
+-- (the rows they write already hold what the triggers would keep). The
+-- super user's alone; the triggers come back on with the same call, and
+-- an aborted transaction brings them back by itself.
+CREATE OR REPLACE FUNCTION tarvo_user_triggers(p_table text, p_enabled boolean) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('only the super user writes past the triggers');
+    END IF;
+    IF p_table NOT IN ('inventory', 'bills', 'outstandings', 'daybok', 'medicines', 'ledger_acts', 'avg_sale') THEN
+        RAISE EXCEPTION 'not a table written past its triggers: %', p_table USING ERRCODE = '22023';
+    END IF;
+    EXECUTE pg_catalog.format('ALTER TABLE public.%I %s TRIGGER USER', p_table,
+                              CASE WHEN p_enabled THEN 'ENABLE' ELSE 'DISABLE' END);
+END
+$fn$;
+
+-- The bulk rate change keeps each batch's tax rate as it was before its
+-- first change, in a column made then.
+CREATE OR REPLACE FUNCTION tarvo_keep_original_tax_rates() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF public.tarvo_session_userid() IS NULL AND NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('not a user of this data file');
+    END IF;
+    -- Another workstation's open screen may be making it too: the table
+    -- is taken first and the column looked for again under it.
+    PERFORM pg_catalog.set_config('lock_timeout', '2000', true);
+    LOCK TABLE public.inventory IN ACCESS EXCLUSIVE MODE;
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
+                    WHERE a.attrelid = 'public.inventory'::pg_catalog.regclass AND a.attname = 'ori_tax'
+                      AND NOT a.attisdropped) THEN
+        ALTER TABLE public.inventory ADD COLUMN ori_tax numeric(15,2) DEFAULT NULL;
+        ALTER TABLE public.inventory DISABLE TRIGGER USER;
+        UPDATE public.inventory SET ori_tax = tax_rate;
+        ALTER TABLE public.inventory ENABLE TRIGGER USER;
+    END IF;
+END
+$fn$;

@@ -1,5 +1,6 @@
 #include "demo.h"
 
+#include "core/datafile.h"
 #include "core/db.h"
 #include "startup/server_setup.h"
 
@@ -26,7 +27,10 @@ DemoOutcome make_demo_data_file(const ServerAccess& access, const QString& name,
     if (!ensure_demo_data_file(access, name, super_password))
         return out;
     try {
+        // The demo just made is filled as its owner.
         Db demo = Db::open(access.as_program(name));
+        demo.run_sql("set role " + quote_data_file_role(data_file_role_name("owner", name)));
+        demo.run_sql("set search_path = public, pg_catalog");
         out.summary = generate_year(demo, demo_sizes(today));
     } catch (...) {
         try {

@@ -103,6 +103,8 @@ Db Db::open(const ConnParams& p)
             throw e;
         }
     }
+    if (p.catalog_search_path)
+        db.run_sql("set search_path = pg_catalog, pg_temp");
     db.run_sql("set lock_timeout = " + QString::number(p.lock_timeout_ms));
     db.run_sql("set datestyle = 'ISO, YMD'");
     db.run_sql("set client_min_messages = warning");

@@ -44,6 +44,10 @@ struct ConnParams {
     QString password;
     bool read_only = false;
     int lock_timeout_ms = 10000;  // a row held by another workstation is waited for this long
+    // The server's superuser runs nothing a data file's user could write:
+    // its sessions find names in the catalog alone, and name a data file's
+    // objects by their schema.
+    bool catalog_search_path = false;
 };
 
 // The rows of one query, read forward. `eof()` is true before reading when

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
+#include <QStringList>
 
 namespace tarvo {
 
@@ -11,11 +13,9 @@ const std::map<QString, QString>& Settings::default_values()
 {
     static const std::map<QString, QString> d = {
         {"server/admin_role", "SYSTEM"},
-        {"server/admin_password", "qtr845"},
+        {"server/admin_password", ""},
         {"server/program_role", "kalmir"},
-        {"server/program_password", "qtr845"},
-        {"server/source_password", "zomp"},
-        {"server/new_role_password", "zomp"},
+        {"server/program_password", ""},
         {"paths/data_root", ""},
         {"server/maintenance_db", "edb"},
         {"server/listen", "localhost"},
@@ -24,6 +24,21 @@ const std::map<QString, QString>& Settings::default_values()
         {"access/transfer_code", "mevqartol"},
     };
     return d;
+}
+
+const QStringList& Settings::made_secrets()
+{
+    static const QStringList keys{"server/admin_password", "server/program_password"};
+    return keys;
+}
+
+QString Settings::random_secret()
+{
+    static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString out;
+    QRandomGenerator* rng = QRandomGenerator::system();
+    for (int i = 0; i < 24; ++i) out += QChar(letters[rng->bounded(int(sizeof letters) - 1)]);
+    return out;
 }
 
 Settings Settings::defaults()
@@ -45,7 +60,11 @@ Settings Settings::load(const QString& app_path)
         for (auto& [k, v] : s.values_) {
             if (ini.contains(k))
                 v = ini.value(k).toString();
-            else
+            // The server roles' passwords are made by each installation
+            // (one kept in the file stays): the program holds none.
+            if (made_secrets().contains(k) && v.isEmpty())
+                v = random_secret();
+            if (!ini.contains(k) || ini.value(k).toString() != v)
                 ini.setValue(k, v);
         }
         ini.sync();

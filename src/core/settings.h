@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <map>
 
 namespace tarvo {
@@ -22,12 +23,11 @@ public:
     // Well-known keys and their defaults:
     //   server/admin_role            SYSTEM   the role that lists and creates data files
     //                                         (no superuser; other workstations use it)
-    //   server/admin_password        qtr845
+    //   server/admin_password        (made)   random, made when the file is first written
+    //                                         (copy the file to another workstation)
     //   server/program_role          kalmir   the program's own role (cluster superuser,
     //                                         reached from this workstation only)
-    //   server/program_password      qtr845
-    //   server/source_password       zomp     the "edb" source and the previous-year search
-    //   server/new_role_password     zomp     roles made before a restore
+    //   server/program_password      (made)   random, made when the file is first written
     //   server/maintenance_db        edb      the server's own maintenance database
     //   server/listen                localhost  where this workstation's server listens:
     //                                         "localhost" (this workstation only), "*"
@@ -38,6 +38,9 @@ public:
     //   access/service_tools_code    pelqovu  asked by the main window's "Service Tools"
     //   access/transfer_code         mevqartol  asked by the service tools' "Transfer Data"
     static const std::map<QString, QString>& default_values();
+    // The keys whose values each installation makes at random.
+    static const QStringList& made_secrets();
+    static QString random_secret();
 
 private:
     QString file_;

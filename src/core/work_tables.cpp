@@ -148,14 +148,4 @@ void drop_private_work_table(Db& db, const QString& table)
     db.run_sql("drop table if exists pg_temp." + table);
 }
 
-void hand_to_user_group(Db& db, const QString& relation)
-{
-    const QString group = data_file_group_role(db);
-    if (db.scalar("select case when to_regrole(?) is null then false "
-                  "else pg_has_role(current_user, ?::name, 'MEMBER') end",
-                  {group, group})
-            .toBool())
-        db.run_sql("alter table " + quote_identifier(relation) + " owner to " + quote_data_file_role(group));
-}
-
 }  // namespace tarvo

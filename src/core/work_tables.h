@@ -43,11 +43,4 @@ void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout = 
 // recreate_work_table then makes it anew.
 void drop_private_work_table(Db& db, const QString& table);
 
-// Hands a table or view that a report has just made (such as the view
-// `test` of the products-not-sold report) to the users' group, so that the
-// next user may drop or replace it. Does nothing when the connected role is
-// not in the group (the harness's superuser on a server without it). The
-// name must be a safe identifier.
-void hand_to_user_group(Db& db, const QString& relation);
-
 }  // namespace tarvo

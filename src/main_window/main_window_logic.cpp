@@ -138,7 +138,9 @@ BackupJob make_backup_job(const QString& folder, const QString& datafile, const 
                            "--port=" + QString::number(port),
                            "--username=" + role,
                            "--no-password",
-                           "--dbname=" + datafile};
+                           "--dbname=" + datafile,
+                           // made as the user's role, which reads no verifier
+                           "--exclude-table=public.user_verifiers"};
     return job;
 }
 
@@ -164,7 +166,20 @@ void DumpRunner::start(const BackupJob& job)
     // The outcome is told once the thread is done, so that whoever hears it
     // sees the dump no longer running.
     auto result = std::make_shared<ToolResult>();
-    QThread* t = QThread::create([job, result] { *result = run_pg_tool("pg_dump", job.args, false, job.password); });
+    QThread* t = QThread::create([job, result] {
+        // Only the backup's owner reads it; the file is made so before the
+        // dump writes into it.
+        QFile f(job.file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+            result->output = "cannot write " + job.file;
+            return;
+        }
+        f.close();
+        *result = run_pg_tool("pg_dump", job.args, false, job.password);
+        if (!result->ok())
+            QFile::remove(job.file);
+    });
     threads_.append(t);
     connect(t, &QThread::finished, this, [this, t, file = job.file, result] {
         threads_.removeOne(t);

@@ -32,8 +32,16 @@ QString backup_file_path(const QString& folder, const QString& name);
 
 // Dumps `datafile` into `file` in the custom archive format, connecting
 // with `who`. A failed dump leaves no file behind, so the restore list never
-// offers a broken one.
+// offers a broken one. The file is readable by its owner alone. A dump
+// made as a user of the data file holds no verifiers (no user reads them):
+// its restore takes them from the roles of the data file it was made from
+// when they are on this server; otherwise the users have no passwords, the
+// super user gives himself one at his first log-on and the others theirs.
 ToolResult make_backup(const ConnParams& who, const QString& datafile, const QString& file);
+// May `who` read the users' verifiers of `datafile` (the server's superuser)?
+bool reads_verifiers(const ConnParams& who, const QString& datafile);
+// What a dump made as a user of the data file leaves out (pg_dump's arguments).
+QStringList excluded_from_users_dumps();
 
 struct BackupFile {
     QString name;
@@ -56,12 +64,14 @@ struct RestoreResult {
     QString detail;   // the server's words on a failure outside the tool
 };
 
-// Restores `file` into a new data file `name`, as the server's superuser
-// (so on the workstation that holds the server). A name that is already a
-// database of the server is refused (never restored into), as is a name the
-// data-file list would not show. The new data file is made the program's
-// own: its tables go to its group role and its users get roles of their
-// own with the passwords their rows keep, whatever roles the server has
+// Restores `file` into a new data file `name` on the workstation that holds
+// the server. A name that is already a database of the server is refused
+// (never restored into), as is a name the data-file list would not show.
+// The file is written by a role made for the restore alone, acting as the
+// new data file's owner (nothing in the file runs as the server's
+// superuser); the data file is then made the program's own and its users
+// get roles of their own with the passwords the file keeps (or the roles
+// of the data file it came from keep), whatever roles the server has
 // already; a failed restore leaves no database behind.
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file);
 

@@ -1,5 +1,7 @@
 #include "kept_figures.h"
 
+#include "core/datafile.h"
+
 namespace tarvo {
 
 namespace {
@@ -100,9 +102,7 @@ long long run_count(Db& db, const QString& sql)
 
 void with_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body)
 {
-    for (const QString& t : tables) db.run_sql("alter table " + quote_identifier(t) + " disable trigger user");
-    body();
-    for (const QString& t : tables) db.run_sql("alter table " + quote_identifier(t) + " enable trigger user");
+    with_user_triggers_off(db, tables, body);
 }
 
 QVariant code_array(const std::optional<QList<long long>>& codes)

@@ -56,24 +56,10 @@ bool keep_original_tax_rates(Db& db)
     };
     if (has_column())
         return true;
-    db.begin();
-    try {
-        // Another workstation's open screen may be making it too: the
-        // table is taken first and the column looked for again under it.
-        db.run_sql("set local lock_timeout = '2s'");
-        db.run_sql("lock table inventory in access exclusive mode");
-        if (!has_column()) {
-            db.run_sql("alter table inventory add column ori_tax numeric(15,2) default null");
-            db.run_sql("alter table inventory disable trigger user");
-            db.run_sql("update inventory set ori_tax = tax_rate");
-            db.run_sql("alter table inventory enable trigger user");
-        }
-        db.commit();
-    } catch (const DbError&) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    // The column is made by the data file's owner, through its function.
+    const TxOutcome made = run_in_transaction(db, retry_limit_once,
+                                              [](Db& t) { t.scalar("select public.tarvo_keep_original_tax_rates()"); });
+    return made.ok;
 }
 
 int rows_for_rate_change(Db& db, const RateChange& change)

@@ -152,7 +152,7 @@ BillsCarried carry_pending_bills(Db& previous, Db& current, const QDate& fin_yr_
             return out;
         }
         // The rows are stored exactly as the previous year left them open.
-        current.run_sql("alter table outstandings disable trigger user");
+        current.scalar("select public.tarvo_user_triggers('outstandings', false)");
         for (const QVariantMap& r : open) {
             const long long vno = take_doc_number(current, "vno");
             current.run_sql(
@@ -165,7 +165,7 @@ BillsCarried carry_pending_bills(Db& previous, Db& current, const QDate& fin_yr_
                  r.value("dis_amt"), r.value("type"), r.value("unact"), r.value("vno"), r.value("dn_act")});
             ++out.rows;
         }
-        current.run_sql("alter table outstandings enable trigger user");
+        current.scalar("select public.tarvo_user_triggers('outstandings', true)");
         current.commit();
     } catch (...) {
         current.rollback();

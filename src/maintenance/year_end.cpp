@@ -80,6 +80,23 @@ void set_sequences(Db& from, Db& to)
         "vno = coalesce((select max(vno) from inventory), 0) + 1");
 }
 
+// The users keep their passwords in the new year: the verifiers are read
+// from the closing data file's roles (the server's superuser, `to`, reads
+// them; no user reads another's).
+void copy_verifiers(const QString& closing, Db& to)
+{
+    for (const QVariantMap& u : to.rows("select userid from users where userid > 0")) {
+        const int userid = u.value("userid").toInt();
+        const QVariant verifier =
+            to.scalar("select a.rolpassword from pg_catalog.pg_authid a where a.rolname = ?",
+                      {data_file_role_name("user" + QString::number(userid), closing)});
+        if (verifier.isValid() && !verifier.isNull())
+            to.run_sql("insert into user_verifiers (userid, verifier) values (?, ?) "
+                       "on conflict (userid) do update set verifier = excluded.verifier",
+                       {userid, verifier});
+    }
+}
+
 void fill_next_year(Db& from, Db& to, const RollOver& roll, const RollOverStatus& status)
 {
     auto say = [&](const QString& text, int column = -1) {
@@ -110,6 +127,7 @@ void fill_next_year(Db& from, Db& to, const RollOver& roll, const RollOverStatus
     if (roll.new_tax_rules)
         take_new_tax_rules(to);
     copy_whole("users");
+    copy_verifiers(from.params().database, to);
     to.run_sql("update super set dt1 = ?, dt2 = ?", {roll.next.dt1, roll.next.dt2});
 
     say("CHECKING NEW FILE");

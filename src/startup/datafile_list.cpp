@@ -45,7 +45,7 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
             Db db = Db::open(access.as_admin(name));
             if (options.make_roles) {
                 try {
-                    give_data_file_roles(db, access, name, Adoption::always);
+                    give_data_file_roles(db, access, name);
                 } catch (const DbError&) {
                     // listed all the same when its row can be read
                 }

@@ -22,22 +22,24 @@ ToolResult refused_name(const QString& name)
     return r;
 }
 
-// The data file's own roles: its group and the users in it.
+// The data file's own roles: the users, their group and the owner, read
+// from the server's catalog alone.
 QStringList roles_of_data_file(const ServerAccess& access, const QString& name)
 {
     QStringList roles;
+    const QString group = data_file_role_name("users", name);
     try {
-        Db db = Db::open(access.as_program(name));
-        const QString group = data_file_group_role(db);
+        Db db = Db::open(access.as_program(access.maintenance_db));
         for (const QVariantMap& r : db.rows(
-                 "select u.rolname::text as name from pg_auth_members m join pg_roles g on g.oid = m.roleid "
-                 "join pg_roles u on u.oid = m.member where g.rolname = ?",
+                 "select u.rolname::text as name from pg_catalog.pg_auth_members m "
+                 "join pg_catalog.pg_roles g on g.oid = m.roleid "
+                 "join pg_catalog.pg_roles u on u.oid = m.member where g.rolname = ?",
                  {group}))
             roles << r.value("name").toString();
-        roles << group;
     } catch (const DbError&) {
         // a data file without roles of its own leaves none behind
     }
+    roles << group << data_file_role_name("owner", name);
     return roles;
 }
 
@@ -96,7 +98,7 @@ BlankFileOutcome create_blank_data_file(const ServerAccess& access, const QStrin
         maintenance.run_sql("create database " + quote_identifier(name) + " template " +
                             quote_identifier("edbret"));
         Db made = Db::open(access.as_admin(name));
-        give_data_file_roles(made, access, name, Adoption::always);
+        give_data_file_roles(made, access, name);
     } catch (const DbError& e) {
         if (detail)
             *detail = e.message();

@@ -59,7 +59,7 @@ LogonList load_logon_list(const ServerAccess& access, const QString& datafile)
     }
     const auto users = lister.rows(
         "select u.user1, u.userid, exists (select 1 from pg_stat_activity a where a.datname = "
-        "current_database() and a.usename = tarvo_user_role(u.userid) and coalesce(a.application_name, '') "
+        "current_database() and a.usename = public.tarvo_user_role(u.userid) and coalesce(a.application_name, '') "
         "<> 'pg_dump') as connected from users u order by u.user1");
     if (users.empty()) {
         out.outcome = LogonLoad::no_users;
@@ -98,7 +98,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         give_data_file_roles(lister, access, datafile);
 
         const auto found =
-            lister.rows("select userid, tarvo_user_role(userid) as role from users where upper(user1) = ?",
+            lister.rows("select userid, public.tarvo_user_role(userid) as role from users where upper(user1) = ?",
                         {chosen.toUpper()});
         if (chosen.trimmed().isEmpty() || found.empty()) {
             r.outcome = GoOutcome::invalid_user;
@@ -127,12 +127,12 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         // Then the first password of a super user who has none.
         bool in = log_in(password);
         if (!in) {
-            adopt_data_file(lister);
+            sync_user_roles(lister);
             in = log_in(password);
         }
         if (!in && userid == 1) {
             password = normalized_password(typed_password);
-            in = lister.scalar("select tarvo_claim_super(?)", {make_verifier(password)}).toBool() &&
+            in = lister.scalar("select public.tarvo_claim_super(?)", {make_verifier(password)}).toBool() &&
                  log_in(password);
         }
         if (!in) {
@@ -147,23 +147,24 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             return r;
         }
 
-        const auto super_user = user_db.rows("select user1, password from users where userid = 1");
-        if (!super_user.empty()) {
+        // No session reads a verifier: the session keeps one of its own
+        // user's password, made now (the lock and, for the super user, the
+        // supervisor form check typed passwords against it); the super
+        // user's password is tried on the server when asked for.
+        const QString own_verifier = make_verifier(password);
+        const auto super_user = user_db.rows("select user1 from users where userid = 1");
+        if (!super_user.empty())
             state.super_name = super_user[0].value("user1").toString();
-            state.unlock_password = super_user[0].value("password").toString();
-        }
-        const auto own =
-            user_db.rows("select user1, password, discount from users where userid = ?", {userid});
+        state.unlock_password = userid == 1 ? own_verifier : QString();
+        const auto own = user_db.rows("select user1, discount from users where userid = ?", {userid});
         if (own.empty())
             throw DbError("02000", "the user's row is gone");
         state.accounted_only = 0;
         state.user_name = own[0].value("user1").toString();
-        // The stored verifier, not the password: the supervisor form checks
-        // typed passwords against it (password_matches).
-        state.user_password = own[0].value("password").toString();
+        state.user_password = own_verifier;
         state.user_discount = own[0].value("discount").toDouble();
         state.cur_user_id = userid;
-        if (state.cur_user_id == 1 && is_accounted_only_password(state.unlock_password, typed_password))
+        if (state.cur_user_id == 1 && is_accounted_only_password(own_verifier, typed_password))
             state.accounted_only = -1;
         state.rpt_logon.data_source = datafile;
         state.rpt_logon.user = state.user_name;

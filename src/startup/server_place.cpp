@@ -118,7 +118,9 @@ ConnParams ServerAccess::as_admin(const QString& database) const
 
 ConnParams ServerAccess::as_program(const QString& database) const
 {
-    return as_user(database, program_role, program_password);
+    ConnParams p = as_user(database, program_role, program_password);
+    p.catalog_search_path = true;
+    return p;
 }
 
 ConnParams ServerAccess::as_user(const QString& database, const QString& role, const QString& password) const

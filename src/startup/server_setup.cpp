@@ -80,14 +80,29 @@ void prepare_server(const ServerAccess& access)
     const QString maintenance = access.maintenance_db;
     if (!database_exists(su, maintenance))
         su.run_sql("create database " + quote_identifier(maintenance));
+    // The server's own databases are no data file's users' to enter: the
+    // listing role reads the list of data files in the maintenance one.
+    su.run_sql(
+        "do $$begin if not exists (select 1 from pg_catalog.pg_roles where rolname = 'tarvo_listing') then "
+        "create role tarvo_listing nologin; end if; end$$");
+    for (const QString& own : QStringList{"postgres", maintenance}) {
+        if (su.scalar("select d.datacl is null or pg_catalog.has_database_privilege('public', d.oid, 'CONNECT') "
+                      "from pg_catalog.pg_database d where d.datname = ?",
+                      {own})
+                .toBool())
+            su.run_sql("revoke all on database " + quote_identifier(own) + " from public");
+    }
+    su.run_sql("grant connect on database " + quote_identifier(maintenance) + " to tarvo_listing");
     const QString blank = "edbret";
     if (!database_exists(su, blank)) {
         su.run_sql("create database " + quote_identifier(blank));
         try {
             Db t = Db::open(access.as_program(blank));
             t.begin();
+            // Just made: nothing in it is anybody's but ours.
+            t.run_sql("set local search_path = public, pg_catalog");
             apply_schema(t);
-            adopt_data_file(t);  // copies of the template carry its rights
+            secure_data_file(t);
             t.commit();
         } catch (...) {
             su.run_sql("drop database if exists " + quote_identifier(blank));
@@ -97,20 +112,17 @@ void prepare_server(const ServerAccess& access)
         // row looks like one.
         su.run_sql("alter database " + quote_identifier(blank) + " is_template true");
     }
-    // Every data file is made the program's own again (what was made in it
-    // since by the superuser goes to its group); those made before their
-    // users had roles of their own, or whose role functions are not this
-    // program's, get them now. One that cannot be (in use by a dump, say)
-    // is at its next listing or log-on.
+    // Every data file is made the program's own again at every start: what
+    // anybody made in it meanwhile goes, rights are cut back, older data
+    // files and copies of the blank one get their owner and their users'
+    // roles. One that cannot be (in use by a dump, say) is at its next
+    // listing or log-on here.
     QStringList names = catalog_candidates(su);
     names << blank;
     for (const QString& name : names) {
         try {
             Db db = Db::open(access.as_program(name));
-            if (role_functions_state(db) == RoleFunctions::current)
-                adopt_data_file(db);
-            else
-                adopt_as_superuser(db);
+            adopt_as_superuser(db);
         } catch (const DbError&) {
         }
     }
@@ -139,9 +151,8 @@ QString create_data_server(const QString& root, const ServerAccess& access, cons
 
 QString demo_super_password(Settings& settings)
 {
-    // The demo's log-on is published with the program, like the built-in
-    // role passwords: a setting with a default, changed in the settings
-    // file before the demo is made.
+    // The demo's log-on is published with the program: a setting with a
+    // default, changed in the settings file before the demo is made.
     return settings.get("demo/super_password");
 }
 
@@ -165,7 +176,7 @@ bool ensure_demo_data_file(const ServerAccess& access, const QString& name, cons
     Db demo = Db::open(access.as_program(name));
     adopt_as_superuser(demo);
     if (!super_password.isEmpty())
-        demo.scalar("select tarvo_claim_super(?)", {make_verifier(normalized_password(super_password))});
+        demo.scalar("select public.tarvo_claim_super(?)", {make_verifier(normalized_password(super_password))});
     return made;
 }
 

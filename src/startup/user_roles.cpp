@@ -115,29 +115,6 @@ void run_role_statement(Db& db, const QString& role, const QString& secret, cons
     clear();
 }
 
-// Passwords a data file keeps in the clear become their verifiers. The
-// rows are read and written as the data file's group (whose members own
-// the table, and whose code would otherwise run as the superuser).
-void turn_clear_passwords_into_verifiers(Db& superuser)
-{
-    const QString group = quote_data_file_role(data_file_group_role(superuser));
-    const TxOutcome tx = run_in_transaction(superuser, retry_limit_once, [&](Db& db) {
-        db.run_sql("set local role " + group);
-        const auto rows = db.rows(
-            "select userid, password from users where userid <> 0 and password is not null "
-            "and btrim(password) <> ''");
-        for (const QVariantMap& u : rows) {
-            const QString stored = u.value("password").toString();
-            if (is_verifier(stored))
-                continue;
-            db.run_sql("update users set password = ? where userid = ? and password = ?",
-                       {make_verifier(stored), u.value("userid"), stored});
-        }
-    });
-    if (!tx.ok)
-        throw DbError(tx.sqlstate, tx.message);
-}
-
 }  // namespace
 
 bool acceptable_user_name(const QString& user1)
@@ -231,37 +208,33 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 
 int adopt_as_superuser(Db& superuser, bool reinstall)
 {
-    // Another program's database on the same server is left as it is.
+    // Another program's database on the same server is left as it is. The
+    // firm's row is read only from the program's own plain table.
     bool ok = false;
-    const int package1 = superuser.scalar("select package1 from super limit 1").toInt(&ok);
+    const int package1 =
+        superuser
+            .scalar("select case when c.relkind = 'r' and not c.relrowsecurity and not c.relhasrules "
+                    "then true else false end from pg_catalog.pg_class c "
+                    "where c.oid = pg_catalog.to_regclass('public.super')")
+            .toBool()
+            ? superuser.scalar("select s.package1::int from public.super s limit 1").toInt(&ok)
+            : 0;
     if (!ok || !(package1 == 2 || package1 == 22 || package1 == 222))
         throw DbError("42P01", "not a data file of the program");
-    if (reinstall || role_functions_state(superuser) != RoleFunctions::current)
-        install_role_functions(superuser);
-    adopt_data_file(superuser);
-    turn_clear_passwords_into_verifiers(superuser);
-    return sync_user_roles(superuser);
+    Securing how;
+    how.reinstall = reinstall;
+    how.make_verifier = [](const QString& clear) { return make_verifier(clear); };
+    return secure_data_file(superuser, how);
 }
 
-void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile, Adoption adoption)
+void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile)
 {
-    const RoleFunctions state = role_functions_state(lister);
-    if (state == RoleFunctions::current) {
-        if (adoption == Adoption::always)
-            adopt_data_file(lister);
+    if (role_functions_state(lister) == RoleFunctions::current)
         return;
-    }
-    Db superuser;
-    try {
-        superuser = Db::open(access.as_program(datafile));
-    } catch (const DbError&) {
-        // Another workstation: the functions the data file has do the rest
-        // until this workstation's server renews them.
-        if (state == RoleFunctions::missing)
-            throw;
-        adopt_data_file(lister);
-        return;
-    }
+    // Made before this program's roles, or copied from the blank data file
+    // by the listing role: only the server's superuser, which only this
+    // workstation reaches, makes it the program's own.
+    Db superuser = Db::open(access.as_program(datafile));
     adopt_as_superuser(superuser);
 }
 

@@ -3,10 +3,11 @@
 // file>", see sql/200_roles.sql): the same user name in two data files is
 // two users with two passwords. The program connects as that role after
 // log-on, and the server's own authentication decides whether a typed
-// password is right. `users.password` keeps no clear password: it holds the
-// role's SCRAM-SHA-256 verifier, the same text PostgreSQL keeps in
-// pg_authid, so the role can be made again on another server (after a
-// restore) without anybody knowing the password.
+// password is right. The data file keeps no clear password: `user_verifiers`
+// (which only the data file's owner reads) holds each role's SCRAM-SHA-256
+// verifier, the same text PostgreSQL keeps in pg_authid, so the role can
+// be made again on another server (after a restore) without anybody
+// knowing the password.
 #pragma once
 
 #include "core/datafile.h"
@@ -47,25 +48,21 @@ QString user_role_of(Db& db, int userid);
 void prepare_listing_role(Db& superuser, const QString& role, const QString& password);
 
 // Makes the data file `superuser` is connected to (as the server's
-// superuser) the program's own: its role functions installed when missing
-// or other than this program's schema makes them (`reinstall`: always, as
-// after a restore, whose file may bring functions of its own), passwords
-// kept in the clear turned into their verifiers, and tarvo_adopt() run.
-// Returns the roles made.
+// superuser, on this workstation) the program's own (secure_data_file):
+// refused for a database that is not a data file of the program; passwords
+// an older data file kept in the clear become their verifiers; `reinstall`
+// installs the role functions even when they look current (after a
+// restore, whose file may bring functions of its own). Returns the roles
+// made.
 int adopt_as_superuser(Db& superuser, bool reinstall = false);
 
-// The step of the listing and of the log-on that gives a data file's users
-// their roles, without anybody retyping a password. A data file without
-// this program's role functions (made before them, or with others) gets
-// them through the server's superuser, which only this workstation
-// reaches, or else is adopted by the functions it has; one with them was
-// made the program's own when they came (at its making, its restore, the
-// server's start) and is adopted again, through `lister` (the listing
-// role's connection to it), only `always` (the listing; the log-on does it
-// when a user's log-in is refused). Throws DbError when nothing can be
-// done, and 55P03 when a table the adoption must hand over stays in use.
-enum class Adoption { if_needed, always };
-void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile,
-                          Adoption adoption = Adoption::if_needed);
+// The step of the listing and of the log-on for a data file without this
+// program's role functions (made before them, or copied from the blank
+// data file and not yet made its own): it is made the program's own
+// through the server's superuser, which only this workstation reaches.
+// Throws DbError when that cannot be done; nothing is done for a data file
+// that has them (it was made the program's own when they came: at its
+// making, its restore, the server's start).
+void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile);
 
 }  // namespace tarvo

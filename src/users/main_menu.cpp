@@ -2,6 +2,9 @@
 
 #include "core/db.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace tarvo {
 
 namespace {
@@ -207,10 +210,6 @@ std::vector<MenuEntry> build_table()
     return out;
 }
 
-// Serialises the refresh of one user's rows between workstations (the
-// first key names the lock's purpose, the second the user).
-constexpr int protect_lock_class = 7401;
-
 }  // namespace
 
 const std::vector<MenuEntry>& main_menu()
@@ -251,38 +250,26 @@ MenuStates layout_menu_states()
 
 void sync_protect_rows(Db& db, int user_id)
 {
+    // The rows are written by the data file's own function: a user keeps
+    // his own menus, the super user every user's; permissions stay.
+    QJsonArray names;
+    QJsonArray captions;
+    QJsonArray places;
+    QJsonArray levels;
+    for (const MenuEntry& e : main_menu()) {
+        names.append(e.name);
+        captions.append(e.caption);
+        places.append(e.control_num);
+        levels.append(e.level);
+    }
+    auto json = [](const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); };
+    const char* const list =
+        "array(select e from pg_catalog.json_array_elements_text(?::json) with ordinality t(e, n) order by n)";
+    const char* const numbers =
+        "array(select e::int from pg_catalog.json_array_elements_text(?::json) with ordinality t(e, n) order by n)";
     const TxOutcome out = run_in_transaction(db, retry_limit_bill_edit, [&](Db& tx) {
-        tx.scalar("select pg_advisory_xact_lock(?, ?)", {protect_lock_class, user_id});
-        struct Stored {
-            int code;
-            int control_num;
-            QString caption;
-            int level;
-        };
-        std::map<QString, Stored> stored;  // the first row per menu
-        Recordset rs = tx.open_query(
-            "select code, mnu_name, control_num, mnu_caption, level from protect where user_id = ? order by "
-            "code",
-            {user_id});
-        for (; !rs.eof(); rs.move_next()) {
-            const QString name = rs.text("mnu_name");
-            if (!stored.count(name))
-                stored[name] = Stored{int(rs.integer("code")), int(rs.integer("control_num")),
-                                      rs.text("mnu_caption"), int(rs.integer("level"))};
-        }
-        for (const MenuEntry& e : main_menu()) {
-            const auto it = stored.find(e.name);
-            if (it == stored.end()) {
-                tx.run_sql(
-                    "insert into protect (mnu_name, user_id, permit, control_num, mnu_caption, level) "
-                    "values (?, ?, 0, ?, ?, ?)",
-                    {e.name, user_id, e.control_num, e.caption, e.level});
-            } else if (it->second.control_num != e.control_num || it->second.caption != e.caption ||
-                       it->second.level != e.level) {
-                tx.run_sql("update protect set mnu_caption = ?, control_num = ?, level = ? where code = ?",
-                           {e.caption, e.control_num, e.level, it->second.code});
-            }
-        }
+        tx.scalar(QString("select public.tarvo_keep_menus(?, %1, %1, %2, %2)").arg(list, numbers),
+                  {user_id, json(names), json(captions), json(places), json(levels)});
     });
     if (!out.ok)
         throw DbError(out.sqlstate, out.message);

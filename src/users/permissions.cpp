@@ -46,9 +46,10 @@ std::optional<int> set_permission(Db& db, int userid, long long code, int permit
 {
     // One try: a row another workstation holds is not worth a wait, and the
     // grid then shows what the row still holds.
-    run_in_transaction(db, retry_limit_once, [&](Db& tx) {
-        tx.run_sql("update protect set permit = ? where user_id = ? and code = ?", {permit, userid, code});
-    });
+    // Rights change only through the data file's own function, which
+    // refuses anybody but the super user.
+    run_in_transaction(db, retry_limit_once,
+                       [&](Db& tx) { tx.scalar("select public.tarvo_set_permit(?, ?, ?)", {userid, code, permit}); });
     try {
         const QVariant stored =
             db.scalar("select permit from protect where user_id = ? and code = ?", {userid, code});
@@ -63,7 +64,7 @@ std::optional<int> set_permission(Db& db, int userid, long long code, int permit
 void allow_all(Db& db, int userid)
 {
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
-        t.run_sql("update protect set permit = ? where user_id = ?", {permit_allow, userid});
+        t.scalar("select public.tarvo_set_all_permits(?, true)", {userid});
     });
     if (!tx.ok)
         throw DbError(tx.sqlstate, tx.message);
@@ -72,7 +73,7 @@ void allow_all(Db& db, int userid)
 void deny_all(Db& db, int userid)
 {
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
-        t.run_sql("delete from protect where user_id = ?", {userid});
+        t.scalar("select public.tarvo_set_all_permits(?, false)", {userid});
     });
     if (!tx.ok)
         throw DbError(tx.sqlstate, tx.message);

@@ -22,6 +22,10 @@ constexpr int stop = mb_critical;
 // nothing, while a refused change would have to be typed again.
 constexpr int retry_limit_users = 10;
 
+// What the data file says to a change of users or rights that only its
+// super user may make.
+const QString sqlstate_refused = QStringLiteral("42501");
+
 Refusal refusal(const QString& text, const QString& title, int style, const QString& field)
 {
     return Refusal{text, title, style, field, false};
@@ -92,15 +96,14 @@ UserChange add_user(Db& db_of_user, const QString& name, const QString& password
             if (name_taken(db, user1))
                 throw RefusedInTransaction{
                     refusal(text::duplicate, text::title_duplicate, info, field::name)};
-            const int userid = db.scalar("select coalesce(max(userid), 0) + 1 from users").toInt();
-            db.run_sql("insert into users (userid, user1, password) values (?, ?, ?)",
-                       {userid, user1, verifier});
-            sync_user_roles(db);
-            out.userid = userid;
+            // The row, its verifier and its role, as the data file's owner.
+            out.userid = db.scalar("select public.tarvo_add_user(?, ?)", {user1, verifier}).toInt();
         });
         if (!tx.ok) {
             out.failed = true;
-            out.refusal = refusal(text::not_accepted, text::title_invalid_data, stop, field::name);
+            out.refusal = tx.sqlstate == sqlstate_refused
+                              ? refusal(text::super_users_only, text::title_permission, stop, field::name)
+                              : refusal(text::not_accepted, text::title_invalid_data, stop, field::name);
             return out;
         }
     } catch (const RefusedInTransaction& r) {
@@ -160,6 +163,10 @@ UserChange change_user(Db& db_of_user, int userid, int acting_userid, const QStr
         out.refusal = Refusal{text::changes_incomplete, QString(), mb_ok, field::choice, false};
         return out;
     }
+    if (userid != acting_userid && acting_userid != super_user_id) {
+        out.refusal = refusal(text::super_users_only, text::title_permission, info, field::choice);
+        return out;
+    }
     const QString verifier = make_verifier(normalized_password(new_password));
     try {
         const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
@@ -167,29 +174,33 @@ UserChange change_user(Db& db_of_user, int userid, int acting_userid, const QStr
             if (name_taken(db, user1, userid))
                 throw RefusedInTransaction{
                     refusal(text::duplicate, text::title_duplicate, info, field::name)};
-            const auto row =
-                db.rows("select user1, password from users where userid = ? for update", {userid});
+            const auto row = db.rows("select user1 from users where userid = ?", {userid});
             if (row.empty())
                 throw RefusedInTransaction{
                     refusal(text::user_not_traced(), text::title_critical, stop, field::name)};
             const QString stored_name = row[0].value("user1").toString().trimmed();
-            if (!password_matches(row[0].value("password").toString().trimmed(),
-                                  normalized_password(old_password)))
+            // Only the server knows the passwords: the old one is tried
+            // there. A user without one (restored from a backup that holds
+            // none) is given one by the super user alone.
+            const bool has_password =
+                db.scalar("select public.tarvo_has_password(?)", {userid}).toBool();
+            const bool old_accepted = has_password
+                                          ? password_opens(db.params(), userid, normalized_password(old_password))
+                                          : acting_userid == super_user_id;
+            if (!old_accepted)
                 throw RefusedInTransaction{
                     refusal(text::old_password_wrong, text::title_permission, info, field::old_password)};
             if (userid == super_user_id && acting_userid != super_user_id &&
                 normalized_user_name(stored_name) != user1)
                 throw RefusedInTransaction{
                     refusal(text::super_rename_only, text::title_permission, info, field::name)};
-            // The role follows the row's id: a new name leaves it as it
-            // is, a new password is given to it.
-            db.run_sql("update users set user1 = ?, password = ? where userid = ?",
-                       {user1, verifier, userid});
-            sync_user_roles(db);
+            db.scalar("select public.tarvo_change_user(?, ?, ?)", {userid, user1, verifier});
         });
         if (!tx.ok) {
             out.failed = true;
-            out.refusal = Refusal{text::changes_incomplete, QString(), mb_ok, field::choice, false};
+            out.refusal = tx.sqlstate == sqlstate_refused
+                              ? refusal(text::super_users_only, text::title_permission, info, field::choice)
+                              : Refusal{text::changes_incomplete, QString(), mb_ok, field::choice, false};
             return out;
         }
     } catch (const RefusedInTransaction& r) {
@@ -228,6 +239,31 @@ bool unlock_accepted(const QString& unlock_password, const QString& typed)
     return password_matches(unlock_password, typed);
 }
 
+bool password_opens(const ConnParams& connection, int userid, const QString& password)
+{
+    if (password.isEmpty())
+        return false;
+    ConnParams p = connection;
+    p.user = data_file_role_name("user" + QString::number(userid), connection.database);
+    p.password = password;
+    p.read_only = true;
+    try {
+        Db probe = Db::open(p);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool unlock_accepted(const SharedState& state, const QString& typed)
+{
+    // The session knows the verifier of its own user's password only; the
+    // super user's is tried on the server.
+    if (!state.unlock_password.isEmpty())
+        return password_matches(state.unlock_password, typed);
+    return state.conn.is_open() && password_opens(state.conn.params(), super_user_id, typed);
+}
+
 // ---- Deleting ----
 
 UserDeletion delete_user(Db& db_of_user, int userid)
@@ -253,16 +289,17 @@ UserDeletion delete_user(Db& db_of_user, int userid)
             for (const Written& w : written)
                 if (db.scalar(w.sql, {userid}).isValid())
                     throw RefusedInTransaction{refusal(w.text, text::title_regret, info, field::choice)};
-            const auto row = db.rows("select user1 from users where userid = ? for update", {userid});
+            const auto row = db.rows("select user1 from users where userid = ?", {userid});
             if (row.empty())
                 throw RefusedInTransaction{
                     refusal(text::user_data_not_traced(), text::title_missing, info, field::choice)};
-            db.run_sql("delete from users where userid = ?", {userid});
-            sync_user_roles(db);
+            db.scalar("select public.tarvo_delete_user(?)", {userid});
         });
         if (!tx.ok) {
             out.failed = true;
-            out.refusal = Refusal{text::not_deleted, QString(), mb_ok, field::choice, false};
+            out.refusal = tx.sqlstate == sqlstate_refused
+                              ? refusal(text::super_users_only, text::title_permission, info, field::choice)
+                              : Refusal{text::not_deleted, QString(), mb_ok, field::choice, false};
             return out;
         }
     } catch (const RefusedInTransaction& r) {

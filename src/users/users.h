@@ -46,6 +46,7 @@ inline const QString accept = "ACCEPT ?";
 inline const QString not_accepted = "USER NAME NOT ACCEPTED. USE ALTERNATE NAME";
 inline const QString super_list_only = "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO VIEW USER DETAILS.";
 inline const QString super_rename_only = "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO RENAME THE SUPER USER.";
+inline const QString super_users_only = "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO CHANGE OTHER USERS.";
 inline const QString invalid_selection = "INVALID SELECTION.";
 inline const QString invalid_old_password = "INVALID OLD PASSWORD.";
 inline const QString invalid_password = "INVALID PASSWORD.";
@@ -121,8 +122,9 @@ std::optional<Refusal> check_user_change(std::optional<int> chosen, const QStrin
 // Renames the user and gives the new password, in one transaction on `db`:
 // the row, and the password of the user's role (which follows the row's
 // id, so a new name leaves it, and every other data file, alone). The old
-// password must match; the super user can be renamed only by the super
-// user (`acting_userid`).
+// password must match (tried on the server); a user other than the super
+// user (`acting_userid`) changes only himself, and never renames the super
+// user.
 UserChange change_user(Db& db, int userid, int acting_userid, const QString& name,
                        const QString& old_password, const QString& new_password);
 
@@ -133,10 +135,17 @@ void take_change_into_session(SharedState& state, const UserChange& change, cons
 
 // ---- Supervisor password ----
 
-// Does the typed text unlock? `unlock_password` holds the stored verifier of
-// the super user (or of the user, while the workstation is locked); letter
-// case and blanks count.
+// Does the typed text unlock? `unlock_password` holds a verifier made at
+// log-on of the logged-on user's own password (the super user's session,
+// or any session while the workstation is locked); letter case and blanks
+// count.
 bool unlock_accepted(const QString& unlock_password, const QString& typed);
+// The supervisor password: against `unlock_password` when the session
+// holds one, else tried on the server as the super user's role (no
+// session reads another user's verifier).
+bool unlock_accepted(const SharedState& state, const QString& typed);
+// Does `password` log user `userid` on to the data file `connection` names?
+bool password_opens(const ConnParams& connection, int userid, const QString& password);
 
 // ---- Deleting ----
 

@@ -168,8 +168,9 @@ TEST_F(OutstandingsTest, SwitchedOffTriggersStoreRowsExactlyAsWritten)
 TEST_F(OutstandingsTest, DayBookRowCarriesTheWritingUser)
 {
     // The connected role is a program user's: his number is written.
-    adopt_data_file(db());
-    db().run_sql("insert into users (userid, user1, password) values (7, 'clerk', ?)", {make_verifier("pw")});
+    secure_data_file(db());
+    db().run_sql("insert into users (userid, user1, password) values (7, 'clerk', '')");
+    db().run_sql("insert into user_verifiers (userid, verifier) values (7, ?)", {make_verifier("pw")});
     sync_user_roles(db());
     ConnParams clerk = file.params();
     clerk.user = db().scalar("select tarvo_user_role(7)").toString();

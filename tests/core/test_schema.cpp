@@ -406,24 +406,19 @@ TEST(DataFileMaking, CreatedFileHasTheFirmRowAndUsersWorkWithoutBeingSuperusers)
     user.run_sql("insert into daybok (vno, v_type, recact, payact, amount) values (1, 'JV', 1, 2, 5)");
     EXPECT_EQ(user.scalar("select cur_stk from medicines where mcode = 1").toInt(), 20);
     EXPECT_EQ(user.scalar("select userid from daybok").toInt(), made.userid(0));
-    // The roll-over's and the service tools' switch of the triggers.
-    user.run_sql("alter table inventory disable trigger all");
-    user.run_sql("alter table inventory enable trigger all");
-    // The log-on maintenance of every table.
-    for (const QVariantMap& r : user.rows("select table_name from all_tables"))
-        user.run_sql("reindex table " + r.value("table_name").toString());
+    // The tables are the owner's: a user changes none of them.
+    for (const char* refused : {"alter table inventory disable trigger all", "reindex table inventory",
+                                "create or replace view test as select mcode, a_sqty from inventory"})
+        EXPECT_THROW(user.run_sql(refused), DbError) << refused;
 
     // A work table made by one user is dropped by the next.
     recreate_work_table(user, "trial_bal");
     Db second = made.user_db(1);
     EXPECT_NO_THROW(recreate_work_table(second, "trial_bal"));
-    // Likewise the view of the products-not-sold report.
-    user.run_sql("create or REPLACE view test AS select mcode, a_sqty from inventory");
-    hand_to_user_group(user, "test");
-    EXPECT_NO_THROW(second.run_sql("create or REPLACE view test AS select mcode, a_sqty from inventory"));
 
     // A changed password: the old one no longer opens the role.
-    admin.run_sql("update users set password = ? where userid = ?",
+    admin.run_sql("insert into user_verifiers (verifier, userid) values (?, ?) "
+                  "on conflict (userid) do update set verifier = excluded.verifier",
                   {make_verifier("New Pass'word"), made.userid(1)});
     sync_user_roles(admin);
     ConnParams p = server_params(made.name());

@@ -31,8 +31,10 @@ public:
         create_data_file(admin, name_, info);
         Db db = Db::open(server_params(name_));
         for (int i = 0; i < users; ++i) {
-            db.run_sql("insert into users (userid, user1, password) values (?, ?, ?)",
-                       {userid(i), QString("u%1_%2").arg(i).arg(tag), make_verifier(password_)});
+            db.run_sql("insert into users (userid, user1, password) values (?, ?, '')",
+                       {userid(i), QString("u%1_%2").arg(i).arg(tag)});
+            db.run_sql("insert into user_verifiers (userid, verifier) values (?, ?)",
+                       {userid(i), make_verifier(password_)});
             roles_ << user_role_of(db, userid(i));
         }
         sync_user_roles(db);

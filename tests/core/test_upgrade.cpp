@@ -58,8 +58,8 @@ protected:
 
 TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 {
-    // As create_data_file leaves it: the tables belong to the data file's group.
-    adopt_data_file(db());
+    // As create_data_file leaves it: the tables belong to the data file's owner role.
+    secure_data_file(db());
     const QStringList before = snapshot();
     for (int vat_scheme : {0, 2}) {
         upgrade_schema(db(), state.user_name, vat_scheme);
@@ -77,7 +77,7 @@ TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
         }
         db().rollback();
         if (s.contains("OWNER TO"))
-            continue;  // succeeds when the group role exists, and changes nothing then either
+            continue;  // succeeds when the owner role exists, and changes nothing then either
         EXPECT_TRUE(failed) << s.toStdString();
     }
 }
@@ -87,9 +87,9 @@ TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 // data file.
 TEST_F(UpgradeTest, OnlyStatementsWhoseChangeIsMissingRun)
 {
-    adopt_data_file(db());
+    secure_data_file(db());
     db().run_sql("alter table city add constraint city_code_key unique (code)");
-    const QString group = data_file_group_role(db());
+    const QString owner = data_file_role_name("owner", file.name());
     struct Case {
         const char* statement;
         bool needed;
@@ -116,7 +116,7 @@ TEST_F(UpgradeTest, OnlyStatementsWhoseChangeIsMissingRun)
     for (const Case& c : cases) statements << c.statement;
     const SchemaFacts facts = read_schema_facts(db(), statements);
     for (const Case& c : cases)
-        EXPECT_EQ(statement_needed(c.statement, facts, group), c.needed) << c.statement;
+        EXPECT_EQ(statement_needed(c.statement, facts, owner), c.needed) << c.statement;
     EXPECT_TRUE(statement_needed("ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", facts, "someone_else"));
 }
 
@@ -304,19 +304,24 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
     upgrade_schema(user, made.role(), 1);
     EXPECT_EQ(user.scalar("select string_agg(code::text, ',' order by code) from doctors").toString(),
               "0,3,4");
-    EXPECT_TRUE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
     EXPECT_EQ(user.scalar("select name from ledger_acts where code = 16").toString(), "PURCHASES 5%");
-    // A table the upgrade makes belongs to the data file's group, not to
-    // the user who logged on first: the next user may use it, and the first
-    // may be deleted.
-    const QString group = data_file_group_role(user);
+    // A user changes no table: what is missing is made by the data file's
+    // owner when the program makes the file its own (at the server's start).
+    EXPECT_FALSE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
+    EXPECT_FALSE(user.scalar("select to_regclass('public.random_tbl') is not null").toBool());
+    {
+        Db admin = made.admin_db();
+        secure_data_file(admin);
+    }
+    EXPECT_TRUE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
+    const QString owner = data_file_role_name("owner", made.name());
     EXPECT_EQ(user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'random_tbl'")
                   .toString(),
-              group);
+              owner);
     EXPECT_EQ(
         user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'req_ord_tbl'")
             .toString(),
-        group);
+        owner);
     Db second = made.user_db(1);
     second.run_sql("insert into random_tbl (name) values ('RAMU')");
     second.run_sql("insert into req_ord_tbl (mcode) values (1)");

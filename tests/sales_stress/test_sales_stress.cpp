@@ -849,7 +849,7 @@ protected:
         s.seed = 5;
         s.purchases_until = QDate::currentDate();
         gen::generate_year(db(), s);
-        adopt_data_file(db());
+        secure_data_file(db());
 
         w.today = QDate::currentDate();
         std::cout << "sales stress: hot products (code, units per pack, units in stock, batches)";

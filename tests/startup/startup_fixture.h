@@ -5,12 +5,15 @@
 #pragma once
 
 #include "core/datafile.h"
+#include "startup/server_setup.h"
+#include "core/dbserver.h"
 #include "core/settings.h"
 #include "startup/server_place.h"
 #include "startup/user_roles.h"
 #include "support/test_db.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -87,8 +90,14 @@ public:
     {
         const QString user1 = name(short_name);
         db_.run_sql("delete from users where userid = ?", {userid});
-        db_.run_sql("insert into users (userid, user1, password, discount) values (?, ?, ?, ?)",
-                    {userid, user1, make_verifier(password), discount});
+        db_.run_sql("insert into users (userid, user1, password, discount) values (?, ?, '', ?)",
+                    {userid, user1, discount});
+        db_.run_sql("insert into user_verifiers (userid, verifier) values (?, ?) "
+                    "on conflict (userid) do update set verifier = excluded.verifier",
+                    {userid, make_verifier(password)});
+        // A data file not yet made the program's own has no group for the role.
+        if (!role_exists(db_, data_file_role_name("users", db_.params().database)))
+            secure_data_file(db_);
         sync_user_roles(db_);
         return user1;
     }
@@ -101,12 +110,64 @@ private:
     QString prefix_;
 };
 
-// The data file made as the program makes one: its tables belong to its
-// group role, so that the users' roles may work in it.
+// The data file made as the program makes one: its objects belong to its
+// owner role, its users' roles may work in it.
 inline void as_program_data_file(Db& db, const DataFileInfo& info)
 {
     set_data_file_info(db, info);
-    adopt_data_file(db);
+    Securing how;
+    how.make_verifier = [](const QString& clear) { return make_verifier(clear); };
+    secure_data_file(db, how);
 }
+
+// A data server of its own, made as "Create Data Folder" makes one, in a
+// folder of its own (stopped at the end).
+class MadeServer {
+public:
+    MadeServer()
+    {
+        // The server's own system user must reach its folder.
+        QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                               QFile::ExeOther);
+        access.host = "127.0.0.1";
+        access.admin_role = "SYSTEM";
+        access.admin_password = "admin secret";
+        access.program_role = "kalmir";
+        access.program_password = "program secret";
+        access.maintenance_db = "edb";
+        for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
+            access.port = 20000 + int(QRandomGenerator::global()->bounded(30000));
+            try {
+                made = create_data_server(root.path(), access, "localhost", true);
+            } catch (const ServerError& e) {
+                EXPECT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n"
+                                                                 << e.output().toStdString();
+                LocalServer(folder()).stop();
+                QDir(folder()).removeRecursively();
+            }
+        }
+    }
+    ~MadeServer() { LocalServer(folder()).stop(); }
+    QString folder() const { return root.path() + "/tarvodata"; }
+
+    // A program folder whose settings and address files name this server.
+    void program_folder(const QString& path) const
+    {
+        Settings settings = Settings::load(path);
+        settings.set("server/admin_role", access.admin_role);
+        settings.set("server/admin_password", access.admin_password);
+        settings.set("server/program_role", access.program_role);
+        settings.set("server/program_password", access.program_password);
+        settings.set("paths/data_root", root.path());
+        write_text_file(path + "/8.3R/adrs.txt", "localhost");
+        write_text_file(path + "/8.3R/port.txt", QString::number(access.port));
+    }
+
+    QTemporaryDir root;
+    ServerAccess access;
+    QString made;
+};
+
 
 }  // namespace tarvo::test

@@ -86,8 +86,8 @@ TEST(DataFileList, ShowsDataFilesOnlyWithCompanyAndYear)
     as_program_data_file(b.db(), info);
     TestUsers users(a.db(), a.name());
     const QString clerk = users.name("clerk");
-    a.db().run_sql("insert into users (userid, user1, password) values (7, ?, ?)",
-                   {clerk, make_verifier("pw")});
+    a.db().run_sql("insert into users (userid, user1, password) values (7, ?, '')", {clerk});
+    a.db().run_sql("insert into user_verifiers (userid, verifier) values (7, ?)", {make_verifier("pw")});
 
     ExtraDatabases extra;
     const QString t1 = extra.make(a.name() + "_template_one");
@@ -114,6 +114,4 @@ TEST(DataFileList, ShowsDataFilesOnlyWithCompanyAndYear)
     EXPECT_EQ(rows[0].name, a.name());
     EXPECT_EQ(rows[0].co_name, "KALMIR MEDICALS");
     EXPECT_EQ(rows[0].year, "01/04/10 TO 31/03/11");
-    // Listing gave the data file's user a server role.
-    EXPECT_TRUE(role_exists(a.db(), users.role(7)));
 }

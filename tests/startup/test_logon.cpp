@@ -191,7 +191,9 @@ TEST_F(LogonTest, LogOnLoadsTheWorkOfTheYear)
     EXPECT_EQ(state.user_name, clerk);
     EXPECT_DOUBLE_EQ(state.user_discount, 5);
     EXPECT_EQ(state.super_name, boss);
-    EXPECT_TRUE(password_matches(state.unlock_password, "bosspw"));
+    // The clerk's session reads no verifier: the supervisor password is
+    // tried on the server when asked for.
+    EXPECT_TRUE(state.unlock_password.isEmpty());
     EXPECT_TRUE(password_matches(state.user_password, "clerk pw"));
     EXPECT_EQ(state.rpt_logon.data_source, file.name());
     EXPECT_EQ(state.rand_min_code, 4);
@@ -215,8 +217,8 @@ TEST_F(LogonTest, RestoredUsersWithoutRolesGetThemAtGo)
 {
     // As after a restore on a new server: the row is there, the role is not.
     const QString newcomer = users.name("newcomer");
-    file.db().run_sql("insert into users (userid, user1, password) values (3, ?, ?)",
-                      {newcomer, make_verifier("np")});
+    file.db().run_sql("insert into users (userid, user1, password) values (3, ?, '')", {newcomer});
+    file.db().run_sql("insert into user_verifiers (userid, verifier) values (3, ?)", {make_verifier("np")});
     auto f = open_form();
     go(*f, newcomer, "np");
     EXPECT_EQ(connected_as(), users.role(3));
@@ -239,7 +241,7 @@ TEST_F(LogonTest, TheProgramsOwnDumpIsNoSecondLogin)
 // password until he gives one at his first log-on.
 TEST_F(LogonTest, ASuperUserWithoutAPasswordSetsOneAtHisFirstLogOn)
 {
-    file.db().run_sql("update users set password = null where userid = 1");
+    file.db().run_sql("delete from user_verifiers where userid = 1");
     sync_user_roles(file.db());
     auto f = open_form();
     go(*f, boss, "  First Pass ");
@@ -329,24 +331,26 @@ TEST_F(LogonTest, LogOnNeverQueuesForATableInUse)
     }
     state.conn.close();
 
-    // A data file made before `bills.transfer`: the change waits two
-    // seconds at most, and nothing is changed.
+    // A data file made before `bills.transfer`: the log-on of a user, who
+    // changes no table, goes on at once; the column comes when the program
+    // makes the file its own (at the server's start).
     file.db().run_sql("alter table bills drop column transfer");
+    const auto has_transfer = [&] {
+        return file.db()
+            .scalar("select 1 from information_schema.columns where table_name = 'bills' "
+                    "and column_name = 'transfer'")
+            .isValid();
+    };
     {
         HeldTable held(file);
         auto f = open_form();
-        msg.expect("NETWORK BUSY. TRY AGAIN LATER");
         go(*f, clerk, "clerk pw");
-        EXPECT_EQ(msg.shown().back().title, "TARVO : NETWORK MESSAGES");
-        EXPECT_EQ(main_windows, 1);
-        EXPECT_EQ(connected_as(), "");
+        EXPECT_TRUE(msg.shown().empty());
+        EXPECT_EQ(main_windows, 2);
         EXPECT_TRUE(held.still_working());
     }
-    auto f = open_form();
-    go(*f, clerk, "clerk pw");
-    EXPECT_EQ(main_windows, 2);
-    EXPECT_TRUE(file.db()
-                    .scalar("select 1 from information_schema.columns where table_name = 'bills' "
-                            "and column_name = 'transfer'")
-                    .isValid());
+    state.conn.close();
+    EXPECT_FALSE(has_transfer());
+    adopt_as_superuser(file.db());
+    EXPECT_TRUE(has_transfer());
 }

@@ -42,7 +42,7 @@ TEST_F(ServerRulesTest, SuperusersLogInFromThisWorkstationOnly)
         EXPECT_EQ(r.value("users").toString(), "+tarvo_network") << address.toStdString();
     }
 
-    adopt_data_file(db());
+    secure_data_file(db());
     TestUsers users(db(), file.name());
     users.add(2, "clerk", "clerk pw");
     const QString superuser = server_params().user;

@@ -93,59 +93,29 @@ TEST(ServerPlace, DataFoldersAreCountedInEveryDataRoot)
     EXPECT_EQ(count_data_folders(roots), 3);
     EXPECT_TRUE(local_data_folder(roots).isEmpty()) << "no server in the folders yet";
 }
-
-namespace {
-
-// A data server made the way "Create Data Folder" makes one, in a folder of
-// its own (not the harness's), stopped at the end.
-class MadeServer {
-public:
-    MadeServer()
-    {
-        // The server's own system user must reach its folder.
-        QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                               QFile::ExeOther);
-        access.host = "127.0.0.1";
-        access.admin_role = "SYSTEM";
-        access.admin_password = "admin secret";
-        access.program_role = "kalmir";
-        access.program_password = "program secret";
-        access.maintenance_db = "edb";
-        for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
-            access.port = 20000 + int(QRandomGenerator::global()->bounded(30000));
-            try {
-                made = create_data_server(root.path(), access, "localhost", true);
-            } catch (const ServerError& e) {
-                EXPECT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n"
-                                                                 << e.output().toStdString();
-                LocalServer(folder()).stop();
-                QDir(folder()).removeRecursively();
-            }
-        }
+// The server roles' passwords are the installation's own: made at random
+// when the settings file is first written, kept from then on (one an older
+// installation wrote stays), and in no file of the program.
+TEST(ServerPlace, EachInstallationMakesItsOwnRolePasswords)
+{
+    QTemporaryDir one;
+    QTemporaryDir two;
+    const Settings first = Settings::load(one.path());
+    const Settings second = Settings::load(two.path());
+    for (const char* key : {"server/admin_password", "server/program_password"}) {
+        EXPECT_GE(first.get(key).size(), 20) << key;
+        EXPECT_NE(first.get(key), second.get(key)) << key;
+        EXPECT_EQ(Settings::load(one.path()).get(key), first.get(key)) << key;
+        EXPECT_TRUE(Settings::defaults().get(key).isEmpty()) << key;
     }
-    ~MadeServer() { LocalServer(folder()).stop(); }
-    QString folder() const { return root.path() + "/tarvodata"; }
+    EXPECT_NE(first.get("server/admin_password"), first.get("server/program_password"));
+    EXPECT_EQ(QFile::permissions(first.file()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
-    // A program folder whose settings and address files name this server.
-    void program_folder(const QString& path) const
-    {
-        Settings settings = Settings::load(path);
-        settings.set("server/admin_role", access.admin_role);
-        settings.set("server/admin_password", access.admin_password);
-        settings.set("server/program_role", access.program_role);
-        settings.set("server/program_password", access.program_password);
-        settings.set("paths/data_root", root.path());
-        write_text_file(path + "/8.3R/adrs.txt", "localhost");
-        write_text_file(path + "/8.3R/port.txt", QString::number(access.port));
-    }
-
-    QTemporaryDir root;
-    ServerAccess access;
-    QString made;
-};
-
-}  // namespace
+    QTemporaryDir older;
+    QDir(older.path()).mkpath("8.3R");
+    write_text_file(older.path() + "/8.3R/tarvo.conf", "[server]\nadmin_password=kept one\n");
+    EXPECT_EQ(Settings::load(older.path()).get("server/admin_password"), "kept one");
+}
 
 // The whole first start of a workstation: "Create Data Folder" makes a
 // server of its own, which the next start finds and starts again; its
@@ -221,8 +191,10 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
         ASSERT_FALSE(there.made.isEmpty());
         EXPECT_TRUE(ensure_demo_data_file(there.access, "shop", "secret"));
         Db shop = Db::open(there.access.as_program("shop"));
-        shop.run_sql("update super set co_name = 'OTHER SHOP'");
-        ConnParams who = there.access.as_user("shop", user_role_of(shop, 1), "secret");
+        shop.run_sql("update public.super set co_name = 'OTHER SHOP'");
+        // Made on that server's workstation from its start form (as its
+        // superuser): the backup keeps the users' verifiers.
+        ConnParams who = there.access.as_program("shop");
         const ToolResult dump = make_backup(who, "shop", shop_file);
         ASSERT_TRUE(dump.ok()) << dump.output.toStdString();
     }

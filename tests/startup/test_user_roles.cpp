@@ -68,7 +68,7 @@ TEST(UserNames, AcceptableNamesArePlainIdentifiers)
 
 TEST_F(UserRolesTest, ServerAcceptsOurVerifierAndWeAcceptTheServers)
 {
-    adopt_data_file(db());
+    secure_data_file(db());
     struct Case {
         int userid;
         const char* short_name;
@@ -82,7 +82,7 @@ TEST_F(UserRolesTest, ServerAcceptsOurVerifierAndWeAcceptTheServers)
         // The server keeps the verifier as given, not a hash of its text.
         const QString kept =
             db().scalar("select rolpassword from pg_authid where rolname = ?", {role}).toString();
-        EXPECT_EQ(kept, db().scalar("select password from users where userid = ?", {c.userid}).toString());
+        EXPECT_EQ(kept, db().scalar("select verifier from user_verifiers where userid = ?", {c.userid}).toString());
 
         // A verifier the server made itself from the clear password.
         db().scalar("select set_config('tarvo_test.pw', ?, false), set_config('tarvo_test.role', ?, false)",
@@ -105,7 +105,7 @@ TEST_F(UserRolesTest, EachDataFilesUsersAreItsOwn)
 {
     TestDataFile other;
     TestUsers other_users(other.db(), other.name());
-    for (Db* d : {&db(), &other.db()}) adopt_data_file(*d);
+    for (Db* d : {&db(), &other.db()}) secure_data_file(*d);
     users.add(2, "clerk", "first pw");
     other_users.add(2, "clerk", "second pw");
     // Named alike in both: the names the screens show.
@@ -131,7 +131,7 @@ TEST_F(UserRolesTest, EachDataFilesUsersAreItsOwn)
     }
 
     // Rights through the data file's group alone: no special right of the
-    // server, the group owns every table, and nobody else connects.
+    // server, the owner role owns every table, and nobody else connects.
     const auto rights = db().rows(
         "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(oid, ?::name, 'MEMBER') as "
         "member, "
@@ -147,14 +147,14 @@ TEST_F(UserRolesTest, EachDataFilesUsersAreItsOwn)
     EXPECT_EQ(rights[0].value("groups").toInt(), 1);
     EXPECT_EQ(db().scalar("select count(*) from pg_class where relnamespace = 'public'::regnamespace "
                           "and relkind in ('r', 'v', 'S') and pg_get_userbyid(relowner) <> ?",
-                          {data_file_group_role(db())})
+                          {data_file_role_name("owner", file.name())})
                   .toInt(),
               0);
     EXPECT_FALSE(
         db().scalar("select has_database_privilege('public', current_database(), 'CONNECT')").toBool());
 
     // A second adoption finds everything in place and changes no password.
-    EXPECT_EQ(adopt_data_file(db()), 0);
+    EXPECT_EQ(secure_data_file(db()), 0);
     EXPECT_TRUE(can_log_on(file.name(), mine, "first pw"));
 }
 
@@ -183,8 +183,9 @@ TEST_F(UserRolesTest, ADataFileMadeBeforeItsRolesIsAdoptedWithTheVerifiersItKeep
         "current_setting('tarvo_test.g')); "
         "END$$");
     db().run_sql(
-        "drop function tarvo_adopt(), tarvo_claim_super(text), tarvo_sync_users(), tarvo_user_role(integer), "
+        "drop function tarvo_claim_super(text), tarvo_sync_users(), tarvo_user_role(integer), "
         "tarvo_group_role(), tarvo_role_name(text)");
+    db().run_sql("drop table user_verifiers");
 
     Db lister = Db::open(server_params(file.name()));
     EXPECT_EQ(role_functions_state(lister), RoleFunctions::missing);
@@ -194,12 +195,13 @@ TEST_F(UserRolesTest, ADataFileMadeBeforeItsRolesIsAdoptedWithTheVerifiersItKeep
     EXPECT_TRUE(can_log_on(2, "kept pw"));
     EXPECT_TRUE(can_log_on(3, "clear pw"));
     EXPECT_FALSE(role_exists(db(), users.role(4)));
-    const QString stored = db().scalar("select password from users where userid = 3").toString();
+    const QString stored = db().scalar("select verifier from user_verifiers where userid = 3").toString();
     EXPECT_TRUE(is_verifier(stored));
     EXPECT_TRUE(password_matches(stored, "clear pw"));
+    EXPECT_EQ(db().scalar("select count(*) from users where password <> ''").toInt(), 0);
     EXPECT_EQ(db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'bills'")
                   .toString(),
-              data_file_group_role(db()));
+              data_file_role_name("owner", file.name()));
     // The shared role of before no longer connects.
     EXPECT_FALSE(can_log_on(file.name(), old_role, "kept pw"));
 
@@ -222,13 +224,15 @@ TEST(RoleNames, LongDataFileNamesKeepTheirRolesApart)
         admin.run_sql("create database " + quote_identifier(name));
         {
             Db db = Db::open(server_params(name));
-            install_role_functions(db);
+            apply_schema(db);
             const QString user = user_role_of(db, 123456789);
             const QString group = data_file_group_role(db);
             EXPECT_LE(user.toUtf8().size(), 63) << user.toStdString();
             EXPECT_LE(group.toUtf8().size(), 63) << group.toStdString();
             EXPECT_NO_THROW(quote_data_file_role(user)) << user.toStdString();
             EXPECT_NO_THROW(quote_data_file_role(group)) << group.toStdString();
+            EXPECT_EQ(user, data_file_role_name("user123456789", name));
+            EXPECT_EQ(group, data_file_role_name("users", name));
             roles << user << group;
         }
         admin.run_sql("drop database " + quote_identifier(name));
@@ -239,39 +243,29 @@ TEST(RoleNames, LongDataFileNamesKeepTheirRolesApart)
         EXPECT_THROW(quote_data_file_role(bad), DbError) << bad;
 }
 
-// The functions that make roles run as the superuser: they make nothing
-// from a `users` that a user turned into something else, give only
-// verifiers as passwords, and set an empty super user's password only.
+// The function that makes roles makes them from the data file's own rows
+// alone, gives only verifiers as passwords, and an empty super user's
+// password is set once.
 TEST_F(UserRolesTest, RoleFunctionsTakeNothingButTheProgramsOwnRows)
 {
-    adopt_data_file(db());
-    db().run_sql("insert into users (userid, user1, password) values (5, 'clear', 'not a verifier')");
+    secure_data_file(db());
+    db().run_sql("insert into users (userid, user1, password) values (5, 'clear', '')");
+    db().run_sql("insert into user_verifiers (userid, verifier) values (5, 'not a verifier')");
     EXPECT_EQ(sync_user_roles(db()), 0);
     EXPECT_FALSE(role_exists(db(), users.role(5)));
 
     // The super user of a new data file has no password: the first one given is kept, once.
+    db().run_sql("delete from user_verifiers where userid = 1");
     EXPECT_FALSE(db().scalar("select tarvo_claim_super('plain text')").toBool());
     EXPECT_TRUE(db().scalar("select tarvo_claim_super(?)", {make_verifier("boss pw")}).toBool());
     EXPECT_TRUE(can_log_on(1, "boss pw"));
     EXPECT_FALSE(db().scalar("select tarvo_claim_super(?)", {make_verifier("other")}).toBool());
     EXPECT_TRUE(can_log_on(1, "boss pw"));
-
-    // A trigger of the users' own on `users`: no write as the superuser.
-    db().run_sql("update users set password = null where userid = 1");
-    db().run_sql("create function t_note() returns trigger language plpgsql as $$begin return new; end$$");
-    db().run_sql("create trigger t_note before update on users for each row execute function t_note()");
-    EXPECT_FALSE(db().scalar("select tarvo_claim_super(?)", {make_verifier("boss pw")}).toBool());
-    db().run_sql("drop trigger t_note on users");
-
-    // `users` made a view: nothing is read from it.
-    db().run_sql("alter table users rename to users_kept");
-    db().run_sql("create view users as select * from users_kept");
-    EXPECT_THROW(sync_user_roles(db()), DbError);
 }
 
 TEST_F(UserRolesTest, TheListingRoleListsAndCreatesAndDoesNothingElse)
 {
-    adopt_data_file(db());
+    secure_data_file(db());
     users.add(2, "clerk", "clerk pw");
     const QString role = "SYSTEM_" + file.name().right(12);
     Db admin = Db::open(server_params());

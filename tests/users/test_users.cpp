@@ -34,7 +34,7 @@ TEST_F(UserLogic, AddedUserIsALowerCaseRowAndAPlainRoleThatLogsOnWithThePassword
     EXPECT_EQ(stored_name(id), name.toLower());
 
     // The row keeps a verifier, never the password itself.
-    const QString stored = column("select password from users where userid = ?", {id}).toString();
+    const QString stored = column("select verifier from user_verifiers where userid = ?", {id}).toString();
     EXPECT_TRUE(is_verifier(stored));
     EXPECT_FALSE(stored.contains("sesame"));
     EXPECT_TRUE(password_matches(stored, "open sesame"));
@@ -128,7 +128,7 @@ TEST_F(UserLogic, RenameKeepsTheUsersRoleAndTouchesNoOther)
     EXPECT_FALSE(can_log_on(new_name, "first"));
     EXPECT_TRUE(can_log_on(bystander, "hers"));
     EXPECT_TRUE(
-        password_matches(column("select password from users where userid = ?", {id}).toString(), "second"));
+        password_matches(column("select verifier from user_verifiers where userid = ?", {id}).toString(), "second"));
 }
 
 // Two data files on one server, each with its user CLERK: a change in one
@@ -136,7 +136,7 @@ TEST_F(UserLogic, RenameKeepsTheUsersRoleAndTouchesNoOther)
 TEST_F(UserLogic, TheSameNameInAnotherDataFileIsAnotherUser)
 {
     TestDataFile other_file;
-    adopt_data_file(other_file.db());
+    secure_data_file(other_file.db());
     TestUsers other(other_file.db(), other_file.name());
     other.add(2, "x", "theirs");
     other_file.db().run_sql("update users set user1 = 'clerk' where userid = 2");
@@ -223,6 +223,8 @@ TEST_F(UserLogic, ChangeChecksTheBoxesFirst)
     EXPECT_FALSE(check_user_change(2, "a", "b", "c", " C"));
 }
 
+// Another user changes neither the super user's name nor his password,
+// even knowing it; the super user changes both.
 TEST_F(UserLogic, OnlyTheSuperUserRenamesTheSuperUser)
 {
     const QString super_name = users.add(1, "boss", "bosspw");
@@ -231,18 +233,16 @@ TEST_F(UserLogic, OnlyTheSuperUserRenamesTheSuperUser)
     const QString renamed = uname("chief");
 
     Db a = session();
-    UserChange c = change_user(a, 1, clerk_id, renamed, "bosspw", "bosspw");
-    ASSERT_FALSE(c.ok);
-    EXPECT_EQ(c.refusal->text, "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO RENAME THE SUPER USER.");
+    for (const QString& name : {renamed, super_name}) {
+        const UserChange c = change_user(a, 1, clerk_id, name, "bosspw", "newboss");
+        ASSERT_FALSE(c.ok);
+        EXPECT_EQ(c.refusal->text, "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO CHANGE OTHER USERS.");
+        EXPECT_EQ(c.refusal->title, "TARVO : PERMISSION DENIED");
+    }
     EXPECT_EQ(stored_name(1), super_name);
-    EXPECT_TRUE(has_role(1));
+    EXPECT_TRUE(can_log_on(super_name, "bosspw"));
 
-    // Another user who knows the password may still change it; the name stays.
-    c = change_user(a, 1, clerk_id, super_name, "bosspw", "newboss");
-    ASSERT_TRUE(c.ok);
-    EXPECT_TRUE(can_log_on(super_name, "newboss"));
-
-    c = change_user(a, 1, 1, renamed, "newboss", "newboss");
+    const UserChange c = change_user(a, 1, 1, renamed, "bosspw", "newboss");
     ASSERT_TRUE(c.ok);
     EXPECT_EQ(stored_name(1), renamed.toLower());
     EXPECT_TRUE(can_log_on(renamed, "newboss"));

@@ -19,7 +19,7 @@ protected:
         folder.point(state, file.name());
         state.datafile = file.name();
         state.cur_user_id = 1;
-        adopt_data_file(file.db());
+        secure_data_file(file.db());
     }
 
     // A user name of this test: `short_name` with the test's tag, at most

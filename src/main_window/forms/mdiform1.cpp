@@ -92,7 +92,7 @@ private:
     void cmdOK_Click()
     {
         // `unlock_password` holds the stored verifier, never the password.
-        if (!users::unlock_accepted(state_.unlock_password, txtPassword->text())) {
+        if (!users::unlock_accepted(state_, txtPassword->text())) {
             state_.ask("Invalid Password, try again!", mb_ok, "Login");
             txtPassword->setFocus();
             txtPassword->selectAll();

@@ -135,6 +135,9 @@ service::service(SharedState& state, QWidget* parent)
         buttons->addWidget(Command[i], (i - 1) / button_columns, (i - 1) % button_columns);
     }
     cmd_rates->setAutoDefault(true);
+    Command[26]->setToolTip(
+        "Runs the statement in the box as your own user: it reads and changes the data file's rows, "
+        "never its tables, functions or the server. What the data file refuses is shown as it says it.");
     grid->addLayout(buttons, 6, 0, 1, 4);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -47,7 +47,7 @@ frmLogin1::frmLogin1(SharedState& state, QWidget* parent) : QDialog(parent), sta
 
 void frmLogin1::cmdOK_Click()
 {
-    if (!unlock_accepted(state_.unlock_password, txtPassword->text())) {
+    if (!unlock_accepted(state_, txtPassword->text())) {
         state_.ask("Invalid Password, try again!", mb_ok, "Login");
         txtPassword->setFocus();
         txtPassword->selectAll();
