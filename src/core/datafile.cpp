@@ -500,21 +500,17 @@ void grant_rights(Db& su, const QString& owner, const QString& group)
     su.run_sql("alter default privileges for role " + o + " in schema public grant execute on routines to " + g);
 }
 
-const char* const verifier_pattern =
-    "'^SCRAM-SHA-256\\$[0-9]{1,7}:[A-Za-z0-9+/]+=*\\$[A-Za-z0-9+/]{43}=:[A-Za-z0-9+/]{43}=$'";
-
 // An older data file kept its verifiers (or clear passwords) in
-// `users.password`: they move to `user_verifiers`.
+// `users.password`: they move to `user_verifiers`. (Run once the data
+// file's functions are its owner's.)
 void move_verifiers(Db& su, const Securing& how)
 {
-    su.run_sql(QString("insert into public.user_verifiers (userid, verifier) "
-                       "select u.userid, u.password from public.users u where u.password ~ %1 "
-                       "on conflict (userid) do update set verifier = excluded.verifier")
-                   .arg(verifier_pattern));
-    for (const QVariantMap& u : su.rows(QString("select u.userid, u.password from public.users u "
-                                                "where pg_catalog.btrim(u.password) <> '' and u.userid <> 0 "
-                                                "and not u.password ~ %1")
-                                            .arg(verifier_pattern))) {
+    su.run_sql("insert into public.user_verifiers (userid, verifier) "
+               "select u.userid, u.password from public.users u where public.tarvo_is_verifier(u.password) "
+               "on conflict (userid) do update set verifier = excluded.verifier");
+    for (const QVariantMap& u : su.rows("select u.userid, u.password from public.users u "
+                                        "where pg_catalog.btrim(u.password) <> '' and u.userid <> 0 "
+                                        "and not public.tarvo_is_verifier(u.password)")) {
         if (how.make_verifier)
             su.run_sql("insert into public.user_verifiers (userid, verifier) values (?, ?) "
                        "on conflict (userid) do update set verifier = excluded.verifier",
