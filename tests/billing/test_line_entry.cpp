@@ -3,10 +3,12 @@
 // written as an unsaved stock row, and the rate fields' arithmetic.
 #include "billing/figures.h"
 #include "billing/line_entry.h"
+#include "billing/sale_bill_data.h"
 #include "billing_fixture.h"
 #include "core/shared_state.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace tarvo::billing {
@@ -304,6 +306,37 @@ INSTANTIATE_TEST_SUITE_P(
                     {"tax_act", "0"},
                     {"sqty", "1"}}}),
     [](const ::testing::TestParamInfo<AmountCase>& i) { return std::string(i.param.what); });
+
+// A discount typed with more places than the line stores prices the line
+// at the stored rate: the line added, the row saved and the line reopened
+// show one amount.
+TEST_F(LineWrites, ALineIsPricedAtTheDiscountItStores)
+{
+    const struct {
+        const char *typed, *stored, *amount;
+    } cases[] = {{"10.125", "10.13", "89.87"}, {"7.555", "7.56", "92.44"}, {"10.124", "10.12", "89.88"}};
+    std::map<long, Money> shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        BatchRow b = batch_of(10);
+        b.tax_rate = Money{};
+        SaleEntry e = entry(1, "100", b);
+        e.disc = Money::from_text(c.typed);
+        const SalePlan plan = plan_sale_line(cashbill_member(), e);
+        const LineWrite w = write_sale_line(db(), cashbill_member(), e, plan, 5);
+        ASSERT_TRUE(w.ok);
+        const BillLine added = sale_bill_line(e, plan, w.code);
+        EXPECT_EQ(added.disc, Money::from_text(c.stored));
+        EXPECT_EQ(added.shown_amount(), Money::from_text(c.amount));
+        const QVariantMap r = row("bills", w.code);
+        EXPECT_EQ(Money::from_variant(r.value("disc")), Money::from_text(c.stored));
+        EXPECT_EQ(Money::from_variant(r.value("row_amt")), Money::from_text(c.amount));
+        shown[w.code] = added.shown_amount();
+    }
+    const std::vector<DraftLine> reopened = load_drafts(db(), cashbill_member(), 5);
+    ASSERT_EQ(reopened.size(), shown.size());
+    for (const DraftLine& d : reopened) EXPECT_EQ(d.line.shown_amount(), shown[d.line.code]) << d.line.code;
+}
 
 TEST_F(LineWrites, EachMemberWritesItsOwnLineIntoTheSlot)
 {
