@@ -33,7 +33,8 @@ protected:
     CatchPreviews previews;
 };
 
-// The Totals row foots: opening + debits - credits = the closing running balance.
+// The Totals row, whose columns count the opening too, foots: debits -
+// credits = the closing running balance.
 TEST_F(RoundAmounts, LedgerZoomShowsEachLakhAndItsTotalsFoot)
 {
     struct Case {
@@ -45,12 +46,12 @@ TEST_F(RoundAmounts, LedgerZoomShowsEachLakhAndItsTotalsFoot)
     const Case cases[] = {
         {cash,
          {"SR", "120000000.00", "", "120150000.00", "CE", "", "100000.00", "120050000.00"},
-         {"120000000.00", "100000.00", "120050000.00"},
+         {"120150000.00", "100000.00", "120050000.00"},
          "120050000.00  Dr."},
-        {bank, {"CE", "100000.00", "", "300000.00"}, {"100000.00", "", "300000.00"}, "300000.00  Dr."},
+        {bank, {"CE", "100000.00", "", "300000.00"}, {"300000.00", "0.00", "300000.00"}, "300000.00  Dr."},
         {supplier,
          {"PR", "", "100000.00", "-100000.00"},
-         {"", "100000.00", "-100000.00"},
+         {"0.00", "100000.00", "-100000.00"},
          "0000100000.00  Cr."},
     };
     for (const Case& c : cases) {
@@ -60,7 +61,7 @@ TEST_F(RoundAmounts, LedgerZoomShowsEachLakhAndItsTotalsFoot)
             zoom_request(c.account, LedgerOption::accounted, state.fin_yr_start, state.fin_yr_end, "ALL"));
         ASSERT_TRUE(v.ok);
         QStringList shown;
-        Money opening, debits, credits, running;
+        Money debits, credits, running;
         for (const vouchers::LedgerLine& l : v.lines) {
             if (l.kind == vouchers::LedgerLineKind::voucher)
                 shown << l.cells.mid(vouchers::lcol_type, 4);
@@ -72,9 +73,7 @@ TEST_F(RoundAmounts, LedgerZoomShowsEachLakhAndItsTotalsFoot)
             }
         }
         EXPECT_EQ(shown, c.voucher_cells);
-        opening = Money::from_variant(
-            db().scalar("select opbal from ledger_acts where code = ?", {qlonglong(c.account)}));
-        EXPECT_EQ(opening + debits - credits, running);
+        EXPECT_EQ(debits - credits, running);
         EXPECT_EQ(zoom_closing_text(v.closing), c.closing);
     }
 }

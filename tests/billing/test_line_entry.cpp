@@ -1,6 +1,7 @@
 // What ADD makes of a typed line: its checks, the sale line written into the
 // user's slot with its stock taken from the batch, the customer return
 // written as an unsaved stock row, and the rate fields' arithmetic.
+#include "billing/bill_slots.h"
 #include "billing/figures.h"
 #include "billing/line_entry.h"
 #include "billing/sale_bill_data.h"
@@ -333,9 +334,12 @@ TEST_F(LineWrites, ALineIsPricedAtTheDiscountItStores)
         EXPECT_EQ(Money::from_variant(r.value("row_amt")), Money::from_text(c.amount));
         shown[w.code] = added.shown_amount();
     }
-    const std::vector<DraftLine> reopened = load_drafts(db(), cashbill_member(), 5);
-    ASSERT_EQ(reopened.size(), shown.size());
-    for (const DraftLine& d : reopened) EXPECT_EQ(d.line.shown_amount(), shown[d.line.code]) << d.line.code;
+    BillSlots reopened;
+    take_drafts(reopened, load_drafts(db(), cashbill_member(), 5));
+    for (const auto& [code, amount] : shown) {
+        ASSERT_TRUE(reopened.line(code)) << code;
+        EXPECT_EQ(reopened.line(code)->shown_amount(), amount) << code;
+    }
 }
 
 TEST_F(LineWrites, EachMemberWritesItsOwnLineIntoTheSlot)
