@@ -336,6 +336,7 @@ StatementPrint print_statement(SharedState& state, const Statement& s, bool bala
     });
     if (!tx.ok) {
         out.busy = true;
+        out.failure = tx.sqlstate;
         return out;
     }
 

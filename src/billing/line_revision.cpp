@@ -26,8 +26,8 @@ BillLine repriced(const BillLine& line, long qty, Money disc)
 {
     BillLine l = line;
     l.qty = qty;
-    l.disc = disc;
-    l.amounts = price_sale_line(qty, l.rate, disc, l.tax_rate);
+    l.disc = stored_percent(disc);
+    l.amounts = price_sale_line(qty, l.rate, l.disc, l.tax_rate);
     l.class_places = 4;
     return l;
 }

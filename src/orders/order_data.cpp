@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "report/printing.h"
 
+#include <cmath>
 #include <set>
 
 namespace tarvo::orders {
@@ -244,6 +245,13 @@ namespace {
 
 struct OrderChanged {};
 
+// The sales figure as the whole-number column takes a decimal: to the
+// nearest, halves away from zero.
+qlonglong avg_sale(const OrderRow& r)
+{
+    return std::llround(r.value(col_avg_sale));
+}
+
 }  // namespace
 
 OrderSaved save_order(Db& db, const SaveOrder& order)
@@ -253,6 +261,12 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
     for (const OrderRow& r : rows)
         if ((r.mcode() != 0 || r.code() != 0) && (r.value(col_ord) < 0 || r.value(col_shm) < 0)) {
             out.kind = OrderSaved::negative;
+            return out;
+        }
+    for (const OrderRow& r : rows)
+        if ((r.mcode() != 0 || r.code() != 0) &&
+            (!whole_quantity(r.value(col_ord)) || !whole_quantity(r.value(col_shm)))) {
+            out.kind = OrderSaved::fractional;
             return out;
         }
     const int exe = order.authorise ? 1 : 0;
@@ -284,8 +298,7 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
                                      ? t.run_sql(
                                            "update order_tbl set qty = ?, fqty = ?, avg_sal = ?, ord_exe = ? "
                                            "where code = ?",
-                                           {qlonglong(ord), qlonglong(shm), qlonglong(r.value(col_avg_sale)),
-                                            exe, line})
+                                           {qlonglong(ord), qlonglong(shm), avg_sale(r), exe, line})
                                      : t.run_sql("delete from order_tbl where code = ?", {line});
                     continue;
                 }
@@ -298,7 +311,7 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
                     "ord_no, "
                     "avg_sal, ord_exe) values (?, 0, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
                     {mcode, order.supcode, qlonglong(ord), qlonglong(shm), order.date, next_code++,
-                     out.ord_no, qlonglong(r.value(col_avg_sale)), exe});
+                     out.ord_no, avg_sale(r), exe});
             }
             if (out.lines == 0)
                 throw OrderSaved{};
@@ -323,12 +336,19 @@ QString order_saved_text(const OrderSaved& s)
             return order_text::nothing;
         case OrderSaved::negative:
             return order_text::negative;
+        case OrderSaved::fractional:
+            return order_text::fractional;
         case OrderSaved::changed:
             return order_text::changed;
         case OrderSaved::failed:
             break;
     }
     return order_text::not_saved;
+}
+
+bool whole_quantity(double q)
+{
+    return q == std::floor(q);
 }
 
 QString status_text(int ord_can)

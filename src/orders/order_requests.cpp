@@ -54,6 +54,13 @@ RequestsSaved save_requests(Db& db, const std::vector<RequestRow>& rows, int ope
         out.kind = RequestsSaved::empty;
         return out;
     }
+    // Quantities are whole numbers; a fraction is refused, never cut.
+    for (const RequestRow& r : rows)
+        if (!whole_quantity(masters::typed_value(r[req_qty])) ||
+            !whole_quantity(masters::typed_value(r[req_fqty]))) {
+            out.kind = RequestsSaved::fractional;
+            return out;
+        }
     int counted = 0;
     const TxOutcome tx = run_in_transaction(db, retry_limit_order_save, [&](Db& t) {
         counted = 0;

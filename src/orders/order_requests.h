@@ -42,7 +42,7 @@ std::vector<RequestRow> pending_requests(Db& db);
 std::vector<RequestRow> requests_of_order(Db& db, int number);
 
 struct RequestsSaved {
-    enum Kind { saved, nothing, failed, empty } kind = failed;
+    enum Kind { saved, nothing, failed, empty, fractional } kind = failed;
     int number = 0;
 };
 // Numbers the rows with a quantity: under `opened_no` (an opened request

@@ -95,10 +95,10 @@ SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool fou
         Accumulators& a = acc[cls];
         const Money basic = val(r[col_basic_value]);
         a.pur += basic;
-        // Each term becomes a four-decimal amount (ties to even) before it is added.
+        // Each term becomes a four-decimal amount (halves away from zero) before it is added.
         a.discount +=
             (Fraction::of_money(basic) * Fraction::percent(val(r[col_disc]) + val(r[col_p_sch_dis])))
-                .money_even();
+                .money_away();
         if (cls != sum_exempt) {
             a.vat_on += val(r[col_tax_col_on]);
             a.vat += val(r[col_tax]);
@@ -107,7 +107,7 @@ SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool fou
         a.sale += (Fraction::of_money(val(r[col_u_rate])) *
                    (Fraction::of_money(val(r[col_pack])) *
                     (Fraction::of_money(val(r[col_fqty])) + Fraction::of_money(val(r[col_qty])))))
-                      .money_even();
+                      .money_away();
     }
 
     SummaryCells cells;

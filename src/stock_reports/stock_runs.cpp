@@ -30,6 +30,8 @@ FillResult fill_work_table(Db& db, const QString& table, const QString& insert, 
     });
     if (tx.ok)
         return FillResult::filled;
+    if (is_numeric_overflow(tx.sqlstate))
+        return FillResult::amount_too_large;
     return dropped ? FillResult::fill_failed : FillResult::drop_failed;
 }
 
@@ -86,6 +88,12 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
         const FillResult f = plan.work_table == WorkTable::stock_as_on    ? fill_stock_as_on(state.conn, plan.as_on)
                              : plan.work_table == WorkTable::not_sold_view ? make_not_sold_view(state.conn, plan.as_on)
                                  : fill_bank_statement(state.conn, plan.as_on, plan.percent);
+        if (f == FillResult::amount_too_large) {
+            ReportResult none;
+            none.error = amount_too_large_text;
+            state.ask(none.error, mb_information, amount_too_large_title);
+            return none;
+        }
         if (f != FillResult::filled) {
             ReportResult none;
             // The view's failure is told as the drop rule tells a work

@@ -247,8 +247,10 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
         view.closing_text = closing_balance_text(running);
         view.ok = true;
     });
-    if (!tx.ok)
+    if (!tx.ok) {
         view = LedgerView{};
+        view.failure = tx.sqlstate;
+    }
     return view;
 }
 

@@ -1,12 +1,15 @@
 // What ADD makes of a typed line: its checks, the sale line written into the
 // user's slot with its stock taken from the batch, the customer return
 // written as an unsaved stock row, and the rate fields' arithmetic.
+#include "billing/bill_slots.h"
 #include "billing/figures.h"
 #include "billing/line_entry.h"
+#include "billing/sale_bill_data.h"
 #include "billing_fixture.h"
 #include "core/shared_state.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace tarvo::billing {
@@ -304,6 +307,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {"tax_act", "0"},
                     {"sqty", "1"}}}),
     [](const ::testing::TestParamInfo<AmountCase>& i) { return std::string(i.param.what); });
+
+// A discount typed with more places than the line stores prices the line
+// at the stored rate: the line added, the row saved and the line reopened
+// show one amount.
+TEST_F(LineWrites, ALineIsPricedAtTheDiscountItStores)
+{
+    const struct {
+        const char *typed, *stored, *amount;
+    } cases[] = {{"10.125", "10.13", "89.87"}, {"7.555", "7.56", "92.44"}, {"10.124", "10.12", "89.88"}};
+    std::map<long, Money> shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        BatchRow b = batch_of(10);
+        b.tax_rate = Money{};
+        SaleEntry e = entry(1, "100", b);
+        e.disc = Money::from_text(c.typed);
+        const SalePlan plan = plan_sale_line(cashbill_member(), e);
+        const LineWrite w = write_sale_line(db(), cashbill_member(), e, plan, 5);
+        ASSERT_TRUE(w.ok);
+        const BillLine added = sale_bill_line(e, plan, w.code);
+        EXPECT_EQ(added.disc, Money::from_text(c.stored));
+        EXPECT_EQ(added.shown_amount(), Money::from_text(c.amount));
+        const QVariantMap r = row("bills", w.code);
+        EXPECT_EQ(Money::from_variant(r.value("disc")), Money::from_text(c.stored));
+        EXPECT_EQ(Money::from_variant(r.value("row_amt")), Money::from_text(c.amount));
+        shown[w.code] = added.shown_amount();
+    }
+    BillSlots reopened;
+    take_drafts(reopened, load_drafts(db(), cashbill_member(), 5));
+    for (const auto& [code, amount] : shown) {
+        ASSERT_TRUE(reopened.line(code)) << code;
+        EXPECT_EQ(reopened.line(code)->shown_amount(), amount) << code;
+    }
+}
 
 TEST_F(LineWrites, EachMemberWritesItsOwnLineIntoTheSlot)
 {

@@ -188,6 +188,21 @@ TEST_F(OrderData, NegativeQuantitiesAreRefused)
     EXPECT_EQ(db().scalar("select count(*) from order_tbl").toInt(), 0);
 }
 
+// Order lines hold whole packs or units: 2.5 is never saved as 2, nor 0.4
+// as a line of 0 that prints.
+TEST_F(OrderData, FractionalQuantitiesAreRefusedNeverCut)
+{
+    for (const OrderRow& bad : {line(1, "2.5"), line(1, "0.4"), line(1, "2", "0.5")}) {
+        const OrderSaved s = save(db(), {line(3, "1"), bad});
+        EXPECT_EQ(s.kind, OrderSaved::fractional);
+        EXPECT_EQ(order_saved_text(s), "FRACTIONAL QUANTITY NOT ALLOWED.");
+    }
+    EXPECT_EQ(db().scalar("select count(*) from order_tbl").toInt(), 0);
+    ASSERT_EQ(save(db(), {line(1, "2.0"), line(3, "3")}).kind, OrderSaved::saved);
+    EXPECT_EQ(db().scalar("select string_agg(qty::text, ',' order by mcode) from order_tbl").toString(),
+              "2,3");
+}
+
 TEST_F(OrderData, SimultaneousSavesTakeTwoNumbers)
 {
     const QString name = file.name();

@@ -56,6 +56,18 @@ TEST_F(Requests, SaveNumbersTheRowsGivenQuantitiesByTheirOwnKeys)
     EXPECT_EQ(save_requests(db(), {}, 0).kind, RequestsSaved::empty);
 }
 
+TEST_F(Requests, AFractionalQuantityIsRefusedAndNothingWritten)
+{
+    for (const auto& [qty, fqty] : {std::pair{"2.5", "0"}, {"0.4", "0"}, {"2", "1.5"}}) {
+        std::vector<RequestRow> rows = pending_requests(db());
+        rows[0][req_qty] = "3";
+        rows[1][req_qty] = qty;
+        rows[1][req_fqty] = fqty;
+        EXPECT_EQ(save_requests(db(), rows, 0).kind, RequestsSaved::fractional) << qty << " + " << fqty;
+    }
+    EXPECT_EQ(pending_requests(db()).size(), 3u) << "nothing numbered";
+}
+
 TEST_F(Requests, AnOpenedOrderKeepsItsNumberAndAnUnknownOneIsNoOrder)
 {
     std::vector<RequestRow> rows = requests_of_order(db(), 3);

@@ -128,6 +128,34 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
     EXPECT_FALSE(again->editing_saved);
 }
 
+// The rate follows the MRP for tax per unit to four places: 100 units of
+// MRP 100.00 a pack of 10 with VAT 12.5 % come to their MRP value, never
+// above it (a rate cut to 8.89 made them 1000.13).
+TEST_F(CrNoteForm, ALineIsWorthNoMoreThanItsMrp)
+{
+    auto f = open_form();
+    f->txt_product->setFocus();
+    f->txt_product->setText("PARAC");
+    QTest::keyClick(f->txt_product, Qt::Key_Return);
+    f->txt_batch->setText("R9");
+    f->tex_exp->setText("08/26");
+    f->txt_p_qty->setText("100");
+    f->txt_mrp_in->setText("100");
+    f->txt_tax_rate->setText("12.5");
+    EXPECT_EQ(f->txt_p_rate->text(), "8.8889");
+    f->txt_p_rate->setFocus();
+    f->txt_mrp_in->setFocus();
+    EXPECT_EQ(f->txt_p_rate->text(), "8.8889") << "leaving the box keeps the rate's places";
+    f->cmd_add_Click();
+    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    EXPECT_EQ(cell(f->g1, 0, col_total), "1000.00");
+    EXPECT_EQ(cell(f->g4, sum_totals, scol_total), "1000.00");
+    const auto rows = db().rows("select p_rate, row_amt from inventory");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Money::from_variant(rows[0]["p_rate"]), Money::from_text("8.8889"));
+    EXPECT_EQ(Money::from_variant(rows[0]["row_amt"]), Money::whole(1000));
+}
+
 TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
 {
     sold_bill(1, 12, "B1", 2);

@@ -107,6 +107,34 @@ TEST_F(StockStatements, CurrentStockTiesOutWithTheYearEnd)
     EXPECT_EQ(now.records, 2);
 }
 
+// A batch whose landed cost has more than two places: the statement as on
+// a date keeps it whole and rounds only the value, so it prints what the
+// current stock prints on the same day.
+TEST_F(StockStatements, AsOnADayValuesEachBatchAtItsFullCost)
+{
+    db().run_sql(
+        "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+        "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
+        "values (3, 3, '2026-03-10', 2, 301, 'B3', '2026-09-01', 7, 0, 10, 88.89, 5, 5, 1, 100, 10, 0, 1, 0)");
+    const Money cost = Money::from_variant(db().scalar("select l_cost_no_tax from inventory where code = 3"));
+    ASSERT_EQ(cost, Money::from_text("8.889"));
+    StockCriteria c;
+    c.basis = ValueBasis::landed_cost;
+    const ReportResult now = show(plan_current_stock(c, false));
+    const ReportResult year_end = show(as_on("31/03/26"));
+    EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from stk_rpt where sqty = 7")), cost);
+    // 8 x 8.00 + 10 x 5.00 + 7 x 8.889
+    EXPECT_TRUE(lines(now).contains("176.22")) << now.document->plain_text().toStdString();
+    EXPECT_TRUE(lines(year_end).contains("176.22")) << year_end.document->plain_text().toStdString();
+
+    BankCriteria bank;
+    bank.as_on_text = "31/03/26";
+    bank.percent_text = "10";
+    show(plan_bank_statement(bank));
+    EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from bnk_stk_rpt where sqty = 7")),
+              Money::from_text("9.7779"));
+}
+
 TEST_F(StockStatements, CurrentStockCriteria)
 {
     // Defaults: both batches, the draft layout on 8.5 x 12 in at 114.

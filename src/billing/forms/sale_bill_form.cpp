@@ -1341,6 +1341,13 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
             // The quantity box keeps whole units: the line takes what it shows.
             if (w == txt_sqty && (m_.empty_quantity_reads_zero || !txt_sqty->text().trimmed().isEmpty()))
                 txt_sqty->setText(QString::number(whole_even(val(txt_sqty->text()))));
+            // A discount typed with more places than a line keeps shows
+            // the rate the line will be priced and stored at.
+            if (w == txt_disc && !txt_disc->isReadOnly()) {
+                const Money typed = val(txt_disc->text());
+                if (stored_percent(typed) != typed)
+                    txt_disc->setText(stored_percent(typed).fmt2());
+            }
             // An expiry is left only with a month 1 to 12.
             if (w == tex_exp && isVisible()) {
                 const int month = int(whole(val(tex_exp->text().left(2))));
@@ -1491,7 +1498,7 @@ void SaleBillForm::add_sale_line()
     e.product = Combo_prod->currentText();
     e.qty = whole_even(val(txt_sqty->text()));
     e.rate = val(txt_rate->text());
-    e.disc = val(txt_disc->text());
+    e.disc = stored_percent(val(txt_disc->text()));
     e.packing = int(whole(val(txt_pack->text())));
     e.sales_boy = int(whole(val(txt_sb->text())));
     e.bill_date = tex->date();
@@ -1580,7 +1587,7 @@ void SaleBillForm::add_return_line()
     e.mrp = val(txt_mrp->text());
     e.unit_rate = val(txt_s_rate->text());
     e.rate = val(txt_rate->text());
-    e.disc = val(txt_disc->text());
+    e.disc = stored_percent(val(txt_disc->text()));
     e.tax_rate = val(txt_vr->text());
     e.incl = opt_incl->isChecked();
     e.packing = int(whole(val(txt_pack->text())));
@@ -1999,7 +2006,7 @@ bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
 
 void SaleBillForm::Command4_Click()
 {
-    const Money d = val(txt_disc->text());
+    const Money d = stored_percent(val(txt_disc->text()));
     if (const std::optional<EntryBox> box = check_discount_range(d)) {
         show_box(*box);
         txt_disc->setFocus();

@@ -210,6 +210,9 @@ void ord_edit::Command1_Click()
     switch (s.kind) {
         case RequestsSaved::empty:
             return;
+        case RequestsSaved::fractional:
+            box(order_text::fractional, mb_information, order_text::title);
+            return;
         case RequestsSaved::failed:
             box(request_text::failed, mb_information, order_text::title);
             return;

@@ -1377,8 +1377,9 @@ void StockInEntryForm::cmd_add_Click()
         return;
 
     const EntryHeader h = read_entry_header();
-    const WriteOutcome out = add_stock_line(state_.conn, m_, h, stock_line_from_fields(f), state_.cur_user_id,
-                                            state_.opt_kle_gkk == 1);
+    const WriteOutcome out =
+        add_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)),
+                       state_.cur_user_id, state_.opt_kle_gkk == 1);
     // The lines of one entry keep one supplier.
     if (out.attempted && m_.party == PartyKind::supplier)
         combo_accounts->setEnabled(false);
@@ -1423,8 +1424,9 @@ void StockInEntryForm::cmd_modify_Click()
         return;
     }
     const EntryHeader h = read_entry_header();
-    const WriteOutcome out = modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f), taken_up_code_,
-                                               state_.cur_user_id, state_.opt_kle_gkk == 1);
+    const WriteOutcome out =
+        modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)),
+                          taken_up_code_, state_.cur_user_id, state_.opt_kle_gkk == 1);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
         if (QWidget* w = control(out.focus))
@@ -1684,8 +1686,10 @@ void StockInEntryForm::on_focus_out(QWidget* w)
     }
     if (w == txt_tax_rate)
         lbl_msg->clear();
-    if (w == txt_p_rate || w == txt_p_tax)
-        static_cast<QLineEdit*>(w)->setText(fixed(val(static_cast<QLineEdit*>(w)->text()), 2));
+    if (w == txt_p_rate)
+        txt_p_rate->setText(fixed(val(txt_p_rate->text()), purchase_rate_places(m_)));
+    if (w == txt_p_tax)
+        txt_p_tax->setText(fixed(val(txt_p_tax->text()), 2));
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QRadioButton*>(w))
         set_back(w, plain_colour);
 }

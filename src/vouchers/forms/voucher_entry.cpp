@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/shared_state.h"
 #include "core/user_switches.h"
+#include "core/work_tables.h"
 #include "screen_kit/click_label.h"
 #include "screen_kit/desk.h"
 #include "screen_kit/form_util.h"
@@ -1000,6 +1001,14 @@ void VoucherEntryForm::Command1_Click()
     state_.rpt_date_to = ledger_period_to(state_.fin_yr_end);
     show_ledger(view, r.keeps_scroll);
     if (!view.ok)
+        tell_ledger_failure(view);
+}
+
+void VoucherEntryForm::tell_ledger_failure(const LedgerView& view)
+{
+    if (is_numeric_overflow(view.failure))
+        state_.ask(amount_too_large_text, mb_ok + mb_information, amount_too_large_title);
+    else
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
 }
 
@@ -1021,7 +1030,7 @@ void VoucherEntryForm::Label18_Click(int index)
     state_.rpt_date_to = ledger_period_to(r.until);
     show_ledger(view, r.keeps_scroll);
     if (!view.ok)
-        state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
+        tell_ledger_failure(view);
 }
 
 void VoucherEntryForm::tex3_Change()
@@ -1040,7 +1049,7 @@ void VoucherEntryForm::tex3_Change()
     state_.rpt_date_to = ledger_period_to(day);
     show_ledger(view, r.keeps_scroll);
     if (!view.ok)
-        state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
+        tell_ledger_failure(view);
 }
 
 void VoucherEntryForm::show_ledger(const LedgerView& view, bool keeps_scroll)

@@ -134,6 +134,7 @@ public slots:
     void Label18_Click(int index);
     void tex3_Change();
     LedgerOption ledger_option() const;
+    void tell_ledger_failure(const LedgerView& view);
     void Calendar1_Click(const QDate& picked);
 
 protected:
