@@ -2,6 +2,7 @@
 
 #include "core/msgbox.h"
 #include "figures.h"
+#include "held_lines.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -71,20 +72,16 @@ QString profit_prompt(Money profit)
     return "PROFIT AMOUNT IN THIS BILL=" + profit.fmt2();
 }
 
-LineChange delete_sale_line(Db& db, const BillSlots& bill, int slot, long code)
+LineChange delete_sale_line(Db& db, const SaleBillMember& m, const BillSlots& bill, int slot, long code,
+                            int user_id)
 {
     if (keeps_last_line(bill, slot))
         return {false, last_row_box};
-    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [code](Db& t) {
-        t.run_sql("delete from bills where code = ?", {qlonglong(code)});
-    });
-    if (!tx.ok)
-        return {false, EntryBox{"NOT DELETED RETRY", mb_ok, {}}};
-    return {true, std::nullopt};
+    return clear_lines(db, m, bill, slot, {code}, user_id);
 }
 
-MoveOutcome move_sale_line(Db& db, const BillSlots& bill, long code, int from_slot, const QString& answer,
-                           bool answered)
+MoveOutcome move_sale_line(Db& db, const SaleBillMember& m, const BillSlots& bill, long code, int from_slot,
+                           int user_id, const QString& answer, bool answered)
 {
     MoveOutcome o;
     const std::optional<Money> n = answered ? Money::parse(answer) : std::nullopt;
@@ -105,9 +102,17 @@ MoveOutcome move_sale_line(Db& db, const BillSlots& bill, long code, int from_sl
         o.box = EntryBox{"BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE", mb_critical, "TARVO"};
         return o;
     }
+    int moved = 0;
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
-        t.run_sql("update bills set instance = ? where code = ?", {qlonglong(to), qlonglong(code)});
+        moved = t.run_sql("update bills set instance = ? where code = ? and " + held_condition(m),
+                          QVariantList{qlonglong(to), qlonglong(code)} +
+                              held_params(holder_of(m, bill, from_slot, user_id)));
     });
+    if (tx.ok && moved == 0) {
+        o.not_held = true;
+        o.box = line_not_held_box();
+        return o;
+    }
     if (!tx.ok) {
         o.box = EntryBox{"SOME PROBLEM. UNABLE TO PERFORM REQUIRED OPERATION", mb_ok, "TARVO"};
         return o;
@@ -135,13 +140,23 @@ QString clear_question(int slot)
     return "DELETE ALL THE ITEMS IN ID NO " + QString::number(slot) + "?";
 }
 
-LineChange clear_lines(Db& db, const std::vector<long>& codes)
+LineChange clear_lines(Db& db, const SaleBillMember& m, const BillSlots& bill, int slot,
+                       const std::vector<long>& codes, int user_id)
 {
-    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&codes](Db& t) {
-        for (long code : codes) t.run_sql("delete from bills where code = ?", {qlonglong(code)});
-    });
-    if (!tx.ok)
-        return {false, EntryBox{"NOT DELETED RETRY", mb_ok, {}}};
+    struct NotHeld {};
+    const QString sql = "delete from bills where code = ? and " + held_condition(m);
+    const QVariantList held = held_params(holder_of(m, bill, slot, user_id));
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+            for (long code : codes)
+                if (t.run_sql(sql, QVariantList{qlonglong(code)} + held) != 1)
+                    throw NotHeld{};
+        });
+        if (!tx.ok)
+            return {false, EntryBox{"NOT DELETED RETRY", mb_ok, {}}};
+    } catch (const NotHeld&) {
+        return {false, line_not_held_box(), true};
+    }
     return {true, std::nullopt};
 }
 

@@ -95,7 +95,7 @@ TEST_F(LineCommands, DeletingALineGivesItsStockBack)
     BillSlots bill;
     const long code = add(bill);
     EXPECT_EQ(a_sqty(51), 18);
-    EXPECT_TRUE(delete_sale_line(db(), bill, 3, code).done);
+    EXPECT_TRUE(delete_sale_line(db(), cashbill_member(), bill, 3, code, 5).done);
     EXPECT_EQ(a_sqty(51), 20);
     EXPECT_EQ(count("bills"), 0);
 
@@ -103,7 +103,7 @@ TEST_F(LineCommands, DeletingALineGivesItsStockBack)
     BillSlots saved;
     const long kept = add(saved, 2, 415);
     saved.mark(2).bill_no = 415;
-    const LineChange c = delete_sale_line(db(), saved, 2, kept);
+    const LineChange c = delete_sale_line(db(), cashbill_member(), saved, 2, kept, 5);
     EXPECT_FALSE(c.done);
     EXPECT_EQ(c.box->prompt, "LAST ROW IN THIS BILL CAN NOT BE DELETED.");
     EXPECT_EQ(count("bills"), 1);
@@ -130,7 +130,7 @@ TEST_P(Moves, ALineToAnotherSlot)
     const long code = add(bill, 2);
     if (c.from_saved_bill)
         bill.mark(2).bill_no = 415;
-    const MoveOutcome o = move_sale_line(db(), bill, code, 2, c.answer, c.answered);
+    const MoveOutcome o = move_sale_line(db(), cashbill_member(), bill, code, 2, 5, c.answer, c.answered);
     EXPECT_EQ(o.moved, c.moved);
     EXPECT_EQ(o.box ? o.box->prompt : QString(), QString(c.box));
     EXPECT_EQ(as_long(db().scalar("select instance from bills")), c.moved ? c.moved : 2);
@@ -161,14 +161,14 @@ TEST_F(LineCommands, ClearingASlotIsAllOrNothing)
     other.begin();
     other.run_sql("select code from bills where code = ? for update", {qlonglong(codes[2])});
     db().run_sql("set lock_timeout = 50");
-    const LineChange held = clear_lines(db(), p.codes);
+    const LineChange held = clear_lines(db(), cashbill_member(), bill, 3, p.codes, 5);
     other.rollback();
     EXPECT_FALSE(held.done);
     EXPECT_EQ(held.box->prompt, "NOT DELETED RETRY");
     EXPECT_EQ(count("bills"), 5);
     EXPECT_EQ(a_sqty(51), 10);
 
-    EXPECT_TRUE(clear_lines(db(), p.codes).done);
+    EXPECT_TRUE(clear_lines(db(), cashbill_member(), bill, 3, p.codes, 5).done);
     EXPECT_EQ(count("bills"), 1);
     EXPECT_EQ(a_sqty(51), 18);
 }

@@ -128,15 +128,28 @@ TEST_F(LineRevision, AStepThatCannotBeWritten)
     EXPECT_EQ(o.box->prompt, "NOT ENOUGH STOCK IN BATCH B1. UNITS IN STOCK: 0");
     EXPECT_EQ(b.line(code)->qty, 3);
 
-    // Its locks released, the line is no longer the user's: the cash bill
-    // tells the database's reason, the counter bill only "CHECK DATA ".
-    db().run_sql("update bills set modify = 0");
+    // Another failure: the cash bill tells the database's reason, the
+    // counter bill only "CHECK DATA ".
+    Db other = file.open_another();
+    other.begin();
+    other.run_sql("select code from bills where code = ? for update", {qlonglong(code)});
+    db().run_sql("set lock_timeout = 50");
     o = step_quantity(db(), cashbill_member(), b, code, -1, 5);
     EXPECT_FALSE(o.done);
+    EXPECT_FALSE(o.not_held);
     EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA ") && o.box->prompt.size() > 11)
         << o.box->prompt.toStdString();
     o = step_quantity(db(), counter_member(), b, code, -1, 5);
     EXPECT_EQ(o.box->prompt, "CHECK DATA ");
+    other.rollback();
+
+    // Its locks released, the line is no longer the user's: nothing is
+    // written and the slot is to be read again.
+    db().run_sql("update bills set modify = 0");
+    o = step_quantity(db(), cashbill_member(), b, code, -1, 5);
+    EXPECT_FALSE(o.done);
+    EXPECT_TRUE(o.not_held);
+    EXPECT_EQ(o.box->prompt, "THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
     EXPECT_EQ(as_long(db().scalar("select sqty from bills")), 3);
 }
 
@@ -171,7 +184,7 @@ TEST_F(LineRevision, TheBillWideDiscount)
     const long b = draft(1, 1, "0", "0");
     const long other = draft(2, 2, "0", "5");
     BillSlots bill = opened();
-    ASSERT_TRUE(discount_slot(db(), bill, 1, val("10"), 5).ok);
+    ASSERT_TRUE(discount_slot(db(), cashbill_member(), bill, 1, val("10"), 5).ok);
     EXPECT_EQ(Money::from_variant(row(a)["row_amt"]).fmt2(), "30.38");
     EXPECT_EQ(Money::from_variant(row(a)["vat12_amt"]).fmt4(), "3.3750");
     EXPECT_EQ(Money::from_variant(row(a)["disc"]).fmt2(), "10.00");
@@ -180,11 +193,12 @@ TEST_F(LineRevision, TheBillWideDiscount)
     EXPECT_EQ(Money::from_variant(row(other)["disc"]).fmt2(), "0.00");
     EXPECT_EQ(bill.line(other)->disc, Money{});
 
-    // A line no longer held ends the command with "CHECK DATA".
+    // A line no longer held ends the command and has the slot read again.
     db().run_sql("update bills set modify = 0 where code = ?", {qlonglong(b)});
-    const SlotChange c = discount_slot(db(), bill, 1, val("0"), 5);
+    const SlotChange c = discount_slot(db(), cashbill_member(), bill, 1, val("0"), 5);
     EXPECT_FALSE(c.ok);
-    EXPECT_EQ(c.box->prompt, "CHECK DATA");
+    EXPECT_TRUE(c.not_held);
+    EXPECT_EQ(c.box->prompt, "THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
     EXPECT_EQ(Money::from_variant(row(a)["row_amt"]).fmt2(), "33.75") << "the line before it is written";
 }
 
@@ -199,7 +213,7 @@ TEST_F(LineRevision, ReducingASlotToHalf)
     ASSERT_EQ(stock(), 40 - 27);
     BillSlots bill = opened();
     int sounds = 0;
-    ASSERT_TRUE(halve_slot(db(), bill, 1, 5, [&sounds] { ++sounds; }).ok);
+    ASSERT_TRUE(halve_slot(db(), cashbill_member(), bill, 1, 5, [&sounds] { ++sounds; }).ok);
     EXPECT_EQ(sounds, 5);
     const long expected[] = {4, 3, 1, 1};
     for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(row(codes[i])["sqty"].toLongLong(), expected[i]);

@@ -267,6 +267,9 @@ private:
     void put_party(int slot);
     void choose_by_data(QComboBox* c, long code);
     void lock_slots(bool locked);
+    // The slot's lines read again from the data file: those the user still
+    // holds there, after a write found one of them no longer his.
+    void reload_slot(int slot);
     void empty_choice_grids();
     void show_choice(long mcode);
     void draw_chart();
