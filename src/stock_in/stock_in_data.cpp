@@ -20,6 +20,9 @@ struct Refusal {
     Ctl focus = Ctl::none;
 };
 
+const Refusal not_held_refusal{"THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.", mb_ok + mb_critical,
+                               "TARVO "};
+
 WriteOutcome refused(const Refusal& r, int tries)
 {
     WriteOutcome o;
@@ -496,6 +499,18 @@ int history_vat_column(const StockInMember& m)
     return m.history == HistoryKind::purchases ? 5 : 10;
 }
 
+// ---- Whose a line is ----
+
+QString held_line_test(const StockInMember& m)
+{
+    return m.draft_marks ? QString("(modify = ? and unsaved <> 0)") : QString("true");
+}
+
+QVariantList held_line_params(const StockInMember& m, int user_id)
+{
+    return m.draft_marks ? QVariantList{user_id} : QVariantList{};
+}
+
 // ---- Writing lines ----
 
 WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
@@ -573,6 +588,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
     int ord_no = 0;
     long a_sqty = 0;
     QString name;
+    bool not_held = false;
     order_mode = order_mode && m.has_orders;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_modify, [&](Db& d) {
@@ -584,11 +600,18 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                 "select p_sqty, p_fqty, a_sqty, mcode, supcode, ord_no, "
                 "inventory_full_units(op, p_sqty, p_fqty, packing) as full_units, "
                 "inventory_full_units(?::smallint, ?, ?, ?) as new_units, "
-                "(select mname from medicines where mcode = ?) as new_name "
-                "from inventory where code = ? for update",
-                {m.op, line.p_sqty, line.p_fqty, line.packing, qlonglong(line.mcode), qlonglong(code)});
+                "(select mname from medicines where mcode = ?) as new_name, " +
+                    held_line_test(m) + " as held from inventory where code = ? for update",
+                QVariantList{m.op, line.p_sqty, line.p_fqty, line.packing, qlonglong(line.mcode)} +
+                    held_line_params(m, user_id) + QVariantList{qlonglong(code)});
             if (rs.eof())
                 throw Refusal{"DATA CAN NOT BE UPDATE. RETRY.", mb_ok + mb_critical, "TARVO "};
+            // A bill's SAVE numbered the return meanwhile, or another
+            // workstation took the row: it is no longer this screen's.
+            if (!rs["held"].toBool()) {
+                not_held = true;
+                throw not_held_refusal;
+            }
             name = rs.text("new_name").toUpper();
             const int old_qty = as_int(rs["p_sqty"]);
             const int old_fqty = as_int(rs["p_fqty"]);
@@ -653,22 +676,28 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
         }
         return refused({"DATA CAN NOT BE UPDATE. RETRY.", mb_ok + mb_critical, "TARVO "}, tx.tries);
     } catch (const Refusal& r) {
-        return refused(r, 1);
+        WriteOutcome o = refused(r, 1);
+        o.not_held = not_held;
+        return o;
     }
 }
 
-DeleteResult delete_stock_line(Db& db, long code)
+DeleteResult delete_stock_line(Db& db, const StockInMember& m, long code, int user_id)
 {
     DeleteResult result = DeleteResult::failed;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
             Recordset rs = d.open_query(
                 "select inventory_full_units(op, p_sqty, p_fqty, packing) as pqty, a_sqty as aqty, p_sqty, "
-                "p_fqty, "
-                "mcode, supcode, ord_no from inventory where code = ? for update",
-                {qlonglong(code)});
+                "p_fqty, mcode, supcode, ord_no, " +
+                    held_line_test(m) + " as held from inventory where code = ? for update",
+                held_line_params(m, user_id) + QVariantList{qlonglong(code)});
             if (rs.eof()) {
                 result = DeleteResult::vanished;
+                return;
+            }
+            if (!rs["held"].toBool()) {
+                result = DeleteResult::not_held;
                 return;
             }
             if (rs["aqty"].toLongLong() != rs["pqty"].toLongLong()) {

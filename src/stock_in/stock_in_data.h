@@ -125,7 +125,17 @@ struct WriteOutcome {
     Ctl focus = Ctl::none;
     int tries = 0;
     bool attempted = false;  // false: refused before anything was written
+    bool not_held = false;   // MODIFY: the row is no longer the user's; the screen drops it
 };
+
+// Whose a line is: for a member that keeps drafts, the user's while its
+// `modify` is his and it is not saved (`unsaved` not 0: his draft, or a
+// saved entry he opened, or a return he holds); a member without drafts
+// writes final lines, nobody's.
+// A boolean expression on `inventory` for a select list or a condition,
+// and its bound values. MODIFY and DELETE go only where it holds.
+QString held_line_test(const StockInMember& m);
+QVariantList held_line_params(const StockInMember& m, int user_id);
 
 // ADD: one inventory row as the user's draft (a final line where the member
 // keeps no drafts), its key from sequences.inv_code in the same
@@ -143,10 +153,10 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
 WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
                                long code, int user_id, bool order_mode);
 
-// DELETE: removes an unsold line and gives its quantities back to the order
-// it names, of its own supplier.
-enum class DeleteResult { deleted, vanished, sold, failed };
-DeleteResult delete_stock_line(Db& db, long code);
+// DELETE: removes an unsold line the user holds and gives its quantities
+// back to the order it names, of its own supplier.
+enum class DeleteResult { deleted, vanished, sold, failed, not_held };
+DeleteResult delete_stock_line(Db& db, const StockInMember& m, long code, int user_id);
 
 // ---- Drafts ----
 

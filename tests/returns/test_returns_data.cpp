@@ -1,6 +1,9 @@
 // The credit note's and the opening stock's writes and reads against the
 // data file: lines of units, the sold tests, the note's numbers at SAVE,
 // opening a saved note again, and a sold bill read for its returns.
+#include "billing/bill_save.h"
+#include "billing/billing_fixture.h"
+#include "billing/members.h"
 #include "returns/returns_data.h"
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
@@ -194,7 +197,7 @@ TEST_F(ReturnsData, SoldUnitsLimitAChangeOnBothMembers)
         // The credit note's VAT-class amounts follow the change; opening stock has none.
         EXPECT_EQ(Money::from_variant(row(code)["row_amt"]),
                   m->writes_class_amounts ? Money::from_text("124.80") : Money{});
-        EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::deleted);
+        EXPECT_EQ(delete_stock_line(db(), *m, code, 1), DeleteResult::deleted);
 
         // 4 of 10 units sold.
         code = add(*m, units_line(7, 10));
@@ -217,9 +220,38 @@ TEST_F(ReturnsData, SoldUnitsLimitAChangeOnBothMembers)
         }
         EXPECT_EQ(row(code)["p_sqty"].toInt(), 6);
         EXPECT_EQ(out.a_sqty, 2);
-        EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::sold);
+        EXPECT_EQ(delete_stock_line(db(), *m, code, 1), DeleteResult::sold);
         EXPECT_FALSE(row(code).isEmpty());
     }
+}
+
+// The credit note's screen lists the user's pending return; on another
+// workstation his cash bill's SAVE puts it on the bill's credit note. The
+// screen's MODIFY and DELETE then find a saved return and leave it alone.
+TEST_F(ReturnsData, AReturnSavedWithABillIsNoLongerTheCreditNotes)
+{
+    const long code = add(cr_note_member(), units_line(7, 3));
+    const long stock = add(opening_member(), units_line(7, 10, 0, "OP1"));
+
+    Db till = file.open_another();
+    const billing::SaleBillMember& cash = billing::cashbill_member();
+    billing::SaveRequest r;
+    r.slot = 1;
+    r.user_id = 1;
+    r.line_codes = {billing::test::write_draft(till, {.user = 1, .slot = 1, .mcode = 7, .invt_ref = stock})};
+    r.return_codes = {code};
+    billing::SaveParty p;
+    p.adr1 = "O'Brien";
+    r.stamp = billing::stamp_values(p, QDate::currentDate());
+    ASSERT_TRUE(billing::save_bill(till, cash, r).ok);
+    const QVariantMap saved = row(code);
+
+    const WriteOutcome out = modify_stock_line(db(), cr_note_member(), EntryHeader{}, units_line(7, 5), code, 1, false);
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.not_held);
+    EXPECT_EQ(out.prompt, "THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
+    EXPECT_EQ(delete_stock_line(db(), cr_note_member(), code, 1), DeleteResult::not_held);
+    EXPECT_EQ(row(code), saved) << "the saved return as the bill's SAVE left it";
 }
 
 TEST_F(ReturnsData, DeleteWaitsForASaleInBetweenAndThenRefuses)
@@ -233,7 +265,7 @@ TEST_F(ReturnsData, DeleteWaitsForASaleInBetweenAndThenRefuses)
     const ConnParams params = file.params();
     std::thread deleting([&] {
         Db mine = Db::open(params);
-        result = delete_stock_line(mine, code);
+        result = delete_stock_line(mine, cr_note_member(), code, 1);
         mine.close();
     });
     wait_for_a_waiter();

@@ -242,18 +242,18 @@ TEST_F(StockInData, DeleteRemovesAnUnsoldLineAndGivesItsOrderBack)
     EntryHeader h = entry_header(201);
     h.ord_no = 12;
     const long code = add(purchase_member(), stock_line(7, 10, 2, 10), h, true).code;
-    EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::deleted);
+    EXPECT_EQ(delete_stock_line(db(), purchase_member(), code, 1), DeleteResult::deleted);
     EXPECT_TRUE(db().rows("select 1 from inventory where code = ?", {qlonglong(code)}).empty());
     EXPECT_EQ(order(12, 7)["sup_qty1"].toInt(), 0);
     EXPECT_EQ(order(12, 7)["sup_fqty1"].toInt(), 0);
-    EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::vanished);
+    EXPECT_EQ(delete_stock_line(db(), purchase_member(), code, 1), DeleteResult::vanished);
 }
 
 TEST_F(StockInData, DeleteRefusesALineSoldFrom)
 {
     const long code = add(purchase_member(), stock_line(7, 2, 0, 10), entry_header(201)).code;
     sell(db(), code, 1);
-    EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::sold);
+    EXPECT_EQ(delete_stock_line(db(), purchase_member(), code, 1), DeleteResult::sold);
     EXPECT_EQ(row(code)["a_sqty"].toInt(), 19);
 }
 

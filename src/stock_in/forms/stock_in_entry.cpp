@@ -1427,6 +1427,10 @@ void StockInEntryForm::cmd_modify_Click()
                                                state_.cur_user_id, state_.opt_kle_gkk == 1);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
+        if (out.not_held) {
+            drop_line_not_held(row);
+            return;
+        }
         if (QWidget* w = control(out.focus))
             w->setFocus();
         return;
@@ -1452,7 +1456,7 @@ void StockInEntryForm::cmd_delete_row_Click()
     if (row < 0 || row >= lines_.count())
         return;
     const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
-    switch (delete_stock_line(state_.conn, code)) {
+    switch (delete_stock_line(state_.conn, m_, code, state_.cur_user_id)) {
         case DeleteResult::deleted:
         case DeleteResult::vanished:  // deleted elsewhere meanwhile: the grid follows the data file
             if (code == taken_up_code_)
@@ -1468,7 +1472,29 @@ void StockInEntryForm::cmd_delete_row_Click()
         case DeleteResult::failed:
             state_.ask("DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_ok + mb_critical, "TARVO ");
             break;
+        case DeleteResult::not_held:
+            state_.ask("THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.", mb_ok + mb_critical,
+                       "TARVO ");
+            drop_line_not_held(row);
+            break;
     }
+}
+
+void StockInEntryForm::drop_line_not_held(int row)
+{
+    // The row belongs to a document saved elsewhere now (a bill's SAVE
+    // numbered the return): the grid keeps only what the user still holds.
+    if (row < 0 || row >= lines_.count())
+        return;
+    const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
+    if (code == taken_up_code_) {
+        taken_up_code_ = 0;
+        apply(clear_line_fields(m_, keeps_disc()));
+        moved_button_ = Ctl::cmd_add;
+    }
+    lines_.remove(row);
+    render_g1();
+    refresh_class_totals();
 }
 
 // The credit-note discount of the options stays from line to line; without

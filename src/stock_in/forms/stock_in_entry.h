@@ -235,6 +235,7 @@ protected:
     // Lines read from the data file appended to the grid, as a saved entry's.
     void append_saved_lines(const std::vector<StoredLine>& rows);
     void clear_lines();
+    void drop_line_not_held(int row);
     // A control of the member's own screen, placed at its design geometry:
     // scaled with the form where the form was.
     void fit_added(QWidget* control, int x, int y, int w, int h);
