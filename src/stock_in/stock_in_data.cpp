@@ -6,6 +6,7 @@
 #include "posting_rows.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace tarvo::stock_in {
 
@@ -751,6 +752,15 @@ std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int u
     });
     if (!tx.ok)
         throw DbError(tx.sqlstate, tx.message);
+    // One document comes back at a time, and it keeps its own identity: a
+    // saved entry the user had open is read by its voucher number with the
+    // lines added to it, never headed by a draft row or another entry's.
+    // The rest stay the user's and come back once it is saved.
+    const auto saved = std::find_if(lines.begin(), lines.end(), [](const StoredLine& l) { return l.vno > 0; });
+    if (saved != lines.end()) {
+        const long vno = saved->vno;
+        std::erase_if(lines, [vno](const StoredLine& l) { return l.vno != vno; });
+    }
     return lines;
 }
 

@@ -864,6 +864,9 @@ void StockInEntryForm::load_unsaved_lines()
         txt_vno->setText(QString::number(first.vno));
         txt_bill_no->setText(first.bill_no);
         editing_saved = first.vno > 0;
+        // A saved note comes back under its own customer.
+        if (txt_cust && editing_saved)
+            txt_cust->setEditText(first.cust_name);
     }
     // The bill date first: it carries the accounting and due dates along,
     // and the accounting date is then set to the lines' own.
@@ -877,6 +880,8 @@ void StockInEntryForm::load_unsaved_lines()
         (first.out_state == 1 ? out_state : Option1)->setChecked(true);
     for (const StoredLine& s : rows) lines_.append(row_for_draft_line(m_, s));
     render_g1();
+    // Lines on the screen: no saved entry may be opened over them.
+    pre_bills->setEnabled(false);
     if (m_.has_orders && state_.opt_kle_gkk == 1 && at >= 0)
         combo_accounts->setEnabled(false);
     Frame1->setEnabled(true);
@@ -2165,7 +2170,9 @@ void StockInEntryForm::load_bill_accounts()
 
 void StockInEntryForm::pre_bills_Click()
 {
-    if (!lines_.empty() && !m_.reopen_appends) {
+    // A saved entry opened over a draft would take the draft's lines into
+    // it: the draft is saved or cleared first.
+    if (!lines_.empty()) {
         state_.ask("COMPLETE EXISING ENTRY", mb_ok + mb_critical, "TARVO INVALID OPERATION");
         txt_product->setFocus();
         return;
@@ -2193,7 +2200,7 @@ void StockInEntryForm::pre_bills_Click()
 void StockInEntryForm::open_saved_entry()
 {
     const int at = Combo_bills->currentIndex();
-    if (at < 0 || (!lines_.empty() && !m_.reopen_appends))
+    if (at < 0 || !lines_.empty())
         return;
     const long key = Combo_bills->itemData(at).toLongLong();
     // The lines are taken over first: an entry another workstation took
