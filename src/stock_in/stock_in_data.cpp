@@ -141,13 +141,14 @@ QVariant line_vdate(const StockInMember& m, const EntryHeader& h, const StockLin
 // ---- Stored lines ----
 
 const QString stored_line_select =
-    "select i.*, m.mname from inventory i "
+    "select i.*, i.xmin::text as row_version, m.mname from inventory i "
     "left join medicines m on m.mcode = i.mcode ";
 
 StoredLine stored_line(const Recordset& rs, const StockInMember& m)
 {
     StoredLine s;
     s.code = as_long(rs["code"]);
+    s.version = rs.text("row_version");
     s.vno = as_long(rs["vno"]);
     s.supcode = as_long(rs["supcode"]);
     s.bill_no = rs.text(m.bill_no_column);
@@ -519,6 +520,7 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
 {
     long code = 0;
     long a_sqty = 0;
+    QString version;
     order_mode = order_mode && m.has_orders;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_add, [&](Db& d) {
@@ -560,7 +562,11 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             if (m.has_transport_fields)
                 cv.add("out_state", h.outside_state ? 1 : 0);
             // The units in stock are the data file's to count.
-            a_sqty = d.scalar(cv.insert_into("inventory") + " returning a_sqty", cv.values).toLongLong();
+            const QVariantMap added =
+                d.rows(cv.insert_into("inventory") + " returning a_sqty, xmin::text as row_version", cv.values)
+                    .front();
+            a_sqty = as_long(added.value("a_sqty"));
+            version = added.value("row_version").toString();
             if (order_mode)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
         });
@@ -569,6 +575,7 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             o.ok = true;
             o.code = code;
             o.a_sqty = a_sqty;
+            o.version = version;
             o.tries = tx.tries;
             o.attempted = true;
             return o;
@@ -583,8 +590,10 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
 }
 
 WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
-                               long code, int user_id, bool order_mode)
+                               long code, int user_id, bool order_mode, const QString& read_version)
 {
+    QString version;
+    bool changed = false;
     int sold = 0;
     int ord_no = 0;
     long a_sqty = 0;
@@ -601,7 +610,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                 "select p_sqty, p_fqty, a_sqty, mcode, supcode, ord_no, "
                 "inventory_full_units(op, p_sqty, p_fqty, packing) as full_units, "
                 "inventory_full_units(?::smallint, ?, ?, ?) as new_units, "
-                "(select mname from medicines where mcode = ?) as new_name, " +
+                "(select mname from medicines where mcode = ?) as new_name, xmin::text as row_version, " +
                     held_line_test(m) + " as held from inventory where code = ? for update",
                 QVariantList{m.op, line.p_sqty, line.p_fqty, line.packing, qlonglong(line.mcode)} +
                     held_line_params(m, user_id) + QVariantList{qlonglong(code)});
@@ -612,6 +621,12 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             if (!rs["held"].toBool()) {
                 not_held = true;
                 throw not_held_refusal;
+            }
+            // A line nobody holds is changed only as the screen read it: a
+            // change from another workstation since then is not overwritten.
+            if (!read_version.isEmpty() && rs.text("row_version") != read_version) {
+                changed = true;
+                throw Refusal{"LINE CHANGED ON OTHER COMPUTER. IT IS READ AGAIN.", mb_ok + mb_critical, "TARVO "};
             }
             name = rs.text("new_name").toUpper();
             const int old_qty = as_int(rs["p_sqty"]);
@@ -658,9 +673,12 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             values << qlonglong(code);
             if (order_mode && m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
-            a_sqty = d.scalar("update inventory set " + cv.update_set() + " where code = ? returning a_sqty",
-                              values)
-                         .toLongLong();
+            const QVariantMap written = d.rows("update inventory set " + cv.update_set() +
+                                                   " where code = ? returning a_sqty, xmin::text as row_version",
+                                               values)
+                                            .front();
+            a_sqty = as_long(written.value("a_sqty"));
+            version = written.value("row_version").toString();
             if (order_mode && !m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
         });
@@ -672,6 +690,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             o.a_sqty = a_sqty;
             o.ord_no = ord_no;
             o.product_name = name;
+            o.version = version;
             o.tries = tx.tries;
             return o;
         }
@@ -679,6 +698,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
     } catch (const Refusal& r) {
         WriteOutcome o = refused(r, 1);
         o.not_held = not_held;
+        o.changed_elsewhere = changed;
         return o;
     }
 }
@@ -726,6 +746,14 @@ DeleteResult delete_stock_line(Db& db, const StockInMember& m, long code, int us
         return DeleteResult::failed;
     }
     return result;
+}
+
+std::optional<StoredLine> read_stored_line(Db& db, const StockInMember& m, long code)
+{
+    Recordset rs = db.open_query(stored_line_select + "where i.code = ?", {qlonglong(code)});
+    if (rs.eof())
+        return std::nullopt;
+    return stored_line(rs, m);
 }
 
 // ---- Drafts ----

@@ -126,6 +126,8 @@ struct WriteOutcome {
     int tries = 0;
     bool attempted = false;  // false: refused before anything was written
     bool not_held = false;   // MODIFY: the row is no longer the user's; the screen drops it
+    bool changed_elsewhere = false;  // MODIFY: the row is not as read; the screen reads it again
+    QString version;                 // ADD, MODIFY: the row's version as written
 };
 
 // Whose a line is: for a member that keeps drafts, the user's while its
@@ -150,13 +152,18 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
 // opening stock); in order mode moves
 // the supplied quantities, outside it leaves the row's order and the orders
 // alone. Up to 101 tries.
+// With `read_version` (the row's version when the screen read it) a row
+// written since by another workstation is left alone (`changed_elsewhere`).
 WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
-                               long code, int user_id, bool order_mode);
+                               long code, int user_id, bool order_mode, const QString& read_version = {});
 
 // DELETE: removes an unsold line the user holds and gives its quantities
 // back to the order it names, of its own supplier.
 enum class DeleteResult { deleted, vanished, sold, failed, not_held };
 DeleteResult delete_stock_line(Db& db, const StockInMember& m, long code, int user_id);
+
+// The row of `code` as it stands now; none when it is gone.
+std::optional<StoredLine> read_stored_line(Db& db, const StockInMember& m, long code);
 
 // ---- Drafts ----
 

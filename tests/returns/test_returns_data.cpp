@@ -254,6 +254,41 @@ TEST_F(ReturnsData, AReturnSavedWithABillIsNoLongerTheCreditNotes)
     EXPECT_EQ(row(code), saved) << "the saved return as the bill's SAVE left it";
 }
 
+// Two workstations "&Open" the same product's opening stock. A makes the
+// batch 7 units; B, from its older grid, renames the batch with the 5
+// units it read. B's change is refused and A's 7 units stay.
+TEST_F(ReturnsData, OpeningStockIsChangedOnlyAsTheGridReadIt)
+{
+    const long code = add(opening_member(), units_line(7, 5, 0, "OS1"));
+    Db b = file.open_another();
+    const std::vector<StoredLine> seen_by_a = opening_batches(db(), 7);
+    const std::vector<StoredLine> seen_by_b = opening_batches(b, 7);
+    ASSERT_EQ(seen_by_a.size(), 1u);
+    ASSERT_EQ(seen_by_a[0].version, seen_by_b[0].version);
+
+    const WriteOutcome by_a = modify_stock_line(db(), opening_member(), EntryHeader{}, units_line(7, 7, 0, "OS1"),
+                                                code, 1, false, seen_by_a[0].version);
+    ASSERT_TRUE(by_a.ok) << by_a.prompt.toStdString();
+    EXPECT_NE(by_a.version, seen_by_a[0].version);
+
+    const WriteOutcome by_b = modify_stock_line(b, opening_member(), EntryHeader{}, units_line(7, 5, 0, "OS-1"),
+                                                code, 2, false, seen_by_b[0].version);
+    EXPECT_FALSE(by_b.ok);
+    EXPECT_TRUE(by_b.changed_elsewhere);
+    EXPECT_EQ(by_b.prompt, "LINE CHANGED ON OTHER COMPUTER. IT IS READ AGAIN.");
+    EXPECT_EQ(row(code)["p_sqty"].toInt(), 7);
+    EXPECT_EQ(row(code)["batch"].toString(), "OS1");
+
+    // Read again, B's change goes through over A's.
+    const std::optional<StoredLine> again = read_stored_line(b, opening_member(), code);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->p_sqty, 7);
+    EXPECT_TRUE(modify_stock_line(b, opening_member(), EntryHeader{}, units_line(7, 7, 0, "OS-1"), code, 2, false,
+                                  again->version)
+                    .ok);
+    EXPECT_EQ(row(code)["batch"].toString(), "OS-1");
+}
+
 TEST_F(ReturnsData, DeleteWaitsForASaleInBetweenAndThenRefuses)
 {
     const long code = add(cr_note_member(), units_line(7, 10));

@@ -1394,6 +1394,7 @@ void StockInEntryForm::cmd_add_Click()
         return;
     }
     lines_.append(row_for_added_line(m_, f, h, out.code, out.a_sqty));
+    read_versions_[out.code] = out.version;
     render_g1_row(lines_.count() - 1);
     apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;  // the fields no longer hold a line of the grid
@@ -1428,12 +1429,19 @@ void StockInEntryForm::cmd_modify_Click()
         return;
     }
     const EntryHeader h = read_entry_header();
+    // Lines nobody holds (a member without drafts) are written only over
+    // what the screen read.
+    const QString read_version = m_.draft_marks ? QString() : read_versions_[taken_up_code_];
     const WriteOutcome out = modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f), taken_up_code_,
-                                               state_.cur_user_id, state_.opt_kle_gkk == 1);
+                                               state_.cur_user_id, state_.opt_kle_gkk == 1, read_version);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
         if (out.not_held) {
             drop_line_not_held(row);
+            return;
+        }
+        if (out.changed_elsewhere) {
+            read_line_again(row);
             return;
         }
         if (QWidget* w = control(out.focus))
@@ -1441,6 +1449,7 @@ void StockInEntryForm::cmd_modify_Click()
         return;
     }
     rewrite_modified_row(m_, lines_.row(row), f, ModifiedLine{out.a_sqty, out.product_name, out.ord_no});
+    read_versions_[taken_up_code_] = out.version;
     render_g1_row(row);
     apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;
@@ -1483,6 +1492,27 @@ void StockInEntryForm::cmd_delete_row_Click()
             drop_line_not_held(row);
             break;
     }
+}
+
+void StockInEntryForm::read_line_again(int row)
+{
+    if (row < 0 || row >= lines_.count())
+        return;
+    const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
+    const std::optional<StoredLine> now = read_stored_line(state_.conn, m_, code);
+    if (!now) {
+        drop_line_not_held(row);
+        return;
+    }
+    lines_.row(row) = row_for_saved_line(m_, *now);
+    read_versions_[code] = now->version;
+    if (code == taken_up_code_) {
+        taken_up_code_ = 0;
+        apply(clear_line_fields(m_, keeps_disc()));
+        moved_button_ = Ctl::cmd_add;
+    }
+    render_g1();
+    refresh_class_totals();
 }
 
 void StockInEntryForm::drop_line_not_held(int row)
@@ -2267,7 +2297,10 @@ QPushButton* StockInEntryForm::add_button(QWidget* parent, const QString& name, 
 
 void StockInEntryForm::append_saved_lines(const std::vector<StoredLine>& rows)
 {
-    for (const StoredLine& line : rows) lines_.append(row_for_saved_line(m_, line));
+    for (const StoredLine& line : rows) {
+        lines_.append(row_for_saved_line(m_, line));
+        read_versions_[line.code] = line.version;
+    }
     render_g1();
 }
 
