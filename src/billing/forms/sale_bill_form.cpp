@@ -603,12 +603,7 @@ void SaleBillForm::Form_Load()
     take_drafts(slots_, drafts);
     show_lines();
     txt_id->setText(QString::number(slots_.newest_slot()));
-    // The returns of the slot shown: those stored with its saved bill while
-    // it holds one, else the user's unsaved returns.
-    const int shown = BillSlots::slot_named(txt_id->text());
-    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, slots_.returns_key(shown)))
-        slots_.append_return(std::move(r));
-    show_returns();
+    read_slot_returns();
     // A saved bill that carries saved returns keeps the form to itself
     // until it is saved; without returns the other slots stay reachable.
     if (slots_.mod_mode == -1 && !slots_.returns().empty())
@@ -729,8 +724,11 @@ void SaleBillForm::txt_id_Change()
         return;
     if (s.red_label != 0)
         colour_labels(s.red_label);
-    if (!s.lines)
+    if (!s.lines) {
+        if (slots_.returns_key(BillSlots::slot_named(txt_id->text())) != shown_returns_key_)
+            read_slot_returns();
         return;
+    }
     for (int r = 0; r < g1->rowCount() && r < int(s.shown.size()); ++r)
         g1->setRowHidden(r, !s.shown[size_t(r)]);
     if (s.party_slot != 0)
@@ -743,6 +741,20 @@ void SaleBillForm::txt_id_Change()
             tex->setDate(d);
     }
     items->setText("No of items : " + QString::number(s.items));
+    if (slots_.returns_key(BillSlots::slot_named(txt_id->text())) != shown_returns_key_)
+        read_slot_returns();
+}
+
+void SaleBillForm::read_slot_returns()
+{
+    // The returns of the slot shown: those stored with its saved bill while
+    // it holds one, else the user's unsaved returns. A slot never shows
+    // another's.
+    shown_returns_key_ = slots_.returns_key(BillSlots::slot_named(txt_id->text()));
+    slots_.clear_returns();
+    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, shown_returns_key_))
+        slots_.append_return(std::move(r));
+    show_returns();
 }
 
 void SaleBillForm::put_party(int slot)
@@ -2233,6 +2245,9 @@ void SaleBillForm::reset_after_save(int slot)
         show_returns();
         lbl_pay->setText("0.00");
     }
+    // The slot is a new bill's again: it shows the returns still pending,
+    // for the next bill.
+    read_slot_returns();
     show_item_count();
     focus_product_field();
 }
