@@ -210,6 +210,36 @@ TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
         count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
 }
 
+// The clerk holds a pending return of 1.00 when he opens bill 120, whose
+// credit note holds a return of 1.80. The grid shows the bill's return only;
+// after the bill's SAVE the pending return is back on screen for the next bill.
+TEST_F(ModifyForms, ReturnsFollowTheBillNotTheForm)
+{
+    saved_bill_120();
+    write_return(db(), 41, 9, 7, 2, "0.9", "0", 5001);
+    db().run_sql("update inventory set cr_note_no = 7 where code = 41");
+    write_return(db(), 42, 5, 8, 1, "1", "0");
+    msg.set_lenient(true);
+    auto f = open<cashbill>();
+    msg.set_lenient(false);
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->lbl_cr->text(), "1.00");
+
+    f->txt_mod_no->setText("120");
+    f->Command1->click();
+    ASSERT_EQ(f->g1->rowCount(), 3);
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->bill_slots().returns().front().code, 41);
+    EXPECT_EQ(f->lbl_cr->text(), "1.80");
+
+    f->cmd_save->click();
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 0"), 3);
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->bill_slots().returns().front().code, 42);
+    EXPECT_EQ(f->lbl_cr->text(), "1.00");
+    EXPECT_EQ(count("select count(*) from inventory where code = 42 and modify = 5 and unsaved = 2"), 1);
+}
+
 TEST_F(ModifyForms, TheModificationBoxAsksTheSupervisor)
 {
     rights.removeAll("all_modify_sale");
