@@ -80,9 +80,7 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
     params += stamp_params(r.stamp);
     params += QVariantList{int_array(r.line_codes)};
     params += held_params({m.op, r.user_id, r.slot, 0});
-    params += QVariantList{m.save_releases_returns ? 1 : 0,
-                           r.stamp.cr_note_name,
-                           int_array(r.return_codes),
+    params += QVariantList{m.save_releases_returns ? 1 : 0, r.stamp.cr_note_name, int_array(r.return_codes),
                            r.user_id};
     const std::vector<QVariantMap> rows = t.rows(sql, params);
     if (rows.empty())
@@ -105,10 +103,10 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
     params += stamp_params(r.stamp);
     params += QVariantList{int_array(r.line_codes)};
     params += held_params({m.op, r.user_id, r.slot, r.bill_no});
-    const int stamped = t.run_sql(
-        QString("update bills set modify = 0, %1 = ?, vno = ?, %2where code = any(?::int[]) and %3")
-            .arg(column, stamp_columns, held_condition(m)),
-        params);
+    const int stamped =
+        t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2where code = any(?::int[]) and %3")
+                      .arg(column, stamp_columns, held_condition(m)),
+                  params);
     if (stamped != int(r.line_codes.size()))
         throw StampMissed{};
     out.bill_no = r.bill_no;

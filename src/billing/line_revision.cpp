@@ -44,10 +44,10 @@ TxOutcome write_line_amounts(Db& db, const SaleBillMember& m, const BillSlots& b
             "vat12_amt = ?, "
             "sale4_amt = ?, sale12_amt = ?, sale0_amt = ?, row_amt = ? where code = ? and " +
                 held_condition(m),
-            QVariantList{qlonglong(line.qty), line.disc.to_variant(), a.dis4.to_variant(), a.dis12.to_variant(),
-                         a.dis0.to_variant(), a.vat4.to_variant(), a.vat12.to_variant(), a.sale4.to_variant(),
-                         a.sale12.to_variant(), a.sale0.to_variant(), a.amount.round2().to_variant(),
-                         qlonglong(line.code)} +
+            QVariantList{qlonglong(line.qty), line.disc.to_variant(), a.dis4.to_variant(),
+                         a.dis12.to_variant(), a.dis0.to_variant(), a.vat4.to_variant(), a.vat12.to_variant(),
+                         a.sale4.to_variant(), a.sale12.to_variant(), a.sale0.to_variant(),
+                         a.amount.round2().to_variant(), qlonglong(line.code)} +
                 held);
         if (written != 1)
             throw DbError(sqlstate_line_not_held, "the line is no longer held");

@@ -21,8 +21,8 @@ struct Refusal {
     Ctl focus = Ctl::none;
 };
 
-const Refusal not_held_refusal{"THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.", mb_ok + mb_critical,
-                               "TARVO "};
+const Refusal not_held_refusal{"THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.",
+                               mb_ok + mb_critical, "TARVO "};
 
 WriteOutcome refused(const Refusal& r, int tries)
 {
@@ -563,7 +563,8 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
                 cv.add("out_state", h.outside_state ? 1 : 0);
             // The units in stock are the data file's to count.
             const QVariantMap added =
-                d.rows(cv.insert_into("inventory") + " returning a_sqty, xmin::text as row_version", cv.values)
+                d.rows(cv.insert_into("inventory") + " returning a_sqty, xmin::text as row_version",
+                       cv.values)
                     .front();
             a_sqty = as_long(added.value("a_sqty"));
             version = added.value("row_version").toString();
@@ -626,7 +627,8 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             // change from another workstation since then is not overwritten.
             if (!read_version.isEmpty() && rs.text("row_version") != read_version) {
                 changed = true;
-                throw Refusal{"LINE CHANGED ON OTHER COMPUTER. IT IS READ AGAIN.", mb_ok + mb_critical, "TARVO "};
+                throw Refusal{"LINE CHANGED ON OTHER COMPUTER. IT IS READ AGAIN.", mb_ok + mb_critical,
+                              "TARVO "};
             }
             name = rs.text("new_name").toUpper();
             const int old_qty = as_int(rs["p_sqty"]);
@@ -673,10 +675,11 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             values << qlonglong(code);
             if (order_mode && m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
-            const QVariantMap written = d.rows("update inventory set " + cv.update_set() +
-                                                   " where code = ? returning a_sqty, xmin::text as row_version",
-                                               values)
-                                            .front();
+            const QVariantMap written =
+                d.rows("update inventory set " + cv.update_set() +
+                           " where code = ? returning a_sqty, xmin::text as row_version",
+                       values)
+                    .front();
             a_sqty = as_long(written.value("a_sqty"));
             version = written.value("row_version").toString();
             if (order_mode && !m.writes_order_first)
@@ -784,7 +787,8 @@ std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int u
     // saved entry the user had open is read by its voucher number with the
     // lines added to it, never headed by a draft row or another entry's.
     // The rest stay the user's and come back once it is saved.
-    const auto saved = std::find_if(lines.begin(), lines.end(), [](const StoredLine& l) { return l.vno > 0; });
+    const auto saved =
+        std::find_if(lines.begin(), lines.end(), [](const StoredLine& l) { return l.vno > 0; });
     if (saved != lines.end()) {
         const long vno = saved->vno;
         std::erase_if(lines, [vno](const StoredLine& l) { return l.vno != vno; });

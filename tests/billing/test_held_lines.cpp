@@ -34,7 +34,8 @@ protected:
     {
         std::vector<long> codes;
         for (int q : {1, 2, 3})
-            codes.push_back(write_draft(db(), {.user = clerk_a, .slot = 1, .mcode = 7, .qty = q, .invt_ref = 61}));
+            codes.push_back(
+                write_draft(db(), {.user = clerk_a, .slot = 1, .mcode = 7, .qty = q, .invt_ref = 61}));
         SaveRequest r;
         r.slot = 1;
         r.line_codes = codes;

@@ -308,7 +308,8 @@ TEST_F(MainWindowTest, ReleaseLockedData)
     db().run_sql(
         "insert into inventory (code, mcode, op, p_sqty, modify, vno) values (1, 1, 1, 5, 3, 40), "
         "(2, 1, 1, 5, 0, 40)");
-    db().run_sql("insert into inventory (code, mcode, op, p_sqty, modify, unsaved) values (3, 1, 2, 1, 3, 2)");
+    db().run_sql(
+        "insert into inventory (code, mcode, op, p_sqty, modify, unsaved) values (3, 1, 2, 1, 3, 2)");
     db().run_sql(
         "insert into bills (code, mcode, op, cash_no, modify) values (1, 1, 2, 9, 4), (2, 1, 2, 9, -1), "
         "(3, 1, 2, 0, 3)");
@@ -355,12 +356,14 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
     db().run_sql(
         "insert into bills (code, mcode, op, cash_no, modify, instance) values (1, 1, 2, 9, 3, 1), "
         "(2, 1, 2, 10, 4, 2), (3, 1, 2, 0, 4, 3), (4, 1, 2, 0, 3, 2)");
-    db().run_sql("insert into inventory (code, mcode, op, p_sqty, modify, unsaved) values (3, 1, 2, 1, 4, 2)");
+    db().run_sql(
+        "insert into inventory (code, mcode, op, p_sqty, modify, unsaved) values (3, 1, 2, 1, 4, 2)");
 
     ASSERT_TRUE(release_locked_data(db()));
     const auto marks = [&](const char* table) {
         QStringList out;
-        for (const QVariantMap& r : db().rows(QString("select code, modify from %1 order by code").arg(table)))
+        for (const QVariantMap& r :
+             db().rows(QString("select code, modify from %1 order by code").arg(table)))
             out << r["code"].toString() + ":" + r["modify"].toString();
         return out.join(' ');
     };
@@ -369,8 +372,10 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
 
     // Once clerk 3 has left too, his saved bill goes back; his draft stays.
     at_work.close();
-    for (int i = 0; i < 50 && db().scalar("select count(*) from pg_stat_activity where usename = ?",
-                                          {users.role(3)}).toInt() > 0; ++i)
+    for (int i = 0;
+         i < 50 &&
+         db().scalar("select count(*) from pg_stat_activity where usename = ?", {users.role(3)}).toInt() > 0;
+         ++i)
         QThread::msleep(20);
     ASSERT_TRUE(release_locked_data(db()));
     EXPECT_EQ(marks("bills"), "1:0 2:0 3:4 4:3");

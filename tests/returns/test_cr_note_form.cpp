@@ -340,7 +340,8 @@ TEST_F(CrNoteForm, AReloadedNoteKeepsItsNumberAndTakesNoOtherRow)
     f->Command2->click();
     EXPECT_EQ(f->last_saved_number, 1);
     EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 1);
-    EXPECT_EQ(db().scalar("select cust_name from inventory where batch = 'N1'").toString().toUpper(), "D'SOUZA");
+    EXPECT_EQ(db().scalar("select cust_name from inventory where batch = 'N1'").toString().toUpper(),
+              "D'SOUZA");
     EXPECT_EQ(db().scalar("select cr_note_no from inventory where code = ?", {qlonglong(pending)}).toInt(), 0)
         << "the pending return stays pending";
     EXPECT_EQ(db().scalar("select modify from inventory where code = ?", {qlonglong(pending)}).toInt(), 1);

@@ -246,7 +246,8 @@ TEST_F(ReturnsData, AReturnSavedWithABillIsNoLongerTheCreditNotes)
     ASSERT_TRUE(billing::save_bill(till, cash, r).ok);
     const QVariantMap saved = row(code);
 
-    const WriteOutcome out = modify_stock_line(db(), cr_note_member(), EntryHeader{}, units_line(7, 5), code, 1, false);
+    const WriteOutcome out =
+        modify_stock_line(db(), cr_note_member(), EntryHeader{}, units_line(7, 5), code, 1, false);
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.not_held);
     EXPECT_EQ(out.prompt, "THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
@@ -266,13 +267,15 @@ TEST_F(ReturnsData, OpeningStockIsChangedOnlyAsTheGridReadIt)
     ASSERT_EQ(seen_by_a.size(), 1u);
     ASSERT_EQ(seen_by_a[0].version, seen_by_b[0].version);
 
-    const WriteOutcome by_a = modify_stock_line(db(), opening_member(), EntryHeader{}, units_line(7, 7, 0, "OS1"),
-                                                code, 1, false, seen_by_a[0].version);
+    const WriteOutcome by_a =
+        modify_stock_line(db(), opening_member(), EntryHeader{}, units_line(7, 7, 0, "OS1"), code, 1, false,
+                          seen_by_a[0].version);
     ASSERT_TRUE(by_a.ok) << by_a.prompt.toStdString();
     EXPECT_NE(by_a.version, seen_by_a[0].version);
 
-    const WriteOutcome by_b = modify_stock_line(b, opening_member(), EntryHeader{}, units_line(7, 5, 0, "OS-1"),
-                                                code, 2, false, seen_by_b[0].version);
+    const WriteOutcome by_b =
+        modify_stock_line(b, opening_member(), EntryHeader{}, units_line(7, 5, 0, "OS-1"), code, 2, false,
+                          seen_by_b[0].version);
     EXPECT_FALSE(by_b.ok);
     EXPECT_TRUE(by_b.changed_elsewhere);
     EXPECT_EQ(by_b.prompt, "LINE CHANGED ON OTHER COMPUTER. IT IS READ AGAIN.");
@@ -283,8 +286,8 @@ TEST_F(ReturnsData, OpeningStockIsChangedOnlyAsTheGridReadIt)
     const std::optional<StoredLine> again = read_stored_line(b, opening_member(), code);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->p_sqty, 7);
-    EXPECT_TRUE(modify_stock_line(b, opening_member(), EntryHeader{}, units_line(7, 7, 0, "OS-1"), code, 2, false,
-                                  again->version)
+    EXPECT_TRUE(modify_stock_line(b, opening_member(), EntryHeader{}, units_line(7, 7, 0, "OS-1"), code, 2,
+                                  false, again->version)
                     .ok);
     EXPECT_EQ(row(code)["batch"].toString(), "OS-1");
 }

@@ -217,7 +217,8 @@ private:
         if (f.bill.mark(f.slot).bill_no == 0 && pick(4) == 0)
             f.slot = 1 + pick(billing::slot_count);
         const Product& p = w_.products[size_t(pick(int(w_.products.size())))];
-        const billing::ProductChoice c = billing::choose_product(conn_, *f.m, p.mcode, w_.today, false, w_.today);
+        const billing::ProductChoice c =
+            billing::choose_product(conn_, *f.m, p.mcode, w_.today, false, w_.today);
         if (c.batches.empty())
             return;
         billing::SaleEntry e;
@@ -332,9 +333,9 @@ private:
     void take_return(BillForm& f)
     {
         const Product& p = w_.products[size_t(pick(int(w_.products.size())))];
-        const auto rows = conn_.rows(
-            "select batch from inventory where mcode = ? and op = 3 order by code desc limit 1",
-            {qlonglong(p.mcode)});
+        const auto rows =
+            conn_.rows("select batch from inventory where mcode = ? and op = 3 order by code desc limit 1",
+                       {qlonglong(p.mcode)});
         if (rows.empty())
             return;
         const QString batch = rows[0]["batch"].toString();
@@ -446,12 +447,13 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
     gen::generate_year(db(), s);
     adopt_data_file(db());
     w.today = QDate::currentDate();
-    for (const QVariantMap& r :
-         db().rows("select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "
-                   "where i.a_sqty > 0 and i.exp_dt >= ? group by m.mcode, m.mname, m.packing "
-                   "order by sum(i.a_sqty) desc, m.mcode limit 8",
-                   {QDate(w.today.year(), w.today.month(), 1)}))
-        w.products.push_back({r["mcode"].toLongLong(), r["mname"].toString(), std::max(1, r["packing"].toInt())});
+    for (const QVariantMap& r : db().rows(
+             "select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "
+             "where i.a_sqty > 0 and i.exp_dt >= ? group by m.mcode, m.mname, m.packing "
+             "order by sum(i.a_sqty) desc, m.mcode limit 8",
+             {QDate(w.today.year(), w.today.month(), 1)}))
+        w.products.push_back(
+            {r["mcode"].toLongLong(), r["mname"].toString(), std::max(1, r["packing"].toInt())});
     ASSERT_FALSE(w.products.empty());
 
     TestUsers users(db(), file.name());

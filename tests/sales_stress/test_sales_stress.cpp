@@ -333,7 +333,8 @@ private:
         if (!l)
             return;
         const long code = l->code;
-        const billing::LineChange c = billing::delete_sale_line(state_.conn, *f.m, f.bill, f.slot, code, user_);
+        const billing::LineChange c =
+            billing::delete_sale_line(state_.conn, *f.m, f.bill, f.slot, code, user_);
         if (c.done) {
             f.bill.remove(code);
             return;

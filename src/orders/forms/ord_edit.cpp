@@ -217,7 +217,9 @@ void ord_edit::Command1_Click()
             box(request_text::taken, mb_information, order_text::title);
             const int opened = order_opened == -1 ? int(masters::typed_value(Text1->text())) : 0;
             std::vector<RequestRow> rows;
-            guarded([&] { rows = opened > 0 ? requests_of_order(state_.conn, opened) : pending_requests(state_.conn); });
+            guarded([&] {
+                rows = opened > 0 ? requests_of_order(state_.conn, opened) : pending_requests(state_.conn);
+            });
             show_requests(rows);
             return;
         }
