@@ -2005,7 +2005,6 @@ void SaleBillForm::revise_quantity(long code)
     const QString answer =
         state_.msg ? state_.msg->input(revision_prompt, "TARVO", QString::number(old_qty), &ok) : QString();
     const Revision r = plan_revision(old_qty, answer, ok);
-    const int slot = slots_.line(code)->slot;
     if (r.kind == Revision::nothing)
         return;
     if (r.kind == Revision::delete_line) {
@@ -2021,8 +2020,7 @@ void SaleBillForm::revise_quantity(long code)
         if (!o.done && (m_.revision_stops_on_failure || o.short_of_stock || !o.box))
             break;
     }
-    if (slot != 0)
-        rewrite_slot_file();
+    rewrite_slot_file();
 }
 
 bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
