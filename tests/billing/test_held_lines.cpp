@@ -113,8 +113,9 @@ TEST_F(HeldLines, ASavedBillReleasedAndClaimedElsewhereIsNoLongerTheFirstClerks)
 {
     for (const Command& cmd : commands) {
         SCOPED_TRACE(cmd.what);
+        // Each command on a bill 120 of its own.
         db().run_sql("delete from bills");
-        db().run_sql("update inventory set a_sqty = p_sqty where code = 61");
+        db().run_sql("update sequences set cash_bill_no = 120, vno = 5000");
         const std::vector<long> codes = saved_bill();
         const ClaimOutcome a = claim_saved_bill(db(), cashbill_member(), 120, clerk_a, 1);
         ASSERT_EQ(a.kind, ClaimOutcome::claimed);
