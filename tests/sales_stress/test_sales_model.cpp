@@ -501,7 +501,7 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
               0)
         << "bills split over voucher numbers or dates";
     // A return is pending with its user or stands on a bill's credit note.
-    EXPECT_EQ(number("select count(*) from inventory where op = 2 and modify = 0 and unsaved = 2"), 0)
+    EXPECT_EQ(number("select count(*) from inventory where op = 2 and modify = 0 and unsaved = 2 and cr_note_no = 0"), 0)
         << "returns of nobody";
     if (failed || HasFailure())
         std::cout << "sales model: failed with TARVO_MODEL_SEED=" << seed << std::endl;
