@@ -162,22 +162,35 @@ LineChange clear_lines(Db& db, const SaleBillMember& m, const BillSlots& bill, i
 
 // ---- Customer returns ----
 
-LineChange delete_return_line(Db& db, const BillSlots& bill, long code)
+LineChange delete_return_line(Db& db, const BillSlots& bill, int slot, long code, int user_id)
 {
     if (bill.mod_mode != 0 && bill.returns().size() == 1)
         return {false, EntryBox{"LAST ROW IN MODIFICATION NOT PERMITTED.", mb_information, "TARVO"}};
     if (bill.returns().empty())
         return {};
     int deleted = 0;
+    bool held = true;
+    // The return is the grid's while it is the user's pending one, or one
+    // stored with the saved bill the slot shows; a bill's SAVE elsewhere may
+    // have numbered a pending one meanwhile.
+    const long key = bill.returns_key(slot);
     // Tested and deleted in one statement: a sale from the batch committed
     // between a read and the delete cannot slip through.
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+        held = t.scalar("select 1 from inventory where code = ? and ((modify = ? and unsaved = 2) or "
+                        "(?::int > 0 and bills_code = ?::int)) for update",
+                        {qlonglong(code), user_id, qlonglong(key), qlonglong(key)})
+                   .isValid();
+        if (!held)
+            return;
         deleted =
             t.run_sql("delete from inventory where code = ? and op in (1, 2, 3) and a_sqty = p_sqty + p_fqty",
                       {qlonglong(code)});
     });
     if (!tx.ok)
         return {false, EntryBox{"DELETION REGRETTED.", mb_ok, {}}};
+    if (!held)
+        return {false, line_not_held_box(), true};
     if (deleted == 0)
         return {false, EntryBox{"ITEM CAN NOT BE DELETED AS SOLD.", mb_information, "TARVO"}};
     return {true, std::nullopt};

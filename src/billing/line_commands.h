@@ -67,6 +67,8 @@ LineChange clear_lines(Db& db, const SaleBillMember& m, const BillSlots& bill, i
 
 // ---- Customer returns ----
 
-LineChange delete_return_line(Db& db, const BillSlots& bill, long code);
+// Delete of a return of the grid: the user's pending one, or one stored
+// with the saved bill `slot` shows.
+LineChange delete_return_line(Db& db, const BillSlots& bill, int slot, long code, int user_id);
 
 }  // namespace tarvo::billing

@@ -202,10 +202,10 @@ TEST_F(LineCommands, AReturnGoesOnlyWhileNothingOfItIsSold)
         r.code = code;
         bill.append_return(r);
     }
-    const LineChange sold = delete_return_line(db(), bill, 42);
+    const LineChange sold = delete_return_line(db(), bill, 1, 42, 5);
     EXPECT_FALSE(sold.done);
     EXPECT_EQ(sold.box->prompt, "ITEM CAN NOT BE DELETED AS SOLD.");
-    EXPECT_TRUE(delete_return_line(db(), bill, 41).done);
+    EXPECT_TRUE(delete_return_line(db(), bill, 1, 41, 5).done);
     EXPECT_EQ(as_long(db().scalar("select count(*) from inventory where code in (41, 42)")), 1);
 
     BillSlots saved;
@@ -213,8 +213,19 @@ TEST_F(LineCommands, AReturnGoesOnlyWhileNothingOfItIsSold)
     r.code = 42;
     saved.append_return(r);
     saved.mod_mode = -1;
-    EXPECT_EQ(delete_return_line(db(), saved, 42).box->prompt, "LAST ROW IN MODIFICATION NOT PERMITTED.");
-    EXPECT_FALSE(delete_return_line(db(), BillSlots{}, 42).box);
+    EXPECT_EQ(delete_return_line(db(), saved, 1, 42, 5).box->prompt, "LAST ROW IN MODIFICATION NOT PERMITTED.");
+    EXPECT_FALSE(delete_return_line(db(), BillSlots{}, 1, 42, 5).box);
+
+    // Another clerk's pending return is not this grid's to delete.
+    write_return(db(), 44, 6, 7, 1, "10", "5");
+    BillSlots mine;
+    ReturnLine theirs;
+    theirs.code = 44;
+    mine.append_return(theirs);
+    const LineChange not_mine = delete_return_line(db(), mine, 1, 44, 5);
+    EXPECT_FALSE(not_mine.done);
+    EXPECT_TRUE(not_mine.not_held);
+    EXPECT_EQ(count("inventory where code = 44"), 1);
 }
 
 }  // namespace

@@ -359,7 +359,7 @@ TEST_F(LineWrites, NoSaleFromABatchDeletedMeanwhile)
     BatchRow shown = batch_of(3);
     shown.code = 41;
     shown.batch = "R1";
-    ASSERT_TRUE(delete_return_line(b, screen_b, 41).done);
+    ASSERT_TRUE(delete_return_line(b, screen_b, 1, 41, 6).done);
 
     SaleEntry e = entry(2, "10", shown);
     const LineWrite w = write_sale_line(db(), cashbill_member(), e, plan_sale_line(cashbill_member(), e), 5);

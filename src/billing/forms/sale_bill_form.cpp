@@ -1947,11 +1947,16 @@ bool SaleBillForm::g7_KeyDown(QKeyEvent* e)
     const int row = g7->currentRow();
     if (row >= 0 && size_t(row) < slots_.returns().size()) {
         const long code = slots_.returns()[size_t(row)].code;
-        const LineChange c = delete_return_line(state_.conn, slots_, code);
+        const LineChange c =
+            delete_return_line(state_.conn, slots_, current_slot(), code, state_.cur_user_id);
         if (c.box)
             show_box(*c.box);
         if (c.done)
             slots_.remove_return(code);
+        if (c.not_held) {
+            read_slot_returns();
+            return true;
+        }
     }
     show_returns();
     return true;
