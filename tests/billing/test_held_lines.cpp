@@ -5,6 +5,7 @@
 // for the slot to be read again.
 #include "billing/bill_modify.h"
 #include "billing/bill_save.h"
+#include "billing/figures.h"
 #include "billing/held_lines.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"

@@ -130,18 +130,25 @@ TEST_F(LineRevision, AStepThatCannotBeWritten)
 
     // Another failure: the cash bill tells the database's reason, the
     // counter bill only "CHECK DATA ".
+    add_batch(db(), {.code = 62, .mcode = 7, .batch = "B2", .units = 10});
+    const long counter_line =
+        write_draft(db(), {.op = 1, .slot = 3, .mcode = 7, .qty = 3, .tax_rate = "5", .invt_ref = 62});
+    BillSlots counter;
+    take_drafts(counter, load_drafts(db(), counter_member(), 5));
     Db other = file.open_another();
     other.begin();
-    other.run_sql("select code from bills where code = ? for update", {qlonglong(code)});
+    other.run_sql("select code from bills where code in (?, ?) for update",
+                  {qlonglong(code), qlonglong(counter_line)});
     db().run_sql("set lock_timeout = 50");
     o = step_quantity(db(), cashbill_member(), b, code, -1, 5);
     EXPECT_FALSE(o.done);
     EXPECT_FALSE(o.not_held);
     EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA ") && o.box->prompt.size() > 11)
         << o.box->prompt.toStdString();
-    o = step_quantity(db(), counter_member(), b, code, -1, 5);
+    o = step_quantity(db(), counter_member(), counter, counter_line, -1, 5);
     EXPECT_EQ(o.box->prompt, "CHECK DATA ");
     other.rollback();
+    db().run_sql("delete from bills where code = ?", {qlonglong(counter_line)});
 
     // Its locks released, the line is no longer the user's: nothing is
     // written and the slot is to be read again.

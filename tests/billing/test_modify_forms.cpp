@@ -211,20 +211,26 @@ TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
         count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
 }
 
-// The clerk holds a pending return of 1.00 when he opens bill 120, whose
-// credit note holds a return of 1.80. The grid shows the bill's return only;
-// after the bill's SAVE the pending return is back on screen for the next bill.
+// The clerk holds a pending return of 1.00 (his bill in progress deleted)
+// when he opens bill 120, whose credit note holds a return of 1.80. The grid
+// shows the bill's return only; after the bill's SAVE the pending return is
+// back on screen for the next bill.
 TEST_F(ModifyForms, ReturnsFollowTheBillNotTheForm)
 {
     saved_bill_120();
     write_return(db(), 41, 9, 7, 2, "0.9", "0", 5001);
     db().run_sql("update inventory set cr_note_no = 7 where code = 41");
     write_return(db(), 42, 5, 8, 1, "1", "0");
-    msg.set_lenient(true);
+    write_draft(db(), {.user = 5, .slot = 1, .mcode = 7, .qty = 1, .inv_date = QDate::currentDate(), .invt_ref = 61});
+    msg.set_lenient(true);  // "UNSAVED BILLS FOUND"
     auto f = open<cashbill>();
     msg.set_lenient(false);
     ASSERT_EQ(f->g7->rowCount(), 1);
     EXPECT_EQ(f->lbl_cr->text(), "1.00");
+    f->g1->setFocus();
+    f->g1->setCurrentCell(0, 0);
+    QTest::keyClick(f->g1, Qt::Key_Delete);
+    ASSERT_EQ(f->g1->rowCount(), 0);
 
     f->txt_mod_no->setText("120");
     f->Command1->click();

@@ -2,7 +2,7 @@
 // data file: lines of units, the sold tests, the note's numbers at SAVE,
 // opening a saved note again, and a sold bill read for its returns.
 #include "billing/bill_save.h"
-#include "billing/billing_fixture.h"
+#include "billing/line_entry.h"
 #include "billing/members.h"
 #include "returns/returns_data.h"
 #include "returns_fixture.h"
@@ -238,7 +238,24 @@ TEST_F(ReturnsData, AReturnSavedWithABillIsNoLongerTheCreditNotes)
     billing::SaveRequest r;
     r.slot = 1;
     r.user_id = 1;
-    r.line_codes = {billing::test::write_draft(till, {.user = 1, .slot = 1, .mcode = 7, .invt_ref = stock})};
+    billing::SaleEntry e;
+    e.slot = 1;
+    e.batch = billing::BatchRow{};
+    e.batch->code = stock;
+    e.batch->batch = "OP1";
+    e.batch->a_sqty = 10;
+    e.batch->exp_dt = QDate::currentDate().addYears(1);
+    e.batch->tax_rate = Money::whole(4);
+    e.batch->rate = e.batch->mrp_in = Money::whole(10);
+    e.mcode = 7;
+    e.product = "PARACETAMOL 500>>10";
+    e.qty = 1;
+    e.rate = Money::whole(10);
+    e.packing = 10;
+    e.bill_date = QDate::currentDate();
+    const billing::LineWrite sold = billing::write_sale_line(till, cash, e, billing::plan_sale_line(cash, e), 1);
+    ASSERT_TRUE(sold.ok);
+    r.line_codes = {sold.code};
     r.return_codes = {code};
     billing::SaveParty p;
     p.adr1 = "O'Brien";

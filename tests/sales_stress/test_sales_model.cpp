@@ -21,6 +21,7 @@
 #include "billing/members.h"
 #include "billing/product_choice.h"
 #include "billing/sale_bill_data.h"
+#include "core/dates.h"
 #include "generator.h"
 #include "main_window/main_window_logic.h"
 #include "startup/startup_fixture.h"
