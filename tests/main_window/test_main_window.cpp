@@ -349,10 +349,10 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
 {
     add_product(db(), 1, "PARACETAMOL");
     adopt_data_file(db());
-    TestUsers users(db(), file.name());
+    tarvo::test::TestUsers users(db(), file.name());
     users.add(3, "counter1", "pw one");
     users.add(4, "counter2", "pw two");
-    Db at_work = Db::open(harness_access().as_user(file.name(), users.role(3), "pw one"));
+    Db at_work = Db::open(tarvo::test::harness_access().as_user(file.name(), users.role(3), "pw one"));
     db().run_sql(
         "insert into bills (code, mcode, op, cash_no, modify, instance) values (1, 1, 2, 9, 3, 1), "
         "(2, 1, 2, 10, 4, 2), (3, 1, 2, 0, 4, 3), (4, 1, 2, 0, 3, 2)");
@@ -374,7 +374,7 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
     at_work.close();
     for (int i = 0;
          i < 50 &&
-         db().scalar("select count(*) from pg_stat_activity where usename = ?", {users.role(3)}).toInt() > 0;
+         db().scalar("select count(*) from pg_stat_activity where usename = ?", QVariantList{users.role(3)}).toInt() > 0;
          ++i)
         QThread::msleep(20);
     ASSERT_TRUE(release_locked_data(db()));
