@@ -206,13 +206,22 @@ TEST_F(StockInData, ModifyOfASoldLineKeepsItsProductAndItsSoldUnits)
 TEST_F(StockInData, ModifyOfASavedLineLeavesItSaved)
 {
     const long code = add(purchase_member(), stock_line(7, 2, 0, 10), entry_header(201)).code;
+    // Saved as voucher 5 and no longer held: not this screen's to change.
     db().run_sql("update inventory set modify = 0, unsaved = 0, vno = 5 where code = ?", {qlonglong(code)});
+    const WriteOutcome refused =
+        modify_stock_line(db(), purchase_member(), entry_header(201), stock_line(7, 3, 0, 10), code, 1, false);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.not_held);
+    EXPECT_EQ(row(code)["p_sqty"].toInt(), 2);
+    // Opened again by the user, as "Prev" opens it: MODIFY keeps its marks and number.
+    ASSERT_EQ(load_saved_entry(db(), purchase_member(), 5, 1).result, OpenResult::opened);
     ASSERT_TRUE(
         modify_stock_line(db(), purchase_member(), entry_header(201), stock_line(7, 3, 0, 10), code, 1, false)
             .ok);
     const QVariantMap r = row(code);
-    EXPECT_EQ(r["modify"].toInt(), 0);
-    EXPECT_EQ(r["unsaved"].toInt(), 0);
+    EXPECT_EQ(r["p_sqty"].toInt(), 3);
+    EXPECT_EQ(r["modify"].toInt(), 1);
+    EXPECT_EQ(r["unsaved"].toInt(), 3);
     EXPECT_EQ(r["vno"].toInt(), 5);
 }
 
