@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
+#include "held_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,8 +67,7 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as "
             "cr_note_no), "
             "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno, %3"
-            "from n where bills.code = any(?::int[]) and bills.op = ? and bills.modify = ? and "
-            "bills.instance = ? "
+            "from n where bills.code = any(?::int[]) and %4 "
             "returning bills.code), "
             "r as (update inventory set unsaved = case when ?::int = 1 then 0 else inventory.unsaved end, "
             "modify = 0, cr_note_no = n.cr_note_no, vno = n.vno + 1, cust_name = ?, bills_code = n.vno + 1 "
@@ -75,16 +75,12 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             "inventory.modify = ? returning inventory.code) "
             "select n.bill_no, n.vno, n.cr_note_no, (select count(*) from b) as lines, "
             "(select count(*) from r) as returns from n")
-            .arg(column, counter, stamp_columns);
+            .arg(column, counter, stamp_columns, held_condition(m, "bills"));
     QVariantList params = {notes, notes, notes, notes};
     params += stamp_params(r.stamp);
-    params += QVariantList{int_array(r.line_codes),
-                           m.op,
-                           r.user_id,
-                           r.slot,
-                           m.save_releases_returns ? 1 : 0,
-                           r.stamp.cr_note_name,
-                           int_array(r.return_codes),
+    params += QVariantList{int_array(r.line_codes)};
+    params += held_params({m.op, r.user_id, r.slot, 0});
+    params += QVariantList{m.save_releases_returns ? 1 : 0, r.stamp.cr_note_name, int_array(r.return_codes),
                            r.user_id};
     const std::vector<QVariantMap> rows = t.rows(sql, params);
     if (rows.empty())
@@ -105,11 +101,11 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
     const QString column = number_names(m).first;
     QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno)};
     params += stamp_params(r.stamp);
-    params += QVariantList{int_array(r.line_codes), m.op, r.user_id, r.slot};
+    params += QVariantList{int_array(r.line_codes)};
+    params += held_params({m.op, r.user_id, r.slot, r.bill_no});
     const int stamped =
-        t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2"
-                          "where code = any(?::int[]) and op = ? and modify = ? and instance = ?")
-                      .arg(column, stamp_columns),
+        t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2where code = any(?::int[]) and %3")
+                      .arg(column, stamp_columns, held_condition(m)),
                   params);
     if (stamped != int(r.line_codes.size()))
         throw StampMissed{};
@@ -214,6 +210,7 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
         o.ok = tx.ok;
     } catch (const StampMissed&) {
         o.ok = false;
+        o.not_held = true;
     }
     return o;
 }

@@ -96,6 +96,7 @@ struct SaveOutcome {
     bool ok = false;
     SavedBill bill;
     int tries = 0;
+    bool not_held = false;  // a line or return was no longer the user's: the slot is to be read again
 };
 
 // The whole transaction, repeated after a transient failure up to

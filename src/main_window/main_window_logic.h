@@ -44,9 +44,10 @@ QString make_scratch_folder(const QString& root, const QString& user_name);
 
 // ---- Commands ----
 
-// Clears every row lock of the data file (`modify` of inventory, bills and
-// daybok back to 0), each table by its own statement; true when all three
-// succeeded.
+// Clears the marks (`modify` of inventory, bills and daybok back to 0) that
+// users with no session on the data file left on saved documents, each
+// table by its own statement; true when all three succeeded. The marks of
+// a user still connected stay, and so do drafts: they are their user's.
 bool release_locked_data(Db& db);
 
 // Moves every batch at 4 % VAT with an inclusive MRP and a packing to 5 %

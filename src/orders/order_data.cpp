@@ -278,6 +278,13 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
                 order.opened_no > 0
                     ? order.opened_no
                     : int(t.scalar("select coalesce(max(ord_no), 0) + 1 from order_tbl").toLongLong());
+            // An opened order keeps its one supplier: lines of another
+            // would put two suppliers' goods under one number.
+            if (order.opened_no > 0 &&
+                t.scalar("select count(*) from order_tbl where ord_no = ? and supcode <> ?",
+                         {out.ord_no, order.supcode})
+                        .toLongLong() > 0)
+                throw OrderChanged{};
             // An opened order is written only as it was read: a line gone or
             // changed meanwhile stops the whole SAVE.
             for (const OrderRow& r : rows) {

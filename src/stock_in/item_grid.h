@@ -140,6 +140,7 @@ struct StoredLine {
     int checked = 0;
     int ord_no = 0;
     int out_state = 0;
+    QString version;  // the row's version when read: any write since gives another
 };
 // The grid row of a reloaded draft line (amounts computed): every cell as
 // ADD showed it, from the line's own pack and rack.

@@ -3,6 +3,7 @@
 // written as an unsaved stock row, and the rate fields' arithmetic.
 #include "billing/bill_slots.h"
 #include "billing/figures.h"
+#include "billing/line_commands.h"
 #include "billing/line_entry.h"
 #include "billing/sale_bill_data.h"
 #include "billing_fixture.h"
@@ -379,6 +380,31 @@ TEST_F(LineWrites, TheDataFileHasTheLastWordOnStock)
     EXPECT_EQ(a_sqty(), 2);
     EXPECT_EQ(as_long(db().scalar("select count(*) from bills")), 1);
     EXPECT_EQ(as_long(db().scalar("select bills_code from sequences")), key_after_b);
+}
+
+// Workstation A shows a customer return of B's in its batch grid; B deletes
+// the return before A's ADD. The line would sell units no batch holds: the
+// data file refuses it as stock gone.
+TEST_F(LineWrites, NoSaleFromABatchDeletedMeanwhile)
+{
+    Db b = file.open_another();
+    write_return(b, 41, 6, 7, 3, "10", "5");
+    BillSlots screen_b;
+    ReturnLine r;
+    r.code = 41;
+    screen_b.append_return(r);
+    BatchRow shown = batch_of(3);
+    shown.code = 41;
+    shown.batch = "R1";
+    ASSERT_TRUE(delete_return_line(b, screen_b, 1, 41, 6).done);
+
+    SaleEntry e = entry(2, "10", shown);
+    const LineWrite w = write_sale_line(db(), cashbill_member(), e, plan_sale_line(cashbill_member(), e), 5);
+    EXPECT_FALSE(w.ok);
+    EXPECT_TRUE(w.short_of_stock);
+    ASSERT_TRUE(w.refusal);
+    EXPECT_EQ(w.refusal->prompt, "NOT ENOUGH STOCK IN BATCH R1. UNITS IN STOCK: 0");
+    EXPECT_EQ(as_long(db().scalar("select count(*) from bills")), 0);
 }
 
 TEST_F(LineWrites, AFailedWriteSaysWhatTheMemberSays)

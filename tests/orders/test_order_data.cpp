@@ -262,6 +262,27 @@ TEST_F(OrderData, OpenedOrderIsRewrittenOnlyAsItWasRead)
     EXPECT_EQ(db().scalar("select sum(fqty) from order_tbl").toInt(), 0);
 }
 
+// An opened order of supplier 301 saved under another supplier would hold
+// two suppliers' lines under one number: nothing is written.
+TEST_F(OrderData, AnOpenedOrderKeepsItsSupplier)
+{
+    ASSERT_EQ(save(db(), {line(1, "7")}).kind, OrderSaved::saved);
+    std::optional<OpenedOrder> a = open_order(db(), 1);
+    ASSERT_TRUE(a);
+    fill_chosen_product(db(), a->rows[1], 2);
+    a->rows[1][col_ord] = "3";
+    SaveOrder o;
+    o.supcode = 302;
+    o.date = QDate(2026, 3, 20);
+    o.opened_no = 1;
+    o.rows = &a->rows;
+    EXPECT_EQ(save_order(db(), o).kind, OrderSaved::changed);
+    EXPECT_EQ(db().scalar("select string_agg(distinct supcode::text, ',') from order_tbl where ord_no = 1")
+                  .toString(),
+              "301");
+    EXPECT_EQ(db().scalar("select count(*) from order_tbl").toInt(), 1);
+}
+
 TEST_F(OrderData, StatusClickWritesOnlyOverTheStatusShown)
 {
     ASSERT_EQ(save(db(), {line(1, "7")}).kind, OrderSaved::saved);

@@ -84,6 +84,31 @@ TEST_F(Requests, AnOpenedOrderKeepsItsNumberAndAnUnknownOneIsNoOrder)
     EXPECT_EQ(save_requests(db(), rows, 0).number, 4) << "numbered as a new order, not 99";
 }
 
+// Two workstations list the same pending requests; B saves ASPIRIN in an
+// order first. A's SAVE from its older list writes nothing: the request
+// stays in B's order, and A's other rows wait for a list read again.
+TEST_F(Requests, ARequestInAnOrderIsRefusedForAnother)
+{
+    std::vector<RequestRow> seen_by_a = pending_requests(db());
+    Db b = file.open_another();
+    std::vector<RequestRow> seen_by_b = pending_requests(b);
+    seen_by_b[0][req_qty] = "3";
+    const RequestsSaved by_b = save_requests(b, seen_by_b, 0);
+    ASSERT_EQ(by_b.kind, RequestsSaved::saved);
+
+    seen_by_a[0][req_qty] = "7";
+    seen_by_a[1][req_qty] = "2";
+    EXPECT_EQ(save_requests(db(), seen_by_a, 0).kind, RequestsSaved::taken);
+    EXPECT_EQ(column(requests_of_order(db(), by_b.number), req_qty), QStringList({"3"}));
+    EXPECT_EQ(column(pending_requests(db()), req_product), QStringList({"bromo", "calpol"}));
+
+    // Nor may the request be written under an order opened elsewhere.
+    std::vector<RequestRow> in_3 = requests_of_order(db(), 3);
+    in_3[0][req_code] = seen_by_a[1][req_code];
+    EXPECT_EQ(save_requests(db(), in_3, 3).kind, RequestsSaved::taken);
+    EXPECT_EQ(column(requests_of_order(db(), 3), req_qty), QStringList({"5"}));
+}
+
 TEST_F(Requests, DeleteAndPrintRun)
 {
     const std::vector<RequestRow> rows = pending_requests(db());

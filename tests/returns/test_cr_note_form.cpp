@@ -290,8 +290,17 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     db().run_sql(
         "insert into inventory (code, op, cr_note_no, vno, bills_code, mcode) values (90, 2, 3, 9, 9, 7)");
 
+    // A draft on the screen keeps the saved notes shut: opened over it, the
+    // note would take the draft's lines.
     auto f = open_form();
-    add_line(*f, "NEW", "1");
+    add_line(*f, "DRAFT", "1");
+    msg.expect("COMPLETE EXISING ENTRY");
+    f->Command1->click();
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    f->g1->setCurrentCell(0, 0);
+    f->cmd_delete_row_Click();
+    ASSERT_EQ(f->g1->rowCount(), 0);
+
     f->Command1->click();
     ASSERT_EQ(focused(), f->Combo1);
     ASSERT_EQ(f->Combo1->count(), 2);
@@ -299,9 +308,8 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_EQ(f->Combo1->itemText(1), "1-ANIL-01/05/25");
     key(Qt::Key_Down);
     enter();
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "NEW");
-    EXPECT_EQ(cell(f->g1, 1, col_batch), "N1");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, col_batch), "N1");
     EXPECT_EQ(f->txt_bill_no->text(), "1");
     EXPECT_EQ(f->txt_vno->text(), "1");
     EXPECT_EQ(f->txt_cust->currentText(), "anil");
@@ -310,6 +318,8 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_FALSE(f->Combo1->isEnabled());
     EXPECT_FALSE(f->Command1->isEnabled());
     EXPECT_EQ(db().scalar("select modify from inventory where batch = 'N1'").toInt(), 1);
+    add_line(*f, "NEW", "1");
+    ASSERT_EQ(f->g1->rowCount(), 2);
 
     // Left open and the screen closed, the note comes back with its numbers.
     EXPECT_TRUE(f->close());
@@ -319,6 +329,7 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_EQ(f->txt_bill_no->text(), "1");
     EXPECT_EQ(f->txt_vno->text(), "1");
     EXPECT_TRUE(f->editing_saved);
+    EXPECT_FALSE(f->Command1->isEnabled());
 
     // The note keeps its numbers; the new line joins it.
     f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
@@ -326,6 +337,42 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_EQ(f->last_saved_number, 1);
     EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 2);
     EXPECT_TRUE(f->Command1->isEnabled());
+}
+
+// The user held a pending return from before he opened saved note 1 and
+// left it; the next opening brings note 1 back by its own number and
+// customer, and leaves the pending return for a note of its own.
+TEST_F(CrNoteForm, AReloadedNoteKeepsItsNumberAndTakesNoOtherRow)
+{
+    const long pending = add(cr_note_member(), units_line(8, 2, 0, "BILL"));
+    const long code = add(cr_note_member(), units_line(7, 3, 0, "N1"));
+    StockDocument d;
+    d.header.supcode = 99;
+    d.header.bill_no = "0";
+    d.header.bill_date = d.header.input_date = QDate(2025, 5, 1);
+    d.cust_name = "D'Souza";
+    d.line_codes = {code};
+    ASSERT_TRUE(save_stock_entry(db(), cr_note_member(), d, 1).ok);
+    ASSERT_EQ(load_saved_entry(db(), cr_note_member(), 1, 1).result, OpenResult::opened);
+
+    msg.expect("UN SAVED CREDIT NOTE  ITEMS RETREIVED.");
+    auto f = open_form();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, col_batch), "N1");
+    EXPECT_EQ(f->txt_bill_no->text(), "1");
+    EXPECT_EQ(f->txt_vno->text(), "1");
+    EXPECT_TRUE(f->editing_saved);
+    EXPECT_FALSE(f->Command1->isEnabled()) << "Prev stays off while lines are on the screen";
+
+    f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
+    f->Command2->click();
+    EXPECT_EQ(f->last_saved_number, 1);
+    EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 1);
+    EXPECT_EQ(db().scalar("select cust_name from inventory where batch = 'N1'").toString().toUpper(),
+              "D'SOUZA");
+    EXPECT_EQ(db().scalar("select cr_note_no from inventory where code = ?", {qlonglong(pending)}).toInt(), 0)
+        << "the pending return stays pending";
+    EXPECT_EQ(db().scalar("select modify from inventory where code = ?", {qlonglong(pending)}).toInt(), 1);
 }
 
 TEST_F(CrNoteForm, ASaveThatFindsALineNumberedMeanwhileShowsWhatIsStillTheUsers)

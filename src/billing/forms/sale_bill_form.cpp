@@ -3,6 +3,7 @@
 #include "bill_widgets.h"
 
 #include "billing/figures.h"
+#include "billing/held_lines.h"
 #include "billing/hand_over.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"
@@ -602,12 +603,7 @@ void SaleBillForm::Form_Load()
     take_drafts(slots_, drafts);
     show_lines();
     txt_id->setText(QString::number(slots_.newest_slot()));
-    // The returns of the slot shown: those stored with its saved bill while
-    // it holds one, else the user's unsaved returns.
-    const int shown = BillSlots::slot_named(txt_id->text());
-    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, slots_.returns_key(shown)))
-        slots_.append_return(std::move(r));
-    show_returns();
+    read_slot_returns();
     // A saved bill that carries saved returns keeps the form to itself
     // until it is saved; without returns the other slots stay reachable.
     if (slots_.mod_mode == -1 && !slots_.returns().empty())
@@ -728,8 +724,11 @@ void SaleBillForm::txt_id_Change()
         return;
     if (s.red_label != 0)
         colour_labels(s.red_label);
-    if (!s.lines)
+    if (!s.lines) {
+        if (slots_.returns_key(BillSlots::slot_named(txt_id->text())) != shown_returns_key_)
+            read_slot_returns();
         return;
+    }
     for (int r = 0; r < g1->rowCount() && r < int(s.shown.size()); ++r)
         g1->setRowHidden(r, !s.shown[size_t(r)]);
     if (s.party_slot != 0)
@@ -742,6 +741,20 @@ void SaleBillForm::txt_id_Change()
             tex->setDate(d);
     }
     items->setText("No of items : " + QString::number(s.items));
+    if (slots_.returns_key(BillSlots::slot_named(txt_id->text())) != shown_returns_key_)
+        read_slot_returns();
+}
+
+void SaleBillForm::read_slot_returns()
+{
+    // The returns of the slot shown: those stored with its saved bill while
+    // it holds one, else the user's unsaved returns. A slot never shows
+    // another's.
+    shown_returns_key_ = slots_.returns_key(BillSlots::slot_named(txt_id->text()));
+    slots_.clear_returns();
+    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, shown_returns_key_))
+        slots_.append_return(std::move(r));
+    show_returns();
 }
 
 void SaleBillForm::put_party(int slot)
@@ -1784,6 +1797,31 @@ void SaleBillForm::remove_g1_row(int row)
     g1->removeRow(row);
 }
 
+void SaleBillForm::reload_slot(int slot)
+{
+    if (slot < 1 || slot > slot_count)
+        return;
+    remove_lines(slots_.codes(slot));
+    const QString date = slots_.mark(slot).date;
+    slots_.mark(slot) = SlotMark{};
+    slots_.mark(slot).date = date;
+    std::vector<DraftLine> drafts = load_drafts(state_.conn, m_, state_.cur_user_id);
+    std::erase_if(drafts, [slot, this](const DraftLine& d) {
+        return d.line.slot != slot || slots_.line(d.line.code) != nullptr;
+    });
+    take_drafts(slots_, drafts);
+    show_lines();
+    // The slot switch runs again over the slot read back: a saved bill no
+    // longer held leaves modification.
+    txt_id->setText(QString());
+    txt_id->setText(QString::number(slot));
+    if (slots_.mod_mode == 0)
+        lock_slots(false);
+    recompute_slot_totals();
+    rewrite_slot_file();
+    show_item_count();
+}
+
 void SaleBillForm::remove_lines(const std::vector<long>& codes)
 {
     for (long code : codes) {
@@ -1834,9 +1872,11 @@ bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
                 return true;
             }
             const long code = slots_.lines()[size_t(row)].code;
-            const LineChange c = delete_sale_line(state_.conn, slots_, slot, code);
+            const LineChange c = delete_sale_line(state_.conn, m_, slots_, slot, code, state_.cur_user_id);
             if (c.box)
                 show_box(*c.box);
+            if (c.not_held)
+                reload_slot(slot);
             if (!c.done)
                 return true;
             slots_.remove(code);
@@ -1865,9 +1905,13 @@ void SaleBillForm::g1_DblClick()
     const QString answer = state_.msg ? state_.msg->input("MOVE ITEM TO OTHER BILL ID", "TARVO",
                                                           QString::number(line.slot + 1), &ok)
                                       : QString();
-    const MoveOutcome o = move_sale_line(state_.conn, slots_, line.code, line.slot, answer, ok);
+    const int from = line.slot;
+    const MoveOutcome o =
+        move_sale_line(state_.conn, m_, slots_, line.code, from, state_.cur_user_id, answer, ok);
     if (o.box)
         show_box(*o.box);
+    if (o.not_held)
+        reload_slot(from);
     if (o.moved == 0)
         return;
     slots_.move(line.code, o.moved);
@@ -1885,9 +1929,11 @@ void SaleBillForm::cmd_clear_Click()
     }
     if (m_.clear_asks && state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
         return;
-    const LineChange c = clear_lines(state_.conn, p.codes);
+    const LineChange c = clear_lines(state_.conn, m_, slots_, slot, p.codes, state_.cur_user_id);
     if (c.box)
         show_box(*c.box);
+    if (c.not_held)
+        reload_slot(slot);
     if (c.done) {
         remove_lines(p.codes);
         recompute_slot_totals();
@@ -1908,11 +1954,16 @@ bool SaleBillForm::g7_KeyDown(QKeyEvent* e)
     const int row = g7->currentRow();
     if (row >= 0 && size_t(row) < slots_.returns().size()) {
         const long code = slots_.returns()[size_t(row)].code;
-        const LineChange c = delete_return_line(state_.conn, slots_, code);
+        const LineChange c =
+            delete_return_line(state_.conn, slots_, current_slot(), code, state_.cur_user_id);
         if (c.box)
             show_box(*c.box);
         if (c.done)
             slots_.remove_return(code);
+        if (c.not_held) {
+            read_slot_returns();
+            return true;
+        }
     }
     show_returns();
     return true;
@@ -1938,10 +1989,15 @@ void SaleBillForm::refresh_g1_cells()
 StepOutcome SaleBillForm::quantity_step(long code, int step)
 {
     play_sound(state_.app_path, "WAIT");
+    const int slot = slots_.line(code) ? slots_.line(code)->slot : 0;
     const StepOutcome o = step_quantity(state_.conn, m_, slots_, code, step, state_.cur_user_id);
     if (!o.done) {
         if (o.box) {
             show_box(*o.box);
+            if (o.not_held) {
+                reload_slot(slot);
+                return o;
+            }
             if (!o.short_of_stock)
                 focus_field(EntryField::Combo_prod);
         }
@@ -1970,6 +2026,8 @@ void SaleBillForm::revise_quantity(long code)
     }
     for (int i = 0; i < r.count; ++i) {
         const StepOutcome o = quantity_step(code, r.step);
+        if (o.not_held)
+            return;
         // A batch out of stock refuses every further unit as well.
         if (!o.done && (m_.revision_stops_on_failure || o.short_of_stock || !o.box))
             break;
@@ -2019,7 +2077,7 @@ void SaleBillForm::Command4_Click()
         return;
     }
     state_.discount_unlocked = 0;
-    show_slot_change(discount_slot(state_.conn, slots_, current_slot(), d, state_.cur_user_id));
+    show_slot_change(discount_slot(state_.conn, m_, slots_, current_slot(), d, state_.cur_user_id));
 }
 
 bool SaleBillForm::show_slot_change(const SlotChange& c)
@@ -2028,6 +2086,8 @@ bool SaleBillForm::show_slot_change(const SlotChange& c)
     // A command ended half-way leaves the labels and the item file as they were.
     if (!c.ok) {
         show_box(*c.box);
+        if (c.not_held)
+            reload_slot(current_slot());
         if (Combo_prod->isVisible())
             Combo_prod->setFocus();
         return false;
@@ -2042,7 +2102,7 @@ void SaleBillForm::cmd_half_Click()
     if (slots_.lines().empty())
         return;
     play_sound(state_.app_path, "WAIT");
-    if (!show_slot_change(halve_slot(state_.conn, slots_, current_slot(), state_.cur_user_id,
+    if (!show_slot_change(halve_slot(state_.conn, m_, slots_, current_slot(), state_.cur_user_id,
                                      [this] { play_sound(state_.app_path, "item_add"); })))
         return;
     if (Combo_prod->isVisible())
@@ -2123,6 +2183,11 @@ void SaleBillForm::cmd_save_Click()
     r.stamp = stamp_values(read_party(), tex->date());
 
     const SaveOutcome o = save_bill(state_.conn, m_, r);
+    if (o.not_held) {
+        show_box(line_not_held_box());
+        reload_slot(slot);
+        return;
+    }
     if (!o.ok) {
         show_box(save_failed_box());
         return;
@@ -2190,6 +2255,9 @@ void SaleBillForm::reset_after_save(int slot)
         show_returns();
         lbl_pay->setText("0.00");
     }
+    // The slot is a new bill's again: it shows the returns still pending,
+    // for the next bill.
+    read_slot_returns();
     show_item_count();
     focus_product_field();
 }

@@ -216,6 +216,16 @@ void ord_edit::Command1_Click()
         case RequestsSaved::failed:
             box(request_text::failed, mb_information, order_text::title);
             return;
+        case RequestsSaved::taken: {
+            box(request_text::taken, mb_information, order_text::title);
+            const int opened = order_opened == -1 ? int(masters::typed_value(Text1->text())) : 0;
+            std::vector<RequestRow> rows;
+            guarded([&] {
+                rows = opened > 0 ? requests_of_order(state_.conn, opened) : pending_requests(state_.conn);
+            });
+            show_requests(rows);
+            return;
+        }
         case RequestsSaved::nothing:
             req_order_no = s.number;
             box(order_text::nothing, mb_information, order_text::title);

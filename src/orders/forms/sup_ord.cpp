@@ -576,6 +576,8 @@ void sup_ord::Combo1_KeyPress()
                                               [](const OrderRow& r) { return r.opened.has_value(); }));
     show_rows(std::move(opened->rows));
     Combo1->setEnabled(false);
+    // The order's lines are its supplier's: another supplier starts a new order.
+    combo_sup->setEnabled(false);
     fg1->setFocus();
     QSignalBlocker quiet(fg1->selectionModel());
     fg1->setCurrentIndex(model->index(first_empty, col_product));

@@ -235,6 +235,9 @@ protected:
     // Lines read from the data file appended to the grid, as a saved entry's.
     void append_saved_lines(const std::vector<StoredLine>& rows);
     void clear_lines();
+    void drop_line_not_held(int row);
+    // The row as the data file holds it now, after a change from another workstation.
+    void read_line_again(int row);
     // A control of the member's own screen, placed at its design geometry:
     // scaled with the form where the form was.
     void fit_added(QWidget* control, int x, int y, int w, int h);
@@ -311,6 +314,7 @@ private:
     GridLayout layout_;
     Ctl moved_button_ = Ctl::none;
     long taken_up_code_ = 0;  // inventory.code of the line taken up into the fields, 0: none
+    std::map<long, QString> read_versions_;  // inventory.code: the row's version as the grid read or wrote it
     long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
     ListTyping list_typing_;  // what was typed into a list, to choose by
     long g3_mcode_ = 0;  // the product whose purchases g3 lists
