@@ -11,10 +11,15 @@
 --   less the settlements made against it.
 -- * A settlement row names the settled open row's vno in adj_no and carries
 --   the settled amount in dr_amt or cr_amt. Of several open rows sharing the
---   vno it settles the first (lowest code) of the same party, else the first
+--   vno it settles the one of the same party already carrying settlements,
+--   else the first (lowest code) of the same party, else the first
 --   (outstandings_open_row, which the voucher screens use too).
 -- * A settlement never takes an open amount below zero: such a write fails
 --   with SQLSTATE TV001, which is no passing conflict and is not retried.
+-- * An open row that other vouchers settle against is never deleted: a
+--   voucher line deleted leaves it held (outstandings_line_deleted); a
+--   credit bill keeps its customer (TV003) and never falls below what was
+--   received against it (TV004) while anything is settled against it.
 -- * Amounts are moved by differences (open = open - settlement), so that two
 --   workstations settling one bill at the same moment both count: the second
 --   UPDATE waits for the first and builds on its result.
@@ -42,12 +47,52 @@ $$;
 -- The open row that a settlement naming voucher `p_vno` for party `p_party`
 -- lowers. The trigger below moves its amount; the voucher screens show its
 -- figures and lock it before they settle, so all three mean the same row.
+-- The row already carrying settlements comes first: at most one row of a
+-- voucher and party does, so a settlement deleted gives its amount back to
+-- the row it was taken from even after a row of lower code was added.
 CREATE FUNCTION outstandings_open_row(p_vno integer, p_party integer) RETURNS integer
 LANGUAGE sql STABLE AS $$
     SELECT code FROM outstandings
      WHERE vno = p_vno AND adj_no = 0
-     ORDER BY (party_act IS NOT DISTINCT FROM p_party) DESC, code
+     ORDER BY (party_act IS NOT DISTINCT FROM p_party) DESC,
+              (coalesce(ori_dr_amt, 0) - coalesce(dr_amt, 0) + coalesce(ori_cr_amt, 0) - coalesce(cr_amt, 0) > 0) DESC,
+              code
      LIMIT 1
+$$;
+
+-- Do settlements of other vouchers lower this open row?
+CREATE FUNCTION outstandings_carries_settlements(r outstandings) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT r.adj_no = 0 AND coalesce(r.vno, 0) <> 0 AND EXISTS (
+               SELECT 1 FROM outstandings s
+                WHERE s.adj_no = r.vno AND outstandings_open_row(s.adj_no, s.party_act) = r.code)
+$$;
+
+-- The rows of a deleted voucher line. Its settlements go, giving their bills
+-- the amounts back. Its open row (an advance) goes too, unless other
+-- vouchers have settled against it: then it is held, so that they still
+-- name a row. A held row has the line's serial negated, what was settled
+-- as its initial amount and nothing open; the line added again under its
+-- voucher takes its place (outstandings_before), and as the settlements
+-- against it are deleted it shrinks and at last goes.
+CREATE FUNCTION outstandings_line_deleted(p_vno integer, p_sl_no integer) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    r outstandings;
+BEGIN
+    FOR r IN SELECT * FROM outstandings
+              WHERE vno = p_vno AND sl_no = p_sl_no AND p_sl_no > 0 AND adj_no = 0
+              ORDER BY code FOR UPDATE LOOP
+        IF outstandings_carries_settlements(r) THEN
+            UPDATE outstandings
+               SET sl_no = -sl_no,
+                   ori_dr_amt = coalesce(ori_dr_amt, 0) - coalesce(dr_amt, 0), dr_amt = 0,
+                   ori_cr_amt = coalesce(ori_cr_amt, 0) - coalesce(cr_amt, 0), cr_amt = 0
+             WHERE code = r.code;
+        END IF;
+    END LOOP;
+    DELETE FROM outstandings WHERE vno = p_vno AND sl_no = p_sl_no AND p_sl_no > 0;
+END
 $$;
 
 -- What the settlements against a voucher (and party) have taken that the
@@ -79,6 +124,18 @@ BEGIN
     IF NOT FOUND THEN
         RETURN;
     END IF;
+    IF coalesce(target.sl_no, 0) < 0 AND delta > 0 THEN
+        -- A held row (its line deleted) gives nothing back to open: what it
+        -- carries shrinks, and it goes once it carries nothing.
+        IF coalesce(target.ori_dr_amt, 0) + coalesce(target.ori_cr_amt, 0) <= delta THEN
+            DELETE FROM outstandings WHERE code = target.code;
+        ELSIF outstandings_is_debit(target) THEN
+            UPDATE outstandings SET ori_dr_amt = ori_dr_amt - delta WHERE code = target.code;
+        ELSE
+            UPDATE outstandings SET ori_cr_amt = ori_cr_amt - delta WHERE code = target.code;
+        END IF;
+        RETURN;
+    END IF;
     IF outstandings_is_debit(target) THEN
         UPDATE outstandings SET dr_amt = coalesce(dr_amt, 0) + delta WHERE code = target.code
         RETURNING dr_amt INTO left_open;
@@ -96,8 +153,21 @@ $$;
 CREATE FUNCTION outstandings_before() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
     taken numeric;
+    held numeric;
 BEGIN
     IF TG_OP = 'INSERT' THEN
+        -- A voucher line written again under its voucher takes the place of
+        -- its held row when it can carry what that row carries.
+        IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(NEW.vno, 0) <> 0 AND coalesce(NEW.sl_no, 0) > 0 THEN
+            SELECT sum(coalesce(ori_dr_amt, 0) + coalesce(ori_cr_amt, 0)) INTO held
+              FROM outstandings
+             WHERE vno = NEW.vno AND adj_no = 0 AND sl_no < 0 AND party_act IS NOT DISTINCT FROM NEW.party_act;
+            IF held > 0 AND greatest(coalesce(NEW.ori_dr_amt, 0), coalesce(NEW.dr_amt, 0),
+                                     coalesce(NEW.ori_cr_amt, 0), coalesce(NEW.cr_amt, 0)) >= held THEN
+                DELETE FROM outstandings
+                 WHERE vno = NEW.vno AND adj_no = 0 AND sl_no < 0 AND party_act IS NOT DISTINCT FROM NEW.party_act;
+            END IF;
+        END IF;
         IF coalesce(NEW.dr_amt, 0) = 0 AND coalesce(NEW.cr_amt, 0) = 0 THEN
             -- Written with its initial amount only (a purchase writes
             -- ori_cr_amt alone): that amount is open, less the settlements
@@ -143,7 +213,7 @@ BEGIN
     -- An open row rewritten with a new initial amount (a purchase saved
     -- again) keeps its settlements: its open amount moves with the initial
     -- amount unless the writer set the open amount itself.
-    IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(OLD.adj_no, 0) = 0 THEN
+    IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(OLD.adj_no, 0) = 0 AND coalesce(NEW.sl_no, 0) >= 0 THEN
         IF NEW.ori_dr_amt IS DISTINCT FROM OLD.ori_dr_amt AND NEW.dr_amt IS NOT DISTINCT FROM OLD.dr_amt THEN
             NEW.dr_amt := coalesce(OLD.dr_amt, 0) + coalesce(NEW.ori_dr_amt, 0) - coalesce(OLD.ori_dr_amt, 0);
         END IF;
@@ -204,9 +274,26 @@ BEGIN
 
     IF bill.n = 0 THEN
         IF receivable.code IS NOT NULL THEN
+            -- What was received against the bill must keep a bill to name.
+            IF outstandings_settled(p_vno, receivable.party_act) > 0 THEN
+                RAISE EXCEPTION 'credit bill % has nothing left of what was received against it', p_vno
+                    USING ERRCODE = 'TV004';
+            END IF;
             DELETE FROM outstandings WHERE code = receivable.code;
         END IF;
         RETURN;
+    END IF;
+
+    -- Receipts and returns of one customer never move to another.
+    IF receivable.code IS NOT NULL AND receivable.party_act IS DISTINCT FROM bill.party
+       AND outstandings_settled(p_vno, receivable.party_act) > 0 THEN
+        RAISE EXCEPTION 'credit bill % has settlements of customer %', p_vno, receivable.party_act
+            USING ERRCODE = 'TV003';
+    END IF;
+    -- A bill never falls below what was received against it.
+    IF bill.amount < outstandings_settled(p_vno, coalesce(receivable.party_act, bill.party)) THEN
+        RAISE EXCEPTION 'credit bill % of % is below what was received against it', p_vno, bill.amount
+            USING ERRCODE = 'TV004';
     END IF;
 
     -- The open amount is written here too, so the receivable stays right

@@ -302,8 +302,17 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
 }  // namespace
 
 AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_serial,
-                            const VoucherLine& line)
+                            const VoucherLine& entered)
 {
+    // Where only parties take bills (the contra's cash and bank accounts
+    // take none), any other account's line is on account, whatever the
+    // list was left showing: an advance there would be a payable of a bank.
+    VoucherLine line = entered;
+    if (m.category_by_group && line.category != Category::on_account && !account_takes_bills(db, line.account)) {
+        line.category = Category::on_account;
+        line.bill_vno = 0;
+        line.bill_text = m.categories.value(int(Category::on_account), line.bill_text);
+    }
     AddOutcome out = add_line(db, m, vno, next_serial, line, Settle::exact);
     if (out.result == AddResult::balance_changed) {
         out.figures = read_bill_figures(db, line.account_credited, line.bill_vno, line.account);
@@ -322,11 +331,19 @@ DeleteResult delete_voucher_line(Db& db, long vno, int sl_no)
     bool found = false;
     const TxOutcome tx = run_in_transaction(db, retry_limit_voucher_line, [&](Db& t) {
         found = t.run_sql("delete from daybok where vno = ? and sl_no = ?", {qlonglong(vno), sl_no}) > 0;
-        t.run_sql("delete from outstandings where vno = ? and sl_no = ?", {qlonglong(vno), sl_no});
+        // The data file holds an advance that other vouchers settled against.
+        t.scalar("select outstandings_line_deleted(?, ?)", {qlonglong(vno), sl_no});
     });
     if (!tx.ok)
         return DeleteResult::failed;
     return found ? DeleteResult::deleted : DeleteResult::vanished;
+}
+
+bool voucher_holds_rows(Db& db, long vno)
+{
+    return db.scalar("select 1 from outstandings where vno = ? and adj_no = 0 and sl_no < 0 limit 1",
+                     {qlonglong(vno)})
+        .isValid();
 }
 
 // ---------------------------------------------------------------- loading

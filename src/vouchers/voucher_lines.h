@@ -165,8 +165,13 @@ enum class DeleteResult {
     failed,
 };
 // Deletes the line's rows of both tables in one transaction; the data file
-// gives a settled bill its amount back.
+// gives a settled bill its amount back. An advance other vouchers settled
+// against is held instead of deleted, so that they still name a row; the
+// line added again under the same voucher takes its place.
 DeleteResult delete_voucher_line(Db& db, long vno, int sl_no);
+// The voucher holds an advance of a deleted line: its number stays on the
+// screen, so that the line added again comes back under it.
+bool voucher_holds_rows(Db& db, long vno);
 
 // ---- A saved voucher ----
 

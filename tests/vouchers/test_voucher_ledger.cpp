@@ -1,6 +1,7 @@
 // The ledger the receipt screen shows of its account: opening, one line per
 // voucher with the running balance, totals, closing balance, and the same
 // lines in the work table `ledger_prt`.
+#include "vouchers/voucher_data.h"
 #include "vouchers/voucher_ledger.h"
 #include "vouchers_fixture.h"
 
@@ -37,6 +38,24 @@ protected:
              narration});
     }
 };
+
+// The party panel's closing balance is the day book's: the opening balance
+// and every row since, as the ledger of all lines closes.
+TEST_F(VoucherLedger, ThePartyPanelClosesWithTheLedger)
+{
+    db().run_sql("update ledger_acts set opbal = 250 where code = ?", {qlonglong(customer)});
+    credit_bill(500, "17", QDate(2009, 5, 1), "1000");
+    ASSERT_EQ(add_voucher_line(db(), receipt_member(), 0, 1, line(Category::against_ref, "600", 500, "17")).result,
+              AddResult::added);
+    VoucherLine unaccounted = line(Category::on_account, "1250.50");
+    unaccounted.unaccounted = true;
+    ASSERT_EQ(add_voucher_line(db(), receipt_member(), 0, 1, unaccounted).result, AddResult::added);
+
+    const PartyPanel p = read_party_panel(db(), customer);
+    ASSERT_TRUE(p.readable);
+    EXPECT_TRUE(p.rows.join('|').contains("Closing Balance = Cr: -600.50")) << p.rows.join('|').toStdString();
+    EXPECT_EQ(fill(customer, LedgerOption::all).closing_text, "Closing Balance : 600.50  Cr.");
+}
 
 TEST_F(VoucherLedger, CreditBillAndItsReceiptRunToTheClosingBalance)
 {

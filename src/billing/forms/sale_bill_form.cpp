@@ -2117,7 +2117,7 @@ void SaleBillForm::cmd_save_Click()
 
     const SaveOutcome o = save_bill(state_.conn, m_, r);
     if (!o.ok) {
-        show_box(save_failed_box());
+        show_box(o.refusal ? *o.refusal : save_failed_box());
         return;
     }
     if (m_.save_says_hi && o.bill.vno == 0)
