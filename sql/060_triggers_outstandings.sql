@@ -17,7 +17,7 @@
 -- * A settlement never takes an open amount below zero: such a write fails
 --   with SQLSTATE TV001, which is no passing conflict and is not retried.
 -- * An open row that other vouchers settle against is never deleted: a
---   voucher line deleted leaves it held (outstandings_line_deleted); a
+--   voucher line deleted leaves it held (below); a
 --   credit bill keeps its customer (TV003) and never falls below what was
 --   received against it (TV004) while anything is settled against it.
 -- * Amounts are moved by differences (open = open - settlement), so that two
@@ -60,40 +60,12 @@ LANGUAGE sql STABLE AS $$
      LIMIT 1
 $$;
 
--- Do settlements of other vouchers lower this open row?
-CREATE FUNCTION outstandings_carries_settlements(r outstandings) RETURNS boolean
-LANGUAGE sql STABLE AS $$
-    SELECT r.adj_no = 0 AND coalesce(r.vno, 0) <> 0 AND EXISTS (
-               SELECT 1 FROM outstandings s
-                WHERE s.adj_no = r.vno AND outstandings_open_row(s.adj_no, s.party_act) = r.code)
-$$;
-
--- The rows of a deleted voucher line. Its settlements go, giving their bills
--- the amounts back. Its open row (an advance) goes too, unless other
--- vouchers have settled against it: then it is held, so that they still
--- name a row. A held row has the line's serial negated, what was settled
--- as its initial amount and nothing open; the line added again under its
--- voucher takes its place (outstandings_before), and as the settlements
--- against it are deleted it shrinks and at last goes.
-CREATE FUNCTION outstandings_line_deleted(p_vno integer, p_sl_no integer) RETURNS void
-LANGUAGE plpgsql AS $$
-DECLARE
-    r outstandings;
-BEGIN
-    FOR r IN SELECT * FROM outstandings
-              WHERE vno = p_vno AND sl_no = p_sl_no AND p_sl_no > 0 AND adj_no = 0
-              ORDER BY code FOR UPDATE LOOP
-        IF outstandings_carries_settlements(r) THEN
-            UPDATE outstandings
-               SET sl_no = -sl_no,
-                   ori_dr_amt = coalesce(ori_dr_amt, 0) - coalesce(dr_amt, 0), dr_amt = 0,
-                   ori_cr_amt = coalesce(ori_cr_amt, 0) - coalesce(cr_amt, 0), cr_amt = 0
-             WHERE code = r.code;
-        END IF;
-    END LOOP;
-    DELETE FROM outstandings WHERE vno = p_vno AND sl_no = p_sl_no AND p_sl_no > 0;
-END
-$$;
+-- A voucher line deleted whose advance other vouchers settled against
+-- leaves that row held (the writer does it, vouchers/voucher_lines.cpp), so
+-- that they still name a row: the line's serial negated, what was settled
+-- as its initial amount, nothing open. The line added again under its
+-- voucher takes its place (outstandings_before); as the settlements against
+-- it are deleted it shrinks, and at last goes (outstandings_move_open).
 
 -- What the settlements against a voucher (and party) have taken that the
 -- voucher's other open rows do not show as taken: an open row written anew

@@ -280,8 +280,8 @@ NoteDelete delete_vat_note(Db& db, long vno)
             return;
         }
         // An advance other vouchers settled against stays: they name it.
-        if (t.scalar("select 1 from outstandings o where o.vno = ? and outstandings_carries_settlements(o) "
-                     "limit 1 for update",
+        if (t.scalar(QString("select 1 from outstandings o where o.vno = ? and o.adj_no = 0 and %1 limit 1")
+                         .arg(settled_against),
                      {qlonglong(vno)})
                 .isValid()) {
             result = NoteDelete::settled_against;

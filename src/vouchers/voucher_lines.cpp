@@ -34,6 +34,10 @@ LineCheck fails(Ctl focus)
 
 }  // namespace
 
+const char* const settled_against =
+    "exists (select 1 from outstandings s where s.adj_no = o.vno and s.adj_no <> 0 "
+    "and outstandings_open_row(s.adj_no, s.party_act) = o.code)";
+
 QVariant date_param(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
@@ -331,8 +335,15 @@ DeleteResult delete_voucher_line(Db& db, long vno, int sl_no)
     bool found = false;
     const TxOutcome tx = run_in_transaction(db, retry_limit_voucher_line, [&](Db& t) {
         found = t.run_sql("delete from daybok where vno = ? and sl_no = ?", {qlonglong(vno), sl_no}) > 0;
-        // The data file holds an advance that other vouchers settled against.
-        t.scalar("select outstandings_line_deleted(?, ?)", {qlonglong(vno), sl_no});
+        // An advance other vouchers settled against is held for them: its
+        // serial negated, what they settled as its amount, nothing open.
+        t.run_sql(QString("update outstandings o set sl_no = -o.sl_no, "
+                          "ori_dr_amt = coalesce(o.ori_dr_amt, 0) - coalesce(o.dr_amt, 0), dr_amt = 0, "
+                          "ori_cr_amt = coalesce(o.ori_cr_amt, 0) - coalesce(o.cr_amt, 0), cr_amt = 0 "
+                          "where o.vno = ? and o.sl_no = ? and o.sl_no > 0 and o.adj_no = 0 and %1")
+                      .arg(settled_against),
+                  {qlonglong(vno), sl_no});
+        t.run_sql("delete from outstandings where vno = ? and sl_no = ?", {qlonglong(vno), sl_no});
     });
     if (!tx.ok)
         return DeleteResult::failed;

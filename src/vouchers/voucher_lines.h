@@ -56,6 +56,10 @@ struct LineCheck {
 LineCheck check_line(const VoucherMember& m, const LineEntry& e, const QDate& fin_yr_start,
                      const QDate& fin_yr_end, bool against_balance = true);
 
+// The condition, on an outstandings row `o`, that settlements of other
+// vouchers lower it (the data file's own choice of the row they name).
+extern const char* const settled_against;
+
 // A date as a bound value: an invalid one is a null date.
 QVariant date_param(const QDate& d);
 

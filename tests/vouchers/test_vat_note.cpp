@@ -174,11 +174,11 @@ TEST_F(VatNoteTest, SavedAgainItKeepsItsRowsNarrationAndSettlementInPlace)
     ASSERT_TRUE(save_vat_note(db(), n).ok);
     EXPECT_EQ(open_of(800), Money{});
 
-    ASSERT_TRUE(delete_vat_note(db(), v));
+    ASSERT_EQ(delete_vat_note(db(), v), NoteDelete::deleted);
     EXPECT_TRUE(note_rows(v).empty());
     EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ?", {qlonglong(v)}).toInt(), 0);
     EXPECT_EQ(open_of(800), rs("2000"));
-    EXPECT_FALSE(delete_vat_note(db(), v));
+    EXPECT_EQ(delete_vat_note(db(), v), NoteDelete::not_found);
 }
 
 TEST_F(VatNoteTest, ANoteOnAccountOrAnAdvanceReopensWithItsCategory)

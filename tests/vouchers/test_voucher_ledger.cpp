@@ -106,7 +106,10 @@ TEST_F(VoucherLedger, OptionChoosesTheVouchersListedAndEachCountsAllItsLines)
         "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact) "
         "values (900, 2, '2009-07-01', 'JV', 150, 40, 50, 1)");
     post(901, customer, 40, "70", 1);     // an unaccounted voucher
-    post(902, customer, customer, "25");  // debits and credits the account alike
+    // A row debiting and crediting the account alike, as a data file made
+    // before the day book refused such rows may still hold.
+    db().run_sql("alter table daybok drop constraint daybok_two_accounts");
+    post(902, customer, customer, "25");
 
     const LedgerView accounted = fill(customer, LedgerOption::accounted);
     ASSERT_TRUE(accounted.ok);
