@@ -17,9 +17,10 @@
 -- * A settlement never takes an open amount below zero: such a write fails
 --   with SQLSTATE TV001, which is no passing conflict and is not retried.
 -- * An open row that other vouchers settle against is never deleted: a
---   voucher line deleted leaves it held (below); a
---   credit bill keeps its customer (TV003) and never falls below what was
---   received against it (TV004) while anything is settled against it.
+--   voucher line deleted leaves it held (below); a credit bill keeps its
+--   customer while anything is settled against it (TV003); a bill below
+--   what was received against it keeps its row, which the check at commit
+--   refuses (TV005, 065_book_guards.sql).
 -- * Amounts are moved by differences (open = open - settlement), so that two
 --   workstations settling one bill at the same moment both count: the second
 --   UPDATE waits for the first and builds on its result.
@@ -246,12 +247,17 @@ BEGIN
 
     IF bill.n = 0 THEN
         IF receivable.code IS NOT NULL THEN
-            -- What was received against the bill must keep a bill to name.
+            -- What was received against the bill keeps a row to name: the
+            -- bill at nothing, its open amount below zero, which the check
+            -- at commit refuses (065_book_guards.sql) unless the bill's
+            -- rows come back in the same transaction.
             IF outstandings_settled(p_vno, receivable.party_act) > 0 THEN
-                RAISE EXCEPTION 'credit bill % has nothing left of what was received against it', p_vno
-                    USING ERRCODE = 'TV004';
+                UPDATE outstandings
+                   SET dr_amt = coalesce(dr_amt, 0) - coalesce(ori_dr_amt, 0), ori_dr_amt = 0
+                 WHERE code = receivable.code;
+            ELSE
+                DELETE FROM outstandings WHERE code = receivable.code;
             END IF;
-            DELETE FROM outstandings WHERE code = receivable.code;
         END IF;
         RETURN;
     END IF;
@@ -261,11 +267,6 @@ BEGIN
        AND outstandings_settled(p_vno, receivable.party_act) > 0 THEN
         RAISE EXCEPTION 'credit bill % has settlements of customer %', p_vno, receivable.party_act
             USING ERRCODE = 'TV003';
-    END IF;
-    -- A bill never falls below what was received against it.
-    IF bill.amount < outstandings_settled(p_vno, coalesce(receivable.party_act, bill.party)) THEN
-        RAISE EXCEPTION 'credit bill % of % is below what was received against it', p_vno, bill.amount
-            USING ERRCODE = 'TV004';
     END IF;
 
     -- The open amount is written here too, so the receivable stays right

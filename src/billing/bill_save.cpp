@@ -217,7 +217,7 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
         if (tx.sqlstate == "TV003")
             o.refusal = EntryBox{"AMOUNTS HAVE BEEN RECEIVED AGAINST THIS BILL. CUSTOMER CAN NOT BE CHANGED.",
                                  mb_critical, "TARVO"};
-        else if (tx.sqlstate == "TV004")
+        else if (tx.sqlstate == "TV005")
             o.refusal = EntryBox{"AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.", mb_critical,
                                  "TARVO"};
     } catch (const StampMissed&) {
