@@ -100,9 +100,13 @@ long long run_count(Db& db, const QString& sql)
 
 void with_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body)
 {
+    // A table with checks still waiting for the commit cannot be altered:
+    // they are made now.
+    db.run_sql("set constraints all immediate");
     for (const QString& t : tables) db.run_sql("alter table " + quote_identifier(t) + " disable trigger user");
     body();
     for (const QString& t : tables) db.run_sql("alter table " + quote_identifier(t) + " enable trigger user");
+    db.run_sql("set constraints all deferred");
 }
 
 QVariant code_array(const std::optional<QList<long long>>& codes)

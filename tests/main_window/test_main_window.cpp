@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, ReleaseLockedData)
     db().run_sql(
         "insert into inventory (code, mcode, op, p_sqty, modify) values (1, 1, 1, 5, 3), (2, 1, 1, 5, 0)");
     db().run_sql("insert into bills (code, mcode, modify) values (1, 1, 4), (2, 1, -1)");
-    db().run_sql("insert into daybok (vno, amount, modify) values (1, 10, 7)");
+    db().run_sql("insert into daybok (vno, recact, payact, amount, modify) values (1, 1, 150, 10, 7)");
     auto locked = [&] {
         return db()
             .scalar(
@@ -334,7 +334,7 @@ TEST_F(MainWindowTest, ReleaseLockedDataReportsARowItCouldNotReach)
 {
     add_product(db(), 1, "PARACETAMOL");
     db().run_sql("insert into bills (code, mcode, modify) values (1, 1, 4)");
-    db().run_sql("insert into daybok (vno, amount, modify) values (1, 10, 7)");
+    db().run_sql("insert into daybok (vno, recact, payact, amount, modify) values (1, 1, 150, 10, 7)");
     Db other = file.open_another();
     other.begin();
     other.rows("select * from bills where code = 1 for update");
