@@ -208,6 +208,14 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
                 m.posting_step(t, m, o.bill);
         });
         o.ok = tx.ok;
+        // The data file keeps a credit bill's receipts and returns with it
+        // (sql/060_triggers_outstandings.sql): no passing conflict, so said.
+        if (tx.sqlstate == "TV003")
+            o.refusal = EntryBox{"AMOUNTS HAVE BEEN RECEIVED AGAINST THIS BILL. CUSTOMER CAN NOT BE CHANGED.",
+                                 mb_critical, "TARVO"};
+        else if (tx.sqlstate == "TV005")
+            o.refusal = EntryBox{"AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.", mb_critical,
+                                 "TARVO"};
     } catch (const StampMissed&) {
         o.ok = false;
         o.not_held = true;

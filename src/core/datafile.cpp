@@ -596,9 +596,13 @@ int sync_user_roles(Db& db)
 
 void with_user_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body)
 {
+    // A table with checks still waiting for the commit cannot be altered:
+    // they are made now.
+    db.run_sql("set constraints all immediate");
     for (const QString& t : tables) db.scalar("select public.tarvo_user_triggers(?, false)", {t});
     body();
     for (const QString& t : tables) db.scalar("select public.tarvo_user_triggers(?, true)", {t});
+    db.run_sql("set constraints all deferred");
 }
 
 void set_data_file_info(Db& db, const DataFileInfo& info)

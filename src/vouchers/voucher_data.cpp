@@ -63,19 +63,29 @@ Narrations load_narrations(Db& db, const VoucherMember& m)
     return n;
 }
 
-PartyPanel read_party_panel(Db& db, long account, bool any_account)
+const char* const closing_balance_column =
+    "coalesce(a.opbal, 0) + coalesce((select sum(d.amount) from daybok d where d.recact = a.code), 0) "
+    "- coalesce((select sum(d.amount) from daybok d where d.payact = a.code), 0) as clos_bal";
+
+bool account_takes_bills(Db& db, long account)
 {
-    PartyPanel p;
     const QVariant parent =
         db.scalar("select g.parent from ledger_acts a join ledger_grps g on g.code = a.type where a.code = ?",
                   {qlonglong(account)});
     const long root = parent.toLongLong();
-    p.party = parent.isValid() && (root == grp_creditors || root == grp_debtors);
+    return parent.isValid() && (root == grp_creditors || root == grp_debtors);
+}
+
+PartyPanel read_party_panel(Db& db, long account, bool any_account)
+{
+    PartyPanel p;
+    p.party = account_takes_bills(db, account);
     if (!p.party && !any_account)
         return p;
     Recordset rs = db.open_query(
-        "select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, a.clos_bal, "
-        "c.name as city_name from ledger_acts a join city c on c.code = a.city where a.code = ?",
+        QString("select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, %1, "
+                "c.name as city_name from ledger_acts a join city c on c.code = a.city where a.code = ?")
+            .arg(closing_balance_column),
         {qlonglong(account)});
     if (rs.eof())
         return p;

@@ -80,6 +80,7 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         const char* fault;
         QString kind;
         const char* sql;
+        std::set<QString> also = {};  // what the fault breaks besides, by its nature
     };
     const Planted faults[] = {
         {"a cash number on two bills", check::kind::number_on_two_documents,
@@ -111,13 +112,31 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          " select 0, 'PR', min(supcode), 100, 0 from inventory where op = 3"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
+        // The data file refuses the next three at commit; the plants are
+        // taken back before that, and the open amounts' triggers are off
+        // for them as for a writer that switched them off.
+        {"a receipt row without its credited account", check::kind::voucher_unbalanced,
+         "update daybok set payact = 0 where code = (select min(code) from daybok where v_type = 'RV')",
+         {check::kind::daybook_row}},
+        {"a settlement naming a voucher without an open row", check::kind::settlement_without_open_row,
+         "alter table outstandings disable trigger user; "
+         "update outstandings set adj_no = adj_no + 1000000 where code = (select min(code) from outstandings"
+         " where adj_no <> 0)",
+         {check::kind::open_row_amount}},
+        {"an open amount below zero", check::kind::open_amount_out_of_range,
+         "alter table outstandings disable trigger user; "
+         "update outstandings set dr_amt = -1 where code = (select min(code) from outstandings"
+         " where v_type = 'SR' and adj_no = 0)",
+         {check::kind::open_row_amount}},
     };
     for (const Planted& f : faults) {
         db().begin();
         EXPECT_GT(db().run_sql(f.sql), 0) << f.fault;
         const std::vector<check::Problem> problems = check::check_data_file(db());
         db().rollback();
-        EXPECT_EQ(kinds_of(problems), std::set<QString>{f.kind}) << f.fault << "\n"
+        std::set<QString> kinds = f.also;
+        kinds.insert(f.kind);
+        EXPECT_EQ(kinds_of(problems), kinds) << f.fault << "\n"
                                                                  << check::describe(problems).toStdString();
     }
     const std::vector<check::Problem> after = check::check_data_file(db());
@@ -125,9 +144,9 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
 }
 
 // A credit bill saved again for another customer after a receipt settled
-// part of it: its receivable moves to the new customer and keeps the
-// receipt, as the data file applies it. No problem.
-TEST_F(DataFileCheckTest, ACreditBillMovedToAnotherCustomerKeepsItsReceipts)
+// part of it: the data file refuses, the receipt being the first
+// customer's, and the file keeps no problem.
+TEST_F(DataFileCheckTest, ACreditBillWithAReceiptKeepsItsCustomer)
 {
     gen::generate_year(db(), small_year());
     const auto settled = db().rows(
@@ -137,10 +156,18 @@ TEST_F(DataFileCheckTest, ACreditBillMovedToAnotherCustomerKeepsItsReceipts)
     ASSERT_EQ(settled.size(), 1u);
     const QVariant vno = settled[0]["vno"], other = settled[0]["other"];
     ASSERT_GT(other.toLongLong(), 0);
+    db().begin();
     db().run_sql("update bills set cuscode = ? where op = 3 and vno = ?", {other.toString(), vno});
-    db().run_sql("update daybok set recact = ?, c_act = ? where vno = ? and v_type = 'SR' and c_act > 0",
-                 {other, other, vno});
-    ASSERT_EQ(db().scalar("select party_act from outstandings where vno = ? and adj_no = 0", {vno}), other);
+    try {
+        db().run_sql("update daybok set recact = ?, c_act = ? where vno = ? and v_type = 'SR' and c_act > 0",
+                     {other, other, vno});
+        ADD_FAILURE() << "the bill went to another customer with his receipt";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "TV003");
+    }
+    db().rollback();
+    EXPECT_EQ(db().scalar("select party_act from outstandings where vno = ? and adj_no = 0", {vno}),
+              settled[0]["party_act"]);
     const std::vector<check::Problem> problems = check::check_data_file(db());
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
 }

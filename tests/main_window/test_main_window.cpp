@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, ReleaseLockedData)
     db().run_sql(
         "insert into bills (code, mcode, op, cash_no, modify) values (1, 1, 2, 9, 4), (2, 1, 2, 9, -1), "
         "(3, 1, 2, 0, 3)");
-    db().run_sql("insert into daybok (vno, amount, modify) values (1, 10, 7)");
+    db().run_sql("insert into daybok (vno, recact, payact, amount, modify) values (1, 1, 150, 10, 7)");
     auto locked = [&] {
         return db()
             .scalar(
@@ -385,7 +385,7 @@ TEST_F(MainWindowTest, ReleaseLockedDataReportsARowItCouldNotReach)
 {
     add_product(db(), 1, "PARACETAMOL");
     db().run_sql("insert into bills (code, mcode, op, cash_no, modify) values (1, 1, 2, 9, 4)");
-    db().run_sql("insert into daybok (vno, amount, modify) values (1, 10, 7)");
+    db().run_sql("insert into daybok (vno, recact, payact, amount, modify) values (1, 1, 150, 10, 7)");
     Db other = file.open_another();
     other.begin();
     other.rows("select * from bills where code = 1 for update");

@@ -2189,7 +2189,7 @@ void SaleBillForm::cmd_save_Click()
         return;
     }
     if (!o.ok) {
-        show_box(save_failed_box());
+        show_box(o.refusal ? *o.refusal : save_failed_box());
         return;
     }
     if (m_.save_says_hi && o.bill.vno == 0)

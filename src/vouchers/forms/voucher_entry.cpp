@@ -745,7 +745,13 @@ void VoucherEntryForm::after_lines_written()
     cur_vno = long(leading_number(txt_vno->text()).units() / Money::scale);
     vno_taken = true;
     combo_accounts->setEnabled(true);
-    lis_cat->setEnabled(true);
+    // Where the account decides, the list stays as the account left it:
+    // shut, on account, for an account that takes no bills.
+    if (!m_.category_by_group) {
+        lis_cat->setEnabled(true);
+    } else if (!lis_cat->isEnabled()) {
+        lis_cat->setCurrentRow(int(Category::on_account));
+    }
     if (m_.keeps_party_after_add && !keep_party)
         combo_accounts->setCurrentIndex(-1);
     if (keep_party)
@@ -808,7 +814,7 @@ void VoucherEntryForm::g1_Delete()
         choose_code(combo_accounts, back.account);
     txt_narration->setPlainText(back.narration);
     lines.erase(lines.begin() + row);
-    if (lines.empty())
+    if (lines.empty() && !voucher_holds_rows(state_.conn, vno))
         empty_voucher();
     else
         show_lines();
