@@ -314,7 +314,7 @@ TEST_F(StockLists, AMissingTemplateIsToldAndNothingIsShown)
     tarvo::test::expect_boxes_done(msg);
 }
 
-TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierAndVoucher)
+TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierVoucherAndBill)
 {
     EXPECT_FALSE(has_unaccounted_purchases(db()));
     for (int i = 0; i < 5; ++i) stock_row(3, QDate(2009, 5, 1).addDays(i), 302, 40, "-", 0, "P-40");
@@ -326,16 +326,22 @@ TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierAndVoucher)
     // Drafts of two suppliers typed on two workstations, both voucher 0.
     stock_row(3, QDate(2009, 6, 1), 302, 0, "-", 0, "D2");
     stock_row(3, QDate(2009, 6, 2), 301, 0, "-", 0, "D1");
+    // A second draft of the same supplier, of two lines: its own row.
+    stock_row(3, QDate(2009, 6, 3), 302, 0, "-", 0, "D3");
+    stock_row(3, QDate(2009, 6, 3), 302, 0, "-", 0, "D3");
 
     EXPECT_TRUE(has_unaccounted_purchases(db()));
     const std::vector<UnaccountedBill> rows = unaccounted_purchases(db());
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].name, "ALPHA PHARMA");
     EXPECT_EQ(rows[0].pur_bill_no, "D1");
     EXPECT_EQ(rows[1].name, "BETA DRUGS");
     EXPECT_EQ(rows[1].pur_bill_no, "P-40");
     EXPECT_EQ(rows[1].input_date, QDate(2009, 5, 1));
     EXPECT_EQ(rows[2].pur_bill_no, "D2");
+    EXPECT_EQ(rows[3].name, "BETA DRUGS");
+    EXPECT_EQ(rows[3].pur_bill_no, "D3");
+    EXPECT_EQ(rows[3].input_date, QDate(2009, 6, 3));
 }
 
 }  // namespace
