@@ -107,6 +107,27 @@ TEST_F(StockStatements, CurrentStockTiesOutWithTheYearEnd)
     EXPECT_EQ(now.records, 2);
 }
 
+// Two makers' products of one name and packing are two products: each has
+// its line, in the current stock and in the stock as on a day.
+TEST_F(StockStatements, ProductsOfOneNameFromTwoMakersAreNotMerged)
+{
+    db().run_sql("insert into medicines (mcode, mname, packing, man) values (3, 'P', 10, 2)");
+    db().run_sql(
+        "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+        "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
+        "values (3, 3, '2026-03-01', 3, 301, 'B3', '2027-03-01', 3, 0, 10, 60, 5, 5, 1, 100, 10, 0, 1, 0)");
+    StockCriteria c;
+    c.depth = Depth::product_packing;
+    StockCriteria on = c;
+    on.as_on_text = "31/03/26";
+    for (const ReportResult& r : {show(plan_current_stock(c, false)), show(plan_stock_as_on(on))}) {
+        const QStringList l = lines(r);
+        EXPECT_EQ(l.count("P"), 2) << l.join('|').toStdString();
+        EXPECT_TRUE(l.contains("8"));
+        EXPECT_TRUE(l.contains("30"));
+    }
+}
+
 TEST_F(StockStatements, CurrentStockCriteria)
 {
     // Defaults: both batches, the draft layout on 8.5 x 12 in at 114.
