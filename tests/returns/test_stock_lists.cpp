@@ -34,7 +34,9 @@ protected:
                      {qlonglong(code), name, qlonglong(group)});
     }
 
-    // An inventory row; its key.
+    // An inventory row; its key. Only a credit note's line keeps its amount
+    // (row_amt), as the program writes them; a purchase or delivery note's
+    // line is valued from its quantity, rate, discounts and tax.
     long stock_row(int op, const QDate& vdate, long supcode = 0, long vno = 0, const QString& cust = "-",
                    long cr_note_no = 0, const QString& bill_no = "B1")
     {
@@ -42,9 +44,9 @@ protected:
         db().run_sql(
             "insert into inventory (code, op, vdate, supcode, vno, cust_name, cr_note_no, pur_bill_no, "
             "pur_bill_dt, mcode, p_sqty, p_rate, row_amt, batch) "
-            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 7, 2, 10, 20, 'B')",
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 7, 2, 10, case when ?::integer = 2 then 20 else 0 end, 'B')",
             {qlonglong(code), op, vdate, qlonglong(supcode), qlonglong(vno), cust, qlonglong(cr_note_no),
-             bill_no, vdate});
+             bill_no, vdate, op});
         return code;
     }
 
