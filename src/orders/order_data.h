@@ -93,6 +93,7 @@ struct SaveOrder {
     QDate date;
     bool authorise = false;
     int opened_no = 0;  // the opened order's number; 0 for a new order
+    bool loose = false;  // "Loose Qty": the quantities are units, not packs
     const OrderSheet* rows = nullptr;
 };
 struct OrderSaved {
@@ -107,6 +108,7 @@ QString order_saved_text(const OrderSaved& s);
 struct OpenedOrder {
     long long supcode = 0;
     bool authorised = false;
+    bool loose = false;  // its quantities are units
     OrderSheet rows;
 };
 std::optional<OpenedOrder> open_order(Db& db, int ord_no);
