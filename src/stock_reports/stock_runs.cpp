@@ -82,10 +82,19 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
         none.error = plan.refusal->text;
         return none;
     }
+    const WorkTable table = plan.work_table;
+    const QDate as_on = plan.as_on;
+    const double percent = plan.percent;
+    // The plan's own work table, made from its own day (and rise): at SHOW
+    // and again at each refresh of its preview.
+    const auto fill = [table, as_on, percent](Db& db) {
+        return table == WorkTable::stock_as_on     ? fill_stock_as_on(db, as_on)
+               : table == WorkTable::not_sold_view ? make_not_sold_view(db, as_on)
+                                                   : fill_bank_statement(db, as_on, percent);
+    };
+    ReportRun run = plan.run;
     if (plan.work_table != WorkTable::none) {
-        const FillResult f = plan.work_table == WorkTable::stock_as_on    ? fill_stock_as_on(state.conn, plan.as_on)
-                             : plan.work_table == WorkTable::not_sold_view ? make_not_sold_view(state.conn, plan.as_on)
-                                 : fill_bank_statement(state.conn, plan.as_on, plan.percent);
+        const FillResult f = fill(state.conn);
         if (f != FillResult::filled) {
             ReportResult none;
             // The view's failure is told as the drop rule tells a work
@@ -102,13 +111,19 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
                 state.ask(none.error, mb_critical, "TARVO : INFORMATION");
             return none;
         }
+        run.refill = [&state, fill] {
+            if (fill(state.conn) == FillResult::filled)
+                return true;
+            state.ask("NETWORK BUSY. TRY AGAIN LATER", mb_information, "TARVO : NETWORK MESSAGES");
+            return false;
+        };
     }
     state.rpt_window_options.has_group_tree = plan.group_tree;
     if (plan.print_setup)
         state.rpt_window_options.has_print_setup = true;
     if (plan.refresh_off_for_job)
         state.rpt_window_options.has_refresh = false;
-    ReportResult r = run_report(state, plan.run);
+    ReportResult r = run_report(state, run);
     if (plan.refresh_after)
         state.rpt_window_options.has_refresh = true;
     if (plan.tree_on_after)
