@@ -64,7 +64,8 @@ void SaleBillForm::Command1_Click()
     }
     if (m_.find_no)
         state_.*m_.find_no = 0;
-    txt_mod_no->clear();
+    if (!m_.modify_keeps_number)
+        txt_mod_no->clear();
     if (Combo_prod->isVisible())
         Combo_prod->setFocus();
 }
