@@ -212,6 +212,11 @@ TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
     EXPECT_TRUE(f->lbl_id[1]->isEnabled());
     EXPECT_EQ(
         count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
+    // The bill saved again still names its credit note in the last-bills
+    // list, so PRINT offers the note with it.
+    ASSERT_GE(f->g2->rowCount(), 1);
+    EXPECT_EQ(cell(f->g2, f->g2->rowCount() - 1, 0), "120");
+    EXPECT_EQ(cell(f->g2, f->g2->rowCount() - 1, 4), "7");
 }
 
 TEST_F(ModifyForms, TheModificationBoxAsksTheSupervisor)
