@@ -268,7 +268,6 @@ SaleBillMember make_debit_note()
     m.posting_step = nullptr;
     m.bill_printer = &print_debit_note;
     m.find_no = nullptr;  // its finder only looks notes up
-    m.modify_keeps_number = true;
     m.transfer_inv_code_step = 1;
     m.order_form_code = 1;
     m.order_form_code2 = 1;

@@ -142,7 +142,6 @@ struct SaleBillMember {
 
     // Modify hands its number back through this shared value (none: kept).
     long SharedState::*find_no = nullptr;
-    bool modify_keeps_number = false;  // the opened document's number stays in txt_mod_no
 
     // Transfer: how far the target's inv_code rises per line.
     int transfer_inv_code_step = 0;

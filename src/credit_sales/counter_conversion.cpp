@@ -87,8 +87,8 @@ ConversionResult convert_counter_bills(Db& db, const QDate& day, long from, long
             // finds the bills converted.
             std::set<long> present;
             for (const QVariantMap& r : t.rows("select counter_no, modify, inv_date from bills "
-                                                "where counter_no between ? and ? order by code for update",
-                                                {qlonglong(from), qlonglong(to)})) {
+                                               "where counter_no between ? and ? order by code for update",
+                                               {qlonglong(from), qlonglong(to)})) {
                 const long n = billing::as_long(r.value("counter_no"));
                 if (!shown.contains(n))
                     continue;

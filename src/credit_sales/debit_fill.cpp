@@ -168,9 +168,8 @@ FillOutcome fill_debit_note(Db& db, const FillRequest& r)
     int failures = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         billing::BillLine shown;
-        const billing::LineWrite w =
-            write_fill_line(db, rows[i], r.slot, r.user_id, retry_limit_line_add - failures, &shown,
-                            r.bill_date);
+        const billing::LineWrite w = write_fill_line(db, rows[i], r.slot, r.user_id,
+                                                     retry_limit_line_add - failures, &shown, r.bill_date);
         failures += w.failed_tries;
         if (!w.ok) {
             o.unwritten.assign(rows.begin() + std::ptrdiff_t(i), rows.end());

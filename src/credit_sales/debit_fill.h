@@ -59,7 +59,7 @@ struct FillRequest {
     QString limit_text;       // "Exp Dt"
     int slot = 0;             // the free slot, made current by the screen
     int user_id = 0;
-    QDate bill_date;          // the note's date box, as a line added by hand carries it
+    QDate bill_date;  // the note's date box, as a line added by hand carries it
 };
 
 struct FillOutcome {

@@ -240,8 +240,6 @@ ReportResult run_report(SharedState& state, const ReportRun& run)
             req.printer = printer;
             req.page_mm = r.page_mm;
             req.refresh = [&state, run]() -> std::shared_ptr<const Document> {
-                if (run.refill && !run.refill())
-                    return nullptr;
                 const ReportResult again = lay_out_report(state, run);
                 return again.ok ? again.document : nullptr;
             };

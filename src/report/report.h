@@ -56,12 +56,6 @@ struct ReportRun {
     std::vector<std::pair<QString, QString>> formulas;
     QString selection;        // record selection, e.g. "{bills.cash_no}=17"
     QString group_selection;  // groups of the innermost group kept
-
-    // A report over a work table of the connection: makes the table again
-    // as this report's SHOW made it, before the refresh button lays the
-    // report out again, so that a later SHOW's rows (another day) never
-    // come into this preview. False: the table could not be made (told).
-    std::function<bool()> refill;
 };
 
 struct ReportResult {

@@ -84,7 +84,8 @@ SummaryRow class_of_rate(int vat_scheme, Money p_tax, bool four_is_low)
 
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m)
 {
-    return refresh_class_totals(grid, vat_scheme, m.four_is_low, m.summary_has_totals, m.qty_in_units);
+    const bool units = m.op == 1 || m.op == 2;
+    return refresh_class_totals(grid, vat_scheme, m.four_is_low, m.summary_has_totals, units);
 }
 
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low, bool totals,

@@ -473,7 +473,6 @@ StockInMember make_return_member()
     m.inclusive_mrp_focus = Ctl::txt_mrp_in;
     m.grid_has_order_column = false;
     m.four_is_low = true;
-    m.qty_in_units = true;
     // The buttons keep their places in the field order.
     m.action_anchor = Ctl::none;
     return m;

@@ -263,7 +263,6 @@ struct StockInMember {
     QStringList summary_headings;  // empty: the engine's
     QStringList class_captions;    // fixed captions of the class rows; empty: the regime's
     bool summary_has_totals = true;
-    bool qty_in_units = false;  // QTY and FQTY count units (credit note, opening stock), not packs
 
     UntaxedRule untaxed = UntaxedRule::tax_zero;
     MarginLabel variation_margin = MarginLabel::profit;

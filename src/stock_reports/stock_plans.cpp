@@ -448,8 +448,8 @@ QString party_condition(const ListChoice& p, const QString& code_field, const QS
         return code_is_text ? formula_text(QString::number(k)) : report::formula_number(k);
     };
     if (p.key == 0)
-        return " and (" + code_field + "=" + code(0) + " and UpperCase(Trim(" + name_field + ")) = " +
-               formula_text(name.toUpper()) + ")";
+        return " and (" + code_field + "=" + code(0) + " and UpperCase(Trim(" + name_field +
+               ")) = " + formula_text(name.toUpper()) + ")";
     return " and (" + code_field + "=" + code(p.key) + " or " + name_field + " = " + formula_text(name) + ")";
 }
 

@@ -92,7 +92,6 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
                : table == WorkTable::not_sold_view ? make_not_sold_view(db, as_on)
                                                    : fill_bank_statement(db, as_on, percent);
     };
-    ReportRun run = plan.run;
     if (plan.work_table != WorkTable::none) {
         const FillResult f = fill(state.conn);
         if (f != FillResult::filled) {
@@ -111,19 +110,40 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
                 state.ask(none.error, mb_critical, "TARVO : INFORMATION");
             return none;
         }
-        run.refill = [&state, fill] {
-            if (fill(state.conn) == FillResult::filled)
-                return true;
-            state.ask("NETWORK BUSY. TRY AGAIN LATER", mb_information, "TARVO : NETWORK MESSAGES");
-            return false;
-        };
     }
     state.rpt_window_options.has_group_tree = plan.group_tree;
     if (plan.print_setup)
         state.rpt_window_options.has_print_setup = true;
     if (plan.refresh_off_for_job)
         state.rpt_window_options.has_refresh = false;
-    ReportResult r = run_report(state, run);
+    ReportResult r;
+    if (plan.work_table == WorkTable::none) {
+        r = run_report(state, plan.run);
+    } else {
+        // The preview's refresh makes this plan's work table again before it
+        // reads it, so a later SHOW's rows (another day) never come into it.
+        const PreviewOpener outer = set_preview_opener({});
+        const auto own_refresh = [outer, fill](SharedState& s, const PreviewRequest& req) {
+            PreviewRequest own = req;
+            if (own.refresh)
+                own.refresh = [&s, fill, again = req.refresh]() -> std::shared_ptr<const report::Document> {
+                    if (fill(s.conn) != FillResult::filled) {
+                        s.ask("NETWORK BUSY. TRY AGAIN LATER", mb_information, "TARVO : NETWORK MESSAGES");
+                        return nullptr;
+                    }
+                    return again();
+                };
+            return outer(s, own);
+        };
+        set_preview_opener(outer ? PreviewOpener(own_refresh) : PreviewOpener());
+        try {
+            r = run_report(state, plan.run);
+        } catch (...) {
+            set_preview_opener(outer);
+            throw;
+        }
+        set_preview_opener(outer);
+    }
     if (plan.refresh_after)
         state.rpt_window_options.has_refresh = true;
     if (plan.tree_on_after)

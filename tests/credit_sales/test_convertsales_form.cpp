@@ -85,7 +85,8 @@ TEST_F(ConvertSalesForm, ADateTypedAfterShowDoesNotPassTheLaterCashBillCheck)
     msg.expect("ARE YOU SURE YOU WOULD  LIKE TO CONVERT BILLS FROM -10 TO -12 ?", ans_yes);
     msg.expect("COUNTER SALES OF THIS DATA CANNOT BE CONVERTED.");
     f->Command2_Click();
-    EXPECT_EQ(billing::as_long(db().scalar("select count(*) from bills where counter_no between 10 and 12")), 3);
+    EXPECT_EQ(billing::as_long(db().scalar("select count(*) from bills where counter_no between 10 and 12")),
+              3);
     EXPECT_EQ(billing::as_long(db().scalar("select cash_bill_no from sequences")), 300);
     tarvo::test::expect_boxes_done(msg);
 }

@@ -166,8 +166,9 @@ TEST_F(DebitNoteForm, ModifyKeepsTheNotesNumberInItsBox)
 {
     billing::test::write_draft(
         db(), {.op = 10, .mcode = 7, .qty = 4, .rate = "12.5", .tax_rate = "13.5", .inv_date = QDate()});
-    db().run_sql("update bills set modify = 0, instance = 0, debit_no = 9, cuscode = '802', "
-                 "inv_date = '2025-06-15'");
+    db().run_sql(
+        "update bills set modify = 0, instance = 0, debit_no = 9, cuscode = '802', "
+        "inv_date = '2025-06-15'");
     auto f = open();
     f->txt_mod_no->setText("9");
     f->Command1->click();

@@ -93,8 +93,9 @@ class Links : public OrderYearTest {};
 TEST_F(Links, SuppliersUnderASubGroupOfSundryCreditorsAreListed)
 {
     db().run_sql("insert into ledger_grps (code, name, parent) values (150, 'LOCAL CREDITORS', 23)");
-    db().run_sql("insert into ledger_acts (code, name, type) values (303, 'GAMMA D''SOUZA', 150), "
-                 "(401, 'A CUSTOMER', 24)");
+    db().run_sql(
+        "insert into ledger_acts (code, name, type) values (303, 'GAMMA D''SOUZA', 150), "
+        "(401, 'A CUSTOMER', 24)");
     std::vector<long long> codes;
     for (const masters::ListEntry& e : link_suppliers(db())) codes.push_back(e.key);
     std::sort(codes.begin(), codes.end());

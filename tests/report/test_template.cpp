@@ -245,7 +245,8 @@ TEST(report_layout, GrowingTextKeepsItsBlanks)
             "report page=200x100 margins=0,0,0,0 font=\"Monospace\" size=10\n"
             "from t\n"
             "band detail height=5\n"
-            "  field x=0 w=" + QString::number(width) + " grow {t.name}\n");
+            "  field x=0 w=" +
+            QString::number(width) + " grow {t.name}\n");
         const Document d = lay(t, data_of({"t.name"}, {{Value::of_text(heading)}}));
         const std::vector<QString> lines = page_texts(d, 0);
         if (width == 190) {

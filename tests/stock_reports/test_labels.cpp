@@ -313,12 +313,13 @@ TEST_F(LabelsTest, EveryLabelOfASheetOfManyPagesPrints)
     for (const SheetCell* cell : bars_cells) {
         const size_t page =
             size_t(std::upper_bound(printed.first_rows.begin(), printed.first_rows.end(), cell->row) -
-                   printed.first_rows.begin()) - 1;
+                   printed.first_rows.begin()) -
+            1;
         SheetCell top = *cell;
         top.row = printed.first_rows[page];
         const QRectF r = form.cell_rect(*cell, printed.dots_per_inch)
-                             .translated(paint_rect.left(), paint_rect.top() -
-                                                                form.cell_rect(top, printed.dots_per_inch).top());
+                             .translated(paint_rect.left(),
+                                         paint_rect.top() - form.cell_rect(top, printed.dots_per_inch).top());
         codes.push_back(code128_in(pages[page].copy(r.toAlignedRect())));
     }
     EXPECT_EQ(codes, expected);
@@ -405,9 +406,10 @@ TEST_F(LabelScreen, F11WhileACountIsTypedPrintsTheTypedCount)
     QApplication::processEvents();
     ASSERT_EQ(previews_.requests().size(), 1u);
     EXPECT_EQ(f->Grid1->item(1, 5)->text(), "0");
-    EXPECT_EQ(db().scalar("select count(*) from bar_printing where code::text = ?", {f->Grid1->item(1, 4)->text()})
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        db().scalar("select count(*) from bar_printing where code::text = ?", {f->Grid1->item(1, 4)->text()})
+            .toInt(),
+        0);
     tarvo::test::expect_boxes_done(msg);
 }
 

@@ -226,7 +226,8 @@ void convertsales::Command2_Click()
     for (int r = 0; r < g1->rowCount(); ++r)
         if (g1->item(r, 0))
             listed.push_back(g1->item(r, 0)->text().toLong());
-    const ConversionResult res = convert_counter_bills(state_.conn, listed_day_, range.from, range.to, listed);
+    const ConversionResult res =
+        convert_counter_bills(state_.conn, listed_day_, range.from, range.to, listed);
     Command2->setEnabled(true);
     if (!res.refusal.isEmpty()) {
         state_.ask(res.refusal, mb_critical, "TARVO : REGRET");

@@ -332,7 +332,8 @@ void bars::Command1_Click()
     set_label_margins(printer);
     QPrintPreviewDialog preview(&printer, this);
     preview.resize(size() * 9 / 10);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* device) { print_sheet(*device); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* device) { print_sheet(*device); });
     preview.exec();
 }
 

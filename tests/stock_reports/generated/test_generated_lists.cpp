@@ -50,9 +50,10 @@ TEST_F(GeneratedLists, PurchaseListPrintsTheLinesValues)
     const QDate from = to.addDays(-2);
     Money expected;
     int lines = 0;
-    for (Recordset rs = db().open_query("select p_sqty, p_fqty, p_rate, p_tax, disc, schm_disc, tax_type, mrp "
-                                        "from inventory where op = 3 and vdate between ? and ?",
-                                        {from, to});
+    for (Recordset rs =
+             db().open_query("select p_sqty, p_fqty, p_rate, p_tax, disc, schm_disc, tax_type, mrp "
+                             "from inventory where op = 3 and vdate between ? and ?",
+                             {from, to});
          !rs.eof(); rs.move_next()) {
         stock_in::LineAmountInputs in;
         in.tax_type = int(rs.integer("tax_type"));
@@ -114,9 +115,15 @@ TEST_F(GeneratedLists, SalesOfOneCustomer)
         long long lines;
     };
     const Case cases[] = {
-        {"listed", SaleType::credit, "Credit Sales",
-         {true, false, cust["name"].toString(), cust["code"].toLongLong()}, cust["n"].toLongLong()},
-        {"typed", SaleType::cash, "Cash Sales", {true, false, walk_in["name"].toString(), 0},
+        {"listed",
+         SaleType::credit,
+         "Credit Sales",
+         {true, false, cust["name"].toString(), cust["code"].toLongLong()},
+         cust["n"].toLongLong()},
+        {"typed",
+         SaleType::cash,
+         "Cash Sales",
+         {true, false, walk_in["name"].toString(), 0},
          walk_in["n"].toLongLong()},
     };
     for (const Case& c : cases) {
