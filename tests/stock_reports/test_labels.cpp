@@ -301,14 +301,19 @@ TEST_F(LabelsTest, EveryLabelOfASheetOfManyPagesPrints)
     QProcess p;
     p.start("pdftoppm", {"-r", "300", "-gray", "-png", pdf, printers_.folder() + "/page"});
     ASSERT_TRUE(p.waitForFinished(120000));
+    // pdftoppm numbers the pages with as many digits as the last one has.
+    const size_t count = printed.first_rows.size();
+    const int digits = int(QString::number(count).size());
+    const auto page_file = [&](size_t i) {
+        return printers_.folder() + "/page-" + QString::number(i).rightJustified(digits, '0') + ".png";
+    };
     std::vector<QImage> pages;
-    for (size_t i = 1; i <= printed.first_rows.size(); ++i) {
-        QImage page(printers_.folder() + "/page-" + QString::number(i) + ".png");
+    for (size_t i = 1; i <= count; ++i) {
+        QImage page(page_file(i));
         ASSERT_FALSE(page.isNull()) << i;
         pages.push_back(page.convertToFormat(QImage::Format_Grayscale8));
     }
-    EXPECT_FALSE(QFileInfo::exists(printers_.folder() + "/page-" +
-                                   QString::number(printed.first_rows.size() + 1) + ".png"));
+    EXPECT_FALSE(QFileInfo::exists(page_file(count + 1)));
     std::vector<std::string> codes;
     for (const SheetCell* cell : bars_cells) {
         const size_t page =
