@@ -3,6 +3,7 @@
 #include "list_look.h"
 #include "report/barcode.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -115,8 +116,10 @@ std::vector<LabelRow> bar_code::list_rows() const
 
 void bar_code::commit_edit()
 {
-    // Leaving the cell commits its editor; the list then stays where it was.
-    if (Grid1->state() != QAbstractItemView::EditingState)
+    // An open editor has the focus inside the list. Leaving the cell
+    // commits it; the list then stays where it was.
+    const QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == Grid1 || !Grid1->isAncestorOf(editor))
         return;
     const QModelIndex at = Grid1->currentIndex();
     Grid1->setCurrentIndex(QModelIndex());
