@@ -111,7 +111,13 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
         throw StampMissed{};
     out.bill_no = r.bill_no;
     out.vno = r.vno;
-    out.cr_note_no = 0;
+    // The credit note saved with the bill stays its own (its returns carry
+    // the bill's voucher after its own, vno + 1): the last-bills list and
+    // PRINT still offer it.
+    out.cr_note_no =
+        long(t.scalar("select coalesce(max(cr_note_no), 0) from inventory where bills_code = ? and op = 2",
+                      {qlonglong(r.vno + 1)})
+                 .toLongLong());
 }
 
 }  // namespace

@@ -350,6 +350,8 @@ QStringList upgrade_structure_statements()
         // Bills whose stock another data file transferred into this one.
         "CREATE TABLE received_transfers (source_file character varying(63) NOT NULL, op smallint NOT NULL, "
         "bill_no integer NOT NULL, received timestamp DEFAULT now(), PRIMARY KEY (source_file, op, bill_no))",
+        // Whether an order's quantities are packs or loose units.
+        "ALTER TABLE order_tbl ADD COLUMN loose smallint default 0;",
     };
 }
 

@@ -7,9 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cmath>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace tarvo {
 
@@ -65,10 +70,29 @@ QString scratch_folder_name(const QString& user_name)
     return out.isEmpty() ? QStringLiteral("_") : out;
 }
 
-QString make_scratch_folder(const QString& root, const QString& user_name)
+QString scratch_data_file_key(const QString& server, const QString& port, const QString& data_file)
 {
-    const QString path = QDir(root).filePath(scratch_folder_name(user_name));
-    return QDir().mkpath(path) ? path : QString();
+    return server + ":" + port + "/" + data_file;
+}
+
+QString make_scratch_folder(const QString& root, const QString& data_file, const QString& user_name)
+{
+    const QString file_level = QDir(root).filePath(scratch_folder_name(data_file));
+    const QString path = QDir(file_level).filePath(scratch_folder_name(user_name));
+    if (!QDir().mkpath(path))
+        return QString();
+    // A folder made before (by an older start, under a wider umask) is
+    // closed too; one this user does not own is not used.
+    const auto owner_only = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString& level : {root, file_level, path}) {
+#ifdef Q_OS_UNIX
+        if (QFileInfo(level).ownerId() != ::getuid())
+            return QString();
+#endif
+        if (!QFile::setPermissions(level, owner_only))
+            return QString();
+    }
+    return path;
 }
 
 bool release_locked_data(Db& db)

@@ -38,9 +38,16 @@ std::vector<ScriptFailure> run_startup_scripts(Db& db, const QString& app_path);
 // becomes "_" followed by its code in hex; no user name can then name a
 // folder outside the scratch root, nor "." or "..".
 QString scratch_folder_name(const QString& user_name);
-// Creates `<root>/<scratch_folder_name(user)>` (and the root); returns its
-// path, or an empty text when it cannot be made.
-QString make_scratch_folder(const QString& root, const QString& user_name);
+// Creates `<root>/<scratch_folder_name(data_file)>/<scratch_folder_name(user)>`
+// (and the folders above it), each readable by this system user alone
+// (mode 700), so that the users of one name on two data files never share
+// slot files and no other local user reads them. `data_file` names the data
+// file with its server (see `scratch_data_file_key`). Returns the path, or
+// an empty text when it cannot be made or a level belongs to someone else.
+QString make_scratch_folder(const QString& root, const QString& data_file, const QString& user_name);
+// The data file as the scratch folder tells it from others: server, port
+// and data file name.
+QString scratch_data_file_key(const QString& server, const QString& port, const QString& data_file);
 
 // ---- Commands ----
 

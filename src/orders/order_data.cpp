@@ -322,6 +322,8 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
             }
             if (out.lines == 0)
                 throw OrderSaved{};
+            // The whole order is in the unit the screen showed at SAVE.
+            t.run_sql("update order_tbl set loose = ? where ord_no = ?", {order.loose ? 1 : 0, out.ord_no});
         });
     } catch (const OrderChanged&) {
         out.kind = OrderSaved::changed;
@@ -377,7 +379,7 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
     // since: it is shown with what the product master still has.
     Recordset rs = db.open_query(
         "select o.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level,"
-        " o.code, o.supcode, o.qty, o.fqty, o.ord_exe, o.ord_can, o.sup_qty1 "
+        " o.code, o.supcode, o.qty, o.fqty, o.ord_exe, o.ord_can, o.sup_qty1, o.loose "
         "from order_tbl o left join medicines m on m.mcode = o.mcode where o.ord_no = ? order by o.code",
         {ord_no});
     if (rs.eof())
@@ -385,6 +387,7 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
     OpenedOrder out;
     out.supcode = rs.integer("supcode");
     out.authorised = rs.integer("ord_exe") == 1;
+    out.loose = rs.integer("loose") == 1;
     for (; !rs.eof(); rs.move_next()) {
         OrderRow r;
         fill_product(r, rs);
@@ -479,7 +482,8 @@ ReportRun order_print_run(int ord_no, bool laser, bool screen)
     run.output = screen ? ReportOutput::preview : ReportOutput::printer;
     run.window = QRect(0, 0, 1024, 740);
     run.zoom = 114;
-    run.selection = "{order_tbl.ord_no}=" + QString::number(ord_no);
+    // A cancelled line is not ordered.
+    run.selection = "{order_tbl.ord_no}=" + QString::number(ord_no) + " and {order_tbl.ord_can}<>2";
     return run;
 }
 

@@ -95,6 +95,7 @@ struct SaveOrder {
     QDate date;
     bool authorise = false;
     int opened_no = 0;  // the opened order's number; 0 for a new order
+    bool loose = false;  // "Loose Qty": the quantities are units, not packs
     const OrderSheet* rows = nullptr;
 };
 struct OrderSaved {
@@ -113,6 +114,7 @@ bool whole_quantity(double q);
 struct OpenedOrder {
     long long supcode = 0;
     bool authorised = false;
+    bool loose = false;  // its quantities are units
     OrderSheet rows;
 };
 std::optional<OpenedOrder> open_order(Db& db, int ord_no);

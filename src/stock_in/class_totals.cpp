@@ -84,10 +84,12 @@ SummaryRow class_of_rate(int vat_scheme, Money p_tax, bool four_is_low)
 
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m)
 {
-    return refresh_class_totals(grid, vat_scheme, m.four_is_low, m.summary_has_totals);
+    const bool units = m.op == 1 || m.op == 2;
+    return refresh_class_totals(grid, vat_scheme, m.four_is_low, m.summary_has_totals, units);
 }
 
-SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low, bool totals)
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low, bool totals,
+                                  bool qty_in_units)
 {
     Accumulators acc[4];
     for (const GridRow& r : grid.rows()) {
@@ -104,10 +106,9 @@ SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool fou
             a.vat += val(r[col_tax]);
         }
         a.total += val(r[col_total]);
-        a.sale += (Fraction::of_money(val(r[col_u_rate])) *
-                   (Fraction::of_money(val(r[col_pack])) *
-                    (Fraction::of_money(val(r[col_fqty])) + Fraction::of_money(val(r[col_qty])))))
-                      .money_away();
+        const Fraction qty = Fraction::of_money(val(r[col_fqty])) + Fraction::of_money(val(r[col_qty]));
+        const Fraction units = qty_in_units ? qty : Fraction::of_money(val(r[col_pack])) * qty;
+        a.sale += (Fraction::of_money(val(r[col_u_rate])) * units).money_away();
     }
 
     SummaryCells cells;

@@ -84,10 +84,18 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
         none.error = plan.refusal->text;
         return none;
     }
+    const WorkTable table = plan.work_table;
+    const QDate as_on = plan.as_on;
+    const double percent = plan.percent;
+    // The plan's own work table, made from its own day (and rise): at SHOW
+    // and again at each refresh of its preview.
+    const auto fill = [table, as_on, percent](Db& db) {
+        return table == WorkTable::stock_as_on     ? fill_stock_as_on(db, as_on)
+               : table == WorkTable::not_sold_view ? make_not_sold_view(db, as_on)
+                                                   : fill_bank_statement(db, as_on, percent);
+    };
     if (plan.work_table != WorkTable::none) {
-        const FillResult f = plan.work_table == WorkTable::stock_as_on    ? fill_stock_as_on(state.conn, plan.as_on)
-                             : plan.work_table == WorkTable::not_sold_view ? make_not_sold_view(state.conn, plan.as_on)
-                                 : fill_bank_statement(state.conn, plan.as_on, plan.percent);
+        const FillResult f = fill(state.conn);
         if (f == FillResult::amount_too_large) {
             ReportResult none;
             none.error = amount_too_large_text;
@@ -116,7 +124,34 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
         state.rpt_window_options.has_print_setup = true;
     if (plan.refresh_off_for_job)
         state.rpt_window_options.has_refresh = false;
-    ReportResult r = run_report(state, plan.run);
+    ReportResult r;
+    if (plan.work_table == WorkTable::none) {
+        r = run_report(state, plan.run);
+    } else {
+        // The preview's refresh makes this plan's work table again before it
+        // reads it, so a later SHOW's rows (another day) never come into it.
+        const PreviewOpener outer = set_preview_opener({});
+        const auto own_refresh = [outer, fill](SharedState& s, const PreviewRequest& req) {
+            PreviewRequest own = req;
+            if (own.refresh)
+                own.refresh = [&s, fill, again = req.refresh]() -> std::shared_ptr<const report::Document> {
+                    if (fill(s.conn) != FillResult::filled) {
+                        s.ask("NETWORK BUSY. TRY AGAIN LATER", mb_information, "TARVO : NETWORK MESSAGES");
+                        return nullptr;
+                    }
+                    return again();
+                };
+            return outer(s, own);
+        };
+        set_preview_opener(outer ? PreviewOpener(own_refresh) : PreviewOpener());
+        try {
+            r = run_report(state, plan.run);
+        } catch (...) {
+            set_preview_opener(outer);
+            throw;
+        }
+        set_preview_opener(outer);
+    }
     if (plan.refresh_after)
         state.rpt_window_options.has_refresh = true;
     if (plan.tree_on_after)

@@ -139,7 +139,8 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     }
     EXPECT_EQ(cell(f->g1, 0, 0), "Paracetamol 500>>10");
     EXPECT_EQ(f->txt_id->text(), "1");
-    EXPECT_EQ(f->txt_adr1->text(), "RAVI") << "a walk-in patient by name";
+    // A walk-in patient's line as it was typed, not the capitals of cust_name.
+    EXPECT_EQ(f->txt_adr1->text(), "ravi") << "a walk-in patient by name";
     EXPECT_EQ(f->tex->date(), QDate::currentDate().addDays(-3));
     EXPECT_EQ(f->lbl_id[0]->text(), "63.00");
     EXPECT_EQ(f->txt_mod_no->text(), "");
@@ -168,6 +169,9 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     // SAVE writes it back under its number.
     QTest::keyClick(focused(), Qt::Key_F10);
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and vno = 5000 and modify = 0"), 3);
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and cust_adr1 = 'ravi' "
+                    "and cust_name = 'RAVI'"),
+              3);
     EXPECT_EQ(count("select cash_bill_no from sequences"), 121);
     EXPECT_EQ(f->g1->rowCount(), 0);
 }
@@ -209,6 +213,11 @@ TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
     EXPECT_TRUE(f->lbl_id[1]->isEnabled());
     EXPECT_EQ(
         count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
+    // The bill saved again still names its credit note in the last-bills
+    // list, so PRINT offers the note with it.
+    ASSERT_GE(f->g2->rowCount(), 1);
+    EXPECT_EQ(cell(f->g2, f->g2->rowCount() - 1, 0), "120");
+    EXPECT_EQ(cell(f->g2, f->g2->rowCount() - 1, 4), "7");
 }
 
 // The clerk holds a pending return of 1.00 (his bill in progress deleted)

@@ -174,9 +174,39 @@ TEST(ScratchFolder, NoUserNameLeavesTheRoot)
     };
     for (const Case& c : cases) EXPECT_EQ(scratch_folder_name(c.user), c.folder) << c.user.toStdString();
     QTemporaryDir root;
-    const QString made = make_scratch_folder(root.path(), "../../escape");
+    const QString made = make_scratch_folder(root.path(), "../..", "../../escape");
     EXPECT_TRUE(made.startsWith(root.path() + "/"));
     EXPECT_TRUE(QFileInfo(made).isDir());
+}
+
+// One user name on two data files (or two servers) gets two folders, and
+// every level is this system user's alone, a folder left open before too.
+TEST(ScratchFolder, OneFolderPerDataFileAndUserReadByTheOwnerAlone)
+{
+    QTemporaryDir root;
+    const QString a =
+        make_scratch_folder(root.path(), scratch_data_file_key("localhost", "5432", "shop_2025"), "o'brien");
+    const QString b =
+        make_scratch_folder(root.path(), scratch_data_file_key("localhost", "5432", "shop_2026"), "o'brien");
+    const QString c =
+        make_scratch_folder(root.path(), scratch_data_file_key("10.0.0.2", "5432", "shop_2025"), "o'brien");
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    const auto owner_only = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    // A folder an older start left readable by everyone is closed again.
+    QFile::setPermissions(
+        a, owner_only | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(
+        make_scratch_folder(root.path(), scratch_data_file_key("localhost", "5432", "shop_2025"), "o'brien"),
+        a);
+    for (QString level = a; level.startsWith(root.path() + "/"); level = QFileInfo(level).path()) {
+        SCOPED_TRACE(level.toStdString());
+        EXPECT_EQ(QFile::permissions(level) & others, QFileDevice::Permissions());
+        EXPECT_TRUE(QFile::permissions(level) & QFile::ExeOwner);
+    }
 }
 
 // ---- Menu keys ----

@@ -5,6 +5,7 @@
 #include "orders/supplier_links.h"
 #include "core/schema_upgrade.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tarvo::orders {
@@ -123,6 +124,20 @@ TEST_F(Requests, DeleteAndPrintRun)
 }
 
 class Links : public OrderYearTest {};
+
+// A supplier under a sub-group of Sundry Creditors can be linked, as the
+// purchases take it; a customer cannot.
+TEST_F(Links, SuppliersUnderASubGroupOfSundryCreditorsAreListed)
+{
+    db().run_sql("insert into ledger_grps (code, name, parent) values (150, 'LOCAL CREDITORS', 23)");
+    db().run_sql(
+        "insert into ledger_acts (code, name, type) values (303, 'GAMMA D''SOUZA', 150), "
+        "(401, 'A CUSTOMER', 24)");
+    std::vector<long long> codes;
+    for (const masters::ListEntry& e : link_suppliers(db())) codes.push_back(e.key);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<long long>{301, 302, 303}));
+}
 
 TEST_F(Links, ListsBothWaysAndRefusesAPairTwice)
 {

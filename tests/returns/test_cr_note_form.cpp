@@ -219,6 +219,54 @@ TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
     EXPECT_EQ(f->txt_cust->currentText(), "RAVI");
 }
 
+// The bill buttons and "Fill" by keys alone: Enter and Tab reach them after
+// the customer, and each has an access key of its own.
+TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
+{
+    sold_bill(1, 12, "B1", 2);
+    auto f = open_form();
+    EXPECT_EQ(f->Command5->text(), "Ref Ca Bi&ll No");
+    EXPECT_EQ(f->Command6->text(), "&Cr");
+    EXPECT_EQ(f->Command4->text(), "&Fill");
+    f->txt_cust->setFocus();
+    enter();
+    ASSERT_EQ(focused(), f->Command5);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), f->Command6);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), f->Command4);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), f->txt_product);
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focused(), f->Command4);
+
+    // Enter on a button presses it; so does its access key.
+    f->Command5->setFocus();
+    msg.expect_input("12");
+    enter();
+    ASSERT_TRUE(f->fg1->isVisible());
+    EXPECT_EQ(f->txt_tag1->text(), "Cash Bill no: 12-05/03/25");
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(f->fg1->isVisible());
+    f->txt_product->setFocus();
+    msg.expect_input("12");
+    QTest::keyClick(focused(), Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
+    ASSERT_TRUE(f->fg1->isVisible());
+    key(Qt::Key_Escape);
+    f->txt_product->setFocus();
+    msg.expect_input("99");
+    msg.expect("BILL NOT FOUND");
+    QTest::keyClick(focused(), Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
+    db().run_sql("insert into inventory (code, op, cust_name) values (900, 2, 'anil')");
+    f->txt_product->setFocus();
+    QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txt_cust->count() == 1; }));
+    EXPECT_EQ(f->txt_cust->itemText(0), "ANIL");
+    tarvo::test::expect_boxes_done(msg);
+}
+
 TEST_F(CrNoteForm, SaveNumbersTheNoteAndPrintPrintsItAlone)
 {
     tarvo::test::PrintToFiles printer;

@@ -114,6 +114,41 @@ TEST(ClassTotals, TheFiveRatesWhateverTheRegime)
     EXPECT_EQ(class_captions(cr_note_member(), 1).first(), "5%");
 }
 
+// The sale value of a class: U RATE times the units. The credit note and the
+// opening stock count units; a purchase counts packs of PACK units.
+TEST(ClassTotals, TheSaleValueCountsUnitsOnceOnLinesOfUnits)
+{
+    const struct {
+        const StockInMember* m;
+        const char* qty;
+        const char* p_rate;
+        const char *sale, *profit;
+    } cases[] = {
+        {&cr_note_member(), "5", "0.95", "4.75", "0.00"},
+        {&opening_member(), "5", "0.95", "4.75", "0.00"},
+        {&purchase_member(), "5", "9.50", "47.50", "0.00"},  // five packs of ten
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m->form_name.toStdString() + " " + c.qty);
+        GridRow r;
+        r[col_p_tax] = "0";
+        r[col_tax_type] = "1";
+        r[col_pack] = "10";
+        r[col_qty] = c.qty;
+        r[col_fqty] = "0";
+        r[col_pur_rate] = c.p_rate;
+        r[col_u_rate] = "0.95";
+        r[col_disc] = "0";
+        r[col_p_sch_dis] = "0";
+        compute_row_amounts(*c.m, r);
+        ItemGrid grid;
+        grid.append(r);
+        const SummaryCells cells = refresh_class_totals(grid, 0, *c.m);
+        EXPECT_EQ(cells[sum_exempt][scol_sale_amt], QString(c.sale));
+        EXPECT_EQ(cells[sum_exempt][scol_profit_amt], QString(c.profit));
+    }
+}
+
 TEST(ClearLineFields, TheCreditNoteClearsItsTaxesTheOpeningStockKeepsThem)
 {
     const struct {

@@ -764,12 +764,16 @@ void SaleBillForm::put_party(int slot)
     // The slot's own texts are kept aside first: the customer's choice fills
     // the boxes from the master, and the stored texts win over it.
     const SlotParty p = slots_.party(slot);
-    // A walk-in patient's name box holds the name; a customer's, the address.
+    // The first line shows cust_adr1 as typed: a customer's address, or a
+    // walk-in patient's name (whose cust_name SAVE keeps in capitals, so a
+    // bill modified again and again keeps the patient's own letters). A slot
+    // whose party kept a name only shows that.
+    const QString adr1 = p.cust_adr1.isEmpty() && p.cuscode == 0 ? p.cust_name : p.cust_adr1;
     if (p.cuscode != 0) {
         choose_by_data(combo_cust, p.cuscode);
-        txt_adr1->setText(p.cust_adr1);
+        txt_adr1->setText(adr1);
     } else {
-        txt_adr1->setText(p.cust_name);
+        txt_adr1->setText(adr1);
         combo_cust->setCurrentIndex(-1);
     }
     txt_adr2->setText(p.cust_adr2);

@@ -63,9 +63,13 @@ void SaleBillForm::Command1_Click()
         // until SAVE.
         lock_slots(true);
     }
-    if (m_.find_no)
+    // A member whose finder hands bills over through the box empties it, so
+    // that the next hand-over changes it again; the debit note's finder
+    // hands nothing over and its number stays in the box.
+    if (m_.find_no) {
         state_.*m_.find_no = 0;
-    txt_mod_no->clear();
+        txt_mod_no->clear();
+    }
     if (Combo_prod->isVisible())
         Combo_prod->setFocus();
 }

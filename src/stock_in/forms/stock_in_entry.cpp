@@ -1667,6 +1667,8 @@ void StockInEntryForm::focus_next(QWidget* from, bool forward)
             continue;
         if (w)
             stops.push_back(w);
+        if (const auto own = own_stops_.find(c); own != own_stops_.end())
+            stops.insert(stops.end(), own->second.begin(), own->second.end());
     }
     auto it = std::find(stops.begin(), stops.end(), from);
     for (const auto& [first, second] : pairs)
@@ -2287,6 +2289,11 @@ void StockInEntryForm::fit_added(QWidget* control, int x, int y, int w, int h)
     const double ry = height() / 768.0;
     control->setGeometry(int(x * rx), int(y * ry), int(w * rx), int(h * ry));
     control->setFont(cmd_add->font());
+}
+
+void StockInEntryForm::add_stops_after(Ctl after, std::vector<QWidget*> stops)
+{
+    own_stops_[after] = std::move(stops);
 }
 
 QPushButton* StockInEntryForm::add_button(QWidget* parent, const QString& name, const QString& caption, int x,

@@ -244,6 +244,9 @@ protected:
     // A button of the member's own screen so placed, pressed by Enter too.
     QPushButton* add_button(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w,
                             int h);
+    // Controls of the member's own screen that Enter and Tab reach right
+    // after the engine's control `after`, in the order given.
+    void add_stops_after(Ctl after, std::vector<QWidget*> stops);
     // Esc first hides a list of the member's own screen; true when one was shown.
     virtual bool hide_own_list() { return false; }
     // "Prev" may be used: the member's switch or the super user.
@@ -313,6 +316,7 @@ private:
     ItemGrid lines_;
     GridLayout layout_;
     Ctl moved_button_ = Ctl::none;
+    std::map<Ctl, std::vector<QWidget*>> own_stops_;
     long taken_up_code_ = 0;  // inventory.code of the line taken up into the fields, 0: none
     std::map<long, QString> read_versions_;  // inventory.code: the row's version as the grid read or wrote it
     long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
