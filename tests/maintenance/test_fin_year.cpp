@@ -1,5 +1,7 @@
 #include "year_end_fixture.h"
 
+#include "core/datafile.h"
+#include "maintenance/data_backup.h"
 #include "maintenance/forms/fin_year.h"
 #include "maintenance/forms/maintenance_menus.h"
 #include "maintenance/year_end.h"
@@ -9,6 +11,9 @@
 #include "startup/startup_fixture.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -87,13 +92,20 @@ TEST_F(FinYearTest, EnterOnTheCommandMakesTheNewFile)
     EXPECT_FALSE(form.g1->item(0, 1));
 }
 
-TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
+TEST_F(FinYearTest, AnExistingFileIsDroppedOnlyAfterThreeYesAndABackupAndMadeAgain)
 {
+    // The backup before the drop goes to the home folder: the test's own.
+    QTemporaryDir home;
+    const QByteArray old_home = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    auto restore_home = qScopeGuard([&] { qputenv("HOME", old_home); });
+
     fin_year form(state);
     const QString first = "THIS WILL CREATE NEW FILE FOR " + files.closing + ". NEW FILE NAME WILL BE " + files.next;
     const QString found =
         files.next + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?";
     const QString once = "ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?";
+    const QString sure = "Database " + files.next + " will be permanently removed. Are you sure?";
     msg.expect(first, ans_yes);
     msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
     form.Command1_Click();
@@ -101,7 +113,7 @@ TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
     next.run_sql("insert into city (name) values ('MADE IN THE NEW YEAR')");
     next.close();
 
-    // No to either question: nothing happens.
+    // No to any of the three questions: nothing happens, nothing is saved.
     msg.expect(first, ans_yes);
     msg.expect(found, ans_no);
     form.Command1_Click();
@@ -109,25 +121,42 @@ TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
     msg.expect(found, ans_yes);
     msg.expect(once, ans_no);
     form.Command1_Click();
-    Db kept = Db::open(server_params(files.next));
-    EXPECT_EQ(kept.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
-
-    // Someone is connected: the drop is refused with the server's words.
+    const size_t before_third = msg.shown().size();
     msg.expect(first, ans_yes);
     msg.expect(found, ans_yes);
     msg.expect(once, ans_yes);
+    msg.expect(sure, ans_no);
+    form.Command1_Click();
+    ASSERT_EQ(msg.shown().size(), before_third + 4);
+    EXPECT_EQ(msg.shown().back().style, mb_yes_no + mb_question + mb_default2);  // No by default
+    Db kept = Db::open(server_params(files.next));
+    EXPECT_EQ(kept.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
+    EXPECT_TRUE(QDir(home.path()).entryList({"*.backup"}).isEmpty());
+
+    // Someone is connected: the backup is made, the drop refused with the
+    // server's words.
+    msg.expect(first, ans_yes);
+    msg.expect(found, ans_yes);
+    msg.expect(once, ans_yes);
+    msg.expect(sure, ans_yes);
+    msg.expect("");
     msg.expect("");
     form.Command1_Click();
+    EXPECT_TRUE(msg.shown()[msg.shown().size() - 2].prompt.startsWith("BACKUP DONE : " + home.path() + "/" +
+                                                                        files.next));
     EXPECT_TRUE(msg.last_prompt().contains("DATAFILE " + files.next + " NOT DELETED.")) << msg.last_prompt().toStdString();
     EXPECT_TRUE(msg.last_prompt().contains("other session")) << msg.last_prompt().toStdString();
     EXPECT_EQ(kept.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
     kept.close();
+    for (const QString& f : QDir(home.path()).entryList({"*.backup"})) QFile::remove(home.filePath(f));
 
-    // Nobody is: dropped as "Delete Datafile" drops, and made again without
-    // ending the program.
+    // Nobody is: saved, dropped as "Delete Datafile" drops, and made again
+    // without ending the program.
     msg.expect(first, ans_yes);
     msg.expect(found, ans_yes);
     msg.expect(once, ans_yes);
+    msg.expect(sure, ans_yes);
+    msg.expect("");
     msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
     form.Command1_Click();
     Db remade = Db::open(server_params(files.next));
@@ -135,6 +164,16 @@ TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
     Db closing = Db::open(server_params(files.closing));
     const QStringList d = compare_years(closing, remade, year_stock | year_masters | year_sales);
     EXPECT_TRUE(d.isEmpty()) << d.join("\n").toStdString();
+
+    // The backup holds the year as it was before the drop.
+    const QStringList saved = QDir(home.path()).entryList({"*.backup"});
+    ASSERT_EQ(saved.size(), 1);
+    const QString copy = files.next + "bk";
+    auto drop_copy = qScopeGuard([&] { drop_data_file(copy); });
+    const RestoreResult r = restore_data_file(harness_access(), copy, home.filePath(saved[0]));
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.tool.output.toStdString() << r.detail.toStdString();
+    Db restored = Db::open(server_params(copy));
+    EXPECT_EQ(restored.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
 }
 
 TEST_F(FinYearTest, ANameNoToolCanTakeIsRefusedFirst)

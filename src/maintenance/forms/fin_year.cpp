@@ -2,6 +2,7 @@
 
 #include "core/shared_state.h"
 #include "core/tool_report.h"
+#include "maintenance/data_backup.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_end.h"
 #include "screen_kit/form_util.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QDateTime>
+#include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -134,7 +137,32 @@ void fin_year::Command1_Click()
                        "TARVO");
             if (state_.ans != ans_yes)
                 return;
+            // The question Delete Datafile asks last: a year already worked
+            // in is never dropped on two answers.
+            state_.ask("Database " + roll.next.name + " will be permanently removed. Are you sure?",
+                       mb_yes_no + mb_question + mb_default2, "TARVO");
+            if (state_.ans != ans_yes)
+                return;
             state_.other_conn.close();
+            // A backup of it first, in the folder the backup screen proposes;
+            // no backup, no drop.
+            const QString file =
+                backup_file_path(QDir::homePath(), proposed_backup_name(roll.next.name, QDateTime::currentDateTime()));
+            show_status("BACKUP OF DATAFILE " + roll.next.name, -1);
+            ToolResult saved;
+            {
+                WaitCursor wait;
+                saved = make_backup(access.as_program(roll.next.name), roll.next.name, file);
+            }
+            if (!saved.ok()) {
+                show_status("DATAFILE " + roll.next.name + " NOT DELETED", -1);
+                state_.ask(tool_report(QString(), "BACKUP FAILED : " + file + "\nDATAFILE " + roll.next.name +
+                                                      " NOT DELETED.",
+                                       saved),
+                           mb_critical, "TARVO");
+                return;
+            }
+            state_.ask("BACKUP DONE : " + file, mb_information, "TARVO");
             show_status("DELETING DATAFILE " + roll.next.name, -1);
             ToolResult dropped;
             {
