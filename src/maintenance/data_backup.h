@@ -31,8 +31,10 @@ qint64 free_space_of(const QString& folder);
 QString backup_file_path(const QString& folder, const QString& name);
 
 // Dumps `datafile` into `file` in the custom archive format, connecting
-// with `who`. A failed dump leaves no file behind, so the restore list never
-// offers a broken one.
+// with `who`. The dump is written beside `file` and renamed over it only
+// when it succeeded: a failed dump leaves no file of its own behind, so the
+// restore list never offers a broken one, and an earlier backup of the same
+// name stays as it was.
 ToolResult make_backup(const ConnParams& who, const QString& datafile, const QString& file);
 
 struct BackupFile {
