@@ -176,6 +176,51 @@ TEST_F(FinYearTest, AnExistingFileIsDroppedOnlyAfterThreeYesAndABackupAndMadeAga
     EXPECT_EQ(restored.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
 }
 
+// The program cut off while it fills the new year (killed, or its
+// connections lost): the half-made database is closed to everyone, and the
+// next run drops it and makes the year.
+TEST_F(FinYearTest, ARollOverCutOffLeavesNothingTheNextRunFinds)
+{
+    Db admin = Db::open(server_params());
+    const QVariant admin_pid = admin.scalar("select pg_backend_pid()");
+    DataFileInfo info;
+    info.co_name = "Kalmir Medicals";
+    info.dt1 = QDate(2010, 4, 1);
+    info.dt2 = QDate(2011, 3, 31);
+    try {
+        create_data_file(admin, files.next, info, [&](Db& to) {
+            // Still being made: nobody may drop it.
+            Db other = Db::open(server_params());
+            EXPECT_EQ(drop_unfinished_data_files(other), 0);
+            to.scalar("select pg_terminate_backend(?)", {admin_pid});
+            throw DbError("57P01", "cut off");
+        });
+        ADD_FAILURE() << "the cut-off roll-over went through";
+    } catch (const DbError&) {
+    }
+    Db server = Db::open(server_params());
+    ASSERT_TRUE(data_file_exists(server, files.next)) << "what a kill leaves";
+    EXPECT_EQ(server
+                  .scalar("select count(*) from pg_database d, "
+                          "aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) a "
+                          "where d.datname = ? and a.grantee = 0 and a.privilege_type = 'CONNECT'",
+                          {files.next})
+                  .toInt(),
+              0)
+        << "every role may connect";
+    EXPECT_FALSE(list_data_files(harness_access(), {files.next}, ListingOptions{false}).size() == 1);
+
+    fin_year form(state);
+    msg.expect("THIS WILL CREATE NEW FILE FOR " + files.closing + ". NEW FILE NAME WILL BE " + files.next, ans_yes);
+    msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
+    form.Command1_Click();
+    EXPECT_TRUE(listed(files.next));
+    // A finished data file is never taken for a leftover.
+    EXPECT_EQ(drop_unfinished_data_files(server), 0);
+    EXPECT_TRUE(listed(files.next));
+    EXPECT_TRUE(listed(files.closing));
+}
+
 TEST_F(FinYearTest, ANameNoToolCanTakeIsRefusedFirst)
 {
     state.datafile = "0910";

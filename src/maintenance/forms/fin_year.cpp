@@ -1,5 +1,6 @@
 #include "fin_year.h"
 
+#include "core/datafile.h"
 #include "core/shared_state.h"
 #include "core/tool_report.h"
 #include "maintenance/data_backup.h"
@@ -128,6 +129,8 @@ void fin_year::Command1_Click()
     Db admin;
     try {
         admin = Db::open(access.as_program(access.maintenance_db));
+        // What a roll-over killed half-way left is no year to ask about.
+        drop_unfinished_data_files(admin);
         if (data_file_exists(admin, roll.next.name)) {
             state_.ask(roll.next.name + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?",
                        mb_yes_no + mb_question + mb_default2, "TARVO");
