@@ -45,19 +45,32 @@ QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog)
     return out.isEmpty() ? catalog_candidates(catalog) : out;
 }
 
-QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
-                           const QString& current)
+QString made_from(Db& db)
 {
+    // Read through the row as a whole: a data file older than the column
+    // has no such key.
+    const QString name = db.scalar("select to_jsonb(s) ->> 'made_from' from super s limit 1").toString().trimmed();
+    return name == "-" ? QString() : name;
+}
+
+PreviousYear previous_year_file(const ServerAccess& access, const QStringList& candidates,
+                                const QDate& fin_yr_start, const QString& current, const QString& source)
+{
+    PreviousYear out;
     if (!fin_yr_start.isValid())
-        return {};
+        return out;
     QStringList others;
     for (const QString& c : candidates)
         if (!c.isEmpty() && c != current)
             others << c;
     for (const DataFileRow& row : list_data_files(access, others, ListingOptions{false}))
         if (row.dt2.isValid() && row.dt2.daysTo(fin_yr_start) == 1)
-            return row.name;
-    return {};
+            out.ending << row.name;
+    if (!source.isEmpty() && out.ending.contains(source))
+        out.name = source;
+    else if (out.ending.size() == 1)
+        out.name = out.ending.front();
+    return out;
 }
 
 PreviousLogin open_previous_year(const ServerAccess& access, const QString& datafile, const QString& user_name,

@@ -22,11 +22,22 @@ namespace tarvo {
 // empty entry), else those of the catalog `catalog` is connected to.
 QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog);
 
-// The data file of `candidates` that the data-file list shows (a data file
-// of the program) and whose year ends the day before `fin_yr_start`; not
-// `current`. Empty when there is none.
-QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
-                           const QString& current);
+// The data file the roll-over made `db` from (`super.made_from`); empty
+// for one made otherwise or older than the record.
+QString made_from(Db& db);
+
+struct PreviousYear {
+    QString name;        // the previous year's data file; empty when none is found or several are
+    QStringList ending;  // every candidate whose year ends the day before
+};
+// The previous year among `candidates` (not `current`): of the data files
+// the data-file list shows (data files of the program) whose year ends the
+// day before `fin_yr_start`, the one named `source` (the data file this
+// year was made from); failing that, the only one. Two or more others (a
+// copy restored beside the year) give no name: which is meant is for the
+// user to settle.
+PreviousYear previous_year_file(const ServerAccess& access, const QStringList& candidates,
+                                const QDate& fin_yr_start, const QString& current, const QString& source);
 
 using PreviousLogin = DataFileLogin;
 // The same for reading only.

@@ -110,7 +110,8 @@ void fill_next_year(Db& from, Db& to, const RollOver& roll, const RollOverStatus
     if (roll.new_tax_rules)
         take_new_tax_rules(to);
     copy_whole("users");
-    to.run_sql("update super set dt1 = ?, dt2 = ?", {roll.next.dt1, roll.next.dt2});
+    to.run_sql("update super set dt1 = ?, dt2 = ?, made_from = ?",
+               {roll.next.dt1, roll.next.dt2, from.params().database});
 
     say("CHECKING NEW FILE");
     const QStringList differences = compare_years(from, to, year_stock | year_masters | year_sales);

@@ -275,6 +275,54 @@ TEST_F(FinYearTest, LoggedOnToTheNewYearTheCarriesRunOnceEach)
     form.Command4_Click();
 }
 
+// A copy of last year restored beside it ends the same day: the carries
+// read the data file the year was made from, and with no such record two
+// candidates are refused.
+TEST_F(FinYearTest, TheCarriesReadTheYearThisOneWasMadeFrom)
+{
+    {
+        fin_year form(state);
+        msg.expect("", ans_yes);
+        msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
+        form.Command1_Click();
+    }
+    const QString copy = "ye" + unique_letters() + "copy";
+    auto drop_copy = qScopeGuard([&] { drop_data_file(copy); });
+    {
+        Db admin = Db::open(server_params());
+        DataFileInfo info;
+        info.co_name = "Kalmir Medicals";
+        info.dt1 = QDate(2009, 4, 1);
+        info.dt2 = QDate(2010, 3, 31);
+        create_data_file(admin, copy, info);
+        Db c = Db::open(server_params(copy));
+        TestUsers(c, "ye").add(2, "clerk", "clerk pw");
+        c.run_sql("insert into ledger_acts (code, name, type, opbal, op_dt) values (201, 'SUPPLIER', 23, -999, "
+                  "'2009-04-01')");
+    }
+    log_on_to(files.next, "clerk pw");
+    state.datafile_list = {copy, files.closing, files.next, QString()};
+    fin_year form(state);
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect("OPENING BALANCE UPDATED.");
+    form.Command4_Click();
+    EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-300.00");
+
+    // A year made otherwise: which of the two is meant is not guessed.
+    state.conn.run_sql("update super set made_from = '-'");
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect("MORE THAN ONE DATA FILE ENDS THE PREVIOUS YEAR: " + copy + ", " + files.closing +
+               ". NOTHING CHANGED.");
+    form.Command4_Click();
+    EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-300.00");
+    // With only the copy left on the list, it is the previous year.
+    state.datafile_list = {copy, files.next, QString()};
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect("OPENING BALANCE UPDATED.");
+    form.Command4_Click();
+    EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-999.00");
+}
+
 namespace {
 
 // A desk of its own: the opener's rule is the subject, not the main window.

@@ -212,15 +212,23 @@ bool fin_year::open_previous(Db& previous)
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     try {
         const QStringList candidates = candidate_data_files(state_.datafile_list, state_.conn);
-        QString name;
+        PreviousYear found;
         {
             WaitCursor wait;
-            name = previous_year_file(access, candidates, state_.fin_yr_start, state_.datafile);
+            found = previous_year_file(access, candidates, state_.fin_yr_start, state_.datafile,
+                                       made_from(state_.conn));
         }
-        if (name.isEmpty()) {
+        if (found.name.isEmpty() && found.ending.size() > 1) {
+            state_.ask("MORE THAN ONE DATA FILE ENDS THE PREVIOUS YEAR: " + found.ending.join(", ") +
+                           ". NOTHING CHANGED.",
+                       mb_critical, "TARVO");
+            return false;
+        }
+        if (found.name.isEmpty()) {
             state_.ask("PREVIOUS YEAR'S DATA FILE NOT FOUND.", mb_information, "TARVO");
             return false;
         }
+        const QString name = found.name;
         // The same user there, with the password of this log-on; another
         // password there is asked for and forgotten after the connection.
         PreviousLogin login = open_previous_year(access, name, state_.user_name, state_.conn.params().password, previous);
