@@ -236,7 +236,7 @@ void compare_balances(Db& previous, Db& next, QStringList& out)
         "a.type in (select code from ledger_grps where upper(p_type) in ('EXPENSE', 'INCOME')) as cleared "
         "from ledger_acts a where a.code > 0 order by a.code",
         {start});
-    Money result;
+    Money result = -stock_gain_of_year(previous, start.addDays(-1));
     for (const QVariantMap& a : accounts) {
         const auto c = closing.find(a.value("code").toInt());
         if (a.value("cleared").toBool() && a.value("carried").toBool() && c != closing.end())
