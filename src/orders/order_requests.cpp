@@ -12,7 +12,7 @@ QStringList request_headings()
     return {"CODE", "Date", "Product", "Pack", "Qty", "F.Qty", "Sch. Disc", "Cur Stk", "M Code"};
 }
 
-QList<int> request_widths_twips()
+QList<int> request_widths()
 {
     return {0, 1000, 3000, 650, 1000, 1000, 1200, 1000, 0};
 }

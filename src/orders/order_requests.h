@@ -33,7 +33,7 @@ enum RequestColumn {
     request_column_count
 };
 QStringList request_headings();
-QList<int> request_widths_twips();
+QList<int> request_widths();  // layout units; 0 hides
 
 using RequestRow = QStringList;  // the grid's nine cells
 

@@ -57,7 +57,7 @@ enum ItemCol {
 
 using GridRow = std::array<QString, item_columns>;
 
-// Headings, widths (twips; 0 hides) and alignment of the grid.
+// Headings, widths (layout units; 0 hides) and alignment of the grid.
 struct GridLayout {
     std::array<QString, item_columns> heading;
     std::array<int, item_columns> width{};

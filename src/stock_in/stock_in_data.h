@@ -103,7 +103,7 @@ const QStringList& earlier_stock_headings();
 using HistoryCells = std::array<QString, 15>;
 std::vector<HistoryCells> product_history(Db& db, const StockInMember& m, long mcode);
 const QStringList& history_headings(const StockInMember& m);
-// Widths in twips (0 hides) of the list's columns.
+// Widths in layout units (0 hides) of the list's columns.
 const std::array<int, 15>& history_widths(const StockInMember& m);
 // The column of the list that holds the row's VAT %.
 int history_vat_column(const StockInMember& m);

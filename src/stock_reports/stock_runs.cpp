@@ -1,6 +1,7 @@
 #include "stock_runs.h"
 
 #include "core/dates.h"
+#include "core/stock_figures.h"
 #include "core/work_tables.h"
 
 namespace tarvo::stock_reports {
@@ -39,15 +40,15 @@ FillResult fill_work_table(Db& db, const QString& table, const QString& insert, 
 
 FillResult fill_stock_as_on(Db& db, const QDate& as_on)
 {
-    const QDate next = as_on.addDays(1);
+    // The rows the final accounts value as the closing stock.
     return fill_work_table(
         db, "stk_rpt",
-        QString("insert into pg_temp.stk_rpt "
-                "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
-                "select i.mcode, i.exp_dt, i.p_rate, coalesce(i.a_sqty, 0) + coalesce(b.later, 0), i.supcode, "
-                "i.batch, i.mrp_in, i.l_cost_tax, i.l_cost_no_tax, i.rate from inventory i ") +
-            later_sales + "where i.vdate < ?",
-        {next, next});
+        "insert into pg_temp.stk_rpt "
+        "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
+        "select s.mcode, s.exp_dt, s.p_rate, s.sqty, s.supcode, s.batch, s.mrp_in, s.l_cost_tax, s.l_cost_no_tax, "
+        "s.s_rate from (" +
+            stock_as_on_rows() + ") s",
+        stock_as_on_params(as_on));
 }
 
 FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent)

@@ -131,13 +131,16 @@ std::vector<OpenBill> list_open_bills(Db& db, const VoucherMember& m, bool party
     static const QString by_number_value =
         "case when bill_no ~ '^[0-9]+([.][0-9]+)?$' then 0 else 1 end, "
         "case when bill_no ~ '^[0-9]+([.][0-9]+)?$' then bill_no::numeric end, ";
+    // Each text takes exactly the values it names: a placeholder left
+    // without its value is a warning on every listing.
     const QString sql =
-        QString(m.bill_cutoff == BillCutoff::bill_date
-                    ? "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
-                      "and party_act = ? and bill_dt <= ? order by bill_dt, code"
-                    : "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
+        m.bill_cutoff == BillCutoff::bill_date
+            ? QString("select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
+                      "and party_act = ? and bill_dt <= ? order by bill_dt, code")
+                  .arg(open_side)
+            : QString("select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
                       "and party_act = ? and due_dt <= ? order by due_dt, %2bill_no, code")
-            .arg(open_side, m.bills_by_number_value ? by_number_value : QString());
+                  .arg(open_side, m.bills_by_number_value ? by_number_value : QString());
     // Kept prepared: the list is read each time the settlement choice is left.
     for (const QVariantMap& r : db.rows(sql, {qlonglong(party), vdate}))
         out.push_back({long(r.value("vno").toLongLong()), r.value("bill_no").toString(),

@@ -1,6 +1,9 @@
 #include "generator.h"
 #include "support/data_file_check.h"
+#include "maintenance/year_end.h"
 #include "support/test_db.h"
+
+#include <QScopeGuard>
 
 #include <set>
 
@@ -45,6 +48,34 @@ TEST_F(DataFileCheckTest, AGeneratedYearHasNoProblem)
     ASSERT_GT(s.credit_notes, 0);
     const std::vector<check::Problem> problems = check::check_data_file(db());
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+}
+
+// The next year made from a generated one carries the closing year's last
+// three months of sales without their bills: no problem either.
+TEST_F(DataFileCheckTest, TheNextYearOfAGeneratedOneHasNoProblem)
+{
+    gen::generate_year(db(), small_year());
+    const auto year = db().rows("select dt1, dt2 from super limit 1");
+    ASSERT_EQ(year.size(), 1u);
+    RollOver roll;
+    roll.next.name = file.name() + "next";
+    roll.next.dt1 = year[0].value("dt1").toDate().addYears(1);
+    roll.next.dt2 = year[0].value("dt2").toDate().addYears(1);
+    Db admin = Db::open(server_params());
+    auto drop_next = qScopeGuard([&] {
+        admin.run_sql("drop database if exists " + quote_identifier(roll.next.name) + " with (force)");
+        drop_data_file_roles(admin, roll.next.name);
+    });
+    const RollOverResult r = roll_over(admin, file.params(), roll);
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = Db::open(server_params(roll.next.name));
+    ASSERT_GT(next.scalar("select count(*) from avg_sale").toInt(), 0) << "the carried months";
+    const std::vector<check::Problem> problems = check::check_data_file(next);
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+    // A month of the new year's own is still checked.
+    next.run_sql("insert into avg_sale (mcode, month_year, s_qty) select mcode, ?, 5 from avg_sale limit 1",
+                 {roll.next.dt1.month() * 10000 + roll.next.dt1.year()});
+    EXPECT_EQ(kinds_of(check::check_data_file(next)), std::set<QString>{check::kind::monthly_sales});
 }
 
 // The sales loaded with the triggers off and what they keep written

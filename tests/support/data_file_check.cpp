@@ -193,7 +193,11 @@ std::vector<Check> all_checks()
          "        as month_year, sum(sqty) as qty"
          "   from bills where op in (1, 2, 3) and inv_date is not null group by 1, 2) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year "
-         "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0)"});
+         "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0) "
+         // A new year carries the closing year's last months of sales, whose
+         // bills stay in the closing year's data file.
+         "and not (b.mcode is null and make_date(a.month_year % 10000, a.month_year / 10000, 1) "
+         "         < (select date_trunc('month', min(dt1))::date from super))"});
 
     // A voucher line typed with 0, which the voucher screens post, is no fault.
     c.push_back({kind::daybook_row,

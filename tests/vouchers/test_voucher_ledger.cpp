@@ -124,6 +124,46 @@ TEST_F(VoucherLedger, OptionChoosesTheVouchersListedAndEachCountsAllItsLines)
     EXPECT_EQ(fill(customer, LedgerOption::all).lines.size(), 6u);
 }
 
+// An account of an older data file without an unaccounted opening (null):
+// "All" opens with the accounted one, as the trial balance does.
+TEST_F(VoucherLedger, AllOpensWithTheAccountedOpeningWhenTheUnaccountedIsMissing)
+{
+    add_account(160, "D'SOUZA AGENCIES", 23, "-100000");
+    db().run_sql("update ledger_acts set un_opbal = null where code = 160");
+    const struct {
+        LedgerOption option;
+        const char* credit;
+    } cases[] = {{LedgerOption::all, "100000.00"}, {LedgerOption::accounted, "100000.00"},
+                 {LedgerOption::unaccounted, "0.00"}};
+    for (const auto& c : cases) {
+        const LedgerView v = fill(160, c.option);
+        ASSERT_TRUE(v.ok);
+        EXPECT_EQ(row(v, 0), (QStringList{"01/04/09", "Op Bal", "", c.credit, ""})) << int(c.option);
+    }
+}
+
+// A voucher listed in a period counts all its rows for the account, those
+// dated after the period too.
+TEST_F(VoucherLedger, AVoucherInThePeriodCountsAllItsRows)
+{
+    post(903, customer, 40, "100");
+    db().run_sql(
+        "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact) "
+        "values (903, 2, '2009-08-05', 'JV', ?, 40, 30.5, 0)",
+        {qlonglong(customer)});
+    LedgerRequest july;
+    july.account = customer;
+    july.option = LedgerOption::accounted;
+    july.from = QDate(2009, 7, 1);
+    july.until = QDate(2009, 7, 31);
+    july.totals_date = july.until;
+    const LedgerView v = fill_voucher_ledger(db(), july);
+    ASSERT_TRUE(v.ok);
+    ASSERT_GE(v.lines.size(), 2u);
+    EXPECT_EQ(row(v, 1, 8).mid(2), (QStringList{"130.50", "", "130.50", "-", "-", "903"}));
+    EXPECT_EQ(v.closing_text, "Closing Balance : 130.50  Dr.");
+}
+
 TEST_F(VoucherLedger, EachWorkstationFillsItsOwnWorkTableAndAFailedFillShowsNothing)
 {
     credit_bill(500, "17", QDate(2009, 5, 1), "1000");

@@ -1,4 +1,5 @@
 #include "sale_bill_form.h"
+#include "core/layout_units.h"
 
 #include "bill_widgets.h"
 
@@ -50,8 +51,8 @@ namespace {
 const QColor current_slot_colour(0xFF, 0x00, 0x00);  // &HFF
 const QColor other_slot_colour(0x65, 0xDA, 0xA3);    // &HA3DA65
 
-// A grid's height of one line: twips 285.
-constexpr int row_height = 19;
+// A grid's height of one line: 285 layout units.
+constexpr int row_height = px(285);
 
 void set_back(QWidget* w, const QColor& c)
 {
@@ -66,12 +67,12 @@ QTableWidget* grid(QWidget* parent, const QString& name, const QStringList& head
     return bill_grid(parent, name, headings, at);
 }
 
-// Column widths given in twips (15 to a pixel); 0 hides the column.
-void set_widths(QTableWidget* t, std::initializer_list<int> twips)
+// Column widths given in layout units; 0 hides the column.
+void set_widths(QTableWidget* t, std::initializer_list<int> widths)
 {
     int c = 0;
-    for (int w : twips) {
-        t->setColumnWidth(c, w / 15);
+    for (int w : widths) {
+        t->setColumnWidth(c, px(w));
         t->setColumnHidden(c, w == 0);
         ++c;
     }
@@ -443,8 +444,8 @@ void SaleBillForm::build_grids()
     if (m_.has_grid1) {
         Grid1 = grid(this, "Grid1", {"", "NAME", "ADDR", "PHONE", "CITY", "DOCTOR", ""}, g1->geometry());
         // "NAME" twice as wide as each of the other four.
-        const int part = (g1->width() - 20) / 6;
-        set_widths(Grid1, {0, part * 2 * 15, part * 15, part * 15, part * 15, part * 15, 0});
+        const int part = (g1->width() - 20) / 6 * layout_units_per_pixel;
+        set_widths(Grid1, {0, part * 2, part, part, part, part, 0});
         Grid1->hide();
     }
 }

@@ -1,4 +1,5 @@
 #include "convertsales.h"
+#include "core/layout_units.h"
 
 #include "core/dates.h"
 #include "core/msgbox.h"
@@ -20,8 +21,6 @@
 namespace tarvo::credit_sales {
 
 namespace {
-
-constexpr int px(int twips) { return twips / 15; }
 
 QLabel* label(const QString& text, QWidget* parent, const QRect& at)
 {

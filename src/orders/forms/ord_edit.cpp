@@ -23,7 +23,7 @@ ord_edit::ord_edit(SharedState& state, QWidget* parent)
 {
     g1 = grid("g1");
     const Qt::Alignment l = Qt::AlignLeft, r = Qt::AlignRight, c = Qt::AlignHCenter;
-    setup_grid(g1, request_headings(), request_widths_twips(), {l, l, l, l, r, r, r, c, l});
+    setup_grid(g1, request_headings(), request_widths(), {l, l, l, l, r, r, r, c, l});
     g1->setColumnHidden(req_code, true);
     g1->setColumnHidden(req_mcode, true);
     g1->verticalHeader()->hide();

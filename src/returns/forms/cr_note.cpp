@@ -1,4 +1,5 @@
 #include "cr_note.h"
+#include "core/layout_units.h"
 
 #include "core/shared_state.h"
 #include "stock_in/members.h"
@@ -11,13 +12,6 @@
 #include <QTableWidget>
 
 namespace tarvo::returns {
-
-namespace {
-int px(int twips)
-{
-    return twips / 15;
-}
-}  // namespace
 
 cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
     : StockInEntryForm(stock_in::cr_note_member(), state, std::move(rights), parent),

@@ -458,7 +458,7 @@ void StockInEntryForm::build_grids()
     g->hide();
 
     // The product's history: over the grid's lower part (the purchase side),
-    // or a list 7000 twips wide on the grid's top left corner (the sale side).
+    // or a list 7000 layout units wide on the grid's top left corner (the sale side).
     Picture3 = new QFrame(this);
     Picture3->setObjectName("Picture3");
     Picture3->setFrameShape(QFrame::Box);
