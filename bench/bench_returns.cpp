@@ -51,7 +51,7 @@ long add_line(Db& db, long i)
 void remove_lines(Db& db, const std::vector<long>& codes)
 {
     for (long code : codes)
-        if (delete_stock_line(db, code) != DeleteResult::deleted)
+        if (delete_stock_line(db, cr_note_member(), code, user_id) != DeleteResult::deleted)
             throw std::runtime_error("the line " + std::to_string(code) + " was not taken back");
 }
 

@@ -74,7 +74,7 @@ long add_line(Db& db, long i)
 
 void delete_line(Db& db, long code)
 {
-    if (delete_stock_line(db, code) != DeleteResult::deleted)
+    if (delete_stock_line(db, member(), code, user_id) != DeleteResult::deleted)
         throw std::runtime_error("DELETE of line " + std::to_string(code) + " failed");
 }
 

@@ -50,7 +50,10 @@ CREATE TABLE super (
     dt1           date,
     dt2           date,
     package1      integer DEFAULT 2,
-    vat14         smallint DEFAULT 0
+    vat14         smallint DEFAULT 0,
+    -- The data file the year-end roll-over made this one from: the
+    -- previous year, by name ('-' for a data file made otherwise).
+    made_from     text DEFAULT '-'
 );
 
 -- Program users; each is also a server role of the same name.

@@ -245,7 +245,9 @@ CREATE TABLE order_tbl (
     sup_fqty1  integer DEFAULT 0,
     ord_can    smallint DEFAULT 0,
     ord_no     integer DEFAULT 0,
-    avg_sal    integer DEFAULT 0
+    avg_sal    integer DEFAULT 0,
+    -- 1: the order's quantities are loose units ("Loose Qty" at SAVE), else packs
+    loose      smallint DEFAULT 0
 );
 CREATE INDEX order_tbl_supplier ON order_tbl (supcode, ord_no);
 CREATE INDEX order_tbl_mcode ON order_tbl (mcode);

@@ -10,7 +10,8 @@
 -- below zero fails with SQLSTATE 23514 (check_violation). The check runs on
 -- the row version being written, after the UPDATE has waited for any other
 -- transaction holding the row, so two workstations selling the last units of
--- one batch cannot both succeed.
+-- one batch cannot both succeed. A bill line that takes units from a batch
+-- row no longer there fails the same way.
 
 -- Units a stock-in row brings in: purchases and delivery notes (op 3, 4)
 -- count packs, opening stock and customer returns (op 1, 2) units.
@@ -197,6 +198,13 @@ BEGIN
         IF FOUND THEN
             NEW.l_cost_no_tax := lc.l_cost_no_tax;
             NEW.l_cost_tax := lc.l_cost_tax;
+        ELSIF coalesce(NEW.invt_ref, 0) <> 0 AND coalesce(NEW.sqty, 0) > 0 THEN
+            -- The batch was deleted after the line was read from it (a
+            -- return or a purchase draft line taken out on another
+            -- workstation): there is no stock to sell, as with a batch gone
+            -- to zero.
+            RAISE EXCEPTION 'inventory row % named by a bill line does not exist', NEW.invt_ref
+                USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
         END IF;
     END IF;
     RETURN NEW;
@@ -216,6 +224,10 @@ BEGIN
        AND coalesce(NEW.sqty, 0) <> coalesce(OLD.sqty, 0) THEN
         UPDATE inventory SET a_sqty = a_sqty - (coalesce(NEW.sqty, 0) - coalesce(OLD.sqty, 0))
          WHERE code = NEW.invt_ref;
+        IF NOT FOUND AND coalesce(NEW.invt_ref, 0) <> 0 AND coalesce(NEW.sqty, 0) > coalesce(OLD.sqty, 0) THEN
+            RAISE EXCEPTION 'inventory row % named by a bill line does not exist', NEW.invt_ref
+                USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
+        END IF;
     END IF;
     RETURN NULL;
 END

@@ -11,10 +11,16 @@
 --   less the settlements made against it.
 -- * A settlement row names the settled open row's vno in adj_no and carries
 --   the settled amount in dr_amt or cr_amt. Of several open rows sharing the
---   vno it settles the first (lowest code) of the same party, else the first
+--   vno it settles the one of the same party already carrying settlements,
+--   else the first (lowest code) of the same party, else the first
 --   (outstandings_open_row, which the voucher screens use too).
 -- * A settlement never takes an open amount below zero: such a write fails
 --   with SQLSTATE TV001, which is no passing conflict and is not retried.
+-- * An open row that other vouchers settle against is never deleted: a
+--   voucher line deleted leaves it held (below); a credit bill keeps its
+--   customer while anything is settled against it (TV003); a bill below
+--   what was received against it keeps its row, which the check at commit
+--   refuses (TV005, 065_book_guards.sql).
 -- * Amounts are moved by differences (open = open - settlement), so that two
 --   workstations settling one bill at the same moment both count: the second
 --   UPDATE waits for the first and builds on its result.
@@ -42,13 +48,25 @@ $$;
 -- The open row that a settlement naming voucher `p_vno` for party `p_party`
 -- lowers. The trigger below moves its amount; the voucher screens show its
 -- figures and lock it before they settle, so all three mean the same row.
+-- The row already carrying settlements comes first: at most one row of a
+-- voucher and party does, so a settlement deleted gives its amount back to
+-- the row it was taken from even after a row of lower code was added.
 CREATE FUNCTION outstandings_open_row(p_vno integer, p_party integer) RETURNS integer
 LANGUAGE sql STABLE AS $$
     SELECT code FROM outstandings
      WHERE vno = p_vno AND adj_no = 0
-     ORDER BY (party_act IS NOT DISTINCT FROM p_party) DESC, code
+     ORDER BY (party_act IS NOT DISTINCT FROM p_party) DESC,
+              (coalesce(ori_dr_amt, 0) - coalesce(dr_amt, 0) + coalesce(ori_cr_amt, 0) - coalesce(cr_amt, 0) > 0) DESC,
+              code
      LIMIT 1
 $$;
+
+-- A voucher line deleted whose advance other vouchers settled against
+-- leaves that row held (the writer does it, vouchers/voucher_lines.cpp), so
+-- that they still name a row: the line's serial negated, what was settled
+-- as its initial amount, nothing open. The line added again under its
+-- voucher takes its place (outstandings_before); as the settlements against
+-- it are deleted it shrinks, and at last goes (outstandings_move_open).
 
 -- What the settlements against a voucher (and party) have taken that the
 -- voucher's other open rows do not show as taken: an open row written anew
@@ -79,6 +97,18 @@ BEGIN
     IF NOT FOUND THEN
         RETURN;
     END IF;
+    IF coalesce(target.sl_no, 0) < 0 AND delta > 0 THEN
+        -- A held row (its line deleted) gives nothing back to open: what it
+        -- carries shrinks, and it goes once it carries nothing.
+        IF coalesce(target.ori_dr_amt, 0) + coalesce(target.ori_cr_amt, 0) <= delta THEN
+            DELETE FROM outstandings WHERE code = target.code;
+        ELSIF outstandings_is_debit(target) THEN
+            UPDATE outstandings SET ori_dr_amt = ori_dr_amt - delta WHERE code = target.code;
+        ELSE
+            UPDATE outstandings SET ori_cr_amt = ori_cr_amt - delta WHERE code = target.code;
+        END IF;
+        RETURN;
+    END IF;
     IF outstandings_is_debit(target) THEN
         UPDATE outstandings SET dr_amt = coalesce(dr_amt, 0) + delta WHERE code = target.code
         RETURNING dr_amt INTO left_open;
@@ -96,8 +126,21 @@ $$;
 CREATE FUNCTION outstandings_before() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
     taken numeric;
+    held numeric;
 BEGIN
     IF TG_OP = 'INSERT' THEN
+        -- A voucher line written again under its voucher takes the place of
+        -- its held row when it can carry what that row carries.
+        IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(NEW.vno, 0) <> 0 AND coalesce(NEW.sl_no, 0) > 0 THEN
+            SELECT sum(coalesce(ori_dr_amt, 0) + coalesce(ori_cr_amt, 0)) INTO held
+              FROM outstandings
+             WHERE vno = NEW.vno AND adj_no = 0 AND sl_no < 0 AND party_act IS NOT DISTINCT FROM NEW.party_act;
+            IF held > 0 AND greatest(coalesce(NEW.ori_dr_amt, 0), coalesce(NEW.dr_amt, 0),
+                                     coalesce(NEW.ori_cr_amt, 0), coalesce(NEW.cr_amt, 0)) >= held THEN
+                DELETE FROM outstandings
+                 WHERE vno = NEW.vno AND adj_no = 0 AND sl_no < 0 AND party_act IS NOT DISTINCT FROM NEW.party_act;
+            END IF;
+        END IF;
         IF coalesce(NEW.dr_amt, 0) = 0 AND coalesce(NEW.cr_amt, 0) = 0 THEN
             -- Written with its initial amount only (a purchase writes
             -- ori_cr_amt alone): that amount is open, less the settlements
@@ -143,7 +186,7 @@ BEGIN
     -- An open row rewritten with a new initial amount (a purchase saved
     -- again) keeps its settlements: its open amount moves with the initial
     -- amount unless the writer set the open amount itself.
-    IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(OLD.adj_no, 0) = 0 THEN
+    IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(OLD.adj_no, 0) = 0 AND coalesce(NEW.sl_no, 0) >= 0 THEN
         IF NEW.ori_dr_amt IS DISTINCT FROM OLD.ori_dr_amt AND NEW.dr_amt IS NOT DISTINCT FROM OLD.dr_amt THEN
             NEW.dr_amt := coalesce(OLD.dr_amt, 0) + coalesce(NEW.ori_dr_amt, 0) - coalesce(OLD.ori_dr_amt, 0);
         END IF;
@@ -204,9 +247,26 @@ BEGIN
 
     IF bill.n = 0 THEN
         IF receivable.code IS NOT NULL THEN
-            DELETE FROM outstandings WHERE code = receivable.code;
+            -- What was received against the bill keeps a row to name: the
+            -- bill at nothing, its open amount below zero, which the check
+            -- at commit refuses (065_book_guards.sql) unless the bill's
+            -- rows come back in the same transaction.
+            IF outstandings_settled(p_vno, receivable.party_act) > 0 THEN
+                UPDATE outstandings
+                   SET dr_amt = coalesce(dr_amt, 0) - coalesce(ori_dr_amt, 0), ori_dr_amt = 0
+                 WHERE code = receivable.code;
+            ELSE
+                DELETE FROM outstandings WHERE code = receivable.code;
+            END IF;
         END IF;
         RETURN;
+    END IF;
+
+    -- Receipts and returns of one customer never move to another.
+    IF receivable.code IS NOT NULL AND receivable.party_act IS DISTINCT FROM bill.party
+       AND outstandings_settled(p_vno, receivable.party_act) > 0 THEN
+        RAISE EXCEPTION 'credit bill % has settlements of customer %', p_vno, receivable.party_act
+            USING ERRCODE = 'TV003';
     END IF;
 
     -- The open amount is written here too, so the receivable stays right

@@ -911,12 +911,16 @@ update medicines m set cur_stk = coalesce(m.cur_stk, 0) + t.units
 )sql";
 
 // The tables whose triggers a load with them off switches off; fixed names.
+// The checks the purchases left waiting for the commit are made first: a
+// table with such checks pending cannot be altered.
 const char* const triggers_off =
+    "set constraints all immediate; "
     "alter table bills disable trigger user; alter table inventory disable trigger user; "
     "alter table daybok disable trigger user; alter table outstandings disable trigger user";
 const char* const triggers_on =
     "alter table bills enable trigger user; alter table inventory enable trigger user; "
-    "alter table daybok enable trigger user; alter table outstandings enable trigger user";
+    "alter table daybok enable trigger user; alter table outstandings enable trigger user; "
+    "set constraints all deferred";
 
 QString split_list(const char* words) { return QString::fromLatin1(words); }
 int list_size(const char* words) { return int(QString::fromLatin1(words).split(',').size()); }

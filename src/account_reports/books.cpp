@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "vouchers/voucher_data.h"
 
 namespace tarvo::account_reports {
 
@@ -29,8 +30,9 @@ DateCheck check_report_date(const QString& text, const QDate& fin_yr_start, cons
 std::optional<QStringList> account_particulars(Db& db, long code, bool with_terms)
 {
     Recordset rs = db.open_query(
-        "select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, a.clos_bal, "
-        "c.name as city_name from ledger_acts a left join city c on c.code = a.city where a.code = ?",
+        QString("select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, %1, "
+                "c.name as city_name from ledger_acts a left join city c on c.code = a.city where a.code = ?")
+            .arg(vouchers::closing_balance_column),
         {qlonglong(code)});
     if (rs.eof())
         return std::nullopt;

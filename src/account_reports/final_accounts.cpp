@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/dates.h"
+#include "core/stock_figures.h"
 #include "core/work_tables.h"
 #include "report/formula.h"
 #include "report/printing.h"
@@ -67,6 +68,10 @@ struct Ledger {
     std::vector<Group> groups;
     std::map<long, std::vector<Account>> accounts;  // by group, by name
     Money opening_sum;
+    // The stock, which no account holds: the opening-stock rows at cost
+    // and the stock as on the date at landed cost.
+    Money opening_stock;
+    Money closing_stock;
 };
 
 Ledger read_ledger(Db& db, const QDate& as_on)
@@ -92,11 +97,17 @@ Ledger read_ledger(Db& db, const QDate& as_on)
                                                         Money::from_variant(rs["balance"])});
         l.opening_sum += Money::from_variant(rs["opbal"]);
     }
+    l.opening_stock = opening_stock_value(db, as_on);
+    l.closing_stock = closing_stock_value(db, as_on);
     return l;
 }
 
+const char* const opening_stock_caption = "OPENING STOCK";
+const char* const closing_stock_caption = "CLOSING STOCK";
+
 // D: what the income groups earned less what the expense groups cost
-// (income balances are credits, so negative).
+// (income balances are credits, so negative), with the stock the year
+// added: the closing stock less the opening stock.
 Money result(const Ledger& l, bool trading_only)
 {
     Money expense, income;
@@ -111,7 +122,7 @@ Money result(const Ledger& l, bool trading_only)
             continue;
         for (const Account& a : it->second) (type == "EXPENSE" ? expense : income) += a.balance;
     }
-    return -income - expense;
+    return -income - expense + l.closing_stock - l.opening_stock;
 }
 
 StatementRow amount_row(const QString& name, Money amount, bool counts)
@@ -124,10 +135,12 @@ StatementRow amount_row(const QString& name, Money amount, bool counts)
 }
 
 // One side: its groups of both kinds with their accounts on this side, the
-// side's total and its footer. `carried` rows (a brought-forward figure)
-// stand first; `trading_total` is added to a profit and loss side's total.
+// side's total and its footer. `carried` rows (a brought-forward figure,
+// the opening stock) stand first and `closing` rows (the closing stock)
+// after the groups; `trading_total` is added to a profit and loss side's
+// total.
 StatementSide fill_side(const Ledger& l, SideKind kind, std::vector<StatementRow> carried,
-                        Money trading_total, Money difference)
+                        Money trading_total, Money difference, const std::vector<StatementRow>& closing = {})
 {
     const SideMember& m = member(kind);
     StatementSide side;
@@ -176,6 +189,7 @@ StatementSide fill_side(const Ledger& l, SideKind kind, std::vector<StatementRow
             break;  // the second kind is listed only after a first
         }
     }
+    side.rows.insert(side.rows.end(), closing.begin(), closing.end());
 
     if (lists_complete) {
         const bool diff_here = (kind == SideKind::liabilities && difference > Money{}) ||
@@ -218,8 +232,15 @@ Statement fill_trading(Db& db, const QDate& as_on)
     s.as_on = as_on;
     // The trading sides carry their gross result into the profit and loss
     // sides, whose totals then take the trading totals in.
-    const StatementSide income = fill_side(l, SideKind::trading_income, {}, {}, {});
-    const StatementSide expense = fill_side(l, SideKind::trading_expense, {}, {}, {});
+    // The opening stock stands first on the debit side, the closing stock
+    // last on the credit side.
+    std::vector<StatementRow> opening_stock, closing_stock;
+    if (!l.opening_stock.is_zero())
+        opening_stock.push_back(amount_row(opening_stock_caption, l.opening_stock, true));
+    if (!l.closing_stock.is_zero())
+        closing_stock.push_back(amount_row(closing_stock_caption, l.closing_stock, true));
+    const StatementSide income = fill_side(l, SideKind::trading_income, {}, {}, {}, closing_stock);
+    const StatementSide expense = fill_side(l, SideKind::trading_expense, opening_stock, {}, {});
     std::vector<StatementRow> loss_carried, profit_carried;
     if (income.footer[1].amount)
         loss_carried.push_back(amount_row("GROSS LOSS BROUGHT FORWARD", *income.footer[1].amount, true));
@@ -238,9 +259,16 @@ Statement fill_balance_sheet(Db& db, const QDate& as_on)
     const Ledger l = read_ledger(db, as_on);
     Statement s;
     s.as_on = as_on;
-    s.opening_difference = l.opening_sum;
-    s.sides = {fill_side(l, SideKind::liabilities, {}, {}, l.opening_sum),
-               fill_side(l, SideKind::assets, {}, {}, l.opening_sum)};
+    // The opening stock is an opening debit that no account holds: the
+    // accounts' openings fall short of agreeing by it (a new year's profit
+    // and loss account opens with the closing stock of the year before).
+    const Money difference = l.opening_sum + l.opening_stock;
+    s.opening_difference = difference;
+    std::vector<StatementRow> closing_stock;
+    if (!l.closing_stock.is_zero())
+        closing_stock.push_back(amount_row(closing_stock_caption, l.closing_stock, true));
+    s.sides = {fill_side(l, SideKind::liabilities, {}, {}, difference),
+               fill_side(l, SideKind::assets, {}, {}, difference, closing_stock)};
     return s;
 }
 
@@ -336,6 +364,7 @@ StatementPrint print_statement(SharedState& state, const Statement& s, bool bala
     });
     if (!tx.ok) {
         out.busy = true;
+        out.failure = tx.sqlstate;
         return out;
     }
 

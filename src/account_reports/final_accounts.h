@@ -62,6 +62,7 @@ QString wrong_opening_text(Money difference);
 // made ("NETWORK BUSY. TRY AGAIN LATER").
 struct StatementPrint {
     bool busy = false;
+    QString failure;  // the SQLSTATE of a busy fill
     ReportResult result;
 };
 StatementPrint print_statement(SharedState& state, const Statement& s, bool balance_sheet,

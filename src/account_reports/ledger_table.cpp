@@ -378,6 +378,7 @@ BookFill fill_cash_book(SharedState& state, const CashBookRequest& r)
     });
     if (!tx.ok) {
         out.busy = true;
+        out.failure = tx.sqlstate;
         return out;
     }
 
@@ -483,6 +484,7 @@ BookFill fill_ledger_print(SharedState& state, const LedgerPrintRequest& r)
     });
     if (!tx.ok) {
         out.busy = true;
+        out.failure = tx.sqlstate;
         return out;
     }
 

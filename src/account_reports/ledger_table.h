@@ -78,6 +78,7 @@ struct CashBookRequest {
 struct BookFill {
     std::optional<Refusal> refusal;  // a check refused the request: nothing built
     bool busy = false;               // the work tables could not be made: nothing printed
+    QString failure;                 // the SQLSTATE of that failure
     bool no_summary = false;         // no voucher of the unticked types
     Money opening;
     ReportRun run;  // what to print

@@ -85,6 +85,7 @@ TrialFill fill_trial_balance(SharedState& state, const TrialBalanceRequest& r)
     });
     if (!tx.ok) {
         out.busy = true;
+        out.failure = tx.sqlstate;
         return out;
     }
 

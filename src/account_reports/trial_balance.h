@@ -23,6 +23,7 @@ struct TrialBalanceRequest {
 struct TrialFill {
     std::optional<Refusal> refusal;
     bool busy = false;
+    QString failure;  // the SQLSTATE of a busy fill
     QString title;  // hd1 as shown, without its quotes
     ReportRun run;
 };

@@ -478,8 +478,9 @@ VatPlan plan_vat_report(SharedState& state, const VatRequest& r)
             // Cash before credit, each from its first to its last number.
             for (const char* name : {"ca_start_no", "ca_end_no", "cr_start_no", "cr_end_no"})
                 plan.run.formulas.push_back({name, ranges.at(0).value(name).toString()});
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             plan.busy = true;
+            plan.failure = e.sqlstate();
         }
         return plan;
     }
@@ -494,6 +495,7 @@ VatPlan plan_vat_report(SharedState& state, const VatRequest& r)
     });
     if (!tx.ok) {
         plan.busy = true;
+        plan.failure = tx.sqlstate;
         return plan;
     }
     plan.run.base_name = vat_register_template(r.format, r.vat_format && !r.unaccounted);

@@ -47,6 +47,7 @@ struct VatRequest {
 struct VatPlan {
     QString focus;      // a box to go back to, with no message ("tex1", "tex2", "Combo1")
     bool busy = false;  // `sal_reg` could not be made or filled: nothing printed
+    QString failure;    // the SQLSTATE of that failure
     ReportRun run;
 };
 

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
+#include "held_lines.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,8 +67,7 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as "
             "cr_note_no), "
             "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno, %3"
-            "from n where bills.code = any(?::int[]) and bills.op = ? and bills.modify = ? and "
-            "bills.instance = ? "
+            "from n where bills.code = any(?::int[]) and %4 "
             "returning bills.code), "
             "r as (update inventory set unsaved = case when ?::int = 1 then 0 else inventory.unsaved end, "
             "modify = 0, cr_note_no = n.cr_note_no, vno = n.vno + 1, cust_name = ?, bills_code = n.vno + 1 "
@@ -75,16 +75,12 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             "inventory.modify = ? returning inventory.code) "
             "select n.bill_no, n.vno, n.cr_note_no, (select count(*) from b) as lines, "
             "(select count(*) from r) as returns from n")
-            .arg(column, counter, stamp_columns);
+            .arg(column, counter, stamp_columns, held_condition(m, "bills"));
     QVariantList params = {notes, notes, notes, notes};
     params += stamp_params(r.stamp);
-    params += QVariantList{int_array(r.line_codes),
-                           m.op,
-                           r.user_id,
-                           r.slot,
-                           m.save_releases_returns ? 1 : 0,
-                           r.stamp.cr_note_name,
-                           int_array(r.return_codes),
+    params += QVariantList{int_array(r.line_codes)};
+    params += held_params({m.op, r.user_id, r.slot, 0});
+    params += QVariantList{m.save_releases_returns ? 1 : 0, r.stamp.cr_note_name, int_array(r.return_codes),
                            r.user_id};
     const std::vector<QVariantMap> rows = t.rows(sql, params);
     if (rows.empty())
@@ -105,17 +101,23 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
     const QString column = number_names(m).first;
     QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno)};
     params += stamp_params(r.stamp);
-    params += QVariantList{int_array(r.line_codes), m.op, r.user_id, r.slot};
+    params += QVariantList{int_array(r.line_codes)};
+    params += held_params({m.op, r.user_id, r.slot, r.bill_no});
     const int stamped =
-        t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2"
-                          "where code = any(?::int[]) and op = ? and modify = ? and instance = ?")
-                      .arg(column, stamp_columns),
+        t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2where code = any(?::int[]) and %3")
+                      .arg(column, stamp_columns, held_condition(m)),
                   params);
     if (stamped != int(r.line_codes.size()))
         throw StampMissed{};
     out.bill_no = r.bill_no;
     out.vno = r.vno;
-    out.cr_note_no = 0;
+    // The credit note saved with the bill stays its own (its returns carry
+    // the bill's voucher after its own, vno + 1): the last-bills list and
+    // PRINT still offer it.
+    out.cr_note_no =
+        long(t.scalar("select coalesce(max(cr_note_no), 0) from inventory where bills_code = ? and op = 2",
+                      {qlonglong(r.vno + 1)})
+                 .toLongLong());
 }
 
 }  // namespace
@@ -212,8 +214,17 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
                 m.posting_step(t, m, o.bill);
         });
         o.ok = tx.ok;
+        // The data file keeps a credit bill's receipts and returns with it
+        // (sql/060_triggers_outstandings.sql): no passing conflict, so said.
+        if (tx.sqlstate == "TV003")
+            o.refusal = EntryBox{"AMOUNTS HAVE BEEN RECEIVED AGAINST THIS BILL. CUSTOMER CAN NOT BE CHANGED.",
+                                 mb_critical, "TARVO"};
+        else if (tx.sqlstate == "TV005")
+            o.refusal = EntryBox{"AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.", mb_critical,
+                                 "TARVO"};
     } catch (const StampMissed&) {
         o.ok = false;
+        o.not_held = true;
     }
     return o;
 }

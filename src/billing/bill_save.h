@@ -96,6 +96,10 @@ struct SaveOutcome {
     bool ok = false;
     SavedBill bill;
     int tries = 0;
+    bool not_held = false;  // a line or return was no longer the user's: the slot is to be read again
+    // Not saved because the data file refused the bill's open amount: what
+    // to tell the user (else the plain failure box).
+    std::optional<EntryBox> refusal;
 };
 
 // The whole transaction, repeated after a transient failure up to

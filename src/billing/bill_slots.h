@@ -118,10 +118,11 @@ public:
     SlotMark& mark(int slot);
     const SlotMark& mark(int slot) const;
 
-    // ---- Returns, the user's and the form's, not a slot's ----
+    // ---- Returns: those of the slot shown (its saved bill's, or the user's pending ones) ----
     const std::vector<ReturnLine>& returns() const { return returns_; }
     void append_return(ReturnLine line) { returns_.push_back(std::move(line)); }
     bool remove_return(long code);
+    void clear_returns() { returns_.clear(); }
     Money returns_total() const;
     QString returns_caption() const;  // lbl_cr, "##########0.00"
     // lbl_pay of a slot: its total less the return total.

@@ -27,6 +27,11 @@ long whole_even(Money m)
     return static_cast<long>(q);
 }
 
+Money stored_percent(Money typed)
+{
+    return typed.round2();
+}
+
 long as_long(const QVariant& v)
 {
     return v.isNull() ? 0 : static_cast<long>(v.toLongLong());

@@ -18,6 +18,11 @@ long whole(Money m);
 // with "2.5" shows 2, with "3.5" 4).
 long whole_even(Money m);
 
+// A line's discount rate as the line stores it (`disc` numeric(10,2)):
+// typed with more places it is rounded first, halves away from zero, and
+// the line is priced at that, so a reopened line shows what was saved.
+Money stored_percent(Money typed);
+
 // A whole-number column as read (null reads 0).
 long as_long(const QVariant& v);
 

@@ -2,6 +2,7 @@
 
 #include "core/msgbox.h"
 #include "figures.h"
+#include "held_lines.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -71,20 +72,16 @@ QString profit_prompt(Money profit)
     return "PROFIT AMOUNT IN THIS BILL=" + profit.fmt2();
 }
 
-LineChange delete_sale_line(Db& db, const BillSlots& bill, int slot, long code)
+LineChange delete_sale_line(Db& db, const SaleBillMember& m, const BillSlots& bill, int slot, long code,
+                            int user_id)
 {
     if (keeps_last_line(bill, slot))
         return {false, last_row_box};
-    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [code](Db& t) {
-        t.run_sql("delete from bills where code = ?", {qlonglong(code)});
-    });
-    if (!tx.ok)
-        return {false, EntryBox{"NOT DELETED RETRY", mb_ok, {}}};
-    return {true, std::nullopt};
+    return clear_lines(db, m, bill, slot, {code}, user_id);
 }
 
-MoveOutcome move_sale_line(Db& db, const BillSlots& bill, long code, int from_slot, const QString& answer,
-                           bool answered)
+MoveOutcome move_sale_line(Db& db, const SaleBillMember& m, const BillSlots& bill, long code, int from_slot,
+                           int user_id, const QString& answer, bool answered)
 {
     MoveOutcome o;
     const std::optional<Money> n = answered ? Money::parse(answer) : std::nullopt;
@@ -105,9 +102,17 @@ MoveOutcome move_sale_line(Db& db, const BillSlots& bill, long code, int from_sl
         o.box = EntryBox{"BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE", mb_critical, "TARVO"};
         return o;
     }
+    int moved = 0;
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
-        t.run_sql("update bills set instance = ? where code = ?", {qlonglong(to), qlonglong(code)});
+        moved = t.run_sql("update bills set instance = ? where code = ? and " + held_condition(m),
+                          QVariantList{qlonglong(to), qlonglong(code)} +
+                              held_params(holder_of(m, bill, from_slot, user_id)));
     });
+    if (tx.ok && moved == 0) {
+        o.not_held = true;
+        o.box = line_not_held_box();
+        return o;
+    }
     if (!tx.ok) {
         o.box = EntryBox{"SOME PROBLEM. UNABLE TO PERFORM REQUIRED OPERATION", mb_ok, "TARVO"};
         return o;
@@ -135,34 +140,57 @@ QString clear_question(int slot)
     return "DELETE ALL THE ITEMS IN ID NO " + QString::number(slot) + "?";
 }
 
-LineChange clear_lines(Db& db, const std::vector<long>& codes)
+LineChange clear_lines(Db& db, const SaleBillMember& m, const BillSlots& bill, int slot,
+                       const std::vector<long>& codes, int user_id)
 {
-    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&codes](Db& t) {
-        for (long code : codes) t.run_sql("delete from bills where code = ?", {qlonglong(code)});
-    });
-    if (!tx.ok)
-        return {false, EntryBox{"NOT DELETED RETRY", mb_ok, {}}};
+    struct NotHeld {};
+    const QString sql = "delete from bills where code = ? and " + held_condition(m);
+    const QVariantList held = held_params(holder_of(m, bill, slot, user_id));
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+            for (long code : codes)
+                if (t.run_sql(sql, QVariantList{qlonglong(code)} + held) != 1)
+                    throw NotHeld{};
+        });
+        if (!tx.ok)
+            return {false, EntryBox{"NOT DELETED RETRY", mb_ok, {}}};
+    } catch (const NotHeld&) {
+        return {false, line_not_held_box(), true};
+    }
     return {true, std::nullopt};
 }
 
 // ---- Customer returns ----
 
-LineChange delete_return_line(Db& db, const BillSlots& bill, long code)
+LineChange delete_return_line(Db& db, const BillSlots& bill, int slot, long code, int user_id)
 {
     if (bill.mod_mode != 0 && bill.returns().size() == 1)
         return {false, EntryBox{"LAST ROW IN MODIFICATION NOT PERMITTED.", mb_information, "TARVO"}};
     if (bill.returns().empty())
         return {};
     int deleted = 0;
+    bool held = true;
+    // The return is the grid's while it is the user's pending one, or one
+    // stored with the saved bill the slot shows; a bill's SAVE elsewhere may
+    // have numbered a pending one meanwhile.
+    const long key = bill.returns_key(slot);
     // Tested and deleted in one statement: a sale from the batch committed
     // between a read and the delete cannot slip through.
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+        held = t.scalar("select 1 from inventory where code = ? and ((modify = ? and unsaved = 2) or "
+                        "(?::int > 0 and bills_code = ?::int)) for update",
+                        {qlonglong(code), user_id, qlonglong(key), qlonglong(key)})
+                   .isValid();
+        if (!held)
+            return;
         deleted =
             t.run_sql("delete from inventory where code = ? and op in (1, 2, 3) and a_sqty = p_sqty + p_fqty",
                       {qlonglong(code)});
     });
     if (!tx.ok)
         return {false, EntryBox{"DELETION REGRETTED.", mb_ok, {}}};
+    if (!held)
+        return {false, line_not_held_box(), true};
     if (deleted == 0)
         return {false, EntryBox{"ITEM CAN NOT BE DELETED AS SOLD.", mb_information, "TARVO"}};
     return {true, std::nullopt};

@@ -35,19 +35,22 @@ QString profit_prompt(Money profit);
 struct LineChange {
     bool done = false;
     std::optional<EntryBox> box;
+    bool not_held = false;  // a line was no longer the user's: the slot is to be read again
 };
 
-// Delete of one sale line of the slot shown.
-LineChange delete_sale_line(Db& db, const BillSlots& bill, int slot, long code);
+// Delete of one sale line of the slot shown, while the user holds it.
+LineChange delete_sale_line(Db& db, const SaleBillMember& m, const BillSlots& bill, int slot, long code,
+                            int user_id);
 
 // A line moved to another slot by the answer typed; `moved` is the slot it
 // went to, 0 when it stayed.
 struct MoveOutcome {
     int moved = 0;
     std::optional<EntryBox> box;
+    bool not_held = false;  // the line was no longer the user's: the slot is to be read again
 };
-MoveOutcome move_sale_line(Db& db, const BillSlots& bill, long code, int from_slot, const QString& answer,
-                           bool answered);
+MoveOutcome move_sale_line(Db& db, const SaleBillMember& m, const BillSlots& bill, long code, int from_slot,
+                           int user_id, const QString& answer, bool answered);
 
 // CLEAR ID: the lines of `slot` that go, all or (a saved bill under
 // modification) all but its topmost. Nothing goes unless every one can.
@@ -57,10 +60,15 @@ struct ClearPlan {
 };
 ClearPlan plan_clear(const BillSlots& bill, int slot);
 QString clear_question(int slot);
-LineChange clear_lines(Db& db, const std::vector<long>& codes);
+// Deletes `codes` of `slot`, all or none: none when one of them is no
+// longer the user's.
+LineChange clear_lines(Db& db, const SaleBillMember& m, const BillSlots& bill, int slot,
+                       const std::vector<long>& codes, int user_id);
 
 // ---- Customer returns ----
 
-LineChange delete_return_line(Db& db, const BillSlots& bill, long code);
+// Delete of a return of the grid: the user's pending one, or one stored
+// with the saved bill `slot` shows.
+LineChange delete_return_line(Db& db, const BillSlots& bill, int slot, long code, int user_id);
 
 }  // namespace tarvo::billing

@@ -87,7 +87,7 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
         d.focus = EntryField::txt_sqty;
         return d;
     }
-    const Money discount = val(disc);
+    const Money discount = stored_percent(val(disc));
     if (const std::optional<EntryBox> box = check_discount_range(discount)) {
         d.box = box;
         d.focus = EntryField::txt_disc;
@@ -147,12 +147,13 @@ SalePlan plan_sale_line(const SaleBillMember& m, const SaleEntry& e)
             {"SALE RATE IS ZERO. PROCEED?", mb_yes_no + mb_default2, tarvo_title, EntryField::txt_rate, {}});
 
     p.tax_rate = e.batch->tax_rate.round2();
-    p.amounts = price_sale_line(e.qty, e.rate, e.disc, p.tax_rate);
+    const Money disc = stored_percent(e.disc);
+    p.amounts = price_sale_line(e.qty, e.rate, disc, p.tax_rate);
     // Selling at the unit purchase rate already asks; without a packing
     // there is no unit purchase rate to hold the price against.
     if (m.checks_expiry_and_price && e.packing != 0) {
         const Money unit_cost = e.batch->p_rate / Money::whole(e.packing);
-        if (unit_cost >= e.rate - e.rate.percent(e.disc))
+        if (unit_cost >= e.rate - e.rate.percent(disc))
             p.low_price = EntryQuestion{"LOW PRICE", mb_yes_no + mb_default2, tarvo_title,
                                         EntryField::Combo_prod, "LOW_MARGINE"};
     }
@@ -180,7 +181,7 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
          exp_dt,
          qlonglong(e.qty),
          e.rate.to_variant(),
-         e.disc.to_variant(),
+         stored_percent(e.disc).to_variant(),
          e.batch->mrp_in.round2().to_variant(),
          qlonglong(e.batch->code),
          output_vat_account(a.vat_class),
@@ -222,7 +223,7 @@ BillLine sale_bill_line(const SaleEntry& e, const SalePlan& plan, long code)
     l.rate = e.rate;
     l.qty = e.qty;
     l.mrp_in = e.batch->mrp_in;
-    l.disc = e.disc;
+    l.disc = stored_percent(e.disc);
     l.tax_rate = plan.tax_rate;
     l.amounts = plan.amounts;
     l.code = code;
@@ -260,7 +261,8 @@ ReturnCheck check_return_line(const ReturnEntry& e)
 
 LineWrite write_return_line(Db& db, const ReturnEntry& e, int user_id)
 {
-    const SaleLineAmounts a = price_sale_line(e.qty, e.rate, e.disc, e.tax_rate);
+    const Money disc = stored_percent(e.disc);
+    const SaleLineAmounts a = price_sale_line(e.qty, e.rate, disc, e.tax_rate);
     // An MRP with VAT in it is stored without, as the stock rows keep it.
     const Money mrp = e.incl && e.tax_rate > Money{}
                           ? e.mrp / (Money::whole(1) + e.tax_rate.percent(Money::whole(1)))
@@ -290,7 +292,7 @@ LineWrite write_return_line(Db& db, const ReturnEntry& e, int user_id)
          e.mrp.to_variant(),
          mrp.to_variant(),
          e.incl ? 1 : 0,
-         e.disc.to_variant(),
+         disc.to_variant(),
          e.tax_rate.to_variant(),
          e.tax_rate.to_variant(),
          a.sale4.to_variant(),
@@ -316,9 +318,9 @@ ReturnLine return_grid_line(const ReturnEntry& e, long code)
     r.qty = e.qty;
     r.rate = e.rate;
     r.mrp_in = e.mrp;
-    r.disc = e.disc;
+    r.disc = stored_percent(e.disc);
     r.tax_rate = e.tax_rate;
-    r.amount = price_sale_line(e.qty, e.rate, e.disc, e.tax_rate).amount.round2();
+    r.amount = price_sale_line(e.qty, e.rate, r.disc, e.tax_rate).amount.round2();
     r.code = code;
     r.incl = e.incl;
     r.packing = e.packing;

@@ -2,7 +2,7 @@
 // and of every step that prices a line (opening, ADD, the bill-wide
 // discount, halving, a quantity revision, a customer return): gross,
 // discount, net, VAT and the line amount, and their split by VAT class.
-// Each product is rounded to four places, ties to even, when it is formed.
+// Each product is rounded to four places, halves away from zero, when it is formed.
 #pragma once
 
 #include "core/money.h"

@@ -592,9 +592,13 @@ int sync_user_roles(Db& db)
 
 void with_user_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body)
 {
+    // A table with checks still waiting for the commit cannot be altered:
+    // they are made now.
+    db.run_sql("set constraints all immediate");
     for (const QString& t : tables) db.scalar("select public.tarvo_user_triggers(?, false)", {t});
     body();
     for (const QString& t : tables) db.scalar("select public.tarvo_user_triggers(?, true)", {t});
+    db.run_sql("set constraints all deferred");
 }
 
 void set_data_file_info(Db& db, const DataFileInfo& info)
@@ -606,12 +610,49 @@ void set_data_file_info(Db& db, const DataFileInfo& info)
     db.run_sql("update ledger_acts set op_dt = ? where op_dt is null", {info.dt1});
 }
 
+namespace {
+
+// The comment a database carries from its creation until the transaction
+// that fills it commits: a program killed in between leaves a database
+// marked so, which drop_unfinished_data_files removes.
+const char unfinished_mark[] = "tarvo: data file being made";
+
+}  // namespace
+
+int drop_unfinished_data_files(Db& admin)
+{
+    int dropped = 0;
+    const auto rows = admin.rows(
+        "select d.datname::text as name from pg_catalog.pg_database d "
+        "join pg_catalog.pg_shdescription s on s.objoid = d.oid "
+        "and s.classoid = 'pg_catalog.pg_database'::pg_catalog.regclass "
+        "where s.description = ? and not d.datistemplate",
+        {QString::fromLatin1(unfinished_mark)});
+    for (const QVariantMap& r : rows) {
+        const QString name = r.value("name").toString();
+        if (!is_safe_identifier(name))
+            continue;
+        try {
+            // Without force: a data file still being made has its maker
+            // connected, and the drop fails.
+            admin.run_sql("drop database " + quote_identifier(name));
+            ++dropped;
+        } catch (const DbError&) {
+        }
+    }
+    return dropped;
+}
+
 void create_data_file(Db& admin, const QString& name, const DataFileInfo& info,
                       const std::function<void(Db&)>& fill)
 {
     const QString quoted = quote_identifier(name);  // refuses an unsafe name before anything is done
     admin.run_sql("create database " + quoted);
     try {
+        // Until it is made nobody else connects, and the mark says it is
+        // not finished; the mark goes in the transaction that fills it.
+        admin.run_sql("revoke all on database " + quoted + " from public");
+        admin.run_sql("comment on database " + quoted + " is '" + QString::fromLatin1(unfinished_mark) + "'");
         ConnParams p = admin.params();
         p.database = name;
         Db db = Db::open(p);
@@ -624,6 +665,8 @@ void create_data_file(Db& admin, const QString& name, const DataFileInfo& info,
         name_accounts_for_regime(db, info.package1);
         if (fill)
             fill(db);
+        // Before the making its own, which hands the database to the superuser.
+        db.run_sql("comment on database " + quoted + " is null");
         secure_data_file(db);
         db.commit();
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <set>
@@ -14,6 +15,33 @@ namespace tarvo {
 namespace {
 
 QAtomicInt next_connection_id{0};
+
+// Numeric values arrive as the server's own text (the queries ask for high
+// precision), never through a double, which would print 100000 as "1e+05"
+// and lose digits past the fifteenth. Trailing fractional zeros go, so a
+// whole figure reads as a whole number ("100000.00" -> "100000") and the
+// text converts to an integer as well as to Money.
+QVariant exact_value(const QVariant& v, const QSqlField& field)
+{
+    if (field.metaType().id() != QMetaType::Double || v.metaType().id() != QMetaType::QString)
+        return v;
+    QString t = v.toString();
+    if (t.contains('.') && !t.contains('e') && !t.contains('E')) {
+        qsizetype n = t.size();
+        while (n > 0 && t[n - 1] == '0') --n;
+        if (n > 0 && t[n - 1] == '.')
+            --n;
+        t.truncate(n);
+        if (t == "-0")
+            t = "0";
+    }
+    return t;
+}
+
+void ask_exact_numbers(QSqlQuery& q)
+{
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
 
 DbError error_of(const QSqlError& e)
 {
@@ -63,17 +91,18 @@ QVariant Recordset::value(const QString& column) const
 {
     if (eof_)
         throw DbError("24000", "no current row (end of file) reading " + column);
-    const int i = q_->record().indexOf(column);
+    const QSqlRecord r = q_->record();
+    const int i = r.indexOf(column);
     if (i < 0)
         throw DbError("42703", "no column " + column + " in the result");
-    return q_->value(i);
+    return exact_value(q_->value(i), r.field(i));
 }
 
 QVariant Recordset::value(int index) const
 {
     if (eof_)
         throw DbError("24000", "no current row (end of file)");
-    return q_->value(index);
+    return exact_value(q_->value(index), q_->record().field(index));
 }
 
 int Recordset::columns() const { return q_->record().count(); }
@@ -163,6 +192,7 @@ std::unique_ptr<QSqlQuery> Db::prepare_and_run(const QString& sql, const QVarian
         throw DbError("08003", "no connection");
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(name_, false));
     q->setForwardOnly(true);
+    ask_exact_numbers(*q);
     bool ok;
     if (params.isEmpty()) {
         ok = q->exec(sql);
@@ -193,6 +223,7 @@ QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params, bool
             drop_statements();
         auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(name_, false));
         q->setForwardOnly(true);
+        ask_exact_numbers(*q);
         if (!q->prepare(sql))
             throw error_of(q->lastError());  // not kept: it would fail again
         at = statements_.emplace(sql, std::move(q)).first;
@@ -240,10 +271,10 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params)
 {
     if (params.isEmpty()) {
         auto q = prepare_and_run(sql, params);
-        return q->next() ? q->value(0) : QVariant();
+        return q->next() ? exact_value(q->value(0), q->record().field(0)) : QVariant();
     }
     QSqlQuery& q = run_prepared(sql, params);
-    const QVariant v = q.next() ? q.value(0) : QVariant();
+    const QVariant v = q.next() ? exact_value(q.value(0), q.record().field(0)) : QVariant();
     q.finish();
     return v;
 }
@@ -262,8 +293,7 @@ std::vector<QVariantMap> Db::rows(const QString& sql, const QVariantList& params
     while (q->next()) {
         QVariantMap m;
         const QSqlRecord r = q->record();
-        for (int i = 0; i < r.count(); ++i)
-            m.insert(r.fieldName(i), q->value(i));
+        for (int i = 0; i < r.count(); ++i) m.insert(r.fieldName(i), exact_value(q->value(i), r.field(i)));
         out.push_back(std::move(m));
     }
     q->finish();

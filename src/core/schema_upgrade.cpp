@@ -343,9 +343,15 @@ QStringList upgrade_structure_statements()
         "CREATE INDEX bills_cash_day ON bills (inv_date, cash_no) WHERE cash_no > 0",
         "CREATE INDEX bills_counter_day ON bills (inv_date, counter_no) WHERE counter_no <> 0",
         "CREATE INDEX inventory_cr_note_day ON inventory (vdate, cr_note_no) WHERE cr_note_no > 0",
+        // What every day-book row promises from now on; rows written
+        // before are left as they stand (the data-file checker lists them).
+        "ALTER TABLE daybok ADD CONSTRAINT daybok_amount_not_negative CHECK (amount >= 0) NOT VALID",
+        "ALTER TABLE daybok ADD CONSTRAINT daybok_two_accounts CHECK (recact <> payact) NOT VALID",
         // Bills whose stock another data file transferred into this one.
         "CREATE TABLE received_transfers (source_file character varying(63) NOT NULL, op smallint NOT NULL, "
         "bill_no integer NOT NULL, received timestamp DEFAULT now(), PRIMARY KEY (source_file, op, bill_no))",
+        // Whether an order's quantities are packs or loose units.
+        "ALTER TABLE order_tbl ADD COLUMN loose smallint default 0;",
     };
 }
 

@@ -41,6 +41,38 @@ QString Settings::random_secret()
     return out;
 }
 
+namespace {
+
+// The text after "key=" in the file's section of `key` ("server/listen" is
+// `listen` under [server]), trimmed; a null text when the file has no such
+// line.
+QString raw_ini_value(const QString& file, const QString& key)
+{
+    const qsizetype slash = key.indexOf('/');
+    const QString section = slash < 0 ? QStringLiteral("General") : key.left(slash);
+    const QString name = key.mid(slash + 1);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QString current = QStringLiteral("General");
+    QString found;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            current = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0 || current.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        if (line.left(eq).trimmed() == name)
+            found = line.mid(eq + 1).trimmed();  // the last line of a key wins, as for the ini reader
+    }
+    return found;
+}
+
+}  // namespace
+
 Settings Settings::defaults()
 {
     Settings s;
@@ -58,13 +90,21 @@ Settings Settings::load(const QString& app_path)
     {
         QSettings ini(s.file_, QSettings::IniFormat);
         for (auto& [k, v] : s.values_) {
-            if (ini.contains(k))
-                v = ini.value(k).toString();
+            bool made = false;
+            if (ini.contains(k)) {
+                // The ini reader makes a list of a value with a comma that
+                // is not in quotes (listen=a,b, a password holding a comma):
+                // such a value is taken as the line has it.
+                const QVariant read = ini.value(k);
+                v = read.typeId() == QMetaType::QStringList ? raw_ini_value(s.file_, k) : read.toString();
+            }
             // The server roles' passwords are made by each installation
             // (one kept in the file stays): the program holds none.
-            if (made_secrets().contains(k) && v.isEmpty())
+            if (made_secrets().contains(k) && v.isEmpty()) {
                 v = random_secret();
-            if (!ini.contains(k) || ini.value(k).toString() != v)
+                made = true;
+            }
+            if (made || !ini.contains(k))
                 ini.setValue(k, v);
         }
         ini.sync();

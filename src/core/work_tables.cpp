@@ -10,14 +10,17 @@ namespace {
 
 // The columns each report creates its table with. Types and defaults are the
 // reports' own; `number(p,s)` is written numeric(p,s) and `default now`
-// default now().
+// default now(). Every amount holds what the day book holds
+// (numeric(15,2)): a sales account passes ten crore in a busy year. The
+// stock tables keep rates and costs to four places as `inventory` does, so
+// a batch is valued at its full cost and only the line's value is rounded.
 const std::map<QString, QString>& fixed_ddl()
 {
     static const std::map<QString, QString> ddl = {
         {"daybok_prt",
          "create table daybok_prt (vdate date default now(), v_type varchar(10) default '-', "
-         "vno integer default 0, rec_amt numeric(10,2) default 0, pay_amt numeric(10,2) default 0, "
-         "run_total numeric(10,2) default 0, bill_no varchar(25) default '-', chqno varchar(25) default '-', "
+         "vno integer default 0, rec_amt numeric(15,2) default 0, pay_amt numeric(15,2) default 0, "
+         "run_total numeric(15,2) default 0, bill_no varchar(25) default '-', chqno varchar(25) default '-', "
          "narration varchar(250) default ' ', act varchar(100) default '-', typ varchar(50) default '-', "
          "pg_no integer default 1, sl_no serial, trans_act integer default 0, rec_no varchar(15) default "
          "'-', "
@@ -49,24 +52,24 @@ const std::map<QString, QString>& fixed_ddl()
          "right_city varchar(100), right_amount numeric(15,2) default 0, grid_id smallint default 0, "
          "link smallint default 1, g3g4 varchar(1))"},
         {"sal_reg",
-         "create table sal_reg (main_grp smallint default 0, sal_4 numeric(10,2) default 0, "
-         "dis_4 numeric(10,2) default 0, vat_4 numeric(10,2) default 0, mrp_4 numeric(10,2) default 0, "
-         "sal_12 numeric(10,2) default 0, dis_12 numeric(10,2) default 0, vat_12 numeric(10,2) default 0, "
-         "mrp_12 numeric(10,2) default 0, is_pur numeric(10,2) default 0, cst_pur numeric(10,2) default 0, "
-         "sal_0 numeric(10,2) default 0, dis_0 numeric(10,2) default 0, other_cr numeric(10,2) default 0, "
-         "other_dr numeric(10,2) default 0, non_vat_rtn numeric(10,2) default 0, round numeric(10,2) default "
+         "create table sal_reg (main_grp smallint default 0, sal_4 numeric(15,2) default 0, "
+         "dis_4 numeric(15,2) default 0, vat_4 numeric(15,2) default 0, mrp_4 numeric(15,2) default 0, "
+         "sal_12 numeric(15,2) default 0, dis_12 numeric(15,2) default 0, vat_12 numeric(15,2) default 0, "
+         "mrp_12 numeric(15,2) default 0, is_pur numeric(15,2) default 0, cst_pur numeric(15,2) default 0, "
+         "sal_0 numeric(15,2) default 0, dis_0 numeric(15,2) default 0, other_cr numeric(15,2) default 0, "
+         "other_dr numeric(15,2) default 0, non_vat_rtn numeric(15,2) default 0, round numeric(15,2) default "
          "0, "
          "act integer default 0, b_no varchar(25) default '0', b_dt date default now(), "
-         "b_type varchar(50) default '-', sl_no integer default 0, cr_amt numeric(10,2) default 0, "
+         "b_type varchar(50) default '-', sl_no integer default 0, cr_amt numeric(15,2) default 0, "
          "b1_dt date default now())"},
         {"stk_rpt",
          "create table stk_rpt (code integer default 0, mcode integer default 0, exp_dt date default now(), "
-         "p_rate numeric(10,2) default 0, sqty integer default 0, supcode integer default 0, "
-         "batch varchar(25) default '-', mrp_in numeric(10,2) default 0, l_cost_tax numeric(10,2) default 0, "
-         "l_cost_no_tax numeric(10,2) default 0, s_rate numeric(10,2) default 0)"},
+         "p_rate numeric(15,4) default 0, sqty integer default 0, supcode integer default 0, "
+         "batch varchar(25) default '-', mrp_in numeric(15,4) default 0, l_cost_tax numeric(15,4) default 0, "
+         "l_cost_no_tax numeric(15,4) default 0, s_rate numeric(15,4) default 0)"},
         {"bnk_stk_rpt",
          "create table bnk_stk_rpt (code integer default 0, mcode integer default 0, sqty integer default 0, "
-         "l_cost_no_tax numeric(10,2) default 0)"},
+         "l_cost_no_tax numeric(15,4) default 0)"},
         {"cash_col",
          "create table cash_col (op integer default 0, bill_cr_no integer default 0, bill_dt date default "
          "now(), "
@@ -90,8 +93,8 @@ const std::map<QString, QString>& fixed_ddl()
 QString ledger_prt_ddl(LedgerPrtLayout layout)
 {
     const QString money_columns =
-        "vno integer default 0, rec_amt numeric(10,2) default 0, pay_amt numeric(10,2) default 0, "
-        "run_total numeric(10,2) default 0, bill_no varchar(25) default '-', chqno varchar(25) default '-', ";
+        "vno integer default 0, rec_amt numeric(15,2) default 0, pay_amt numeric(15,2) default 0, "
+        "run_total numeric(15,2) default 0, bill_no varchar(25) default '-', chqno varchar(25) default '-', ";
     switch (layout) {
         case LedgerPrtLayout::screen:
             return "create table ledger_prt (vdate varchar(10) default '-', v_type varchar(10) default "
@@ -140,6 +143,16 @@ void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout)
     ddl.replace(0, QString("create table").size(), "create temporary table");
     db.run_sql("drop table if exists pg_temp." + table);
     db.run_sql(ddl);
+}
+
+bool is_numeric_overflow(const QString& sqlstate)
+{
+    return sqlstate == "22003";
+}
+
+QString work_table_failure_text(const QString& sqlstate, const QString& busy_text)
+{
+    return is_numeric_overflow(sqlstate) ? amount_too_large_text : busy_text;
 }
 
 void drop_private_work_table(Db& db, const QString& table)

@@ -35,8 +35,19 @@ QString work_table_ddl(const QString& table, LedgerPrtLayout layout = LedgerPrtL
 // data file still has is shadowed, never dropped. Call it inside the
 // report's transaction, so a failed fill leaves nothing half made. A failure
 // throws the DbError, and the report then says "NETWORK BUSY. TRY AGAIN
-// LATER".
+// LATER", or, for an amount too large for its column, says that
+// (`work_table_failure_text`).
 void recreate_work_table(Db& db, const QString& table, LedgerPrtLayout layout = LedgerPrtLayout::day_book);
+
+// What a report tells of a work table it could not fill: an amount too
+// large for its column (SQLSTATE 22003) is no busy network and trying again
+// cannot help, so it is told as it is; any other failure in the screen's
+// own words `busy_text`.
+inline const QString amount_too_large_text =
+    "AMOUNT TOO LARGE. A FIGURE OF THIS REPORT EXCEEDS THE LARGEST AMOUNT IT CAN HOLD.";
+inline const QString amount_too_large_title = "TARVO : INFORMATION";
+bool is_numeric_overflow(const QString& sqlstate);
+QString work_table_failure_text(const QString& sqlstate, const QString& busy_text);
 
 // Drops the connection's own table of that name alone (a missing one is no
 // failure), for a report that tells a failed drop apart from a failed fill;

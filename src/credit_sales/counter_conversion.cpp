@@ -86,14 +86,18 @@ ConversionResult convert_counter_bills(Db& db, const QDate& day, long from, long
             // The range's rows locked: a Modify elsewhere waits and then
             // finds the bills converted.
             std::set<long> present;
-            for (const QVariantMap& r : t.rows("select counter_no, modify from bills where counter_no between ? and ? "
-                                                "order by code for update",
-                                                {qlonglong(from), qlonglong(to)})) {
+            for (const QVariantMap& r : t.rows("select counter_no, modify, inv_date from bills "
+                                               "where counter_no between ? and ? order by code for update",
+                                               {qlonglong(from), qlonglong(to)})) {
                 const long n = billing::as_long(r.value("counter_no"));
                 if (!shown.contains(n))
                     continue;
                 if (billing::as_long(r.value("modify")) != 0)
                     throw Refused{"NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER."};
+                // The bill's own date decides too: a bill of an earlier day
+                // never takes a number after a later cash bill's.
+                if (!latest.isNull() && r.value("inv_date").toDate() < latest.toDate())
+                    throw Refused{"COUNTER SALES OF THIS DATA CANNOT BE CONVERTED."};
                 present.insert(n);
             }
             res.first_no = first;

@@ -4,6 +4,7 @@
 #include "billing/line_pricing.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -101,6 +102,53 @@ void read_range(DayVoucher& v, Db& db, const QString& sql, const QDate& day)
     v.highest = billing::as_long(r.value("maxno"));
 }
 
+// The returns voucher's credit to each customer comes off the credit bills
+// the returns were taken on, bill by bill in voucher order, each up to its
+// return and its open amount: a settlement of the bill by the voucher. What
+// no bill of the customer has open is his advance under the voucher. So
+// the open amounts say what the day book says.
+void settle_returns(Db& t, const QDate& day, long long vno)
+{
+    const std::vector<QVariantMap> credited =
+        t.rows("select payact, sum(amount) as amount from daybok where vno = ? and v_type = 'CN' "
+               "and payact <> ? group by payact order by payact",
+               {vno, qlonglong(cash_account)});
+    for (const QVariantMap& c : credited) {
+        const long party = billing::as_long(c.value("payact"));
+        Money left = Money::from_variant(c.value("amount"));
+        const std::vector<QVariantMap> bills = t.rows(
+            "select b.vno, round(sum(i.row_amt), 2) as returned from inventory i "
+            "join lateral (select x.vno from bills x where x.vno = i.bills_code - 1 and x.vno > 0 "
+            "and x.credit_no > 0 and trim(x.cuscode) = ? limit 1) b on true "
+            "where i.vdate = ? and i.cr_note_no > 0 group by b.vno order by b.vno",
+            {QString::number(party), day});
+        for (const QVariantMap& b : bills) {
+            if (left <= Money{})
+                break;
+            const long long bill_vno = b.value("vno").toLongLong();
+            // The bill's open row is locked before its amount is read.
+            const std::vector<QVariantMap> open = t.rows(
+                "select bill_no, dr_amt from outstandings where code = outstandings_open_row(?, ?) for update",
+                {bill_vno, qlonglong(party)});
+            if (open.empty())
+                continue;
+            const Money take = std::min({left, Money::from_variant(b.value("returned")),
+                                         Money::from_variant(open.front().value("dr_amt"))});
+            if (take <= Money{})
+                continue;
+            t.run_sql("insert into outstandings (vno, v_type, party_act, bill_no, due_dt, cr_amt, ori_cr_amt, "
+                      "adj_no) values (?, 'CN', ?, ?, ?, ?, ?, ?)",
+                      {vno, qlonglong(party), open.front().value("bill_no"), day, take.to_variant(),
+                       take.to_variant(), bill_vno});
+            left -= take;
+        }
+        if (left > Money{})
+            t.run_sql("insert into outstandings (vno, v_type, party_act, bill_no, bill_dt, due_dt, cr_amt, "
+                      "ori_cr_amt) values (?, 'CN', ?, 'ADVANCE', ?, ?, ?, ?)",
+                      {vno, qlonglong(party), day, day, left.to_variant(), left.to_variant()});
+    }
+}
+
 // Deletes the day's earlier automatic voucher of the kind and writes the new
 // one under a fresh voucher number, inside the caller's transaction.
 void write_voucher(Db& t, const QDate& day, const QString& v_type, const DayVoucher& v)
@@ -121,6 +169,8 @@ void write_voucher(Db& t, const QDate& day, const QString& v_type, const DayVouc
                   "order by r.n",
               {vno, day, QString::number(v.lowest), QString::number(v.highest), v_type, auto_voucher_mark,
                "{" + rec.join(',') + "}", "{" + pay.join(',') + "}", "{" + amounts.join(',') + "}"});
+    if (v_type == "CN")
+        settle_returns(t, day, vno);
 }
 
 }  // namespace
@@ -174,6 +224,12 @@ VoucherRun create_day_vouchers(Db& db, const QDate& from, const QDate& to, bool 
         const auto voucher = [&](const QString& v_type, const QString& deletion) {
             return run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
                 t.scalar("select pg_advisory_xact_lock(?, ?)", {day_voucher_lock, int(day.toJulianDay())});
+                // The earlier returns voucher's settlements give the bills
+                // their amounts back; its advances go with it.
+                if (v_type == "CN")
+                    t.run_sql("delete from outstandings where v_type = 'CN' and vno in (select vno from daybok "
+                              "where cn_act = 99 and v_type = 'CN' and vdate = ?)",
+                              {day});
                 t.run_sql(deletion, {day});
                 write_voucher(t, day, v_type,
                               v_type == "SR" ? day_sales_voucher(t, day, accounted_only) : day_returns_voucher(t, day));

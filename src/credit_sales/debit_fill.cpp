@@ -102,7 +102,7 @@ EntryBox no_free_slot_box()
 }
 
 billing::LineWrite write_fill_line(Db& db, const FillRow& row, int slot, int user_id, int retry_limit,
-                                   billing::BillLine* shown)
+                                   billing::BillLine* shown, const QDate& bill_date)
 {
     billing::BatchRow batch;
     batch.code = row.inv_code;
@@ -119,7 +119,10 @@ billing::LineWrite write_fill_line(Db& db, const FillRow& row, int slot, int use
     e.product = row.product;
     e.qty = row.qty;
     e.rate = row.rate;
-    // No discount, no sales boy, no date: SAVE stamps the date and party.
+    // The note's date as a hand-added line has it, so that the draft counts
+    // on its day in the stock as on a date until SAVE stamps the date and
+    // party; no discount, no sales boy.
+    e.bill_date = bill_date;
     billing::SalePlan plan;
     plan.tax_rate = row.tax_rate.round2();
     plan.amounts = billing::price_sale_line(row.qty, row.rate, Money{}, plan.tax_rate);
@@ -165,8 +168,8 @@ FillOutcome fill_debit_note(Db& db, const FillRequest& r)
     int failures = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         billing::BillLine shown;
-        const billing::LineWrite w =
-            write_fill_line(db, rows[i], r.slot, r.user_id, retry_limit_line_add - failures, &shown);
+        const billing::LineWrite w = write_fill_line(db, rows[i], r.slot, r.user_id,
+                                                     retry_limit_line_add - failures, &shown, r.bill_date);
         failures += w.failed_tries;
         if (!w.ok) {
             o.unwritten.assign(rows.begin() + std::ptrdiff_t(i), rows.end());

@@ -50,7 +50,7 @@ std::vector<FillRow> fill_rows(Db& db, FillKind kind, bool loose_only, long supp
 // One line of a fill written as a draft of `slot`: the engine's line writer
 // with the fill's remaining budget of failed tries.
 billing::LineWrite write_fill_line(Db& db, const FillRow& row, int slot, int user_id, int retry_limit,
-                                   billing::BillLine* shown = nullptr);
+                                   billing::BillLine* shown = nullptr, const QDate& bill_date = QDate());
 
 struct FillRequest {
     FillKind kind = FillKind::returnable_packs;
@@ -59,6 +59,7 @@ struct FillRequest {
     QString limit_text;       // "Exp Dt"
     int slot = 0;             // the free slot, made current by the screen
     int user_id = 0;
+    QDate bill_date;  // the note's date box, as a line added by hand carries it
 };
 
 struct FillOutcome {

@@ -7,9 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cmath>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace tarvo {
 
@@ -65,19 +70,51 @@ QString scratch_folder_name(const QString& user_name)
     return out.isEmpty() ? QStringLiteral("_") : out;
 }
 
-QString make_scratch_folder(const QString& root, const QString& user_name)
+QString scratch_data_file_key(const QString& server, const QString& port, const QString& data_file)
 {
-    const QString path = QDir(root).filePath(scratch_folder_name(user_name));
-    return QDir().mkpath(path) ? path : QString();
+    return server + ":" + port + "/" + data_file;
+}
+
+QString make_scratch_folder(const QString& root, const QString& data_file, const QString& user_name)
+{
+    const QString file_level = QDir(root).filePath(scratch_folder_name(data_file));
+    const QString path = QDir(file_level).filePath(scratch_folder_name(user_name));
+    if (!QDir().mkpath(path))
+        return QString();
+    // A folder made before (by an older start, under a wider umask) is
+    // closed too; one this user does not own is not used.
+    const auto owner_only = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString& level : {root, file_level, path}) {
+#ifdef Q_OS_UNIX
+        if (QFileInfo(level).ownerId() != ::getuid())
+            return QString();
+#endif
+        if (!QFile::setPermissions(level, owner_only))
+            return QString();
+    }
+    return path;
 }
 
 bool release_locked_data(Db& db)
 {
+    // A mark is released only when its user has no session on this data
+    // file, counted as the log-on counts them (the program's own dumps
+    // aside): a user still at work keeps every row he holds.
+#define TARVO_NOBODY_AT_WORK(t)                                                                             \
+    " and not exists (select 1 from pg_stat_activity a where a.datname = current_database() and a.usename " \
+    "= tarvo_user_role(" t ".modify) and coalesce(a.application_name, '') <> 'pg_dump')"
+    // Only rows of saved documents go back: a draft keeps its user, who
+    // finds it again at his next log-on, so that no line is left in
+    // progress on no bill with its units out of stock. A saved bill's line
+    // carries its number; a saved stock-in row its voucher or note number.
     static const char* const statements[] = {
-        "update inventory set modify = 0 where modify <> 0",
-        "update bills set modify = 0 where modify <> 0",
-        "update daybok set modify = 0 where modify <> 0",
+        "update inventory i set modify = 0 where i.modify <> 0 and (i.unsaved = 0 or i.vno > 0 or "
+        "i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
+        "update bills b set modify = 0 where b.modify <> 0 and (b.cash_no <> 0 or b.credit_no <> 0 or "
+        "b.counter_no <> 0 or b.debit_no <> 0)" TARVO_NOBODY_AT_WORK("b"),
+        "update daybok d set modify = 0 where d.modify <> 0" TARVO_NOBODY_AT_WORK("d"),
     };
+#undef TARVO_NOBODY_AT_WORK
     bool all_ok = true;
     for (const char* sql : statements) {
         try {

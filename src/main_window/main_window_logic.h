@@ -38,15 +38,23 @@ std::vector<ScriptFailure> run_startup_scripts(Db& db, const QString& app_path);
 // becomes "_" followed by its code in hex; no user name can then name a
 // folder outside the scratch root, nor "." or "..".
 QString scratch_folder_name(const QString& user_name);
-// Creates `<root>/<scratch_folder_name(user)>` (and the root); returns its
-// path, or an empty text when it cannot be made.
-QString make_scratch_folder(const QString& root, const QString& user_name);
+// Creates `<root>/<scratch_folder_name(data_file)>/<scratch_folder_name(user)>`
+// (and the folders above it), each readable by this system user alone
+// (mode 700), so that the users of one name on two data files never share
+// slot files and no other local user reads them. `data_file` names the data
+// file with its server (see `scratch_data_file_key`). Returns the path, or
+// an empty text when it cannot be made or a level belongs to someone else.
+QString make_scratch_folder(const QString& root, const QString& data_file, const QString& user_name);
+// The data file as the scratch folder tells it from others: server, port
+// and data file name.
+QString scratch_data_file_key(const QString& server, const QString& port, const QString& data_file);
 
 // ---- Commands ----
 
-// Clears every row lock of the data file (`modify` of inventory, bills and
-// daybok back to 0), each table by its own statement; true when all three
-// succeeded.
+// Clears the marks (`modify` of inventory, bills and daybok back to 0) that
+// users with no session on the data file left on saved documents, each
+// table by its own statement; true when all three succeeded. The marks of
+// a user still connected stay, and so do drafts: they are their user's.
 bool release_locked_data(Db& db);
 
 // Moves every batch at 4 % VAT with an inclusive MRP and a packing to 5 %

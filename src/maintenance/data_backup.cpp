@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <filesystem>
 
 namespace tarvo {
 
@@ -78,25 +80,38 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
         r.output = "No backup file named.";
         return r;
     }
-    QStringList args{"-f", file,     "-F",     "c",     "--use-set-session-authorization",
-                     "-w", "-h",     who.host, "-p",    QString::number(who.port),
-                     "-U", who.user, "-d",     datafile};
+    // The dump goes to a file of its own beside the backup (not named
+    // ".backup", so no list offers it half written) and takes the backup's
+    // name only when it succeeded: a failed dump leaves an earlier backup of
+    // that name as it was.
+    const QFileInfo target(file);
+    QTemporaryFile part(target.absolutePath() + "/." + target.fileName() + ".XXXXXX.part");
+    if (!part.open()) {
+        r.output = "The backup cannot be written in " + target.absolutePath() + ": " + part.errorString();
+        return r;
+    }
+    part.close();
+    // The temporary file is its owner's alone, and so is the backup it
+    // becomes: it holds the firm's books, and a dump made by the server's
+    // superuser the users' verifiers.
+    QStringList args{"-f", part.fileName(), "-F",     "c",     "--use-set-session-authorization",
+                     "-w", "-h",            who.host, "-p",    QString::number(who.port),
+                     "-U", who.user,        "-d",     datafile};
     if (!reads_verifiers(who, datafile))
         args << excluded_from_users_dumps();
-    // Only the backup's owner reads it: it holds the firm's books, and a
-    // dump made by the server's superuser the users' verifiers. The file
-    // is made so before the dump writes into it.
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-            r.output = "Cannot write " + file;
-            return r;
-        }
-    }
     r = run_pg_tool("pg_dump", args, false, who.password);
     if (!r.ok())
-        QFile::remove(file);
+        return r;
+    // rename(2) replaces the old file in one step.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(), QFile::encodeName(file).toStdString(),
+                            error);
+    if (error) {
+        r.exit_code = -1;
+        r.output += "\nThe backup could not take the name " + file + ": " + QString::fromStdString(error.message());
+        return r;
+    }
+    part.setAutoRemove(false);
     return r;
 }
 

@@ -31,12 +31,15 @@ qint64 free_space_of(const QString& folder);
 QString backup_file_path(const QString& folder, const QString& name);
 
 // Dumps `datafile` into `file` in the custom archive format, connecting
-// with `who`. A failed dump leaves no file behind, so the restore list never
-// offers a broken one. The file is readable by its owner alone. A dump
-// made as a user of the data file holds no verifiers (no user reads them):
-// its restore takes them from the roles of the data file it was made from
-// when they are on this server; otherwise the users have no passwords, the
-// super user gives himself one at his first log-on and the others theirs.
+// with `who`. The dump is written beside `file` and renamed over it only
+// when it succeeded: a failed dump leaves no file of its own behind, so the
+// restore list never offers a broken one, and an earlier backup of the same
+// name stays as it was.
+// The file is readable by its owner alone. A dump made as a user of the
+// data file holds no verifiers (no user reads them): its restore takes
+// them from the roles of the data file it was made from when they are on
+// this server; otherwise the users have no passwords, the super user gives
+// himself one at his first log-on and the others theirs.
 ToolResult make_backup(const ConnParams& who, const QString& datafile, const QString& file);
 // May `who` read the users' verifiers of `datafile` (the server's superuser)?
 bool reads_verifiers(const ConnParams& who, const QString& datafile);

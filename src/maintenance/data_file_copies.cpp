@@ -85,6 +85,13 @@ Changes copy_into_data_file(Db& source, Db& target, DataFileCopy copy)
                     }
                 }
             });
+            // The target's row keys go on past the copied rows: its next
+            // stock line or bill line takes a key no copied row holds.
+            to.run_sql("update sequences set inv_code = greatest(inv_code, "
+                       "(select coalesce(max(code), 0) from inventory))");
+            if (tables.contains("bills"))
+                to.run_sql("update sequences set bills_code = greatest(bills_code, "
+                           "(select coalesce(max(code), 0) from bills))");
             int kept = KeptScope::product_stock;
             if (tables.contains("bills"))
                 kept |= KeptScope::monthly_sales;

@@ -22,7 +22,8 @@ QStringList tables_of(DataFileCopy copy);
 // transaction open on it) into `target`. The values are copied as they
 // stand, the units in stock and the costs too, past the target's triggers;
 // the target's products then hold the units of their batches and, with the
-// bill lines, their monthly sales. Returns the rows copied per table.
+// bill lines, their monthly sales; its row-key counters (`inv_code`,
+// `bills_code`) move past the keys copied. Returns the rows copied per table.
 // Throws DbError, with the table and the server's words (which name a key
 // already there), and nothing is copied.
 Changes copy_into_data_file(Db& source, Db& target, DataFileCopy copy);

@@ -1,5 +1,5 @@
-// An older data file (a Jet database of the previous product version), read
-// through mdbtools: `mdb-tables -1` lists its tables and `mdb-export` prints
+// An older data file (an Access database file that a shop brings from the
+// program it kept its books in before, `.mdb`), read through mdbtools: `mdb-tables -1` lists its tables and `mdb-export` prints
 // a table as CSV, which is parsed here and loaded into the connection's own
 // temporary staging tables `old_<table>` (names in lower case, every value
 // as text, null where the file holds none, and `staging_row` the row's place

@@ -15,15 +15,11 @@ QString city_key(const QString& c)
     return "upper(trim(" + C(c) + "))";
 }
 
-// Rounds to four places with ties to even, as the program's fixed-point
-// currency does.
+// Rounds to four places, halves away from zero, as the program's
+// fixed-point currency does.
 QString money4(const QString& e)
 {
-    return QString(
-               "(case when abs((%1) * 10000 - trunc((%1) * 10000)) = 0.5 then (trunc((%1) * 10000) + "
-               "case when mod(trunc((%1) * 10000), 2) = 0 then 0 else sign(%1) end) / 10000 "
-               "else round((%1), 4) end)")
-        .arg(e);
+    return QString("round((%1), 4)").arg(e);
 }
 
 long long number(Db& d, const QString& sql)

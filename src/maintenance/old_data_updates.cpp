@@ -177,7 +177,12 @@ Changes import_old_vouchers(Db& db, const VoucherImport& member)
                           I("o.vno") +
                           " and d.sl_no = o.sl where d.v_type = ? "
                           "and d.vno between ? and ? and " +
-                          I("o.adj1") + " <> 0 order by d.code",
+                          I("o.adj1") +
+                          " <> 0 "
+                          // A bill this data file does not hold is no bill
+                          // to settle: the line stays on account.
+                          "and outstandings_open_row((" +
+                          I("o.adj1") + ")::integer, d.recact) is not null order by d.code",
                       {member.v_type, member.v_type, first, last}));
         c.add("sequences", d.run_sql("update sequences set vno = ?", {last + 1}));
     });

@@ -1,5 +1,7 @@
 #include "year_carry.h"
 
+#include "core/stock_figures.h"
+
 #include "startup/datafile_list.h"
 
 #include <QJsonArray>
@@ -45,25 +47,43 @@ QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog)
     return out.isEmpty() ? catalog_candidates(catalog) : out;
 }
 
-QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
-                           const QString& current)
+QString made_from(Db& db)
 {
+    // Read through the row as a whole: a data file older than the column
+    // has no such key.
+    const QString name = db.scalar("select to_jsonb(s) ->> 'made_from' from super s limit 1").toString().trimmed();
+    return name == "-" ? QString() : name;
+}
+
+PreviousYear previous_year_file(const ServerAccess& access, const QStringList& candidates,
+                                const QDate& fin_yr_start, const QString& current, const QString& source)
+{
+    PreviousYear out;
     if (!fin_yr_start.isValid())
-        return {};
+        return out;
     QStringList others;
     for (const QString& c : candidates)
         if (!c.isEmpty() && c != current)
             others << c;
     for (const DataFileRow& row : list_data_files(access, others, ListingOptions{false}))
         if (row.dt2.isValid() && row.dt2.daysTo(fin_yr_start) == 1)
-            return row.name;
-    return {};
+            out.ending << row.name;
+    if (!source.isEmpty() && out.ending.contains(source))
+        out.name = source;
+    else if (out.ending.size() == 1)
+        out.name = out.ending.front();
+    return out;
 }
 
 PreviousLogin open_previous_year(const ServerAccess& access, const QString& datafile, const QString& user_name,
                                  const QString& password, Db& out)
 {
     return open_data_file_as_user(access, datafile, user_name, password, true, out);
+}
+
+Money stock_gain_of_year(Db& previous, const QDate& year_end)
+{
+    return closing_stock_value(previous, year_end) - opening_stock_value(previous, year_end);
 }
 
 std::map<int, Money> closing_balances(Db& previous)
@@ -82,7 +102,14 @@ std::map<int, Money> closing_balances(Db& previous)
 
 BalancesCarried carry_closing_balances(Db& previous, Db& current, const QDate& fin_yr_start)
 {
-    const std::map<int, Money> closing = read_in_snapshot(previous, [&] { return closing_balances(previous); });
+    struct Closed {
+        std::map<int, Money> balances;
+        Money stock_gain;
+    };
+    const Closed closed = read_in_snapshot(previous, [&] {
+        return Closed{closing_balances(previous), stock_gain_of_year(previous, fin_yr_start.addDays(-1))};
+    });
+    const std::map<int, Money>& closing = closed.balances;
 
     BalancesCarried out;
     current.begin();
@@ -103,10 +130,13 @@ BalancesCarried carry_closing_balances(Db& previous, Db& current, const QDate& f
             "numeric) where a.code = x.code and a.opbal is distinct from x.opbal",
             {QString::fromUtf8(QJsonDocument(balances).toJson(QJsonDocument::Compact))});
         // The income and expense accounts start the year at 0; their
-        // balances are the year's result, which goes to the profit and loss
-        // account so that the opening balances still agree.
+        // balances with the stock the year gained are the year's result
+        // (the final accounts' net profit or loss), which goes to the
+        // profit and loss account.
         out.result = Money::from_variant(current.scalar(
-            QString("select coalesce(sum(opbal), 0)::text from ledger_acts where type in %1").arg(cleared_groups)));
+                         QString("select coalesce(sum(opbal), 0)::text from ledger_acts where type in %1")
+                             .arg(cleared_groups))) -
+                     closed.stock_gain;
         current.run_sql(QString("update ledger_acts set opbal = 0 where type in %1 and opbal <> 0").arg(cleared_groups));
         if (!out.result.is_zero())
             current.run_sql("update ledger_acts set opbal = opbal + ? where code = ?",

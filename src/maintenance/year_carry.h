@@ -22,11 +22,22 @@ namespace tarvo {
 // empty entry), else those of the catalog `catalog` is connected to.
 QStringList candidate_data_files(const QStringList& datafile_list, Db& catalog);
 
-// The data file of `candidates` that the data-file list shows (a data file
-// of the program) and whose year ends the day before `fin_yr_start`; not
-// `current`. Empty when there is none.
-QString previous_year_file(const ServerAccess& access, const QStringList& candidates, const QDate& fin_yr_start,
-                           const QString& current);
+// The data file the roll-over made `db` from (`super.made_from`); empty
+// for one made otherwise or older than the record.
+QString made_from(Db& db);
+
+struct PreviousYear {
+    QString name;        // the previous year's data file; empty when none is found or several are
+    QStringList ending;  // every candidate whose year ends the day before
+};
+// The previous year among `candidates` (not `current`): of the data files
+// the data-file list shows (data files of the program) whose year ends the
+// day before `fin_yr_start`, the one named `source` (the data file this
+// year was made from); failing that, the only one. Two or more others (a
+// copy restored beside the year) give no name: which is meant is for the
+// user to settle.
+PreviousYear previous_year_file(const ServerAccess& access, const QStringList& candidates,
+                                const QDate& fin_yr_start, const QString& current, const QString& source);
 
 using PreviousLogin = DataFileLogin;
 // The same for reading only.
@@ -38,19 +49,26 @@ PreviousLogin open_previous_year(const ServerAccess& access, const QString& data
 // positive, credit negative.
 std::map<int, Money> closing_balances(Db& previous);
 
+// What the year's stock added to its result, as the final accounts count
+// it: the closing stock as on `year_end` less the opening stock.
+Money stock_gain_of_year(Db& previous, const QDate& year_end);
+
 // The account that takes the year's result (the income and expense
-// accounts' balances, which the carry clears).
+// accounts' balances, which the carry clears, and the stock's gain).
 inline constexpr int profit_and_loss_account = 100;
 
 struct BalancesCarried {
     QStringList not_found;  // names of this data file's accounts the previous one lacks
-    Money result;           // what the clearing of the income and expense accounts moved to account 100
+    Money result;           // what went to account 100: the cleared balances less the stock's gain (debit positive)
 };
 // "GET PREVIOUS CLOSING BALANCES": in one transaction on `current`, every
 // account opened before `fin_yr_start` gets its closing balance, the
 // accounts placed directly under an income or expense group 0, and what
-// that clearing took away goes onto account 100, so the openings still
-// sum as the closing balances did. Run again, it gives the same balances.
+// that clearing took away, less what the year's stock gained, goes onto
+// account 100: the year's net result as the final accounts show it. The
+// openings then sum as the closing balances did less that gain, which
+// the new year's opening stock makes up. Run again, it gives the same
+// balances.
 // Throws DbError; nothing is changed then.
 BalancesCarried carry_closing_balances(Db& previous, Db& current, const QDate& fin_yr_start);
 

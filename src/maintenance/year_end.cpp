@@ -128,7 +128,8 @@ void fill_next_year(Db& from, Db& to, const RollOver& roll, const RollOverStatus
         take_new_tax_rules(to);
     copy_whole("users");
     copy_verifiers(from.params().database, to);
-    to.run_sql("update super set dt1 = ?, dt2 = ?", {roll.next.dt1, roll.next.dt2});
+    to.run_sql("update super set dt1 = ?, dt2 = ?, made_from = ?",
+               {roll.next.dt1, roll.next.dt2, from.params().database});
 
     say("CHECKING NEW FILE");
     const QStringList differences = compare_years(from, to, year_stock | year_masters | year_sales);
@@ -253,7 +254,7 @@ void compare_balances(Db& previous, Db& next, QStringList& out)
         "a.type in (select code from ledger_grps where upper(p_type) in ('EXPENSE', 'INCOME')) as cleared "
         "from ledger_acts a where a.code > 0 order by a.code",
         {start});
-    Money result;
+    Money result = -stock_gain_of_year(previous, start.addDays(-1));
     for (const QVariantMap& a : accounts) {
         const auto c = closing.find(a.value("code").toInt());
         if (a.value("cleared").toBool() && a.value("carried").toBool() && c != closing.end())

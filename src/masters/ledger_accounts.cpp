@@ -498,6 +498,13 @@ SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const Ac
         v.insert(detail_values(in, layout, false));
         v.insert("stop_billing", layout == AccountLayout::party && in.stop_billing ? 1 : 0);
         update_row(d, ledger_acts_table, *code, v);
+        // A customer's account and the customer are one party: what they
+        // share (address, city, pin, phone, e-mail) is changed in both, so
+        // the next SAVE on either screen does not put the old back.
+        if (!is_default)
+            d.run_sql("update reg_cust r set addr1 = a.addr1, addr2 = a.addr2, city = a.city, pin = a.pin, "
+                      "phone = a.ph, email = a.e_mail from ledger_acts a where a.code = ? and r.code = a.code",
+                      {*code});
 
         // The closing balances are the account's balance on every screen:
         // they move by what the opening balances move.

@@ -74,9 +74,8 @@ QVariantMap account_values(const RegCustInput& in)
     QVariantMap v{{"name", in.boxes.value("name").trimmed().toUpper()}, {"type", customer_group}};
     for (const auto& [account, customer] : account_columns)
         v.insert(account, or_dash(in.boxes.value(customer)));
-    // No city chosen leaves the account's city as it is.
-    if (in.city)
-        v.insert("city", *in.city);
+    // The city as the customer's row gets it: no city chosen is "-" (0).
+    v.insert("city", in.city ? *in.city : 0);
     return v;
 }
 
@@ -318,7 +317,10 @@ SaveResult add_regular_customer(Db& db, const RegCustInput& in, const std::vecto
         insert_row(d, reg_cust_table, customer);
         QVariantMap account = account_values(in);
         account.insert("code", code);
-        account.insert("op_dt", QDate::currentDate());
+        // Opened on the year's first day, as the account screen opens an
+        // account: the roll-over carries the accounts opened before the
+        // new year, whatever day of it the customer was added.
+        account.insert("op_dt", d.scalar("select dt1 from super limit 1"));
         insert_row(d, customer_account_table, account);
         for (const CustProduct& p : products)
             if (p.mark != "-")

@@ -51,7 +51,7 @@ struct SimpleAddDecl {
     QString save_help;
     QString grid_caption;
     QStringList grid_headings;  // empty: one column without heading
-    QList<int> grid_widths;     // twips
+    QList<int> grid_widths;     // layout units
     QString help_control = "Labhlp";
     QString help_caption;
     Refusal duplicate;

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "report/printing.h"
 
+#include <cmath>
 #include <set>
 
 namespace tarvo::orders {
@@ -244,6 +245,13 @@ namespace {
 
 struct OrderChanged {};
 
+// The sales figure as the whole-number column takes a decimal: to the
+// nearest, halves away from zero.
+qlonglong avg_sale(const OrderRow& r)
+{
+    return std::llround(r.value(col_avg_sale));
+}
+
 }  // namespace
 
 OrderSaved save_order(Db& db, const SaveOrder& order)
@@ -255,6 +263,12 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
             out.kind = OrderSaved::negative;
             return out;
         }
+    for (const OrderRow& r : rows)
+        if ((r.mcode() != 0 || r.code() != 0) &&
+            (!whole_quantity(r.value(col_ord)) || !whole_quantity(r.value(col_shm)))) {
+            out.kind = OrderSaved::fractional;
+            return out;
+        }
     const int exe = order.authorise ? 1 : 0;
     try {
         out.tx = run_in_transaction(db, retry_limit_order_save, [&](Db& t) {
@@ -264,6 +278,13 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
                 order.opened_no > 0
                     ? order.opened_no
                     : int(t.scalar("select coalesce(max(ord_no), 0) + 1 from order_tbl").toLongLong());
+            // An opened order keeps its one supplier: lines of another
+            // would put two suppliers' goods under one number.
+            if (order.opened_no > 0 &&
+                t.scalar("select count(*) from order_tbl where ord_no = ? and supcode <> ?",
+                         {out.ord_no, order.supcode})
+                        .toLongLong() > 0)
+                throw OrderChanged{};
             // An opened order is written only as it was read: a line gone or
             // changed meanwhile stops the whole SAVE.
             for (const OrderRow& r : rows) {
@@ -284,8 +305,7 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
                                      ? t.run_sql(
                                            "update order_tbl set qty = ?, fqty = ?, avg_sal = ?, ord_exe = ? "
                                            "where code = ?",
-                                           {qlonglong(ord), qlonglong(shm), qlonglong(r.value(col_avg_sale)),
-                                            exe, line})
+                                           {qlonglong(ord), qlonglong(shm), avg_sale(r), exe, line})
                                      : t.run_sql("delete from order_tbl where code = ?", {line});
                     continue;
                 }
@@ -298,10 +318,12 @@ OrderSaved save_order(Db& db, const SaveOrder& order)
                     "ord_no, "
                     "avg_sal, ord_exe) values (?, 0, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
                     {mcode, order.supcode, qlonglong(ord), qlonglong(shm), order.date, next_code++,
-                     out.ord_no, qlonglong(r.value(col_avg_sale)), exe});
+                     out.ord_no, avg_sale(r), exe});
             }
             if (out.lines == 0)
                 throw OrderSaved{};
+            // The whole order is in the unit the screen showed at SAVE.
+            t.run_sql("update order_tbl set loose = ? where ord_no = ?", {order.loose ? 1 : 0, out.ord_no});
         });
     } catch (const OrderChanged&) {
         out.kind = OrderSaved::changed;
@@ -323,12 +345,19 @@ QString order_saved_text(const OrderSaved& s)
             return order_text::nothing;
         case OrderSaved::negative:
             return order_text::negative;
+        case OrderSaved::fractional:
+            return order_text::fractional;
         case OrderSaved::changed:
             return order_text::changed;
         case OrderSaved::failed:
             break;
     }
     return order_text::not_saved;
+}
+
+bool whole_quantity(double q)
+{
+    return q == std::floor(q);
 }
 
 QString status_text(int ord_can)
@@ -350,7 +379,7 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
     // since: it is shown with what the product master still has.
     Recordset rs = db.open_query(
         "select o.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level,"
-        " o.code, o.supcode, o.qty, o.fqty, o.ord_exe, o.ord_can, o.sup_qty1 "
+        " o.code, o.supcode, o.qty, o.fqty, o.ord_exe, o.ord_can, o.sup_qty1, o.loose "
         "from order_tbl o left join medicines m on m.mcode = o.mcode where o.ord_no = ? order by o.code",
         {ord_no});
     if (rs.eof())
@@ -358,6 +387,7 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
     OpenedOrder out;
     out.supcode = rs.integer("supcode");
     out.authorised = rs.integer("ord_exe") == 1;
+    out.loose = rs.integer("loose") == 1;
     for (; !rs.eof(); rs.move_next()) {
         OrderRow r;
         fill_product(r, rs);
@@ -452,7 +482,8 @@ ReportRun order_print_run(int ord_no, bool laser, bool screen)
     run.output = screen ? ReportOutput::preview : ReportOutput::printer;
     run.window = QRect(0, 0, 1024, 740);
     run.zoom = 114;
-    run.selection = "{order_tbl.ord_no}=" + QString::number(ord_no);
+    // A cancelled line is not ordered.
+    run.selection = "{order_tbl.ord_no}=" + QString::number(ord_no) + " and {order_tbl.ord_can}<>2";
     return run;
 }
 

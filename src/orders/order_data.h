@@ -33,6 +33,8 @@ inline const QString not_saved = "ERROR ORDER NOT SAVED";
 inline const QString nothing = "NOTHING TO SAVE";
 inline const QString changed = "ORDER CHANGED ON OTHER COMPUTER. OPEN IT AGAIN.";
 inline const QString negative = "NEGATIVE QUANTITY NOT ALLOWED.";
+// Orders count whole packs or units (`qty` and `fqty` are whole numbers).
+inline const QString fractional = "FRACTIONAL QUANTITY NOT ALLOWED.";
 inline const QString line_changed = "ORDER LINE CHANGED ON OTHER COMPUTER.";
 inline const QString complete_work = "COMPLETE EXITISTING WORK.";
 inline const QString no_order = "NO ORDER FOUND";
@@ -93,10 +95,11 @@ struct SaveOrder {
     QDate date;
     bool authorise = false;
     int opened_no = 0;  // the opened order's number; 0 for a new order
+    bool loose = false;  // "Loose Qty": the quantities are units, not packs
     const OrderSheet* rows = nullptr;
 };
 struct OrderSaved {
-    enum Kind { saved, nothing, negative, changed, failed } kind = failed;
+    enum Kind { saved, nothing, negative, fractional, changed, failed } kind = failed;
     int ord_no = 0;
     int lines = 0;  // lines written
     TxOutcome tx;
@@ -104,9 +107,14 @@ struct OrderSaved {
 OrderSaved save_order(Db& db, const SaveOrder& order);
 QString order_saved_text(const OrderSaved& s);
 
+// A quantity an order line stores: a whole number. A fraction is refused,
+// never cut to the whole number below it.
+bool whole_quantity(double q);
+
 struct OpenedOrder {
     long long supcode = 0;
     bool authorised = false;
+    bool loose = false;  // its quantities are units
     OrderSheet rows;
 };
 std::optional<OpenedOrder> open_order(Db& db, int ord_no);

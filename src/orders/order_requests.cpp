@@ -12,7 +12,7 @@ QStringList request_headings()
     return {"CODE", "Date", "Product", "Pack", "Qty", "F.Qty", "Sch. Disc", "Cur Stk", "M Code"};
 }
 
-QList<int> request_widths_twips()
+QList<int> request_widths()
 {
     return {0, 1000, 3000, 650, 1000, 1000, 1200, 1000, 0};
 }
@@ -54,27 +54,44 @@ RequestsSaved save_requests(Db& db, const std::vector<RequestRow>& rows, int ope
         out.kind = RequestsSaved::empty;
         return out;
     }
-    int counted = 0;
-    const TxOutcome tx = run_in_transaction(db, retry_limit_order_save, [&](Db& t) {
-        counted = 0;
-        // The next number is taken by one workstation at a time.
-        t.scalar("select pg_advisory_xact_lock(hashtext(?))", {QStringLiteral("tarvo.req_ord_tbl")});
-        out.number =
-            opened_no > 0
-                ? opened_no
-                : int(t.scalar("select coalesce(max(ord_no_ad), 0) + 1 from req_ord_tbl").toLongLong());
-        for (const RequestRow& r : rows) {
-            const double qty = masters::typed_value(r[req_qty]), fqty = masters::typed_value(r[req_fqty]);
-            if (qty + fqty <= 0)
-                continue;
-            t.run_sql(
-                "update req_ord_tbl set ord_qty = ?, fqty = ?, schm_disc = ?, ord_no_ad = ? where code1 = ?",
-                {qlonglong(qty), qlonglong(fqty), masters::typed_value(r[req_disc]), out.number,
-                 r[req_code].toLongLong()});
-            ++counted;
+    // Quantities are whole numbers; a fraction is refused, never cut.
+    for (const RequestRow& r : rows)
+        if (!whole_quantity(masters::typed_value(r[req_qty])) ||
+            !whole_quantity(masters::typed_value(r[req_fqty]))) {
+            out.kind = RequestsSaved::fractional;
+            return out;
         }
-    });
-    out.kind = !tx.ok ? RequestsSaved::failed : counted == 0 ? RequestsSaved::nothing : RequestsSaved::saved;
+    struct Taken {};
+    int counted = 0;
+    try {
+        const TxOutcome tx = run_in_transaction(db, retry_limit_order_save, [&](Db& t) {
+            counted = 0;
+            // The next number is taken by one workstation at a time.
+            t.scalar("select pg_advisory_xact_lock(hashtext(?))", {QStringLiteral("tarvo.req_ord_tbl")});
+            out.number =
+                opened_no > 0
+                    ? opened_no
+                    : int(t.scalar("select coalesce(max(ord_no_ad), 0) + 1 from req_ord_tbl").toLongLong());
+            for (const RequestRow& r : rows) {
+                const double qty = masters::typed_value(r[req_qty]), fqty = masters::typed_value(r[req_fqty]);
+                if (qty + fqty <= 0)
+                    continue;
+                // A request belongs to one order: it is written only while it
+                // stands where the list read it (pending, or in the order opened).
+                if (t.run_sql("update req_ord_tbl set ord_qty = ?, fqty = ?, schm_disc = ?, ord_no_ad = ? "
+                              "where code1 = ? and ord_no_ad = ?",
+                              {qlonglong(qty), qlonglong(fqty), masters::typed_value(r[req_disc]), out.number,
+                               r[req_code].toLongLong(), opened_no > 0 ? opened_no : 0}) != 1)
+                    throw Taken{};
+                ++counted;
+            }
+        });
+        out.kind = !tx.ok         ? RequestsSaved::failed
+                   : counted == 0 ? RequestsSaved::nothing
+                                  : RequestsSaved::saved;
+    } catch (const Taken&) {
+        out.kind = RequestsSaved::taken;
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@ inline const QString none_title = "TARVO :DATA NOT FOUND";
 inline const QString ask_delete = "DELETE THIS PRODCUT?";
 inline const QString delete_title = "TARV;";
 inline const QString failed = "ERROR UPDATING.";
+inline const QString taken = "REQUEST ALREADY ORDERED ON OTHER COMPUTER. THE LIST WILL BE READ AGAIN.";
 }  // namespace request_text
 
 enum RequestColumn {
@@ -32,7 +33,7 @@ enum RequestColumn {
     request_column_count
 };
 QStringList request_headings();
-QList<int> request_widths_twips();
+QList<int> request_widths();  // layout units; 0 hides
 
 using RequestRow = QStringList;  // the grid's nine cells
 
@@ -42,11 +43,13 @@ std::vector<RequestRow> pending_requests(Db& db);
 std::vector<RequestRow> requests_of_order(Db& db, int number);
 
 struct RequestsSaved {
-    enum Kind { saved, nothing, failed, empty } kind = failed;
+    enum Kind { saved, nothing, failed, empty, fractional, taken } kind = failed;
     int number = 0;
 };
 // Numbers the rows with a quantity: under `opened_no` (an opened request
-// order), else under the next number; each request by its own key.
+// order), else under the next number; each request by its own key, and only
+// while it is still pending (or in the order opened): a request another
+// workstation put in an order meanwhile writes nothing (`taken`).
 RequestsSaved save_requests(Db& db, const std::vector<RequestRow>& rows, int opened_no);
 
 void delete_request(Db& db, long long code1);

@@ -30,7 +30,10 @@ LinkList link_list(Db& db, const QString& owner_sql, long long owner, const QStr
 
 std::vector<masters::ListEntry> link_suppliers(Db& db)
 {
-    return entries(db, "select name, code from ledger_acts where type = 23 order by name, code");
+    // Sundry Creditors and every group under it, as the purchases take them.
+    return entries(db,
+                   "select a.name, a.code from ledger_acts a join ledger_grps g on g.code = a.type "
+                   "where g.parent = 23 order by a.name, a.code");
 }
 
 std::vector<masters::ListEntry> link_manufacturers(Db& db)

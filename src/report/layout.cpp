@@ -3,6 +3,7 @@
 #include "barcode.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QImage>
 #include <algorithm>
 #include <map>
@@ -113,10 +114,15 @@ QStringList wrap_to_width(const FontSpec& f, const QString& text, double width)
         return fm.horizontalAdvance(s) / px_per_mm <= width + fit_tolerance_mm;
     };
     QStringList lines;
+    static const QRegularExpression word_re("( *)([^ ]+)");
     for (const QString& para : text.split('\n')) {
         QString line;
-        for (QString word : para.split(' ', Qt::SkipEmptyParts)) {
-            const QString candidate = line.isEmpty() ? word : line + " " + word;
+        // The blanks between two words on one line stay as the text has them
+        // (a heading's "Stock  As On" keeps its two); a line starts at a word.
+        for (auto it = word_re.globalMatch(para); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString word = m.captured(2);
+            const QString candidate = line.isEmpty() ? word : line + m.captured(1) + word;
             if (fits(candidate)) {
                 line = candidate;
                 continue;

@@ -152,7 +152,7 @@ Value Value::from_column(const QVariant& v, const QString& sql_type)
             return of_int(v.toLongLong());
         case QMetaType::Double:
         case QMetaType::Float:
-            return of_number(Money::from_double(v.toDouble()));
+            return of_number(Money::from_variant(v));
         case QMetaType::QDate:
             return of_date(v.toDate());
         case QMetaType::QDateTime:

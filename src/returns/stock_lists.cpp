@@ -159,16 +159,17 @@ ReportResult print_list(SharedState& state, const ListPlan& plan)
 
 std::vector<UnaccountedBill> unaccounted_purchases(Db& db)
 {
-    // One row per supplier and voucher: drafts all carry voucher 0, and a
-    // voucher's lines may differ in input date.
+    // One row per supplier, voucher and bill: a voucher's lines may differ in
+    // input date, and drafts all carry voucher 0, so two bills of one
+    // supplier typed and not yet saved are told apart by their bills.
     std::vector<UnaccountedBill> out;
     for (Recordset rs = db.open_query(
-             "select upper(coalesce(a.name, '')) as name, min(i.pur_bill_no) as pb, min(i.pur_bill_dt) as "
-             "bd, "
+             "select upper(coalesce(a.name, '')) as name, i.pur_bill_no as pb, min(i.pur_bill_dt) as bd, "
              "min(i.vdate) as vd from inventory i left join ledger_acts a on a.code = i.supcode "
              "where i.op = 3 and i.supcode > 0 "
              "and not exists (select 1 from daybok d where d.vno = i.vno) "
-             "group by i.supcode, i.vno, a.name order by i.supcode, min(i.pur_bill_dt), min(i.vdate), i.vno");
+             "group by i.supcode, i.vno, i.pur_bill_no, a.name "
+             "order by i.supcode, min(i.pur_bill_dt), min(i.vdate), i.vno, i.pur_bill_no");
          !rs.eof(); rs.move_next())
         out.push_back({rs.text("name"), rs.text("pb"), rs["bd"].toDate(), rs["vd"].toDate()});
     return out;

@@ -1,4 +1,5 @@
 #include "desk.h"
+#include "core/layout_units.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -30,13 +31,13 @@ void Desk::close_child(QWidget* form)
         form->close();
 }
 
-void Desk::place_child(QWidget* form, int left_twips, int top_twips)
+void Desk::place_child(QWidget* form, int left, int top)
 {
     QWidget* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
     if (!frame)
         frame = form;
-    int x = left_twips / 15;
-    int y = top_twips / 15;
+    int x = px(left);
+    int y = px(top);
     if (const QWidget* area = frame->parentWidget()) {
         x = std::max(0, std::min(x, area->width() - frame->width()));
         y = std::max(0, std::min(y, area->height() - frame->height()));

@@ -46,8 +46,8 @@ public:
 
     // Closes a screen shown by show_child (its frame goes with it).
     static void close_child(QWidget* form);
-    // Moves a child screen's frame to a place given in twips, kept inside the desk.
-    static void place_child(QWidget* form, int left_twips, int top_twips);
+    // Moves a child screen's frame to a place given in layout units, kept inside the desk.
+    static void place_child(QWidget* form, int left, int top);
     // Closes `form` as soon as another screen of the desk is activated;
     // false when the form is not (yet) a child screen.
     static bool close_when_deactivated(QWidget* form);

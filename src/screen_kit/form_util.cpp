@@ -1,4 +1,5 @@
 #include "form_util.h"
+#include "core/layout_units.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 namespace tarvo {
 
 namespace {
-constexpr double twips_per_pixel = 15.0;
 
 void scale_font(QWidget* w, double f)
 {
@@ -22,18 +22,18 @@ void scale_font(QWidget* w, double f)
 }
 }  // namespace
 
-void fit_form_to_screen(int design_width_twips, int design_height_twips, QWidget* form)
+void fit_form_to_screen(int design_width, int design_height, QWidget* form)
 {
     const QScreen* s = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    fit_form_to_screen(design_width_twips, design_height_twips, form, s ? s->size() : QSize(1024, 768));
+    fit_form_to_screen(design_width, design_height, form, s ? s->size() : QSize(1024, 768));
 }
 
-void fit_form_to_screen(int design_width_twips, int design_height_twips, QWidget* form, QSize screen_px)
+void fit_form_to_screen(int design_width, int design_height, QWidget* form, QSize screen_px)
 {
     if (!form || form->isMinimized() || form->isMaximized())
         return;
-    const float rx = float(screen_px.width() * twips_per_pixel / design_width_twips);
-    const float ry = float(screen_px.height() * twips_per_pixel / design_height_twips - 0.0019);
+    const float rx = float(double(screen_px.width()) * layout_units_per_pixel / design_width);
+    const float ry = float(double(screen_px.height()) * layout_units_per_pixel / design_height - 0.0019);
     form->move(0, 0);
     if (rx > 0.98f && rx < 1.05f && ry > 0.98f && ry < 1.05f)
         return;

@@ -1,4 +1,5 @@
 #include "master_form.h"
+#include "core/layout_units.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,7 +19,6 @@
 namespace tarvo::masters {
 
 namespace {
-constexpr double twips_per_pixel = 15.0;
 constexpr int similar_names_pause_ms = 60;
 
 void paint(QWidget* w, const QColor& c)
@@ -183,13 +183,13 @@ void MasterForm::clear_choice(QComboBox* list)
         list->setEditText(QString());
 }
 
-void MasterForm::setup_grid(QTableWidget* grid, const QStringList& headings, const QList<int>& widths_twips,
+void MasterForm::setup_grid(QTableWidget* grid, const QStringList& headings, const QList<int>& widths,
                             const QList<Qt::Alignment>& alignments)
 {
     grid->setColumnCount(int(headings.size()));
     grid->setHorizontalHeaderLabels(headings);
-    for (int c = 0; c < widths_twips.size() && c < headings.size(); ++c) {
-        grid->setColumnWidth(c, int(widths_twips[c] / twips_per_pixel));
+    for (int c = 0; c < widths.size() && c < headings.size(); ++c) {
+        grid->setColumnWidth(c, px(widths[c]));
         if (c < alignments.size())
             grid->horizontalHeaderItem(c)->setTextAlignment(alignments[c] | Qt::AlignVCenter);
     }

@@ -89,8 +89,8 @@ public:
     // when no entry carries it.
     static bool choose_key(QComboBox* list, long long key);
     static void clear_choice(QComboBox* list);
-    // Columns in twips as designed; headings stand above the rows.
-    static void setup_grid(QTableWidget* grid, const QStringList& headings, const QList<int>& widths_twips,
+    // Column widths in layout units; headings stand above the rows.
+    static void setup_grid(QTableWidget* grid, const QStringList& headings, const QList<int>& widths,
                            const QList<Qt::Alignment>& alignments);
     static void grid_clear(QTableWidget* grid);
     static void grid_add(QTableWidget* grid, const QStringList& cells);

@@ -84,10 +84,12 @@ SummaryRow class_of_rate(int vat_scheme, Money p_tax, bool four_is_low)
 
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m)
 {
-    return refresh_class_totals(grid, vat_scheme, m.four_is_low, m.summary_has_totals);
+    const bool units = m.op == 1 || m.op == 2;
+    return refresh_class_totals(grid, vat_scheme, m.four_is_low, m.summary_has_totals, units);
 }
 
-SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low, bool totals)
+SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low, bool totals,
+                                  bool qty_in_units)
 {
     Accumulators acc[4];
     for (const GridRow& r : grid.rows()) {
@@ -95,19 +97,18 @@ SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool fou
         Accumulators& a = acc[cls];
         const Money basic = val(r[col_basic_value]);
         a.pur += basic;
-        // Each term becomes a four-decimal amount (ties to even) before it is added.
+        // Each term becomes a four-decimal amount (halves away from zero) before it is added.
         a.discount +=
             (Fraction::of_money(basic) * Fraction::percent(val(r[col_disc]) + val(r[col_p_sch_dis])))
-                .money_even();
+                .money_away();
         if (cls != sum_exempt) {
             a.vat_on += val(r[col_tax_col_on]);
             a.vat += val(r[col_tax]);
         }
         a.total += val(r[col_total]);
-        a.sale += (Fraction::of_money(val(r[col_u_rate])) *
-                   (Fraction::of_money(val(r[col_pack])) *
-                    (Fraction::of_money(val(r[col_fqty])) + Fraction::of_money(val(r[col_qty])))))
-                      .money_even();
+        const Fraction qty = Fraction::of_money(val(r[col_fqty])) + Fraction::of_money(val(r[col_qty]));
+        const Fraction units = qty_in_units ? qty : Fraction::of_money(val(r[col_pack])) * qty;
+        a.sale += (Fraction::of_money(val(r[col_u_rate])) * units).money_away();
     }
 
     SummaryCells cells;

@@ -50,8 +50,13 @@ using SummaryCells = std::array<std::array<std::optional<QString>, summary_colum
 SummaryRow class_of_rate(int vat_scheme, Money p_tax, bool four_is_low = false);
 
 // The summary of the grid's lines; without `totals` the totals row stays unset.
+// `qty_in_units`: the lines count units, so the sale value is the unit rate
+// times the quantity, with no packing (else packs, each of PACK units).
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low = false,
-                                  bool totals = true);
+                                  bool totals = true, bool qty_in_units = false);
+// The member's summary: its classes, its totals row, and its lines' unit
+// (the opening stock and the customer credit note, `op` 1 and 2, count
+// units; a purchase or delivery note counts packs).
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m);
 
 }  // namespace tarvo::stock_in

@@ -9,11 +9,11 @@ namespace tarvo::stock_in {
 
 namespace {
 
-constexpr int grid_default_width = 960;  // twips, a column the layout leaves unsized
+constexpr int grid_default_width = 960;  // layout units, a column the layout leaves unsized
 
 struct ColumnSpec {
     const char* heading;
-    int width;  // twips; 0 hides
+    int width;  // layout units; 0 hides
     bool right;
 };
 

@@ -33,7 +33,7 @@ constexpr int col_note_vno = col_order;
 
 GridLayout conversion_layout();
 
-// The class summary g4: its headings, widths (twips; 0 keeps the grid's
+// The class summary g4: its headings, widths (layout units; 0 keeps the grid's
 // default) and the columns aligned right.
 const QStringList& conversion_summary_headings();
 const std::array<int, summary_columns>& conversion_summary_widths();

@@ -45,17 +45,6 @@ wide div_away(wide num, wide den)
     return q;
 }
 
-// num / den rounded to a whole number, ties to even (den > 0).
-wide div_even(wide num, wide den)
-{
-    wide q = num / den;
-    const wide r = abs_wide(num % den);
-    const wide twice = r * 2;
-    if (twice > den || (twice == den && (q % 2 != 0)))
-        q += num < 0 ? -1 : 1;
-    return q;
-}
-
 wide pow10(int n)
 {
     wide p = 1;
@@ -254,16 +243,6 @@ Money Fraction::money_away() const
     if (mul_ok(num_, Money::scale, &n))
         return Money::from_units(static_cast<std::int64_t>(div_away(n, den_)));
     return approx(as_long_double()).money_away();
-}
-
-Money Fraction::money_even() const
-{
-    if (approx_)
-        return Money::from_units(static_cast<std::int64_t>(std::nearbyint(value_ * Money::scale)));
-    wide n;
-    if (mul_ok(num_, Money::scale, &n))
-        return Money::from_units(static_cast<std::int64_t>(div_even(n, den_)));
-    return approx(as_long_double()).money_even();
 }
 
 Money Fraction::money2() const

@@ -44,7 +44,6 @@ public:
     // Shown with `decimals` places, halves away from zero ("0.00" style).
     QString fixed(int decimals) const;
     Money money_away() const;  // four places, halves away from zero
-    Money money_even() const;  // four places, ties to even
     Money money2() const;      // two places, halves away from zero
 
 private:

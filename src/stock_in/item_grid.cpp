@@ -48,7 +48,7 @@ void fill_from_fields(const StockInMember& m, GridRow& r, const LineFields& f, c
     r[col_exp] = f.expiry;
     r[col_qty] = number_text(f.qty.trimmed().toInt());
     r[col_fqty] = number_text(f.fqty.trimmed().toInt());
-    r[col_pur_rate] = fixed(val(f.p_rate), 2);
+    r[col_pur_rate] = fixed(val(f.p_rate), purchase_rate_places(m));
     r[col_p_tax] = fixed(val(f.p_tax), 2);
     r[col_mrp_for_tax] = fixed(val(f.mrp), 4);
     r[col_mrp_incl] = fixed(val(f.mrp_in), 4);
@@ -58,7 +58,7 @@ void fill_from_fields(const StockInMember& m, GridRow& r, const LineFields& f, c
     r[col_p_sch_dis] = fixed(val(f.schm_percent), 2);
     r[col_s_sch_dis] = fixed(val(f.schm_s_percent), 2);
     r[col_vat] = fixed(val(f.tax_rate), 2);
-    const StockLine line = stock_line_from_fields(f);
+    const StockLine line = stock_line_from_fields(f, purchase_rate_places(m));
     r[col_tax_type] = number_text(line.tax_type);
     r[col_stock_type] = number_text(line.stk_status);
     r[col_rack] = f.rack_code ? QString::number(*f.rack_code) : QString();

@@ -57,7 +57,7 @@ enum ItemCol {
 
 using GridRow = std::array<QString, item_columns>;
 
-// Headings, widths (twips; 0 hides) and alignment of the grid.
+// Headings, widths (layout units; 0 hides) and alignment of the grid.
 struct GridLayout {
     std::array<QString, item_columns> heading;
     std::array<int, item_columns> width{};
@@ -140,6 +140,7 @@ struct StoredLine {
     int checked = 0;
     int ord_no = 0;
     int out_state = 0;
+    QString version;  // the row's version when read: any write since gives another
 };
 // The grid row of a reloaded draft line (amounts computed): every cell as
 // ADD showed it, from the line's own pack and rack.

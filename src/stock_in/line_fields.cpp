@@ -169,7 +169,12 @@ std::vector<Question> variation_questions(const StockInMember& m, const LineFiel
 
 // ---- Stored values ----
 
-StockLine stock_line_from_fields(const LineFields& f)
+int purchase_rate_places(const StockInMember& m)
+{
+    return m.rate_from_mrp_for_tax ? 4 : 2;
+}
+
+StockLine stock_line_from_fields(const LineFields& f, int rate_places)
 {
     StockLine l;
     l.mcode = f.mcode;
@@ -179,10 +184,11 @@ StockLine stock_line_from_fields(const LineFields& f)
     l.p_fqty = f.fqty.trimmed().toInt();
     l.packing = static_cast<int>(val(f.pack).round0().units() / Money::scale);
     // Each box to the places its grid column shows, so that what is stored
-    // is what the amounts are computed from: two for the purchase rate,
-    // taxes and discounts ("#########0.00", halves away from zero), four
-    // for the sale rate and MRPs (as every box is read).
-    l.p_rate = val(f.p_rate).round2();
+    // is what the amounts are computed from: two for the purchase rate
+    // (four where it follows the MRP), taxes and discounts
+    // ("#########0.00", halves away from zero), four for the sale rate and
+    // MRPs (as every box is read).
+    l.p_rate = rate_places >= 4 ? val(f.p_rate) : val(f.p_rate).round2();
     l.rate = val(f.s_rate1);
     l.mrp = val(f.mrp);
     l.mrp_in = val(f.mrp_in);
@@ -397,7 +403,7 @@ QString scheme_on_sale_rate(const LineFields& f)
         return "0.00";
     const Money v = (Fraction::of_money(val(f.p_rate)) * Fraction::of_money(val(f.schm_percent)) /
                      Fraction::of_money(s_rate))
-                        .money_even();
+                        .money_away();
     return fixed(v, 2);
 }
 

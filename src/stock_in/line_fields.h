@@ -129,10 +129,15 @@ struct StockLine {
     QString note;     // Tag (purchase)
     int checked = 0;  // "Checked" (purchase)
 };
+// The places a member keeps of the line's rate: two as typed, four where
+// the rate follows the MRP for tax per unit (the credit note), so that the
+// line's value never passes its MRP value.
+int purchase_rate_places(const StockInMember& m);
+
 // The line's values as the grid shows them: the rates and MRPs to four
-// places, the purchase rate, taxes and discounts to their two, whatever
-// further places the boxes held.
-StockLine stock_line_from_fields(const LineFields& f);
+// places, the purchase rate to `rate_places`, taxes and discounts to their
+// two, whatever further places the boxes held.
+StockLine stock_line_from_fields(const LineFields& f, int rate_places = 2);
 
 // Accounts of a batch's sales by its VAT rate: {tax_act, sale_act}; a value
 // that is not set stays as stored (or the table's default).

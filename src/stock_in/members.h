@@ -227,7 +227,7 @@ struct StockInMember {
     bool rules_on_program_writes = false;
     bool vat_sets_purchase_tax = false;   // a change of the VAT class copies it into the purchase tax
     bool ptax_lock_on_mrp_change = true;  // opt_lock_ptax copies the VAT class on MRP and option changes too
-    bool rate_from_mrp_for_tax = false;   // the rate follows the MRP for tax per unit
+    bool rate_from_mrp_for_tax = false;   // the rate follows the MRP for tax per unit (four places)
     bool rate_from_sale_rate = false;     // the rate follows the unit sale rate (typed with opt_kle_gkk)
     bool derives_every_class = false;  // the MRP for tax is derived at every VAT class, whatever the regime
     int vat_step_regime = -1;          // "+" cycles this regime's classes (-1: the data file's)

@@ -6,6 +6,7 @@
 #include "posting_rows.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace tarvo::stock_in {
 
@@ -19,6 +20,9 @@ struct Refusal {
     QString title;
     Ctl focus = Ctl::none;
 };
+
+const Refusal not_held_refusal{"THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.",
+                               mb_ok + mb_critical, "TARVO "};
 
 WriteOutcome refused(const Refusal& r, int tries)
 {
@@ -137,13 +141,14 @@ QVariant line_vdate(const StockInMember& m, const EntryHeader& h, const StockLin
 // ---- Stored lines ----
 
 const QString stored_line_select =
-    "select i.*, m.mname from inventory i "
+    "select i.*, i.xmin::text as row_version, m.mname from inventory i "
     "left join medicines m on m.mcode = i.mcode ";
 
 StoredLine stored_line(const Recordset& rs, const StockInMember& m)
 {
     StoredLine s;
     s.code = as_long(rs["code"]);
+    s.version = rs.text("row_version");
     s.vno = as_long(rs["vno"]);
     s.supcode = as_long(rs["supcode"]);
     s.bill_no = rs.text(m.bill_no_column);
@@ -496,6 +501,18 @@ int history_vat_column(const StockInMember& m)
     return m.history == HistoryKind::purchases ? 5 : 10;
 }
 
+// ---- Whose a line is ----
+
+QString held_line_test(const StockInMember& m)
+{
+    return m.draft_marks ? QString("(modify = ? and unsaved <> 0)") : QString("true");
+}
+
+QVariantList held_line_params(const StockInMember& m, int user_id)
+{
+    return m.draft_marks ? QVariantList{user_id} : QVariantList{};
+}
+
 // ---- Writing lines ----
 
 WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
@@ -503,6 +520,7 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
 {
     long code = 0;
     long a_sqty = 0;
+    QString version;
     order_mode = order_mode && m.has_orders;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_add, [&](Db& d) {
@@ -544,7 +562,12 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             if (m.has_transport_fields)
                 cv.add("out_state", h.outside_state ? 1 : 0);
             // The units in stock are the data file's to count.
-            a_sqty = d.scalar(cv.insert_into("inventory") + " returning a_sqty", cv.values).toLongLong();
+            const QVariantMap added =
+                d.rows(cv.insert_into("inventory") + " returning a_sqty, xmin::text as row_version",
+                       cv.values)
+                    .front();
+            a_sqty = as_long(added.value("a_sqty"));
+            version = added.value("row_version").toString();
             if (order_mode)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
         });
@@ -553,6 +576,7 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             o.ok = true;
             o.code = code;
             o.a_sqty = a_sqty;
+            o.version = version;
             o.tries = tx.tries;
             o.attempted = true;
             return o;
@@ -567,12 +591,15 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
 }
 
 WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
-                               long code, int user_id, bool order_mode)
+                               long code, int user_id, bool order_mode, const QString& read_version)
 {
+    QString version;
+    bool changed = false;
     int sold = 0;
     int ord_no = 0;
     long a_sqty = 0;
     QString name;
+    bool not_held = false;
     order_mode = order_mode && m.has_orders;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_modify, [&](Db& d) {
@@ -584,11 +611,25 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                 "select p_sqty, p_fqty, a_sqty, mcode, supcode, ord_no, "
                 "inventory_full_units(op, p_sqty, p_fqty, packing) as full_units, "
                 "inventory_full_units(?::smallint, ?, ?, ?) as new_units, "
-                "(select mname from medicines where mcode = ?) as new_name "
-                "from inventory where code = ? for update",
-                {m.op, line.p_sqty, line.p_fqty, line.packing, qlonglong(line.mcode), qlonglong(code)});
+                "(select mname from medicines where mcode = ?) as new_name, xmin::text as row_version, " +
+                    held_line_test(m) + " as held from inventory where code = ? for update",
+                QVariantList{m.op, line.p_sqty, line.p_fqty, line.packing, qlonglong(line.mcode)} +
+                    held_line_params(m, user_id) + QVariantList{qlonglong(code)});
             if (rs.eof())
                 throw Refusal{"DATA CAN NOT BE UPDATE. RETRY.", mb_ok + mb_critical, "TARVO "};
+            // A bill's SAVE numbered the return meanwhile, or another
+            // workstation took the row: it is no longer this screen's.
+            if (!rs["held"].toBool()) {
+                not_held = true;
+                throw not_held_refusal;
+            }
+            // A line nobody holds is changed only as the screen read it: a
+            // change from another workstation since then is not overwritten.
+            if (!read_version.isEmpty() && rs.text("row_version") != read_version) {
+                changed = true;
+                throw Refusal{"LINE CHANGED ON OTHER COMPUTER. IT IS READ AGAIN.", mb_ok + mb_critical,
+                              "TARVO "};
+            }
             name = rs.text("new_name").toUpper();
             const int old_qty = as_int(rs["p_sqty"]);
             const int old_fqty = as_int(rs["p_fqty"]);
@@ -634,9 +675,13 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             values << qlonglong(code);
             if (order_mode && m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
-            a_sqty = d.scalar("update inventory set " + cv.update_set() + " where code = ? returning a_sqty",
-                              values)
-                         .toLongLong();
+            const QVariantMap written =
+                d.rows("update inventory set " + cv.update_set() +
+                           " where code = ? returning a_sqty, xmin::text as row_version",
+                       values)
+                    .front();
+            a_sqty = as_long(written.value("a_sqty"));
+            version = written.value("row_version").toString();
             if (order_mode && !m.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
         });
@@ -648,27 +693,35 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             o.a_sqty = a_sqty;
             o.ord_no = ord_no;
             o.product_name = name;
+            o.version = version;
             o.tries = tx.tries;
             return o;
         }
         return refused({"DATA CAN NOT BE UPDATE. RETRY.", mb_ok + mb_critical, "TARVO "}, tx.tries);
     } catch (const Refusal& r) {
-        return refused(r, 1);
+        WriteOutcome o = refused(r, 1);
+        o.not_held = not_held;
+        o.changed_elsewhere = changed;
+        return o;
     }
 }
 
-DeleteResult delete_stock_line(Db& db, long code)
+DeleteResult delete_stock_line(Db& db, const StockInMember& m, long code, int user_id)
 {
     DeleteResult result = DeleteResult::failed;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
             Recordset rs = d.open_query(
                 "select inventory_full_units(op, p_sqty, p_fqty, packing) as pqty, a_sqty as aqty, p_sqty, "
-                "p_fqty, "
-                "mcode, supcode, ord_no from inventory where code = ? for update",
-                {qlonglong(code)});
+                "p_fqty, mcode, supcode, ord_no, " +
+                    held_line_test(m) + " as held from inventory where code = ? for update",
+                held_line_params(m, user_id) + QVariantList{qlonglong(code)});
             if (rs.eof()) {
                 result = DeleteResult::vanished;
+                return;
+            }
+            if (!rs["held"].toBool()) {
+                result = DeleteResult::not_held;
                 return;
             }
             if (rs["aqty"].toLongLong() != rs["pqty"].toLongLong()) {
@@ -698,6 +751,14 @@ DeleteResult delete_stock_line(Db& db, long code)
     return result;
 }
 
+std::optional<StoredLine> read_stored_line(Db& db, const StockInMember& m, long code)
+{
+    Recordset rs = db.open_query(stored_line_select + "where i.code = ?", {qlonglong(code)});
+    if (rs.eof())
+        return std::nullopt;
+    return stored_line(rs, m);
+}
+
 // ---- Drafts ----
 
 bool has_drafts(Db& db, int user_id, int draft_op)
@@ -722,6 +783,16 @@ std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int u
     });
     if (!tx.ok)
         throw DbError(tx.sqlstate, tx.message);
+    // One document comes back at a time, and it keeps its own identity: a
+    // saved entry the user had open is read by its voucher number with the
+    // lines added to it, never headed by a draft row or another entry's.
+    // The rest stay the user's and come back once it is saved.
+    const auto saved =
+        std::find_if(lines.begin(), lines.end(), [](const StoredLine& l) { return l.vno > 0; });
+    if (saved != lines.end()) {
+        const long vno = saved->vno;
+        std::erase_if(lines, [vno](const StoredLine& l) { return l.vno != vno; });
+    }
     return lines;
 }
 

@@ -103,7 +103,7 @@ const QStringList& earlier_stock_headings();
 using HistoryCells = std::array<QString, 15>;
 std::vector<HistoryCells> product_history(Db& db, const StockInMember& m, long mcode);
 const QStringList& history_headings(const StockInMember& m);
-// Widths in twips (0 hides) of the list's columns.
+// Widths in layout units (0 hides) of the list's columns.
 const std::array<int, 15>& history_widths(const StockInMember& m);
 // The column of the list that holds the row's VAT %.
 int history_vat_column(const StockInMember& m);
@@ -125,7 +125,19 @@ struct WriteOutcome {
     Ctl focus = Ctl::none;
     int tries = 0;
     bool attempted = false;  // false: refused before anything was written
+    bool not_held = false;   // MODIFY: the row is no longer the user's; the screen drops it
+    bool changed_elsewhere = false;  // MODIFY: the row is not as read; the screen reads it again
+    QString version;                 // ADD, MODIFY: the row's version as written
 };
+
+// Whose a line is: for a member that keeps drafts, the user's while its
+// `modify` is his and it is not saved (`unsaved` not 0: his draft, or a
+// saved entry he opened, or a return he holds); a member without drafts
+// writes final lines, nobody's.
+// A boolean expression on `inventory` for a select list or a condition,
+// and its bound values. MODIFY and DELETE go only where it holds.
+QString held_line_test(const StockInMember& m);
+QVariantList held_line_params(const StockInMember& m, int user_id);
 
 // ADD: one inventory row as the user's draft (a final line where the member
 // keeps no drafts), its key from sequences.inv_code in the same
@@ -140,13 +152,18 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
 // opening stock); in order mode moves
 // the supplied quantities, outside it leaves the row's order and the orders
 // alone. Up to 101 tries.
+// With `read_version` (the row's version when the screen read it) a row
+// written since by another workstation is left alone (`changed_elsewhere`).
 WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,
-                               long code, int user_id, bool order_mode);
+                               long code, int user_id, bool order_mode, const QString& read_version = {});
 
-// DELETE: removes an unsold line and gives its quantities back to the order
-// it names, of its own supplier.
-enum class DeleteResult { deleted, vanished, sold, failed };
-DeleteResult delete_stock_line(Db& db, long code);
+// DELETE: removes an unsold line the user holds and gives its quantities
+// back to the order it names, of its own supplier.
+enum class DeleteResult { deleted, vanished, sold, failed, not_held };
+DeleteResult delete_stock_line(Db& db, const StockInMember& m, long code, int user_id);
+
+// The row of `code` as it stands now; none when it is gone.
+std::optional<StoredLine> read_stored_line(Db& db, const StockInMember& m, long code);
 
 // ---- Drafts ----
 

@@ -438,14 +438,19 @@ namespace {
 // A doctor or customer of the lists as a condition on the bill lines: a
 // listed master by its code or its name, a name typed on the bills (key
 // 0) by code 0 and its trimmed name in capitals.
-QString party_condition(const ListChoice& p, const QString& code_field, const QString& name_field)
+// `code_is_text`: the bill's customer code is kept as text ("0" for a name
+// typed on the bill), so the code is compared as text there.
+QString party_condition(const ListChoice& p, const QString& code_field, const QString& name_field,
+                        bool code_is_text = false)
 {
     const QString name = p.text.trimmed();
+    const auto code = [&](long long k) {
+        return code_is_text ? formula_text(QString::number(k)) : report::formula_number(k);
+    };
     if (p.key == 0)
-        return " and (" + code_field + "=0 and UpperCase(Trim(" + name_field + ")) = " +
-               formula_text(name.toUpper()) + ")";
-    return " and (" + code_field + "=" + report::formula_number(p.key) + " or " + name_field + " = " +
-           formula_text(name) + ")";
+        return " and (" + code_field + "=" + code(0) + " and UpperCase(Trim(" + name_field +
+               ")) = " + formula_text(name.toUpper()) + ")";
+    return " and (" + code_field + "=" + code(p.key) + " or " + name_field + " = " + formula_text(name) + ")";
 }
 
 masters::Refusal invalid_selection(const QString& text, const QString& field)
@@ -516,7 +521,7 @@ StockPlan plan_product_sales(const ProductSalesCriteria& c)
     }
     if (!c.customer.all) {
         title += "To Customer " + c.customer.text.trimmed() + ",";
-        selection += party_condition(c.customer, "{bills.cuscode}", "{bills.cust_name}");
+        selection += party_condition(c.customer, "{bills.cuscode}", "{bills.cust_name}", true);
     }
     title += "From " + fmt_short_date(from) + " To " + fmt_short_date(to);
     p.heading = title;
@@ -638,7 +643,7 @@ StockPlan plan_sales(const SalesCriteria& c)
             break;
         case SalesGrouping::customer:
             title += name;
-            selection += listed ? " and ({bills.cuscode}=" + report::formula_number(c.choice.key) + ")"
+            selection += listed ? " and ({bills.cuscode}=" + formula_text(QString::number(c.choice.key)) + ")"
                                 : " and (UpperCase(Trim({bills.cust_name}))=" + formula_text(name) + ")";
             break;
         case SalesGrouping::sales_boy:

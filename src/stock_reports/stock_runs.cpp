@@ -1,6 +1,7 @@
 #include "stock_runs.h"
 
 #include "core/dates.h"
+#include "core/stock_figures.h"
 #include "core/work_tables.h"
 
 namespace tarvo::stock_reports {
@@ -30,6 +31,8 @@ FillResult fill_work_table(Db& db, const QString& table, const QString& insert, 
     });
     if (tx.ok)
         return FillResult::filled;
+    if (is_numeric_overflow(tx.sqlstate))
+        return FillResult::amount_too_large;
     return dropped ? FillResult::fill_failed : FillResult::drop_failed;
 }
 
@@ -37,15 +40,15 @@ FillResult fill_work_table(Db& db, const QString& table, const QString& insert, 
 
 FillResult fill_stock_as_on(Db& db, const QDate& as_on)
 {
-    const QDate next = as_on.addDays(1);
+    // The rows the final accounts value as the closing stock.
     return fill_work_table(
         db, "stk_rpt",
-        QString("insert into pg_temp.stk_rpt "
-                "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
-                "select i.mcode, i.exp_dt, i.p_rate, coalesce(i.a_sqty, 0) + coalesce(b.later, 0), i.supcode, "
-                "i.batch, i.mrp_in, i.l_cost_tax, i.l_cost_no_tax, i.rate from inventory i ") +
-            later_sales + "where i.vdate < ?",
-        {next, next});
+        "insert into pg_temp.stk_rpt "
+        "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
+        "select s.mcode, s.exp_dt, s.p_rate, s.sqty, s.supcode, s.batch, s.mrp_in, s.l_cost_tax, s.l_cost_no_tax, "
+        "s.s_rate from (" +
+            stock_as_on_rows() + ") s",
+        stock_as_on_params(as_on));
 }
 
 FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent)
@@ -82,10 +85,24 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
         none.error = plan.refusal->text;
         return none;
     }
+    const WorkTable table = plan.work_table;
+    const QDate as_on = plan.as_on;
+    const double percent = plan.percent;
+    // The plan's own work table, made from its own day (and rise): at SHOW
+    // and again at each refresh of its preview.
+    const auto fill = [table, as_on, percent](Db& db) {
+        return table == WorkTable::stock_as_on     ? fill_stock_as_on(db, as_on)
+               : table == WorkTable::not_sold_view ? make_not_sold_view(db, as_on)
+                                                   : fill_bank_statement(db, as_on, percent);
+    };
     if (plan.work_table != WorkTable::none) {
-        const FillResult f = plan.work_table == WorkTable::stock_as_on    ? fill_stock_as_on(state.conn, plan.as_on)
-                             : plan.work_table == WorkTable::not_sold_view ? make_not_sold_view(state.conn, plan.as_on)
-                                 : fill_bank_statement(state.conn, plan.as_on, plan.percent);
+        const FillResult f = fill(state.conn);
+        if (f == FillResult::amount_too_large) {
+            ReportResult none;
+            none.error = amount_too_large_text;
+            state.ask(none.error, mb_information, amount_too_large_title);
+            return none;
+        }
         if (f != FillResult::filled) {
             ReportResult none;
             // The view's failure is told as the drop rule tells a work
@@ -108,7 +125,34 @@ ReportResult show_stock_report(SharedState& state, const StockPlan& plan)
         state.rpt_window_options.has_print_setup = true;
     if (plan.refresh_off_for_job)
         state.rpt_window_options.has_refresh = false;
-    ReportResult r = run_report(state, plan.run);
+    ReportResult r;
+    if (plan.work_table == WorkTable::none) {
+        r = run_report(state, plan.run);
+    } else {
+        // The preview's refresh makes this plan's work table again before it
+        // reads it, so a later SHOW's rows (another day) never come into it.
+        const PreviewOpener outer = set_preview_opener({});
+        const auto own_refresh = [outer, fill](SharedState& s, const PreviewRequest& req) {
+            PreviewRequest own = req;
+            if (own.refresh)
+                own.refresh = [&s, fill, again = req.refresh]() -> std::shared_ptr<const report::Document> {
+                    if (fill(s.conn) != FillResult::filled) {
+                        s.ask("NETWORK BUSY. TRY AGAIN LATER", mb_information, "TARVO : NETWORK MESSAGES");
+                        return nullptr;
+                    }
+                    return again();
+                };
+            return outer(s, own);
+        };
+        set_preview_opener(outer ? PreviewOpener(own_refresh) : PreviewOpener());
+        try {
+            r = run_report(state, plan.run);
+        } catch (...) {
+            set_preview_opener(outer);
+            throw;
+        }
+        set_preview_opener(outer);
+    }
     if (plan.refresh_after)
         state.rpt_window_options.has_refresh = true;
     if (plan.tree_on_after)

@@ -13,7 +13,8 @@
 
 namespace tarvo::stock_reports {
 
-enum class FillResult { filled, drop_failed, fill_failed };
+// `amount_too_large`: a figure did not fit its column (no network trouble).
+enum class FillResult { filled, drop_failed, fill_failed, amount_too_large };
 
 // One row per stock-in row dated on or before `as_on` (every `op`, saved
 // or not, accounted or not) with the units the batch held at the end of

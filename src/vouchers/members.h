@@ -178,7 +178,7 @@ struct VoucherMember {
     std::map<Ctl, QString> labels;
     std::map<Figure, QString> figure_captions;
 
-    // The lines grid: headings and widths (twips) of its 15 columns.
+    // The lines grid: headings and widths (layout units) of its 15 columns.
     QStringList line_headings;
     std::vector<int> line_widths;
 

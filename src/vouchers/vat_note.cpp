@@ -268,19 +268,29 @@ std::optional<LoadedNote> load_vat_note(Db& db, long vno)
     return n;
 }
 
-bool delete_vat_note(Db& db, long vno)
+NoteDelete delete_vat_note(Db& db, long vno)
 {
-    bool found = false;
+    NoteDelete result = NoteDelete::deleted;
     const TxOutcome tx = run_in_transaction(db, retry_limit_voucher_line, [&](Db& t) {
-        found = !t.rows("select code from daybok where vno = ? and v_type = 'DN' and vat_dn = 1 for update",
-                        {qlonglong(vno)})
-                     .empty();
-        if (!found)
+        result = NoteDelete::deleted;
+        if (t.rows("select code from daybok where vno = ? and v_type = 'DN' and vat_dn = 1 for update",
+                   {qlonglong(vno)})
+                .empty()) {
+            result = NoteDelete::not_found;
             return;
+        }
+        // An advance other vouchers settled against stays: they name it.
+        if (t.scalar(QString("select 1 from outstandings o where o.vno = ? and o.adj_no = 0 and %1 limit 1")
+                         .arg(settled_against),
+                     {qlonglong(vno)})
+                .isValid()) {
+            result = NoteDelete::settled_against;
+            return;
+        }
         t.run_sql("delete from daybok where vno = ?", {qlonglong(vno)});
         t.run_sql("delete from outstandings where vno = ?", {qlonglong(vno)});
     });
-    return tx.ok && found;
+    return tx.ok ? result : NoteDelete::failed;
 }
 
 }  // namespace tarvo::vouchers

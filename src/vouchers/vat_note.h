@@ -97,8 +97,13 @@ struct LoadedNote {
 };
 std::optional<LoadedNote> load_vat_note(Db& db, long vno);
 
-// Deletes the note's rows of both tables in one transaction; false when no
-// VAT debit note has that number.
-bool delete_vat_note(Db& db, long vno);
+enum class NoteDelete {
+    deleted,
+    not_found,        // no VAT debit note has that number
+    settled_against,  // other vouchers settle against the note's advance: nothing deleted
+    failed,
+};
+// Deletes the note's rows of both tables in one transaction.
+NoteDelete delete_vat_note(Db& db, long vno);
 
 }  // namespace tarvo::vouchers

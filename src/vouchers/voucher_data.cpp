@@ -63,19 +63,29 @@ Narrations load_narrations(Db& db, const VoucherMember& m)
     return n;
 }
 
-PartyPanel read_party_panel(Db& db, long account, bool any_account)
+const char* const closing_balance_column =
+    "coalesce(a.opbal, 0) + coalesce((select sum(d.amount) from daybok d where d.recact = a.code), 0) "
+    "- coalesce((select sum(d.amount) from daybok d where d.payact = a.code), 0) as clos_bal";
+
+bool account_takes_bills(Db& db, long account)
 {
-    PartyPanel p;
     const QVariant parent =
         db.scalar("select g.parent from ledger_acts a join ledger_grps g on g.code = a.type where a.code = ?",
                   {qlonglong(account)});
     const long root = parent.toLongLong();
-    p.party = parent.isValid() && (root == grp_creditors || root == grp_debtors);
+    return parent.isValid() && (root == grp_creditors || root == grp_debtors);
+}
+
+PartyPanel read_party_panel(Db& db, long account, bool any_account)
+{
+    PartyPanel p;
+    p.party = account_takes_bills(db, account);
     if (!p.party && !any_account)
         return p;
     Recordset rs = db.open_query(
-        "select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, a.clos_bal, "
-        "c.name as city_name from ledger_acts a join city c on c.code = a.city where a.code = ?",
+        QString("select a.addr1, a.addr2, a.ph, a.contact, a.disc, a.stop_billing, a.credit_lmt_amt, %1, "
+                "c.name as city_name from ledger_acts a join city c on c.code = a.city where a.code = ?")
+            .arg(closing_balance_column),
         {qlonglong(account)});
     if (rs.eof())
         return p;
@@ -121,13 +131,16 @@ std::vector<OpenBill> list_open_bills(Db& db, const VoucherMember& m, bool party
     static const QString by_number_value =
         "case when bill_no ~ '^[0-9]+([.][0-9]+)?$' then 0 else 1 end, "
         "case when bill_no ~ '^[0-9]+([.][0-9]+)?$' then bill_no::numeric end, ";
+    // Each text takes exactly the values it names: a placeholder left
+    // without its value is a warning on every listing.
     const QString sql =
-        QString(m.bill_cutoff == BillCutoff::bill_date
-                    ? "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
-                      "and party_act = ? and bill_dt <= ? order by bill_dt, code"
-                    : "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
+        m.bill_cutoff == BillCutoff::bill_date
+            ? QString("select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
+                      "and party_act = ? and bill_dt <= ? order by bill_dt, code")
+                  .arg(open_side)
+            : QString("select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
                       "and party_act = ? and due_dt <= ? order by due_dt, %2bill_no, code")
-            .arg(open_side, m.bills_by_number_value ? by_number_value : QString());
+                  .arg(open_side, m.bills_by_number_value ? by_number_value : QString());
     // Kept prepared: the list is read each time the settlement choice is left.
     for (const QVariantMap& r : db.rows(sql, {qlonglong(party), vdate}))
         out.push_back({long(r.value("vno").toLongLong()), r.value("bill_no").toString(),

@@ -62,6 +62,15 @@ struct PartyPanel {
 };
 // `any_account`: the rows are read for an account that is no party too.
 PartyPanel read_party_panel(Db& db, long account, bool any_account = false);
+// The account is a party (its group's root is 23 or 24): it takes bills,
+// advances and settlements; any other account is posted on account.
+bool account_takes_bills(Db& db, long account);
+
+// The column `clos_bal` of a query of `ledger_acts a`: the account's
+// closing balance as the day book has it (debit positive), its opening
+// balance and every row since, the figure the ledger and the trial balance
+// show.
+extern const char* const closing_balance_column;
 
 // The number fields a cash or bank account takes, by its own group.
 enum class NumberFields {

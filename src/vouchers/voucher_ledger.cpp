@@ -9,8 +9,9 @@ namespace tarvo::vouchers {
 namespace {
 
 // One statement reads the opening balance and every voucher touching the
-// account in the period (its net to the account over all its rows, the
-// option choosing only which vouchers are listed), writes them to
+// account in the period (its net to the account over all its rows, those
+// dated outside the period too; the option and the voucher type choose only
+// which vouchers are listed), writes them to
 // `ledger_prt` (the opening row, a row per voucher and a narration row
 // after each voucher that has one) and returns them with the running
 // balance, so the screen and the work table cannot differ.
@@ -33,10 +34,13 @@ v as (
       from (select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration, d.rec_no, d.pur_bill_no,
                    case when d.recact = p.act then d.amount else 0 end as dr,
                    case when d.payact = p.act then d.amount else 0 end as cr,
-                   (p.opt < 0 or d.unact = p.opt) and (p.vt is null or d.v_type = p.vt) as shown
+                   d.vdate >= p.d0 and (p.d1 is null or d.vdate <= p.d1)
+                   and (p.opt < 0 or d.unact = p.opt) and (p.vt is null or d.v_type = p.vt) as shown
               from daybok d, p
              where (d.recact = p.act or d.payact = p.act)
-               and d.vdate >= p.d0 and (p.d1 is null or d.vdate <= p.d1)) d
+               and d.vno in (select x.vno from daybok x, p
+                              where (x.recact = p.act or x.payact = p.act)
+                                and x.vdate >= p.d0 and (p.d1 is null or x.vdate <= p.d1))) d
      group by d.vno
     having bool_or(d.shown)
 ),
@@ -64,6 +68,8 @@ select op.amount as opening, r.vno, r.vd, r.bn, r.chn, r.vt, r.vnar, r.recno, r.
  order by case when (select by_type from p) then r.vt end, r.vd, r.vno
 )sql";
 
+// An account of an older data file may have no unaccounted opening (null):
+// "All" then opens with its accounted one, as the trial balance does.
 const char* const openings_sql = R"sql(
 with p as (select ?::integer[] as acts, ?::date as d0, ?::integer as opt),
 m as (
@@ -76,7 +82,7 @@ m as (
      group by x.act
 )
 select a.act,
-       coalesce((select case p.opt when -1 then coalesce(l.opbal + l.un_opbal, 0)
+       coalesce((select case p.opt when -1 then coalesce(l.opbal, 0) + coalesce(l.un_opbal, 0)
                                    when 0 then l.opbal
                                    else l.un_opbal end
                    from ledger_acts l where l.code = a.act), 0) + coalesce(m.amount, 0) as opening
@@ -247,8 +253,10 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
         view.closing_text = closing_balance_text(running);
         view.ok = true;
     });
-    if (!tx.ok)
+    if (!tx.ok) {
         view = LedgerView{};
+        view.failure = tx.sqlstate;
+    }
     return view;
 }
 

@@ -86,6 +86,7 @@ struct LedgerLine {
 
 struct LedgerView {
     bool ok = false;  // false: nothing to show ("NETWORK BUSY. TRY AGAIN LATER")
+    QString failure;  // the SQLSTATE when not ok
     std::vector<LedgerLine> lines;
     int vouchers = 0;  // voucher lines among them
     Money debit_total, credit_total, closing;

@@ -34,6 +34,10 @@ LineCheck fails(Ctl focus)
 
 }  // namespace
 
+const char* const settled_against =
+    "exists (select 1 from outstandings s where s.adj_no = o.vno and s.adj_no <> 0 "
+    "and outstandings_open_row(s.adj_no, s.party_act) = o.code)";
+
 QVariant date_param(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
@@ -302,8 +306,17 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
 }  // namespace
 
 AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_serial,
-                            const VoucherLine& line)
+                            const VoucherLine& entered)
 {
+    // Where only parties take bills (the contra's cash and bank accounts
+    // take none), any other account's line is on account, whatever the
+    // list was left showing: an advance there would be a payable of a bank.
+    VoucherLine line = entered;
+    if (m.category_by_group && line.category != Category::on_account && !account_takes_bills(db, line.account)) {
+        line.category = Category::on_account;
+        line.bill_vno = 0;
+        line.bill_text = m.categories.value(int(Category::on_account), line.bill_text);
+    }
     AddOutcome out = add_line(db, m, vno, next_serial, line, Settle::exact);
     if (out.result == AddResult::balance_changed) {
         out.figures = read_bill_figures(db, line.account_credited, line.bill_vno, line.account);
@@ -322,11 +335,26 @@ DeleteResult delete_voucher_line(Db& db, long vno, int sl_no)
     bool found = false;
     const TxOutcome tx = run_in_transaction(db, retry_limit_voucher_line, [&](Db& t) {
         found = t.run_sql("delete from daybok where vno = ? and sl_no = ?", {qlonglong(vno), sl_no}) > 0;
+        // An advance other vouchers settled against is held for them: its
+        // serial negated, what they settled as its amount, nothing open.
+        t.run_sql(QString("update outstandings o set sl_no = -o.sl_no, "
+                          "ori_dr_amt = coalesce(o.ori_dr_amt, 0) - coalesce(o.dr_amt, 0), dr_amt = 0, "
+                          "ori_cr_amt = coalesce(o.ori_cr_amt, 0) - coalesce(o.cr_amt, 0), cr_amt = 0 "
+                          "where o.vno = ? and o.sl_no = ? and o.sl_no > 0 and o.adj_no = 0 and %1")
+                      .arg(settled_against),
+                  {qlonglong(vno), sl_no});
         t.run_sql("delete from outstandings where vno = ? and sl_no = ?", {qlonglong(vno), sl_no});
     });
     if (!tx.ok)
         return DeleteResult::failed;
     return found ? DeleteResult::deleted : DeleteResult::vanished;
+}
+
+bool voucher_holds_rows(Db& db, long vno)
+{
+    return db.scalar("select 1 from outstandings where vno = ? and adj_no = 0 and sl_no < 0 limit 1",
+                     {qlonglong(vno)})
+        .isValid();
 }
 
 // ---------------------------------------------------------------- loading

@@ -56,6 +56,10 @@ struct LineCheck {
 LineCheck check_line(const VoucherMember& m, const LineEntry& e, const QDate& fin_yr_start,
                      const QDate& fin_yr_end, bool against_balance = true);
 
+// The condition, on an outstandings row `o`, that settlements of other
+// vouchers lower it (the data file's own choice of the row they name).
+extern const char* const settled_against;
+
 // A date as a bound value: an invalid one is a null date.
 QVariant date_param(const QDate& d);
 
@@ -165,8 +169,13 @@ enum class DeleteResult {
     failed,
 };
 // Deletes the line's rows of both tables in one transaction; the data file
-// gives a settled bill its amount back.
+// gives a settled bill its amount back. An advance other vouchers settled
+// against is held instead of deleted, so that they still name a row; the
+// line added again under the same voucher takes its place.
 DeleteResult delete_voucher_line(Db& db, long vno, int sl_no);
+// The voucher holds an advance of a deleted line: its number stays on the
+// screen, so that the line added again comes back under it.
+bool voucher_holds_rows(Db& db, long vno);
 
 // ---- A saved voucher ----
 

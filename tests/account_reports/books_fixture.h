@@ -34,10 +34,42 @@ class BooksTest : public tarvo::test::DataFileTest {
 protected:
     void SetUp() override
     {
+        set_year();
+        make_year(db());
+    }
+
+    void set_year()
+    {
         db().run_sql("update super set dt1 = '2009-04-01', dt2 = '2010-03-31'");
         state.fin_yr_start = QDate(2009, 4, 1);
         state.fin_yr_end = QDate(2010, 3, 31);
-        make_year(db());
+    }
+
+    // A year of round amounts, which a double prints with an exponent
+    // ("1e+05"): openings of cash 1,50,000, the bank 2,00,000 and drawings
+    // 1,00,000 (which never moves) against capital 4,50,000; 10/04 a
+    // purchase of exactly 1,00,000 from 160, left open (voucher 1); 15/04
+    // cash sales of 12 crore (voucher 2); 20/04 1,00,000 of cash deposited
+    // in the bank (contra 3).
+    static void make_round_year(Db& d)
+    {
+        d.run_sql("update ledger_acts set opbal = 150000 where code = 1");
+        d.run_sql("update ledger_acts set opbal = 100000 where code = 29");
+        d.run_sql("update ledger_acts set opbal = -450000 where code = 28");
+        d.run_sql("insert into ledger_acts (code, name, type, opbal) values (120, 'STATE BANK', 26, 200000)");
+        d.run_sql("insert into ledger_acts (code, name, type, city) values (160, 'D''SOUZA DRUGS', 23, 0)");
+        const QVariantMap purchase{{"pur_act", 160},
+                                   {"pur_bill_no", "P-100"},
+                                   {"bill_dt", QDate(2009, 4, 10)},
+                                   {"due_dt", QDate(2009, 5, 10)}};
+        post(d, 1, "2009-04-10", "PR", 16, 160, "100000", purchase);
+        d.run_sql(
+            "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, ori_cr_amt) "
+            "values (1, 0, 'PR', 160, 'P-100', '2009-04-10', '2009-05-10', 100000)");
+        post(d, 2, "2009-04-15", "SR", 1, 2, "120000000",
+             {{"p_act", 99}, {"bill_no", "101"}, {"pur_bill_no", "101"}});
+        post(d, 3, "2009-04-20", "CE", 120, 1, "100000", {{"sl_no", 1}});
+        d.run_sql("update sequences set vno = 4");
     }
 
     // The fixture's masters and rows on any connection to a data file.

@@ -381,7 +381,10 @@ TEST_F(Books, ParticularsPanelOfAnAccount)
     EXPECT_EQ(lines->at(0), "MAIN ROAD");
     EXPECT_EQ(lines->at(2), "Phone No : 2345");
     EXPECT_TRUE(lines->contains("WARNING : BILLING STOPPED"));
-    EXPECT_TRUE(lines->contains("Credit Limit : 0.00 Closing Balance = Cr: 0.00"));
+    // The day book's closing balance, whatever `clos_bal` still holds: the
+    // figure the ledger zoom of the year closes with.
+    EXPECT_TRUE(lines->contains("Credit Limit : 0.00 Closing Balance = Cr: -110.60"))
+        << lines->join('|').toStdString();
     EXPECT_EQ(lines->back(), "City : ") << "its town has no row";
     EXPECT_FALSE(account_particulars(db(), 9999));
 }

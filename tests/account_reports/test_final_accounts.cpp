@@ -86,6 +86,48 @@ TEST_F(FinalAccounts, IncomeThatNetsToADebitDeepensTheLoss)
     EXPECT_EQ(footer(s.sides[0]).last(), "TOTAL ( DIRECT ) 1150.00") << "both sides agree";
 }
 
+// The stock no account holds: the opening stock on the trading account's
+// debit side, the closing stock (as on the date, at landed cost) on its
+// credit side and among the assets; the results include them.
+TEST_F(FinalAccounts, OpeningAndClosingStockStandInTheTradingAccountAndTheBalanceSheet)
+{
+    // 100 units of opening stock at 10.25, 30 of them sold in June; a
+    // purchase of 2 packs of 10 at 120 a pack (12 a unit), 5 units sold
+    // after the year.
+    db().run_sql("insert into medicines (mcode, mname, packing) values (1, 'PARACETAMOL', 10)");
+    db().run_sql(
+        "insert into inventory (code, mcode, op, vdate, p_sqty, p_fqty, packing, p_rate, batch) values "
+        "(1, 1, 1, '2009-04-01', 100, 0, 10, 10.25, 'OP1'), (2, 1, 3, '2009-05-01', 2, 0, 10, 120, 'B2')");
+    db().run_sql(
+        "insert into bills (code, mcode, sqty, invt_ref, op, cash_no, inv_date) values "
+        "(1, 1, 30, 1, 2, 1, '2009-06-01'), (2, 1, 5, 2, 2, 2, '2010-04-05')");
+    // The capital takes the opening stock in: the openings agree.
+    db().run_sql("update ledger_acts set opbal = -16025 where code = 28");
+
+    const Statement t = fill_trading(db(), QDate(2010, 3, 31));
+    EXPECT_EQ(shown(t.sides[0]), (QStringList{"OPENING STOCK 1025.00", "PURCHASES 12.5% 200.00",
+                                              "PURCHASES 4% 900.00", "TOTAL EXPENSE ( DIRECT ) 2125.00"}));
+    EXPECT_EQ(footer(t.sides[0]), (QStringList{"", "GROSS PROFIT 217.50", "TOTAL ( DIRECT ) 2342.50"}));
+    EXPECT_EQ(shown(t.sides[1]),
+              (QStringList{"TAX FREE SALES 80.00", "VAT SALES 12.5% 480.00", "VAT SALES 4% 825.00",
+                           "CLOSING STOCK 957.50", "TOTAL INCOME ( DIRECT ) 2342.50"}));
+    EXPECT_EQ(footer(t.sides[1]).last(), "TOTAL ( DIRECT ) 2342.50");
+    EXPECT_EQ(footer(t.sides[3]), (QStringList{"", "NET LOSS 32.10", "TOTAL 2677.50"}));
+    EXPECT_EQ(footer(t.sides[2]).last(), "TOTAL 2677.50");
+
+    const Statement b = fill_balance_sheet(db(), QDate(2010, 3, 31));
+    EXPECT_EQ(b.opening_difference, Money{});
+    const QStringList assets = shown(b.sides[1]);
+    ASSERT_GE(assets.size(), 2);
+    EXPECT_EQ(assets[assets.size() - 2], "CLOSING STOCK 957.50");
+    EXPECT_EQ(footer(b.sides[1])[1], "NET LOSS 32.10");
+    EXPECT_EQ(footer(b.sides[0]).last(), footer(b.sides[1]).last());
+
+    // Early in the year the stock as on that day: the June sale not yet made.
+    const Statement april = fill_trading(db(), QDate(2009, 4, 30));
+    EXPECT_TRUE(shown(april.sides[1]).contains("CLOSING STOCK 1025.00"));
+}
+
 TEST_F(FinalAccounts, BalanceSheetBalancesWithTheNetProfitAndAnOpeningDifference)
 {
     Statement s = fill_balance_sheet(db(), QDate(2010, 3, 31));

@@ -1,6 +1,9 @@
 #include "generator.h"
 #include "support/data_file_check.h"
+#include "maintenance/year_end.h"
 #include "support/test_db.h"
+
+#include <QScopeGuard>
 
 #include <set>
 
@@ -47,6 +50,34 @@ TEST_F(DataFileCheckTest, AGeneratedYearHasNoProblem)
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
 }
 
+// The next year made from a generated one carries the closing year's last
+// three months of sales without their bills: no problem either.
+TEST_F(DataFileCheckTest, TheNextYearOfAGeneratedOneHasNoProblem)
+{
+    gen::generate_year(db(), small_year());
+    const auto year = db().rows("select dt1, dt2 from super limit 1");
+    ASSERT_EQ(year.size(), 1u);
+    RollOver roll;
+    roll.next.name = file.name() + "next";
+    roll.next.dt1 = year[0].value("dt1").toDate().addYears(1);
+    roll.next.dt2 = year[0].value("dt2").toDate().addYears(1);
+    Db admin = Db::open(server_params());
+    auto drop_next = qScopeGuard([&] {
+        admin.run_sql("drop database if exists " + quote_identifier(roll.next.name) + " with (force)");
+        drop_data_file_roles(admin, roll.next.name);
+    });
+    const RollOverResult r = roll_over(admin, file.params(), roll);
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = Db::open(server_params(roll.next.name));
+    ASSERT_GT(next.scalar("select count(*) from avg_sale").toInt(), 0) << "the carried months";
+    const std::vector<check::Problem> problems = check::check_data_file(next);
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+    // A month of the new year's own is still checked.
+    next.run_sql("insert into avg_sale (mcode, month_year, s_qty) select mcode, ?, 5 from avg_sale limit 1",
+                 {roll.next.dt1.month() * 10000 + roll.next.dt1.year()});
+    EXPECT_EQ(kinds_of(check::check_data_file(next)), std::set<QString>{check::kind::monthly_sales});
+}
+
 // The sales loaded with the triggers off and what they keep written
 // set-based give the same data file as the sales through the triggers.
 TEST_F(DataFileCheckTest, AYearThroughTheTriggersIsTheYearMadeSetBased)
@@ -80,6 +111,7 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         const char* fault;
         QString kind;
         const char* sql;
+        std::set<QString> also = {};  // what the fault breaks besides, by its nature
     };
     const Planted faults[] = {
         {"a cash number on two bills", check::kind::number_on_two_documents,
@@ -111,13 +143,31 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          " select 0, 'PR', min(supcode), 100, 0 from inventory where op = 3"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
+        // The data file refuses the next three at commit; the plants are
+        // taken back before that, and the open amounts' triggers are off
+        // for them as for a writer that switched them off.
+        {"a receipt row without its credited account", check::kind::voucher_unbalanced,
+         "update daybok set payact = 0 where code = (select min(code) from daybok where v_type = 'RV')",
+         {check::kind::daybook_row}},
+        {"a settlement naming a voucher without an open row", check::kind::settlement_without_open_row,
+         "alter table outstandings disable trigger user; "
+         "update outstandings set adj_no = adj_no + 1000000 where code = (select min(code) from outstandings"
+         " where adj_no <> 0)",
+         {check::kind::open_row_amount}},
+        {"an open amount below zero", check::kind::open_amount_out_of_range,
+         "alter table outstandings disable trigger user; "
+         "update outstandings set dr_amt = -1 where code = (select min(code) from outstandings"
+         " where v_type = 'SR' and adj_no = 0)",
+         {check::kind::open_row_amount}},
     };
     for (const Planted& f : faults) {
         db().begin();
         EXPECT_GT(db().run_sql(f.sql), 0) << f.fault;
         const std::vector<check::Problem> problems = check::check_data_file(db());
         db().rollback();
-        EXPECT_EQ(kinds_of(problems), std::set<QString>{f.kind}) << f.fault << "\n"
+        std::set<QString> kinds = f.also;
+        kinds.insert(f.kind);
+        EXPECT_EQ(kinds_of(problems), kinds) << f.fault << "\n"
                                                                  << check::describe(problems).toStdString();
     }
     const std::vector<check::Problem> after = check::check_data_file(db());
@@ -125,9 +175,9 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
 }
 
 // A credit bill saved again for another customer after a receipt settled
-// part of it: its receivable moves to the new customer and keeps the
-// receipt, as the data file applies it. No problem.
-TEST_F(DataFileCheckTest, ACreditBillMovedToAnotherCustomerKeepsItsReceipts)
+// part of it: the data file refuses, the receipt being the first
+// customer's, and the file keeps no problem.
+TEST_F(DataFileCheckTest, ACreditBillWithAReceiptKeepsItsCustomer)
 {
     gen::generate_year(db(), small_year());
     const auto settled = db().rows(
@@ -137,10 +187,18 @@ TEST_F(DataFileCheckTest, ACreditBillMovedToAnotherCustomerKeepsItsReceipts)
     ASSERT_EQ(settled.size(), 1u);
     const QVariant vno = settled[0]["vno"], other = settled[0]["other"];
     ASSERT_GT(other.toLongLong(), 0);
+    db().begin();
     db().run_sql("update bills set cuscode = ? where op = 3 and vno = ?", {other.toString(), vno});
-    db().run_sql("update daybok set recact = ?, c_act = ? where vno = ? and v_type = 'SR' and c_act > 0",
-                 {other, other, vno});
-    ASSERT_EQ(db().scalar("select party_act from outstandings where vno = ? and adj_no = 0", {vno}), other);
+    try {
+        db().run_sql("update daybok set recact = ?, c_act = ? where vno = ? and v_type = 'SR' and c_act > 0",
+                     {other, other, vno});
+        ADD_FAILURE() << "the bill went to another customer with his receipt";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "TV003");
+    }
+    db().rollback();
+    EXPECT_EQ(db().scalar("select party_act from outstandings where vno = ? and adj_no = 0", {vno}),
+              settled[0]["party_act"]);
     const std::vector<check::Problem> problems = check::check_data_file(db());
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
 }

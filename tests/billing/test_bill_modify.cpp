@@ -252,7 +252,7 @@ TEST_F(BillModify, SaveWritesTheBillBackUnderItsNumbers)
     take_claimed_bill(bill, 1, c.bill);
     bill.switch_slot("1");
 
-    ASSERT_TRUE(delete_sale_line(db(), bill, 1, codes[1]).done);
+    ASSERT_TRUE(delete_sale_line(db(), cashbill_member(), bill, 1, codes[1], 5).done);
     bill.remove(codes[1]);
     EXPECT_EQ(a_sqty(62), before + 2);
     const long added = write_draft(db(), {.user = 5, .slot = 1, .mcode = 7, .qty = 1, .invt_ref = 61});

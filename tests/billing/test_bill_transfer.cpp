@@ -128,7 +128,12 @@ TEST_F(TransferTest, RefusalsLeaveBothFilesAsTheyWere)
         const char* title;
     } cases[] = {
         {"no such bill", "", "", 32, "BILL  NOT FOUND.", "TARVO : DATA NOT FOUND."},
-        {"third line's batch missing", "update bills set invt_ref = 99 where mcode = 9",
+        // The data file refuses a line of a missing batch; one may still stand
+        // where the triggers were off (a service tool, an older data file).
+        {"third line's batch missing",
+         "do $$ begin alter table bills disable trigger bills_before; "
+         "update bills set invt_ref = 99 where mcode = 9; "
+         "alter table bills enable trigger bills_before; end $$",
          "update bills set invt_ref = 13 where mcode = 9", 31, "DATA CAN NOT BE TRANSFERED DUE TO UNKNOWN REASONS.",
          "TARVO : DATA ACCESS FAILURE"},
         {"held for modification", "update bills set modify = 5 where mcode = 9",

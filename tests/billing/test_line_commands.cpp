@@ -95,7 +95,7 @@ TEST_F(LineCommands, DeletingALineGivesItsStockBack)
     BillSlots bill;
     const long code = add(bill);
     EXPECT_EQ(a_sqty(51), 18);
-    EXPECT_TRUE(delete_sale_line(db(), bill, 3, code).done);
+    EXPECT_TRUE(delete_sale_line(db(), cashbill_member(), bill, 3, code, 5).done);
     EXPECT_EQ(a_sqty(51), 20);
     EXPECT_EQ(count("bills"), 0);
 
@@ -103,7 +103,7 @@ TEST_F(LineCommands, DeletingALineGivesItsStockBack)
     BillSlots saved;
     const long kept = add(saved, 2, 415);
     saved.mark(2).bill_no = 415;
-    const LineChange c = delete_sale_line(db(), saved, 2, kept);
+    const LineChange c = delete_sale_line(db(), cashbill_member(), saved, 2, kept, 5);
     EXPECT_FALSE(c.done);
     EXPECT_EQ(c.box->prompt, "LAST ROW IN THIS BILL CAN NOT BE DELETED.");
     EXPECT_EQ(count("bills"), 1);
@@ -130,7 +130,7 @@ TEST_P(Moves, ALineToAnotherSlot)
     const long code = add(bill, 2);
     if (c.from_saved_bill)
         bill.mark(2).bill_no = 415;
-    const MoveOutcome o = move_sale_line(db(), bill, code, 2, c.answer, c.answered);
+    const MoveOutcome o = move_sale_line(db(), cashbill_member(), bill, code, 2, 5, c.answer, c.answered);
     EXPECT_EQ(o.moved, c.moved);
     EXPECT_EQ(o.box ? o.box->prompt : QString(), QString(c.box));
     EXPECT_EQ(as_long(db().scalar("select instance from bills")), c.moved ? c.moved : 2);
@@ -161,14 +161,14 @@ TEST_F(LineCommands, ClearingASlotIsAllOrNothing)
     other.begin();
     other.run_sql("select code from bills where code = ? for update", {qlonglong(codes[2])});
     db().run_sql("set lock_timeout = 50");
-    const LineChange held = clear_lines(db(), p.codes);
+    const LineChange held = clear_lines(db(), cashbill_member(), bill, 3, p.codes, 5);
     other.rollback();
     EXPECT_FALSE(held.done);
     EXPECT_EQ(held.box->prompt, "NOT DELETED RETRY");
     EXPECT_EQ(count("bills"), 5);
     EXPECT_EQ(a_sqty(51), 10);
 
-    EXPECT_TRUE(clear_lines(db(), p.codes).done);
+    EXPECT_TRUE(clear_lines(db(), cashbill_member(), bill, 3, p.codes, 5).done);
     EXPECT_EQ(count("bills"), 1);
     EXPECT_EQ(a_sqty(51), 18);
 }
@@ -202,10 +202,10 @@ TEST_F(LineCommands, AReturnGoesOnlyWhileNothingOfItIsSold)
         r.code = code;
         bill.append_return(r);
     }
-    const LineChange sold = delete_return_line(db(), bill, 42);
+    const LineChange sold = delete_return_line(db(), bill, 1, 42, 5);
     EXPECT_FALSE(sold.done);
     EXPECT_EQ(sold.box->prompt, "ITEM CAN NOT BE DELETED AS SOLD.");
-    EXPECT_TRUE(delete_return_line(db(), bill, 41).done);
+    EXPECT_TRUE(delete_return_line(db(), bill, 1, 41, 5).done);
     EXPECT_EQ(as_long(db().scalar("select count(*) from inventory where code in (41, 42)")), 1);
 
     BillSlots saved;
@@ -213,8 +213,19 @@ TEST_F(LineCommands, AReturnGoesOnlyWhileNothingOfItIsSold)
     r.code = 42;
     saved.append_return(r);
     saved.mod_mode = -1;
-    EXPECT_EQ(delete_return_line(db(), saved, 42).box->prompt, "LAST ROW IN MODIFICATION NOT PERMITTED.");
-    EXPECT_FALSE(delete_return_line(db(), BillSlots{}, 42).box);
+    EXPECT_EQ(delete_return_line(db(), saved, 1, 42, 5).box->prompt, "LAST ROW IN MODIFICATION NOT PERMITTED.");
+    EXPECT_FALSE(delete_return_line(db(), BillSlots{}, 1, 42, 5).box);
+
+    // Another clerk's pending return is not this grid's to delete.
+    write_return(db(), 44, 6, 7, 1, "10", "5");
+    BillSlots mine;
+    ReturnLine theirs;
+    theirs.code = 44;
+    mine.append_return(theirs);
+    const LineChange not_mine = delete_return_line(db(), mine, 1, 44, 5);
+    EXPECT_FALSE(not_mine.done);
+    EXPECT_TRUE(not_mine.not_held);
+    EXPECT_EQ(count("inventory where code = 44"), 1);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // What ADD makes of a typed line: its checks, the sale line written into the
 // user's slot with its stock taken from the batch, the customer return
 // written as an unsaved stock row, and the rate fields' arithmetic.
+#include "billing/bill_slots.h"
 #include "billing/figures.h"
+#include "billing/line_commands.h"
 #include "billing/line_entry.h"
+#include "billing/sale_bill_data.h"
 #include "billing_fixture.h"
 #include "core/shared_state.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace tarvo::billing {
@@ -305,6 +309,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {"sqty", "1"}}}),
     [](const ::testing::TestParamInfo<AmountCase>& i) { return std::string(i.param.what); });
 
+// A discount typed with more places than the line stores prices the line
+// at the stored rate: the line added, the row saved and the line reopened
+// show one amount.
+TEST_F(LineWrites, ALineIsPricedAtTheDiscountItStores)
+{
+    const struct {
+        const char *typed, *stored, *amount;
+    } cases[] = {{"10.125", "10.13", "89.87"}, {"7.555", "7.56", "92.44"}, {"10.124", "10.12", "89.88"}};
+    std::map<long, Money> shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        BatchRow b = batch_of(10);
+        b.tax_rate = Money{};
+        SaleEntry e = entry(1, "100", b);
+        e.disc = Money::from_text(c.typed);
+        const SalePlan plan = plan_sale_line(cashbill_member(), e);
+        const LineWrite w = write_sale_line(db(), cashbill_member(), e, plan, 5);
+        ASSERT_TRUE(w.ok);
+        const BillLine added = sale_bill_line(e, plan, w.code);
+        EXPECT_EQ(added.disc, Money::from_text(c.stored));
+        EXPECT_EQ(added.shown_amount(), Money::from_text(c.amount));
+        const QVariantMap r = row("bills", w.code);
+        EXPECT_EQ(Money::from_variant(r.value("disc")), Money::from_text(c.stored));
+        EXPECT_EQ(Money::from_variant(r.value("row_amt")), Money::from_text(c.amount));
+        shown[w.code] = added.shown_amount();
+    }
+    BillSlots reopened;
+    take_drafts(reopened, load_drafts(db(), cashbill_member(), 5));
+    for (const auto& [code, amount] : shown) {
+        ASSERT_TRUE(reopened.line(code)) << code;
+        EXPECT_EQ(reopened.line(code)->shown_amount(), amount) << code;
+    }
+}
+
 TEST_F(LineWrites, EachMemberWritesItsOwnLineIntoTheSlot)
 {
     for (const SaleBillMember* m : {&cashbill_member(), &counter_member()}) {
@@ -342,6 +380,31 @@ TEST_F(LineWrites, TheDataFileHasTheLastWordOnStock)
     EXPECT_EQ(a_sqty(), 2);
     EXPECT_EQ(as_long(db().scalar("select count(*) from bills")), 1);
     EXPECT_EQ(as_long(db().scalar("select bills_code from sequences")), key_after_b);
+}
+
+// Workstation A shows a customer return of B's in its batch grid; B deletes
+// the return before A's ADD. The line would sell units no batch holds: the
+// data file refuses it as stock gone.
+TEST_F(LineWrites, NoSaleFromABatchDeletedMeanwhile)
+{
+    Db b = file.open_another();
+    write_return(b, 41, 6, 7, 3, "10", "5");
+    BillSlots screen_b;
+    ReturnLine r;
+    r.code = 41;
+    screen_b.append_return(r);
+    BatchRow shown = batch_of(3);
+    shown.code = 41;
+    shown.batch = "R1";
+    ASSERT_TRUE(delete_return_line(b, screen_b, 1, 41, 6).done);
+
+    SaleEntry e = entry(2, "10", shown);
+    const LineWrite w = write_sale_line(db(), cashbill_member(), e, plan_sale_line(cashbill_member(), e), 5);
+    EXPECT_FALSE(w.ok);
+    EXPECT_TRUE(w.short_of_stock);
+    ASSERT_TRUE(w.refusal);
+    EXPECT_EQ(w.refusal->prompt, "NOT ENOUGH STOCK IN BATCH R1. UNITS IN STOCK: 0");
+    EXPECT_EQ(as_long(db().scalar("select count(*) from bills")), 0);
 }
 
 TEST_F(LineWrites, AFailedWriteSaysWhatTheMemberSays)

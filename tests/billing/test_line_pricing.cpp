@@ -65,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         PricingCase{"exempt", 3, "10", "10", "0", VatClass::exempt, "30", "3", "0", "27", 4, 0},
         PricingCase{"four places", 3, "10.5", "10", "5", VatClass::low, "31.5", "3.15", "1.4175", "29.7675",
                     2, 12},
-        // 0.125 × 1 % is 0.00125: rounded as it is formed, ties to even.
-        PricingCase{"ties to even", 1, "0.125", "1", "0", VatClass::exempt, "0.125", "0.0012", "0", "0.1238",
-                    4, 0},
+        // 0.125 × 1 % is 0.00125: rounded as it is formed, halves away from zero.
+        PricingCase{"halves away from zero", 1, "0.125", "1", "0", VatClass::exempt, "0.125", "0.0013", "0",
+                    "0.1237", 4, 0},
         PricingCase{"no class", 3, "10", "0", "8", VatClass::none, "0", "0", "0", "0", 0, 0}),
     [](const ::testing::TestParamInfo<PricingCase>& i) {
         std::string n = i.param.what;

@@ -128,15 +128,35 @@ TEST_F(LineRevision, AStepThatCannotBeWritten)
     EXPECT_EQ(o.box->prompt, "NOT ENOUGH STOCK IN BATCH B1. UNITS IN STOCK: 0");
     EXPECT_EQ(b.line(code)->qty, 3);
 
-    // Its locks released, the line is no longer the user's: the cash bill
-    // tells the database's reason, the counter bill only "CHECK DATA ".
+    // Another failure: the cash bill tells the database's reason, the
+    // counter bill only "CHECK DATA ".
+    add_batch(db(), {.code = 62, .mcode = 7, .batch = "B2", .units = 10});
+    const long counter_line =
+        write_draft(db(), {.op = 1, .slot = 3, .mcode = 7, .qty = 3, .tax_rate = "5", .invt_ref = 62});
+    BillSlots counter;
+    take_drafts(counter, load_drafts(db(), counter_member(), 5));
+    Db other = file.open_another();
+    other.begin();
+    other.run_sql("select code from bills where code in (?, ?) for update",
+                  {qlonglong(code), qlonglong(counter_line)});
+    db().run_sql("set lock_timeout = 50");
+    o = step_quantity(db(), cashbill_member(), b, code, -1, 5);
+    EXPECT_FALSE(o.done);
+    EXPECT_FALSE(o.not_held);
+    EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA ") && o.box->prompt.size() > 11)
+        << o.box->prompt.toStdString();
+    o = step_quantity(db(), counter_member(), counter, counter_line, -1, 5);
+    EXPECT_EQ(o.box->prompt, "CHECK DATA ");
+    other.rollback();
+    db().run_sql("delete from bills where code = ?", {qlonglong(counter_line)});
+
+    // Its locks released, the line is no longer the user's: nothing is
+    // written and the slot is to be read again.
     db().run_sql("update bills set modify = 0");
     o = step_quantity(db(), cashbill_member(), b, code, -1, 5);
     EXPECT_FALSE(o.done);
-    EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA ") && o.box->prompt.size() > 11)
-        << o.box->prompt.toStdString();
-    o = step_quantity(db(), counter_member(), b, code, -1, 5);
-    EXPECT_EQ(o.box->prompt, "CHECK DATA ");
+    EXPECT_TRUE(o.not_held);
+    EXPECT_EQ(o.box->prompt, "THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
     EXPECT_EQ(as_long(db().scalar("select sqty from bills")), 3);
 }
 
@@ -171,7 +191,7 @@ TEST_F(LineRevision, TheBillWideDiscount)
     const long b = draft(1, 1, "0", "0");
     const long other = draft(2, 2, "0", "5");
     BillSlots bill = opened();
-    ASSERT_TRUE(discount_slot(db(), bill, 1, val("10"), 5).ok);
+    ASSERT_TRUE(discount_slot(db(), cashbill_member(), bill, 1, val("10"), 5).ok);
     EXPECT_EQ(Money::from_variant(row(a)["row_amt"]).fmt2(), "30.38");
     EXPECT_EQ(Money::from_variant(row(a)["vat12_amt"]).fmt4(), "3.3750");
     EXPECT_EQ(Money::from_variant(row(a)["disc"]).fmt2(), "10.00");
@@ -180,11 +200,12 @@ TEST_F(LineRevision, TheBillWideDiscount)
     EXPECT_EQ(Money::from_variant(row(other)["disc"]).fmt2(), "0.00");
     EXPECT_EQ(bill.line(other)->disc, Money{});
 
-    // A line no longer held ends the command with "CHECK DATA".
+    // A line no longer held ends the command and has the slot read again.
     db().run_sql("update bills set modify = 0 where code = ?", {qlonglong(b)});
-    const SlotChange c = discount_slot(db(), bill, 1, val("0"), 5);
+    const SlotChange c = discount_slot(db(), cashbill_member(), bill, 1, val("0"), 5);
     EXPECT_FALSE(c.ok);
-    EXPECT_EQ(c.box->prompt, "CHECK DATA");
+    EXPECT_TRUE(c.not_held);
+    EXPECT_EQ(c.box->prompt, "THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
     EXPECT_EQ(Money::from_variant(row(a)["row_amt"]).fmt2(), "33.75") << "the line before it is written";
 }
 
@@ -199,7 +220,7 @@ TEST_F(LineRevision, ReducingASlotToHalf)
     ASSERT_EQ(stock(), 40 - 27);
     BillSlots bill = opened();
     int sounds = 0;
-    ASSERT_TRUE(halve_slot(db(), bill, 1, 5, [&sounds] { ++sounds; }).ok);
+    ASSERT_TRUE(halve_slot(db(), cashbill_member(), bill, 1, 5, [&sounds] { ++sounds; }).ok);
     EXPECT_EQ(sounds, 5);
     const long expected[] = {4, 3, 1, 1};
     for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(row(codes[i])["sqty"].toLongLong(), expected[i]);

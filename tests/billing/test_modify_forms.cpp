@@ -2,6 +2,7 @@
 // number and Alt+M, refused while it carries a credit note and the form
 // holds lines, handed over by the finder after the supervisor password,
 // copied into the bill form; and the item grid's other keys.
+#include "billing/bill_modify.h"
 #include "billing/figures.h"
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
@@ -138,7 +139,8 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     }
     EXPECT_EQ(cell(f->g1, 0, 0), "Paracetamol 500>>10");
     EXPECT_EQ(f->txt_id->text(), "1");
-    EXPECT_EQ(f->txt_adr1->text(), "RAVI") << "a walk-in patient by name";
+    // A walk-in patient's line as it was typed, not the capitals of cust_name.
+    EXPECT_EQ(f->txt_adr1->text(), "ravi") << "a walk-in patient by name";
     EXPECT_EQ(f->tex->date(), QDate::currentDate().addDays(-3));
     EXPECT_EQ(f->lbl_id[0]->text(), "63.00");
     EXPECT_EQ(f->txt_mod_no->text(), "");
@@ -167,6 +169,9 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     // SAVE writes it back under its number.
     QTest::keyClick(focused(), Qt::Key_F10);
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and vno = 5000 and modify = 0"), 3);
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and cust_adr1 = 'ravi' "
+                    "and cust_name = 'RAVI'"),
+              3);
     EXPECT_EQ(count("select cash_bill_no from sequences"), 121);
     EXPECT_EQ(f->g1->rowCount(), 0);
 }
@@ -208,6 +213,73 @@ TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
     EXPECT_TRUE(f->lbl_id[1]->isEnabled());
     EXPECT_EQ(
         count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
+    // The bill saved again still names its credit note in the last-bills
+    // list, so PRINT offers the note with it.
+    ASSERT_GE(f->g2->rowCount(), 1);
+    EXPECT_EQ(cell(f->g2, f->g2->rowCount() - 1, 0), "120");
+    EXPECT_EQ(cell(f->g2, f->g2->rowCount() - 1, 4), "7");
+}
+
+// The clerk holds a pending return of 1.00 (his bill in progress deleted)
+// when he opens bill 120, whose credit note holds a return of 1.80. The grid
+// shows the bill's return only; after the bill's SAVE the pending return is
+// back on screen for the next bill.
+TEST_F(ModifyForms, ReturnsFollowTheBillNotTheForm)
+{
+    saved_bill_120();
+    write_return(db(), 41, 9, 7, 2, "0.9", "0", 5001);
+    db().run_sql("update inventory set cr_note_no = 7 where code = 41");
+    write_return(db(), 42, 5, 8, 1, "1", "0");
+    write_draft(db(), {.user = 5, .slot = 1, .mcode = 7, .qty = 1, .inv_date = QDate::currentDate(), .invt_ref = 61});
+    msg.set_lenient(true);  // "UNSAVED BILLS FOUND"
+    auto f = open<cashbill>();
+    msg.set_lenient(false);
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->lbl_cr->text(), "1.00");
+    f->g1->setFocus();
+    f->g1->setCurrentCell(0, 0);
+    QTest::keyClick(f->g1, Qt::Key_Delete);
+    ASSERT_EQ(f->g1->rowCount(), 0);
+
+    f->txt_mod_no->setText("120");
+    f->Command1->click();
+    ASSERT_EQ(f->g1->rowCount(), 3);
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->bill_slots().returns().front().code, 41);
+    EXPECT_EQ(f->lbl_cr->text(), "1.80");
+
+    f->cmd_save->click();
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 0"), 3);
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->bill_slots().returns().front().code, 42);
+    EXPECT_EQ(f->lbl_cr->text(), "1.00");
+    EXPECT_EQ(count("select count(*) from inventory where code = 42 and modify = 5 and unsaved = 2"), 1);
+}
+
+// Bill 120 opened here, its marks released and the bill opened on another
+// workstation: Del here removes nothing of it, says so and reads the slot
+// again, which then holds nothing of this user; the screen closes.
+TEST_F(ModifyForms, ALineTakenElsewhereIsReadAgainAndTheScreenCloses)
+{
+    saved_bill_120();
+    auto f = open<cashbill>();
+    f->txt_mod_no->setText("120");
+    f->Command1->click();
+    ASSERT_EQ(f->g1->rowCount(), 3);
+
+    db().run_sql("update bills set modify = 0 where modify <> 0");
+    Db other = file.open_another();
+    ASSERT_EQ(claim_saved_bill(other, cashbill_member(), 120, 6, 2).kind, ClaimOutcome::claimed);
+
+    f->g1->setFocus();
+    f->g1->setCurrentCell(1, 0);
+    msg.expect("THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
+    QTest::keyClick(f->g1, Qt::Key_Delete);
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_TRUE(f->bill_slots().lines().empty());
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 6 and instance = 2"), 3);
+    EXPECT_EQ(count("select sum(sqty) from bills where cash_no = 120"), 6) << "no unit went back to stock";
+    EXPECT_TRUE(f->close()) << "nothing of this user is left to save";
 }
 
 TEST_F(ModifyForms, TheModificationBoxAsksTheSupervisor)

@@ -302,7 +302,9 @@ TEST_F(SaveForms, SavingABillUnderModification)
               1);
     EXPECT_EQ(number("select bills_code from inventory where code = 43"), 901);
     EXPECT_EQ(cell(f->g2, 0, 0), "415");
-    EXPECT_EQ(f->g7->rowCount(), 0);
+    // The bill's own return went with it; the pending one is on screen for the next bill.
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->bill_slots().returns().front().code, 41);
     EXPECT_EQ(f->bill_slots().mod_mode, 0);
     EXPECT_TRUE(f->txt_id->isEnabled());
     EXPECT_EQ(f->tex->date(), QDate::currentDate());

@@ -1,8 +1,10 @@
+#include "core/money.h"
 #include "support/test_db.h"
 
 #include <QThread>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -38,6 +40,49 @@ TEST_F(DataAccessTest, TextRoundTripsUnchangedThroughBoundParameters)
     db().run_sql("insert into scratch (code, name) values (?, ?)", {1, nasty});
     EXPECT_EQ(db().scalar("select name from scratch where name = ?", {nasty}).toString(), nasty);
     EXPECT_EQ(db().scalar("select count(*) from scratch").toInt(), 1);
+}
+
+// A numeric value reaches the program exactly, whichever way it is read:
+// never through a double printed back as "1e+05".
+TEST_F(DataAccessTest, NumericValuesArriveExactlyByEveryRead)
+{
+    const char* amounts[] = {"100000", "200000.00",      "1000000", "10000000.50", "123456789.12",
+                             "0.01",   "99999999999.99", "-100000", "1.0001",      "120000000"};
+    db().run_sql("create table amounts (sl integer, amt numeric(15,4))");
+    for (int i = 0; i < int(std::size(amounts)); ++i)
+        db().run_sql("insert into amounts (sl, amt) values (?, ?)",
+                     {i, Money::from_text(amounts[i]).to_variant()});
+
+    struct Read {
+        QVariant value, product, rounded;
+        QString text;
+    };
+    std::vector<Read> read;
+    for (Recordset rs = db().open_query(
+             "select sl, amt, amt * 1 as product, round(amt, 2) as rounded from amounts order by sl");
+         !rs.eof(); rs.move_next())
+        read.push_back({rs["amt"], rs.value(2), rs["rounded"], rs.text("amt")});
+    const auto rows = db().rows("select sl, amt from amounts order by sl");
+    ASSERT_EQ(read.size(), std::size(amounts));
+    for (int i = 0; i < int(std::size(amounts)); ++i) {
+        SCOPED_TRACE(amounts[i]);
+        const Money want = Money::from_text(amounts[i]);
+        EXPECT_EQ(Money::from_variant(read[size_t(i)].value), want);
+        EXPECT_EQ(Money::from_variant(read[size_t(i)].product), want);
+        EXPECT_EQ(Money::from_variant(read[size_t(i)].rounded), want.round2());
+        EXPECT_FALSE(read[size_t(i)].text.contains('e')) << read[size_t(i)].text.toStdString();
+        EXPECT_EQ(Money::from_variant(rows[size_t(i)]["amt"]), want);
+        EXPECT_EQ(Money::from_variant(db().scalar("select amt from amounts where sl = ?", {i})), want);
+        EXPECT_EQ(Money::from_variant(db().scalar(QString("select amt from amounts where sl = %1").arg(i))),
+                  want);
+    }
+    // Whole figures read as whole numbers, so counts and codes kept in
+    // numeric columns still convert to integers.
+    EXPECT_EQ(db().scalar("select 100000.00::numeric(15,2)").toString(), "100000");
+    EXPECT_EQ(db().scalar("select 100000.00::numeric(15,2)").toLongLong(), 100000);
+    EXPECT_EQ(db().scalar("select 10.50::numeric(10,2)").toString(), "10.5");
+    EXPECT_EQ(db().scalar("select 0.00::numeric(10,2)").toString(), "0");
+    EXPECT_EQ(db().scalar("select sum(x) from (values (2::bigint), (3::bigint)) v(x)").toInt(), 5);
 }
 
 TEST_F(DataAccessTest, AStatementRunAgainIsKeptPreparedThroughRollbacksFailuresAndNewTables)

@@ -95,11 +95,25 @@ TEST_F(OutstandingsTest, PurchaseRowWrittenWithItsInitialAmountOnlyIsOpenAndFoll
     // The purchase saved again with a new amount keeps the payment.
     db().run_sql("update outstandings set ori_cr_amt = 450 where vno = 700 and adj_no = 0");
     EXPECT_DOUBLE_EQ(open_amount(700), 250);
-    // Or rewritten by delete and insert.
+    // Or rewritten by delete and insert, in one transaction: the payment
+    // must name a row when it commits.
+    db().begin();
     db().run_sql("delete from outstandings where vno = 700 and adj_no = 0");
     db().run_sql(
         "insert into outstandings (vno, v_type, party_act, bill_no, ori_cr_amt) "
         "values (700, 'PR', 301, 'P-9', 480)");
+    db().commit();
+    EXPECT_DOUBLE_EQ(open_amount(700), 280);
+    // Deleted for good, it is refused at commit.
+    db().begin();
+    db().run_sql("delete from outstandings where vno = 700 and adj_no = 0");
+    try {
+        db().commit();
+        ADD_FAILURE() << "a payment was left naming no bill";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "TV002");
+        db().rollback();
+    }
     EXPECT_DOUBLE_EQ(open_amount(700), 280);
 }
 
@@ -133,18 +147,42 @@ TEST_F(OutstandingsTest, CreditBillReceivableIsDerivedFromItsDayBookRows)
     // A receipt settles part of it.
     settle(1001, 1, 1000, 205, "cr", 50);
     EXPECT_DOUBLE_EQ(open_amount(1000), 54);
-    // The bill modified: its rows are deleted and written again; the receipt stays counted.
+    // The bill modified: its rows are deleted and written again in one
+    // transaction; meanwhile its row stays for the receipt, and the receipt
+    // stays counted.
+    db().begin();
     db().run_sql("delete from daybok where vno = 1000");
-    EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = 1000").toInt(), 0);
+    EXPECT_DOUBLE_EQ(open_amount(1000), -50);
     credit_bill_row(1000, 205, 2, 80.00);
+    db().commit();
     EXPECT_DOUBLE_EQ(open_amount(1000), 30);
     db().run_sql("update daybok set amount = 90 where vno = 1000");
     EXPECT_DOUBLE_EQ(open_amount(1000), 40);
-    // The bill moved to another customer (a service tool).
-    db().run_sql("update daybok set recact = 206, c_act = 206 where vno = 1000");
-    EXPECT_EQ(db().scalar("select party_act from outstandings where vno = 1000 and adj_no = 0").toInt(), 206);
+    // Lowered below the receipt, or moved to another customer, it is refused.
+    struct Refused {
+        const char* sql;
+        const char* sqlstate;
+    };
+    for (const Refused& r : {Refused{"update daybok set amount = 49.99 where vno = 1000", "TV005"},
+                             Refused{"delete from daybok where vno = 1000", "TV005"},
+                             Refused{"update daybok set recact = 206, c_act = 206 where vno = 1000", "TV003"}}) {
+        SCOPED_TRACE(r.sql);
+        QString state;
+        try {
+            db().run_sql(r.sql);
+        } catch (const DbError& e) {
+            state = e.sqlstate();
+        }
+        EXPECT_EQ(state, r.sqlstate);
+    }
+    EXPECT_EQ(db().scalar("select party_act from outstandings where vno = 1000 and adj_no = 0").toInt(), 205);
+    EXPECT_DOUBLE_EQ(open_amount(1000), 40);
     // Deleting the receipt line puts the amount back.
     db().run_sql("delete from outstandings where vno = 1001");
+    EXPECT_DOUBLE_EQ(open_amount(1000), 90);
+    // Without a receipt the bill moves to another customer whole.
+    db().run_sql("update daybok set recact = 206, c_act = 206 where vno = 1000");
+    EXPECT_EQ(db().scalar("select party_act from outstandings where vno = 1000 and adj_no = 0").toInt(), 206);
     EXPECT_DOUBLE_EQ(open_amount(1000), 90);
 
     // A day's cash sales (c_act 0) are no receivable.

@@ -191,6 +191,28 @@ TEST_F(UpgradeTest, OldDataFileGainsItsKeysOnceTheDuplicatesAreRepaired)
     }
 }
 
+// A data file made before the day book guarded its rows, with a row that
+// breaks each guard: the log-on adds the guards all the same, leaves the old
+// rows as they are, and refuses such rows from then on.
+TEST_F(UpgradeTest, OldDayBookGainsItsRowChecksWithoutLosingItsOldRows)
+{
+    for (const char* key : {"daybok_amount_not_negative", "daybok_two_accounts"})
+        db().run_sql(QString("alter table daybok drop constraint %1").arg(key));
+    db().run_sql("insert into daybok (vno, v_type, recact, payact, amount) values "
+                 "(7, 'JV', 150, 1, 12.50), (7, 'JV', 1, 150, -12.50), (8, 'JV', 150, 150, 40)");
+
+    upgrade_schema(db(), state.user_name, 0);
+    for (const char* key : {"daybok_amount_not_negative", "daybok_two_accounts"})
+        EXPECT_TRUE(has_key("daybok", key)) << key;
+    EXPECT_EQ(db().scalar("select count(*) from daybok").toInt(), 3);
+    for (const char* bad : {"insert into daybok (vno, v_type, recact, payact, amount) values (9, 'JV', 150, 1, -1)",
+                            "insert into daybok (vno, v_type, recact, payact, amount) values (9, 'JV', 1, 1, 1)"}) {
+        db().begin();
+        EXPECT_THROW(db().run_sql(bad), DbError) << bad;
+        db().rollback();
+    }
+}
+
 TEST_F(UpgradeTest, TaxRegimeOneRenamesThePurchaseAndInputVatAccounts)
 {
     struct Account {

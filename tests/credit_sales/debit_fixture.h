@@ -71,6 +71,7 @@ protected:
         r.limit_text = limit;
         r.slot = slot;
         r.user_id = 5;
+        r.bill_date = QDate(2025, 6, 14);  // the note's date box
         return fill_debit_note(db(), r);
     }
 };

@@ -69,6 +69,28 @@ TEST_F(ConvertSalesForm, KeysListAndConvertTheDaysCounterBills)
     tarvo::test::expect_boxes_done(msg);
 }
 
+// A date typed after SHOW does not change which day is converted: with a
+// cash bill of the 16th, the 15th's listed bills are refused, and nothing
+// changes.
+TEST_F(ConvertSalesForm, ADateTypedAfterShowDoesNotPassTheLaterCashBillCheck)
+{
+    db().run_sql("insert into bills (code, cash_no, op, inv_date) values (900, 299, 2, '2025-06-16')");
+    auto f = open_screen<convertsales>(state);
+    f->tex->setText("15/06/25");
+    f->Command1_Click();
+    ASSERT_EQ(f->g1->rowCount(), 3);
+    f->tex->setText("16/06/25");
+    f->Text1->setText("-10");
+    f->Text2->setText("-12");
+    msg.expect("ARE YOU SURE YOU WOULD  LIKE TO CONVERT BILLS FROM -10 TO -12 ?", ans_yes);
+    msg.expect("COUNTER SALES OF THIS DATA CANNOT BE CONVERTED.");
+    f->Command2_Click();
+    EXPECT_EQ(billing::as_long(db().scalar("select count(*) from bills where counter_no between 10 and 12")),
+              3);
+    EXPECT_EQ(billing::as_long(db().scalar("select cash_bill_no from sequences")), 300);
+    tarvo::test::expect_boxes_done(msg);
+}
+
 TEST_F(ConvertSalesForm, VoucherDatesAreCheckedAndTheAccountedOnlyViewShowsOnlyThem)
 {
     state.accounted_only = -1;

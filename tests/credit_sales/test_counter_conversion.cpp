@@ -113,6 +113,11 @@ TEST_F(CounterConversion, RefusalsChangeNothing)
     ConversionResult r = convert_counter_bills(db(), day_d, 10, 12, {10, 11, 12});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.refusal, "COUNTER SALES OF THIS DATA CANNOT BE CONVERTED.");
+    // Named as of the cash bill's day, the bills' own earlier day still refuses.
+    r = convert_counter_bills(db(), day_d.addDays(1), 10, 12, {10, 11, 12});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.refusal, "COUNTER SALES OF THIS DATA CANNOT BE CONVERTED.");
+    EXPECT_EQ(bills().mid(0, before.size()), before);
     db().run_sql("delete from bills where code = 900");
     EXPECT_EQ(bills(), before);
 

@@ -6,6 +6,8 @@
 #include "credit_fixture.h"
 #include "billing/bill_modify.h"
 #include "credit_sales/credit_posting.h"
+#include "credit_sales/daily_vouchers.h"
+#include "support/data_file_check.h"
 #include "maintenance/stock_repairs.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,124 @@ TEST_F(CreditSave, ASavedBillSavedAgainKeepsItsNumbersAndItsReceipt)
     EXPECT_EQ(number("select count(*) from outstandings where adj_no = 9000"), 1) << "the receipt stays";
     EXPECT_EQ(sequences(), "61/9001/7");
     EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and vno = 9000 and modify = 0"), 2);
+}
+
+// A saved bill of 43.35 opened for modification and saved again: `change`
+// sets what the new SAVE asks for.
+class CreditSaveAgain : public CreditSave {
+protected:
+    SaveOutcome save_again(const std::vector<long>& lines, long customer)
+    {
+        db().run_sql("update bills set modify = 5, instance = 6 where credit_no = 60");
+        billing::SaveRequest r = credit_request(6, lines);
+        r.modified = true;
+        r.bill_no = 60;
+        r.vno = 9000;
+        r.stamp.cuscode = QString::number(customer);
+        return save_bill(db(), credit(), r);
+    }
+    void receipt(const char* amount)
+    {
+        db().run_sql(
+            "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, cr_amt, ori_cr_amt, adj_no) "
+            "values (9100, 1, 'RV', 501, '60', ?::numeric, ?::numeric, 9000)",
+            {amount, amount});
+    }
+};
+
+// A receipt of 20.00 keeps the bill with its customer; without it the open
+// row moves to the new customer whole.
+TEST_F(CreditSaveAgain, ABillWithAReceiptKeepsItsCustomer)
+{
+    db().run_sql("insert into reg_cust (code, name, addr1, city) values (502, 'O''BRIEN STORES', 'MARKET', 4)");
+    const std::vector<long> lines = two_classes();
+    ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, lines)).ok);
+    receipt("20");
+
+    const SaveOutcome refused = save_again(lines, 502);
+    EXPECT_FALSE(refused.ok);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->prompt,
+              "AMOUNTS HAVE BEEN RECEIVED AGAINST THIS BILL. CUSTOMER CAN NOT BE CHANGED.");
+    EXPECT_EQ(receivable(9000), "501 #60 23.35/43.35");
+    EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
+
+    db().run_sql("delete from outstandings where vno = 9100");
+    ASSERT_TRUE(save_again(lines, 502).ok);
+    EXPECT_EQ(receivable(9000), "502 #60 43.35/43.35");
+}
+
+// The bill saved again below what was received against it, or with every
+// line at 0, is refused; the receipt keeps its bill.
+TEST_F(CreditSaveAgain, ABillNeverFallsBelowWhatWasReceived)
+{
+    const std::vector<long> lines = two_classes();
+    ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, lines)).ok);
+    receipt("40");
+    struct Case {
+        const char* what;
+        int qty0, qty1;
+    };
+    for (const Case& c : {Case{"below the receipt (28.35)", 3, 0}, Case{"every line at 0", 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        db().run_sql("update bills set sqty = ? where code = ?", {c.qty0, qlonglong(lines[0])});
+        db().run_sql("update bills set sqty = ? where code = ?", {c.qty1, qlonglong(lines[1])});
+        const SaveOutcome o = save_again(lines, 501);
+        EXPECT_FALSE(o.ok);
+        ASSERT_TRUE(o.refusal);
+        EXPECT_EQ(o.refusal->prompt, "AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.");
+        EXPECT_EQ(receivable(9000), "501 #60 3.35/43.35");
+    }
+}
+
+// A credit bill of 81.96 saved with a held return of 293.10 (VAT 5 %):
+// "Create Vouchers" credits the customer 293.10, which settles the bill's
+// 81.96 and leaves him an advance of 211.14; the open rows then say what
+// his ledger says (211.14 in his favour). A second run doubles nothing.
+TEST_F(CreditSave, AReturnOnACreditBillComesOffThatBill)
+{
+    const QDate day(2025, 6, 15);
+    write_return(db(), 41, 5, 7, 30, "9.30", "5");
+    // As the return line writes them: its amount with VAT, the VAT, its day.
+    db().run_sql("update inventory set row_amt = 293.10, vat4_amt = 13.96, vdate = ? where code = 41", {day});
+    const SaveOutcome o =
+        save_bill(db(), credit(), credit_request(2, {credit_line(2, 4, "20.49", "0", "0")}, {41}));
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(receivable(o.bill.vno), "501 #60 81.96/81.96");
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(create_day_vouchers(db(), day, day, false).ok);
+        EXPECT_EQ(receivable(o.bill.vno), "501 #60 0.00/81.96");
+        const auto advance = db().rows(
+            "select cr_amt, ori_cr_amt from outstandings where party_act = 501 and adj_no = 0 and v_type = 'CN'");
+        ASSERT_EQ(advance.size(), 1u);
+        EXPECT_EQ(Money::from_variant(advance[0]["cr_amt"]), Money::from_text("211.14"));
+        EXPECT_EQ(number("select count(*) from outstandings where v_type = 'CN'"), 2) << "one settlement, one advance";
+        // The ledger (debit positive) and the open rows agree.
+        const Money ledger = Money::from_variant(db().scalar(
+            "select coalesce(sum(case when recact = 501 then amount else -amount end), 0) from daybok "
+            "where 501 in (recact, payact)"));
+        const Money open = Money::from_variant(db().scalar(
+            "select sum(dr_amt - cr_amt) from outstandings where party_act = 501 and adj_no = 0"));
+        EXPECT_EQ(ledger, Money::from_text("-211.14"));
+        EXPECT_EQ(open, ledger);
+        // What the receipt screen lists of his bills: nothing open.
+        EXPECT_EQ(number("select count(*) from outstandings where party_act = 501 and adj_no = 0 and dr_amt > 0"), 0);
+        for (const check::Problem& p : check::check_data_file(db()))
+            EXPECT_TRUE(p.kind != check::kind::returns_not_taken_off && p.kind != check::kind::open_row_amount &&
+                        p.kind != check::kind::settlement_without_open_row &&
+                        p.kind != check::kind::open_amount_out_of_range)
+                << p.kind.toStdString() << ": " << p.detail.toStdString();
+    }
+    // The checker names a returns voucher whose credit stayed on the bill.
+    db().begin();
+    db().run_sql("alter table outstandings disable trigger user; delete from outstandings where v_type = 'CN'");
+    bool named = false;
+    for (const check::Problem& p : check::check_data_file(db()))
+        named = named || p.kind == check::kind::returns_not_taken_off;
+    db().rollback();
+    EXPECT_TRUE(named);
 }
 
 // Returns of 18.90 held by the user: Yes makes them the bill's credit note

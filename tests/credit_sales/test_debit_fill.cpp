@@ -90,7 +90,8 @@ TEST_F(DebitFill, ALineIsADraftAtLandedCostPricedByItsClass)
     EXPECT_EQ(Money::from_variant(r["row_amt"]).fmt2(), "13.89");
     EXPECT_EQ(r["sale_act"].toInt(), 3);
     EXPECT_EQ(r["tax_act"].toInt(), 13);
-    EXPECT_TRUE(r["inv_date"].isNull());
+    // The note's date, as on a line added by hand: the draft counts on its day.
+    EXPECT_EQ(r["inv_date"].toDate(), QDate(2025, 6, 14));
     EXPECT_EQ(units_left(40), 0);
     // A low-class line followed by an exempt one: each fills its own class only.
     const QVariantMap exempt =

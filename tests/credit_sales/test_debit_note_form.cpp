@@ -160,6 +160,22 @@ TEST_F(DebitNoteForm, FillRefusals)
     f->bill_slots() = billing::BillSlots{};
 }
 
+// MODIFY opens a saved note into a free slot and leaves its number in the
+// box (the credit bill empties it).
+TEST_F(DebitNoteForm, ModifyKeepsTheNotesNumberInItsBox)
+{
+    billing::test::write_draft(
+        db(), {.op = 10, .mcode = 7, .qty = 4, .rate = "12.5", .tax_rate = "13.5", .inv_date = QDate()});
+    db().run_sql(
+        "update bills set modify = 0, instance = 0, debit_no = 9, cuscode = '802', "
+        "inv_date = '2025-06-15'");
+    auto f = open();
+    f->txt_mod_no->setText("9");
+    f->Command1->click();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->txt_mod_no->text(), "9");
+}
+
 TEST_F(DebitNoteForm, TheFinderListsASuppliersNotesAndTheLinesOfOne)
 {
     for (long code :

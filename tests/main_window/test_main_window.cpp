@@ -8,9 +8,11 @@
 #include "report/report.h"
 #include "startup/user_roles.h"
 #include "main_window_fixture.h"
+#include "startup/startup_fixture.h"
 #include "support/test_db.h"
 
 #include <QAction>
+#include <QThread>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -172,9 +174,39 @@ TEST(ScratchFolder, NoUserNameLeavesTheRoot)
     };
     for (const Case& c : cases) EXPECT_EQ(scratch_folder_name(c.user), c.folder) << c.user.toStdString();
     QTemporaryDir root;
-    const QString made = make_scratch_folder(root.path(), "../../escape");
+    const QString made = make_scratch_folder(root.path(), "../..", "../../escape");
     EXPECT_TRUE(made.startsWith(root.path() + "/"));
     EXPECT_TRUE(QFileInfo(made).isDir());
+}
+
+// One user name on two data files (or two servers) gets two folders, and
+// every level is this system user's alone, a folder left open before too.
+TEST(ScratchFolder, OneFolderPerDataFileAndUserReadByTheOwnerAlone)
+{
+    QTemporaryDir root;
+    const QString a =
+        make_scratch_folder(root.path(), scratch_data_file_key("localhost", "5432", "shop_2025"), "o'brien");
+    const QString b =
+        make_scratch_folder(root.path(), scratch_data_file_key("localhost", "5432", "shop_2026"), "o'brien");
+    const QString c =
+        make_scratch_folder(root.path(), scratch_data_file_key("10.0.0.2", "5432", "shop_2025"), "o'brien");
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    const auto owner_only = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    // A folder an older start left readable by everyone is closed again.
+    QFile::setPermissions(
+        a, owner_only | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(
+        make_scratch_folder(root.path(), scratch_data_file_key("localhost", "5432", "shop_2025"), "o'brien"),
+        a);
+    for (QString level = a; level.startsWith(root.path() + "/"); level = QFileInfo(level).path()) {
+        SCOPED_TRACE(level.toStdString());
+        EXPECT_EQ(QFile::permissions(level) & others, QFileDevice::Permissions());
+        EXPECT_TRUE(QFile::permissions(level) & QFile::ExeOwner);
+    }
 }
 
 // ---- Menu keys ----
@@ -300,10 +332,18 @@ TEST_F(MainWindowTest, ReleaseLockedData)
         "DATA IS BEING MODIFIED BY ANY USER. VIOLATING THIS WILL LEAD TO INCORRECT RESULTS.  PROCEED?";
     const QString second = "YOU HAVE SELECTED TO RELEASE DATA.  PROCEED?";
     add_product(db(), 1, "PARACETAMOL");
+    // Marks on saved documents (a purchase of voucher 40, lines of cash
+    // bill 9) of users with no session, and two drafts of user 3: a held
+    // return and a line of a bill in progress.
     db().run_sql(
-        "insert into inventory (code, mcode, op, p_sqty, modify) values (1, 1, 1, 5, 3), (2, 1, 1, 5, 0)");
-    db().run_sql("insert into bills (code, mcode, modify) values (1, 1, 4), (2, 1, -1)");
-    db().run_sql("insert into daybok (vno, amount, modify) values (1, 10, 7)");
+        "insert into inventory (code, mcode, op, p_sqty, modify, vno) values (1, 1, 1, 5, 3, 40), "
+        "(2, 1, 1, 5, 0, 40)");
+    db().run_sql(
+        "insert into inventory (code, mcode, op, p_sqty, modify, unsaved) values (3, 1, 2, 1, 3, 2)");
+    db().run_sql(
+        "insert into bills (code, mcode, op, cash_no, modify) values (1, 1, 2, 9, 4), (2, 1, 2, 9, -1), "
+        "(3, 1, 2, 0, 3)");
+    db().run_sql("insert into daybok (vno, recact, payact, amount, modify) values (1, 1, 150, 10, 7)");
     auto locked = [&] {
         return db()
             .scalar(
@@ -319,22 +359,63 @@ TEST_F(MainWindowTest, ReleaseLockedData)
     msg.expect(first, ans_yes);
     msg.expect(second, ans_no);
     w->mnu_rel_data_Click();
-    EXPECT_EQ(locked(), 4) << "nothing changes before the second Yes";
+    EXPECT_EQ(locked(), 6) << "nothing changes before the second Yes";
 
     msg.expect(first, ans_yes);
     msg.expect(second, ans_yes);
     msg.expect("OPERATION SUCCESSFUL.");
     w->mnu_rel_data_Click();
-    EXPECT_EQ(locked(), 0);
+    EXPECT_EQ(locked(), 2) << "the drafts stay their user's";
+    EXPECT_EQ(db().scalar("select count(*) from bills where code = 3 and modify = 3").toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from inventory where code = 3 and modify = 3").toInt(), 1);
     EXPECT_EQ(msg.shown().back().title, " TARVO : INFORMATION");
     EXPECT_EQ(msg.shown().at(0).style, mb_yes_no + mb_critical + mb_default2);
+}
+
+// Two clerks hold a saved bill each for modification; clerk 3 is still at
+// work, clerk 4's workstation is gone. Release frees only clerk 4's bill,
+// and leaves his bill in progress and his held return his own.
+TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
+{
+    add_product(db(), 1, "PARACETAMOL");
+    adopt_data_file(db());
+    tarvo::test::TestUsers users(db(), file.name());
+    users.add(3, "counter1", "pw one");
+    users.add(4, "counter2", "pw two");
+    Db at_work = Db::open(tarvo::test::harness_access().as_user(file.name(), users.role(3), "pw one"));
+    db().run_sql(
+        "insert into bills (code, mcode, op, cash_no, modify, instance) values (1, 1, 2, 9, 3, 1), "
+        "(2, 1, 2, 10, 4, 2), (3, 1, 2, 0, 4, 3), (4, 1, 2, 0, 3, 2)");
+    db().run_sql(
+        "insert into inventory (code, mcode, op, p_sqty, modify, unsaved) values (3, 1, 2, 1, 4, 2)");
+
+    ASSERT_TRUE(release_locked_data(db()));
+    const auto marks = [&](const char* table) {
+        QStringList out;
+        for (const QVariantMap& r :
+             db().rows(QString("select code, modify from %1 order by code").arg(table)))
+            out << r["code"].toString() + ":" + r["modify"].toString();
+        return out.join(' ');
+    };
+    EXPECT_EQ(marks("bills"), "1:3 2:0 3:4 4:3");
+    EXPECT_EQ(marks("inventory"), "3:4");
+
+    // Once clerk 3 has left too, his saved bill goes back; his draft stays.
+    at_work.close();
+    for (int i = 0;
+         i < 50 &&
+         db().scalar("select count(*) from pg_stat_activity where usename = ?", QVariantList{users.role(3)}).toInt() > 0;
+         ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(release_locked_data(db()));
+    EXPECT_EQ(marks("bills"), "1:0 2:0 3:4 4:3");
 }
 
 TEST_F(MainWindowTest, ReleaseLockedDataReportsARowItCouldNotReach)
 {
     add_product(db(), 1, "PARACETAMOL");
-    db().run_sql("insert into bills (code, mcode, modify) values (1, 1, 4)");
-    db().run_sql("insert into daybok (vno, amount, modify) values (1, 10, 7)");
+    db().run_sql("insert into bills (code, mcode, op, cash_no, modify) values (1, 1, 2, 9, 4)");
+    db().run_sql("insert into daybok (vno, recact, payact, amount, modify) values (1, 1, 150, 10, 7)");
     Db other = file.open_another();
     other.begin();
     other.rows("select * from bills where code = 1 for update");

@@ -23,6 +23,12 @@ using namespace tarvo::test;
 
 namespace {
 
+QByteArray read_file_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Every table of a data file, each as a digest of its rows in a fixed order.
 std::map<QString, QString> table_digests(Db& db)
 {
@@ -181,6 +187,32 @@ TEST_F(BackupRestoreTest, FailuresLeaveNothingBehind)
         EXPECT_EQ(restore_data_file(harness_access(), bad, damaged).outcome, RestoreOutcome::bad_name) << bad;
 }
 
+TEST_F(BackupRestoreTest, AFailedDumpKeepsTheEarlierBackupByteForByte)
+{
+    const QString path = backup_file_path(dir.path(), "shop's last");
+    ASSERT_TRUE(make_backup(file.params(), file.name(), path).ok());
+    const QByteArray good = read_file_bytes(path);
+    ASSERT_FALSE(good.isEmpty());
+    db().run_sql("insert into random_tbl (name, city, doctor) values ('AFTER THE BACKUP', 'KOCHI', '-')");
+
+    // The server refuses the log-on; the dump tool fails on a data file
+    // that is not there.
+    ConnParams wrong = file.params();
+    wrong.password = "not the password";
+    EXPECT_FALSE(make_backup(wrong, file.name(), path).ok());
+    EXPECT_EQ(read_file_bytes(path), good);
+    const ToolResult missing = make_backup(file.params(), file.name() + "gone", path);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_FALSE(missing.output.isEmpty());
+    EXPECT_EQ(read_file_bytes(path), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shop's last.backup"});
+
+    // A dump that succeeds replaces it, and leaves nothing else.
+    ASSERT_TRUE(make_backup(file.params(), file.name(), path).ok());
+    EXPECT_NE(read_file_bytes(path), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shop's last.backup"});
+}
+
 TEST_F(BackupRestoreTest, BackupScreenSavesIntoTheChosenFolder)
 {
     ProgramFolder folder;
@@ -196,6 +228,21 @@ TEST_F(BackupRestoreTest, BackupScreenSavesIntoTheChosenFolder)
     EXPECT_TRUE(QFile::exists(dir.path() + "/shop with blanks.backup"));
     ASSERT_EQ(form.File1->count(), 1);
     EXPECT_EQ(form.File1->item(0)->text(), "shop with blanks.backup");
+
+    // The same name again: asked first, No by default; No keeps the file.
+    const QByteArray first = read_file_bytes(dir.path() + "/shop with blanks.backup");
+    const QString replace = "FILE " + dir.path() + "/shop with blanks.backup ALREADY EXISTS. REPLACE IT?";
+    msg.expect(replace, ans_no);
+    form.Command1_Click();
+    EXPECT_EQ(msg.shown().back().style, mb_yes_no + mb_question + mb_default2);
+    EXPECT_EQ(read_file_bytes(dir.path() + "/shop with blanks.backup"), first);
+    db().run_sql("insert into random_tbl (name, city, doctor) values ('AFTER THE BACKUP', 'KOCHI', '-')");
+    msg.expect(replace, ans_yes);
+    msg.expect("");
+    form.Command1_Click();
+    EXPECT_EQ(msg.shown().back().style & 0x70, int(mb_information)) << msg.shown().back().prompt.toStdString();
+    EXPECT_NE(read_file_bytes(dir.path() + "/shop with blanks.backup"), first);
+    EXPECT_EQ(form.File1->count(), 1);
 
     form.set_dir_path(dir.path() + "/missing");
     msg.expect("SELECT PROPER DRIVE");

@@ -83,6 +83,33 @@ TEST_F(CopyTest, StockBillsAndProductsGoAcrossWithTheStockAndSalesTheyMake)
     EXPECT_EQ(again.scalar("select count(*) from bills").toInt(), 0);
 }
 
+TEST_F(CopyTest, TheTargetsNewStockAndBillLinesTakeKeysPastTheCopiedOnes)
+{
+    for (const DataFileCopy copy : {DataFileCopy::inventory, DataFileCopy::inventory_bills_medicines}) {
+        OtherDataFile fresh;
+        Db to;
+        ASSERT_EQ(open_data_file_as_user(harness_access(), fresh.name(), fresh.clerk, "clerk pw", false, to),
+                  DataFileLogin::ok);
+        if (copy == DataFileCopy::inventory)
+            to.run_sql("insert into medicines (mcode, mname, packing) values (1, 'PARACETAMOL', 10), "
+                       "(2, 'PARACETAMOL', 5)");
+        copy_into_data_file(db(), to, copy);
+
+        // A stock line as the stock-in screens add one, and a bill line as
+        // the bill screens key theirs: both saved.
+        run_in_transaction(to, 1, [](Db& t) {
+            const long long code = take_row_key(t, "inv_code");
+            t.run_sql("insert into inventory (code, mcode, op, p_sqty, packing, p_rate, batch) "
+                      "values (?, 1, 1, 10, 10, '12.5', 'NEW')",
+                      {code});
+        });
+        EXPECT_EQ(to.scalar("select count(*) from inventory where batch = 'NEW'").toInt(), 1) << tables_of(copy).join(',').toStdString();
+        EXPECT_EQ(to.scalar("select inv_code from sequences").toInt(), 3);
+        const long long bill_key = take_row_key(to, "bills_code");
+        EXPECT_EQ(to.scalar("select count(*) from bills where code = ?", {bill_key}).toInt(), 0);
+    }
+}
+
 TEST_F(CopyTest, TheTargetTakesOnlyItsOwnUsersPassword)
 {
     Db out;

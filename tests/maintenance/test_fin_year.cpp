@@ -1,5 +1,7 @@
 #include "year_end_fixture.h"
 
+#include "core/datafile.h"
+#include "maintenance/data_backup.h"
 #include "maintenance/forms/fin_year.h"
 #include "maintenance/forms/maintenance_menus.h"
 #include "maintenance/year_end.h"
@@ -9,6 +11,9 @@
 #include "startup/startup_fixture.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -87,13 +92,20 @@ TEST_F(FinYearTest, EnterOnTheCommandMakesTheNewFile)
     EXPECT_FALSE(form.g1->item(0, 1));
 }
 
-TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
+TEST_F(FinYearTest, AnExistingFileIsDroppedOnlyAfterThreeYesAndABackupAndMadeAgain)
 {
+    // The backup before the drop goes to the home folder: the test's own.
+    QTemporaryDir home;
+    const QByteArray old_home = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    auto restore_home = qScopeGuard([&] { qputenv("HOME", old_home); });
+
     fin_year form(state);
     const QString first = "THIS WILL CREATE NEW FILE FOR " + files.closing + ". NEW FILE NAME WILL BE " + files.next;
     const QString found =
         files.next + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?";
     const QString once = "ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?";
+    const QString sure = "Database " + files.next + " will be permanently removed. Are you sure?";
     msg.expect(first, ans_yes);
     msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
     form.Command1_Click();
@@ -101,7 +113,7 @@ TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
     next.run_sql("insert into city (name) values ('MADE IN THE NEW YEAR')");
     next.close();
 
-    // No to either question: nothing happens.
+    // No to any of the three questions: nothing happens, nothing is saved.
     msg.expect(first, ans_yes);
     msg.expect(found, ans_no);
     form.Command1_Click();
@@ -109,25 +121,42 @@ TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
     msg.expect(found, ans_yes);
     msg.expect(once, ans_no);
     form.Command1_Click();
-    Db kept = Db::open(server_params(files.next));
-    EXPECT_EQ(kept.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
-
-    // Someone is connected: the drop is refused with the server's words.
+    const size_t before_third = msg.shown().size();
     msg.expect(first, ans_yes);
     msg.expect(found, ans_yes);
     msg.expect(once, ans_yes);
+    msg.expect(sure, ans_no);
+    form.Command1_Click();
+    ASSERT_EQ(msg.shown().size(), before_third + 4);
+    EXPECT_EQ(msg.shown().back().style, mb_yes_no + mb_question + mb_default2);  // No by default
+    Db kept = Db::open(server_params(files.next));
+    EXPECT_EQ(kept.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
+    EXPECT_TRUE(QDir(home.path()).entryList({"*.backup"}).isEmpty());
+
+    // Someone is connected: the backup is made, the drop refused with the
+    // server's words.
+    msg.expect(first, ans_yes);
+    msg.expect(found, ans_yes);
+    msg.expect(once, ans_yes);
+    msg.expect(sure, ans_yes);
+    msg.expect("");
     msg.expect("");
     form.Command1_Click();
+    EXPECT_TRUE(msg.shown()[msg.shown().size() - 2].prompt.startsWith("BACKUP DONE : " + home.path() + "/" +
+                                                                        files.next));
     EXPECT_TRUE(msg.last_prompt().contains("DATAFILE " + files.next + " NOT DELETED.")) << msg.last_prompt().toStdString();
     EXPECT_TRUE(msg.last_prompt().contains("other session")) << msg.last_prompt().toStdString();
     EXPECT_EQ(kept.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
     kept.close();
+    for (const QString& f : QDir(home.path()).entryList({"*.backup"})) QFile::remove(home.filePath(f));
 
-    // Nobody is: dropped as "Delete Datafile" drops, and made again without
-    // ending the program.
+    // Nobody is: saved, dropped as "Delete Datafile" drops, and made again
+    // without ending the program.
     msg.expect(first, ans_yes);
     msg.expect(found, ans_yes);
     msg.expect(once, ans_yes);
+    msg.expect(sure, ans_yes);
+    msg.expect("");
     msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
     form.Command1_Click();
     Db remade = Db::open(server_params(files.next));
@@ -135,6 +164,61 @@ TEST_F(FinYearTest, AnExistingFileIsDroppedAfterTwoYesAndMadeAgain)
     Db closing = Db::open(server_params(files.closing));
     const QStringList d = compare_years(closing, remade, year_stock | year_masters | year_sales);
     EXPECT_TRUE(d.isEmpty()) << d.join("\n").toStdString();
+
+    // The backup holds the year as it was before the drop.
+    const QStringList saved = QDir(home.path()).entryList({"*.backup"});
+    ASSERT_EQ(saved.size(), 1);
+    const QString copy = files.next + "bk";
+    auto drop_copy = qScopeGuard([&] { drop_data_file(copy); });
+    const RestoreResult r = restore_data_file(harness_access(), copy, home.filePath(saved[0]));
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.tool.output.toStdString() << r.detail.toStdString();
+    Db restored = Db::open(server_params(copy));
+    EXPECT_EQ(restored.scalar("select count(*) from city where name = 'MADE IN THE NEW YEAR'").toInt(), 1);
+}
+
+// The program cut off while it fills the new year (killed, or its
+// connections lost): the half-made database is closed to everyone, and the
+// next run drops it and makes the year.
+TEST_F(FinYearTest, ARollOverCutOffLeavesNothingTheNextRunFinds)
+{
+    Db admin = Db::open(server_params());
+    const QVariant admin_pid = admin.scalar("select pg_backend_pid()");
+    DataFileInfo info;
+    info.co_name = "Kalmir Medicals";
+    info.dt1 = QDate(2010, 4, 1);
+    info.dt2 = QDate(2011, 3, 31);
+    try {
+        create_data_file(admin, files.next, info, [&](Db& to) {
+            // Still being made: nobody may drop it.
+            Db other = Db::open(server_params());
+            EXPECT_EQ(drop_unfinished_data_files(other), 0);
+            to.scalar("select pg_terminate_backend(?)", {admin_pid});
+            throw DbError("57P01", "cut off");
+        });
+        ADD_FAILURE() << "the cut-off roll-over went through";
+    } catch (const DbError&) {
+    }
+    Db server = Db::open(server_params());
+    ASSERT_TRUE(data_file_exists(server, files.next)) << "what a kill leaves";
+    EXPECT_EQ(server
+                  .scalar("select count(*) from pg_database d, "
+                          "aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) a "
+                          "where d.datname = ? and a.grantee = 0 and a.privilege_type = 'CONNECT'",
+                          {files.next})
+                  .toInt(),
+              0)
+        << "every role may connect";
+    EXPECT_FALSE(list_data_files(harness_access(), {files.next}, ListingOptions{false}).size() == 1);
+
+    fin_year form(state);
+    msg.expect("THIS WILL CREATE NEW FILE FOR " + files.closing + ". NEW FILE NAME WILL BE " + files.next, ans_yes);
+    msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
+    form.Command1_Click();
+    EXPECT_TRUE(listed(files.next));
+    // A finished data file is never taken for a leftover.
+    EXPECT_EQ(drop_unfinished_data_files(server), 0);
+    EXPECT_TRUE(listed(files.next));
+    EXPECT_TRUE(listed(files.closing));
 }
 
 TEST_F(FinYearTest, ANameNoToolCanTakeIsRefusedFirst)
@@ -189,6 +273,54 @@ TEST_F(FinYearTest, LoggedOnToTheNewYearTheCarriesRunOnceEach)
     msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
     msg.expect("PREVIOUS YEAR'S DATA FILE NOT FOUND.");
     form.Command4_Click();
+}
+
+// A copy of last year restored beside it ends the same day: the carries
+// read the data file the year was made from, and with no such record two
+// candidates are refused.
+TEST_F(FinYearTest, TheCarriesReadTheYearThisOneWasMadeFrom)
+{
+    {
+        fin_year form(state);
+        msg.expect("", ans_yes);
+        msg.expect("NEW FILE CREATED. EXIT FROM SOFTWARE.");
+        form.Command1_Click();
+    }
+    const QString copy = "ye" + unique_letters() + "copy";
+    auto drop_copy = qScopeGuard([&] { drop_data_file(copy); });
+    {
+        Db admin = Db::open(server_params());
+        DataFileInfo info;
+        info.co_name = "Kalmir Medicals";
+        info.dt1 = QDate(2009, 4, 1);
+        info.dt2 = QDate(2010, 3, 31);
+        create_data_file(admin, copy, info);
+        Db c = Db::open(server_params(copy));
+        TestUsers(c, "ye").add(2, "clerk", "clerk pw");
+        c.run_sql("insert into ledger_acts (code, name, type, opbal, op_dt) values (201, 'SUPPLIER', 23, -999, "
+                  "'2009-04-01')");
+    }
+    log_on_to(files.next, "clerk pw");
+    state.datafile_list = {copy, files.closing, files.next, QString()};
+    fin_year form(state);
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect("OPENING BALANCE UPDATED.");
+    form.Command4_Click();
+    EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-300.00");
+
+    // A year made otherwise: which of the two is meant is not guessed.
+    state.conn.run_sql("update super set made_from = '-'");
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect("MORE THAN ONE DATA FILE ENDS THE PREVIOUS YEAR: " + copy + ", " + files.closing +
+               ". NOTHING CHANGED.");
+    form.Command4_Click();
+    EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-300.00");
+    // With only the copy left on the list, it is the previous year.
+    state.datafile_list = {copy, files.next, QString()};
+    msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
+    msg.expect("OPENING BALANCE UPDATED.");
+    form.Command4_Click();
+    EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-999.00");
 }
 
 namespace {

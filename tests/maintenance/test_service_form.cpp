@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -183,12 +184,20 @@ TEST_F(ServiceFormTest, CopyInventoryTableAsksThePasswordOfTheTarget)
     ProgramFolder folder;
     folder.point(state, file.name());
     state.user_name = other.clerk;
-    state.datafile_list = {file.name(), other.name(), ""};
+    // Besides the data files, the server's own database and an empty
+    // leftover of a database: the list offers only the data file.
+    const QString leftover = other.name() + "left";
+    Db admin = Db::open(server_params());
+    admin.run_sql("create database " + quote_identifier(leftover));
+    auto drop_leftover = qScopeGuard(
+        [&] { admin.run_sql("drop database if exists " + quote_identifier(leftover) + " with (force)"); });
+    state.datafile_list = {file.name(), "postgres", leftover, other.name(), ""};
     product(1, 10);
     stock(1, 1, 3, 2, 10);
 
     service tools(state);
     ASSERT_EQ(tools.cbo_target->count(), 1);
+    EXPECT_EQ(tools.cbo_target->itemText(0), other.name());
     msg.expect("CHOOSE THE DATA FILE TO COPY INTO.");
     tools.Command[11]->click();
     tools.cbo_target->setCurrentIndex(0);

@@ -58,18 +58,20 @@ TEST_F(ServiceTest, ReplaceTakesTheChosenTableAndTextFieldOnly)
 
 TEST_F(ServiceTest, TheDayBookKeyRepairMovesTheSecondRowsPastTheHighestCode)
 {
-    db().run_sql("insert into daybok (code, vno, amount) values (7, 1, 10), (100, 2, 20)");
+    db().run_sql("insert into daybok (code, vno, recact, payact, amount) values (7, 1, 1, 150, 10), "
+                 "(100, 2, 1, 150, 20)");
     Renumbered r = repair_daybook_keys(db());
     EXPECT_EQ(r.rows, 0);
     EXPECT_TRUE(r.changes.empty());
 
     drop_key("daybok");
-    db().run_sql("insert into daybok (code, vno, amount) values (7, 3, 30), (7, 4, 40)");
+    db().run_sql("insert into daybok (code, vno, recact, payact, amount) values (7, 3, 1, 150, 30), "
+                 "(7, 4, 1, 150, 40)");
     r = repair_daybook_keys(db());
     EXPECT_EQ(r.rows, 2);
     EXPECT_EQ(text("select string_agg(code || ':' || vno, ' ' order by code) from daybok"), "7:1 100:2 101:3 102:4");
     // A voucher written afterwards takes the next free code.
-    EXPECT_EQ(text("insert into daybok (vno) values (5) returning code"), "103");
+    EXPECT_EQ(text("insert into daybok (vno, recact, payact) values (5, 1, 150) returning code"), "103");
 }
 
 TEST_F(ServiceTest, RegularCustomersAreFilledFromTheCustomerAccounts)
@@ -146,8 +148,12 @@ TEST_F(ServiceTest, CreditBillsBelow580TakeTheCustomerNamedOnThem)
     db().run_sql("insert into bills (code, credit_no, vno, cust_name, op, cuscode, mcode) values "
                  "(1, 5, 40, 'd''souza', 3, '0', 1), (2, 5, 40, 'd''souza', 3, '0', 1), (3, 6, 41, 'NOBODY', 3, '0', 1), "
                  "(4, 580, 42, 'RAVI', 3, '0', 1), (5, 7, 43, 'RAVI', 3, '201', 1)");
+    // Rows of an older data file, written before the day book refused a
+    // voucher without its debited account.
+    db().run_sql("alter table daybok disable trigger daybok_balance_guard");
     db().run_sql("insert into daybok (vno, v_type, recact, payact, amount, c_act, vdate, bill_no) values "
                  "(40, 'SR', 0, 2, 100, 0, '2025-05-06', '5'), (40, 'SR', 0, 12, 4, 0, '2025-05-06', '5')");
+    db().run_sql("alter table daybok enable trigger daybok_balance_guard");
     const CustomersRectified r = rectify_credit_bill_customers(db());
     EXPECT_EQ(r.not_found, QList<long long>{6});
     EXPECT_EQ(r.changes.text(), "BILLS: 2 ROWS\nDAYBOK: 2 ROWS");

@@ -1,6 +1,7 @@
 #include "year_end_fixture.h"
 
 #include "core/datafile.h"
+#include "core/stock_figures.h"
 #include "generator.h"
 #include "maintenance/table_copy.h"
 #include "maintenance/year_carry.h"
@@ -306,6 +307,42 @@ TEST_F(CarryTest, ClosingBalancesOpenTheYearAndTheResultGoesToProfitAndLoss)
     const QStringList d = compare_years(closing, next, year_balances);
     ASSERT_EQ(d.size(), 1);  // only the stray account
     EXPECT_TRUE(d[0].contains("301")) << d[0].toStdString();
+}
+
+// The year's result carried to account 100 is the final accounts' net
+// result, the stock's gain in it: the closing stock (at landed cost) less
+// the opening stock. The new year's openings with its opening stock then
+// agree as the closing year's did.
+TEST_F(YearEndTest, TheCarriedResultTakesInTheYearsStock)
+{
+    // 100 units of opening stock at 10.25 (in the capital), 30 sold; a
+    // purchase of 2 packs of 10 at 120 a pack; the year's sales 500.
+    closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'PARACETAMOL', 10)");
+    closing.run_sql(
+        "insert into inventory (code, mcode, op, vdate, p_sqty, p_fqty, packing, p_rate, batch) values "
+        "(1, 1, 1, '2009-04-01', 100, 0, 10, 10.25, 'OP1'), (2, 1, 3, '2009-05-01', 2, 0, 10, 120, 'B2')");
+    closing.run_sql(
+        "insert into bills (code, mcode, sqty, invt_ref, op, cash_no, inv_date) values "
+        "(1, 1, 30, 1, 2, 1, '2009-06-01')");
+    closing.run_sql("update sequences set inv_code = 2, bills_code = 1");
+    closing.run_sql("update ledger_acts set opbal = -1025 where code = 28");
+    closing.run_sql("insert into daybok (vno, v_type, vdate, recact, payact, amount) values "
+                    "(20, 'SR', '2009-06-01', 1, 2, 500)");
+    EXPECT_EQ(stock_gain_of_year(closing, QDate(2010, 3, 31)).fmt2(), "-67.50");  // 957.50 less 1025.00
+
+    const RollOverResult r = roll();
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = open_next();
+    const BalancesCarried c = carry_closing_balances(closing, next, QDate(2010, 4, 1));
+    EXPECT_EQ(c.result.fmt2(), "-432.50");  // a profit: sales 500 less the stock's loss of 67.50
+    EXPECT_EQ(Money::from_variant(next.scalar("select opbal from ledger_acts where code = 100")).fmt2(), "-432.50");
+    EXPECT_EQ(opening_stock_value(next, QDate(2010, 4, 1)).fmt2(), "957.50");
+    EXPECT_EQ((Money::from_variant(next.scalar("select sum(opbal) from ledger_acts")) +
+               opening_stock_value(next, QDate(2010, 4, 1)))
+                  .fmt2(),
+              "0.00");
+    EXPECT_TRUE(compare_years(closing, next, year_balances).isEmpty())
+        << compare_years(closing, next, year_balances).join("\n").toStdString();
 }
 
 TEST_F(CarryTest, PendingBillsCarriedOnceWithTheirOpenAndFullAmounts)

@@ -37,7 +37,7 @@ protected:
 };
 
 // The new customer's code is the highest account code plus one, in both
-// tables; the account is a customer's (24) opened today; the products are
+// tables; the account is a customer's (24) opened on the year's first day; the products are
 // written with them.
 TEST_F(RegularCustomer, NewCustomerIsAnAccountOfTheCustomersGroup)
 {
@@ -60,7 +60,7 @@ TEST_F(RegularCustomer, NewCustomerIsAnAccountOfTheCustomersGroup)
     ASSERT_EQ(account.size(), 1u);
     EXPECT_EQ(account[0]["name"].toString(), "RAVI KUMAR");
     EXPECT_EQ(account[0]["type"].toInt(), 24);
-    EXPECT_EQ(account[0]["op_dt"].toDate(), QDate::currentDate());
+    EXPECT_EQ(account[0]["op_dt"].toDate(), column("select dt1 from super").toDate());
     EXPECT_EQ(account[0]["addr1"].toString(), "12 MG Road");
     EXPECT_EQ(account[0]["addr2"].toString(), "-");
     EXPECT_EQ(account[0]["ph"].toString(), "98200");
@@ -202,7 +202,7 @@ TEST_F(RegularCustomer, ChangeWritesCustomerAccountAndMarkedProducts)
 
     RegCustInput changed = input("ravi k");
     changed.boxes.insert("phone", "555");
-    // No city chosen: the customer names "-" (0), the account keeps its city.
+    // No city chosen: the customer and its account name "-" (0).
     EXPECT_EQ(modify_regular_customer(db(), code, input("sita"), products).refusal.text,
               "THIS CUSTOMER NAME ALREADY EXIST");
     EXPECT_EQ(modify_regular_customer(db(), code, input("Cash"), products).refusal.text,
@@ -217,7 +217,7 @@ TEST_F(RegularCustomer, ChangeWritesCustomerAccountAndMarkedProducts)
     EXPECT_EQ(row->city, 0);
     EXPECT_EQ(column("select name from ledger_acts where code = ?", {code}).toString(), "RAVI K");
     EXPECT_EQ(column("select ph from ledger_acts where code = ?", {code}).toString(), "555");
-    EXPECT_EQ(column("select city from ledger_acts where code = ?", {code}).toLongLong(), pune);
+    EXPECT_EQ(column("select city from ledger_acts where code = ?", {code}).toLongLong(), 0);
     ASSERT_EQ(row->products.size(), 2u);
     EXPECT_EQ(row->products[0].mcode, a);
     EXPECT_EQ(row->products[0].qty, "4");
@@ -303,6 +303,81 @@ TEST_F(RegularCustomer, AccountScreenLeavesNameAndGroupToTheCustomerScreen)
     ASSERT_TRUE(modify_regular_customer(db(), code, input("RAVI KUMAR"), {}).ok());
     EXPECT_EQ(column("select name from ledger_acts where code = ?", {code}).toString(), "RAVI KUMAR");
     EXPECT_EQ(column("select name from reg_cust where code = ?", {code}).toString(), "RAVI KUMAR");
+}
+
+// A customer added in an earlier year's data file (the year closed, its
+// next year made) opens on that year's first day, as the account screen
+// opens an account: the roll-over's carry takes its balance.
+TEST_F(RegularCustomer, ACustomerAddedInAnEarlierYearOpensOnItsFirstDay)
+{
+    db().run_sql("update super set dt1 = '2009-04-01', dt2 = '2010-03-31'");
+    const long long code = add_regular_customer(db(), input("D'SOUZA"), {}).key;
+    ASSERT_GT(code, 0);
+    EXPECT_EQ(column("select op_dt from ledger_acts where code = ?", {code}).toDate(), QDate(2009, 4, 1));
+}
+
+// The customer screen and the account screen write one party: a change of
+// address, city, pin, phone or e-mail on either is in both rows, and a SAVE
+// of the other screen's loaded values keeps it.
+TEST_F(RegularCustomer, AddressAndPhoneChangedOnEitherScreenStayChanged)
+{
+    db().run_sql("insert into city (name) values ('PUNE'), ('GOA')");
+    const long long pune = column("select code from city where name = 'PUNE'").toLongLong();
+    const long long goa = column("select code from city where name = 'GOA'").toLongLong();
+    RegCustInput in = input("RAVI");
+    in.boxes.insert("addr1", "12 MG ROAD");
+    in.boxes.insert("phone", "98200");
+    in.city = pune;
+    const long long code = add_regular_customer(db(), in, {}).key;
+    ASSERT_GT(code, 0);
+    auto account_input = [&] {
+        const auto row = load_account(db(), code);
+        AccountInput a;
+        a.name = row->name;
+        a.type = row->type;
+        a.opbal = balance_text(row->opbal);
+        a.un_opbal = balance_text(row->un_opbal);
+        a.boxes = row->boxes;
+        a.state = row->state;
+        a.city = row->city;
+        return a;
+    };
+    auto customer_input = [&] {
+        const auto row = load_regular_customer(db(), code);
+        RegCustInput c;
+        c.boxes = row->boxes;
+        c.city = row->city;
+        return c;
+    };
+    const QString both =
+        "select r.addr1 || '|' || r.addr2 || '|' || r.city || '|' || r.pin || '|' || r.phone || '|' || r.email "
+        "|| ' = ' || a.addr1 || '|' || a.addr2 || '|' || a.city || '|' || a.pin || '|' || a.ph || '|' || "
+        "a.e_mail from reg_cust r join ledger_acts a on a.code = r.code where r.code = ?";
+
+    // On the account screen: the customer follows, and its own SAVE keeps it.
+    AccountInput changed = account_input();
+    changed.boxes["addr1"] = "4 STATION ROAD";
+    changed.boxes["addr2"] = "NEAR O'BRIEN HALL";
+    changed.boxes["pin"] = "411001";
+    changed.boxes["ph"] = "020 2555";
+    changed.boxes["e_mail"] = "ravi@example.in";
+    changed.city = goa;
+    ASSERT_TRUE(modify_ledger_account(db(), code, changed).ok());
+    const QString after_account = QString("4 STATION ROAD|NEAR O'BRIEN HALL|%1|411001|020 2555|ravi@example.in").arg(goa);
+    EXPECT_EQ(column(both, {code}).toString(), after_account + " = " + after_account);
+    ASSERT_TRUE(modify_regular_customer(db(), code, customer_input(), {}).ok());
+    EXPECT_EQ(column(both, {code}).toString(), after_account + " = " + after_account);
+
+    // On the customer screen: the account follows, and its own SAVE keeps it.
+    RegCustInput again = customer_input();
+    again.boxes["phone"] = "98450";
+    again.boxes["addr1"] = "7 BEACH ROAD";
+    again.city = pune;
+    ASSERT_TRUE(modify_regular_customer(db(), code, again, {}).ok());
+    const QString after_customer = QString("7 BEACH ROAD|NEAR O'BRIEN HALL|%1|411001|98450|ravi@example.in").arg(pune);
+    EXPECT_EQ(column(both, {code}).toString(), after_customer + " = " + after_customer);
+    ASSERT_TRUE(modify_ledger_account(db(), code, account_input()).ok());
+    EXPECT_EQ(column(both, {code}).toString(), after_customer + " = " + after_customer);
 }
 
 // Two workstations editing one customer each add the same product: the

@@ -141,9 +141,10 @@ OrderRow history()
     return r;
 }
 
-OrderSaved save(Db& db, const OrderSheet& rows, int opened = 0, bool authorise = true)
+OrderSaved save(Db& db, const OrderSheet& rows, int opened = 0, bool authorise = true, bool loose = false)
 {
     SaveOrder o;
+    o.loose = loose;
     o.supcode = 301;
     o.date = QDate(2026, 3, 20);
     o.authorise = authorise;
@@ -186,6 +187,21 @@ TEST_F(OrderData, NegativeQuantitiesAreRefused)
         EXPECT_EQ(order_saved_text(s), "NEGATIVE QUANTITY NOT ALLOWED.");
     }
     EXPECT_EQ(db().scalar("select count(*) from order_tbl").toInt(), 0);
+}
+
+// Order lines hold whole packs or units: 2.5 is never saved as 2, nor 0.4
+// as a line of 0 that prints.
+TEST_F(OrderData, FractionalQuantitiesAreRefusedNeverCut)
+{
+    for (const OrderRow& bad : {line(1, "2.5"), line(1, "0.4"), line(1, "2", "0.5")}) {
+        const OrderSaved s = save(db(), {line(3, "1"), bad});
+        EXPECT_EQ(s.kind, OrderSaved::fractional);
+        EXPECT_EQ(order_saved_text(s), "FRACTIONAL QUANTITY NOT ALLOWED.");
+    }
+    EXPECT_EQ(db().scalar("select count(*) from order_tbl").toInt(), 0);
+    ASSERT_EQ(save(db(), {line(1, "2.0"), line(3, "3")}).kind, OrderSaved::saved);
+    EXPECT_EQ(db().scalar("select string_agg(qty::text, ',' order by mcode) from order_tbl").toString(),
+              "2,3");
 }
 
 TEST_F(OrderData, SimultaneousSavesTakeTwoNumbers)
@@ -247,6 +263,27 @@ TEST_F(OrderData, OpenedOrderIsRewrittenOnlyAsItWasRead)
     EXPECT_EQ(db().scalar("select sum(fqty) from order_tbl").toInt(), 0);
 }
 
+// An opened order of supplier 301 saved under another supplier would hold
+// two suppliers' lines under one number: nothing is written.
+TEST_F(OrderData, AnOpenedOrderKeepsItsSupplier)
+{
+    ASSERT_EQ(save(db(), {line(1, "7")}).kind, OrderSaved::saved);
+    std::optional<OpenedOrder> a = open_order(db(), 1);
+    ASSERT_TRUE(a);
+    fill_chosen_product(db(), a->rows[1], 2);
+    a->rows[1][col_ord] = "3";
+    SaveOrder o;
+    o.supcode = 302;
+    o.date = QDate(2026, 3, 20);
+    o.opened_no = 1;
+    o.rows = &a->rows;
+    EXPECT_EQ(save_order(db(), o).kind, OrderSaved::changed);
+    EXPECT_EQ(db().scalar("select string_agg(distinct supcode::text, ',') from order_tbl where ord_no = 1")
+                  .toString(),
+              "301");
+    EXPECT_EQ(db().scalar("select count(*) from order_tbl").toInt(), 1);
+}
+
 TEST_F(OrderData, StatusClickWritesOnlyOverTheStatusShown)
 {
     ASSERT_EQ(save(db(), {line(1, "7")}).kind, OrderSaved::saved);
@@ -283,11 +320,45 @@ TEST_F(OrderData, PreviousOrdersAndDelete)
     EXPECT_TRUE(order_exists(db(), 1));
 }
 
+// The printed order: its pending and concluded lines, not the cancelled
+// one, each saying whether its quantity is packs or loose units; an order
+// opened again comes back in the unit it was saved in.
+TEST_F(OrderData, ThePrintedOrderLeavesOutCancelledLinesAndSaysItsUnit)
+{
+    tarvo::test::PrintToFiles printers;
+    for (bool loose : {false, true}) {
+        SCOPED_TRACE(loose);
+        const OrderSaved s = save(db(), {line(1, "17"), line(2, "4"), line(3, "25")}, 0, true, loose);
+        ASSERT_EQ(s.kind, OrderSaved::saved);
+        const long long calpol =
+            db().scalar("select code from order_tbl where ord_no = ? and mcode = 3", {s.ord_no}).toLongLong();
+        ASSERT_TRUE(cycle_status(db(), calpol, "Pending"));
+        ASSERT_TRUE(cycle_status(db(), calpol, "Concluded"));  // now Cancelled
+        const long long bromo =
+            db().scalar("select code from order_tbl where ord_no = ? and mcode = 2", {s.ord_no}).toLongLong();
+        ASSERT_TRUE(cycle_status(db(), bromo, "Pending"));  // Concluded: still on the order
+        const size_t jobs = printers.jobs().size();
+        const ReportResult r = run_order_report(state, order_print_run(s.ord_no, false, false));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.records, 2);
+        ASSERT_EQ(printers.jobs().size(), jobs + 1);
+        const QString text = tarvo::test::pdf_text(printers.jobs().back().file);
+        EXPECT_TRUE(text.contains("aspirin")) << text.toStdString();
+        EXPECT_TRUE(text.contains("bromo"));
+        EXPECT_FALSE(text.contains("calpol"));
+        EXPECT_EQ(text.count(loose ? "Units" : "Packs"), 2) << text.toStdString();
+        EXPECT_FALSE(text.contains(loose ? "Packs" : "Units"));
+        const std::optional<OpenedOrder> opened = open_order(db(), s.ord_no);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->loose, loose);
+    }
+}
+
 TEST_F(OrderData, PrintRunFollowsLaserAndScreen)
 {
     const ReportRun laser = order_print_run(12, true, true);
     EXPECT_EQ(template_relative_path(laser), "sal_rpts/order_manage_s.rpt");
-    EXPECT_EQ(laser.selection, "{order_tbl.ord_no}=12");
+    EXPECT_EQ(laser.selection, "{order_tbl.ord_no}=12 and {order_tbl.ord_can}<>2");
     EXPECT_EQ(laser.output, ReportOutput::preview);
     EXPECT_EQ(laser.zoom, 114);
     const ReportRun draft = order_print_run(12, false, false);

@@ -5,6 +5,7 @@
 #include "orders/supplier_links.h"
 #include "core/schema_upgrade.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tarvo::orders {
@@ -56,6 +57,18 @@ TEST_F(Requests, SaveNumbersTheRowsGivenQuantitiesByTheirOwnKeys)
     EXPECT_EQ(save_requests(db(), {}, 0).kind, RequestsSaved::empty);
 }
 
+TEST_F(Requests, AFractionalQuantityIsRefusedAndNothingWritten)
+{
+    for (const auto& [qty, fqty] : {std::pair{"2.5", "0"}, {"0.4", "0"}, {"2", "1.5"}}) {
+        std::vector<RequestRow> rows = pending_requests(db());
+        rows[0][req_qty] = "3";
+        rows[1][req_qty] = qty;
+        rows[1][req_fqty] = fqty;
+        EXPECT_EQ(save_requests(db(), rows, 0).kind, RequestsSaved::fractional) << qty << " + " << fqty;
+    }
+    EXPECT_EQ(pending_requests(db()).size(), 3u) << "nothing numbered";
+}
+
 TEST_F(Requests, AnOpenedOrderKeepsItsNumberAndAnUnknownOneIsNoOrder)
 {
     std::vector<RequestRow> rows = requests_of_order(db(), 3);
@@ -72,6 +85,31 @@ TEST_F(Requests, AnOpenedOrderKeepsItsNumberAndAnUnknownOneIsNoOrder)
     EXPECT_EQ(save_requests(db(), rows, 0).number, 4) << "numbered as a new order, not 99";
 }
 
+// Two workstations list the same pending requests; B saves ASPIRIN in an
+// order first. A's SAVE from its older list writes nothing: the request
+// stays in B's order, and A's other rows wait for a list read again.
+TEST_F(Requests, ARequestInAnOrderIsRefusedForAnother)
+{
+    std::vector<RequestRow> seen_by_a = pending_requests(db());
+    Db b = file.open_another();
+    std::vector<RequestRow> seen_by_b = pending_requests(b);
+    seen_by_b[0][req_qty] = "3";
+    const RequestsSaved by_b = save_requests(b, seen_by_b, 0);
+    ASSERT_EQ(by_b.kind, RequestsSaved::saved);
+
+    seen_by_a[0][req_qty] = "7";
+    seen_by_a[1][req_qty] = "2";
+    EXPECT_EQ(save_requests(db(), seen_by_a, 0).kind, RequestsSaved::taken);
+    EXPECT_EQ(column(requests_of_order(db(), by_b.number), req_qty), QStringList({"3"}));
+    EXPECT_EQ(column(pending_requests(db()), req_product), QStringList({"bromo", "calpol"}));
+
+    // Nor may the request be written under an order opened elsewhere.
+    std::vector<RequestRow> in_3 = requests_of_order(db(), 3);
+    in_3[0][req_code] = seen_by_a[1][req_code];
+    EXPECT_EQ(save_requests(db(), in_3, 3).kind, RequestsSaved::taken);
+    EXPECT_EQ(column(requests_of_order(db(), 3), req_qty), QStringList({"5"}));
+}
+
 TEST_F(Requests, DeleteAndPrintRun)
 {
     const std::vector<RequestRow> rows = pending_requests(db());
@@ -86,6 +124,20 @@ TEST_F(Requests, DeleteAndPrintRun)
 }
 
 class Links : public OrderYearTest {};
+
+// A supplier under a sub-group of Sundry Creditors can be linked, as the
+// purchases take it; a customer cannot.
+TEST_F(Links, SuppliersUnderASubGroupOfSundryCreditorsAreListed)
+{
+    db().run_sql("insert into ledger_grps (code, name, parent) values (150, 'LOCAL CREDITORS', 23)");
+    db().run_sql(
+        "insert into ledger_acts (code, name, type) values (303, 'GAMMA D''SOUZA', 150), "
+        "(401, 'A CUSTOMER', 24)");
+    std::vector<long long> codes;
+    for (const masters::ListEntry& e : link_suppliers(db())) codes.push_back(e.key);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<long long>{301, 302, 303}));
+}
 
 TEST_F(Links, ListsBothWaysAndRefusesAPairTwice)
 {

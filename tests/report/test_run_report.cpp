@@ -121,6 +121,59 @@ TEST_F(report_run, HeadingsReachThePageAndCompanyNameIsAlwaysEmpty)
         << pdf_text(run.pdf_path).toStdString();
 }
 
+// Amounts a double would print with an exponent or cut reach the page as
+// they are stored: read through the data access and the report engine, and
+// read back from the PDF with pdftotext.
+TEST_F(report_run, AmountsReachThePageExactly)
+{
+    const char* amounts[] = {"100000", "200000.00",      "1000000", "10000000.50", "123456789.12",
+                             "0.01",   "99999999999.99", "-100000", "1.0001"};
+    const char* printed[] = {"100000.0000",      "200000.0000",    "1000000.0000",
+                             "10000000.5000",    "123456789.1200", "0.0100",
+                             "99999999999.9900", "-100000.0000",   "1.0001"};
+    db().run_sql("create temporary table amounts (sl integer, amt numeric(15,4))");
+    for (int i = 0; i < int(std::size(amounts)); ++i)
+        db().run_sql("insert into amounts (sl, amt) values (?, ?)",
+                     {i, Money::from_text(amounts[i]).to_variant()});
+
+    QTemporaryDir app;
+    QDir(app.path()).mkpath("reports/mas_rpts");
+    QFile f(app.path() + "/reports/mas_rpts/amounts.rpt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "report page=210x297 margins=5,5,5,5 font=\"Monospace\" size=8 title=\"Amounts\"\n"
+        "from amounts\n"
+        "sort {amounts.sl}\n"
+        "band detail height=5\n"
+        "  field x=0 y=0 w=20 {amounts.sl}\n"
+        "  field x=20 y=0 w=60 align=right fmt=0.0000 {amounts.amt}\n"
+        "band report_footer height=5\n"
+        "  field x=20 y=0 w=60 align=right fmt=0.0000 Sum({amounts.amt})\n");
+    f.close();
+    state.app_path = app.path();
+
+    ReportRun run;
+    run.folder = "mas_rpts";
+    run.base_name = "amounts";
+    run.output = ReportOutput::pdf;
+    run.pdf_path = out_.filePath("amounts.pdf");
+    const ReportResult r = run_report(state, run);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.records, int(std::size(amounts)));
+    QStringList lines = pdf_text(run.pdf_path).split('\n');
+    QStringList figures;
+    for (const QString& l : lines) {
+        const QStringList words = l.simplified().split(' ', Qt::SkipEmptyParts);
+        if (words.size() == 2)
+            figures << words[1];
+    }
+    ASSERT_EQ(figures.size(), int(std::size(printed))) << pdf_text(run.pdf_path).toStdString();
+    for (int i = 0; i < int(std::size(printed)); ++i) EXPECT_EQ(figures[i], printed[i]);
+    Money sum;
+    for (const char* a : amounts) sum += Money::from_text(a);
+    EXPECT_TRUE(pdf_text(run.pdf_path).contains(sum.fmt4())) << sum.fmt4().toStdString();
+}
+
 TEST_F(report_run, PaperFormIsThePageSizeOfTheNextJob)
 {
     struct Case {

@@ -234,6 +234,37 @@ TEST(report_layout, NewPageGroupsSuppressionAndGrowingText)
     }
 }
 
+// A growing heading keeps the template's blanks: on one line whole, and when
+// it wraps, each line is a piece of the text as written, starting at a word.
+TEST(report_layout, GrowingTextKeepsItsBlanks)
+{
+    const QString heading = "Shelf Stock  As On 31/03/26   Of  D'SOUZA  AND SONS";
+    for (int width : {190, 40}) {
+        SCOPED_TRACE(width);
+        const Template t = parse_template(
+            "report page=200x100 margins=0,0,0,0 font=\"Monospace\" size=10\n"
+            "from t\n"
+            "band detail height=5\n"
+            "  field x=0 w=" +
+            QString::number(width) + " grow {t.name}\n");
+        const Document d = lay(t, data_of({"t.name"}, {{Value::of_text(heading)}}));
+        const std::vector<QString> lines = page_texts(d, 0);
+        if (width == 190) {
+            EXPECT_EQ(lines, std::vector<QString>{heading});
+            continue;
+        }
+        ASSERT_GT(lines.size(), 1u);
+        int from = 0;
+        for (const QString& l : lines) {
+            EXPECT_FALSE(l.startsWith(' ')) << l.toStdString();
+            const int at = heading.indexOf(l, from);
+            EXPECT_GE(at, from) << l.toStdString();
+            from = at + l.size();
+        }
+        EXPECT_TRUE(lines.front().contains("Stock  As")) << lines.front().toStdString();
+    }
+}
+
 TEST(report_layout, EmptyDataStillPrintsTheFrame)
 {
     const Template t = parse_template(

@@ -128,6 +128,34 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
     EXPECT_FALSE(again->editing_saved);
 }
 
+// The rate follows the MRP for tax per unit to four places: 100 units of
+// MRP 100.00 a pack of 10 with VAT 12.5 % come to their MRP value, never
+// above it (a rate cut to 8.89 made them 1000.13).
+TEST_F(CrNoteForm, ALineIsWorthNoMoreThanItsMrp)
+{
+    auto f = open_form();
+    f->txt_product->setFocus();
+    f->txt_product->setText("PARAC");
+    QTest::keyClick(f->txt_product, Qt::Key_Return);
+    f->txt_batch->setText("R9");
+    f->tex_exp->setText("08/26");
+    f->txt_p_qty->setText("100");
+    f->txt_mrp_in->setText("100");
+    f->txt_tax_rate->setText("12.5");
+    EXPECT_EQ(f->txt_p_rate->text(), "8.8889");
+    f->txt_p_rate->setFocus();
+    f->txt_mrp_in->setFocus();
+    EXPECT_EQ(f->txt_p_rate->text(), "8.8889") << "leaving the box keeps the rate's places";
+    f->cmd_add_Click();
+    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    EXPECT_EQ(cell(f->g1, 0, col_total), "1000.00");
+    EXPECT_EQ(cell(f->g4, sum_totals, scol_total), "1000.00");
+    const auto rows = db().rows("select p_rate, row_amt from inventory");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Money::from_variant(rows[0]["p_rate"]), Money::from_text("8.8889"));
+    EXPECT_EQ(Money::from_variant(rows[0]["row_amt"]), Money::whole(1000));
+}
+
 TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
 {
     sold_bill(1, 12, "B1", 2);
@@ -189,6 +217,54 @@ TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
     ASSERT_EQ(f->txt_cust->count(), 1);
     EXPECT_EQ(f->txt_cust->itemText(0), "ANIL");
     EXPECT_EQ(f->txt_cust->currentText(), "RAVI");
+}
+
+// The bill buttons and "Fill" by keys alone: Enter and Tab reach them after
+// the customer, and each has an access key of its own.
+TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
+{
+    sold_bill(1, 12, "B1", 2);
+    auto f = open_form();
+    EXPECT_EQ(f->Command5->text(), "Ref Ca Bi&ll No");
+    EXPECT_EQ(f->Command6->text(), "&Cr");
+    EXPECT_EQ(f->Command4->text(), "&Fill");
+    f->txt_cust->setFocus();
+    enter();
+    ASSERT_EQ(focused(), f->Command5);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), f->Command6);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), f->Command4);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), f->txt_product);
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focused(), f->Command4);
+
+    // Enter on a button presses it; so does its access key.
+    f->Command5->setFocus();
+    msg.expect_input("12");
+    enter();
+    ASSERT_TRUE(f->fg1->isVisible());
+    EXPECT_EQ(f->txt_tag1->text(), "Cash Bill no: 12-05/03/25");
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(f->fg1->isVisible());
+    f->txt_product->setFocus();
+    msg.expect_input("12");
+    QTest::keyClick(focused(), Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
+    ASSERT_TRUE(f->fg1->isVisible());
+    key(Qt::Key_Escape);
+    f->txt_product->setFocus();
+    msg.expect_input("99");
+    msg.expect("BILL NOT FOUND");
+    QTest::keyClick(focused(), Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
+    db().run_sql("insert into inventory (code, op, cust_name) values (900, 2, 'anil')");
+    f->txt_product->setFocus();
+    QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txt_cust->count() == 1; }));
+    EXPECT_EQ(f->txt_cust->itemText(0), "ANIL");
+    tarvo::test::expect_boxes_done(msg);
 }
 
 TEST_F(CrNoteForm, SaveNumbersTheNoteAndPrintPrintsItAlone)
@@ -262,8 +338,17 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     db().run_sql(
         "insert into inventory (code, op, cr_note_no, vno, bills_code, mcode) values (90, 2, 3, 9, 9, 7)");
 
+    // A draft on the screen keeps the saved notes shut: opened over it, the
+    // note would take the draft's lines.
     auto f = open_form();
-    add_line(*f, "NEW", "1");
+    add_line(*f, "DRAFT", "1");
+    msg.expect("COMPLETE EXISING ENTRY");
+    f->Command1->click();
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    f->g1->setCurrentCell(0, 0);
+    f->cmd_delete_row_Click();
+    ASSERT_EQ(f->g1->rowCount(), 0);
+
     f->Command1->click();
     ASSERT_EQ(focused(), f->Combo1);
     ASSERT_EQ(f->Combo1->count(), 2);
@@ -271,9 +356,8 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_EQ(f->Combo1->itemText(1), "1-ANIL-01/05/25");
     key(Qt::Key_Down);
     enter();
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "NEW");
-    EXPECT_EQ(cell(f->g1, 1, col_batch), "N1");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, col_batch), "N1");
     EXPECT_EQ(f->txt_bill_no->text(), "1");
     EXPECT_EQ(f->txt_vno->text(), "1");
     EXPECT_EQ(f->txt_cust->currentText(), "anil");
@@ -282,6 +366,8 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_FALSE(f->Combo1->isEnabled());
     EXPECT_FALSE(f->Command1->isEnabled());
     EXPECT_EQ(db().scalar("select modify from inventory where batch = 'N1'").toInt(), 1);
+    add_line(*f, "NEW", "1");
+    ASSERT_EQ(f->g1->rowCount(), 2);
 
     // Left open and the screen closed, the note comes back with its numbers.
     EXPECT_TRUE(f->close());
@@ -291,6 +377,7 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_EQ(f->txt_bill_no->text(), "1");
     EXPECT_EQ(f->txt_vno->text(), "1");
     EXPECT_TRUE(f->editing_saved);
+    EXPECT_FALSE(f->Command1->isEnabled());
 
     // The note keeps its numbers; the new line joins it.
     f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
@@ -298,6 +385,42 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_EQ(f->last_saved_number, 1);
     EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 2);
     EXPECT_TRUE(f->Command1->isEnabled());
+}
+
+// The user held a pending return from before he opened saved note 1 and
+// left it; the next opening brings note 1 back by its own number and
+// customer, and leaves the pending return for a note of its own.
+TEST_F(CrNoteForm, AReloadedNoteKeepsItsNumberAndTakesNoOtherRow)
+{
+    const long pending = add(cr_note_member(), units_line(8, 2, 0, "BILL"));
+    const long code = add(cr_note_member(), units_line(7, 3, 0, "N1"));
+    StockDocument d;
+    d.header.supcode = 99;
+    d.header.bill_no = "0";
+    d.header.bill_date = d.header.input_date = QDate(2025, 5, 1);
+    d.cust_name = "D'Souza";
+    d.line_codes = {code};
+    ASSERT_TRUE(save_stock_entry(db(), cr_note_member(), d, 1).ok);
+    ASSERT_EQ(load_saved_entry(db(), cr_note_member(), 1, 1).result, OpenResult::opened);
+
+    msg.expect("UN SAVED CREDIT NOTE  ITEMS RETREIVED.");
+    auto f = open_form();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, col_batch), "N1");
+    EXPECT_EQ(f->txt_bill_no->text(), "1");
+    EXPECT_EQ(f->txt_vno->text(), "1");
+    EXPECT_TRUE(f->editing_saved);
+    EXPECT_FALSE(f->Command1->isEnabled()) << "Prev stays off while lines are on the screen";
+
+    f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
+    f->Command2->click();
+    EXPECT_EQ(f->last_saved_number, 1);
+    EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 1);
+    EXPECT_EQ(db().scalar("select cust_name from inventory where batch = 'N1'").toString().toUpper(),
+              "D'SOUZA");
+    EXPECT_EQ(db().scalar("select cr_note_no from inventory where code = ?", {qlonglong(pending)}).toInt(), 0)
+        << "the pending return stays pending";
+    EXPECT_EQ(db().scalar("select modify from inventory where code = ?", {qlonglong(pending)}).toInt(), 1);
 }
 
 TEST_F(CrNoteForm, ASaveThatFindsALineNumberedMeanwhileShowsWhatIsStillTheUsers)

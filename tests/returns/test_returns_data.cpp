@@ -1,6 +1,9 @@
 // The credit note's and the opening stock's writes and reads against the
 // data file: lines of units, the sold tests, the note's numbers at SAVE,
 // opening a saved note again, and a sold bill read for its returns.
+#include "billing/bill_save.h"
+#include "billing/line_entry.h"
+#include "billing/members.h"
 #include "returns/returns_data.h"
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
@@ -111,6 +114,41 @@ TEST(ClassTotals, TheFiveRatesWhateverTheRegime)
     EXPECT_EQ(class_captions(cr_note_member(), 1).first(), "5%");
 }
 
+// The sale value of a class: U RATE times the units. The credit note and the
+// opening stock count units; a purchase counts packs of PACK units.
+TEST(ClassTotals, TheSaleValueCountsUnitsOnceOnLinesOfUnits)
+{
+    const struct {
+        const StockInMember* m;
+        const char* qty;
+        const char* p_rate;
+        const char *sale, *profit;
+    } cases[] = {
+        {&cr_note_member(), "5", "0.95", "4.75", "0.00"},
+        {&opening_member(), "5", "0.95", "4.75", "0.00"},
+        {&purchase_member(), "5", "9.50", "47.50", "0.00"},  // five packs of ten
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m->form_name.toStdString() + " " + c.qty);
+        GridRow r;
+        r[col_p_tax] = "0";
+        r[col_tax_type] = "1";
+        r[col_pack] = "10";
+        r[col_qty] = c.qty;
+        r[col_fqty] = "0";
+        r[col_pur_rate] = c.p_rate;
+        r[col_u_rate] = "0.95";
+        r[col_disc] = "0";
+        r[col_p_sch_dis] = "0";
+        compute_row_amounts(*c.m, r);
+        ItemGrid grid;
+        grid.append(r);
+        const SummaryCells cells = refresh_class_totals(grid, 0, *c.m);
+        EXPECT_EQ(cells[sum_exempt][scol_sale_amt], QString(c.sale));
+        EXPECT_EQ(cells[sum_exempt][scol_profit_amt], QString(c.profit));
+    }
+}
+
 TEST(ClearLineFields, TheCreditNoteClearsItsTaxesTheOpeningStockKeepsThem)
 {
     const struct {
@@ -194,7 +232,7 @@ TEST_F(ReturnsData, SoldUnitsLimitAChangeOnBothMembers)
         // The credit note's VAT-class amounts follow the change; opening stock has none.
         EXPECT_EQ(Money::from_variant(row(code)["row_amt"]),
                   m->writes_class_amounts ? Money::from_text("124.80") : Money{});
-        EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::deleted);
+        EXPECT_EQ(delete_stock_line(db(), *m, code, 1), DeleteResult::deleted);
 
         // 4 of 10 units sold.
         code = add(*m, units_line(7, 10));
@@ -217,9 +255,93 @@ TEST_F(ReturnsData, SoldUnitsLimitAChangeOnBothMembers)
         }
         EXPECT_EQ(row(code)["p_sqty"].toInt(), 6);
         EXPECT_EQ(out.a_sqty, 2);
-        EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::sold);
+        EXPECT_EQ(delete_stock_line(db(), *m, code, 1), DeleteResult::sold);
         EXPECT_FALSE(row(code).isEmpty());
     }
+}
+
+// The credit note's screen lists the user's pending return; on another
+// workstation his cash bill's SAVE puts it on the bill's credit note. The
+// screen's MODIFY and DELETE then find a saved return and leave it alone.
+TEST_F(ReturnsData, AReturnSavedWithABillIsNoLongerTheCreditNotes)
+{
+    const long code = add(cr_note_member(), units_line(7, 3));
+    const long stock = add(opening_member(), units_line(7, 10, 0, "OP1"));
+
+    Db till = file.open_another();
+    const billing::SaleBillMember& cash = billing::cashbill_member();
+    billing::SaveRequest r;
+    r.slot = 1;
+    r.user_id = 1;
+    billing::SaleEntry e;
+    e.slot = 1;
+    e.batch = billing::BatchRow{};
+    e.batch->code = stock;
+    e.batch->batch = "OP1";
+    e.batch->a_sqty = 10;
+    e.batch->exp_dt = QDate::currentDate().addYears(1);
+    e.batch->tax_rate = Money::whole(4);
+    e.batch->rate = e.batch->mrp_in = Money::whole(10);
+    e.mcode = 7;
+    e.product = "PARACETAMOL 500>>10";
+    e.qty = 1;
+    e.rate = Money::whole(10);
+    e.packing = 10;
+    e.bill_date = QDate::currentDate();
+    const billing::LineWrite sold = billing::write_sale_line(till, cash, e, billing::plan_sale_line(cash, e), 1);
+    ASSERT_TRUE(sold.ok);
+    r.line_codes = {sold.code};
+    r.return_codes = {code};
+    billing::SaveParty p;
+    p.adr1 = "O'Brien";
+    r.stamp = billing::stamp_values(p, QDate::currentDate());
+    ASSERT_TRUE(billing::save_bill(till, cash, r).ok);
+    const QVariantMap saved = row(code);
+
+    const WriteOutcome out =
+        modify_stock_line(db(), cr_note_member(), EntryHeader{}, units_line(7, 5), code, 1, false);
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.not_held);
+    EXPECT_EQ(out.prompt, "THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
+    EXPECT_EQ(delete_stock_line(db(), cr_note_member(), code, 1), DeleteResult::not_held);
+    EXPECT_EQ(row(code), saved) << "the saved return as the bill's SAVE left it";
+}
+
+// Two workstations "&Open" the same product's opening stock. A makes the
+// batch 7 units; B, from its older grid, renames the batch with the 5
+// units it read. B's change is refused and A's 7 units stay.
+TEST_F(ReturnsData, OpeningStockIsChangedOnlyAsTheGridReadIt)
+{
+    const long code = add(opening_member(), units_line(7, 5, 0, "OS1"));
+    Db b = file.open_another();
+    const std::vector<StoredLine> seen_by_a = opening_batches(db(), 7);
+    const std::vector<StoredLine> seen_by_b = opening_batches(b, 7);
+    ASSERT_EQ(seen_by_a.size(), 1u);
+    ASSERT_EQ(seen_by_a[0].version, seen_by_b[0].version);
+
+    const WriteOutcome by_a =
+        modify_stock_line(db(), opening_member(), EntryHeader{}, units_line(7, 7, 0, "OS1"), code, 1, false,
+                          seen_by_a[0].version);
+    ASSERT_TRUE(by_a.ok) << by_a.prompt.toStdString();
+    EXPECT_NE(by_a.version, seen_by_a[0].version);
+
+    const WriteOutcome by_b =
+        modify_stock_line(b, opening_member(), EntryHeader{}, units_line(7, 5, 0, "OS-1"), code, 2, false,
+                          seen_by_b[0].version);
+    EXPECT_FALSE(by_b.ok);
+    EXPECT_TRUE(by_b.changed_elsewhere);
+    EXPECT_EQ(by_b.prompt, "LINE CHANGED ON OTHER COMPUTER. IT IS READ AGAIN.");
+    EXPECT_EQ(row(code)["p_sqty"].toInt(), 7);
+    EXPECT_EQ(row(code)["batch"].toString(), "OS1");
+
+    // Read again, B's change goes through over A's.
+    const std::optional<StoredLine> again = read_stored_line(b, opening_member(), code);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->p_sqty, 7);
+    EXPECT_TRUE(modify_stock_line(b, opening_member(), EntryHeader{}, units_line(7, 7, 0, "OS-1"), code, 2,
+                                  false, again->version)
+                    .ok);
+    EXPECT_EQ(row(code)["batch"].toString(), "OS-1");
 }
 
 TEST_F(ReturnsData, DeleteWaitsForASaleInBetweenAndThenRefuses)
@@ -233,7 +355,7 @@ TEST_F(ReturnsData, DeleteWaitsForASaleInBetweenAndThenRefuses)
     const ConnParams params = file.params();
     std::thread deleting([&] {
         Db mine = Db::open(params);
-        result = delete_stock_line(mine, code);
+        result = delete_stock_line(mine, cr_note_member(), code, 1);
         mine.close();
     });
     wait_for_a_waiter();

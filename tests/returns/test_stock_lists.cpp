@@ -34,7 +34,9 @@ protected:
                      {qlonglong(code), name, qlonglong(group)});
     }
 
-    // An inventory row; its key.
+    // An inventory row; its key. Only a credit note's line keeps its amount
+    // (row_amt), as the program writes them; a purchase or delivery note's
+    // line is valued from its quantity, rate, discounts and tax.
     long stock_row(int op, const QDate& vdate, long supcode = 0, long vno = 0, const QString& cust = "-",
                    long cr_note_no = 0, const QString& bill_no = "B1")
     {
@@ -42,9 +44,9 @@ protected:
         db().run_sql(
             "insert into inventory (code, op, vdate, supcode, vno, cust_name, cr_note_no, pur_bill_no, "
             "pur_bill_dt, mcode, p_sqty, p_rate, row_amt, batch) "
-            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 7, 2, 10, 20, 'B')",
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 7, 2, 10, case when ?::integer = 2 then 20 else 0 end, 'B')",
             {qlonglong(code), op, vdate, qlonglong(supcode), qlonglong(vno), cust, qlonglong(cr_note_no),
-             bill_no, vdate});
+             bill_no, vdate, op});
         return code;
     }
 
@@ -314,28 +316,34 @@ TEST_F(StockLists, AMissingTemplateIsToldAndNothingIsShown)
     tarvo::test::expect_boxes_done(msg);
 }
 
-TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierAndVoucher)
+TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierVoucherAndBill)
 {
     EXPECT_FALSE(has_unaccounted_purchases(db()));
     for (int i = 0; i < 5; ++i) stock_row(3, QDate(2009, 5, 1).addDays(i), 302, 40, "-", 0, "P-40");
     stock_row(3, QDate(2009, 5, 1), 301, 41, "-", 0, "P-41");  // posted
-    db().run_sql("insert into daybok (vno, vdate, amount) values (41, '2009-05-01', 100)");
+    db().run_sql("insert into daybok (vno, vdate, recact, payact, amount) values (41, '2009-05-01', 16, 301, 100)");
     stock_row(4, QDate(2009, 5, 1), 301, 42);         // a delivery note
     stock_row(2, QDate(2009, 5, 1), 99, 43, "X", 1);  // a customer return
     stock_row(3, QDate(2009, 5, 1), 0, 44);           // no supplier
     // Drafts of two suppliers typed on two workstations, both voucher 0.
     stock_row(3, QDate(2009, 6, 1), 302, 0, "-", 0, "D2");
     stock_row(3, QDate(2009, 6, 2), 301, 0, "-", 0, "D1");
+    // A second draft of the same supplier, of two lines: its own row.
+    stock_row(3, QDate(2009, 6, 3), 302, 0, "-", 0, "D3");
+    stock_row(3, QDate(2009, 6, 3), 302, 0, "-", 0, "D3");
 
     EXPECT_TRUE(has_unaccounted_purchases(db()));
     const std::vector<UnaccountedBill> rows = unaccounted_purchases(db());
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].name, "ALPHA PHARMA");
     EXPECT_EQ(rows[0].pur_bill_no, "D1");
     EXPECT_EQ(rows[1].name, "BETA DRUGS");
     EXPECT_EQ(rows[1].pur_bill_no, "P-40");
     EXPECT_EQ(rows[1].input_date, QDate(2009, 5, 1));
     EXPECT_EQ(rows[2].pur_bill_no, "D2");
+    EXPECT_EQ(rows[3].name, "BETA DRUGS");
+    EXPECT_EQ(rows[3].pur_bill_no, "D3");
+    EXPECT_EQ(rows[3].input_date, QDate(2009, 6, 3));
 }
 
 }  // namespace

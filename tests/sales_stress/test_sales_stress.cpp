@@ -333,7 +333,8 @@ private:
         if (!l)
             return;
         const long code = l->code;
-        const billing::LineChange c = billing::delete_sale_line(state_.conn, f.bill, f.slot, code);
+        const billing::LineChange c =
+            billing::delete_sale_line(state_.conn, *f.m, f.bill, f.slot, code, user_);
         if (c.done) {
             f.bill.remove(code);
             return;
@@ -720,7 +721,7 @@ private:
         const stock_in::StoredLine& l = opened->lines[pick_index(opened->lines.size())];
         std::lock_guard saving(w_.record.doc_lock(key));
         if (lines.size() > 1 && pick(2) == 0) {
-            const stock_in::DeleteResult r = stock_in::delete_stock_line(state_.conn, l.code);
+            const stock_in::DeleteResult r = stock_in::delete_stock_line(state_.conn, m, l.code, user_);
             if (r == stock_in::DeleteResult::deleted)
                 lines.erase(l.code);
             else if (r == stock_in::DeleteResult::sold)

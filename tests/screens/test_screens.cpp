@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -180,6 +181,62 @@ TEST_F(ScreensTest, EveryScreenAMenuOpensIsWholeInsideTheMainWindow)
     clear_desk(*w);
     // Every master, user, stock-in and list screen of today's menus.
     EXPECT_GE(opened, 30);
+}
+
+// The receipt and contra screens on this screen: no caption cut or lying
+// over its neighbour, the ledger's dates and voucher types whole, and the
+// ledger with its totals line inside the desk.
+TEST_F(ScreensTest, VoucherScreensShowTheirCaptionsAndLedgerWhole)
+{
+    auto w = open_desk();
+    for (const char* menu : {"mnu_rec", "mnu_con"}) {
+        SCOPED_TRACE(menu);
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(menu));
+        QApplication::processEvents();
+        ASSERT_EQ(frames(*w).size(), 1);
+        QMdiSubWindow* sw = frames(*w)[0];
+        QWidget* form = sw->widget();
+
+        std::vector<QLabel*> labels;
+        for (QLabel* l : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (l->isVisibleTo(form) && !l->text().isEmpty())
+                labels.push_back(l);
+        for (QLabel* l : labels) {
+            const QString text = plain_caption(l->text());
+            const QFontMetrics fm(l->font());
+            const QRect needed = l->wordWrap()
+                                     ? fm.boundingRect(QRect(0, 0, l->width(), 1000), Qt::TextWordWrap, text)
+                                     : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
+            EXPECT_LE(needed.width(), l->contentsRect().width()) << text.toStdString();
+            EXPECT_LE(needed.height(), l->contentsRect().height() + 2) << text.toStdString();
+            // Nothing stands over it: no other label and no box.
+            for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other == l || !other->isVisibleTo(form) || other->isWindow())
+                    continue;
+                EXPECT_FALSE(other->geometry().intersects(l->geometry()))
+                    << text.toStdString() << " under " << other->objectName().toStdString();
+            }
+        }
+
+        auto* g2 = form->findChild<QTableWidget*>("g2");
+        ASSERT_NE(g2, nullptr);
+        const QFontMetrics cells(g2->font());
+        EXPECT_GE(g2->columnWidth(0), cells.horizontalAdvance("13/12/26") + 6);
+        EXPECT_GE(g2->columnWidth(1), cells.horizontalAdvance("A Op Bal") + 6);
+        // The whole ledger lies in the desk's sight.
+        const QRect room = w->mdi()->viewport()->rect();
+        const QRect ledger(g2->mapTo(w->mdi()->viewport(), QPoint(0, 0)), g2->size());
+        EXPECT_LE(ledger.bottom(), room.bottom()) << "ledger " << ledger.y() << "+" << ledger.height() << " in "
+                                                  << room.height();
+        for (QWidget* c : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisibleTo(form) || c->isWindow())
+                continue;
+            const QRect at(c->mapTo(w->mdi()->viewport(), QPoint(0, 0)), c->size());
+            EXPECT_LE(at.bottom(), room.bottom()) << c->objectName().toStdString() << " lies below the desk";
+        }
+    }
+    clear_desk(*w);
 }
 
 TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)

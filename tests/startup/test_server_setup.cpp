@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 #include <QLineEdit>
 #include <QListWidget>
@@ -115,6 +116,62 @@ TEST(ServerPlace, EachInstallationMakesItsOwnRolePasswords)
     QDir(older.path()).mkpath("8.3R");
     write_text_file(older.path() + "/8.3R/tarvo.conf", "[server]\nadmin_password=kept one\n");
     EXPECT_EQ(Settings::load(older.path()).get("server/admin_password"), "kept one");
+}
+
+// A settings file written by hand, as the README shows: values with commas
+// are read as they stand, and the server starts with them.
+TEST(ServerSetup, SettingsWithCommasAreReadAsWritten)
+{
+    QTemporaryDir program;
+    QDir(program.path()).mkpath("8.3R");
+    write_text_file(program.path() + "/8.3R/tarvo.conf",
+                    "[server]\n"
+                    "listen=127.0.0.1,::1\n"
+                    "admin_password=list,them all\n"
+                    "program_password = kal,mir's pw \n"
+                    "source_password=\"quoted, as the program writes\"\n"
+                    "new_role_password=plain\n");
+    Settings settings = Settings::load(program.path());
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"server/listen", "127.0.0.1,::1"},
+        {"server/admin_password", "list,them all"},
+        {"server/program_password", "kal,mir's pw"},
+        {"server/source_password", "quoted, as the program writes"},
+        {"server/new_role_password", "plain"},
+        {"server/admin_role", "SYSTEM"},  // not in the file: the default
+    };
+    for (const auto& c : cases) EXPECT_EQ(settings.get(c.key), c.value) << c.key;
+    // What the program writes comes back the same.
+    settings.set("demo/super_password", "a,b,,c");
+    EXPECT_EQ(Settings::load(program.path()).get("demo/super_password"), "a,b,,c");
+    EXPECT_EQ(Settings::load(program.path()).get("server/program_password"), "kal,mir's pw");
+
+    // A server made and started with them; the program's role logs on
+    // with its password.
+    QTemporaryDir root;
+    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    ServerAccess access = server_access(settings, "localhost", "5444");
+    QString made;
+    for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
+        access.port = 20000 + int(QRandomGenerator::global()->bounded(30000));
+        try {
+            made = create_data_server(root.path(), access, settings.get("server/listen"), true);
+        } catch (const ServerError& e) {
+            ASSERT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n" << e.output().toStdString();
+            LocalServer(root.path() + "/tarvodata").stop();
+            QDir(root.path() + "/tarvodata").removeRecursively();
+        }
+    }
+    auto stop = qScopeGuard([&] { LocalServer(root.path() + "/tarvodata").stop(); });
+    ASSERT_FALSE(made.isEmpty());
+    Db edb = Db::open(access.as_program("edb"));
+    EXPECT_EQ(edb.scalar("show listen_addresses").toString(), "127.0.0.1,::1");
+    Db listing = Db::open(access.as_admin("edb"));
+    EXPECT_EQ(listing.scalar("select current_user::text").toString(), "SYSTEM");
 }
 
 // The whole first start of a workstation: "Create Data Folder" makes a

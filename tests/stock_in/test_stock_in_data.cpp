@@ -206,13 +206,22 @@ TEST_F(StockInData, ModifyOfASoldLineKeepsItsProductAndItsSoldUnits)
 TEST_F(StockInData, ModifyOfASavedLineLeavesItSaved)
 {
     const long code = add(purchase_member(), stock_line(7, 2, 0, 10), entry_header(201)).code;
+    // Saved as voucher 5 and no longer held: not this screen's to change.
     db().run_sql("update inventory set modify = 0, unsaved = 0, vno = 5 where code = ?", {qlonglong(code)});
+    const WriteOutcome refused =
+        modify_stock_line(db(), purchase_member(), entry_header(201), stock_line(7, 3, 0, 10), code, 1, false);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.not_held);
+    EXPECT_EQ(row(code)["p_sqty"].toInt(), 2);
+    // Opened again by the user, as "Prev" opens it: MODIFY keeps its marks and number.
+    ASSERT_EQ(load_saved_entry(db(), purchase_member(), 5, 1).result, OpenResult::opened);
     ASSERT_TRUE(
         modify_stock_line(db(), purchase_member(), entry_header(201), stock_line(7, 3, 0, 10), code, 1, false)
             .ok);
     const QVariantMap r = row(code);
-    EXPECT_EQ(r["modify"].toInt(), 0);
-    EXPECT_EQ(r["unsaved"].toInt(), 0);
+    EXPECT_EQ(r["p_sqty"].toInt(), 3);
+    EXPECT_EQ(r["modify"].toInt(), 1);
+    EXPECT_EQ(r["unsaved"].toInt(), 3);
     EXPECT_EQ(r["vno"].toInt(), 5);
 }
 
@@ -242,18 +251,18 @@ TEST_F(StockInData, DeleteRemovesAnUnsoldLineAndGivesItsOrderBack)
     EntryHeader h = entry_header(201);
     h.ord_no = 12;
     const long code = add(purchase_member(), stock_line(7, 10, 2, 10), h, true).code;
-    EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::deleted);
+    EXPECT_EQ(delete_stock_line(db(), purchase_member(), code, 1), DeleteResult::deleted);
     EXPECT_TRUE(db().rows("select 1 from inventory where code = ?", {qlonglong(code)}).empty());
     EXPECT_EQ(order(12, 7)["sup_qty1"].toInt(), 0);
     EXPECT_EQ(order(12, 7)["sup_fqty1"].toInt(), 0);
-    EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::vanished);
+    EXPECT_EQ(delete_stock_line(db(), purchase_member(), code, 1), DeleteResult::vanished);
 }
 
 TEST_F(StockInData, DeleteRefusesALineSoldFrom)
 {
     const long code = add(purchase_member(), stock_line(7, 2, 0, 10), entry_header(201)).code;
     sell(db(), code, 1);
-    EXPECT_EQ(delete_stock_line(db(), code), DeleteResult::sold);
+    EXPECT_EQ(delete_stock_line(db(), purchase_member(), code, 1), DeleteResult::sold);
     EXPECT_EQ(row(code)["a_sqty"].toInt(), 19);
 }
 

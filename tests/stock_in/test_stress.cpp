@@ -137,7 +137,7 @@ void run_workstation(const ConnParams& params, Workstation& w, unsigned seed)
             } else if (roll < 8) {
                 const size_t at = static_cast<size_t>(pick(static_cast<int>(drafts.size())));
                 const long code = drafts[at];
-                if (delete_stock_line(db, code) != DeleteResult::deleted) {
+                if (delete_stock_line(db, purchase_member(), code, w.user) != DeleteResult::deleted) {
                     fail(w, "delete failed");
                     continue;
                 }

@@ -12,7 +12,9 @@
 #include "stock_reports/forms/stock_report_menus.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -261,6 +263,73 @@ TEST_F(LabelsTest, EveryCodeOnTheSheetReadsBack)
     EXPECT_EQ(printed_codes, codes);
 }
 
+// A sheet of 1,110 labels runs over several pages, and every label prints:
+// each code read back from its page of the PDF, in the sheet's order.
+TEST_F(LabelsTest, EveryLabelOfASheetOfManyPagesPrints)
+{
+    std::vector<LabelRow> rows = label_list(db(), 715, 0);
+    ASSERT_EQ(rows.size(), 3u);
+    rows[0].labels = "500";
+    rows[1].labels = "310";
+    rows[2].labels = "300";
+    const LabelSheet sheet = std::get<LabelSheet>(label_sheet(rows, "1", sheet_in_use()));
+    std::vector<const SheetCell*> bars_cells;
+    std::vector<std::string> expected;
+    for (const SheetCell& cell : sheet.cells)
+        if (cell.kind == SheetCell::Kind::bar_code) {
+            bars_cells.push_back(&cell);
+            expected.push_back(cell.text.toStdString());
+        }
+    ASSERT_EQ(expected.size(), 1110u);
+
+    bars form(sheet);
+    form.resize(1366, 768);
+    form.show();
+    QApplication::processEvents();
+    const QString pdf = printers_.folder() + "/sheet.pdf";
+    bars::Printed printed;
+    QRect paint_rect;
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        bars::set_label_margins(writer);
+        paint_rect = writer.pageLayout().paintRectPixels(300);
+        printed = form.print_sheet(writer);
+    }
+    ASSERT_GT(printed.first_rows.size(), 2u);
+    QProcess p;
+    p.start("pdftoppm", {"-r", "300", "-gray", "-png", pdf, printers_.folder() + "/page"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    // pdftoppm numbers the pages with as many digits as the last one has.
+    const size_t count = printed.first_rows.size();
+    const int digits = int(QString::number(count).size());
+    const auto page_file = [&](size_t i) {
+        return printers_.folder() + "/page-" + QString::number(i).rightJustified(digits, '0') + ".png";
+    };
+    std::vector<QImage> pages;
+    for (size_t i = 1; i <= count; ++i) {
+        QImage page(page_file(i));
+        ASSERT_FALSE(page.isNull()) << i;
+        pages.push_back(page.convertToFormat(QImage::Format_Grayscale8));
+    }
+    EXPECT_FALSE(QFileInfo::exists(page_file(count + 1)));
+    std::vector<std::string> codes;
+    for (const SheetCell* cell : bars_cells) {
+        const size_t page =
+            size_t(std::upper_bound(printed.first_rows.begin(), printed.first_rows.end(), cell->row) -
+                   printed.first_rows.begin()) -
+            1;
+        SheetCell top = *cell;
+        top.row = printed.first_rows[page];
+        const QRectF r = form.cell_rect(*cell, printed.dots_per_inch)
+                             .translated(paint_rect.left(),
+                                         paint_rect.top() - form.cell_rect(top, printed.dots_per_inch).top());
+        codes.push_back(code128_in(pages[page].copy(r.toAlignedRect())));
+    }
+    EXPECT_EQ(codes, expected);
+}
+
 // The screen on the main window: the hand-over opener and F11 by keys.
 class LabelScreen : public LabelsTest {
 protected:
@@ -319,6 +388,33 @@ TEST_F(LabelScreen, F11InTheListAsksTheStartAndPrints)
     msg.expect("Invalid Position");
     f->Command1_Click();
     EXPECT_EQ(shown, 1);
+    tarvo::test::expect_boxes_done(msg);
+}
+
+// F11 while a count is being typed prints the count typed, not the one before.
+TEST_F(LabelScreen, F11WhileACountIsTypedPrintsTheTypedCount)
+{
+    bar_code* f = open_on(715);
+    ASSERT_NE(f, nullptr);
+    f->Grid1->setFocus();
+    f->Grid1->setCurrentCell(1, 5);
+    f->Grid1->editItem(f->Grid1->item(1, 5));
+    QApplication::processEvents();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, f->Grid1);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "0");
+    msg.set_lenient(false);
+    msg.expect_input("1");
+    QTest::keyClick(editor, Qt::Key_F11);
+    QApplication::processEvents();
+    ASSERT_EQ(previews_.requests().size(), 1u);
+    EXPECT_EQ(f->Grid1->item(1, 5)->text(), "0");
+    EXPECT_EQ(
+        db().scalar("select count(*) from bar_printing where code::text = ?", {f->Grid1->item(1, 4)->text()})
+            .toInt(),
+        0);
     tarvo::test::expect_boxes_done(msg);
 }
 

@@ -107,6 +107,55 @@ TEST_F(StockStatements, CurrentStockTiesOutWithTheYearEnd)
     EXPECT_EQ(now.records, 2);
 }
 
+// A batch whose landed cost has more than two places: the statement as on
+// a date keeps it whole and rounds only the value, so it prints what the
+// current stock prints on the same day.
+TEST_F(StockStatements, AsOnADayValuesEachBatchAtItsFullCost)
+{
+    db().run_sql(
+        "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+        "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
+        "values (3, 3, '2026-03-10', 2, 301, 'B3', '2026-09-01', 7, 0, 10, 88.89, 5, 5, 1, 100, 10, 0, 1, 0)");
+    const Money cost = Money::from_variant(db().scalar("select l_cost_no_tax from inventory where code = 3"));
+    ASSERT_EQ(cost, Money::from_text("8.889"));
+    StockCriteria c;
+    c.basis = ValueBasis::landed_cost;
+    const ReportResult now = show(plan_current_stock(c, false));
+    const ReportResult year_end = show(as_on("31/03/26"));
+    EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from stk_rpt where sqty = 7")), cost);
+    // 8 x 8.00 + 10 x 5.00 + 7 x 8.889
+    EXPECT_TRUE(lines(now).contains("176.22")) << now.document->plain_text().toStdString();
+    EXPECT_TRUE(lines(year_end).contains("176.22")) << year_end.document->plain_text().toStdString();
+
+    BankCriteria bank;
+    bank.as_on_text = "31/03/26";
+    bank.percent_text = "10";
+    show(plan_bank_statement(bank));
+    EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from bnk_stk_rpt where sqty = 7")),
+              Money::from_text("9.7779"));
+}
+
+// Two makers' products of one name and packing are two products: each has
+// its line, in the current stock and in the stock as on a day.
+TEST_F(StockStatements, ProductsOfOneNameFromTwoMakersAreNotMerged)
+{
+    db().run_sql("insert into medicines (mcode, mname, packing, man) values (3, 'P', 10, 2)");
+    db().run_sql(
+        "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+        "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
+        "values (3, 3, '2026-03-01', 3, 301, 'B3', '2027-03-01', 3, 0, 10, 60, 5, 5, 1, 100, 10, 0, 1, 0)");
+    StockCriteria c;
+    c.depth = Depth::product_packing;
+    StockCriteria on = c;
+    on.as_on_text = "31/03/26";
+    for (const ReportResult& r : {show(plan_current_stock(c, false)), show(plan_stock_as_on(on))}) {
+        const QStringList l = lines(r);
+        EXPECT_EQ(l.count("P"), 2) << l.join('|').toStdString();
+        EXPECT_TRUE(l.contains("8"));
+        EXPECT_TRUE(l.contains("30"));
+    }
+}
+
 TEST_F(StockStatements, CurrentStockCriteria)
 {
     // Defaults: both batches, the draft layout on 8.5 x 12 in at 114.
@@ -270,10 +319,46 @@ TEST_F(StockStatements, RefreshRunsTheSameReportAgain)
     ASSERT_EQ(previews_.requests().size(), 1u);
     const PreviewRequest& req = previews_.requests().back();
     ASSERT_TRUE(req.refresh);
-    db().run_sql("update pg_temp.stk_rpt set sqty = 1 where mcode = 1");
+    // Another batch of Q taken in before the day: 10 more units at 5.00.
+    db().run_sql(
+        "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+        "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
+        "values (5, 3, '2026-03-01', 2, 301, 'B4', '2026-04-01', 1, 0, 10, 50, 5, 5, 1, 60, 6, 1, 1, 0)");
     const auto again = req.refresh();
     ASSERT_TRUE(again);
-    EXPECT_TRUE(again->plain_text().split('\n').contains("58.00"));  // 1 x 8 + 10 x 5
+    EXPECT_TRUE(again->plain_text().split('\n').contains("220.00"));  // 15 x 8 + 20 x 5
+}
+
+// Each preview keeps to its own SHOW: refreshing the preview of an earlier
+// day after a later SHOW still shows the earlier day's stock, not the rows
+// the later SHOW put in the work table; the same for the bank's statement.
+TEST_F(StockStatements, RefreshOfAnOlderPreviewShowsItsOwnDay)
+{
+    BankCriteria bank;
+    bank.as_on_text = "03/03/26";
+    bank.percent_text = "10";
+    struct Case {
+        const char* what;
+        StockPlan earlier, later;
+    };
+    BankCriteria bank_later = bank;
+    bank_later.as_on_text = "30/09/25";
+    const Case cases[] = {
+        {"stock as on", as_on("03/03/26"), as_on("30/09/25")},
+        {"bank statement", plan_bank_statement(bank), plan_bank_statement(bank_later)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReportResult first = show(c.earlier);
+        ASSERT_GT(first.records, 0);
+        const PreviewRequest earlier = previews_.requests().back();
+        EXPECT_EQ(show(c.later).records, 0);  // nothing in stock on 30/09/25
+        ASSERT_TRUE(earlier.refresh);
+        const auto again = earlier.refresh();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->records, first.records);
+        EXPECT_EQ(again->plain_text(), first.document->plain_text());
+    }
 }
 
 // The opening stock of a range of days: the To day whole, nothing of the

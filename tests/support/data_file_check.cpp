@@ -193,7 +193,11 @@ std::vector<Check> all_checks()
          "        as month_year, sum(sqty) as qty"
          "   from bills where op in (1, 2, 3) and inv_date is not null group by 1, 2) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year "
-         "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0)"});
+         "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0) "
+         // A new year carries the closing year's last months of sales, whose
+         // bills stay in the closing year's data file.
+         "and not (b.mcode is null and make_date(a.month_year % 10000, a.month_year / 10000, 1) "
+         "         < (select date_trunc('month', min(dt1))::date from super))"});
 
     // A voucher line typed with 0, which the voucher screens post, is no fault.
     c.push_back({kind::daybook_row,
@@ -201,6 +205,14 @@ std::vector<Check> all_checks()
                  "where recact = payact or coalesce(recact, 0) <= 0 or coalesce(payact, 0) <= 0 "
                  "or coalesce(amount, 0) < 0 "
                  "or (coalesce(amount, 0) = 0 and v_type not in ('RV', 'PV', 'CE', 'JV', 'CN', 'DN'))"});
+    // Each row debits and credits one amount, so a voucher balances while
+    // every row names both its accounts.
+    c.push_back({kind::voucher_unbalanced,
+                 "select v_type || ' ' || vno || ': ' || debit || ' debited, ' || credit || ' credited' from ("
+                 " select vno, min(v_type) as v_type,"
+                 "        coalesce(sum(amount) filter (where coalesce(recact, 0) > 0), 0) as debit,"
+                 "        coalesce(sum(amount) filter (where coalesce(payact, 0) > 0), 0) as credit"
+                 "   from daybok group by vno) v where debit <> credit"});
     // The credit bill's posting: per class the lines' amounts and VAT summed
     // and rounded to two places, the sale row the gross less the VAT, each
     // row debiting the customer.
@@ -247,10 +259,11 @@ std::vector<Check> all_checks()
          "where o.v_type = 'PR' and o.adj_no = 0 and o.ori_cr_amt <> d.net"});
 
     // Rows carried from the previous year stand without the day book that
-    // opened them, and were settled there.
+    // opened them, and were settled there; an advance held for the vouchers
+    // settled against it (its serial negated) outlives its line.
     c.push_back({kind::open_row_without_daybook,
                  "select o.v_type || ' ' || o.vno || ' of ' || o.party_act from outstandings o "
-                 "where o.adj_no = 0 and coalesce(o.old_vno, 0) = 0 "
+                 "where o.adj_no = 0 and coalesce(o.old_vno, 0) = 0 and coalesce(o.sl_no, 0) >= 0 "
                  "and not exists (select 1 from daybok d where d.vno = o.vno)"});
     // A settlement lowers the open row the data file's own rule picks (the
     // same party's, else the voucher's first): a credit bill saved again for
@@ -279,6 +292,32 @@ std::vector<Check> all_checks()
          "   from daybok where v_type = 'SR' and c_act > 0 group by vno) d on d.vno = o.vno "
          "where o.v_type = 'SR' and o.adj_no = 0 and coalesce(o.old_vno, 0) = 0 "
          "and d.vno is not null and o.ori_dr_amt <> d.net"});
+
+    c.push_back({kind::settlement_without_open_row,
+                 "select s.v_type || ' ' || s.vno || ' of ' || s.party_act || ' names ' || s.adj_no "
+                 "from outstandings s where s.adj_no <> 0 and outstandings_open_row(s.adj_no, s.party_act) is null"});
+    // A carried row keeps the open amount of the previous year whatever its
+    // initial amount says.
+    c.push_back({kind::open_amount_out_of_range,
+                 "select v_type || ' ' || vno || ' of ' || party_act || ': ' || (dr_amt + cr_amt) || ' open of ' ||"
+                 "       (ori_dr_amt + ori_cr_amt) from outstandings "
+                 "where adj_no = 0 and (dr_amt < 0 or cr_amt < 0 or (coalesce(old_vno, 0) = 0 "
+                 "and (dr_amt > greatest(ori_dr_amt, 0) or cr_amt > greatest(ori_cr_amt, 0))))"});
+    // What a day's returns voucher credits a customer is settled against
+    // the bills the returns were taken on, and the rest is his advance
+    // under the voucher.
+    c.push_back(
+        {kind::returns_not_taken_off,
+         "with credited as (select vno, payact as party, sum(amount) as amount from daybok"
+         "                   where v_type = 'CN' and cn_act = 99 and payact <> 1 group by vno, payact),"
+         "taken as (select vno, party_act as party,"
+         "                 sum(case when adj_no <> 0 then coalesce(cr_amt, 0) else coalesce(ori_cr_amt, 0) end)"
+         "                   as amount"
+         "            from outstandings where v_type = 'CN' group by vno, party_act) "
+         "select 'voucher ' || c.vno || ' of ' || c.party || ': ' || c.amount || ' credited, ' ||"
+         "       coalesce(t.amount, 0) || ' taken off' "
+         "from credited c left join taken t on t.vno = c.vno and t.party = c.party "
+         "where c.amount <> coalesce(t.amount, 0)"});
 
     c.push_back({kind::saved_line_held,
                  "select 'bill line ' || code || ' held by ' || modify from bills "

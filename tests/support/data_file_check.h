@@ -32,6 +32,7 @@ inline const QString product_stock = "product stock is not the sum of its batche
 inline const QString monthly_sales = "monthly sales are not the sum of the month's sale lines";
 // Books.
 inline const QString daybook_row = "day-book row without two accounts or an amount";
+inline const QString voucher_unbalanced = "voucher whose debits and credits differ";
 inline const QString credit_bill_posting = "credit bill's day-book rows are not its class amounts";
 inline const QString day_sales_voucher = "day's cash-sales voucher is not the class amounts of its cash bills";
 inline const QString day_returns_voucher = "day's customer-return voucher is not its returns by VAT rate";
@@ -40,6 +41,9 @@ inline const QString purchase_posting = "purchase's day-book rows are not its op
 inline const QString open_row_without_daybook = "open row without day-book rows";
 inline const QString open_row_amount = "open amount is not the initial amount less the settlements";
 inline const QString receivable = "credit bill's open row is not what its day-book rows debit";
+inline const QString settlement_without_open_row = "settlement naming no open row";
+inline const QString open_amount_out_of_range = "open amount below zero or above its initial amount";
+inline const QString returns_not_taken_off = "returns voucher's credit to a customer not taken off his bills";
 // Holds.
 inline const QString saved_line_held = "saved line still held";
 inline const QString number_on_part = "number on part of a document's lines";

@@ -283,7 +283,8 @@ TEST_F(UserLogic, DeleteRefusesTheSuperUserAndUsersWhoWroteDocuments)
          "THIS USER NAME HAS BEEN RECORDED IN BOOKINGS AND HENCE CANNOT BE DELETED. "},
         {"stock", "insert into inventory (code, userid) values (900, ?)",
          "THIS USER NAME HAS BEEN RECORDED IN PURCHASES AND HENCE CANNOT BE DELETED. "},
-        {"books", "insert into daybok (vno, userid) values (0, ?)",
+        // A day-book row names two accounts; the amount is of no account here.
+        {"books", "insert into daybok (vno, recact, payact, userid) values (0, 1, 2, ?)",
          "THIS USER NAME HAS BEEN RECORDED IN DAY BOOK  AND HENCE CANNOT BE DELETED. "},
     };
     for (const Case& c : cases) {

@@ -165,6 +165,47 @@ TEST_F(ContraTest, KeysAloneAddALine)
     EXPECT_TRUE(f->txt_chq_no->text().isEmpty()) << "the cheque is the line's own";
 }
 
+// Two lines by keys alone, the second the reverse of the first: neither
+// cash nor the bank takes bills, so no line writes an open row, and the
+// settlement list stays shut on "ON ACCOUNT".
+TEST_F(ContraTest, KeysAloneAddTwoLinesAndNeitherOpensABill)
+{
+    auto f = open_form();
+    QTest::keyClicks(f->tex, "030509");
+    press(Qt::Key_Return);
+    const auto add_line = [&](const char* credited, const char* debited, const char* amount) {
+        ASSERT_EQ(focused(), f->combo_accounts);
+        QTest::keyClicks(f->combo_accounts, credited);
+        press(Qt::Key_Return);
+        EXPECT_FALSE(f->lis_cat->isEnabled());
+        EXPECT_EQ(f->lis_cat->currentRow(), int(Category::on_account));
+        if (focused() != f->combo_cash)
+            ADD_FAILURE() << "Enter went to " << (focused() ? focused()->objectName().toStdString() : "nothing");
+        f->combo_cash->setFocus();
+        QTest::keyClicks(f->combo_cash, debited);
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), f->txt_rec_amt);
+        QTest::keyClicks(f->txt_rec_amt, amount);
+        for (int i = 0; i < 20 && focused() != f->cmd_save && focused() != nullptr; ++i) {
+            if (focused() == f->txt_chq_no)
+                QTest::keyClicks(f->txt_chq_no, "445");
+            if (focused() == f->tex_chq)
+                QTest::keyClicks(f->tex_chq, "030509");
+            press(Qt::Key_Return);
+        }
+        ASSERT_EQ(focused(), f->cmd_save);
+        press(Qt::Key_Return);
+    };
+    add_line("U", "C", "500");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    add_line("C", "U", "200");
+    ASSERT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(db().scalar("select count(*) from daybok where v_type = 'CE'").toInt(), 2);
+    EXPECT_EQ(db().scalar("select count(*) from outstandings").toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from daybok where v_type = 'CE' and pur_bill_no <> 'ON ACCOUNT'").toInt(),
+              0);
+}
+
 TEST_F(ContraTest, LeavingTheCreditedAccountShowsItsDayAndTheMonthsAndKeysPageThrough)
 {
     ASSERT_EQ(add(contra(bank, cash, QDate(2009, 4, 10), "2000"), 0, 1, contra_member()).result, AddResult::added);

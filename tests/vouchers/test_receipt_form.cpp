@@ -148,10 +148,36 @@ TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
     EXPECT_EQ(f->g1->rowCount(), 1);
 }
 
+// The warnings Qt writes while it lives (a text's placeholder left without
+// its value, say).
+class QtWarnings {
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::record); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& seen()
+    {
+        static QStringList s;
+        return s;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            seen() << text;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
 TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
 {
     auto f = open_form();
-    list_bills(*f);
+    {
+        QtWarnings::seen().clear();
+        QtWarnings watch;
+        list_bills(*f);
+        EXPECT_TRUE(QtWarnings::seen().isEmpty()) << QtWarnings::seen().join('\n').toStdString();
+    }
     f->txt_rec_amt->setText("150");
     f->txt_rec_no->setText("12");
     f->cmd_save->click();
@@ -172,6 +198,12 @@ TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
     EXPECT_EQ(f->lbl_total->text(), "50.00");
     EXPECT_EQ(open_of(500), rs("350"));
     EXPECT_EQ(focused(), f->combo_accounts);
+    // The bills are listed again from the account: no choice stays
+    // selected, and the pending total of before is gone.
+    EXPECT_EQ(f->lis_cat->currentRow(), -1);
+    EXPECT_TRUE(f->lis_cat->selectedItems().isEmpty());
+    EXPECT_TRUE(f->tot_due->text().isEmpty()) << f->tot_due->text().toStdString();
+    EXPECT_EQ(f->combo_bills->count(), 0);
 
     f->g1->setFocus();
     f->g1->setCurrentCell(0, 0);

@@ -174,11 +174,11 @@ TEST_F(VatNoteTest, SavedAgainItKeepsItsRowsNarrationAndSettlementInPlace)
     ASSERT_TRUE(save_vat_note(db(), n).ok);
     EXPECT_EQ(open_of(800), Money{});
 
-    ASSERT_TRUE(delete_vat_note(db(), v));
+    ASSERT_EQ(delete_vat_note(db(), v), NoteDelete::deleted);
     EXPECT_TRUE(note_rows(v).empty());
     EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ?", {qlonglong(v)}).toInt(), 0);
     EXPECT_EQ(open_of(800), rs("2000"));
-    EXPECT_FALSE(delete_vat_note(db(), v));
+    EXPECT_EQ(delete_vat_note(db(), v), NoteDelete::not_found);
 }
 
 TEST_F(VatNoteTest, ANoteOnAccountOrAnAdvanceReopensWithItsCategory)
@@ -303,7 +303,7 @@ TEST_F(VatNoteTest, TwoWorkstationsOnOneBillAndOnOneNote)
     const long v = a.ok ? a.vno : b.vno;
     const VatNote open_here = reopened(v);
     Db other = file.open_another();
-    ASSERT_TRUE(delete_vat_note(other, v));
+    ASSERT_EQ(delete_vat_note(other, v), NoteDelete::deleted);
     const NoteSave again = save_vat_note(db(), open_here);
     EXPECT_FALSE(again.ok);
     EXPECT_TRUE(again.vanished);
@@ -360,9 +360,62 @@ TEST_F(VatNoteTest, ScreenSavesByKeysOpensByNumberAndRefusesAnEmptyNote)
     EXPECT_EQ(f->lis_cat->currentRow(), int(Category::against_ref));
     EXPECT_EQ(f->combo_bills->currentText(), "P-9");
     EXPECT_FALSE(f->combo_accounts->isEnabled());
+    msg.expect("ARE YOU SURE YOU WANT TO DELETE THIS VOUCHER ?", ans_yes);
     f->Command1_Click();
     EXPECT_EQ(open_of(800), rs("2000"));
     EXPECT_TRUE(note_rows(before).empty());
+}
+
+// An advance note the supplier repaid by a receipt: DELETE is refused while
+// the receipt names it, and goes through once the receipt line is deleted.
+TEST_F(VatNoteTest, AnAdvanceRepaidByAReceiptIsNotDeleted)
+{
+    VatNote n = example();
+    n.category = int(Category::advance);
+    n.bill_text = "ADVANCE";
+    n.bill_vno = 0;
+    n.due_shown = true;
+    n.due_text = "30/06/09";
+    const long note = save_vat_note(db(), n).vno;
+    ASSERT_GT(note, 0);
+    VoucherLine l = line(Category::against_ref, "500", note, "ADVANCE");
+    l.account = supplier;
+    const AddOutcome receipt = add(l);
+    ASSERT_EQ(receipt.result, AddResult::added);
+    ASSERT_EQ(open_of(note), rs("529.60"));
+
+    EXPECT_EQ(delete_vat_note(db(), note), NoteDelete::settled_against);
+    EXPECT_EQ(note_rows(note).size(), 4u);
+    EXPECT_EQ(open_of(note), rs("529.60"));
+
+    ASSERT_EQ(delete_voucher_line(db(), receipt.vno, receipt.sl_no), DeleteResult::deleted);
+    EXPECT_EQ(delete_vat_note(db(), note), NoteDelete::deleted);
+    EXPECT_TRUE(note_rows(note).empty());
+    EXPECT_EQ(db().scalar("select count(*) from outstandings").toInt(), 1) << "the purchase's row alone";
+}
+
+// DELETE on a number typed and not opened opens the note first and asks,
+// No the default: No keeps it, Yes deletes it.
+TEST_F(VatNoteTest, DeleteOpensTheNoteAndAsksFirst)
+{
+    const long note = save_vat_note(db(), example()).vno;
+    ASSERT_EQ(open_of(800), rs("970.40"));
+    auto f = open_voucher_screen<debit_note_vat>(state);
+    f->txt_vno->setText(QString::number(note));
+    msg.expect("ARE YOU SURE YOU WANT TO DELETE THIS VOUCHER ?", ans_no);
+    f->Command1_Click();
+    ASSERT_FALSE(msg.shown().empty());
+    EXPECT_EQ(msg.shown().back().style, mb_yes_no + mb_question + mb_default2);
+    EXPECT_EQ(f->box(HeadCtl::txt_prtn_4)->text(), "1000.00") << "the note is on the screen when asked";
+    EXPECT_EQ(f->combo_accounts->currentData().toLongLong(), supplier);
+    EXPECT_EQ(note_rows(note).size(), 4u);
+    EXPECT_EQ(open_of(800), rs("970.40"));
+
+    msg.expect("ARE YOU SURE YOU WANT TO DELETE THIS VOUCHER ?", ans_yes);
+    f->Command1_Click();
+    EXPECT_TRUE(note_rows(note).empty());
+    EXPECT_EQ(open_of(800), rs("2000"));
+    EXPECT_TRUE(msg.script_done());
 }
 
 }  // namespace

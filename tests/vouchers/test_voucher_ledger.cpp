@@ -1,6 +1,7 @@
 // The ledger the receipt screen shows of its account: opening, one line per
 // voucher with the running balance, totals, closing balance, and the same
 // lines in the work table `ledger_prt`.
+#include "vouchers/voucher_data.h"
 #include "vouchers/voucher_ledger.h"
 #include "vouchers_fixture.h"
 
@@ -37,6 +38,24 @@ protected:
              narration});
     }
 };
+
+// The party panel's closing balance is the day book's: the opening balance
+// and every row since, as the ledger of all lines closes.
+TEST_F(VoucherLedger, ThePartyPanelClosesWithTheLedger)
+{
+    db().run_sql("update ledger_acts set opbal = 250 where code = ?", {qlonglong(customer)});
+    credit_bill(500, "17", QDate(2009, 5, 1), "1000");
+    ASSERT_EQ(add_voucher_line(db(), receipt_member(), 0, 1, line(Category::against_ref, "600", 500, "17")).result,
+              AddResult::added);
+    VoucherLine unaccounted = line(Category::on_account, "1250.50");
+    unaccounted.unaccounted = true;
+    ASSERT_EQ(add_voucher_line(db(), receipt_member(), 0, 1, unaccounted).result, AddResult::added);
+
+    const PartyPanel p = read_party_panel(db(), customer);
+    ASSERT_TRUE(p.readable);
+    EXPECT_TRUE(p.rows.join('|').contains("Closing Balance = Cr: -600.50")) << p.rows.join('|').toStdString();
+    EXPECT_EQ(fill(customer, LedgerOption::all).closing_text, "Closing Balance : 600.50  Cr.");
+}
 
 TEST_F(VoucherLedger, CreditBillAndItsReceiptRunToTheClosingBalance)
 {
@@ -87,7 +106,10 @@ TEST_F(VoucherLedger, OptionChoosesTheVouchersListedAndEachCountsAllItsLines)
         "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact) "
         "values (900, 2, '2009-07-01', 'JV', 150, 40, 50, 1)");
     post(901, customer, 40, "70", 1);     // an unaccounted voucher
-    post(902, customer, customer, "25");  // debits and credits the account alike
+    // A row debiting and crediting the account alike, as a data file made
+    // before the day book refused such rows may still hold.
+    db().run_sql("alter table daybok drop constraint daybok_two_accounts");
+    post(902, customer, customer, "25");
 
     const LedgerView accounted = fill(customer, LedgerOption::accounted);
     ASSERT_TRUE(accounted.ok);
@@ -100,6 +122,46 @@ TEST_F(VoucherLedger, OptionChoosesTheVouchersListedAndEachCountsAllItsLines)
     EXPECT_EQ(unaccounted.lines[1].cells[lcol_vno], "900");
     EXPECT_EQ(unaccounted.lines[2].cells[lcol_vno], "901");
     EXPECT_EQ(fill(customer, LedgerOption::all).lines.size(), 6u);
+}
+
+// An account of an older data file without an unaccounted opening (null):
+// "All" opens with the accounted one, as the trial balance does.
+TEST_F(VoucherLedger, AllOpensWithTheAccountedOpeningWhenTheUnaccountedIsMissing)
+{
+    add_account(160, "D'SOUZA AGENCIES", 23, "-100000");
+    db().run_sql("update ledger_acts set un_opbal = null where code = 160");
+    const struct {
+        LedgerOption option;
+        const char* credit;
+    } cases[] = {{LedgerOption::all, "100000.00"}, {LedgerOption::accounted, "100000.00"},
+                 {LedgerOption::unaccounted, "0.00"}};
+    for (const auto& c : cases) {
+        const LedgerView v = fill(160, c.option);
+        ASSERT_TRUE(v.ok);
+        EXPECT_EQ(row(v, 0), (QStringList{"01/04/09", "Op Bal", "", c.credit, ""})) << int(c.option);
+    }
+}
+
+// A voucher listed in a period counts all its rows for the account, those
+// dated after the period too.
+TEST_F(VoucherLedger, AVoucherInThePeriodCountsAllItsRows)
+{
+    post(903, customer, 40, "100");
+    db().run_sql(
+        "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact) "
+        "values (903, 2, '2009-08-05', 'JV', ?, 40, 30.5, 0)",
+        {qlonglong(customer)});
+    LedgerRequest july;
+    july.account = customer;
+    july.option = LedgerOption::accounted;
+    july.from = QDate(2009, 7, 1);
+    july.until = QDate(2009, 7, 31);
+    july.totals_date = july.until;
+    const LedgerView v = fill_voucher_ledger(db(), july);
+    ASSERT_TRUE(v.ok);
+    ASSERT_GE(v.lines.size(), 2u);
+    EXPECT_EQ(row(v, 1, 8).mid(2), (QStringList{"130.50", "", "130.50", "-", "-", "903"}));
+    EXPECT_EQ(v.closing_text, "Closing Balance : 130.50  Dr.");
 }
 
 TEST_F(VoucherLedger, EachWorkstationFillsItsOwnWorkTableAndAFailedFillShowsNothing)

@@ -74,7 +74,7 @@ void daybok::Command1_Click()
     BookFill fill;
     if (!guarded([&] { fill = fill_cash_book(state_, r); }))
         return;
-    if (stopped(fill.refusal, fill.busy))
+    if (stopped(fill.refusal, fill.busy, fill.failure))
         return;
     if (fill.no_summary) {
         err_msg->setText(no_transactions_text);

@@ -163,7 +163,7 @@ void StatementForm::cmd_print_Click()
 {
     const StatementPrint p = print_statement(state_, statement_, balance_sheet_, as_on_text_);
     if (p.busy) {
-        tell_busy();
+        tell_busy(p.failure);
         return;
     }
     last_ = p.result;

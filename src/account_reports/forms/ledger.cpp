@@ -159,7 +159,7 @@ void ledger::Command1_Click()
     const vouchers::LedgerView view = show_zoom(
         state_, zoom_request(a ? a->code : 0, ledger_option(transactions_), from, to, Combo2->currentText()));
     if (!view.ok) {
-        tell_busy();
+        tell_busy(view.failure);
         return;
     }
     if (view.vouchers == 0) {

@@ -148,7 +148,7 @@ void ledger_prt::Command1_Click()
         return;
     if (fill.refusal && fill.refusal->focus.startsWith("tex"))
         findChild<QLineEdit*>(fill.refusal->focus)->selectAll();
-    if (stopped(fill.refusal, fill.busy))
+    if (stopped(fill.refusal, fill.busy, fill.failure))
         return;
     if (fill.no_summary) {
         box(no_transactions_text, mb_information, "TARVO : NO DATA FOUND");

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/msgbox.h"
+#include "core/work_tables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,17 +184,20 @@ void ReportForm::refuse(const Refusal& r)
         w->setFocus();
 }
 
-void ReportForm::tell_busy()
+void ReportForm::tell_busy(const QString& sqlstate)
 {
-    box(network_busy_text, mb_information, network_busy_title);
+    if (is_numeric_overflow(sqlstate))
+        box(amount_too_large_text, mb_information, amount_too_large_title);
+    else
+        box(network_busy_text, mb_information, network_busy_title);
 }
 
-bool ReportForm::stopped(const std::optional<Refusal>& refusal, bool busy)
+bool ReportForm::stopped(const std::optional<Refusal>& refusal, bool busy, const QString& sqlstate)
 {
     if (refusal)
         refuse(*refusal);
     else if (busy)
-        tell_busy();
+        tell_busy(sqlstate);
     return refusal || busy;
 }
 

@@ -80,10 +80,10 @@ protected:
     // A refused request: its message, the focus on its control.
     void refuse(const Refusal& r);
     // A work table that could not be made.
-    void tell_busy();
+    void tell_busy(const QString& sqlstate = {});  // the SQLSTATE of the failed fill
     // Tells a refusal or a work table that could not be made; true when
     // the run stops there.
-    bool stopped(const std::optional<Refusal>& refusal, bool busy);
+    bool stopped(const std::optional<Refusal>& refusal, bool busy, const QString& sqlstate = {});
 
     ReportResult last_;
 };

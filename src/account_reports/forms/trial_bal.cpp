@@ -82,7 +82,7 @@ void trial_bal::Command1_Click()
     TrialFill fill;
     if (!guarded([&] { fill = fill_trial_balance(state_, r); }))
         return;
-    if (stopped(fill.refusal, fill.busy))
+    if (stopped(fill.refusal, fill.busy, fill.failure))
         return;
     last_ = run_report(state_, fill.run);
 }

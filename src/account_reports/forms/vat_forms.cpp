@@ -120,7 +120,7 @@ void sal_reg::Command1_Click()
             w->setFocus();
         return;
     }
-    if (stopped(std::nullopt, plan.busy))
+    if (stopped(std::nullopt, plan.busy, plan.failure))
         return;
     last_ = print_vat_report(state_, r, plan);
 }

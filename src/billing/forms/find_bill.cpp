@@ -1,4 +1,5 @@
 #include "find_bill.h"
+#include "core/layout_units.h"
 
 #include "bill_widgets.h"
 
@@ -25,11 +26,11 @@ namespace tarvo::billing {
 namespace {
 
 QTableWidget* bill_grid(QWidget* parent, const QString& name, const QStringList& headings,
-                        std::initializer_list<int> twips, const QRect& at)
+                        std::initializer_list<int> widths, const QRect& at)
 {
     QTableWidget* t = billing::bill_grid(parent, name, headings, at);
     int c = 0;
-    for (int w : twips) t->setColumnWidth(c++, w / 15);
+    for (int w : widths) t->setColumnWidth(c++, px(w));
     return t;
 }
 

@@ -1,4 +1,5 @@
 #include "frm_estimate.h"
+#include "core/layout_units.h"
 
 #include "billing/estimate.h"
 #include "billing/figures.h"
@@ -64,10 +65,10 @@ frm_estimate::frm_estimate(SharedState& state, QWidget* parent) : QDialog(parent
     g1->setSelectionBehavior(QAbstractItemView::SelectRows);
     g1->verticalHeader()->hide();
     g1->setHorizontalHeaderLabels(estimate_headings());
-    const int twips[] = {2500, 1200, 0, 1000, 1000, 1000, 1000, 0, 800};
+    const int widths[] = {2500, 1200, 0, 1000, 1000, 1000, 1000, 0, 800};  // layout units
     for (int c = 0; c < 20; ++c) {
-        const int w = c < 9 ? twips[c] : 0;
-        g1->setColumnWidth(c, w / 15);
+        const int w = c < 9 ? widths[c] : 0;
+        g1->setColumnWidth(c, px(w));
         g1->setColumnHidden(c, w == 0);
     }
     auto* amount = new QLabel("Amount", this);

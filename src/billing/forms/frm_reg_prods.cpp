@@ -1,4 +1,5 @@
 #include "frm_reg_prods.h"
+#include "core/layout_units.h"
 
 #include "billing/party_fills.h"
 #include "core/shared_state.h"
@@ -108,9 +109,9 @@ void frm_reg_prods::Form_Load()
         return;
     g1->setColumnCount(3);
     g1->setHorizontalHeaderLabels({"PRODUCT", "QTY", "mcode"});
-    g1->setColumnWidth(0, 3200 / 15);
-    g1->setColumnWidth(1, 900 / 15);
-    g1->setColumnWidth(2, 1200 / 15);
+    g1->setColumnWidth(0, px(3200));
+    g1->setColumnWidth(1, px(900));
+    g1->setColumnWidth(2, px(1200));
 }
 
 long frm_reg_prods::chosen_customer() const

@@ -1,8 +1,10 @@
 #include "sale_bill_form.h"
+#include "core/layout_units.h"
 
 #include "bill_widgets.h"
 
 #include "billing/figures.h"
+#include "billing/held_lines.h"
 #include "billing/hand_over.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"
@@ -49,8 +51,8 @@ namespace {
 const QColor current_slot_colour(0xFF, 0x00, 0x00);  // &HFF
 const QColor other_slot_colour(0x65, 0xDA, 0xA3);    // &HA3DA65
 
-// A grid's height of one line: twips 285.
-constexpr int row_height = 19;
+// A grid's height of one line: 285 layout units.
+constexpr int row_height = px(285);
 
 void set_back(QWidget* w, const QColor& c)
 {
@@ -65,12 +67,12 @@ QTableWidget* grid(QWidget* parent, const QString& name, const QStringList& head
     return bill_grid(parent, name, headings, at);
 }
 
-// Column widths given in twips (15 to a pixel); 0 hides the column.
-void set_widths(QTableWidget* t, std::initializer_list<int> twips)
+// Column widths given in layout units; 0 hides the column.
+void set_widths(QTableWidget* t, std::initializer_list<int> widths)
 {
     int c = 0;
-    for (int w : twips) {
-        t->setColumnWidth(c, w / 15);
+    for (int w : widths) {
+        t->setColumnWidth(c, px(w));
         t->setColumnHidden(c, w == 0);
         ++c;
     }
@@ -442,8 +444,8 @@ void SaleBillForm::build_grids()
     if (m_.has_grid1) {
         Grid1 = grid(this, "Grid1", {"", "NAME", "ADDR", "PHONE", "CITY", "DOCTOR", ""}, g1->geometry());
         // "NAME" twice as wide as each of the other four.
-        const int part = (g1->width() - 20) / 6;
-        set_widths(Grid1, {0, part * 2 * 15, part * 15, part * 15, part * 15, part * 15, 0});
+        const int part = (g1->width() - 20) / 6 * layout_units_per_pixel;
+        set_widths(Grid1, {0, part * 2, part, part, part, part, 0});
         Grid1->hide();
     }
 }
@@ -602,12 +604,7 @@ void SaleBillForm::Form_Load()
     take_drafts(slots_, drafts);
     show_lines();
     txt_id->setText(QString::number(slots_.newest_slot()));
-    // The returns of the slot shown: those stored with its saved bill while
-    // it holds one, else the user's unsaved returns.
-    const int shown = BillSlots::slot_named(txt_id->text());
-    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, slots_.returns_key(shown)))
-        slots_.append_return(std::move(r));
-    show_returns();
+    read_slot_returns();
     // A saved bill that carries saved returns keeps the form to itself
     // until it is saved; without returns the other slots stay reachable.
     if (slots_.mod_mode == -1 && !slots_.returns().empty())
@@ -728,8 +725,11 @@ void SaleBillForm::txt_id_Change()
         return;
     if (s.red_label != 0)
         colour_labels(s.red_label);
-    if (!s.lines)
+    if (!s.lines) {
+        if (slots_.returns_key(BillSlots::slot_named(txt_id->text())) != shown_returns_key_)
+            read_slot_returns();
         return;
+    }
     for (int r = 0; r < g1->rowCount() && r < int(s.shown.size()); ++r)
         g1->setRowHidden(r, !s.shown[size_t(r)]);
     if (s.party_slot != 0)
@@ -742,6 +742,20 @@ void SaleBillForm::txt_id_Change()
             tex->setDate(d);
     }
     items->setText("No of items : " + QString::number(s.items));
+    if (slots_.returns_key(BillSlots::slot_named(txt_id->text())) != shown_returns_key_)
+        read_slot_returns();
+}
+
+void SaleBillForm::read_slot_returns()
+{
+    // The returns of the slot shown: those stored with its saved bill while
+    // it holds one, else the user's unsaved returns. A slot never shows
+    // another's.
+    shown_returns_key_ = slots_.returns_key(BillSlots::slot_named(txt_id->text()));
+    slots_.clear_returns();
+    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, shown_returns_key_))
+        slots_.append_return(std::move(r));
+    show_returns();
 }
 
 void SaleBillForm::put_party(int slot)
@@ -751,12 +765,16 @@ void SaleBillForm::put_party(int slot)
     // The slot's own texts are kept aside first: the customer's choice fills
     // the boxes from the master, and the stored texts win over it.
     const SlotParty p = slots_.party(slot);
-    // A walk-in patient's name box holds the name; a customer's, the address.
+    // The first line shows cust_adr1 as typed: a customer's address, or a
+    // walk-in patient's name (whose cust_name SAVE keeps in capitals, so a
+    // bill modified again and again keeps the patient's own letters). A slot
+    // whose party kept a name only shows that.
+    const QString adr1 = p.cust_adr1.isEmpty() && p.cuscode == 0 ? p.cust_name : p.cust_adr1;
     if (p.cuscode != 0) {
         choose_by_data(combo_cust, p.cuscode);
-        txt_adr1->setText(p.cust_adr1);
+        txt_adr1->setText(adr1);
     } else {
-        txt_adr1->setText(p.cust_name);
+        txt_adr1->setText(adr1);
         combo_cust->setCurrentIndex(-1);
     }
     txt_adr2->setText(p.cust_adr2);
@@ -1341,6 +1359,13 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
             // The quantity box keeps whole units: the line takes what it shows.
             if (w == txt_sqty && (m_.empty_quantity_reads_zero || !txt_sqty->text().trimmed().isEmpty()))
                 txt_sqty->setText(QString::number(whole_even(val(txt_sqty->text()))));
+            // A discount typed with more places than a line keeps shows
+            // the rate the line will be priced and stored at.
+            if (w == txt_disc && !txt_disc->isReadOnly()) {
+                const Money typed = val(txt_disc->text());
+                if (stored_percent(typed) != typed)
+                    txt_disc->setText(stored_percent(typed).fmt2());
+            }
             // An expiry is left only with a month 1 to 12.
             if (w == tex_exp && isVisible()) {
                 const int month = int(whole(val(tex_exp->text().left(2))));
@@ -1491,7 +1516,7 @@ void SaleBillForm::add_sale_line()
     e.product = Combo_prod->currentText();
     e.qty = whole_even(val(txt_sqty->text()));
     e.rate = val(txt_rate->text());
-    e.disc = val(txt_disc->text());
+    e.disc = stored_percent(val(txt_disc->text()));
     e.packing = int(whole(val(txt_pack->text())));
     e.sales_boy = int(whole(val(txt_sb->text())));
     e.bill_date = tex->date();
@@ -1580,7 +1605,7 @@ void SaleBillForm::add_return_line()
     e.mrp = val(txt_mrp->text());
     e.unit_rate = val(txt_s_rate->text());
     e.rate = val(txt_rate->text());
-    e.disc = val(txt_disc->text());
+    e.disc = stored_percent(val(txt_disc->text()));
     e.tax_rate = val(txt_vr->text());
     e.incl = opt_incl->isChecked();
     e.packing = int(whole(val(txt_pack->text())));
@@ -1777,6 +1802,31 @@ void SaleBillForm::remove_g1_row(int row)
     g1->removeRow(row);
 }
 
+void SaleBillForm::reload_slot(int slot)
+{
+    if (slot < 1 || slot > slot_count)
+        return;
+    remove_lines(slots_.codes(slot));
+    const QString date = slots_.mark(slot).date;
+    slots_.mark(slot) = SlotMark{};
+    slots_.mark(slot).date = date;
+    std::vector<DraftLine> drafts = load_drafts(state_.conn, m_, state_.cur_user_id);
+    std::erase_if(drafts, [slot, this](const DraftLine& d) {
+        return d.line.slot != slot || slots_.line(d.line.code) != nullptr;
+    });
+    take_drafts(slots_, drafts);
+    show_lines();
+    // The slot switch runs again over the slot read back: a saved bill no
+    // longer held leaves modification.
+    txt_id->setText(QString());
+    txt_id->setText(QString::number(slot));
+    if (slots_.mod_mode == 0)
+        lock_slots(false);
+    recompute_slot_totals();
+    rewrite_slot_file();
+    show_item_count();
+}
+
 void SaleBillForm::remove_lines(const std::vector<long>& codes)
 {
     for (long code : codes) {
@@ -1827,9 +1877,11 @@ bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
                 return true;
             }
             const long code = slots_.lines()[size_t(row)].code;
-            const LineChange c = delete_sale_line(state_.conn, slots_, slot, code);
+            const LineChange c = delete_sale_line(state_.conn, m_, slots_, slot, code, state_.cur_user_id);
             if (c.box)
                 show_box(*c.box);
+            if (c.not_held)
+                reload_slot(slot);
             if (!c.done)
                 return true;
             slots_.remove(code);
@@ -1858,9 +1910,13 @@ void SaleBillForm::g1_DblClick()
     const QString answer = state_.msg ? state_.msg->input("MOVE ITEM TO OTHER BILL ID", "TARVO",
                                                           QString::number(line.slot + 1), &ok)
                                       : QString();
-    const MoveOutcome o = move_sale_line(state_.conn, slots_, line.code, line.slot, answer, ok);
+    const int from = line.slot;
+    const MoveOutcome o =
+        move_sale_line(state_.conn, m_, slots_, line.code, from, state_.cur_user_id, answer, ok);
     if (o.box)
         show_box(*o.box);
+    if (o.not_held)
+        reload_slot(from);
     if (o.moved == 0)
         return;
     slots_.move(line.code, o.moved);
@@ -1878,9 +1934,11 @@ void SaleBillForm::cmd_clear_Click()
     }
     if (m_.clear_asks && state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
         return;
-    const LineChange c = clear_lines(state_.conn, p.codes);
+    const LineChange c = clear_lines(state_.conn, m_, slots_, slot, p.codes, state_.cur_user_id);
     if (c.box)
         show_box(*c.box);
+    if (c.not_held)
+        reload_slot(slot);
     if (c.done) {
         remove_lines(p.codes);
         recompute_slot_totals();
@@ -1901,11 +1959,16 @@ bool SaleBillForm::g7_KeyDown(QKeyEvent* e)
     const int row = g7->currentRow();
     if (row >= 0 && size_t(row) < slots_.returns().size()) {
         const long code = slots_.returns()[size_t(row)].code;
-        const LineChange c = delete_return_line(state_.conn, slots_, code);
+        const LineChange c =
+            delete_return_line(state_.conn, slots_, current_slot(), code, state_.cur_user_id);
         if (c.box)
             show_box(*c.box);
         if (c.done)
             slots_.remove_return(code);
+        if (c.not_held) {
+            read_slot_returns();
+            return true;
+        }
     }
     show_returns();
     return true;
@@ -1931,10 +1994,15 @@ void SaleBillForm::refresh_g1_cells()
 StepOutcome SaleBillForm::quantity_step(long code, int step)
 {
     play_sound(state_.app_path, "WAIT");
+    const int slot = slots_.line(code) ? slots_.line(code)->slot : 0;
     const StepOutcome o = step_quantity(state_.conn, m_, slots_, code, step, state_.cur_user_id);
     if (!o.done) {
         if (o.box) {
             show_box(*o.box);
+            if (o.not_held) {
+                reload_slot(slot);
+                return o;
+            }
             if (!o.short_of_stock)
                 focus_field(EntryField::Combo_prod);
         }
@@ -1963,6 +2031,8 @@ void SaleBillForm::revise_quantity(long code)
     }
     for (int i = 0; i < r.count; ++i) {
         const StepOutcome o = quantity_step(code, r.step);
+        if (o.not_held)
+            return;
         // A batch out of stock refuses every further unit as well.
         if (!o.done && (m_.revision_stops_on_failure || o.short_of_stock || !o.box))
             break;
@@ -1999,7 +2069,7 @@ bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
 
 void SaleBillForm::Command4_Click()
 {
-    const Money d = val(txt_disc->text());
+    const Money d = stored_percent(val(txt_disc->text()));
     if (const std::optional<EntryBox> box = check_discount_range(d)) {
         show_box(*box);
         txt_disc->setFocus();
@@ -2012,7 +2082,7 @@ void SaleBillForm::Command4_Click()
         return;
     }
     state_.discount_unlocked = 0;
-    show_slot_change(discount_slot(state_.conn, slots_, current_slot(), d, state_.cur_user_id));
+    show_slot_change(discount_slot(state_.conn, m_, slots_, current_slot(), d, state_.cur_user_id));
 }
 
 bool SaleBillForm::show_slot_change(const SlotChange& c)
@@ -2021,6 +2091,8 @@ bool SaleBillForm::show_slot_change(const SlotChange& c)
     // A command ended half-way leaves the labels and the item file as they were.
     if (!c.ok) {
         show_box(*c.box);
+        if (c.not_held)
+            reload_slot(current_slot());
         if (Combo_prod->isVisible())
             Combo_prod->setFocus();
         return false;
@@ -2035,7 +2107,7 @@ void SaleBillForm::cmd_half_Click()
     if (slots_.lines().empty())
         return;
     play_sound(state_.app_path, "WAIT");
-    if (!show_slot_change(halve_slot(state_.conn, slots_, current_slot(), state_.cur_user_id,
+    if (!show_slot_change(halve_slot(state_.conn, m_, slots_, current_slot(), state_.cur_user_id,
                                      [this] { play_sound(state_.app_path, "item_add"); })))
         return;
     if (Combo_prod->isVisible())
@@ -2116,8 +2188,13 @@ void SaleBillForm::cmd_save_Click()
     r.stamp = stamp_values(read_party(), tex->date());
 
     const SaveOutcome o = save_bill(state_.conn, m_, r);
+    if (o.not_held) {
+        show_box(line_not_held_box());
+        reload_slot(slot);
+        return;
+    }
     if (!o.ok) {
-        show_box(save_failed_box());
+        show_box(o.refusal ? *o.refusal : save_failed_box());
         return;
     }
     if (m_.save_says_hi && o.bill.vno == 0)
@@ -2183,6 +2260,9 @@ void SaleBillForm::reset_after_save(int slot)
         show_returns();
         lbl_pay->setText("0.00");
     }
+    // The slot is a new bill's again: it shows the returns still pending,
+    // for the next bill.
+    read_slot_returns();
     show_item_count();
     focus_product_field();
 }

@@ -267,6 +267,12 @@ private:
     void put_party(int slot);
     void choose_by_data(QComboBox* c, long code);
     void lock_slots(bool locked);
+    // The slot's lines read again from the data file: those the user still
+    // holds there, after a write found one of them no longer his.
+    void reload_slot(int slot);
+    // The return grid filled anew with the returns of the slot shown.
+    void read_slot_returns();
+    long shown_returns_key_ = 0;  // the key the return grid was read by (0: the pending returns)
     void empty_choice_grids();
     void show_choice(long mcode);
     void draw_chart();

@@ -53,18 +53,23 @@ void SaleBillForm::Command1_Click()
     if (!state_.is_super_user() && !rights_("all_modify_sale"))
         Command1->setEnabled(false);
 
+    // The slot switch has put the bill's own returns in the grid, in place
+    // of the pending ones.
+    read_slot_returns();
     const BillReturns returns = saved_bill_returns(state_.conn, state_.cur_user_id, c.bill.vno);
     if (!returns.lines.empty()) {
         slots_.bill_cr_note_no = returns.cr_note_no;
-        for (const ReturnLine& r : returns.lines) slots_.append_return(r);
-        show_returns();
         // The bill and its credit note are saved together: no other slot
         // until SAVE.
         lock_slots(true);
     }
-    if (m_.find_no)
+    // A member whose finder hands bills over through the box empties it, so
+    // that the next hand-over changes it again; the debit note's finder
+    // hands nothing over and its number stays in the box.
+    if (m_.find_no) {
         state_.*m_.find_no = 0;
-    txt_mod_no->clear();
+        txt_mod_no->clear();
+    }
     if (Combo_prod->isVisible())
         Combo_prod->setFocus();
 }

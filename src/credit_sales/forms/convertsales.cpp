@@ -1,4 +1,5 @@
 #include "convertsales.h"
+#include "core/layout_units.h"
 
 #include "core/dates.h"
 #include "core/msgbox.h"
@@ -20,8 +21,6 @@
 namespace tarvo::credit_sales {
 
 namespace {
-
-constexpr int px(int twips) { return twips / 15; }
 
 QLabel* label(const QString& text, QWidget* parent, const QRect& at)
 {
@@ -181,6 +180,7 @@ void convertsales::Command1_Click()
         return;
     }
     g1->setRowCount(0);
+    listed_day_ = QDate();
     const std::vector<CounterBillValue> bills = day_counter_bills(state_.conn, day);
     if (bills.empty()) {
         state_.ask("NO COUNTER SALES ON THIS DATE", mb_information, "TARVO : INFORMATION");
@@ -197,6 +197,7 @@ void convertsales::Command1_Click()
             g1->setItem(r, c, it);
         }
     }
+    listed_day_ = day;
     grid_f8();
 }
 
@@ -224,7 +225,8 @@ void convertsales::Command2_Click()
     for (int r = 0; r < g1->rowCount(); ++r)
         if (g1->item(r, 0))
             listed.push_back(g1->item(r, 0)->text().toLong());
-    const ConversionResult res = convert_counter_bills(state_.conn, box_date(tex), range.from, range.to, listed);
+    const ConversionResult res =
+        convert_counter_bills(state_.conn, listed_day_, range.from, range.to, listed);
     Command2->setEnabled(true);
     if (!res.refusal.isEmpty()) {
         state_.ask(res.refusal, mb_critical, "TARVO : REGRET");

@@ -4,6 +4,7 @@
 // view only the frame "Daybok Updations" shows.
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 class QFrame;
@@ -57,6 +58,9 @@ private:
     QLineEdit* box(const QString& name);
 
     SharedState& state_;
+    // The day SHOW listed in g1: the conversion is of its bills, whatever
+    // the date box says by then.
+    QDate listed_day_;
 };
 
 }  // namespace tarvo::credit_sales

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,7 @@ void debit_note::fill(FillKind kind)
     r.limit_text = tex_exp1->text();
     r.slot = slot;
     r.user_id = state_.cur_user_id;
+    r.bill_date = tex->date();
     const FillOutcome o = fill_debit_note(state_.conn, r);
     take_written_lines(o.written);
     if (o.box)

@@ -1,4 +1,5 @@
 #include "find_debit.h"
+#include "core/layout_units.h"
 
 #include "core/dates.h"
 #include "core/msgbox.h"
@@ -16,10 +17,8 @@ namespace tarvo::credit_sales {
 
 namespace {
 
-constexpr double pixels_per_twip = 1.0 / 15.0;
-
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headings,
-                   const std::vector<int>& twips, const QRect& at)
+                   const std::vector<int>& widths, const QRect& at)
 {
     auto* t = new QTableWidget(0, int(headings.size()), parent);
     t->setObjectName(name);
@@ -28,9 +27,9 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& heading
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setGeometry(at);
-    for (int c = 0; c < int(twips.size()); ++c) {
-        t->setColumnWidth(c, int(twips[size_t(c)] * pixels_per_twip));
-        t->setColumnHidden(c, twips[size_t(c)] == 0);
+    for (int c = 0; c < int(widths.size()); ++c) {
+        t->setColumnWidth(c, px(widths[size_t(c)]));
+        t->setColumnHidden(c, widths[size_t(c)] == 0);
     }
     return t;
 }

@@ -1,4 +1,5 @@
 #include "frm_reg_cust.h"
+#include "core/layout_units.h"
 
 #include "core/db.h"
 #include "main_window/forms/mdiform1.h"
@@ -42,8 +43,8 @@ frm_reg_cust::frm_reg_cust(SharedState& state, QWidget* parent) : QWidget(parent
 
     g1 = make_grid(this, {"Name", "Phone", "code"});
     g1->setObjectName("g1");
-    g1->setColumnWidth(0, 4600 / 15);
-    g1->setColumnWidth(1, 2500 / 15);
+    g1->setColumnWidth(0, px(4600));
+    g1->setColumnWidth(1, px(2500));
     g1->setColumnHidden(2, true);
 
     // Column 0 stands where the product grid's row headings would be, so the
@@ -58,7 +59,7 @@ frm_reg_cust::frm_reg_cust(SharedState& state, QWidget* parent) : QWidget(parent
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(g1, 3);
     lay->addWidget(g2, 2);
-    resize(4600 / 15 + 2500 / 15 + 40, 420);
+    resize(px(4600) + px(2500) + 40, 420);
 
     connect(g1, &QTableWidget::currentCellChanged, this, [this] { g1_RowColChange(); });
 }

@@ -1,4 +1,5 @@
 #include "frm_reg_short.h"
+#include "core/layout_units.h"
 
 #include "main_window/forms/mdiform1.h"
 #include "core/shared_state.h"
@@ -22,13 +23,13 @@ frm_reg_short::frm_reg_short(SharedState& state, QWidget* parent) : QWidget(pare
     g1->verticalHeader()->hide();
     g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g1->setColumnWidth(0, 2300 / 15);
-    g1->setColumnWidth(1, 1200 / 15);
-    g1->setColumnWidth(2, 1200 / 15);
+    g1->setColumnWidth(0, px(2300));
+    g1->setColumnWidth(1, px(1200));
+    g1->setColumnWidth(2, px(1200));
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(g1);
-    resize((2300 + 1200 + 1200) / 15 + 40, 300);
+    resize(px(2300 + 1200 + 1200) + 40, 300);
 }
 
 void frm_reg_short::fill(const std::vector<Shortage>& shortages)

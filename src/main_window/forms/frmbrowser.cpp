@@ -1,4 +1,5 @@
 #include "frmbrowser.h"
+#include "core/layout_units.h"
 
 #include "core/dbserver.h"
 
@@ -72,8 +73,8 @@ frmBrowser::frmBrowser(QWidget* parent) : QWidget(parent)
     cboAddress->addItem(QString::fromLatin1(default_address));
     lblAddress->setBuddy(cboAddress);
     auto* addr = new QVBoxLayout(picAddress);
-    addr->setContentsMargins(50 / 15 + 1, 0, 100 / 15, 0);
-    addr->setSpacing(15 / 15 + 1);
+    addr->setContentsMargins(px(50) + 1, 0, px(100), 0);
+    addr->setSpacing(px(15) + 1);
     addr->addWidget(lblAddress);
     addr->addWidget(cboAddress);
 
@@ -103,7 +104,7 @@ frmBrowser::frmBrowser(QWidget* parent) : QWidget(parent)
     connect(cboAddress, qOverload<int>(&QComboBox::activated), this, &frmBrowser::cboAddress_Click);
 
     auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 100 / 15, 100 / 15);
+    lay->setContentsMargins(0, 0, px(100), px(100));
     lay->setSpacing(2);
     lay->addWidget(tbToolBar);
     lay->addWidget(picAddress);

@@ -284,10 +284,11 @@ void MDIForm1::Form_Load()
     state_.rpt_window_options = RptWindowOptions{false, true, true, true, true, true, true, true};
 
     // The scratch files live in the program's data folder of this system
-    // user, never in the program folder, which may be read-only.
+    // user, never in the program folder, which may be read-only; one folder
+    // per data file and user.
     state_.user_temp_dir = make_scratch_folder(
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath("tarvo_temp"),
-        state_.user_name);
+        scratch_data_file_key(state_.db_server, state_.db_port, state_.datafile), state_.user_name);
 
     const MenuBinding b = bind_menus(state_.conn, state_.cur_user_id, state_.accounted_only != 0);
     apply_states(b.states);

@@ -108,6 +108,11 @@ void backup::Command1_Click()
         Text1->setFocus();
         return;
     }
+    if (QFileInfo::exists(file)) {
+        state_.ask("FILE " + file + " ALREADY EXISTS. REPLACE IT?", mb_yes_no + mb_question + mb_default2, "TARVO");
+        if (state_.ans != ans_yes)
+            return;
+    }
     // A logged-on user's own role makes the dump; before log-on (from the
     // start form, on the workstation that holds the server) the server's
     // superuser does, since no other role may read a whole data file.

@@ -1,7 +1,9 @@
 #include "fin_year.h"
 
+#include "core/datafile.h"
 #include "core/shared_state.h"
 #include "core/tool_report.h"
+#include "maintenance/data_backup.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_end.h"
 #include "screen_kit/form_util.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QDateTime>
+#include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -125,6 +129,8 @@ void fin_year::Command1_Click()
     Db admin;
     try {
         admin = Db::open(access.as_program(access.maintenance_db));
+        // What a roll-over killed half-way left is no year to ask about.
+        drop_unfinished_data_files(admin);
         if (data_file_exists(admin, roll.next.name)) {
             state_.ask(roll.next.name + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?",
                        mb_yes_no + mb_question + mb_default2, "TARVO");
@@ -134,7 +140,32 @@ void fin_year::Command1_Click()
                        "TARVO");
             if (state_.ans != ans_yes)
                 return;
+            // The question Delete Datafile asks last: a year already worked
+            // in is never dropped on two answers.
+            state_.ask("Database " + roll.next.name + " will be permanently removed. Are you sure?",
+                       mb_yes_no + mb_question + mb_default2, "TARVO");
+            if (state_.ans != ans_yes)
+                return;
             state_.other_conn.close();
+            // A backup of it first, in the folder the backup screen proposes;
+            // no backup, no drop.
+            const QString file =
+                backup_file_path(QDir::homePath(), proposed_backup_name(roll.next.name, QDateTime::currentDateTime()));
+            show_status("BACKUP OF DATAFILE " + roll.next.name, -1);
+            ToolResult saved;
+            {
+                WaitCursor wait;
+                saved = make_backup(access.as_program(roll.next.name), roll.next.name, file);
+            }
+            if (!saved.ok()) {
+                show_status("DATAFILE " + roll.next.name + " NOT DELETED", -1);
+                state_.ask(tool_report(QString(), "BACKUP FAILED : " + file + "\nDATAFILE " + roll.next.name +
+                                                      " NOT DELETED.",
+                                       saved),
+                           mb_critical, "TARVO");
+                return;
+            }
+            state_.ask("BACKUP DONE : " + file, mb_information, "TARVO");
             show_status("DELETING DATAFILE " + roll.next.name, -1);
             ToolResult dropped;
             {
@@ -181,15 +212,23 @@ bool fin_year::open_previous(Db& previous)
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     try {
         const QStringList candidates = candidate_data_files(state_.datafile_list, state_.conn);
-        QString name;
+        PreviousYear found;
         {
             WaitCursor wait;
-            name = previous_year_file(access, candidates, state_.fin_yr_start, state_.datafile);
+            found = previous_year_file(access, candidates, state_.fin_yr_start, state_.datafile,
+                                       made_from(state_.conn));
         }
-        if (name.isEmpty()) {
+        if (found.name.isEmpty() && found.ending.size() > 1) {
+            state_.ask("MORE THAN ONE DATA FILE ENDS THE PREVIOUS YEAR: " + found.ending.join(", ") +
+                           ". NOTHING CHANGED.",
+                       mb_critical, "TARVO");
+            return false;
+        }
+        if (found.name.isEmpty()) {
             state_.ask("PREVIOUS YEAR'S DATA FILE NOT FOUND.", mb_information, "TARVO");
             return false;
         }
+        const QString name = found.name;
         // The same user there, with the password of this log-on; another
         // password there is asked for and forgotten after the connection.
         PreviousLogin login = open_previous_year(access, name, state_.user_name, state_.conn.params().password, previous);

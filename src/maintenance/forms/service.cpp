@@ -174,10 +174,18 @@ void service::Form_Load()
     cbo_target->clear();
     try {
         Combo1->addItems(data_file_tables(state_.conn));
-        // Any data file of the server but the one in use.
+        // Any data file of the server but the one in use: what the data-file
+        // list shows, so neither the server's own databases nor an empty
+        // leftover.
+        QStringList names;
         for (const QString& name : candidate_data_files(state_.datafile_list, state_.conn))
             if (is_listed_database_name(name) && name != state_.datafile && name != state_.conn.params().database)
-                cbo_target->addItem(name);
+                names << name;
+        if (!names.isEmpty()) {
+            const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
+            for (const DataFileRow& row : list_data_files(access, names, ListingOptions{false}))
+                cbo_target->addItem(row.name);
+        }
     } catch (const DbError&) {
         // Lists the server cannot give stay empty; every other tool works.
     }

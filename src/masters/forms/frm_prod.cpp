@@ -1,4 +1,5 @@
 #include "frm_prod.h"
+#include "core/layout_units.h"
 
 #include "masters/product_lists.h"
 
@@ -36,7 +37,7 @@ frm_prod::frm_prod(SharedState& state, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(g1);
-    setFixedSize(6300 / 15 + 40, 420);
+    setFixedSize(px(6300) + 40, 420);
     Form_Load();
 }
 

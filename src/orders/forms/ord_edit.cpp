@@ -23,7 +23,7 @@ ord_edit::ord_edit(SharedState& state, QWidget* parent)
 {
     g1 = grid("g1");
     const Qt::Alignment l = Qt::AlignLeft, r = Qt::AlignRight, c = Qt::AlignHCenter;
-    setup_grid(g1, request_headings(), request_widths_twips(), {l, l, l, l, r, r, r, c, l});
+    setup_grid(g1, request_headings(), request_widths(), {l, l, l, l, r, r, r, c, l});
     g1->setColumnHidden(req_code, true);
     g1->setColumnHidden(req_mcode, true);
     g1->verticalHeader()->hide();
@@ -210,9 +210,22 @@ void ord_edit::Command1_Click()
     switch (s.kind) {
         case RequestsSaved::empty:
             return;
+        case RequestsSaved::fractional:
+            box(order_text::fractional, mb_information, order_text::title);
+            return;
         case RequestsSaved::failed:
             box(request_text::failed, mb_information, order_text::title);
             return;
+        case RequestsSaved::taken: {
+            box(request_text::taken, mb_information, order_text::title);
+            const int opened = order_opened == -1 ? int(masters::typed_value(Text1->text())) : 0;
+            std::vector<RequestRow> rows;
+            guarded([&] {
+                rows = opened > 0 ? requests_of_order(state_.conn, opened) : pending_requests(state_.conn);
+            });
+            show_requests(rows);
+            return;
+        }
         case RequestsSaved::nothing:
             req_order_no = s.number;
             box(order_text::nothing, mb_information, order_text::title);

@@ -522,6 +522,7 @@ void sup_ord::Command2_Click()
     o.supcode = *supplier();
     o.date = date;
     o.authorise = Check8->isChecked();
+    o.loose = Check4->isChecked();
     o.opened_no = Combo1->isEnabled() ? 0 : int(masters::typed_value(Combo1->currentText()));
     o.rows = &model->rows();
     OrderSaved s;
@@ -570,12 +571,15 @@ void sup_ord::Combo1_KeyPress()
     current_order_no = number;
     choose_key(combo_sup, opened->supcode);
     Check8->setChecked(opened->authorised);
+    Check4->setChecked(opened->loose);
     fg1->setItemDelegate(new ProductChoice(std::move(products), fg1));
     model->set_product_choice(true);
     const int first_empty = int(std::count_if(opened->rows.begin(), opened->rows.end(),
                                               [](const OrderRow& r) { return r.opened.has_value(); }));
     show_rows(std::move(opened->rows));
     Combo1->setEnabled(false);
+    // The order's lines are its supplier's: another supplier starts a new order.
+    combo_sup->setEnabled(false);
     fg1->setFocus();
     QSignalBlocker quiet(fg1->selectionModel());
     fg1->setCurrentIndex(model->index(first_empty, col_product));

@@ -1,4 +1,5 @@
 #include "cr_note.h"
+#include "core/layout_units.h"
 
 #include "core/shared_state.h"
 #include "stock_in/members.h"
@@ -11,13 +12,6 @@
 #include <QTableWidget>
 
 namespace tarvo::returns {
-
-namespace {
-int px(int twips)
-{
-    return twips / 15;
-}
-}  // namespace
 
 cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
     : StockInEntryForm(stock_in::cr_note_member(), state, std::move(rights), parent),
@@ -32,9 +26,12 @@ cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
     Command3->setObjectName("Command3");
 
     // The bill buttons stand on the line panel where the purchase shows its margins.
-    Command5 = add_button(Frame1, "Command5", "Ref Ca Bill No", 712, 96, 100, 22);
-    Command6 = add_button(Frame1, "Command6", "Cr", 816, 96, 40, 22);
-    Command4 = add_button(Frame1, "Command4", "Fill", 860, 96, 56, 22);
+    // Their access keys are letters no other control of the note takes.
+    Command5 = add_button(Frame1, "Command5", "Ref Ca Bi&ll No", 712, 96, 100, 22);
+    Command6 = add_button(Frame1, "Command6", "&Cr", 816, 96, 40, 22);
+    Command4 = add_button(Frame1, "Command4", "&Fill", 860, 96, 56, 22);
+    // Enter and Tab reach them after the customer, whose name they fill.
+    add_stops_after(stock_in::Ctl::txt_cust, {Command5, Command6, Command4});
 
     // Over the item grid, right of its product column.
     fg1 = new QTableWidget(0, 10, this);

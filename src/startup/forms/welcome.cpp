@@ -1,4 +1,5 @@
 #include "welcome.h"
+#include "core/layout_units.h"
 
 #include "screen_kit/form_util.h"
 #include "core/shared_state.h"
@@ -28,15 +29,9 @@ namespace tarvo {
 
 namespace {
 
-constexpr double twips_per_pixel = 15.0;
-int px(double twips)
-{
-    return int(std::lround(twips / twips_per_pixel));
-}
-
-// The row holding the cursor is drawn taller than the others.
-constexpr int cursor_row_twips = 600;
-constexpr int plain_row_twips = 345;
+// The row holding the cursor is drawn taller than the others (layout units).
+constexpr int cursor_row_height = 600;
+constexpr int plain_row_height = 345;
 
 }  // namespace
 
@@ -97,9 +92,9 @@ welcome::welcome(SharedState& state, StartupHooks hooks, QWidget* parent)
     connect(g, &QTableWidget::cellClicked, this, &welcome::g_Click);
     connect(g, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (previous >= 0 && previous < g->rowCount())
-            g->setRowHeight(previous, px(plain_row_twips));
+            g->setRowHeight(previous, px(plain_row_height));
         if (row >= 0)
-            g->setRowHeight(row, px(cursor_row_twips));
+            g->setRowHeight(row, px(cursor_row_height));
     });
     connect(Text1, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.toUpper() == "L") {
@@ -166,8 +161,8 @@ void welcome::Form_Load()
     fit_form_to_screen(15360, 11520, this);
     g->setColumnHidden(0, true);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const double screen_twips = (screen ? screen->size().width() : 1024) * twips_per_pixel;
-    g->setColumnWidth(1, std::max(px(screen_twips / 15360.0 * 7425.0 - 1000.0), 100));
+    const double screen_width = double(screen ? screen->size().width() : 1024) * layout_units_per_pixel;
+    g->setColumnWidth(1, std::max(px_rounded(screen_width / 15360.0 * 7425.0 - 1000.0), 100));
     g->setColumnWidth(2, px(3467));
 }
 
@@ -180,7 +175,7 @@ void welcome::show_listing(const std::vector<DataFileRow>& rows)
         co->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         g->setItem(i, 1, co);
         g->setItem(i, 2, new QTableWidgetItem(rows[size_t(i)].year));
-        g->setRowHeight(i, px(plain_row_twips));
+        g->setRowHeight(i, px(plain_row_height));
     }
     // The cursor starts on this year's data file, the one usually wanted.
     const int row = current_year_row(rows, QDate::currentDate());

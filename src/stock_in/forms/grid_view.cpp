@@ -5,12 +5,6 @@
 
 namespace tarvo::stock_in {
 
-int px(int twips)
-{
-    constexpr int twips_per_px = 15;
-    return twips / twips_per_px;
-}
-
 QTableWidgetItem* grid_cell(QTableWidget* t, int r, int c)
 {
     QTableWidgetItem* it = t->item(r, c);

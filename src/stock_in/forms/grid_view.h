@@ -1,17 +1,15 @@
 // Drawing the stock-in engine's grid models on the screens' tables: sizes
-// given in twips as the layouts keep them, cells made on first use, and the
+// given in layout units as the layouts keep them (core/layout_units.h), cells made on first use, and the
 // item grid's headings, widths, alignment and rows.
 #pragma once
 
+#include "core/layout_units.h"
 #include "stock_in/item_grid.h"
 
 class QTableWidget;
 class QTableWidgetItem;
 
 namespace tarvo::stock_in {
-
-// Twips (15 to a pixel) as pixels.
-int px(int twips);
 
 // The cell at (r, c), made when the table has none there yet.
 QTableWidgetItem* grid_cell(QTableWidget* t, int r, int c);

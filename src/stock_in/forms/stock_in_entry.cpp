@@ -458,7 +458,7 @@ void StockInEntryForm::build_grids()
     g->hide();
 
     // The product's history: over the grid's lower part (the purchase side),
-    // or a list 7000 twips wide on the grid's top left corner (the sale side).
+    // or a list 7000 layout units wide on the grid's top left corner (the sale side).
     Picture3 = new QFrame(this);
     Picture3->setObjectName("Picture3");
     Picture3->setFrameShape(QFrame::Box);
@@ -864,6 +864,9 @@ void StockInEntryForm::load_unsaved_lines()
         txt_vno->setText(QString::number(first.vno));
         txt_bill_no->setText(first.bill_no);
         editing_saved = first.vno > 0;
+        // A saved note comes back under its own customer.
+        if (txt_cust && editing_saved)
+            txt_cust->setEditText(first.cust_name);
     }
     // The bill date first: it carries the accounting and due dates along,
     // and the accounting date is then set to the lines' own.
@@ -877,6 +880,8 @@ void StockInEntryForm::load_unsaved_lines()
         (first.out_state == 1 ? out_state : Option1)->setChecked(true);
     for (const StoredLine& s : rows) lines_.append(row_for_draft_line(m_, s));
     render_g1();
+    // Lines on the screen: no saved entry may be opened over them.
+    pre_bills->setEnabled(false);
     if (m_.has_orders && state_.opt_kle_gkk == 1 && at >= 0)
         combo_accounts->setEnabled(false);
     Frame1->setEnabled(true);
@@ -1377,8 +1382,9 @@ void StockInEntryForm::cmd_add_Click()
         return;
 
     const EntryHeader h = read_entry_header();
-    const WriteOutcome out = add_stock_line(state_.conn, m_, h, stock_line_from_fields(f), state_.cur_user_id,
-                                            state_.opt_kle_gkk == 1);
+    const WriteOutcome out =
+        add_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)),
+                       state_.cur_user_id, state_.opt_kle_gkk == 1);
     // The lines of one entry keep one supplier.
     if (out.attempted && m_.party == PartyKind::supplier)
         combo_accounts->setEnabled(false);
@@ -1389,6 +1395,7 @@ void StockInEntryForm::cmd_add_Click()
         return;
     }
     lines_.append(row_for_added_line(m_, f, h, out.code, out.a_sqty));
+    read_versions_[out.code] = out.version;
     render_g1_row(lines_.count() - 1);
     apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;  // the fields no longer hold a line of the grid
@@ -1423,15 +1430,28 @@ void StockInEntryForm::cmd_modify_Click()
         return;
     }
     const EntryHeader h = read_entry_header();
-    const WriteOutcome out = modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f), taken_up_code_,
-                                               state_.cur_user_id, state_.opt_kle_gkk == 1);
+    // Lines nobody holds (a member without drafts) are written only over
+    // what the screen read.
+    const QString read_version = m_.draft_marks ? QString() : read_versions_[taken_up_code_];
+    const WriteOutcome out =
+        modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)), taken_up_code_,
+                          state_.cur_user_id, state_.opt_kle_gkk == 1, read_version);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
+        if (out.not_held) {
+            drop_line_not_held(row);
+            return;
+        }
+        if (out.changed_elsewhere) {
+            read_line_again(row);
+            return;
+        }
         if (QWidget* w = control(out.focus))
             w->setFocus();
         return;
     }
     rewrite_modified_row(m_, lines_.row(row), f, ModifiedLine{out.a_sqty, out.product_name, out.ord_no});
+    read_versions_[taken_up_code_] = out.version;
     render_g1_row(row);
     apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;
@@ -1452,7 +1472,7 @@ void StockInEntryForm::cmd_delete_row_Click()
     if (row < 0 || row >= lines_.count())
         return;
     const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
-    switch (delete_stock_line(state_.conn, code)) {
+    switch (delete_stock_line(state_.conn, m_, code, state_.cur_user_id)) {
         case DeleteResult::deleted:
         case DeleteResult::vanished:  // deleted elsewhere meanwhile: the grid follows the data file
             if (code == taken_up_code_)
@@ -1468,7 +1488,50 @@ void StockInEntryForm::cmd_delete_row_Click()
         case DeleteResult::failed:
             state_.ask("DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_ok + mb_critical, "TARVO ");
             break;
+        case DeleteResult::not_held:
+            state_.ask("THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.", mb_ok + mb_critical,
+                       "TARVO ");
+            drop_line_not_held(row);
+            break;
     }
+}
+
+void StockInEntryForm::read_line_again(int row)
+{
+    if (row < 0 || row >= lines_.count())
+        return;
+    const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
+    const std::optional<StoredLine> now = read_stored_line(state_.conn, m_, code);
+    if (!now) {
+        drop_line_not_held(row);
+        return;
+    }
+    lines_.row(row) = row_for_saved_line(m_, *now);
+    read_versions_[code] = now->version;
+    if (code == taken_up_code_) {
+        taken_up_code_ = 0;
+        apply(clear_line_fields(m_, keeps_disc()));
+        moved_button_ = Ctl::cmd_add;
+    }
+    render_g1();
+    refresh_class_totals();
+}
+
+void StockInEntryForm::drop_line_not_held(int row)
+{
+    // The row belongs to a document saved elsewhere now (a bill's SAVE
+    // numbered the return): the grid keeps only what the user still holds.
+    if (row < 0 || row >= lines_.count())
+        return;
+    const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
+    if (code == taken_up_code_) {
+        taken_up_code_ = 0;
+        apply(clear_line_fields(m_, keeps_disc()));
+        moved_button_ = Ctl::cmd_add;
+    }
+    lines_.remove(row);
+    render_g1();
+    refresh_class_totals();
 }
 
 // The credit-note discount of the options stays from line to line; without
@@ -1604,6 +1667,8 @@ void StockInEntryForm::focus_next(QWidget* from, bool forward)
             continue;
         if (w)
             stops.push_back(w);
+        if (const auto own = own_stops_.find(c); own != own_stops_.end())
+            stops.insert(stops.end(), own->second.begin(), own->second.end());
     }
     auto it = std::find(stops.begin(), stops.end(), from);
     for (const auto& [first, second] : pairs)
@@ -1684,8 +1749,10 @@ void StockInEntryForm::on_focus_out(QWidget* w)
     }
     if (w == txt_tax_rate)
         lbl_msg->clear();
-    if (w == txt_p_rate || w == txt_p_tax)
-        static_cast<QLineEdit*>(w)->setText(fixed(val(static_cast<QLineEdit*>(w)->text()), 2));
+    if (w == txt_p_rate)
+        txt_p_rate->setText(fixed(val(txt_p_rate->text()), purchase_rate_places(m_)));
+    if (w == txt_p_tax)
+        txt_p_tax->setText(fixed(val(txt_p_tax->text()), 2));
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QRadioButton*>(w))
         set_back(w, plain_colour);
 }
@@ -2139,7 +2206,9 @@ void StockInEntryForm::load_bill_accounts()
 
 void StockInEntryForm::pre_bills_Click()
 {
-    if (!lines_.empty() && !m_.reopen_appends) {
+    // A saved entry opened over a draft would take the draft's lines into
+    // it: the draft is saved or cleared first.
+    if (!lines_.empty()) {
         state_.ask("COMPLETE EXISING ENTRY", mb_ok + mb_critical, "TARVO INVALID OPERATION");
         txt_product->setFocus();
         return;
@@ -2167,7 +2236,7 @@ void StockInEntryForm::pre_bills_Click()
 void StockInEntryForm::open_saved_entry()
 {
     const int at = Combo_bills->currentIndex();
-    if (at < 0 || (!lines_.empty() && !m_.reopen_appends))
+    if (at < 0 || !lines_.empty())
         return;
     const long key = Combo_bills->itemData(at).toLongLong();
     // The lines are taken over first: an entry another workstation took
@@ -2222,6 +2291,11 @@ void StockInEntryForm::fit_added(QWidget* control, int x, int y, int w, int h)
     control->setFont(cmd_add->font());
 }
 
+void StockInEntryForm::add_stops_after(Ctl after, std::vector<QWidget*> stops)
+{
+    own_stops_[after] = std::move(stops);
+}
+
 QPushButton* StockInEntryForm::add_button(QWidget* parent, const QString& name, const QString& caption, int x,
                                           int y, int w, int h)
 {
@@ -2234,7 +2308,10 @@ QPushButton* StockInEntryForm::add_button(QWidget* parent, const QString& name, 
 
 void StockInEntryForm::append_saved_lines(const std::vector<StoredLine>& rows)
 {
-    for (const StoredLine& line : rows) lines_.append(row_for_saved_line(m_, line));
+    for (const StoredLine& line : rows) {
+        lines_.append(row_for_saved_line(m_, line));
+        read_versions_[line.code] = line.version;
+    }
     render_g1();
 }
 

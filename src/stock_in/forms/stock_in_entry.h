@@ -235,12 +235,18 @@ protected:
     // Lines read from the data file appended to the grid, as a saved entry's.
     void append_saved_lines(const std::vector<StoredLine>& rows);
     void clear_lines();
+    void drop_line_not_held(int row);
+    // The row as the data file holds it now, after a change from another workstation.
+    void read_line_again(int row);
     // A control of the member's own screen, placed at its design geometry:
     // scaled with the form where the form was.
     void fit_added(QWidget* control, int x, int y, int w, int h);
     // A button of the member's own screen so placed, pressed by Enter too.
     QPushButton* add_button(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w,
                             int h);
+    // Controls of the member's own screen that Enter and Tab reach right
+    // after the engine's control `after`, in the order given.
+    void add_stops_after(Ctl after, std::vector<QWidget*> stops);
     // Esc first hides a list of the member's own screen; true when one was shown.
     virtual bool hide_own_list() { return false; }
     // "Prev" may be used: the member's switch or the super user.
@@ -310,7 +316,9 @@ private:
     ItemGrid lines_;
     GridLayout layout_;
     Ctl moved_button_ = Ctl::none;
+    std::map<Ctl, std::vector<QWidget*>> own_stops_;
     long taken_up_code_ = 0;  // inventory.code of the line taken up into the fields, 0: none
+    std::map<long, QString> read_versions_;  // inventory.code: the row's version as the grid read or wrote it
     long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
     ListTyping list_typing_;  // what was typed into a list, to choose by
     long g3_mcode_ = 0;  // the product whose purchases g3 lists

@@ -3,11 +3,13 @@
 #include "list_look.h"
 #include "report/barcode.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QHeaderView>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -112,18 +114,33 @@ std::vector<LabelRow> bar_code::list_rows() const
     return rows;
 }
 
+void bar_code::commit_edit()
+{
+    // An open editor has the focus inside the list. Leaving the cell
+    // commits it; the list then stays where it was.
+    const QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == Grid1 || !Grid1->isAncestorOf(editor))
+        return;
+    const QModelIndex at = Grid1->currentIndex();
+    Grid1->setCurrentIndex(QModelIndex());
+    Grid1->setCurrentIndex(at);
+}
+
 void bar_code::Command2_Click()
 {
+    commit_edit();
     guarded([this] { label_report(state_, list_rows(), LabelStart::button); });
 }
 
 void bar_code::Grid1_F11()
 {
+    commit_edit();
     guarded([this] { label_report(state_, list_rows(), LabelStart::key); });
 }
 
 void bar_code::sheet(const SheetLayout& layout)
 {
+    commit_edit();
     const auto made = label_sheet(list_rows(), ask_start_position(state_), layout);
     if (const auto* refused = std::get_if<SheetRefusal>(&made)) {
         box(refused->text, refused->style, "Tarvo");
@@ -148,7 +165,8 @@ void bar_code::Command3_Click()
 
 bool bar_code::form_key(QWidget* control, int key)
 {
-    if (control == Grid1 && key == Qt::Key_F11) {
+    // In the list or in the editor of one of its cells.
+    if (control && (control == Grid1 || Grid1->isAncestorOf(control)) && key == Qt::Key_F11) {
         Grid1_F11();
         return true;
     }
@@ -215,26 +233,51 @@ bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent), sheet_(s
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+namespace {
+
+// The edges of the grid's columns and rows drawn at `k` dots a grid pixel.
+struct SheetEdges {
+    std::vector<double> x, y;
+    SheetEdges(const QTableWidget& g, double k)
+        : x(size_t(g.columnCount()) + 1, 0), y(size_t(g.rowCount()) + 1, 0)
+    {
+        for (int c = 0; c < g.columnCount(); ++c)
+            x[size_t(c) + 1] = x[size_t(c)] + (g.isColumnHidden(c) ? 0 : g.columnWidth(c)) * k;
+        for (int r = 0; r < g.rowCount(); ++r)
+            y[size_t(r) + 1] = y[size_t(r)] + (g.isRowHidden(r) ? 0 : g.rowHeight(r)) * k;
+    }
+};
+
+}  // namespace
+
+QRectF bars::cell_rect(const SheetCell& cell, double dots_per_inch) const
+{
+    const SheetEdges e(*fg1, dots_per_inch / 96.0);
+    const int c = sheet_.display_column(cell.column);
+    const int span = cell.kind == SheetCell::Kind::text ? 2 : 1;
+    return QRectF(QPointF(e.x[size_t(c)], e.y[size_t(cell.row)]),
+                  QPointF(e.x[size_t(c + span)], e.y[size_t(cell.row) + 1]));
+}
+
 void bars::paint_sheet(QPainter& p, double dots_per_inch) const
 {
+    paint_rows(p, dots_per_inch, 0, fg1->rowCount());
+}
+
+void bars::paint_rows(QPainter& p, double dots_per_inch, int first_row, int end_row) const
+{
     const double k = dots_per_inch / 96.0;
-    std::vector<double> x(size_t(fg1->columnCount()) + 1, 0), y(size_t(fg1->rowCount()) + 1, 0);
-    for (int c = 0; c < fg1->columnCount(); ++c)
-        x[size_t(c) + 1] = x[size_t(c)] + (fg1->isColumnHidden(c) ? 0 : fg1->columnWidth(c)) * k;
-    for (int r = 0; r < fg1->rowCount(); ++r)
-        y[size_t(r) + 1] = y[size_t(r)] + (fg1->isRowHidden(r) ? 0 : fg1->rowHeight(r)) * k;
     p.save();
     p.setPen(Qt::black);
     for (const SheetCell& cell : sheet_.cells) {
-        const int c = sheet_.display_column(cell.column);
-        const int span = cell.kind == SheetCell::Kind::text ? 2 : 1;
-        const QRectF r(QPointF(x[size_t(c)], y[size_t(cell.row)]),
-                       QPointF(x[size_t(c + span)], y[size_t(cell.row) + 1]));
+        if (cell.row < first_row || cell.row >= end_row)
+            continue;
+        const QRectF r = cell_rect(cell, dots_per_inch);
         if (cell.kind == SheetCell::Kind::bar_code) {
             report::paint_code128(p, r.adjusted(k, k, -k, -k), cell.text);
             continue;
         }
-        const QTableWidgetItem* it = fg1->item(cell.row, c);
+        const QTableWidgetItem* it = fg1->item(cell.row, sheet_.display_column(cell.column));
         QFont f = it ? it->font() : font();
         p.setFont(f);  // points: the printer sizes them by its own resolution
         const int align = cell.kind == SheetCell::Kind::side ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
@@ -243,22 +286,57 @@ void bars::paint_sheet(QPainter& p, double dots_per_inch) const
     p.restore();
 }
 
+void bars::set_label_margins(QPagedPaintDevice& device)
+{
+    // The set-up values in inches: left and right margins 0.5, header and
+    // footer 0, top 0.6 and bottom 0.7.
+    device.setPageMargins(QMarginsF(0.5 * 25.4, 0.6 * 25.4, 0.5 * 25.4, 0.7 * 25.4), QPageLayout::Millimeter);
+}
+
+bars::Printed bars::print_sheet(QPagedPaintDevice& device) const
+{
+    Printed out;
+    const int resolution = device.logicalDpiY();
+    const QRect page = device.pageLayout().paintRectPixels(resolution);
+    // Life size, or smaller where a row of labels is wider than the page.
+    int sheet_px = 0;
+    for (int c = 0; c < fg1->columnCount(); ++c) sheet_px += fg1->isColumnHidden(c) ? 0 : fg1->columnWidth(c);
+    out.dots_per_inch = std::min<double>(resolution, page.width() * 96.0 / std::max(sheet_px, 1));
+    const SheetEdges e(*fg1, out.dots_per_inch / 96.0);
+
+    // A page breaks before a label's bar row (the odd rows; each is followed
+    // by its text row) that would not end on the page.
+    const int rows = fg1->rowCount();
+    out.first_rows.push_back(0);
+    for (int r = 1; r < rows; r += 2) {
+        const double bottom = e.y[size_t(std::min(r + 2, rows))];
+        const int first = out.first_rows.back();
+        if (r > std::max(first, 1) && bottom - e.y[size_t(first)] > page.height())
+            out.first_rows.push_back(r);
+    }
+
+    QPainter painter(&device);
+    for (size_t i = 0; i < out.first_rows.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        const int first = out.first_rows[i];
+        const int end = i + 1 < out.first_rows.size() ? out.first_rows[i + 1] : rows;
+        painter.save();
+        painter.translate(0, -e.y[size_t(first)]);
+        paint_rows(painter, out.dots_per_inch, first, end);
+        painter.restore();
+    }
+    return out;
+}
+
 void bars::Command1_Click()
 {
     QPrinter printer(QPrinter::HighResolution);
-    // The set-up values in inches: left and right margins 0.5, header and
-    // footer 0, top 0.6 and bottom 0.7.
-    printer.setPageMargins(QMarginsF(0.5 * 25.4, 0.6 * 25.4, 0.5 * 25.4, 0.7 * 25.4), QPageLayout::Millimeter);
+    set_label_margins(printer);
     QPrintPreviewDialog preview(&printer, this);
     preview.resize(size() * 9 / 10);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* device) {
-        // Life size, or smaller where a row of labels is wider than the page.
-        int sheet_px = 0;
-        for (int c = 0; c < fg1->columnCount(); ++c) sheet_px += fg1->isColumnHidden(c) ? 0 : fg1->columnWidth(c);
-        const double page_px = device->pageLayout().paintRectPixels(device->resolution()).width();
-        QPainter painter(device);
-        paint_sheet(painter, std::min<double>(device->resolution(), page_px * 96.0 / std::max(sheet_px, 1)));
-    });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* device) { print_sheet(*device); });
     preview.exec();
 }
 

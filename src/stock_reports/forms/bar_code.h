@@ -9,7 +9,10 @@
 #include "stock_reports/bar_labels.h"
 
 #include <QDialog>
+#include <QRectF>
+#include <vector>
 
+class QPagedPaintDevice;
 class QPainter;
 class QPushButton;
 class QTableWidget;
@@ -45,6 +48,8 @@ protected:
 
 private:
     void sheet(const SheetLayout& layout);
+    // A count being typed in the list counts: its editor is committed first.
+    void commit_edit();
 };
 
 // The label sheet's preview form ("Form3"), modal and maximised: the sheet
@@ -61,10 +66,25 @@ public:
     // on the painter's device of `dots_per_inch` (the print).
     void paint_sheet(QPainter& p, double dots_per_inch) const;
 
+    // The sheet on as many pages of `device` as it takes, life size or
+    // smaller where a row of labels is wider than the page; a label's bar
+    // and text rows stay on one page. What was printed: the scale as dots
+    // per inch and the grid row each page starts with.
+    struct Printed {
+        double dots_per_inch = 0;
+        std::vector<int> first_rows;
+    };
+    Printed print_sheet(QPagedPaintDevice& device) const;
+    // Where a cell stands on the whole sheet drawn at `dots_per_inch`.
+    QRectF cell_rect(const SheetCell& cell, double dots_per_inch) const;
+    // The page margins of the label print, set on `device`.
+    static void set_label_margins(QPagedPaintDevice& device);
+
 public slots:
     void Command1_Click();
 
 private:
+    void paint_rows(QPainter& p, double dots_per_inch, int first_row, int end_row) const;
     LabelSheet sheet_;
 };
 

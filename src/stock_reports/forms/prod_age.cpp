@@ -1,4 +1,5 @@
 #include "prod_age.h"
+#include "core/layout_units.h"
 
 #include "list_look.h"
 #include "stock_reports/bar_labels.h"
@@ -17,15 +18,13 @@ namespace tarvo::stock_reports {
 namespace {
 constexpr int qty_column = 3;
 constexpr int mcode_column = 8;
-// The list's widths are in the grid's own units.
-constexpr int unit_twips = 15;  // a pixel each
 }  // namespace
 
 prod_age::prod_age(SharedState& state, const QDate& today, QWidget* parent)
     : MasterForm(state, "prod_age", "Agewise Product Details", masters::KeyFilter::none, parent)
 {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(14205 / 15, 9600 / 15);
+    setFixedSize(px(14205), px(9600));
     menu_bar = new QMenuBar(this);
     QMenu* export_menu = menu_bar->addMenu("Export");
     export_menu->setObjectName("mnu_fg_export");
@@ -34,10 +33,11 @@ prod_age::prod_age(SharedState& state, const QDate& today, QWidget* parent)
     Grid1 = grid("Grid1");
     Grid1->setFocusPolicy(Qt::StrongFocus);
     const Qt::Alignment l = Qt::AlignLeft, r = Qt::AlignRight;
+    // The list's widths in pixels.
     const int widths[] = {50, 300, 72, 72, 72, 72, 72, 72, 0, 133, 0};
-    QList<int> twips;
-    for (int w : widths) twips << w * unit_twips;
-    setup_grid(Grid1, agewise_headings(), twips, {l, l, r, r, r, r, r, r, l, l, l});
+    QList<int> layout_widths;
+    for (int w : widths) layout_widths << w * layout_units_per_pixel;
+    setup_grid(Grid1, agewise_headings(), layout_widths, {l, l, r, r, r, r, r, r, l, l, l});
     Grid1->setColumnHidden(8, true);
     Grid1->setColumnHidden(10, true);
     apply_list_look(Grid1);

@@ -1,4 +1,5 @@
 #include "sold_item_list.h"
+#include "core/layout_units.h"
 
 #include "core/dates.h"
 #include "screen_kit/screen_fit.h"
@@ -86,7 +87,7 @@ sold_item_list::sold_item_list(SharedState& state, QWidget* parent)
     auto* outer = new QHBoxLayout(this);
     outer->addLayout(left);
     outer->addWidget(g1, 1);
-    g2->setMinimumWidth(5200 / 15 + 10);
+    g2->setMinimumWidth(px(5200) + 10);
 
     for (QRadioButton* o : {Option1, Option2, Option3, Option4, Option5, Option7})
         connect(o, &QRadioButton::clicked, this, &sold_item_list::option_Click);

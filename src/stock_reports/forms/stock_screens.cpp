@@ -1,4 +1,5 @@
 #include "stock_screens.h"
+#include "core/layout_units.h"
 
 #include "core/dates.h"
 #include "stock_reports/sales_lists.h"
@@ -20,8 +21,6 @@
 namespace tarvo::stock_reports {
 
 namespace {
-
-constexpr double twips_per_pixel = 15.0;
 
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -59,9 +58,9 @@ void basis_options(QGroupBox* f, QRadioButton*& lcost, QRadioButton*& lcost_tax,
 }
 
 // The window follows a change of the form's width inside the desk.
-void fit_window(QWidget* form, int width_twips)
+void fit_window(QWidget* form, int width)
 {
-    form->setMinimumWidth(int(width_twips / twips_per_pixel));
+    form->setMinimumWidth(px(width));
     form->adjustSize();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
         sub->adjustSize();
@@ -72,8 +71,8 @@ void fit_window(QWidget* form, int width_twips)
 // ---- What stk_cur and stk_as_on share ----
 
 ShelfStockForm::ShelfStockForm(SharedState& state, const QString& name, const QString& caption,
-                               int advanced_width_twips, bool select_threshold, QWidget* parent)
-    : StockScreenForm(state, name, caption, false, parent), advanced_width_twips_(advanced_width_twips)
+                               int advanced_width, bool select_threshold, QWidget* parent)
+    : StockScreenForm(state, name, caption, false, parent), advanced_width_(advanced_width)
 {
     Frame1 = frame(this, "Frame1", "Report &Format");
     opt1 = option(Frame1, "opt1", "Alphabetical");
@@ -158,7 +157,7 @@ void ShelfStockForm::Command2_Click()
     Frame4->setEnabled(true);
     Frame4->show();
     List1->setCurrentRow(0);
-    fit_window(this, advanced_width_twips_);
+    fit_window(this, advanced_width_);
     focusNextChild();
 }
 
@@ -396,7 +395,7 @@ stk_bnk::stk_bnk(SharedState& state, QWidget* parent)
     outer->addWidget(Frame3);
     outer->addWidget(display_frame());
     outer->addWidget(Command1);
-    setFixedWidth(int(4035 / twips_per_pixel));
+    setFixedWidth(px(4035));
     connect(Command1, &QPushButton::clicked, this, &stk_bnk::Command1_Click);
     move(0, 0);
 }
@@ -653,7 +652,7 @@ shrt_sup::shrt_sup(SharedState& state, QWidget* parent)
     outer->addWidget(Frame3);
     outer->addWidget(display_frame());
     outer->addWidget(Command1);
-    setFixedWidth(int(4035 / twips_per_pixel));
+    setFixedWidth(px(4035));
     connect(Command1, &QPushButton::clicked, this, &shrt_sup::Command1_Click);
     move(0, 0);
 }

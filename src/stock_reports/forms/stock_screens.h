@@ -65,9 +65,9 @@ public slots:
     virtual void Command1_Click() = 0;
 
 protected:
-    // `advanced_width_twips`: the window's width once "Advanced" shows the
-    // criteria; `select_threshold`: Text1 selects its text on focus.
-    ShelfStockForm(SharedState& state, const QString& name, const QString& caption, int advanced_width_twips,
+    // `advanced_width`: the window's width (layout units) once "Advanced"
+    // shows the criteria; `select_threshold`: Text1 selects its text on focus.
+    ShelfStockForm(SharedState& state, const QString& name, const QString& caption, int advanced_width,
                    bool select_threshold, QWidget* parent);
     // Lays the frames out, `dates` (the screen's own date box) on top and
     // the screen's `extra` controls below the grouping.
@@ -78,7 +78,7 @@ protected:
     static void clear_options(std::initializer_list<QRadioButton*> options);
 
 private:
-    int advanced_width_twips_;
+    int advanced_width_;
 };
 
 class stk_cur : public ShelfStockForm {
@@ -167,7 +167,8 @@ public slots:
     void Command1_Click();
 };
 
-// No menu or other screen opens it, as its design has it.
+// No menu, command or other screen opens it: the screen and its report are
+// kept whole for a menu to take up.
 class prod_not_sold : public StockScreenForm {
     Q_OBJECT
 public:
@@ -211,7 +212,8 @@ public slots:
     void Command3_Click();
 };
 
-// No menu or other screen opens it, as its design has it.
+// No menu, command or other screen opens it: the screen and its report are
+// kept whole for a menu to take up.
 class prod_sal : public StockScreenForm {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "tra_graph.h"
+#include "core/layout_units.h"
 
 #include "screen_kit/screen_fit.h"
 
@@ -57,10 +58,10 @@ void tra_graph::Command1_Click()
         it->setTextAlignment(Qt::AlignCenter);
         g6->setItem(row, column, it);
     };
-    // 430 twips a day at the least; on a wider screen the days share it, so
-    // that a day's value shows whole.
-    const int total_width = 930 / 15;
-    const int day_width = std::max(430 / 15, (g6->viewport()->width() - 2 * total_width - 4) / day_columns);
+    // 430 layout units a day at the least; on a wider screen the days share
+    // it, so that a day's value shows whole.
+    const int total_width = px(930);
+    const int day_width = std::max(px(430), (g6->viewport()->width() - 2 * total_width - 4) / day_columns);
     for (int i = 0; i < int(g.days.size()) && i < day_columns; ++i) {
         const GraphDay& d = g.days[size_t(i)];
         g6->setColumnWidth(i, day_width);

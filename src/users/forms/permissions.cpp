@@ -1,4 +1,5 @@
 #include "permissions.h"
+#include "core/layout_units.h"
 
 #include "core/shared_state.h"
 #include "users/permissions.h"
@@ -43,8 +44,8 @@ permissions::permissions(SharedState& state, QWidget* parent) : QWidget(parent),
     setObjectName("permissions");
     setWindowTitle("USER PERMISSIONS");
     setAttribute(Qt::WA_DeleteOnClose);
-    // 11355 x 9255 twips, controls in Arial 11.25.
-    setFixedSize(11355 / 15, 9255 / 15);
+    // 11355 x 9255 layout units, controls in Arial 11.25.
+    setFixedSize(px(11355), px(9255));
     QFont f("Arial");
     f.setPointSizeF(11.25);
     setFont(f);

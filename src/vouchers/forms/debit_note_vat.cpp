@@ -532,11 +532,33 @@ void debit_note_vat::Command1_Click()
     const long vno = long(leading_number(txt_vno->text()).units() / Money::scale);
     if (vno == 0)
         return;
-    if (!delete_vat_note(state_.conn, vno)) {
-        state_.ask("NO VOUCHER FOUND", mb_ok + mb_critical, "TARVO");
-        txt_vno->clear();
-        txt_vno->setFocus();
+    // The note to go is shown before the question: a number typed and not
+    // yet opened is opened first.
+    if (!vno_taken) {
+        txt_vno_KeyPress();
+        if (!vno_taken)
+            return;
+    }
+    if (state_.ask("ARE YOU SURE YOU WANT TO DELETE THIS VOUCHER ?", mb_yes_no + mb_question + mb_default2,
+                   "TARVO") != ans_yes)
         return;
+    switch (delete_vat_note(state_.conn, vno)) {
+        case NoteDelete::deleted:
+            break;
+        case NoteDelete::settled_against:
+            state_.ask("REFERENCE TO THIS VOUCHER EXISTS IN OTHER VOUCHERS. HENCE CANNOT BE DELETED.",
+                       mb_ok + mb_information, "TARVO : REGRET");
+            return;
+        case NoteDelete::failed:
+            state_.ask("UNKNOWN ERROR. RETRY.", mb_ok + mb_critical, "TARVO SYSTEM ERROR");
+            return;
+        case NoteDelete::not_found:
+            state_.ask("NO VOUCHER FOUND", mb_ok + mb_critical, "TARVO");
+            clear_vat_note();
+            txt_vno->setReadOnly(false);
+            vno_taken = false;
+            txt_vno->setFocus();
+            return;
     }
     clear_vat_note();
     txt_note_no->setText("0");

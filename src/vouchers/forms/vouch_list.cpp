@@ -29,7 +29,7 @@ struct Heading {
     int width;
     Qt::Alignment align;
 };
-// Widths in twips; " A/c Typ" shows only with "All".
+// Widths in layout units; " A/c Typ" shows only with "All".
 const Heading headings[voucher_list_columns] = {
     {"V. No.", 700, Qt::AlignLeft},         {"V. Typ", 700, Qt::AlignLeft},
     {" A/c Typ", 0, Qt::AlignHCenter},      {"V. Date", 900, Qt::AlignLeft},

@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/shared_state.h"
 #include "core/user_switches.h"
+#include "core/work_tables.h"
 #include "screen_kit/click_label.h"
 #include "screen_kit/desk.h"
 #include "screen_kit/form_util.h"
@@ -26,8 +27,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace tarvo::vouchers {
 
@@ -126,6 +129,56 @@ void VoucherEntryForm::build()
             w->installEventFilter(this);
     g2->viewport()->installEventFilter(this);
     fit_form_to_screen(15360, 11520, this);
+    fit_texts();
+}
+
+// After the scaling to the screen, whose fonts grow less than the places:
+// a caption too wide for its place takes two lines (its box stands beside
+// it, so it cannot be widened), and the ledger's date and type columns
+// take their widest text.
+void VoucherEntryForm::fit_texts()
+{
+    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (l->wordWrap() || l->text().isEmpty() || l->text().contains('\n'))
+            continue;
+        const QFontMetrics fm(l->font());
+        if (fm.horizontalAdvance(plain_caption(l->text())) + 2 <= l->width())
+            continue;
+        l->setWordWrap(true);
+        const int needed =
+            fm.boundingRect(QRect(0, 0, l->width(), 1000), Qt::TextWordWrap, plain_caption(l->text())).height();
+        if (needed > l->height()) {
+            const QRect g = l->geometry();
+            l->setGeometry(g.x(), std::max(0, g.center().y() - needed / 2), g.width(), needed);
+        }
+    }
+    QFont bold = g2->horizontalHeader()->font();
+    const QFontMetrics cells(g2->font());
+    const QFontMetrics headings(bold);
+    const int pad = 12;
+    g2->setColumnWidth(lcol_date, std::max({g2->columnWidth(lcol_date), cells.horizontalAdvance("00/00/00") + pad,
+                                            headings.horizontalAdvance("Date") + pad}));
+    g2->setColumnWidth(lcol_type, std::max({g2->columnWidth(lcol_type), cells.horizontalAdvance("A Op Bal") + pad,
+                                            cells.horizontalAdvance("Totals") + pad,
+                                            headings.horizontalAdvance("V Type") + pad}));
+}
+
+// The ledger reaches down to the bottom of the screen, wherever that is:
+// its last line (the totals) stays in sight on a screen lower than the
+// layout.
+void VoucherEntryForm::fit_ledger_to_height()
+{
+    if (!g2)
+        return;
+    const int bottom = height() - 4;
+    if (bottom - g2->y() > 4 * g2->verticalHeader()->defaultSectionSize())
+        g2->resize(g2->width(), bottom - g2->y());
+}
+
+void VoucherEntryForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fit_ledger_to_height();
 }
 
 void VoucherEntryForm::build_fields()
@@ -276,10 +329,12 @@ void VoucherEntryForm::build_fields()
         tex3->setGeometry(140, 50, 80, 22);
         const QStringList months = {"VOUCHER TOTAL", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
                                     "Oct",           "Nov", "Dec", "Jan", "Feb", "Mar"};
+        // "VOUCHER TOTAL" on a line of its own, the twelve months below it:
+        // one line holds them only in a font smaller than the screen's.
         for (int i = 0; i < int(months.size()); ++i) {
             auto* l = new ClickLabel(months[i], this);
             l->setObjectName(QString("Label18_%1").arg(i));
-            l->setGeometry(i == 0 ? lx : lx + 70 + (i - 1) * 22, 628, i == 0 ? 68 : 22, 16);
+            l->setGeometry(i == 0 ? lx : lx + (i - 1) * 28, i == 0 ? 626 : 644, i == 0 ? 150 : 28, 16);
             l->setStyleSheet("color: rgb(0, 0, 192); text-decoration: underline;");
             Label18.push_back(l);
         }
@@ -744,7 +799,13 @@ void VoucherEntryForm::after_lines_written()
     cur_vno = long(leading_number(txt_vno->text()).units() / Money::scale);
     vno_taken = true;
     combo_accounts->setEnabled(true);
-    lis_cat->setEnabled(true);
+    // Where the account decides, the list stays as the account left it:
+    // shut, on account, for an account that takes no bills.
+    if (!m_.category_by_group) {
+        lis_cat->setEnabled(true);
+    } else if (!lis_cat->isEnabled()) {
+        lis_cat->setCurrentRow(int(Category::on_account));
+    }
     if (m_.keeps_party_after_add && !keep_party)
         combo_accounts->setCurrentIndex(-1);
     if (keep_party)
@@ -807,12 +868,17 @@ void VoucherEntryForm::g1_Delete()
         choose_code(combo_accounts, back.account);
     txt_narration->setPlainText(back.narration);
     lines.erase(lines.begin() + row);
-    if (lines.empty())
+    if (lines.empty() && !voucher_holds_rows(state_.conn, vno))
         empty_voucher();
     else
         show_lines();
-    if (m_.delete_restores_account)
+    if (m_.delete_restores_account) {
+        // The account is chosen again, and with it the settlement: nothing
+        // of the bills listed before stays on screen.
         empty_bills();
+        unselect_category();
+        tot_due->clear();
+    }
     lbl_total->setText(total_text(m_, lines));
     if (m_.delete_restores_account) {
         combo_accounts->setEnabled(true);
@@ -1000,6 +1066,14 @@ void VoucherEntryForm::Command1_Click()
     state_.rpt_date_to = ledger_period_to(state_.fin_yr_end);
     show_ledger(view, r.keeps_scroll);
     if (!view.ok)
+        tell_ledger_failure(view);
+}
+
+void VoucherEntryForm::tell_ledger_failure(const LedgerView& view)
+{
+    if (is_numeric_overflow(view.failure))
+        state_.ask(amount_too_large_text, mb_ok + mb_information, amount_too_large_title);
+    else
         state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
 }
 
@@ -1021,7 +1095,7 @@ void VoucherEntryForm::Label18_Click(int index)
     state_.rpt_date_to = ledger_period_to(r.until);
     show_ledger(view, r.keeps_scroll);
     if (!view.ok)
-        state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
+        tell_ledger_failure(view);
 }
 
 void VoucherEntryForm::tex3_Change()
@@ -1040,7 +1114,7 @@ void VoucherEntryForm::tex3_Change()
     state_.rpt_date_to = ledger_period_to(day);
     show_ledger(view, r.keeps_scroll);
     if (!view.ok)
-        state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_ok + mb_information, "TARVO : NETWORK MESSAGES");
+        tell_ledger_failure(view);
 }
 
 void VoucherEntryForm::show_ledger(const LedgerView& view, bool keeps_scroll)

@@ -134,13 +134,17 @@ public slots:
     void Label18_Click(int index);
     void tex3_Change();
     LedgerOption ledger_option() const;
+    void tell_ledger_failure(const LedgerView& view);
     void Calendar1_Click(const QDate& picked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
+    void fit_texts();
+    void fit_ledger_to_height();
     void build_fields();
     void build_right();
     void wire();

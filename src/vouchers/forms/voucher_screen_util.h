@@ -1,6 +1,8 @@
-// What the voucher screens share beside their engine: the focus colours,
-// twips to pixels, and a date picked on the calendar.
+// What the voucher screens share beside their engine: the focus colours
+// and a date picked on the calendar.
 #pragma once
+
+#include "core/layout_units.h"
 
 #include <QColor>
 #include <QDate>
@@ -23,11 +25,6 @@ inline const QColor focus_colour(0x80, 0xFF, 0xFF);  // &HFFFF80, light cyan
 inline const QColor plain_colour(0xFF, 0xFF, 0xFF);  // &HFFFFFF
 
 void set_back(QWidget* w, const QColor& c);
-
-inline int px(int twips)
-{
-    return twips / 15;
-}
 
 // "Calender": the calendar in front while the date box may be changed.
 void show_calendar(const QLineEdit* date_box, QCalendarWidget* calendar);

@@ -1,0 +1,512 @@
+// A model of several counters on one data file: six workstations, each its
+// own user and server session, run seeded sequences of every line command
+// of the cash and counter bills (ADD, the quantity keys, Del, CLEAR ID, a
+// move to another slot, "D&is", Half), Modify of a saved bill, SAVE with
+// the customer returns taken on it, "Release Locked Data", and kills (the
+// session dropped, now and then while it holds a row, and the program
+// started again, reading back what its user still holds).
+//
+// What each workstation holds on its screen is what the data file says is
+// its own: a live workstation never meets a line that is no longer its own.
+// Afterwards the data file passes the checker, every line belongs to a bill
+// or to a user's bill in progress, and every saved bill is whole.
+//
+// TARVO_MODEL_SEED replays a run; TARVO_MODEL_ACTS sets the acts of each
+// workstation (120 by default).
+#include "billing/bill_modify.h"
+#include "billing/bill_save.h"
+#include "billing/line_commands.h"
+#include "billing/line_entry.h"
+#include "billing/line_revision.h"
+#include "billing/members.h"
+#include "billing/product_choice.h"
+#include "billing/sale_bill_data.h"
+#include "core/dates.h"
+#include "generator.h"
+#include "main_window/main_window_logic.h"
+#include "startup/startup_fixture.h"
+#include "support/data_file_check.h"
+
+#include <QDate>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace tarvo::test {
+namespace {
+
+using billing::BillLine;
+using billing::BillSlots;
+using billing::SaleBillMember;
+
+constexpr int workstations = 6;
+constexpr int first_user = 2;
+
+long env_number(const char* name, long fallback)
+{
+    const char* v = std::getenv(name);
+    if (!v || !*v)
+        return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return end && *end == 0 && n >= 0 ? n : fallback;
+}
+
+struct Product {
+    long mcode = 0;
+    QString name;
+    int packing = 1;
+};
+
+struct World {
+    std::vector<ConnParams> logons;
+    std::vector<Product> products;
+    QDate today;
+    int acts = 0;
+    std::mutex saved_m;
+    std::vector<std::pair<int, long>> saved;  // op, number of the bills saved in the run
+
+    void add_saved(int op, long number)
+    {
+        std::lock_guard g(saved_m);
+        saved.emplace_back(op, number);
+    }
+    long any_saved(int op, unsigned r)
+    {
+        std::lock_guard g(saved_m);
+        std::vector<long> of;
+        for (const auto& [o, n] : saved)
+            if (o == op)
+                of.push_back(n);
+        return of.empty() ? 0 : of[r % of.size()];
+    }
+};
+
+struct BillForm {
+    const SaleBillMember* m = nullptr;
+    BillSlots bill;
+    int slot = 1;
+};
+
+class Workstation {
+public:
+    Workstation(World& w, int index, unsigned seed) : w_(w), user_(first_user + index), rng_(seed)
+    {
+        forms_[0].m = &billing::cashbill_member();
+        forms_[1].m = &billing::counter_member();
+    }
+
+    void run()
+    {
+        try {
+            start();
+            for (int i = 0; i < w_.acts && failures.empty(); ++i) next_act();
+            // The user finishes: every bill in progress is saved.
+            for (BillForm& f : forms_)
+                for (int s = 1; s <= billing::slot_count; ++s)
+                    if (f.bill.count(s) > 0)
+                        save_slot(f, s, false);
+            conn_.close();
+        } catch (const std::exception& e) {
+            fail(std::string("exception: ") + e.what());
+        }
+    }
+
+    std::vector<std::string> failures;
+    std::map<std::string, int> acts;
+
+private:
+    int pick(int n) { return n <= 1 ? 0 : int(rng_() % unsigned(n)); }
+    void fail(const std::string& what) { failures.push_back("user " + std::to_string(user_) + ": " + what); }
+
+    // The program started: a session of the user's role, and the screens
+    // filled with what the data file says the user holds.
+    void start()
+    {
+        conn_ = Db::open(w_.logons[size_t(user_ - first_user)]);
+        conn_.run_sql("set lock_timeout = 2000");
+        for (BillForm& f : forms_) {
+            f.bill = BillSlots{};
+            billing::take_drafts(f.bill, billing::load_drafts(conn_, *f.m, user_));
+            f.slot = 1;
+            for (const BillLine& l : f.bill.lines()) read_at_restart_.insert(l.code);
+        }
+    }
+
+    // A line found no longer held: only a line read back at a start may
+    // have gone meanwhile (a release that still saw the dead session end).
+    void not_held(BillForm& f, int slot, const char* what)
+    {
+        bool read_back = false;
+        for (long code : f.bill.codes(slot)) read_back = read_back || read_at_restart_.count(code) > 0;
+        if (!read_back)
+            fail(std::string(what) + ": a line of a live workstation is no longer held");
+        ++acts["line no longer held, slot read again"];
+        for (long code : f.bill.codes(slot)) f.bill.remove(code);
+        f.bill.mark(slot) = billing::SlotMark{};
+        std::vector<billing::DraftLine> drafts = billing::load_drafts(conn_, *f.m, user_);
+        std::erase_if(drafts, [slot](const billing::DraftLine& d) { return d.line.slot != slot; });
+        billing::take_drafts(f.bill, drafts);
+    }
+
+    BillForm& any_form() { return forms_[pick(100) < 70 ? 0 : 1]; }
+
+    // A line of the form, any slot's; the user works in that slot from then on.
+    const BillLine* any_line(BillForm& f)
+    {
+        if (f.bill.lines().empty())
+            return nullptr;
+        const BillLine& l = f.bill.lines()[size_t(pick(int(f.bill.lines().size())))];
+        f.slot = l.slot;
+        return &l;
+    }
+
+    void next_act()
+    {
+        const int r = pick(100);
+        BillForm& f = any_form();
+        if (r < 30)
+            add_line(f), ++acts["ADD"];
+        else if (r < 40)
+            step_line(f), ++acts["quantity key"];
+        else if (r < 45)
+            delete_line(f), ++acts["Del"];
+        else if (r < 48)
+            clear_slot(f), ++acts["CLEAR ID"];
+        else if (r < 52)
+            move_line(f), ++acts["move"];
+        else if (r < 55)
+            discount(f), ++acts["D&is"];
+        else if (r < 57)
+            halve(f), ++acts["Half"];
+        else if (r < 72) {
+            if (f.bill.count(f.slot) > 0)
+                save_slot(f, f.slot, true), ++acts["SAVE"];
+        } else if (r < 84)
+            modify_bill(f), ++acts["Modify"];
+        else if (r < 90) {
+            if (!release_locked_data(conn_))
+                fail("Release Locked Data failed");
+            ++acts["Release Locked Data"];
+        } else if (r < 95)
+            kill(), ++acts["kill"];
+    }
+
+    void kill()
+    {
+        // Now and then the workstation dies inside a transaction that holds
+        // one of its lines.
+        if (pick(2) == 0)
+            for (const BillForm& f : forms_)
+                if (!f.bill.lines().empty()) {
+                    conn_.begin();
+                    conn_.rows("select code from bills where code = ? for update",
+                               {qlonglong(f.bill.lines().front().code)});
+                    break;
+                }
+        conn_.close();
+        start();
+    }
+
+    // ---- Lines ----
+
+    void add_line(BillForm& f)
+    {
+        if (f.bill.mark(f.slot).bill_no == 0 && pick(4) == 0)
+            f.slot = 1 + pick(billing::slot_count);
+        const Product& p = w_.products[size_t(pick(int(w_.products.size())))];
+        const billing::ProductChoice c =
+            billing::choose_product(conn_, *f.m, p.mcode, w_.today, false, w_.today);
+        if (c.batches.empty())
+            return;
+        billing::SaleEntry e;
+        e.slot = f.slot;
+        e.batch = c.batches[size_t(pick(int(c.batches.size())))];
+        e.mcode = p.mcode;
+        e.product = p.name + ">>" + c.packing;
+        e.qty = 1 + pick(int(std::min<long>(4, e.batch->a_sqty)));
+        e.rate = e.batch->rate;
+        e.packing = p.packing;
+        e.bill_date = w_.today;
+        const billing::SalePlan plan = billing::plan_sale_line(*f.m, e);
+        if (plan.stop != billing::EntryField::none)
+            return;  // the batch as shown holds too few units
+        const billing::LineWrite lw = billing::write_sale_line(conn_, *f.m, e, plan, user_);
+        if (!lw.ok) {
+            if (!lw.short_of_stock)
+                fail("ADD refused: " + (lw.refusal ? lw.refusal->prompt.toStdString() : std::string()));
+            return;
+        }
+        f.bill.append(billing::sale_bill_line(e, plan, lw.code));
+    }
+
+    void step_line(BillForm& f)
+    {
+        const BillLine* l = any_line(f);
+        if (!l)
+            return;
+        const billing::StepOutcome o =
+            billing::step_quantity(conn_, *f.m, f.bill, l->code, pick(3) == 0 ? -1 : 1, user_);
+        if (o.not_held)
+            return not_held(f, f.slot, "quantity key");
+        if (!o.done && o.box && !o.short_of_stock)
+            fail("quantity key refused: " + o.box->prompt.toStdString());
+    }
+
+    void delete_line(BillForm& f)
+    {
+        const BillLine* l = any_line(f);
+        if (!l)
+            return;
+        const long code = l->code;
+        const billing::LineChange c = billing::delete_sale_line(conn_, *f.m, f.bill, f.slot, code, user_);
+        if (c.not_held)
+            return not_held(f, f.slot, "Del");
+        if (c.done)
+            f.bill.remove(code);
+        else if (!(f.bill.mark(f.slot).bill_no != 0 && f.bill.count(f.slot) == 1))
+            fail("Del refused: " + (c.box ? c.box->prompt.toStdString() : std::string()));
+    }
+
+    void clear_slot(BillForm& f)
+    {
+        if (!any_line(f))
+            return;
+        f.bill.switch_slot(QString::number(f.slot));
+        const billing::ClearPlan p = billing::plan_clear(f.bill, f.slot);
+        if (p.refusal)
+            return;
+        const billing::LineChange c = billing::clear_lines(conn_, *f.m, f.bill, f.slot, p.codes, user_);
+        if (c.not_held)
+            return not_held(f, f.slot, "CLEAR ID");
+        if (!c.done)
+            return fail("CLEAR ID refused: " + (c.box ? c.box->prompt.toStdString() : std::string()));
+        for (long code : p.codes) f.bill.remove(code);
+    }
+
+    void move_line(BillForm& f)
+    {
+        const BillLine* l = any_line(f);
+        if (!l)
+            return;
+        const long code = l->code;
+        const int from = l->slot;
+        const int to = 1 + pick(billing::slot_count);
+        // The screen shifts only into a slot that holds no saved bill.
+        if (f.bill.mark(to).bill_no != 0)
+            return;
+        const billing::MoveOutcome o =
+            billing::move_sale_line(conn_, *f.m, f.bill, code, from, user_, QString::number(to), true);
+        if (o.not_held)
+            return not_held(f, from, "move");
+        if (o.moved != 0)
+            f.bill.move(code, o.moved);
+    }
+
+    void discount(BillForm& f)
+    {
+        if (!any_line(f))
+            return;
+        const billing::SlotChange c =
+            billing::discount_slot(conn_, *f.m, f.bill, f.slot, Money::whole(pick(6)), user_);
+        if (c.not_held)
+            return not_held(f, f.slot, "D&is");
+        if (!c.ok)
+            fail("D&is refused: " + (c.box ? c.box->prompt.toStdString() : std::string()));
+    }
+
+    void halve(BillForm& f)
+    {
+        if (!any_line(f))
+            return;
+        const billing::SlotChange c = billing::halve_slot(conn_, *f.m, f.bill, f.slot, user_, {});
+        if (c.not_held)
+            return not_held(f, f.slot, "Half");
+        if (!c.ok)
+            fail("Half refused: " + (c.box ? c.box->prompt.toStdString() : std::string()));
+    }
+
+    // ---- SAVE, with a customer return now and then ----
+
+    void take_return(BillForm& f)
+    {
+        const Product& p = w_.products[size_t(pick(int(w_.products.size())))];
+        const auto rows =
+            conn_.rows("select batch from inventory where mcode = ? and op = 3 order by code desc limit 1",
+                       {qlonglong(p.mcode)});
+        if (rows.empty())
+            return;
+        const QString batch = rows[0]["batch"].toString();
+        const std::optional<billing::KnownBatch> k = billing::find_batch(conn_, p.mcode, batch);
+        if (!k)
+            return;
+        billing::ReturnEntry e;
+        e.mcode = p.mcode;
+        e.product = p.name + ">>" + QString::number(p.packing);
+        e.qty = 1 + pick(2);
+        e.batch = batch;
+        e.exp_text = k->exp_dt.toString("MM/yy");
+        e.mrp = k->mrp_in;
+        e.incl = k->incl;
+        e.tax_rate = k->tax_rate;
+        e.rate = e.unit_rate = k->rate;
+        e.packing = p.packing;
+        e.bill_date = w_.today;
+        if (billing::check_return_line(e).stop != billing::EntryField::none)
+            return;
+        const billing::LineWrite lw = billing::write_return_line(conn_, e, user_);
+        if (!lw.ok)
+            return fail("return not written");
+        f.bill.append_return(billing::return_grid_line(e, lw.code));
+    }
+
+    void save_slot(BillForm& f, int slot, bool may_take_return)
+    {
+        f.slot = slot;
+        const billing::SlotMark mark = f.bill.mark(slot);
+        const bool modified = mark.bill_no != 0;
+        if (!modified && may_take_return && f.m->takes_returns && pick(5) == 0)
+            take_return(f);
+        billing::SaveParty party;
+        party.adr1 = "D'Souza";
+        billing::SaveRequest r;
+        r.slot = slot;
+        r.line_codes = f.bill.codes(slot);
+        r.user_id = user_;
+        r.modified = modified;
+        if (modified) {
+            r.bill_no = mark.bill_no;
+            r.vno = mark.vno;
+        } else {
+            for (const billing::ReturnLine& ret : f.bill.returns()) r.return_codes.push_back(ret.code);
+        }
+        r.stamp = billing::stamp_values(party, modified ? parse_short_date(mark.date) : w_.today);
+        const billing::SaveOutcome o = billing::save_bill(conn_, *f.m, r);
+        if (o.not_held)
+            return not_held(f, slot, "SAVE");
+        if (!o.ok)
+            return fail("SAVE given up after " + std::to_string(o.tries) + " tries");
+        if (!modified)
+            w_.add_saved(f.m->op, o.bill.bill_no);
+        if (!modified && !r.return_codes.empty())
+            f.bill.clear_returns();
+        for (long code : f.bill.codes(slot)) f.bill.remove(code);
+        billing::empty_saved_slot(f.bill, slot, w_.today);
+        f.bill.mod_mode = 0;
+    }
+
+    void modify_bill(BillForm& f)
+    {
+        const long number = w_.any_saved(f.m->op, rng_());
+        if (number == 0)
+            return;
+        const billing::ModifyStart start = billing::plan_modify(f.bill, QString::number(number));
+        if (start.kind != billing::ModifyStart::open)
+            return;
+        const billing::ClaimOutcome c =
+            billing::claim_saved_bill(conn_, *f.m, number, user_, start.slot, !f.bill.lines().empty());
+        if (c.kind == billing::ClaimOutcome::not_found || c.kind == billing::ClaimOutcome::has_credit_notes)
+            return;
+        if (c.kind != billing::ClaimOutcome::claimed)
+            return fail("Modify failed");
+        billing::take_claimed_bill(f.bill, start.slot, c.bill);
+        f.slot = start.slot;
+    }
+
+    World& w_;
+    int user_;
+    std::mt19937 rng_;
+    Db conn_;
+    std::array<BillForm, 2> forms_;
+    std::set<long> read_at_restart_;  // lines the screens read back at a start
+};
+
+class SalesModel : public DataFileTest {};
+
+TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
+{
+    const unsigned seed = unsigned(env_number("TARVO_MODEL_SEED", 2718));
+    World w;
+    w.acts = int(env_number("TARVO_MODEL_ACTS", 120));
+    std::cout << "sales model: TARVO_MODEL_SEED=" << seed << " TARVO_MODEL_ACTS=" << w.acts << std::endl;
+
+    gen::Sizes s;
+    s.products = 60;
+    s.manufacturers = 4;
+    s.suppliers = 3;
+    s.customers = 4;
+    s.bills = 10;
+    s.lines_per_bill = 3;
+    s.credit_bills_per_customer = 1;
+    s.sale_bills = 20;
+    s.returns_per_thousand_bills = 0;
+    s.seed = 5;
+    s.purchases_until = QDate::currentDate();
+    gen::generate_year(db(), s);
+    adopt_data_file(db());
+    w.today = QDate::currentDate();
+    for (const QVariantMap& r : db().rows(
+             "select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "
+             "where i.a_sqty > 0 and i.exp_dt >= ? group by m.mcode, m.mname, m.packing "
+             "order by sum(i.a_sqty) desc, m.mcode limit 8",
+             {QDate(w.today.year(), w.today.month(), 1)}))
+        w.products.push_back(
+            {r["mcode"].toLongLong(), r["mname"].toString(), std::max(1, r["packing"].toInt())});
+    ASSERT_FALSE(w.products.empty());
+
+    TestUsers users(db(), file.name());
+    const ServerAccess access = harness_access();
+    for (int i = 0; i < workstations; ++i) {
+        const QString password = QString("counter %1 pw").arg(i);
+        users.add(first_user + i, QString("counter%1").arg(i), password);
+        w.logons.push_back(access.as_user(file.name(), users.role(first_user + i), password));
+    }
+
+    std::vector<std::unique_ptr<Workstation>> ws;
+    for (int i = 0; i < workstations; ++i)
+        ws.push_back(std::make_unique<Workstation>(w, i, seed * 7919u + unsigned(i)));
+    std::vector<std::thread> threads;
+    for (auto& station : ws) threads.emplace_back([&station] { station->run(); });
+    for (std::thread& t : threads) t.join();
+
+    std::map<std::string, int> acts;
+    bool failed = false;
+    for (const auto& station : ws) {
+        for (const std::string& f : station->failures) {
+            ADD_FAILURE() << f;
+            failed = true;
+        }
+        for (const auto& [act, n] : station->acts) acts[act] += n;
+    }
+    std::cout << "sales model: acts";
+    for (const auto& [act, n] : acts) std::cout << ", " << act << " " << n;
+    std::cout << std::endl;
+    EXPECT_GT(acts["SAVE"], 0);
+
+    const std::vector<check::Problem> problems = check::check_data_file(db());
+    failed = failed || !problems.empty();
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+    // Every line stands in a saved bill or is a user's line in progress:
+    // none is left on no bill. The users saved everything at the end.
+    const auto number = [this](const char* sql) { return db().scalar(sql).toLongLong(); };
+    EXPECT_EQ(number("select count(*) from bills where op in (1, 2) and cash_no = 0 and counter_no = 0"), 0)
+        << "lines of no bill";
+    EXPECT_EQ(number("select count(*) from bills where modify <> 0"), 0) << "lines still held";
+    // A saved bill is whole: its lines share its voucher number and date.
+    EXPECT_EQ(number("select count(*) from (select op, cash_no, counter_no from bills where op in (1, 2) "
+                     "group by op, cash_no, counter_no having count(distinct vno) > 1 or "
+                     "count(distinct inv_date) > 1) b"),
+              0)
+        << "bills split over voucher numbers or dates";
+    // A return is pending with its user or stands on a bill's credit note.
+    EXPECT_EQ(number("select count(*) from inventory where op = 2 and modify = 0 and unsaved = 2 and cr_note_no = 0"), 0)
+        << "returns of nobody";
+    if (failed || HasFailure())
+        std::cout << "sales model: failed with TARVO_MODEL_SEED=" << seed << std::endl;
+}
+
+}  // namespace
+}  // namespace tarvo::test

@@ -1,0 +1,155 @@
+// Lists over a small generated year, whose rows are written as the program
+// writes them: the purchase list's amounts against the lines' own values,
+// and the sales of one customer, chosen from the list or typed.
+#include "core/dates.h"
+#include "generator.h"
+#include "report/document.h"
+#include "report/report_test_support.h"
+#include "returns/stock_lists.h"
+#include "stock_in/line_amounts.h"
+#include "stock_reports/stock_plans.h"
+#include "stock_reports/stock_runs.h"
+#include "support/test_db.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace tarvo::stock_reports {
+namespace {
+
+class GeneratedLists : public tarvo::test::DataFileTest {
+protected:
+    GeneratedLists()
+    {
+        gen::Sizes s;
+        s.products = 150;
+        s.manufacturers = 6;
+        s.suppliers = 4;
+        s.customers = 5;
+        s.bills = 60;
+        s.lines_per_bill = 4;
+        s.credit_bills_per_customer = 12;
+        s.sale_bills = 120;
+        s.seed = 7;
+        sum_ = gen::generate_year(db(), s);
+        state.app_path = tarvo::test::source_dir();
+        state.fin_yr_start = sum_.dt1;
+        state.fin_yr_end = sum_.dt2;
+    }
+
+    gen::Summary sum_;
+    tarvo::test::PrintToFiles printers_;
+    tarvo::test::CatchPreviews previews_;
+};
+
+// The purchase list's grand total is the sum of the lines' values as the
+// entry screen totals them (the lines keep no amount of their own).
+TEST_F(GeneratedLists, PurchaseListPrintsTheLinesValues)
+{
+    const QDate to = sum_.last_purchase_day;
+    const QDate from = to.addDays(-2);
+    Money expected;
+    int lines = 0;
+    for (Recordset rs =
+             db().open_query("select p_sqty, p_fqty, p_rate, p_tax, disc, schm_disc, tax_type, mrp "
+                             "from inventory where op = 3 and vdate between ? and ?",
+                             {from, to});
+         !rs.eof(); rs.move_next()) {
+        stock_in::LineAmountInputs in;
+        in.tax_type = int(rs.integer("tax_type"));
+        in.qty = int(rs.integer("p_sqty"));
+        in.fqty = int(rs.integer("p_fqty"));
+        in.mrp_for_tax = Money::from_variant(rs["mrp"]);
+        in.p_rate = Money::from_variant(rs["p_rate"]);
+        in.p_tax = Money::from_variant(rs["p_tax"]);
+        in.disc = Money::from_variant(rs["disc"]);
+        in.schm_disc = Money::from_variant(rs["schm_disc"]);
+        stock_in::AmountCells cells;
+        stock_in::compute_line_amounts(cells, in, stock_in::UntaxedRule::tax_zero);
+        expected += Money::from_text(cells[stock_in::amt_total]);
+        ++lines;
+    }
+    ASSERT_GT(lines, 5);
+    ASSERT_GT(expected, Money::whole(0));
+
+    const returns::ListPlan plan = returns::plan_purchase_list(
+        {fmt_short_date(from), fmt_short_date(to), returns::ListDisplay::draft_print}, state.fin_yr_start,
+        state.fin_yr_end);
+    ASSERT_FALSE(plan.refusal);
+    const ReportResult r = returns::print_list(state, plan);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.records, lines);
+    ASSERT_EQ(printers_.jobs().size(), 1u);
+    const QString text = tarvo::test::pdf_text(printers_.jobs()[0].file);
+    const QRegularExpressionMatch m = QRegularExpression(R"(GRAND TOTAL\s+(-?[0-9.]+))").match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    EXPECT_EQ(m.captured(1), expected.fmt2());
+}
+
+// A customer's sales, the customer chosen from the list (its code on the
+// bills, kept as text) or typed on cash bills (code "0" and the name).
+TEST_F(GeneratedLists, SalesOfOneCustomer)
+{
+    const QDate from = sum_.dt1.addMonths(2);
+    const QDate to = from.addMonths(1).addDays(-1);
+    const std::vector<QVariantMap> listed = db().rows(
+        "select b.cuscode::integer as code, a.name, count(*) as n from bills b join ledger_acts a "
+        "on a.code = b.cuscode::integer where b.credit_no > 0 and b.inv_date between ? and ? "
+        "group by b.cuscode, a.name order by count(*) desc limit 1",
+        {from, to});
+    ASSERT_EQ(listed.size(), 1u);
+    const QVariantMap cust = listed[0];
+    const std::vector<QVariantMap> typed = db().rows(
+        "select upper(trim(cust_name)) as name, count(*) as n from bills where cash_no > 0 and cuscode = '0' "
+        "and cust_name <> '-' and inv_date between ? and ? group by upper(trim(cust_name)) "
+        "order by count(*) desc limit 1",
+        {from, to});
+    ASSERT_EQ(typed.size(), 1u);
+    const QVariantMap walk_in = typed[0];
+
+    struct Case {
+        const char* what;
+        SaleType type;
+        QString sale_type_text;
+        ListChoice choice;
+        long long lines;
+    };
+    const Case cases[] = {
+        {"listed",
+         SaleType::credit,
+         "Credit Sales",
+         {true, false, cust["name"].toString(), cust["code"].toLongLong()},
+         cust["n"].toLongLong()},
+        {"typed",
+         SaleType::cash,
+         "Cash Sales",
+         {true, false, walk_in["name"].toString(), 0},
+         walk_in["n"].toLongLong()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SalesCriteria s;
+        s.grouping = SalesGrouping::customer;
+        s.sale_type = c.type;
+        s.sale_type_text = c.sale_type_text;
+        s.choice = c.choice;
+        s.from_text = fmt_short_date(from);
+        s.to_text = fmt_short_date(to);
+        ReportResult r = show_stock_report(state, plan_sales(s));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.records, c.lines);
+
+        ProductSalesCriteria p;
+        p.sale_type = c.type;
+        p.doctor = {true, true, " ALL", -1};
+        p.customer = c.choice;
+        p.from_text = s.from_text;
+        p.to_text = s.to_text;
+        r = show_stock_report(state, plan_product_sales(p));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.records, c.lines);
+    }
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports
