@@ -112,6 +112,7 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         QString kind;
         const char* sql;
         std::set<QString> also = {};  // what the fault breaks besides, by its nature
+        bool open_triggers_off = false;  // planted as a writer with the open amounts' triggers off
     };
     const Planted faults[] = {
         {"a cash number on two bills", check::kind::number_on_two_documents,
@@ -150,18 +151,18 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          "update daybok set payact = 0 where code = (select min(code) from daybok where v_type = 'RV')",
          {check::kind::daybook_row}},
         {"a settlement naming a voucher without an open row", check::kind::settlement_without_open_row,
-         "alter table outstandings disable trigger user; "
          "update outstandings set adj_no = adj_no + 1000000 where code = (select min(code) from outstandings"
          " where adj_no <> 0)",
-         {check::kind::open_row_amount}},
+         {check::kind::open_row_amount}, true},
         {"an open amount below zero", check::kind::open_amount_out_of_range,
-         "alter table outstandings disable trigger user; "
          "update outstandings set dr_amt = -1 where code = (select min(code) from outstandings"
          " where v_type = 'SR' and adj_no = 0)",
-         {check::kind::open_row_amount}},
+         {check::kind::open_row_amount}, true},
     };
     for (const Planted& f : faults) {
         db().begin();
+        if (f.open_triggers_off)
+            db().run_sql("alter table outstandings disable trigger user");
         EXPECT_GT(db().run_sql(f.sql), 0) << f.fault;
         const std::vector<check::Problem> problems = check::check_data_file(db());
         db().rollback();

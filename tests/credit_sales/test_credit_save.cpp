@@ -264,7 +264,8 @@ TEST_F(CreditSave, AReturnOnACreditBillComesOffThatBill)
     }
     // The checker names a returns voucher whose credit stayed on the bill.
     db().begin();
-    db().run_sql("alter table outstandings disable trigger user; delete from outstandings where v_type = 'CN'");
+    db().run_sql("alter table outstandings disable trigger user");
+    db().run_sql("delete from outstandings where v_type = 'CN'");
     bool named = false;
     for (const check::Problem& p : check::check_data_file(db()))
         named = named || p.kind == check::kind::returns_not_taken_off;

@@ -74,14 +74,16 @@ enum class Foreseen {
     bill_with_returns,  // a bill with its credit note while the form holds lines
     entry_held,         // a saved purchase or credit note another workstation has open
     last_line,          // the last line of a saved bill stays
+    customer_kept,      // a credit bill something was received against keeps its customer
 };
-constexpr std::array<std::pair<Foreseen, const char*>, 6> foreseen_names{{
+constexpr std::array<std::pair<Foreseen, const char*>, 7> foreseen_names{{
     {Foreseen::stock_gone, "stock gone"},
     {Foreseen::sold_lines, "sold lines"},
     {Foreseen::bill_held, "bill held elsewhere"},
     {Foreseen::bill_with_returns, "bill with returns while lines are held"},
     {Foreseen::entry_held, "purchase or credit note held elsewhere"},
     {Foreseen::last_line, "last line of a saved bill"},
+    {Foreseen::customer_kept, "customer kept by what was received"},
 }};
 
 // MODIFY of a stock-in line to fewer units than were sold from it meanwhile.
@@ -425,10 +427,21 @@ private:
         std::unique_lock held(w_.record.doc_lock(key), std::defer_lock);
         if (modified)
             held.lock();
-        const billing::SaveOutcome o = billing::save_bill(state_.conn, *f.m, r);
+        billing::SaveOutcome o = billing::save_bill(state_.conn, *f.m, r);
+        if (!o.ok && o.refusal && modified && party.cuscode != f.bill.party(slot).cuscode) {
+            // Received against from its customer (a return taken off it):
+            // the bill keeps him, and the user saves it so.
+            count(Foreseen::customer_kept);
+            const billing::SlotParty& had = f.bill.party(slot);
+            party.cuscode = had.cuscode;
+            party.customer_text = had.cust_name;
+            r.stamp = billing::stamp_values(party, parse_short_date(mark.date));
+            o = billing::save_bill(state_.conn, *f.m, r);
+        }
         if (!o.ok)
             return fail("SAVE of a " + f.m->form_name.toStdString() + " given up after " +
-                        std::to_string(o.tries) + " tries");
+                        std::to_string(o.tries) + " tries" +
+                        (o.refusal ? ": " + o.refusal->prompt.toStdString() : std::string()));
         SavedDoc doc{o.bill.vno, {}, user_};
         for (const BillLine& l : f.bill.lines())
             if (l.slot == slot)
