@@ -114,7 +114,11 @@ TEST_F(MainWindowTest, LoadOfTheSuperUser)
                   state.datafile + " USER : ADMIN");
     EXPECT_EQ(w->Label2->text(), "ADMIN");
     EXPECT_EQ(w->Label1->text(), "0");
-    EXPECT_TRUE(state.user_temp_dir.endsWith("/tarvo_temp/admin")) << state.user_temp_dir.toStdString();
+    // One scratch folder per data file and user.
+    const QString scratch =
+        "/tarvo_temp/" +
+        scratch_folder_name(scratch_data_file_key(state.db_server, state.db_port, state.datafile)) + "/admin";
+    EXPECT_TRUE(state.user_temp_dir.endsWith(scratch)) << state.user_temp_dir.toStdString();
     EXPECT_TRUE(QFileInfo(state.user_temp_dir).isDir());
     EXPECT_FALSE(QFileInfo::exists(app.filePath("tarvo_temp"))) << "nothing written into the program folder";
     EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());

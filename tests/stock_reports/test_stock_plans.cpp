@@ -504,7 +504,7 @@ TEST(StockPlans, ProductSales)
               "({bills.cash_no}>0) and ({bills.inv_date} >= Date(2026,03,01)) and "
               "({bills.inv_date} < Date(2026,03,07)) and {bills.mcode}=7"
               " and ({bills.doc_code}=0 and UpperCase(Trim({bills.doc_name})) = 'DR. O''NEIL')"
-              " and ({bills.cuscode}=150 or {bills.cust_name} = 'CITY CLINIC')");
+              " and ({bills.cuscode}='150' or {bills.cust_name} = 'CITY CLINIC')");
     EXPECT_FALSE(p.group_tree);
     EXPECT_EQ(p.run.zoom, 114);
 

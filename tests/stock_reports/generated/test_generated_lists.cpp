@@ -12,6 +12,7 @@
 #include "support/test_db.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tarvo::stock_reports {
@@ -46,8 +47,10 @@ protected:
 // entry screen totals them (the lines keep no amount of their own).
 TEST_F(GeneratedLists, PurchaseListPrintsTheLinesValues)
 {
-    const QDate to = sum_.last_purchase_day;
-    const QDate from = to.addDays(-2);
+    // The last month of purchases.
+    const QDate to = db().scalar("select max(vdate) from inventory where op = 3").toDate();
+    ASSERT_TRUE(to.isValid());
+    const QDate from = std::max(to.addDays(-30), sum_.dt1);
     Money expected;
     int lines = 0;
     for (Recordset rs =
