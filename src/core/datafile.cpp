@@ -649,13 +649,15 @@ void create_data_file(Db& admin, const QString& name, const DataFileInfo& info,
     const QString quoted = quote_identifier(name);  // refuses an unsafe name before anything is done
     admin.run_sql("create database " + quoted);
     try {
-        // Until it is made nobody else connects, and the mark says it is
-        // not finished; the mark goes in the transaction that fills it.
+        // Until it is made nobody else connects. The mark says it is not
+        // finished; it is set once its maker is connected (a marked
+        // database with its maker still there is never dropped) and taken
+        // off in the transaction that fills it.
         admin.run_sql("revoke all on database " + quoted + " from public");
-        admin.run_sql("comment on database " + quoted + " is '" + QString::fromLatin1(unfinished_mark) + "'");
         ConnParams p = admin.params();
         p.database = name;
         Db db = Db::open(p);
+        db.run_sql("comment on database " + quoted + " is '" + QString::fromLatin1(unfinished_mark) + "'");
         db.begin();
         // A database just made holds nothing of anybody's: the schema and
         // the fill name the data file's objects as the program's users do.

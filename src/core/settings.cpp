@@ -96,7 +96,15 @@ Settings Settings::load(const QString& app_path)
                 // is not in quotes (listen=a,b, a password holding a comma):
                 // such a value is taken as the line has it.
                 const QVariant read = ini.value(k);
-                v = read.typeId() == QMetaType::QStringList ? raw_ini_value(s.file_, k) : read.toString();
+                if (read.typeId() == QMetaType::QStringList) {
+                    v = raw_ini_value(s.file_, k);
+                    // Written back as one text (in quotes): the ini writer
+                    // would otherwise write the list back as "a, b" when
+                    // any setting is written.
+                    ini.setValue(k, v);
+                } else {
+                    v = read.toString();
+                }
             }
             // The server roles' passwords are made by each installation
             // (one kept in the file stays): the program holds none.

@@ -69,7 +69,8 @@ select op.amount as opening, r.vno, r.vd, r.bn, r.chn, r.vt, r.vnar, r.recno, r.
 )sql";
 
 // An account of an older data file may have no unaccounted opening (null):
-// "All" then opens with its accounted one, as the trial balance does.
+// "All" then opens with its accounted one, as the trial balance does. The
+// opening comes back as text: every digit of 1,00,000 kept.
 const char* const openings_sql = R"sql(
 with p as (select ?::integer[] as acts, ?::date as d0, ?::integer as opt),
 m as (
@@ -82,10 +83,10 @@ m as (
      group by x.act
 )
 select a.act,
-       coalesce((select case p.opt when -1 then coalesce(l.opbal, 0) + coalesce(l.un_opbal, 0)
+       (coalesce((select case p.opt when -1 then coalesce(l.opbal, 0) + coalesce(l.un_opbal, 0)
                                    when 0 then l.opbal
                                    else l.un_opbal end
-                   from ledger_acts l where l.code = a.act), 0) + coalesce(m.amount, 0) as opening
+                   from ledger_acts l where l.code = a.act), 0) + coalesce(m.amount, 0))::text as opening
   from p cross join unnest(p.acts) as a(act) left join m on m.act = a.act
 )sql";
 

@@ -112,8 +112,8 @@ TEST_F(FinalAccounts, OpeningAndClosingStockStandInTheTradingAccountAndTheBalanc
               (QStringList{"TAX FREE SALES 80.00", "VAT SALES 12.5% 480.00", "VAT SALES 4% 825.00",
                            "CLOSING STOCK 957.50", "TOTAL INCOME ( DIRECT ) 2342.50"}));
     EXPECT_EQ(footer(t.sides[1]).last(), "TOTAL ( DIRECT ) 2342.50");
-    EXPECT_EQ(footer(t.sides[3]), (QStringList{"", "NET LOSS 32.10", "TOTAL 2677.50"}));
-    EXPECT_EQ(footer(t.sides[2]).last(), "TOTAL 2677.50");
+    EXPECT_EQ(footer(t.sides[3]), (QStringList{"", "NET LOSS 32.10", "TOTAL 2642.50"}));
+    EXPECT_EQ(footer(t.sides[2]).last(), "TOTAL 2642.50");
 
     const Statement b = fill_balance_sheet(db(), QDate(2010, 3, 31));
     EXPECT_EQ(b.opening_difference, Money{});

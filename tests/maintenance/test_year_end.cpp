@@ -447,8 +447,12 @@ TEST_F(YearEndTest, AGeneratedYearRolledOverAndCarriedAgreesWithTheClosingOne)
     EXPECT_EQ(carry_pending_bills(closing, next, QDate(2010, 4, 1)).outcome, BillsCarried::Outcome::carried);
     const QStringList d = compare_years(closing, next);
     EXPECT_TRUE(d.isEmpty()) << d.join("\n").toStdString();
-    EXPECT_EQ(Money::from_variant(next.scalar("select sum(opbal) from ledger_acts")),
-              Money::from_variant(closing.scalar("select sum(opbal) from ledger_acts")));
+    // The openings with the opening stock agree as the closing year's did:
+    // account 100 took the stock's gain, the new year opens with the stock.
+    EXPECT_EQ(Money::from_variant(next.scalar("select sum(opbal) from ledger_acts")) +
+                  opening_stock_value(next, QDate(2010, 4, 1)),
+              Money::from_variant(closing.scalar("select sum(opbal) from ledger_acts")) +
+                  opening_stock_value(closing, QDate(2010, 3, 31)));
 }
 
 TEST_F(CarryTest, AFailedReadOfThePreviousYearChangesNothing)

@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <algorithm>
@@ -163,23 +162,6 @@ void VoucherEntryForm::fit_texts()
                                             headings.horizontalAdvance("V Type") + pad}));
 }
 
-// The ledger reaches down to the bottom of the screen, wherever that is:
-// its last line (the totals) stays in sight on a screen lower than the
-// layout.
-void VoucherEntryForm::fit_ledger_to_height()
-{
-    if (!g2)
-        return;
-    const int bottom = height() - 4;
-    if (bottom - g2->y() > 4 * g2->verticalHeader()->defaultSectionSize())
-        g2->resize(g2->width(), bottom - g2->y());
-}
-
-void VoucherEntryForm::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    fit_ledger_to_height();
-}
 
 void VoucherEntryForm::build_fields()
 {
@@ -385,7 +367,7 @@ void VoucherEntryForm::build_right()
     for (const FigureBox& f : figures) {
         const auto it = m_.figure_captions.find(f.figure);
         auto* cap = new QLabel(it == m_.figure_captions.end() ? QString() : it->second, this);
-        cap->setGeometry(x, 6, fw - 4, 30);
+        cap->setGeometry(x, 3, fw - 4, 34);
         cap->setWordWrap(true);
         cap->setAlignment(Qt::AlignCenter);
         auto* value = new QLabel(this);
@@ -418,7 +400,9 @@ void VoucherEntryForm::build_right()
 
     g2 = new QTableWidget(0, ledger_columns, this);
     g2->setObjectName("g2");
-    g2->setGeometry(rx, 376, rw, 384);
+    // Its last line, the totals, within the room a 768-line screen's desk
+    // gives a screen (700 lines under the menus and the toolbar).
+    g2->setGeometry(rx, 376, rw, 316);
     g2->setVisible(m_.has_ledger);
     g2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g2->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -139,12 +139,10 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
     void fit_texts();
-    void fit_ledger_to_height();
     void build_fields();
     void build_right();
     void wire();
