@@ -633,6 +633,19 @@ int drop_unfinished_data_files(Db& admin)
         if (!is_safe_identifier(name))
             continue;
         try {
+            // Only an empty one: whatever the mark says, a database holding
+            // tables is a data file (a maker's tables, not yet committed,
+            // are not seen, and its connection stops the drop).
+            ConnParams p = admin.params();
+            p.database = name;
+            Db look = Db::open(p);
+            const bool empty =
+                look.scalar("select count(*) from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+                            "on n.oid = c.relnamespace where n.nspname = 'public'")
+                    .toInt() == 0;
+            look.close();
+            if (!empty)
+                continue;
             // Without force: a data file still being made has its maker
             // connected, and the drop fails.
             admin.run_sql("drop database " + quote_identifier(name));

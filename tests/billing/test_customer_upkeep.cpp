@@ -53,7 +53,7 @@ TEST_F(Upkeep, AddCustMakesTheCustomerItsAccountAndTheSlotsProducts)
     const QVariantMap a = db().rows("select * from ledger_acts where code = ?", {qlonglong(code)}).at(0);
     EXPECT_EQ(a["name"].toString(), "RAM KUMAR");
     EXPECT_EQ(a["type"].toInt(), 24);
-    EXPECT_EQ(a["op_dt"].toDate(), QDate::currentDate());
+    EXPECT_EQ(a["op_dt"].toDate(), db().scalar("select dt1 from super").toDate());  // the year's first day
     EXPECT_EQ(a["ph"].toString(), "-");
     EXPECT_EQ(products(code), QStringList({"7 2 15", "8 1 15", "9 4 15"}));
 
