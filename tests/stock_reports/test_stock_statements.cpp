@@ -122,16 +122,16 @@ TEST_F(StockStatements, AsOnADayValuesEachBatchAtItsFullCost)
     c.basis = ValueBasis::landed_cost;
     const ReportResult now = show(plan_current_stock(c, false));
     const ReportResult year_end = show(as_on("31/03/26"));
-    EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from stk_rpt where sqty = 7")), cost);
-    // 8 x 8.00 + 10 x 5.00 + 7 x 8.889
-    EXPECT_TRUE(lines(now).contains("176.22")) << now.document->plain_text().toStdString();
-    EXPECT_TRUE(lines(year_end).contains("176.22")) << year_end.document->plain_text().toStdString();
+    EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from stk_rpt where sqty = 70")), cost);
+    // 8 x 8.00 + 10 x 5.00 + 70 x 8.889 (seven packs of ten)
+    EXPECT_TRUE(lines(now).contains("736.23")) << now.document->plain_text().toStdString();
+    EXPECT_TRUE(lines(year_end).contains("736.23")) << year_end.document->plain_text().toStdString();
 
     BankCriteria bank;
     bank.as_on_text = "31/03/26";
     bank.percent_text = "10";
     show(plan_bank_statement(bank));
-    EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from bnk_stk_rpt where sqty = 7")),
+    EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from bnk_stk_rpt where sqty = 70")),
               Money::from_text("9.7779"));
 }
 
