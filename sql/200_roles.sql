@@ -361,14 +361,15 @@ END
 $fn$;
 
 -- The repairs and the roll-over write some tables past their triggers
--- (the rows they write already hold what the triggers would keep). The
--- super user's alone; the triggers come back on with the same call, and
--- an aborted transaction brings them back by itself.
+-- (the rows they write already hold what the triggers would keep): the
+-- data file's users' (the carries and copies run as the logged-on user),
+-- for fixed tables only; the triggers come back on with the same call,
+-- and an aborted transaction brings them back by itself.
 CREATE OR REPLACE FUNCTION tarvo_user_triggers(p_table text, p_enabled boolean) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 BEGIN
-    IF NOT public.tarvo_session_is_super() THEN
-        PERFORM public.tarvo_refuse('only the super user writes past the triggers');
+    IF public.tarvo_session_userid() IS NULL AND NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('only a user of this data file writes past the triggers');
     END IF;
     IF p_table NOT IN ('inventory', 'bills', 'outstandings', 'daybok', 'medicines', 'ledger_acts', 'avg_sale') THEN
         RAISE EXCEPTION 'not a table written past its triggers: %', p_table USING ERRCODE = '22023';

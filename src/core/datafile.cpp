@@ -310,7 +310,7 @@ void keep_roles(Db& su, const QString& owner, const QString& group)
 
 // The database: the superuser's, connected to by the group and the listing
 // role alone.
-void keep_database(Db& su, const QString& database, const QString& group)
+void keep_database(Db& su, const QString& database, const QString& owner, const QString& group)
 {
     const QString db = quote_identifier(database);
     const auto d = su.rows(
@@ -332,7 +332,7 @@ void keep_database(Db& su, const QString& database, const QString& group)
         const QString who = r.value("grantee").toString();
         const QString right = r.value("right").toString();
         const bool wanted = (who == group && (right == "CONNECT" || right == "TEMPORARY")) ||
-                            (who == listing_role && right == "CONNECT");
+                            (who == owner && right == "TEMPORARY") || (who == listing_role && right == "CONNECT");
         if (wanted)
             have.insert(who + ":" + right);
         else
@@ -343,6 +343,9 @@ void keep_database(Db& su, const QString& database, const QString& group)
         su.run_sql("grant connect, temporary on database " + db + " to " + quoted_role(group));
     if (!have.contains(QString(listing_role) + ":CONNECT"))
         su.run_sql("grant connect on database " + db + " to " + QString(listing_role));
+    // The owner's own work (the demo's fill) may use work tables.
+    if (!have.contains(owner + ":TEMPORARY"))
+        su.run_sql("grant temporary on database " + db + " to " + quoted_role(owner));
 }
 
 // Roles whose objects are the program's: the server's superusers, the role
@@ -565,7 +568,7 @@ int secure_data_file(Db& su, const Securing& how)
         // Before the database's rights: dropping an older group's objects
         // takes its rights on the database too.
         strip_foreign_objects(su, owner);
-        keep_database(su, database, group);
+        keep_database(su, database, owner, group);
         if (how.reinstall || role_functions_state(su) != RoleFunctions::current)
             install_role_functions(su);
         give_objects_to_owner(su, owner);

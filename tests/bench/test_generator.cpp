@@ -422,6 +422,8 @@ TEST_F(DemoFileTest, MadeOnceWithRowsInEveryListTheScreensRead)
     const gen::DemoOutcome made = gen::make_demo_data_file(access, name, QString(), today);
     ASSERT_TRUE(made.made);
     Db demo = Db::open(access.as_program(name));
+    // Read as the screens read it (the superuser's own path is the catalog's).
+    demo.run_sql("set search_path = public, pg_catalog");
     EXPECT_EQ(demo.scalar("select co_name from super").toString(), "DEMO MEDICALS");
 
     // The lists as the screens read them.
@@ -483,8 +485,8 @@ TEST_F(DemoFileTest, OnlyADemoMadeNowIsFilled)
     ASSERT_TRUE(ensure_demo_data_file(access, name, QString()));
     EXPECT_FALSE(gen::make_demo_data_file(access, name, QString(), today).made);
     Db demo = Db::open(access.as_program(name));
-    EXPECT_EQ(num(demo, "select (select count(*) from medicines) + (select count(*) from rak where code > 0)"
-                        " + (select count(*) from ledger_acts where code > 101)"),
+    EXPECT_EQ(num(demo, "select (select count(*) from public.medicines) + (select count(*) from public.rak "
+                        "where code > 0) + (select count(*) from public.ledger_acts where code > 101)"),
               0);
 }
 

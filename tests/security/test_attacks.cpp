@@ -158,7 +158,7 @@ const Attack refused_attacks[] = {
      "select public.tarvo_change_user(1, 'admin', 'SCRAM-SHA-256$4096:c2FsdA==$"
      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=')"},
     {"every right of its own allowed", {Who::clerk, Who::lister}, "select public.tarvo_set_all_permits(2, true)"},
-    {"the triggers turned off through the program", {Who::clerk, Who::lister},
+    {"the triggers turned off through the program", {Who::lister},
      "select public.tarvo_user_triggers('inventory', false)"},
     {"the rows of a data file read by the listing role", {Who::lister}, "select count(*) from bills"},
     {"the passwords' column read by the listing role", {Who::lister}, "select password from users"},

@@ -129,8 +129,9 @@ TEST(ServerSetup, SettingsWithCommasAreReadAsWritten)
                     "listen=127.0.0.1,::1\n"
                     "admin_password=list,them all\n"
                     "program_password = kal,mir's pw \n"
-                    "source_password=\"quoted, as the program writes\"\n"
-                    "new_role_password=plain\n");
+                    "[access]\n"
+                    "service_tools_code=\"quoted, as the program writes\"\n"
+                    "transfer_code=plain\n");
     Settings settings = Settings::load(program.path());
     const struct {
         const char* key;
@@ -139,8 +140,8 @@ TEST(ServerSetup, SettingsWithCommasAreReadAsWritten)
         {"server/listen", "127.0.0.1,::1"},
         {"server/admin_password", "list,them all"},
         {"server/program_password", "kal,mir's pw"},
-        {"server/source_password", "quoted, as the program writes"},
-        {"server/new_role_password", "plain"},
+        {"access/service_tools_code", "quoted, as the program writes"},
+        {"access/transfer_code", "plain"},
         {"server/admin_role", "SYSTEM"},  // not in the file: the default
     };
     for (const auto& c : cases) EXPECT_EQ(settings.get(c.key), c.value) << c.key;
