@@ -100,6 +100,16 @@ BEGIN
 END
 $fn$;
 
+-- The users and rights functions' first line: the super user's alone.
+CREATE OR REPLACE FUNCTION tarvo_require_super(message text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse(message);
+    END IF;
+END
+$fn$;
+
 -- "SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>", both keys of
 -- 32 bytes: the only form of password a role is given.
 CREATE OR REPLACE FUNCTION tarvo_is_verifier(stored text) RETURNS boolean
@@ -192,6 +202,24 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $fn$
     SELECT coalesce(user1 ~ '^[a-z][a-z0-9_]{0,62}$', false)
 $fn$;
 
+-- A user's name and verifier as the program keeps them, the name nobody
+-- else's (`p_userid` null for a new user). Holds the users' lock to the
+-- end of the transaction, so the name stays free until it is written.
+CREATE OR REPLACE FUNCTION tarvo_check_user_name(p_user1 text, p_verifier text, p_userid integer) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT public.tarvo_acceptable_user_name(p_user1) OR NOT public.tarvo_is_verifier(p_verifier) THEN
+        RAISE EXCEPTION 'not an acceptable user name or verifier' USING ERRCODE = '22023';
+    END IF;
+    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
+    IF EXISTS (SELECT 1 FROM public.users u
+                WHERE pg_catalog.upper(u.user1::text) = pg_catalog.upper(p_user1)
+                  AND u.userid IS DISTINCT FROM p_userid) THEN
+        RAISE EXCEPTION 'duplicate user name' USING ERRCODE = '23505';
+    END IF;
+END
+$fn$;
+
 -- A new user: the next id, the row, the verifier and the role. The super
 -- user's alone.
 CREATE OR REPLACE FUNCTION tarvo_add_user(p_user1 text, p_verifier text) RETURNS integer
@@ -199,16 +227,8 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
     new_id integer;
 BEGIN
-    IF NOT public.tarvo_session_is_super() THEN
-        PERFORM public.tarvo_refuse('only the super user adds users');
-    END IF;
-    IF NOT public.tarvo_acceptable_user_name(p_user1) OR NOT public.tarvo_is_verifier(p_verifier) THEN
-        RAISE EXCEPTION 'not an acceptable user name or verifier' USING ERRCODE = '22023';
-    END IF;
-    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
-    IF EXISTS (SELECT 1 FROM public.users u WHERE pg_catalog.upper(u.user1::text) = pg_catalog.upper(p_user1)) THEN
-        RAISE EXCEPTION 'duplicate user name' USING ERRCODE = '23505';
-    END IF;
+    PERFORM public.tarvo_require_super('only the super user adds users');
+    PERFORM public.tarvo_check_user_name(p_user1, p_verifier, NULL);
     SELECT coalesce(max(u.userid), 0) + 1 INTO new_id FROM public.users u;
     INSERT INTO public.users (userid, user1, password) VALUES (new_id, p_user1, '');
     INSERT INTO public.user_verifiers (userid, verifier) VALUES (new_id, p_verifier)
@@ -227,14 +247,7 @@ BEGIN
     IF NOT (public.tarvo_session_is_super() OR public.tarvo_session_userid() = p_userid) THEN
         PERFORM public.tarvo_refuse('only the super user changes another user');
     END IF;
-    IF NOT public.tarvo_acceptable_user_name(p_user1) OR NOT public.tarvo_is_verifier(p_verifier) THEN
-        RAISE EXCEPTION 'not an acceptable user name or verifier' USING ERRCODE = '22023';
-    END IF;
-    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
-    IF EXISTS (SELECT 1 FROM public.users u
-                WHERE pg_catalog.upper(u.user1::text) = pg_catalog.upper(p_user1) AND u.userid <> p_userid) THEN
-        RAISE EXCEPTION 'duplicate user name' USING ERRCODE = '23505';
-    END IF;
+    PERFORM public.tarvo_check_user_name(p_user1, p_verifier, p_userid);
     UPDATE public.users SET user1 = p_user1 WHERE userid = p_userid;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'no such user' USING ERRCODE = '02000';
@@ -249,9 +262,7 @@ $fn$;
 CREATE OR REPLACE FUNCTION tarvo_delete_user(p_userid integer) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 BEGIN
-    IF NOT public.tarvo_session_is_super() THEN
-        PERFORM public.tarvo_refuse('only the super user deletes users');
-    END IF;
+    PERFORM public.tarvo_require_super('only the super user deletes users');
     IF p_userid = 1 THEN
         PERFORM public.tarvo_refuse('the super user is never deleted');
     END IF;
@@ -335,9 +346,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
     stored integer;
 BEGIN
-    IF NOT public.tarvo_session_is_super() THEN
-        PERFORM public.tarvo_refuse('only the super user gives rights');
-    END IF;
+    PERFORM public.tarvo_require_super('only the super user gives rights');
     UPDATE public.protect SET permit = p_permit WHERE user_id = p_user_id AND code = p_code
     RETURNING permit INTO stored;
     RETURN stored;
@@ -349,9 +358,7 @@ $fn$;
 CREATE OR REPLACE FUNCTION tarvo_set_all_permits(p_user_id integer, p_allow boolean) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 BEGIN
-    IF NOT public.tarvo_session_is_super() THEN
-        PERFORM public.tarvo_refuse('only the super user gives rights');
-    END IF;
+    PERFORM public.tarvo_require_super('only the super user gives rights');
     IF p_allow THEN
         UPDATE public.protect SET permit = -1 WHERE user_id = p_user_id;
     ELSE
