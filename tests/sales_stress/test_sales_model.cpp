@@ -236,6 +236,8 @@ private:
         if (plan.stop != billing::EntryField::none)
             return;  // the batch as shown holds too few units
         const billing::LineWrite lw = billing::write_sale_line(conn_, *f.m, e, plan, user_);
+        if (lw.not_held)
+            return not_held(f, f.slot, "ADD");
         if (!lw.ok) {
             if (!lw.short_of_stock)
                 fail("ADD refused: " + (lw.refusal ? lw.refusal->prompt.toStdString() : std::string()));
