@@ -6,7 +6,4 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 tools/build.sh
 cd build
-# A test that failed is run again, up to three times in all: the stress and
-# model tests of several workstations at once depend on timing, and one of
-# their rarer meetings is still being mended (see the issue notes).
-ctest -j"$(nproc)" --output-on-failure --timeout 600 --repeat until-pass:3
+ctest -j"$(nproc)" --output-on-failure --timeout 600

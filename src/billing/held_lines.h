@@ -26,7 +26,8 @@ LineHolder holder_of(const SaleBillMember& m, const BillSlots& bill, int slot, i
 // The condition on `bills` (alias `b.` where given) that a line is still
 // the holder's: its `modify` is his, its `instance` the slot, its op the
 // member's, and its number column 0 or the saved bill's number (a line
-// added to a saved bill under modification is numbered at its SAVE).
+// added to a saved bill under modification carries the bill's number from
+// the start; one written by an older program gets it at SAVE).
 QString held_condition(const SaleBillMember& m, const QString& alias = {});
 QVariantList held_params(const LineHolder& h);
 

@@ -5,6 +5,8 @@
 #include "core/msgbox.h"
 #include "core/shared_state.h"
 #include "figures.h"
+#include "held_lines.h"
+#include "sale_bill_data.h"
 
 namespace tarvo::billing {
 
@@ -19,15 +21,22 @@ EntryBox short_of_stock(Db& db, const QString& batch, long inv_code)
         batch, as_long(db.scalar("select a_sqty from inventory where code = ?", {qlonglong(inv_code)})));
 }
 
+// The row a write joins to is no longer the user's: nothing is written.
+struct JoinedRowGone {};
+
 // One row and its key from `sequences` in one statement, in one transaction:
 // the counter row stays locked until the commit, so no other workstation
 // takes the same key, and a failed try leaves the counter as it was.
+// `joins_held_row`: the statement writes nothing when the row it copies from
+// is gone, which is then no fault of the data file.
 LineWrite write_keyed_row(Db& db, int retry_limit, const QString& sql, const QVariantList& params,
-                          TxOutcome& tx)
+                          TxOutcome& tx, bool joins_held_row = false)
 {
     LineWrite w;
     tx = run_in_transaction(db, retry_limit, [&](Db& t) {
         const QVariant code = t.scalar(sql, params);
+        if (!code.isValid() && joins_held_row)
+            throw JoinedRowGone{};
         if (!code.isValid())
             throw DbError("02000", "the sequences row is missing");
         w.code = as_long(code);
@@ -165,43 +174,73 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
 {
     const SaleLineAmounts& a = plan.amounts;
     const QDate exp_dt(e.batch->exp_dt.year(), e.batch->exp_dt.month(), 1);
+    const bool joins_bill = e.bill_no != 0;
+    // A line of a saved bill under modification takes the bill's number,
+    // voucher number and stamp from a line of it the user holds in the slot.
+    const QString number = number_column(m);
+    const QString bill_row =
+        joins_bill ? "s as (select b." + number +
+                         " as bill_no, b.vno, b.inv_date, b.cuscode, b.cust_name, b.cust_adr1, b.cust_adr2, "
+                         "b.cust_ph, b.cust_city, b.doc_code, b.doc_name, b.doc_adr from bills b where " +
+                         held_condition(m, "b") + " and b." + number + " <> 0 order by b.code limit 1), "
+                   : QString();
+    const QString stamp_columns =
+        joins_bill ? ", " + number + ", vno, cuscode, cust_name, cust_adr1, cust_adr2, cust_ph, cust_city, "
+                                     "doc_code, doc_name, doc_adr"
+                   : QString();
+    const QString stamp_values = joins_bill ? ", s.bill_no, s.vno, s.cuscode, s.cust_name, s.cust_adr1, "
+                                              "s.cust_adr2, s.cust_ph, s.cust_city, s.doc_code, s.doc_name, "
+                                              "s.doc_adr"
+                                            : QString();
+    QVariantList params;
+    if (joins_bill)
+        params += held_params({m.op, user_id, e.slot, e.bill_no});
+    params += QVariantList{e.bill_date,
+                           qlonglong(e.mcode),
+                           e.batch->batch,
+                           exp_dt,
+                           qlonglong(e.qty),
+                           e.rate.to_variant(),
+                           stored_percent(e.disc).to_variant(),
+                           e.batch->mrp_in.round2().to_variant(),
+                           qlonglong(e.batch->code),
+                           output_vat_account(a.vat_class),
+                           plan.tax_rate.to_variant(),
+                           sale_account(a.vat_class),
+                           m.op,
+                           user_id,
+                           e.sales_boy,
+                           user_id,
+                           a.dis4.to_variant(),
+                           a.dis12.to_variant(),
+                           a.dis0.to_variant(),
+                           a.vat4.to_variant(),
+                           a.vat12.to_variant(),
+                           e.slot,
+                           a.sale4.to_variant(),
+                           a.sale12.to_variant(),
+                           a.sale0.to_variant(),
+                           a.amount.round2().to_variant()};
     TxOutcome tx;
-    LineWrite w = write_keyed_row(
-        db, retry_limit,
-        "with k as (update sequences set bills_code = bills_code + 1 returning bills_code) "
-        "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
-        "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
-        "vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt, row_amt) "
-        "select k.bills_code, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "? "
-        "from k returning code",
-        {e.bill_date,
-         qlonglong(e.mcode),
-         e.batch->batch,
-         exp_dt,
-         qlonglong(e.qty),
-         e.rate.to_variant(),
-         stored_percent(e.disc).to_variant(),
-         e.batch->mrp_in.round2().to_variant(),
-         qlonglong(e.batch->code),
-         output_vat_account(a.vat_class),
-         plan.tax_rate.to_variant(),
-         sale_account(a.vat_class),
-         m.op,
-         user_id,
-         e.sales_boy,
-         user_id,
-         a.dis4.to_variant(),
-         a.dis12.to_variant(),
-         a.dis0.to_variant(),
-         a.vat4.to_variant(),
-         a.vat12.to_variant(),
-         e.slot,
-         a.sale4.to_variant(),
-         a.sale12.to_variant(),
-         a.sale0.to_variant(),
-         a.amount.round2().to_variant()},
-        tx);
+    LineWrite w;
+    try {
+        w = write_keyed_row(
+            db, retry_limit,
+            "with " + bill_row +
+                "k as (update sequences set bills_code = bills_code + 1 returning bills_code) "
+                "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
+                "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
+                "vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt, row_amt" +
+                stamp_columns + ") select k.bills_code, " +
+                (joins_bill ? "coalesce(s.inv_date, ?::date)" : "?") +
+                ", ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?" + stamp_values +
+                " from k" + (joins_bill ? ", s" : "") + " returning code",
+            params, tx, joins_bill);
+    } catch (const JoinedRowGone&) {
+        w.not_held = true;
+        w.refusal = line_not_held_box();
+        return w;
+    }
     w.failed_tries = tx.ok ? tx.tries - 1 : tx.tries;
     if (tx.ok)
         return w;

@@ -90,6 +90,11 @@ struct SaleEntry {
     int packing = 0;  // units per pack
     int sales_boy = 0;
     QDate bill_date;
+    // The saved bill the slot holds under modification (0: a new bill). A
+    // line added to it joins it at once, under its numbers and stamp, so the
+    // bill keeps its number in the data file whichever of its lines go, and
+    // a session that ends before SAVE leaves the line on the bill.
+    long bill_no = 0;
 };
 
 struct EntryQuestion {
@@ -116,6 +121,7 @@ struct LineWrite {
     bool short_of_stock = false;      // the batch holds fewer units than the line
     std::optional<EntryBox> refusal;  // the box after a failure
     int failed_tries = 0;             // tries that were rolled back
+    bool not_held = false;            // the slot's saved bill is no longer the user's: read the slot again
 };
 // The batch's stock as the data file holds it is the last word: a line that
 // would take it below zero is refused whole, with the units left.

@@ -625,20 +625,37 @@ const char unfinished_mark[] = "tarvo: data file being made";
 int drop_unfinished_data_files(Db& admin)
 {
     int dropped = 0;
-    const auto rows = admin.rows(
+    const QString mark = QString::fromLatin1(unfinished_mark);
+    const char* const marked =
         "select d.datname::text as name from pg_catalog.pg_database d "
         "join pg_catalog.pg_shdescription s on s.objoid = d.oid "
         "and s.classoid = 'pg_catalog.pg_database'::pg_catalog.regclass "
-        "where s.description = ? and not d.datistemplate",
-        {QString::fromLatin1(unfinished_mark)});
+        "where s.description = ? and not d.datistemplate";
+    const auto rows = admin.rows(marked, {mark});
     for (const QVariantMap& r : rows) {
         const QString name = r.value("name").toString();
         if (!is_safe_identifier(name))
             continue;
         try {
+            // Its maker connects before it sets the mark and takes the mark
+            // off in the commit that finishes the file, before it leaves.
+            // So a file seen marked, then with nobody connected, then still
+            // marked has lost its maker for good. A maker still connected
+            // may finish at any moment: a drop, which waits for the
+            // sessions to leave, would then take the finished file.
+            admin.run_sql("select pg_catalog.pg_stat_clear_snapshot()");
+            const bool in_use =
+                admin
+                    .scalar("select count(*) from pg_catalog.pg_stat_activity a where a.datname = ?", {name})
+                    .toInt() > 0;
+            if (in_use)
+                continue;
+            const bool still_marked =
+                admin.scalar(QString(marked) + " and d.datname = ?", {mark, name}).isValid();
+            if (!still_marked)
+                continue;
             // Only an empty one: whatever the mark says, a database holding
-            // tables is a data file (a maker's tables, not yet committed,
-            // are not seen, and its connection stops the drop).
+            // tables is a data file.
             ConnParams p = admin.params();
             p.database = name;
             Db look = Db::open(p);
@@ -649,8 +666,8 @@ int drop_unfinished_data_files(Db& admin)
             look.close();
             if (!empty)
                 continue;
-            // Without force: a data file still being made has its maker
-            // connected, and the drop fails.
+            // Without force: another program looking at the same leftover
+            // keeps it for that one to drop.
             admin.run_sql("drop database " + quote_identifier(name));
             ++dropped;
         } catch (const DbError&) {

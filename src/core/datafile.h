@@ -34,9 +34,10 @@ QString schema_fingerprint();
 void create_data_file(Db& admin, const QString& name, const DataFileInfo& info,
                       const std::function<void(Db&)>& fill = {});
 // Drops the databases that create_data_file began and never finished (its
-// program was killed or lost its connection): empty, marked, and reached by
-// nobody. One still being made, or one `admin` may not drop, stays. Returns
-// how many were dropped.
+// program was killed or lost its connection): empty, marked, and left by its
+// maker. One whose maker is still connected (it may finish at any moment),
+// one another session is in, or one `admin` may not drop, stays. Returns how
+// many were dropped.
 int drop_unfinished_data_files(Db& admin);
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);

@@ -4,6 +4,10 @@
 #include "test_schema_support.h"
 
 #include <QSet>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -478,4 +482,86 @@ TEST(DataFileMaking, RegimeNamesCopiesOfAMadeFileAndAFailedMakeLeavesNothing)
     EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = 'Bad Name; drop'").isValid());
     EXPECT_EQ(schema_fingerprint(), schema_fingerprint());
     EXPECT_FALSE(schema_fingerprint().isEmpty());
+}
+
+// Another program starts on the server while a data file is being made and
+// its maker finishes meanwhile: the leftovers it drops never include that
+// file. The maker is held just before its last statements (a session of the
+// server keeps the database's comment), so the starting program meets it
+// still marked unfinished, with its maker connected, and then finishing.
+TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
+{
+    const QString name = QString("t_making_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->bounded(1000000));
+    Db watcher = Db::open(server_params("postgres"));
+    // A session of the data file, or a drop, waiting for a lock.
+    const auto waiting = [&watcher](const QString& datname, const QString& query) {
+        return watcher
+                   .scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and "
+                           "(datname = ? or query ilike ?)",
+                           {datname, query})
+                   .toInt() > 0;
+    };
+    const auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+
+    // The holder comments on the database in a transaction it keeps open
+    // until it is let go; a connection serves the thread that opened it.
+    std::atomic<bool> fill_reached{false}, held{false}, let_go{false};
+    std::thread holder([&] {
+        until([&] { return fill_reached.load(); });
+        try {
+            Db h = Db::open(server_params("postgres"));
+            h.begin();
+            h.run_sql("comment on database " + quote_identifier(name) + " is 'held'");
+            held = true;
+            until([&] { return let_go.load(); });
+            h.rollback();
+        } catch (const DbError&) {
+            held = true;
+        }
+    });
+    bool made = false;
+    std::thread maker([&] {
+        try {
+            Db admin = Db::open(server_params("postgres"));
+            DataFileInfo info;
+            info.co_name = "D'SOUZA MEDICALS";
+            info.dt1 = QDate(2025, 4, 1);
+            info.dt2 = QDate(2026, 3, 31);
+            create_data_file(admin, name, info, [&](Db&) {
+                fill_reached = true;
+                until([&] { return held.load(); });
+            });
+            made = true;
+        } catch (const DbError&) {
+        }
+    });
+    const bool maker_held = until([&] { return waiting(name, QString()); });
+
+    std::atomic<int> dropped{-1};
+    std::thread starting([&] {
+        try {
+            Db admin = Db::open(server_params("postgres"));
+            dropped = drop_unfinished_data_files(admin);
+        } catch (const DbError&) {
+        }
+    });
+    // The starting program has decided: it is done, or its drop waits.
+    const bool decided = until([&] { return dropped >= 0 || waiting(QString(), "drop database%"); });
+    let_go = true;
+    holder.join();
+    maker.join();
+    starting.join();
+
+    EXPECT_TRUE(maker_held);
+    EXPECT_TRUE(decided);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(watcher.scalar("select 1 from pg_database where datname = ?", {name}).isValid())
+        << "the finished data file was dropped";
+    watcher.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+    drop_data_file_roles(watcher, name);
 }

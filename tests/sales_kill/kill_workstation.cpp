@@ -166,6 +166,7 @@ private:
         e.rate = e.batch->rate;
         e.packing = choice.packing.toInt();
         e.bill_date = today();
+        e.bill_no = bill.mark(slot).bill_no;
         // The clerk answers Yes to every question the line raises.
         const SalePlan plan = plan_sale_line(m, e);
         if (plan.stop != EntryField::none)

@@ -231,10 +231,13 @@ private:
         e.rate = e.batch->rate;
         e.packing = p.packing;
         e.bill_date = w_.today;
+        e.bill_no = f.bill.mark(f.slot).bill_no;
         const billing::SalePlan plan = billing::plan_sale_line(*f.m, e);
         if (plan.stop != billing::EntryField::none)
             return;  // the batch as shown holds too few units
         const billing::LineWrite lw = billing::write_sale_line(conn_, *f.m, e, plan, user_);
+        if (lw.not_held)
+            return not_held(f, f.slot, "ADD");
         if (!lw.ok) {
             if (!lw.short_of_stock)
                 fail("ADD refused: " + (lw.refusal ? lw.refusal->prompt.toStdString() : std::string()));
@@ -295,9 +298,6 @@ private:
         const long code = l->code;
         const int from = l->slot;
         const int to = 1 + pick(billing::slot_count);
-        // The screen shifts only into a slot that holds no saved bill.
-        if (f.bill.mark(to).bill_no != 0)
-            return;
         const billing::MoveOutcome o =
             billing::move_sale_line(conn_, *f.m, f.bill, code, from, user_, QString::number(to), true);
         if (o.not_held)

@@ -75,8 +75,9 @@ enum class Foreseen {
     entry_held,         // a saved purchase or credit note another workstation has open
     last_line,          // the last line of a saved bill stays
     customer_kept,      // a credit bill something was received against keeps its customer
+    below_received,     // a credit bill brought below what was received against it
 };
-constexpr std::array<std::pair<Foreseen, const char*>, 7> foreseen_names{{
+constexpr std::array<std::pair<Foreseen, const char*>, 8> foreseen_names{{
     {Foreseen::stock_gone, "stock gone"},
     {Foreseen::sold_lines, "sold lines"},
     {Foreseen::bill_held, "bill held elsewhere"},
@@ -84,7 +85,10 @@ constexpr std::array<std::pair<Foreseen, const char*>, 7> foreseen_names{{
     {Foreseen::entry_held, "purchase or credit note held elsewhere"},
     {Foreseen::last_line, "last line of a saved bill"},
     {Foreseen::customer_kept, "customer kept by what was received"},
+    {Foreseen::below_received, "bill below what was received"},
 }};
+
+const QString below_received_box = "AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.";
 
 // MODIFY of a stock-in line to fewer units than were sold from it meanwhile.
 const QString below_sold_units =
@@ -202,6 +206,7 @@ public:
             while (std::chrono::steady_clock::now() < w_.stop && failures.empty()) next_act();
             // The user finishes: every bill in progress is saved (after a
             // failure too, so that the checker sees no bill left open).
+            finishing_ = true;
             for (BillForm& f : forms_) {
                 if (f.slots_locked)
                     save_slot(f, f.slot);
@@ -221,6 +226,8 @@ public:
     std::map<std::string, int> acts;
 
 private:
+    bool finishing_ = false;  // the user is saving what he holds before he leaves
+
     int pick(int n) { return n <= 1 ? 0 : int(rng_() % unsigned(n)); }
     size_t pick_index(size_t n) { return size_t(pick(int(n))); }
     void fail(const std::string& what) { failures.push_back("user " + std::to_string(user_) + ": " + what); }
@@ -283,6 +290,7 @@ private:
         e.rate = e.batch->rate;
         e.packing = p.packing;
         e.bill_date = w_.today;
+        e.bill_no = f.bill.mark(f.slot).bill_no;
         const billing::SalePlan plan = billing::plan_sale_line(*f.m, e);
         // The batch shows fewer units than the user asks for.
         if (plan.stop == billing::EntryField::txt_sqty && e.batch->a_sqty < e.qty)
@@ -437,6 +445,20 @@ private:
             party.customer_text = had.cust_name;
             r.stamp = billing::stamp_values(party, parse_short_date(mark.date));
             o = billing::save_bill(state_.conn, *f.m, r);
+        }
+        if (!o.ok && o.refusal && modified && o.refusal->prompt == below_received_box) {
+            // The screen says so and the bill stays in its slot, its lines
+            // as they are; the user goes on, and puts units back on it
+            // before he leaves.
+            count(Foreseen::below_received);
+            if (!finishing_)
+                return;
+            for (int added = 0; added < 20 && !o.ok && o.refusal && o.refusal->prompt == below_received_box;
+                 ++added) {
+                add_line(f);
+                r.line_codes = f.bill.codes(slot);
+                o = billing::save_bill(state_.conn, *f.m, r);
+            }
         }
         if (!o.ok)
             return fail("SAVE of a " + f.m->form_name.toStdString() + " given up after " +

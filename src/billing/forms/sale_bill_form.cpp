@@ -1520,6 +1520,8 @@ void SaleBillForm::add_sale_line()
     e.packing = int(whole(val(txt_pack->text())));
     e.sales_boy = int(whole(val(txt_sb->text())));
     e.bill_date = tex->date();
+    if (e.slot >= 1 && e.slot <= slot_count)
+        e.bill_no = slots_.mark(e.slot).bill_no;
 
     const SalePlan plan = plan_sale_line(m_, e);
     if (plan.stop != EntryField::none) {
@@ -1542,7 +1544,9 @@ void SaleBillForm::add_sale_line()
     const LineWrite w = write_sale_line(state_.conn, m_, e, plan, state_.cur_user_id);
     if (!w.ok) {
         show_box(*w.refusal);
-        if (w.short_of_stock) {
+        if (w.not_held) {
+            reload_slot(e.slot);
+        } else if (w.short_of_stock) {
             // Short of stock: the batches as they stand now, the line as typed.
             reload_batches();
             txt_sqty->setFocus();
