@@ -22,10 +22,10 @@
 #include "billing/product_choice.h"
 #include "billing/sale_bill_data.h"
 #include "core/dates.h"
-#include "generator.h"
+#include "datagen/generator.h"
 #include "main_window/main_window_logic.h"
 #include "startup/startup_fixture.h"
-#include "support/data_file_check.h"
+#include "data_check/data_file_check.h"
 
 #include <QDate>
 #include <cstdlib>

@@ -19,7 +19,7 @@
 #include "core/dates.h"
 #include "credit_sales/credit_bill.h"
 #include "credit_sales/daily_vouchers.h"
-#include "generator.h"
+#include "datagen/generator.h"
 #include "returns/returns_data.h"
 #include "startup/startup_fixture.h"
 #include "stock_in/accounts_panel.h"
@@ -27,7 +27,7 @@
 #include "stock_in/members.h"
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
-#include "support/data_file_check.h"
+#include "data_check/data_file_check.h"
 
 #include <QDate>
 #include <array>
