@@ -368,7 +368,7 @@ private:
         f.slot = slot;
         const billing::SlotMark mark = f.bill.mark(slot);
         const bool modified = mark.bill_no != 0;
-        if (!modified && may_take_return && f.m->takes_returns && pick(5) == 0)
+        if (!modified && may_take_return && f.m->returns.typed_on_bill && pick(5) == 0)
             take_return(f);
         billing::SaveParty party;
         party.adr1 = "D'Souza";

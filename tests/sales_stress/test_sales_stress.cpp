@@ -392,10 +392,10 @@ private:
         f.slot = slot;
         const billing::SlotMark mark = f.bill.mark(slot);
         const bool modified = mark.bill_no != 0;
-        if (!modified && f.m->takes_returns && f.bill.returns().empty() && pick(10) == 0)
+        if (!modified && f.m->returns.typed_on_bill && f.bill.returns().empty() && pick(10) == 0)
             take_return(f);
         billing::SaveParty party;
-        if (f.m->save_demands_customer) {
+        if (f.m->save.demands == billing::SaveDemand::customer) {
             // Mostly the customer a bill opened again was saved for, now and then another.
             const auto& [code, name] = w_.customers[pick_index(w_.customers.size())];
             const billing::SlotParty& had = f.bill.party(slot);
