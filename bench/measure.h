@@ -13,7 +13,7 @@
 #include "core/db.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
-#include "generator.h"
+#include "datagen/generator.h"
 #include "support/test_server.h"
 
 #include <QString>

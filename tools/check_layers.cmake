@@ -1,7 +1,7 @@
 # The layer check: every #include "folder/…" of a source file under the given
 # src folder must name the file's own folder or one its folder uses, directly
 # or through others, as the folder's layers.txt says; every folder holding
-# sources must have its line there.
+# sources must have its line there; and nothing outside src/ is included.
 #   cmake -P tools/check_layers.cmake <src folder>
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(src "${CMAKE_ARGV3}" ABSOLUTE)
@@ -61,12 +61,19 @@ foreach(file IN LISTS sources)
       list(APPEND faults "${file} includes ${path}: a header outside its folder is named from src/")
       continue()
     endif()
+    # The program's parts live under src/: a header named without a folder
+    # is one of the file's own folder, and a folder named is one of src/.
+    # So no file of src/ reaches into the tests or the benchmarks.
     if(NOT path MATCHES "/")
-      continue()  # a header of the file's own folder
+      if(NOT EXISTS "${src}/${folder}/${path}")
+        list(APPEND faults "${file} includes ${path}: no header of its own folder, and src/ names no other")
+      endif()
+      continue()
     endif()
     string(REGEX REPLACE "/.*$" "" top "${path}")
     if(NOT top IN_LIST tops)
-      continue()  # not a folder of src/
+      list(APPEND faults "${file} includes ${path}: ${top} is no folder of src/")
+      continue()
     endif()
     if(path MATCHES "^[a-z_]+/forms/")
       set(target "${top}/forms")

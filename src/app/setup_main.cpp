@@ -7,7 +7,7 @@
 
 #include "core/dbserver.h"
 #include "core/settings.h"
-#include "demo.h"
+#include "datagen/demo.h"
 #include "startup/server_place.h"
 #include "startup/server_setup.h"
 

@@ -21,16 +21,16 @@ void LastBills::add(SavedBillRow row)
 
 bool print_saved_bill(SharedState& state, const SaleBillMember& m, SavedBillRow& row, bool may_reprint)
 {
-    if (!m.bill_printer)
+    if (!m.printing.bill_printer)
         return true;
     if (!may_reprint) {
         if (!row.printed) {
-            m.bill_printer(state, row.bill_no);
+            m.printing.bill_printer(state, row.bill_no);
             row.printed = true;
         }
         return true;
     }
-    m.bill_printer(state, row.bill_no);
+    m.printing.bill_printer(state, row.bill_no);
     row.printed = true;
     if (row.cr_note_no <= 0)
         return true;
@@ -42,9 +42,9 @@ bool print_saved_bill(SharedState& state, const SaleBillMember& m, SavedBillRow&
 
 bool reprint_bill(SharedState& state, const SaleBillMember& m, long bill_no)
 {
-    if (bill_no < 1 || !m.bill_printer)
+    if (bill_no < 1 || !m.printing.bill_printer)
         return false;
-    m.bill_printer(state, bill_no);
+    m.printing.bill_printer(state, bill_no);
     return true;
 }
 

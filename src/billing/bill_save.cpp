@@ -80,8 +80,8 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
     params += stamp_params(r.stamp);
     params += QVariantList{int_array(r.line_codes)};
     params += held_params({m.op, r.user_id, r.slot, 0});
-    params += QVariantList{m.save_releases_returns ? 1 : 0, r.stamp.cr_note_name, int_array(r.return_codes),
-                           r.user_id};
+    params += QVariantList{m.returns.released_at_save ? 1 : 0, r.stamp.cr_note_name,
+                           int_array(r.return_codes), r.user_id};
     const std::vector<QVariantMap> rows = t.rows(sql, params);
     if (rows.empty())
         throw DbError("02000", "the sequences row is missing");
@@ -129,16 +129,16 @@ std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const Share
 {
     if (!in_period(bill_date, s.fin_yr_start, s.fin_yr_end))
         return SaveRefusal{{"INVALID DATE", mb_ok, {}}, EntryField::tex};
-    if (m.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() &&
+    if (m.adding.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() &&
         s.def_bill_date > bill_date)
         return SaveRefusal{
             {"INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}},
             EntryField::tex};
-    if (m.save_demands_supplier && !p.customer_chosen)
+    if (m.save.demands == SaveDemand::supplier && !p.customer_chosen)
         return SaveRefusal{{"INVALID DATA", mb_ok, {}}, EntryField::combo_cust};
-    if (m.save_demands_customer && !p.customer_chosen)
+    if (m.save.demands == SaveDemand::customer && !p.customer_chosen)
         return SaveRefusal{{"INVALID CUSTOMER NAME", mb_critical, "TARVO"}, EntryField::combo_cust};
-    if (m.save_demands_patient && s.opt_p_name == 1) {
+    if (m.save.demands == SaveDemand::patient && s.opt_p_name == 1) {
         const EntryBox invalid{"INVALID DATA", mb_critical, "TARVO"};
         if (!p.customer_chosen && p.adr1.trimmed().isEmpty())
             return SaveRefusal{invalid, EntryField::txt_adr1};
@@ -151,7 +151,7 @@ std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const Share
 SaveRefusal nothing_to_save(const SaleBillMember& m)
 {
     return {{"NOTHING TO SAVE", mb_ok, {}},
-            m.save_nothing_moves_focus ? EntryField::product : EntryField::none};
+            m.save.nothing_moves_focus ? EntryField::product : EntryField::none};
 }
 
 SaveRefusal no_items_in_slot()
@@ -196,7 +196,7 @@ BillStamp stamp_values(const SaveParty& p, const QDate& bill_date)
 
 SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
 {
-    if (m.save_posting != SavePosting::none && !m.posting_step)
+    if (m.posting.kind != SavePosting::none && !m.posting.step)
         throw std::logic_error(m.form_name.toStdString() + " posts at SAVE but has no posting step");
     SaveOutcome o;
     try {
@@ -210,8 +210,8 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
                 save_modified_bill(t, m, r, o.bill);
             else
                 save_new_bill(t, m, r, o.bill);
-            if (m.posting_step)
-                m.posting_step(t, m, o.bill);
+            if (m.posting.step)
+                m.posting.step(t, m, o.bill);
         });
         o.ok = tx.ok;
         // The data file keeps a credit bill's receipts and returns with it

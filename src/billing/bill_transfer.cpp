@@ -107,10 +107,11 @@ void carry_line(Db& conn, Db& other, const SaleBillMember& m, const BillLine& li
         QString("select %1, l_cost from inventory where code = ?").arg(columns.join(", ")), {qlonglong(line.invt_ref)});
     if (batch.eof())
         throw Refusal{"DATA CAN NOT BE TRANSFERED DUE TO UNKNOWN REASONS.", "TARVO : DATA ACCESS FAILURE"};
-    const qlonglong code = other
-                               .scalar("update sequences set inv_code = inv_code + ? returning inv_code - ? + 1",
-                                       {m.transfer_inv_code_step, m.transfer_inv_code_step})
-                               .toLongLong();
+    const qlonglong code =
+        other
+            .scalar("update sequences set inv_code = inv_code + ? returning inv_code - ? + 1",
+                    {m.transfer.inv_code_step, m.transfer.inv_code_step})
+            .toLongLong();
     const QVariant mcode = batch.value("mcode");
     carry_product(conn, other, mcode);
     const QVariant packing = conn.scalar("select packing from medicines where mcode = ?", {mcode});

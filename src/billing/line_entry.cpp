@@ -80,7 +80,7 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
         d.focus = EntryField::tex;
         return d;
     }
-    if (m.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() &&
+    if (m.adding.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() &&
         bill_date < s.def_bill_date) {
         d.box = EntryBox{
             "INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}};
@@ -91,7 +91,7 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
     // when ADD is pressed from inside it.
     d.qty = whole_even(val(sqty));
     // A member that takes no customer return refuses every quantity below 1.
-    if (d.qty == 0 || (d.qty < 0 && !m.takes_returns)) {
+    if (d.qty == 0 || (d.qty < 0 && !m.returns.typed_on_bill)) {
         d.box = EntryBox{"INVALID QUANTITY", mb_ok, {}};
         d.focus = EntryField::txt_sqty;
         return d;
@@ -112,7 +112,7 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
         d.road = AddDecision::sale;
         return d;
     }
-    d.road = mod_mode == 0 && m.takes_returns ? AddDecision::customer_return : AddDecision::nothing;
+    d.road = mod_mode == 0 && m.returns.typed_on_bill ? AddDecision::customer_return : AddDecision::nothing;
     return d;
 }
 
@@ -145,7 +145,7 @@ SalePlan plan_sale_line(const SaleBillMember& m, const SaleEntry& e)
     const bool rate_zero = e.rate.is_zero();
     // The batch list holds no batch expired before the bill month, so this
     // asks exactly for one that expires in it.
-    if (m.checks_expiry_and_price && !rate_zero && e.batch->exp_dt <= e.bill_date)
+    if (m.adding.checks_expiry_and_price && !rate_zero && e.batch->exp_dt <= e.bill_date)
         p.questions.push_back({"CURRENT MONTH EXPIRY. PROCEED?",
                                mb_yes_no + mb_question + mb_default2,
                                tarvo_title,
@@ -160,7 +160,7 @@ SalePlan plan_sale_line(const SaleBillMember& m, const SaleEntry& e)
     p.amounts = price_sale_line(e.qty, e.rate, disc, p.tax_rate);
     // Selling at the unit purchase rate already asks; without a packing
     // there is no unit purchase rate to hold the price against.
-    if (m.checks_expiry_and_price && e.packing != 0) {
+    if (m.adding.checks_expiry_and_price && e.packing != 0) {
         const Money unit_cost = e.batch->p_rate / Money::whole(e.packing);
         if (unit_cost >= e.rate - e.rate.percent(disc))
             p.low_price = EntryQuestion{"LOW PRICE", mb_yes_no + mb_default2, tarvo_title,
@@ -249,7 +249,7 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
         w.refusal = short_of_stock(db, e.batch->batch, e.batch->code);
     else
         w.refusal = EntryBox{
-            m.add_failure_tells_error ? "CHECK DATA " + tx.message : QString("CHECK DATA"), mb_ok, {}};
+            m.adding.failure_tells_error ? "CHECK DATA " + tx.message : QString("CHECK DATA"), mb_ok, {}};
     return w;
 }
 

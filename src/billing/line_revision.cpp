@@ -60,7 +60,7 @@ StepOutcome step_quantity(Db& db, const SaleBillMember& m, BillSlots& bill, long
 {
     StepOutcome o;
     BillLine* line = bill.line(code);
-    if (!line || line->qty + step < m.quantity_floor)
+    if (!line || line->qty + step < m.revision.quantity_floor)
         return o;
     const BillLine next = repriced(*line, line->qty + step, line->disc);
     const TxOutcome tx = write_line_amounts(db, m, bill, next, user_id, retry_limit_bill_edit);
@@ -79,7 +79,7 @@ StepOutcome step_quantity(Db& db, const SaleBillMember& m, BillSlots& bill, long
         o.box = stock_shortage_box(line->batch, units_left(db, code));
     else
         o.box = EntryBox{
-            m.revision_failure_tells_error ? m.revision_failure_text + tx.message : m.revision_failure_text,
+            m.revision.failure_tells_error ? m.revision.failure_text + tx.message : m.revision.failure_text,
             mb_ok,
             {}};
     return o;

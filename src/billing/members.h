@@ -48,6 +48,179 @@ enum class BatchRule {
     every_batch,      // expired ones too, at landed cost without tax
 };
 
+// The data-file list `Combo1` of Transfer: none (no Transfer), filled by
+// Refresh, or filled once by the opening.
+enum class TransferList { none, at_refresh, at_opening };
+
+// Whom SAVE refuses a bill without (one at most).
+enum class SaveDemand {
+    nothing,
+    patient,   // opt_p_name: a patient and a doctor
+    customer,  // "INVALID CUSTOMER NAME" without a chosen customer
+    supplier,  // "INVALID DATA" without a chosen supplier
+};
+
+// What the check box Check1 over the batch list switches, if the member has it.
+enum class Check1Use {
+    none,
+    colour_change,  // "Enable Color Change" decides the stock colour
+    cost_rate,  // "Bill on P.Rate+Tax": the batch list's rate is then the landed cost with the purchase tax
+};
+
+// ---- The member's policies: each says how one part of the screen behaves ----
+
+// Who the bill is for, and what the party frame does with a choice.
+struct PartyPolicy {
+    PartyKind kind = PartyKind::customer_or_patient;
+    // A chosen customer without a master row, or without a city on file,
+    // empties the boxes the master would fill.
+    bool missing_customer_empties_boxes = false;
+};
+
+// Which parts the screen has beyond the engine's own.
+struct PartsPolicy {
+    bool grid1 = false;         // earlier-patient list over the item grid
+    bool p4 = false;            // the batch grid sits in its own panel
+    bool items_label = false;   // "No of items : n"
+    bool add_customer = false;  // "Add C&ust", enabled while no customer is chosen
+    bool reprint = false;       // "R&eprint", by "Allow Reprint of Cash Bills"
+    bool estimate = false;      // the side tool "&ESTIMATE"
+    bool copy = true;           // "C&opy" with its bill number box, and "L.S.O" for low stock
+    Check1Use check1 = Check1Use::none;
+    // "Min Stk" and the profit display (F4 in g1) are the sale's; goods
+    // going back at cost have neither.
+    bool min_stock = true;
+    bool profit_key = true;
+    // The supplier frame's fills from expiring stock: "Exp Dt" `tex_exp1`,
+    // `Command2` "Fill Returnable Products" in place of the regular
+    // customer's products, `Command6`, `Command7` and "Loose Qty" `Check1`;
+    // the member's screen wires them.
+    bool return_fills = false;
+};
+
+// Opening the screen.
+struct OpeningPolicy {
+    bool drops_hand_over = false;      // a hand-over of products made before the form opened is dropped
+    bool super_user_rate_open = true;  // the super user's opening opens the rate box (else as designed)
+};
+
+// Refresh of the lists.
+struct RefreshPolicy {
+    bool counter_products_only = false;  // products marked not for counter sale left out
+    bool needs_customers = false;        // no regular customer: Refresh stops there
+};
+
+// Choosing a product and its batch.
+struct ChoicePolicy {
+    BatchRule batch_rule = BatchRule::from_bill_month;
+    bool bold_manufacturer = true;         // g4's first row bold, the rack in red
+    bool chart_reset_always = false;       // the history chart is emptied whether shown or not
+    bool chart_shown_at_end = false;       // the chart shows after every choice
+    bool code_kept_without_batch = false;  // lbl_code stays when no batch is listed
+    bool no_stock_names_product = true;  // a scanned row without stock says which product ("NO STOCK FOR …")
+    // Enter in an empty product list goes to the party list (else the name box).
+    bool empty_enter_to_party_list = false;
+    // The sales history ends yesterday, and its receipts count opening
+    // stock, returns and purchases (op below 4) alike as packs × packing.
+    bool history_ends_yesterday = false;
+    // The choice stops after the batch list when the product has no
+    // stock-in row at all (no maker, supplier or batch lines).
+    bool stops_without_stock_rows = false;
+};
+
+// ADD of a line.
+struct AddingPolicy {
+    bool checks_expiry_and_price = true;     // current-month expiry and low-price questions
+    bool failure_tells_error = false;        // "CHECK DATA " with the database's text
+    bool earliest_date_rule = false;         // while opt_kle_gkk is 1, no bill before def_bill_date
+    bool disables_rate_always = false;       // the rate box disabled after every ADD
+    bool code_click_labels = false;          // a click on lbl_code prints the batch's bar-code label
+    bool empty_quantity_reads_zero = false;  // leaving an empty quantity box writes "0" into it
+    // The discount box and "D&is" open after a line and after SAVE only for
+    // the super user, whatever "Allow Discount in Sales" says.
+    bool discount_super_user_only = false;
+};
+
+// Revising a line's quantity in the item grid.
+struct RevisionPolicy {
+    bool stops_on_failure = false;         // a failed step ends the whole revision
+    bool by_enter = true;                  // Enter asks for the revised quantity
+    QString failure_text = "CHECK DATA ";  // after a step's last failed try
+    bool failure_tells_error = false;      // ... followed by the database's text
+    // The fewest units "-" leaves on a line: the cash and counter bills stop
+    // at 1; the credit bill lets a line stand at 0 until it is changed or
+    // deleted, and never below (that would raise the stock and lower the sale).
+    long quantity_floor = 1;
+};
+
+// Customer returns on the bill.
+struct ReturnsPolicy {
+    bool typed_on_bill = false;     // a negative quantity is a customer return on the bill
+    bool released_at_save = false;  // SAVE sets the returns' `unsaved` to 0
+};
+
+// The slot bar: the slots, CLEAR ID, and the lines moved between slots.
+struct SlotBarPolicy {
+    bool moves_lines = true;                  // a double-click on a line of g1 moves it to another slot
+    bool move_follows_kle_gkk = false;        // while opt_kle_gkk is 1 no line moves to another slot
+    bool refuses_drag_from_modified = false;  // label 1 dropped on label 2 under modification
+    bool clear_asks = true;                   // CLEAR ID asks before it deletes
+    bool clear_can_be_hidden = false;         // "Hide Clear ID Button" disables cmd_clear
+    bool colours_labels = true;               // the active slot's label red, the others light green
+};
+
+// The main window's Reset Menu.
+struct ResetPolicy {
+    bool hides_find = false;         // cmd_find hidden while menu_reset is -1
+    bool closes_with_lines = false;  // closes with lines once Reset Menu was chosen
+};
+
+// SAVE's checks and what it does to the screen.
+struct SavePolicy {
+    SaveDemand demands = SaveDemand::nothing;
+    bool nothing_moves_focus = false;  // "NOTHING TO SAVE" puts the focus on the product
+    bool says_hi = false;
+    bool clears_doctor_choice = false;
+    bool focus_hides_windows = false;  // the side tools' windows hidden when SAVE takes the focus
+};
+
+// What SAVE posts. A member that posts and has no step is refused before
+// anything is written, never saved unposted.
+struct PostingPolicy {
+    SavePosting kind = SavePosting::none;
+    PostingStep step = nullptr;
+};
+
+// Printing the bills saved since the form opened.
+struct PrintingPolicy {
+    BillPrinter bill_printer = nullptr;
+    bool no_ends_command = false;         // a No to "PRINT CREDIT NOTE?" ends PRINT there
+    bool g2_double_click_prints = false;  // a double click on g2 prints that row's bill
+};
+
+// Transfer of a bill's stock to another data file.
+struct TransferPolicy {
+    TransferList list = TransferList::none;
+    int inv_code_step = 0;  // how far the target's inv_code rises per line
+};
+
+// Order requests raised while billing.
+struct OrdersPolicy {
+    // Which checks decide an order request's offer: the option for orders
+    // counts with "L.S.O" and, while set, stops the question; a supplier's
+    // recent order stops the offer; an open request is told.
+    bool follow_option = false;
+    bool check_recent = false;
+    bool tell_open = false;
+    // Enter in the product list on a product without a listed batch offers
+    // an order request (no stock at all, none pending).
+    bool offered_when_no_stock = false;
+    QString question_title;  // "NO STOCK FOUND. REQUEST FOR ORDER?"
+    QString added_title;     // "ORDER ADDED"
+    int form_code = 0;       // the two form codes of the request row
+    int form_code2 = 0;
+};
+
 struct SaleBillMember {
     int op = 0;               // bills.op of its lines
     QString form_name;        // "cashbill"
@@ -69,127 +242,31 @@ struct SaleBillMember {
     QString slot_file_prefix;   // "cashbillidno": <scratch folder>/cashbillidno3.txt
     QString saved_file_prefix;  // "cashbillno": the slot file renamed at SAVE
 
-    PartyKind party = PartyKind::customer_or_patient;
     ActiveFlag active_flag = ActiveFlag::none;
-    bool takes_returns = false;  // a negative quantity is a customer return on the bill
 
-    // Which parts the member has.
-    bool has_grid1 = false;            // earlier-patient list over the item grid
-    bool has_p4 = false;               // the batch grid sits in its own panel
-    bool has_items_label = false;      // "No of items : n"
-    bool has_add_customer = false;     // "Add C&ust", enabled while no customer is chosen
-    bool has_reprint = false;          // "R&eprint", by "Allow Reprint of Cash Bills"
-    bool clear_can_be_hidden = false;  // "Hide Clear ID Button" disables cmd_clear
-    bool has_colour_switch = false;    // "Enable Color Change" decides the stock colour
-    bool has_transfer = false;         // Transfer of a bill's stock, `Combo1` filled by Refresh
+    PartyPolicy party;
+    PartsPolicy parts;
+    OpeningPolicy opening;
+    RefreshPolicy refresh;
+    ChoicePolicy choice;
+    AddingPolicy adding;
+    RevisionPolicy revision;
+    ReturnsPolicy returns;
+    SlotBarPolicy slot_bar;
+    ResetPolicy reset;
+    SavePolicy save;
+    PostingPolicy posting;
+    PrintingPolicy printing;
+    TransferPolicy transfer;
+    OrdersPolicy orders;
 
-    // Opening drops a hand-over of products made before the form opened.
-    bool opening_drops_hand_over = false;
-
-    // Refresh.
-    bool counter_products_only = false;    // products marked not for counter sale left out
-    bool refresh_needs_customers = false;  // no regular customer: Refresh stops there
-
-    // Product choice.
-    BatchRule batch_rule = BatchRule::from_bill_month;
-    QString rack_prefix;                   // before the rack's name in g4
-    bool bold_manufacturer = true;         // g4's first row bold, the rack in red
-    bool chart_reset_always = false;       // the history chart is emptied whether shown or not
-    bool chart_shown_at_end = false;       // the chart shows after every choice
-    bool code_kept_without_batch = false;  // lbl_code stays when no batch is listed
-    unsigned stock_ok_rgb = 0;             // back colour (0xRRGGBB) while the stock is not below the minimum
-
-    // Closing and the main window's Reset Menu.
-    bool find_hidden_by_reset = false;        // cmd_find hidden while menu_reset is -1
-    bool closes_after_reset = false;          // closes with lines once Reset Menu was chosen
-    bool refuses_drag_from_modified = false;  // label 1 dropped on label 2 under modification
-
-    // ADD.
-    bool checks_expiry_and_price = true;    // current-month expiry and low-price questions
-    bool add_failure_tells_error = false;   // "CHECK DATA " with the database's text
-    bool earliest_date_rule = false;        // while opt_kle_gkk is 1, no bill before def_bill_date
-    bool add_disables_rate_always = false;  // the rate box disabled after every ADD
-    bool code_click_labels = false;         // a click on lbl_code prints the batch's bar-code label
-    bool move_follows_kle_gkk = false;      // while opt_kle_gkk is 1 no line moves to another slot
-
-    // Quantity revision in the item grid.
-    bool revision_stops_on_failure = false;  // a failed step ends the whole revision
-
-    bool revision_by_enter = true;                  // Enter asks for the revised quantity
-    QString revision_failure_text = "CHECK DATA ";  // after a step's last failed try
-    bool revision_failure_tells_error = false;      // ... followed by the database's text
-    // The fewest units "-" leaves on a line: the cash and counter bills stop
-    // at 1; the credit bill lets a line stand at 0 until it is changed or
-    // deleted, and never below (that would raise the stock and lower the sale).
-    long quantity_floor = 1;
-
-    // SAVE.
-    bool save_releases_returns = false;     // the returns' `unsaved` set to 0
-    bool save_demands_patient = false;      // opt_p_name: a patient and a doctor
-    bool save_demands_customer = false;     // "INVALID CUSTOMER NAME" without a chosen customer
-    bool save_nothing_moves_focus = false;  // "NOTHING TO SAVE" puts the focus on the product
-    bool save_says_hi = false;
-    bool save_clears_doctor_choice = false;
-    SavePosting save_posting = SavePosting::none;
-    // none: SAVE only stamps. A member that posts (save_posting) and has no
-    // step is refused before anything is written, never saved unposted.
-    PostingStep posting_step = nullptr;
-
-    // Printing the bills saved since the form opened.
-    BillPrinter bill_printer = nullptr;
-    bool print_no_ends_command = false;   // a No to "PRINT CREDIT NOTE?" ends PRINT there
-    bool g2_double_click_prints = false;  // a double click on g2 prints that row's bill
+    // Product choice's display.
+    QString rack_prefix;        // before the rack's name in g4
+    unsigned stock_ok_rgb = 0;  // back colour (0xRRGGBB) while the stock is not below the minimum
 
     // Modify hands its number back through this shared value (none: kept).
     long SharedState::*find_no = nullptr;
 
-    // Transfer: how far the target's inv_code rises per line.
-    int transfer_inv_code_step = 0;
-
-    // Which checks decide an order request's offer: the option for orders
-    // counts with "L.S.O" and, while set, stops the question; a supplier's
-    // recent order stops the offer; an open request is told.
-    bool order_follows_option = false;
-    bool order_checks_recent = false;
-    bool order_tells_open = false;
-
-    // The side tools: "&ESTIMATE", and SAVE's focus hiding the windows.
-    bool has_estimate = false;
-    bool save_focus_hides_windows = false;
-
-    // Order requests raised while billing: the two form codes of the row.
-    int order_form_code = 0;
-    int order_form_code2 = 0;
-
-    // ---- Steps the credit bill brought to the engine ----
-    // The data-file list `Combo1` is filled by the opening, not by Refresh.
-    bool transfer_list_at_opening = false;
-    // Check1 is "Bill on P.Rate+Tax": the batch list's rate is then the
-    // landed cost with the purchase tax.
-    bool has_cost_rate_switch = false;
-    // The super user's opening leaves the rate box as designed (disabled).
-    bool super_user_rate_open = true;
-    // Leaving an empty quantity box writes "0" into it.
-    bool empty_quantity_reads_zero = false;
-    // Enter in an empty product list goes to the party list (else the name box).
-    bool empty_product_enter_to_party_list = false;
-    // A scanned stock row without stock says which product ("NO STOCK FOR …").
-    bool no_stock_names_product = true;
-    // A double-click on a line of g1 moves it to another slot.
-    bool moves_lines_between_slots = true;
-    // CLEAR ID asks before it deletes.
-    bool clear_asks = true;
-    // Enter in the product list on a product without a listed batch offers
-    // an order request (no stock at all, none pending).
-    bool orders_when_no_stock = false;
-    QString order_question_title;  // "NO STOCK FOUND. REQUEST FOR ORDER?"
-    QString order_added_title;     // "ORDER ADDED"
-    // A chosen customer without a master row, or without a city on file,
-    // empties the boxes the master would fill.
-    bool missing_customer_empties_boxes = false;
-    // "C&opy" with its bill number box, and "L.S.O" for order requests on
-    // low stock.
-    bool has_copy = true;
     // Command2: a regular customer's usual products handed to the bill.
     QString customer_products_caption = "R.Cus&t";
     // The product frame's caption with its access key ("Product Entry ( &1 )"):
@@ -198,32 +275,8 @@ struct SaleBillMember {
     // The focus order of the screen by control names, when it is not the
     // engine's own (controls a member lacks are passed over).
     QStringList focus_order;
-
-    // ---- Steps the debit note brought to the engine ----
-    // The sales history ends yesterday, and its receipts count opening
-    // stock, returns and purchases (op below 4) alike as packs × packing.
-    bool history_ends_yesterday = false;
-    // The choice stops after the batch list when the product has no
-    // stock-in row at all (no maker, supplier or batch lines).
-    bool choice_stops_without_stock_rows = false;
-    // "Min Stk" and the profit display (F4 in g1) are the sale's; goods
-    // going back at cost have neither.
-    bool has_min_stock = true;
-    bool has_profit_key = true;
-    // The discount box and "D&is" open after a line and after SAVE only for
-    // the super user, whatever "Allow Discount in Sales" says.
-    bool discount_super_user_only = false;
-    // The active slot's label red, the others light green.
-    bool colours_slot_labels = true;
-    // SAVE refuses a note without a chosen supplier ("INVALID DATA").
-    bool save_demands_supplier = false;
     // The party frame's caption.
     QString party_frame_caption = "Customer Details ( &2 )";
-    // The supplier frame's fills from expiring stock: "Exp Dt" `tex_exp1`,
-    // `Command2` "Fill Returnable Products" in place of the regular
-    // customer's products, `Command6`, `Command7` and "Loose Qty" `Check1`;
-    // the member's screen wires them.
-    bool has_return_fills = false;
     // The finder cmd_find opens, and its caption.
     QString finder_form = "find_bill";
     QString find_caption = "&Find";

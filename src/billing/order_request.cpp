@@ -8,7 +8,7 @@ OrderDecision check_order_request(Db& db, const SaleBillMember& m, const OrderCh
 {
     OrderDecision d;
     if (in.batches) {
-        const bool watched = in.lso || (m.order_follows_option && in.opt_per_order > 0);
+        const bool watched = in.lso || (m.orders.follow_option && in.opt_per_order > 0);
         if (!watched || !(in.stock < in.minimum)) {
             d.action = OrderDecision::to_batches;
             return d;
@@ -17,7 +17,7 @@ OrderDecision check_order_request(Db& db, const SaleBillMember& m, const OrderCh
     }
     if (in.mcode == 0)
         return d;
-    if (m.order_checks_recent && db.scalar("select 1 from order_tbl where mcode = ? and ord_date > ? limit 1",
+    if (m.orders.check_recent && db.scalar("select 1 from order_tbl where mcode = ? and ord_date > ? limit 1",
                                            {qlonglong(in.mcode), in.today.addDays(-recent_order_days)})
                                      .isValid()) {
         d.action = OrderDecision::to_batches;
@@ -27,11 +27,11 @@ OrderDecision check_order_request(Db& db, const SaleBillMember& m, const OrderCh
                   {qlonglong(in.mcode)})
             .isValid()) {
         d.action = d.low                ? OrderDecision::to_batches
-                   : m.order_tells_open ? OrderDecision::tell_open
+                   : m.orders.tell_open ? OrderDecision::tell_open
                                         : OrderDecision::stay;
         return d;
     }
-    if (!m.order_follows_option || in.opt_per_order == 0)
+    if (!m.orders.follow_option || in.opt_per_order == 0)
         d.action = OrderDecision::ask;
     return d;
 }
@@ -39,7 +39,7 @@ OrderDecision check_order_request(Db& db, const SaleBillMember& m, const OrderCh
 OrderOffer offer_order_request(Db& db, const SaleBillMember& m, long mcode)
 {
     OrderOffer o;
-    if (!m.orders_when_no_stock)
+    if (!m.orders.offered_when_no_stock)
         return o;
     const std::vector<QVariantMap> open = db.rows(
         "select mcode from req_ord_tbl where mcode = ? and (ord_qty + fqty) = 0 limit 1", {qlonglong(mcode)});
@@ -47,7 +47,7 @@ OrderOffer offer_order_request(Db& db, const SaleBillMember& m, long mcode)
         o.pending = EntryBox{"NO STOCK FOUND. ORDER ALREADY ADDED.", mb_information, "TARVO"};
     else
         o.question =
-            EntryBox{"NO STOCK FOUND. REQUEST FOR ORDER?", mb_yes_no + mb_default2, m.order_question_title};
+            EntryBox{"NO STOCK FOUND. REQUEST FOR ORDER?", mb_yes_no + mb_default2, m.orders.question_title};
     return o;
 }
 
@@ -60,10 +60,11 @@ EntryBox add_order_request(Db& db, const SaleBillMember& m, long mcode, int user
             "req_form, req_kind, supcode, packing) select 0, mcode, 0, ord_level, man, ?, ?, ?, ?, ?, 0, "
             "packing "
             "from medicines where mcode = ?",
-            {today, today.toString("yyyyMMdd").toInt(), user_id, m.order_form_code, m.order_form_code2,
+            {today, today.toString("yyyyMMdd").toInt(), user_id, m.orders.form_code, m.orders.form_code2,
              qlonglong(mcode)});
         if (rows == 1)
-            return EntryBox{order_text::added, mb_ok, m.order_added_title.isEmpty() ? "TARVO" : m.order_added_title};
+            return EntryBox{order_text::added, mb_ok,
+                            m.orders.added_title.isEmpty() ? "TARVO" : m.orders.added_title};
     } catch (const DbError&) {
     }
     return EntryBox{"ERROR NOT UPDATED", mb_information, "TARVO : REGRET"};

@@ -115,7 +115,7 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         // entered for opening stock and customer returns; the debit note
         // counts everything but delivery notes as packs times packing.
         fill_days(db,
-                  m.history_ends_yesterday
+                  m.choice.history_ends_yesterday
                       ? "select vdate as day, coalesce(sum((p_sqty + p_fqty) * packing), 0) as units "
                         "from inventory where op < 4 and mcode = ? and vdate between ? and ? group by vdate"
                       : "select vdate as day, coalesce(sum(case when op > 2 then (p_sqty + p_fqty) * packing "
@@ -150,7 +150,7 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
 
     // Batches in stock whose expiry month is the bill month or later (the
     // debit note takes expired ones too, at cost), by expiry, then by row.
-    const bool every_batch = m.batch_rule == BatchRule::every_batch;
+    const bool every_batch = m.choice.batch_rule == BatchRule::every_batch;
     QVariantList batch_params{product};
     if (!every_batch)
         batch_params << bill_month;
@@ -183,7 +183,7 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         c.stock += b.a_sqty;
         c.batches.push_back(std::move(b));
     }
-    if (m.choice_stops_without_stock_rows && c.batches.empty() &&
+    if (m.choice.stops_without_stock_rows && c.batches.empty() &&
         !db.scalar("select exists (select 1 from inventory where mcode = ?)", {product}).toBool())
         return c;
 

@@ -42,7 +42,7 @@ RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel
     RefreshedLists r;
     std::vector<ListEntry> products;
     const QString product_sql =
-        m.counter_products_only
+        m.refresh.counter_products_only
             ? "select mcode, mname, packing from medicines where counter_sal = 0 and discontinue = 0 "
               "order by mname, mcode"
             : "select mcode, mname, packing from medicines where discontinue = 0 order by mname, mcode";
@@ -56,14 +56,15 @@ RefreshedLists refresh_lists(Db& db, const SaleBillMember& m, const QString& sel
     if (!doctors.empty())
         r.doctors = std::move(doctors);
     std::vector<ListEntry> customers =
-        m.party == PartyKind::supplier ? supplier_accounts(db)
-                                       : list_of(db, "select name, code from reg_cust order by name, code");
+        m.party.kind == PartyKind::supplier
+            ? supplier_accounts(db)
+            : list_of(db, "select name, code from reg_cust order by name, code");
     if (!customers.empty())
         r.customers = std::move(customers);
-    else if (m.refresh_needs_customers)
+    else if (m.refresh.needs_customers)
         return r;
 
-    if (m.has_transfer && !m.transfer_list_at_opening)
+    if (m.transfer.list == TransferList::at_refresh)
         r.data_files = other_data_files(db, sel_datafile);
     r.finished = true;
     return r;

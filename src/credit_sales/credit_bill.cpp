@@ -8,7 +8,7 @@ const billing::SaleBillMember& credit_bill_member()
 {
     static const billing::SaleBillMember m = [] {
         billing::SaleBillMember c = billing::creditbill_member();
-        c.posting_step = &post_saved_credit_bill;
+        c.posting.step = &post_saved_credit_bill;
         return c;
     }();
     return m;

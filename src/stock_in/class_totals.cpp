@@ -41,7 +41,7 @@ QStringList class_captions(const StockInMember& m, int vat_scheme)
     if (!m.class_captions.isEmpty())
         return m.class_captions;
     QStringList c = class_captions(vat_scheme);
-    if (!m.summary_has_totals)
+    if (!m.summary.has_totals)
         c.removeLast();
     return c;
 }
@@ -85,7 +85,7 @@ SummaryRow class_of_rate(int vat_scheme, Money p_tax, bool four_is_low)
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m)
 {
     const bool units = m.op == 1 || m.op == 2;
-    return refresh_class_totals(grid, vat_scheme, m.four_is_low, m.summary_has_totals, units);
+    return refresh_class_totals(grid, vat_scheme, m.summary.four_is_low, m.summary.has_totals, units);
 }
 
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, bool four_is_low, bool totals,

@@ -78,7 +78,7 @@ StockInMember make_conversion()
     m.form_name = "conv_pur";
     m.caption = "Convertion - D C To Purchase";
     m.untaxed = UntaxedRule::leave_blank;
-    m.has_line_date = false;
+    m.parts.line_date = false;
     return m;
 }
 

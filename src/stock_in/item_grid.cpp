@@ -62,13 +62,13 @@ void fill_from_fields(const StockInMember& m, GridRow& r, const LineFields& f, c
     r[col_tax_type] = number_text(line.tax_type);
     r[col_stock_type] = number_text(line.stk_status);
     r[col_rack] = f.rack_code ? QString::number(*f.rack_code) : QString();
-    if (m.stores_note)
+    if (m.grid.stores_note)
         r[col_note] = f.note.trimmed();
-    r[col_check] = m.check_always_true || f.checked ? "TRUE" : "FALSE";
+    r[col_check] = m.grid.check_always_true || f.checked ? "TRUE" : "FALSE";
     r[col_mcode] = QString::number(f.mcode);
-    if (m.grid_has_order_column)
+    if (m.grid.order_column)
         r[col_order] = QString::number(h.ord_no);
-    if (m.has_line_date)
+    if (m.parts.line_date)
         r[col_ip_date] = f.line_date;
 }
 
@@ -82,7 +82,7 @@ GridLayout opening_layout(const StockInMember& m)
         l.width[c] = shown_again[c].width;
         l.right[c] = shown_again[c].right;
     }
-    if (m.shows_a_qty) {
+    if (m.grid.shows_a_qty) {
         l.width[col_a_qty] = 900;
         l.width[col_a_fqty] = 0;
     }
@@ -94,7 +94,7 @@ GridLayout opening_layout(const StockInMember& m)
         l.width[c] = 2000;
         l.right[c] = true;
     }
-    if (m.heads_last_columns) {
+    if (m.grid.heads_last_columns) {
         l.heading[col_ip_date] = "I.P DATE";
         l.heading[col_order] = "ORDER";
         l.width[col_ip_date] = l.width[col_order] = 2000;
@@ -102,7 +102,7 @@ GridLayout opening_layout(const StockInMember& m)
     } else {
         l.width[col_ip_date] = l.width[col_order] = default_width;
     }
-    if (!m.grid_has_order_column) {
+    if (!m.grid.order_column) {
         l.heading[col_order].clear();
         l.width[col_order] = 0;
     }
@@ -111,7 +111,7 @@ GridLayout opening_layout(const StockInMember& m)
 
 int grid_columns(const StockInMember& m)
 {
-    return m.grid_has_order_column ? item_columns : item_columns - 1;
+    return m.grid.order_column ? item_columns : item_columns - 1;
 }
 
 QString toggle_hidden_columns(GridLayout& layout, const QString& caption)
@@ -258,11 +258,11 @@ FieldUpdates take_up_line(const StockInMember& m, const GridRow& r)
     u.stock_type_index = leading_number(r[col_stock_type]) - 1;
     // An empty rack cell reads as code 0, as any number read from a cell.
     u.rack_code = static_cast<long>(val(r[col_rack]).units() / Money::scale);
-    if (m.has_accounts_panel) {
+    if (m.parts.accounts_panel) {
         u.set(Ctl::txt_tag, r[col_note]);
         u.checked = r[col_check] == "TRUE";
     }
-    if (m.has_line_date)
+    if (m.parts.line_date)
         u.set(Ctl::tex2, r[col_ip_date]);
     return u;
 }

@@ -117,7 +117,7 @@ LineCheck check_before_add(const StockInMember& m, const HeaderFields& h, const 
     if (!fields.ok)
         return fields;
     // A line without its entry date cannot be written: back to the date, no word.
-    if (m.line_date_checked_after_fields && !parse_short_date(h.line_date).isValid())
+    if (m.adding.line_date_checked_after_fields && !parse_short_date(h.line_date).isValid())
         return LineCheck::fail(QString(), Ctl::tex2);
     return LineCheck::pass();
 }
@@ -126,7 +126,7 @@ LineCheck check_before_modify(const StockInMember& m, const HeaderFields& h, con
 {
     if (f.mcode == 0)
         return LineCheck::fail("INVALID PRODUCT", Ctl::txt_product, Ctl::txt_product);
-    if (m.has_line_date && !parse_short_date(h.line_date).isValid())
+    if (m.parts.line_date && !parse_short_date(h.line_date).isValid())
         return LineCheck::fail("INVALID DATE", Ctl::tex2);
     const QString& margin = m.variation_margin == MarginLabel::profit ? f.profit : f.profit_sale;
     if (val(margin) < Money{})
@@ -145,7 +145,7 @@ std::vector<Question> variation_questions(const StockInMember& m, const LineFiel
     // The list shows P.PRO with one decimal and S.PRO with two, the labels
     // one or more: both sides are compared at one decimal, so that the same
     // rates and pack never count as a variation.
-    if (m.asks_margin_variation && one_decimal(listed) != one_decimal(label)) {
+    if (m.margins.asks_variation && one_decimal(listed) != one_decimal(label)) {
         if (for_modify)
             out.push_back({"WANRING : DIFFERENCE IN PROFIT MARGINS. PRESENT MARGINE " + label + " PROCEED?",
                            mb_yes_no + mb_question + mb_default2, "TARVO WARNING", Ctl::none});
@@ -171,7 +171,7 @@ std::vector<Question> variation_questions(const StockInMember& m, const LineFiel
 
 int purchase_rate_places(const StockInMember& m)
 {
-    return m.rate_from_mrp_for_tax ? 4 : 2;
+    return m.fields.rate_follows == RateFollows::mrp_for_tax ? 4 : 2;
 }
 
 StockLine stock_line_from_fields(const LineFields& f, int rate_places)
@@ -255,7 +255,7 @@ std::optional<QString> step_vat_class(const StockInMember& m, int vat_scheme, co
             return "12.50";
         if (vat_scheme == 1)
             return "13.50";
-        return m.vat_step_writes_14_plain ? "14" : "14.00";
+        return m.fields.vat_step_writes_14_plain ? "14" : "14.00";
     }
     if (is_rate(r, {12.5, 13.5, 14}))
         return "0.00";
@@ -267,7 +267,7 @@ namespace {
 // The VAT classes whose VAT the derivation takes out of an inclusive MRP.
 bool derives_rate(const StockInMember& m, int vat_scheme, Money r)
 {
-    if (m.derives_every_class)
+    if (m.fields.derives_every_class)
         return is_rate(r, {4, 5, 12.5, 13.5, 14});
     switch (vat_scheme) {
         case 0:
@@ -275,7 +275,7 @@ bool derives_rate(const StockInMember& m, int vat_scheme, Money r)
         case 1:
             return is_rate(r, {4, 5, 13.5});
         default:
-            return is_rate(r, {4, 5, 14}) || (m.derives_13_5_under_2 && is_rate(r, {13.5}));
+            return is_rate(r, {4, 5, 14}) || (m.fields.derives_13_5_under_2 && is_rate(r, {13.5}));
     }
 }
 
@@ -312,7 +312,7 @@ FieldUpdates derive_mrp_for_tax(const StockInMember& m, int vat_scheme, bool loc
 
 std::optional<int> tax_type_after_vat_change(const StockInMember& m, const QString& vat, int saved_index)
 {
-    if (!m.tax_type_follows_vat)
+    if (!m.fields.tax_type_follows_vat)
         return std::nullopt;
     if (is_rate(val(vat), {12.5, 13.5, 14}))
         return 0;
@@ -327,7 +327,7 @@ Margins compute_margins(const StockInMember& m, MarginChange change, const LineF
     const Fraction hundred_f = Fraction::of_money(hundred);
     const QString invalid = "INVALID PARAMETER";
     const bool on_discount = change == MarginChange::discount ||
-                             (change == MarginChange::purchase_rate && m.rate_change_uses_discount);
+                             (change == MarginChange::purchase_rate && m.fields.rate_change_uses_discount);
 
     Margins out;
     if (pack.is_zero())
@@ -415,16 +415,16 @@ FieldUpdates clear_line_fields(const StockInMember& m, bool keep_disc)
     u.set(Ctl::txt_batch, "");
     u.set(Ctl::tex_exp, "");
     u.set(Ctl::txt_p_rate, "0.00");
-    if (!m.clear_keeps_tax)
+    if (!m.fields.clear_keeps_tax)
         u.set(Ctl::txt_p_tax, "0.00");
-    if (!keep_disc && !m.clear_keeps_tax)
+    if (!keep_disc && !m.fields.clear_keeps_tax)
         u.set(Ctl::txt_disc, "0.00");
     u.set(Ctl::txt_p_qty, "0");
     u.set(Ctl::txt_p_fqty, "0");
     u.set(Ctl::txt_mrp, "0.00");
     u.set(Ctl::txt_mrp_in, "0.00");
     u.set(Ctl::txt_s_rate1, "0.00");
-    if (!m.clear_keeps_tax)
+    if (!m.fields.clear_keeps_tax)
         u.set(Ctl::txt_tax_rate, "0");
     u.set(Ctl::txt_product, "");
     u.product_tag = 0;
@@ -440,13 +440,13 @@ FieldUpdates fill_from_earlier_batch(const StockInMember& m, const EarlierBatch&
     // The order of the writes matters where they run the field rules: the
     // MRPs first, then the rates, then the VAT class, then the scheme.
     FieldUpdates u;
-    if (m.batch_fill_takes_batch) {
+    if (m.choice.fill_takes_batch) {
         u.set(Ctl::txt_batch, b.batch);
         u.set(Ctl::tex_exp, fmt_expiry(b.exp_dt));
     }
     u.set(Ctl::txt_mrp, fixed(b.mrp, 2));
     u.set(Ctl::txt_mrp_in, fixed(b.mrp_in, 2));
-    u.set(Ctl::txt_p_rate, fixed(m.batch_fill_rate_from_sale_rate ? b.rate : b.p_rate, 2));
+    u.set(Ctl::txt_p_rate, fixed(m.choice.fill_rate_from_sale_rate ? b.rate : b.p_rate, 2));
     // The sale side (credit note, opening stock) writes the sale rate with
     // the rate, before the VAT class moves them; the purchase writes it last.
     const bool sale_side = m.history == HistoryKind::margins;
@@ -454,7 +454,7 @@ FieldUpdates fill_from_earlier_batch(const StockInMember& m, const EarlierBatch&
     if (sale_side)
         u.set(Ctl::txt_s_rate1, sale_rate);
     u.set(Ctl::txt_p_tax, fixed(b.p_tax, 2));
-    if (m.batch_fill_sets_disc)
+    if (m.choice.fill_sets_disc)
         u.set(Ctl::txt_disc, fixed(b.disc, 2));
     u.set(Ctl::txt_tax_rate, fixed(b.tax_rate, 2));
     u.set(Ctl::txt_schm_percent, fixed(b.schm_disc, 2));
@@ -463,7 +463,7 @@ FieldUpdates fill_from_earlier_batch(const StockInMember& m, const EarlierBatch&
     u.rack_code = b.rack_id;
     u.rack_last_if_missing = !sale_side;
     u.inclusive = b.incl == 1;
-    if (!m.batch_fill_sets_types)
+    if (!m.choice.fill_sets_types)
         return u;
     auto position = [](const QStringList& items, int number) {
         for (int i = 0; i < items.size(); ++i)

@@ -149,6 +149,132 @@ enum class SavedList { supplier_bills, numbered_notes };
 // What PRINT prints.
 enum class PrintJob { stock_template, credit_note, none };
 
+// What the purchase rate follows, when it is not typed alone.
+enum class RateFollows {
+    typed,        // typed alone
+    mrp_for_tax,  // the MRP for tax per unit (four places)
+    sale_rate,    // the unit sale rate (typed with opt_kle_gkk)
+};
+
+// ---- The member's policies: each says how one part of the screen behaves ----
+
+// Which parts the screen has.
+struct PartsPolicy {
+    bool document = true;                 // header, SAVE, PRINT, saved entries (opening stock: none)
+    bool bill_date = true;                // tex1
+    bool customer = false;                // txt_cust, stored with the lines at SAVE
+    bool line_date = false;               // tex2 "I.P DATE", its grid column, MODIFY writes vdate
+    bool accounts_panel = false;          // accounts and returns panels (narration, "Checked")
+    bool transport_fields = false;        // L.R. number and date, the location pair
+    bool orders = true;                   // "Pending Orders" and the order mode of opt_kle_gkk
+    bool order_button_always = false;     // "Pending Orders" shown outside order mode too
+    bool barcode_labels = true;           // "PRINT B.CODE"
+    bool column_toggle = true;            // "HIDE COLUMNS"
+    bool variation_switch = true;         // "Msg for variations"; without it the tax question is always asked
+    bool unit_rate_box = true;            // Text1 with the unit-rate option
+    bool manufacturer_filter = true;      // Combo_man shown on the panel
+    bool prev_purchases_movable = false;  // buttons moving the previous-purchases panel
+};
+
+// The window.
+struct WindowPolicy {
+    bool maximised = true;    // maximised whenever it comes forward (else normal, top left)
+    bool scaled = true;       // scaled to the screen when it opens
+    bool esc_closes = false;  // Esc with no list shown closes the form
+};
+
+// The header's fields.
+struct HeaderPolicy {
+    bool supplier_sets_disc = false;  // choosing the supplier puts its usual discount in the line
+    bool bill_date_drives_dates =
+        false;                          // a change of the bill date copies it to the accounting and due dates
+    bool tests_duplicate_bill = false;  // leaving the bill number warns of one the supplier already used
+};
+
+// The line fields' rules.
+struct FieldsPolicy {
+    // A value the program writes (an earlier batch, a bill's line) runs the
+    // rules as typing does.
+    bool rules_on_program_writes = false;
+    RateFollows rate_follows = RateFollows::typed;
+    bool vat_sets_purchase_tax = false;   // a change of the VAT class copies it into the purchase tax
+    bool ptax_lock_on_mrp_change = true;  // opt_lock_ptax copies the VAT class on MRP and option changes too
+    bool derives_every_class = false;   // the MRP for tax is derived at every VAT class, whatever the regime
+    bool derives_13_5_under_2 = false;  // MRP derivation knows 13.5 % under scheme 2
+    bool vat_step_writes_14_plain = false;   // "+" writes "14" (not "14.00") under scheme 2
+    bool tax_type_follows_vat = false;       // a VAT change resets the tax type
+    bool mrp_key_from_purchase_tax = false;  // "-" and double-click in the MRP for tax
+    bool type_lists_fixed = false;           // tax and stock type stay on what the program chose
+    bool clear_keeps_tax = false;            // clearing keeps purchase tax and VAT class
+    bool uses_cr_disc = false;               // opt_cr_disc: the default discount, kept through clearing
+    bool rate_change_uses_discount = false;  // a rate change works like a discount change
+    bool checks_expiry_month_on_leave = false;
+};
+
+// The margins beside the rates.
+struct MarginsPolicy {
+    bool shown = true;           // the margin labels follow the rates
+    bool asks_variation = true;  // the margin question of "Msg for variations"
+};
+
+// The product list and what choosing an earlier batch fills.
+struct ChoicePolicy {
+    bool lists_purchases_on_focus = false;   // F12 and focus entry of the product field list g3
+    bool no_batches_skips_to_batch = false;  // a product never taken in goes on to the batch, no list
+    bool fill_takes_batch = true;            // batch and expiry
+    bool fill_sets_types = true;             // tax and stock type
+    bool fill_sets_disc = false;             // the earlier batch's discount
+    bool fill_rate_from_sale_rate = false;
+};
+
+// ADD and MODIFY of a line.
+struct AddingPolicy {
+    bool writes_order_first = false;              // MODIFY books the order line before the row
+    bool writes_class_amounts = false;            // ADD and MODIFY write the VAT-class amounts and row_amt
+    bool line_date_checked_after_fields = false;  // an invalid tex2 stops silently after the line check
+};
+
+// The item grid g1.
+struct GridPolicy {
+    bool order_column = true;         // g1's 37th column, ORDER
+    bool heads_last_columns = false;  // headings of I.P DATE and ORDER
+    bool shows_a_qty = false;         // A.QTY shown (else A.F.QTY)
+    bool stores_note = false;         // inventory.Tag and the grid's NOTE from the narration
+    bool check_always_true = false;   // grid CHECK without the "Checked" box
+    bool fills_on_row_move = false;   // moving the grid's row takes the line up
+};
+
+// The user's lines before SAVE.
+struct DraftsPolicy {
+    bool marked = true;    // lines stay the user's drafts until SAVE (else final when added)
+    bool reloaded = true;  // the opening brings the user's drafts back
+};
+
+// SAVE.
+struct SavePolicy {
+    bool sets_vdate = false;   // SAVE gives the lines the entry's date
+    bool unaccounted = false;  // saved lines count as unaccounted stock (un_act 1)
+};
+
+// Saved entries opened again.
+struct ReopeningPolicy {
+    bool appends = false;  // a saved entry opened again joins the lines on the screen
+};
+
+// The summary grid g4.
+struct SummaryPolicy {
+    // The summary's classes: those the tax regime names (4 % "Other" under
+    // regimes 1 and 2), or the five rates whatever the regime: 4 and 5 low,
+    // 12.5, 13.5 and 14 high.
+    bool four_is_low = false;
+    bool has_totals = true;
+};
+
+// PRINT.
+struct PrintingPolicy {
+    bool postings = false;  // PRINT hands the template the voucher's day-book figures
+};
+
 struct StockInMember {
     int op = 0;                 // inventory.op of its lines and the `unsaved` marker of its drafts
     QString form_name;          // "purchase"
@@ -165,30 +291,19 @@ struct StockInMember {
     QString bill_date_column;  // pur_bill_dt / del_note_dt
     LineDateSource line_date_source = LineDateSource::line_date;
 
-    // Which parts the member has.
-    bool has_line_date = false;              // tex2 "I.P DATE", its grid column, MODIFY writes vdate
-    bool has_accounts_panel = false;         // accounts and returns panels (narration, "Checked")
-    bool prints_postings = false;            // PRINT hands the template the voucher's day-book figures
-    bool stores_note = false;                // inventory.Tag and the grid's NOTE from the narration
-    bool check_always_true = false;          // grid CHECK without the "Checked" box
-    bool lists_purchases_on_focus = false;   // F12 and focus entry of the product field list g3
-    bool fills_on_row_move = false;          // moving the grid's row takes the line up
-    bool heads_last_columns = false;         // headings of I.P DATE and ORDER
-    bool shows_a_qty = false;                // A.QTY shown (else A.F.QTY)
-    bool derives_13_5_under_2 = false;       // MRP derivation knows 13.5 % under scheme 2
-    bool vat_step_writes_14_plain = false;   // "+" writes "14" (not "14.00") under scheme 2
-    bool tax_type_follows_vat = false;       // a VAT change resets the tax type
-    bool clear_keeps_tax = false;            // clearing keeps purchase tax and VAT class
-    bool batch_fill_sets_disc = false;       // choosing an earlier batch copies its discount
-    bool writes_order_first = false;         // MODIFY books the order line before the row
-    bool supplier_sets_disc = false;         // choosing the supplier puts its usual discount in the line
-    bool has_transport_fields = false;       // L.R. number and date, the location pair
-    bool order_button_always = false;        // "Pending Orders" shown outside order mode too
-    bool prev_purchases_movable = false;     // buttons moving the previous-purchases panel
-    bool mrp_key_from_purchase_tax = false;  // "-" and double-click in the MRP for tax
-    bool bill_date_drives_dates =
-        false;                          // a change of the bill date copies it to the accounting and due dates
-    bool tests_duplicate_bill = false;  // leaving the bill number warns of one the supplier already used
+    PartsPolicy parts;
+    WindowPolicy window;
+    HeaderPolicy header;
+    FieldsPolicy fields;
+    MarginsPolicy margins;
+    ChoicePolicy choice;
+    AddingPolicy adding;
+    GridPolicy grid;
+    DraftsPolicy drafts;
+    SavePolicy save;
+    ReopeningPolicy reopening;
+    SummaryPolicy summary;
+    PrintingPolicy printing;
 
     // SAVE claims the entry's voucher number in a step of its own; a failed
     // claim is repeated while the failed tries do not exceed this.
@@ -199,49 +314,16 @@ struct StockInMember {
     PartyKind party = PartyKind::supplier;
     long party_code = 0;  // the fixed party's account
     QString party_name;
-    bool has_document = true;             // header, SAVE, PRINT, saved entries (opening stock: none)
-    bool has_bill_date = true;            // tex1
-    bool has_customer = false;            // txt_cust, stored with the lines at SAVE
-    bool has_orders = true;               // "Pending Orders" and the order mode of opt_kle_gkk
-    bool has_labels = true;               // "PRINT B.CODE"
-    bool has_column_toggle = true;        // "HIDE COLUMNS"
-    bool has_variation_switch = true;     // "Msg for variations"; without it the tax question is always asked
-    bool asks_margin_variation = true;    // the margin question of "Msg for variations"
-    bool shows_margins = true;            // the margin labels follow the rates
-    bool has_unit_rate_box = true;        // Text1 with the unit-rate option
-    bool has_manufacturer_filter = true;  // Combo_man shown on the panel
-    bool type_lists_fixed = false;        // tax and stock type stay on what the program chose
-    bool draft_marks = true;              // lines stay the user's drafts until SAVE (else final when added)
-    bool reloads_drafts = true;           // the opening brings the user's drafts back
-    bool writes_class_amounts = false;    // ADD and MODIFY write the VAT-class amounts and row_amt
-    bool grid_has_order_column = true;    // g1's 37th column, ORDER
     QString sort_as_fed_caption = "SORT AS FED";
-    bool maximised = true;    // maximised whenever it comes forward (else normal, top left)
-    bool scaled = true;       // scaled to the screen when it opens
-    bool esc_closes = false;  // Esc with no list shown closes the form
-    bool checks_expiry_month_on_leave = false;
-    bool line_date_checked_after_fields = false;  // ADD: an invalid tex2 stops silently after the line check
 
-    // Field rules. `rules_on_program_writes`: a value the program writes
-    // (an earlier batch, a bill's line) runs the rules as typing does.
-    bool rules_on_program_writes = false;
-    bool vat_sets_purchase_tax = false;   // a change of the VAT class copies it into the purchase tax
-    bool ptax_lock_on_mrp_change = true;  // opt_lock_ptax copies the VAT class on MRP and option changes too
-    bool rate_from_mrp_for_tax = false;   // the rate follows the MRP for tax per unit (four places)
-    bool rate_from_sale_rate = false;     // the rate follows the unit sale rate (typed with opt_kle_gkk)
-    bool derives_every_class = false;  // the MRP for tax is derived at every VAT class, whatever the regime
-    int vat_step_regime = -1;          // "+" cycles this regime's classes (-1: the data file's)
-    bool uses_cr_disc = false;         // opt_cr_disc: the default discount, kept through clearing
+    // Field rules beyond the policy's.
+    int vat_step_regime = -1;                // "+" cycles this regime's classes (-1: the data file's)
     Ctl inclusive_mrp_focus = Ctl::txt_mrp;  // where "INVALID INCLUSIVE MRP." sends the focus
     std::vector<Ctl> read_only;              // typed by no one (beyond pack and MRP for tax)
 
     // The product's history and what choosing an earlier batch fills.
     HistoryKind history = HistoryKind::purchases;
-    int history_op = 0;                      // margins: only rows of this op (0: any)
-    bool no_batches_skips_to_batch = false;  // a product never taken in goes on to the batch, no list
-    bool batch_fill_takes_batch = true;      // batch and expiry
-    bool batch_fill_rate_from_sale_rate = false;
-    bool batch_fill_sets_types = true;  // tax and stock type
+    int history_op = 0;  // margins: only rows of this op (0: any)
     int batch_fill_sale_rate_decimals = 4;
 
     // ADD, SAVE and the saved entries.
@@ -249,20 +331,12 @@ struct StockInMember {
     Numbering numbering = Numbering::typed;
     QString document_counter;        // sequences' counter of the entry's number
     Ctl bill_date_box = Ctl::tex1;   // the box that holds the document's date
-    bool save_sets_vdate = false;    // SAVE gives the lines the entry's date
-    bool saved_unaccounted = false;  // saved lines count as unaccounted stock (un_act 1)
     SavedList saved_list = SavedList::supplier_bills;
-    bool reopen_appends = false;  // a saved entry opened again joins the lines on the screen
     PrintJob print_job = PrintJob::stock_template;
 
-    // The summary grid g4.
-    // The summary's classes: those the tax regime names (4 % "Other" under
-    // regimes 1 and 2), or the five rates whatever the regime: 4 and 5 low,
-    // 12.5, 13.5 and 14 high.
-    bool four_is_low = false;
+    // The summary grid g4 (its classes: `summary`).
     QStringList summary_headings;  // empty: the engine's
     QStringList class_captions;    // fixed captions of the class rows; empty: the regime's
-    bool summary_has_totals = true;
 
     UntaxedRule untaxed = UntaxedRule::tax_zero;
     MarginLabel variation_margin = MarginLabel::profit;
@@ -271,7 +345,6 @@ struct StockInMember {
     // Margin label formats: the cost margin after a sale-rate change, both
     // labels after a purchase-rate change.
     int profit_decimals_on_sale_rate = 1;
-    bool rate_change_uses_discount = false;  // a rate change works like a discount change
 
     // ADD's two date checks, in order.
     std::vector<Ctl> add_date_checks;

@@ -110,17 +110,17 @@ void add_line_values(ColumnValues& cv, const StockInMember& m, const StockLine& 
         cv.add("tax_act", *acts.tax_act);
     if (acts.sale_act)
         cv.add("sale_act", *acts.sale_act);
-    if (m.stores_note)
+    if (m.grid.stores_note)
         cv.add("tag", l.note);
     // The "Checked" box of the members that have one: a reloaded line shows
     // it as it was added.
-    if (!m.check_always_true)
+    if (!m.grid.check_always_true)
         cv.add("checked", l.checked);
     cv.add("tax_type", l.tax_type);
     cv.add("stk_status", l.stk_status);
     cv.add("rak_id", qlonglong(l.rak_id));
     cv.add("packing", l.packing);
-    if (m.writes_class_amounts) {
+    if (m.adding.writes_class_amounts) {
         const ClassAmounts a = class_amounts(l);
         cv.add("vat4_pur", a.vat4_pur.to_variant());
         cv.add("vat12_pur", a.vat12_pur.to_variant());
@@ -505,12 +505,12 @@ int history_vat_column(const StockInMember& m)
 
 QString held_line_test(const StockInMember& m)
 {
-    return m.draft_marks ? QString("(modify = ? and unsaved <> 0)") : QString("true");
+    return m.drafts.marked ? QString("(modify = ? and unsaved <> 0)") : QString("true");
 }
 
 QVariantList held_line_params(const StockInMember& m, int user_id)
 {
-    return m.draft_marks ? QVariantList{user_id} : QVariantList{};
+    return m.drafts.marked ? QVariantList{user_id} : QVariantList{};
 }
 
 // ---- Writing lines ----
@@ -521,7 +521,7 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
     long code = 0;
     long a_sqty = 0;
     QString version;
-    order_mode = order_mode && m.has_orders;
+    order_mode = order_mode && m.parts.orders;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_add, [&](Db& d) {
             if (order_mode)
@@ -531,9 +531,9 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             cv.add("code", qlonglong(code));
             cv.add("op", m.op);
             // A member without drafts writes final lines: nobody's marks.
-            if (m.draft_marks)
+            if (m.drafts.marked)
                 cv.add("unsaved", m.op);
-            cv.add("modify", m.draft_marks ? user_id : 0);
+            cv.add("modify", m.drafts.marked ? user_id : 0);
             cv.add("userid", user_id);
             cv.add("vno", qlonglong(h.vno));
             if (m.party == PartyKind::supplier)
@@ -555,11 +555,11 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             add_line_values(cv, m, line);
             // Only a line booked on its order names the order: DELETE and
             // MODIFY give back what a named order was given.
-            if (m.has_orders)
+            if (m.parts.orders)
                 cv.add("ord_no", order_mode ? h.ord_no : 0);
             // The location goes with the line, so that a draft reloaded
             // comes back where it was entered (SAVE stamps every line again).
-            if (m.has_transport_fields)
+            if (m.parts.transport_fields)
                 cv.add("out_state", h.outside_state ? 1 : 0);
             // The units in stock are the data file's to count.
             const QVariantMap added =
@@ -600,7 +600,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
     long a_sqty = 0;
     QString name;
     bool not_held = false;
-    order_mode = order_mode && m.has_orders;
+    order_mode = order_mode && m.parts.orders;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_modify, [&](Db& d) {
             // The row is locked before the sold test, so a sale on another
@@ -665,7 +665,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             }
             ColumnValues cv;
             add_line_values(cv, m, line);
-            if (m.has_line_date)
+            if (m.parts.line_date)
                 cv.add("vdate", date_param(line.line_date));
             cv.add("op", m.op);
             cv.add("userid", user_id);
@@ -673,7 +673,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                 cv.add("ord_no", h.ord_no);
             QVariantList values = cv.values;
             values << qlonglong(code);
-            if (order_mode && m.writes_order_first)
+            if (order_mode && m.adding.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
             const QVariantMap written =
                 d.rows("update inventory set " + cv.update_set() +
@@ -682,7 +682,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                     .front();
             a_sqty = as_long(written.value("a_sqty"));
             version = written.value("row_version").toString();
-            if (order_mode && !m.writes_order_first)
+            if (order_mode && !m.adding.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
         });
         if (tx.ok) {

@@ -225,7 +225,7 @@ ReportResult print_stock_entry(SharedState& state, const StockInMember& m, long 
     if (m.print_job == PrintJob::credit_note)
         return print_cr_note(state, vno);
     Formulas formulas;
-    if (m.prints_postings)
+    if (m.printing.postings)
         formulas = purchase_print_formulas(state.conn, vno, supplier);
     return run_report(state, stock_entry_print_run(m, vno, std::move(formulas)));
 }

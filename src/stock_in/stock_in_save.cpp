@@ -80,20 +80,20 @@ void stamp_saved_lines(Db& d, const StockInMember& m, const StockDocument& doc, 
     else
         cv.add(m.bill_no_column, h.bill_no.trimmed());
     cv.add(m.bill_date_column, date_param(h.bill_date));
-    if (m.save_sets_vdate)
+    if (m.save.sets_vdate)
         cv.add("vdate", date_param(h.input_date));
-    if (m.has_customer && !doc.cust_name.trimmed().isEmpty())
+    if (m.parts.customer && !doc.cust_name.trimmed().isEmpty())
         cv.add("cust_name", doc.cust_name.trimmed());
     cv.add("modify", 0);
     cv.add("unsaved", 0);
-    if (m.has_accounts_panel) {
+    if (m.parts.accounts_panel) {
         // A purchase without value is unaccounted stock whatever the mark says.
         const bool unaccounted = panel_total(doc.panels) <= Money{} || doc.panels.no_accounts;
         cv.add("un_act", unaccounted ? 1 : 0);
-    } else if (m.saved_unaccounted) {
+    } else if (m.save.unaccounted) {
         cv.add("un_act", 1);
     }
-    if (m.has_transport_fields)
+    if (m.parts.transport_fields)
         cv.add("out_state", doc.outside_state ? 1 : 0);
     // A numbered note stamps only the lines that are still the user's
     // drafts: a return that a sale bill of the same user has meanwhile
@@ -184,9 +184,9 @@ LineCheck check_save_header(const StockInMember& m, const SaveFields& f, const Q
         return LineCheck::fail("INVALID DATE", Ctl::tex1);
     if (!in_period(parse_short_date(f.input_date), fin_yr_start, fin_yr_end))
         return LineCheck::fail("INVALID DATE", Ctl::tex);
-    if (m.has_accounts_panel && !is_date(f.due_date))
+    if (m.parts.accounts_panel && !is_date(f.due_date))
         return LineCheck::fail("INVALID DATE", Ctl::tex_due);
-    if (m.has_transport_fields && has_lr_number(f.lr_no) && !is_date(f.lr_date))
+    if (m.parts.transport_fields && has_lr_number(f.lr_no) && !is_date(f.lr_date))
         return LineCheck::fail("INVALID DATE", Ctl::tex_lrdate);
     if (f.lines < 1)
         return LineCheck::fail("NOTHING TO SAVE.", Ctl::txt_product);
@@ -195,7 +195,7 @@ LineCheck check_save_header(const StockInMember& m, const SaveFields& f, const Q
 
 LineCheck check_save_totals(const StockInMember& m, const SaveFields& f)
 {
-    if (m.has_accounts_panel && f.total - f.returns_total < Money{})
+    if (m.parts.accounts_panel && f.total - f.returns_total < Money{})
         return LineCheck::fail("CREDIT NOTE WITH HIGHER VALUE THAN PURCHASE AMOUNT WILL NOT BE ACCEPTED.",
                                Ctl::txt_prtn_4);
     return LineCheck::pass();
@@ -277,10 +277,10 @@ SaveOutcome save_stock_entry(Db& db, const StockInMember& m, const StockDocument
     // The postings, the stamps and the open bill stand or fall together: a
     // failure in any of them leaves nothing of the save behind.
     const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
-        if (m.has_accounts_panel)
+        if (m.parts.accounts_panel)
             for (const PostingBox& b : posting_boxes()) post_box(d, b, doc, vno);
         stamp_saved_lines(d, m, doc, vno, user_id);
-        if (m.has_accounts_panel)
+        if (m.parts.accounts_panel)
             write_open_bill(d, doc, vno);
     });
     if (!tx.ok)

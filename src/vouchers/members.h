@@ -104,6 +104,77 @@ struct PrintChoice {
 // Captions of the bill figures along the top of the screen.
 enum class Figure { original, settled, balance, discount, due, days, pending };
 
+// What a loaded voucher leaves in the two account lists.
+enum class LoadedAccounts {
+    as_they_were,
+    cleared,            // both accounts unselected
+    first_line_chosen,  // the first line's account selected (and the list closed)
+};
+
+// ---- The member's policies: each says how one part of the screen behaves ----
+
+// Which parts the screen has.
+struct PartsPolicy {
+    bool unaccounted_marker = false;  // "U A" beside an unaccounted bill
+    bool days = false;                // "Days" overdue of the chosen bill
+    bool auto_adjust = false;         // Command3, the automatic adjustment
+    bool total = true;                // the voucher total
+    bool ledger = true;               // the in-form ledger of the account
+    bool period_views = false;  // the ledger by month labels and a day box in place of the year's refresh
+    bool panel_for_every_account = false;  // the panel beside any account, not only a party
+};
+
+// The window.
+struct WindowPolicy {
+    bool esc_closes = true;                 // Esc outside the calendar closes the screen
+    bool esc_alike_in_every_field = false;  // Esc does the same whatever field has the focus
+};
+
+// The header's and the line's fields.
+struct FieldsPolicy {
+    bool date_edit_empties_bills = false;  // a change of the date empties the bill list
+    bool vno_selects_on_focus = false;     // entering the number box selects its text
+    bool cheque_captions_toggle = false;   // a click on a cheque caption shows or hides its box
+    bool narration_coloured = true;        // the narration box takes the focus colour
+};
+
+// The open bills "AGAINST REF" lists.
+struct BillsPolicy {
+    bool none_names_date = false;     // the voucher date follows the "no references" message
+    bool listing_tests_date = false;  // leaving the choice with no date in the box goes to it
+    // Bill numbers that read as numbers come first, by value, then the rest
+    // ("ADVANCE") by text.
+    bool by_number_value = false;
+};
+
+// Adding, deleting and showing the lines.
+struct LinesPolicy {
+    // Only a party (groups under 23 and 24) takes a settlement choice; any
+    // other account is fixed on "ON ACCOUNT".
+    bool category_by_group = false;
+    bool party_change_clears_ledger = false;  // choosing the account empties the ledger and the total
+    bool clears_numbers_after_add = false;    // receipt book and cheque emptied for the next line
+    bool keeps_party_after_add = false;       // the line's account stays for the next line while a party
+    bool delete_restores_account = false;     // Del puts the line's account back and focuses it
+    bool grid_names_second_only = false;      // column 0: the second account's name alone
+    bool new_voucher_restarts_count = false;  // NEW VOUCHER clears the total and the line counter
+};
+
+// Opening a saved voucher on the screen.
+struct LoadingPolicy {
+    LoadedAccounts accounts = LoadedAccounts::as_they_were;
+    // Opening by number takes only the member's plain vouchers (`vat_dn`
+    // 0): a VAT debit note opens on its own screen.
+    bool opens_plain_only = false;
+};
+
+// What SAVE writes beyond the lines.
+struct PostingPolicy {
+    // The settlement and advance rows name the party as the note's supplier
+    // (`dn_act`).
+    bool writes_dn_act = false;
+};
+
 struct VoucherMember {
     QString v_type;     // "RV": day book and outstandings
     QString form_name;  // "Receipts"
@@ -124,55 +195,26 @@ struct VoucherMember {
     // reference, on account.
     QStringList categories;
     BillCutoff bill_cutoff = BillCutoff::bill_date;
-    QString no_bills_message;          // "NO REFERENCES FOUND AS ON "
-    bool no_bills_names_date = false;  // the voucher date follows the message
-    bool listing_tests_date = false;   // leaving the choice with no date in the box goes to it
-    // Bill numbers that read as numbers come first, by value, then the rest
-    // ("ADVANCE") by text.
-    bool bills_by_number_value = false;
+    QString no_bills_message;  // "NO REFERENCES FOUND AS ON "
+
+    PartsPolicy parts;
+    WindowPolicy window;
+    FieldsPolicy fields;
+    BillsPolicy bills;
+    LinesPolicy lines;
+    LoadingPolicy loading;
+    PostingPolicy posting;
 
     AmountRule amount_rule = AmountRule::above_zero;
     QString total_prefix;  // before the voucher total
 
-    // What the member has.
-    bool has_unaccounted_marker = false;  // "U A" beside an unaccounted bill
-    bool has_days = false;                // "Days" overdue of the chosen bill
-    bool has_auto_adjust = false;
-    bool date_edit_empties_bills = false;
-    bool party_change_clears_ledger = false;  // choosing the account empties the ledger and the total
-    bool load_clears_choices = false;         // loading a voucher unselects both accounts
-    bool delete_restores_account = false;     // Del puts the line's account back and focuses it
-    bool new_voucher_restarts_count = false;  // NEW VOUCHER clears the total and the line counter
     Ctl new_voucher_focus = Ctl::tex;
     // The line's two accounts must differ: the field to go to otherwise.
     Ctl same_account_focus = Ctl::none;
-    // Only a party (groups under 23 and 24) takes a settlement choice; any
-    // other account is fixed on "ON ACCOUNT".
-    bool category_by_group = false;
     NumberRule number_rule = NumberRule::by_cash_group;
-    bool clears_numbers_after_add = false;  // receipt book and cheque emptied for the next line
-    bool load_selects_account = false;      // a loaded voucher selects its first line's account
-    bool shows_total = true;
-    bool grid_names_second_only = false;  // column 0: the second account's name alone
-    bool keeps_party_after_add = false;   // the line's account stays for the next line while a party
-    bool esc_closes = true;               // Esc outside the calendar closes the screen
-    // The ledger by month labels and a day box in place of the year's refresh.
-    bool has_period_views = false;
-    bool panel_for_every_account = false;      // the panel beside any account, not only a party
-    bool esc_alike_in_every_field = false;     // Esc does the same whatever field has the focus
-    bool cheque_captions_toggle = false;       // a click on a cheque caption shows or hides its box
-    bool has_ledger = true;                    // the in-form ledger of the account
     int entry_category = 1;                    // the choice entering `lis_cat` selects (index)
-    bool vno_selects_on_focus = false;         // entering the number box selects its text
     Ctl no_bills_focus = Ctl::combo_accounts;  // where "no references" sends the focus
-    // The settlement and advance rows name the party as the note's supplier
-    // (`dn_act`).
-    bool writes_dn_act = false;
-    // Opening by number takes only the member's plain vouchers (`vat_dn`
-    // 0): a VAT debit note opens on its own screen.
-    bool opens_plain_only = false;
     int narration_max = 249;
-    bool narration_coloured = true;  // the narration box takes the focus colour
 
     // Captions beside the fields and of the bill figures.
     std::map<Ctl, QString> labels;

@@ -135,12 +135,14 @@ std::vector<OpenBill> list_open_bills(Db& db, const VoucherMember& m, bool party
     // without its value is a warning on every listing.
     const QString sql =
         m.bill_cutoff == BillCutoff::bill_date
-            ? QString("select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
-                      "and party_act = ? and bill_dt <= ? order by bill_dt, code")
+            ? QString(
+                  "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
+                  "and party_act = ? and bill_dt <= ? order by bill_dt, code")
                   .arg(open_side)
-            : QString("select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
-                      "and party_act = ? and due_dt <= ? order by due_dt, %2bill_no, code")
-                  .arg(open_side, m.bills_by_number_value ? by_number_value : QString());
+            : QString(
+                  "select vno, bill_no, %1_amt as open from outstandings where %1_amt > 0 and adj_no = 0 "
+                  "and party_act = ? and due_dt <= ? order by due_dt, %2bill_no, code")
+                  .arg(open_side, m.bills.by_number_value ? by_number_value : QString());
     // Kept prepared: the list is read each time the settlement choice is left.
     for (const QVariantMap& r : db.rows(sql, {qlonglong(party), vdate}))
         out.push_back({long(r.value("vno").toLongLong()), r.value("bill_no").toString(),

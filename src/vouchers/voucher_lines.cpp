@@ -262,7 +262,7 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
                   qlonglong(per_line ? line.account : 0), qlonglong(v)})
                 .toInt();
 
-        const qlonglong dn_act = m.writes_dn_act ? qlonglong(line.account) : 0;
+        const qlonglong dn_act = m.posting.writes_dn_act ? qlonglong(line.account) : 0;
         // The settlement choice decides what else the line writes: a bill
         // chosen from the list is settled, an advance is a new open row, a
         // line on account writes nothing more (whatever the bill's text).
@@ -312,7 +312,8 @@ AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_s
     // take none), any other account's line is on account, whatever the
     // list was left showing: an advance there would be a payable of a bank.
     VoucherLine line = entered;
-    if (m.category_by_group && line.category != Category::on_account && !account_takes_bills(db, line.account)) {
+    if (m.lines.category_by_group && line.category != Category::on_account &&
+        !account_takes_bills(db, line.account)) {
         line.category = Category::on_account;
         line.bill_vno = 0;
         line.bill_text = m.categories.value(int(Category::on_account), line.bill_text);
@@ -373,7 +374,7 @@ std::optional<LoadedVoucher> load_voucher(Db& db, const VoucherMember& m, long v
         "from daybok d left join ledger_acts r on r.code = d.recact left join ledger_acts p on p.code = "
         "d.payact "
         "where d.v_type = ? and d.vno = ? and (d.vat_dn = 0 or not ?) order by d.sl_no, d.code",
-        {m.v_type, qlonglong(vno), m.opens_plain_only});
+        {m.v_type, qlonglong(vno), m.loading.opens_plain_only});
     if (rs.eof())
         return std::nullopt;
     LoadedVoucher v;
@@ -403,7 +404,8 @@ std::optional<LoadedVoucher> load_voucher(Db& db, const VoucherMember& m, long v
         const QString pay_name = rs.text("pay_name").toUpper();
         const int sl_no = int(rs.integer("sl_no"));
         v.rows.push_back(grid_row(l, sl_no, l.account_credited ? rec_name : pay_name,
-                                  l.account_credited ? pay_name : rec_name, ref, m.grid_names_second_only));
+                                  l.account_credited ? pay_name : rec_name, ref,
+                                  m.lines.grid_names_second_only));
         v.last_serial = sl_no;
     }
     return v;

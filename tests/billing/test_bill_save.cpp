@@ -155,7 +155,7 @@ TEST_F(BillSave, APostingStepThatFailsUndoesTheSave)
     const long a = write_draft(db(), {.slot = 1, .mcode = 7});
     SaleBillMember m = cashbill_member();
     static long posted_bill = 0;
-    m.posting_step = [](Db& t, const SaleBillMember&, const SavedBill& bill) {
+    m.posting.step = [](Db& t, const SaleBillMember&, const SavedBill& bill) {
         posted_bill = bill.bill_no;
         t.run_sql("insert into no_such_table values (1)");
     };

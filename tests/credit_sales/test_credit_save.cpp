@@ -7,7 +7,7 @@
 #include "billing/bill_modify.h"
 #include "credit_sales/credit_posting.h"
 #include "credit_sales/daily_vouchers.h"
-#include "support/data_file_check.h"
+#include "data_check/data_file_check.h"
 #include "maintenance/stock_repairs.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "old_file_fixture.h"
 
-#include "generator.h"
+#include "datagen/generator.h"
 #include "maintenance/old_data_transfer.h"
 
 #include <QThread>

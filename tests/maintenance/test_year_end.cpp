@@ -2,7 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/stock_figures.h"
-#include "generator.h"
+#include "datagen/generator.h"
 #include "maintenance/table_copy.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_end.h"

@@ -107,7 +107,7 @@ TEST(ClassTotals, TheFiveRatesWhateverTheRegime)
             const SummaryCells cells = refresh_class_totals(grid, c.vat_scheme, *m);
             EXPECT_EQ(cells[c.row][scol_pur], QString("100.00")) << c.p_tax << " " << c.vat_scheme;
             // The opening stock has no totals row.
-            EXPECT_EQ(cells[sum_totals][scol_pur].has_value(), m->summary_has_totals);
+            EXPECT_EQ(cells[sum_totals][scol_pur].has_value(), m->summary.has_totals);
         }
     }
     EXPECT_EQ(class_captions(opening_member(), 1), (QStringList{"4.0 %", "12.5 %", "0.0 %", "Other"}));
@@ -231,7 +231,7 @@ TEST_F(ReturnsData, SoldUnitsLimitAChangeOnBothMembers)
         EXPECT_EQ(row(code)["a_sqty"].toInt(), 12);
         // The credit note's VAT-class amounts follow the change; opening stock has none.
         EXPECT_EQ(Money::from_variant(row(code)["row_amt"]),
-                  m->writes_class_amounts ? Money::from_text("124.80") : Money{});
+                  m->adding.writes_class_amounts ? Money::from_text("124.80") : Money{});
         EXPECT_EQ(delete_stock_line(db(), *m, code, 1), DeleteResult::deleted);
 
         // 4 of 10 units sold.

@@ -211,7 +211,7 @@ private:
         SaveParty p;
         p.adr1 = "WALK IN";
         p.doc_adr = "DR MENON";
-        if (m.save_demands_customer) {
+        if (m.save.demands == billing::SaveDemand::customer) {
             if (customers_.empty())
                 throw Failed("no customers listed");
             p.customer_chosen = true;
@@ -248,7 +248,7 @@ private:
     void open_note_form()
     {
         const stock_in::StockInMember& m = stock_in::cr_note_member();
-        if (!m.reloads_drafts || !stock_in::has_drafts(db(), s_.cur_user_id, m.op))
+        if (!m.drafts.reloaded || !stock_in::has_drafts(db(), s_.cur_user_id, m.op))
             return;
         std::vector<long> lines;
         for (const stock_in::StoredLine& l : stock_in::load_unsaved_lines(db(), m, s_.cur_user_id, m.op))

@@ -7,7 +7,7 @@
 // restarted workstation reloads what it left as drafts and saves it.
 #include "billing/billing_fixture.h"
 #include "startup/startup_fixture.h"
-#include "support/data_file_check.h"
+#include "data_check/data_file_check.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -22,10 +22,10 @@
 #include "billing/product_choice.h"
 #include "billing/sale_bill_data.h"
 #include "core/dates.h"
-#include "generator.h"
+#include "datagen/generator.h"
 #include "main_window/main_window_logic.h"
 #include "startup/startup_fixture.h"
-#include "support/data_file_check.h"
+#include "data_check/data_file_check.h"
 
 #include <QDate>
 #include <cstdlib>
@@ -368,7 +368,7 @@ private:
         f.slot = slot;
         const billing::SlotMark mark = f.bill.mark(slot);
         const bool modified = mark.bill_no != 0;
-        if (!modified && may_take_return && f.m->takes_returns && pick(5) == 0)
+        if (!modified && may_take_return && f.m->returns.typed_on_bill && pick(5) == 0)
             take_return(f);
         billing::SaveParty party;
         party.adr1 = "D'Souza";

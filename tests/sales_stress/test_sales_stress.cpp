@@ -19,7 +19,7 @@
 #include "core/dates.h"
 #include "credit_sales/credit_bill.h"
 #include "credit_sales/daily_vouchers.h"
-#include "generator.h"
+#include "datagen/generator.h"
 #include "returns/returns_data.h"
 #include "startup/startup_fixture.h"
 #include "stock_in/accounts_panel.h"
@@ -27,7 +27,7 @@
 #include "stock_in/members.h"
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
-#include "support/data_file_check.h"
+#include "data_check/data_file_check.h"
 
 #include <QDate>
 #include <array>
@@ -400,10 +400,10 @@ private:
         f.slot = slot;
         const billing::SlotMark mark = f.bill.mark(slot);
         const bool modified = mark.bill_no != 0;
-        if (!modified && f.m->takes_returns && f.bill.returns().empty() && pick(10) == 0)
+        if (!modified && f.m->returns.typed_on_bill && f.bill.returns().empty() && pick(10) == 0)
             take_return(f);
         billing::SaveParty party;
-        if (f.m->save_demands_customer) {
+        if (f.m->save.demands == billing::SaveDemand::customer) {
             // Mostly the customer a bill opened again was saved for, now and then another.
             const auto& [code, name] = w_.customers[pick_index(w_.customers.size())];
             const billing::SlotParty& had = f.bill.party(slot);

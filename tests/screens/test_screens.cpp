@@ -2,8 +2,8 @@
 // a menu opens, in the real main window with every subsystem's menus, on a
 // data file filled by the generator. And, on demand, the documentation's
 // screenshots of the main screens (tools/screenshots.sh).
-#include "demo.h"
-#include "generator.h"
+#include "datagen/demo.h"
+#include "datagen/generator.h"
 #include "main_window/forms/mdiform1.h"
 #include "main_window_menus.h"
 #include "screen_kit/screen_fit.h"

@@ -51,7 +51,7 @@ TEST_P(Members, RowHoldsTheMembersRespects)
     EXPECT_EQ(m.categories.value(int(Category::against_ref)), r.against_ref);
     EXPECT_EQ(m.bill_cutoff, r.cutoff);
     EXPECT_EQ(m.amount_rule, r.amount);
-    EXPECT_EQ(m.has_auto_adjust, r.auto_adjust);
+    EXPECT_EQ(m.parts.auto_adjust, r.auto_adjust);
     EXPECT_EQ(!m.payin_print.empty(), r.payin_slip);
     EXPECT_EQ(m.voucher_print.template_name, r.voucher_template);
 }

@@ -75,14 +75,14 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
     ASSERT_TRUE(f->Calendar1->isVisible());
     f->txt_rec_amt->setFocus();
     press(Qt::Key_Escape);
-    if (!member_for_type(GetParam()).esc_alike_in_every_field) {
+    if (!member_for_type(GetParam()).window.esc_alike_in_every_field) {
         // The receipt's rule: Esc outside the account box goes to it.
         EXPECT_EQ(focused(), f->combo_accounts);
         return;
     }
     EXPECT_FALSE(f->Calendar1->isVisible());
     EXPECT_TRUE(f->isVisible());
-    if (!member_for_type(GetParam()).esc_closes) {
+    if (!member_for_type(GetParam()).window.esc_closes) {
         // Nothing more: the screen is closed by its window.
         press(Qt::Key_Escape);
         EXPECT_TRUE(f->isVisible());

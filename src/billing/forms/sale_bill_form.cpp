@@ -139,7 +139,7 @@ SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, Swi
     set_maximised_on_activation(this);
     if (!rights_)
         rights_ = data_file_rights(state_);
-    history_day_ = QDate::currentDate().addDays(m_.history_ends_yesterday ? -1 : 0);
+    history_day_ = QDate::currentDate().addDays(m_.choice.history_ends_yesterday ? -1 : 0);
     build();
     wire();
     call_on_activation(this, [this] { Form_Activate(); });
@@ -198,12 +198,13 @@ void SaleBillForm::build_heading()
     chk_sales = new QCheckBox("Show Pre&v Sales", this);
     chk_sales->setObjectName("chk_sales");
     chk_sales->setGeometry(572, 4, 130, 22);
-    if (m_.has_colour_switch || m_.has_cost_rate_switch) {
-        Check1 = new QCheckBox(m_.has_colour_switch ? "Enable Color Change" : "Bill on P.Rate+Tax", this);
+    if (m_.parts.check1 != Check1Use::none) {
+        Check1 = new QCheckBox(
+            m_.parts.check1 == Check1Use::colour_change ? "Enable Color Change" : "Bill on P.Rate+Tax", this);
         Check1->setObjectName("Check1");
-        Check1->setGeometry(706, 4, m_.has_colour_switch ? 150 : 136, 22);
+        Check1->setGeometry(706, 4, m_.parts.check1 == Check1Use::colour_change ? 150 : 136, 22);
     }
-    if (m_.has_transfer) {
+    if (m_.transfer.list != TransferList::none) {
         // Beside a check box the list of data files is narrower.
         const int x = Check1 ? 846 : 706;
         caption(this, "Transfer To", x, 7, 76);
@@ -225,10 +226,10 @@ void SaleBillForm::build_party()
     Frame1->setGeometry(4, 32, 420, 150);
     combo_cust = new QComboBox(Frame1);
     combo_cust->setObjectName("combo_cust");
-    combo_cust->setGeometry(8, 20, m_.has_add_customer ? 300 : m_.has_return_fills ? 214 : 402, 22);
-    if (m_.has_add_customer)
+    combo_cust->setGeometry(8, 20, m_.parts.add_customer ? 300 : m_.parts.return_fills ? 214 : 402, 22);
+    if (m_.parts.add_customer)
         Command6 = button(Frame1, "Command6", "Add C&ust", QRect(314, 20, 96, 22));
-    if (m_.has_return_fills) {
+    if (m_.parts.return_fills) {
         // The expiry limit of the fills, month and two-digit year.
         caption(Frame1, "Exp Dt", 226, 23, 42);
         tex_exp1 = box(Frame1, "tex_exp1", 268, 20, 52);
@@ -277,8 +278,8 @@ void SaleBillForm::build_line()
     txt_pack = box(product, "txt_pack", 210, 20, 38);
     QLabel* min_stk_caption = caption(product, "Min Stk", 252, 2, 52);
     txt_stk = box(product, "txt_stk", 252, 20, 52);
-    min_stk_caption->setVisible(m_.has_min_stock);
-    txt_stk->setVisible(m_.has_min_stock);
+    min_stk_caption->setVisible(m_.parts.min_stock);
+    txt_stk->setVisible(m_.parts.min_stock);
     caption(product, "Cur Stk", 308, 2, 52);
     lbl_qty = new QLabel(product);
     lbl_qty->setObjectName("lbl_qty");
@@ -346,7 +347,7 @@ void SaleBillForm::build_commands()
     txt_mod_no = box(this, "txt_mod_no", 4, 376, 70);
     Command1 = button(this, "Command1", m_.modify_caption, QRect(78, 374, 70, 26));
     cmd_find = button(this, "cmd_find", m_.find_caption, QRect(152, 374, 60, 26));
-    if (m_.has_reprint)
+    if (m_.parts.reprint)
         Command9 = button(this, "Command9", "R&eprint", QRect(216, 374, 70, 26));
     cmd_half = button(this, "cmd_half", m_.half_caption, QRect(Command9 ? 290 : 216, 374, 120, 26));
 }
@@ -363,7 +364,7 @@ void SaleBillForm::build_slot_panel()
     items = new QLabel(Picture4);
     items->setObjectName("items");
     items->setGeometry(110, 4, 130, 22);
-    items->setVisible(m_.has_items_label);
+    items->setVisible(m_.parts.items_label);
     caption(Picture4, m_.cr_label, 246, 7, 96);
     lbl_cr = new QLabel(Picture4);
     lbl_cr->setObjectName("lbl_cr");
@@ -421,7 +422,7 @@ void SaleBillForm::build_grids()
     const QRect batch_place = Picture3->geometry();
     QWidget* batch_parent = this;
     QRect g3_place = batch_place;
-    if (m_.has_p4) {
+    if (m_.parts.p4) {
         p4 = new QFrame(this);
         p4->setObjectName("p4");
         p4->setGeometry(batch_place);
@@ -441,7 +442,7 @@ void SaleBillForm::build_grids()
     g2 = grid(this, "g2", {"Bill No", "Name", "Amount", "", ""}, QRect(4, 604, 420, 92));
     set_widths(g2, {900, 2800, 1100, 300, 600});
 
-    if (m_.has_grid1) {
+    if (m_.parts.grid1) {
         Grid1 = grid(this, "Grid1", {"", "NAME", "ADDR", "PHONE", "CITY", "DOCTOR", ""}, g1->geometry());
         // "NAME" twice as wide as each of the other four.
         const int part = (g1->width() - 20) / 6 * layout_units_per_pixel;
@@ -579,10 +580,10 @@ void SaleBillForm::set_focus_order()
 void SaleBillForm::Form_Load()
 {
     slots_ = BillSlots{};
-    if (m_.opening_drops_hand_over)
+    if (m_.opening.drops_hand_over)
         state_.bill_rows_ready = 0;
     cmd_ref_Click();
-    if (Combo1 && m_.transfer_list_at_opening) {
+    if (Combo1 && m_.transfer.list == TransferList::at_opening) {
         Combo1->clear();
         Combo1->addItems(other_data_files(state_.conn, state_.sel_datafile));
         Combo1->setCurrentIndex(-1);  // nothing chosen until the user picks a target
@@ -704,7 +705,7 @@ void SaleBillForm::set_label_caption(int slot, const QString& text)
 
 void SaleBillForm::colour_labels(int red)
 {
-    if (!m_.colours_slot_labels)
+    if (!m_.slot_bar.colours_labels)
         return;
     for (int s = 1; s <= slot_count; ++s)
         set_back(lbl_id[size_t(s - 1)], s == red ? current_slot_colour : other_slot_colour);
@@ -802,7 +803,7 @@ void SaleBillForm::lbl_id_Click(int slot)
 
 void SaleBillForm::lbl_id2_DragDrop()
 {
-    if (m_.refuses_drag_from_modified && slots_.shift_refused())
+    if (m_.slot_bar.refuses_drag_from_modified && slots_.shift_refused())
         state_.ask("BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE", mb_critical, "TARVO");
 }
 
@@ -836,7 +837,7 @@ void SaleBillForm::combo_cust_Click()
     if (slots_.copying == -1)
         return;
     const bool chosen = combo_cust->currentIndex() >= 0;
-    if (Command6 && m_.has_add_customer)
+    if (Command6 && m_.parts.add_customer)
         Command6->setEnabled(!chosen);
     if (!chosen) {
         // An emptied list drops the customer from the slot, so that the
@@ -847,7 +848,7 @@ void SaleBillForm::combo_cust_Click()
     const long code = combo_cust->currentData().toLongLong();
     // A supplier is stored by code and name only.
     const std::optional<CustomerAddress> a =
-        m_.party == PartyKind::supplier ? std::nullopt : read_customer(state_.conn, code);
+        m_.party.kind == PartyKind::supplier ? std::nullopt : read_customer(state_.conn, code);
     if (a) {
         txt_adr1->setText(a->addr1);
         txt_adr2->setText(a->addr2);
@@ -855,7 +856,7 @@ void SaleBillForm::combo_cust_Click()
         if (a->city)
             txt_city->setText(*a->city);
     }
-    if (m_.missing_customer_empties_boxes) {
+    if (m_.party.missing_customer_empties_boxes) {
         if (!a)
             for (QLineEdit* e : {txt_adr1, txt_adr2, txt_phone}) e->clear();
         if (!a || !a->city)
@@ -896,7 +897,7 @@ void SaleBillForm::Combo_prod_Click()
     lbl_qty->clear();
     txt_stk->clear();
     empty_sales_row();
-    const bool reset_chart = chk_sales->isChecked() || m_.chart_reset_always;
+    const bool reset_chart = chk_sales->isChecked() || m_.choice.chart_reset_always;
     if (reset_chart)
         chart_received_.fill(0);
     txt_rate->clear();
@@ -910,7 +911,7 @@ void SaleBillForm::Combo_prod_Click()
 void SaleBillForm::show_choice(long mcode)
 {
     choice_ = choose_product(state_.conn, m_, mcode, tex->date(), chk_sales->isChecked(), history_day_,
-                             m_.has_cost_rate_switch && Check1->isChecked());
+                             m_.parts.check1 == Check1Use::cost_rate && Check1->isChecked());
     if (choice_.history) {
         chart_sold_ = choice_.history->sold;
         chart_received_ = choice_.history->received;
@@ -936,7 +937,7 @@ void SaleBillForm::show_choice(long mcode)
     if (choice_.maker) {
         append_row(g4, {choice_.maker->manufacturer, m_.rack_prefix + choice_.maker->rack,
                         QString::number(choice_.maker->man_code)});
-        if (m_.bold_manufacturer) {
+        if (m_.choice.bold_manufacturer) {
             for (int c : {0, 1}) {
                 QFont f = g4->item(0, c)->font();
                 f.setBold(true);
@@ -955,20 +956,20 @@ void SaleBillForm::show_choice(long mcode)
     }
     if (!choice_.batches.empty())
         lbl_code->setText(QString::number(choice_.batches.front().code));
-    else if (!m_.code_kept_without_batch)
+    else if (!m_.choice.code_kept_without_batch)
         lbl_code->clear();
     lbl_qty->setText(QString::number(choice_.stock));
     if (!choice_.batches.empty())
         txt_rate->setText(choice_.batches.front().rate.fmt4());
     set_g6(0, history_days + 1, QString::number(choice_.stock));
 
-    if (m_.has_min_stock && (!m_.has_colour_switch || Check1->isChecked())) {
+    if (m_.parts.min_stock && (m_.parts.check1 != Check1Use::colour_change || Check1->isChecked())) {
         const QColor colour = val(lbl_qty->text()) < val(txt_stk->text())
                                   ? QApplication::palette().color(QPalette::ButtonText)
                                   : QColor::fromRgb(m_.stock_ok_rgb);
         set_back(this, colour);
     }
-    if (m_.chart_shown_at_end)
+    if (m_.choice.chart_shown_at_end)
         msc1->show();
 }
 
@@ -1028,7 +1029,7 @@ void SaleBillForm::focus_product_field()
 
 void SaleBillForm::scan_bar_code()
 {
-    const ScannedLabel s = scan_label(state_.conn, txt_prod->text(), m_.no_stock_names_product);
+    const ScannedLabel s = scan_label(state_.conn, txt_prod->text(), m_.choice.no_stock_names_product);
     if (s.kind == ScannedLabel::wrong_code || s.kind == ScannedLabel::no_stock) {
         state_.ask(s.prompt, mb_ok);
         txt_prod->setFocus();
@@ -1142,7 +1143,7 @@ void SaleBillForm::Form_Activate()
 {
     mark_active_bill(m_, state_);
     focus_product_field();
-    if (m_.find_hidden_by_reset && state_.menu_reset == -1)
+    if (m_.reset.hides_find && state_.menu_reset == -1)
         cmd_find->hide();
 }
 
@@ -1161,7 +1162,7 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
 
 void SaleBillForm::closeEvent(QCloseEvent* event)
 {
-    if (!slots_.lines().empty() && !(m_.closes_after_reset && state_.menu_reset == -1)) {
+    if (!slots_.lines().empty() && !(m_.reset.closes_with_lines && state_.menu_reset == -1)) {
         state_.ask("ITEMS FOUND. PLEASE SAVE.", mb_information, "Tarvo");
         event->ignore();
         return;
@@ -1265,7 +1266,7 @@ bool SaleBillForm::product_list_key(QKeyEvent* e)
     }
     if (is_enter(e)) {
         if (Combo_prod->currentIndex() < 0)
-            (m_.empty_product_enter_to_party_list ? static_cast<QWidget*>(combo_cust) : txt_adr1)->setFocus();
+            (m_.choice.empty_enter_to_party_list ? static_cast<QWidget*>(combo_cust) : txt_adr1)->setFocus();
         else if (g3->rowCount() > 0)
             g3->setFocus();
         else
@@ -1357,7 +1358,8 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
             if (w == g3)
                 g3_focus(false);
             // The quantity box keeps whole units: the line takes what it shows.
-            if (w == txt_sqty && (m_.empty_quantity_reads_zero || !txt_sqty->text().trimmed().isEmpty()))
+            if (w == txt_sqty &&
+                (m_.adding.empty_quantity_reads_zero || !txt_sqty->text().trimmed().isEmpty()))
                 txt_sqty->setText(QString::number(whole_even(val(txt_sqty->text()))));
             // A discount typed with more places than a line keeps shows
             // the rate the line will be priced and stored at.
@@ -1388,7 +1390,7 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
                 slots_.drag_from_id1 = 1;
             if (w == msc1->viewport())
                 msc1_Click();
-            if (w == lbl_code && m_.code_click_labels)
+            if (w == lbl_code && m_.adding.code_click_labels)
                 lbl_code_Click();
             break;
         case QEvent::MouseButtonRelease:
@@ -1486,18 +1488,18 @@ void SaleBillForm::cmd_add_Click()
         state_.discount_unlocked = 0;
         add_sale_line();
     } else if (d.road == AddDecision::customer_return) {
-        if (!m_.add_disables_rate_always)
+        if (!m_.adding.disables_rate_always)
             txt_rate->setEnabled(false);
         add_return_line();
     }
-    if (m_.add_disables_rate_always)
+    if (m_.adding.disables_rate_always)
         txt_rate->setEnabled(false);
     rate_unlocked_ = false;
     show_item_count();
     int shown = 0;
     for (int r = 0; r < g1->rowCount(); ++r) shown += g1->isRowHidden(r) ? 0 : 1;
     // Only the members that count their items hold a bill to the option.
-    if (m_.has_items_label && items_notice(shown, state_.opt_max_items))
+    if (m_.parts.items_label && items_notice(shown, state_.opt_max_items))
         state_.ask("NOTICE NUMBER OF ITEMS.", mb_information, "TARVO");
     lbl_qty->clear();
     txt_stk->clear();
@@ -1647,7 +1649,7 @@ void SaleBillForm::show_return_fields(bool shown)
 void SaleBillForm::txt_sqty_Change()
 {
     // A member without customer returns never shows their boxes.
-    if (!m_.takes_returns)
+    if (!m_.returns.typed_on_bill)
         return;
     if (val(txt_sqty->text()) < Money{}) {
         if (slots_.mod_mode == -1) {
@@ -1851,7 +1853,7 @@ bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
             focus_product_field();
             return true;
         case Qt::Key_F4:
-            if (m_.has_profit_key && (state_.is_super_user() || rights_("show_prate_sale")))
+            if (m_.parts.profit_key && (state_.is_super_user() || rights_("show_prate_sale")))
                 state_.ask(profit_prompt(bill_profit(state_.conn, m_, state_.cur_user_id, current_slot())),
                            mb_information, "TARVO");
             show_item_count();
@@ -1907,7 +1909,7 @@ void SaleBillForm::g1_DblClick()
     const int row = g1->currentRow();
     if (row < 0 || size_t(row) >= slots_.lines().size())
         return;
-    if (!m_.moves_lines_between_slots || (m_.move_follows_kle_gkk && state_.opt_kle_gkk == 1))
+    if (!m_.slot_bar.moves_lines || (m_.slot_bar.move_follows_kle_gkk && state_.opt_kle_gkk == 1))
         return;
     const BillLine& line = slots_.lines()[size_t(row)];
     bool ok = false;
@@ -1936,7 +1938,8 @@ void SaleBillForm::cmd_clear_Click()
         show_box(*p.refusal);
         return;
     }
-    if (m_.clear_asks && state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
+    if (m_.slot_bar.clear_asks &&
+        state_.ask(clear_question(slot), mb_yes_no + mb_default2, "TARVO") != ans_yes)
         return;
     const LineChange c = clear_lines(state_.conn, m_, slots_, slot, p.codes, state_.cur_user_id);
     if (c.box)
@@ -2038,7 +2041,7 @@ void SaleBillForm::revise_quantity(long code)
         if (o.not_held)
             return;
         // A batch out of stock refuses every further unit as well.
-        if (!o.done && (m_.revision_stops_on_failure || o.short_of_stock || !o.box))
+        if (!o.done && (m_.revision.stops_on_failure || o.short_of_stock || !o.box))
             break;
     }
     rewrite_slot_file();
@@ -2046,7 +2049,7 @@ void SaleBillForm::revise_quantity(long code)
 
 bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
 {
-    const bool enter = is_enter(e) && m_.revision_by_enter;
+    const bool enter = is_enter(e) && m_.revision.by_enter;
     const int step = e->text() == "+" ? 1 : e->text() == "-" ? -1 : 0;
     const int row = g1->currentRow();
     const bool on_line = row >= 0 && size_t(row) < slots_.lines().size();
@@ -2201,7 +2204,7 @@ void SaleBillForm::cmd_save_Click()
         show_box(o.refusal ? *o.refusal : save_failed_box());
         return;
     }
-    if (m_.save_says_hi && o.bill.vno == 0)
+    if (m_.save.says_hi && o.bill.vno == 0)
         state_.ask("HI", mb_ok);
     slots_.cur_bill_no = o.bill.bill_no;
     slots_.bill_cr_note_no = o.bill.cr_note_no;
@@ -2212,10 +2215,10 @@ void SaleBillForm::open_discount_by_right()
 {
     // A member that opens the discount to the super user alone leaves his
     // boxes as they are.
-    if (m_.discount_super_user_only && state_.is_super_user())
+    if (m_.adding.discount_super_user_only && state_.is_super_user())
         return;
     const bool discount_open =
-        state_.is_super_user() || (!m_.discount_super_user_only && rights_("all_dis_sale"));
+        state_.is_super_user() || (!m_.adding.discount_super_user_only && rights_("all_dis_sale"));
     txt_disc->setReadOnly(!discount_open);
     Command4->setEnabled(discount_open);
 }
@@ -2254,7 +2257,7 @@ void SaleBillForm::reset_after_save(int slot)
     if (!state_.is_super_user() && !rights_("all_modify_sale"))
         Command1->setEnabled(false);
     open_discount_by_right();
-    if (m_.save_clears_doctor_choice)
+    if (m_.save.clears_doctor_choice)
         combo_doc->setCurrentIndex(-1);
     txt_doc_adr->clear();
     if (const QDate d = parse_short_date(slots_.new_bill_date); d.isValid())
@@ -2287,7 +2290,7 @@ void SaleBillForm::cmd_print_Click()
     const bool went_on =
         print_saved_bill(state_, m_, last_bills_.row(last_bills_.rows().size() - 1), may_reprint);
     show_last_bills();
-    if (!went_on && m_.print_no_ends_command)
+    if (!went_on && m_.printing.no_ends_command)
         return;
     focus_product_field();
 }
@@ -2296,7 +2299,7 @@ void SaleBillForm::g2_DblClick(int row)
 {
     if (row < 0 || size_t(row) >= last_bills_.rows().size())
         return;
-    if (!m_.g2_double_click_prints) {
+    if (!m_.printing.g2_double_click_prints) {
         if (last_bills_.rows()[size_t(row)].bill_no != 0)
             Combo_prod->setFocus();
         return;

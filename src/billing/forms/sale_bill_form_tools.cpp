@@ -66,18 +66,18 @@ void SaleBillForm::build_tools()
         x += w + 4;
         return at;
     };
-    if (m_.has_return_fills) {
+    if (m_.parts.return_fills) {
         Command2 = tool_button(this, "Command2", "Fill Returnable Products", next(150), 150);
         Command6 = tool_button(this, "Command6", "Fill All Products Supllier", next(160), 160);
         Command7 = tool_button(this, "Command7", "Fill (All Suppliers)", next(130), 130);
     } else {
         Command2 = tool_button(this, "Command2", m_.customer_products_caption, next(70), 70);
     }
-    if (m_.has_add_customer)
+    if (m_.parts.add_customer)
         Command7 = tool_button(this, "Command7", "U.P", next(40), 40);
-    if (m_.has_estimate)
+    if (m_.parts.estimate)
         Command8 = tool_button(this, "Command8", "&ESTIMATE", next(84), 84);
-    if (m_.has_copy) {
+    if (m_.parts.copy) {
         txt_copy = new QLineEdit(this);
         txt_copy->setObjectName("txt_copy");
         txt_copy->setGeometry(next(70), tools_top + 3, 70, 22);
@@ -85,7 +85,7 @@ void SaleBillForm::build_tools()
         Command3 = tool_button(this, "Command3", "C&opy", next(60), 60);
     }
     Command5 = tool_button(this, "Command5", "Hide &Windows", next(110), 110);
-    if (m_.has_copy) {
+    if (m_.parts.copy) {
         chk_ord = new QCheckBox("L.S.O", this);
         chk_ord->setObjectName("chk_ord");
         chk_ord->setGeometry(next(70), tools_top + 3, 70, 22);
@@ -101,14 +101,14 @@ void SaleBillForm::build_tools()
 void SaleBillForm::wire_tools()
 {
     // The fills are the member screen's own handlers.
-    if (!m_.has_return_fills)
+    if (!m_.parts.return_fills)
         connect(Command2, &QPushButton::clicked, this, &SaleBillForm::Command2_Click);
     if (Command3)
         connect(Command3, &QPushButton::clicked, this, &SaleBillForm::Command3_Click);
     connect(Command5, &QPushButton::clicked, this, &SaleBillForm::Command5_Click);
-    if (Command6 && m_.has_add_customer)
+    if (Command6 && m_.parts.add_customer)
         connect(Command6, &QPushButton::clicked, this, &SaleBillForm::Command6_Click);
-    if (Command7 && m_.has_add_customer)
+    if (Command7 && m_.parts.add_customer)
         connect(Command7, &QPushButton::clicked, this, &SaleBillForm::Command7_Click);
     if (Command8)
         connect(Command8, &QPushButton::clicked, this, &SaleBillForm::Command8_Click);
@@ -124,7 +124,7 @@ void SaleBillForm::wire_tools()
     const auto at = std::find(focus_order_.begin(), focus_order_.end(), static_cast<QWidget*>(cmd_ref));
     std::vector<QWidget*> tools{Command2, Command7, Command8, txt_copy, Command3, Command5, chk_ord};
     // The fills have their places in the member's own order.
-    if (m_.has_return_fills)
+    if (m_.parts.return_fills)
         tools = {Command8, txt_copy, Command3, Command5, chk_ord};
     focus_order_.insert(at + 1, tools.begin(), tools.end());
     std::erase(focus_order_, nullptr);
@@ -153,7 +153,7 @@ bool SaleBillForm::tools_key(QWidget* w, QKeyEvent* e)
         return true;
     }
     // The credit bill offers its order request by a rule of its own.
-    if (w == Combo_prod && is_enter_key(e) && !m_.orders_when_no_stock) {
+    if (w == Combo_prod && is_enter_key(e) && !m_.orders.offered_when_no_stock) {
         product_list_enter();
         return true;
     }
@@ -170,11 +170,11 @@ bool SaleBillForm::tools_event(QWidget* w, QEvent* event)
                 Label5_Click();
             return false;
         case QEvent::FocusIn:
-            if (w == cmd_save && m_.save_focus_hides_windows)
+            if (w == cmd_save && m_.save.focus_hides_windows)
                 Command5_Click();
             if (w == txt_copy && txt_copy)
                 txt_copy_GotFocus();
-            if (w == combo_cust && m_.has_add_customer)
+            if (w == combo_cust && m_.parts.add_customer)
                 frm_reg_prods::unload();
             if (w == Combo_prod && pending_qty_) {
                 // After the list's own reload of the product.

@@ -75,7 +75,7 @@ StockInEntryForm::StockInEntryForm(const StockInMember& member, SharedState& sta
     setObjectName(m_.form_name);
     setWindowTitle(m_.caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    if (m_.maximised)
+    if (m_.window.maximised)
         set_maximised_on_activation(this);
     if (!rights_)
         rights_ = data_file_rights(state_);
@@ -138,7 +138,7 @@ void StockInEntryForm::build()
     build_header();
     build_line_panel();
     build_grids();
-    if (m_.has_accounts_panel)
+    if (m_.parts.accounts_panel)
         build_panels();
 
     // Numbers are typed, never letters; quantities are whole packs of at
@@ -156,7 +156,7 @@ void StockInEntryForm::build()
         if (auto* e = qobject_cast<QLineEdit*>(control(c)))
             e->setReadOnly(true);
     // The type lists of a member that fixes them stay on what the program chose.
-    if (m_.type_lists_fixed) {
+    if (m_.fields.type_lists_fixed) {
         combo_inv_type->setEnabled(false);
         combo_stock_type->setEnabled(false);
     }
@@ -167,7 +167,7 @@ void StockInEntryForm::build()
     }
     g1->viewport()->installEventFilter(this);
     g3->viewport()->installEventFilter(this);
-    if (m_.scaled)
+    if (m_.window.scaled)
         fit_form_to_screen(15360, 11520, this);
 }
 
@@ -177,7 +177,7 @@ void StockInEntryForm::build_header()
     Frame2->setObjectName("Frame2");
     Frame2->setFrameShape(QFrame::StyledPanel);
     Frame2->setGeometry(0, 0, 1024, 62);
-    Frame2->setVisible(m_.has_document);
+    Frame2->setVisible(m_.parts.document);
 
     lbl_supplier = new ClickLabel(label_of(m_, Ctl::combo_accounts), Frame2);
     lbl_supplier->setGeometry(6, 4, 240, 16);
@@ -188,7 +188,7 @@ void StockInEntryForm::build_header()
         combo_accounts->setCurrentIndex(0);
     }
     int x = 252;
-    if (m_.has_customer) {
+    if (m_.parts.customer) {
         caption(Frame2, Ctl::txt_cust, x, 4, 190);
         txt_cust = combo(Frame2, Ctl::txt_cust, x, 22, 190);
         txt_cust->setEditable(true);
@@ -207,14 +207,14 @@ void StockInEntryForm::build_header()
     x += 114;
     tex1 = line_edit(Frame2, Ctl::tex1, x, 22, 70);
     tex1->setInputMask("00/00/00;_");
-    tex1->setVisible(m_.has_bill_date);
-    if (m_.has_bill_date)
+    tex1->setVisible(m_.parts.bill_date);
+    if (m_.parts.bill_date)
         x += 74;
     caption(Frame2, Ctl::tex, x, 4, 80);
     tex = line_edit(Frame2, Ctl::tex, x, 22, 70);
     tex->setInputMask("00/00/00;_");
     x += 76;
-    if (m_.has_transport_fields) {
+    if (m_.parts.transport_fields) {
         caption(Frame2, Ctl::txt_lrno, x, 4, 110);
         txt_lrno = line_edit(Frame2, Ctl::txt_lrno, x, 22, 100, 50);
         caption(Frame2, Ctl::tex_lrdate, x + 104, 4, 80);
@@ -259,8 +259,8 @@ void StockInEntryForm::build_header()
         f.setBold(true);
         f.setPointSize(f.pointSize() + 2);
         Label20->setFont(f);
-        Label20->setGeometry(m_.has_document ? 830 : 6, m_.has_document ? 30 : 4, m_.has_document ? 190 : 260,
-                             20);
+        Label20->setGeometry(m_.parts.document ? 830 : 6, m_.parts.document ? 30 : 4,
+                             m_.parts.document ? 190 : 260, 20);
         Label20->raise();
     }
 }
@@ -278,8 +278,8 @@ void StockInEntryForm::build_line_panel()
     Label25->setGeometry(6, 4, 30, 16);
     Combo_man = combo(Frame1, Ctl::Combo_man, 6, 20, 120);
     // A member without the filter keeps it on "ALL", out of sight.
-    Label25->setVisible(m_.has_manufacturer_filter);
-    Combo_man->setVisible(m_.has_manufacturer_filter);
+    Label25->setVisible(m_.parts.manufacturer_filter);
+    Combo_man->setVisible(m_.parts.manufacturer_filter);
     Label24 = new ClickLabel(m_.labels.at(Ctl::txt_product), Frame1);
     Label24->setGeometry(130, 4, 30, 16);
     txt_product = line_edit(Frame1, Ctl::txt_product, 130, 20, 230);
@@ -332,7 +332,7 @@ void StockInEntryForm::build_line_panel()
     caption(Frame1, Ctl::combo_rak, 630, 48, 60);
     combo_rak = combo(Frame1, Ctl::combo_rak, 630, 64, 100);
     int x = 734;
-    if (m_.has_line_date) {
+    if (m_.parts.line_date) {
         caption(Frame1, Ctl::tex2, x, 48, 70);
         tex2 = line_edit(Frame1, Ctl::tex2, x, 64, 66);
         tex2->setInputMask("00/00/00;_");
@@ -341,7 +341,7 @@ void StockInEntryForm::build_line_panel()
     lbl_text1 = new QLabel(label_of(m_, Ctl::Text1), Frame1);
     lbl_text1->setGeometry(x, 48, 70, 16);
     Text1 = line_edit(Frame1, Ctl::Text1, x, 64, 70, 16);
-    if (m_.has_unit_rate_box)
+    if (m_.parts.unit_rate_box)
         x += 74;
     caption(Frame1, Ctl::txt_tag1, x, 48, 60);
     txt_tag1 = line_edit(Frame1, Ctl::txt_tag1, x, 64, 916 - x, 50);
@@ -357,7 +357,7 @@ void StockInEntryForm::build_line_panel()
     Check1 = new QCheckBox("Msg for variations", Frame1);
     Check1->setObjectName("Check1");
     Check1->setGeometry(354, 96, 130, 20);
-    Check1->setVisible(m_.has_variation_switch);
+    Check1->setVisible(m_.parts.variation_switch);
     controls_[Ctl::Check1] = Check1;
     if (m_.op == 3) {
         Check2 = new QCheckBox("List Previous", Frame1);
@@ -383,8 +383,8 @@ void StockInEntryForm::build_line_panel()
     profit_sale = new QLabel(Frame1);
     profit_sale->setObjectName("profit_sale");
     profit_sale->setGeometry(816, 96, 104, 20);
-    profit->setVisible(m_.shows_margins);
-    profit_sale->setVisible(m_.shows_margins);
+    profit->setVisible(m_.margins.shown);
+    profit_sale->setVisible(m_.margins.shown);
     lbl_msg = new QLabel(Frame1);
     lbl_msg->setObjectName("lbl_msg");
     lbl_msg->setGeometry(488, 124, 430, 20);
@@ -401,7 +401,7 @@ void StockInEntryForm::build_grids()
     Label11 = new ClickLabel("HIDE COLUMNS", this);
     Label11->setObjectName("Label11");
     Label11->setGeometry(930, 96, 94, 16);
-    Label11->setVisible(m_.has_column_toggle);
+    Label11->setVisible(m_.parts.column_toggle);
     Label27 = new ClickLabel("SORT ON PRODUCT", this);
     Label27->setObjectName("Label27");
     Label27->setGeometry(930, 136, 94, 16);
@@ -432,14 +432,14 @@ void StockInEntryForm::build_grids()
     cmd_save = new QPushButton("&SAVE", this);
     cmd_save->setObjectName("cmd_save");
     cmd_save->setGeometry(930, 194, 90, 22);
-    cmd_save->setVisible(m_.has_document);
+    cmd_save->setVisible(m_.parts.document);
     controls_[Ctl::cmd_save] = cmd_save;
 
     cmd_print = new QPushButton("&PRINT", this);
     cmd_print->setObjectName("cmd_print");
     cmd_print->setGeometry(0, 666, 100, 24);
-    cmd_print->setVisible(m_.has_document);
-    if (m_.has_labels) {
+    cmd_print->setVisible(m_.parts.document);
+    if (m_.parts.barcode_labels) {
         Command3 = new QPushButton("PRINT &B.CODE", this);
         Command3->setObjectName("Command3");
         Command3->setGeometry(106, 666, 110, 24);
@@ -486,7 +486,7 @@ void StockInEntryForm::build_grids()
         g3->setColumnWidth(c, px(g3_widths[c]));
         g3->setColumnHidden(c, g3_widths[c] == 0);
     }
-    if (m_.prev_purchases_movable) {
+    if (m_.parts.prev_purchases_movable) {
         Command2 = new QPushButton("Up", Picture3);
         Command2->setObjectName("Command2");
         Command2->setGeometry(900, 0, 50, 18);
@@ -663,7 +663,7 @@ void StockInEntryForm::wire()
     // nothing but the margins and the scheme on the sale rate, as typing
     // would.
     connect(txt_s_rate1, &QLineEdit::textChanged, this, &StockInEntryForm::on_sale_rate_changed);
-    if (m_.shows_margins) {
+    if (m_.margins.shown) {
         connect(txt_p_rate, &QLineEdit::textChanged, this,
                 [this] { on_margin_input_changed(MarginChange::purchase_rate); });
         connect(txt_disc, &QLineEdit::textChanged, this,
@@ -671,7 +671,7 @@ void StockInEntryForm::wire()
     }
     connect(txt_schm_percent, &QLineEdit::textChanged, this,
             [this] { txt_schm_s_percent->setText(scheme_on_sale_rate(read_line_fields())); });
-    if (m_.rules_on_program_writes) {
+    if (m_.fields.rules_on_program_writes) {
         connect(txt_mrp_in, &QLineEdit::textChanged, this, &StockInEntryForm::on_mrp_inputs_typed);
         for (QRadioButton* o : {opt_inclusive, opt_exclusive})
             connect(o, &QRadioButton::toggled, this, [this](bool on) {
@@ -685,15 +685,15 @@ void StockInEntryForm::wire()
         connect(opt_exclusive, &QRadioButton::clicked, this, &StockInEntryForm::on_mrp_inputs_typed);
         connect(txt_tax_rate, &QLineEdit::textEdited, this, &StockInEntryForm::on_vat_typed);
         // The purchase tax follows every change of the VAT class, typed or not.
-        if (m_.vat_sets_purchase_tax)
+        if (m_.fields.vat_sets_purchase_tax)
             connect(txt_tax_rate, &QLineEdit::textChanged, this,
                     [this] { txt_p_tax->setText(txt_tax_rate->text()); });
     }
-    if (m_.rate_from_mrp_for_tax)
+    if (m_.fields.rate_follows == RateFollows::mrp_for_tax)
         connect(txt_mrp, &QLineEdit::textChanged, this, &StockInEntryForm::on_mrp_for_tax_changed);
     connect(Text1, &QLineEdit::textEdited, this, &StockInEntryForm::on_text1_typed);
     // The accounting and due dates follow the bill date until typed over.
-    if (m_.bill_date_drives_dates)
+    if (m_.header.bill_date_drives_dates)
         connect(tex1, &QLineEdit::textChanged, this, [this] {
             tex->setText(tex1->displayText());
             if (tex_due)
@@ -704,7 +704,7 @@ void StockInEntryForm::wire()
     connect(cmd_print, &QPushButton::clicked, this, &StockInEntryForm::cmd_print_Click);
     if (Command3)
         connect(Command3, &QPushButton::clicked, this, &StockInEntryForm::Command3_Click);
-    if (m_.has_accounts_panel) {
+    if (m_.parts.accounts_panel) {
         connect(Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
         connect(Label62, &ClickLabel::clicked, this, &StockInEntryForm::Label62_Click);
         connect(ACCOUNTS, &ClickLabel::clicked, this, &StockInEntryForm::ACCOUNTS_Click);
@@ -732,7 +732,7 @@ void StockInEntryForm::wire()
                     f.setBold(true);
                     it->setFont(f);
                 }
-                if (m_.fills_on_row_move && !hold_row_fill && row >= 0 && row != prev_row) {
+                if (m_.grid.fills_on_row_move && !hold_row_fill && row >= 0 && row != prev_row) {
                     take_up_line(row);
                     show_previous_purchases();
                 }
@@ -755,7 +755,7 @@ void StockInEntryForm::wire()
     // where the member shows their boxes.
     std::vector<std::pair<QKeySequence, QWidget*>> access = {
         {QKeySequence(Qt::ALT | Qt::Key_4), txt_product}};
-    if (m_.has_manufacturer_filter)
+    if (m_.parts.manufacturer_filter)
         access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_3), Combo_man);
     if (m_.party == PartyKind::supplier)
         access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_5), combo_accounts);
@@ -788,18 +788,18 @@ void StockInEntryForm::Form_Load()
     hold_row_fill = false;
     for (const auto& [c, label] : panel_labels_) label->setText(panel_caption(c, state_.vat_scheme));
     pre_bills->setEnabled(can_reopen());
-    const bool unit_rate = m_.has_unit_rate_box && state_.cust_opt_rec.unit_rate != 0;
+    const bool unit_rate = m_.parts.unit_rate_box && state_.cust_opt_rec.unit_rate != 0;
     Text1->setVisible(unit_rate);
     lbl_text1->setVisible(unit_rate);
-    if (m_.uses_cr_disc && state_.opt_cr_disc > Money{})
+    if (m_.fields.uses_cr_disc && state_.opt_cr_disc > Money{})
         txt_disc->setText(fixed(state_.opt_cr_disc, 2));
-    if (m_.type_lists_fixed)
+    if (m_.fields.type_lists_fixed)
         combo_inv_type->setCurrentIndex(0);
     // The opening stock's rate is typed only where opt_kle_gkk says so;
     // elsewhere it follows the unit sale rate.
-    if (m_.rate_from_sale_rate)
+    if (m_.fields.rate_follows == RateFollows::sale_rate)
         txt_p_rate->setReadOnly(state_.opt_kle_gkk != 1);
-    if (m_.has_accounts_panel) {
+    if (m_.parts.accounts_panel) {
         combo_rtn_credit->clear();
         combo_rtn_debit->clear();
     }
@@ -816,14 +816,14 @@ void StockInEntryForm::Form_Load()
         if (e)
             e->setText(today);
 
-    const bool order_mode = m_.has_orders && state_.opt_kle_gkk == 1;
-    const bool orders_shown = m_.has_orders && (order_mode || m_.order_button_always);
+    const bool order_mode = m_.parts.orders && state_.opt_kle_gkk == 1;
+    const bool orders_shown = m_.parts.orders && (order_mode || m_.parts.order_button_always);
     cmd_ord->setVisible(orders_shown);
     combo_ord->setVisible(orders_shown);
     if (order_mode)
         Frame1->setEnabled(false);
 
-    if (!m_.reloads_drafts || !has_drafts(state_.conn, state_.cur_user_id, m_.op))
+    if (!m_.drafts.reloaded || !has_drafts(state_.conn, state_.cur_user_id, m_.op))
         return;
     draft_op = m_.op;
     load_unsaved_lines();
@@ -832,7 +832,7 @@ void StockInEntryForm::Form_Load()
 
 bool StockInEntryForm::can_reopen() const
 {
-    return m_.has_document && (state_.is_super_user() || rights_(m_.modify_switch));
+    return m_.parts.document && (state_.is_super_user() || rights_(m_.modify_switch));
 }
 
 void StockInEntryForm::load_unsaved_lines()
@@ -870,23 +870,23 @@ void StockInEntryForm::load_unsaved_lines()
     }
     // The bill date first: it carries the accounting and due dates along,
     // and the accounting date is then set to the lines' own.
-    if (m_.has_bill_date) {
+    if (m_.parts.bill_date) {
         set_date_text(tex1, first.bill_date);
         set_date_text(tex, first.vdate);
     } else if (QLineEdit* date_box = box(m_.bill_date_box)) {
         set_date_text(date_box, first.bill_date);
     }
-    if (m_.has_transport_fields)
+    if (m_.parts.transport_fields)
         (first.out_state == 1 ? out_state : Option1)->setChecked(true);
     for (const StoredLine& s : rows) lines_.append(row_for_draft_line(m_, s));
     render_g1();
     // Lines on the screen: no saved entry may be opened over them.
     pre_bills->setEnabled(false);
-    if (m_.has_orders && state_.opt_kle_gkk == 1 && at >= 0)
+    if (m_.parts.orders && state_.opt_kle_gkk == 1 && at >= 0)
         combo_accounts->setEnabled(false);
     Frame1->setEnabled(true);
     // A saved purchase opened again and left unsaved brings its panels back.
-    if (m_.has_accounts_panel) {
+    if (m_.parts.accounts_panel) {
         load_bill_accounts();
         recompute_panel_total();
         recompute_returns_total();
@@ -919,7 +919,7 @@ void StockInEntryForm::Command9_Click()
     // The additions and deductions of both panels post to the user's income
     // and expense accounts.
     std::vector<std::pair<QComboBox*, long>> panel_choices;
-    if (m_.has_accounts_panel) {
+    if (m_.parts.accounts_panel) {
         for (QComboBox* c : {combo_credit, combo_debit, combo_rtn_credit, combo_rtn_debit})
             panel_choices.emplace_back(c,
                                        shown && c->currentIndex() >= 0 ? c->currentData().toLongLong() : 0);
@@ -981,7 +981,7 @@ void StockInEntryForm::combo_accounts_Click()
     lbl_msg->clear();
     if (!editing_saved)
         Combo_bills->clear();
-    if (!m_.supplier_sets_disc)
+    if (!m_.header.supplier_sets_disc)
         return;
     if (combo_accounts->currentIndex() < 0) {
         txt_disc->clear();
@@ -1082,7 +1082,7 @@ EntryHeader StockInEntryForm::read_entry_header() const
     h.vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
     // Lines are entered against an order only in order mode ("Pending
     // Orders" stands on the delivery note in every mode).
-    if (m_.has_orders && state_.opt_kle_gkk == 1)
+    if (m_.parts.orders && state_.opt_kle_gkk == 1)
         h.ord_no = static_cast<int>(val(combo_ord->currentText()).units() / Money::scale);
     h.outside_state = out_state && out_state->isChecked();
     return h;
@@ -1145,7 +1145,7 @@ bool StockInEntryForm::ask_variations(const LineFields& f, bool for_modify)
 {
     // Only a list of the line's own product's purchases is a fair comparison.
     // Without the "Msg for variations" switch the questions are always asked.
-    if ((m_.has_variation_switch && !Check1->isChecked()) || g3->rowCount() < 1 || g3_mcode_ != f.mcode)
+    if ((m_.parts.variation_switch && !Check1->isChecked()) || g3->rowCount() < 1 || g3_mcode_ != f.mcode)
         return true;
     auto first_row = [this](int col) { return g3->item(0, col) ? g3->item(0, col)->text() : QString(); };
     EarlierPurchaseFigures earlier;
@@ -1233,7 +1233,7 @@ void StockInEntryForm::take_highlighted_product()
     txt_product->setText(name);
     txt_pack->setText(packing);
     // A product never taken in has nothing to choose from: on to its batch.
-    if (batches.empty() && m_.no_batches_skips_to_batch) {
+    if (batches.empty() && m_.choice.no_batches_skips_to_batch) {
         g3->hide();
         Picture3->hide();
         g3_mcode_ = 0;
@@ -1305,16 +1305,16 @@ void StockInEntryForm::g3_MouseUp(int row)
 void StockInEntryForm::on_sale_rate_changed()
 {
     const LineFields f = read_line_fields();
-    if (m_.shows_margins) {
+    if (m_.margins.shown) {
         const Margins mg = compute_margins(m_, MarginChange::sale_rate, f);
         if (mg.profit)
             fit_text(profit, *mg.profit);
         fit_text(profit_sale, mg.profit_sale);
     }
-    if (m_.has_unit_rate_box && !in_text1_edit_)
+    if (m_.parts.unit_rate_box && !in_text1_edit_)
         Text1->setText(text1_from_sale_rate(f));
     // The opening stock's rate follows the unit sale rate unless it is typed.
-    if (m_.rate_from_sale_rate && state_.opt_kle_gkk != 1)
+    if (m_.fields.rate_follows == RateFollows::sale_rate && state_.opt_kle_gkk != 1)
         txt_p_rate->setText(txt_s_rate1->text());
     txt_schm_s_percent->setText(scheme_on_sale_rate(read_line_fields()));
 }
@@ -1329,7 +1329,7 @@ void StockInEntryForm::on_margin_input_changed(MarginChange change)
 
 void StockInEntryForm::on_mrp_inputs_typed()
 {
-    const bool lock = state_.opt_lock_ptax == 1 && m_.ptax_lock_on_mrp_change;
+    const bool lock = state_.opt_lock_ptax == 1 && m_.fields.ptax_lock_on_mrp_change;
     apply(derive_mrp_for_tax(m_, state_.vat_scheme, lock, read_line_fields()));
 }
 
@@ -1345,7 +1345,7 @@ void StockInEntryForm::on_vat_typed()
 // class first, then the MRP for tax follows at the new class.
 void StockInEntryForm::on_vat_changed()
 {
-    if (m_.vat_sets_purchase_tax)
+    if (m_.fields.vat_sets_purchase_tax)
         txt_p_tax->setText(txt_tax_rate->text());
     apply(derive_mrp_for_tax(m_, state_.vat_scheme, state_.opt_lock_ptax == 1, read_line_fields()));
 }
@@ -1432,7 +1432,7 @@ void StockInEntryForm::cmd_modify_Click()
     const EntryHeader h = read_entry_header();
     // Lines nobody holds (a member without drafts) are written only over
     // what the screen read.
-    const QString read_version = m_.draft_marks ? QString() : read_versions_[taken_up_code_];
+    const QString read_version = m_.drafts.marked ? QString() : read_versions_[taken_up_code_];
     const WriteOutcome out =
         modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)), taken_up_code_,
                           state_.cur_user_id, state_.opt_kle_gkk == 1, read_version);
@@ -1538,7 +1538,7 @@ void StockInEntryForm::drop_line_not_held(int row)
 // it the credit note's discount goes with the line. Other members keep theirs.
 bool StockInEntryForm::keeps_disc() const
 {
-    return !m_.uses_cr_disc || !state_.opt_cr_disc.is_zero();
+    return !m_.fields.uses_cr_disc || !state_.opt_cr_disc.is_zero();
 }
 
 void StockInEntryForm::take_up_line(int row)
@@ -1663,7 +1663,8 @@ void StockInEntryForm::focus_next(QWidget* from, bool forward)
         if (c == Ctl::cmd_ord && state_.opt_kle_gkk != 1)
             continue;
         // A rate that follows the unit sale rate is no stop.
-        if (c == Ctl::txt_p_rate && m_.rate_from_sale_rate && state_.opt_kle_gkk != 1)
+        if (c == Ctl::txt_p_rate && m_.fields.rate_follows == RateFollows::sale_rate &&
+            state_.opt_kle_gkk != 1)
             continue;
         if (w)
             stops.push_back(w);
@@ -1699,7 +1700,7 @@ void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
         search_on = true;
         txt_product->selectAll();
         set_back(txt_product, focus_colour);
-        if (m_.lists_purchases_on_focus) {
+        if (m_.choice.lists_purchases_on_focus) {
             hold_row_fill = true;
             show_previous_purchases();
         }
@@ -1778,9 +1779,9 @@ bool StockInEntryForm::product_field_key(QKeyEvent* e)
             go_to_grid();
             return true;
         case Qt::Key_F12:
-            if (m_.lists_purchases_on_focus)
+            if (m_.choice.lists_purchases_on_focus)
                 show_previous_purchases();
-            return m_.lists_purchases_on_focus;
+            return m_.choice.lists_purchases_on_focus;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             focus_next(txt_product, e->key() == Qt::Key_Tab);
@@ -1825,22 +1826,22 @@ bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
             txt_tax_rate->setText(*next);
             txt_tax_rate->selectAll();
             // A member whose rules follow every write has run them already.
-            if (!m_.rules_on_program_writes)
+            if (!m_.fields.rules_on_program_writes)
                 on_vat_typed();
         }
         return true;
     }
-    if (w == txt_s_rate1 && m_.has_unit_rate_box && state_.cust_opt_rec.unit_rate != 0 &&
+    if (w == txt_s_rate1 && m_.parts.unit_rate_box && state_.cust_opt_rec.unit_rate != 0 &&
         (text == "+" || text == "-")) {
         apply(sale_rate_key(text.at(0), read_line_fields()));
         return true;
     }
     // "-" in the unit sale rate hands it to the rate, also where the rate is typed.
-    if (w == txt_s_rate1 && m_.rate_from_sale_rate && text == "-") {
+    if (w == txt_s_rate1 && m_.fields.rate_follows == RateFollows::sale_rate && text == "-") {
         txt_p_rate->setText(txt_s_rate1->text());
         return true;
     }
-    if (w == txt_mrp && m_.mrp_key_from_purchase_tax && text == "-") {
+    if (w == txt_mrp && m_.fields.mrp_key_from_purchase_tax && text == "-") {
         if (const std::optional<QString> mrp = mrp_from_purchase_tax(read_line_fields()))
             txt_mrp->setText(*mrp);
         return true;
@@ -1867,7 +1868,7 @@ bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
             } else if (g3->isVisible()) {
                 g3->hide();
                 Picture3->hide();
-            } else if (m_.esc_closes &&
+            } else if (m_.window.esc_closes &&
                        (!qobject_cast<QComboBox*>(w) || w == Combo_man || w == combo_inv_type)) {
                 // Of the lists only the manufacturer filter and the tax type pass Esc on.
                 close();
@@ -1877,7 +1878,7 @@ bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
             go_to_grid();
             return true;
         case Qt::Key_F12:
-            if (m_.has_document && cmd_print->isEnabled())
+            if (m_.parts.document && cmd_print->isEnabled())
                 cmd_print->click();
             return true;
         default:
@@ -1935,7 +1936,7 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::MouseButtonDblClick:
-            if (w == txt_mrp && m_.mrp_key_from_purchase_tax) {
+            if (w == txt_mrp && m_.fields.mrp_key_from_purchase_tax) {
                 mrp_unlocked_ = true;
                 txt_mrp->setReadOnly(false);
                 txt_mrp->setFocusPolicy(Qt::StrongFocus);
@@ -1981,7 +1982,7 @@ void StockInEntryForm::closeEvent(QCloseEvent* event)
 
 bool StockInEntryForm::duplicate_bill_test()
 {
-    if (!m_.tests_duplicate_bill || combo_accounts->currentIndex() < 0)
+    if (!m_.header.tests_duplicate_bill || combo_accounts->currentIndex() < 0)
         return true;
     if (!bill_number_used(state_.conn, m_, combo_accounts->currentData().toLongLong(), txt_bill_no->text()))
         return true;
@@ -2017,7 +2018,7 @@ bool StockInEntryForm::validate_leaving(QWidget* w)
         return duplicate_bill_test() || refuse_leaving(LineCheck::fail(QString(), Ctl::none), w);
     }
     // The opening stock's expiry month is a month before the focus leaves it.
-    if (w == tex_exp && m_.checks_expiry_month_on_leave) {
+    if (w == tex_exp && m_.fields.checks_expiry_month_on_leave) {
         const int month = tex_exp->displayText().left(2).toInt();
         if (month < 1 || month > 12) {
             tex_exp->setFocus();
@@ -2027,12 +2028,12 @@ bool StockInEntryForm::validate_leaving(QWidget* w)
         return true;
     }
     // A credit note's date is checked by its SAVE.
-    if (w == tex1 || (w == tex && m_.has_bill_date) || w == tex_due) {
+    if (w == tex1 || (w == tex && m_.parts.bill_date) || w == tex_due) {
         const QDate d = parse_short_date(static_cast<QLineEdit*>(w)->displayText());
         const bool ok = w == tex ? in_period(d, state_.fin_yr_start, state_.fin_yr_end) : d.isValid();
         return ok || refuse_leaving(LineCheck::fail("INVALID DATE", Ctl::none), w);
     }
-    if (!m_.has_accounts_panel || !in_panels(w))
+    if (!m_.parts.accounts_panel || !in_panels(w))
         return true;
     for (Ctl c : checked_panel_boxes()) {
         if (control(c) != w)
@@ -2075,12 +2076,12 @@ QComboBox* StockInEntryForm::list(Ctl c) const
 
 bool StockInEntryForm::in_panels(const QWidget* w) const
 {
-    return w && m_.has_accounts_panel && (Picture1->isAncestorOf(w) || pic_creditnotes->isAncestorOf(w));
+    return w && m_.parts.accounts_panel && (Picture1->isAncestorOf(w) || pic_creditnotes->isAncestorOf(w));
 }
 
 void StockInEntryForm::show_returns_panel(bool shown, const QString& caption)
 {
-    if (!m_.has_accounts_panel)
+    if (!m_.parts.accounts_panel)
         return;
     pic_creditnotes->setVisible(shown);
     if (shown)
@@ -2101,7 +2102,7 @@ void StockInEntryForm::focus_control(Ctl c)
 PanelFigures StockInEntryForm::read_panel_figures() const
 {
     PanelFigures f;
-    if (!m_.has_accounts_panel)
+    if (!m_.parts.accounts_panel)
         return f;
     for (const PostingBox& b : posting_boxes()) {
         const QLineEdit* e = box(b.box);
@@ -2124,13 +2125,13 @@ PanelFigures StockInEntryForm::read_panel_figures() const
 
 void StockInEntryForm::recompute_panel_total()
 {
-    if (m_.has_accounts_panel)
+    if (m_.parts.accounts_panel)
         txt_tot->setText(panel_total_text(panel_total(read_panel_figures())));
 }
 
 void StockInEntryForm::recompute_returns_total()
 {
-    if (m_.has_accounts_panel)
+    if (m_.parts.accounts_panel)
         txt_rtn_tot->setText(returns_total_text(returns_total(read_panel_figures())));
 }
 
@@ -2165,7 +2166,7 @@ void StockInEntryForm::ACCOUNTS_Click()
 void StockInEntryForm::load_bill_accounts()
 {
     const long vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
-    if (!m_.has_accounts_panel || vno <= 0)
+    if (!m_.parts.accounts_panel || vno <= 0)
         return;
     // The additions and deductions stand against the entry's own supplier,
     // also when the list can no longer show it.
@@ -2258,7 +2259,7 @@ void StockInEntryForm::open_saved_entry()
     g1->setUpdatesEnabled(false);
     load_bill_accounts();
     entry_supcode_ = first.supcode;
-    if (m_.has_transport_fields)
+    if (m_.parts.transport_fields)
         (first.out_state == 1 ? out_state : Option1)->setChecked(true);
     set_date_text(box(m_.bill_date_box), first.bill_date);
     if (m_.line_date_source == LineDateSource::input_date)
@@ -2271,7 +2272,7 @@ void StockInEntryForm::open_saved_entry()
         combo_accounts->setEnabled(false);
     Combo_bills->setEnabled(false);
     // Lines join the entry on the screen: no second one may join them.
-    if (m_.reopen_appends)
+    if (m_.reopening.appends)
         pre_bills->setEnabled(false);
     recompute_panel_total();
     recompute_returns_total();
@@ -2339,7 +2340,7 @@ SaveFields StockInEntryForm::read_save_fields() const
         f.lr_date = tex_lrdate->displayText();
     }
     f.lines = lines_.count();
-    if (m_.has_accounts_panel) {
+    if (m_.parts.accounts_panel) {
         const PanelFigures p = read_panel_figures();
         f.total = panel_total(p);
         f.returns_total = returns_total(p);
@@ -2388,7 +2389,7 @@ void StockInEntryForm::cmd_save_Click()
         show_check(header);
         return;
     }
-    if (m_.has_accounts_panel) {
+    if (m_.parts.accounts_panel) {
         // Both totals are worked out afresh: a box typed into and not yet
         // left has not updated its total.
         recompute_panel_total();
@@ -2423,7 +2424,7 @@ void StockInEntryForm::cmd_save_Click()
     }
     txt_vno->setText(QString::number(out.vno));
     last_saved_number = out.number;
-    if (m_.has_accounts_panel)
+    if (m_.parts.accounts_panel)
         last_saved_supplier = doc.header.supcode;
     reset_entry_form();
     show_returns_panel(false, show_credit_notes);
@@ -2477,12 +2478,12 @@ void StockInEntryForm::reset_entry_form()
         for (int c = 1; c < summary_columns; ++c)
             if (QTableWidgetItem* it = g4->item(r, c))
                 it->setText(QString());
-    if (m_.has_transport_fields) {
+    if (m_.parts.transport_fields) {
         tex_lrdate->setText(tex1->displayText());
         txt_lrno->clear();
         Option1->setChecked(true);
     }
-    if (m_.has_accounts_panel) {
+    if (m_.parts.accounts_panel) {
         tex_due->setText(tex1->displayText());
         for (Ctl c : zeroed_panel_boxes()) box(c)->setText("0");
         for (Ctl c : emptied_panel_boxes()) box(c)->clear();

@@ -257,7 +257,7 @@ void VoucherEntryForm::build_fields()
     lbl_total = new QLabel(this);
     lbl_total->setObjectName("lbl_total");
     lbl_total->setGeometry(bx, 398, bw, 24);
-    lbl_total->setVisible(m_.shows_total);
+    lbl_total->setVisible(m_.parts.total);
     lbl_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_total->setFrameShape(QFrame::Panel);
     lbl_total->setStyleSheet("font-weight: bold;");
@@ -273,7 +273,7 @@ void VoucherEntryForm::build_fields()
     cmd_print = button(Ctl::cmd_print, "&PRINT", lx + 86, 432, 80);
     Command3 = button(Ctl::Command3, "AUTO ADJUS&T", lx + 172, 432, 165);
     cmd_new = button(Ctl::cmd_new, "&NEW VOUCHER", lx, 464, 166);
-    Command3->setVisible(m_.has_auto_adjust);
+    Command3->setVisible(m_.parts.auto_adjust);
 
     Frame1 = new QGroupBox("Ledger", this);
     Frame1->setObjectName("Frame1");
@@ -301,7 +301,7 @@ void VoucherEntryForm::build_fields()
     Command2->setVisible(!m_.payin_print.empty());
     controls_[Ctl::Command2] = Command2;
 
-    if (m_.has_period_views) {
+    if (m_.parts.period_views) {
         Command1->hide();
         auto* day_caption = new QLabel("Ledger For the Date ", Frame1);
         day_caption->setGeometry(8, 54, 130, 18);
@@ -326,7 +326,7 @@ void VoucherEntryForm::build_fields()
     lbl_cls->setObjectName("lbl_cls");
     lbl_cls->setGeometry(lx, 600, 337, 24);
     lbl_cls->setStyleSheet("font-weight: bold;");
-    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, lbl_cls}) w->setVisible(m_.has_ledger);
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, lbl_cls}) w->setVisible(m_.parts.ledger);
 
     // The party panel: beside the account box, over what lies below it.
     g = new QTableWidget(0, 1, this);
@@ -376,7 +376,7 @@ void VoucherEntryForm::build_right()
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setFrameShape(QFrame::Panel);
         *f.value = value;
-        const bool shown = it != m_.figure_captions.end() && (f.figure != Figure::days || m_.has_days);
+        const bool shown = it != m_.figure_captions.end() && (f.figure != Figure::days || m_.parts.days);
         cap->setVisible(shown);
         value->setVisible(shown);
         x += fw;
@@ -403,7 +403,7 @@ void VoucherEntryForm::build_right()
     // Its last line, the totals, within the room a 768-line screen's desk
     // gives a screen (700 lines under the menus and the toolbar).
     g2->setGeometry(rx, 376, rw, 316);
-    g2->setVisible(m_.has_ledger);
+    g2->setVisible(m_.parts.ledger);
     g2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g2->setSelectionBehavior(QAbstractItemView::SelectRows);
     g2->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -429,7 +429,7 @@ void VoucherEntryForm::wire()
     connect(combo_bills, &QComboBox::editTextChanged, this, [this] { Combo_bills_Click(); });
     connect(txt_vno, &QLineEdit::textChanged, this, [this] { txt_vno_Change(); });
     connect(tex, &QLineEdit::textEdited, this, [this] {
-        if (m_.date_edit_empties_bills)
+        if (m_.fields.date_edit_empties_bills)
             empty_bills();
     });
     connect(txt_narration, &QPlainTextEdit::textChanged, this, [this] {
@@ -446,7 +446,7 @@ void VoucherEntryForm::wire()
     connect(Command3, &QPushButton::clicked, this, &VoucherEntryForm::Command3_Click);
     connect(Command1, &QPushButton::clicked, this, &VoucherEntryForm::Command1_Click);
     connect(Label17, &ClickLabel::clicked, this, &VoucherEntryForm::Label17_Click);
-    if (m_.cheque_captions_toggle) {
+    if (m_.fields.cheque_captions_toggle) {
         for (auto [caption, box] : {std::pair<QLabel*, QWidget*>{lbl_chq_no, txt_chq_no},
                                     std::pair<QLabel*, QWidget*>{lbl_chq_dt, tex_chq}})
             connect(static_cast<ClickLabel*>(caption), &ClickLabel::clicked, this,
@@ -535,7 +535,7 @@ void VoucherEntryForm::choose_code(QComboBox* c, long code)
 
 void VoucherEntryForm::combo_accounts_Click()
 {
-    if (m_.party_change_clears_ledger) {
+    if (m_.lines.party_change_clears_ledger) {
         g2->setRowCount(0);
         lbl_total->clear();
     }
@@ -548,13 +548,13 @@ void VoucherEntryForm::combo_accounts_Click()
         return;
     if (m_.number_rule == NumberRule::unless_cash_credited)
         combo_cash_Click();
-    const PartyPanel panel = read_party_panel(state_.conn, account, m_.panel_for_every_account);
-    if (m_.category_by_group) {
+    const PartyPanel panel = read_party_panel(state_.conn, account, m_.parts.panel_for_every_account);
+    if (m_.lines.category_by_group) {
         lis_cat->setEnabled(panel.party);
         if (!panel.party)
             lis_cat->setCurrentRow(int(Category::on_account));
     }
-    if (!panel.party && !m_.panel_for_every_account)
+    if (!panel.party && !m_.parts.panel_for_every_account)
         return;
     if (!panel.readable) {
         state_.ask("ERROR READING ACCOUNT DETAILS.", mb_ok + mb_critical, missing_title);
@@ -568,7 +568,7 @@ void VoucherEntryForm::combo_accounts_Click()
     g->raise();
     // The panel shows while the account box has the focus.
     g->setVisible(combo_accounts->hasFocus());
-    lis_cat->setEnabled(panel.party || !m_.category_by_group);
+    lis_cat->setEnabled(panel.party || !m_.lines.category_by_group);
 }
 
 void VoucherEntryForm::combo_cash_Click()
@@ -644,7 +644,7 @@ bool VoucherEntryForm::lis_cat_LostFocus()
         return true;
     }
     const QDate vdate = parse_short_date(tex->displayText());
-    if (m_.listing_tests_date && !vdate.isValid()) {
+    if (m_.bills.listing_tests_date && !vdate.isValid()) {
         tex->setFocus();
         return true;
     }
@@ -653,7 +653,7 @@ bool VoucherEntryForm::lis_cat_LostFocus()
     const std::vector<OpenBill> bills = list_open_bills(state_.conn, m_, account_credited(), account, vdate);
     empty_bills();
     if (bills.empty()) {
-        state_.ask(m_.no_bills_message + (m_.no_bills_names_date ? tex->displayText() : QString()),
+        state_.ask(m_.no_bills_message + (m_.bills.none_names_date ? tex->displayText() : QString()),
                    mb_ok + mb_critical, "TARVO");
         combo_accounts->setEnabled(true);
         focus_control(m_.no_bills_focus);
@@ -691,11 +691,11 @@ void VoucherEntryForm::show_figures(const std::optional<BillFigures>& f)
     if (!f)
         return;
     show_bill_figures(*f, lbl_ori_amt, lbl_rec_amt, lbl_bal_amt, lbl_dis_amt, lbl_due);
-    if (m_.has_days) {
+    if (m_.parts.days) {
         const std::optional<int> days = days_overdue(f->due, parse_short_date(tex->displayText()));
         lbl_days->setText(days ? QString::number(*days) : QString());
     }
-    txt_unacc->setVisible(m_.has_unaccounted_marker && f->unaccounted);
+    txt_unacc->setVisible(m_.parts.unaccounted_marker && f->unaccounted);
 }
 
 // ---------------------------------------------------------------- ADD and Del
@@ -753,7 +753,7 @@ void VoucherEntryForm::cmd_save_Click()
     }
     line_counter = out.sl_no;
     lines.push_back(grid_row(line, out.sl_no, combo_cash->currentText(), combo_accounts->currentText(),
-                             QString::number(line.bill_vno), m_.grid_names_second_only));
+                             QString::number(line.bill_vno), m_.lines.grid_names_second_only));
     if (!vno_taken || cur_vno != out.vno) {
         txt_vno->setText(QString::number(out.vno));
         txt_vno->setReadOnly(true);
@@ -767,13 +767,13 @@ void VoucherEntryForm::after_lines_written()
 {
     // A party's next line is most often against the same party; any other
     // account is chosen anew.
-    const bool keep_party = m_.keeps_party_after_add && lis_cat->isEnabled();
+    const bool keep_party = m_.lines.keeps_party_after_add && lis_cat->isEnabled();
     show_lines();
     empty_bills();
     unselect_category();
     txt_rec_amt->clear();
     tex1->clear();
-    if (m_.clears_numbers_after_add)
+    if (m_.lines.clears_numbers_after_add)
         for (QLineEdit* e : {txt_rec_no, txt_chq_no, tex_chq}) e->clear();
     opt_cur->setChecked(true);
     txt_narration->clear();
@@ -785,12 +785,12 @@ void VoucherEntryForm::after_lines_written()
     combo_accounts->setEnabled(true);
     // Where the account decides, the list stays as the account left it:
     // shut, on account, for an account that takes no bills.
-    if (!m_.category_by_group) {
+    if (!m_.lines.category_by_group) {
         lis_cat->setEnabled(true);
     } else if (!lis_cat->isEnabled()) {
         lis_cat->setCurrentRow(int(Category::on_account));
     }
-    if (m_.keeps_party_after_add && !keep_party)
+    if (m_.lines.keeps_party_after_add && !keep_party)
         combo_accounts->setCurrentIndex(-1);
     if (keep_party)
         lis_cat->setFocus();
@@ -848,7 +848,7 @@ void VoucherEntryForm::g1_Delete()
     (back.post ? opt_post : opt_cur)->setChecked(true);
     chk_acc->setChecked(back.unaccounted);
     choose_code(combo_cash, back.cash);
-    if (m_.delete_restores_account)
+    if (m_.lines.delete_restores_account)
         choose_code(combo_accounts, back.account);
     txt_narration->setPlainText(back.narration);
     lines.erase(lines.begin() + row);
@@ -856,7 +856,7 @@ void VoucherEntryForm::g1_Delete()
         empty_voucher();
     else
         show_lines();
-    if (m_.delete_restores_account) {
+    if (m_.lines.delete_restores_account) {
         // The account is chosen again, and with it the settlement: nothing
         // of the bills listed before stays on screen.
         empty_bills();
@@ -864,7 +864,7 @@ void VoucherEntryForm::g1_Delete()
         tot_due->clear();
     }
     lbl_total->setText(total_text(m_, lines));
-    if (m_.delete_restores_account) {
+    if (m_.lines.delete_restores_account) {
         combo_accounts->setEnabled(true);
         combo_accounts->setFocus();
     }
@@ -910,12 +910,12 @@ void VoucherEntryForm::show_voucher(const LoadedVoucher& v)
     lines = v.rows;
     show_lines();
     line_counter = v.last_serial;
-    if (m_.load_clears_choices) {
+    if (m_.loading.accounts == LoadedAccounts::cleared) {
         combo_accounts->setCurrentIndex(-1);
         combo_cash->setCurrentIndex(-1);
     }
     lbl_total->setText(total_text(m_, lines));
-    if (m_.load_selects_account && !lines.empty()) {
+    if (m_.loading.accounts == LoadedAccounts::first_line_chosen && !lines.empty()) {
         choose_code(combo_accounts, lines.front()[col_account].toLong());
         combo_accounts->setEnabled(false);
     }
@@ -955,7 +955,7 @@ void VoucherEntryForm::cmd_new_Click()
     txt_unacc->hide();
     combo_accounts->setEnabled(true);
     tex->setEnabled(true);
-    if (m_.new_voucher_restarts_count) {
+    if (m_.lines.new_voucher_restarts_count) {
         lbl_total->clear();
         line_counter = 0;
     }
@@ -968,7 +968,7 @@ void VoucherEntryForm::cmd_new_Click()
 
 void VoucherEntryForm::Command3_Click()
 {
-    if (!m_.has_auto_adjust)
+    if (!m_.parts.auto_adjust)
         return;
     if (leading_number(txt_rec_amt->text()) <= Money{})
         return;
@@ -1190,7 +1190,7 @@ void VoucherEntryForm::Calendar1_Click(const QDate& picked)
 {
     if (!take_calendar_date(state_, picked, tex, Calendar1))
         return;
-    if (m_.date_edit_empties_bills)
+    if (m_.fields.date_edit_empties_bills)
         empty_bills();
     combo_accounts->setFocus();
 }
@@ -1270,16 +1270,16 @@ void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
             txt_narration->setPlainText(chosen_code(combo_cash) == act_cash ? narrations.cash
                                                                             : narrations.other);
         txt_narration->selectAll();
-        if (m_.narration_coloured)
+        if (m_.fields.narration_coloured)
             set_back(w, focus_colour);
         return;
     }
     if (w == combo_accounts && g->rowCount() > 0)
         g->show();
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (e != txt_vno || m_.vno_selects_on_focus)
+        if (e != txt_vno || m_.fields.vno_selects_on_focus)
             e->selectAll();
-        if (reason == Qt::MouseFocusReason && (e != txt_vno || m_.vno_selects_on_focus))
+        if (reason == Qt::MouseFocusReason && (e != txt_vno || m_.fields.vno_selects_on_focus))
             QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
         set_back(e, focus_colour);
     } else if (qobject_cast<QComboBox*>(w)) {
@@ -1350,12 +1350,12 @@ bool VoucherEntryForm::form_key(QWidget* w, QKeyEvent* e)
             focus_next(w, e->key() == Qt::Key_Tab);
             return true;
         case Qt::Key_Escape:
-            if (w == combo_accounts || m_.esc_alike_in_every_field) {
+            if (w == combo_accounts || m_.window.esc_alike_in_every_field) {
                 if (Calendar1->isVisible())
                     Calendar1->hide();
-                else if (m_.esc_closes && Desk::of(this))
+                else if (m_.window.esc_closes && Desk::of(this))
                     Desk::close_child(this);
-                else if (m_.esc_closes)
+                else if (m_.window.esc_closes)
                     close();
             } else if (w != lis_cat) {
                 combo_accounts->setEnabled(true);

@@ -9,7 +9,7 @@
 #include "account_reports/trial_balance.h"
 #include "account_reports/vat_registers.h"
 #include "core/dates.h"
-#include "generator.h"
+#include "datagen/generator.h"
 #include "support/print_values.h"
 #include "support/test_db.h"
 

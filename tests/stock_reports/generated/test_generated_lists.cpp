@@ -2,7 +2,7 @@
 // writes them: the purchase list's amounts against the lines' own values,
 // and the sales of one customer, chosen from the list or typed.
 #include "core/dates.h"
-#include "generator.h"
+#include "datagen/generator.h"
 #include "report/document.h"
 #include "report/report_test_support.h"
 #include "returns/stock_lists.h"

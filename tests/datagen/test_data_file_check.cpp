@@ -1,5 +1,5 @@
-#include "generator.h"
-#include "support/data_file_check.h"
+#include "datagen/generator.h"
+#include "data_check/data_file_check.h"
 #include "maintenance/year_end.h"
 #include "support/test_db.h"
 

@@ -4,8 +4,8 @@
 // from the command line (where every user of the machine could read it).
 #include "core/datafile.h"
 #include "core/db.h"
-#include "generator.h"
-#include "support/data_file_check.h"
+#include "datagen/generator.h"
+#include "data_check/data_file_check.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
