@@ -78,6 +78,7 @@ SaleBillMember make_cashbill()
     m.order_tells_open = false;
     m.has_estimate = true;
     m.save_focus_hides_windows = true;
+    m.product_frame_caption = "Product Entry ( &1 )";
     return m;
 }
 

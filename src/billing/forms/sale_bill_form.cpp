@@ -559,12 +559,13 @@ void SaleBillForm::wire()
 
 void SaleBillForm::set_focus_order()
 {
-    focus_order_ = {txt_id,      txt_prod, Combo_prod, txt_sqty,  txt_rate,   txt_disc,  txt_sb,
-                    txt_batch,   tex_exp,  txt_vr,     txt_mrp,   txt_s_rate, opt_incl,  cmd_add,
-                    combo_cust,  Command6, txt_adr1,   txt_adr2,  txt_city,   txt_phone, combo_doc,
-                    txt_doc_adr, tex,      cmd_save,   cmd_print, cmd_clear,  Command4,  txt_mod_no,
-                    Command1,    cmd_find, Command9,   cmd_half,  cmd_ref,    chk_sales, Check1,
-                    Combo1,      g1,       g7,         g2};
+    // The party before the line entry, as the screen shows them: Enter from
+    // the last party box leads to the product.
+    focus_order_ = {txt_id,      combo_cust, Command6,   txt_adr1,   txt_adr2, txt_city, txt_phone, combo_doc,
+                    txt_doc_adr, txt_prod,   Combo_prod, txt_sqty,   txt_rate, txt_disc, txt_sb,    txt_batch,
+                    tex_exp,     txt_vr,     txt_mrp,    txt_s_rate, opt_incl, cmd_add,  tex,       cmd_save,
+                    cmd_print,   cmd_clear,  Command4,   txt_mod_no, Command1, cmd_find, Command9,  cmd_half,
+                    cmd_ref,     chk_sales,  Check1,     Combo1,     g1,       g7,       g2};
     if (!m_.focus_order.isEmpty()) {
         focus_order_.clear();
         for (const QString& name : m_.focus_order)

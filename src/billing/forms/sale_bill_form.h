@@ -124,7 +124,7 @@ public:
     QPushButton* cmd_find;
     QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
     QPushButton* cmd_half;            // "Reduce To &Half"
-    ClickLabel* Frame4_caption = nullptr;  // "Product Entry ( &1 )" (credit)
+    ClickLabel* Frame4_caption = nullptr;  // "Product Entry ( &1 )" (cash and credit)
 
     // ---- Slots ----
     QFrame* Picture4;
