@@ -374,6 +374,40 @@ TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 5"), 3);
 }
 
+// A partial name is searched as typed, never completed to a regular
+// customer's name: "RAMESH" finds RAMESH KUMAR's and RAMESH MENON's bills.
+TEST_F(ModifyForms, TheFinderSearchesTheNameAsTyped)
+{
+    db().run_sql("insert into ledger_acts (code, name) values (501, 'RAMESH MENON')");
+    db().run_sql("insert into reg_cust (code, name) values (501, 'RAMESH MENON')");
+    const std::pair<long, const char*> bills[] = {{130, "RAMESH KUMAR"}, {131, "RAMESH MENON"}};
+    for (const auto& [number, name] : bills) {
+        write_draft(db(), {.user = 9,
+                           .slot = 1,
+                           .mcode = 7,
+                           .bill_no = number,
+                           .vno = 5000 + number,
+                           .inv_date = QDate::currentDate(),
+                           .invt_ref = 61});
+        db().run_sql(
+            "update bills set modify = 0, instance = 0, cust_name = ?, cust_adr1 = ?, cuscode = '0' "
+            "where cash_no = ?",
+            {name, name, qlonglong(number)});
+    }
+    find_bill fb(state);
+    fb.show();
+    QApplication::setActiveWindow(&fb);
+    fb.combo_cust->setFocus();
+    fb.combo_cust->lineEdit()->selectAll();
+    QTest::keyClicks(fb.combo_cust->lineEdit(), "RAMESH");
+    EXPECT_EQ(fb.combo_cust->currentText(), "RAMESH");
+    fb.Command2->click();
+    QStringList found;
+    for (int r = 0; r < fb.g1->rowCount(); ++r) found << cell(fb.g1, r, 4);
+    found.sort();
+    EXPECT_EQ(found, QStringList({"RAMESH KUMAR", "RAMESH MENON"}));
+}
+
 TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
 {
     saved_bill_120();
