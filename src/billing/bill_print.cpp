@@ -14,6 +14,9 @@ QStringList g2_cells(const SavedBillRow& row)
 
 void LastBills::add(SavedBillRow row)
 {
+    // A bill saved again after Modify is listed once, as it now stands.
+    if (row.bill_no != 0)
+        std::erase_if(rows_, [&row](const SavedBillRow& r) { return r.bill_no == row.bill_no; });
     rows_.push_back(std::move(row));
     if (rows_.size() > size_t(last_bills_kept))
         rows_.erase(rows_.begin());

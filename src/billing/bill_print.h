@@ -31,7 +31,8 @@ constexpr int last_bills_kept = 3;
 class LastBills {
 public:
     const std::vector<SavedBillRow>& rows() const { return rows_; }
-    // A fourth bill pushes the oldest out.
+    // A fourth bill pushes the oldest out; a bill listed already is listed
+    // again in its new place only.
     void add(SavedBillRow row);
     SavedBillRow& row(size_t i) { return rows_.at(i); }
 

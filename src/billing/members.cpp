@@ -77,6 +77,7 @@ SaleBillMember make_cashbill()
     m.orders.tell_open = false;
     m.parts.estimate = true;
     m.save.focus_hides_windows = true;
+    m.product_frame_caption = "Product Entry ( &1 )";
     return m;
 }
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,6 +138,15 @@ void Settings::set(const QString& key, const QString& value)
         ini.sync();
         QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+QString shipped_folder(const QString& app_path, const QString& name)
+{
+    const QString own = QDir(app_path).filePath(name);
+    if (app_path.isEmpty() || QFileInfo(own).isDir())
+        return own;
+    const QString beside_binary = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return QFileInfo(beside_binary).isDir() ? beside_binary : own;
 }
 
 }  // namespace tarvo

@@ -47,4 +47,10 @@ private:
     std::map<QString, QString> values_;
 };
 
+// A folder the program ships beside its binary ("reports", "sounds"): the
+// program folder's own when it has one, else the one beside the running
+// binary. A program folder set up on another workstation with only its
+// `8.3R` (TARVO_HOME) thus still finds the templates and sounds.
+QString shipped_folder(const QString& app_path, const QString& name);
+
 }  // namespace tarvo

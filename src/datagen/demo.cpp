@@ -2,7 +2,11 @@
 
 #include "core/datafile.h"
 #include "core/db.h"
+#include "masters/firm.h"
 #include "startup/server_setup.h"
+
+#include <optional>
+#include <stdexcept>
 
 namespace tarvo::gen {
 
@@ -32,6 +36,23 @@ DemoOutcome make_demo_data_file(const ServerAccess& access, const QString& name,
         demo.run_sql("set role " + quote_data_file_role(data_file_role_name("owner", name)));
         demo.run_sql("set search_path = public, pg_catalog");
         out.summary = generate_year(demo, demo_sizes(today));
+        // The shop's own particulars, which its bills and orders print under its name.
+        std::optional<masters::FirmParticulars> firm = masters::read_firm(demo);
+        if (!firm)
+            throw std::invalid_argument("the demo data file has no firm row");
+        const std::pair<const char*, const char*> particulars[] = {{"addr1", "14/220 MARKET ROAD"},
+                                                                   {"addr2", "NEAR TOWN HALL"},
+                                                                   {"city", "ERNAKULAM"},
+                                                                   {"pin", "682011"},
+                                                                   {"phone", "0484 2361234, 98470 12345"},
+                                                                   {"kst", "32070123456"},
+                                                                   {"lis1", "KL-EKM-20B/1234"},
+                                                                   {"lis2", "KL-EKM-21B/1234"},
+                                                                   {"jurisdiction", "ERNAKULAM"},
+                                                                   {"wish", "GET WELL SOON"}};
+        for (const auto& [column, value] : particulars) firm->insert(column, value);
+        if (masters::save_firm(demo, *firm).kind != masters::FirmSave::saved)
+            throw std::invalid_argument("the demo's firm particulars could not be written");
     } catch (...) {
         try {
             Db maintenance = Db::open(access.as_program(access.maintenance_db));

@@ -162,13 +162,15 @@ select p.base + g, p.names[g]
  order by g
 )sql";
 
+// Doctors by their own names, with no title before them: the lists are in
+// name order and a typed letter finds a doctor by the first of his name.
 const char* const insert_doctors = R"sql(
 with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
                   ?::integer as n_city, string_to_array(?::text, ',') as w_first,
                   string_to_array(?::text, ',') as w_last, string_to_array(?::text, ',') as specs,
                   string_to_array(?::text, ',') as areas),
 raw as (
-    select g, 'DR. ' || pg_temp.gen_pick(p.w_first, pg_temp.gen_u(p.seed, 120, g)) || ' '
+    select g, pg_temp.gen_pick(p.w_first, pg_temp.gen_u(p.seed, 120, g)) || ' '
               || pg_temp.gen_pick(p.w_last, pg_temp.gen_u(p.seed, 121, g)) as nm
       from p, generate_series(1, p.n) g),
 named as (select g, nm, row_number() over (partition by nm order by g) as dup from raw)

@@ -340,7 +340,7 @@ QString order_saved_text(const OrderSaved& s)
 {
     switch (s.kind) {
         case OrderSaved::saved:
-            return order_text::saved;
+            return order_text::saved_as(s.ord_no);
         case OrderSaved::nothing:
             return order_text::nothing;
         case OrderSaved::negative:

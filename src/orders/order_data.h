@@ -29,6 +29,11 @@ inline const QString invalid_date = "INVALID DATE";
 inline const QString no_products = "NO PRODUCTS FOUND";
 inline const QString no_more_products = "NO MORE PRODUCTS FOUNDS";
 inline const QString saved = "ORDER SAVED";
+// "ORDER SAVED" with the number the order was saved under.
+inline QString saved_as(int ord_no)
+{
+    return saved + ". ORDER NO " + QString::number(ord_no);
+}
 inline const QString not_saved = "ERROR ORDER NOT SAVED";
 inline const QString nothing = "NOTHING TO SAVE";
 inline const QString changed = "ORDER CHANGED ON OTHER COMPUTER. OPEN IT AGAIN.";

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "core/settings.h"
 #include "report/printing.h"
 #include "layout.h"
 #include "query.h"
@@ -120,7 +121,7 @@ ReportResult lay_out_report(SharedState& state, const ReportRun& run)
 {
     ReportResult r;
     // 4: the template.
-    const QString root = state.app_path + "/reports";
+    const QString root = shipped_folder(state.app_path, "reports");
     const QString relative = template_relative_path(run);
     const QString path = find_template(root, relative);
     state.rpt_path = path.isEmpty() ? root + "/" + relative : path;

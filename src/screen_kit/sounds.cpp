@@ -1,5 +1,7 @@
 #include "sounds.h"
 
+#include "core/settings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +13,7 @@ namespace tarvo {
 
 QString sound_file(const QString& app_path, const QString& name)
 {
-    return QDir(app_path).filePath("sounds/" + name + ".WAV");
+    return QDir(shipped_folder(app_path, "sounds")).filePath(name + ".WAV");
 }
 
 void play_sound(const QString& app_path, const QString& name)

@@ -1,5 +1,6 @@
 // The short sounds the bill screens give ("item_add", "item_delete", "WAIT",
-// "LOW_MARGINE", "exp_warnig"): the file <program folder>/sounds/<name>.WAV,
+// "LOW_MARGINE", "exp_warnig"): the file <program folder>/sounds/<name>.WAV
+// (or the sounds folder beside the binary when the program folder has none),
 // played without waiting. A workstation without the file, or without sound,
 // stays silent; a sound never stops the screen.
 #pragma once

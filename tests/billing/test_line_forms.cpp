@@ -199,6 +199,53 @@ TEST_F(LineForms, AReturnTypedWithAFraction)
     EXPECT_EQ(count("select count(*) from inventory where op = 2"), 0);
 }
 
+// After ADD nothing of the line stays in the product frame; a return
+// refused for its expiry keeps the batch's rate, ready to be added.
+TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
+{
+    auto f = open<cashbill>();
+    f->txt_id->setText("1");
+    if (!f->txt_prod->isVisible()) {
+        f->Combo_prod->setFocus();
+        type(".");
+    }
+    f->txt_prod->setFocus();
+    type("61");
+    enter();
+    ASSERT_EQ(focused(), f->txt_sqty);
+    EXPECT_EQ(f->txt_pack->text(), "10");
+    EXPECT_EQ(f->lbl_code->text(), "61");
+    type("1");
+    type("+");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->txt_pack->text(), "") << "the pack of the line just added";
+    EXPECT_EQ(f->lbl_code->text(), "") << "the stock row of the line just added";
+
+    // A return of batch B12: its rate comes with the batch; a wrong expiry
+    // is refused and the rate box stays as the batch filled it.
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->txt_sqty->setFocus();
+    type("-1");
+    f->txt_batch->setText("B12");
+    const QString batch_rate = f->txt_rate->text();
+    ASSERT_EQ(batch_rate, this->batch_rate().fmt4());
+    f->tex_exp->setText("00/27");
+    msg.expect("INVALID EXP DATE");
+    f->txt_sqty->setFocus();
+    type("+");
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(focused(), f->tex_exp);
+    EXPECT_EQ(f->txt_rate->text(), batch_rate);
+    EXPECT_TRUE(f->txt_rate->isEnabled()) << "the rate box stays usable";
+    EXPECT_EQ(f->g7->rowCount(), 0);
+
+    f->tex_exp->setText("05/27");
+    f->txt_sqty->setFocus();
+    type("+");
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(cell(f->g7, 0, 4), batch_rate);
+}
+
 TEST_F(LineForms, TheRateFieldWritesBackOnlyByRight)
 {
     // A later batch at another VAT stands last in the batch grid.

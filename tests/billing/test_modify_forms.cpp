@@ -39,6 +39,7 @@ namespace {
 using namespace tarvo::billing::test;
 using tarvo::stock_in::test::cell;
 using tarvo::stock_in::test::focused;
+using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
 
@@ -174,6 +175,39 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
               3);
     EXPECT_EQ(count("select cash_bill_no from sequences"), 121);
     EXPECT_EQ(f->g1->rowCount(), 0);
+}
+
+// The screen names the bill under modification, and its list of saved
+// bills shows a bill saved again once, with the total it now has.
+TEST_F(ModifyForms, ABillUnderModificationIsNamedAndListedOnceWhenSavedAgain)
+{
+    saved_bill_120();
+    auto f = open<cashbill>();
+    const QString banner = f->lbl_banner->text();
+    msg.set_lenient(true);  // SAVE's own questions and notices
+    for (int round = 1; round <= 2; ++round) {
+        f->Command1->setEnabled(true);
+        f->txt_mod_no->setText("120");
+        f->Command1->click();
+        ASSERT_EQ(f->bill_slots().mod_mode, -1) << round;
+        EXPECT_EQ(f->lbl_banner->text(), "MODIFYING BILL NO 120") << round;
+        if (round == 2) {
+            // One line fewer: the total changes.
+            f->g1->setFocus();
+            f->g1->setCurrentCell(0, 0);
+            key(Qt::Key_Delete);
+            ASSERT_EQ(f->g1->rowCount(), 2);
+        }
+        const QString total = f->lbl_id[0]->text();
+        f->Combo_prod->setFocus();
+        QTest::keyClick(focused(), Qt::Key_F10);
+        ASSERT_EQ(f->g1->rowCount(), 0) << round;
+        EXPECT_EQ(f->lbl_banner->text(), banner) << round;
+        ASSERT_EQ(f->g2->rowCount(), 1) << round;
+        EXPECT_EQ(cell(f->g2, 0, 0), "120");
+        EXPECT_EQ(cell(f->g2, 0, 2), total) << round;
+    }
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 0"), 2);
 }
 
 TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
@@ -372,6 +406,40 @@ TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
     EXPECT_EQ(state.find_cash_no, 0);
     EXPECT_EQ(f->txt_mod_no->text(), "");
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 5"), 3);
+}
+
+// A partial name is searched as typed, never completed to a regular
+// customer's name: "RAMESH" finds RAMESH KUMAR's and RAMESH MENON's bills.
+TEST_F(ModifyForms, TheFinderSearchesTheNameAsTyped)
+{
+    db().run_sql("insert into ledger_acts (code, name) values (501, 'RAMESH MENON')");
+    db().run_sql("insert into reg_cust (code, name) values (501, 'RAMESH MENON')");
+    const std::pair<long, const char*> bills[] = {{130, "RAMESH KUMAR"}, {131, "RAMESH MENON"}};
+    for (const auto& [number, name] : bills) {
+        write_draft(db(), {.user = 9,
+                           .slot = 1,
+                           .mcode = 7,
+                           .bill_no = number,
+                           .vno = 5000 + number,
+                           .inv_date = QDate::currentDate(),
+                           .invt_ref = 61});
+        db().run_sql(
+            "update bills set modify = 0, instance = 0, cust_name = ?, cust_adr1 = ?, cuscode = '0' "
+            "where cash_no = ?",
+            {name, name, qlonglong(number)});
+    }
+    find_bill fb(state);
+    fb.show();
+    QApplication::setActiveWindow(&fb);
+    fb.combo_cust->setFocus();
+    fb.combo_cust->lineEdit()->selectAll();
+    QTest::keyClicks(fb.combo_cust->lineEdit(), "RAMESH");
+    EXPECT_EQ(fb.combo_cust->currentText(), "RAMESH");
+    fb.Command2->click();
+    QStringList found;
+    for (int r = 0; r < fb.g1->rowCount(); ++r) found << cell(fb.g1, r, 4);
+    found.sort();
+    EXPECT_EQ(found, QStringList({"RAMESH KUMAR", "RAMESH MENON"}));
 }
 
 TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)

@@ -10,6 +10,7 @@
 #include "billing/order_request.h"
 #include "billing_fixture.h"
 #include "core/shared_state.h"
+#include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 
 #include <QApplication>
@@ -100,6 +101,30 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
     EXPECT_EQ(focused(), f->txt_adr1);
     EXPECT_EQ(f->bill_slots().party(1).cust_name, "RAMESH");
     EXPECT_EQ(f->bill_slots().party(1).doc_adr, "DR PAUL");
+}
+
+// From the patient's name Enter goes through the party's boxes to the
+// product, and Alt+1, the frame "Product Entry ( &1 )", goes there from any box.
+TEST_F(SideToolForms, EnterFromThePatientLeadsToTheProduct)
+{
+    auto f = open<cashbill>();
+    f->txt_adr1->setFocus();
+    type("RAMESH KUMAR");
+    const std::pair<QWidget*, const char*> road[] = {
+        {f->txt_adr2, "txt_adr2"},   {f->txt_city, "txt_city"},       {f->txt_phone, "txt_phone"},
+        {f->combo_doc, "combo_doc"}, {f->txt_doc_adr, "txt_doc_adr"}, {f->Combo_prod, "Combo_prod"}};
+    for (const auto& [next, name] : road) {
+        enter();
+        ASSERT_EQ(focused(), next) << "Enter should lead to " << name << ", not "
+                                   << focused()->objectName().toStdString();
+    }
+    EXPECT_EQ(f->bill_slots().party(1).cust_name, "RAMESH KUMAR");
+
+    ASSERT_NE(f->Frame4_caption, nullptr);
+    EXPECT_EQ(f->Frame4_caption->text(), "Product Entry ( &1 )");
+    f->txt_phone->setFocus();
+    QTest::keyClick(focused(), Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(focused(), f->Combo_prod);
 }
 
 TEST_F(SideToolForms, RandomPatientTakesADoctorAsText)

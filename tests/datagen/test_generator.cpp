@@ -3,6 +3,7 @@
 #include "datagen/generator.h"
 #include "masters/chart_of_accounts.h"
 #include "masters/doctors.h"
+#include "masters/firm.h"
 #include "masters/products.h"
 #include "masters/reg_customers.h"
 #include "startup/server_setup.h"
@@ -14,6 +15,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <tuple>
 
 using namespace tarvo;
@@ -441,6 +443,24 @@ TEST_F(DemoFileTest, MadeOnceWithRowsInEveryListTheScreensRead)
         {"regular customer: doctors", [](Db& d) { return real_rows(masters::doctor_entries(d)); }},
     };
     for (const auto& [list, read] : lists) EXPECT_GT(read(demo), 0) << list;
+
+    // The firm prints its address, phone, TIN and licence on its bills.
+    const std::optional<masters::FirmParticulars> firm = masters::read_firm(demo);
+    ASSERT_TRUE(firm.has_value());
+    for (const char* column : {"addr1", "addr2", "city", "pin", "phone", "kst", "lis1"})
+        EXPECT_NE(firm->value(column), "-") << column;
+
+    // Doctors and customers go by names of many beginnings, so that the
+    // letters typed into a list find the one meant.
+    const auto first_letters = [](const std::vector<masters::ListEntry>& list) {
+        std::set<QChar> letters;
+        for (const masters::ListEntry& e : list)
+            if (e.key > 0 && !e.text.isEmpty())
+                letters.insert(e.text.at(0).toUpper());
+        return letters.size();
+    };
+    EXPECT_GE(first_letters(masters::doctor_entries(demo)), 6u);
+    EXPECT_GE(first_letters(masters::customer_selection(demo)), 6u);
 
     // Three typed letters find products in the purchase's product field.
     for (const char* typed : {"PAR", "amo", "Cet"})

@@ -6,6 +6,8 @@
 #include "main_window/forms/mdiform1.h"
 #include "main_window/main_window_logic.h"
 #include "report/report.h"
+#include "report_test_support.h"
+#include "screen_kit/sounds.h"
 #include "startup/user_roles.h"
 #include "main_window_fixture.h"
 #include "startup/startup_fixture.h"
@@ -829,6 +831,26 @@ TEST_F(MainWindowTest, MasterListMenusAskWhereToPrint)
         for (const ShownBox& b : msg.shown()) prompts << b.prompt;
         EXPECT_TRUE(prompts.contains(c.question)) << c.menu << ": " << prompts.join(" | ").toStdString();
     }
+    msg.clear();
+}
+
+// A workstation's program folder set up by a copy of 8.3R alone (TARVO_HOME)
+// prints from the templates beside the program, and sounds from there.
+TEST_F(MainWindowTest, AProgramFolderOfOnly83RFindsTheTemplatesAndSoundsBesideTheProgram)
+{
+    ASSERT_FALSE(QFileInfo::exists(app.filePath("reports")));
+    tarvo::test::CatchPreviews previews;
+    msg.set_lenient(true);
+    ReportRun run;
+    run.folder = "mas_rpts";
+    run.base_name = "city_list";
+    run.output = ReportOutput::preview;
+    const ReportResult r = run_report(state, run);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(previews.requests().size(), 1u);
+    for (const ShownBox& b : msg.shown())
+        EXPECT_FALSE(b.prompt.startsWith("REPORT TEMPLATE NOT FOUND")) << b.prompt.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(sound_file(state.app_path, "WAIT")));
     msg.clear();
 }
 

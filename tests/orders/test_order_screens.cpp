@@ -1,6 +1,8 @@
 // The order screens offscreen, driven by keys and clicks, with scripted boxes.
 #include "core/dates.h"
+#include "masters/firm.h"
 #include "order_fixture.h"
+#include "report/document.h"
 #include "orders/forms/ord_edit.h"
 #include "orders/forms/sup_det.h"
 #include "orders/forms/sup_ord.h"
@@ -60,7 +62,7 @@ TEST_F(OrderScreens, KeysGatherTypeAndSaveAnOrder)
     EXPECT_EQ(f->fg1->currentIndex(), f->model->index(0, col_ord));
     EXPECT_EQ(QApplication::focusWidget(), f->fg1);
     QTest::keyClick(f->fg1, '5');
-    msg.expect("ORDER SAVED");
+    msg.expect("ORDER SAVED. ORDER NO 1");
     alt(f.get(), 'S');
     tarvo::test::expect_boxes_done(msg);
     EXPECT_EQ(db().scalar("select string_agg(ord_no || ':' || mcode || ':' || qty, ' ' order by code) "
@@ -69,8 +71,17 @@ TEST_F(OrderScreens, KeysGatherTypeAndSaveAnOrder)
               "1:1:5 1:3:2");
     EXPECT_EQ(f->model->rowCount(), 0);
     EXPECT_EQ(f->current_order_no, 1);
+    EXPECT_EQ(f->Combo1->currentText(), "1") << "the Order No box shows the order saved";
 
-    // PRINT prints the order just saved, on the A4 layout with "Laser Print".
+    // PRINT prints the order just saved, on the A4 layout with "Laser Print",
+    // under the firm's name and address.
+    masters::FirmParticulars firm = *masters::read_firm(db());
+    firm["co_name"] = "ST. MARY'S MEDICALS";
+    firm["addr1"] = "12/345 MARKET ROAD";
+    firm["addr2"] = "NEAR BUS STAND";
+    firm["city"] = "KOTTAYAM";
+    firm["pin"] = "686001";
+    ASSERT_EQ(masters::save_firm(db(), firm).kind, masters::FirmSave::saved);
     f->Check1->setChecked(true);
     f->Command3->click();
     EXPECT_EQ(f->last_result().template_path.section('/', -2), "sal_rpts/order_manage_s.rpt");
@@ -79,6 +90,10 @@ TEST_F(OrderScreens, KeysGatherTypeAndSaveAnOrder)
     EXPECT_TRUE(previews_.requests()[0].options.has_print_setup);
     EXPECT_FALSE(previews_.requests()[0].options.has_group_tree);
     EXPECT_EQ(f->last_result().records, 2);
+    const QString printed = previews_.requests()[0].document->plain_text();
+    EXPECT_TRUE(printed.contains("ST. MARY'S MEDICALS")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("12/345 MARKET ROAD, NEAR BUS STAND, KOTTAYAM - 686001"))
+        << printed.toStdString();
 }
 
 TEST_F(OrderScreens, NoLinkedSupplierIsToldAtOpening)
@@ -190,7 +205,7 @@ TEST_F(OrderScreens, OpenedOrderShowsItsLinesAndTheStatusCycles)
     EXPECT_EQ(f->model->rows()[1][col_pack], "10");
     EXPECT_FALSE(f->model->flags(f->model->index(0, col_product)) & Qt::ItemIsEditable);
     ASSERT_TRUE(f->model->setData(f->model->index(1, col_ord), "3", Qt::EditRole));
-    msg.expect("ORDER SAVED");
+    msg.expect("ORDER SAVED. ORDER NO 12");
     f->Command2->click();
     tarvo::test::expect_boxes_done(msg);
     EXPECT_EQ(db().scalar("select string_agg(code || ':' || mcode || ':' || qty, ' ' order by code) "
@@ -235,7 +250,7 @@ TEST_F(OrderScreens, RequestsEditedInPlaceSavedAndPrintedOnTheirPaper)
     QTest::keyClick(f->Text3, Qt::Key_Right);
     EXPECT_EQ(f->g1->item(1, req_qty)->text(), "4");
     EXPECT_EQ(f->g1->currentColumn(), req_fqty);
-    msg.expect("ORDER SAVED");
+    msg.expect("ORDER SAVED. ORDER NO 1");
     f->Command1->click();
     tarvo::test::expect_boxes_done(msg);
     EXPECT_EQ(f->Text1->text(), "1");
@@ -285,7 +300,7 @@ TEST_F(OrderScreens, OpeningAnUnknownRequestOrderLeavesTheFormNew)
     EXPECT_TRUE(f->Text1->isEnabled());
     EXPECT_EQ(f->g1->rowCount(), 1);
     f->g1->item(0, req_qty)->setText("3");
-    msg.expect("ORDER SAVED");
+    msg.expect("ORDER SAVED. ORDER NO 8");
     f->Command1->click();
     EXPECT_EQ(f->Text1->text(), "8") << "the next number, not the one typed";
 

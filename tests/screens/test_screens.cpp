@@ -6,6 +6,7 @@
 #include "datagen/generator.h"
 #include "main_window/forms/mdiform1.h"
 #include "main_window_menus.h"
+#include "report/forms/report_preview.h"
 #include "screen_kit/screen_fit.h"
 #include "startup/forms/frmlogin.h"
 #include "startup/forms/welcome.h"
@@ -13,6 +14,7 @@
 #include "users/main_menu.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -294,6 +297,84 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     EXPECT_NE(popup, nullptr);
     if (popup)
         popup->close();
+    clear_desk(*w);
+}
+
+// With a bill screen open the keyboard still reaches everything: Alt alone
+// opens the menu bar whatever access keys the screen claims, a report
+// preview closed hands back to its report screen, never to the bill behind
+// it, and Ctrl+Tab and Ctrl+Shift+Tab go round every open screen.
+TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(w->run_menu("mmsal"));
+    QApplication::processEvents();
+    QMdiSubWindow* bill = w->mdi()->activeSubWindow();
+    ASSERT_NE(bill, nullptr);
+    auto* patient = bill->widget()->findChild<QLineEdit*>("txt_adr1");
+    ASSERT_NE(patient, nullptr);
+    patient->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), patient);
+
+    QTest::keyPress(patient, Qt::Key_Alt);
+    QTest::keyRelease(patient, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "Alt alone opened no menu";
+    const QAction* first = w->menuBar()->activeAction();
+    ASSERT_NE(first, nullptr);
+    // The arrow keys go on along the bar, to menus the bill screen's keys hide.
+    QTest::keyClick(popup, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_NE(w->menuBar()->activeAction(), first);
+    while (QWidget* open = QApplication::activePopupWidget()) open->close();
+    QApplication::processEvents();
+
+    // A report screen's preview, closed by Esc.
+    ASSERT_TRUE(w->run_menu("mnu_shlf_stk"));
+    QApplication::processEvents();
+    QMdiSubWindow* report = w->mdi()->activeSubWindow();
+    ASSERT_NE(report, bill);
+    QAbstractButton* show = nullptr;
+    for (QAbstractButton* b : report->widget()->findChildren<QAbstractButton*>())
+        if (b->text() == "&SHOW")
+            show = b;
+    ASSERT_NE(show, nullptr);
+    show->click();
+    QApplication::processEvents();
+    QMdiSubWindow* preview = w->mdi()->activeSubWindow();
+    ASSERT_NE(preview, nullptr);
+    auto* pages = qobject_cast<ReportPreview*>(preview->widget());
+    ASSERT_NE(pages, nullptr) << "no preview opened";
+    QTest::keyClick(pages, Qt::Key_Escape);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->mdi()->activeSubWindow(), report) << "the report screen comes back after its preview";
+
+    // Round the open screens and back.
+    ASSERT_TRUE(w->run_menu("mmpur"));
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> open_screens = frames(*w);
+    ASSERT_EQ(open_screens.size(), 3);
+    std::set<QMdiSubWindow*> met;
+    for (int i = 0; i < 3; ++i) {
+        QMdiSubWindow* before = w->mdi()->activeSubWindow();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Tab,
+                        Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_NE(w->mdi()->activeSubWindow(), before) << "Ctrl+Tab moved nowhere";
+        met.insert(w->mdi()->activeSubWindow());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(w->mdi()->activeSubWindow(), before) << "Ctrl+Shift+Tab goes back";
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Tab,
+                        Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(met.size(), 3u) << "Ctrl+Tab goes round every open screen";
     clear_desk(*w);
 }
 

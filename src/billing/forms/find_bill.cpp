@@ -111,6 +111,9 @@ find_bill::find_bill(SharedState& state, QWidget* parent) : QDialog(parent), sta
     Label1 = label(this, "Label1", "For Reg Cust Select From List,  Else Type Partial Name.",
                    QRect(8, 30, 400, 18));
     combo_cust = list_box(this, "combo_cust", QRect(8, 50, 300, 24));
+    // A partial name is searched as typed: completing it to the first
+    // customer that starts so would miss every other bill of that name.
+    combo_cust->setCompleter(nullptr);
     Label5 = label(this, "Label5", "Addr1", QRect(318, 53, 40, 18));
     Text1 = new QLineEdit(this);
     Text1->setObjectName("Text1");

@@ -560,12 +560,13 @@ void SaleBillForm::wire()
 
 void SaleBillForm::set_focus_order()
 {
-    focus_order_ = {txt_id,      txt_prod, Combo_prod, txt_sqty,  txt_rate,   txt_disc,  txt_sb,
-                    txt_batch,   tex_exp,  txt_vr,     txt_mrp,   txt_s_rate, opt_incl,  cmd_add,
-                    combo_cust,  Command6, txt_adr1,   txt_adr2,  txt_city,   txt_phone, combo_doc,
-                    txt_doc_adr, tex,      cmd_save,   cmd_print, cmd_clear,  Command4,  txt_mod_no,
-                    Command1,    cmd_find, Command9,   cmd_half,  cmd_ref,    chk_sales, Check1,
-                    Combo1,      g1,       g7,         g2};
+    // The party before the line entry, as the screen shows them: Enter from
+    // the last party box leads to the product.
+    focus_order_ = {txt_id,      combo_cust, Command6,   txt_adr1,   txt_adr2, txt_city, txt_phone, combo_doc,
+                    txt_doc_adr, txt_prod,   Combo_prod, txt_sqty,   txt_rate, txt_disc, txt_sb,    txt_batch,
+                    tex_exp,     txt_vr,     txt_mrp,    txt_s_rate, opt_incl, cmd_add,  tex,       cmd_save,
+                    cmd_print,   cmd_clear,  Command4,   txt_mod_no, Command1, cmd_find, Command9,  cmd_half,
+                    cmd_ref,     chk_sales,  Check1,     Combo1,     g1,       g7,       g2};
     if (!m_.focus_order.isEmpty()) {
         focus_order_.clear();
         for (const QString& name : m_.focus_order)
@@ -724,6 +725,7 @@ void SaleBillForm::txt_id_Change()
     const SlotSwitch s = slots_.switch_slot(txt_id->text());
     if (!s.ran)
         return;
+    show_bill_in_hand();
     if (s.red_label != 0)
         colour_labels(s.red_label);
     if (!s.lines) {
@@ -745,6 +747,21 @@ void SaleBillForm::txt_id_Change()
     items->setText("No of items : " + QString::number(s.items));
     if (slots_.returns_key(BillSlots::slot_named(txt_id->text())) != shown_returns_key_)
         read_slot_returns();
+}
+
+void SaleBillForm::show_bill_in_hand()
+{
+    // The banner names the saved bill the slot shown holds for modification,
+    // so that the clerk sees which bill a SAVE will change.
+    const int slot = current_slot();
+    const long bill_no = slots_.mod_mode == -1 && slot != 0 ? slots_.mark(slot).bill_no : 0;
+    const QString text = bill_no > 0 ? "MODIFYING BILL NO " + QString::number(bill_no) : m_.banner;
+    if (lbl_banner->text() == text)
+        return;
+    lbl_banner->setText(text);
+    QPalette p = lbl_banner->palette();
+    p.setColor(QPalette::WindowText, bill_no > 0 ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    lbl_banner->setPalette(p);
 }
 
 void SaleBillForm::read_slot_returns()
@@ -1488,9 +1505,12 @@ void SaleBillForm::cmd_add_Click()
         state_.discount_unlocked = 0;
         add_sale_line();
     } else if (d.road == AddDecision::customer_return) {
+        // A return refused for its fields keeps the rate box as it was, to
+        // be put right with the rest.
+        if (!add_return_line())
+            return;
         if (!m_.adding.disables_rate_always)
             txt_rate->setEnabled(false);
-        add_return_line();
     }
     if (m_.adding.disables_rate_always)
         txt_rate->setEnabled(false);
@@ -1592,7 +1612,9 @@ void SaleBillForm::reset_product_entry()
     show_product_field(bar_code);
     focus_product_field();
     Combo_prod->setCurrentIndex(-1);
-    for (QLineEdit* e : {txt_prod, txt_sqty, txt_rate}) e->clear();
+    // Nothing of the line just added stays to be taken for the next one.
+    for (QLineEdit* e : {txt_prod, txt_sqty, txt_rate, txt_pack}) e->clear();
+    lbl_code->clear();
     if (p4)
         p4->hide();
     empty_choice_grids();
@@ -1600,7 +1622,7 @@ void SaleBillForm::reset_product_entry()
         w->hide();
 }
 
-void SaleBillForm::add_return_line()
+bool SaleBillForm::add_return_line()
 {
     ReturnEntry e;
     e.mcode = Combo_prod->currentIndex() >= 0 ? long(Combo_prod->currentData().toLongLong()) : 0;
@@ -1622,16 +1644,17 @@ void SaleBillForm::add_return_line()
         show_box(*c.box);
     if (c.stop != EntryField::none) {
         focus_field(c.stop);
-        return;
+        return false;
     }
     const LineWrite w = write_return_line(state_.conn, e, state_.cur_user_id);
     if (!w.ok) {
         show_box(*w.refusal);
-        return;
+        return false;
     }
     slots_.append_return(return_grid_line(e, w.code));
     show_returns();
     reset_product_entry();
+    return true;
 }
 
 void SaleBillForm::show_return_fields(bool shown)
@@ -1710,10 +1733,13 @@ void SaleBillForm::txt_batch_Change()
     (b->incl ? opt_incl : opt_exclusive)->setChecked(true);
     unit_rate_from_mrp();
     txt_mrp->setText(b->mrp_in.fmt2());
-    txt_rate->setText(b->rate.fmt4());
-    txt_s_rate->setText(b->rate.fmt4());
     tex_exp->setText(fmt_expiry(b->exp_dt));
     txt_vr->setText(b->tax_rate.fmt2());
+    // The batch's own rate comes last: the MRP and VAT just set work a unit
+    // rate out of the MRP, which must not stand in for the rate the batch
+    // was sold at.
+    txt_rate->setText(b->rate.fmt4());
+    txt_s_rate->setText(b->rate.fmt4());
 }
 
 void SaleBillForm::txt_stk_DblClick()
@@ -2248,6 +2274,7 @@ void SaleBillForm::reset_after_save(int slot)
     file_saved_bill(state_.user_temp_dir, m_, slot, slots_.cur_bill_no);
 
     slots_.mod_mode = 0;
+    show_bill_in_hand();
     combo_cust->setCurrentIndex(-1);
     for (QLineEdit* e : {txt_adr1, txt_adr2, txt_city, txt_phone}) e->clear();
     slots_.cur_bill_no = 0;

@@ -124,7 +124,7 @@ public:
     QPushButton* cmd_find;
     QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
     QPushButton* cmd_half;            // "Reduce To &Half"
-    ClickLabel* Frame4_caption = nullptr;  // "Product Entry ( &1 )" (credit)
+    ClickLabel* Frame4_caption = nullptr;  // "Product Entry ( &1 )" (cash and credit)
 
     // ---- Slots ----
     QFrame* Picture4;
@@ -192,7 +192,8 @@ public slots:
     // ---- Line entry ----
     void cmd_add_Click();
     void add_sale_line();
-    void add_return_line();
+    // False when the return was refused (the boxes stay for putting right).
+    bool add_return_line();
     void txt_sqty_Change();
     void txt_disc_DblClick();
     void Label1_DblClick();
@@ -271,6 +272,8 @@ private:
     // holds there, after a write found one of them no longer his.
     void reload_slot(int slot);
     // The return grid filled anew with the returns of the slot shown.
+    // The banner, or the number of the saved bill the shown slot holds for modification.
+    void show_bill_in_hand();
     void read_slot_returns();
     long shown_returns_key_ = 0;  // the key the return grid was read by (0: the pending returns)
     void empty_choice_grids();

@@ -379,12 +379,51 @@ void MDIForm1::open_form(const QString& form_name)
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    auto* w = qobject_cast<QWidget*>(watched);
+    const bool here = w && w->window() == this;
+    // A key comes to the window's QWindow before its widget: only the
+    // widgets' deliveries count.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && w) {
+        // Alt pressed and let go with no other key between reaches the menu
+        // bar, whatever access keys the screen in front claims (F10 is a
+        // command key of the bill screens).
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        const bool alt = ke->key() == Qt::Key_Alt && (ke->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+        if (type == QEvent::KeyPress) {
+            if (!ke->isAutoRepeat())
+                menu_key_armed_ = here && alt;
+        } else if (!ke->isAutoRepeat() && ke->key() == Qt::Key_Alt) {
+            const bool open = menu_key_armed_ && here;
+            menu_key_armed_ = false;
+            if (open) {
+                open_menu_bar();
+                return true;
+            }
+        }
+    } else if (type == QEvent::MouseButtonPress) {
+        menu_key_armed_ = false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this)
+    if (!here)
         return false;
     const auto* ke = static_cast<QKeyEvent*>(event);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab go round every open screen, whatever the
+    // screen in front does with Tab.
+    if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) &&
+        (ke->modifiers() & Qt::ControlModifier)) {
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        const bool back = ke->key() == Qt::Key_Backtab || (ke->modifiers() & Qt::ShiftModifier);
+        if (back)
+            mdi_->activatePreviousSubWindow();
+        else
+            mdi_->activateNextSubWindow();
+        return true;
+    }
 
     // A screen's own access keys win over the menu bar's: Alt+S on the
     // purchase screen presses "&SAVE" rather than opening "System".
@@ -409,6 +448,18 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+void MDIForm1::open_menu_bar()
+{
+    // The first menu the user may open is opened; the arrow keys go on
+    // from there along the bar.
+    for (QAction* a : menuBar()->actions()) {
+        if (a->isVisible() && a->isEnabled() && a->menu()) {
+            menuBar()->setActiveAction(a);
+            return;
+        }
+    }
 }
 
 QWidget* MDIForm1::active_screen(QWidget* focus) const

@@ -126,6 +126,8 @@ private:
     void menu_triggered(const QString& mnu_name);
     void start_auto_backup();
     void backup_finished(const QString& file, bool ok, const QString& output);
+    // Opens the first menu of the bar that the user may open.
+    void open_menu_bar();
     // The screen of the active child window when `focus` lies in it.
     QWidget* active_screen(QWidget* focus) const;
 
@@ -138,6 +140,8 @@ private:
     std::vector<std::pair<QKeyCombination, QString>> shortcuts_;
     long long seconds_ = 0;
     bool locking_ = false;
+    // Alt is down and no other key has come since: its release opens the menu bar.
+    bool menu_key_armed_ = false;
     DumpRunner* dump_runner_;
     std::function<void(const BackupJob&)> backup_starter_;
     std::function<bool()> previous_preview_source_;

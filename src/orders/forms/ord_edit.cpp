@@ -232,7 +232,7 @@ void ord_edit::Command1_Click()
             return;
         case RequestsSaved::saved:
             req_order_no = s.number;
-            box(order_text::saved, mb_information, order_text::title);
+            box(order_text::saved_as(s.number), mb_information, order_text::title);
             Text1->setText(QString::number(s.number));
             show_requests({});
             Text1->setEnabled(true);

@@ -531,6 +531,8 @@ void sup_ord::Command2_Click()
     say(order_saved_text(s), mb_information);
     if (s.kind != OrderSaved::saved)
         return;
+    // The Order No box shows the order just saved, which PRINT prints.
+    Combo1->setEditText(QString::number(s.ord_no));
     current_order_no = s.ord_no;
     model->set_product_choice(false);
     model->reset({});

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -252,6 +253,15 @@ void ReportPreview::close_window()
         close();
 }
 
+void ReportPreview::closeEvent(QCloseEvent* e)
+{
+    // Its frame is still the active one here: made inactive now, the desk
+    // has no other screen to bring forward when the frame goes.
+    if (opener_ && opener_->isVisible() && opener_->mdiArea())
+        opener_->mdiArea()->setActiveSubWindow(opener_);
+    QWidget::closeEvent(e);
+}
+
 void ReportPreview::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -288,6 +298,7 @@ bool open_report_preview(SharedState& state, const PreviewRequest& req)
         return false;
     auto* preview = new ReportPreview(state, req);
     if (Desk* m = Desk::current()) {
+        preview->return_to(m->mdi()->activeSubWindow());
         QMdiSubWindow* sub = m->mdi()->addSubWindow(preview);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(req.title);

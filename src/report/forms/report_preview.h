@@ -6,6 +6,8 @@
 
 #include "report/report.h"
 
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -44,9 +46,13 @@ public:
     bool export_pdf(const QString& path);
     // Closes the preview (and its frame inside the main window).
     void close_window();
+    // The screen that asked for the report: it comes forward again when the
+    // preview closes, rather than whichever screen the desk would choose.
+    void return_to(QMdiSubWindow* opener) { opener_ = opener; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void update_controls();
@@ -64,6 +70,7 @@ private:
     QLabel* page_label_ = nullptr;
     QComboBox* zoom_box_ = nullptr;
     QTreeWidget* tree_ = nullptr;
+    QPointer<QMdiSubWindow> opener_;
 };
 
 // Opens a preview for a request: inside the main window when there is one.
