@@ -93,6 +93,22 @@ void show_profits(ProfitFormat format, const std::pair<QString, QString>& range)
     show(plan_profits(c, env().summary.dt1, env().summary.dt2));
 }
 
+// The floor of a sales report: the plain SQL aggregate over the rows the
+// report sums (the year's bill lines of every kind, joined to their
+// product), grouped as the report groups them.
+void sales_floor(Db& db, const QString& select, const QString& group_by)
+{
+    const QVariantList year_days{env().summary.dt1, env().summary.dt2.addDays(1)};
+    const auto rows = db.rows("select " + select +
+                                  " from bills b join medicines m on m.mcode = b.mcode"
+                                  " where (b.cash_no > 0 or b.credit_no > 0 or b.counter_no > 0)"
+                                  " and b.inv_date >= ? and b.inv_date < ? group by " +
+                                  group_by,
+                              year_days);
+    if (rows.empty())
+        throw std::runtime_error("no sales in the year");
+}
+
 }  // namespace
 
 void register_reports()
@@ -115,6 +131,18 @@ void register_reports()
                   [](Db&, long) { show_sales(SalesGrouping::day, month()); }});
     add_measured({"reports/sales_day_summary_year", Floor::select, 10,
                   [](Db&, long) { show_sales(SalesGrouping::day, year()); }});
+    add_measured({"reports/sales_day_summary_year_floor", Floor::select, 10, [](Db& db, long) {
+                      sales_floor(db, "b.inv_date, sum(b.sqty), sum(b.eff_sal_price_no_tax * b.sqty)",
+                                  "b.inv_date");
+                  }});
+    add_measured({"reports/sales_bill_summary_year", Floor::select, 10,
+                  [](Db&, long) { show_sales(SalesGrouping::bill, year()); }});
+    add_measured({"reports/sales_bill_summary_year_floor", Floor::select, 10, [](Db& db, long) {
+                      sales_floor(db,
+                                  "b.inv_date, b.op, b.cash_no + b.credit_no + b.counter_no, sum(b.sqty), "
+                                  "sum(b.eff_sal_price_no_tax * b.sqty)",
+                                  "1, 2, 3");
+                  }});
     add_measured({"reports/sales_bill_summary_month", Floor::select, 10,
                   [](Db&, long) { show_sales(SalesGrouping::bill, month()); }});
     add_measured({"reports/product_sales_summary_year", Floor::select, 10, [](Db&, long) {
@@ -125,6 +153,11 @@ void register_reports()
                       c.to_text = year().second;
                       show(plan_product_sales(c));
                   }});
+    add_measured(
+        {"reports/product_sales_summary_year_floor", Floor::select, 10, [](Db& db, long) {
+             sales_floor(db, "m.mname, m.packing, m.mcode, sum(b.sqty), sum(b.eff_sal_price_no_tax * b.sqty)",
+                         "m.mname, m.packing, m.mcode");
+         }});
     add_measured({"reports/product_input", Floor::select, 10, [](Db& db, long) {
                       static const long long busiest =
                           db.scalar("select mcode from inventory where coalesce(p_sqty, 0) + coalesce(p_fqty, 0) > 0 "
@@ -135,8 +168,18 @@ void register_reports()
                   }});
     add_measured({"reports/profit_billwise_month", Floor::select, 10,
                   [](Db&, long) { show_profits(ProfitFormat::bills, month()); }});
+    add_measured({"reports/profit_billwise_year", Floor::select, 10,
+                  [](Db&, long) { show_profits(ProfitFormat::bills, year()); }});
     add_measured({"reports/profit_daywise_year", Floor::select, 10,
                   [](Db&, long) { show_profits(ProfitFormat::days, year()); }});
+    add_measured({"reports/profit_daywise_year_floor", Floor::select, 10, [](Db& db, long) {
+                      sales_floor(db,
+                                  "b.inv_date, sum(b.sqty), sum(b.eff_sal_price_no_tax * b.sqty), "
+                                  "sum(b.l_cost_no_tax * b.sqty)",
+                                  "b.inv_date");
+                  }});
+    add_measured({"reports/profit_monthwise_year", Floor::select, 10,
+                  [](Db&, long) { show_profits(ProfitFormat::months, year()); }});
     add_measured({"reports/stock_current", Floor::select, 10, [](Db&, long) {
                       StockCriteria c;
                       c.basis = ValueBasis::landed_cost;

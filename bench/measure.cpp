@@ -33,6 +33,7 @@ struct Figure {
     int calls = 0;
     double median_us = 0;
     double p99_us = 0;
+    double peak_mb = 0;  // the program's peak resident size during the figure's calls
 };
 
 std::vector<Figure> figures;  // in the order they ran
@@ -81,9 +82,31 @@ double timed_call(const Measured& m, Db& db, long i)
     return std::chrono::duration<double, std::micro>(t1 - t0).count();
 }
 
-void record(const Measured& m, bool is_floor, const Stats& s, int calls)
+// The peak resident size is the kernel's high-water mark of the process,
+// set back to the present size before each figure, so that a figure's peak
+// is its own and not that of a figure before it.
+void reset_peak_resident()
 {
-    Figure f{m.name, m.floor, is_floor, calls, s.median, s.p99};
+    QFile f("/proc/self/clear_refs");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double peak_resident_mb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = f.readLine(); !line.isEmpty(); line = f.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6)).simplified().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+void record(const Measured& m, bool is_floor, const Stats& s, int calls, double peak_mb = 0)
+{
+    Figure f{m.name, m.floor, is_floor, calls, s.median, s.p99, peak_mb};
     auto it = std::find_if(figures.begin(), figures.end(), [&](const Figure& g) { return g.name == m.name; });
     if (it == figures.end())
         figures.push_back(f);
@@ -112,6 +135,7 @@ void run_measured(benchmark::State& st, const Measured& m, bool is_floor)
     std::vector<double> us;
     us.reserve(size_t(m.calls));
     long i = 0;
+    reset_peak_resident();
     try {
         for (auto _ : st) {
             const double t = timed_call(m, env().db, i++);
@@ -126,8 +150,10 @@ void run_measured(benchmark::State& st, const Measured& m, bool is_floor)
         return;
     }
     const Stats s = stats_of(us);
-    record(m, is_floor, s, int(us.size()));
+    const double peak = peak_resident_mb();
+    record(m, is_floor, s, int(us.size()), peak);
     st.counters["median_us"] = s.median;
+    st.counters["peak_mb"] = peak;
     st.counters["p99_us"] = s.p99;
     if (!is_floor) {
         const double fl = floor_median(m.floor);
@@ -179,6 +205,37 @@ void show_active(QWidget* form, const std::string& what)
         throw std::runtime_error(what + " never became active");
 }
 
+namespace {
+
+// A data file `tarvo-gen` filled before, on a server of one's own: several
+// runs (before and after a change) measure the same year without making it
+// again. The figures that write leave their rows in it.
+void use_generated_file(Env& e)
+{
+    e.params.host = qEnvironmentVariable("TARVO_BENCH_HOST", "127.0.0.1");
+    e.params.port = int(env_number("TARVO_BENCH_PORT", 5432));
+    e.params.user = qEnvironmentVariable("TARVO_BENCH_USER");
+    e.params.password = qEnvironmentVariable("PGPASSWORD");
+    e.params.database = qEnvironmentVariable("TARVO_BENCH_DATABASE");
+    e.db = Db::open(e.params);
+    const QVariantMap year = e.db.rows("select dt1, dt2 from super").at(0);
+    e.summary.dt1 = year.value("dt1").toDate();
+    e.summary.dt2 = year.value("dt2").toDate();
+    e.db.run_sql(
+        "create table if not exists bench_floor (id serial primary key, v integer, at timestamp default "
+        "now())");
+    for (Recordset rs = e.db.open_query("select mname, mcode from medicines where discontinue = 0"
+                                        " order by md5(mcode::text) limit 1000");
+         !rs.eof(); rs.move_next()) {
+        e.names.push_back(rs.text("mname"));
+        e.mcodes.push_back(long(rs.integer("mcode")));
+    }
+    benchmark::AddCustomContext("data_file", e.params.database.toStdString() + " (generated before)");
+    benchmark::AddCustomContext("memory", machine_memory());
+}
+
+}  // namespace
+
 void set_up()
 {
     the_env = new Env;
@@ -188,6 +245,11 @@ void set_up()
         throw std::invalid_argument("TARVO_BENCH_SCALE takes a number above 0 and at most 10");
     e.sizes = gen::Sizes{}.scaled(scale);
     e.sizes.seed = (long long)env_number("TARVO_BENCH_SEED", 1);
+
+    if (!qEnvironmentVariable("TARVO_BENCH_DATABASE").isEmpty()) {
+        use_generated_file(e);
+        return;
+    }
 
     server_dir = QString("/tmp/tarvo-bench-%1").arg(QCoreApplication::applicationPid());
     std::fprintf(stderr, "starting a throwaway server in %s\n", qPrintable(server_dir));
@@ -300,13 +362,15 @@ void print_summary(std::ostream& out)
         s << std::fixed << std::setprecision(3) << us / 1000.0;
         return s.str();
     };
-    out << "\n| Measure | Calls | Median (ms) | 99th percentile (ms) | Beside | Median / floor |\n"
-        << "|---|---:|---:|---:|---|---:|\n";
+    out << "\n| Measure | Calls | Median (ms) | 99th percentile (ms) | Peak resident (MB) | Beside | Median "
+           "/ floor |\n"
+        << "|---|---:|---:|---:|---:|---|---:|\n";
     // The floors first, also when one was measured late for a filtered run.
     std::vector<Figure> rows = figures;
     std::stable_partition(rows.begin(), rows.end(), [](const Figure& f) { return f.is_floor; });
     for (const Figure& f : rows) {
-        out << "| " << f.name << " | " << f.calls << " | " << ms(f.median_us) << " | " << ms(f.p99_us) << " | ";
+        out << "| " << f.name << " | " << f.calls << " | " << ms(f.median_us) << " | " << ms(f.p99_us)
+            << " | " << std::fixed << std::setprecision(0) << f.peak_mb << " | ";
         if (f.is_floor) {
             out << "(floor) | 1.0 |\n";
             continue;

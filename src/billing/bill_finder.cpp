@@ -41,10 +41,79 @@ struct Filters {
     }
 };
 
-// One list: bills grouped by their number, the user and the account joined.
-std::vector<FoundBill> list_bills(Db& db, FinderList list, bool by_typed_name, const Filters& f)
+// Lines of a list the finder reads from the newest before it turns to the
+// names' trigram index.
+constexpr int finder_recent_lines = 4000;
+
+// The numbers of the newest `wanted` bills of a list below `below` (0: from
+// the newest) that the filters match. A name that many bills carry is found
+// among the newest lines, read backwards by the number's index; the older
+// bills are looked up by the trigram index on the names, which serves the
+// rare names (a search through every line of the year by the number's
+// index would take seconds for a name no bill of the list has).
+std::vector<long> newest_bill_numbers(Db& db, const QString& column, const Filters& f, int wanted, long below)
+{
+    QVariantList range;
+    QString page;
+    if (below > 0) {
+        page = " and " + column + " < ?";
+        range << qlonglong(below);
+    }
+    // The oldest number among the list's newest lines, and whether older ones exist.
+    const QVariantMap recent = db.rows("select min(n) as floor, count(*) as lines from (select " + column +
+                                           " as n from bills where " + column + " > 0" + page + " order by " +
+                                           column + " desc limit ?) w",
+                                       QVariantList(range) << finder_recent_lines)
+                                   .at(0);
+    const long floor = as_long(recent.value("floor"));
+    const bool older = recent.value("lines").toLongLong() == finder_recent_lines;
+
+    std::vector<long> numbers;
+    if (floor > 0) {
+        QVariantList p = QVariantList(range) << qlonglong(floor);
+        p += f.params;
+        p << wanted;
+        for (Recordset rs = db.open_query("select " + column + " as n from bills where " + column + " > 0" +
+                                              page + " and " + column + " >= ?" + f.sql + " group by " +
+                                              column + " order by " + column + " desc limit ?",
+                                          p);
+             !rs.eof(); rs.move_next())
+            numbers.push_back(as_long(rs["n"]));
+    }
+    if (older && int(numbers.size()) < wanted) {
+        // Materialised, so that the server finds the matches first and never
+        // walks the year by the number for them.
+        QVariantList p{qlonglong(floor)};
+        p += f.params;
+        p << int(wanted - numbers.size());
+        for (Recordset rs =
+                 db.open_query("with m as materialized (select " + column + " as n from bills where " +
+                                   column + " > 0 and " + column + " < ?" + f.sql +
+                                   ") select n from m group by n order by n desc limit ?",
+                               p);
+             !rs.eof(); rs.move_next())
+            numbers.push_back(as_long(rs["n"]));
+    }
+    return numbers;
+}
+
+// One list: bills grouped by their number, the user and the account joined;
+// the newest `limit` below the number `below` (0: from the newest), and one
+// more to tell whether there are more. Only the page's bills are summed.
+std::vector<FoundBill> list_bills(Db& db, FinderList list, bool by_typed_name, const Filters& f, int limit,
+                                  long below, bool& more)
 {
     const QString column = finder_number_column(list);
+    std::vector<long> numbers = newest_bill_numbers(db, column, f, limit + 1, below);
+    more = int(numbers.size()) > limit;
+    if (more)
+        numbers.resize(size_t(limit));
+    if (numbers.empty())
+        return {};
+    QStringList listed;
+    for (long n : numbers) listed << QString::number(n);
+    QVariantList params{"{" + listed.join(',') + "}"};
+    params += f.params;
     const QString sql =
         "select g.n, g.inv_date, g.amt, coalesce(u.user1, '') as user_name, "
         "upper(coalesce(" +
@@ -55,12 +124,12 @@ std::vector<FoundBill> list_bills(Db& db, FinderList list, bool by_typed_name, c
         " as n, max(inv_date) as inv_date, "
         "sum(sale4_amt + sale12_amt + sale0_amt + vat4_amt + vat12_amt - disc_4 - disc_12 - disc_0) as amt, "
         "max(userid) as user_id, max(cust_name) as name, max(cuscode) as cuscode from bills where " +
-        column + " > 0" + f.sql + " group by " + column +
+        column + " = any(?::bigint[])" + f.sql + " group by " + column +
         ") g left join users u on u.userid = g.user_id "
         "left join ledger_acts l on l.code::text = g.cuscode "
         "order by g.n desc";
     std::vector<FoundBill> out;
-    for (Recordset rs = db.open_query(sql, f.params); !rs.eof(); rs.move_next()) {
+    for (Recordset rs = db.open_query(sql, params); !rs.eof(); rs.move_next()) {
         FoundBill b;
         b.number = as_long(rs["n"]);
         b.date = rs["inv_date"].toDate();
@@ -141,58 +210,97 @@ QStringList found_bill_cells(const FoundBill& b)
     return {QString::number(b.number), fmt_short_date(b.date), finder_amount(b.amount), b.user, b.name};
 }
 
+namespace {
+
+// The filters of one list of a search. The credit list of a name search
+// takes the bills of the accounts whose name holds the text (`accounts`).
+Filters list_filters(const FinderQuery& q, FinderList list, const QStringList& accounts)
+{
+    const bool by_name = !q.customer.has_value();
+    Filters f;
+    if (!by_name) {
+        f.add(" and cuscode = ?", QString::number(*q.customer));
+    } else if (list != FinderList::credit) {
+        // A pattern taken literally rather than strpos, so that the trigram
+        // index on the names serves the year's bills.
+        f.add(" and upper(cust_name) like ?", masters::like_pattern(q.name, masters::Match::contains));
+        if (!q.address.trimmed().isEmpty())
+            f.add(" and upper(cust_adr2) like ?", masters::like_pattern(q.address, masters::Match::contains));
+    } else {
+        f.add(" and cuscode = any(?::text[])", "{" + accounts.join(',') + "}");
+    }
+    if (q.product)
+        f.add(" and mcode = ?", qlonglong(*q.product));
+    return f;
+}
+
+// The accounts of a name search's credit list: the first of those whose name
+// holds the text (throws DbError).
+QStringList name_accounts(Db& db, const FinderQuery& q)
+{
+    QStringList codes;
+    for (Recordset rs = db.open_query(
+             "select code from ledger_acts where strpos(upper(name), ?) > 0 order by code limit ?",
+             {typed_value(q.name), finder_account_limit});
+         !rs.eof(); rs.move_next())
+        codes << QString::number(as_long(rs["code"]));
+    return codes;
+}
+
+}  // namespace
+
 FinderResult find_bills(Db& db, const FinderQuery& q)
 {
     FinderResult r;
     const bool by_name = !q.customer.has_value();
-    Filters common;
-    if (q.customer)
-        common.add(" and cuscode = ?", QString::number(*q.customer));
-    Filters typed;  // the cash and counter lists of a name search
-    if (by_name) {
-        // A pattern taken literally rather than strpos, so that the trigram
-        // index on the names serves the year's bills.
-        typed.add(" and upper(cust_name) like ?", masters::like_pattern(q.name, masters::Match::contains));
-        if (!q.address.trimmed().isEmpty())
-            typed.add(" and upper(cust_adr2) like ?", masters::like_pattern(q.address, masters::Match::contains));
-    }
-    const auto with_product = [&q](Filters f) {
-        if (q.product)
-            f.add(" and mcode = ?", qlonglong(*q.product));
-        return f;
-    };
+    const int limit = q.limit > 0 ? q.limit : finder_bill_limit;
     // A failure shows the message; a name search with a product then ends.
-    const auto run = [&](FinderList list, std::vector<FoundBill>& into, const Filters& f) {
+    const auto run = [&](FinderList list, std::vector<FoundBill>& into, bool& more,
+                         const QStringList& accounts) {
         try {
-            into = list_bills(db, list, by_name && list != FinderList::credit, f);
+            into = list_bills(db, list, by_name && list != FinderList::credit,
+                              list_filters(q, list, accounts), limit, 0, more);
             return true;
         } catch (const DbError&) {
             ++r.failures;
             return !(by_name && q.product);
         }
     };
-    const Filters cash_counter = with_product(by_name ? typed : common);
-    if (!run(FinderList::cash, r.cash, cash_counter) || !run(FinderList::counter, r.counter, cash_counter))
+    if (!run(FinderList::cash, r.cash, r.cash_more, {}) ||
+        !run(FinderList::counter, r.counter, r.counter_more, {}))
         return r;
 
-    Filters credit = common;
+    QStringList accounts;
     if (by_name) {
-        QStringList codes;
         try {
-            for (Recordset rs = db.open_query(
-                     "select code from ledger_acts where strpos(upper(name), ?) > 0 order by code limit ?",
-                     {typed_value(q.name), finder_account_limit});
-                 !rs.eof(); rs.move_next())
-                codes << QString::number(as_long(rs["code"]));
+            accounts = name_accounts(db, q);
         } catch (const DbError&) {
             return r;
         }
-        if (codes.isEmpty())
+        if (accounts.isEmpty())
             return r;
-        credit.add(" and cuscode = any(?::text[])", "{" + codes.join(',') + "}");
     }
-    run(FinderList::credit, r.credit, with_product(credit));
+    run(FinderList::credit, r.credit, r.credit_more, accounts);
     return r;
+}
+
+FoundPage find_more_bills(Db& db, const FinderQuery& q, FinderList list, long below)
+{
+    FoundPage p;
+    const bool by_name = !q.customer.has_value();
+    try {
+        QStringList accounts;
+        if (by_name && list == FinderList::credit) {
+            accounts = name_accounts(db, q);
+            if (accounts.isEmpty())
+                return p;
+        }
+        p.bills = list_bills(db, list, by_name && list != FinderList::credit, list_filters(q, list, accounts),
+                             q.limit > 0 ? q.limit : finder_bill_limit, below, p.more);
+    } catch (const DbError&) {
+        p.failed = true;
+    }
+    return p;
 }
 
 std::vector<QStringList> bill_lines(Db& db, FinderList list, long number)

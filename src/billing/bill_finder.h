@@ -44,7 +44,13 @@ struct FinderQuery {
     QString name;
     QString address;              // Text1; a blank one narrows nothing
     std::optional<long> product;  // a chosen product
+    int limit = 0;                // bills a list shows at a time; 0: finder_bill_limit
 };
+
+// A list shows the newest bills first, so many at a time; "more…" below the
+// last one asks for the next of them.
+constexpr int finder_bill_limit = 50;
+inline const QString finder_more_text = "more…";
 
 struct FoundBill {
     long number = 0;
@@ -58,14 +64,24 @@ QStringList found_bill_cells(const FoundBill& b);
 QString finder_amount(Money m);
 
 struct FinderResult {
-    std::vector<FoundBill> cash, counter, credit;  // highest number first
-    int failures = 0;                              // times "ERROR REPORTED. TRY WITH DIFFERENT NAME" shows
+    std::vector<FoundBill> cash, counter, credit;  // highest number first, at most the limit each
+    bool cash_more = false, counter_more = false, credit_more = false;  // older bills of the list match too
+    int failures = 0;  // times "ERROR REPORTED. TRY WITH DIFFERENT NAME" shows
 };
 inline const QString finder_error_text = "ERROR REPORTED. TRY WITH DIFFERENT NAME";
 // The credit list of a name search takes the bills of the first 500 ledger
 // accounts whose name holds the text; without one it stays empty.
 constexpr int finder_account_limit = 500;
 FinderResult find_bills(Db& db, const FinderQuery& q);
+
+// "more…" of one list: the next bills of the same search numbered below
+// `below`, the last one the list shows.
+struct FoundPage {
+    std::vector<FoundBill> bills;
+    bool more = false;
+    bool failed = false;  // "ERROR REPORTED. TRY WITH DIFFERENT NAME"
+};
+FoundPage find_more_bills(Db& db, const FinderQuery& q, FinderList list, long below);
 
 // A bill's lines for g2, in `code` order.
 std::vector<QStringList> bill_lines(Db& db, FinderList list, long number);

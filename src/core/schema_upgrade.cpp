@@ -343,6 +343,8 @@ QStringList upgrade_structure_statements()
         "CREATE INDEX bills_cash_day ON bills (inv_date, cash_no) WHERE cash_no > 0",
         "CREATE INDEX bills_counter_day ON bills (inv_date, counter_no) WHERE counter_no <> 0",
         "CREATE INDEX inventory_cr_note_day ON inventory (vdate, cr_note_no) WHERE cr_note_no > 0",
+        // The bill finder's credit list of a name, by its accounts.
+        "CREATE INDEX bills_credit_party ON bills (cuscode, credit_no) WHERE credit_no > 0",
         // What every day-book row promises from now on; rows written
         // before are left as they stand (the data-file checker lists them).
         "ALTER TABLE daybok ADD CONSTRAINT daybok_amount_not_negative CHECK (amount >= 0) NOT VALID",

@@ -266,14 +266,30 @@ public:
             }
         }
 
-        const int saved = cur_;
         std::vector<Value> values;
         values.reserve(size_t(e - b));
-        for (int r = b; r < e; ++r) {
-            cur_ = r;
-            values.push_back(evaluate(arg, *this));
+        // Read grouped, a row holds its records' total already: the totals
+        // of the rows are the total of the records (and their counts add up).
+        const Rollup& rollup = in_.data.rollup;
+        const auto pre = rollup.active() ? rollup.columns.find({fn, arg.get()}) : rollup.columns.end();
+        if (pre != rollup.columns.end()) {
+            for (int r = b; r < e; ++r) values.push_back(rows_[size_t(r)][size_t(pre->second)]);
+            if (fn == "count") {
+                std::int64_t c = 0;
+                for (const Value& v : values) c += v.is_null() ? 0 : v.as_int();
+                cache_[key] = Value::of_int(c);
+                return cache_[key];
+            }
+        } else {
+            if (rollup.active())
+                throw FormulaError(fn.toUpper() + " WAS NOT READ WITH THE GROUPS", arg ? arg->pos : -1);
+            const int saved = cur_;
+            for (int r = b; r < e; ++r) {
+                cur_ = r;
+                values.push_back(evaluate(arg, *this));
+            }
+            cur_ = saved;
         }
-        cur_ = saved;
 
         Value out;
         if (fn == "count") {
@@ -349,6 +365,22 @@ private:
         const int n = int(rows_.size());
         if (n < 2 || (t_.groups.empty() && t_.sort.empty()))
             return;
+        // Read grouped, a row is a group's records together: a sort key
+        // still orders the rows where its fields are among the row's (an
+        // expiry printed beside a batch's sums), so that the last row of a
+        // group is the one the records would have ended with.
+        std::vector<const SortKey*> sort_keys;
+        for (const SortKey& s : t_.sort) {
+            bool readable = true;
+            if (in_.data.rollup.active())
+                visit(s.key, [&](const Node& x) {
+                    if (x.kind == Node::Kind::formula || x.kind == Node::Kind::call ||
+                        (x.kind == Node::Kind::field && !in_.data.index.contains(x.field_key())))
+                        readable = false;
+                });
+            if (readable)
+                sort_keys.push_back(&s);
+        }
         band_level_ = -1;
         std::vector<std::vector<Value>> keys(static_cast<size_t>(n));
         std::vector<bool> desc;
@@ -356,10 +388,10 @@ private:
             (void)g;
             desc.push_back(false);
         }
-        for (const SortKey& s : t_.sort) desc.push_back(s.descending);
+        for (const SortKey* s : sort_keys) desc.push_back(s->descending);
         for (int r = 0; r < n; ++r) {
             for (const Group& g : t_.groups) keys[size_t(r)].push_back(eval_at(g.key, r));
-            for (const SortKey& s : t_.sort) keys[size_t(r)].push_back(eval_at(s.key, r));
+            for (const SortKey* s : sort_keys) keys[size_t(r)].push_back(eval_at(s->key, r));
         }
         std::vector<int> order(static_cast<size_t>(n));
         std::iota(order.begin(), order.end(), 0);
@@ -655,6 +687,11 @@ private:
         doc_.title = t_.title;
         doc_.template_path = t_.path;
         doc_.records = int(rows_.size());
+        if (in_.data.rollup.active()) {
+            std::int64_t records = 0;
+            for (const auto& row : rows_) records += row[size_t(in_.data.rollup.records_column)].as_int();
+            doc_.records = int(records);
+        }
         cache_.clear();
         footer_height_ = 0;
         for (const Band& b : t_.bands)
@@ -672,6 +709,8 @@ private:
         page_body_ = false;
 
         for (int r = 0; r < n; ++r) {
+            if (in_.progress && r % 512 == 0 && !in_.progress(r, n))
+                throw ReportCancelled{};
             cur_ = r;
             int first_new = levels_;
             for (int k = 0; k < levels_; ++k) {

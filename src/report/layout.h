@@ -16,9 +16,11 @@ struct LayoutInput {
     std::map<QString, NodePtr> formulas;  // the template's defaults with the run's on top
     NodePtr group_selection;              // groups of the innermost level it rejects are left out
     QSizeF page_mm;                       // the paper; empty: the template's page
+    ProgressStep progress;                // told the records laid out now and then
 };
 
-// Lays the report out; throws FormulaError when an expression fails.
+// Lays the report out; throws FormulaError when an expression fails and
+// ReportCancelled when the progress step says so.
 Document lay_out(LayoutInput in);
 
 // The font of a template's font setting, as every device draws it.

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 
+#include <optional>
 #include <set>
 
 namespace tarvo::report {
@@ -88,9 +89,245 @@ std::vector<QString> referenced_fields(const Template& t, const std::map<QString
     return fields;
 }
 
+namespace {
+
+// ---- Reading a report grouped ----
+
+constexpr int max_formula_depth = 32;
+
+bool is_integer_type(const QString& t)
+{
+    return t == "smallint" || t == "integer" || t == "bigint";
+}
+
+// One total of the template the data file forms per group of records.
+struct Total {
+    QString function;  // sum, count, maximum, minimum
+    const Node* arg = nullptr;
+    QString sql;  // the aggregate over the group, with its values in `params`
+    QVariantList params;
+    QString type;  // as the catalog names types, so that Value::from_column reads it
+};
+
+// Writes an argument of Sum or Count as SQL that yields, record by record,
+// exactly what the layout's evaluation would: whole numbers stay whole,
+// every product of numbers is rounded to four places at once and halves
+// away from zero, as Money rounds. Anything else is not translated
+// (std::nullopt), and the report is then read record by record.
+class ExactArithmetic {
+public:
+    ExactArithmetic(const FieldCatalog& catalog, const std::map<QString, NodePtr>& formulas,
+                    QVariantList& params)
+        : catalog_(catalog), formulas_(formulas), params_(params)
+    {
+    }
+
+    struct Sql {
+        QString text;
+        bool integer = false;
+    };
+
+    std::optional<Sql> write(const NodePtr& n, int depth = 0)
+    {
+        if (!n || depth > max_formula_depth)
+            return std::nullopt;
+        switch (n->kind) {
+            case Node::Kind::literal:
+                if (n->literal.kind() == Value::Kind::integer) {
+                    params_.append(QVariant(qlonglong(n->literal.as_int())));
+                    return Sql{"CAST(? AS bigint)", true};
+                }
+                if (n->literal.kind() == Value::Kind::number) {
+                    params_.append(n->literal.as_number().to_variant());
+                    return Sql{"CAST(? AS numeric)", false};
+                }
+                return std::nullopt;
+            case Node::Kind::field: {
+                const QString type = catalog_.type_of(n->table, n->column);
+                if (!is_safe_identifier(n->table) || !is_safe_identifier(n->column))
+                    return std::nullopt;
+                const QString col = quote_identifier(n->table) + "." + quote_identifier(n->column);
+                if (is_integer_type(type))
+                    return Sql{"CAST(" + col + " AS bigint)", true};
+                if (type == "numeric")  // read to four places, as Money reads it
+                    return Sql{"round(" + col + ", 4)", false};
+                return std::nullopt;
+            }
+            case Node::Kind::formula: {
+                const auto f = formulas_.find(n->name);
+                if (f == formulas_.end())
+                    return std::nullopt;
+                return write(f->second, depth + 1);
+            }
+            case Node::Kind::unary: {
+                if (n->op != "neg")
+                    return std::nullopt;
+                const auto a = write(n->args[0], depth);
+                if (!a)
+                    return std::nullopt;
+                return Sql{"(-" + a->text + ")", a->integer};
+            }
+            case Node::Kind::binary: {
+                if (n->op != "+" && n->op != "-" && n->op != "*")
+                    return std::nullopt;
+                const auto a = write(n->args[0], depth);
+                if (!a)
+                    return std::nullopt;
+                const auto b = write(n->args[1], depth);
+                if (!b)
+                    return std::nullopt;
+                if (a->integer && b->integer)
+                    return Sql{"(" + a->text + " " + n->op + " " + b->text + ")", true};
+                const QString x = "CAST(" + a->text + " AS numeric)";
+                const QString y = "CAST(" + b->text + " AS numeric)";
+                if (n->op == "*")
+                    return Sql{"round(" + x + " * " + y + ", 4)", false};
+                return Sql{"(" + x + " " + n->op + " " + y + ")", false};
+            }
+            case Node::Kind::call:
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    const FieldCatalog& catalog_;
+    const std::map<QString, NodePtr>& formulas_;
+    QVariantList& params_;
+};
+
+// What a grouped reading needs: the fields printed outside a total (the
+// rows are grouped by them) and every total. Empty when the template must
+// be read record by record: it has a detail band, no groups, or an
+// expression whose value depends on the single records (RecordNumber, a
+// running or page sum, an average, a total the data file cannot form
+// exactly).
+struct RollupPlan {
+    std::vector<QString> fields;
+    std::vector<Total> totals;
+};
+
+std::optional<RollupPlan> plan_rollup(const Template& t, const FieldCatalog& catalog,
+                                      const std::map<QString, NodePtr>& formulas,
+                                      const NodePtr& group_selection)
+{
+    if (t.groups.empty())
+        return std::nullopt;
+    for (const Band& b : t.bands)
+        if (b.kind == Band::Kind::detail)
+            return std::nullopt;
+
+    RollupPlan plan;
+    std::set<QString> seen_fields;
+    std::set<std::pair<QString, const Node*>> seen_totals;
+    bool ok = true;
+
+    std::function<void(const NodePtr&, int)> walk = [&](const NodePtr& n, int depth) {
+        if (!n || !ok)
+            return;
+        if (depth > max_formula_depth) {
+            ok = false;
+            return;
+        }
+        switch (n->kind) {
+            case Node::Kind::field:
+                if (!seen_fields.count(n->field_key())) {
+                    seen_fields.insert(n->field_key());
+                    plan.fields.push_back(n->field_key());
+                }
+                return;
+            case Node::Kind::formula: {
+                const auto f = formulas.find(n->name);
+                if (f != formulas.end())
+                    walk(f->second, depth + 1);
+                return;
+            }
+            case Node::Kind::call:
+                break;
+            default:
+                for (const NodePtr& a : n->args) walk(a, depth);
+                return;
+        }
+        const QString& fn = n->name;
+        if (fn == "recordnumber") {
+            ok = false;
+            return;
+        }
+        if (!is_aggregate_function(fn)) {
+            for (const NodePtr& a : n->args) walk(a, depth);
+            return;
+        }
+        for (size_t i = 1; i < n->args.size(); ++i) walk(n->args[i], depth);  // the scope
+        const NodePtr& arg = n->args.empty() ? NodePtr() : n->args[0];
+        if (!arg || seen_totals.count({fn, arg.get()}))
+            return;
+        Total total;
+        total.function = fn;
+        total.arg = arg.get();
+        if (fn == "sum" || fn == "count") {
+            ExactArithmetic writer(catalog, formulas, total.params);
+            const auto x = writer.write(arg);
+            if (x && fn == "sum") {
+                total.sql = x->integer ? "CAST(sum(" + x->text + ") AS bigint)" : "sum(" + x->text + ")";
+                total.type = x->integer ? "bigint" : "numeric";
+            } else if (x || (arg->kind == Node::Kind::field && fn == "count")) {
+                // A count of a field of any kind counts the records where it is not null.
+                if (!x) {
+                    total.params.clear();
+                    if (!is_safe_identifier(arg->table) || !is_safe_identifier(arg->column) ||
+                        catalog.type_of(arg->table, arg->column).isEmpty()) {
+                        ok = false;
+                        return;
+                    }
+                }
+                const QString counted =
+                    x ? x->text : quote_identifier(arg->table) + "." + quote_identifier(arg->column);
+                total.sql = "count(" + counted + ")";
+                total.type = "bigint";
+            } else {
+                ok = false;
+                return;
+            }
+        } else if (fn == "maximum" || fn == "minimum") {
+            // Texts are ordered by the layout without regard to case, which
+            // the server's collation does not promise: numbers and days only.
+            const QString type =
+                arg->kind == Node::Kind::field ? catalog.type_of(arg->table, arg->column) : QString();
+            if (!(is_integer_type(type) || type == "numeric" || type == "date") ||
+                !is_safe_identifier(arg->table) || !is_safe_identifier(arg->column)) {
+                ok = false;
+                return;
+            }
+            total.sql = QString(fn == "maximum" ? "max(" : "min(") + quote_identifier(arg->table) + "." +
+                        quote_identifier(arg->column) + ")";
+            total.type = type;
+        } else {
+            ok = false;  // average, distinct count, running and page sums look at single records
+            return;
+        }
+        seen_totals.insert({fn, arg.get()});
+        plan.totals.push_back(std::move(total));
+    };
+
+    for (const Group& g : t.groups) walk(g.key, 0);
+    for (const Band& b : t.bands) {
+        walk(b.suppress, 0);
+        for (const Item& i : b.items) {
+            walk(i.expr, 0);
+            walk(i.suppress, 0);
+        }
+    }
+    walk(group_selection, 0);
+    if (!ok)
+        return std::nullopt;
+    return plan;
+}
+
+}  // namespace
+
 BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
                        const std::map<QString, NodePtr>& formulas, const NodePtr& selection,
-                       const NodePtr& group_selection)
+                       const NodePtr& group_selection, bool grouped)
 {
     BuiltQuery q;
     SqlScope scope;
@@ -100,9 +337,17 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         return f == formulas.end() ? nullptr : f->second;
     };
 
-    // The select list: every field named anywhere, each checked.
+    // The fields printed outside a total are checked as every field is (the
+    // plan may name fields of tables the template does not read).
+    const std::optional<RollupPlan> plan =
+        grouped ? plan_rollup(t, catalog, formulas, group_selection) : std::nullopt;
+
+    // The select list: every field named anywhere (grouped: those printed
+    // outside a total), each checked.
     QStringList select;
-    for (const QString& key : referenced_fields(t, formulas, selection, group_selection)) {
+    QStringList group_by;
+    for (const QString& key :
+         plan ? plan->fields : referenced_fields(t, formulas, selection, group_selection)) {
         const int dot = key.indexOf('.');
         auto n = std::make_shared<Node>();
         n->kind = Node::Kind::field;
@@ -111,14 +356,30 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         QVariantList none;
         const QString expr = to_sql(n, scope, none);  // throws for an unknown field
         select << expr + " AS " + quote_identifier(QString("f%1").arg(q.fields.size()));
+        group_by << expr;
         q.fields.push_back(key);
         q.types.push_back(catalog.type_of(n->table, n->column));
+    }
+    QVariantList params;
+    if (plan) {
+        // The totals' values come before the FROM clause's, in the order of their marks.
+        for (const Total& total : plan->totals) {
+            const int column = int(q.fields.size());
+            select << total.sql + " AS " + quote_identifier(QString("f%1").arg(column));
+            params += total.params;
+            q.fields.push_back(QString("%1(#%2)").arg(total.function).arg(column));
+            q.types.push_back(total.type);
+            q.rollup.columns[{total.function, total.arg}] = column;
+        }
+        q.rollup.records_column = int(q.fields.size());
+        select << "count(*) AS " + quote_identifier(QString("f%1").arg(q.fields.size()));
+        q.fields.push_back("count(*)");
+        q.types.push_back("bigint");
     }
     if (select.isEmpty())
         select << "1 AS f";
 
     QString sql = "SELECT " + select.join(", ") + " FROM ";
-    QVariantList params;
     for (size_t i = 0; i < t.tables.size(); ++i) {
         const SourceTable& s = t.tables[i];
         QString name = quote_identifier(s.table);
@@ -137,18 +398,27 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         conditions << to_sql(selection, scope, params);
     if (!conditions.isEmpty())
         sql += " WHERE " + conditions.join(" AND ");
+    if (plan) {
+        // Without a field outside a total there is still no row for no records.
+        if (!group_by.isEmpty())
+            sql += " GROUP BY " + group_by.join(", ");
+        sql += " HAVING count(*) > 0";
+    }
     q.sql = sql;
     q.params = params;
     return q;
 }
 
-DataSet fetch(Db& db, const BuiltQuery& q)
+DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
 {
     DataSet d;
     d.fields = q.fields;
+    d.rollup = q.rollup;
     for (size_t i = 0; i < q.fields.size(); ++i) d.index.insert(q.fields[i], int(i));
     Recordset rs = db.open_query(q.sql, q.params);
     for (; !rs.eof(); rs.move_next()) {
+        if (progress && d.rows.size() % 2048 == 0 && !progress(int(d.rows.size()), 0))
+            throw ReportCancelled{};
         std::vector<Value> row;
         row.reserve(q.fields.size());
         for (size_t i = 0; i < q.fields.size(); ++i)

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QVariantList>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -17,11 +18,24 @@ class Db;
 
 namespace tarvo::report {
 
+// A report that prints only lines of its groups and totals (no detail
+// band) is read grouped: the server sums the records of each combination of
+// the fields printed outside a total, and a row stands for all of them. Each
+// total of the template has its column, found by the function ("sum",
+// "count", "maximum", "minimum") and the argument's node; the layout adds up
+// those columns where it would have added up the records.
+struct Rollup {
+    std::map<std::pair<QString, const Node*>, int> columns;
+    int records_column = -1;  // how many records a row stands for; -1: not grouped
+    bool active() const { return records_column >= 0; }
+};
+
 // The records of a report: one value per field named by the template.
 struct DataSet {
     std::vector<QString> fields;  // "table.column"
     QHash<QString, int> index;    // field -> position in a row
     std::vector<std::vector<Value>> rows;
+    Rollup rollup;
 };
 
 struct BuiltQuery {
@@ -29,6 +43,7 @@ struct BuiltQuery {
     QVariantList params;
     std::vector<QString> fields;
     std::vector<QString> types;
+    Rollup rollup;
 };
 
 // The columns and types of every table of the template's data source, as
@@ -42,12 +57,23 @@ std::vector<QString> referenced_fields(const Template& t, const std::map<QString
                                        const NodePtr& selection, const NodePtr& group_selection);
 
 // The statement; throws FormulaError for a field the data source does not
-// have or a selection the data file cannot evaluate.
+// have or a selection the data file cannot evaluate. A template without a
+// detail band whose totals the data file can form exactly as the layout
+// would is read grouped (see Rollup), unless `grouped` is false.
 BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
                        const std::map<QString, NodePtr>& formulas, const NodePtr& selection,
-                       const NodePtr& group_selection);
+                       const NodePtr& group_selection, bool grouped = true);
 
-// Runs the statement (throws DbError).
-DataSet fetch(Db& db, const BuiltQuery& q);
+// A report the user cancelled while it was filled or laid out: nothing of it
+// is shown, printed or written.
+struct ReportCancelled {};
+
+// Told how many rows are read (of `total`, 0 while unknown) now and then;
+// returns false when the user cancels.
+using ProgressStep = std::function<bool(int done, int total)>;
+
+// Runs the statement (throws DbError, and ReportCancelled when `progress`
+// says so).
+DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress = {});
 
 }  // namespace tarvo::report

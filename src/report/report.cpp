@@ -22,6 +22,12 @@ PreviewOpener& opener()
     return o;
 }
 
+ProgressSource& progress_source()
+{
+    static ProgressSource s;
+    return s;
+}
+
 PreviewModeSource& mode_source()
 {
     static PreviewModeSource s;
@@ -53,6 +59,13 @@ PreviewOpener set_preview_opener(PreviewOpener o)
 {
     PreviewOpener old = std::move(opener());
     opener() = std::move(o);
+    return old;
+}
+
+ProgressSource set_progress_source(ProgressSource s)
+{
+    ProgressSource old = std::move(progress_source());
+    progress_source() = std::move(s);
     return old;
 }
 
@@ -161,6 +174,22 @@ ReportResult lay_out_report(SharedState& state, const ReportRun& run)
         return failed(state, r, "INVALID SELECTION\n" + e.message());
     }
 
+    // The reading and the layout tell their progress; a cancel ends the run
+    // with nothing made.
+    std::unique_ptr<ReportProgress> watch =
+        progress_source()
+            ? progress_source()(state, tmpl.title.isEmpty() ? QFileInfo(path).completeBaseName() : tmpl.title)
+            : nullptr;
+    ProgressStep progress;
+    if (watch)
+        progress = [&watch](int done, int total) { return watch->step(done, total); };
+    const auto cancelled = [&r] {
+        r.ok = false;
+        r.cancelled = true;
+        r.error = "CANCELLED";
+        return r;
+    };
+
     // 8-11: the data, through the logged-on connection.
     DataSet data;
     try {
@@ -176,7 +205,9 @@ ReportResult lay_out_report(SharedState& state, const ReportRun& run)
         } catch (const FormulaError& e) {
             return failed(state, r, "INVALID SELECTION\n" + e.message());
         }
-        data = fetch(state.conn, q);
+        data = fetch(state.conn, q, progress);
+    } catch (const ReportCancelled&) {
+        return cancelled();
     } catch (const FormulaError& e) {
         return failed(state, r, "REPORT TEMPLATE HAS AN ERROR : " + relative + "\n" + e.message());
     } catch (const DbError& e) {
@@ -198,7 +229,10 @@ ReportResult lay_out_report(SharedState& state, const ReportRun& run)
         in.formulas = formulas;
         in.group_selection = group_selection;
         in.page_mm = r.page_mm;
+        in.progress = progress;
         *doc = lay_out(std::move(in));
+    } catch (const ReportCancelled&) {
+        return cancelled();
     } catch (const FormulaError& e) {
         return failed(state, r, "REPORT TEMPLATE HAS AN ERROR : " + relative + "\n" + e.message());
     }

@@ -60,6 +60,7 @@ struct ReportRun {
 
 struct ReportResult {
     bool ok = false;
+    bool cancelled = false;  // the user cancelled it: nothing was shown, printed or written
     QString template_path;  // the file used (or looked for)
     QString error;          // what went wrong, as it was shown
     QString printer;        // the printer the page size came from
@@ -100,6 +101,22 @@ struct PreviewRequest {
 using PreviewOpener = std::function<bool(SharedState&, const PreviewRequest&)>;
 // Returns the opener it replaces.
 PreviewOpener set_preview_opener(PreviewOpener opener);
+
+// ---- Progress ----
+// A report that is filled and laid out for longer than half a second shows
+// how far it is and can be cancelled; the forms library installs the
+// dialog that does it here. Without one a report runs to its end.
+
+class ReportProgress {
+public:
+    virtual ~ReportProgress() = default;
+    // `done` of `total` (total 0: not known yet); lets the windows repaint.
+    // False once the user has cancelled.
+    virtual bool step(int done, int total) = 0;
+};
+using ProgressSource = std::function<std::unique_ptr<ReportProgress>(SharedState&, const QString& title)>;
+// Returns the source it replaces.
+ProgressSource set_progress_source(ProgressSource source);
 
 // "Preview Mode" of the main window, read at the moment of printing.
 using PreviewModeSource = std::function<bool()>;

@@ -3,11 +3,17 @@
 // products of Copy to Bill.
 #include "billing/bill_finder.h"
 #include "billing/figures.h"
+#include "billing/forms/find_bill.h"
 #include "billing/hand_over.h"
 #include "billing/party_fills.h"
 #include "billing_fixture.h"
 #include "core/shared_state.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tarvo::billing {
@@ -177,6 +183,89 @@ TEST_F(BillFinder, CopyHandsOverAtMost150Products)
     ASSERT_TRUE(c);
     EXPECT_EQ(c->rows.size(), size_t(bill_rows_limit));
     EXPECT_EQ(c->rows.front().value(bill_row_mcode).toLongLong(), 100) << "in the bill's order";
+}
+
+// A list shows the newest bills up to the limit; "more…" brings the next
+// ones below the last shown, each bill whole (a bill of two lines is never
+// cut between two pages), until none is left; the credit list of a name and
+// a product's amounts page alike.
+TEST_F(BillFinder, TheNewestBillsFirstAndMoreBelowTheLast)
+{
+    for (long n = 1; n <= 5; ++n) {
+        add({"cash_no", n, 7, 1, "10", "O'BRIEN"});
+        add({"cash_no", n, 8, 1, "100000", "O'BRIEN"});
+        add({"credit_no", 20 + n, 7, 1, "10", "-", "501"});
+    }
+    add({"cash_no", 6, 7, 1, "10", "MENON"});
+
+    FinderQuery q;
+    q.name = "BRI";
+    q.limit = 2;
+    const FinderResult r = find_bills(db(), q);
+    EXPECT_EQ(shown(r.cash), QStringList({"5 15/06/25 105010.50 COUNTER2 O'BRIEN",
+                                          "4 15/06/25 105010.50 COUNTER2 O'BRIEN"}));
+    EXPECT_TRUE(r.cash_more);
+    EXPECT_FALSE(r.counter_more) << "no counter bill at all";
+    EXPECT_EQ(r.credit.size(), 2u);
+    EXPECT_TRUE(r.credit_more);
+
+    struct Page {
+        FinderList list;
+        long below;
+        std::vector<long> numbers;
+        bool more;
+    };
+    const Page pages[] = {
+        {FinderList::cash, 4, {3, 2}, true},   {FinderList::cash, 2, {1}, false},
+        {FinderList::cash, 1, {}, false},      {FinderList::credit, 24, {23, 22}, true},
+        {FinderList::credit, 22, {21}, false},
+    };
+    for (const Page& p : pages) {
+        const FoundPage found = find_more_bills(db(), q, p.list, p.below);
+        std::vector<long> numbers;
+        for (const FoundBill& b : found.bills) numbers.push_back(b.number);
+        EXPECT_EQ(numbers, p.numbers) << p.below;
+        EXPECT_EQ(found.more, p.more) << p.below;
+        EXPECT_FALSE(found.failed);
+    }
+    for (const FoundBill& b : find_more_bills(db(), q, FinderList::cash, 4).bills)
+        EXPECT_EQ(finder_amount(b.amount), "105010.50") << "every line of the bill";
+
+    q.product = 8;
+    const FoundPage product = find_more_bills(db(), q, FinderList::cash, 3);
+    ASSERT_EQ(product.bills.size(), 2u);
+    EXPECT_EQ(finder_amount(product.bills[0].amount), "105000.00") << "the product's lines only";
+
+    // The default limit: no list holds more than it.
+    FinderQuery every;
+    every.name = "BRI";
+    EXPECT_EQ(find_bills(db(), every).cash.size(), 5u);
+    EXPECT_FALSE(find_bills(db(), every).cash_more);
+}
+
+// At the screen: a row "more…" closes a list that has more; a click on it
+// (or Enter) puts the next bills in its place, and the bill commands pass it by.
+TEST_F(BillFinder, MoreAtTheFinderScreen)
+{
+    for (long n = 1; n <= finder_bill_limit + 3; ++n) add({"cash_no", n, 7, 1, "10", "O'BRIEN"});
+    find_bill fb(state);
+    fb.show();
+    fb.combo_cust->setCurrentIndex(-1);
+    fb.combo_cust->setEditText("BRI");
+    fb.Command2->click();
+    ASSERT_EQ(fb.g1->rowCount(), finder_bill_limit + 1);
+    EXPECT_EQ(fb.g1->item(0, 0)->text(), QString::number(finder_bill_limit + 3));
+    EXPECT_EQ(fb.g1->item(finder_bill_limit, 0)->text(), finder_more_text);
+
+    fb.g1->setFocus();
+    fb.g1->setCurrentCell(finder_bill_limit, 0);
+    fb.mnu_copy_cash->trigger();
+    EXPECT_TRUE(fb.isVisible()) << "the row of more is no bill to copy";
+    QTest::keyClick(fb.g1, Qt::Key_Return);
+    ASSERT_EQ(fb.g1->rowCount(), finder_bill_limit + 3) << "the next bills, and no row of more";
+    EXPECT_EQ(fb.g1->item(finder_bill_limit, 0)->text(), "3");
+    EXPECT_EQ(fb.g1->item(finder_bill_limit + 2, 0)->text(), "1");
+    EXPECT_EQ(fb.g1->currentRow(), finder_bill_limit) << "the first of them is current";
 }
 
 TEST_F(BillFinder, TheFinderListsAndTheirForms)

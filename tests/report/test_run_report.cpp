@@ -3,6 +3,7 @@
 #include "report/printing.h"
 #include "report/document.h"
 #include "report/forms/report_preview.h"
+#include "report/forms/report_progress.h"
 #include "report/report.h"
 #include "report/report_template.h"
 #include "report_test_support.h"
@@ -14,6 +15,8 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace tarvo;
@@ -359,4 +362,109 @@ TEST_F(report_run, EveryTemplateRuns)
         EXPECT_FALSE(r.document->plain_text().contains("ACME PHARMA")) << name.toStdString();
     }
     EXPECT_GE(count, 22);
+}
+
+namespace {
+
+// A progress that cancels at its n-th step (0: never) and counts the steps
+// and whether each came while reading (no total yet) or laying out.
+struct CancelAt : ReportProgress {
+    int at = 0;
+    int* steps = nullptr;
+    int* reading = nullptr;
+    bool step(int, int total) override
+    {
+        ++*steps;
+        if (total == 0)
+            ++*reading;
+        return at == 0 || *steps < at;
+    }
+};
+
+}  // namespace
+
+// A report cancelled while it is read or laid out shows, prints and writes
+// nothing, and tells no failure; one let run is whole.
+TEST_F(report_run, ACancelledReportLeavesNothingBehind)
+{
+    add_cash_bills(db());
+    int previews = 0;
+    const PreviewOpener kept_opener = set_preview_opener([&](SharedState&, const PreviewRequest&) {
+        ++previews;
+        return true;
+    });
+    struct Case {
+        ReportOutput output;
+        int cancel_at;  // 1: while reading, 2: while laying out
+    };
+    const Case cases[] = {{ReportOutput::pdf, 1},
+                          {ReportOutput::pdf, 2},
+                          {ReportOutput::preview, 1},
+                          {ReportOutput::preview, 2},
+                          {ReportOutput::printer, 2}};
+    for (const Case& k : cases) {
+        int steps = 0, reading = 0;
+        const ProgressSource kept = set_progress_source([&](SharedState&, const QString&) {
+            auto p = std::make_unique<CancelAt>();
+            p->at = k.cancel_at;
+            p->steps = &steps;
+            p->reading = &reading;
+            return p;
+        });
+        QFile::remove(out_.filePath("bill.pdf"));
+        const int printed = int(printers_.jobs().size());
+        ReportRun run;
+        run.template_name = "invoices/cash_bill.rpt";
+        run.output = k.output;
+        run.pdf_path = out_.filePath("bill.pdf");
+        run.selection = "{bills.cash_no}=17";
+        const ReportResult r = run_report(state, run);
+        set_progress_source(kept);
+        const std::string what = std::to_string(int(k.output)) + " at " + std::to_string(k.cancel_at);
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_TRUE(r.cancelled) << what;
+        EXPECT_EQ(steps, k.cancel_at) << what;
+        EXPECT_EQ(reading, 1) << what;
+        EXPECT_FALSE(QFile::exists(out_.filePath("bill.pdf"))) << what;
+        EXPECT_EQ(int(printers_.jobs().size()), printed) << what;
+        EXPECT_EQ(previews, 0) << what;
+    }
+    expect_boxes_done(msg);
+
+    int steps = 0, reading = 0;
+    const ProgressSource kept = set_progress_source([&](SharedState&, const QString&) {
+        auto p = std::make_unique<CancelAt>();
+        p->steps = &steps;
+        p->reading = &reading;
+        return p;
+    });
+    const ReportResult r = cash_bill_pdf("{bills.cash_no}=17");
+    set_progress_source(kept);
+    set_preview_opener(kept_opener);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(r.records, 3);
+    EXPECT_EQ(steps, 2) << "a step while reading and one while laying out";
+    EXPECT_TRUE(pdf_text(out_.filePath("bill.pdf")).contains("Bill No : 17"));
+}
+
+// The dialog shows once the report has run its time, and its Cancel button
+// ends the report at the next step.
+TEST_F(report_run, TheProgressDialogCancels)
+{
+    ReportProgressDialog waiting("Sales", nullptr, 60000);
+    EXPECT_TRUE(waiting.step(0, 0));
+    EXPECT_EQ(waiting.dialog(), nullptr) << "not before its time";
+
+    ReportProgressDialog p("Sales", nullptr, 0);
+    EXPECT_TRUE(p.step(10, 100));
+    ASSERT_NE(p.dialog(), nullptr);
+    EXPECT_TRUE(p.dialog()->isVisible());
+    EXPECT_EQ(p.dialog()->value(), 10);
+    QPushButton* cancel = p.dialog()->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+    EXPECT_FALSE(p.step(20, 100));
+    EXPECT_FALSE(p.step(30, 100)) << "cancelled stays cancelled";
 }

@@ -236,16 +236,49 @@ void find_bill::Command2_Click()
     q.address = Text1->text();
     if (entry_chosen(Combo_prod))
         q.product = long(Combo_prod->currentData().toLongLong());
+    last_query_ = q;
     const FinderResult r = find_bills(state_.conn, q);
     for (int i = 0; i < r.failures; ++i) state_.ask(finder_error_text, mb_ok);
-    const auto fill = [](QTableWidget* t, const std::vector<FoundBill>& bills) {
-        t->setUpdatesEnabled(false);
-        for (const FoundBill& b : bills) append_cells(t, found_bill_cells(b), 3);
-        t->setUpdatesEnabled(true);
-    };
-    fill(g1, r.cash);
-    fill(g3, r.counter);
-    fill(g4, r.credit);
+    fill_list(g1, r.cash, r.cash_more);
+    fill_list(g3, r.counter, r.counter_more);
+    fill_list(g4, r.credit, r.credit_more);
+}
+
+void find_bill::fill_list(QTableWidget* t, const std::vector<FoundBill>& bills, bool more)
+{
+    t->setUpdatesEnabled(false);
+    for (const FoundBill& b : bills) append_cells(t, found_bill_cells(b), 3);
+    // Older bills wait behind a row of their own; it holds no bill number,
+    // so the bill commands pass it by.
+    if (more)
+        append_cells(t, {finder_more_text}, 0);
+    t->setUpdatesEnabled(true);
+}
+
+bool find_bill::more_row_current(FinderList l) const
+{
+    const QTableWidget* t = list(l);
+    const int row = t ? t->currentRow() : -1;
+    const QTableWidgetItem* it = row >= 0 ? t->item(row, 0) : nullptr;
+    return it && it->text() == finder_more_text;
+}
+
+void find_bill::list_more(FinderList l)
+{
+    QTableWidget* t = list(l);
+    const int more_row = t->rowCount() - 1;
+    const QTableWidgetItem* last = more_row > 0 ? t->item(more_row - 1, 0) : nullptr;
+    if (!last)
+        return;
+    const FoundPage p = find_more_bills(state_.conn, last_query_, l, whole(val(last->text())));
+    if (p.failed) {
+        state_.ask(finder_error_text, mb_ok);
+        return;
+    }
+    t->removeRow(more_row);
+    fill_list(t, p.bills, p.more);
+    if (!p.bills.empty())
+        t->setCurrentCell(more_row, 0);
 }
 
 long find_bill::current_bill(FinderList l) const
@@ -274,6 +307,10 @@ void find_bill::list_MouseDown(FinderList l, Qt::MouseButton button, const QPoin
 
 void find_bill::list_Click(FinderList l)
 {
+    if (more_row_current(l)) {
+        list_more(l);
+        return;
+    }
     const long number = current_bill(l);
     if (number == 0)
         return;
@@ -355,6 +392,12 @@ bool find_bill::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            for (FinderList l : {FinderList::cash, FinderList::counter, FinderList::credit}) {
+                if (watched == list(l) && more_row_current(l)) {
+                    list_more(l);
+                    return true;
+                }
+            }
             next_field(qobject_cast<QWidget*>(watched));
             return true;
         }

@@ -81,9 +81,14 @@ private:
     // Enter: the next shown box of the focus order.
     void next_field(QWidget* from);
     long current_bill(FinderList l) const;  // 0: no bill row is current
+    void fill_list(QTableWidget* t, const std::vector<FoundBill>& bills, bool more);
+    bool more_row_current(FinderList l) const;
+    // "more…": the list's next bills in place of its last row.
+    void list_more(FinderList l);
 
     SharedState& state_;
     FinderList chosen_list_ = FinderList::none;
+    FinderQuery last_query_;  // the search the lists show, for "more…"
     std::vector<QWidget*> focus_order_;
 };
 

@@ -1,4 +1,5 @@
 #include "report_preview.h"
+#include "report_progress.h"
 
 #include "screen_kit/desk.h"
 #include "report/printing.h"
@@ -329,6 +330,7 @@ void install_report_preview()
 {
     set_preview_opener(open_report_preview);
     set_preview_mode_source(main_window_preview_mode);
+    set_progress_source(report_progress_dialog);
 }
 
 }  // namespace tarvo

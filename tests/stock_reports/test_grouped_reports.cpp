@@ -1,0 +1,114 @@
+// The sales reports that print a line per group are read grouped: the data
+// file sums each group's lines and the layout adds up the sums. Whatever
+// the values, every figure is the one the same template prints when every
+// line is read and added up in the program.
+#include "report/layout.h"
+#include "report/query.h"
+#include "stock_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvo::stock_reports {
+namespace {
+
+using namespace tarvo::report;
+
+class GroupedReports : public test::StockYearTest {
+protected:
+    GroupedReports()
+    {
+        // A second product "P" of another maker and a sale a shop has at
+        // the year end: a bill of 1,00,000, prices of four places less a
+        // discount of seven and a half per cent, lines on several days.
+        db().run_sql("insert into medicines (mcode, mname, packing, man) values (3, 'P', 10, 2)");
+        db().run_sql(
+            "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+            "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
+            "values (5, 3, '2026-03-01', 3, 301, 'C1', '2027-03-01', 100, 0, 10, 80, 5, 5, 1, 100000, "
+            "100000, 0, 1, 0)");
+        const char* sale =
+            "insert into bills (code, op, cash_no, credit_no, counter_no, debit_no, inv_date, mcode, batch, "
+            "invt_ref, sqty, rate, disc, modify) values (?, ?, ?, ?, ?, 0, ?, 3, 'C1', 5, ?, ?, ?, 0)";
+        struct Line {
+            int code, op, cash, credit, counter;
+            QDate day;
+            int units;
+            const char* rate;
+            const char* disc;
+        };
+        const Line lines[] = {
+            {11, 2, 7, 0, 0, QDate(2026, 3, 2), 1, "100000", "0"},
+            {12, 2, 7, 0, 0, QDate(2026, 3, 2), 3, "33.3333", "7.5"},
+            {13, 2, 8, 0, 0, QDate(2026, 3, 5), 7, "12.3457", "2.5"},
+            {14, 3, 0, 4, 0, QDate(2026, 3, 5), 2, "0.0833", "0"},
+            {15, 1, 0, 0, 9, QDate(2026, 3, 31), 11, "1.9999", "12.5"},
+        };
+        for (const Line& l : lines)
+            db().run_sql(sale, {l.code, l.op, l.cash, l.credit, l.counter, l.day, l.units, l.rate, l.disc});
+    }
+
+    struct Laid {
+        Document doc;
+        size_t rows = 0;  // rows the statement returned
+    };
+
+    // The template laid out over the year's sale lines, read grouped or line by line.
+    Laid lay(const QString& relative, bool grouped)
+    {
+        const Template t = load_template(tarvo::test::source_dir() + "/reports/" + relative);
+        std::map<QString, NodePtr> formulas = t.formulas;
+        formulas["hd1"] = parse_formula("'Sales'");
+        formulas["co_name"] = parse_formula("''");
+        const NodePtr selection = parse_formula(
+            "({bills.cash_no}>0 or {bills.credit_no}>0 or {bills.counter_no}>0) and {bills.inv_date} >= "
+            "Date(2026,03,01) and {bills.inv_date} < Date(2026,04,01)");
+        const BuiltQuery q = build_query(t, read_catalog(db(), t), formulas, selection, nullptr, grouped);
+        EXPECT_EQ(q.rollup.active(), grouped) << relative.toStdString();
+        LayoutInput in;
+        in.tmpl = &t;
+        in.data = fetch(db(), q);
+        const size_t rows = in.data.rows.size();
+        in.formulas = formulas;
+        return {lay_out(std::move(in)), rows};
+    }
+};
+
+TEST_F(GroupedReports, EveryFigureIsTheSumOfTheLines)
+{
+    const char* templates[] = {
+        "sal_rpts/prod_sal_sum.rpt",    "sal_rpts/prod_sal_sum_s.rpt", "sal_rpts/sal_day_sum.rpt",
+        "sal_rpts/sal_bil_sum.rpt",     "sal_rpts/PROFIT_daywise.rpt", "sal_rpts/PROFIT_monwise.rpt",
+        "sal_rpts/PROFIT_BILLWISE.rpt", "sal_rpts/prod_sal_cat.rpt",   "sal_rpts/sal_man_sum.rpt",
+    };
+    for (const char* name : templates) {
+        const Laid grouped = lay(name, true);
+        const Laid lines = lay(name, false);
+        EXPECT_EQ(grouped.doc.plain_text(), lines.doc.plain_text()) << name;
+        EXPECT_EQ(grouped.doc.records, lines.doc.records) << name;
+        EXPECT_EQ(lines.doc.records, 8) << name;
+        EXPECT_LT(grouped.rows, lines.rows) << name << ": the data file did not group";
+    }
+}
+
+// The figures themselves: the two products named "P" each on a line of its
+// own, the year's value the sum of the lines' values as the data file holds them.
+TEST_F(GroupedReports, ProductWiseSalesOfTwoProductsOfOneName)
+{
+    const QStringList text = lay("sal_rpts/prod_sal_sum.rpt", true).doc.plain_text().split('\n');
+    const QString total =
+        db().scalar(
+                "select to_char(sum(round(eff_sal_price_no_tax * sqty, 4)), 'FM9999999990.00') from bills "
+                "where cash_no > 0 or credit_no > 0 or counter_no > 0")
+            .toString();
+    // 98.50 of the first P; of the second 100000 + 3 x 30.8333 + 7 x 12.0371
+    // + 2 x 0.0833 + 11 x 1.7499 = 100196.1751 in 24 units.
+    EXPECT_EQ(total, "100294.68");
+    EXPECT_EQ(text.count("P"), 2) << text.join('\n').toStdString();
+    EXPECT_TRUE(text.contains(total)) << text.join('\n').toStdString();
+    EXPECT_TRUE(text.contains("98.50")) << text.join('\n').toStdString();
+    EXPECT_TRUE(text.contains("100196.18")) << text.join('\n').toStdString();
+    EXPECT_TRUE(text.contains("24")) << text.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace tarvo::stock_reports
