@@ -34,6 +34,7 @@ SaleBillMember make_cashbill()
     m.takes_returns = true;
     m.has_grid1 = true;
     m.has_p4 = true;
+    m.has_msc2 = true;
     m.has_items_label = true;
     m.has_add_customer = true;
     m.has_reprint = true;
@@ -156,6 +157,7 @@ SaleBillMember make_creditbill()
 {
     SaleBillMember m;
     m.op = 3;
+    m.has_msc2 = true;
     m.form_name = "creditbill";
     m.caption = "Credit Bill";
     m.banner = "C R E D I T     B  I  L  L";

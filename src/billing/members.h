@@ -76,6 +76,7 @@ struct SaleBillMember {
     // Which parts the member has.
     bool has_grid1 = false;            // earlier-patient list over the item grid
     bool has_p4 = false;               // the batch grid sits in its own panel
+    bool has_msc2 = false;             // the chart of the chosen product's stock by batch
     bool has_items_label = false;      // "No of items : n"
     bool has_add_customer = false;     // "Add C&ust", enabled while no customer is chosen
     bool has_reprint = false;          // "R&eprint", by "Allow Reprint of Cash Bills"

@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QChartView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -476,9 +477,11 @@ TEST_F(CreditBillForm, TheAccessKeys)
     f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     ASSERT_TRUE(f->g4->isVisible());
     ASSERT_TRUE(f->g5->isVisible());
+    ASSERT_TRUE(f->msc2->isVisible());
     alt(Qt::Key_W);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f->g4->isVisible(); })) << "Hide Windows";
     EXPECT_FALSE(f->g5->isVisible());
+    EXPECT_FALSE(f->msc2->isVisible());
     EXPECT_TRUE(f->g3->isVisible()) << "the batches stay";
 
     alt(Qt::Key_T);
