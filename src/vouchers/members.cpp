@@ -279,7 +279,6 @@ VoucherMember make_contra()
     m.grid_names_second_only = true;
     m.new_voucher_restarts_count = true;
     m.has_period_views = true;
-    m.panel_for_every_account = true;
     m.esc_alike_in_every_field = true;
     m.cheque_captions_toggle = true;
     m.entry_category = int(Category::advance);
