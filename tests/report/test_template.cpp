@@ -290,8 +290,9 @@ TEST(report_layout, AWideTextShrinksBeforeItIsCut)
         EXPECT_EQ(op.text == heading, c.whole) << op.text.toStdString();
         EXPECT_LE(text_width_mm(op.font, op.text), width + 0.05);
         EXPECT_GE(op.font.size, 6.0);
-        if (c.width_share >= 1)
+        if (c.width_share >= 1) {
             EXPECT_EQ(op.font.size, 10.0) << "a text that fits keeps its size";
+        }
     }
 }
 
