@@ -463,7 +463,7 @@ TEST_F(CreditBillForm, ClosingWithALineIsRefused)
 TEST_F(CreditBillForm, TheAccessKeys)
 {
     db().run_sql("update medicines set med_group = 3");
-    add_batch(db(), {.code = 61, .mcode = 7});
+    add_batch(db(), {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1)});
     auto f = open();
     const auto alt = [&f](Qt::Key k) { QTest::keyClick(f.get(), k, Qt::AltModifier); };
 

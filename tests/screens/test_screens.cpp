@@ -359,6 +359,39 @@ TEST_F(ScreensTest, PrintInPreviewModeShowsTheCreditNoteAskedFor)
     clear_desk(*w);
 }
 
+// The bill screens with a product chosen, on the generated year: the
+// batches, the manufacturer and suppliers, the group's products and the
+// stock chart show every value whole, in the small batch grid and in the
+// grid grown on focus.
+TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    const qlonglong mcode = db().scalar("select mcode from inventory where a_sqty > 0 and exp_dt > current_date "
+                                        "group by mcode order by count(*) desc, mcode limit 1")
+                                .toLongLong();
+    for (const char* menu : {"mmsal", "credit_bill", "mnu_db_note"}) {
+        SCOPED_TRACE(menu);
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(menu));
+        QApplication::processEvents();
+        ASSERT_EQ(frames(*w).size(), 1);
+        QWidget* form = frames(*w)[0]->widget();
+        auto* product = form->findChild<QComboBox*>("Combo_prod");
+        auto* batches = form->findChild<QTableWidget*>("g3");
+        ASSERT_NE(product, nullptr);
+        ASSERT_NE(batches, nullptr);
+        product->setCurrentIndex(product->findData(mcode));
+        QApplication::processEvents();
+        ASSERT_GT(batches->rowCount(), 1);
+        EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
+        batches->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(tarvo::test::cut_cells(batches), QStringList()) << "grown";
+    }
+    clear_desk(*w);
+}
+
 // A report screen opened while a bill fills the desk keeps its boxes at
 // their working width.
 TEST_F(ScreensTest, AReportScreenOverABillKeepsItsWorkingSize)
