@@ -26,14 +26,15 @@ bool print_saved_bill(SharedState& state, const SaleBillMember& m, SavedBillRow&
 {
     if (!m.printing.bill_printer)
         return true;
+    // The mark says the bill came out: a job refused (no printer, a
+    // missing template) leaves it unprinted, so a clerk may try again.
     if (!may_reprint) {
-        if (!row.printed) {
-            m.printing.bill_printer(state, row.bill_no);
-            row.printed = true;
-        }
+        if (!row.printed)
+            row.printed = m.printing.bill_printer(state, row.bill_no).ok;
         return true;
     }
-    m.printing.bill_printer(state, row.bill_no);
+    if (!m.printing.bill_printer(state, row.bill_no).ok)
+        return true;
     row.printed = true;
     if (row.cr_note_no <= 0)
         return true;

@@ -43,7 +43,9 @@ private:
 // PRINT on a row of the list. The super user, or a user whose "Re Print
 // Bill" carries its check mark, prints it again and is asked for its credit
 // note; any other user gets a bill not yet printed from the list, and no
-// credit note. Returns false when the credit note's question was answered No.
+// credit note. A bill that did not print stays unmarked and its credit
+// note is not asked for. Returns false when the credit note's question was
+// answered No.
 bool print_saved_bill(SharedState& state, const SaleBillMember& m, SavedBillRow& row, bool may_reprint);
 
 // "R&eprint": a number below 1 names no bill (0 is every unsaved line).

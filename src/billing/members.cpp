@@ -34,6 +34,7 @@ SaleBillMember make_cashbill()
     m.returns.typed_on_bill = true;
     m.parts.grid1 = true;
     m.parts.p4 = true;
+    m.parts.msc2 = true;
     m.parts.items_label = true;
     m.parts.add_customer = true;
     m.parts.reprint = true;
@@ -154,6 +155,7 @@ SaleBillMember make_creditbill()
 {
     SaleBillMember m;
     m.op = 3;
+    m.parts.msc2 = true;
     m.form_name = "creditbill";
     m.caption = "Credit Bill";
     m.banner = "C R E D I T     B  I  L  L";

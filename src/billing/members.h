@@ -81,6 +81,7 @@ struct PartyPolicy {
 struct PartsPolicy {
     bool grid1 = false;         // earlier-patient list over the item grid
     bool p4 = false;            // the batch grid sits in its own panel
+    bool msc2 = false;          // the chart of the chosen product's stock by batch
     bool items_label = false;   // "No of items : n"
     bool add_customer = false;  // "Add C&ust", enabled while no customer is chosen
     bool reprint = false;       // "R&eprint", by "Allow Reprint of Cash Bills"

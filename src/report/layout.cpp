@@ -107,6 +107,18 @@ QString cut_to_width(const FontSpec& f, QString text, double width)
     return text;
 }
 
+// A text wider than its field (a heading that names a long period and
+// choice, a long name) is set smaller, down to three fifths of its size,
+// before what still does not fit is cut.
+FontSpec fitting_font(const FontSpec& f, const QString& text, double width)
+{
+    FontSpec smaller = f;
+    const double least = f.size * 0.6;
+    while (text_width_mm(smaller, text) > width + fit_tolerance_mm && smaller.size - 0.5 >= least)
+        smaller.size -= 0.5;
+    return smaller;
+}
+
 QStringList wrap_to_width(const FontSpec& f, const QString& text, double width)
 {
     const QFontMetricsF& fm = font_metrics(f);
@@ -540,7 +552,8 @@ private:
                             }
                             height = std::max(height, it.y + std::max(lh, one * lines.size()));
                         } else {
-                            op.text = cut_to_width(it.font, s, it.w);
+                            op.font = fitting_font(it.font, s, it.w);
+                            op.text = cut_to_width(op.font, s, it.w);
                             op.rect = QRectF(left + it.x, it.y, it.w, lh);
                             if (!op.text.isEmpty())
                                 ops.push_back(op);

@@ -86,7 +86,7 @@ void get_default_printer(SharedState& state)
     if (name.isEmpty()) {
         state.printer_name.clear();
         if (state.tell_missing_printer)
-            state.ask("NO PRINTER FOUND. REPORTS WILL NOT OPEN", mb_ok, QString());
+            state.ask("NO PRINTER FOUND", mb_ok, QString());
         return;
     }
     state.printer_name = name;
@@ -106,7 +106,7 @@ void ready_printer(SharedState& state, bool for_printer, const std::function<voi
 void tell_if_no_printer(SharedState& state)
 {
     if (state.printer_name.isEmpty() && state.tell_missing_printer)
-        state.ask("NO PRINTER FOUND. REPORTS WILL NOT OPEN", mb_ok, QString());
+        state.ask("NO PRINTER FOUND", mb_ok, QString());
 }
 
 void set_paper_form(SharedState& state, PaperForm size)

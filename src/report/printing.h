@@ -83,8 +83,8 @@ std::unique_ptr<PrintService> install_print_service(std::unique_ptr<PrintService
 std::unique_ptr<PrintService> make_system_print_service();
 
 // Sets `printer_name` to the default printer; without one shows "NO PRINTER
-// FOUND. REPORTS WILL NOT OPEN" (unless `tell_missing_printer` is off) and
-// leaves `printer_name` empty.
+// FOUND" (unless `tell_missing_printer` is off) and leaves `printer_name`
+// empty. It says no more: previews and files still open without a printer.
 void get_default_printer(SharedState& state);
 
 // The default printer and the job's paper form on it, for a job that goes to
@@ -92,7 +92,7 @@ void get_default_printer(SharedState& state);
 // the printer is told that there is none.
 void ready_printer(SharedState& state, bool for_printer, const std::function<void(SharedState&)>& paper = {});
 // After a question sent a job readied for a preview to the printer after all:
-// tells "NO PRINTER FOUND. REPORTS WILL NOT OPEN" when there is none.
+// tells "NO PRINTER FOUND" when there is none.
 void tell_if_no_printer(SharedState& state);
 
 // Put the form "tarvo" of the routine's size on the printer `printer_name`

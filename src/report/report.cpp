@@ -287,7 +287,7 @@ ReportResult run_report(SharedState& state, const ReportRun& run)
         case ReportOutput::printer: {
             // Without a printer the user has been told already ("NO PRINTER FOUND").
             if (printer.isEmpty())
-                return failed(state, r, "NO PRINTER FOUND. REPORTS WILL NOT OPEN", false);
+                return failed(state, r, "NO PRINTER FOUND", false);
             const PaperForm page{int(r.page_mm.width() * 1000 + 0.5), int(r.page_mm.height() * 1000 + 0.5)};
             const bool printed = print_service().print_job(
                 printer, doc->title, page, [&](QPagedPaintDevice& d) { paint_document(d, *doc); });

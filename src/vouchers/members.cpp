@@ -279,7 +279,6 @@ VoucherMember make_contra()
     m.lines.grid_names_second_only = true;
     m.lines.new_voucher_restarts_count = true;
     m.parts.period_views = true;
-    m.parts.panel_for_every_account = true;
     m.window.esc_alike_in_every_field = true;
     m.fields.cheque_captions_toggle = true;
     m.entry_category = int(Category::advance);

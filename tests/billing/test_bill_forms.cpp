@@ -8,8 +8,11 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 
-#include <QCheckBox>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -103,6 +106,7 @@ TEST_F(BillForms, OpeningBringsBackTheUsersBillsInTheirSlots)
     ASSERT_EQ(c->g1->rowCount(), 1);
     EXPECT_EQ(c->txt_id->text(), "3");
     EXPECT_EQ(c->Combo_prod->count(), 2) << "a product not for counter sale is not offered";
+    EXPECT_EQ(c->msc2, nullptr) << "the counter bill has no stock chart";
     c->bill_slots() = BillSlots{};
 }
 
@@ -466,12 +470,26 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
     EXPECT_EQ(f->g1->currentRow(), 0);
     EXPECT_FALSE(f->p4->isVisible());
 
-    // Elsewhere Enter moves on as Tab does, and Esc puts the group away.
+    // Elsewhere Enter moves on as Tab does, and Esc puts the stock chart
+    // away, then the group.
     f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
     ASSERT_TRUE(f->g5->isVisible());
+    ASSERT_TRUE(f->msc2->isVisible()) << "the stock chart comes with the batches";
+    auto* stock = qobject_cast<QBarSeries*>(f->msc2->chart()->series().value(0));
+    ASSERT_NE(stock, nullptr);
+    ASSERT_EQ(stock->barSets().front()->count(), f->g3->rowCount());
+    for (int r = 0; r < f->g3->rowCount(); ++r)
+        EXPECT_EQ(QString::number(stock->barSets().front()->at(r)), cell(f->g3, r, 0));
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(f->msc2->viewport(), Qt::LeftButton);
+        EXPECT_TRUE(stock->isLabelsVisible()) << "a click shows the figures, and leaves them shown";
+    }
     f->txt_adr2->setFocus();
     enter();
     EXPECT_EQ(focused(), f->txt_city);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(f->msc2->isVisible());
+    EXPECT_TRUE(f->g5->isVisible());
     key(Qt::Key_Escape);
     EXPECT_FALSE(f->g5->isVisible());
     f->bill_slots() = BillSlots{};

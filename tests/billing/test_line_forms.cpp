@@ -7,6 +7,7 @@
 #include "billing_fixture.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
+#include "support/cut_text.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -163,6 +164,55 @@ TEST_F(LineForms, ABatchSoldMeanwhileIsRefusedWhole)
     EXPECT_EQ(focused(), f->txt_sqty);
     EXPECT_EQ(f->txt_sqty->text(), "3");
     EXPECT_EQ(cell(f->g3, 0, g3_aqty), "1") << "the batches as they stand now";
+}
+
+// A pharmacist reads every batch's values whole, in the small batch grid
+// and in the grid grown on focus, whose columns grow with it; and every
+// value of a return line.
+TEST_F(LineForms, TheBatchAndReturnGridsShowEveryValueWhole)
+{
+    add_batch(db(), {.code = 62,
+                     .mcode = 7,
+                     .batch = "XL5512345",
+                     .exp_dt = QDate(QDate::currentDate().year() + 1, 4, 1),
+                     .units = 1100,
+                     .rate = "1234.5678",
+                     .tax_rate = "12.5"});
+    auto f = open<cashbill>();
+    f->txt_id->setText("1");
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    ASSERT_EQ(f->g3->rowCount(), 2);
+    ASSERT_EQ(cell(f->g3, 1, 0), "1100");
+    const auto columns_width = [&f] {
+        int w = 0;
+        for (int c = 0; c < f->g3->columnCount(); ++c)
+            if (!f->g3->isColumnHidden(c))
+                w += f->g3->columnWidth(c);
+        return w;
+    };
+    EXPECT_EQ(tarvo::test::cut_cells(f->g3), QStringList());
+    const int small = columns_width();
+
+    f->g3->setFocus();
+    ASSERT_EQ(focused(), f->g3);
+    EXPECT_EQ(tarvo::test::cut_cells(f->g3), QStringList());
+    const int wide = columns_width();
+    EXPECT_GT(wide, small);
+    EXPECT_GE(wide, f->g3->viewport()->width() - 1) << "the columns fill the grown grid";
+
+    f->txt_sqty->setFocus();
+    EXPECT_EQ(tarvo::test::cut_cells(f->g3), QStringList());
+    EXPECT_LT(columns_width(), wide) << "and shrink with it";
+
+    type("-2.5");
+    f->txt_batch->setText("XL5512345");
+    f->tex_exp->setText("04/28");
+    f->txt_vr->setText("12.5");
+    f->txt_mrp->setText("12345.67");
+    f->txt_sqty->setFocus();
+    type("+");
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(tarvo::test::cut_cells(f->g7), QStringList());
 }
 
 TEST_F(LineForms, AReturnTypedWithAFraction)

@@ -2,6 +2,7 @@
 // on the cash-bill and counter-bill screens with keys and clicks; bills
 // print into PDF files.
 #include "billing/figures.h"
+#include "billing/line_pricing.h"
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
 #include "billing_fixture.h"
@@ -237,6 +238,81 @@ TEST_F(SaveForms, TheSuperUserPrintsAgainAndIsAskedForTheCreditNote)
     f->Command9->click();
     EXPECT_EQ(printers.jobs().size(), 4u);
     f->bill_slots() = BillSlots{};
+}
+
+// A bill of two lines, one at a rate of four places, with the doctor chosen
+// from the list: the print names him and each line's rate and quantity
+// price to the amount printed beside them.
+TEST_F(SaveForms, ThePrintedCashBillNamesTheDoctorChosenAndItsLinesFoot)
+{
+    db().run_sql("insert into doctors (code, name) values (12, 'DR. D''SOUZA')");
+    add_batch(db(), {.code = 62,
+                     .mcode = 8,
+                     .batch = "XL5512345",
+                     .exp_dt = QDate(QDate::currentDate().year() + 1, 4, 1),
+                     .units = 1100,
+                     .rate = "33.3367",
+                     .tax_rate = "4"});
+    auto f = open_screen<cashbill>(state, [this](const QString& menu) { return rights.contains(menu); });
+    f->combo_doc->setCurrentIndex(f->combo_doc->findData(12));
+    ASSERT_GE(f->combo_doc->currentIndex(), 0);
+    for (const auto& [code, qty] : {std::pair{"62", "8"}, std::pair{"61", "3"}}) {
+        if (!f->txt_prod->isVisible()) {
+            f->Combo_prod->setFocus();
+            type(".");
+        }
+        f->txt_prod->setFocus();
+        f->txt_prod->clear();
+        type(code);
+        enter();
+        ASSERT_EQ(focused(), f->txt_sqty) << code;
+        f->txt_sqty->setText(qty);
+        type("+");
+    }
+    f->cmd_save->click();
+    f->cmd_print->click();
+    tarvo::test::expect_boxes_done(msg);
+    ASSERT_EQ(printers.jobs().size(), 1u);
+    const QString text = pdf_text(printers.jobs()[0].file);
+    EXPECT_TRUE(text.contains("DR. D'SOUZA")) << text.toStdString();
+
+    // Read from the right: quantity, rate, VAT, discount and amount.
+    int lines = 0;
+    for (const QString& line : text.split('\n')) {
+        if (!line.contains("XL5512345") && !line.contains(" B1 "))
+            continue;
+        ++lines;
+        const QStringList t = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(t.size(), 6) << line.toStdString();
+        const auto at = [&t](int from_right) { return t[t.size() - from_right]; };
+        const SaleLineAmounts a = price_sale_line(at(5).toLong(), Money::from_text(at(4)), Money::from_text(at(2)),
+                                                  Money::from_text(at(3)));
+        EXPECT_EQ(a.amount.round2().fmt2(), at(1)) << line.toStdString();
+    }
+    EXPECT_EQ(lines, 2) << text.toStdString();
+    EXPECT_TRUE(text.contains("277.36")) << "8 x 33.3367 with VAT at 4 %: " << text.toStdString();
+    f->bill_slots() = BillSlots{};
+}
+
+// Without a printer the bill stays unprinted, so that a clerk who may print
+// it only once can print it when the printer is back.
+TEST_F(SaveForms, PrintWithoutAPrinterLeavesTheBillUnprinted)
+{
+    write_draft(db(), {.slot = 1, .mcode = 7, .inv_date = QDate::currentDate(), .invt_ref = 61});
+    auto f = open<cashbill>();
+    f->cmd_save->click();
+    printers.service().set_default_printer(QString());
+    msg.expect("NO PRINTER FOUND");
+    f->cmd_print->click();
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_TRUE(printers.jobs().empty());
+    EXPECT_EQ(cell(f->g2, 0, 3), "");
+
+    printers.service().set_default_printer("TEST");
+    f->cmd_print->click();
+    ASSERT_EQ(printers.jobs().size(), 1u);
+    EXPECT_TRUE(pdf_text(printers.jobs()[0].file).contains("Bill No : 120"));
+    EXPECT_EQ(cell(f->g2, 0, 3), "1");
 }
 
 TEST_F(SaveForms, TheCounterBillKeepsItsReturnsUnsavedAndDoubleClickOnlyFocuses)

@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QChartView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -462,7 +463,7 @@ TEST_F(CreditBillForm, ClosingWithALineIsRefused)
 TEST_F(CreditBillForm, TheAccessKeys)
 {
     db().run_sql("update medicines set med_group = 3");
-    add_batch(db(), {.code = 61, .mcode = 7});
+    add_batch(db(), {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1)});
     auto f = open();
     const auto alt = [&f](Qt::Key k) { QTest::keyClick(f.get(), k, Qt::AltModifier); };
 
@@ -476,9 +477,11 @@ TEST_F(CreditBillForm, TheAccessKeys)
     f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     ASSERT_TRUE(f->g4->isVisible());
     ASSERT_TRUE(f->g5->isVisible());
+    ASSERT_TRUE(f->msc2->isVisible());
     alt(Qt::Key_W);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f->g4->isVisible(); })) << "Hide Windows";
     EXPECT_FALSE(f->g5->isVisible());
+    EXPECT_FALSE(f->msc2->isVisible());
     EXPECT_TRUE(f->g3->isVisible()) << "the batches stay";
 
     alt(Qt::Key_T);

@@ -64,10 +64,11 @@ TEST_F(report_bills, CashBillShowsItsLinesVatSplitAndTotal)
     const QString text = last_job_text();
 
     EXPECT_EQ(line_with(text, "PARACETAMOL 500"),
-              "1 PARACETAMOL 500 10 CIP B1 06/10 10 1.50 5.00 0.00 15.75");
+              "1 PARACETAMOL 500 10 CIP B1 06/10 0.00 10 1.5000 5.00 0.00 15.75")
+        << text.toStdString();
     EXPECT_EQ(line_with(text, "AMOXYCILLIN 250"),
-              "2 AMOXYCILLIN 250 10 CIP A7 12/10 3 10.00 13.50 10.00 30.65");
-    EXPECT_EQ(line_with(text, "COTTON ROLL"), "3 COTTON ROLL 10 CIP C3 12/10 2 12.00 0.00 0.00 24.00");
+              "2 AMOXYCILLIN 250 10 CIP A7 12/10 0.00 3 10.0000 13.50 10.00 30.65");
+    EXPECT_EQ(line_with(text, "COTTON ROLL"), "3 COTTON ROLL 10 CIP C3 12/10 0.00 2 12.0000 0.00 0.00 24.00");
     // Class, gross, discount, taxable, VAT; then the totals on the right.
     EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 15.00 0.00 15.00 0.75")) << text.toStdString();
     EXPECT_TRUE(line_with(text, "VAT 13.5%").startsWith("VAT 13.5% 30.00 3.00 27.00 3.65"))

@@ -51,7 +51,7 @@ TEST(report_paper_forms, NoDefaultPrinterIsToldAndLeavesNoPrinter)
     PrintToFiles printers({"LASER"}, QString());
     PrintingState s;
     s.state.printer_name = "LASER";
-    s.msg.expect("NO PRINTER FOUND. REPORTS WILL NOT OPEN");
+    s.msg.expect("NO PRINTER FOUND");
     set_paper_form_a4(s.state);
     EXPECT_TRUE(s.state.printer_name.isEmpty());
     EXPECT_FALSE(paper_of_next_job("LASER"));

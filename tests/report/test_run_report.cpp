@@ -232,14 +232,14 @@ TEST_F(report_run, WithoutDefaultPrinterThePreviewStillOpens)
     EXPECT_TRUE(msg.shown().empty());
 
     // Its print button finds no printer, and says so.
-    msg.expect("NO PRINTER FOUND. REPORTS WILL NOT OPEN");
+    msg.expect("NO PRINTER FOUND");
     EXPECT_FALSE(preview->print());
 }
 
 TEST_F(report_run, WithoutDefaultPrinterAPrintJobIsRefusedOnce)
 {
     printers_.service().set_default_printer(QString());
-    msg.expect("NO PRINTER FOUND. REPORTS WILL NOT OPEN");
+    msg.expect("NO PRINTER FOUND");
     ReportRun run;
     run.template_name = "invoices/cash_bill.rpt";
     run.paper = set_paper_form_8x4;

@@ -265,6 +265,37 @@ TEST(report_layout, GrowingTextKeepsItsBlanks)
     }
 }
 
+// A heading a little wider than its field shows whole in a smaller type; a
+// text far wider is cut only after the type has shrunk as far as it may.
+TEST(report_layout, AWideTextShrinksBeforeItIsCut)
+{
+    const QString heading = "Trial Balance, For  ALL Accounts With Transactions In The Specified Period.";
+    struct Case {
+        double width_share;  // of the text's width at its own size
+        bool whole;
+    };
+    const FontSpec font{.family = "Monospace", .size = 10};
+    const double full = text_width_mm(font, heading);
+    for (const Case c : {Case{1.2, true}, Case{0.8, true}, Case{0.65, true}, Case{0.4, false}}) {
+        SCOPED_TRACE(c.width_share);
+        const double width = full * c.width_share;
+        const Template t = parse_template("report page=400x100 margins=0,0,0,0 font=\"Monospace\" size=10\n"
+                                          "from t\n"
+                                          "band detail height=5\n"
+                                          "  field x=0 w=" +
+                                          QString::number(width, 'f', 2) + " {t.name}\n");
+        const Document d = lay(t, data_of({"t.name"}, {{Value::of_text(heading)}}));
+        ASSERT_EQ(d.pages[0].ops.size(), 1u);
+        const DrawOp& op = d.pages[0].ops[0];
+        EXPECT_EQ(op.text == heading, c.whole) << op.text.toStdString();
+        EXPECT_LE(text_width_mm(op.font, op.text), width + 0.05);
+        EXPECT_GE(op.font.size, 6.0);
+        if (c.width_share >= 1) {
+            EXPECT_EQ(op.font.size, 10.0) << "a text that fits keeps its size";
+        }
+    }
+}
+
 TEST(report_layout, EmptyDataStillPrintsTheFrame)
 {
     const Template t = parse_template(

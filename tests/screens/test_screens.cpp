@@ -2,14 +2,17 @@
 // a menu opens, in the real main window with every subsystem's menus, on a
 // data file filled by the generator. And, on demand, the documentation's
 // screenshots of the main screens (tools/screenshots.sh).
+#include "billing/billing_fixture.h"
 #include "datagen/demo.h"
 #include "datagen/generator.h"
 #include "main_window/forms/mdiform1.h"
 #include "main_window_menus.h"
 #include "report/forms/report_preview.h"
+#include "report_test_support.h"
 #include "screen_kit/screen_fit.h"
 #include "startup/forms/frmlogin.h"
 #include "startup/forms/welcome.h"
+#include "support/cut_text.h"
 #include "support/test_db.h"
 #include "users/main_menu.h"
 
@@ -28,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -179,6 +183,7 @@ TEST_F(ScreensTest, EveryScreenAMenuOpensIsWholeInsideTheMainWindow)
                 EXPECT_TRUE(w->mdi()->verticalScrollBar()->isVisible()) << what << " is cut off at the bottom";
             }
             for (const QString& f : faults_on(form)) ADD_FAILURE() << what << ": " << f.toStdString();
+            for (const QString& f : tarvo::test::cut_texts(form)) ADD_FAILURE() << what << ": " << f.toStdString();
         }
     }
     clear_desk(*w);
@@ -375,6 +380,109 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
         QApplication::processEvents();
     }
     EXPECT_EQ(met.size(), 3u) << "Ctrl+Tab goes round every open screen";
+
+// PRINT in "Preview Mode" on a cash bill saved with a customer return: the
+// bill's preview opens, and after a Yes to "PRINT CREDIT NOTE?" the credit
+// note's preview stands in front, beside the bill's.
+TEST_F(ScreensTest, PrintInPreviewModeShowsTheCreditNoteAskedFor)
+{
+    auto w = open_desk();
+    state.user_temp_dir = app.path();
+    state.load_options();
+    const PreviewModeSource previous = set_preview_mode_source([] { return true; });
+    const std::vector<QVariantMap> batch = db().rows(
+        "select code, mcode from inventory where op > 2 and a_sqty > 5 and exp_dt > current_date + 400 "
+        "order by code limit 1");
+    ASSERT_EQ(batch.size(), 1u);
+    const long mcode = long(batch[0].value("mcode").toLongLong());
+    billing::test::write_draft(db(), {.op = 2,
+                                      .user = 1,
+                                      .slot = 1,
+                                      .mcode = mcode,
+                                      .inv_date = QDate::currentDate(),
+                                      .invt_ref = long(batch[0].value("code").toLongLong())});
+    const long return_code = long(db().scalar("select max(code) + 1 from inventory").toLongLong());
+    billing::test::write_return(db(), return_code, 1, mcode, 2, "10", "5");
+
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(w->run_menu("mmsal"));
+    QApplication::processEvents();
+    ASSERT_EQ(frames(*w).size(), 1);
+    QWidget* bill = frames(*w)[0]->widget();
+    msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", ans_yes);
+    bill->findChild<QPushButton*>("cmd_save")->click();
+    const long cr_note_no = long(db().scalar("select cr_note_no from inventory where code = ?",
+                                             {qlonglong(return_code)})
+                                     .toLongLong());
+    ASSERT_GT(cr_note_no, 0);
+
+    msg.expect("PRINT CREDIT NOTE?", ans_yes);
+    bill->findChild<QPushButton*>("cmd_print")->click();
+    QApplication::processEvents();
+    std::vector<ReportPreview*> previews;
+    for (QMdiSubWindow* sw : frames(*w))
+        if (auto* p = qobject_cast<ReportPreview*>(sw->widget()))
+            previews.push_back(p);
+    ASSERT_EQ(previews.size(), 2u);
+    QMdiSubWindow* front = w->mdi()->activeSubWindow();
+    ASSERT_NE(front, nullptr);
+    auto* shown = qobject_cast<ReportPreview*>(front->widget());
+    ASSERT_NE(shown, nullptr) << "in front: " << front->widget()->objectName().toStdString();
+    const QString pdf = app.filePath("shown.pdf");
+    ASSERT_TRUE(shown->export_pdf(pdf));
+    const QString text = tarvo::test::pdf_text(pdf);
+    EXPECT_TRUE(text.contains("CREDIT NOTE") && text.contains("No : " + QString::number(cr_note_no)))
+        << text.toStdString();
+    set_preview_mode_source(previous);
+    clear_desk(*w);
+}
+
+// The bill screens with a product chosen, on the generated year: the
+// batches, the manufacturer and suppliers, the group's products and the
+// stock chart show every value whole, in the small batch grid and in the
+// grid grown on focus.
+TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    const qlonglong mcode = db().scalar("select mcode from inventory where a_sqty > 0 and exp_dt > current_date "
+                                        "group by mcode order by count(*) desc, mcode limit 1")
+                                .toLongLong();
+    for (const char* menu : {"mmsal", "credit_bill", "mnu_db_note"}) {
+        SCOPED_TRACE(menu);
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(menu));
+        QApplication::processEvents();
+        ASSERT_EQ(frames(*w).size(), 1);
+        QWidget* form = frames(*w)[0]->widget();
+        auto* product = form->findChild<QComboBox*>("Combo_prod");
+        auto* batches = form->findChild<QTableWidget*>("g3");
+        ASSERT_NE(product, nullptr);
+        ASSERT_NE(batches, nullptr);
+        product->setCurrentIndex(product->findData(mcode));
+        QApplication::processEvents();
+        ASSERT_GT(batches->rowCount(), 1);
+        EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
+        batches->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(tarvo::test::cut_cells(batches), QStringList()) << "grown";
+    }
+    clear_desk(*w);
+}
+
+// A report screen opened while a bill fills the desk keeps its boxes at
+// their working width.
+TEST_F(ScreensTest, AReportScreenOverABillKeepsItsWorkingSize)
+{
+    auto w = open_desk();
+    ASSERT_TRUE(w->run_menu("mmsal"));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->run_menu("mnu_act_sal"));
+    QApplication::processEvents();
+    QMdiSubWindow* front = w->mdi()->activeSubWindow();
+    ASSERT_NE(front, nullptr);
+    EXPECT_FALSE(front->isMaximized());
+    EXPECT_EQ(front->widget()->size(), working_size(front->widget()));
     clear_desk(*w);
 }
 

@@ -113,13 +113,14 @@ TEST_F(ContraTest, BothListsOfferCashAndBankAndTheAccountsMustDiffer)
     }
 }
 
-TEST_F(ContraTest, PanelShowsForABankAndEscClosesFromAnyField)
+// The party panel is for parties: a bank account shows none, so that
+// nothing stands over the captions below the account box.
+TEST_F(ContraTest, NoPartyPanelForABankAndEscClosesFromAnyField)
 {
     auto f = open_form();
     f->combo_accounts->setFocus();
     choose(f->combo_accounts, bank);
-    EXPECT_TRUE(f->g->isVisible());
-    EXPECT_GT(f->g->rowCount(), 0);
+    EXPECT_FALSE(f->g->isVisible());
     f->txt_rec_amt->setFocus();
     press(Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());

@@ -14,6 +14,7 @@
 #include "core/user_switches.h"
 #include "screen_kit/activation.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/grid_fit.h"
 #include "screen_kit/screen_fit.h"
 #include "screen_kit/sounds.h"
 
@@ -205,16 +206,14 @@ void SaleBillForm::build_heading()
         Check1->setGeometry(706, 4, m_.parts.check1 == Check1Use::colour_change ? 150 : 136, 22);
     }
     if (m_.transfer.list != TransferList::none) {
-        // Beside a check box the list of data files is narrower.
-        const int x = Check1 ? 846 : 706;
-        caption(this, "Transfer To", x, 7, 76);
+        // Placed at the right end of the side tools' strip (build_tools):
+        // beside the check boxes of the heading the data files' list had no room.
+        caption(this, "Transfer To", 0, 0, 76)->setObjectName("lbl_transfer");
         Combo1 = new QComboBox(this);
         Combo1->setObjectName("Combo1");
-        Combo1->setGeometry(x + 78, 4, 1020 - 156 - (x + 78), 22);
         Text16 = new QLineEdit(this);
         Text16->setObjectName("Text16");
-        Text16->setGeometry(1020 - 152, 4, 60, 22);
-        cmd_trans = button(this, "cmd_trans", "Transfer", QRect(1020 - 88, 2, 88, 26));
+        cmd_trans = button(this, "cmd_trans", "Transfer", QRect(0, 0, 88, 26));
         connect(cmd_trans, &QPushButton::clicked, this, &SaleBillForm::cmd_trans_Click);
     }
 }
@@ -496,6 +495,74 @@ void SaleBillForm::build_chart()
     msc1->viewport()->installEventFilter(this);
     msc1->hide();
     draw_chart();
+    if (m_.parts.msc2)
+        build_stock_chart();
+}
+
+void SaleBillForm::build_stock_chart()
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
+    chart->setTitle("Stock by batch");
+    stock_series_ = new QBarSeries;
+    stock_series_->append(new QBarSet("stock"));
+    stock_series_->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    chart->addSeries(stock_series_);
+    stock_batches_ = new QBarCategoryAxis;
+    stock_units_ = new QValueAxis;
+    stock_units_->setLabelFormat("%d");
+    stock_units_->setTickCount(3);
+    QFont small = font();
+    small.setPointSize(7);
+    stock_batches_->setLabelsFont(small);
+    stock_units_->setLabelsFont(small);
+    chart->addAxis(stock_batches_, Qt::AlignBottom);
+    chart->addAxis(stock_units_, Qt::AlignLeft);
+    stock_series_->attachAxis(stock_batches_);
+    stock_series_->attachAxis(stock_units_);
+    msc2 = new QChartView(chart, this);
+    msc2->setObjectName("msc2");
+    msc2->viewport()->installEventFilter(this);
+    msc2->hide();
+    place_msc2();
+}
+
+void SaleBillForm::draw_stock_chart()
+{
+    if (!msc2)
+        return;
+    // Each batch by its number, in the batch grid's order (earliest expiry first).
+    QStringList names;
+    QList<qreal> units;
+    long top = 1;
+    for (const BatchRow& b : choice_.batches) {
+        names << b.batch;
+        units << qreal(b.a_sqty);
+        top = std::max(top, long(b.a_sqty));
+    }
+    QBarSet* set = stock_series_->barSets().front();
+    set->remove(0, set->count());
+    set->append(units);
+    stock_batches_->clear();
+    stock_batches_->append(names);
+    stock_units_->setRange(0, qreal(top));
+}
+
+void SaleBillForm::place_msc2()
+{
+    if (!msc2)
+        return;
+    // Beside the product's windows where the screen gives the room, else
+    // over the group's products, which Esc shows again by hiding the chart.
+    const int room = width() - 1024;
+    msc2->setGeometry(room >= 240 ? QRect(1024, 32, room - 4, 248) : QRect(430, 200, 590, 80));
+}
+
+void SaleBillForm::msc2_Click()
+{
+    stock_series_->setLabelsVisible(true);
 }
 
 void SaleBillForm::wire()
@@ -678,6 +745,7 @@ void SaleBillForm::show_returns()
     for (const ReturnLine& r : slots_.returns()) append_row(g7, g7_cells(r));
     for (int r = 0; r < g7->rowCount(); ++r)
         g7->item(r, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fit_columns_to_cells(g7);
     if (lbl_cr->text() != slots_.returns_caption()) {
         lbl_cr->setText(slots_.returns_caption());
         lbl_cr_Change();
@@ -971,6 +1039,12 @@ void SaleBillForm::show_choice(long mcode)
         if (!choice_.batches.empty())
             g3->setCurrentCell(0, 0);
     }
+    fit_columns_to_cells(g3);
+    draw_stock_chart();
+    if (msc2) {
+        msc2->setVisible(!choice_.batches.empty());
+        msc2->raise();
+    }
     if (!choice_.batches.empty())
         lbl_code->setText(QString::number(choice_.batches.front().code));
     else if (!m_.choice.code_kept_without_batch)
@@ -1012,6 +1086,8 @@ void SaleBillForm::Combo_prod_Change()
     empty_choice_grids();
     for (QWidget* w : {static_cast<QWidget*>(g3), static_cast<QWidget*>(g4), static_cast<QWidget*>(g5)})
         w->hide();
+    if (msc2)
+        msc2->hide();
     if (p4)
         p4->hide();
     for (QLineEdit* e : {txt_sqty, txt_batch, txt_mrp, txt_s_rate, txt_vr, txt_pack, txt_rate}) e->clear();
@@ -1175,6 +1251,7 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
         Grid1->setGeometry(g1->geometry());
     g2->move(4, 604 + taller);
     msc1->setGeometry(430, 604 + taller, 590 + wider, 92);
+    place_msc2();
 }
 
 void SaleBillForm::closeEvent(QCloseEvent* event)
@@ -1255,7 +1332,7 @@ bool SaleBillForm::command_key(QKeyEvent* e)
             return true;
         case Qt::Key_F11:
             cmd_print->click();
-            focus_product_field();
+            focus_product_field_unless_previewed();
             return true;
         default:
             return false;
@@ -1320,6 +1397,10 @@ bool SaleBillForm::form_key(QKeyEvent* e)
             focusNextChild();
             return true;
         case Qt::Key_Escape:
+            if (msc2 && msc2->isVisible()) {
+                msc2->hide();
+                return true;
+            }
             if (g5->isVisible()) {
                 g5->hide();
                 return true;
@@ -1407,6 +1488,8 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
                 slots_.drag_from_id1 = 1;
             if (w == msc1->viewport())
                 msc1_Click();
+            if (msc2 && w == msc2->viewport())
+                msc2_Click();
             if (w == lbl_code && m_.adding.code_click_labels)
                 lbl_code_Click();
             break;
@@ -1800,6 +1883,8 @@ void SaleBillForm::g3_focus(bool in)
     moved->setGeometry(in ? wide : home);
     if (p4)
         g3->setGeometry(0, 0, moved->width(), moved->height() - 4);
+    // The columns grow and shrink with the grid and its font.
+    fit_columns_to_cells(g3);
     if (in) {
         moved->raise();
         if (g3->rowCount() > 0 && g3->currentRow() < 0)
@@ -2319,6 +2404,16 @@ void SaleBillForm::cmd_print_Click()
     show_last_bills();
     if (!went_on && m_.printing.no_ends_command)
         return;
+    focus_product_field_unless_previewed();
+}
+
+void SaleBillForm::focus_product_field_unless_previewed()
+{
+    // A preview that opened has the focus and stands in front; taking the
+    // focus back would bring the bill over it. Closing the preview brings
+    // the bill back with the focus on its product.
+    if (QWidget* f = QApplication::focusWidget(); f && f != this && !isAncestorOf(f))
+        return;
     focus_product_field();
 }
 
@@ -2335,7 +2430,7 @@ void SaleBillForm::g2_DblClick(int row)
     const bool went_on = print_saved_bill(state_, m_, last_bills_.row(size_t(row)), may_reprint);
     show_last_bills();
     if (went_on)
-        focus_product_field();
+        focus_product_field_unless_previewed();
 }
 
 void SaleBillForm::Command9_Click()

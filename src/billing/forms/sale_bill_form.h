@@ -32,6 +32,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
+class QBarSeries;
+class QBarCategoryAxis;
+class QValueAxis;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -147,6 +150,10 @@ public:
     QTableWidget* g6;               // daily sales and receipts
     QTableWidget* Grid1 = nullptr;  // cash: earlier patients
     QChartView* msc1;
+    // The chosen product's units in stock, one bar per batch in the batch
+    // grid's order, on the members that have it (null on the others). A
+    // click on it shows each bar's figure.
+    QChartView* msc2 = nullptr;
 
     // ---- Side tools: the strip over the item grid ----
     QPushButton* Command2;            // "R.Cus&t"
@@ -187,6 +194,7 @@ public slots:
     void g3_RowColChange();
     void chk_sales_Click();
     void msc1_Click();
+    void msc2_Click();
     void go_to_lines();
 
     // ---- Line entry ----
@@ -256,6 +264,9 @@ private:
     void build_slot_panel();
     void build_grids();
     void build_chart();
+    void build_stock_chart();
+    void draw_stock_chart();
+    void place_msc2();
     void wire();
     void set_focus_order();
     void wire_modify();
@@ -283,6 +294,7 @@ private:
     void empty_sales_row();
     void show_product_field(bool bar_code);
     void focus_product_field();
+    void focus_product_field_unless_previewed();
     void scan_bar_code();
     void take_waiting_row();
     QString current_slot_text() const;
@@ -346,6 +358,9 @@ private:
     QBarSet* sold_bars_ = nullptr;
     QLineSeries* received_line_ = nullptr;
     QLineSeries* sold_line_ = nullptr;
+    QBarSeries* stock_series_ = nullptr;  // msc2's
+    QBarCategoryAxis* stock_batches_ = nullptr;
+    QValueAxis* stock_units_ = nullptr;
     std::vector<QWidget*> focus_order_;
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
     LastBills last_bills_;

@@ -15,6 +15,8 @@
 #include "frm_reg_prods.h"
 #include "sale_bill_form.h"
 
+#include <QChartView>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,6 +93,18 @@ void SaleBillForm::build_tools()
         chk_ord->setGeometry(next(70), tools_top + 3, 70, 22);
     }
 
+    if (Combo1) {
+        // From the right: the button, the bill number box, the data files, the caption.
+        int right = 1020;
+        cmd_trans->setGeometry(right - 88, tools_top + 1, 88, 26);
+        right -= 92;
+        Text16->setGeometry(right - 60, tools_top + 3, 60, 22);
+        right -= 64;
+        Combo1->setGeometry(right - 150, tools_top + 3, 150, 22);
+        right -= 154;
+        if (QLabel* l = findChild<QLabel*>("lbl_transfer"))
+            l->setGeometry(right - 76, tools_top + 6, 76, 16);
+    }
     g1->setGeometry(4, tools_top + tools_height, 1016, 196 - tools_height);
     if (Grid1)
         Grid1->setGeometry(g1->geometry());
@@ -398,8 +412,8 @@ void SaleBillForm::Command3_Click()
 
 void SaleBillForm::Command5_Click()
 {
-    for (QWidget* w : {static_cast<QWidget*>(g5), static_cast<QWidget*>(g4)})
-        if (w->isVisible())
+    for (QWidget* w : {static_cast<QWidget*>(g5), static_cast<QWidget*>(msc2), static_cast<QWidget*>(g4)})
+        if (w && w->isVisible())
             w->hide();
 }
 

@@ -481,6 +481,7 @@ void MDIForm1::show_child(QWidget* form)
             if (maximised_on_activation(form))
                 w->showMaximized();
             mdi_->setActiveSubWindow(w);
+            keep_working_size(w);
             return;
         }
     }
@@ -498,6 +499,19 @@ void MDIForm1::show_child(QWidget* form)
     else
         w->show();
     mdi_->setActiveSubWindow(w);
+    keep_working_size(w);
+}
+
+void MDIForm1::keep_working_size(QMdiSubWindow* w)
+{
+    // The desk maximises a screen that comes forward over a maximised one;
+    // a screen made for its working size (a report's boxes, a master) goes
+    // back to it rather than stretch its boxes across the desk.
+    if (maximised_on_activation(w->widget()) || !w->isMaximized())
+        return;
+    w->showNormal();
+    w->adjustSize();
+    w->move(0, 0);
 }
 
 MDIForm1* MDIForm1::of(QWidget* w)

@@ -25,6 +25,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -121,6 +122,7 @@ protected:
 
 private:
     void Form_Load();
+    void keep_working_size(QMdiSubWindow* w);
     void build_menus();
     void apply_states(const MenuStates& states);
     void menu_triggered(const QString& mnu_name);

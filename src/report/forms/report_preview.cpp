@@ -226,7 +226,7 @@ void ReportPreview::update_controls()
 bool ReportPreview::print()
 {
     if (printer_.isEmpty()) {
-        state_.ask("NO PRINTER FOUND. REPORTS WILL NOT OPEN", mb_ok, QString());
+        state_.ask("NO PRINTER FOUND", mb_ok, QString());
         return false;
     }
     const PaperForm page{int(page_mm_.width() * 1000 + 0.5), int(page_mm_.height() * 1000 + 0.5)};

@@ -3,6 +3,7 @@
 #include "screen_kit/click_label.h"
 #include "core/dates.h"
 #include "screen_kit/form_util.h"
+#include "screen_kit/grid_fit.h"
 #include "screen_kit/screen_fit.h"
 #include "grid_view.h"
 #include "list_typing.h"
@@ -1595,6 +1596,7 @@ void StockInEntryForm::render_g4(const SummaryCells& cells)
                 set_cell(g4, r, c, *cells[r][c]);
                 g4->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
+    fit_columns_to_cells(g4);
 }
 
 void StockInEntryForm::refresh_class_totals()

@@ -9,6 +9,7 @@
 #include "screen_kit/click_label.h"
 #include "screen_kit/desk.h"
 #include "screen_kit/form_util.h"
+#include "screen_kit/grid_fit.h"
 #include "screen_kit/screen_fit.h"
 #include "vouchers/voucher_print.h"
 
@@ -811,6 +812,7 @@ void VoucherEntryForm::show_lines()
         }
         g1->setRowHeight(r, line_row_height);
     }
+    fit_columns_to_cells(g1, {col_narration});
     g1->setUpdatesEnabled(true);
 }
 
