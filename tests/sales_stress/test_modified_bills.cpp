@@ -15,7 +15,7 @@
 #include "core/dates.h"
 #include "credit_sales/credit_bill.h"
 #include "main_window/main_window_logic.h"
-#include "support/data_file_check.h"
+#include "data_check/data_file_check.h"
 
 #include <gtest/gtest.h>
 

@@ -380,6 +380,8 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
         QApplication::processEvents();
     }
     EXPECT_EQ(met.size(), 3u) << "Ctrl+Tab goes round every open screen";
+    clear_desk(*w);
+}
 
 // PRINT in "Preview Mode" on a cash bill saved with a customer return: the
 // bill's preview opens, and after a Yes to "PRINT CREDIT NOTE?" the credit
