@@ -517,6 +517,8 @@ void SaleBillForm::build_stock_chart()
     QFont small = font();
     small.setPointSize(7);
     stock_batches_->setLabelsFont(small);
+    // Upright, a batch number has the chart's height instead of a bar's width.
+    stock_batches_->setLabelsAngle(-90);
     stock_units_->setLabelsFont(small);
     chart->addAxis(stock_batches_, Qt::AlignBottom);
     chart->addAxis(stock_units_, Qt::AlignLeft);
