@@ -102,11 +102,14 @@ TestDataFile::TestDataFile()
                 .arg(QRandomGenerator::global()->bounded(1000000));
     Db admin = Db::open(server_params("postgres"));
     // Copies of one template can be made by several processes at once, as
-    // long as nobody is connected to the template itself.
+    // long as nobody is connected to the template itself. The template's
+    // files are copied whole: writing each of its pages to the server's log
+    // instead (the server's default) cost a data test about a second on a
+    // busy machine, and the test server never replays that log.
     for (int attempt = 0;; ++attempt) {
         try {
             admin.run_sql("create database " + quote_identifier(name_) + " template " +
-                          quote_identifier(template_name()));
+                          quote_identifier(template_name()) + " strategy file_copy");
             break;
         } catch (const DbError& e) {
             if (attempt >= 50 || e.sqlstate() != "55006")
