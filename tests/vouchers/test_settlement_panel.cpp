@@ -31,6 +31,11 @@ const Case cases[] = {
     {"PV", true, true, -1, ""},
 };
 
+void PrintTo(const Case& k, std::ostream* os)
+{
+    *os << k.v_type << (k.party ? " party" : " other account");
+}
+
 class SettlementCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SettlementCases, TheLinesAccountOpensOrShutsTheChoiceForItsNextLineToo)

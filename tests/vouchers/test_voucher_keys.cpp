@@ -91,6 +91,11 @@ const MemberKeys member_keys[] = {
     {"CN", entry_fields, never_entered, {}},
 };
 
+void PrintTo(const MemberKeys& k, std::ostream* os)
+{
+    *os << k.v_type.toStdString();
+}
+
 class VoucherKeys : public VoucherTest, public ::testing::WithParamInterface<MemberKeys> {
 protected:
     void SetUp() override
