@@ -1,10 +1,13 @@
 // The line-by-line voucher screen: one engine for every member (receipt,
-// and the payment, contra and journal to come), told apart only by its
+// payment, contra, journal and the two notes), told apart only by its
 // VoucherMember record. The controls and handlers carry the screen's own
 // names; the rules, statements and figures live in the vouchers library.
 #pragma once
 
+#include "voucher_screen_util.h"
+
 #include "core/user_switches.h"
+#include "screen_kit/key_table.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_data.h"
 #include "vouchers/voucher_ledger.h"
@@ -13,6 +16,8 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 
 class QCalendarWidget;
 class QCheckBox;
@@ -33,6 +38,16 @@ class ClickLabel;
 
 namespace tarvo::vouchers {
 
+class AccountPanel;
+class LedgerPanel;
+class LineEntryPanel;
+class SettlementPanel;
+
+// The frame of the screen: the voucher's header (date, number, calendar),
+// the line's account and side, the buttons, the lines grid and the voucher
+// on screen, composed with the panels that own the rest: the settlement,
+// the line's own fields, the account panel and the ledger. Its keys are
+// one table (`keys()`), read by its event filter.
 class VoucherEntryForm : public QWidget {
     Q_OBJECT
 public:
@@ -46,14 +61,18 @@ public:
 
     const VoucherMember& member() const { return m_; }
     QWidget* control(Ctl c) const;
+    // Every key of the screen, in the member's field order: the order of
+    // its controls is the Enter and Tab order.
+    const KeyTable& keys() const { return keys_; }
 
     // ---- Entry fields, in the order Enter walks them ----
+    // (the settlement's and the line's own are their panels' controls)
     QLineEdit* tex;  // voucher date, "dd/MM/yy"
     QLineEdit* txt_vno;
     ClickLabel* Label17;               // "Calender"
     QComboBox* combo_cr_dr = nullptr;  // the line's side, where the member chooses it per line
     QComboBox* combo_accounts;
-    QTableWidget* g;  // the party panel
+    QTableWidget* g;  // the account panel
     QListWidget* lis_cat;
     QLabel* txt_unacc;  // "U A"
     QComboBox* combo_bills;
@@ -104,12 +123,11 @@ public:
     QLabel* lbl_days;
     QLabel* tot_due;
 
-    // ---- Form values ----
-    bool vno_taken = false;   // the voucher on screen has its number
-    long cur_vno = 0;         // printed by PRINT
-    int line_counter = 0;     // serial of the last line written or loaded
-    QString saved_date_text;  // the date kept while a voucher opened from the ledger is on screen
-    Narrations narrations;
+    // ---- The voucher on screen ----
+    bool vno_taken = false;      // the voucher on screen has its number
+    long cur_vno = 0;            // printed by PRINT
+    int line_counter = 0;        // serial of the last line written or loaded
+    QString saved_date_text;     // the date kept while a voucher opened from the ledger is on screen
     std::vector<GridRow> lines;  // the rows of g1
 
 public slots:
@@ -120,21 +138,15 @@ public slots:
     void combo_accounts_Click();
     void combo_cash_Click();
     void combo_cr_dr_Click();
-    void lis_cat_Click();
     bool lis_cat_LostFocus();  // true when it moved the focus itself
     void Combo_bills_Click();
     void cmd_save_Click();
     void g1_Delete();
     void Command3_Click();
-    void Command1_Click();
+    void Command1_Click();  // the ledger's "&Refresh Ledger"
     void cmd_print_Click();
     void Command2_Click();
-    void g2_MouseDown(int row, Qt::MouseButton button);
     void Label17_Click();
-    void Label18_Click(int index);
-    void tex3_Change();
-    LedgerOption ledger_option() const;
-    void tell_ledger_failure(const LedgerView& view);
     void Calendar1_Click(const QDate& picked);
 
 protected:
@@ -143,44 +155,42 @@ protected:
 private:
     void build();
     void fit_texts();
-    void build_fields();
-    void build_right();
+    void build_header();
+    void build_buttons();
     void wire();
-    QLabel* caption(Ctl c, int x, int y, int w);
-    QLineEdit* line_edit(Ctl c, int x, int y, int w, int max_len = 0);
-    QLineEdit* date_box(Ctl c, int x, int y);
 
     LineEntry read_entry() const;
     // The line when it passes the checks of ADD; else the check has spoken.
     std::optional<LineEntry> checked_entry(bool against_balance);
-    long chosen_code(const QComboBox* c) const;
-    long chosen_bill() const;  // the listed bill chosen, 0 when none (or a text typed)
+    long chosen_account() const;
     bool account_credited() const;
-    void choose_code(QComboBox* c, long code);
-    void show_figures(const std::optional<BillFigures>& f);
-    void clear_figures();
-    void empty_bills();
-    void unselect_category();
+    void choose_account(long code);
     void after_lines_written();
     void show_lines();
     void show_voucher(const LoadedVoucher& v);
     void empty_voucher();
-    void show_ledger(const LedgerView& view, bool keeps_scroll = false);
     void open_from_ledger(int row);
-    void print_from_ledger(int row);
 
     bool validate_date_box();
+    // ---- keys and focus (voucher_keys.cpp) ----
+    void build_keys();
     void focus_next(QWidget* from, bool forward);
     void focus_control(Ctl c);
+    void on_escape(QWidget* from);
     void on_focus_in(QWidget* w, Qt::FocusReason reason);
     void on_focus_out(QWidget* w, Qt::FocusReason reason);
-    bool form_key(QWidget* w, QKeyEvent* e);
 
     const VoucherMember& m_;
     SharedState& state_;
     RightReader rights_;
-    std::map<Ctl, QWidget*> controls_;
-    bool loaded_ = false;  // the lists were filled at load
+    ScreenControls controls_;
+    std::unique_ptr<SettlementPanel> settlement_;
+    std::unique_ptr<LineEntryPanel> entry_;
+    std::unique_ptr<LedgerPanel> ledger_;
+    std::unique_ptr<AccountPanel> account_panel_;
+    KeyTable keys_;
+    QWidget* key_control_ = nullptr;  // the control whose key press the table is reading
+    bool loaded_ = false;             // the lists were filled at load
 };
 
 }  // namespace tarvo::vouchers
