@@ -176,7 +176,6 @@ void SaleBillForm::build()
     for (ClickLabel* l : lbl_id) l->installEventFilter(this);
     Label1->installEventFilter(this);
     lbl_code->installEventFilter(this);
-    set_focus_order();
 }
 
 void SaleBillForm::build_heading()
@@ -625,24 +624,7 @@ void SaleBillForm::wire()
             QTimer::singleShot(0, txt_id, [this] { txt_id->setFocus(Qt::OtherFocusReason); });
     });
     wire_tools();
-}
-
-void SaleBillForm::set_focus_order()
-{
-    // The party before the line entry, as the screen shows them: Enter from
-    // the last party box leads to the product.
-    focus_order_ = {txt_id,      combo_cust, Command6,   txt_adr1,   txt_adr2, txt_city, txt_phone, combo_doc,
-                    txt_doc_adr, txt_prod,   Combo_prod, txt_sqty,   txt_rate, txt_disc, txt_sb,    txt_batch,
-                    tex_exp,     txt_vr,     txt_mrp,    txt_s_rate, opt_incl, cmd_add,  tex,       cmd_save,
-                    cmd_print,   cmd_clear,  Command4,   txt_mod_no, Command1, cmd_find, Command9,  cmd_half,
-                    cmd_ref,     chk_sales,  Check1,     Combo1,     g1,       g7,       g2};
-    if (!m_.focus_order.isEmpty()) {
-        focus_order_.clear();
-        for (const QString& name : m_.focus_order)
-            focus_order_.push_back(findChild<QWidget*>(name));
-    }
-    std::erase(focus_order_, nullptr);
-    for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
+    build_keys();
 }
 
 // ---------------------------------------------------------------- opening
@@ -1282,137 +1264,6 @@ void SaleBillForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
         Combo_prod_GotFocus();
 }
 
-bool SaleBillForm::txt_id_key(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F10 || e->key() == Qt::Key_F11)
-        return command_key(e);
-    if (is_enter(e)) {
-        const Money n = val(txt_id->text());
-        if (n >= Money::whole(1) && n <= Money::whole(slot_count))
-            focus_product_field();
-        return true;
-    }
-    if (e->key() == Qt::Key_F8) {
-        go_to_lines();
-        return true;
-    }
-    // Validate: a box that names no slot keeps the focus.
-    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
-        BillSlots::slot_named(txt_id->text()) == 0)
-        return true;
-    return false;
-}
-
-bool SaleBillForm::bar_code_key(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F10 || e->key() == Qt::Key_F11)
-        return command_key(e);
-    if (e->key() == Qt::Key_F8) {
-        g1->setFocus();
-        return true;
-    }
-    if (e->text() == ".") {
-        show_product_field(false);
-        Combo_prod->setFocus();
-        return true;
-    }
-    if (is_enter(e) && !val(txt_prod->text()).is_zero()) {
-        scan_bar_code();
-        return true;
-    }
-    return false;
-}
-
-bool SaleBillForm::command_key(QKeyEvent* e)
-{
-    switch (e->key()) {
-        case Qt::Key_F8:
-            go_to_lines();
-            return true;
-        case Qt::Key_F10:
-            cmd_save->click();
-            return true;
-        case Qt::Key_F11:
-            cmd_print->click();
-            focus_product_field_unless_previewed();
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool SaleBillForm::product_list_key(QKeyEvent* e)
-{
-    if (command_key(e))
-        return true;
-    if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
-        // The list's text emptied: no product, and the windows of the last one go.
-        Combo_prod->setCurrentIndex(-1);
-        Combo_prod_Change();
-        return true;
-    }
-    if (e->text() == "+") {
-        txt_sqty->setFocus();
-        return true;
-    }
-    if (e->text() == "." && Combo_prod->currentIndex() < 0) {
-        show_product_field(true);
-        txt_prod->setFocus();
-        return true;
-    }
-    if (is_enter(e)) {
-        if (Combo_prod->currentIndex() < 0)
-            (m_.choice.empty_enter_to_party_list ? static_cast<QWidget*>(combo_cust) : txt_adr1)->setFocus();
-        else if (g3->rowCount() > 0)
-            g3->setFocus();
-        else
-            order_request();
-        return true;
-    }
-    return false;
-}
-
-bool SaleBillForm::entry_key(QWidget* w, QKeyEvent* e)
-{
-    if (e->text() == "+" && (w == txt_sqty || w == txt_disc || w == txt_sb)) {
-        cmd_add->click();
-        return true;
-    }
-    if (w == g3) {
-        if (is_enter(e)) {
-            txt_sqty->setFocus();
-            return true;
-        }
-        if (e->key() == Qt::Key_Escape) {
-            Combo_prod->setFocus();
-            return true;
-        }
-    }
-    return false;
-}
-
-bool SaleBillForm::form_key(QKeyEvent* e)
-{
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            focusNextChild();
-            return true;
-        case Qt::Key_Escape:
-            if (msc2 && msc2->isVisible()) {
-                msc2->hide();
-                return true;
-            }
-            if (g5->isVisible()) {
-                g5->hide();
-                return true;
-            }
-            return false;
-        default:
-            return command_key(e);
-    }
-}
-
 bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
@@ -1420,27 +1271,12 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     switch (event->type()) {
         case QEvent::KeyPress: {
-            auto* e = static_cast<QKeyEvent*>(event);
-            if (w == txt_id)
-                return txt_id_key(e) || QWidget::eventFilter(watched, event);
-            if (w == txt_prod)
-                return bar_code_key(e) || QWidget::eventFilter(watched, event);
-            if (w == Combo_prod)
-                return product_list_key(e) || QWidget::eventFilter(watched, event);
-            if (w == txt_rate && rate_key(e))
-                return true;
-            if (w == g1 && (g1_KeyPress(e) || g1_KeyDown(e)))
-                return true;
-            if (w == g7 && g7_KeyDown(e))
-                return true;
-            if (entry_key(w, e))
-                return true;
-            if ((w == combo_cust || w == combo_doc) &&
-                (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace)) {
-                static_cast<QComboBox*>(w)->setCurrentIndex(-1);
-                return true;
-            }
-            if (w && isAncestorOf(w) && form_key(e))
+            // Every key goes through the screen's one table of keys.
+            QWidget* const outer = keyed_;
+            keyed_ = w;
+            const bool taken = keys_.dispatch(w, static_cast<QKeyEvent*>(event));
+            keyed_ = outer;
+            if (taken)
                 return true;
             break;
         }
@@ -1846,31 +1682,6 @@ void SaleBillForm::lbl_code_Click()
     state_.label_code = code;
     if (show_form)
         show_form("bar_code");
-}
-
-bool SaleBillForm::rate_key(QKeyEvent* e)
-{
-    if (e->text() == "+") {
-        cmd_add->click();
-        return true;
-    }
-    if (e->text() == "-" && Combo_prod->isVisible()) {
-        // The price of a pack with VAT, made the unit rate before VAT, at
-        // the VAT of the batch in use.
-        const int row = g3->currentRow();
-        const Money vat = row >= 0 ? val(g3->item(row, g3_vr)->text()) : Money{};
-        const int packing = int(whole(val(txt_pack->text())));
-        txt_rate->setText(unit_rate_of_pack_price(val(txt_rate->text()), vat, packing).fmt4());
-        return true;
-    }
-    if (e->key() == Qt::Key_F12) {
-        const int row = g3->currentRow();
-        const long code = row >= 0 ? whole(val(g3->item(row, g3_code)->text())) : 0;
-        const bool by_right = state_.is_super_user() || rights_("all_rate") || rate_unlocked_;
-        show_box(write_batch_rate(state_.conn, by_right, code, val(txt_rate->text())));
-        return true;
-    }
-    return false;
 }
 
 void SaleBillForm::g3_focus(bool in)

@@ -14,6 +14,7 @@
 #include "billing/members.h"
 #include "billing/product_choice.h"
 #include "billing/sale_options.h"
+#include "screen_kit/key_table.h"
 
 #include <QWidget>
 #include <array>
@@ -58,6 +59,8 @@ public:
     BillSlots& bill_slots() { return slots_; }
     const ProductChoice& product_choice() const { return choice_; }
     const LastBills& last_bills() const { return last_bills_; }
+    // The screen's keys: the member's Enter order, then every key it takes.
+    const KeyTable& keys() const { return keys_; }
     int chart_type() const { return chart_type_; }
     // Opens another screen by its name ("frmLogin1", "bar_code"); the desk's.
     std::function<void(const QString& form_name)> show_form;
@@ -268,7 +271,11 @@ private:
     void draw_stock_chart();
     void place_msc2();
     void wire();
-    void set_focus_order();
+    // The member's Enter order, the side tools after "&Refresh".
+    std::vector<QWidget*> enter_order() const;
+    // All the screen's keys into one table (sale_bill_keys.cpp).
+    void build_keys();
+    bool enter_as_tab();
     void wire_modify();
 
     void apply_sale_options();
@@ -299,14 +306,6 @@ private:
     void take_waiting_row();
     QString current_slot_text() const;
 
-    // F8 to the lines, F10 SAVE, F11 PRINT: from the form and from every
-    // field that keeps its own keys.
-    bool command_key(QKeyEvent* e);
-    bool txt_id_key(QKeyEvent* e);
-    bool product_list_key(QKeyEvent* e);
-    bool bar_code_key(QKeyEvent* e);
-    bool entry_key(QWidget* w, QKeyEvent* e);
-    bool form_key(QKeyEvent* e);
     bool rate_key(QKeyEvent* e);
     bool g1_KeyDown(QKeyEvent* e);
     bool g1_KeyPress(QKeyEvent* e);
@@ -337,7 +336,6 @@ private:
 
     void build_tools();
     void wire_tools();
-    bool tools_key(QWidget* w, QKeyEvent* e);
     bool tools_event(QWidget* w, QEvent* event);
     void hand_over_ended(bool taken);  // the last row taken, or a product not offered
     void product_list_enter();
@@ -361,7 +359,8 @@ private:
     QBarSeries* stock_series_ = nullptr;  // msc2's
     QBarCategoryAxis* stock_batches_ = nullptr;
     QValueAxis* stock_units_ = nullptr;
-    std::vector<QWidget*> focus_order_;
+    KeyTable keys_;
+    QWidget* keyed_ = nullptr;  // the control the key press being dispatched came to
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
     LastBills last_bills_;
     // The quantity of a regular customer's product chosen while the bill
