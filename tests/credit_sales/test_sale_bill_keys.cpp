@@ -115,8 +115,9 @@ TEST_F(SaleBillKeys, EnterReachesEveryNamedControlAndTheTableKeepsToTheScreen)
             EXPECT_EQ(f->keys().reaches(w), n.left_out == nullptr) << (n.left_out ? n.left_out : "");
         }
         for (const tarvo::KeyTable::Row& r : f->keys().rows()) {
-            if (r.control)
+            if (r.control) {
                 EXPECT_TRUE(f->isAncestorOf(r.control)) << r.control->objectName().toStdString();
+            }
         }
         // The Tab order is the Enter order (a control's own parts may stand between).
         const std::vector<QWidget*> order = f->keys().order();

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QBarSet;
@@ -47,6 +48,18 @@ struct SharedState;
 
 namespace tarvo::billing {
 
+class ItemGrid;
+class LineEntry;
+class PartyFields;
+class ReturnGrid;
+class SlotBar;
+
+// The screen is a frame over its panels: the slot bar with the totals, the
+// party fields, the line entry, the item grid and the return grid each own
+// their widgets (the form's control members point into them) and what they
+// keep of their own; the bill slots hold each slot's lines, party and
+// returns. The frame builds the panels, declares the keys in one table
+// (sale_bill_keys.cpp) and runs the handlers, which call the engine.
 class SaleBillForm : public QWidget {
     Q_OBJECT
 public:
@@ -289,11 +302,10 @@ private:
     // The slot's lines read again from the data file: those the user still
     // holds there, after a write found one of them no longer his.
     void reload_slot(int slot);
-    // The return grid filled anew with the returns of the slot shown.
     // The banner, or the number of the saved bill the shown slot holds for modification.
     void show_bill_in_hand();
+    // The return grid filled anew with the returns of the slot shown.
     void read_slot_returns();
-    long shown_returns_key_ = 0;  // the key the return grid was read by (0: the pending returns)
     void empty_choice_grids();
     void show_choice(long mcode);
     void draw_chart();
@@ -320,7 +332,6 @@ private:
     // user's right.
     void open_discount_by_right();
     void show_last_bills();
-    bool g7_KeyDown(QKeyEvent* e);
     void g3_focus(bool in);
 
     void focus_field(EntryField f);
@@ -346,6 +357,12 @@ private:
     SharedState& state_;
     SwitchReader rights_;
     BillSlots slots_;
+    // The panels (the two that signal are children of the screen).
+    SlotBar* slot_bar_ = nullptr;
+    ReturnGrid* returns_ = nullptr;
+    std::unique_ptr<PartyFields> party_;
+    std::unique_ptr<LineEntry> line_;
+    std::unique_ptr<ItemGrid> item_grid_;
     ProductChoice choice_;
     QDate history_day_;   // the last day of the history grid and chart
     int chart_type_ = 1;  // 1 bars, 3 lines

@@ -7,6 +7,7 @@
 #include "billing/sale_bill_data.h"
 #include "core/shared_state.h"
 #include "sale_bill_form.h"
+#include "sale_bill_return_grid.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -194,7 +195,14 @@ void SaleBillForm::build_keys()
     on(txt_rate, any_key, [this](QKeyEvent* e) { return rate_key(e); }, "\"+\" ADD, \"-\" the pack's price, F12 the batch's rate");
     on(g1, any_key, [this](QKeyEvent* e) { return g1_KeyPress(e) || g1_KeyDown(e); },
        "\"+\"/\"-\"/Enter a line's quantity, Delete the line, F4 the profit, F8 to the product");
-    on(g7, any_key, [this](QKeyEvent* e) { return g7_KeyDown(e); }, "Delete the return, F8 to the product");
+    on(g7, Qt::Key_F8, [this](QKeyEvent*) {
+        focus_product_field();
+        return true;
+    }, "to the product");
+    on(g7, Qt::Key_Delete, [this](QKeyEvent*) {
+        returns_->delete_current(current_slot());
+        return true;
+    }, "the return taken off the bill");
     for (QWidget* c : {static_cast<QWidget*>(txt_sqty), static_cast<QWidget*>(txt_disc), static_cast<QWidget*>(txt_sb)})
         on(c, any_key, [this](QKeyEvent* e) {
             if (!typed(e, "+"))
