@@ -14,10 +14,12 @@
 #include "billing/members.h"
 #include "billing/product_choice.h"
 #include "billing/sale_options.h"
+#include "screen_kit/key_table.h"
 
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QBarSet;
@@ -46,6 +48,18 @@ struct SharedState;
 
 namespace tarvo::billing {
 
+class ItemGrid;
+class LineEntry;
+class PartyFields;
+class ReturnGrid;
+class SlotBar;
+
+// The screen is a frame over its panels: the slot bar with the totals, the
+// party fields, the line entry, the item grid and the return grid each own
+// their widgets (the form's control members point into them) and what they
+// keep of their own; the bill slots hold each slot's lines, party and
+// returns. The frame builds the panels, declares the keys in one table
+// (sale_bill_keys.cpp) and runs the handlers, which call the engine.
 class SaleBillForm : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +72,8 @@ public:
     BillSlots& bill_slots() { return slots_; }
     const ProductChoice& product_choice() const { return choice_; }
     const LastBills& last_bills() const { return last_bills_; }
+    // The screen's keys: the member's Enter order, then every key it takes.
+    const KeyTable& keys() const { return keys_; }
     int chart_type() const { return chart_type_; }
     // Opens another screen by its name ("frmLogin1", "bar_code"); the desk's.
     std::function<void(const QString& form_name)> show_form;
@@ -268,7 +284,11 @@ private:
     void draw_stock_chart();
     void place_msc2();
     void wire();
-    void set_focus_order();
+    // The member's Enter order, the side tools after "&Refresh".
+    std::vector<QWidget*> enter_order() const;
+    // All the screen's keys into one table (sale_bill_keys.cpp).
+    void build_keys();
+    bool enter_as_tab();
     void wire_modify();
 
     void apply_sale_options();
@@ -282,11 +302,10 @@ private:
     // The slot's lines read again from the data file: those the user still
     // holds there, after a write found one of them no longer his.
     void reload_slot(int slot);
-    // The return grid filled anew with the returns of the slot shown.
     // The banner, or the number of the saved bill the shown slot holds for modification.
     void show_bill_in_hand();
+    // The return grid filled anew with the returns of the slot shown.
     void read_slot_returns();
-    long shown_returns_key_ = 0;  // the key the return grid was read by (0: the pending returns)
     void empty_choice_grids();
     void show_choice(long mcode);
     void draw_chart();
@@ -299,14 +318,6 @@ private:
     void take_waiting_row();
     QString current_slot_text() const;
 
-    // F8 to the lines, F10 SAVE, F11 PRINT: from the form and from every
-    // field that keeps its own keys.
-    bool command_key(QKeyEvent* e);
-    bool txt_id_key(QKeyEvent* e);
-    bool product_list_key(QKeyEvent* e);
-    bool bar_code_key(QKeyEvent* e);
-    bool entry_key(QWidget* w, QKeyEvent* e);
-    bool form_key(QKeyEvent* e);
     bool rate_key(QKeyEvent* e);
     bool g1_KeyDown(QKeyEvent* e);
     bool g1_KeyPress(QKeyEvent* e);
@@ -321,7 +332,6 @@ private:
     // user's right.
     void open_discount_by_right();
     void show_last_bills();
-    bool g7_KeyDown(QKeyEvent* e);
     void g3_focus(bool in);
 
     void focus_field(EntryField f);
@@ -337,7 +347,6 @@ private:
 
     void build_tools();
     void wire_tools();
-    bool tools_key(QWidget* w, QKeyEvent* e);
     bool tools_event(QWidget* w, QEvent* event);
     void hand_over_ended(bool taken);  // the last row taken, or a product not offered
     void product_list_enter();
@@ -348,6 +357,12 @@ private:
     SharedState& state_;
     SwitchReader rights_;
     BillSlots slots_;
+    // The panels (the two that signal are children of the screen).
+    SlotBar* slot_bar_ = nullptr;
+    ReturnGrid* returns_ = nullptr;
+    std::unique_ptr<PartyFields> party_;
+    std::unique_ptr<LineEntry> line_;
+    std::unique_ptr<ItemGrid> item_grid_;
     ProductChoice choice_;
     QDate history_day_;   // the last day of the history grid and chart
     int chart_type_ = 1;  // 1 bars, 3 lines
@@ -361,7 +376,8 @@ private:
     QBarSeries* stock_series_ = nullptr;  // msc2's
     QBarCategoryAxis* stock_batches_ = nullptr;
     QValueAxis* stock_units_ = nullptr;
-    std::vector<QWidget*> focus_order_;
+    KeyTable keys_;
+    QWidget* keyed_ = nullptr;  // the control the key press being dispatched came to
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
     LastBills last_bills_;
     // The quantity of a regular customer's product chosen while the bill

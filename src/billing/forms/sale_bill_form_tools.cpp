@@ -47,11 +47,6 @@ QPushButton* tool_button(QWidget* parent, const QString& name, const QString& te
     return b;
 }
 
-bool is_enter_key(const QKeyEvent* e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
-
 QString cell(const QTableWidget* t, int row, int column)
 {
     const QTableWidgetItem* it = t->item(row, column);
@@ -134,51 +129,11 @@ void SaleBillForm::wire_tools()
             if (row >= 0)
                 Grid1_RowColChange(row);
         });
-    // The strip's controls follow "&Refresh" in the key order.
-    const auto at = std::find(focus_order_.begin(), focus_order_.end(), static_cast<QWidget*>(cmd_ref));
-    std::vector<QWidget*> tools{Command2, Command7, Command8, txt_copy, Command3, Command5, chk_ord};
-    // The fills have their places in the member's own order.
-    if (m_.parts.return_fills)
-        tools = {Command8, txt_copy, Command3, Command5, chk_ord};
-    focus_order_.insert(at + 1, tools.begin(), tools.end());
-    std::erase(focus_order_, nullptr);
-    for (size_t i = 1; i < focus_order_.size(); ++i) setTabOrder(focus_order_[i - 1], focus_order_[i]);
-}
-
-bool SaleBillForm::tools_key(QWidget* w, QKeyEvent* e)
-{
-    if (w == txt_adr1 && Grid1) {
-        if (e->key() == Qt::Key_K && (e->modifiers() & Qt::AltModifier)) {
-            previous_patient_search();
-            return true;
-        }
-        if (e->key() == Qt::Key_F12) {
-            random_patient();
-            return true;
-        }
-    }
-    if (w == Grid1 && (is_enter_key(e) || e->key() == Qt::Key_Escape)) {
-        Grid1->hide();
-        txt_adr1->setFocus();
-        return true;
-    }
-    if (w == g3 && e->key() == Qt::Key_F12) {
-        g3_F12();
-        return true;
-    }
-    // The credit bill offers its order request by a rule of its own.
-    if (w == Combo_prod && is_enter_key(e) && !m_.orders.offered_when_no_stock) {
-        product_list_enter();
-        return true;
-    }
-    return false;
 }
 
 bool SaleBillForm::tools_event(QWidget* w, QEvent* event)
 {
     switch (event->type()) {
-        case QEvent::KeyPress:
-            return tools_key(w, static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
             if (w == Label5 && Grid1)
                 Label5_Click();
