@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "screen_kit/form_util.h"
 #include "screen_kit/grid_fit.h"
+#include "screen_kit/key_table.h"
 #include "screen_kit/screen_fit.h"
 #include "grid_view.h"
 #include "list_typing.h"
@@ -82,6 +83,7 @@ StockInEntryForm::StockInEntryForm(const StockInMember& member, SharedState& sta
         rights_ = data_file_rights(state_);
     build();
     wire();
+    build_keys();
     Form_Load();
 }
 
@@ -1401,7 +1403,7 @@ void StockInEntryForm::cmd_add_Click()
     apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;  // the fields no longer hold a line of the grid
     refresh_class_totals();
-    moved_button_ = Ctl::cmd_add;
+    move_action_button(Ctl::cmd_add);
     txt_product->setFocus();
 }
 
@@ -1457,7 +1459,7 @@ void StockInEntryForm::cmd_modify_Click()
     apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;
     refresh_class_totals();
-    moved_button_ = Ctl::cmd_add;
+    move_action_button(Ctl::cmd_add);
     txt_product->setFocus();
 }
 
@@ -1512,7 +1514,7 @@ void StockInEntryForm::read_line_again(int row)
     if (code == taken_up_code_) {
         taken_up_code_ = 0;
         apply(clear_line_fields(m_, keeps_disc()));
-        moved_button_ = Ctl::cmd_add;
+        move_action_button(Ctl::cmd_add);
     }
     render_g1();
     refresh_class_totals();
@@ -1528,7 +1530,7 @@ void StockInEntryForm::drop_line_not_held(int row)
     if (code == taken_up_code_) {
         taken_up_code_ = 0;
         apply(clear_line_fields(m_, keeps_disc()));
-        moved_button_ = Ctl::cmd_add;
+        move_action_button(Ctl::cmd_add);
     }
     lines_.remove(row);
     render_g1();
@@ -1549,7 +1551,7 @@ void StockInEntryForm::take_up_line(int row)
     search_on = false;
     apply(stock_in::take_up_line(m_, lines_.row(row)));
     taken_up_code_ = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
-    moved_button_ = Ctl::cmd_modify;
+    move_action_button(Ctl::cmd_modify);
 }
 
 int StockInEntryForm::row_of_code(long code) const
@@ -1645,57 +1647,6 @@ void StockInEntryForm::go_to_grid()
 
 // ---------------------------------------------------------------- keys and focus
 
-void StockInEntryForm::focus_next(QWidget* from, bool forward)
-{
-    if (!validate_leaving(from))
-        return;
-    const std::vector<Ctl> order = focus_order(m_, moved_button_);
-    // An option pair is one stop: the option chosen.
-    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {{opt_inclusive, opt_exclusive},
-                                                             {Option1, out_state}};
-    std::vector<QWidget*> stops;
-    for (Ctl c : order) {
-        QWidget* w = control(c);
-        for (const auto& [first, second] : pairs)
-            if (w && w == first && second && second->isChecked())
-                w = second;
-        if (c == Ctl::txt_mrp && !mrp_unlocked_)
-            continue;
-        // "Pending Orders" opens line entry only in order mode.
-        if (c == Ctl::cmd_ord && state_.opt_kle_gkk != 1)
-            continue;
-        // A rate that follows the unit sale rate is no stop.
-        if (c == Ctl::txt_p_rate && m_.fields.rate_follows == RateFollows::sale_rate &&
-            state_.opt_kle_gkk != 1)
-            continue;
-        if (w)
-            stops.push_back(w);
-        if (const auto own = own_stops_.find(c); own != own_stops_.end())
-            stops.insert(stops.end(), own->second.begin(), own->second.end());
-    }
-    auto it = std::find(stops.begin(), stops.end(), from);
-    for (const auto& [first, second] : pairs)
-        if (it == stops.end() && first && (from == first || from == second)) {
-            it = std::find(stops.begin(), stops.end(), first);
-            if (it == stops.end())
-                it = std::find(stops.begin(), stops.end(), second);
-        }
-    if (it == stops.end()) {
-        focusNextPrevChild(forward);
-        return;
-    }
-    const int n = int(stops.size());
-    int i = int(it - stops.begin());
-    for (int step = 0; step < n; ++step) {
-        i = (i + (forward ? 1 : -1) + n) % n;
-        QWidget* w = stops[i];
-        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() != Qt::NoFocus)) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    }
-}
-
 void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 {
     if (w == txt_product) {
@@ -1760,134 +1711,6 @@ void StockInEntryForm::on_focus_out(QWidget* w)
         set_back(w, plain_colour);
 }
 
-bool StockInEntryForm::product_field_key(QKeyEvent* e)
-{
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            take_highlighted_product();
-            return true;
-        case Qt::Key_Down:
-            if (g->isVisible() && g->currentRow() + 1 < g->rowCount())
-                g->setCurrentCell(g->currentRow() + 1, 0);
-            return true;
-        case Qt::Key_Up:
-            if (g->isVisible() && g->currentRow() > 0)
-                g->setCurrentCell(g->currentRow() - 1, 0);
-            return true;
-        case Qt::Key_F8:
-            if (lines_.empty())
-                return false;
-            go_to_grid();
-            return true;
-        case Qt::Key_F12:
-            if (m_.choice.lists_purchases_on_focus)
-                show_previous_purchases();
-            return m_.choice.lists_purchases_on_focus;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            focus_next(txt_product, e->key() == Qt::Key_Tab);
-            return true;
-        default:
-            break;
-    }
-    if (e->text() == "'") {
-        txt_product->insert(QString(product_field_char('\'')));
-        return true;
-    }
-    return false;
-}
-
-bool StockInEntryForm::grid_key(QKeyEvent* e)
-{
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (g1->currentRow() >= 0) {
-                take_up_line(g1->currentRow());
-                if (Frame1->isEnabled())
-                    txt_product->setFocus();
-            }
-            return true;
-        case Qt::Key_F8:
-            txt_product->setFocus();
-            return true;
-        case Qt::Key_Delete:
-            cmd_delete_row_Click();
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
-{
-    const QString text = e->text();
-    if (w == txt_tax_rate && text == "+") {
-        if (const std::optional<QString> next = step_vat_class(m_, state_.vat_scheme, txt_tax_rate->text())) {
-            txt_tax_rate->setText(*next);
-            txt_tax_rate->selectAll();
-            // A member whose rules follow every write has run them already.
-            if (!m_.fields.rules_on_program_writes)
-                on_vat_typed();
-        }
-        return true;
-    }
-    if (w == txt_s_rate1 && m_.parts.unit_rate_box && state_.cust_opt_rec.unit_rate != 0 &&
-        (text == "+" || text == "-")) {
-        apply(sale_rate_key(text.at(0), read_line_fields()));
-        return true;
-    }
-    // "-" in the unit sale rate hands it to the rate, also where the rate is typed.
-    if (w == txt_s_rate1 && m_.fields.rate_follows == RateFollows::sale_rate && text == "-") {
-        txt_p_rate->setText(txt_s_rate1->text());
-        return true;
-    }
-    if (w == txt_mrp && m_.fields.mrp_key_from_purchase_tax && text == "-") {
-        if (const std::optional<QString> mrp = mrp_from_purchase_tax(read_line_fields()))
-            txt_mrp->setText(*mrp);
-        return true;
-    }
-    if (text.size() == 1 && dropped_by_key_filter(text.at(0)))
-        return true;
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (auto* b = qobject_cast<QPushButton*>(w)) {
-                b->click();
-                return true;
-            }
-            focus_next(w, true);
-            return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            focus_next(w, e->key() == Qt::Key_Tab);
-            return true;
-        case Qt::Key_Escape:
-            if (hide_own_list()) {
-            } else if (g->isVisible()) {
-                g->hide();
-            } else if (g3->isVisible()) {
-                g3->hide();
-                Picture3->hide();
-            } else if (m_.window.esc_closes &&
-                       (!qobject_cast<QComboBox*>(w) || w == Combo_man || w == combo_inv_type)) {
-                // Of the lists only the manufacturer filter and the tax type pass Esc on.
-                close();
-            }
-            return true;
-        case Qt::Key_F8:
-            go_to_grid();
-            return true;
-        case Qt::Key_F12:
-            if (m_.parts.document && cmd_print->isEnabled())
-                cmd_print->click();
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
@@ -1896,25 +1719,8 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* e = static_cast<QKeyEvent*>(event);
-            if (w == txt_product)
-                return product_field_key(e);
-            if (w == g1)
-                return grid_key(e);
-            // Typing into a list chooses by what was typed, spaces included.
-            if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable() && list_typing_.key(c, e))
-                return true;
-            if (w == g && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-                focusNextPrevChild(true);
-                return true;
-            }
-            if (w == Combo_bills && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-                open_saved_entry();
-                return true;
-            }
-            return form_key(w, e);
-        }
+        case QEvent::KeyPress:
+            return key_pressed(w, static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn:
             on_focus_in(w, static_cast<QFocusEvent*>(event)->reason());
             break;
@@ -2297,6 +2103,7 @@ void StockInEntryForm::fit_added(QWidget* control, int x, int y, int w, int h)
 void StockInEntryForm::add_stops_after(Ctl after, std::vector<QWidget*> stops)
 {
     own_stops_[after] = std::move(stops);
+    build_keys();
 }
 
 QPushButton* StockInEntryForm::add_button(QWidget* parent, const QString& name, const QString& caption, int x,

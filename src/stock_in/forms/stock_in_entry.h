@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +31,7 @@ class QTableWidget;
 namespace tarvo {
 struct SharedState;
 class ClickLabel;
+class KeyTable;
 }
 
 namespace tarvo::stock_in {
@@ -49,6 +51,10 @@ public:
     const StockInMember& member() const { return m_; }
     const ItemGrid& lines() const { return lines_; }
     QWidget* control(Ctl c) const;
+    // The screen's keys: the member's field order, then the keys of the whole screen.
+    const KeyTable& keys() const { return *keys_; }
+    // The controls Enter and Tab stop at now, in order.
+    std::vector<QWidget*> enter_stops() const;
 
     // ---- Header (Frame2) ----
     QLabel* Label20 = nullptr;  // the heading ("CREDIT NOTE ENTRY")
@@ -288,13 +294,16 @@ private:
     bool refuse_leaving(const LineCheck& c, QWidget* w);
 
     void focus_next(QWidget* from, bool forward);
+    void build_keys();
+    std::function<bool()> stop_when(Ctl c) const;
+    void add_own_keys(KeyTable& t, QWidget* w);
+    bool key_pressed(QWidget* w, QKeyEvent* e);
+    // ADD or MODIFY: its button moves in the field order after the last action.
+    void move_action_button(Ctl button);
     int row_of_code(long code) const;  // the grid row of an inventory row, -1 when none
     void go_to_grid();
     void on_focus_in(QWidget* w, Qt::FocusReason reason);
     void on_focus_out(QWidget* w);
-    bool product_field_key(QKeyEvent* e);
-    bool grid_key(QKeyEvent* e);
-    bool form_key(QWidget* w, QKeyEvent* e);
 
     void on_sale_rate_changed();
     void on_margin_input_changed(MarginChange change);
@@ -317,6 +326,8 @@ private:
     GridLayout layout_;
     Ctl moved_button_ = Ctl::none;
     std::map<Ctl, std::vector<QWidget*>> own_stops_;
+    std::shared_ptr<const KeyTable> keys_;
+    QWidget* key_target_ = nullptr;  // the control the key press being handled went to
     long taken_up_code_ = 0;  // inventory.code of the line taken up into the fields, 0: none
     std::map<long, QString> read_versions_;  // inventory.code: the row's version as the grid read or wrote it
     long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
