@@ -6,6 +6,9 @@
 #include "screen_kit/grid_fit.h"
 #include "screen_kit/key_table.h"
 #include "screen_kit/screen_fit.h"
+#include "accounts_panels.h"
+#include "class_summary_view.h"
+#include "entry_colours.h"
 #include "grid_view.h"
 #include "list_typing.h"
 #include "core/shared_state.h"
@@ -34,22 +37,6 @@ namespace tarvo::stock_in {
 
 namespace {
 
-// Colours of the screens: their &H BGR codes, written here as RGB.
-const QColor focus_colour(0x80, 0xFF, 0xFF);  // &HFFFF80, light cyan
-const QColor plain_colour(0xFF, 0xFF, 0xFF);
-const QColor list_colour(0xE0, 0xE0, 0xE0);      // &HE0E0E0, the tax and stock type lists
-const QColor panel_colour(0xD3, 0xE3, 0xEB);     // &HEBE3D3, the accounts and returns panels
-const QColor no_stock_colour(0xFF, 0xC0, 0xC0);  // &HC0C0FF, a product out of stock
-const QColor total_colour(0x98, 0xBE, 0xD1);     // &HD1BE98, the panels' totals
-
-void set_back(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
-
 void set_cell(QTableWidget* t, int r, int c, const QString& text)
 {
     QTableWidgetItem* it = grid_cell(t, r, c);
@@ -57,16 +44,8 @@ void set_cell(QTableWidget* t, int r, int c, const QString& text)
         it->setText(text);
 }
 
-// Captions of the returns panel's label, with its access key (Alt+N).
-const QString show_cr_notes = QStringLiteral("SHOW CR. &NOTES");
-const QString hide_cr_notes = QStringLiteral("HIDE CR. &NOTES");
-const QString show_credit_notes = QStringLiteral("SHOW CREDIT &NOTES");
-
 const QRegularExpression number_pattern(R"(^\d{0,10}(\.\d{0,5})?$)");
 const QRegularExpression quantity_pattern(R"(^\d{0,4}$)");
-// Panel figures: two decimals, a sign allowed so that the checks can speak
-// (only the round offs may stay below 0).
-const QRegularExpression amount_pattern(R"(^-?\d{0,12}(\.\d{0,2})?$)");
 
 }  // namespace
 
@@ -423,14 +402,8 @@ void StockInEntryForm::build_grids()
     apply_layout();
     controls_[Ctl::g1] = g1;
 
-    g4 = new QTableWidget(int(class_captions(m_, 0).size()), summary_columns, this);
-    g4->setObjectName("g4");
-    g4->setGeometry(0, 520, 560, 140);
-    g4->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g4->setHorizontalHeaderLabels(summary_headings(m_));
-    g4->verticalHeader()->hide();
-    g4->verticalHeader()->setDefaultSectionSize(20);
-    for (int c = 0; c < summary_columns; ++c) g4->setColumnWidth(c, c == scol_blank ? 20 : 60);
+    summary_ = std::make_unique<ClassSummaryView>(m_, this);
+    g4 = summary_->g4;
 
     cmd_save = new QPushButton("&SAVE", this);
     cmd_save->setObjectName("cmd_save");
@@ -500,144 +473,28 @@ void StockInEntryForm::build_grids()
     Picture3->hide();
 }
 
-QLineEdit* StockInEntryForm::panel_box(QWidget* parent, Ctl c, int row, int column, int top)
-{
-    const int label_x = column == 0 ? 4 : 218;
-    const int box_x = column == 0 ? 118 : 340;
-    const int y = top + row * 22;
-    auto* l = new QLabel(panel_caption(c, 0), parent);
-    l->setObjectName("lbl_" + ctl_name(c));
-    l->setGeometry(label_x, y + 2, box_x - label_x - 4, 16);
-    panel_labels_[c] = l;
-    QLineEdit* e = line_edit(parent, c, box_x, y, column == 0 ? 96 : 110);
-    e->setAlignment(Qt::AlignRight);
-    e->setValidator(new QRegularExpressionValidator(amount_pattern, e));
-    e->setText("0");
-    set_back(e, panel_colour);
-    return e;
-}
-
-QComboBox* StockInEntryForm::panel_list(QWidget* parent, Ctl list, Ctl box_ctl, int row, int top)
-{
-    const int y = top + row * 22;
-    auto* l = new QLabel(panel_caption(box_ctl, 0), parent);
-    l->setObjectName("lbl_" + ctl_name(list));
-    l->setGeometry(4, y + 2, 110, 16);
-    panel_labels_[box_ctl] = l;
-    QComboBox* cb = combo(parent, list, 118, y, 216);
-    QLineEdit* e = line_edit(parent, box_ctl, 340, y, 110);
-    e->setAlignment(Qt::AlignRight);
-    e->setValidator(new QRegularExpressionValidator(amount_pattern, e));
-    set_back(e, panel_colour);
-    return cb;
-}
-
 void StockInEntryForm::build_panels()
 {
-    Label62 = new ClickLabel(show_cr_notes, this);
-    Label62->setObjectName("Label62");
-    Label62->setGeometry(566, 500, 200, 16);
-
-    // The accounts panel: what the purchase brings into the books.
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName("Picture1");
-    Picture1->setFrameShape(QFrame::StyledPanel);
-    Picture1->setGeometry(566, 520, 458, 246);
-    Picture1->setAutoFillBackground(true);
-    QPalette pal = Picture1->palette();
-    pal.setColor(QPalette::Window, panel_colour);
-    Picture1->setPalette(pal);
-    ACCOUNTS = new ClickLabel("ACCOUNTS ( &2 )", Picture1);
-    ACCOUNTS->setObjectName("ACCOUNTS");
-    ACCOUNTS->setGeometry(4, 2, 150, 16);
-    const int top = 20;
-    txt_pur_4 = panel_box(Picture1, Ctl::txt_pur_4, 0, 0, top);
-    txt_vat_4 = panel_box(Picture1, Ctl::txt_vat_4, 0, 1, top);
-    txt_pur_12 = panel_box(Picture1, Ctl::txt_pur_12, 1, 0, top);
-    txt_vat_12 = panel_box(Picture1, Ctl::txt_vat_12, 1, 1, top);
-    txt_pur_0 = panel_box(Picture1, Ctl::txt_pur_0, 2, 0, top);
-    txt_mrp_tot4 = panel_box(Picture1, Ctl::txt_mrp_tot4, 2, 1, top);
-    txt_pur_is = panel_box(Picture1, Ctl::txt_pur_is, 3, 0, top);
-    txt_cst = panel_box(Picture1, Ctl::txt_cst, 3, 1, top);
-    txt_round = panel_box(Picture1, Ctl::txt_round, 4, 0, top);
-    txt_mrp_tot12 = panel_box(Picture1, Ctl::txt_mrp_tot12, 4, 1, top);
-    txt_tot = panel_box(Picture1, Ctl::txt_tot, 5, 0, top);
-    txt_tot->setReadOnly(true);
-    txt_tot->setFocusPolicy(Qt::NoFocus);
-    txt_tot->setText("0.00");
-    set_back(txt_tot, total_colour);
-    tex_due = panel_box(Picture1, Ctl::tex_due, 5, 1, top);
-    tex_due->setValidator(nullptr);
-    tex_due->setAlignment(Qt::AlignLeft);
-    tex_due->setInputMask("00/00/00;_");
-    combo_debit = panel_list(Picture1, Ctl::combo_debit, Ctl::txt_debit, 6, top);
-    txt_debit = box(Ctl::txt_debit);
-    combo_credit = panel_list(Picture1, Ctl::combo_credit, Ctl::txt_credit, 7, top);
-    txt_credit = box(Ctl::txt_credit);
-    auto* narration = new QLabel(panel_caption(Ctl::txt_tag, 0), Picture1);
-    narration->setObjectName("lbl_txt_tag");
-    narration->setGeometry(4, top + 8 * 22 + 2, 110, 16);
-    panel_labels_[Ctl::txt_tag] = narration;
-    txt_tag = line_edit(Picture1, Ctl::txt_tag, 118, top + 8 * 22, 332, 200);
-    set_back(txt_tag, panel_colour);
-    chk1 = new QCheckBox("Checked", Picture1);
-    chk1->setObjectName("chk1");
-    chk1->setGeometry(4, top + 9 * 22, 100, 20);
-    controls_[Ctl::chk1] = chk1;
-    Command1 = new QPushButton("&Copy to accounts", Picture1);
-    Command1->setObjectName("Command1");
-    Command1->setGeometry(118, top + 9 * 22, 140, 22);
-    controls_[Ctl::Command1] = Command1;
-    chk_account = new QCheckBox("No Accounts", Picture1);
-    chk_account->setObjectName("chk_account");
-    chk_account->setGeometry(270, top + 9 * 22, 110, 20);
-    chk_account->hide();
-    controls_[Ctl::chk_account] = chk_account;
-
-    // The returns panel: the supplier's credit note taken against this bill.
-    pic_creditnotes = new QFrame(this);
-    pic_creditnotes->setObjectName("pic_creditnotes");
-    pic_creditnotes->setFrameShape(QFrame::Box);
-    pic_creditnotes->setGeometry(Picture1->geometry());
-    pic_creditnotes->setAutoFillBackground(true);
-    pic_creditnotes->setPalette(pal);
-    auto* heading = new QLabel(
-        "PURCHASE RETURN DETAILS FOR ACCOUNTS ( THIS WLL BE REFLECTED IN PURCHASE RETURN REGISTER )",
-        pic_creditnotes);
-    heading->setWordWrap(true);
-    heading->setGeometry(4, 2, 450, 30);
-    const int rtop = 34;
-    txt_prtn_4 = panel_box(pic_creditnotes, Ctl::txt_prtn_4, 0, 0, rtop);
-    txt_vrtn_4 = panel_box(pic_creditnotes, Ctl::txt_vrtn_4, 0, 1, rtop);
-    txt_prtn_12 = panel_box(pic_creditnotes, Ctl::txt_prtn_12, 1, 0, rtop);
-    txt_vrtn_12 = panel_box(pic_creditnotes, Ctl::txt_vrtn_12, 1, 1, rtop);
-    txt_rtn_0 = panel_box(pic_creditnotes, Ctl::txt_rtn_0, 2, 0, rtop);
-    txt_mrp_rtn_tot4 = panel_box(pic_creditnotes, Ctl::txt_mrp_rtn_tot4, 2, 1, rtop);
-    // The label's access key is the label's own (a buddy makes QLabel take
-    // it); its press is turned into the label's click (eventFilter).
-    Label62->setBuddy(txt_prtn_4);
-    Label62->installEventFilter(this);
-    txt_rtn_is = panel_box(pic_creditnotes, Ctl::txt_rtn_is, 3, 0, rtop);
-    txt_rtn_cst = panel_box(pic_creditnotes, Ctl::txt_rtn_cst, 3, 1, rtop);
-    txt_rtn_novat = panel_box(pic_creditnotes, Ctl::txt_rtn_novat, 4, 0, rtop);
-    txt_rtn_round = panel_box(pic_creditnotes, Ctl::txt_rtn_round, 4, 1, rtop);
-    txt_rtn_tot = panel_box(pic_creditnotes, Ctl::txt_rtn_tot, 5, 0, rtop);
-    txt_rtn_tot->setReadOnly(true);
-    set_back(txt_rtn_tot, total_colour);
-    txt_mrp_rtn_tot12 = panel_box(pic_creditnotes, Ctl::txt_mrp_rtn_tot12, 5, 1, rtop);
-    txt_mrp_rtn_tot12->hide();
-    panel_labels_[Ctl::txt_mrp_rtn_tot12]->hide();
-    txt_note_no = panel_box(pic_creditnotes, Ctl::txt_note_no, 6, 0, rtop);
-    txt_note_no->setValidator(nullptr);
-    txt_note_no->setAlignment(Qt::AlignLeft);
-    txt_note_no->setMaxLength(25);
-    txt_note_no->clear();
-    combo_rtn_credit = panel_list(pic_creditnotes, Ctl::combo_rtn_credit, Ctl::txt_rtn_credit, 7, rtop);
-    txt_rtn_credit = box(Ctl::txt_rtn_credit);
-    txt_rtn_credit->setText("0");
-    combo_rtn_debit = panel_list(pic_creditnotes, Ctl::combo_rtn_debit, Ctl::txt_rtn_debit, 8, rtop);
-    txt_rtn_debit = box(Ctl::txt_rtn_debit);
-    pic_creditnotes->hide();
+    accounts_ = new AccountsPanels(this);
+    const AccountsPanels& p = *accounts_;
+    Label62 = p.Label62;
+    Picture1 = p.Picture1;
+    ACCOUNTS = p.ACCOUNTS;
+    txt_pur_4 = p.txt_pur_4, txt_vat_4 = p.txt_vat_4, txt_pur_12 = p.txt_pur_12, txt_vat_12 = p.txt_vat_12;
+    txt_pur_0 = p.txt_pur_0, txt_mrp_tot4 = p.txt_mrp_tot4, txt_pur_is = p.txt_pur_is, txt_cst = p.txt_cst;
+    txt_round = p.txt_round, txt_mrp_tot12 = p.txt_mrp_tot12, txt_tot = p.txt_tot, tex_due = p.tex_due;
+    combo_debit = p.combo_debit, txt_debit = p.txt_debit, combo_credit = p.combo_credit,
+    txt_credit = p.txt_credit;
+    chk_account = p.chk_account, txt_tag = p.txt_tag, chk1 = p.chk1, Command1 = p.Command1;
+    pic_creditnotes = p.pic_creditnotes;
+    txt_prtn_4 = p.txt_prtn_4, txt_vrtn_4 = p.txt_vrtn_4, txt_prtn_12 = p.txt_prtn_12,
+    txt_vrtn_12 = p.txt_vrtn_12;
+    txt_rtn_0 = p.txt_rtn_0, txt_mrp_rtn_tot4 = p.txt_mrp_rtn_tot4, txt_rtn_is = p.txt_rtn_is;
+    txt_rtn_cst = p.txt_rtn_cst, txt_rtn_novat = p.txt_rtn_novat, txt_rtn_round = p.txt_rtn_round;
+    txt_rtn_tot = p.txt_rtn_tot, txt_mrp_rtn_tot12 = p.txt_mrp_rtn_tot12, txt_note_no = p.txt_note_no;
+    combo_rtn_credit = p.combo_rtn_credit, txt_rtn_credit = p.txt_rtn_credit;
+    combo_rtn_debit = p.combo_rtn_debit, txt_rtn_debit = p.txt_rtn_debit;
+    for (const auto& [c, w] : p.controls()) controls_[c] = w;
 }
 
 void StockInEntryForm::wire()
@@ -707,21 +564,8 @@ void StockInEntryForm::wire()
     connect(cmd_print, &QPushButton::clicked, this, &StockInEntryForm::cmd_print_Click);
     if (Command3)
         connect(Command3, &QPushButton::clicked, this, &StockInEntryForm::Command3_Click);
-    if (m_.parts.accounts_panel) {
+    if (accounts_)
         connect(Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
-        connect(Label62, &ClickLabel::clicked, this, &StockInEntryForm::Label62_Click);
-        connect(ACCOUNTS, &ClickLabel::clicked, this, &StockInEntryForm::ACCOUNTS_Click);
-        auto* sc = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
-        sc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, &StockInEntryForm::ACCOUNTS_Click);
-        // The returns panel goes when the focus leaves it for the rest of the form.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (!pic_creditnotes->isVisible() || !old || !now || !pic_creditnotes->isAncestorOf(old) ||
-                pic_creditnotes->isAncestorOf(now) || !isAncestorOf(now))
-                return;
-            show_returns_panel(false, show_credit_notes);
-        });
-    }
 
     connect(g1, &QTableWidget::currentCellChanged, this,
             [this](int row, int col, int prev_row, int prev_col) {
@@ -789,7 +633,8 @@ void StockInEntryForm::Form_Load()
         txt_p_tax->setText("0");
     }
     hold_row_fill = false;
-    for (const auto& [c, label] : panel_labels_) label->setText(panel_caption(c, state_.vat_scheme));
+    if (accounts_)
+        accounts_->set_captions(state_.vat_scheme);
     pre_bills->setEnabled(can_reopen());
     const bool unit_rate = m_.parts.unit_rate_box && state_.cust_opt_rec.unit_rate != 0;
     Text1->setVisible(unit_rate);
@@ -810,9 +655,7 @@ void StockInEntryForm::Form_Load()
     Command9_Click();
     combo_stock_type->setCurrentIndex(0);
 
-    const QStringList captions = class_captions(m_, state_.vat_scheme);
-    for (int r = 0; r < int(captions.size()) && r < g4->rowCount(); ++r)
-        set_cell(g4, r, scol_class, captions[r]);
+    summary_->set_captions(state_.vat_scheme);
 
     const QString today = fmt_short_date(QDate::currentDate());
     for (QLineEdit* e : {tex1, tex, tex2, tex_lrdate, tex_due})
@@ -1437,8 +1280,8 @@ void StockInEntryForm::cmd_modify_Click()
     // what the screen read.
     const QString read_version = m_.drafts.marked ? QString() : read_versions_[taken_up_code_];
     const WriteOutcome out =
-        modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)), taken_up_code_,
-                          state_.cur_user_id, state_.opt_kle_gkk == 1, read_version);
+        modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)),
+                          taken_up_code_, state_.cur_user_id, state_.opt_kle_gkk == 1, read_version);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
         if (out.not_held) {
@@ -1590,20 +1433,9 @@ void StockInEntryForm::render_g1()
     g1->setUpdatesEnabled(true);
 }
 
-void StockInEntryForm::render_g4(const SummaryCells& cells)
-{
-    for (int r = 0; r < summary_rows && r < g4->rowCount(); ++r)
-        for (int c = 1; c < summary_columns; ++c)
-            if (cells[r][c]) {
-                set_cell(g4, r, c, *cells[r][c]);
-                g4->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            }
-    fit_columns_to_cells(g4);
-}
-
 void StockInEntryForm::refresh_class_totals()
 {
-    render_g4(stock_in::refresh_class_totals(lines_, state_.vat_scheme, m_));
+    summary_->show(stock_in::refresh_class_totals(lines_, state_.vat_scheme, m_));
 }
 
 void StockInEntryForm::Label11_Click()
@@ -1680,21 +1512,8 @@ void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 
 void StockInEntryForm::on_focus_out(QWidget* w)
 {
-    if (in_panels(w)) {
-        if (w == txt_rtn_tot) {
-            set_back(w, total_colour);
-        } else {
-            set_back(w, panel_colour);
-            // Leaving an amount box brings its panel's total up to date.
-            for (const PostingBox& b : posting_boxes())
-                if (control(b.box) == w) {
-                    if (b.returns)
-                        recompute_returns_total();
-                    else
-                        recompute_panel_total();
-                    break;
-                }
-        }
+    if (accounts_ && accounts_->contains(w)) {
+        accounts_->left(w);
         return;
     }
     if (w == combo_inv_type || w == combo_stock_type) {
@@ -1714,10 +1533,6 @@ void StockInEntryForm::on_focus_out(QWidget* w)
 bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (Label62 && watched == Label62 && event->type() == QEvent::Shortcut) {
-        Label62_Click();  // Alt+N: as a click on the label
-        return true;
-    }
     switch (event->type()) {
         case QEvent::KeyPress:
             return key_pressed(w, static_cast<QKeyEvent*>(event));
@@ -1806,8 +1621,8 @@ bool StockInEntryForm::refuse_leaving(const LineCheck& c, QWidget* w)
         focus_control(c.focus);
         return false;
     }
-    if (in_panels(w) && pic_creditnotes->isAncestorOf(w))
-        show_returns_panel(true, hide_cr_notes);
+    if (accounts_ && accounts_->in_returns(w))
+        accounts_->show_returns();
     w->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->selectAll();
@@ -1841,22 +1656,15 @@ bool StockInEntryForm::validate_leaving(QWidget* w)
         const bool ok = w == tex ? in_period(d, state_.fin_yr_start, state_.fin_yr_end) : d.isValid();
         return ok || refuse_leaving(LineCheck::fail("INVALID DATE", Ctl::none), w);
     }
-    if (!m_.parts.accounts_panel || !in_panels(w))
+    if (!accounts_ || !accounts_->contains(w))
         return true;
     for (Ctl c : checked_panel_boxes()) {
         if (control(c) != w)
             continue;
-        const LineCheck check = check_panel_control(c);
+        const LineCheck check = accounts_->check(c);
         return check.ok || refuse_leaving(check, w);
     }
     return true;
-}
-
-LineCheck StockInEntryForm::check_panel_control(Ctl c) const
-{
-    const Ctl list_ctl = account_list_of(c);
-    const bool chosen = list_ctl != Ctl::none && list(list_ctl)->currentIndex() >= 0;
-    return check_panel_box(c, box(c)->text(), chosen);
 }
 
 void StockInEntryForm::set_date_text(QLineEdit* e, const QDate& d)
@@ -1882,86 +1690,41 @@ QComboBox* StockInEntryForm::list(Ctl c) const
     return qobject_cast<QComboBox*>(control(c));
 }
 
-bool StockInEntryForm::in_panels(const QWidget* w) const
-{
-    return w && m_.parts.accounts_panel && (Picture1->isAncestorOf(w) || pic_creditnotes->isAncestorOf(w));
-}
-
-void StockInEntryForm::show_returns_panel(bool shown, const QString& caption)
-{
-    if (!m_.parts.accounts_panel)
-        return;
-    pic_creditnotes->setVisible(shown);
-    if (shown)
-        pic_creditnotes->raise();
-    Label62->setText(caption);
-}
-
 void StockInEntryForm::focus_control(Ctl c)
 {
     QWidget* w = control(c);
     if (!w)
         return;
-    if (is_returns_control(c))
-        show_returns_panel(true, hide_cr_notes);
+    if (accounts_ && is_returns_control(c))
+        accounts_->show_returns();
     w->setFocus();
 }
 
 PanelFigures StockInEntryForm::read_panel_figures() const
 {
-    PanelFigures f;
-    if (!m_.parts.accounts_panel)
-        return f;
-    for (const PostingBox& b : posting_boxes()) {
-        const QLineEdit* e = box(b.box);
-        f.amount[b.box] = box_amount(e->text());
-        f.row_code[b.box] = static_cast<long>(val(e->property("Tag").toString()).units() / Money::scale);
-        if (b.account_list != Ctl::none) {
-            const QComboBox* c = list(b.account_list);
-            f.account[b.box] = c->currentIndex() >= 0 ? c->currentData().toLongLong() : 0;
-        }
-    }
-    f.mrp_tot4 = box_amount(txt_mrp_tot4->text());
-    f.mrp_tot12 = box_amount(txt_mrp_tot12->text());
-    f.mrp_rtn_tot4 = box_amount(txt_mrp_rtn_tot4->text());
-    f.mrp_rtn_tot12 = box_amount(txt_mrp_rtn_tot12->text());
-    f.note_no = txt_note_no->text();
-    f.narration = txt_tag->text();
-    f.no_accounts = chk_account->isChecked();
-    return f;
+    return accounts_ ? accounts_->figures() : PanelFigures{};
 }
 
 void StockInEntryForm::recompute_panel_total()
 {
-    if (m_.parts.accounts_panel)
-        txt_tot->setText(panel_total_text(panel_total(read_panel_figures())));
+    if (accounts_)
+        accounts_->recompute_total();
 }
 
 void StockInEntryForm::recompute_returns_total()
 {
-    if (m_.parts.accounts_panel)
-        txt_rtn_tot->setText(returns_total_text(returns_total(read_panel_figures())));
+    if (accounts_)
+        accounts_->recompute_returns_total();
 }
 
 void StockInEntryForm::Command1_Click()
 {
-    SummaryTexts texts;
-    for (int r = 0; r < summary_rows; ++r)
-        for (int c = 0; c < summary_columns; ++c)
-            texts[r][c] = g4->item(r, c) ? g4->item(r, c)->text() : QString();
-    apply(copy_class_totals_to_accounts(texts));
-    recompute_panel_total();
-    txt_pur_4->setFocus();
+    accounts_->copy_class_totals(summary_->texts());
 }
 
 void StockInEntryForm::Label62_Click()
 {
-    if (pic_creditnotes->isVisible()) {
-        show_returns_panel(false, show_cr_notes);
-        return;
-    }
-    show_returns_panel(true, hide_cr_notes);
-    txt_prtn_4->setFocus();
+    accounts_->toggle_returns();
 }
 
 void StockInEntryForm::ACCOUNTS_Click()
@@ -1974,31 +1737,14 @@ void StockInEntryForm::ACCOUNTS_Click()
 void StockInEntryForm::load_bill_accounts()
 {
     const long vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
-    if (!m_.parts.accounts_panel || vno <= 0)
+    if (!accounts_ || vno <= 0)
         return;
     // The additions and deductions stand against the entry's own supplier,
     // also when the list can no longer show it.
     const long supcode =
         combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : entry_supcode_;
     const SavedPanels p = panels_from_rows(read_panel_rows(state_.conn, vno), supcode);
-    for (const LoadedBox& b : p.boxes) {
-        const Ctl list_ctl = account_list_of(b.box);
-        if (list_ctl != Ctl::none) {
-            // A row whose account the list does not hold stays unbound.
-            QComboBox* c = list(list_ctl);
-            const int at = c->findData(QVariant::fromValue<qlonglong>(b.account));
-            if (at < 0)
-                continue;
-            c->setCurrentIndex(at);
-        }
-        QLineEdit* e = box(b.box);
-        e->setText(b.text);
-        e->setProperty("Tag", QString::number(b.code));
-        if (b.mrp)
-            box(b.mrp->first)->setText(b.mrp->second);
-        if (b.note_no)
-            txt_note_no->setText(*b.note_no);
-    }
+    accounts_->show_saved(p);
     if (p.header) {
         const SavedHeader& h = *p.header;
         set_date_text(tex1, h.bill_date);
@@ -2006,8 +1752,6 @@ void StockInEntryForm::load_bill_accounts()
         set_date_text(tex_due, h.due_date);
         set_date_text(tex_lrdate, h.lr_date);
         txt_lrno->setText(h.lr_no);
-        txt_tag->setText(h.narration);
-        chk_account->setChecked(h.no_accounts);
     }
 }
 
@@ -2204,7 +1948,7 @@ void StockInEntryForm::cmd_save_Click()
         recompute_panel_total();
         recompute_returns_total();
         for (Ctl c : checked_panel_boxes()) {
-            const LineCheck check = check_panel_control(c);
+            const LineCheck check = accounts_->check(c);
             if (!check.ok) {
                 show_check(check);
                 return;
@@ -2236,7 +1980,8 @@ void StockInEntryForm::cmd_save_Click()
     if (m_.parts.accounts_panel)
         last_saved_supplier = doc.header.supcode;
     reset_entry_form();
-    show_returns_panel(false, show_credit_notes);
+    if (accounts_)
+        accounts_->hide_returns();
     editing_saved = false;
     (m_.party == PartyKind::supplier ? static_cast<QWidget*>(combo_accounts) : txt_product)->setFocus();
     cmd_print->setEnabled(true);
@@ -2283,27 +2028,14 @@ void StockInEntryForm::reset_entry_form()
     const QString today = fmt_short_date(QDate::currentDate());
     tex1->setText(today);
     tex->setText(today);
-    for (int r = 0; r < g4->rowCount(); ++r)
-        for (int c = 1; c < summary_columns; ++c)
-            if (QTableWidgetItem* it = g4->item(r, c))
-                it->setText(QString());
+    summary_->clear();
     if (m_.parts.transport_fields) {
         tex_lrdate->setText(tex1->displayText());
         txt_lrno->clear();
         Option1->setChecked(true);
     }
-    if (m_.parts.accounts_panel) {
-        tex_due->setText(tex1->displayText());
-        for (Ctl c : zeroed_panel_boxes()) box(c)->setText("0");
-        for (Ctl c : emptied_panel_boxes()) box(c)->clear();
-        // The next entry's boxes stand for no day-book rows.
-        for (const PostingBox& b : posting_boxes()) box(b.box)->setProperty("Tag", QString());
-        for (Ctl c : {Ctl::combo_debit, Ctl::combo_credit, Ctl::combo_rtn_debit, Ctl::combo_rtn_credit})
-            list(c)->setCurrentIndex(-1);
-        chk_account->setChecked(false);
-        recompute_panel_total();
-        recompute_returns_total();
-    }
+    if (accounts_)
+        accounts_->clear(tex1->displayText());
 }
 
 }  // namespace tarvo::stock_in

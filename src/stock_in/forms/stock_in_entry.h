@@ -32,10 +32,12 @@ namespace tarvo {
 struct SharedState;
 class ClickLabel;
 class KeyTable;
-}
+}  // namespace tarvo
 
 namespace tarvo::stock_in {
 
+class AccountsPanels;
+class ClassSummaryView;
 
 class StockInEntryForm : public QWidget {
     Q_OBJECT
@@ -73,10 +75,10 @@ public:
     QComboBox* Combo_bills;
     QPushButton* cmd_ord;
     QComboBox* combo_ord;
-    QLineEdit* txt_vno;     // hidden
-    QPushButton* Command9;  // "&Refresh Lists" / "&Refresh"
-    QPushButton* cmd_save;  // "&SAVE"
-    QPushButton* cmd_print;  // "&PRINT" (F12): the entry saved last
+    QLineEdit* txt_vno;               // hidden
+    QPushButton* Command9;            // "&Refresh Lists" / "&Refresh"
+    QPushButton* cmd_save;            // "&SAVE"
+    QPushButton* cmd_print;           // "&PRINT" (F12): the entry saved last
     QPushButton* Command3 = nullptr;  // "PRINT &B.CODE": its bar-code labels
 
     // ---- Line panel (Frame1) ----
@@ -264,8 +266,6 @@ private:
     void build_line_panel();
     void build_grids();
     void build_panels();
-    QLineEdit* panel_box(QWidget* parent, Ctl c, int row, int column, int top);
-    QComboBox* panel_list(QWidget* parent, Ctl list, Ctl box, int row, int top);
     void wire();
     QLineEdit* line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len = 0);
     QComboBox* combo(QWidget* parent, Ctl c, int x, int y, int w);
@@ -285,12 +285,9 @@ private:
     StockDocument read_document() const;
     QLineEdit* box(Ctl c) const;
     QComboBox* list(Ctl c) const;
-    bool in_panels(const QWidget* w) const;
-    void show_returns_panel(bool shown, const QString& caption);
     void focus_control(Ctl c);
     void set_date_text(QLineEdit* e, const QDate& d);
     bool validate_leaving(QWidget* w);
-    LineCheck check_panel_control(Ctl c) const;
     bool refuse_leaving(const LineCheck& c, QWidget* w);
 
     void focus_next(QWidget* from, bool forward);
@@ -316,7 +313,6 @@ private:
     void render_g1();
     void render_g1_row(int r);
     void apply_layout();
-    void render_g4(const SummaryCells& cells);
     void choose_by_data(QComboBox* c, long code, bool last_if_missing);
 
     const StockInMember& m_;
@@ -327,17 +323,18 @@ private:
     Ctl moved_button_ = Ctl::none;
     std::map<Ctl, std::vector<QWidget*>> own_stops_;
     std::shared_ptr<const KeyTable> keys_;
-    QWidget* key_target_ = nullptr;  // the control the key press being handled went to
-    long taken_up_code_ = 0;  // inventory.code of the line taken up into the fields, 0: none
+    QWidget* key_target_ = nullptr;          // the control the key press being handled went to
+    long taken_up_code_ = 0;                 // inventory.code of the line taken up into the fields, 0: none
     std::map<long, QString> read_versions_;  // inventory.code: the row's version as the grid read or wrote it
     long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
     ListTyping list_typing_;  // what was typed into a list, to choose by
-    long g3_mcode_ = 0;  // the product whose purchases g3 lists
+    long g3_mcode_ = 0;       // the product whose purchases g3 lists
     bool in_text1_edit_ = false;
     bool mrp_unlocked_ = false;
     QWidget* pending_validation_ = nullptr;  // a box left by the mouse, checked once the click is done
     std::map<Ctl, QWidget*> controls_;
-    std::map<Ctl, QLabel*> panel_labels_;
+    AccountsPanels* accounts_ = nullptr;  // the purchase's accounts and returns panels
+    std::unique_ptr<ClassSummaryView> summary_;
 };
 
 }  // namespace tarvo::stock_in
