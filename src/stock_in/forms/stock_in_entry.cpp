@@ -10,6 +10,7 @@
 #include "class_summary_view.h"
 #include "entry_colours.h"
 #include "grid_view.h"
+#include "header_panel.h"
 #include "list_typing.h"
 #include "core/shared_state.h"
 #include "stock_in/figures.h"
@@ -155,96 +156,15 @@ void StockInEntryForm::build()
 
 void StockInEntryForm::build_header()
 {
-    Frame2 = new QFrame(this);
-    Frame2->setObjectName("Frame2");
-    Frame2->setFrameShape(QFrame::StyledPanel);
-    Frame2->setGeometry(0, 0, 1024, 62);
-    Frame2->setVisible(m_.parts.document);
-
-    lbl_supplier = new ClickLabel(label_of(m_, Ctl::combo_accounts), Frame2);
-    lbl_supplier->setGeometry(6, 4, 240, 16);
-    combo_accounts = combo(Frame2, Ctl::combo_accounts, 6, 22, 240);
-    // A fixed party is the list's one entry, chosen once and for all.
-    if (m_.party == PartyKind::fixed) {
-        combo_accounts->addItem(m_.party_name, QVariant::fromValue<qlonglong>(m_.party_code));
-        combo_accounts->setCurrentIndex(0);
-    }
-    int x = 252;
-    if (m_.parts.customer) {
-        caption(Frame2, Ctl::txt_cust, x, 4, 190);
-        txt_cust = combo(Frame2, Ctl::txt_cust, x, 22, 190);
-        txt_cust->setEditable(true);
-        txt_cust->setInsertPolicy(QComboBox::NoInsert);
-        x += 196;
-    }
-
-    caption(Frame2, Ctl::txt_bill_no, x, 4, 200);
-    txt_bill_no = line_edit(Frame2, Ctl::txt_bill_no, x, 22, 110, 25);
-    // A number the data file gives is shown, never typed.
-    if (m_.numbering == Numbering::taken_in_save) {
-        txt_bill_no->setText("0");
-        txt_bill_no->setReadOnly(true);
-        txt_bill_no->setFocusPolicy(Qt::NoFocus);
-    }
-    x += 114;
-    tex1 = line_edit(Frame2, Ctl::tex1, x, 22, 70);
-    tex1->setInputMask("00/00/00;_");
-    tex1->setVisible(m_.parts.bill_date);
-    if (m_.parts.bill_date)
-        x += 74;
-    caption(Frame2, Ctl::tex, x, 4, 80);
-    tex = line_edit(Frame2, Ctl::tex, x, 22, 70);
-    tex->setInputMask("00/00/00;_");
-    x += 76;
-    if (m_.parts.transport_fields) {
-        caption(Frame2, Ctl::txt_lrno, x, 4, 110);
-        txt_lrno = line_edit(Frame2, Ctl::txt_lrno, x, 22, 100, 50);
-        caption(Frame2, Ctl::tex_lrdate, x + 104, 4, 80);
-        tex_lrdate = line_edit(Frame2, Ctl::tex_lrdate, x + 104, 22, 70);
-        tex_lrdate->setInputMask("00/00/00;_");
-        Option1 = new QRadioButton(" Within State", Frame2);
-        Option1->setObjectName("Option1");
-        Option1->setGeometry(x + 180, 6, 110, 18);
-        Option1->setChecked(true);
-        out_state = new QRadioButton("Outside State", Frame2);
-        out_state->setObjectName("out_state");
-        out_state->setGeometry(x + 180, 26, 110, 18);
-        controls_[Ctl::Option1] = Option1;
-        controls_[Ctl::out_state] = out_state;
-        x += 296;
-    }
-    pre_bills = new QPushButton(m_.prev_docs_caption, Frame2);
-    pre_bills->setObjectName("pre_bills");
-    controls_[Ctl::pre_bills] = pre_bills;
-    pre_bills->setGeometry(x, 4, 110, 20);
-    Combo_bills = new QComboBox(Frame2);
-    Combo_bills->setObjectName("Combo_bills");
-    Combo_bills->setGeometry(x, 30, m_.saved_list == SavedList::numbered_notes ? 200 : 110, 22);
-    Combo_bills->setEnabled(false);
-    controls_[Ctl::Combo_bills] = Combo_bills;
-    x += m_.saved_list == SavedList::numbered_notes ? 204 : 114;
-    cmd_ord = new QPushButton("Pending Orders", Frame2);
-    cmd_ord->setObjectName("cmd_ord");
-    cmd_ord->setGeometry(x, 4, 100, 20);
-    combo_ord = combo(Frame2, Ctl::combo_ord, x, 30, 100);
-    controls_[Ctl::cmd_ord] = cmd_ord;
-    txt_vno = new QLineEdit("0", Frame2);
-    txt_vno->setObjectName("txt_vno");
-    txt_vno->hide();
-    Command9 = new QPushButton(m_.refresh_caption, this);
-    Command9->setObjectName("Command9");
-    Command9->setGeometry(930, 66, 90, 22);
-    if (!m_.heading.isEmpty()) {
-        Label20 = new QLabel(m_.heading, this);
-        Label20->setObjectName("Label20");
-        QFont f = Label20->font();
-        f.setBold(true);
-        f.setPointSize(f.pointSize() + 2);
-        Label20->setFont(f);
-        Label20->setGeometry(m_.parts.document ? 830 : 6, m_.parts.document ? 30 : 4,
-                             m_.parts.document ? 190 : 260, 20);
-        Label20->raise();
-    }
+    header_ = new HeaderPanel(m_, this);
+    const HeaderPanel& h = *header_;
+    Frame2 = h.Frame2, lbl_supplier = h.lbl_supplier, combo_accounts = h.combo_accounts,
+    txt_cust = h.txt_cust;
+    txt_bill_no = h.txt_bill_no, tex1 = h.tex1, tex = h.tex, txt_lrno = h.txt_lrno, tex_lrdate = h.tex_lrdate;
+    Option1 = h.Option1, out_state = h.out_state, pre_bills = h.pre_bills, Combo_bills = h.Combo_bills;
+    cmd_ord = h.cmd_ord, combo_ord = h.combo_ord, txt_vno = h.txt_vno, Command9 = h.Command9,
+    Label20 = h.Label20;
+    for (const auto& [c, w] : h.controls()) controls_[c] = w;
 }
 
 void StockInEntryForm::build_line_panel()
@@ -743,8 +663,7 @@ void StockInEntryForm::load_unsaved_lines()
 void StockInEntryForm::Command9_Click()
 {
     const bool shown = isVisible();
-    const long supplier =
-        shown && combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    const long supplier = shown ? header_->supplier() : 0;
     const long man = shown && Combo_man->currentIndex() >= 0 ? Combo_man->currentData().toLongLong() : 0;
     const QString missing_title = "TARVO : MISSING DATA INFORMATION";
 
@@ -756,10 +675,7 @@ void StockInEntryForm::Command9_Click()
                        mb_ok + mb_critical, missing_title);
             return;
         }
-        combo_accounts->clear();
-        for (const ListEntry& e : suppliers)
-            combo_accounts->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
-        combo_accounts->setCurrentIndex(-1);
+        header_->fill_suppliers(suppliers);
     }
 
     // The additions and deductions of both panels post to the user's income
@@ -920,12 +836,12 @@ HeaderFields StockInEntryForm::read_header_fields() const
 EntryHeader StockInEntryForm::read_entry_header() const
 {
     EntryHeader h;
-    h.supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    h.supcode = header_->supplier();
     h.bill_no = txt_bill_no->text();
     if (QLineEdit* date_box = box(m_.bill_date_box))
         h.bill_date = parse_short_date(date_box->displayText());
     h.input_date = parse_short_date(tex->displayText());
-    h.vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
+    h.vno = header_->vno();
     // Lines are entered against an order only in order mode ("Pending
     // Orders" stands on the delivery note in every mode).
     if (m_.parts.orders && state_.opt_kle_gkk == 1)
@@ -1736,7 +1652,7 @@ void StockInEntryForm::ACCOUNTS_Click()
 // to the row it shows, so that the next SAVE changes those rows in place.
 void StockInEntryForm::load_bill_accounts()
 {
-    const long vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
+    const long vno = header_->vno();
     if (!accounts_ || vno <= 0)
         return;
     // The additions and deductions stand against the entry's own supplier,
@@ -1771,7 +1687,7 @@ void StockInEntryForm::pre_bills_Click()
         combo_accounts->setFocus();
         return;
     }
-    const long supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    const long supcode = header_->supplier();
     const std::vector<SavedEntry> entries = list_saved_entries(state_.conn, m_, supcode);
     // A list of notes is left as it was when there is none.
     if (m_.saved_list == SavedList::supplier_bills)
@@ -2010,30 +1926,11 @@ void StockInEntryForm::Command3_Click()
 
 void StockInEntryForm::reset_entry_form()
 {
-    last_saved_vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
+    last_saved_vno = header_->vno();
     clear_lines();
     entry_supcode_ = 0;
-    if (m_.party == PartyKind::supplier) {
-        combo_accounts->setCurrentIndex(-1);
-        combo_accounts->setEnabled(true);
-    }
-    Combo_bills->clear();
-    Combo_bills->setEnabled(m_.saved_list == SavedList::supplier_bills || can_reopen());
-    pre_bills->setEnabled(can_reopen());
-    txt_vno->setText("0");
-    if (m_.numbering == Numbering::taken_in_save)
-        txt_bill_no->setText("0");
-    else
-        txt_bill_no->clear();
-    const QString today = fmt_short_date(QDate::currentDate());
-    tex1->setText(today);
-    tex->setText(today);
+    header_->reset(can_reopen());
     summary_->clear();
-    if (m_.parts.transport_fields) {
-        tex_lrdate->setText(tex1->displayText());
-        txt_lrno->clear();
-        Option1->setChecked(true);
-    }
     if (accounts_)
         accounts_->clear(tex1->displayText());
 }

@@ -37,6 +37,7 @@ class KeyTable;
 namespace tarvo::stock_in {
 
 class AccountsPanels;
+class HeaderPanel;
 class ClassSummaryView;
 
 class StockInEntryForm : public QWidget {
@@ -333,6 +334,7 @@ private:
     bool mrp_unlocked_ = false;
     QWidget* pending_validation_ = nullptr;  // a box left by the mouse, checked once the click is done
     std::map<Ctl, QWidget*> controls_;
+    HeaderPanel* header_ = nullptr;
     AccountsPanels* accounts_ = nullptr;  // the purchase's accounts and returns panels
     std::unique_ptr<ClassSummaryView> summary_;
 };
