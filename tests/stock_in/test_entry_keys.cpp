@@ -152,9 +152,11 @@ TEST_F(EntryKeyTest, EveryNamedControlIsReachedOrLeftOutOnPurpose)
             ASSERT_NE(w, nullptr) << name;
             EXPECT_FALSE(keys.reaches(w)) << name << ": " << why;
         }
-        for (const KeyTable::Row& r : keys.rows())
-            if (r.control)
+        for (const KeyTable::Row& r : keys.rows()) {
+            if (r.control) {
                 EXPECT_TRUE(f->isAncestorOf(r.control)) << r.control->objectName().toStdString();
+            }
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "entry_colours.h"
 #include "grid_view.h"
 #include "header_panel.h"
+#include "item_grid_view.h"
 #include "list_typing.h"
 #include "core/shared_state.h"
 #include "stock_in/figures.h"
@@ -148,7 +149,6 @@ void StockInEntryForm::build()
         if (w->focusPolicy() != Qt::NoFocus || w == txt_mrp)
             w->installEventFilter(this);
     }
-    g1->viewport()->installEventFilter(this);
     g3->viewport()->installEventFilter(this);
     if (m_.window.scaled)
         fit_form_to_screen(15360, 11520, this);
@@ -300,26 +300,8 @@ void StockInEntryForm::build_line_panel()
 
 void StockInEntryForm::build_grids()
 {
-    Label11 = new ClickLabel("HIDE COLUMNS", this);
-    Label11->setObjectName("Label11");
-    Label11->setGeometry(930, 96, 94, 16);
-    Label11->setVisible(m_.parts.column_toggle);
-    Label27 = new ClickLabel("SORT ON PRODUCT", this);
-    Label27->setObjectName("Label27");
-    Label27->setGeometry(930, 136, 94, 16);
-    Label30 = new ClickLabel(m_.sort_as_fed_caption, this);
-    Label30->setObjectName("Label30");
-    Label30->setGeometry(930, 176, 94, 16);
-
-    g1 = new QTableWidget(0, grid_columns(m_), this);
-    g1->setObjectName("g1");
-    g1->setGeometry(0, 218, 1024, 280);
-    g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g1->setSelectionMode(QAbstractItemView::SingleSelection);
-    g1->verticalHeader()->setDefaultSectionSize(20);
-    layout_ = opening_layout(m_);
-    apply_layout();
+    grid_ = new ItemGridView(m_, this);
+    Label11 = grid_->Label11, Label27 = grid_->Label27, Label30 = grid_->Label30, g1 = grid_->g1;
     controls_[Ctl::g1] = g1;
 
     summary_ = std::make_unique<ClassSummaryView>(m_, this);
@@ -431,7 +413,6 @@ void StockInEntryForm::wire()
     connect(cmd_add, &QPushButton::clicked, this, &StockInEntryForm::cmd_add_Click);
     connect(cmd_modify, &QPushButton::clicked, this, &StockInEntryForm::cmd_modify_Click);
     connect(cmd_delete_row, &QPushButton::clicked, this, &StockInEntryForm::cmd_delete_row_Click);
-    connect(Label11, &ClickLabel::clicked, this, &StockInEntryForm::Label11_Click);
     connect(Label27, &ClickLabel::clicked, this, &StockInEntryForm::Label27_Click);
     connect(Label30, &ClickLabel::clicked, this, &StockInEntryForm::Label30_Click);
     connect(lbl_sch, &ClickLabel::clicked, this,
@@ -487,23 +468,10 @@ void StockInEntryForm::wire()
     if (accounts_)
         connect(Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
 
-    connect(g1, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col, int prev_row, int prev_col) {
-                if (QTableWidgetItem* it = g1->item(prev_row, prev_col)) {
-                    QFont f = it->font();
-                    f.setBold(false);
-                    it->setFont(f);
-                }
-                if (QTableWidgetItem* it = g1->item(row, col)) {
-                    QFont f = it->font();
-                    f.setBold(true);
-                    it->setFont(f);
-                }
-                if (m_.grid.fills_on_row_move && !hold_row_fill && row >= 0 && row != prev_row) {
-                    take_up_line(row);
-                    show_previous_purchases();
-                }
-            });
+    connect(grid_, &ItemGridView::row_moved, this, [this](int row) {
+        take_up_line(row);
+        show_previous_purchases();
+    });
     connect(g1, &QTableWidget::cellClicked, this, [this] { txt_product->clear(); });
     connect(g, &QTableWidget::currentCellChanged, this, [this](int row, int col, int prev_row, int prev_col) {
         for (auto [r, c, bold] : {std::tuple{prev_row, prev_col, false}, std::tuple{row, col, true}})
@@ -552,7 +520,7 @@ void StockInEntryForm::Form_Load()
         txt_p_tax->setEnabled(false);
         txt_p_tax->setText("0");
     }
-    hold_row_fill = false;
+    grid_->hold_row_fill = false;
     if (accounts_)
         accounts_->set_captions(state_.vat_scheme);
     pre_bills->setEnabled(can_reopen());
@@ -1326,27 +1294,14 @@ int StockInEntryForm::row_of_code(long code) const
 
 // ---------------------------------------------------------------- grids
 
-void StockInEntryForm::apply_layout()
-{
-    apply_grid_layout(g1, layout_);
-}
-
 void StockInEntryForm::render_g1_row(int r)
 {
-    if (g1->rowCount() < lines_.count())
-        g1->setRowCount(lines_.count());
-    show_grid_row(g1, r, lines_.row(r), layout_);
+    grid_->show_line(lines_, r);
 }
 
 void StockInEntryForm::render_g1()
 {
-    g1->setUpdatesEnabled(false);
-    const bool held = hold_row_fill;
-    hold_row_fill = true;  // redrawing moves no line into the fields
-    g1->setRowCount(lines_.count());
-    for (int r = 0; r < lines_.count(); ++r) render_g1_row(r);
-    hold_row_fill = held;
-    g1->setUpdatesEnabled(true);
+    grid_->show_lines(lines_);
 }
 
 void StockInEntryForm::refresh_class_totals()
@@ -1356,16 +1311,7 @@ void StockInEntryForm::refresh_class_totals()
 
 void StockInEntryForm::Label11_Click()
 {
-    const QString next = toggle_hidden_columns(layout_, Label11->text());
-    apply_layout();
-    if (next == "HIDE COLUMNS") {
-        const bool held = hold_row_fill;
-        hold_row_fill = true;
-        g1->setCurrentCell(-1, -1);
-        g1->clearSelection();
-        hold_row_fill = held;
-    }
-    Label11->setText(next);
+    grid_->toggle_columns();
 }
 
 void StockInEntryForm::Label27_Click()
@@ -1382,15 +1328,8 @@ void StockInEntryForm::Label30_Click()
 
 void StockInEntryForm::go_to_grid()
 {
-    if (lines_.empty())
-        return;
-    g1->setFocus();
-    int row = lines_.count() - 1;
-    const QRect shown = g1->viewport()->rect();
-    if (!shown.contains(g1->visualRect(g1->model()->index(row, 0)).topLeft()))
-        row = 0;
-    g1->setCurrentCell(row, 0);
-    g1->selectRow(row);
+    if (!lines_.empty())
+        grid_->go_to_line(lines_.count());
 }
 
 // ---------------------------------------------------------------- keys and focus
@@ -1402,13 +1341,13 @@ void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
         txt_product->selectAll();
         set_back(txt_product, focus_colour);
         if (m_.choice.lists_purchases_on_focus) {
-            hold_row_fill = true;
+            grid_->hold_row_fill = true;
             show_previous_purchases();
         }
         return;
     }
     if (w == g1) {
-        hold_row_fill = false;
+        grid_->hold_row_fill = false;
         return;
     }
     if (w == txt_tax_rate) {
@@ -1479,16 +1418,6 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
                 mrp_unlocked_ = true;
                 txt_mrp->setReadOnly(false);
                 txt_mrp->setFocusPolicy(Qt::StrongFocus);
-            }
-            break;
-        case QEvent::MouseButtonPress:
-            if (watched == g1->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-                const int col = g1->columnAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
-                if (col >= 0) {
-                    toggle_column_width(layout_, col);
-                    apply_layout();
-                }
-                return true;
             }
             break;
         case QEvent::MouseButtonRelease:
@@ -1847,9 +1776,9 @@ void StockInEntryForm::cmd_save_Click()
     }
     // Stamping walks the grid's rows; moving through them must not take a
     // line up into the fields.
-    const bool held = hold_row_fill;
-    hold_row_fill = true;
-    const auto restore = qScopeGuard([this, held] { hold_row_fill = held; });
+    const bool held = grid_->hold_row_fill;
+    grid_->hold_row_fill = true;
+    const auto restore = qScopeGuard([this, held] { grid_->hold_row_fill = held; });
 
     // The header first, then the panels' boxes, then the totals.
     const LineCheck header =

@@ -38,6 +38,7 @@ namespace tarvo::stock_in {
 
 class AccountsPanels;
 class HeaderPanel;
+class ItemGridView;
 class ClassSummaryView;
 
 class StockInEntryForm : public QWidget {
@@ -182,7 +183,6 @@ public:
     // ---- Form values ----
     bool search_on = false;         // typing in the product field may search
     bool editing_saved = false;     // the entry already has its voucher number
-    bool hold_row_fill = false;     // purchase: moving the grid row does not take the line up
     int draft_op = 0;               // the `unsaved` code of the drafts found at opening
     int saved_tax_type_index = -1;  // tax type when the VAT field got the focus
     long last_saved_vno = 0;        // the entry saved last in this opening (printing, labels)
@@ -313,14 +313,12 @@ private:
 
     void render_g1();
     void render_g1_row(int r);
-    void apply_layout();
     void choose_by_data(QComboBox* c, long code, bool last_if_missing);
 
     const StockInMember& m_;
     SharedState& state_;
     RightReader rights_;
     ItemGrid lines_;
-    GridLayout layout_;
     Ctl moved_button_ = Ctl::none;
     std::map<Ctl, std::vector<QWidget*>> own_stops_;
     std::shared_ptr<const KeyTable> keys_;
@@ -335,6 +333,7 @@ private:
     QWidget* pending_validation_ = nullptr;  // a box left by the mouse, checked once the click is done
     std::map<Ctl, QWidget*> controls_;
     HeaderPanel* header_ = nullptr;
+    ItemGridView* grid_ = nullptr;
     AccountsPanels* accounts_ = nullptr;  // the purchase's accounts and returns panels
     std::unique_ptr<ClassSummaryView> summary_;
 };
