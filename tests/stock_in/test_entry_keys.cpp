@@ -1,4 +1,4 @@
-// The stock-in screens' key tables, member by member: every control the
+// The stock-in screens' key tables, member by member (and the conversion's): every control the
 // screen's description names is reached by the table, or is left out of the
 // field order on purpose (the reason stands beside it); and every control
 // the table names is one of the screen's own.
@@ -6,6 +6,7 @@
 #include "returns/forms/cr_note.h"
 #include "returns/forms/opening.h"
 #include "screen_kit/key_table.h"
+#include "stock_in/forms/conv_pur.h"
 #include "stock_in/forms/delivery.h"
 #include "stock_in/forms/purchase.h"
 
@@ -156,6 +157,33 @@ TEST_F(EntryKeyTest, EveryNamedControlIsReachedOrLeftOutOnPurpose)
             if (r.control) {
                 EXPECT_TRUE(f->isAncestorOf(r.control)) << r.control->objectName().toStdString();
             }
+        }
+    }
+}
+
+// The conversion screen has its own table: its stops are its Enter and Tab
+// order, the grid last.
+TEST_F(EntryKeyTest, TheConversionStopsAtItsFieldsInOrder)
+{
+    const std::unique_ptr<conv_pur> f = open_screen<conv_pur>(state);
+    const KeyTable& keys = f->keys();
+    std::vector<QWidget*> expected;
+    for (const char* name :
+         {"combo_sup", "tex", "tex1", "Command1", "List1", "txt_bill_no", "tex3", "Command2", "g1"}) {
+        expected.push_back(f->findChild<QWidget*>(name));
+        ASSERT_NE(expected.back(), nullptr) << name;
+    }
+    EXPECT_EQ(keys.order(), expected);
+    const std::pair<const char*, const char*> left_out[] = {{"g4", "the class summary is only shown"},
+                                                            {"Label1", "the count of lines, only shown"}};
+    for (const auto& [name, why] : left_out) {
+        QWidget* w = f->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(keys.reaches(w)) << name << ": " << why;
+    }
+    for (const KeyTable::Row& r : keys.rows()) {
+        if (r.control) {
+            EXPECT_TRUE(f->isAncestorOf(r.control)) << r.control->objectName().toStdString();
         }
     }
 }
