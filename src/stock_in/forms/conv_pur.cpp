@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "screen_kit/form_util.h"
 #include "screen_kit/desk.h"
+#include "screen_kit/key_table.h"
 #include "core/shared_state.h"
 #include "grid_view.h"
 #include "stock_in/conversion.h"
@@ -103,14 +104,8 @@ void conv_pur::build()
     g4->verticalHeader()->hide();
     g4->verticalHeader()->setDefaultSectionSize(20);
 
-    setTabOrder(combo_sup, tex);
-    setTabOrder(tex, tex1);
-    setTabOrder(tex1, Command1);
-    setTabOrder(Command1, List1);
-    setTabOrder(List1, txt_bill_no);
-    setTabOrder(txt_bill_no, tex3);
-    setTabOrder(tex3, Command2);
-    setTabOrder(Command2, g1);
+    build_keys();
+    keys_->apply_tab_order();
 
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus)
@@ -345,40 +340,40 @@ bool conv_pur::read_data(const std::function<void()>& read)
 
 // ---------------------------------------------------------------- keys and focus
 
-bool conv_pur::grid_key(QKeyEvent* e)
+void conv_pur::build_keys()
 {
-    switch (e->key()) {
-        case Qt::Key_F8:
-            List1->setFocus();
-            return true;
-        case Qt::Key_Space:
-            toggle_conversion_line(g1->currentRow());
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool conv_pur::form_key(QWidget* w, QKeyEvent* e)
-{
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (auto* b = qobject_cast<QPushButton*>(w)) {
+    keys_ = std::make_unique<KeyTable>();
+    KeyTable& t = *keys_;
+    // The stops, in Enter and Tab order.
+    for (QWidget* w : std::initializer_list<QWidget*>{combo_sup, tex, tex1, Command1, List1, txt_bill_no,
+                                                      tex3, Command2, g1})
+        t.stop(w);
+    // The grid has keys of its own; the screen's keys do not act there.
+    t.on(g1, Qt::Key_F8, [this](QKeyEvent*) { return List1->setFocus(), true; });
+    t.on(g1, Qt::Key_Space, [this](QKeyEvent*) { return toggle_conversion_line(g1->currentRow()), true; });
+    const KeyTable::When screen = [this] { return key_target_ != g1; };
+    // Typing into the supplier list chooses by what was typed.
+    t.on_screen(
+        any_key,
+        [this](QKeyEvent* e) {
+            auto* c = qobject_cast<QComboBox*>(key_target_);
+            return c && list_typing_.key(c, e);
+        },
+        screen);
+    t.on_screen(
+        enter_key,
+        [this](QKeyEvent*) {
+            if (auto* b = qobject_cast<QPushButton*>(key_target_))
                 b->click();
-                return true;
-            }
-            focusNextChild();
+            else
+                focusNextChild();
             return true;
-        case Qt::Key_Escape:
-            Desk::close_child(this);
-            return true;
-        case Qt::Key_F8:
-            g1->setFocus();
-            return true;
-        default:
-            return false;
-    }
+        },
+        screen);
+    t.on_screen(
+        Qt::Key_Escape, [this](QKeyEvent*) { return Desk::close_child(this), true; }, screen);
+    t.on_screen(
+        Qt::Key_F8, [this](QKeyEvent*) { return g1->setFocus(), true; }, screen);
 }
 
 bool conv_pur::eventFilter(QObject* watched, QEvent* event)
@@ -386,13 +381,8 @@ bool conv_pur::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
         case QEvent::KeyPress: {
-            auto* e = static_cast<QKeyEvent*>(event);
-            // The grid has keys of its own; the form's keys do not act there.
-            if (w == g1)
-                return grid_key(e);
-            if (auto* c = qobject_cast<QComboBox*>(w); c && list_typing_.key(c, e))
-                return true;
-            if (form_key(w, e))
+            key_target_ = w;
+            if (keys_->dispatch(w, static_cast<QKeyEvent*>(event)))
                 return true;
             break;
         }

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -21,7 +22,8 @@ class QTableWidget;
 
 namespace tarvo {
 struct SharedState;
-}
+class KeyTable;
+}  // namespace tarvo
 
 namespace tarvo::stock_in {
 
@@ -32,6 +34,8 @@ public:
     ~conv_pur() override;
 
     const ItemGrid& lines() const { return lines_; }
+    // The screen's keys: its stops in Enter and Tab order, then its keys.
+    const KeyTable& keys() const { return *keys_; }
 
     QComboBox* combo_sup;
     QLineEdit* tex;         // from
@@ -62,8 +66,7 @@ protected:
 private:
     void build();
     void lay_out_grids();
-    bool form_key(QWidget* w, QKeyEvent* e);
-    bool grid_key(QKeyEvent* e);
+    void build_keys();
     void toggle_conversion_line(int row);
     void render_g1();
     void render_g1_row(int row);
@@ -80,6 +83,8 @@ private:
     bool filling_list_ = false;      // the list is being refilled: its selection changes are no clicks
     ListTyping list_typing_{false};  // typing into the supplier list chooses by what was typed
     bool activation_hooked_ = false;
+    std::unique_ptr<KeyTable> keys_;
+    QWidget* key_target_ = nullptr;  // the control the key press being handled went to
 };
 
 }  // namespace tarvo::stock_in

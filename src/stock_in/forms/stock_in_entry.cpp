@@ -4,8 +4,14 @@
 #include "core/dates.h"
 #include "screen_kit/form_util.h"
 #include "screen_kit/grid_fit.h"
+#include "screen_kit/key_table.h"
 #include "screen_kit/screen_fit.h"
+#include "accounts_panels.h"
+#include "class_summary_view.h"
+#include "entry_colours.h"
 #include "grid_view.h"
+#include "header_panel.h"
+#include "item_grid_view.h"
 #include "list_typing.h"
 #include "core/shared_state.h"
 #include "stock_in/figures.h"
@@ -33,22 +39,6 @@ namespace tarvo::stock_in {
 
 namespace {
 
-// Colours of the screens: their &H BGR codes, written here as RGB.
-const QColor focus_colour(0x80, 0xFF, 0xFF);  // &HFFFF80, light cyan
-const QColor plain_colour(0xFF, 0xFF, 0xFF);
-const QColor list_colour(0xE0, 0xE0, 0xE0);      // &HE0E0E0, the tax and stock type lists
-const QColor panel_colour(0xD3, 0xE3, 0xEB);     // &HEBE3D3, the accounts and returns panels
-const QColor no_stock_colour(0xFF, 0xC0, 0xC0);  // &HC0C0FF, a product out of stock
-const QColor total_colour(0x98, 0xBE, 0xD1);     // &HD1BE98, the panels' totals
-
-void set_back(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
-
 void set_cell(QTableWidget* t, int r, int c, const QString& text)
 {
     QTableWidgetItem* it = grid_cell(t, r, c);
@@ -56,16 +46,8 @@ void set_cell(QTableWidget* t, int r, int c, const QString& text)
         it->setText(text);
 }
 
-// Captions of the returns panel's label, with its access key (Alt+N).
-const QString show_cr_notes = QStringLiteral("SHOW CR. &NOTES");
-const QString hide_cr_notes = QStringLiteral("HIDE CR. &NOTES");
-const QString show_credit_notes = QStringLiteral("SHOW CREDIT &NOTES");
-
 const QRegularExpression number_pattern(R"(^\d{0,10}(\.\d{0,5})?$)");
 const QRegularExpression quantity_pattern(R"(^\d{0,4}$)");
-// Panel figures: two decimals, a sign allowed so that the checks can speak
-// (only the round offs may stay below 0).
-const QRegularExpression amount_pattern(R"(^-?\d{0,12}(\.\d{0,2})?$)");
 
 }  // namespace
 
@@ -82,6 +64,7 @@ StockInEntryForm::StockInEntryForm(const StockInMember& member, SharedState& sta
         rights_ = data_file_rights(state_);
     build();
     wire();
+    build_keys();
     Form_Load();
 }
 
@@ -166,7 +149,6 @@ void StockInEntryForm::build()
         if (w->focusPolicy() != Qt::NoFocus || w == txt_mrp)
             w->installEventFilter(this);
     }
-    g1->viewport()->installEventFilter(this);
     g3->viewport()->installEventFilter(this);
     if (m_.window.scaled)
         fit_form_to_screen(15360, 11520, this);
@@ -174,96 +156,15 @@ void StockInEntryForm::build()
 
 void StockInEntryForm::build_header()
 {
-    Frame2 = new QFrame(this);
-    Frame2->setObjectName("Frame2");
-    Frame2->setFrameShape(QFrame::StyledPanel);
-    Frame2->setGeometry(0, 0, 1024, 62);
-    Frame2->setVisible(m_.parts.document);
-
-    lbl_supplier = new ClickLabel(label_of(m_, Ctl::combo_accounts), Frame2);
-    lbl_supplier->setGeometry(6, 4, 240, 16);
-    combo_accounts = combo(Frame2, Ctl::combo_accounts, 6, 22, 240);
-    // A fixed party is the list's one entry, chosen once and for all.
-    if (m_.party == PartyKind::fixed) {
-        combo_accounts->addItem(m_.party_name, QVariant::fromValue<qlonglong>(m_.party_code));
-        combo_accounts->setCurrentIndex(0);
-    }
-    int x = 252;
-    if (m_.parts.customer) {
-        caption(Frame2, Ctl::txt_cust, x, 4, 190);
-        txt_cust = combo(Frame2, Ctl::txt_cust, x, 22, 190);
-        txt_cust->setEditable(true);
-        txt_cust->setInsertPolicy(QComboBox::NoInsert);
-        x += 196;
-    }
-
-    caption(Frame2, Ctl::txt_bill_no, x, 4, 200);
-    txt_bill_no = line_edit(Frame2, Ctl::txt_bill_no, x, 22, 110, 25);
-    // A number the data file gives is shown, never typed.
-    if (m_.numbering == Numbering::taken_in_save) {
-        txt_bill_no->setText("0");
-        txt_bill_no->setReadOnly(true);
-        txt_bill_no->setFocusPolicy(Qt::NoFocus);
-    }
-    x += 114;
-    tex1 = line_edit(Frame2, Ctl::tex1, x, 22, 70);
-    tex1->setInputMask("00/00/00;_");
-    tex1->setVisible(m_.parts.bill_date);
-    if (m_.parts.bill_date)
-        x += 74;
-    caption(Frame2, Ctl::tex, x, 4, 80);
-    tex = line_edit(Frame2, Ctl::tex, x, 22, 70);
-    tex->setInputMask("00/00/00;_");
-    x += 76;
-    if (m_.parts.transport_fields) {
-        caption(Frame2, Ctl::txt_lrno, x, 4, 110);
-        txt_lrno = line_edit(Frame2, Ctl::txt_lrno, x, 22, 100, 50);
-        caption(Frame2, Ctl::tex_lrdate, x + 104, 4, 80);
-        tex_lrdate = line_edit(Frame2, Ctl::tex_lrdate, x + 104, 22, 70);
-        tex_lrdate->setInputMask("00/00/00;_");
-        Option1 = new QRadioButton(" Within State", Frame2);
-        Option1->setObjectName("Option1");
-        Option1->setGeometry(x + 180, 6, 110, 18);
-        Option1->setChecked(true);
-        out_state = new QRadioButton("Outside State", Frame2);
-        out_state->setObjectName("out_state");
-        out_state->setGeometry(x + 180, 26, 110, 18);
-        controls_[Ctl::Option1] = Option1;
-        controls_[Ctl::out_state] = out_state;
-        x += 296;
-    }
-    pre_bills = new QPushButton(m_.prev_docs_caption, Frame2);
-    pre_bills->setObjectName("pre_bills");
-    controls_[Ctl::pre_bills] = pre_bills;
-    pre_bills->setGeometry(x, 4, 110, 20);
-    Combo_bills = new QComboBox(Frame2);
-    Combo_bills->setObjectName("Combo_bills");
-    Combo_bills->setGeometry(x, 30, m_.saved_list == SavedList::numbered_notes ? 200 : 110, 22);
-    Combo_bills->setEnabled(false);
-    controls_[Ctl::Combo_bills] = Combo_bills;
-    x += m_.saved_list == SavedList::numbered_notes ? 204 : 114;
-    cmd_ord = new QPushButton("Pending Orders", Frame2);
-    cmd_ord->setObjectName("cmd_ord");
-    cmd_ord->setGeometry(x, 4, 100, 20);
-    combo_ord = combo(Frame2, Ctl::combo_ord, x, 30, 100);
-    controls_[Ctl::cmd_ord] = cmd_ord;
-    txt_vno = new QLineEdit("0", Frame2);
-    txt_vno->setObjectName("txt_vno");
-    txt_vno->hide();
-    Command9 = new QPushButton(m_.refresh_caption, this);
-    Command9->setObjectName("Command9");
-    Command9->setGeometry(930, 66, 90, 22);
-    if (!m_.heading.isEmpty()) {
-        Label20 = new QLabel(m_.heading, this);
-        Label20->setObjectName("Label20");
-        QFont f = Label20->font();
-        f.setBold(true);
-        f.setPointSize(f.pointSize() + 2);
-        Label20->setFont(f);
-        Label20->setGeometry(m_.parts.document ? 830 : 6, m_.parts.document ? 30 : 4,
-                             m_.parts.document ? 190 : 260, 20);
-        Label20->raise();
-    }
+    header_ = new HeaderPanel(m_, this);
+    const HeaderPanel& h = *header_;
+    Frame2 = h.Frame2, lbl_supplier = h.lbl_supplier, combo_accounts = h.combo_accounts,
+    txt_cust = h.txt_cust;
+    txt_bill_no = h.txt_bill_no, tex1 = h.tex1, tex = h.tex, txt_lrno = h.txt_lrno, tex_lrdate = h.tex_lrdate;
+    Option1 = h.Option1, out_state = h.out_state, pre_bills = h.pre_bills, Combo_bills = h.Combo_bills;
+    cmd_ord = h.cmd_ord, combo_ord = h.combo_ord, txt_vno = h.txt_vno, Command9 = h.Command9,
+    Label20 = h.Label20;
+    for (const auto& [c, w] : h.controls()) controls_[c] = w;
 }
 
 void StockInEntryForm::build_line_panel()
@@ -399,36 +300,12 @@ void StockInEntryForm::build_line_panel()
 
 void StockInEntryForm::build_grids()
 {
-    Label11 = new ClickLabel("HIDE COLUMNS", this);
-    Label11->setObjectName("Label11");
-    Label11->setGeometry(930, 96, 94, 16);
-    Label11->setVisible(m_.parts.column_toggle);
-    Label27 = new ClickLabel("SORT ON PRODUCT", this);
-    Label27->setObjectName("Label27");
-    Label27->setGeometry(930, 136, 94, 16);
-    Label30 = new ClickLabel(m_.sort_as_fed_caption, this);
-    Label30->setObjectName("Label30");
-    Label30->setGeometry(930, 176, 94, 16);
-
-    g1 = new QTableWidget(0, grid_columns(m_), this);
-    g1->setObjectName("g1");
-    g1->setGeometry(0, 218, 1024, 280);
-    g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g1->setSelectionMode(QAbstractItemView::SingleSelection);
-    g1->verticalHeader()->setDefaultSectionSize(20);
-    layout_ = opening_layout(m_);
-    apply_layout();
+    grid_ = new ItemGridView(m_, this);
+    Label11 = grid_->Label11, Label27 = grid_->Label27, Label30 = grid_->Label30, g1 = grid_->g1;
     controls_[Ctl::g1] = g1;
 
-    g4 = new QTableWidget(int(class_captions(m_, 0).size()), summary_columns, this);
-    g4->setObjectName("g4");
-    g4->setGeometry(0, 520, 560, 140);
-    g4->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g4->setHorizontalHeaderLabels(summary_headings(m_));
-    g4->verticalHeader()->hide();
-    g4->verticalHeader()->setDefaultSectionSize(20);
-    for (int c = 0; c < summary_columns; ++c) g4->setColumnWidth(c, c == scol_blank ? 20 : 60);
+    summary_ = std::make_unique<ClassSummaryView>(m_, this);
+    g4 = summary_->g4;
 
     cmd_save = new QPushButton("&SAVE", this);
     cmd_save->setObjectName("cmd_save");
@@ -498,144 +375,28 @@ void StockInEntryForm::build_grids()
     Picture3->hide();
 }
 
-QLineEdit* StockInEntryForm::panel_box(QWidget* parent, Ctl c, int row, int column, int top)
-{
-    const int label_x = column == 0 ? 4 : 218;
-    const int box_x = column == 0 ? 118 : 340;
-    const int y = top + row * 22;
-    auto* l = new QLabel(panel_caption(c, 0), parent);
-    l->setObjectName("lbl_" + ctl_name(c));
-    l->setGeometry(label_x, y + 2, box_x - label_x - 4, 16);
-    panel_labels_[c] = l;
-    QLineEdit* e = line_edit(parent, c, box_x, y, column == 0 ? 96 : 110);
-    e->setAlignment(Qt::AlignRight);
-    e->setValidator(new QRegularExpressionValidator(amount_pattern, e));
-    e->setText("0");
-    set_back(e, panel_colour);
-    return e;
-}
-
-QComboBox* StockInEntryForm::panel_list(QWidget* parent, Ctl list, Ctl box_ctl, int row, int top)
-{
-    const int y = top + row * 22;
-    auto* l = new QLabel(panel_caption(box_ctl, 0), parent);
-    l->setObjectName("lbl_" + ctl_name(list));
-    l->setGeometry(4, y + 2, 110, 16);
-    panel_labels_[box_ctl] = l;
-    QComboBox* cb = combo(parent, list, 118, y, 216);
-    QLineEdit* e = line_edit(parent, box_ctl, 340, y, 110);
-    e->setAlignment(Qt::AlignRight);
-    e->setValidator(new QRegularExpressionValidator(amount_pattern, e));
-    set_back(e, panel_colour);
-    return cb;
-}
-
 void StockInEntryForm::build_panels()
 {
-    Label62 = new ClickLabel(show_cr_notes, this);
-    Label62->setObjectName("Label62");
-    Label62->setGeometry(566, 500, 200, 16);
-
-    // The accounts panel: what the purchase brings into the books.
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName("Picture1");
-    Picture1->setFrameShape(QFrame::StyledPanel);
-    Picture1->setGeometry(566, 520, 458, 246);
-    Picture1->setAutoFillBackground(true);
-    QPalette pal = Picture1->palette();
-    pal.setColor(QPalette::Window, panel_colour);
-    Picture1->setPalette(pal);
-    ACCOUNTS = new ClickLabel("ACCOUNTS ( &2 )", Picture1);
-    ACCOUNTS->setObjectName("ACCOUNTS");
-    ACCOUNTS->setGeometry(4, 2, 150, 16);
-    const int top = 20;
-    txt_pur_4 = panel_box(Picture1, Ctl::txt_pur_4, 0, 0, top);
-    txt_vat_4 = panel_box(Picture1, Ctl::txt_vat_4, 0, 1, top);
-    txt_pur_12 = panel_box(Picture1, Ctl::txt_pur_12, 1, 0, top);
-    txt_vat_12 = panel_box(Picture1, Ctl::txt_vat_12, 1, 1, top);
-    txt_pur_0 = panel_box(Picture1, Ctl::txt_pur_0, 2, 0, top);
-    txt_mrp_tot4 = panel_box(Picture1, Ctl::txt_mrp_tot4, 2, 1, top);
-    txt_pur_is = panel_box(Picture1, Ctl::txt_pur_is, 3, 0, top);
-    txt_cst = panel_box(Picture1, Ctl::txt_cst, 3, 1, top);
-    txt_round = panel_box(Picture1, Ctl::txt_round, 4, 0, top);
-    txt_mrp_tot12 = panel_box(Picture1, Ctl::txt_mrp_tot12, 4, 1, top);
-    txt_tot = panel_box(Picture1, Ctl::txt_tot, 5, 0, top);
-    txt_tot->setReadOnly(true);
-    txt_tot->setFocusPolicy(Qt::NoFocus);
-    txt_tot->setText("0.00");
-    set_back(txt_tot, total_colour);
-    tex_due = panel_box(Picture1, Ctl::tex_due, 5, 1, top);
-    tex_due->setValidator(nullptr);
-    tex_due->setAlignment(Qt::AlignLeft);
-    tex_due->setInputMask("00/00/00;_");
-    combo_debit = panel_list(Picture1, Ctl::combo_debit, Ctl::txt_debit, 6, top);
-    txt_debit = box(Ctl::txt_debit);
-    combo_credit = panel_list(Picture1, Ctl::combo_credit, Ctl::txt_credit, 7, top);
-    txt_credit = box(Ctl::txt_credit);
-    auto* narration = new QLabel(panel_caption(Ctl::txt_tag, 0), Picture1);
-    narration->setObjectName("lbl_txt_tag");
-    narration->setGeometry(4, top + 8 * 22 + 2, 110, 16);
-    panel_labels_[Ctl::txt_tag] = narration;
-    txt_tag = line_edit(Picture1, Ctl::txt_tag, 118, top + 8 * 22, 332, 200);
-    set_back(txt_tag, panel_colour);
-    chk1 = new QCheckBox("Checked", Picture1);
-    chk1->setObjectName("chk1");
-    chk1->setGeometry(4, top + 9 * 22, 100, 20);
-    controls_[Ctl::chk1] = chk1;
-    Command1 = new QPushButton("&Copy to accounts", Picture1);
-    Command1->setObjectName("Command1");
-    Command1->setGeometry(118, top + 9 * 22, 140, 22);
-    controls_[Ctl::Command1] = Command1;
-    chk_account = new QCheckBox("No Accounts", Picture1);
-    chk_account->setObjectName("chk_account");
-    chk_account->setGeometry(270, top + 9 * 22, 110, 20);
-    chk_account->hide();
-    controls_[Ctl::chk_account] = chk_account;
-
-    // The returns panel: the supplier's credit note taken against this bill.
-    pic_creditnotes = new QFrame(this);
-    pic_creditnotes->setObjectName("pic_creditnotes");
-    pic_creditnotes->setFrameShape(QFrame::Box);
-    pic_creditnotes->setGeometry(Picture1->geometry());
-    pic_creditnotes->setAutoFillBackground(true);
-    pic_creditnotes->setPalette(pal);
-    auto* heading = new QLabel(
-        "PURCHASE RETURN DETAILS FOR ACCOUNTS ( THIS WLL BE REFLECTED IN PURCHASE RETURN REGISTER )",
-        pic_creditnotes);
-    heading->setWordWrap(true);
-    heading->setGeometry(4, 2, 450, 30);
-    const int rtop = 34;
-    txt_prtn_4 = panel_box(pic_creditnotes, Ctl::txt_prtn_4, 0, 0, rtop);
-    txt_vrtn_4 = panel_box(pic_creditnotes, Ctl::txt_vrtn_4, 0, 1, rtop);
-    txt_prtn_12 = panel_box(pic_creditnotes, Ctl::txt_prtn_12, 1, 0, rtop);
-    txt_vrtn_12 = panel_box(pic_creditnotes, Ctl::txt_vrtn_12, 1, 1, rtop);
-    txt_rtn_0 = panel_box(pic_creditnotes, Ctl::txt_rtn_0, 2, 0, rtop);
-    txt_mrp_rtn_tot4 = panel_box(pic_creditnotes, Ctl::txt_mrp_rtn_tot4, 2, 1, rtop);
-    // The label's access key is the label's own (a buddy makes QLabel take
-    // it); its press is turned into the label's click (eventFilter).
-    Label62->setBuddy(txt_prtn_4);
-    Label62->installEventFilter(this);
-    txt_rtn_is = panel_box(pic_creditnotes, Ctl::txt_rtn_is, 3, 0, rtop);
-    txt_rtn_cst = panel_box(pic_creditnotes, Ctl::txt_rtn_cst, 3, 1, rtop);
-    txt_rtn_novat = panel_box(pic_creditnotes, Ctl::txt_rtn_novat, 4, 0, rtop);
-    txt_rtn_round = panel_box(pic_creditnotes, Ctl::txt_rtn_round, 4, 1, rtop);
-    txt_rtn_tot = panel_box(pic_creditnotes, Ctl::txt_rtn_tot, 5, 0, rtop);
-    txt_rtn_tot->setReadOnly(true);
-    set_back(txt_rtn_tot, total_colour);
-    txt_mrp_rtn_tot12 = panel_box(pic_creditnotes, Ctl::txt_mrp_rtn_tot12, 5, 1, rtop);
-    txt_mrp_rtn_tot12->hide();
-    panel_labels_[Ctl::txt_mrp_rtn_tot12]->hide();
-    txt_note_no = panel_box(pic_creditnotes, Ctl::txt_note_no, 6, 0, rtop);
-    txt_note_no->setValidator(nullptr);
-    txt_note_no->setAlignment(Qt::AlignLeft);
-    txt_note_no->setMaxLength(25);
-    txt_note_no->clear();
-    combo_rtn_credit = panel_list(pic_creditnotes, Ctl::combo_rtn_credit, Ctl::txt_rtn_credit, 7, rtop);
-    txt_rtn_credit = box(Ctl::txt_rtn_credit);
-    txt_rtn_credit->setText("0");
-    combo_rtn_debit = panel_list(pic_creditnotes, Ctl::combo_rtn_debit, Ctl::txt_rtn_debit, 8, rtop);
-    txt_rtn_debit = box(Ctl::txt_rtn_debit);
-    pic_creditnotes->hide();
+    accounts_ = new AccountsPanels(this);
+    const AccountsPanels& p = *accounts_;
+    Label62 = p.Label62;
+    Picture1 = p.Picture1;
+    ACCOUNTS = p.ACCOUNTS;
+    txt_pur_4 = p.txt_pur_4, txt_vat_4 = p.txt_vat_4, txt_pur_12 = p.txt_pur_12, txt_vat_12 = p.txt_vat_12;
+    txt_pur_0 = p.txt_pur_0, txt_mrp_tot4 = p.txt_mrp_tot4, txt_pur_is = p.txt_pur_is, txt_cst = p.txt_cst;
+    txt_round = p.txt_round, txt_mrp_tot12 = p.txt_mrp_tot12, txt_tot = p.txt_tot, tex_due = p.tex_due;
+    combo_debit = p.combo_debit, txt_debit = p.txt_debit, combo_credit = p.combo_credit,
+    txt_credit = p.txt_credit;
+    chk_account = p.chk_account, txt_tag = p.txt_tag, chk1 = p.chk1, Command1 = p.Command1;
+    pic_creditnotes = p.pic_creditnotes;
+    txt_prtn_4 = p.txt_prtn_4, txt_vrtn_4 = p.txt_vrtn_4, txt_prtn_12 = p.txt_prtn_12,
+    txt_vrtn_12 = p.txt_vrtn_12;
+    txt_rtn_0 = p.txt_rtn_0, txt_mrp_rtn_tot4 = p.txt_mrp_rtn_tot4, txt_rtn_is = p.txt_rtn_is;
+    txt_rtn_cst = p.txt_rtn_cst, txt_rtn_novat = p.txt_rtn_novat, txt_rtn_round = p.txt_rtn_round;
+    txt_rtn_tot = p.txt_rtn_tot, txt_mrp_rtn_tot12 = p.txt_mrp_rtn_tot12, txt_note_no = p.txt_note_no;
+    combo_rtn_credit = p.combo_rtn_credit, txt_rtn_credit = p.txt_rtn_credit;
+    combo_rtn_debit = p.combo_rtn_debit, txt_rtn_debit = p.txt_rtn_debit;
+    for (const auto& [c, w] : p.controls()) controls_[c] = w;
 }
 
 void StockInEntryForm::wire()
@@ -652,7 +413,6 @@ void StockInEntryForm::wire()
     connect(cmd_add, &QPushButton::clicked, this, &StockInEntryForm::cmd_add_Click);
     connect(cmd_modify, &QPushButton::clicked, this, &StockInEntryForm::cmd_modify_Click);
     connect(cmd_delete_row, &QPushButton::clicked, this, &StockInEntryForm::cmd_delete_row_Click);
-    connect(Label11, &ClickLabel::clicked, this, &StockInEntryForm::Label11_Click);
     connect(Label27, &ClickLabel::clicked, this, &StockInEntryForm::Label27_Click);
     connect(Label30, &ClickLabel::clicked, this, &StockInEntryForm::Label30_Click);
     connect(lbl_sch, &ClickLabel::clicked, this,
@@ -705,39 +465,13 @@ void StockInEntryForm::wire()
     connect(cmd_print, &QPushButton::clicked, this, &StockInEntryForm::cmd_print_Click);
     if (Command3)
         connect(Command3, &QPushButton::clicked, this, &StockInEntryForm::Command3_Click);
-    if (m_.parts.accounts_panel) {
+    if (accounts_)
         connect(Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
-        connect(Label62, &ClickLabel::clicked, this, &StockInEntryForm::Label62_Click);
-        connect(ACCOUNTS, &ClickLabel::clicked, this, &StockInEntryForm::ACCOUNTS_Click);
-        auto* sc = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this);
-        sc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, &StockInEntryForm::ACCOUNTS_Click);
-        // The returns panel goes when the focus leaves it for the rest of the form.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (!pic_creditnotes->isVisible() || !old || !now || !pic_creditnotes->isAncestorOf(old) ||
-                pic_creditnotes->isAncestorOf(now) || !isAncestorOf(now))
-                return;
-            show_returns_panel(false, show_credit_notes);
-        });
-    }
 
-    connect(g1, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col, int prev_row, int prev_col) {
-                if (QTableWidgetItem* it = g1->item(prev_row, prev_col)) {
-                    QFont f = it->font();
-                    f.setBold(false);
-                    it->setFont(f);
-                }
-                if (QTableWidgetItem* it = g1->item(row, col)) {
-                    QFont f = it->font();
-                    f.setBold(true);
-                    it->setFont(f);
-                }
-                if (m_.grid.fills_on_row_move && !hold_row_fill && row >= 0 && row != prev_row) {
-                    take_up_line(row);
-                    show_previous_purchases();
-                }
-            });
+    connect(grid_, &ItemGridView::row_moved, this, [this](int row) {
+        take_up_line(row);
+        show_previous_purchases();
+    });
     connect(g1, &QTableWidget::cellClicked, this, [this] { txt_product->clear(); });
     connect(g, &QTableWidget::currentCellChanged, this, [this](int row, int col, int prev_row, int prev_col) {
         for (auto [r, c, bold] : {std::tuple{prev_row, prev_col, false}, std::tuple{row, col, true}})
@@ -786,8 +520,9 @@ void StockInEntryForm::Form_Load()
         txt_p_tax->setEnabled(false);
         txt_p_tax->setText("0");
     }
-    hold_row_fill = false;
-    for (const auto& [c, label] : panel_labels_) label->setText(panel_caption(c, state_.vat_scheme));
+    grid_->hold_row_fill = false;
+    if (accounts_)
+        accounts_->set_captions(state_.vat_scheme);
     pre_bills->setEnabled(can_reopen());
     const bool unit_rate = m_.parts.unit_rate_box && state_.cust_opt_rec.unit_rate != 0;
     Text1->setVisible(unit_rate);
@@ -808,9 +543,7 @@ void StockInEntryForm::Form_Load()
     Command9_Click();
     combo_stock_type->setCurrentIndex(0);
 
-    const QStringList captions = class_captions(m_, state_.vat_scheme);
-    for (int r = 0; r < int(captions.size()) && r < g4->rowCount(); ++r)
-        set_cell(g4, r, scol_class, captions[r]);
+    summary_->set_captions(state_.vat_scheme);
 
     const QString today = fmt_short_date(QDate::currentDate());
     for (QLineEdit* e : {tex1, tex, tex2, tex_lrdate, tex_due})
@@ -898,8 +631,7 @@ void StockInEntryForm::load_unsaved_lines()
 void StockInEntryForm::Command9_Click()
 {
     const bool shown = isVisible();
-    const long supplier =
-        shown && combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    const long supplier = shown ? header_->supplier() : 0;
     const long man = shown && Combo_man->currentIndex() >= 0 ? Combo_man->currentData().toLongLong() : 0;
     const QString missing_title = "TARVO : MISSING DATA INFORMATION";
 
@@ -911,10 +643,7 @@ void StockInEntryForm::Command9_Click()
                        mb_ok + mb_critical, missing_title);
             return;
         }
-        combo_accounts->clear();
-        for (const ListEntry& e : suppliers)
-            combo_accounts->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
-        combo_accounts->setCurrentIndex(-1);
+        header_->fill_suppliers(suppliers);
     }
 
     // The additions and deductions of both panels post to the user's income
@@ -1075,12 +804,12 @@ HeaderFields StockInEntryForm::read_header_fields() const
 EntryHeader StockInEntryForm::read_entry_header() const
 {
     EntryHeader h;
-    h.supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    h.supcode = header_->supplier();
     h.bill_no = txt_bill_no->text();
     if (QLineEdit* date_box = box(m_.bill_date_box))
         h.bill_date = parse_short_date(date_box->displayText());
     h.input_date = parse_short_date(tex->displayText());
-    h.vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
+    h.vno = header_->vno();
     // Lines are entered against an order only in order mode ("Pending
     // Orders" stands on the delivery note in every mode).
     if (m_.parts.orders && state_.opt_kle_gkk == 1)
@@ -1401,7 +1130,7 @@ void StockInEntryForm::cmd_add_Click()
     apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;  // the fields no longer hold a line of the grid
     refresh_class_totals();
-    moved_button_ = Ctl::cmd_add;
+    move_action_button(Ctl::cmd_add);
     txt_product->setFocus();
 }
 
@@ -1435,8 +1164,8 @@ void StockInEntryForm::cmd_modify_Click()
     // what the screen read.
     const QString read_version = m_.drafts.marked ? QString() : read_versions_[taken_up_code_];
     const WriteOutcome out =
-        modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)), taken_up_code_,
-                          state_.cur_user_id, state_.opt_kle_gkk == 1, read_version);
+        modify_stock_line(state_.conn, m_, h, stock_line_from_fields(f, purchase_rate_places(m_)),
+                          taken_up_code_, state_.cur_user_id, state_.opt_kle_gkk == 1, read_version);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
         if (out.not_held) {
@@ -1457,7 +1186,7 @@ void StockInEntryForm::cmd_modify_Click()
     apply(clear_line_fields(m_, keeps_disc()));
     taken_up_code_ = 0;
     refresh_class_totals();
-    moved_button_ = Ctl::cmd_add;
+    move_action_button(Ctl::cmd_add);
     txt_product->setFocus();
 }
 
@@ -1512,7 +1241,7 @@ void StockInEntryForm::read_line_again(int row)
     if (code == taken_up_code_) {
         taken_up_code_ = 0;
         apply(clear_line_fields(m_, keeps_disc()));
-        moved_button_ = Ctl::cmd_add;
+        move_action_button(Ctl::cmd_add);
     }
     render_g1();
     refresh_class_totals();
@@ -1528,7 +1257,7 @@ void StockInEntryForm::drop_line_not_held(int row)
     if (code == taken_up_code_) {
         taken_up_code_ = 0;
         apply(clear_line_fields(m_, keeps_disc()));
-        moved_button_ = Ctl::cmd_add;
+        move_action_button(Ctl::cmd_add);
     }
     lines_.remove(row);
     render_g1();
@@ -1549,7 +1278,7 @@ void StockInEntryForm::take_up_line(int row)
     search_on = false;
     apply(stock_in::take_up_line(m_, lines_.row(row)));
     taken_up_code_ = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);
-    moved_button_ = Ctl::cmd_modify;
+    move_action_button(Ctl::cmd_modify);
 }
 
 int StockInEntryForm::row_of_code(long code) const
@@ -1565,57 +1294,24 @@ int StockInEntryForm::row_of_code(long code) const
 
 // ---------------------------------------------------------------- grids
 
-void StockInEntryForm::apply_layout()
-{
-    apply_grid_layout(g1, layout_);
-}
-
 void StockInEntryForm::render_g1_row(int r)
 {
-    if (g1->rowCount() < lines_.count())
-        g1->setRowCount(lines_.count());
-    show_grid_row(g1, r, lines_.row(r), layout_);
+    grid_->show_line(lines_, r);
 }
 
 void StockInEntryForm::render_g1()
 {
-    g1->setUpdatesEnabled(false);
-    const bool held = hold_row_fill;
-    hold_row_fill = true;  // redrawing moves no line into the fields
-    g1->setRowCount(lines_.count());
-    for (int r = 0; r < lines_.count(); ++r) render_g1_row(r);
-    hold_row_fill = held;
-    g1->setUpdatesEnabled(true);
-}
-
-void StockInEntryForm::render_g4(const SummaryCells& cells)
-{
-    for (int r = 0; r < summary_rows && r < g4->rowCount(); ++r)
-        for (int c = 1; c < summary_columns; ++c)
-            if (cells[r][c]) {
-                set_cell(g4, r, c, *cells[r][c]);
-                g4->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            }
-    fit_columns_to_cells(g4);
+    grid_->show_lines(lines_);
 }
 
 void StockInEntryForm::refresh_class_totals()
 {
-    render_g4(stock_in::refresh_class_totals(lines_, state_.vat_scheme, m_));
+    summary_->show(stock_in::refresh_class_totals(lines_, state_.vat_scheme, m_));
 }
 
 void StockInEntryForm::Label11_Click()
 {
-    const QString next = toggle_hidden_columns(layout_, Label11->text());
-    apply_layout();
-    if (next == "HIDE COLUMNS") {
-        const bool held = hold_row_fill;
-        hold_row_fill = true;
-        g1->setCurrentCell(-1, -1);
-        g1->clearSelection();
-        hold_row_fill = held;
-    }
-    Label11->setText(next);
+    grid_->toggle_columns();
 }
 
 void StockInEntryForm::Label27_Click()
@@ -1632,69 +1328,11 @@ void StockInEntryForm::Label30_Click()
 
 void StockInEntryForm::go_to_grid()
 {
-    if (lines_.empty())
-        return;
-    g1->setFocus();
-    int row = lines_.count() - 1;
-    const QRect shown = g1->viewport()->rect();
-    if (!shown.contains(g1->visualRect(g1->model()->index(row, 0)).topLeft()))
-        row = 0;
-    g1->setCurrentCell(row, 0);
-    g1->selectRow(row);
+    if (!lines_.empty())
+        grid_->go_to_line(lines_.count());
 }
 
 // ---------------------------------------------------------------- keys and focus
-
-void StockInEntryForm::focus_next(QWidget* from, bool forward)
-{
-    if (!validate_leaving(from))
-        return;
-    const std::vector<Ctl> order = focus_order(m_, moved_button_);
-    // An option pair is one stop: the option chosen.
-    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {{opt_inclusive, opt_exclusive},
-                                                             {Option1, out_state}};
-    std::vector<QWidget*> stops;
-    for (Ctl c : order) {
-        QWidget* w = control(c);
-        for (const auto& [first, second] : pairs)
-            if (w && w == first && second && second->isChecked())
-                w = second;
-        if (c == Ctl::txt_mrp && !mrp_unlocked_)
-            continue;
-        // "Pending Orders" opens line entry only in order mode.
-        if (c == Ctl::cmd_ord && state_.opt_kle_gkk != 1)
-            continue;
-        // A rate that follows the unit sale rate is no stop.
-        if (c == Ctl::txt_p_rate && m_.fields.rate_follows == RateFollows::sale_rate &&
-            state_.opt_kle_gkk != 1)
-            continue;
-        if (w)
-            stops.push_back(w);
-        if (const auto own = own_stops_.find(c); own != own_stops_.end())
-            stops.insert(stops.end(), own->second.begin(), own->second.end());
-    }
-    auto it = std::find(stops.begin(), stops.end(), from);
-    for (const auto& [first, second] : pairs)
-        if (it == stops.end() && first && (from == first || from == second)) {
-            it = std::find(stops.begin(), stops.end(), first);
-            if (it == stops.end())
-                it = std::find(stops.begin(), stops.end(), second);
-        }
-    if (it == stops.end()) {
-        focusNextPrevChild(forward);
-        return;
-    }
-    const int n = int(stops.size());
-    int i = int(it - stops.begin());
-    for (int step = 0; step < n; ++step) {
-        i = (i + (forward ? 1 : -1) + n) % n;
-        QWidget* w = stops[i];
-        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() != Qt::NoFocus)) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    }
-}
 
 void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 {
@@ -1703,13 +1341,13 @@ void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
         txt_product->selectAll();
         set_back(txt_product, focus_colour);
         if (m_.choice.lists_purchases_on_focus) {
-            hold_row_fill = true;
+            grid_->hold_row_fill = true;
             show_previous_purchases();
         }
         return;
     }
     if (w == g1) {
-        hold_row_fill = false;
+        grid_->hold_row_fill = false;
         return;
     }
     if (w == txt_tax_rate) {
@@ -1729,21 +1367,8 @@ void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 
 void StockInEntryForm::on_focus_out(QWidget* w)
 {
-    if (in_panels(w)) {
-        if (w == txt_rtn_tot) {
-            set_back(w, total_colour);
-        } else {
-            set_back(w, panel_colour);
-            // Leaving an amount box brings its panel's total up to date.
-            for (const PostingBox& b : posting_boxes())
-                if (control(b.box) == w) {
-                    if (b.returns)
-                        recompute_returns_total();
-                    else
-                        recompute_panel_total();
-                    break;
-                }
-        }
+    if (accounts_ && accounts_->contains(w)) {
+        accounts_->left(w);
         return;
     }
     if (w == combo_inv_type || w == combo_stock_type) {
@@ -1760,161 +1385,12 @@ void StockInEntryForm::on_focus_out(QWidget* w)
         set_back(w, plain_colour);
 }
 
-bool StockInEntryForm::product_field_key(QKeyEvent* e)
-{
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            take_highlighted_product();
-            return true;
-        case Qt::Key_Down:
-            if (g->isVisible() && g->currentRow() + 1 < g->rowCount())
-                g->setCurrentCell(g->currentRow() + 1, 0);
-            return true;
-        case Qt::Key_Up:
-            if (g->isVisible() && g->currentRow() > 0)
-                g->setCurrentCell(g->currentRow() - 1, 0);
-            return true;
-        case Qt::Key_F8:
-            if (lines_.empty())
-                return false;
-            go_to_grid();
-            return true;
-        case Qt::Key_F12:
-            if (m_.choice.lists_purchases_on_focus)
-                show_previous_purchases();
-            return m_.choice.lists_purchases_on_focus;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            focus_next(txt_product, e->key() == Qt::Key_Tab);
-            return true;
-        default:
-            break;
-    }
-    if (e->text() == "'") {
-        txt_product->insert(QString(product_field_char('\'')));
-        return true;
-    }
-    return false;
-}
-
-bool StockInEntryForm::grid_key(QKeyEvent* e)
-{
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (g1->currentRow() >= 0) {
-                take_up_line(g1->currentRow());
-                if (Frame1->isEnabled())
-                    txt_product->setFocus();
-            }
-            return true;
-        case Qt::Key_F8:
-            txt_product->setFocus();
-            return true;
-        case Qt::Key_Delete:
-            cmd_delete_row_Click();
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool StockInEntryForm::form_key(QWidget* w, QKeyEvent* e)
-{
-    const QString text = e->text();
-    if (w == txt_tax_rate && text == "+") {
-        if (const std::optional<QString> next = step_vat_class(m_, state_.vat_scheme, txt_tax_rate->text())) {
-            txt_tax_rate->setText(*next);
-            txt_tax_rate->selectAll();
-            // A member whose rules follow every write has run them already.
-            if (!m_.fields.rules_on_program_writes)
-                on_vat_typed();
-        }
-        return true;
-    }
-    if (w == txt_s_rate1 && m_.parts.unit_rate_box && state_.cust_opt_rec.unit_rate != 0 &&
-        (text == "+" || text == "-")) {
-        apply(sale_rate_key(text.at(0), read_line_fields()));
-        return true;
-    }
-    // "-" in the unit sale rate hands it to the rate, also where the rate is typed.
-    if (w == txt_s_rate1 && m_.fields.rate_follows == RateFollows::sale_rate && text == "-") {
-        txt_p_rate->setText(txt_s_rate1->text());
-        return true;
-    }
-    if (w == txt_mrp && m_.fields.mrp_key_from_purchase_tax && text == "-") {
-        if (const std::optional<QString> mrp = mrp_from_purchase_tax(read_line_fields()))
-            txt_mrp->setText(*mrp);
-        return true;
-    }
-    if (text.size() == 1 && dropped_by_key_filter(text.at(0)))
-        return true;
-    switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (auto* b = qobject_cast<QPushButton*>(w)) {
-                b->click();
-                return true;
-            }
-            focus_next(w, true);
-            return true;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            focus_next(w, e->key() == Qt::Key_Tab);
-            return true;
-        case Qt::Key_Escape:
-            if (hide_own_list()) {
-            } else if (g->isVisible()) {
-                g->hide();
-            } else if (g3->isVisible()) {
-                g3->hide();
-                Picture3->hide();
-            } else if (m_.window.esc_closes &&
-                       (!qobject_cast<QComboBox*>(w) || w == Combo_man || w == combo_inv_type)) {
-                // Of the lists only the manufacturer filter and the tax type pass Esc on.
-                close();
-            }
-            return true;
-        case Qt::Key_F8:
-            go_to_grid();
-            return true;
-        case Qt::Key_F12:
-            if (m_.parts.document && cmd_print->isEnabled())
-                cmd_print->click();
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (Label62 && watched == Label62 && event->type() == QEvent::Shortcut) {
-        Label62_Click();  // Alt+N: as a click on the label
-        return true;
-    }
     switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* e = static_cast<QKeyEvent*>(event);
-            if (w == txt_product)
-                return product_field_key(e);
-            if (w == g1)
-                return grid_key(e);
-            // Typing into a list chooses by what was typed, spaces included.
-            if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable() && list_typing_.key(c, e))
-                return true;
-            if (w == g && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-                focusNextPrevChild(true);
-                return true;
-            }
-            if (w == Combo_bills && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-                open_saved_entry();
-                return true;
-            }
-            return form_key(w, e);
-        }
+        case QEvent::KeyPress:
+            return key_pressed(w, static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn:
             on_focus_in(w, static_cast<QFocusEvent*>(event)->reason());
             break;
@@ -1942,16 +1418,6 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
                 mrp_unlocked_ = true;
                 txt_mrp->setReadOnly(false);
                 txt_mrp->setFocusPolicy(Qt::StrongFocus);
-            }
-            break;
-        case QEvent::MouseButtonPress:
-            if (watched == g1->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-                const int col = g1->columnAt(static_cast<QMouseEvent*>(event)->position().toPoint().x());
-                if (col >= 0) {
-                    toggle_column_width(layout_, col);
-                    apply_layout();
-                }
-                return true;
             }
             break;
         case QEvent::MouseButtonRelease:
@@ -2000,8 +1466,8 @@ bool StockInEntryForm::refuse_leaving(const LineCheck& c, QWidget* w)
         focus_control(c.focus);
         return false;
     }
-    if (in_panels(w) && pic_creditnotes->isAncestorOf(w))
-        show_returns_panel(true, hide_cr_notes);
+    if (accounts_ && accounts_->in_returns(w))
+        accounts_->show_returns();
     w->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->selectAll();
@@ -2035,22 +1501,15 @@ bool StockInEntryForm::validate_leaving(QWidget* w)
         const bool ok = w == tex ? in_period(d, state_.fin_yr_start, state_.fin_yr_end) : d.isValid();
         return ok || refuse_leaving(LineCheck::fail("INVALID DATE", Ctl::none), w);
     }
-    if (!m_.parts.accounts_panel || !in_panels(w))
+    if (!accounts_ || !accounts_->contains(w))
         return true;
     for (Ctl c : checked_panel_boxes()) {
         if (control(c) != w)
             continue;
-        const LineCheck check = check_panel_control(c);
+        const LineCheck check = accounts_->check(c);
         return check.ok || refuse_leaving(check, w);
     }
     return true;
-}
-
-LineCheck StockInEntryForm::check_panel_control(Ctl c) const
-{
-    const Ctl list_ctl = account_list_of(c);
-    const bool chosen = list_ctl != Ctl::none && list(list_ctl)->currentIndex() >= 0;
-    return check_panel_box(c, box(c)->text(), chosen);
 }
 
 void StockInEntryForm::set_date_text(QLineEdit* e, const QDate& d)
@@ -2076,86 +1535,41 @@ QComboBox* StockInEntryForm::list(Ctl c) const
     return qobject_cast<QComboBox*>(control(c));
 }
 
-bool StockInEntryForm::in_panels(const QWidget* w) const
-{
-    return w && m_.parts.accounts_panel && (Picture1->isAncestorOf(w) || pic_creditnotes->isAncestorOf(w));
-}
-
-void StockInEntryForm::show_returns_panel(bool shown, const QString& caption)
-{
-    if (!m_.parts.accounts_panel)
-        return;
-    pic_creditnotes->setVisible(shown);
-    if (shown)
-        pic_creditnotes->raise();
-    Label62->setText(caption);
-}
-
 void StockInEntryForm::focus_control(Ctl c)
 {
     QWidget* w = control(c);
     if (!w)
         return;
-    if (is_returns_control(c))
-        show_returns_panel(true, hide_cr_notes);
+    if (accounts_ && is_returns_control(c))
+        accounts_->show_returns();
     w->setFocus();
 }
 
 PanelFigures StockInEntryForm::read_panel_figures() const
 {
-    PanelFigures f;
-    if (!m_.parts.accounts_panel)
-        return f;
-    for (const PostingBox& b : posting_boxes()) {
-        const QLineEdit* e = box(b.box);
-        f.amount[b.box] = box_amount(e->text());
-        f.row_code[b.box] = static_cast<long>(val(e->property("Tag").toString()).units() / Money::scale);
-        if (b.account_list != Ctl::none) {
-            const QComboBox* c = list(b.account_list);
-            f.account[b.box] = c->currentIndex() >= 0 ? c->currentData().toLongLong() : 0;
-        }
-    }
-    f.mrp_tot4 = box_amount(txt_mrp_tot4->text());
-    f.mrp_tot12 = box_amount(txt_mrp_tot12->text());
-    f.mrp_rtn_tot4 = box_amount(txt_mrp_rtn_tot4->text());
-    f.mrp_rtn_tot12 = box_amount(txt_mrp_rtn_tot12->text());
-    f.note_no = txt_note_no->text();
-    f.narration = txt_tag->text();
-    f.no_accounts = chk_account->isChecked();
-    return f;
+    return accounts_ ? accounts_->figures() : PanelFigures{};
 }
 
 void StockInEntryForm::recompute_panel_total()
 {
-    if (m_.parts.accounts_panel)
-        txt_tot->setText(panel_total_text(panel_total(read_panel_figures())));
+    if (accounts_)
+        accounts_->recompute_total();
 }
 
 void StockInEntryForm::recompute_returns_total()
 {
-    if (m_.parts.accounts_panel)
-        txt_rtn_tot->setText(returns_total_text(returns_total(read_panel_figures())));
+    if (accounts_)
+        accounts_->recompute_returns_total();
 }
 
 void StockInEntryForm::Command1_Click()
 {
-    SummaryTexts texts;
-    for (int r = 0; r < summary_rows; ++r)
-        for (int c = 0; c < summary_columns; ++c)
-            texts[r][c] = g4->item(r, c) ? g4->item(r, c)->text() : QString();
-    apply(copy_class_totals_to_accounts(texts));
-    recompute_panel_total();
-    txt_pur_4->setFocus();
+    accounts_->copy_class_totals(summary_->texts());
 }
 
 void StockInEntryForm::Label62_Click()
 {
-    if (pic_creditnotes->isVisible()) {
-        show_returns_panel(false, show_cr_notes);
-        return;
-    }
-    show_returns_panel(true, hide_cr_notes);
-    txt_prtn_4->setFocus();
+    accounts_->toggle_returns();
 }
 
 void StockInEntryForm::ACCOUNTS_Click()
@@ -2167,32 +1581,15 @@ void StockInEntryForm::ACCOUNTS_Click()
 // to the row it shows, so that the next SAVE changes those rows in place.
 void StockInEntryForm::load_bill_accounts()
 {
-    const long vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
-    if (!m_.parts.accounts_panel || vno <= 0)
+    const long vno = header_->vno();
+    if (!accounts_ || vno <= 0)
         return;
     // The additions and deductions stand against the entry's own supplier,
     // also when the list can no longer show it.
     const long supcode =
         combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : entry_supcode_;
     const SavedPanels p = panels_from_rows(read_panel_rows(state_.conn, vno), supcode);
-    for (const LoadedBox& b : p.boxes) {
-        const Ctl list_ctl = account_list_of(b.box);
-        if (list_ctl != Ctl::none) {
-            // A row whose account the list does not hold stays unbound.
-            QComboBox* c = list(list_ctl);
-            const int at = c->findData(QVariant::fromValue<qlonglong>(b.account));
-            if (at < 0)
-                continue;
-            c->setCurrentIndex(at);
-        }
-        QLineEdit* e = box(b.box);
-        e->setText(b.text);
-        e->setProperty("Tag", QString::number(b.code));
-        if (b.mrp)
-            box(b.mrp->first)->setText(b.mrp->second);
-        if (b.note_no)
-            txt_note_no->setText(*b.note_no);
-    }
+    accounts_->show_saved(p);
     if (p.header) {
         const SavedHeader& h = *p.header;
         set_date_text(tex1, h.bill_date);
@@ -2200,8 +1597,6 @@ void StockInEntryForm::load_bill_accounts()
         set_date_text(tex_due, h.due_date);
         set_date_text(tex_lrdate, h.lr_date);
         txt_lrno->setText(h.lr_no);
-        txt_tag->setText(h.narration);
-        chk_account->setChecked(h.no_accounts);
     }
 }
 
@@ -2221,7 +1616,7 @@ void StockInEntryForm::pre_bills_Click()
         combo_accounts->setFocus();
         return;
     }
-    const long supcode = combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : 0;
+    const long supcode = header_->supplier();
     const std::vector<SavedEntry> entries = list_saved_entries(state_.conn, m_, supcode);
     // A list of notes is left as it was when there is none.
     if (m_.saved_list == SavedList::supplier_bills)
@@ -2297,6 +1692,7 @@ void StockInEntryForm::fit_added(QWidget* control, int x, int y, int w, int h)
 void StockInEntryForm::add_stops_after(Ctl after, std::vector<QWidget*> stops)
 {
     own_stops_[after] = std::move(stops);
+    build_keys();
 }
 
 QPushButton* StockInEntryForm::add_button(QWidget* parent, const QString& name, const QString& caption, int x,
@@ -2380,9 +1776,9 @@ void StockInEntryForm::cmd_save_Click()
     }
     // Stamping walks the grid's rows; moving through them must not take a
     // line up into the fields.
-    const bool held = hold_row_fill;
-    hold_row_fill = true;
-    const auto restore = qScopeGuard([this, held] { hold_row_fill = held; });
+    const bool held = grid_->hold_row_fill;
+    grid_->hold_row_fill = true;
+    const auto restore = qScopeGuard([this, held] { grid_->hold_row_fill = held; });
 
     // The header first, then the panels' boxes, then the totals.
     const LineCheck header =
@@ -2397,7 +1793,7 @@ void StockInEntryForm::cmd_save_Click()
         recompute_panel_total();
         recompute_returns_total();
         for (Ctl c : checked_panel_boxes()) {
-            const LineCheck check = check_panel_control(c);
+            const LineCheck check = accounts_->check(c);
             if (!check.ok) {
                 show_check(check);
                 return;
@@ -2429,7 +1825,8 @@ void StockInEntryForm::cmd_save_Click()
     if (m_.parts.accounts_panel)
         last_saved_supplier = doc.header.supcode;
     reset_entry_form();
-    show_returns_panel(false, show_credit_notes);
+    if (accounts_)
+        accounts_->hide_returns();
     editing_saved = false;
     (m_.party == PartyKind::supplier ? static_cast<QWidget*>(combo_accounts) : txt_product)->setFocus();
     cmd_print->setEnabled(true);
@@ -2458,45 +1855,13 @@ void StockInEntryForm::Command3_Click()
 
 void StockInEntryForm::reset_entry_form()
 {
-    last_saved_vno = static_cast<long>(val(txt_vno->text()).units() / Money::scale);
+    last_saved_vno = header_->vno();
     clear_lines();
     entry_supcode_ = 0;
-    if (m_.party == PartyKind::supplier) {
-        combo_accounts->setCurrentIndex(-1);
-        combo_accounts->setEnabled(true);
-    }
-    Combo_bills->clear();
-    Combo_bills->setEnabled(m_.saved_list == SavedList::supplier_bills || can_reopen());
-    pre_bills->setEnabled(can_reopen());
-    txt_vno->setText("0");
-    if (m_.numbering == Numbering::taken_in_save)
-        txt_bill_no->setText("0");
-    else
-        txt_bill_no->clear();
-    const QString today = fmt_short_date(QDate::currentDate());
-    tex1->setText(today);
-    tex->setText(today);
-    for (int r = 0; r < g4->rowCount(); ++r)
-        for (int c = 1; c < summary_columns; ++c)
-            if (QTableWidgetItem* it = g4->item(r, c))
-                it->setText(QString());
-    if (m_.parts.transport_fields) {
-        tex_lrdate->setText(tex1->displayText());
-        txt_lrno->clear();
-        Option1->setChecked(true);
-    }
-    if (m_.parts.accounts_panel) {
-        tex_due->setText(tex1->displayText());
-        for (Ctl c : zeroed_panel_boxes()) box(c)->setText("0");
-        for (Ctl c : emptied_panel_boxes()) box(c)->clear();
-        // The next entry's boxes stand for no day-book rows.
-        for (const PostingBox& b : posting_boxes()) box(b.box)->setProperty("Tag", QString());
-        for (Ctl c : {Ctl::combo_debit, Ctl::combo_credit, Ctl::combo_rtn_debit, Ctl::combo_rtn_credit})
-            list(c)->setCurrentIndex(-1);
-        chk_account->setChecked(false);
-        recompute_panel_total();
-        recompute_returns_total();
-    }
+    header_->reset(can_reopen());
+    summary_->clear();
+    if (accounts_)
+        accounts_->clear(tex1->displayText());
 }
 
 }  // namespace tarvo::stock_in

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -30,10 +31,15 @@ class QTableWidget;
 namespace tarvo {
 struct SharedState;
 class ClickLabel;
-}
+class KeyTable;
+}  // namespace tarvo
 
 namespace tarvo::stock_in {
 
+class AccountsPanels;
+class HeaderPanel;
+class ItemGridView;
+class ClassSummaryView;
 
 class StockInEntryForm : public QWidget {
     Q_OBJECT
@@ -49,6 +55,10 @@ public:
     const StockInMember& member() const { return m_; }
     const ItemGrid& lines() const { return lines_; }
     QWidget* control(Ctl c) const;
+    // The screen's keys: the member's field order, then the keys of the whole screen.
+    const KeyTable& keys() const { return *keys_; }
+    // The controls Enter and Tab stop at now, in order.
+    std::vector<QWidget*> enter_stops() const;
 
     // ---- Header (Frame2) ----
     QLabel* Label20 = nullptr;  // the heading ("CREDIT NOTE ENTRY")
@@ -67,10 +77,10 @@ public:
     QComboBox* Combo_bills;
     QPushButton* cmd_ord;
     QComboBox* combo_ord;
-    QLineEdit* txt_vno;     // hidden
-    QPushButton* Command9;  // "&Refresh Lists" / "&Refresh"
-    QPushButton* cmd_save;  // "&SAVE"
-    QPushButton* cmd_print;  // "&PRINT" (F12): the entry saved last
+    QLineEdit* txt_vno;               // hidden
+    QPushButton* Command9;            // "&Refresh Lists" / "&Refresh"
+    QPushButton* cmd_save;            // "&SAVE"
+    QPushButton* cmd_print;           // "&PRINT" (F12): the entry saved last
     QPushButton* Command3 = nullptr;  // "PRINT &B.CODE": its bar-code labels
 
     // ---- Line panel (Frame1) ----
@@ -173,7 +183,6 @@ public:
     // ---- Form values ----
     bool search_on = false;         // typing in the product field may search
     bool editing_saved = false;     // the entry already has its voucher number
-    bool hold_row_fill = false;     // purchase: moving the grid row does not take the line up
     int draft_op = 0;               // the `unsaved` code of the drafts found at opening
     int saved_tax_type_index = -1;  // tax type when the VAT field got the focus
     long last_saved_vno = 0;        // the entry saved last in this opening (printing, labels)
@@ -258,8 +267,6 @@ private:
     void build_line_panel();
     void build_grids();
     void build_panels();
-    QLineEdit* panel_box(QWidget* parent, Ctl c, int row, int column, int top);
-    QComboBox* panel_list(QWidget* parent, Ctl list, Ctl box, int row, int top);
     void wire();
     QLineEdit* line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len = 0);
     QComboBox* combo(QWidget* parent, Ctl c, int x, int y, int w);
@@ -279,22 +286,22 @@ private:
     StockDocument read_document() const;
     QLineEdit* box(Ctl c) const;
     QComboBox* list(Ctl c) const;
-    bool in_panels(const QWidget* w) const;
-    void show_returns_panel(bool shown, const QString& caption);
     void focus_control(Ctl c);
     void set_date_text(QLineEdit* e, const QDate& d);
     bool validate_leaving(QWidget* w);
-    LineCheck check_panel_control(Ctl c) const;
     bool refuse_leaving(const LineCheck& c, QWidget* w);
 
     void focus_next(QWidget* from, bool forward);
+    void build_keys();
+    std::function<bool()> stop_when(Ctl c) const;
+    void add_own_keys(KeyTable& t, QWidget* w);
+    bool key_pressed(QWidget* w, QKeyEvent* e);
+    // ADD or MODIFY: its button moves in the field order after the last action.
+    void move_action_button(Ctl button);
     int row_of_code(long code) const;  // the grid row of an inventory row, -1 when none
     void go_to_grid();
     void on_focus_in(QWidget* w, Qt::FocusReason reason);
     void on_focus_out(QWidget* w);
-    bool product_field_key(QKeyEvent* e);
-    bool grid_key(QKeyEvent* e);
-    bool form_key(QWidget* w, QKeyEvent* e);
 
     void on_sale_rate_changed();
     void on_margin_input_changed(MarginChange change);
@@ -306,27 +313,29 @@ private:
 
     void render_g1();
     void render_g1_row(int r);
-    void apply_layout();
-    void render_g4(const SummaryCells& cells);
     void choose_by_data(QComboBox* c, long code, bool last_if_missing);
 
     const StockInMember& m_;
     SharedState& state_;
     RightReader rights_;
     ItemGrid lines_;
-    GridLayout layout_;
     Ctl moved_button_ = Ctl::none;
     std::map<Ctl, std::vector<QWidget*>> own_stops_;
-    long taken_up_code_ = 0;  // inventory.code of the line taken up into the fields, 0: none
+    std::shared_ptr<const KeyTable> keys_;
+    QWidget* key_target_ = nullptr;          // the control the key press being handled went to
+    long taken_up_code_ = 0;                 // inventory.code of the line taken up into the fields, 0: none
     std::map<long, QString> read_versions_;  // inventory.code: the row's version as the grid read or wrote it
     long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
     ListTyping list_typing_;  // what was typed into a list, to choose by
-    long g3_mcode_ = 0;  // the product whose purchases g3 lists
+    long g3_mcode_ = 0;       // the product whose purchases g3 lists
     bool in_text1_edit_ = false;
     bool mrp_unlocked_ = false;
     QWidget* pending_validation_ = nullptr;  // a box left by the mouse, checked once the click is done
     std::map<Ctl, QWidget*> controls_;
-    std::map<Ctl, QLabel*> panel_labels_;
+    HeaderPanel* header_ = nullptr;
+    ItemGridView* grid_ = nullptr;
+    AccountsPanels* accounts_ = nullptr;  // the purchase's accounts and returns panels
+    std::unique_ptr<ClassSummaryView> summary_;
 };
 
 }  // namespace tarvo::stock_in
