@@ -16,6 +16,8 @@
 #include "measure.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <stdexcept>
 
 namespace tarvo::bench {
@@ -65,6 +67,32 @@ QString year_to()
     return fmt_short_date(env().summary.dt2);
 }
 
+// Reads every value of every row of a select and keeps none: the least a
+// report's reading of the same rows costs. Returns the rows read.
+long read_through(Db& db, const QString& sql, const QVariantList& params = {})
+{
+    long n = 0;
+    for (Recordset rs = db.open_query(sql, params); !rs.eof(); rs.move_next()) {
+        for (int i = 0; i < rs.columns(); ++i) benchmark::DoNotOptimize(rs.value(i));
+        ++n;
+    }
+    return n;
+}
+
+// The floor of a book: the plain select of the day book's rows of the year
+// it prints, in its order.
+void book_floor(Db& db, const QString& accounts, const QVariantList& values)
+{
+    QVariantList params = values + values;
+    params << env().summary.dt1 << env().summary.dt2;
+    if (read_through(db,
+                     "select vdate, vno, v_type, recact, payact, amount, narration from daybok "
+                     "where (recact " + accounts + " or payact " + accounts + ") "
+                     "and vdate between ? and ? order by vdate, vno, code",
+                     params) == 0)
+        throw std::runtime_error("no day book rows in the year");
+}
+
 BookFill checked(BookFill f)
 {
     if (f.refusal || f.busy)
@@ -103,6 +131,21 @@ void register_account_reports()
                       r.to_text = year_to();
                       lay_out(s, checked(fill_ledger_print(s, r)).run);
                   }});
+    add_measured({"books/cash_book_year_floor", Floor::select, 30,
+                  [](Db& db, long) { book_floor(db, "= ?", {1}); }});
+    add_measured({"books/ledger_print_busy_floor", Floor::select, 30,
+                  [](Db& db, long) { book_floor(db, "= ?", {qlonglong(busiest_account(db))}); }});
+    add_measured({"books/ledger_print_all_year", Floor::select, 5, [](Db&, long) {
+                      SharedState& s = workstation();
+                      LedgerPrintRequest r;
+                      r.choice = LedgerChoice::all_accounts;
+                      r.listed = ledger_print_accounts(s.conn);
+                      r.from_text = year_from();
+                      r.to_text = year_to();
+                      lay_out(s, checked(fill_ledger_print(s, r)).run);
+                  }});
+    add_measured({"books/ledger_print_all_year_floor", Floor::select, 5,
+                  [](Db& db, long) { book_floor(db, "<> ?", {0}); }});
     add_measured({"books/ledger_zoom_busy", Floor::select, 30, [](Db& db, long) {
                       SharedState& s = workstation();
                       const vouchers::LedgerView v =
@@ -118,6 +161,13 @@ void register_account_reports()
                       r.due_text = year_to();
                       r.party_wise = true;
                       lay_out(s, plan_payables(s, r).run);
+                  }});
+    add_measured({"books/receivables_all_floor", Floor::select, 30, [](Db& db, long) {
+                      if (read_through(db,
+                                       "select o.party_act, l.name, o.bill_no, o.bill_dt, o.dr_amt - o.cr_amt "
+                                       "from outstandings o join ledger_acts l on l.code = o.party_act "
+                                       "where o.dr_amt <> o.cr_amt order by l.name, o.bill_dt, o.code") == 0)
+                          throw std::runtime_error("nothing outstanding");
                   }});
     add_measured({"books/receivables_all", Floor::select, 30, [](Db&, long) {
                       SharedState& s = workstation();
@@ -152,6 +202,29 @@ void register_account_reports()
                       if (p.busy || !p.focus.isEmpty())
                           throw std::runtime_error("no VAT register");
                       lay_out(s, p.run);
+                  }});
+    add_measured({"vat/register_vat_format_year", Floor::select, 10, [](Db&, long) {
+                      SharedState& s = workstation();
+                      VatRequest r;
+                      r.from_text = year_from();
+                      r.to_text = year_to();
+                      r.register_index = 0;
+                      r.vat_format = true;
+                      const VatPlan p = plan_vat_report(s, r);
+                      if (p.busy || !p.focus.isEmpty())
+                          throw std::runtime_error("no VAT register");
+                      lay_out(s, p.run);
+                  }});
+    // A line per bill of the year with its sums by VAT class.
+    add_measured({"vat/register_all_year_floor", Floor::select, 30, [](Db& db, long) {
+                      if (read_through(db,
+                                       "select b.op, b.cash_no + b.credit_no + b.counter_no, b.inv_date, "
+                                       "b.tax_rate, sum(b.eff_sal_price_no_tax * b.sqty), "
+                                       "sum(b.tax_col_on * b.sqty) from bills b "
+                                       "where (b.cash_no > 0 or b.credit_no > 0 or b.counter_no > 0) "
+                                       "and b.inv_date between ? and ? group by 1, 2, 3, 4 order by 3, 1, 2",
+                                       {env().summary.dt1, env().summary.dt2}) == 0)
+                          throw std::runtime_error("no bills in the year");
                   }});
     for (const bool all_vouchers : {false, true})
         add_measured({all_vouchers ? "vat/summary_year_all" : "vat/summary_year", Floor::select, 30,
@@ -194,6 +267,32 @@ void register_account_reports()
                       r.from_text = year_from();
                       r.to_text = year_to();
                       every_account = checked(fill_ledger_print(s, r));
+                  }});
+    // The ledgers of every account of the year, written whole: its pages
+    // are counted once, so that the time per 1,000 pages can be worked out.
+    static BookFill year_ledgers;
+    add_measured({"report/pdf_ledgers_all_year", Floor::select, 3,
+                  [](Db&, long) {
+                      SharedState& s = workstation();
+                      ReportRun run = year_ledgers.run;
+                      run.output = ReportOutput::pdf;
+                      run.pdf_path = pdf_dir.filePath("year.pdf");
+                      const ReportResult r = run_report(s, run);
+                      if (!r.ok)
+                          throw std::runtime_error("the ledgers were not written: " + r.error.toStdString());
+                      static bool told = false;
+                      if (!told)
+                          std::fprintf(stderr, "report/pdf_ledgers_all_year: %d pages\n", r.pages);
+                      told = true;
+                  },
+                  [](Db&, long) {
+                      SharedState& s = workstation();
+                      LedgerPrintRequest r;
+                      r.choice = LedgerChoice::all_accounts;
+                      r.listed = ledger_print_accounts(s.conn);
+                      r.from_text = year_from();
+                      r.to_text = year_to();
+                      year_ledgers = checked(fill_ledger_print(s, r));
                   }});
 }
 

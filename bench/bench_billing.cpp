@@ -15,6 +15,7 @@
 // file; taken back untimed. Goal: the median within 3 times the insert floor.
 #include "bench_sales.h"
 #include "bench_suites.h"
+#include "billing/bill_finder.h"
 #include "billing/bill_save.h"
 #include "billing/forms/find_bill.h"
 #include "billing/figures.h"
@@ -266,6 +267,15 @@ void register_billing()
                       s.form->Command2->click();
                       if (s.form->g1->rowCount() == 0)
                           throw std::runtime_error("the search listed no cash bill");
+                  }});
+
+    // The same searches without the screen: the finder's statements alone.
+    add_measured({"sales/find_bill_name_statements", Floor::select, 100, [](Db& db, long i) {
+                      FinderScreen& s = kept_until_tear_down<FinderScreen>();
+                      billing::FinderQuery q;
+                      q.name = s.letters[int(i % s.letters.size())];
+                      if (billing::find_bills(db, q).cash.empty())
+                          throw std::runtime_error("the search found no cash bill");
                   }});
 
     add_measured({"sales/bill_save_10_lines", Floor::insert, 200,

@@ -165,6 +165,11 @@ void run_measured(benchmark::State& st, const Measured& m, bool is_floor)
 void register_one(Measured m, bool is_floor)
 {
     const std::string name = m.name;
+    // TARVO_BENCH_CALLS caps the calls of a figure (not of a floor), for a
+    // run of the year's long reports that must end within the hour.
+    const double cap = env_number("TARVO_BENCH_CALLS", 0);
+    if (!is_floor && cap >= 1 && m.calls > int(cap))
+        m.calls = int(cap);
     const int calls = m.calls;
     benchmark::RegisterBenchmark(name.c_str(),
                                  [m = std::move(m), is_floor](benchmark::State& st) { run_measured(st, m, is_floor); })

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace tarvo::report {
@@ -32,13 +33,32 @@ struct TreeEntry {
     int page = 0;
 };
 
+// The pages of a long report, made one at a time as they are shown,
+// printed or written, so that a year's register never stands in memory whole.
+class PageMaker {
+public:
+    virtual ~PageMaker() = default;
+    virtual int count() const = 0;
+    // The page, valid until the next call. A page whose expression fails is
+    // empty and the failure is kept (`failure`).
+    virtual const Page& page(int index) = 0;
+    virtual QString failure() const = 0;
+};
+
 struct Document {
     QString title;
     QString template_path;
     QSizeF page_mm{210, 297};
-    std::vector<Page> pages;
+    std::vector<Page> pages;  // every page, when the report was laid out whole
+    std::shared_ptr<PageMaker> maker;  // else the maker of its pages
     std::vector<TreeEntry> tree;
     int records = 0;
+
+    int page_count() const { return maker ? maker->count() : int(pages.size()); }
+    // Page `index` (0 based), valid until the next call; an empty page out of range.
+    const Page& page(int index) const;
+    // What failed while a page was made on demand ("LINE 12: ..."); empty when nothing did.
+    QString failure() const { return maker ? maker->failure() : QString(); }
 
     // Every text of the pages, page after page, one op a line (tests, search).
     QString plain_text() const;

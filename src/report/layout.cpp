@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QImage>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <numeric>
 #include <set>
@@ -83,11 +84,19 @@ double line_height_mm(const FontSpec& f)
     return fm.height() / px_per_mm;
 }
 
+const Page& Document::page(int index) const
+{
+    static const Page none;
+    if (index < 0 || index >= page_count())
+        return none;
+    return maker ? maker->page(index) : pages[size_t(index)];
+}
+
 QString Document::plain_text() const
 {
     QStringList out;
-    for (const Page& p : pages)
-        for (const DrawOp& op : p.ops)
+    for (int i = 0; i < page_count(); ++i)
+        for (const DrawOp& op : page(i).ops)
             if (op.kind == DrawOp::Kind::text)
                 out << op.text;
     return out.join('\n');
@@ -155,6 +164,14 @@ QStringList wrap_to_width(const FontSpec& f, const QString& text, double width)
     return lines;
 }
 
+// The layout goes in two steps. Measuring pours every record into the
+// bands without making a text: only the heights that decide the page breaks
+// (a band's own, a growing field's lines) are worked out, and where each
+// page begins is noted as the state at the start of the record in progress.
+// A page is then made from its note: the layout runs again from that
+// record, measuring only, until the page begins, makes its texts, and stops
+// where the next page would begin. Both steps take the same path through
+// the bands, so the pages are those one pass over everything would make.
 class Layouter : public EvalContext {
 public:
     explicit Layouter(LayoutInput& in) : in_(in), t_(*in.tmpl), rows_(in.data.rows)
@@ -163,7 +180,9 @@ public:
         levels_ = int(t_.groups.size());
     }
 
-    Document run()
+    // Sorts and groups the records, then measures them: the page count, the
+    // group tree and the record count go into `d`.
+    void measure(Document& d)
     {
         sort_rows();
         find_groups();
@@ -179,12 +198,55 @@ public:
         for (const Band& b : t_.bands)
             for (const Item& i : b.items) check(i.expr);
         for (const auto& [name, body] : in_.formulas) check(body);
-        Document d = pass();
-        if (uses_total) {
-            total_pages_ = int(d.pages.size());
-            d = pass();
+
+        d.page_mm = page_;
+        d.title = t_.title;
+        d.template_path = t_.path;
+        d.records = int(rows_.size());
+        if (in_.data.rollup.active()) {
+            std::int64_t records = 0;
+            for (const auto& row : rows_) records += row[size_t(in_.data.rollup.records_column)].as_int();
+            d.records = int(records);
         }
-        return d;
+        measure_pass();
+        if (uses_total) {
+            // The count the pages print is the first measure's, as a second
+            // pass over everything would print it.
+            total_pages_ = int(marks_.size());
+            measure_pass();
+        }
+        d.tree = std::move(tree_);
+        tree_.clear();
+    }
+
+    int page_count() const { return int(marks_.size()); }
+
+    // Every page in one pass; throws FormulaError when an expression fails.
+    std::vector<Page> make_all()
+    {
+        mode_ = Mode::all;
+        target_ = -1;
+        cache_.clear();
+        made_.clear();
+        out_ = Page();
+        run_from(Mark{});
+        made_.push_back(std::move(out_));
+        return std::move(made_);
+    }
+
+    // Page `index`; throws FormulaError when an expression on it fails.
+    Page make_page(int index)
+    {
+        if (cache_.size() > 100000)
+            cache_.clear();
+        mode_ = Mode::make;
+        target_ = index;
+        out_ = Page();
+        try {
+            run_from(marks_[size_t(index)]);
+        } catch (const PageDone&) {
+        }
+        return std::move(out_);
     }
 
     // ---- EvalContext ----
@@ -214,9 +276,9 @@ public:
     Value special(const QString& name) override
     {
         if (name == "pagenumber")
-            return Value::of_int(std::int64_t(doc_.pages.size()));
+            return Value::of_int(std::int64_t(page_no_) + 1);
         if (name == "totalpagecount")
-            return Value::of_int(total_pages_ > 0 ? total_pages_ : std::int64_t(doc_.pages.size()));
+            return Value::of_int(total_pages_ > 0 ? total_pages_ : std::int64_t(page_no_) + 1);
         return Value::of_int(cur_ + 1);
     }
 
@@ -494,6 +556,45 @@ private:
                           : -1;
     }
 
+    QString item_text(const Item& it)
+    {
+        if (it.kind == Item::Kind::text)
+            return it.text;
+        const Value v = evaluate(it.expr, *this);
+        if (it.suppress_zero && v.is_numeric() && v.as_number().is_zero())
+            return QString();
+        return v.formatted(it.format);
+    }
+
+    // The band's height alone, as render gives it: its own, or what its
+    // growing texts take.
+    double measure(const Band& b)
+    {
+        double height = static_height(b);
+        for (const Item& it : b.items) {
+            if (!it.grow || (it.kind != Item::Kind::text && it.kind != Item::Kind::field))
+                continue;
+            try {
+                if (it.suppress && evaluate(it.suppress, *this).as_bool())
+                    continue;
+                const QStringList lines = wrap_to_width(it.font, item_text(it), it.w);
+                height = std::max(height, it.y + std::max(item_height(it), line_height_mm(it.font) * lines.size()));
+            } catch (const FormulaError& e) {
+                throw FormulaError(QString("LINE %1: %2").arg(it.line_no).arg(e.message()));
+            }
+        }
+        return height;
+    }
+
+    // The band's ops with its top at 0 and its height, on the page being
+    // made; elsewhere its height alone.
+    std::pair<std::vector<DrawOp>, double> make(const Band& b)
+    {
+        if (!making_)
+            return {{}, measure(b)};
+        return render(b);
+    }
+
     // The band's ops with its top at 0, and its height.
     std::pair<std::vector<DrawOp>, double> render(const Band& b)
     {
@@ -531,14 +632,7 @@ private:
                     }
                     case Item::Kind::text:
                     case Item::Kind::field: {
-                        QString s;
-                        if (it.kind == Item::Kind::text) {
-                            s = it.text;
-                        } else {
-                            const Value v = evaluate(it.expr, *this);
-                            if (!(it.suppress_zero && v.is_numeric() && v.as_number().is_zero()))
-                                s = v.formatted(it.format);
-                        }
+                        const QString s = item_text(it);
                         const double lh = item_height(it);
                         op.kind = DrawOp::Kind::text;
                         if (it.grow) {
@@ -572,7 +666,7 @@ private:
     {
         for (DrawOp& op : ops) {
             op.rect.translate(0, y_);
-            doc_.pages.back().ops.push_back(std::move(op));
+            out_.ops.push_back(std::move(op));
         }
         y_ += height;
     }
@@ -603,16 +697,16 @@ private:
     // row, a new row (and page) when the row is full.
     void emit_across(const Band& b)
     {
-        auto [ops, h] = render(b);
+        auto [ops, h] = make(b);
         if (across_column_ == 0 && y_ + h > body_bottom() + 1e-6 && page_body_) {
             page_break();
             set_scope(b);
-            std::tie(ops, h) = render(b);
+            std::tie(ops, h) = make(b);
         }
         const double width = (page_.width() - t_.margin_left - t_.margin_right) / b.columns;
         for (DrawOp& op : ops) {
             op.rect.translate(across_column_ * width, y_);
-            doc_.pages.back().ops.push_back(std::move(op));
+            out_.ops.push_back(std::move(op));
         }
         across_height_ = std::max(across_height_, h);
         page_body_ = true;
@@ -634,11 +728,11 @@ private:
         if ((b.new_page_before || break_pending_) && page_body_)
             page_break();
         break_pending_ = false;
-        auto [ops, h] = render(b);
+        auto [ops, h] = make(b);
         if (y_ + h > body_bottom() + 1e-6 && page_body_) {
             page_break();
             set_scope(b);
-            std::tie(ops, h) = render(b);  // page numbers may have changed
+            std::tie(ops, h) = make(b);  // page numbers may have changed
         }
         place(std::move(ops), h);
         page_body_ = true;
@@ -662,14 +756,50 @@ private:
             set_scope(b);
             if (suppressed(b))
                 continue;
-            auto [ops, h] = render(b);
+            auto [ops, h] = make(b);
             place(std::move(ops), h);
         }
     }
 
+    // Where a page begins: the state at the start of the record in
+    // progress (-1: before the first, the report header; the record count:
+    // the report footer), from which the layout runs again to make it.
+    struct Mark {
+        int row = -1;
+        int cur = -1;
+        int page = 0;
+        double y = 0;
+        int page_first = -1, page_last = -1;
+        bool page_body = false, break_pending = false;
+        int across_column = 0;
+        double across_height = 0;
+    };
+    struct PageDone {};
+    enum class Mode { measure, make, all };
+
+    Mark mark_at(int row) const
+    {
+        return {row, cur_, page_no_, y_, page_first_, page_last_, page_body_, break_pending_, across_column_,
+                across_height_};
+    }
+
+    void begin_page(int number)
+    {
+        page_no_ = number;
+        making_ = mode_ == Mode::all || (mode_ == Mode::make && page_no_ == target_);
+    }
+
     void start_page()
     {
-        doc_.pages.emplace_back();
+        if (mode_ == Mode::measure) {
+            marks_.push_back(row_mark_);
+        } else if (mode_ == Mode::all) {
+            made_.push_back(std::move(out_));
+            out_ = Page();
+        } else if (page_no_ + 1 > target_) {
+            throw PageDone{};
+        }
+        begin_page(page_no_ + 1);
         y_ = t_.margin_top;
         page_first_ = page_last_ = -1;
         page_body_ = false;
@@ -693,38 +823,55 @@ private:
         start_page();
     }
 
-    Document pass()
+    void measure_pass()
     {
-        doc_ = Document();
-        doc_.page_mm = page_;
-        doc_.title = t_.title;
-        doc_.template_path = t_.path;
-        doc_.records = int(rows_.size());
-        if (in_.data.rollup.active()) {
-            std::int64_t records = 0;
-            for (const auto& row : rows_) records += row[size_t(in_.data.rollup.records_column)].as_int();
-            doc_.records = int(records);
-        }
+        mode_ = Mode::measure;
+        target_ = -1;
         cache_.clear();
+        marks_.assign(1, Mark{});
+        tree_.clear();
+        run_from(marks_[0]);
+    }
+
+    // Lays the records out from a page's mark to the end (measuring), or to
+    // the end of the page to be made.
+    void run_from(const Mark& m)
+    {
         footer_height_ = 0;
         for (const Band& b : t_.bands)
             if (b.kind == Band::Kind::page_footer)
                 footer_height_ += static_height(b);
-
         const int n = int(rows_.size());
-        cur_ = n > 0 ? 0 : -1;
-        doc_.pages.emplace_back();
-        y_ = t_.margin_top;
-        page_first_ = page_last_ = -1;
-        page_body_ = false;
-        emit_all(Band::Kind::report_header);
-        emit_page_bands(Band::Kind::page_header);
-        page_body_ = false;
+        if (m.row < 0) {
+            cur_ = n > 0 ? 0 : -1;
+            begin_page(0);
+            y_ = t_.margin_top;
+            page_first_ = page_last_ = -1;
+            page_body_ = false;
+            break_pending_ = false;
+            across_column_ = 0;
+            across_height_ = 0;
+            row_mark_ = m;
+            emit_all(Band::Kind::report_header);
+            emit_page_bands(Band::Kind::page_header);
+            page_body_ = false;
+        } else {
+            cur_ = m.cur;
+            begin_page(m.page);
+            y_ = m.y;
+            page_first_ = m.page_first;
+            page_last_ = m.page_last;
+            page_body_ = m.page_body;
+            break_pending_ = m.break_pending;
+            across_column_ = m.across_column;
+            across_height_ = m.across_height;
+        }
 
-        for (int r = 0; r < n; ++r) {
-            if (in_.progress && r % 512 == 0 && !in_.progress(r, n))
+        for (int r = std::max(0, m.row); r < n; ++r) {
+            if (mode_ == Mode::measure && in_.progress && r % 512 == 0 && !in_.progress(r, n))
                 throw ReportCancelled{};
             cur_ = r;
+            row_mark_ = mark_at(r);
             int first_new = levels_;
             for (int k = 0; k < levels_; ++k) {
                 if (inst_[size_t(k)][size_t(inst_of_row_[size_t(k)][size_t(r)])].begin == r) {
@@ -738,7 +885,8 @@ private:
                     page_break();
                 emit_all(Band::Kind::group_header, g.name);
                 band_level_ = k;
-                doc_.tree.push_back({k, eval_at(g.key, r).formatted(QString()), int(doc_.pages.size()) - 1});
+                if (mode_ == Mode::measure)
+                    tree_.push_back({k, eval_at(g.key, r).formatted(QString()), page_no_});
             }
             emit_all(Band::Kind::detail);
             if (page_first_ < 0)
@@ -750,9 +898,9 @@ private:
             }
         }
         cur_ = n > 0 ? n - 1 : -1;
+        row_mark_ = mark_at(n);
         emit_all(Band::Kind::report_footer);
         finish_page();
-        return std::move(doc_);
     }
 
     LayoutInput& in_;
@@ -767,7 +915,15 @@ private:
     int across_column_ = 0;  // the next column of a row of records laid across
     double across_height_ = 0;
     int band_level_ = -1;
-    Document doc_;
+    Mode mode_ = Mode::measure;
+    int target_ = -1;     // the page being made
+    int page_no_ = 0;     // the page the layout is on
+    bool making_ = false;  // the texts of this page are made
+    Page out_;
+    std::vector<Page> made_;  // every page, made in one pass
+    std::vector<Mark> marks_;  // where each page begins
+    Mark row_mark_;
+    std::vector<TreeEntry> tree_;
     double y_ = 0;
     double footer_height_ = 0;
     int page_first_ = -1, page_last_ = -1;
@@ -779,11 +935,67 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A document's pages made as they are asked for, the last few kept.
+class PagesOnDemand : public PageMaker {
+public:
+    explicit PagesOnDemand(LayoutInput in) : in_(std::move(in)), layouter_(in_) {}
+
+    void measure(Document& d) { layouter_.measure(d); }
+    std::vector<Page> make_all() { return layouter_.make_all(); }
+
+    int count() const override { return layouter_.page_count(); }
+
+    const Page& page(int index) override
+    {
+        for (auto& [number, p] : kept_)
+            if (number == index)
+                return p;
+        Page made;
+        try {
+            made = layouter_.make_page(index);
+        } catch (const FormulaError& e) {
+            if (failure_.isEmpty())
+                failure_ = e.message();
+        }
+        if (kept_.size() >= 8)
+            kept_.pop_front();
+        kept_.emplace_back(index, std::move(made));
+        return kept_.back().second;
+    }
+
+    QString failure() const override { return failure_; }
+
+private:
+    LayoutInput in_;
+    Layouter layouter_;
+    std::deque<std::pair<int, Page>> kept_;
+    QString failure_;
+};
+
+}  // namespace
+
 Document lay_out(LayoutInput in)
 {
     if (!in.tmpl)
         throw FormulaError("NO TEMPLATE");
-    return Layouter(in).run();
+    PagesOnDemand pages(std::move(in));
+    Document d;
+    pages.measure(d);
+    d.pages = pages.make_all();
+    return d;
+}
+
+std::shared_ptr<Document> lay_out_on_demand(LayoutInput in)
+{
+    if (!in.tmpl)
+        throw FormulaError("NO TEMPLATE");
+    auto pages = std::make_shared<PagesOnDemand>(std::move(in));
+    auto d = std::make_shared<Document>();
+    pages->measure(*d);
+    d->maker = pages;
+    return d;
 }
 
 }  // namespace tarvo::report

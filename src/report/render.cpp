@@ -24,8 +24,9 @@ QPageLayout page_layout_mm(const QSizeF& mm)
 
 void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
 {
-    if (page < 0 || page >= int(doc.pages.size()))
+    if (page < 0 || page >= doc.page_count())
         return;
+    const Page& made = doc.page(page);
     // Fonts are sized in points, which the device turns into pixels by its own
     // resolution; a preview drawn larger or smaller than life scales them too.
     const double device_dpmm = p.device() ? p.device()->logicalDpiY() / 25.4 : dots_per_mm;
@@ -38,7 +39,7 @@ void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setBrush(Qt::NoBrush);
-    for (const DrawOp& op : doc.pages[size_t(page)].ops) {
+    for (const DrawOp& op : made.ops) {
         switch (op.kind) {
             case DrawOp::Kind::text: {
                 FontSpec f = op.font;
@@ -74,31 +75,50 @@ void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
     p.restore();
 }
 
-void paint_document(QPagedPaintDevice& device, const Document& doc)
+bool paint_document(QPagedPaintDevice& device, const Document& doc, const ProgressStep& progress)
 {
     QPainter p(&device);
     const double dpmm = device.logicalDpiX() / 25.4;
-    for (int i = 0; i < int(doc.pages.size()); ++i) {
+    const int count = doc.page_count();
+    for (int i = 0; i < count; ++i) {
+        if (progress && i > 0 && i % 50 == 0 && !progress(i, count)) {
+            p.end();
+            return false;
+        }
         if (i > 0)
             device.newPage();
         paint_page(p, doc, i, dpmm);
     }
     p.end();
+    return true;
+}
+
+PdfWritten write_pdf(const Document& doc, const QString& path, const QSizeF& page_mm, const ProgressStep& progress)
+{
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            return PdfWritten::failed;
+    }
+    bool whole = false;
+    {
+        QPdfWriter w(path);
+        w.setResolution(1200);
+        w.setTitle(doc.title);
+        w.setCreator("TARVO");
+        w.setPageLayout(page_layout_mm(page_mm.isEmpty() ? doc.page_mm : page_mm));
+        whole = paint_document(w, doc, progress);
+    }
+    if (!whole) {
+        QFile::remove(path);
+        return PdfWritten::cancelled;
+    }
+    return PdfWritten::written;
 }
 
 bool write_pdf(const Document& doc, const QString& path, const QSizeF& page_mm)
 {
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
-        return false;
-    probe.close();
-    QPdfWriter w(path);
-    w.setResolution(1200);
-    w.setTitle(doc.title);
-    w.setCreator("TARVO");
-    w.setPageLayout(page_layout_mm(page_mm.isEmpty() ? doc.page_mm : page_mm));
-    paint_document(w, doc);
-    return true;
+    return write_pdf(doc, path, page_mm, ProgressStep()) == PdfWritten::written;
 }
 
 }  // namespace tarvo::report

@@ -7,6 +7,7 @@
 #include "render.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -141,7 +142,9 @@ ReportResult lay_out_report(SharedState& state, const ReportRun& run)
     r.template_path = state.rpt_path;
     if (path.isEmpty())
         return failed(state, r, "REPORT TEMPLATE NOT FOUND : " + relative);
-    Template tmpl;
+    // The document's pages are made as they are shown, so it keeps its template.
+    auto kept_template = std::make_shared<Template>();
+    Template& tmpl = *kept_template;
     try {
         tmpl = load_template(path);
     } catch (const TemplateError& e) {
@@ -220,26 +223,33 @@ ReportResult lay_out_report(SharedState& state, const ReportRun& run)
     r.printer = printer;
     r.page_mm = paper ? paper->mm() : QSizeF(tmpl.page_width, tmpl.page_height);
 
-    // 12: lay the report out.
-    auto doc = std::make_shared<Document>();
+    // 12: lay the report out: measured whole, its pages made as they are
+    // shown or written; the first is made now, so that an expression that
+    // fails stops the report before anything is shown.
+    std::shared_ptr<Document> doc;
     try {
         LayoutInput in;
         in.tmpl = &tmpl;
+        in.keep = kept_template;
         in.data = std::move(data);
         in.formulas = formulas;
         in.group_selection = group_selection;
         in.page_mm = r.page_mm;
         in.progress = progress;
-        *doc = lay_out(std::move(in));
+        doc = lay_out_on_demand(std::move(in));
     } catch (const ReportCancelled&) {
         return cancelled();
     } catch (const FormulaError& e) {
         return failed(state, r, "REPORT TEMPLATE HAS AN ERROR : " + relative + "\n" + e.message());
     }
+    doc->page(0);
+    if (!doc->failure().isEmpty())
+        return failed(state, r, "REPORT TEMPLATE HAS AN ERROR : " + relative + "\n" + doc->failure());
+
     if (doc->title.isEmpty())
         doc->title = QFileInfo(path).completeBaseName();
     r.document = doc;
-    r.pages = int(doc->pages.size());
+    r.pages = doc->page_count();
     r.records = doc->records;
     r.ok = true;
     return r;
@@ -289,16 +299,43 @@ ReportResult run_report(SharedState& state, const ReportRun& run)
             if (printer.isEmpty())
                 return failed(state, r, "NO PRINTER FOUND", false);
             const PaperForm page{int(r.page_mm.width() * 1000 + 0.5), int(r.page_mm.height() * 1000 + 0.5)};
+            // The pages are made as they are printed; a job begun is printed whole.
+            std::unique_ptr<ReportProgress> watch = progress_source() ? progress_source()(state, doc->title) : nullptr;
+            const ProgressStep step = [&watch](int done, int total) {
+                if (watch)
+                    watch->step(done, total);
+                return true;
+            };
             const bool printed = print_service().print_job(
-                printer, doc->title, page, [&](QPagedPaintDevice& d) { paint_document(d, *doc); });
+                printer, doc->title, page, [&](QPagedPaintDevice& d) { paint_document(d, *doc, step); });
             if (!printed)
                 return failed(state, r, "PRINTING FAILED ON " + printer);
+            if (!doc->failure().isEmpty())
+                return failed(state, r,
+                              "REPORT TEMPLATE HAS AN ERROR : " + template_relative_path(run) + "\n" +
+                                  doc->failure());
             break;
         }
-        case ReportOutput::pdf:
-            if (!write_pdf(*doc, run.pdf_path, r.page_mm))
+        case ReportOutput::pdf: {
+            // The pages are made as they are written; a cancelled file is removed.
+            std::unique_ptr<ReportProgress> watch = progress_source() ? progress_source()(state, doc->title) : nullptr;
+            const ProgressStep step = [&watch](int done, int total) { return !watch || watch->step(done, total); };
+            const PdfWritten written = write_pdf(*doc, run.pdf_path, r.page_mm, step);
+            if (written == PdfWritten::cancelled) {
+                r.cancelled = true;
+                r.error = "CANCELLED";
+                return r;
+            }
+            if (written == PdfWritten::failed)
                 return failed(state, r, "THE FILE CAN NOT BE WRITTEN : " + run.pdf_path);
+            if (!doc->failure().isEmpty()) {
+                QFile::remove(run.pdf_path);
+                return failed(state, r,
+                              "REPORT TEMPLATE HAS AN ERROR : " + template_relative_path(run) + "\n" +
+                                  doc->failure());
+            }
             break;
+        }
     }
     r.ok = true;
     return r;

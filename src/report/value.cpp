@@ -9,7 +9,7 @@ Value Value::of_bool(bool b)
 {
     Value v;
     v.kind_ = Kind::boolean;
-    v.b_ = b;
+    v.n_ = b ? 1 : 0;
     return v;
 }
 
@@ -17,7 +17,7 @@ Value Value::of_int(std::int64_t i)
 {
     Value v;
     v.kind_ = Kind::integer;
-    v.i_ = i;
+    v.n_ = i;
     return v;
 }
 
@@ -25,7 +25,7 @@ Value Value::of_number(Money m)
 {
     Value v;
     v.kind_ = Kind::number;
-    v.m_ = m;
+    v.n_ = m.units();
     return v;
 }
 
@@ -43,7 +43,7 @@ Value Value::of_date(const QDate& d)
     if (!d.isValid())
         return v;
     v.kind_ = Kind::date;
-    v.d_ = d;
+    v.n_ = d.toJulianDay();
     return v;
 }
 
@@ -51,11 +51,11 @@ bool Value::as_bool() const
 {
     switch (kind_) {
         case Kind::boolean:
-            return b_;
+            return b();
         case Kind::integer:
-            return i_ != 0;
+            return i() != 0;
         case Kind::number:
-            return !m_.is_zero();
+            return !m().is_zero();
         case Kind::text:
             return !s_.isEmpty();
         case Kind::date:
@@ -70,11 +70,11 @@ std::int64_t Value::as_int() const
 {
     switch (kind_) {
         case Kind::boolean:
-            return b_ ? 1 : 0;
+            return b() ? 1 : 0;
         case Kind::integer:
-            return i_;
+            return i();
         case Kind::number:
-            return m_.units() / Money::scale;
+            return m().units() / Money::scale;
         case Kind::text:
             return Money::from_text(s_).units() / Money::scale;
         default:
@@ -86,11 +86,11 @@ Money Value::as_number() const
 {
     switch (kind_) {
         case Kind::boolean:
-            return Money::whole(b_ ? 1 : 0);
+            return Money::whole(b() ? 1 : 0);
         case Kind::integer:
-            return Money::whole(i_);
+            return Money::whole(i());
         case Kind::number:
-            return m_;
+            return m();
         case Kind::text:
             return Money::from_text(s_);
         default:
@@ -102,15 +102,15 @@ QString Value::as_text() const
 {
     switch (kind_) {
         case Kind::boolean:
-            return b_ ? "True" : "False";
+            return b() ? "True" : "False";
         case Kind::integer:
-            return QString::number(i_);
+            return QString::number(i());
         case Kind::number:
-            return format_number(m_, 2, false);
+            return format_number(m(), 2, false);
         case Kind::text:
             return s_;
         case Kind::date:
-            return d_.toString("dd/MM/yy");
+            return d().toString("dd/MM/yy");
         case Kind::null:
             break;
     }
@@ -120,7 +120,7 @@ QString Value::as_text() const
 QDate Value::as_date() const
 {
     if (kind_ == Kind::date)
-        return d_;
+        return d();
     if (kind_ == Kind::text)
         return QDate::fromString(s_, "yyyy-MM-dd");
     return QDate();
@@ -206,13 +206,13 @@ QString Value::formatted(const QString& format) const
         case Kind::integer:
         case Kind::number: {
             if (format.isEmpty())
-                return kind_ == Kind::integer ? QString::number(i_) : format_number(m_, 2, false);
+                return kind_ == Kind::integer ? QString::number(i()) : format_number(m(), 2, false);
             const int dot = format.indexOf('.');
             const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
             return format_number(as_number(), decimals, format.contains(','));
         }
         case Kind::date:
-            return d_.toString(format.isEmpty() ? QString("dd/MM/yy") : format);
+            return d().toString(format.isEmpty() ? QString("dd/MM/yy") : format);
         default:
             return as_text();
     }
@@ -224,7 +224,7 @@ int Value::compare(const Value& a, const Value& b)
         return a.is_null() == b.is_null() ? 0 : (a.is_null() ? -1 : 1);
     if (a.is_numeric() && b.is_numeric()) {
         if (a.kind_ == Kind::integer && b.kind_ == Kind::integer)
-            return a.i_ < b.i_ ? -1 : (a.i_ > b.i_ ? 1 : 0);
+            return a.i() < b.i() ? -1 : (a.i() > b.i() ? 1 : 0);
         const Money x = a.as_number(), y = b.as_number();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -232,7 +232,7 @@ int Value::compare(const Value& a, const Value& b)
         return int(a.kind_) < int(b.kind_) ? -1 : 1;
     switch (a.kind_) {
         case Kind::boolean:
-            return int(a.b_) - int(b.b_);
+            return int(a.b()) - int(b.b());
         case Kind::text: {
             const int c = QString::compare(a.s_, b.s_, Qt::CaseInsensitive);
             if (c != 0)
@@ -241,7 +241,7 @@ int Value::compare(const Value& a, const Value& b)
             return s < 0 ? -1 : (s > 0 ? 1 : 0);
         }
         case Kind::date:
-            return a.d_ < b.d_ ? -1 : (a.d_ > b.d_ ? 1 : 0);
+            return a.n_ < b.n_ ? -1 : (a.n_ > b.n_ ? 1 : 0);
         default:
             return 0;
     }

@@ -47,12 +47,17 @@ public:
     bool same_as(const Value& o) const { return compare(*this, o) == 0; }
 
 private:
+    // A report holds a value for every field of every record it reads: a
+    // truth, a whole number, the ten-thousandths of a number or the day of
+    // a date share one word.
+    bool b() const { return n_ != 0; }
+    std::int64_t i() const { return n_; }
+    Money m() const { return Money::from_units(n_); }
+    QDate d() const { return QDate::fromJulianDay(n_); }
+
     Kind kind_ = Kind::null;
-    bool b_ = false;
-    std::int64_t i_ = 0;
-    Money m_;
+    std::int64_t n_ = 0;
     QString s_;
-    QDate d_;
 };
 
 // A number written with `decimals` places, halves away from zero, optionally

@@ -18,6 +18,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -467,4 +468,31 @@ TEST_F(report_run, TheProgressDialogCancels)
     cancel->click();
     EXPECT_FALSE(p.step(20, 100));
     EXPECT_FALSE(p.step(30, 100)) << "cancelled stays cancelled";
+}
+
+// A template of group lines (no detail band) is read grouped, and its rows
+// are then ordered by the group keys and those sort keys that read fields
+// of the row; a sort key built from a formula or a function would no longer
+// order them. No template of the program has one: such a key would change
+// the order a report prints in.
+TEST(report_templates, NoTemplateOfGroupLinesSortsByAFormula)
+{
+    int grouped = 0;
+    for (QDirIterator it(source_dir() + "/reports", {"*.rpt"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        const report::Template t = report::load_template(path);
+        const bool detail = std::any_of(t.bands.begin(), t.bands.end(), [](const report::Band& b) {
+            return b.kind == report::Band::Kind::detail;
+        });
+        if (detail || t.groups.empty())
+            continue;
+        ++grouped;
+        for (const report::SortKey& k : t.sort)
+            report::visit(k.key, [&](const report::Node& x) {
+                EXPECT_TRUE(x.kind != report::Node::Kind::formula && x.kind != report::Node::Kind::call)
+                    << path.toStdString() << ": a sort key of group lines built from a formula";
+            });
+    }
+    EXPECT_GE(grouped, 100);
 }

@@ -190,7 +190,7 @@ void ReportPreview::set_printer(const QString& printer)
 
 int ReportPreview::page_count() const
 {
-    return int(doc_->pages.size());
+    return doc_->page_count();
 }
 
 bool ReportPreview::has_group_tree() const
