@@ -92,4 +92,22 @@ void KeyTable::apply_tab_order() const
         QWidget::setTabOrder(all[i - 1], all[i]);
 }
 
+bool focus_next_stop(const std::vector<QWidget*>& stops, const QWidget* from, bool forward, const QWidget* screen)
+{
+    const auto it = std::find(stops.begin(), stops.end(), from);
+    if (it == stops.end())
+        return false;
+    const int n = int(stops.size());
+    int i = int(it - stops.begin());
+    for (int step = 0; step < n; ++step) {
+        i = (i + (forward ? 1 : -1) + n) % n;
+        QWidget* w = stops[i];
+        if (w->isEnabled() && w->isVisibleTo(screen) && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            break;
+        }
+    }
+    return true;
+}
+
 }  // namespace tarvo

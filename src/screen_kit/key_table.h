@@ -60,4 +60,10 @@ private:
     std::vector<Row> rows_;
 };
 
+// Moves the focus from `from` to the next (or, backwards, the previous) of
+// `stops` that can take it now: enabled, shown on `screen` and taking the
+// focus, round from the last to the first. False when `from` is none of the
+// stops: the caller then follows the window's own chain.
+bool focus_next_stop(const std::vector<QWidget*>& stops, const QWidget* from, bool forward, const QWidget* screen);
+
 }  // namespace tarvo

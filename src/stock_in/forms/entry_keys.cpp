@@ -295,20 +295,8 @@ void StockInEntryForm::focus_next(QWidget* from, bool forward)
             if (it == stops.end())
                 it = std::find(stops.begin(), stops.end(), second);
         }
-    if (it == stops.end()) {
+    if (it == stops.end() || !focus_next_stop(stops, *it, forward, this))
         focusNextPrevChild(forward);
-        return;
-    }
-    const int n = int(stops.size());
-    int i = int(it - stops.begin());
-    for (int step = 0; step < n; ++step) {
-        i = (i + (forward ? 1 : -1) + n) % n;
-        QWidget* w = stops[i];
-        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() != Qt::NoFocus)) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    }
 }
 
 }  // namespace tarvo::stock_in

@@ -22,24 +22,35 @@ QString label_of(const StockInMember& m, Ctl c)
 }
 }  // namespace
 
-QLineEdit* HeaderPanel::line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len)
+QLineEdit* add_line_edit(std::map<Ctl, QWidget*>& controls, QWidget* parent, Ctl c, int x, int y, int w,
+                         int max_len)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(ctl_name(c));
     e->setGeometry(x, y, w, 22);
     if (max_len > 0)
         e->setMaxLength(max_len);
-    controls_[c] = e;
+    controls[c] = e;
     return e;
 }
 
-QComboBox* HeaderPanel::combo(QWidget* parent, Ctl c, int x, int y, int w)
+QComboBox* add_combo(std::map<Ctl, QWidget*>& controls, QWidget* parent, Ctl c, int x, int y, int w)
 {
     auto* cb = new QComboBox(parent);
     cb->setObjectName(ctl_name(c));
     cb->setGeometry(x, y, w, 22);
-    controls_[c] = cb;
+    controls[c] = cb;
     return cb;
+}
+
+QLineEdit* HeaderPanel::line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len)
+{
+    return add_line_edit(controls_, parent, c, x, y, w, max_len);
+}
+
+QComboBox* HeaderPanel::combo(QWidget* parent, Ctl c, int x, int y, int w)
+{
+    return add_combo(controls_, parent, c, x, y, w);
 }
 
 void HeaderPanel::caption(QWidget* parent, Ctl c, int x, int y, int w)

@@ -26,6 +26,13 @@ class ClickLabel;
 
 namespace tarvo::stock_in {
 
+// A box of the entry screen, named and placed as the member's layout says,
+// and entered in `controls` under its name (the header and the frame each
+// keep their own).
+QLineEdit* add_line_edit(std::map<Ctl, QWidget*>& controls, QWidget* parent, Ctl c, int x, int y, int w,
+                         int max_len = 0);
+QComboBox* add_combo(std::map<Ctl, QWidget*>& controls, QWidget* parent, Ctl c, int x, int y, int w);
+
 class HeaderPanel : public QObject {
     Q_OBJECT
 public:

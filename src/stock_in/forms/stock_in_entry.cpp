@@ -80,22 +80,12 @@ QWidget* StockInEntryForm::control(Ctl c) const
 
 QLineEdit* StockInEntryForm::line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(ctl_name(c));
-    e->setGeometry(x, y, w, 22);
-    if (max_len > 0)
-        e->setMaxLength(max_len);
-    controls_[c] = e;
-    return e;
+    return add_line_edit(controls_, parent, c, x, y, w, max_len);
 }
 
 QComboBox* StockInEntryForm::combo(QWidget* parent, Ctl c, int x, int y, int w)
 {
-    auto* cb = new QComboBox(parent);
-    cb->setObjectName(ctl_name(c));
-    cb->setGeometry(x, y, w, 22);
-    controls_[c] = cb;
-    return cb;
+    return add_combo(controls_, parent, c, x, y, w);
 }
 
 namespace {

@@ -164,21 +164,8 @@ void VoucherEntryForm::focus_next(QWidget* from, bool forward)
     for (QWidget* w : keys_.order())
         if (QWidget* s = stop_of(w); stops.empty() || stops.back() != s)
             stops.push_back(s);
-    auto it = std::find(stops.begin(), stops.end(), stop_of(from));
-    if (it == stops.end()) {
+    if (!focus_next_stop(stops, stop_of(from), forward, this))
         focusNextPrevChild(forward);
-        return;
-    }
-    const int n = int(stops.size());
-    int i = int(it - stops.begin());
-    for (int step = 0; step < n; ++step) {
-        i = (i + (forward ? 1 : -1) + n) % n;
-        QWidget* w = stops[i];
-        if (w->isEnabled() && w->isVisibleTo(this)) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    }
 }
 
 void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
