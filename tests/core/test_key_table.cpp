@@ -96,15 +96,15 @@ TEST(KeyTable, TheEnterOrderIsTheTablesOrderAndPassesOverWhatCannotTakeTheFocus)
     EXPECT_EQ(next(s.b), s.c);
 
     // The walk over a screen's own stops, both ways.
+    // Read as the screen's own focus child: offscreen, no window is active.
     const std::vector<QWidget*> stops{s.a, s.b, s.c};
-    s.form.activateWindow();
     s.b->setEnabled(false);
     ASSERT_TRUE(focus_next_stop(stops, s.a, true, &s.form));
-    EXPECT_TRUE(s.c->hasFocus());
+    EXPECT_EQ(s.form.focusWidget(), s.c);
     ASSERT_TRUE(focus_next_stop(stops, s.a, false, &s.form));  // backwards round to the last
-    EXPECT_TRUE(s.c->hasFocus());
+    EXPECT_EQ(s.form.focusWidget(), s.c);
     s.a->setFocus();
     ASSERT_TRUE(focus_next_stop(stops, s.c, false, &s.form));
-    EXPECT_TRUE(s.a->hasFocus());
+    EXPECT_EQ(s.form.focusWidget(), s.a);
     EXPECT_FALSE(focus_next_stop(stops, &s.form, true, &s.form));
 }
