@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -210,10 +211,19 @@ TEST_F(FinYearTest, ARollOverCutOffLeavesNothingTheNextRunFinds)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the database being made was dropped, or the maker failed";
 
+    // The server ends the killed maker's sessions once it sees their
+    // sockets shut, which takes it a moment; the next run comes after that.
+    Db server = Db::open(server_params());
+    for (int i = 0; i < 200; ++i) {
+        server.run_sql("select pg_catalog.pg_stat_clear_snapshot()");
+        if (server.scalar("select count(*) from pg_catalog.pg_stat_activity where datname = ?", {files.next}).toInt() == 0)
+            break;
+        QThread::msleep(50);
+    }
+
     // What the kill left (unless another run on the server has dropped it
     // already, as every next run does) is closed to every role.
-    Db server = Db::open(server_params());
-    if (data_file_exists(server, files.next))
+    if (data_file_exists(server, files.next)) {
         EXPECT_EQ(server
                   .scalar("select count(*) from pg_database d, "
                           "aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) a "
@@ -222,6 +232,7 @@ TEST_F(FinYearTest, ARollOverCutOffLeavesNothingTheNextRunFinds)
                       .toInt(),
                   0)
             << "every role may connect";
+    }
     EXPECT_FALSE(list_data_files(harness_access(), {files.next}, ListingOptions{false}).size() == 1);
 
     fin_year form(state);
