@@ -9,6 +9,7 @@
 #include "stock_in/screen_support.h"
 #include "support/cut_text.h"
 
+#include <QChartView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -266,8 +267,10 @@ TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
     EXPECT_EQ(f->txt_pack->text(), "10");
     EXPECT_EQ(f->lbl_code->text(), "61");
     type("1");
+    ASSERT_TRUE(f->msc2->isVisible());
     type("+");
     ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_FALSE(f->msc2->isVisible()) << "the stock chart of the line just added";
     EXPECT_EQ(f->txt_pack->text(), "") << "the pack of the line just added";
     EXPECT_EQ(f->lbl_code->text(), "") << "the stock row of the line just added";
 

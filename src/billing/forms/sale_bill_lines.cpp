@@ -265,6 +265,8 @@ void SaleBillForm::reset_product_entry()
     empty_choice_grids();
     for (QWidget* w : {static_cast<QWidget*>(g3), static_cast<QWidget*>(g4), static_cast<QWidget*>(g5)})
         w->hide();
+    if (msc2)
+        msc2->hide();
 }
 
 bool SaleBillForm::add_return_line()
