@@ -17,6 +17,21 @@ bool key_matches(int row_key, const QKeyEvent* e)
     return e->key() == row_key;
 }
 
+// The one walk over a screen's stops: the first after (or, backwards, before)
+// the stop at `at` that `takes` the focus, round the list and at last `at`
+// itself; -1 when none takes it.
+template <class Takes>
+int walk_stops(const std::vector<QWidget*>& stops, int at, bool forward, Takes takes)
+{
+    const int n = int(stops.size());
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((at + (forward ? step : -step)) % n + n) % n;
+        if (takes(stops[size_t(i)]))
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 KeyTable& KeyTable::stop(QWidget* control)
@@ -75,14 +90,13 @@ QWidget* KeyTable::next_after(const QWidget* from) const
     const std::vector<QWidget*> all = order();
     if (all.empty())
         return nullptr;
+    // From a control outside the order the walk starts at the first.
     const auto at = std::find(all.begin(), all.end(), from);
-    const size_t start = at == all.end() ? all.size() - 1 : size_t(at - all.begin());
-    for (size_t step = 1; step <= all.size(); ++step) {
-        QWidget* w = all[(start + step) % all.size()];
-        if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
-            return w;
-    }
-    return nullptr;
+    const int start = at == all.end() ? int(all.size()) - 1 : int(at - all.begin());
+    const int i = walk_stops(all, start, true, [](const QWidget* w) {
+        return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+    });
+    return i < 0 ? nullptr : all[size_t(i)];
 }
 
 void KeyTable::apply_tab_order() const
@@ -97,16 +111,11 @@ bool focus_next_stop(const std::vector<QWidget*>& stops, const QWidget* from, bo
     const auto it = std::find(stops.begin(), stops.end(), from);
     if (it == stops.end())
         return false;
-    const int n = int(stops.size());
-    int i = int(it - stops.begin());
-    for (int step = 0; step < n; ++step) {
-        i = (i + (forward ? 1 : -1) + n) % n;
-        QWidget* w = stops[i];
-        if (w->isEnabled() && w->isVisibleTo(screen) && w->focusPolicy() != Qt::NoFocus) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            break;
-        }
-    }
+    const int i = walk_stops(stops, int(it - stops.begin()), forward, [screen](const QWidget* w) {
+        return w->isEnabled() && w->isVisibleTo(screen) && w->focusPolicy() != Qt::NoFocus;
+    });
+    if (i >= 0)
+        stops[size_t(i)]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -77,6 +77,7 @@ TEST(KeyTable, TheEnterOrderIsTheTablesOrderAndPassesOverWhatCannotTakeTheFocus)
     EXPECT_EQ(t.order(), (std::vector<QWidget*>{s.c, s.a, s.b}));
     EXPECT_TRUE(t.reaches(s.b));
     EXPECT_FALSE(t.reaches(&s.form));
+    EXPECT_EQ(t.next_after(&s.form), s.c);  // from outside the order: the first
     EXPECT_EQ(t.next_after(s.c), s.a);
     EXPECT_EQ(t.next_after(s.b), s.c);  // round from the last
     s.a->setEnabled(false);

@@ -2,12 +2,17 @@
 // is reached by it (Enter and Tab walk the table's controls in its order),
 // or stands outside it for the reason given here; every control in the
 // table is one of the screen's own; the receipt and the payment walk their
-// fields in the receipt's order.
+// fields in the receipt's order. The VAT debit note and the voucher list
+// are held to the same: each control they name is reached or left to the
+// mouse for a reason, and Enter walks them in their screen's order.
 #include "report_test_support.h"
+#include "vouchers/forms/debit_note_vat.h"
+#include "vouchers/forms/vouch_list.h"
 #include "vouchers/forms/voucher_entry.h"
 #include "vouchers_fixture.h"
 
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -133,6 +138,113 @@ TEST_P(VoucherKeys, TheTableReachesEveryControlTheRulesNameSaveThoseGivenAReason
 
 INSTANTIATE_TEST_SUITE_P(Members, VoucherKeys, ::testing::ValuesIn(member_keys),
                          [](const auto& info) { return info.param.v_type.toStdString(); });
+
+// A screen of its own with its key table.
+struct OwnScreen {
+    std::unique_ptr<QWidget> screen;
+    const KeyTable* keys;
+};
+
+struct ScreenKeys {
+    const char* name;
+    std::function<OwnScreen(SharedState&)> open;
+    std::vector<const char*> enter_order;  // every control Enter reaches, in order
+    std::vector<Outside> outside;
+};
+
+template <class Form, class... Args>
+OwnScreen own_screen(SharedState& state, Args&&... args)
+{
+    auto f = std::make_unique<Form>(state, std::forward<Args>(args)...);
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    const KeyTable* keys = &f->keys();
+    return {std::move(f), keys};
+}
+
+Outside shown(const char* name)
+{
+    return {name, "the bill's figures are shown, never typed"};
+}
+
+const ScreenKeys screen_keys[] = {
+    {"debit_note_vat",
+     [](SharedState& state) { return own_screen<debit_note_vat>(state); },
+     {"tex",
+      "combo_accounts",
+      "lis_cat",
+      "combo_bills",
+      "tex1",
+      "txt_note_no",
+      "txt_prtn_4",
+      "txt_vrtn_4",
+      "txt_prtn_12",
+      "txt_vrtn_12",
+      "txt_rtn_0",
+      "txt_mrp_rtn_tot4",
+      "txt_rtn_is",
+      "txt_rtn_cst",
+      "txt_rtn_novat",
+      "txt_rtn_round",
+      "txt_mrp_rtn_tot12",
+      "combo_rtn_debit",
+      "txt_rtn_debit",
+      "combo_rtn_credit",
+      "txt_rtn_credit",
+      "txt_rtn_tot",
+      "txt_tag",
+      "cmd_save",
+      "Command1",
+      "txt_vno"},
+     {{"Label2", "\"Calender\" is a link, clicked"},
+      {"Calendar1", "a date is picked with the mouse"},
+      {"pic_creditnotes", "the panel of the heads: its boxes are the stops"},
+      shown("lbl_ori_amt"),
+      shown("lbl_rec_amt"),
+      shown("lbl_bal_amt"),
+      shown("lbl_dis_amt"),
+      shown("lbl_due"),
+      shown("tot_due")}},
+    {"vouch_list",
+     [](SharedState& state) { return own_screen<vouch_list>(state, VoucherScreenOpener{}); },
+     {"Combo1", "tex1", "tex2", "Option1", "Option2", "Option3", "Command1", "g1"},
+     {}},
+};
+
+void PrintTo(const ScreenKeys& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
+class OwnScreenKeys : public VoucherTest, public ::testing::WithParamInterface<ScreenKeys> {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        add_account(supplier, "D'SOUZA DISTRIBUTORS", 23);
+        add_account(301, "DISCOUNT RECEIVED", 39);
+    }
+};
+
+TEST_P(OwnScreenKeys, TheTableReachesEveryControlTheRulesNameInTheScreensOrder)
+{
+    const ScreenKeys& k = GetParam();
+    const OwnScreen s = k.open(state);
+    const KeyTable& t = *s.keys;
+    std::vector<std::string> order;
+    for (QWidget* w : t.order()) {
+        EXPECT_TRUE(s.screen->isAncestorOf(w)) << w->objectName().toStdString();
+        order.push_back(w->objectName().toStdString());
+    }
+    EXPECT_EQ(order, std::vector<std::string>(k.enter_order.begin(), k.enter_order.end()));
+    for (const Outside& o : k.outside) {
+        auto* w = s.screen->findChild<QWidget*>(o.name);
+        ASSERT_TRUE(w) << o.name;
+        EXPECT_FALSE(t.reaches(w)) << o.name << " is in the table, though " << o.why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OwnScreenKeys, ::testing::ValuesIn(screen_keys),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvo::vouchers

@@ -101,7 +101,7 @@ void cr_note::fg1_pick(int row)
     if (row < 0 || row >= int(picked_from_.size()))
         return;
     // Writing the product's name starts no search.
-    search_on = false;
+    stop_search();
     apply(picked_line(state().conn, picked_from_[size_t(row)]));
     // The picker stays, for the bill's next line.
     txt_p_qty->setFocus();

@@ -6,6 +6,8 @@
 #include "stock_in_entry.h"
 
 #include "core/shared_state.h"
+#include "line_entry.h"
+#include "product_search_list.h"
 #include "screen_kit/key_table.h"
 #include "stock_in/line_fields.h"
 
@@ -40,7 +42,7 @@ bool is_stop_row(const KeyTable::Row& r)
 KeyTable::When StockInEntryForm::stop_when(Ctl c) const
 {
     if (c == Ctl::txt_mrp)
-        return [this] { return mrp_unlocked_; };
+        return [this] { return line_->mrp_unlocked(); };
     if (c == Ctl::cmd_ord)
         return [this] { return state_.opt_kle_gkk == 1; };
     if (c == Ctl::txt_p_rate && m_.fields.rate_follows == RateFollows::sale_rate)
@@ -53,16 +55,8 @@ void StockInEntryForm::add_own_keys(KeyTable& t, QWidget* w)
     if (w == txt_product) {
         // The product field's keys are all its own: the screen's keys never act there.
         t.on(txt_product, enter_key, [this](QKeyEvent*) { return take_highlighted_product(), true; });
-        t.on(txt_product, Qt::Key_Down, [this](QKeyEvent*) {
-            if (g->isVisible() && g->currentRow() + 1 < g->rowCount())
-                g->setCurrentCell(g->currentRow() + 1, 0);
-            return true;
-        });
-        t.on(txt_product, Qt::Key_Up, [this](QKeyEvent*) {
-            if (g->isVisible() && g->currentRow() > 0)
-                g->setCurrentCell(g->currentRow() - 1, 0);
-            return true;
-        });
+        t.on(txt_product, Qt::Key_Down, [this](QKeyEvent*) { return search_->step(1), true; });
+        t.on(txt_product, Qt::Key_Up, [this](QKeyEvent*) { return search_->step(-1), true; });
         t.on(
             txt_product, Qt::Key_F8, [this](QKeyEvent*) { return go_to_grid(), true; },
             [this] { return !lines_.empty(); });
@@ -84,14 +78,7 @@ void StockInEntryForm::add_own_keys(KeyTable& t, QWidget* w)
         t.on(txt_tax_rate, any_key, [this](QKeyEvent* e) {
             if (e->text() != "+")
                 return false;
-            if (const std::optional<QString> next =
-                    step_vat_class(m_, state_.vat_scheme, txt_tax_rate->text())) {
-                txt_tax_rate->setText(*next);
-                txt_tax_rate->selectAll();
-                // A member whose rules follow every write has run them already.
-                if (!m_.fields.rules_on_program_writes)
-                    on_vat_typed();
-            }
+            line_->step_vat_class();
             return true;
         });
         return;

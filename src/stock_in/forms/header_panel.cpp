@@ -43,6 +43,15 @@ QComboBox* add_combo(std::map<Ctl, QWidget*>& controls, QWidget* parent, Ctl c, 
     return cb;
 }
 
+void choose_by_data(QComboBox* c, long code, bool last_if_missing)
+{
+    const int at = c->findData(QVariant::fromValue<qlonglong>(code));
+    if (at >= 0)
+        c->setCurrentIndex(at);
+    else if (last_if_missing && c->count() > 0)
+        c->setCurrentIndex(c->count() - 1);
+}
+
 QLineEdit* HeaderPanel::line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len)
 {
     return add_line_edit(controls_, parent, c, x, y, w, max_len);

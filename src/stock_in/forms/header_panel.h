@@ -32,6 +32,9 @@ namespace tarvo::stock_in {
 QLineEdit* add_line_edit(std::map<Ctl, QWidget*>& controls, QWidget* parent, Ctl c, int x, int y, int w,
                          int max_len = 0);
 QComboBox* add_combo(std::map<Ctl, QWidget*>& controls, QWidget* parent, Ctl c, int x, int y, int w);
+// The list's entry with `code` chosen; without one the last (or, when not
+// `last_if_missing`, the choice left as it was).
+void choose_by_data(QComboBox* c, long code, bool last_if_missing);
 
 class HeaderPanel : public QObject {
     Q_OBJECT

@@ -2,7 +2,13 @@
 // note, credit note, opening stock), told apart only by its StockInMember
 // record; a member's own screen class adds only what no other member has. The controls and
 // handlers carry the screen's own names; the rules, figures and statements
-// live in the stock_in library.
+// live in the stock_in library. The frame builds and wires the panels (the
+// header, the line entry, the product search list, the previous purchases,
+// the item grid, the accounts panels, the class summary) and keeps their
+// controls as its members; its handlers stand by what they serve: opening,
+// focus and the panels here, the lines in stock_in_entry_lines.cpp, the
+// document (drafts, saved entries, SAVE, PRINT) in stock_in_entry_save.cpp,
+// the keys in entry_keys.cpp.
 #pragma once
 
 #include "core/user_switches.h"
@@ -39,6 +45,9 @@ namespace tarvo::stock_in {
 class AccountsPanels;
 class HeaderPanel;
 class ItemGridView;
+class LineEntry;
+class PreviousPurchases;
+class ProductSearchList;
 class ClassSummaryView;
 
 class StockInEntryForm : public QWidget {
@@ -181,13 +190,11 @@ public:
     QLineEdit* txt_rtn_debit = nullptr;
 
     // ---- Form values ----
-    bool search_on = false;         // typing in the product field may search
-    bool editing_saved = false;     // the entry already has its voucher number
-    int draft_op = 0;               // the `unsaved` code of the drafts found at opening
-    int saved_tax_type_index = -1;  // tax type when the VAT field got the focus
-    long last_saved_vno = 0;        // the entry saved last in this opening (printing, labels)
-    long last_saved_number = 0;     // a numbered note's number, saved last (printing)
-    long last_saved_supplier = 0;   // purchase: its supplier
+    bool editing_saved = false;    // the entry already has its voucher number
+    int draft_op = 0;              // the `unsaved` code of the drafts found at opening
+    long last_saved_vno = 0;       // the entry saved last in this opening (printing, labels)
+    long last_saved_number = 0;    // a numbered note's number, saved last (printing)
+    long last_saved_supplier = 0;  // purchase: its supplier
 
     // Shows another form of the main window by name (the bar-code labels);
     // set by whoever opens this form.
@@ -260,6 +267,8 @@ protected:
     virtual bool hide_own_list() { return false; }
     // "Prev" may be used: the member's switch or the super user.
     bool can_reopen() const;
+    // Writing a product's name into the product field starts no search.
+    void stop_search();
 
 private:
     void build();
@@ -268,9 +277,6 @@ private:
     void build_grids();
     void build_panels();
     void wire();
-    QLineEdit* line_edit(QWidget* parent, Ctl c, int x, int y, int w, int max_len = 0);
-    QComboBox* combo(QWidget* parent, Ctl c, int x, int y, int w);
-    void caption(QWidget* parent, Ctl c, int x, int y, int w);
 
     LineFields read_line_fields() const;
     HeaderFields read_header_fields() const;
@@ -279,7 +285,6 @@ private:
     void show_check(const LineCheck& c);
     bool ask_variations(const LineFields& f, bool for_modify);
     bool keeps_disc() const;
-    void show_history(long mcode);
 
     PanelFigures read_panel_figures() const;
     SaveFields read_save_fields() const;
@@ -303,17 +308,8 @@ private:
     void on_focus_in(QWidget* w, Qt::FocusReason reason);
     void on_focus_out(QWidget* w);
 
-    void on_sale_rate_changed();
-    void on_margin_input_changed(MarginChange change);
-    void on_vat_typed();
-    void on_vat_changed();
-    void on_mrp_inputs_typed();
-    void on_mrp_for_tax_changed();
-    void on_text1_typed();
-
     void render_g1();
     void render_g1_row(int r);
-    void choose_by_data(QComboBox* c, long code, bool last_if_missing);
 
     const StockInMember& m_;
     SharedState& state_;
@@ -327,12 +323,12 @@ private:
     std::map<long, QString> read_versions_;  // inventory.code: the row's version as the grid read or wrote it
     long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
     ListTyping list_typing_;  // what was typed into a list, to choose by
-    long g3_mcode_ = 0;       // the product whose purchases g3 lists
-    bool in_text1_edit_ = false;
-    bool mrp_unlocked_ = false;
     QWidget* pending_validation_ = nullptr;  // a box left by the mouse, checked once the click is done
     std::map<Ctl, QWidget*> controls_;
     HeaderPanel* header_ = nullptr;
+    LineEntry* line_ = nullptr;
+    ProductSearchList* search_ = nullptr;
+    PreviousPurchases* history_ = nullptr;
     ItemGridView* grid_ = nullptr;
     AccountsPanels* accounts_ = nullptr;  // the purchase's accounts and returns panels
     std::unique_ptr<ClassSummaryView> summary_;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <utility>
 
 namespace tarvo::vouchers {
 
@@ -185,20 +186,8 @@ debit_note_vat::debit_note_vat(SharedState& state, QWidget* parent) : QWidget(pa
     Calendar1->setGeometry(165, 34, 280, 200);
     Calendar1->hide();
 
-    // Enter walks: the date, supplier, settlement, note number, the heads
-    // (each addition or deduction after its account), the narration, SAVE.
-    std::vector<QWidget*> order = {tex, combo_accounts, lis_cat, combo_bills, tex1, txt_note_no};
-    for (const HeadBox& h : head_boxes) {
-        if (h.box == HeadCtl::txt_rtn_debit)
-            order.push_back(combo_rtn_debit);
-        if (h.box == HeadCtl::txt_rtn_credit)
-            order.push_back(combo_rtn_credit);
-        order.push_back(boxes[h.box]);
-    }
-    for (QWidget* w : {static_cast<QWidget*>(txt_tag), static_cast<QWidget*>(cmd_save),
-                       static_cast<QWidget*>(Command1), static_cast<QWidget*>(txt_vno)})
-        order.push_back(w);
-    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    build_keys();
+    keys_.apply_tab_order();
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
@@ -585,6 +574,74 @@ void debit_note_vat::Calendar1_Click(const QDate& picked)
 
 // ---------------------------------------------------------------- keys and focus
 
+// Enter walks: the date, supplier, settlement, note number, the heads (each
+// addition or deduction after its account), the narration, SAVE, DELETE and
+// the number box; Tab walks the same order. Enter or Tab leaving the date, the
+// settlement or a head checks it first, and a refusal keeps the focus.
+void debit_note_vat::build_keys()
+{
+    KeyTable& t = keys_;
+    const auto row = [&t](QWidget* control, int key, const QString& what, KeyTable::Handler h,
+                          KeyTable::When when = {}) {
+        t.add({control, key, std::move(h), std::move(when), {}, what});
+    };
+    const auto moving = [&](QWidget* control, const QString& what, std::function<bool()> refused) {
+        for (int key : {int(enter_key), int(Qt::Key_Tab)})
+            row(control, key, what, [refused](QKeyEvent*) { return refused(); });
+    };
+
+    t.stop(tex);
+    moving(tex, "a date outside the year is refused", [this] { return date_refused(); });
+    t.stop(combo_accounts);
+    t.stop(lis_cat);
+    moving(lis_cat, "the settlement lists the bills, or wants a supplier",
+           [this] { return lis_cat_LostFocus(); });
+    t.stop(combo_bills);
+    t.stop(tex1);
+    t.stop(txt_note_no);
+    for (const HeadBox& h : head_boxes) {
+        if (h.box == HeadCtl::txt_rtn_debit)
+            t.stop(combo_rtn_debit);
+        if (h.box == HeadCtl::txt_rtn_credit)
+            t.stop(combo_rtn_credit);
+        QLineEdit* e = boxes[h.box];
+        t.stop(e);
+        moving(e, "the total follows; a refused amount keeps the focus",
+               [this, e] { return head_refused(e); });
+    }
+    t.stop(txt_tag);
+    for (QPushButton* b : {cmd_save, Command1})
+        row(b, enter_key, "presses it", [b](QKeyEvent*) { return b->click(), true; });
+    // The number box keeps its other keys: the screen does not see them.
+    row(txt_vno, enter_key, "opens the note of that number",
+        [this](QKeyEvent*) { return txt_vno_KeyPress(), true; });
+
+    const KeyTable::When screen_sees = [this] { return key_control_ != txt_vno; };
+    for (int key : {int(enter_key), int(Qt::Key_Tab)})
+        row(
+            nullptr, key, "to the next field", [this](QKeyEvent*) { return focusNextChild(), true; },
+            screen_sees);
+}
+
+bool debit_note_vat::date_refused()
+{
+    const QDate d = parse_short_date(tex->displayText());
+    if (d.isValid() && in_period(d, state_.fin_yr_start, state_.fin_yr_end))
+        return false;
+    state_.ask("INVALID DATE", mb_ok + mb_critical, "TARVO INVALID DATA");
+    return true;
+}
+
+bool debit_note_vat::head_refused(QWidget* w)
+{
+    for (const auto& [c, e] : boxes)
+        if (e == w) {
+            show_total();
+            return !check_head(c);
+        }
+    return false;
+}
+
 bool debit_note_vat::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
@@ -619,38 +676,11 @@ bool debit_note_vat::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::KeyPress: {
-            const auto* ke = static_cast<QKeyEvent*>(event);
-            const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-            if (w == txt_vno) {
-                if (enter) {
-                    txt_vno_KeyPress();
-                    return true;
-                }
-                return false;
-            }
-            if (!enter && ke->key() != Qt::Key_Tab)
-                return false;
-            if (enter && qobject_cast<QPushButton*>(w)) {
-                static_cast<QPushButton*>(w)->click();
-                return true;
-            }
-            if (w == tex) {
-                const QDate d = parse_short_date(tex->displayText());
-                if (!d.isValid() || !in_period(d, state_.fin_yr_start, state_.fin_yr_end)) {
-                    state_.ask("INVALID DATE", mb_ok + mb_critical, "TARVO INVALID DATA");
-                    return true;
-                }
-            }
-            if (w == lis_cat && lis_cat_LostFocus())
-                return true;
-            const HeadCtl head = head_of(w);
-            if (head != HeadCtl::none) {
-                show_total();
-                if (!check_head(head))
-                    return true;
-            }
-            focusNextChild();
-            return true;
+            // The handlers read which control the key came from.
+            QWidget* const outer = std::exchange(key_control_, w);
+            const bool taken = keys_.dispatch(w, static_cast<QKeyEvent*>(event));
+            key_control_ = outer;
+            return taken;
         }
         default:
             break;

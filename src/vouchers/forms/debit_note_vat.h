@@ -3,6 +3,7 @@
 // advance or on account; opened again by its number on this screen alone.
 #pragma once
 
+#include "screen_kit/key_table.h"
 #include "stock_in/accounts_panel.h"
 #include "vouchers/vat_note.h"
 
@@ -59,6 +60,8 @@ public:
     Money settled_before;  // what the opened note settles of its bill
 
     QLineEdit* box(stock_in::Ctl c) const { return boxes.at(c); }
+    // The screen's keys: the fields in Enter order, then the screen's own.
+    const KeyTable& keys() const { return keys_; }
 
 public slots:
     void Form_Load();
@@ -82,9 +85,15 @@ private:
     bool check_head(stock_in::Ctl c);  // a refused value keeps the focus
     VatNote read_note() const;
     void reset_heads();
+    void build_keys();
+    // Enter or Tab in a field: its checks, then on to the next.
+    bool date_refused();
+    bool head_refused(QWidget* w);
     long chosen(const QComboBox* c) const;
 
     SharedState& state_;
+    KeyTable keys_;
+    QWidget* key_control_ = nullptr;  // the control the key press being handled went to
 };
 
 }  // namespace tarvo::vouchers

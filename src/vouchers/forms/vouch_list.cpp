@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <utility>
 
 namespace tarvo::vouchers {
 
@@ -148,9 +149,9 @@ vouch_list::vouch_list(SharedState& state, VoucherScreenOpener open_screen, QWid
     connect(Option3, &QRadioButton::clicked, this, &vouch_list::Option23_Click);
     connect(g1, &QTableView::doubleClicked, this, [this] { g1_DblClick(); });
     connect(g1->horizontalHeader(), &QHeaderView::sectionClicked, this, &vouch_list::g1_MouseUp);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Combo1, tex1, tex2, Option1, Option2, Option3, Command1, g1})
-        w->installEventFilter(this);
+    build_keys();
+    keys_.apply_tab_order();
+    for (QWidget* w : keys_.order()) w->installEventFilter(this);
     Form_Load();
 }
 
@@ -270,27 +271,37 @@ bool vouch_list::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto* ke = static_cast<QKeyEvent*>(event);
-    if (ke->text() == "*" || ke->text() == "\\" || ke->text() == "#")
+    // The handlers read which control the key came from.
+    QWidget* const outer = std::exchange(key_control_, static_cast<QWidget*>(watched));
+    const bool taken = keys_.dispatch(key_control_, static_cast<QKeyEvent*>(event));
+    key_control_ = outer;
+    return taken;
+}
+
+// The type, the period, the transactions, SHOW and the list, in the order
+// Enter walks them (the order the screen lays them out, its Tab order too);
+// then the keys of the whole screen.
+void vouch_list::build_keys()
+{
+    KeyTable& t = keys_;
+    const auto row = [&t](QWidget* control, int key, const QString& what, KeyTable::Handler h) {
+        t.add({control, key, std::move(h), {}, {}, what});
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, tex1, tex2, Option1, Option2, Option3})
+        t.stop(w);
+    row(Command1, enter_key, "presses it", [this](QKeyEvent*) { return Command1->click(), true; });
+    row(g1, enter_key, "opens the row's voucher, as a double click does", [this](QKeyEvent*) {
+        g1_DblClick();
         return true;
-    if (ke->key() == Qt::Key_Escape) {
+    });
+
+    row(nullptr, any_key, "drops \"*\", \"\\\" and \"#\"",
+        [](QKeyEvent* e) { return e->text() == "*" || e->text() == "\\" || e->text() == "#"; });
+    row(nullptr, Qt::Key_Escape, "closes the list", [this](QKeyEvent*) {
         Desk::close_child(this);
         return true;
-    }
-    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-        // Enter on a row opens it, as a double click does.
-        if (watched == g1) {
-            g1_DblClick();
-            return true;
-        }
-        if (auto* b = qobject_cast<QPushButton*>(watched)) {
-            b->click();
-            return true;
-        }
-        focusNextChild();
-        return true;
-    }
-    return false;
+    });
+    row(nullptr, enter_key, "to the next control", [this](QKeyEvent*) { return focusNextChild(), true; });
 }
 
 }  // namespace tarvo::vouchers

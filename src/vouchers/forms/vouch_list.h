@@ -4,6 +4,7 @@
 // modification.
 #pragma once
 
+#include "screen_kit/key_table.h"
 #include "voucher_menus.h"
 
 #include <QStringList>
@@ -39,6 +40,9 @@ public:
     std::vector<QStringList> rows;  // the list as shown
     bool sort_descending[9] = {};   // per visible column: the next click sorts descending
 
+    // The screen's keys: its controls in Enter order, then the screen's own.
+    const KeyTable& keys() const { return keys_; }
+
 public slots:
     void Form_Load();
     void Command1_Click();
@@ -52,12 +56,15 @@ protected:
 
 private:
     void show_rows();
+    void build_keys();
     int current_row() const;
 
     SharedState& state_;
     VoucherScreenOpener open_screen_;
     class Rows;
     Rows* model_;
+    KeyTable keys_;
+    QWidget* key_control_ = nullptr;  // the control the key press being handled went to
 };
 
 }  // namespace tarvo::vouchers
