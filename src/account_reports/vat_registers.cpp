@@ -176,7 +176,9 @@ QString register_sql(const RegisterMember& m)
     }
     // The voucher's rows are read once; the amounts come from the rows of
     // the register's type, the party rows from every row of the voucher
-    // unless the register keeps them to its type.
+    // unless the register keeps them to its type. Each row carries its
+    // voucher's party, so the party rows are picked from the rows alone: a
+    // join back to the vouchers sorted every row of a year's sales.
     QString sql = R"sql(
 with p as (select ?::integer as unact, ?::text as vt, ?::date as d0, ?::date as d1, ?::integer as grp),
 v0 as (
@@ -189,7 +191,8 @@ v0 as (
 ),
 v as (select v.*, {bill_value} as bill_value, {party} as party from v0 v),
 r as (
-    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type
+    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type,
+           v.party
       from daybok d join v on v.vno = d.vno, p
      where {party_rows}
 ),
@@ -205,14 +208,14 @@ f as (
 fa as (select f.vno, {picks} from f group by f.vno),
 od as (
     select distinct on (r.vno) r.vno, r.amount
-      from r join v on v.vno = r.vno
-     where r.recact = v.party and r.payact > 100
+      from r
+     where r.recact = r.party and r.payact > 100
      order by r.vno, r.code
 ),
 oc as (
     select distinct on (r.vno) r.vno, r.amount
-      from r join v on v.vno = r.vno
-     where r.payact = v.party and r.recact > 100
+      from r
+     where r.payact = r.party and r.recact > 100
      order by r.vno, r.code
 )
 insert into sal_reg (main_grp, b_type, act, b_no, b_dt{b1_column}, sl_no, {columns}, other_dr, other_cr, cr_amt)
