@@ -398,8 +398,19 @@ std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPe
     }
     std::vector<std::pair<QString, QString>> out;
     const QVariantList period{p.from, p.to.addDays(1)};
-    const auto row =
-        db.rows("select " + sums.join(", ") + " from daybok where vdate >= ? and vdate < ?", period);
+    // The period's rows are summed once by every column a figure looks at
+    // (a few thousand groups for a year of some 200 000 rows), and each
+    // figure sums its groups: the same sums as over the rows, without some
+    // fifty conditions tried on every row. The sides are kept as 1 or 0,
+    // which the figures' "p_act > 0" and "c_act > 0" read as they read the
+    // accounts.
+    const auto row = db.rows(
+        "select " + sums.join(", ") +
+            " from (select v_type, recact, payact, unact, ca_sale, "
+            "case when p_act > 0 then 1 else 0 end as p_act, case when c_act > 0 then 1 else 0 end as c_act, "
+            "sum(amount) as amount, sum(mrp_tot_4) as mrp_tot_4, sum(mrp_tot_12) as mrp_tot_12 "
+            "from daybok where vdate >= ? and vdate < ? group by 1, 2, 3, 4, 5, 6, 7) daybok",
+        period);
     for (size_t i = 0; i < passed.size(); ++i)
         out.push_back({passed[i]->name, row.at(0).value(QString("f%1").arg(i)).toString()});
     return out;
