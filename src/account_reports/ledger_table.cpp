@@ -333,13 +333,6 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
                 "insert into ledger_prt (act) select * from unnest(?::integer[])",
                 {int_array(std::vector<long>(out.without_summary.begin(), out.without_summary.end()))});
     }
-    // The book's own fill and the report's statement read the rows next. A
-    // temporary table has no counts until it is analysed, and the planner
-    // then guesses a few thousand rows where a year has hundreds of
-    // thousands.
-    db.run_sql("analyze pg_temp.ledger_prt");
-    if (!m.opening_row)
-        db.run_sql("analyze pg_temp.ledger_op");
     return out;
 }
 
@@ -347,7 +340,6 @@ void fill_daybok_prt(Db& db, Money opening)
 {
     recreate_work_table(db, "daybok_prt");
     db.run_sql(daybok_prt_sql, {opening.to_variant()});
-    db.run_sql("analyze pg_temp.daybok_prt");
 }
 
 void prune_ledger_tables(Db& db)
@@ -504,6 +496,16 @@ BookFill fill_ledger_print(SharedState& state, const LedgerPrintRequest& r)
             out.opening = filled.openings.at(t.accounts.front());
         out.no_summary = r.choice == LedgerChoice::single_account && !filled.without_summary.empty();
         prune_ledger_tables(db);
+        // The report of several accounts joins the rows to their openings.
+        // A temporary table has no counts until it is analysed: planned on
+        // a guess of a tenth of a year's rows, the join sorted both tables
+        // where a hash of the openings serves. Only the account is counted:
+        // it is all the join reads, and the other columns' counts cost
+        // their time for nothing.
+        if (r.choice != LedgerChoice::single_account) {
+            db.run_sql("analyze pg_temp.ledger_prt (act)");
+            db.run_sql("analyze pg_temp.ledger_op (act)");
+        }
     });
     if (!tx.ok) {
         out.busy = true;

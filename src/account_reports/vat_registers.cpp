@@ -378,9 +378,6 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
         db.run_sql(register_sql(m),
                    {unaccounted ? 1 : 0, QString(m.v_type), p.from, p.to.addDays(1), m.main_grp});
     }
-    // A year's register is tens of thousands of lines: the report's
-    // statement is planned on their counts.
-    db.run_sql("analyze pg_temp.sal_reg");
 }
 
 std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPeriod& p, bool all_vouchers)
