@@ -346,8 +346,8 @@ void prune_ledger_tables(Db& db)
 {
     // An account without any row keeps its opening (its sum is empty). The
     // sums of every account are made in one pass over the rows: a sum per
-    // account read the whole table once an account, which for every
-    // account of a year took minutes.
+    // account read the whole table once an account, some 500 times 470 000
+    // rows for every account of a year.
     db.run_sql(
         "with moved as (select l.act, sum(l.rec_amt + l.pay_amt) as amount from ledger_prt l group by l.act), "
         "gone as (select o.act from ledger_op o join moved m on m.act = o.act "
