@@ -146,6 +146,34 @@ void register_account_reports()
                   }});
     add_measured({"books/ledger_print_all_year_floor", Floor::select, 5,
                   [](Db& db, long) { book_floor(db, "<> ?", {0}); }});
+    // The work tables' fills alone (the server's part of the books above),
+    // each in its own transaction as the screens run them.
+    add_measured({"books/cash_book_year_fill", Floor::select, 30, [](Db&, long) {
+                      SharedState& s = workstation();
+                      CashBookRequest r;
+                      r.account = AccountEntry{"CASH", 1};
+                      r.from_text = year_from();
+                      r.to_text = year_to();
+                      checked(fill_cash_book(s, r));
+                  }});
+    add_measured({"books/ledger_print_busy_fill", Floor::select, 30, [](Db& db, long) {
+                      SharedState& s = workstation();
+                      LedgerPrintRequest r;
+                      r.choice = LedgerChoice::single_account;
+                      r.account = AccountEntry{"BUSY", busiest_account(db)};
+                      r.from_text = year_from();
+                      r.to_text = year_to();
+                      checked(fill_ledger_print(s, r));
+                  }});
+    add_measured({"books/ledger_print_all_year_fill", Floor::select, 5, [](Db&, long) {
+                      SharedState& s = workstation();
+                      LedgerPrintRequest r;
+                      r.choice = LedgerChoice::all_accounts;
+                      r.listed = ledger_print_accounts(s.conn);
+                      r.from_text = year_from();
+                      r.to_text = year_to();
+                      checked(fill_ledger_print(s, r));
+                  }});
     add_measured({"books/ledger_zoom_busy", Floor::select, 30, [](Db& db, long) {
                       SharedState& s = workstation();
                       const vouchers::LedgerView v =
@@ -161,6 +189,16 @@ void register_account_reports()
                       r.due_text = year_to();
                       r.party_wise = true;
                       lay_out(s, plan_payables(s, r).run);
+                  }});
+    // The payable bills party by party, as the list selects them.
+    add_measured({"books/payables_all_floor", Floor::select, 30, [](Db& db, long) {
+                      if (read_through(db,
+                                       "select o.party_act, l.name, o.bill_no, o.bill_dt, o.vno, "
+                                       "o.ori_cr_amt - o.cr_amt from outstandings o "
+                                       "join ledger_acts l on l.code = o.party_act "
+                                       "where o.ori_cr_amt > 0 and o.adj_no = 0 and o.cr_amt > 0 "
+                                       "order by l.name, o.bill_dt, o.vno") == 0)
+                          throw std::runtime_error("nothing payable");
                   }});
     add_measured({"books/receivables_all_floor", Floor::select, 30, [](Db& db, long) {
                       if (read_through(db,
@@ -215,6 +253,16 @@ void register_account_reports()
                           throw std::runtime_error("no VAT register");
                       lay_out(s, p.run);
                   }});
+    add_measured({"vat/register_all_year_fill", Floor::select, 30, [](Db&, long) {
+                      SharedState& s = workstation();
+                      VatRequest r;
+                      r.from_text = year_from();
+                      r.to_text = year_to();
+                      r.register_index = 0;
+                      const VatPlan p = plan_vat_report(s, r);
+                      if (p.busy || !p.focus.isEmpty())
+                          throw std::runtime_error("no VAT register");
+                  }});
     // A line per bill of the year with its sums by VAT class.
     add_measured({"vat/register_all_year_floor", Floor::select, 30, [](Db& db, long) {
                       if (read_through(db,
@@ -225,6 +273,14 @@ void register_account_reports()
                                        "and b.inv_date between ? and ? group by 1, 2, 3, 4 order by 3, 1, 2",
                                        {env().summary.dt1, env().summary.dt2}) == 0)
                           throw std::runtime_error("no bills in the year");
+                  }});
+    // The day book's rows of the year summed by voucher type.
+    add_measured({"vat/summary_year_floor", Floor::select, 30, [](Db& db, long) {
+                      if (read_through(db,
+                                       "select v_type, sum(amount), sum(mrp_tot_4), sum(mrp_tot_12) from daybok "
+                                       "where vdate between ? and ? group by v_type",
+                                       {env().summary.dt1, env().summary.dt2}) == 0)
+                          throw std::runtime_error("no day book rows in the year");
                   }});
     for (const bool all_vouchers : {false, true})
         add_measured({all_vouchers ? "vat/summary_year_all" : "vat/summary_year", Floor::select, 30,

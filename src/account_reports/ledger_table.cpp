@@ -60,9 +60,14 @@ select w.sl, w.vdate, w.v_type, w.vno,
 )sql";
 
 // One row per voucher of the unticked types: its effect on the account over
-// all its rows (read by the voucher's number, one voucher at a time, which
-// stays quick however many vouchers the account has), numbered after the account's detail rows, the running
-// balance continuing from them (the book) or from the opening (printing).
+// all its rows (those dated outside the period too), numbered after the
+// account's detail rows, the running balance continuing from them (the book)
+// or from the opening (printing). The effects are summed in one join of the
+// vouchers with their day-book rows and kept (`materialized`), so a
+// voucher's rows are read once however often the effect is used; the
+// statement returns the accounts it summarised, each once, not a row per
+// voucher: ledger printing of every account summarises some hundred
+// thousand vouchers.
 const char* const summary_sql = R"sql(
 det as (
     select b.act,
@@ -72,18 +77,21 @@ det as (
      where b.v_type = any(p.types)
      group by b.act
 ),
-v as (
-    select g.*,
-           (select sum(case when x.recact = g.act then x.amount else 0 end
-                       - case when x.payact = g.act then x.amount else 0 end)
-              from daybok x
-             where x.vno = g.vno and (x.recact = g.act or x.payact = g.act)) as eff
-      from (select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
-                   max(b.pur_bill_no) as pb, max(b.v_type) as vt
-              from b, p
-             where b.v_type = any(p.untypes)
-             group by b.act, b.vno) g
+g as (
+    select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
+           max(b.pur_bill_no) as pb, max(b.v_type) as vt
+      from b, p
+     where b.v_type = any(p.untypes)
+     group by b.act, b.vno
 ),
+e as materialized (
+    select g.act, g.vno,
+           sum(case when x.recact = g.act then x.amount else 0 end
+               - case when x.payact = g.act then x.amount else 0 end) as eff
+      from g join daybok x on x.vno = g.vno and (x.recact = g.act or x.payact = g.act)
+     group by g.act, g.vno
+),
+v as (select g.*, e.eff from g left join e on e.act = g.act and e.vno = g.vno),
 s as (
     select v.*,
            p.first_sl + coalesce(det.slots, 0) - 1
@@ -95,12 +103,15 @@ s as (
                 when v.vt = 'PR' then coalesce(v.pb, '-')
                 else '-' end as bill
       from v left join det on det.act = v.act, p
+),
+ins as (
+    insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)
+    select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff else 0 end,
+           case when s.eff >= 0 then 0 else -s.eff end, s.run, left(s.bill, 25), '-', 1 %2
+      from s
+    returning %3
 )
-insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)
-select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff else 0 end,
-       case when s.eff >= 0 then 0 else -s.eff end, s.run, left(s.bill, 25), '-', 1 %2
-  from s
-returning vno %3
+select distinct %3 from ins
 )sql";
 
 const char* const daybok_prt_sql = R"sql(
@@ -310,7 +321,7 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
         Recordset rs =
             db.open_query(with + QString(summary_sql)
                                      .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
-                                          m.writes_act ? ", act" : ""),
+                                          m.writes_act ? "act" : "1 as act"),
                           params);
         for (; !rs.eof(); rs.move_next())
             summarised.insert(m.writes_act ? long(rs.integer("act")) : accounts.front());
@@ -333,10 +344,14 @@ void fill_daybok_prt(Db& db, Money opening)
 
 void prune_ledger_tables(Db& db)
 {
-    // An account without any row keeps its opening (its sum is empty).
+    // An account without any row keeps its opening (its sum is empty). The
+    // sums of every account are made in one pass over the rows: a sum per
+    // account read the whole table once an account, some 500 times 470 000
+    // rows for every account of a year.
     db.run_sql(
-        "with gone as (select o.act from ledger_op o where o.opbal = 0 "
-        "and (select sum(l.rec_amt + l.pay_amt) from ledger_prt l where l.act = o.act) = 0), "
+        "with moved as (select l.act, sum(l.rec_amt + l.pay_amt) as amount from ledger_prt l group by l.act), "
+        "gone as (select o.act from ledger_op o join moved m on m.act = o.act "
+        "where o.opbal = 0 and m.amount = 0), "
         "d as (delete from ledger_prt where act in (select act from gone)) "
         "delete from ledger_op where act in (select act from gone)");
 }
@@ -481,6 +496,16 @@ BookFill fill_ledger_print(SharedState& state, const LedgerPrintRequest& r)
             out.opening = filled.openings.at(t.accounts.front());
         out.no_summary = r.choice == LedgerChoice::single_account && !filled.without_summary.empty();
         prune_ledger_tables(db);
+        // The report of several accounts joins the rows to their openings.
+        // A temporary table has no counts until it is analysed: planned on
+        // a guess of a tenth of a year's rows, the join sorted both tables
+        // where a hash of the openings serves. Only the account is counted:
+        // it is all the join reads, and the other columns' counts cost
+        // their time for nothing.
+        if (r.choice != LedgerChoice::single_account) {
+            db.run_sql("analyze pg_temp.ledger_prt (act)");
+            db.run_sql("analyze pg_temp.ledger_op (act)");
+        }
     });
     if (!tx.ok) {
         out.busy = true;

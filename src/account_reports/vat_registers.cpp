@@ -176,7 +176,9 @@ QString register_sql(const RegisterMember& m)
     }
     // The voucher's rows are read once; the amounts come from the rows of
     // the register's type, the party rows from every row of the voucher
-    // unless the register keeps them to its type.
+    // unless the register keeps them to its type. Each row carries its
+    // voucher's party, so the party rows are picked from the rows alone: a
+    // join back to the vouchers sorted every row of a year's sales.
     QString sql = R"sql(
 with p as (select ?::integer as unact, ?::text as vt, ?::date as d0, ?::date as d1, ?::integer as grp),
 v0 as (
@@ -189,7 +191,8 @@ v0 as (
 ),
 v as (select v.*, {bill_value} as bill_value, {party} as party from v0 v),
 r as (
-    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type
+    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type,
+           v.party
       from daybok d join v on v.vno = d.vno, p
      where {party_rows}
 ),
@@ -205,14 +208,14 @@ f as (
 fa as (select f.vno, {picks} from f group by f.vno),
 od as (
     select distinct on (r.vno) r.vno, r.amount
-      from r join v on v.vno = r.vno
-     where r.recact = v.party and r.payact > 100
+      from r
+     where r.recact = r.party and r.payact > 100
      order by r.vno, r.code
 ),
 oc as (
     select distinct on (r.vno) r.vno, r.amount
-      from r join v on v.vno = r.vno
-     where r.payact = v.party and r.recact > 100
+      from r
+     where r.payact = r.party and r.recact > 100
      order by r.vno, r.code
 )
 insert into sal_reg (main_grp, b_type, act, b_no, b_dt{b1_column}, sl_no, {columns}, other_dr, other_cr, cr_amt)
@@ -392,8 +395,19 @@ std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPe
     }
     std::vector<std::pair<QString, QString>> out;
     const QVariantList period{p.from, p.to.addDays(1)};
-    const auto row =
-        db.rows("select " + sums.join(", ") + " from daybok where vdate >= ? and vdate < ?", period);
+    // The period's rows are summed once by every column a figure looks at
+    // (a few thousand groups for a year of some 200 000 rows), and each
+    // figure sums its groups: the same sums as over the rows, without some
+    // fifty conditions tried on every row. The sides are kept as 1 or 0,
+    // which the figures' "p_act > 0" and "c_act > 0" read as they read the
+    // accounts.
+    const auto row = db.rows(
+        "select " + sums.join(", ") +
+            " from (select v_type, recact, payact, unact, ca_sale, "
+            "case when p_act > 0 then 1 else 0 end as p_act, case when c_act > 0 then 1 else 0 end as c_act, "
+            "sum(amount) as amount, sum(mrp_tot_4) as mrp_tot_4, sum(mrp_tot_12) as mrp_tot_12 "
+            "from daybok where vdate >= ? and vdate < ? group by 1, 2, 3, 4, 5, 6, 7) daybok",
+        period);
     for (size_t i = 0; i < passed.size(); ++i)
         out.push_back({passed[i]->name, row.at(0).value(QString("f%1").arg(i)).toString()});
     return out;
