@@ -30,7 +30,9 @@ QVariant typed_value(const QString& text)
     return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
 }
 
-// Filters of one list, in their order, and their bound values.
+// Filters of one list, in their order, and their bound values; they name
+// only these columns of the bill lines.
+const QString filter_columns = "cust_name, cust_adr2, cuscode, mcode";
 struct Filters {
     QString sql;
     QVariantList params;
@@ -70,12 +72,17 @@ std::vector<long> newest_bill_numbers(Db& db, const QString& column, const Filte
 
     std::vector<long> numbers;
     if (floor > 0) {
+        // The newest lines are read by the number's index and only then
+        // matched: left to itself the server joins the names' trigram index
+        // (every line of the year holding the letters, some sixty thousand
+        // for a common name) to the numbers', a hundred times the work.
         QVariantList p = QVariantList(range) << qlonglong(floor);
         p += f.params;
         p << wanted;
-        for (Recordset rs = db.open_query("select " + column + " as n from bills where " + column + " > 0" +
-                                              page + " and " + column + " >= ?" + f.sql + " group by " +
-                                              column + " order by " + column + " desc limit ?",
+        for (Recordset rs = db.open_query("with w as materialized (select " + column + ", " + filter_columns +
+                                              " from bills where " + column + " > 0" + page + " and " + column +
+                                              " >= ?) select " + column + " as n from w where true" + f.sql +
+                                              " group by " + column + " order by " + column + " desc limit ?",
                                           p);
              !rs.eof(); rs.move_next())
             numbers.push_back(as_long(rs["n"]));

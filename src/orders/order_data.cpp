@@ -31,7 +31,8 @@ QString number_text(const QVariant& v)
 }
 
 // The purchases with free goods or a scheme discount of every product, the
-// newest `limit` of each.
+// newest `limit` of each. The products are a set the server joins (an
+// "any" of thousands of codes is an index search per code).
 std::map<long long, std::vector<OrderRow>> purchase_history(Db& db, const std::vector<long long>& mcodes,
                                                             int limit)
 {
@@ -43,7 +44,7 @@ std::map<long long, std::vector<OrderRow>> purchase_history(Db& db, const std::v
              " select i.mcode, i.p_sqty, i.p_fqty, l.name, i.schm_disc, i.vdate,"
              "  row_number() over (partition by i.mcode order by i.vdate desc, i.code desc) as n"
              " from inventory i join ledger_acts l on l.code = i.supcode"
-             " where i.mcode = any(?::int[]) and (i.p_fqty > 0 or i.schm_disc > 0)) h "
+             " where i.mcode in (select unnest(?::int[])) and (i.p_fqty > 0 or i.schm_disc > 0)) h "
              "where n <= ? order by mcode, n",
              {int_array(mcodes), limit});
          !rs.eof(); rs.move_next()) {
@@ -74,13 +75,15 @@ void fill_product(OrderRow& r, const Recordset& rs)
     r[col_level] = number_text(rs.value(5));
 }
 
-// The products of the supplier's manufacturers, not discontinued, with `which`.
+// The products of the supplier's manufacturers, not discontinued, with
+// `which`; whether each is on an order and on a pending one, from the
+// orders' lines grouped once.
 const QString supplier_products =
     "select " + product_columns +
-    ","
-    " exists (select 1 from order_tbl o where o.mcode = m.mcode) as ordered,"
-    " exists (select 1 from order_tbl o where o.mcode = m.mcode and o.ord_can = 0) as pending "
+    ", o.mcode is not null as ordered, coalesce(o.pending, false) as pending "
     "from medicines m join manufactures f on f.man_code = m.man join sup_det s on s.man_code = f.man_code "
+    "left join (select mcode, bool_or(ord_can = 0) as pending from order_tbl group by mcode) o "
+    "on o.mcode = m.mcode "
     "where s.sup_code = ? and m.discontinue = 0 ";
 
 }  // namespace
@@ -140,12 +143,13 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
     Recordset rs = p.kind == SalesPeriod::date_range
                        ? db.open_query(
                              "select mcode, coalesce(sum(sqty), 0) as sqty from bills "
-                             "where op < 10 and mcode = any(?::int[]) and inv_date >= ? and inv_date < ? "
+                             "where op < 10 and mcode in (select unnest(?::int[])) and inv_date >= ? "
+                             "and inv_date < ? "
                              "group by mcode",
                              {int_array(mcodes), p.from, p.to})
                        : db.open_query(
                              "select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale "
-                             "where mcode = any(?::int[]) and month_year = ? group by mcode",
+                             "where mcode in (select unnest(?::int[])) and month_year = ? group by mcode",
                              {int_array(mcodes), p.kind == SalesPeriod::last_month ? last_month_key(p.today)
                                                                                    : month_key(p.today)});
     for (; !rs.eof(); rs.move_next()) out[rs.value(0).toLongLong()] = rs.value(1).toDouble();
