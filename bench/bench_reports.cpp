@@ -10,6 +10,7 @@
 // Goal: the median within 1 s, the fill included; the graph within 100 ms.
 #include "bench_suites.h"
 #include "measure.h"
+#include "core/stock_figures.h"
 #include "report/report.h"
 #include "stock_reports/agewise.h"
 #include "stock_reports/product_input.h"
@@ -117,6 +118,23 @@ void register_reports()
                       if (agewise_list(reporting().conn, env().summary.dt2).empty())
                           throw std::runtime_error("no product is old enough");
                   }});
+    // The floors of the lists: the rows they read, selected plainly.
+    add_measured({"reports/agewise_list_floor", Floor::select, 10, [](Db& db, long) {
+                      if (db.rows("select i.mcode, max(m.mname), max(m.packing), max(m.man) from inventory i "
+                                  "join medicines m on m.mcode = i.mcode where i.pur_bill_dt < ? group by i.mcode",
+                                  {env().summary.dt2.addDays(-30)})
+                              .empty())
+                          throw std::runtime_error("no product bought");
+                  }});
+    add_measured({"reports/sold_item_list_month_floor", Floor::select, 10, [](Db& db, long) {
+                      const QDate start = env().summary.dt1;
+                      if (db.rows("select m.mcode, max(m.mname), sum(b.sqty) from bills b join medicines m on "
+                                  "m.mcode = b.mcode where b.op < 10 and b.inv_date >= ? and b.inv_date < ? "
+                                  "group by m.mcode",
+                                  {start, start.addMonths(1)})
+                              .empty())
+                          throw std::runtime_error("nothing sold in the first month");
+                  }});
     add_measured({"reports/sold_item_list_month", Floor::select, 10, [](Db&, long) {
                       const SoldItemList l = list_sold_items(reporting().conn, month().first, month().second,
                                                              SoldCriterion::all, SoldGrouping::supplier);
@@ -185,6 +203,25 @@ void register_reports()
                       c.basis = ValueBasis::landed_cost;
                       show(plan_current_stock(c, false));
                   }});
+    // The floor of the stock by batch: the batches in stock with their
+    // product, grouped and summed as the report prints them.
+    add_measured({"reports/stock_current_floor", Floor::select, 10, [](Db& db, long) {
+                      if (db.rows("select m.mname, m.packing, m.mcode, i.batch, i.exp_dt, sum(i.a_sqty), "
+                                  "sum(i.a_sqty * i.l_cost_no_tax) from inventory i join medicines m on "
+                                  "m.mcode = i.mcode where i.a_sqty > 0 group by 1, 2, 3, 4, 5 order by 1, 2, 3, 4, 5")
+                              .empty())
+                          throw std::runtime_error("no batch in stock");
+                  }});
+    add_measured({"reports/stock_as_on_year_end_floor", Floor::select, 10, [](Db& db, long) {
+                      if (db.rows("select m.mname, m.packing, m.mcode, s.batch, s.exp_dt, sum(s.sqty), "
+                                  "sum(s.sqty * s.l_cost_no_tax) from (" +
+                                      stock_as_on_rows() +
+                                      ") s join medicines m on m.mcode = s.mcode group by 1, 2, 3, 4, 5 "
+                                      "order by 1, 2, 3, 4, 5",
+                                  stock_as_on_params(env().summary.dt2))
+                              .empty())
+                          throw std::runtime_error("no batch at the year end");
+                  }});
     add_measured({"reports/stock_as_on_mid_year", Floor::select, 10,
                   [](Db&, long) { show(as_on(env().summary.dt1.addMonths(6))); }});
     add_measured({"reports/stock_as_on_year_end", Floor::select, 10,
@@ -198,6 +235,18 @@ void register_reports()
                       ExpiredCriteria c;
                       c.month_text = env().summary.dt2.toString("MM/yy");
                       show(plan_expired_stock(c));
+                  }});
+    // The floor of the bank's statement: the batches taken in by the day
+    // with their later sales, summed by manufacturer.
+    add_measured({"reports/bank_statement_floor", Floor::select, 10, [](Db& db, long) {
+                      const QDate next = env().summary.dt2.addDays(1);
+                      if (db.rows("select m.man, sum(coalesce(i.a_sqty, 0) + coalesce(b.later, 0)), "
+                                  "sum(i.l_cost_no_tax) from inventory i join medicines m on m.mcode = i.mcode "
+                                  "left join (select invt_ref, sum(sqty) as later from bills where inv_date >= ? "
+                                  "group by invt_ref) b on b.invt_ref = i.code where i.vdate < ? group by m.man",
+                                  {next, next})
+                              .empty())
+                          throw std::runtime_error("no batch for the bank");
                   }});
     add_measured({"reports/bank_statement", Floor::select, 10, [](Db&, long) {
                       BankCriteria c;

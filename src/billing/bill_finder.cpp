@@ -30,7 +30,9 @@ QVariant typed_value(const QString& text)
     return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
 }
 
-// Filters of one list, in their order, and their bound values.
+// Filters of one list, in their order, and their bound values; they name
+// only these columns of the bill lines.
+const QString filter_columns = "cust_name, cust_adr2, cuscode, mcode";
 struct Filters {
     QString sql;
     QVariantList params;
@@ -42,16 +44,25 @@ struct Filters {
 };
 
 // Lines of a list the finder reads from the newest before it turns to the
-// names' trigram index.
+// names' trigram index; the cash bills' typed letters further back (read as
+// they come and left as soon as the page is full, so that a common name
+// costs a few hundred lines and a rare one this many), as their names are
+// looked up in the index of every bill's names, where a name of every
+// twentieth bill takes as long as reading the year. The counter bills have
+// an index of their own names.
 constexpr int finder_recent_lines = 4000;
+constexpr int finder_cash_name_lines = 16000;
 
 // The numbers of the newest `wanted` bills of a list below `below` (0: from
 // the newest) that the filters match. A name that many bills carry is found
 // among the newest lines, read backwards by the number's index; the older
 // bills are looked up by the trigram index on the names, which serves the
 // rare names (a search through every line of the year by the number's
-// index would take seconds for a name no bill of the list has).
-std::vector<long> newest_bill_numbers(Db& db, const QString& column, const Filters& f, int wanted, long below)
+// index would take seconds for a name no bill of the list has, and the
+// trigram index as long for a name of every twentieth bill). `by_name`: the
+// filters hold typed letters of a name; `window`: lines read from the newest.
+std::vector<long> newest_bill_numbers(Db& db, const QString& column, const Filters& f, bool by_name, int window,
+                                      int wanted, long below)
 {
     QVariantList range;
     QString page;
@@ -59,41 +70,70 @@ std::vector<long> newest_bill_numbers(Db& db, const QString& column, const Filte
         page = " and " + column + " < ?";
         range << qlonglong(below);
     }
+    std::vector<long> numbers;
+    if (by_name) {
+        // Typed letters are matched on the newest lines read backwards by
+        // the number's index, as they come, until enough bills are found
+        // (the subquery keeps its order and takes no filter): left to itself
+        // the server joins the names' trigram index (every line of the year
+        // holding the letters, some sixty thousand for a common name) to the
+        // numbers', a hundred times the work.
+        QVariantList p = QVariantList(range) << window;
+        p += f.params;
+        p << wanted;
+        for (Recordset rs = db.open_query("select " + column + " as n from (select " + column + ", " +
+                                              filter_columns + " from bills where " + column + " > 0" + page +
+                                              " order by " + column + " desc limit ?) w where true" + f.sql +
+                                              " group by " + column + " order by " + column + " desc limit ?",
+                                          p);
+             !rs.eof(); rs.move_next())
+            numbers.push_back(as_long(rs["n"]));
+        if (int(numbers.size()) >= wanted)
+            return numbers;
+    }
     // The oldest number among the list's newest lines, and whether older ones exist.
     const QVariantMap recent = db.rows("select min(n) as floor, count(*) as lines from (select " + column +
                                            " as n from bills where " + column + " > 0" + page + " order by " +
                                            column + " desc limit ?) w",
-                                       QVariantList(range) << finder_recent_lines)
+                                       QVariantList(range) << window)
                                    .at(0);
     const long floor = as_long(recent.value("floor"));
-    const bool older = recent.value("lines").toLongLong() == finder_recent_lines;
+    const bool older = recent.value("lines").toLongLong() == window;
 
-    std::vector<long> numbers;
-    if (floor > 0) {
+    if (!by_name && floor > 0) {
+        // An account's or a product's lines are the server's to find by
+        // their own indexes.
         QVariantList p = QVariantList(range) << qlonglong(floor);
         p += f.params;
         p << wanted;
         for (Recordset rs = db.open_query("select " + column + " as n from bills where " + column + " > 0" +
-                                              page + " and " + column + " >= ?" + f.sql + " group by " +
-                                              column + " order by " + column + " desc limit ?",
+                                              page + " and " + column + " >= ?" + f.sql + " group by " + column +
+                                              " order by " + column + " desc limit ?",
                                           p);
              !rs.eof(); rs.move_next())
             numbers.push_back(as_long(rs["n"]));
     }
     if (older && int(numbers.size()) < wanted) {
         // Materialised, so that the server finds the matches first and never
-        // walks the year by the number for them.
+        // walks the year by the number for them. The window of a name ended
+        // within a bill, whose other lines come again from here.
+        const bool floor_found = by_name && !numbers.empty() && numbers.back() == floor;
         QVariantList p{qlonglong(floor)};
         p += f.params;
-        p << int(wanted - numbers.size());
+        p << int(wanted - numbers.size()) + (floor_found ? 1 : 0);
         for (Recordset rs =
                  db.open_query("with m as materialized (select " + column + " as n from bills where " +
-                                   column + " > 0 and " + column + " < ?" + f.sql +
+                                   column + " > 0 and " + column + (by_name ? " <= ?" : " < ?") + f.sql +
                                    ") select n from m group by n order by n desc limit ?",
                                p);
-             !rs.eof(); rs.move_next())
-            numbers.push_back(as_long(rs["n"]));
+             !rs.eof(); rs.move_next()) {
+            const long n = as_long(rs["n"]);
+            if (!(floor_found && n == floor))
+                numbers.push_back(n);
+        }
     }
+    if (int(numbers.size()) > wanted)
+        numbers.resize(size_t(wanted));
     return numbers;
 }
 
@@ -104,7 +144,8 @@ std::vector<FoundBill> list_bills(Db& db, FinderList list, bool by_typed_name, c
                                   long below, bool& more)
 {
     const QString column = finder_number_column(list);
-    std::vector<long> numbers = newest_bill_numbers(db, column, f, limit + 1, below);
+    const int window = by_typed_name && list == FinderList::cash ? finder_cash_name_lines : finder_recent_lines;
+    std::vector<long> numbers = newest_bill_numbers(db, column, f, by_typed_name, window, limit + 1, below);
     more = int(numbers.size()) > limit;
     if (more)
         numbers.resize(size_t(limit));

@@ -290,9 +290,10 @@ std::vector<QVariantMap> Db::rows(const QString& sql, const QVariantList& params
         q = &run_prepared(sql, params);
     }
     std::vector<QVariantMap> out;
+    // The columns once: the query's record() copies every value of the row.
+    const QSqlRecord r = q->record();
     while (q->next()) {
         QVariantMap m;
-        const QSqlRecord r = q->record();
         for (int i = 0; i < r.count(); ++i) m.insert(r.fieldName(i), exact_value(q->value(i), r.field(i)));
         out.push_back(std::move(m));
     }

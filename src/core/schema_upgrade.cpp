@@ -345,6 +345,8 @@ QStringList upgrade_structure_statements()
         "CREATE INDEX inventory_cr_note_day ON inventory (vdate, cr_note_no) WHERE cr_note_no > 0",
         // The bill finder's credit list of a name, by its accounts.
         "CREATE INDEX bills_credit_party ON bills (cuscode, credit_no) WHERE credit_no > 0",
+        // The bills of a period, every kind at once (the sold item list).
+        "CREATE INDEX bills_inv_date ON bills (inv_date)",
         // What every day-book row promises from now on; rows written
         // before are left as they stand (the data-file checker lists them).
         "ALTER TABLE daybok ADD CONSTRAINT daybok_amount_not_negative CHECK (amount >= 0) NOT VALID",

@@ -30,57 +30,56 @@ QString number_text(const QVariant& v)
     return v.isNull() ? QString("0") : quantity_text(v.toDouble());
 }
 
-// The purchases with free goods or a scheme discount of every product, the
-// newest `limit` of each.
-std::map<long long, std::vector<OrderRow>> purchase_history(Db& db, const std::vector<long long>& mcodes,
-                                                            int limit)
+// The purchases with free goods or a scheme discount of the supplier's
+// products (those of its manufacturers, not discontinued), the newest
+// `limit` of each. Read whole: a row read column by column copies the row
+// again for every column.
+std::map<long long, std::vector<OrderRow>> purchase_history(Db& db, long long supcode, int limit)
 {
     std::map<long long, std::vector<OrderRow>> out;
-    if (mcodes.empty() || limit <= 0)
+    if (limit <= 0)
         return out;
-    for (Recordset rs = db.open_query(
+    for (const QVariantMap& r : db.rows(
              "select mcode, p_sqty, p_fqty, name, schm_disc, vdate from ("
              " select i.mcode, i.p_sqty, i.p_fqty, l.name, i.schm_disc, i.vdate,"
              "  row_number() over (partition by i.mcode order by i.vdate desc, i.code desc) as n"
              " from inventory i join ledger_acts l on l.code = i.supcode"
-             " where i.mcode = any(?::int[]) and (i.p_fqty > 0 or i.schm_disc > 0)) h "
+             " where i.mcode in (select m.mcode from medicines m join sup_det s on s.man_code = m.man"
+             "  where s.sup_code = ? and m.discontinue = 0) and (i.p_fqty > 0 or i.schm_disc > 0)) h "
              "where n <= ? order by mcode, n",
-             {int_array(mcodes), limit});
-         !rs.eof(); rs.move_next()) {
+             {supcode, limit})) {
         OrderRow h;
-        // By position: a name would be looked up again on every row.
-        h[col_lat_shm] = number_text(rs.value(1)) + " + " + number_text(rs.value(2)) + " / " +
-                         QString::number(rs.value(4).toDouble(), 'f', 2);
-        h[col_shm_date] = fmt_short_date(rs.value(5).toDate());
-        h[col_supplier] = rs.value(3).toString().trimmed().toUpper();
-        out[rs.value(0).toLongLong()].push_back(h);
+        h[col_lat_shm] = number_text(r.value("p_sqty")) + " + " + number_text(r.value("p_fqty")) + " / " +
+                         QString::number(r.value("schm_disc").toDouble(), 'f', 2);
+        h[col_shm_date] = fmt_short_date(r.value("vdate").toDate());
+        h[col_supplier] = r.value("name").toString().trimmed().toUpper();
+        out[r.value("mcode").toLongLong()].push_back(h);
     }
     return out;
 }
 
-// The product columns of a row from a statement that reads them first, in
-// this order: mcode, mname, packing, min_stk, cur_stk, ord_level (by
-// position, as a gathering reads thousands of rows).
+// The product columns of a row, as a statement names them.
 const QString product_columns = "m.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level";
-constexpr int after_product_columns = 6;
 
-void fill_product(OrderRow& r, const Recordset& rs)
+void fill_product(OrderRow& r, const QVariantMap& m)
 {
-    r[col_mcode] = QString::number(rs.value(0).toLongLong());
-    r[col_product] = rs.value(1).toString().toUpper();
-    r[col_pack] = number_text(rs.value(2));
-    r[col_min_stk] = number_text(rs.value(3));
-    r[col_cur_stk] = number_text(rs.value(4));
-    r[col_level] = number_text(rs.value(5));
+    r[col_mcode] = QString::number(m.value("mcode").toLongLong());
+    r[col_product] = m.value("mname").toString().toUpper();
+    r[col_pack] = number_text(m.value("packing"));
+    r[col_min_stk] = number_text(m.value("min_stk"));
+    r[col_cur_stk] = number_text(m.value("cur_stk"));
+    r[col_level] = number_text(m.value("ord_level"));
 }
 
-// The products of the supplier's manufacturers, not discontinued, with `which`.
+// The products of the supplier's manufacturers, not discontinued, with
+// `which`; whether each is on an order and on a pending one, from the
+// orders' lines grouped once.
 const QString supplier_products =
     "select " + product_columns +
-    ","
-    " exists (select 1 from order_tbl o where o.mcode = m.mcode) as ordered,"
-    " exists (select 1 from order_tbl o where o.mcode = m.mcode and o.ord_can = 0) as pending "
+    ", o.mcode is not null as ordered, coalesce(o.pending, false) as pending "
     "from medicines m join manufactures f on f.man_code = m.man join sup_det s on s.man_code = f.man_code "
+    "left join (select mcode, bool_or(ord_can = 0) as pending from order_tbl group by mcode) o "
+    "on o.mcode = m.mcode "
     "where s.sup_code = ? and m.discontinue = 0 ";
 
 }  // namespace
@@ -104,19 +103,16 @@ OrderSheet gather_short_products(Db& db, const Gathering& g)
                                     "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk < m.min_stk "
                                     "order by m.man, m.mname, m.mcode");
     OrderSheet products;
-    std::vector<long long> codes;
-    for (Recordset rs = db.open_query(supplier_products + which, {g.supcode}); !rs.eof(); rs.move_next()) {
-        const bool ordered = rs.value(after_product_columns).toBool();
-        if (g.kle_gkk != 1 && ordered)
+    for (const QVariantMap& m : db.rows(supplier_products + which, {g.supcode})) {
+        if (g.kle_gkk != 1 && m.value("ordered").toBool())
             continue;
         OrderRow r;
-        fill_product(r, rs);
-        r.on_pending = g.kle_gkk == 1 && rs.value(after_product_columns + 1).toBool();
+        fill_product(r, m);
+        r.on_pending = g.kle_gkk == 1 && m.value("pending").toBool();
         r[col_ord] = quantity_text(level_quantity(r.figures()));
         products.push_back(r);
-        codes.push_back(r.mcode());
     }
-    const auto history = purchase_history(db, codes, g.history_rows);
+    const auto history = purchase_history(db, g.supcode, g.history_rows);
     OrderSheet out;
     int serial = 1;
     for (OrderRow& r : products) {
@@ -140,12 +136,13 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
     Recordset rs = p.kind == SalesPeriod::date_range
                        ? db.open_query(
                              "select mcode, coalesce(sum(sqty), 0) as sqty from bills "
-                             "where op < 10 and mcode = any(?::int[]) and inv_date >= ? and inv_date < ? "
+                             "where op < 10 and mcode in (select unnest(?::int[])) and inv_date >= ? "
+                             "and inv_date < ? "
                              "group by mcode",
                              {int_array(mcodes), p.from, p.to})
                        : db.open_query(
                              "select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale "
-                             "where mcode = any(?::int[]) and month_year = ? group by mcode",
+                             "where mcode in (select unnest(?::int[])) and month_year = ? group by mcode",
                              {int_array(mcodes), p.kind == SalesPeriod::last_month ? last_month_key(p.today)
                                                                                    : month_key(p.today)});
     for (; !rs.eof(); rs.move_next()) out[rs.value(0).toLongLong()] = rs.value(1).toDouble();
@@ -167,16 +164,15 @@ SalesGathering gather_by_sales(Db& db, long long supcode, const SalesPeriod& p)
     SalesGathering out;
     OrderSheet candidates;
     int found = 0;
-    for (Recordset rs = db.open_query(
-             supplier_products + "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk >= m.ord_level "
-                                 "order by m.man, m.mname, m.mcode",
-             {supcode});
-         !rs.eof(); rs.move_next()) {
+    for (const QVariantMap& m : db.rows(supplier_products +
+                                            "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk >= m.ord_level "
+                                            "order by m.man, m.mname, m.mcode",
+                                        {supcode})) {
         ++found;
-        if (rs.value(after_product_columns).toBool())
+        if (m.value("ordered").toBool())
             continue;
         OrderRow r;
-        fill_product(r, rs);
+        fill_product(r, m);
         candidates.push_back(r);
     }
     out.none = found == 0;
@@ -377,27 +373,28 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
 {
     // A line keeps its place when its product was discontinued or removed
     // since: it is shown with what the product master still has.
-    Recordset rs = db.open_query(
+    const auto lines = db.rows(
         "select o.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level,"
         " o.code, o.supcode, o.qty, o.fqty, o.ord_exe, o.ord_can, o.sup_qty1, o.loose "
         "from order_tbl o left join medicines m on m.mcode = o.mcode where o.ord_no = ? order by o.code",
         {ord_no});
-    if (rs.eof())
+    if (lines.empty())
         return std::nullopt;
+    const auto integer = [](const QVariantMap& m, const char* column) { return m.value(column).toLongLong(); };
     OpenedOrder out;
-    out.supcode = rs.integer("supcode");
-    out.authorised = rs.integer("ord_exe") == 1;
-    out.loose = rs.integer("loose") == 1;
-    for (; !rs.eof(); rs.move_next()) {
+    out.supcode = integer(lines.front(), "supcode");
+    out.authorised = integer(lines.front(), "ord_exe") == 1;
+    out.loose = integer(lines.front(), "loose") == 1;
+    for (const QVariantMap& m : lines) {
         OrderRow r;
-        fill_product(r, rs);
-        r[col_ord] = number_text(rs["qty"]);
-        r[col_shm] = number_text(rs["fqty"]);
-        r[col_code] = QString::number(rs.integer("code"));
-        r[col_sup_qty] = number_text(rs["sup_qty1"]);
-        r[col_status] = status_text(int(rs.integer("ord_can")));
-        r.opened = OpenedLine{rs.integer("code"), int(rs.integer("qty")), int(rs.integer("fqty")),
-                              int(rs.integer("ord_exe"))};
+        fill_product(r, m);
+        r[col_ord] = number_text(m.value("qty"));
+        r[col_shm] = number_text(m.value("fqty"));
+        r[col_code] = QString::number(integer(m, "code"));
+        r[col_sup_qty] = number_text(m.value("sup_qty1"));
+        r[col_status] = status_text(int(integer(m, "ord_can")));
+        r.opened = OpenedLine{integer(m, "code"), int(integer(m, "qty")), int(integer(m, "fqty")),
+                              int(integer(m, "ord_exe"))};
         out.rows.push_back(r);
     }
     out.rows.resize(out.rows.size() + rows_for_new_products);
@@ -428,10 +425,9 @@ std::vector<masters::ListEntry> order_products(Db& db)
 
 void fill_chosen_product(Db& db, OrderRow& row, long long mcode)
 {
-    Recordset rs =
-        db.open_query("select " + product_columns + " from medicines m where m.mcode = ?", {mcode});
-    if (!rs.eof())
-        fill_product(row, rs);
+    const auto found = db.rows("select " + product_columns + " from medicines m where m.mcode = ?", {mcode});
+    if (!found.empty())
+        fill_product(row, found.front());
 }
 
 bool order_exists(Db& db, int ord_no)

@@ -82,17 +82,22 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
         return out;
     }
     // The products with their main supplier in one statement: the supplier
-    // of the most units taken in; its name only when it has an account.
+    // of the most units taken in (a supplier whose units are unknown before
+    // all, of two with as many the first account); its name only when it
+    // has an account. The suppliers of all the listed products are summed
+    // at once rather than product by product.
     const auto rows = db.rows(
-        QString("select g.*, s.name as sname, s.ph from (select max(man_name) as man_name, man_code, "
-                "max(cur_stk) as cur_stk, sum(sqty) as sqty, max(mname) as mname, max(packing) as packing, "
-                "max(medicines.mcode) as mcode from manufactures, medicines, bills where bills.op < 10") +
+        QString("with g as (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, sum(sqty) as sqty, "
+                "max(mname) as mname, max(packing) as packing, max(medicines.mcode) as mcode "
+                "from manufactures, medicines, bills where bills.op < 10") +
             criterion_condition(criterion) +
             " and manufactures.man_code = medicines.man and medicines.mcode = bills.mcode and inv_date >= ? "
-            "and inv_date < ? group by man_name, man_code, mname) g left join lateral (select l.name, l.ph "
-            "from (select supcode, sum(p_sqty + p_fqty) as p_qty from inventory where supcode > 101 and "
-            "mcode = g.mcode group by supcode order by p_qty desc limit 1) m left join ledger_acts l on "
-            "l.code = m.supcode) s on true order by g.man_name, g.mname",
+            "and inv_date < ? group by man_name, man_code, mname), "
+            "main as (select distinct on (mcode) mcode, supcode from (select mcode, supcode, "
+            "sum(p_sqty + p_fqty) as p_qty from inventory where supcode > 101 and mcode in (select mcode from g) "
+            "group by mcode, supcode) t order by mcode, p_qty desc, supcode) "
+            "select g.*, s.name as sname, s.ph from g left join main on main.mcode = g.mcode "
+            "left join ledger_acts s on s.code = main.supcode order by g.man_name, g.mname",
         {from, to.addDays(1)});
     if (rows.empty()) {
         out.refusal = masters::Refusal{"NO PRODUCTS SOLD DURING THE SPECIFIED DURATION.", "TARVO: INFORMATION",

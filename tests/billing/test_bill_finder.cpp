@@ -243,6 +243,78 @@ TEST_F(BillFinder, TheNewestBillsFirstAndMoreBelowTheLast)
     EXPECT_FALSE(find_bills(db(), every).cash_more);
 }
 
+// A year of cash bills, two lines each and three on the newest: a name on
+// nearly every bill is found among the newest lines, a rare one beyond
+// them too, newest first and each bill once, the bill the newest lines end
+// in among them (its named line beyond their end), and "more…" goes on
+// below the last shown.
+TEST_F(BillFinder, AYearOfBillsByACommonAndARareName)
+{
+    const int bills = 10000;
+    db().run_sql("insert into bills (code, op, cash_no, userid, mcode, sqty, rate, sale4_amt, vat4_amt, tax_rate, "
+                 "cust_name, cust_adr2, cuscode, inv_date) "
+                 "select 100 + i, 2, (i + 1) / 2, 5, 7, 1, 10, 10, 0.5, 5, 'MENON', '-', '0', '2025-06-15' "
+                 "from generate_series(1, ?) i",
+                 {2 * bills});
+    db().run_sql("insert into bills (code, op, cash_no, userid, mcode, sqty, rate, sale4_amt, vat4_amt, tax_rate, "
+                 "cust_name, cust_adr2, cuscode, inv_date) values (50, 2, ?, 5, 8, 1, 10, 10, 0.5, 5, 'O''BRIEN', "
+                 "'-', '0', '2025-06-15')",
+                 {bills});
+    // The rare name: the newest bill, two old ones, and the bill whose two
+    // lines straddle the end of the newest lines read.
+    const long straddling = bills - 7999;
+    for (long n : {long(bills), 1500L, 3L})
+        db().run_sql("update bills set cust_name = 'MRS O''BRIEN' where code = (select min(code) from bills where "
+                     "cash_no = ? and cust_name = 'MENON')",
+                     {qlonglong(n)});
+    // Which of its lines is read last is the server's choice: each in turn.
+    for (const char* line : {"min", "max"}) {
+        db().run_sql(QString("update bills set cust_name = case when code = (select %1(code) from bills where "
+                             "cash_no = ?) then 'MRS O''BRIEN' else 'MENON' end where cash_no = ?")
+                         .arg(line),
+                     {qlonglong(straddling), qlonglong(straddling)});
+        FinderQuery q;
+        q.name = "BRI";
+        std::vector<long> numbers;
+        for (const FoundBill& b : find_bills(db(), q).cash) numbers.push_back(b.number);
+        EXPECT_EQ(numbers, (std::vector<long>{bills, straddling, 1500, 3})) << line;
+    }
+
+    struct Case {
+        const char* name;
+        int limit;
+        std::vector<long> numbers;
+        bool more;
+    } cases[] = {
+        {"BRI", 50, {bills, straddling, 1500, 3}, false},
+        {"BRI", 2, {bills, straddling}, true},
+        {"MEN", 3, {bills, bills - 1, bills - 2}, true},
+        {"ZZZ", 50, {}, false},
+    };
+    for (const Case& c : cases) {
+        FinderQuery q;
+        q.name = c.name;
+        q.limit = c.limit;
+        const FinderResult r = find_bills(db(), q);
+        std::vector<long> numbers;
+        for (const FoundBill& b : r.cash) numbers.push_back(b.number);
+        EXPECT_EQ(numbers, c.numbers) << c.name << " " << c.limit;
+        EXPECT_EQ(r.cash_more, c.more) << c.name << " " << c.limit;
+        EXPECT_EQ(r.failures, 0);
+    }
+    FinderQuery q;
+    q.name = "o'b";
+    q.limit = 2;
+    const FoundPage next = find_more_bills(db(), q, FinderList::cash, straddling);
+    std::vector<long> numbers;
+    for (const FoundBill& b : next.bills) numbers.push_back(b.number);
+    EXPECT_EQ(numbers, (std::vector<long>{1500, 3}));
+    EXPECT_FALSE(next.more);
+    const FinderResult newest = find_bills(db(), q);
+    ASSERT_FALSE(newest.cash.empty());
+    EXPECT_EQ(finder_amount(newest.cash[0].amount), "21.00") << "the newest bill's two named lines";
+}
+
 // At the screen: a row "more…" closes a list that has more; a click on it
 // (or Enter) puts the next bills in its place, and the bill commands pass it by.
 TEST_F(BillFinder, MoreAtTheFinderScreen)

@@ -233,6 +233,130 @@ TEST_F(SoldItemsTest, PrintCopiesTheListIntoItsOwnTable)
     EXPECT_EQ(other.scalar("select string_agg(mname, ',') from kalmir").toString(), "OTHER");
 }
 
+// A shop's March: two products named D'SOUZA'S BALM of one manufacturer
+// (one line of the list), CROCIN of two manufacturers (two lines), sales of
+// 1,00,000 units, bills on the first and the last day of the period and
+// either side of it, batches expiring on those days; suppliers of 1,10,000
+// units against 1,00,000, one without an account, one of the shop's own
+// codes (101 and below, never a supplier).
+class SoldItemsShopTest : public StockYearTest {
+protected:
+    SoldItemsShopTest()
+    {
+        db().run_sql("delete from bills");
+        db().run_sql("insert into manufactures (man_code, man_name) values (3, 'O''NEIL PHARMA')");
+        db().run_sql("insert into ledger_acts (code, name, type, ph) values (102, 'SUPPLIER A', 23, '111'), "
+                     "(103, 'D''COSTA & SONS', 23, '222')");
+        // The stocks are the data file's own, from the batches less the sales.
+        db().run_sql("insert into medicines (mcode, mname, packing, man, min_stk) values "
+                     "(10, 'D''SOUZA''S BALM', 1, 1, 0), (11, 'D''SOUZA''S BALM', 1, 1, 0), "
+                     "(12, 'CROCIN', 10, 2, 50), (13, 'CROCIN', 15, 3, 1500)");
+        struct Stock {
+            int code, mcode, supcode, units, free;
+            QDate expiry;
+        } stock[] = {
+            {20, 11, 102, 100000, 0, QDate(2026, 3, 1)}, {21, 11, 103, 100000, 10000, QDate(2026, 3, 31)},
+            {22, 10, 102, 5, 0, QDate(2026, 3, 1)},      {23, 13, 105, 30, 0, QDate(2026, 3, 31)},
+            {24, 13, 102, 20, 5, QDate(2026, 3, 1)},     {25, 13, 101, 999, 0, QDate(2026, 3, 1)},
+            {26, 12, 103, 10, 0, QDate(2026, 3, 31)},
+        };
+        for (const Stock& r : stock)
+            db().run_sql("insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, "
+                         "packing, modify) values (?, 3, ?, ?, ?, 'X', ?, ?, ?, 1, 0)",
+                         {r.code, QDate(2026, 2, 1), r.mcode, r.supcode, r.expiry, r.units, r.free});
+        struct Sale {
+            int op, mcode, batch, qty;
+            QDate day;
+        } sales[] = {
+            {2, 11, 21, 100000, QDate(2026, 3, 1)}, {3, 11, 21, 7, QDate(2026, 3, 31)},
+            {2, 10, 22, 3, QDate(2026, 3, 15)},     {1, 12, 26, 10, QDate(2026, 3, 31)},
+            {2, 13, 25, 5, QDate(2026, 3, 1)},      {2, 13, 23, 9, QDate(2026, 2, 28)},
+            {2, 13, 23, 4, QDate(2026, 4, 1)},      {10, 13, 23, 6, QDate(2026, 3, 10)},  // a debit note
+        };
+        int code = 40;
+        for (const Sale& b : sales)
+            db().run_sql("insert into bills (code, op, inv_date, mcode, batch, invt_ref, sqty, rate, modify) "
+                         "values (?, ?, ?, ?, 'X', ?, ?, 10, 0)",
+                         {++code, b.op, b.day, b.mcode, b.batch, b.qty});
+    }
+
+    // The product rows as "heading/name/sold/stock/supplier".
+    static QStringList shown(const SoldItemList& l)
+    {
+        QStringList out;
+        for (const SoldItemRow& r : l.rows)
+            out << (r.is_product() ? QString("%1/%2/%3/%4/%5")
+                                         .arg(r.heading, r.mname)
+                                         .arg(r.sold)
+                                         .arg(r.cur_stk)
+                                         .arg(r.supplier)
+                                   : "[" + r.heading + "]");
+        return out;
+    }
+};
+
+TEST_F(SoldItemsShopTest, EachCriterionAndGroupingOverAShopsMonth)
+{
+    const QString balm = "D'SOUZA'S BALM", crocin = "CROCIN";
+    struct Case {
+        SoldCriterion criterion;
+        SoldGrouping grouping;
+        QStringList rows;
+    } cases[] = {
+        {SoldCriterion::all,
+         SoldGrouping::manufacturer,
+         {"[ALPHA LABS]", "/" + balm + "/100010/109993/D'COSTA & SONS", "[BETA LABS]", "/" + crocin + "/10/0/D'COSTA & SONS",
+          "[O'NEIL PHARMA]", "/" + crocin + "/5/1030/"}},
+        {SoldCriterion::all,
+         SoldGrouping::supplier,
+         {"/" + crocin + "/5/1030/", "D'COSTA & SONS Ph.222/" + balm + "/100010/109993/D'COSTA & SONS",
+          "D'COSTA & SONS Ph.222/" + crocin + "/10/0/D'COSTA & SONS"}},
+        {SoldCriterion::zero_stock, SoldGrouping::manufacturer, {"[BETA LABS]", "/" + crocin + "/10/0/D'COSTA & SONS"}},
+        {SoldCriterion::below_min,
+         SoldGrouping::manufacturer,
+         {"[BETA LABS]", "/" + crocin + "/10/0/D'COSTA & SONS", "[O'NEIL PHARMA]", "/" + crocin + "/5/1030/"}},
+        {SoldCriterion::below_half_min,
+         SoldGrouping::manufacturer,
+         {"[BETA LABS]", "/" + crocin + "/10/0/D'COSTA & SONS"}},
+        {SoldCriterion::below_sold,
+         SoldGrouping::manufacturer,
+         {"[BETA LABS]", "/" + crocin + "/10/0/D'COSTA & SONS"}},
+    };
+    for (const Case& c : cases) {
+        const SoldItemList l = list_sold_items(db(), "01/03/26", "31/03/26", c.criterion, c.grouping);
+        ASSERT_FALSE(l.refusal) << int(c.criterion);
+        EXPECT_EQ(shown(l), c.rows) << int(c.criterion) << " " << int(c.grouping);
+    }
+}
+
+// The main supplier of each product is what the list found when it asked
+// product by product: the earlier statement, kept here, against today's.
+TEST_F(SoldItemsShopTest, TheMainSuppliersAreThoseOfTheStatementPerProduct)
+{
+    const auto earlier = db().rows(
+        "select g.*, s.name as sname, s.ph from (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, "
+        "sum(sqty) as sqty, max(mname) as mname, max(packing) as packing, max(medicines.mcode) as mcode from "
+        "manufactures, medicines, bills where bills.op < 10 and manufactures.man_code = medicines.man and "
+        "medicines.mcode = bills.mcode and inv_date >= ? and inv_date < ? group by man_name, man_code, mname) g "
+        "left join lateral (select l.name, l.ph from (select supcode, sum(p_sqty + p_fqty) as p_qty from inventory "
+        "where supcode > 101 and mcode = g.mcode group by supcode order by p_qty desc limit 1) m left join "
+        "ledger_acts l on l.code = m.supcode) s on true order by g.man_name, g.mname",
+        {QDate(2026, 3, 1), QDate(2026, 4, 1)});
+    QStringList expected;
+    for (const QVariantMap& r : earlier)
+        expected << QString("%1/%2/%3/%4/%5/%6")
+                        .arg(r.value("mcode").toString(), r.value("mname").toString(), r.value("sqty").toString(),
+                             r.value("cur_stk").toString(), r.value("sname").toString(), r.value("ph").toString());
+    ASSERT_EQ(expected.size(), 3);
+    QStringList now;
+    for (const SoldItemRow& r :
+         list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all, SoldGrouping::manufacturer).rows)
+        if (r.is_product())
+            now << QString("%1/%2/%3/%4/%5/%6").arg(r.mcode).arg(r.mname).arg(r.sold).arg(r.cur_stk).arg(r.supplier,
+                                                                                                       r.phone);
+    EXPECT_EQ(now, expected);
+}
+
 TEST_F(StockYearTest, TheAgeOfAProductIsTheDaysSinceItsLastBill)
 {
     const QDate today(2026, 6, 30);
