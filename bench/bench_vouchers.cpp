@@ -11,6 +11,7 @@
 // drawn. The voucher list's SHOW of a month, every type, to the drawn grid.
 #include "bench_suites.h"
 #include "measure.h"
+#include "screen_kit/click_label.h"
 #include "vouchers/forms/contra.h"
 #include "vouchers/forms/vouch_list.h"
 #include "vouchers/voucher_lines.h"
@@ -211,7 +212,7 @@ void register_vouchers()
                   }});
     add_measured({"vouchers/contra_month_view", Floor::select, 120, [](Db&, long i) {
                       Contra& f = contra_screen();
-                      f.Label18_Click(int(i % 12) + 1);
+                      f.Label18[size_t(i % 12) + 1]->click();
                       QApplication::processEvents();
                       if (f.g2->rowCount() < 3)
                           throw std::runtime_error("the month view showed nothing");

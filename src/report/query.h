@@ -30,11 +30,42 @@ struct Rollup {
     bool active() const { return records_column >= 0; }
 };
 
+// The records of a report, held compactly: a word and a kind for each
+// field of a record, and each text of a column once (the name of a
+// product on every line sold of it is one text), so that a year's lines
+// fit in a small part of the memory values of their own would take.
+class Rows {
+public:
+    Rows() = default;
+    // Records given whole (tests); the fields are those of the first.
+    Rows(const std::vector<std::vector<Value>>& records);
+
+    size_t size() const { return columns_ > 0 ? kinds_.size() / size_t(columns_) : records_; }
+    bool empty() const { return size() == 0; }
+    int columns() const { return columns_; }
+
+    // A record of `columns` values (the first record sets how many).
+    void push_back(const std::vector<Value>& record);
+    Value at(size_t row, int column) const;
+    // The records in this order; records not named go.
+    void reorder(const std::vector<int>& order);
+
+private:
+    void add(const Value& v, int column);
+
+    int columns_ = -1;
+    size_t records_ = 0;  // records of no field
+    std::vector<std::int64_t> words_;
+    std::vector<std::uint8_t> kinds_;
+    std::vector<std::vector<QString>> texts_;  // per column
+    std::vector<QHash<QString, int>> text_index_;
+};
+
 // The records of a report: one value per field named by the template.
 struct DataSet {
     std::vector<QString> fields;  // "table.column"
     QHash<QString, int> index;    // field -> position in a row
-    std::vector<std::vector<Value>> rows;
+    Rows rows;
     Rollup rollup;
 };
 
@@ -73,7 +104,15 @@ struct ReportCancelled {};
 using ProgressStep = std::function<bool(int done, int total)>;
 
 // Runs the statement (throws DbError, and ReportCancelled when `progress`
-// says so).
+// says so). The rows are read in pieces through a cursor, each piece one
+// result of the server, all of them of one snapshot: outside a transaction
+// the reading has a read-only repeatable-read one of its own, inside one it
+// reads in the caller's. A cancel or a failure leaves no cursor and no
+// transaction of its own behind.
 DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress = {});
+
+// The rows of a piece (tests read in small pieces); 0 sets the usual size back.
+void set_piece_rows(int rows);
+int piece_rows();
 
 }  // namespace tarvo::report
