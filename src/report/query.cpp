@@ -778,18 +778,51 @@ void Rows::reorder(const std::vector<int>& order)
         return;
     }
     const size_t w = size_t(columns_);
-    std::vector<std::int64_t> words;
-    std::vector<std::uint8_t> kinds;
-    words.reserve(order.size() * w);
-    kinds.reserve(order.size() * w);
-    for (const int r : order) {
-        words.insert(words.end(), words_.begin() + std::ptrdiff_t(size_t(r) * w),
-                     words_.begin() + std::ptrdiff_t(size_t(r + 1) * w));
-        kinds.insert(kinds.end(), kinds_.begin() + std::ptrdiff_t(size_t(r) * w),
-                     kinds_.begin() + std::ptrdiff_t(size_t(r + 1) * w));
+    const size_t n = size();
+    auto move_record = [&](size_t to, size_t from) {
+        for (size_t c = 0; c < w; ++c) {
+            words_[to * w + c] = words_[from * w + c];
+            kinds_[to * w + c] = kinds_[from * w + c];
+        }
+    };
+    if (order.size() == n) {
+        // A new order of every record: each cycle of the permutation is
+        // moved round in place, one record aside.
+        std::vector<bool> placed(n, false);
+        std::vector<std::int64_t> words(w);
+        std::vector<std::uint8_t> kinds(w);
+        for (size_t start = 0; start < n; ++start) {
+            if (placed[start] || size_t(order[start]) == start) {
+                placed[start] = true;
+                continue;
+            }
+            for (size_t c = 0; c < w; ++c) {
+                words[c] = words_[start * w + c];
+                kinds[c] = kinds_[start * w + c];
+            }
+            size_t at = start;
+            for (;;) {
+                placed[at] = true;
+                const size_t from = size_t(order[at]);
+                if (from == start) {
+                    for (size_t c = 0; c < w; ++c) {
+                        words_[at * w + c] = words[c];
+                        kinds_[at * w + c] = kinds[c];
+                    }
+                    break;
+                }
+                move_record(at, from);
+                at = from;
+            }
+        }
+        return;
     }
-    words_ = std::move(words);
-    kinds_ = std::move(kinds);
+    // Some records kept, in the order they stand.
+    for (size_t i = 0; i < order.size(); ++i)
+        if (size_t(order[i]) != i)
+            move_record(i, size_t(order[i]));
+    words_.shrink(order.size() * w);
+    kinds_.shrink(order.size() * w);
 }
 
 void set_piece_rows(int rows)

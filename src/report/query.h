@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QVariantList>
+#include <algorithm>
+#include <memory>
 #include <functional>
 #include <map>
 #include <vector>
@@ -30,6 +32,50 @@ struct Rollup {
     bool active() const { return records_column >= 0; }
 };
 
+// Values in blocks of a fixed size, so that growing never copies what is
+// held (nor holds it twice), with few allocations.
+template <class T>
+class Blocks {
+public:
+    static constexpr int shift = 14;
+    Blocks() = default;
+    Blocks(Blocks&&) noexcept = default;
+    Blocks& operator=(Blocks&&) noexcept = default;
+    Blocks(const Blocks& o) : size_(o.size_)
+    {
+        for (size_t b = 0; b < o.blocks_.size(); ++b) {
+            blocks_.push_back(std::make_unique_for_overwrite<T[]>(size_t(1) << shift));
+            const size_t held = std::min(size_t(1) << shift, o.size_ - (b << shift));
+            std::copy_n(o.blocks_[b].get(), held, blocks_[b].get());
+        }
+    }
+    Blocks& operator=(const Blocks& o)
+    {
+        Blocks copy(o);
+        *this = std::move(copy);
+        return *this;
+    }
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return blocks_[i >> shift][i & mask]; }
+    const T& operator[](size_t i) const { return blocks_[i >> shift][i & mask]; }
+    void push_back(T v)
+    {
+        if ((size_ >> shift) == blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<T[]>(size_t(1) << shift));
+        (*this)[size_++] = v;
+    }
+    void shrink(size_t n)  // to its first n
+    {
+        size_ = std::min(size_, n);
+        blocks_.resize((size_ + mask) >> shift);
+    }
+
+private:
+    static constexpr size_t mask = (size_t(1) << shift) - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
+
 // The records of a report, held compactly: a word and a kind for each
 // field of a record, and each text of a column once (the name of a
 // product on every line sold of it is one text), so that a year's lines
@@ -47,7 +93,8 @@ public:
     // A record of `columns` values (the first record sets how many).
     void push_back(const std::vector<Value>& record);
     Value at(size_t row, int column) const;
-    // The records in this order; records not named go.
+    // The records in a new order (`order[i]`: the record that comes i-th),
+    // or some of them in the order they stand, the others gone.
     void reorder(const std::vector<int>& order);
 
 private:
@@ -55,8 +102,8 @@ private:
 
     int columns_ = -1;
     size_t records_ = 0;  // records of no field
-    std::vector<std::int64_t> words_;
-    std::vector<std::uint8_t> kinds_;
+    Blocks<std::int64_t> words_;
+    Blocks<std::uint8_t> kinds_;
     std::vector<std::vector<QString>> texts_;  // per column
     std::vector<QHash<QString, int>> text_index_;
 };
