@@ -205,7 +205,7 @@ public:
         d.records = int(rows_.size());
         if (in_.data.rollup.active()) {
             std::int64_t records = 0;
-            for (const auto& row : rows_) records += row[size_t(in_.data.rollup.records_column)].as_int();
+            for (size_t r = 0; r < rows_.size(); ++r) records += rows_.at(r, in_.data.rollup.records_column).as_int();
             d.records = int(records);
         }
         measure_pass();
@@ -264,7 +264,7 @@ public:
         }
         if (cur_ < 0 || cur_ >= int(rows_.size()))
             return Value();
-        return rows_[size_t(cur_)][size_t(slot->second)];
+        return rows_.at(size_t(cur_), slot->second);
     }
 
     NodePtr formula(const QString& name) override
@@ -347,7 +347,7 @@ public:
         const Rollup& rollup = in_.data.rollup;
         const auto pre = rollup.active() ? rollup.columns.find({fn, arg.get()}) : rollup.columns.end();
         if (pre != rollup.columns.end()) {
-            for (int r = b; r < e; ++r) values.push_back(rows_[size_t(r)][size_t(pre->second)]);
+            for (int r = b; r < e; ++r) values.push_back(rows_.at(size_t(r), pre->second));
             if (fn == "count") {
                 std::int64_t c = 0;
                 for (const Value& v : values) c += v.is_null() ? 0 : v.as_int();
@@ -456,33 +456,32 @@ private:
                 sort_keys.push_back(&s);
         }
         band_level_ = -1;
-        std::vector<std::vector<Value>> keys(static_cast<size_t>(n));
+        // The keys of every record, held as compactly as the records.
+        Rows keys;
         std::vector<bool> desc;
         for (const Group& g : t_.groups) {
             (void)g;
             desc.push_back(false);
         }
         for (const SortKey* s : sort_keys) desc.push_back(s->descending);
+        std::vector<Value> key(desc.size());
         for (int r = 0; r < n; ++r) {
-            for (const Group& g : t_.groups) keys[size_t(r)].push_back(eval_at(g.key, r));
-            for (const SortKey* s : sort_keys) keys[size_t(r)].push_back(eval_at(s->key, r));
+            size_t k = 0;
+            for (const Group& g : t_.groups) key[k++] = eval_at(g.key, r);
+            for (const SortKey* s : sort_keys) key[k++] = eval_at(s->key, r);
+            keys.push_back(key);
         }
         std::vector<int> order(static_cast<size_t>(n));
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const auto& ka = keys[size_t(a)];
-            const auto& kb = keys[size_t(b)];
-            for (size_t i = 0; i < ka.size(); ++i) {
-                const int c = Value::compare(ka[i], kb[i]);
+            for (size_t i = 0; i < desc.size(); ++i) {
+                const int c = Value::compare(keys.at(size_t(a), int(i)), keys.at(size_t(b), int(i)));
                 if (c != 0)
                     return desc[i] ? c > 0 : c < 0;
             }
             return false;
         });
-        std::vector<std::vector<Value>> sorted;
-        sorted.reserve(size_t(n));
-        for (int i : order) sorted.push_back(std::move(rows_[size_t(i)]));
-        rows_ = std::move(sorted);
+        rows_.reorder(order);
     }
 
     void find_groups()
@@ -527,11 +526,11 @@ private:
             }
             band_level_ = -1;
         }
-        std::vector<std::vector<Value>> kept;
+        std::vector<int> kept;
         for (size_t r = 0; r < rows_.size(); ++r)
             if (keep[r])
-                kept.push_back(std::move(rows_[r]));
-        rows_ = std::move(kept);
+                kept.push_back(int(r));
+        rows_.reorder(kept);
         find_groups();
     }
 
@@ -905,7 +904,7 @@ private:
 
     LayoutInput& in_;
     const Template& t_;
-    std::vector<std::vector<Value>>& rows_;
+    Rows& rows_;
     QSizeF page_;
     int levels_ = 0;
     std::vector<std::vector<Instance>> inst_;

@@ -2,6 +2,11 @@
 
 #include "core/db.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <libpq-fe.h>
+#include <memory>
+
 #include <optional>
 #include <set>
 
@@ -409,22 +414,459 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
     return q;
 }
 
+namespace {
+
+// ---- Reading the rows in pieces ----
+
+constexpr int usual_piece_rows = 4096;
+int piece_setting = 0;
+
+// How a column's text, as the server writes it, becomes a value: as the
+// data access would hand the column over and Value::from_column read it.
+enum class ColumnKind { integer, number, date, timestamp, boolean, text };
+
+ColumnKind kind_of(const QString& sql_type)
+{
+    const QString t = sql_type.toLower();
+    if (t == "smallint" || t == "integer" || t == "bigint")
+        return ColumnKind::integer;
+    if (t == "numeric" || t == "real" || t == "double precision" || t == "money")
+        return ColumnKind::number;
+    if (t == "date")
+        return ColumnKind::date;
+    if (t.startsWith("timestamp"))
+        return ColumnKind::timestamp;
+    if (t == "boolean")
+        return ColumnKind::boolean;
+    return ColumnKind::text;
+}
+
+// "2026-03-01" (the connection writes days as ISO); anything else by Qt's reading.
+Value date_of(const char* s, int n)
+{
+    auto digit = [&](int i) { return s[i] >= '0' && s[i] <= '9'; };
+    if (n >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && s[4] == '-' && digit(5) && digit(6) &&
+        s[7] == '-' && digit(8) && digit(9) && (n == 10 || s[10] == ' ')) {
+        const int y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+        const int m = (s[5] - '0') * 10 + (s[6] - '0');
+        const int d = (s[8] - '0') * 10 + (s[9] - '0');
+        return Value::of_date(QDate(y, m, d));
+    }
+    const QString text = QString::fromUtf8(s, n);
+    QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    return Value::of_date(day);
+}
+
+// A plain decimal of at most fourteen whole digits straight into units,
+// rounded as Money reads a text (the fifth decimal decides, halves away
+// from zero); anything else (an exponent, "NaN") through Money's own reading.
+Value number_of(const char* s, int n)
+{
+    int i = 0;
+    const bool negative = n > 0 && s[0] == '-';
+    if (negative)
+        ++i;
+    std::int64_t whole = 0;
+    int whole_digits = 0;
+    bool any = false;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+        any = true;
+        if (whole_digits > 0 || s[i] != '0')
+            ++whole_digits;
+        whole = whole * 10 + (s[i] - '0');
+        if (whole_digits > 14)
+            break;
+    }
+    std::int64_t frac = 0;
+    bool plain = whole_digits <= 14;
+    if (plain && i < n && s[i] == '.') {
+        ++i;
+        int k = 0;
+        for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i, ++k) {
+            any = true;
+            if (k < 4)
+                frac = frac * 10 + (s[i] - '0');
+            else if (k == 4 && s[i] >= '5')
+                frac += 1;
+        }
+        for (; k < 4; ++k) frac *= 10;
+    }
+    if (plain && any && i == n) {
+        const std::int64_t units = whole * Money::scale + frac;
+        return Value::of_number(Money::from_units(negative ? -units : units));
+    }
+    return Value::of_number(Money::from_text(QString::fromUtf8(s, n)));
+}
+
+Value value_of(const PGresult* res, int row, int column, ColumnKind kind)
+{
+    if (PQgetisnull(res, row, column))
+        return Value();
+    const char* s = PQgetvalue(res, row, column);
+    const int n = PQgetlength(res, row, column);
+    switch (kind) {
+        case ColumnKind::integer: {
+            std::int64_t v = 0;
+            int i = 0;
+            const bool negative = n > 0 && s[0] == '-';
+            if (negative)
+                ++i;
+            for (; i < n; ++i) v = v * 10 + (s[i] - '0');
+            return Value::of_int(negative ? -v : v);
+        }
+        case ColumnKind::number:
+            return number_of(s, n);
+        case ColumnKind::date:
+        case ColumnKind::timestamp:
+            return date_of(s, n);
+        case ColumnKind::boolean:
+            return Value::of_bool(n > 0 && s[0] == 't');
+        case ColumnKind::text:
+            break;
+    }
+    return Value::of_text(QString::fromUtf8(s, n));
+}
+
+// The statement with its marks numbered ($1, $2, …) as the server's own
+// protocol binds them; marks inside quotes are left alone.
+QByteArray numbered_marks(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int mark = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + QString::number(++mark);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// A bound value as the server reads a parameter's text; its type is left
+// for the server to find from where it stands, as with every statement the
+// program prepares.
+std::optional<QByteArray> parameter_text(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+        case QMetaType::QDate:
+            return v.toDate().toString(Qt::ISODate).toUtf8();
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toUtf8();
+        case QMetaType::Bool:
+            return QByteArray(v.toBool() ? "t" : "f");
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QByteArray::number(v.toDouble(), 'g', 17);
+        default:
+            return v.toString().toUtf8();
+    }
+}
+
+DbError error_of(PGconn* conn, const PGresult* res)
+{
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return DbError(state ? QString::fromLatin1(state) : QString("08006"), text);
+}
+
+struct ResultFree {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+// The connection under the program's data access, to read a cursor's
+// pieces each as one result.
+PGconn* connection_of(Db& db)
+{
+    const QSqlDatabase c = QSqlDatabase::database(db.connection_name(), false);
+    if (!c.isValid() || !c.isOpen() || !c.driver())
+        throw DbError("08003", "no connection");
+    const QVariant h = c.driver()->handle();
+    // Qt names the handle's type by libpq's own name of the structure.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        throw DbError("08003", "no connection");
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        throw DbError("08003", "no connection");
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE || PQisBusy(conn))
+        throw DbError("55000", "another statement is still being read on the connection");
+    return conn;
+}
+
+// The cursor and, outside the caller's transaction, the transaction it
+// lives in; whatever is left open when the reading stops early goes.
+class PieceReader {
+public:
+    PieceReader(Db& db, const BuiltQuery& q) : conn_(connection_of(db))
+    {
+        own_transaction_ = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+        if (own_transaction_)
+            run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+        std::vector<QByteArray> texts;
+        std::vector<const char*> values;
+        texts.reserve(size_t(q.params.size()));
+        for (const QVariant& v : q.params) {
+            const std::optional<QByteArray> t = parameter_text(v);
+            texts.push_back(t.value_or(QByteArray()));
+            values.push_back(t ? texts.back().constData() : nullptr);
+        }
+        const QByteArray sql = "DECLARE tarvo_report_rows NO SCROLL CURSOR FOR " + numbered_marks(q.sql);
+        Result r(PQexecParams(conn_, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                              nullptr, 0));
+        check(r.get(), PGRES_COMMAND_OK);
+        open_ = true;
+    }
+
+    ~PieceReader()
+    {
+        if (!open_ && !own_transaction_)
+            return;
+        // A statement still running (a cancel from another thread) ends first.
+        if (own_transaction_) {
+            PQclear(PQexec(conn_, "ROLLBACK"));
+        } else if (open_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
+            PQclear(PQexec(conn_, "CLOSE tarvo_report_rows"));
+        }
+    }
+
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    // The next piece; empty at the end.
+    Result next(int rows)
+    {
+        const QByteArray sql = "FETCH FORWARD " + QByteArray::number(rows) + " FROM tarvo_report_rows";
+        Result r(PQexec(conn_, sql.constData()));
+        check(r.get(), PGRES_TUPLES_OK);
+        return r;
+    }
+
+    void finish()
+    {
+        run("CLOSE tarvo_report_rows");
+        open_ = false;
+        if (own_transaction_) {
+            run("COMMIT");
+            own_transaction_ = false;
+        }
+    }
+
+private:
+    void run(const char* sql)
+    {
+        Result r(PQexec(conn_, sql));
+        check(r.get(), PGRES_COMMAND_OK);
+    }
+
+    void check(const PGresult* r, ExecStatusType wanted)
+    {
+        if (!r || PQresultStatus(r) != wanted)
+            throw error_of(conn_, r);
+    }
+
+    PGconn* conn_;
+    bool own_transaction_ = false;
+    bool open_ = false;
+};
+
+}  // namespace
+
+// ---- Rows ----
+
+namespace {
+// Past this many different texts of a column, a new text is kept without
+// being looked for again: a column of texts that seldom repeat (a bill's
+// remark) does not pay for an index of them.
+constexpr int indexed_texts = 1 << 16;
+}  // namespace
+
+Rows::Rows(const std::vector<std::vector<Value>>& records)
+{
+    for (const auto& r : records) push_back(r);
+}
+
+void Rows::push_back(const std::vector<Value>& record)
+{
+    if (columns_ < 0) {
+        columns_ = int(record.size());
+        texts_.resize(size_t(columns_));
+        text_index_.resize(size_t(columns_));
+    }
+    if (columns_ == 0) {
+        ++records_;
+        return;
+    }
+    for (int c = 0; c < columns_; ++c) add(c < int(record.size()) ? record[size_t(c)] : Value(), c);
+}
+
+void Rows::add(const Value& v, int column)
+{
+    std::int64_t word = 0;
+    switch (v.kind()) {
+        case Value::Kind::null:
+            break;
+        case Value::Kind::boolean:
+            word = v.as_bool() ? 1 : 0;
+            break;
+        case Value::Kind::integer:
+            word = v.as_int();
+            break;
+        case Value::Kind::number:
+            word = v.as_number().units();
+            break;
+        case Value::Kind::date:
+            word = v.as_date().toJulianDay();
+            break;
+        case Value::Kind::text: {
+            std::vector<QString>& texts = texts_[size_t(column)];
+            QHash<QString, int>& index = text_index_[size_t(column)];
+            const QString text = v.as_text();
+            const auto found = index.constFind(text);
+            if (found != index.constEnd()) {
+                word = *found;
+            } else {
+                word = std::int64_t(texts.size());
+                texts.push_back(text);
+                if (index.size() < indexed_texts)
+                    index.insert(text, int(word));
+            }
+            break;
+        }
+    }
+    words_.push_back(word);
+    kinds_.push_back(std::uint8_t(v.kind()));
+}
+
+Value Rows::at(size_t row, int column) const
+{
+    const size_t i = row * size_t(columns_) + size_t(column);
+    const std::int64_t word = words_[i];
+    switch (Value::Kind(kinds_[i])) {
+        case Value::Kind::null:
+            break;
+        case Value::Kind::boolean:
+            return Value::of_bool(word != 0);
+        case Value::Kind::integer:
+            return Value::of_int(word);
+        case Value::Kind::number:
+            return Value::of_number(Money::from_units(word));
+        case Value::Kind::date:
+            return Value::of_date(QDate::fromJulianDay(word));
+        case Value::Kind::text:
+            return Value::of_text(texts_[size_t(column)][size_t(word)]);
+    }
+    return Value();
+}
+
+void Rows::reorder(const std::vector<int>& order)
+{
+    if (columns_ <= 0) {
+        records_ = order.size();
+        return;
+    }
+    const size_t w = size_t(columns_);
+    const size_t n = size();
+    auto move_record = [&](size_t to, size_t from) {
+        for (size_t c = 0; c < w; ++c) {
+            words_[to * w + c] = words_[from * w + c];
+            kinds_[to * w + c] = kinds_[from * w + c];
+        }
+    };
+    if (order.size() == n) {
+        // A new order of every record: each cycle of the permutation is
+        // moved round in place, one record aside.
+        std::vector<bool> placed(n, false);
+        std::vector<std::int64_t> words(w);
+        std::vector<std::uint8_t> kinds(w);
+        for (size_t start = 0; start < n; ++start) {
+            if (placed[start] || size_t(order[start]) == start) {
+                placed[start] = true;
+                continue;
+            }
+            for (size_t c = 0; c < w; ++c) {
+                words[c] = words_[start * w + c];
+                kinds[c] = kinds_[start * w + c];
+            }
+            size_t at = start;
+            for (;;) {
+                placed[at] = true;
+                const size_t from = size_t(order[at]);
+                if (from == start) {
+                    for (size_t c = 0; c < w; ++c) {
+                        words_[at * w + c] = words[c];
+                        kinds_[at * w + c] = kinds[c];
+                    }
+                    break;
+                }
+                move_record(at, from);
+                at = from;
+            }
+        }
+        return;
+    }
+    // Some records kept, in the order they stand.
+    for (size_t i = 0; i < order.size(); ++i)
+        if (size_t(order[i]) != i)
+            move_record(i, size_t(order[i]));
+    words_.shrink(order.size() * w);
+    kinds_.shrink(order.size() * w);
+}
+
+void set_piece_rows(int rows)
+{
+    piece_setting = std::max(0, rows);
+}
+
+int piece_rows()
+{
+    return piece_setting > 0 ? piece_setting : usual_piece_rows;
+}
+
 DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
 {
     DataSet d;
     d.fields = q.fields;
     d.rollup = q.rollup;
     for (size_t i = 0; i < q.fields.size(); ++i) d.index.insert(q.fields[i], int(i));
-    Recordset rs = db.open_query(q.sql, q.params);
-    for (; !rs.eof(); rs.move_next()) {
-        if (progress && d.rows.size() % 2048 == 0 && !progress(int(d.rows.size()), 0))
+    std::vector<ColumnKind> kinds;
+    for (const QString& t : q.types) kinds.push_back(kind_of(t));
+    const int columns = int(q.fields.size());
+
+    PieceReader reader(db, q);
+    if (progress && !progress(0, 0))
+        throw ReportCancelled{};
+    for (;;) {
+        const int wanted = piece_rows();
+        const Result piece = reader.next(wanted);
+        const int n = PQntuples(piece.get());
+        if (n == 0)
+            break;
+        if (PQnfields(piece.get()) < columns)
+            throw DbError("42P10", "the statement gave fewer columns than the report reads");
+        std::vector<Value> row(static_cast<size_t>(columns));
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < columns; ++c) row[size_t(c)] = value_of(piece.get(), r, c, kinds[size_t(c)]);
+            d.rows.push_back(row);
+        }
+        if (n < wanted)
+            break;  // the last piece
+        if (progress && !progress(int(d.rows.size()), 0))
             throw ReportCancelled{};
-        std::vector<Value> row;
-        row.reserve(q.fields.size());
-        for (size_t i = 0; i < q.fields.size(); ++i)
-            row.push_back(Value::from_column(rs.value(int(i)), q.types[i]));
-        d.rows.push_back(std::move(row));
     }
+    reader.finish();
     return d;
 }
 

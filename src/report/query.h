@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QVariantList>
+#include <algorithm>
+#include <memory>
 #include <functional>
 #include <map>
 #include <vector>
@@ -30,11 +32,87 @@ struct Rollup {
     bool active() const { return records_column >= 0; }
 };
 
+// Values in blocks of a fixed size, so that growing never copies what is
+// held (nor holds it twice), with few allocations.
+template <class T>
+class Blocks {
+public:
+    static constexpr int shift = 14;
+    Blocks() = default;
+    Blocks(Blocks&&) noexcept = default;
+    Blocks& operator=(Blocks&&) noexcept = default;
+    Blocks(const Blocks& o) : size_(o.size_)
+    {
+        for (size_t b = 0; b < o.blocks_.size(); ++b) {
+            blocks_.push_back(std::make_unique_for_overwrite<T[]>(size_t(1) << shift));
+            const size_t held = std::min(size_t(1) << shift, o.size_ - (b << shift));
+            std::copy_n(o.blocks_[b].get(), held, blocks_[b].get());
+        }
+    }
+    Blocks& operator=(const Blocks& o)
+    {
+        Blocks copy(o);
+        *this = std::move(copy);
+        return *this;
+    }
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return blocks_[i >> shift][i & mask]; }
+    const T& operator[](size_t i) const { return blocks_[i >> shift][i & mask]; }
+    void push_back(T v)
+    {
+        if ((size_ >> shift) == blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<T[]>(size_t(1) << shift));
+        (*this)[size_++] = v;
+    }
+    void shrink(size_t n)  // to its first n
+    {
+        size_ = std::min(size_, n);
+        blocks_.resize((size_ + mask) >> shift);
+    }
+
+private:
+    static constexpr size_t mask = (size_t(1) << shift) - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
+
+// The records of a report, held compactly: a word and a kind for each
+// field of a record, and each text of a column once (the name of a
+// product on every line sold of it is one text), so that a year's lines
+// fit in a small part of the memory values of their own would take.
+class Rows {
+public:
+    Rows() = default;
+    // Records given whole (tests); the fields are those of the first.
+    Rows(const std::vector<std::vector<Value>>& records);
+
+    size_t size() const { return columns_ > 0 ? kinds_.size() / size_t(columns_) : records_; }
+    bool empty() const { return size() == 0; }
+    int columns() const { return columns_; }
+
+    // A record of `columns` values (the first record sets how many).
+    void push_back(const std::vector<Value>& record);
+    Value at(size_t row, int column) const;
+    // The records in a new order (`order[i]`: the record that comes i-th),
+    // or some of them in the order they stand, the others gone.
+    void reorder(const std::vector<int>& order);
+
+private:
+    void add(const Value& v, int column);
+
+    int columns_ = -1;
+    size_t records_ = 0;  // records of no field
+    Blocks<std::int64_t> words_;
+    Blocks<std::uint8_t> kinds_;
+    std::vector<std::vector<QString>> texts_;  // per column
+    std::vector<QHash<QString, int>> text_index_;
+};
+
 // The records of a report: one value per field named by the template.
 struct DataSet {
     std::vector<QString> fields;  // "table.column"
     QHash<QString, int> index;    // field -> position in a row
-    std::vector<std::vector<Value>> rows;
+    Rows rows;
     Rollup rollup;
 };
 
@@ -73,7 +151,15 @@ struct ReportCancelled {};
 using ProgressStep = std::function<bool(int done, int total)>;
 
 // Runs the statement (throws DbError, and ReportCancelled when `progress`
-// says so).
+// says so). The rows are read in pieces through a cursor, each piece one
+// result of the server, all of them of one snapshot: outside a transaction
+// the reading has a read-only repeatable-read one of its own, inside one it
+// reads in the caller's. A cancel or a failure leaves no cursor and no
+// transaction of its own behind.
 DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress = {});
+
+// The rows of a piece (tests read in small pieces); 0 sets the usual size back.
+void set_piece_rows(int rows);
+int piece_rows();
 
 }  // namespace tarvo::report

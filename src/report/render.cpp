@@ -39,12 +39,21 @@ void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setBrush(Qt::NoBrush);
+    // A page's texts share a few fonts: the painter is given one only when
+    // it changes, which spares the font's lookup for every text.
+    bool font_set = false;
+    FontSpec current;
     for (const DrawOp& op : made.ops) {
         switch (op.kind) {
             case DrawOp::Kind::text: {
                 FontSpec f = op.font;
                 f.size *= font_scale;
-                p.setFont(make_font(f));
+                if (!font_set || f.family != current.family || f.size != current.size || f.bold != current.bold ||
+                    f.italic != current.italic || f.underline != current.underline) {
+                    p.setFont(make_font(f));
+                    current = f;
+                    font_set = true;
+                }
                 p.setPen(Qt::black);
                 const int h = op.align == Align::right    ? Qt::AlignRight
                               : op.align == Align::center ? Qt::AlignHCenter

@@ -310,3 +310,48 @@ TEST(report_layout, EmptyDataStillPrintsTheFrame)
     EXPECT_EQ(d.pages.size(), 1u);
     EXPECT_EQ(d.plain_text(), "LIST\nCount 0");
 }
+
+// The records a report holds come back as they went in, in the order the
+// layout gives them: a new order of every record (cycles of it, records
+// more than one block apart) or some records kept in their order.
+TEST(report_rows, KeepEveryValueInTheOrderGiven)
+{
+    const auto record = [](int i) {
+        return std::vector<Value>{Value::of_int(i), i % 5 == 0 ? Value() : Value::of_text(i % 2 ? "O'BRIEN" : "P"),
+                                  Value::of_number(Money::from_units(1000000000LL + i)),
+                                  Value::of_date(QDate(2026, 3, 1).addDays(i % 31)), Value::of_bool(i % 3 == 0)};
+    };
+    struct Case {
+        const char* what;
+        int records;
+        std::vector<int> order;
+    };
+    std::vector<int> reversed(20000);
+    for (int i = 0; i < 20000; ++i) reversed[size_t(i)] = 19999 - i;
+    const Case cases[] = {
+        {"cycles of three and two", 5, {2, 0, 1, 4, 3}},
+        {"as they stand", 4, {0, 1, 2, 3}},
+        {"across blocks, reversed", 20000, reversed},
+        {"some kept", 6, {0, 2, 5}},
+        {"none kept", 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows rows;
+        for (int i = 0; i < c.records; ++i) rows.push_back(record(i));
+        const Rows copy = rows;
+        rows.reorder(c.order);
+        ASSERT_EQ(rows.size(), c.order.size());
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            const std::vector<Value> want = record(c.order[i]);
+            for (int col = 0; col < 5; ++col) {
+                const Value got = rows.at(i, col);
+                ASSERT_EQ(got.kind(), want[size_t(col)].kind()) << i << "," << col;
+                ASSERT_EQ(Value::compare(got, want[size_t(col)]), 0) << i << "," << col;
+            }
+        }
+        ASSERT_EQ(copy.size(), size_t(c.records)) << "a copy keeps its own records";
+        if (c.records > 0)
+            EXPECT_EQ(copy.at(size_t(c.records - 1), 0).as_int(), c.records - 1);
+    }
+}

@@ -1,13 +1,17 @@
 // A long report's pages are made as they are shown or written, from where
 // the measuring of every record found each page to begin. Asked in any
 // order, every page is the page one pass over all the records makes, and a
-// file written page by page can be cancelled.
+// file written page by page can be cancelled. The rows are read in pieces
+// of a cursor: every value is the value the data access reads whole, and a
+// reading cancelled or failed in a piece leaves nothing open.
 #include "report/layout.h"
 #include "report/query.h"
 #include "report/render.h"
 #include "stock_fixture.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace tarvo::stock_reports {
@@ -43,6 +47,22 @@ protected:
             "case when g % 2 = 0 then 'C1' else 'D''1' end, case when g % 2 = 0 then 5 else 6 end, "
             "1 + g % 7, case when g = 7 then 100000 else 12.3457 + g % 13 end, "
             "case when g % 3 = 0 then 7.5 else 2.5 end, 'O''BRIEN', 0 from generate_series(0, 2999) g");
+    }
+
+    // The rows as the program's data access hands a whole result over.
+    DataSet read_whole(const BuiltQuery& q)
+    {
+        DataSet d;
+        d.fields = q.fields;
+        d.rollup = q.rollup;
+        for (size_t i = 0; i < q.fields.size(); ++i) d.index.insert(q.fields[i], int(i));
+        for (Recordset rs = db().open_query(q.sql, q.params); !rs.eof(); rs.move_next()) {
+            std::vector<Value> row;
+            for (size_t i = 0; i < q.fields.size(); ++i)
+                row.push_back(Value::from_column(rs.value(int(i)), q.types[i]));
+            d.rows.push_back(row);
+        }
+        return d;
     }
 
     LayoutInput input(const QString& relative, const QString& selection)
@@ -122,6 +142,168 @@ TEST_F(PagesOnDemand, EveryPageIsThePageOfOnePass)
             .toString();
     EXPECT_GT(lakh.toDouble(), 90000) << "the line of 1,00,000";
     EXPECT_TRUE(text.contains(lakh)) << lakh.toStdString();
+}
+
+
+bool same_value(const Value& a, const Value& b)
+{
+    return a.kind() == b.kind() && Value::compare(a, b) == 0 && a.as_text() == b.as_text();
+}
+
+void expect_same_rows(const DataSet& pieces, const DataSet& whole, const std::string& what)
+{
+    ASSERT_EQ(pieces.rows.size(), whole.rows.size()) << what;
+    ASSERT_EQ(pieces.rows.columns(), whole.rows.columns()) << what;
+    for (size_t r = 0; r < whole.rows.size(); ++r) {
+        for (int c = 0; c < whole.rows.columns(); ++c)
+            ASSERT_TRUE(same_value(pieces.rows.at(r, c), whole.rows.at(r, c)))
+                << what << ", row " << r << ", " << whole.fields[size_t(c)].toStdString() << ": "
+                << pieces.rows.at(r, c).as_text().toStdString() << " against "
+                << whole.rows.at(r, c).as_text().toStdString();
+    }
+}
+
+struct PieceSize {
+    explicit PieceSize(int rows) { set_piece_rows(rows); }
+    ~PieceSize() { set_piece_rows(0); }
+};
+
+// Every kind of column a template reads, with the values a shop's data
+// file holds and those at the edges of a number's reading (the fifth
+// decimal, fifteen whole digits, an exponent), read in pieces of one row,
+// of three, and whole: each value is the value the data access reads.
+TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
+{
+    db().run_sql(
+        "create temporary table kinds (n integer, big bigint, amount numeric(20,5), qty numeric(15,3), "
+        "day date, moment timestamp, name text, code char(4), paid boolean, share real, ratio double precision)");
+    db().run_sql(
+        "insert into kinds values "
+        "(1, 9000000000, 100000, 0.5, '2026-03-01', '2026-03-01 10:15:00', 'O''BRIEN', 'A1', true, 1.5, 0.1), "
+        "(2, -7, 12.34565, 2.25, '2025-04-01', '2025-04-01 00:00:00', 'D''SOUZA''S GRIPE WATER', 'B', false, -2.25, 1e20), "
+        "(3, 0, -12.34565, 1.125, null, null, '', null, null, null, null), "
+        "(4, null, 0.00004, -0.333, '2000-02-29', '1999-12-31 23:59:59.999', 'ÉCLAIR 10''S ?', 'X?', true, 1e-7, -0.000049), "
+        "(5, 120000000, -0.00005, 0, 'infinity', 'infinity', 'WHAT?', '', false, 'NaN', 'Infinity'), "
+        "(6, 1, 99999999999999.99994, 1000.000, '2026-12-31', '2026-12-31 12:00:00', null, 'Z', true, 3, 2), "
+        "(7, 2, 123456789012345.5, null, '2026-01-01', null, 'P', 'P', null, 0, 0), "
+        "(8, 3, null, 7.5, '2026-01-02', null, 'P', 'P', null, 0, 0)");
+    BuiltQuery q;
+    // A mark inside quotes is the text's own; the others are bound values.
+    q.sql = "SELECT n, big, amount, qty, day, moment, name, code, paid, share, ratio, 'a?b' AS lit, "
+            "CAST(? AS text) AS bound FROM kinds WHERE n <> ? AND name IS DISTINCT FROM ? ORDER BY n";
+    q.params = {QString("O'BRIEN ?"), 99, QString("nobody")};
+    q.fields = {"k.n", "k.big", "k.amount", "k.qty", "k.day", "k.moment", "k.name", "k.code", "k.paid",
+                "k.share", "k.ratio", "k.lit", "k.bound"};
+    q.types = {"integer", "bigint", "numeric", "numeric", "date", "timestamp without time zone", "text",
+               "character", "boolean", "real", "double precision", "text", "text"};
+    const DataSet whole = read_whole(q);
+    ASSERT_EQ(whole.rows.size(), 8u);
+    for (const int rows : {1, 3, 4096}) {
+        PieceSize size(rows);
+        expect_same_rows(fetch(db(), q), whole, "pieces of " + std::to_string(rows));
+    }
+    EXPECT_EQ(whole.rows.at(0, 2).as_number(), Money::whole(100000));
+    EXPECT_EQ(whole.rows.at(1, 2).as_number().units(), 123457) << "the fifth decimal rounds away from zero";
+}
+
+// A report read in pieces smaller than its rows lays out the pages of the
+// report read whole: a line per item, a line per bill read grouped, and
+// the profits of each item of a bill.
+TEST_F(PagesOnDemand, ReadInPiecesThePagesAreThoseOfTheRowsReadWhole)
+{
+    struct Case {
+        const char* tmpl;
+        const char* selection;
+    };
+    const Case cases[] = {
+        {"sal_rpts/sal_bil_det.rpt", "{bills.cash_no} > 0 or {bills.credit_no} > 0"},
+        {"sal_rpts/sal_bil_sum.rpt", "{bills.cash_no} > 0 or {bills.credit_no} > 0"},
+        {"sal_rpts/PROFIT_BILL_itemWISE.rpt", "{bills.cash_no} > 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmpl);
+        LayoutInput in = input(c.tmpl, c.selection);
+        const NodePtr where = parse_formula(c.selection);
+        const BuiltQuery q = build_query(*in.tmpl, read_catalog(db(), *in.tmpl), in.formulas, where, nullptr);
+        in.data = read_whole(q);
+        const Document whole = lay_out(in);
+        ASSERT_GE(whole.pages.size(), 2u);
+        for (const int rows : {1, 7, 1000}) {
+            PieceSize size(rows);
+            LayoutInput again = input(c.tmpl, c.selection);
+            ASSERT_GT(again.data.rows.size(), size_t(rows)) << "more rows than a piece";
+            const Document pieces = lay_out(again);
+            ASSERT_EQ(pieces.pages.size(), whole.pages.size());
+            EXPECT_EQ(pieces.records, whole.records);
+            for (size_t i = 0; i < whole.pages.size(); ++i) {
+                ASSERT_EQ(pieces.pages[i].ops.size(), whole.pages[i].ops.size()) << "page " << i;
+                for (size_t k = 0; k < whole.pages[i].ops.size(); ++k)
+                    ASSERT_TRUE(same_op(pieces.pages[i].ops[k], whole.pages[i].ops[k]))
+                        << "page " << i << ": " << pieces.pages[i].ops[k].text.toStdString() << " against "
+                        << whole.pages[i].ops[k].text.toStdString();
+            }
+        }
+    }
+}
+
+struct CancelAtRows : ReportProgress {
+    int at = 0;
+    int* asked = nullptr;
+    bool step(int done, int) override
+    {
+        ++*asked;
+        return done < at;
+    }
+};
+
+// A reading cancelled or failed after some pieces leaves no cursor and no
+// transaction of its own on the connection, and a reading in the caller's
+// transaction leaves the caller's work as it was; the next report reads
+// every row.
+TEST_F(PagesOnDemand, ACancelledOrFailedReadingLeavesNothingBehind)
+{
+    struct Case {
+        const char* what;
+        bool in_callers_transaction;
+        bool fails;  // a row of a later piece cannot be made: a division by zero
+    };
+    const Case cases[] = {
+        {"cancelled", false, false},
+        {"cancelled in the caller's transaction", true, false},
+        {"failed", false, true},
+    };
+    PieceSize size(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.in_callers_transaction) {
+            db().begin();
+            db().run_sql("update medicines set mname = 'O''BRIEN''S BALM' where mcode = 4");
+        }
+        BuiltQuery q;
+        q.sql = c.fails ? "SELECT 100 / (g - 45) FROM generate_series(1, 100) g"
+                        : "SELECT g FROM generate_series(1, 100) g";
+        q.fields = {"g"};
+        q.types = {"integer"};
+        int asked = 0;
+        CancelAtRows cancel;
+        cancel.at = c.fails ? 1000 : 30;
+        cancel.asked = &asked;
+        const ProgressStep step = [&](int done, int total) { return cancel.step(done, total); };
+        if (c.fails)
+            EXPECT_THROW(fetch(db(), q, step), DbError);
+        else
+            EXPECT_THROW(fetch(db(), q, step), ReportCancelled);
+        EXPECT_GE(asked, 4) << "stopped after some pieces";
+        EXPECT_EQ(db().scalar("select count(*) from pg_cursors").toInt(), 0);
+        if (c.in_callers_transaction) {
+            EXPECT_EQ(db().scalar("select mname from medicines where mcode = 4").toString(), "O'BRIEN'S BALM");
+            db().rollback();
+        }
+        EXPECT_EQ(db().scalar("show transaction_read_only").toString(), "off");
+        EXPECT_EQ(db().scalar("select mname from medicines where mcode = 4").toString(), "D'SOUZA'S GRIPE WATER");
+        q.sql = "SELECT g FROM generate_series(1, 100) g";
+        EXPECT_EQ(fetch(db(), q).rows.size(), 100u) << "the connection reads on";
+    }
 }
 
 struct CancelAtPage : ReportProgress {
