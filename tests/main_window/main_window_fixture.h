@@ -3,6 +3,7 @@
 // location: what the main window needs to open.
 #pragma once
 
+#include "support/source_dir.h"
 #include "support/test_db.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ protected:
     {
         // The source tree by its absolute path: a shared compiler cache hands
         // __FILE__ on relative to the build folder, which ctest does not run in.
-        const QDir shipped(QStringLiteral(TARVO_SOURCE_DIR "/app/8.3R"));
+        const QDir shipped(source_dir() + "/app/8.3R");
         QDir().mkpath(app.filePath("8.3R"));
         for (int n = 1; n <= 9; ++n) {
             const QString name = QString::number(n) + "r.txt";

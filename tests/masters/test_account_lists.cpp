@@ -1,4 +1,5 @@
 #include "masters_fixture.h"
+#include "support/source_dir.h"
 
 #include "report/printing.h"
 #include "report/document.h"
@@ -38,7 +39,7 @@ protected:
             previews.push_back(r);
             return true;
         });
-        state.app_path = TARVO_SOURCE_DIR;
+        state.app_path = tarvo::test::source_dir();
 
         const long long town = column("insert into city (name) values ('KOCHI') returning code").toLongLong();
         add("Abc Traders", group_suppliers, "500", true, town);

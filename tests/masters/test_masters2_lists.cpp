@@ -1,6 +1,7 @@
 // The printed lists of doctors and regular customers, from their
 // templates, in both layouts.
 #include "masters_fixture.h"
+#include "support/source_dir.h"
 
 #include "report/printing.h"
 #include "report/print_services.h"
@@ -32,7 +33,7 @@ protected:
         auto service = std::make_unique<report::PdfPrintService>(out.path());
         printer = service.get();
         previous = install_print_service(std::move(service));
-        state.app_path = TARVO_SOURCE_DIR;
+        state.app_path = tarvo::test::source_dir();
 
         for (const auto& [name, speciality] :
              {std::pair{"Dr. Rao", "ENT"}, {"Dr. Shah", "ortho"}, {"dr. iyer", "ENT"}})

@@ -1,4 +1,5 @@
 #include "masters_fixture.h"
+#include "support/source_dir.h"
 
 #include "report/printing.h"
 #include "report/print_services.h"
@@ -29,7 +30,7 @@ protected:
         auto service = std::make_unique<report::PdfPrintService>(out.path());
         printer = service.get();
         previous = install_print_service(std::move(service));
-        state.app_path = TARVO_SOURCE_DIR;
+        state.app_path = tarvo::test::source_dir();
 
         const long long cipla = add_man("CIPLA", "CIP");
         const long long glaxo = add_man("GLAXO", "GSK");

@@ -9,11 +9,6 @@
 
 namespace tarvo::test {
 
-QString source_dir()
-{
-    return QString(TARVO_SOURCE_DIR);
-}
-
 QString pdf_text(const QString& path)
 {
     QProcess p;

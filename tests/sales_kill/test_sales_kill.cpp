@@ -9,6 +9,8 @@
 #include "startup/startup_fixture.h"
 #include "data_check/data_file_check.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -137,7 +139,7 @@ protected:
                             QString::number(seed), "--saves",      QString::number(saves)};
         if (pause)
             args << "--pause-before-save";
-        p.setProgram(TARVO_KILL_WORKSTATION);
+        p.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(TARVO_KILL_WORKSTATION));
         p.setArguments(args);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start();

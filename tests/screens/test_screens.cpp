@@ -78,7 +78,7 @@ protected:
     ScreensTest()
     {
         // The program folder: the start-up scripts and the report templates.
-        const QDir source(TARVO_SOURCE_DIR);
+        const QDir source(tarvo::test::source_dir());
         QDir().mkpath(app.filePath("8.3R"));
         for (int n = 1; n <= 9; ++n) {
             const QString name = QString::number(n) + "r.txt";

@@ -39,32 +39,55 @@ const HarnessServer& harness()
 
 QString template_name() { return "tarvo_tmpl_" + schema_fingerprint(); }
 
+// The process's own connection to the server's maintenance database, which
+// makes and drops its data files. Under ctest every test is a process of its
+// own, and every connection is a server process started and ended: one kept
+// for the process serves what took three (the template's check, the copy,
+// the drop). A connection lives on the thread that opened it, so another
+// thread opens its own.
+Db* kept_admin = nullptr;
+
+void with_admin(const std::function<void(Db&)>& act)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        Db own = Db::open(server_params("postgres"));
+        act(own);
+        return;
+    }
+    if (!kept_admin)
+        kept_admin = new Db(Db::open(server_params("postgres")));
+    act(*kept_admin);
+}
+
 // The schema is applied once per run into a template database; every test's
 // data file is a copy of it, which is much faster than running the schema.
+void make_template(Db& admin)
+{
+    admin.scalar("select pg_advisory_lock(74210)");
+    try {
+        const QString name = template_name();
+        if (!admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid()) {
+            admin.run_sql("create database " + quote_identifier(name));
+            try {
+                Db t = Db::open(server_params(name));
+                apply_schema(t);
+            } catch (...) {
+                admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+                throw;
+            }
+        }
+    } catch (...) {
+        admin.scalar("select pg_advisory_unlock(74210)");
+        throw;
+    }
+    admin.scalar("select pg_advisory_unlock(74210)");
+}
+
 void ensure_template()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        Db admin = Db::open(server_params("postgres"));
-        admin.scalar("select pg_advisory_lock(74210)");
-        try {
-            const QString name = template_name();
-            if (!admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid()) {
-                admin.run_sql("create database " + quote_identifier(name));
-                try {
-                    Db t = Db::open(server_params(name));
-                    apply_schema(t);
-                } catch (...) {
-                    admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
-                    throw;
-                }
-            }
-        } catch (...) {
-            admin.scalar("select pg_advisory_unlock(74210)");
-            throw;
-        }
-        admin.scalar("select pg_advisory_unlock(74210)");
-    });
+    std::call_once(once, [] { with_admin(make_template); });
 }
 
 QAtomicInt file_counter{0};
@@ -73,6 +96,8 @@ QAtomicInt file_counter{0};
 
 void shutdown_own_server()
 {
+    delete kept_admin;
+    kept_admin = nullptr;
     if (own_server_dir.isEmpty())
         return;
     stop_harness_server(own_server_dir);
@@ -100,23 +125,24 @@ TestDataFile::TestDataFile()
                 .arg(QCoreApplication::applicationPid())
                 .arg(file_counter.fetchAndAddRelaxed(1))
                 .arg(QRandomGenerator::global()->bounded(1000000));
-    Db admin = Db::open(server_params("postgres"));
     // Copies of one template can be made by several processes at once, as
     // long as nobody is connected to the template itself. The template's
     // files are copied whole: writing each of its pages to the server's log
     // instead (the server's default) cost a data test about a second on a
     // busy machine, and the test server never replays that log.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            admin.run_sql("create database " + quote_identifier(name_) + " template " +
-                          quote_identifier(template_name()) + " strategy file_copy");
-            break;
-        } catch (const DbError& e) {
-            if (attempt >= 50 || e.sqlstate() != "55006")
-                throw;
-            QThread::msleep(50);
+    with_admin([this](Db& admin) {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                admin.run_sql("create database " + quote_identifier(name_) + " template " +
+                              quote_identifier(template_name()) + " strategy file_copy");
+                break;
+            } catch (const DbError& e) {
+                if (attempt >= 50 || e.sqlstate() != "55006")
+                    throw;
+                QThread::msleep(50);
+            }
         }
-    }
+    });
     db_ = Db::open(params());
 }
 
@@ -124,12 +150,14 @@ TestDataFile::~TestDataFile()
 {
     db_.close();
     try {
-        Db admin = Db::open(server_params("postgres"));
-        admin.run_sql("drop database if exists " + quote_identifier(name_) + " with (force)");
-        drop_data_file_roles(admin, name_);
+        with_admin([this](Db& admin) {
+            admin.run_sql("drop database if exists " + quote_identifier(name_) + " with (force)");
+            drop_data_file_roles(admin, name_);
+        });
     } catch (...) {
     }
 }
+
 
 void drop_data_file_roles(Db& admin, const QString& datafile)
 {
