@@ -230,39 +230,27 @@ void register_account_reports()
                               throw std::runtime_error("the statement was not printed");
                       }});
 
-    add_measured({"vat/register_all_year", Floor::select, 30, [](Db&, long) {
-                      SharedState& s = workstation();
-                      VatRequest r;
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      r.register_index = 0;
-                      const VatPlan p = plan_vat_report(s, r);
-                      if (p.busy || !p.focus.isEmpty())
-                          throw std::runtime_error("no VAT register");
-                      lay_out(s, p.run);
-                  }});
-    add_measured({"vat/register_vat_format_year", Floor::select, 10, [](Db&, long) {
-                      SharedState& s = workstation();
-                      VatRequest r;
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      r.register_index = 0;
-                      r.vat_format = true;
-                      const VatPlan p = plan_vat_report(s, r);
-                      if (p.busy || !p.focus.isEmpty())
-                          throw std::runtime_error("no VAT register");
-                      lay_out(s, p.run);
-                  }});
-    add_measured({"vat/register_all_year_fill", Floor::select, 30, [](Db&, long) {
-                      SharedState& s = workstation();
-                      VatRequest r;
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      r.register_index = 0;
-                      const VatPlan p = plan_vat_report(s, r);
-                      if (p.busy || !p.focus.isEmpty())
-                          throw std::runtime_error("no VAT register");
-                  }});
+    // The year's VAT register planned (its work table filled) and, unless
+    // only the fill is measured, laid out.
+    const auto vat_register = [](bool vat_format, bool laid_out) {
+        SharedState& s = workstation();
+        VatRequest r;
+        r.from_text = year_from();
+        r.to_text = year_to();
+        r.register_index = 0;
+        r.vat_format = vat_format;
+        const VatPlan p = plan_vat_report(s, r);
+        if (p.busy || !p.focus.isEmpty())
+            throw std::runtime_error("no VAT register");
+        if (laid_out)
+            lay_out(s, p.run);
+    };
+    add_measured({"vat/register_all_year", Floor::select, 30,
+                  [vat_register](Db&, long) { vat_register(false, true); }});
+    add_measured({"vat/register_vat_format_year", Floor::select, 10,
+                  [vat_register](Db&, long) { vat_register(true, true); }});
+    add_measured({"vat/register_all_year_fill", Floor::select, 30,
+                  [vat_register](Db&, long) { vat_register(false, false); }});
     // A line per bill of the year with its sums by VAT class.
     add_measured({"vat/register_all_year_floor", Floor::select, 30, [](Db& db, long) {
                       if (read_through(db,

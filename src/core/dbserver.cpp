@@ -211,7 +211,11 @@ void LocalServer::write_settings(int port, const QString& listen)
           << "tcp_keepalives_idle = 60\n"
           << "tcp_keepalives_interval = 10\n"
           << "tcp_keepalives_count = 5\n"
-          << "tcp_user_timeout = 110000\n";
+          << "tcp_user_timeout = 110000\n"
+          // A report's statement that the planner guesses costly would be
+          // compiled to machine code first: seconds spent before a first
+          // row that a shop's year reads in a fraction of that.
+          << "jit = off\n";
     }
     hand_to_server_user(conf_path);
     write_client_rules(data_dir_ + "/pg_hba.conf");

@@ -1,10 +1,8 @@
 #include "query.h"
 
+#include "core/cursor.h"
 #include "core/db.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <libpq-fe.h>
 #include <memory>
 
 #include <optional>
@@ -498,12 +496,13 @@ Value number_of(const char* s, int n)
     return Value::of_number(Money::from_text(QString::fromUtf8(s, n)));
 }
 
-Value value_of(const PGresult* res, int row, int column, ColumnKind kind)
+Value value_of(const CursorReader::Piece& piece, int row, int column, ColumnKind kind)
 {
-    if (PQgetisnull(res, row, column))
+    if (piece.is_null(row, column))
         return Value();
-    const char* s = PQgetvalue(res, row, column);
-    const int n = PQgetlength(res, row, column);
+    const std::string_view t = piece.text(row, column);
+    const char* s = t.data();
+    const int n = int(t.size());
     switch (kind) {
         case ColumnKind::integer: {
             std::int64_t v = 0;
@@ -527,160 +526,6 @@ Value value_of(const PGresult* res, int row, int column, ColumnKind kind)
     return Value::of_text(QString::fromUtf8(s, n));
 }
 
-// The statement with its marks numbered ($1, $2, …) as the server's own
-// protocol binds them; marks inside quotes are left alone.
-QByteArray numbered_marks(const QString& sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    int mark = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            out += c;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            out += c;
-        } else if (c == '?') {
-            out += '$' + QString::number(++mark);
-        } else {
-            out += c;
-        }
-    }
-    return out.toUtf8();
-}
-
-// A bound value as the server reads a parameter's text; its type is left
-// for the server to find from where it stands, as with every statement the
-// program prepares.
-std::optional<QByteArray> parameter_text(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.metaType().id()) {
-        case QMetaType::QDate:
-            return v.toDate().toString(Qt::ISODate).toUtf8();
-        case QMetaType::QDateTime:
-            return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toUtf8();
-        case QMetaType::Bool:
-            return QByteArray(v.toBool() ? "t" : "f");
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QByteArray::number(v.toDouble(), 'g', 17);
-        default:
-            return v.toString().toUtf8();
-    }
-}
-
-DbError error_of(PGconn* conn, const PGresult* res)
-{
-    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    return DbError(state ? QString::fromLatin1(state) : QString("08006"), text);
-}
-
-struct ResultFree {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultFree>;
-
-// The connection under the program's data access, to read a cursor's
-// pieces each as one result.
-PGconn* connection_of(Db& db)
-{
-    const QSqlDatabase c = QSqlDatabase::database(db.connection_name(), false);
-    if (!c.isValid() || !c.isOpen() || !c.driver())
-        throw DbError("08003", "no connection");
-    const QVariant h = c.driver()->handle();
-    // Qt names the handle's type by libpq's own name of the structure.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        throw DbError("08003", "no connection");
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
-        throw DbError("08003", "no connection");
-    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE || PQisBusy(conn))
-        throw DbError("55000", "another statement is still being read on the connection");
-    return conn;
-}
-
-// The cursor and, outside the caller's transaction, the transaction it
-// lives in; whatever is left open when the reading stops early goes.
-class PieceReader {
-public:
-    PieceReader(Db& db, const BuiltQuery& q) : conn_(connection_of(db))
-    {
-        own_transaction_ = PQtransactionStatus(conn_) == PQTRANS_IDLE;
-        if (own_transaction_)
-            run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
-        std::vector<QByteArray> texts;
-        std::vector<const char*> values;
-        texts.reserve(size_t(q.params.size()));
-        for (const QVariant& v : q.params) {
-            const std::optional<QByteArray> t = parameter_text(v);
-            texts.push_back(t.value_or(QByteArray()));
-            values.push_back(t ? texts.back().constData() : nullptr);
-        }
-        const QByteArray sql = "DECLARE tarvo_report_rows NO SCROLL CURSOR FOR " + numbered_marks(q.sql);
-        Result r(PQexecParams(conn_, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
-                              nullptr, 0));
-        check(r.get(), PGRES_COMMAND_OK);
-        open_ = true;
-    }
-
-    ~PieceReader()
-    {
-        if (!open_ && !own_transaction_)
-            return;
-        // A statement still running (a cancel from another thread) ends first.
-        if (own_transaction_) {
-            PQclear(PQexec(conn_, "ROLLBACK"));
-        } else if (open_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
-            PQclear(PQexec(conn_, "CLOSE tarvo_report_rows"));
-        }
-    }
-
-    PieceReader(const PieceReader&) = delete;
-    PieceReader& operator=(const PieceReader&) = delete;
-
-    // The next piece; empty at the end.
-    Result next(int rows)
-    {
-        const QByteArray sql = "FETCH FORWARD " + QByteArray::number(rows) + " FROM tarvo_report_rows";
-        Result r(PQexec(conn_, sql.constData()));
-        check(r.get(), PGRES_TUPLES_OK);
-        return r;
-    }
-
-    void finish()
-    {
-        run("CLOSE tarvo_report_rows");
-        open_ = false;
-        if (own_transaction_) {
-            run("COMMIT");
-            own_transaction_ = false;
-        }
-    }
-
-private:
-    void run(const char* sql)
-    {
-        Result r(PQexec(conn_, sql));
-        check(r.get(), PGRES_COMMAND_OK);
-    }
-
-    void check(const PGresult* r, ExecStatusType wanted)
-    {
-        if (!r || PQresultStatus(r) != wanted)
-            throw error_of(conn_, r);
-    }
-
-    PGconn* conn_;
-    bool own_transaction_ = false;
-    bool open_ = false;
-};
 
 }  // namespace
 
@@ -845,20 +690,20 @@ DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
     for (const QString& t : q.types) kinds.push_back(kind_of(t));
     const int columns = int(q.fields.size());
 
-    PieceReader reader(db, q);
+    CursorReader reader(db, q.sql, q.params);
     if (progress && !progress(0, 0))
         throw ReportCancelled{};
     for (;;) {
         const int wanted = piece_rows();
-        const Result piece = reader.next(wanted);
-        const int n = PQntuples(piece.get());
+        const CursorReader::Piece piece = reader.next(wanted);
+        const int n = piece.rows();
         if (n == 0)
             break;
-        if (PQnfields(piece.get()) < columns)
+        if (piece.columns() < columns)
             throw DbError("42P10", "the statement gave fewer columns than the report reads");
         std::vector<Value> row(static_cast<size_t>(columns));
         for (int r = 0; r < n; ++r) {
-            for (int c = 0; c < columns; ++c) row[size_t(c)] = value_of(piece.get(), r, c, kinds[size_t(c)]);
+            for (int c = 0; c < columns; ++c) row[size_t(c)] = value_of(piece, r, c, kinds[size_t(c)]);
             d.rows.push_back(row);
         }
         if (n < wanted)

@@ -351,7 +351,8 @@ TEST(report_rows, KeepEveryValueInTheOrderGiven)
             }
         }
         ASSERT_EQ(copy.size(), size_t(c.records)) << "a copy keeps its own records";
-        if (c.records > 0)
+        if (c.records > 0) {
             EXPECT_EQ(copy.at(size_t(c.records - 1), 0).as_int(), c.records - 1);
+        }
     }
 }

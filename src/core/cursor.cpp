@@ -1,0 +1,181 @@
+#include "cursor.h"
+
+#include "db.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <libpq-fe.h>
+#include <optional>
+#include <vector>
+
+namespace tarvo {
+
+namespace {
+
+// The statement with its marks numbered ($1, $2, …) as the server's own
+// protocol binds them; marks inside quotes are left alone.
+QByteArray numbered_marks(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int mark = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + QString::number(++mark);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// A bound value as the server reads a parameter's text; its type is left
+// for the server to find from where it stands, as with every statement the
+// program prepares.
+std::optional<QByteArray> parameter_text(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+        case QMetaType::QDate:
+            return v.toDate().toString(Qt::ISODate).toUtf8();
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toUtf8();
+        case QMetaType::Bool:
+            return QByteArray(v.toBool() ? "t" : "f");
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QByteArray::number(v.toDouble(), 'g', 17);
+        default:
+            return v.toString().toUtf8();
+    }
+}
+
+DbError error_of(PGconn* conn, const PGresult* res)
+{
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return DbError(state ? QString::fromLatin1(state) : QString("08006"), text);
+}
+
+// The connection under the program's data access, to read a cursor's
+// pieces each as one result.
+PGconn* connection_of(Db& db)
+{
+    const QSqlDatabase c = QSqlDatabase::database(db.connection_name(), false);
+    if (!c.isValid() || !c.isOpen() || !c.driver())
+        throw DbError("08003", "no connection");
+    const QVariant h = c.driver()->handle();
+    // Qt names the handle's type by libpq's own name of the structure.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        throw DbError("08003", "no connection");
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        throw DbError("08003", "no connection");
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE || PQisBusy(conn))
+        throw DbError("55000", "another statement is still being read on the connection");
+    return conn;
+}
+
+}  // namespace
+
+void CursorReader::Piece::Free::operator()(pg_result* r) const
+{
+    PQclear(r);
+}
+
+int CursorReader::Piece::rows() const
+{
+    return PQntuples(result_.get());
+}
+
+int CursorReader::Piece::columns() const
+{
+    return PQnfields(result_.get());
+}
+
+bool CursorReader::Piece::is_null(int row, int column) const
+{
+    return PQgetisnull(result_.get(), row, column);
+}
+
+std::string_view CursorReader::Piece::text(int row, int column) const
+{
+    return {PQgetvalue(result_.get(), row, column), size_t(PQgetlength(result_.get(), row, column))};
+}
+
+CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& params) : conn_(connection_of(db))
+{
+    own_transaction_ = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    if (own_transaction_)
+        run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    texts.reserve(size_t(params.size()));
+    for (const QVariant& v : params) {
+        const std::optional<QByteArray> t = parameter_text(v);
+        texts.push_back(t.value_or(QByteArray()));
+        values.push_back(t ? texts.back().constData() : nullptr);
+    }
+    const QByteArray declare = "DECLARE tarvo_report_rows NO SCROLL CURSOR FOR " + numbered_marks(sql);
+    Piece::Free free;
+    std::unique_ptr<pg_result, Piece::Free> r(
+        PQexecParams(conn_, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+        free);
+    check(r.get(), PGRES_COMMAND_OK);
+    open_ = true;
+}
+
+CursorReader::~CursorReader()
+{
+    if (!open_ && !own_transaction_)
+        return;
+    if (own_transaction_)
+        PQclear(PQexec(conn_, "ROLLBACK"));
+    else if (open_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+        PQclear(PQexec(conn_, "CLOSE tarvo_report_rows"));
+}
+
+CursorReader::Piece CursorReader::next(int rows)
+{
+    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(rows) + " FROM tarvo_report_rows";
+    Piece p;
+    p.result_.reset(PQexec(conn_, sql.constData()));
+    check(p.result_.get(), PGRES_TUPLES_OK);
+    return p;
+}
+
+void CursorReader::finish()
+{
+    run("CLOSE tarvo_report_rows");
+    open_ = false;
+    if (own_transaction_) {
+        run("COMMIT");
+        own_transaction_ = false;
+    }
+}
+
+void CursorReader::run(const char* sql)
+{
+    std::unique_ptr<pg_result, Piece::Free> r(PQexec(conn_, sql));
+    check(r.get(), PGRES_COMMAND_OK);
+}
+
+void CursorReader::check(const pg_result* r, int wanted)
+{
+    if (!r || PQresultStatus(r) != ExecStatusType(wanted))
+        throw error_of(conn_, r);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,60 @@
+// A statement's rows read in pieces of a server-side cursor, each piece one
+// result, so a report of a year holds one piece of text at a time instead
+// of the whole result. Outside a transaction of the caller the cursor opens
+// its own, read only and repeatable, so every piece is of one snapshot.
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <string_view>
+
+struct pg_conn;
+struct pg_result;
+
+namespace tarvo {
+
+class Db;
+
+class CursorReader {
+public:
+    // One piece of rows, each value the server's text of it.
+    class Piece {
+    public:
+        int rows() const;
+        int columns() const;
+        bool is_null(int row, int column) const;
+        std::string_view text(int row, int column) const;
+
+    private:
+        friend class CursorReader;
+        struct Free {
+            void operator()(pg_result* r) const;
+        };
+        std::unique_ptr<pg_result, Free> result_;
+    };
+
+    // `sql` with `?` marks, bound to `params` as every statement of the
+    // program is; throws DbError.
+    CursorReader(Db& db, const QString& sql, const QVariantList& params);
+    // A reading stopped early (cancelled, failed) closes the cursor and, if
+    // it was the cursor's own, ends its transaction.
+    ~CursorReader();
+    CursorReader(const CursorReader&) = delete;
+    CursorReader& operator=(const CursorReader&) = delete;
+
+    // The next piece of at most `rows` rows; no rows at the end.
+    Piece next(int rows);
+    // Closes the cursor and commits its own transaction.
+    void finish();
+
+private:
+    void run(const char* sql);
+    void check(const pg_result* r, int wanted);
+
+    pg_conn* conn_;
+    bool own_transaction_ = false;
+    bool open_ = false;
+};
+
+}  // namespace tarvo
