@@ -449,11 +449,12 @@ private:
         if (!o.ok && o.refusal && modified && o.refusal->prompt == below_received_box) {
             // The screen says so and the bill stays in its slot, its lines
             // as they are; the user goes on, and puts units back on it
-            // before he leaves.
+            // before he leaves, as many lines as it takes: a bill cut far
+            // below what was received may need scores of a few units each.
             count(Foreseen::below_received);
             if (!finishing_)
                 return;
-            for (int added = 0; added < 20 && !o.ok && o.refusal && o.refusal->prompt == below_received_box;
+            for (int added = 0; added < 400 && !o.ok && o.refusal && o.refusal->prompt == below_received_box;
                  ++added) {
                 add_line(f);
                 r.line_codes = f.bill.codes(slot);
