@@ -114,65 +114,56 @@ void register_account_reports()
                           throw std::runtime_error("no trial balance");
                       lay_out(s, f.run);
                   }});
-    add_measured({"books/cash_book_year", Floor::select, 30, [](Db&, long) {
+    // The year's cash book and ledgers as their screens ask for them.
+    const auto cash_book = [] {
+        CashBookRequest r;
+        r.account = AccountEntry{"CASH", 1};
+        r.from_text = year_from();
+        r.to_text = year_to();
+        return r;
+    };
+    const auto ledgers = [](Db& db, LedgerChoice choice) {
+        LedgerPrintRequest r;
+        r.choice = choice;
+        if (choice == LedgerChoice::single_account)
+            r.account = AccountEntry{"BUSY", busiest_account(db)};
+        else
+            r.listed = ledger_print_accounts(db);
+        r.from_text = year_from();
+        r.to_text = year_to();
+        return r;
+    };
+    add_measured({"books/cash_book_year", Floor::select, 30, [cash_book](Db&, long) {
                       SharedState& s = workstation();
-                      CashBookRequest r;
-                      r.account = AccountEntry{"CASH", 1};
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      lay_out(s, checked(fill_cash_book(s, r)).run);
+                      lay_out(s, checked(fill_cash_book(s, cash_book())).run);
                   }});
-    add_measured({"books/ledger_print_busy", Floor::select, 30, [](Db& db, long) {
+    add_measured({"books/ledger_print_busy", Floor::select, 30, [ledgers](Db& db, long) {
                       SharedState& s = workstation();
-                      LedgerPrintRequest r;
-                      r.choice = LedgerChoice::single_account;
-                      r.account = AccountEntry{"BUSY", busiest_account(db)};
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      lay_out(s, checked(fill_ledger_print(s, r)).run);
+                      lay_out(s, checked(fill_ledger_print(s, ledgers(db, LedgerChoice::single_account))).run);
                   }});
     add_measured({"books/cash_book_year_floor", Floor::select, 30,
                   [](Db& db, long) { book_floor(db, "= ?", {1}); }});
     add_measured({"books/ledger_print_busy_floor", Floor::select, 30,
                   [](Db& db, long) { book_floor(db, "= ?", {qlonglong(busiest_account(db))}); }});
-    add_measured({"books/ledger_print_all_year", Floor::select, 5, [](Db&, long) {
+    add_measured({"books/ledger_print_all_year", Floor::select, 5, [ledgers](Db&, long) {
                       SharedState& s = workstation();
-                      LedgerPrintRequest r;
-                      r.choice = LedgerChoice::all_accounts;
-                      r.listed = ledger_print_accounts(s.conn);
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      lay_out(s, checked(fill_ledger_print(s, r)).run);
+                      lay_out(s, checked(fill_ledger_print(s, ledgers(s.conn, LedgerChoice::all_accounts))).run);
                   }});
     add_measured({"books/ledger_print_all_year_floor", Floor::select, 5,
                   [](Db& db, long) { book_floor(db, "<> ?", {0}); }});
     // The work tables' fills alone (the server's part of the books above),
     // each in its own transaction as the screens run them.
-    add_measured({"books/cash_book_year_fill", Floor::select, 30, [](Db&, long) {
+    add_measured({"books/cash_book_year_fill", Floor::select, 30, [cash_book](Db&, long) {
                       SharedState& s = workstation();
-                      CashBookRequest r;
-                      r.account = AccountEntry{"CASH", 1};
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      checked(fill_cash_book(s, r));
+                      checked(fill_cash_book(s, cash_book()));
                   }});
-    add_measured({"books/ledger_print_busy_fill", Floor::select, 30, [](Db& db, long) {
+    add_measured({"books/ledger_print_busy_fill", Floor::select, 30, [ledgers](Db& db, long) {
                       SharedState& s = workstation();
-                      LedgerPrintRequest r;
-                      r.choice = LedgerChoice::single_account;
-                      r.account = AccountEntry{"BUSY", busiest_account(db)};
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      checked(fill_ledger_print(s, r));
+                      checked(fill_ledger_print(s, ledgers(db, LedgerChoice::single_account)));
                   }});
-    add_measured({"books/ledger_print_all_year_fill", Floor::select, 5, [](Db&, long) {
+    add_measured({"books/ledger_print_all_year_fill", Floor::select, 5, [ledgers](Db&, long) {
                       SharedState& s = workstation();
-                      LedgerPrintRequest r;
-                      r.choice = LedgerChoice::all_accounts;
-                      r.listed = ledger_print_accounts(s.conn);
-                      r.from_text = year_from();
-                      r.to_text = year_to();
-                      checked(fill_ledger_print(s, r));
+                      checked(fill_ledger_print(s, ledgers(s.conn, LedgerChoice::all_accounts)));
                   }});
     add_measured({"books/ledger_zoom_busy", Floor::select, 30, [](Db& db, long) {
                       SharedState& s = workstation();
