@@ -278,16 +278,18 @@ void register_account_reports()
 
     static BookFill every_account;
     static QTemporaryDir pdf_dir;
+    // Ledgers filled before the measure written to a PDF file.
+    const auto write_pdf = [](const BookFill& fill, const QString& name) {
+        ReportRun run = fill.run;
+        run.output = ReportOutput::pdf;
+        run.pdf_path = pdf_dir.filePath(name);
+        const ReportResult r = run_report(workstation(), run);
+        if (!r.ok)
+            throw std::runtime_error("the ledgers were not written: " + r.error.toStdString());
+        return r;
+    };
     add_measured({"report/pdf_100_pages", Floor::select, 10,
-                  [](Db&, long) {
-                      SharedState& s = workstation();
-                      ReportRun run = every_account.run;
-                      run.output = ReportOutput::pdf;
-                      run.pdf_path = pdf_dir.filePath("ledgers.pdf");
-                      const ReportResult r = run_report(s, run);
-                      if (!r.ok)
-                          throw std::runtime_error("the ledgers were not written: " + r.error.toStdString());
-                  },
+                  [write_pdf](Db&, long) { write_pdf(every_account, "ledgers.pdf"); },
                   [](Db&, long) {
                       SharedState& s = workstation();
                       LedgerPrintRequest r;
@@ -307,14 +309,8 @@ void register_account_reports()
     // are counted once, so that the time per 1,000 pages can be worked out.
     static BookFill year_ledgers;
     add_measured({"report/pdf_ledgers_all_year", Floor::select, 3,
-                  [](Db&, long) {
-                      SharedState& s = workstation();
-                      ReportRun run = year_ledgers.run;
-                      run.output = ReportOutput::pdf;
-                      run.pdf_path = pdf_dir.filePath("year.pdf");
-                      const ReportResult r = run_report(s, run);
-                      if (!r.ok)
-                          throw std::runtime_error("the ledgers were not written: " + r.error.toStdString());
+                  [write_pdf](Db&, long) {
+                      const ReportResult r = write_pdf(year_ledgers, "year.pdf");
                       static bool told = false;
                       if (!told)
                           std::fprintf(stderr, "report/pdf_ledgers_all_year: %d pages\n", r.pages);
