@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "maintenance/forms/startup_openers.h"
 #include "startup/forms/welcome.h"
+#include "web_page/web_engine_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@ using namespace tarvo;
 
 int main(int argc, char** argv)
 {
+    use_web_engine_pages();
     QApplication app(argc, argv);
     app.setApplicationName("tarvo");
 

@@ -30,6 +30,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -879,6 +880,59 @@ TEST(WebWindow, ControlsAndCaptions)
     b.timTimer->start();
     b.timTimer_Timer();
     EXPECT_FALSE(b.timTimer->isActive()) << "not busy: the timer switches itself off";
+}
+
+// A page engine as the program registers one: what the window asked of it.
+class RecordingPage : public WebPage {
+public:
+    using WebPage::WebPage;
+    static QStringList asked;
+    QString title_;
+    void load(const QUrl& url) override { asked << "load " + url.toString(); }
+    void back() override { asked << "back"; }
+    void forward() override { asked << "forward"; }
+    void reload() override { asked << "reload"; }
+    void stop() override { asked << "stop"; }
+    QString title() const override { return title_; }
+};
+QStringList RecordingPage::asked;
+
+TEST(WebWindow, ShowsItsPagesThroughTheRegisteredEngine)
+{
+    RecordingPage::asked.clear();
+    set_web_page_maker([](QWidget* parent) -> WebPage* { return new RecordingPage(parent); });
+    struct Unregister {
+        ~Unregister() { set_web_page_maker(nullptr); }
+    } unregister;
+    frmBrowser b;
+    auto* page = dynamic_cast<RecordingPage*>(b.brwWebBrowser);
+    ASSERT_NE(page, nullptr);
+    b.Form_Load();
+    for (const char* key : {"Back", "Forward", "Refresh", "Stop"}) b.tbToolBar_ButtonClick(key);
+    b.cboAddress->setEditText("www.dsouza-medicals.in/rates/D'Souza list");
+    b.cboAddress_Click();
+    EXPECT_EQ(RecordingPage::asked,
+              (QStringList{"load " + QString(frmBrowser::home_page), "back", "forward", "reload", "stop",
+                           "load http://www.dsouza-medicals.in/rates/D'Souza list"}));
+    // While a page loads the caption says so; once loaded it is the page's title.
+    emit page->loadStarted();
+    EXPECT_TRUE(b.busy());
+    b.timTimer_Timer();
+    EXPECT_EQ(b.windowTitle(), "Working...");
+    page->title_ = "D'Souza Medicals - price list";
+    emit page->loadFinished();
+    EXPECT_FALSE(b.busy());
+    EXPECT_EQ(b.windowTitle(), "D'Souza Medicals - price list");
+}
+
+TEST(WebWindow, WithoutAnEngineShowsTheAddressAskedFor)
+{
+    frmBrowser b;
+    b.Form_Load();
+    auto* view = b.brwWebBrowser->findChild<QTextBrowser*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->toPlainText().contains(frmBrowser::home_page));
+    EXPECT_TRUE(view->toPlainText().contains("no web page engine"));
 }
 
 TEST(MainWindow, ShowsChildFormsOnceAtTheTopLeft)

@@ -143,7 +143,13 @@ TestDataFile::TestDataFile()
             }
         }
     });
-    db_ = Db::open(params());
+}
+
+Db& TestDataFile::db()
+{
+    if (!db_.is_open())
+        db_ = Db::open(params());
+    return db_;
 }
 
 TestDataFile::~TestDataFile()

@@ -31,7 +31,9 @@ public:
 
     const QString& name() const { return name_; }
     ConnParams params() const { return server_params(name_); }
-    Db& db() { return db_; }
+    // The file's own connection, opened when first asked for: most tests
+    // work through a connection of their own and never need it.
+    Db& db();
     // Another workstation's connection to the same data file.
     Db open_another() const { return Db::open(params()); }
 

@@ -1,38 +1,54 @@
 #include "frmbrowser.h"
 #include "core/layout_units.h"
 
-#include "core/dbserver.h"
-
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#ifdef TARVO_HAVE_WEBENGINE
-#include <QWebEngineHistory>
-#include <QWebEngineView>
-#else
-#include <QTextBrowser>
-#endif
-
 namespace tarvo {
 
-#ifdef TARVO_HAVE_WEBENGINE
 namespace {
-// Qt WebEngine shares OpenGL contexts with the widgets; the attribute must be
-// set before the application object exists, hence at static initialisation.
-const bool web_engine_prepared = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
+
+WebPageMaker web_page_maker = nullptr;
+
+// The page without a page engine: the address asked for, and a word that
+// no page can be shown.
+class TextPage : public WebPage {
+public:
+    explicit TextPage(QWidget* parent) : WebPage(parent), view_(new QTextBrowser(this))
+    {
+        view_->setOpenExternalLinks(false);
+        auto* lay = new QVBoxLayout(this);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(view_);
+    }
+    void load(const QUrl& url) override
+    {
+        view_->setHtml("<p>" + url.toString().toHtmlEscaped() +
+                       "</p><p>This build of the program has no web page engine.</p>");
+    }
+    QString title() const override
+    {
+        return view_->documentTitle();
+    }
+
+private:
+    QTextBrowser* view_;
+};
+
 }  // namespace
-#endif
+
+void set_web_page_maker(WebPageMaker maker)
+{
+    web_page_maker = maker;
+}
 
 const char* const frmBrowser::default_address = "https://www.google.com/";
 const char* const frmBrowser::home_page = "https://www.google.com/";
@@ -78,21 +94,13 @@ frmBrowser::frmBrowser(QWidget* parent) : QWidget(parent)
     addr->addWidget(lblAddress);
     addr->addWidget(cboAddress);
 
-#ifdef TARVO_HAVE_WEBENGINE
-    // The page engine's sandbox cannot run for the root user.
-    if (running_as_root() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    brwWebBrowser = new QWebEngineView(this);
-    connect(brwWebBrowser, &QWebEngineView::loadStarted, this, [this] { busy_ = true; });
-    connect(brwWebBrowser, &QWebEngineView::loadFinished, this, [this] {
+    brwWebBrowser = web_page_maker ? web_page_maker(this) : new TextPage(this);
+    connect(brwWebBrowser, &WebPage::loadStarted, this, [this] { busy_ = true; });
+    connect(brwWebBrowser, &WebPage::loadFinished, this, [this] {
         busy_ = false;
         brwWebBrowser_DownloadComplete();
     });
-    connect(brwWebBrowser, &QWebEngineView::titleChanged, this, [this] { brwWebBrowser_DownloadComplete(); });
-#else
-    brwWebBrowser = new QTextBrowser(this);
-    brwWebBrowser->setOpenExternalLinks(false);
-#endif
+    connect(brwWebBrowser, &WebPage::titleChanged, this, [this] { brwWebBrowser_DownloadComplete(); });
     brwWebBrowser->setObjectName("brwWebBrowser");
 
     timTimer = new QTimer(this);
@@ -114,11 +122,7 @@ frmBrowser::frmBrowser(QWidget* parent) : QWidget(parent)
 
 QString frmBrowser::page_title() const
 {
-#ifdef TARVO_HAVE_WEBENGINE
     return brwWebBrowser->title();
-#else
-    return brwWebBrowser->documentTitle();
-#endif
 }
 
 void frmBrowser::showEvent(QShowEvent* e)
@@ -148,18 +152,12 @@ void frmBrowser::go_to(const QString& address)
     const QUrl url = QUrl::fromUserInput(address.trimmed());
     if (!url.isValid())
         return;
-#ifdef TARVO_HAVE_WEBENGINE
     brwWebBrowser->load(url);
-#else
-    brwWebBrowser->setHtml("<p>" + url.toString().toHtmlEscaped() +
-                           "</p><p>This build of the program has no web page engine.</p>");
-#endif
 }
 
 void frmBrowser::tbToolBar_ButtonClick(const QString& key)
 {
     timTimer->start();
-#ifdef TARVO_HAVE_WEBENGINE
     if (key == "Back")
         brwWebBrowser->back();
     else if (key == "Forward")
@@ -172,12 +170,6 @@ void frmBrowser::tbToolBar_ButtonClick(const QString& key)
         busy_ = false;
         setWindowTitle(page_title());
     }
-#else
-    if (key == "Stop") {
-        timTimer->stop();
-        setWindowTitle(page_title());
-    }
-#endif
     if (key == "Home")
         go_to(QString::fromLatin1(home_page));
     else if (key == "Search")

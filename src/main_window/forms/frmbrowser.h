@@ -1,7 +1,9 @@
 // A plain web browser inside the main window ("Web" under Utilities), for
 // looking things up without leaving the program. Keeps nothing between runs.
-// Built on Qt WebEngine when the program is built with it; otherwise the
-// window shows the address it was asked for without a page engine.
+// The page itself comes from the page engine the program registers at
+// start-up (Qt WebEngine, src/web_page); where none is registered (the
+// tests, a build without Qt WebEngine) the window shows the address it was
+// asked for without a page engine.
 #pragma once
 
 #include <QUrl>
@@ -12,13 +14,31 @@ class QLabel;
 class QTimer;
 class QToolBar;
 
-#ifdef TARVO_HAVE_WEBENGINE
-class QWebEngineView;
-#else
-class QTextBrowser;
-#endif
-
 namespace tarvo {
+
+// The page the web window shows. The window asks it for pages and follows
+// its loading state; a page engine gives its own view behind this face.
+class WebPage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void load(const QUrl& url) = 0;
+    virtual void back() {}
+    virtual void forward() {}
+    virtual void reload() {}
+    virtual void stop() {}
+    virtual QString title() const = 0;
+
+signals:
+    void loadStarted();
+    void loadFinished();
+    void titleChanged();
+};
+
+// Makes the page of a web window that is being built; registered once at
+// start-up, before the first web window opens. Null: no page engine.
+using WebPageMaker = WebPage* (*)(QWidget* parent);
+void set_web_page_maker(WebPageMaker maker);
 
 class frmBrowser : public QWidget {
     Q_OBJECT
@@ -37,11 +57,7 @@ public:
     QWidget* picAddress;
     QLabel* lblAddress;
     QComboBox* cboAddress;
-#ifdef TARVO_HAVE_WEBENGINE
-    QWebEngineView* brwWebBrowser;
-#else
-    QTextBrowser* brwWebBrowser;
-#endif
+    WebPage* brwWebBrowser;
     QTimer* timTimer;
 
     bool busy() const
