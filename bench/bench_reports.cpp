@@ -10,6 +10,7 @@
 // Goal: the median within 1 s, the fill included; the graph within 100 ms.
 #include "bench_suites.h"
 #include "measure.h"
+#include "core/cursor.h"
 #include "core/stock_figures.h"
 #include "report/report.h"
 #include "stock_reports/agewise.h"
@@ -95,18 +96,36 @@ void show_profits(ProfitFormat format, const std::pair<QString, QString>& range)
 }
 
 // The floor of a sales report: the plain SQL aggregate over the rows the
-// report sums (the year's bill lines of every kind, joined to their
-// product), grouped as the report groups them.
-void sales_floor(Db& db, const QString& select, const QString& group_by)
+// report sums (the year's bill lines of the kinds it reads, joined to their
+// product), grouped as the report groups them. Its rows are read in pieces,
+// as a report reads its own, planned for the whole result: a floor of a
+// line per bill read row by row into maps took longer than the report.
+void sales_floor(Db& db, const QString& select, const QString& group_by,
+                 const QString& kinds = "(b.cash_no > 0 or b.credit_no > 0 or b.counter_no > 0)")
 {
     const QVariantList year_days{env().summary.dt1, env().summary.dt2.addDays(1)};
-    const auto rows = db.rows("select " + select +
-                                  " from bills b join medicines m on m.mcode = b.mcode"
-                                  " where (b.cash_no > 0 or b.credit_no > 0 or b.counter_no > 0)"
-                                  " and b.inv_date >= ? and b.inv_date < ? group by " +
-                                  group_by,
-                              year_days);
-    if (rows.empty())
+    db.begin();
+    long rows = 0;
+    try {
+        db.run_sql("set local cursor_tuple_fraction = 1");
+        CursorReader reader(db,
+                            "select " + select +
+                                " from bills b join medicines m on m.mcode = b.mcode where " + kinds +
+                                " and b.inv_date >= ? and b.inv_date < ? group by " + group_by,
+                            year_days);
+        for (;;) {
+            const int n = reader.next(4096).rows();
+            rows += n;
+            if (n < 4096)
+                break;
+        }
+        reader.finish();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (rows == 0)
         throw std::runtime_error("no sales in the year");
 }
 
@@ -155,11 +174,12 @@ void register_reports()
                   }});
     add_measured({"reports/sales_bill_summary_year", Floor::select, 10,
                   [](Db&, long) { show_sales(SalesGrouping::bill, year()); }});
+    // The figure reads the cash sales (the screen's first sale type).
     add_measured({"reports/sales_bill_summary_year_floor", Floor::select, 10, [](Db& db, long) {
                       sales_floor(db,
                                   "b.inv_date, b.op, b.cash_no + b.credit_no + b.counter_no, sum(b.sqty), "
                                   "sum(b.eff_sal_price_no_tax * b.sqty)",
-                                  "1, 2, 3");
+                                  "1, 2, 3", "b.cash_no > 0");
                   }});
     add_measured({"reports/sales_bill_summary_month", Floor::select, 10,
                   [](Db&, long) { show_sales(SalesGrouping::bill, month()); }});
@@ -188,6 +208,12 @@ void register_reports()
                   [](Db&, long) { show_profits(ProfitFormat::bills, month()); }});
     add_measured({"reports/profit_billwise_year", Floor::select, 10,
                   [](Db&, long) { show_profits(ProfitFormat::bills, year()); }});
+    add_measured({"reports/profit_billwise_year_floor", Floor::select, 10, [](Db& db, long) {
+                      sales_floor(db,
+                                  "b.inv_date, b.op, b.cash_no + b.credit_no + b.counter_no, sum(b.sqty), "
+                                  "sum(b.eff_sal_price_no_tax * b.sqty), sum(b.l_cost_no_tax * b.sqty)",
+                                  "1, 2, 3");
+                  }});
     add_measured({"reports/profit_daywise_year", Floor::select, 10,
                   [](Db&, long) { show_profits(ProfitFormat::days, year()); }});
     add_measured({"reports/profit_daywise_year_floor", Floor::select, 10, [](Db& db, long) {

@@ -128,6 +128,17 @@ CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& param
         texts.push_back(t.value_or(QByteArray()));
         values.push_back(t ? texts.back().constData() : nullptr);
     }
+    // Every row is read: the server would plan a cursor for a tenth of its
+    // rows and read a year's bill lines grouped by an index, in the order of
+    // the groups, rather than by one pass over the table. In the caller's
+    // transaction the caller's own setting comes back when the reading ends.
+    if (!own_transaction_) {
+        std::unique_ptr<pg_result, Piece::Free> before(
+            PQexec(conn_, "SELECT current_setting('cursor_tuple_fraction')"), Piece::Free());
+        check(before.get(), PGRES_TUPLES_OK);
+        callers_fraction_ = PQgetvalue(before.get(), 0, 0);
+    }
+    run("SET LOCAL cursor_tuple_fraction = 1");
     const QByteArray declare = "DECLARE tarvo_report_rows NO SCROLL CURSOR FOR " + numbered_marks(sql);
     Piece::Free free;
     std::unique_ptr<pg_result, Piece::Free> r(
@@ -141,10 +152,13 @@ CursorReader::~CursorReader()
 {
     if (!open_ && !own_transaction_)
         return;
-    if (own_transaction_)
+    if (own_transaction_) {
         PQclear(PQexec(conn_, "ROLLBACK"));
-    else if (open_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
-        PQclear(PQexec(conn_, "CLOSE tarvo_report_rows"));
+    } else if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
+        if (open_)
+            PQclear(PQexec(conn_, "CLOSE tarvo_report_rows"));
+        give_back_fraction();
+    }
 }
 
 CursorReader::Piece CursorReader::next(int rows)
@@ -163,7 +177,21 @@ void CursorReader::finish()
     if (own_transaction_) {
         run("COMMIT");
         own_transaction_ = false;
+    } else {
+        give_back_fraction();
     }
+}
+
+void CursorReader::give_back_fraction()
+{
+    if (callers_fraction_.isEmpty())
+        return;
+    const char* values[] = {callers_fraction_.constData()};
+    std::unique_ptr<pg_result, Piece::Free> r(
+        PQexecParams(conn_, "SELECT set_config('cursor_tuple_fraction', $1, true)", 1, nullptr, values, nullptr,
+                     nullptr, 0),
+        Piece::Free());
+    callers_fraction_.clear();
 }
 
 void CursorReader::run(const char* sql)

@@ -4,6 +4,7 @@
 // its own, read only and repeatable, so every piece is of one snapshot.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -51,10 +52,13 @@ public:
 private:
     void run(const char* sql);
     void check(const pg_result* r, int wanted);
+    // Sets the caller's planning setting back (a reading in the caller's transaction).
+    void give_back_fraction();
 
     pg_conn* conn_;
     bool own_transaction_ = false;
     bool open_ = false;
+    QByteArray callers_fraction_;
 };
 
 }  // namespace tarvo

@@ -366,8 +366,19 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
     QVariantList params;
     if (plan) {
         // The totals' values come before the FROM clause's, in the order of their marks.
+        // A total printed in several bands (a bill's line and the grand
+        // total, a profit beside its sale) is formed once: every numeric sum
+        // the server forms over a year of lines costs about what reading them does.
+        std::map<QString, int> formed;
         for (const Total& total : plan->totals) {
+            QString same = total.function + "|" + total.sql;
+            for (const QVariant& v : total.params) same += "|" + QString(v.typeName()) + ":" + v.toString();
+            if (const auto f = formed.find(same); f != formed.end()) {
+                q.rollup.columns[{total.function, total.arg}] = f->second;
+                continue;
+            }
             const int column = int(q.fields.size());
+            formed[same] = column;
             select << total.sql + " AS " + quote_identifier(QString("f%1").arg(column));
             params += total.params;
             q.fields.push_back(QString("%1(#%2)").arg(total.function).arg(column));

@@ -90,6 +90,33 @@ TEST_F(GroupedReports, EveryFigureIsTheSumOfTheLines)
     }
 }
 
+// A sum printed in several bands (a bill's line and the grand total, the
+// profit beside the sale and the cost) is formed once by the data file.
+TEST_F(GroupedReports, EachSumIsFormedOnce)
+{
+    struct Case {
+        const char* tmpl;
+        int sums;  // units and value; the profits' cost besides
+    };
+    const Case cases[] = {
+        {"sal_rpts/PROFIT_BILLWISE.rpt", 3},
+        {"sal_rpts/PROFIT_daywise.rpt", 3},
+        {"sal_rpts/sal_bil_sum.rpt", 2},
+        {"sal_rpts/prod_sal_sum.rpt", 2},
+    };
+    for (const Case& c : cases) {
+        const Template t = load_template(tarvo::test::source_dir() + "/reports/" + c.tmpl);
+        std::map<QString, NodePtr> formulas = t.formulas;
+        formulas["hd1"] = parse_formula("'Sales'");
+        formulas["co_name"] = parse_formula("''");
+        const BuiltQuery q = build_query(t, read_catalog(db(), t), formulas, nullptr, nullptr, true);
+        ASSERT_TRUE(q.rollup.active()) << c.tmpl;
+        int sums = 0;
+        for (const QString& f : q.fields) sums += f.startsWith("sum(") ? 1 : 0;
+        EXPECT_EQ(sums, c.sums) << c.tmpl << ": " << q.sql.toStdString();
+    }
+}
+
 // The figures themselves: the two products named "P" each on a line of its
 // own, the year's value the sum of the lines' values as the data file holds them.
 TEST_F(GroupedReports, ProductWiseSalesOfTwoProductsOfOneName)

@@ -306,6 +306,54 @@ TEST_F(PagesOnDemand, ACancelledOrFailedReadingLeavesNothingBehind)
     }
 }
 
+// A reading plans its statement for every row it reads, not for the tenth
+// of them the server assumes of a cursor (a year's bill lines were read
+// grouped through an index in the order of the groups); in the caller's
+// transaction, read whole or cancelled, the caller's own setting is left
+// as it was.
+TEST_F(PagesOnDemand, AReadingIsPlannedForEveryRow)
+{
+    struct Case {
+        const char* what;
+        bool in_callers_transaction;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"alone", false, false},
+        {"in the caller's transaction", true, false},
+        {"cancelled in the caller's transaction", true, true},
+    };
+    PieceSize size(2);
+    BuiltQuery q;
+    q.sql = "SELECT current_setting('cursor_tuple_fraction') FROM generate_series(1, 9)";
+    q.fields = {"fraction"};
+    q.types = {"text"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.in_callers_transaction) {
+            db().begin();
+            db().run_sql("set local cursor_tuple_fraction = 0.25");
+        }
+        int asked = 0;
+        CancelAtRows cancel;
+        cancel.at = c.cancelled ? 4 : 1000;
+        cancel.asked = &asked;
+        const ProgressStep step = [&](int done, int total) { return cancel.step(done, total); };
+        if (c.cancelled) {
+            EXPECT_THROW(fetch(db(), q, step), ReportCancelled);
+        } else {
+            const DataSet d = fetch(db(), q, step);
+            ASSERT_EQ(d.rows.size(), 9u);
+            for (size_t r = 0; r < d.rows.size(); ++r) EXPECT_EQ(d.rows.at(r, 0).as_text(), "1") << "row " << r;
+        }
+        if (c.in_callers_transaction) {
+            EXPECT_EQ(db().scalar("show cursor_tuple_fraction").toString(), "0.25");
+            db().rollback();
+        }
+        EXPECT_EQ(db().scalar("show cursor_tuple_fraction").toString(), "0.1");
+    }
+}
+
 struct CancelAtPage : ReportProgress {
     int* exporting = nullptr;
     bool step(int done, int total) override
