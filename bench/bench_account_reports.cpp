@@ -12,6 +12,7 @@
 #include "account_reports/trial_balance.h"
 #include "account_reports/vat_registers.h"
 #include "bench_suites.h"
+#include "core/cursor.h"
 #include "core/dates.h"
 #include "measure.h"
 
@@ -76,6 +77,24 @@ long read_through(Db& db, const QString& sql, const QVariantList& params = {})
         for (int i = 0; i < rs.columns(); ++i) benchmark::DoNotOptimize(rs.value(i));
         ++n;
     }
+    return n;
+}
+
+// Reads every value of a select in pieces of a cursor, as a report reads
+// its rows, and keeps none. Returns the rows read.
+long read_in_pieces(Db& db, const QString& sql, const QVariantList& params = {})
+{
+    long n = 0;
+    CursorReader reader(db, sql, params);
+    for (;;) {
+        const CursorReader::Piece piece = reader.next(4096);
+        if (piece.rows() == 0)
+            break;
+        for (int r = 0; r < piece.rows(); ++r)
+            for (int c = 0; c < piece.columns(); ++c) benchmark::DoNotOptimize(piece.text(r, c));
+        n += piece.rows();
+    }
+    reader.finish();
     return n;
 }
 
@@ -242,16 +261,26 @@ void register_account_reports()
                   [vat_register](Db&, long) { vat_register(true, true); }});
     add_measured({"vat/register_all_year_fill", Floor::select, 30,
                   [vat_register](Db&, long) { vat_register(false, false); }});
-    // A line per bill of the year with its sums by VAT class.
-    add_measured({"vat/register_all_year_floor", Floor::select, 30, [](Db& db, long) {
-                      if (read_through(db,
-                                       "select b.op, b.cash_no + b.credit_no + b.counter_no, b.inv_date, "
-                                       "b.tax_rate, sum(b.eff_sal_price_no_tax * b.sqty), "
-                                       "sum(b.tax_col_on * b.sqty) from bills b "
-                                       "where (b.cash_no > 0 or b.credit_no > 0 or b.counter_no > 0) "
-                                       "and b.inv_date between ? and ? group by 1, 2, 3, 4 order by 3, 1, 2",
-                                       {env().summary.dt1, env().summary.dt2}) == 0)
-                          throw std::runtime_error("no bills in the year");
+    // What the register prints: a line per voucher of its four types in the
+    // year (the sales and their returns with `ca_sale` 0), the voucher's
+    // day-book rows summed by the fixed account they debit or credit, with
+    // the party's name, read in pieces as a report reads its rows.
+    // On the workstation's connection, which the register reads on.
+    add_measured({"vat/register_all_year_floor", Floor::select, 30, [](Db&, long) {
+                      if (read_in_pieces(
+                              workstation().conn,
+                              "select v.v_type, v.vno, v.vd, v.bill_no, l.name, v.s_dr, v.s_cr, v.m4, v.m12 "
+                              "from (select d.v_type, d.vno, max(d.vdate) as vd, max(d.bill_no) as bill_no, "
+                              "max(greatest(d.pur_act, d.dn_act, d.c_act, d.cn_act)) as party, "
+                              "sum(d.amount) filter (where d.recact <= 27) as s_dr, "
+                              "sum(d.amount) filter (where d.payact <= 27) as s_cr, "
+                              "sum(d.mrp_tot_4) as m4, sum(d.mrp_tot_12) as m12 from daybok d "
+                              "where d.unact = 0 and d.v_type in ('PR', 'DN', 'SR', 'CN') "
+                              "and (d.v_type in ('PR', 'DN') or d.ca_sale = 0) "
+                              "and d.vdate >= ? and d.vdate < ? group by d.v_type, d.vno) v "
+                              "left join ledger_acts l on l.code = v.party order by v.v_type, v.vd, v.vno",
+                              {env().summary.dt1, env().summary.dt2.addDays(1)}) == 0)
+                          throw std::runtime_error("no vouchers in the year");
                   }});
     // The day book's rows of the year summed by voucher type.
     add_measured({"vat/summary_year_floor", Floor::select, 30, [](Db& db, long) {

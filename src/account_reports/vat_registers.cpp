@@ -153,10 +153,14 @@ QString register_sql(const RegisterMember& m)
     for (size_t i = 0; i < m.lookups.size(); ++i) {
         const Lookup& l = m.lookups[i];
         const QString cond =
-            QString("f.debit = %1 and f.act = %2").arg(l.debit ? "true" : "false").arg(l.account);
-        picks << QString("max(f.amount) filter (where %1) as l%2").arg(cond).arg(i);
+            QString("r.of_type and r.%1 = %2").arg(l.debit ? "recact" : "payact").arg(l.account);
+        picks << QString("(min(array[r.code::numeric, r.amount]) filter (where %1))[2] as l%2")
+                     .arg(cond)
+                     .arg(i);
         if (l.mrp)
-            picks << QString("max(f.%1) filter (where %2) as m%3").arg(l.mrp, cond).arg(i);
+            picks << QString("(min(array[r.code::numeric, r.amount, r.%1]) filter (where %2))[3] as m%3")
+                         .arg(l.mrp, cond)
+                         .arg(i);
         const QString value = QString(l.negated ? "-fa.l%1" : "fa.l%1").arg(i);
         if (!values.count(l.column))
             columns.push_back(l.column);
@@ -174,19 +178,24 @@ QString register_sql(const RegisterMember& m)
             select_values << "coalesce(" + values[mrp].join(", ") + ", 0)";
         }
     }
-    // The voucher's rows are read once; the amounts come from the rows of
-    // the register's type, the party rows from every row of the voucher
-    // unless the register keeps them to its type. Each row carries its
-    // voucher's party, so the party rows are picked from the rows alone: a
-    // join back to the vouchers sorted every row of a year's sales.
+    // The amounts come from the rows of the register's type, the party rows
+    // from every row of the voucher unless the register keeps them to its
+    // type. Each row carries its voucher's party, so the party rows are
+    // picked from the rows alone: a join back to the vouchers sorted every
+    // row of a year's sales. A lookup takes the row of the lowest `code`
+    // among those it matches: the least of the pairs (code, amount), codes
+    // being unique. So every lookup of a voucher is one aggregate of its
+    // rows, hashed, where picking each first row by sorting the year's rows
+    // took most of the fill. The period is bound where the rows are read,
+    // so the server plans for the period's rows.
     QString sql = R"sql(
-with p as (select ?::integer as unact, ?::text as vt, ?::date as d0, ?::date as d1, ?::integer as grp),
+with p as (select ?::text as vt, ?::integer as grp),
 v0 as (
     select d.vno, max(d.vdate) as vd, max(d.bill_no) as bill_no, max(d.pur_bill_no) as pur_bill_no,
            max(d.bill_dt) as bill_dt, max(d.pur_act) as pur_act, max(d.dn_act) as dn_act,
            max(d.p_act) as p_act, max(d.c_act) as c_act, max(d.cn_act) as cn_act
-      from daybok d, p
-     where d.unact = p.unact and d.v_type = p.vt {ca_sale} and d.vdate >= p.d0 and d.vdate < p.d1
+      from daybok d
+     where d.unact = ? and d.v_type = ? {ca_sale} and d.vdate >= ? and d.vdate < ?
      group by d.vno
 ),
 v as (select v.*, {bill_value} as bill_value, {party} as party from v0 v),
@@ -196,35 +205,20 @@ r as (
       from daybok d join v on v.vno = d.vno, p
      where {party_rows}
 ),
-f as (
-    select distinct on (x.vno, x.debit, x.act) x.vno, x.debit, x.act, x.amount, x.mrp_tot_4, x.mrp_tot_12
-      from (select r.vno, r.code, true as debit, r.recact as act, r.amount, r.mrp_tot_4, r.mrp_tot_12
-              from r where r.of_type and r.recact <= 27
-            union all
-            select r.vno, r.code, false, r.payact, r.amount, r.mrp_tot_4, r.mrp_tot_12
-              from r where r.of_type and r.payact <= 27) x
-     order by x.vno, x.debit, x.act, x.code
-),
-fa as (select f.vno, {picks} from f group by f.vno),
-od as (
-    select distinct on (r.vno) r.vno, r.amount
+fa as (
+    select r.vno, {picks},
+           (min(array[r.code::numeric, r.amount]) filter (where r.recact = r.party and r.payact > 100))[2] as od,
+           (min(array[r.code::numeric, r.amount]) filter (where r.payact = r.party and r.recact > 100))[2] as oc
       from r
-     where r.recact = r.party and r.payact > 100
-     order by r.vno, r.code
-),
-oc as (
-    select distinct on (r.vno) r.vno, r.amount
-      from r
-     where r.payact = r.party and r.recact > 100
-     order by r.vno, r.code
-)
+     group by r.vno
+){cn_cte}
 insert into sal_reg (main_grp, b_type, act, b_no, b_dt{b1_column}, sl_no, {columns}, other_dr, other_cr, cr_amt)
 select p.grp, {b_type}, {act}, {b_no}, v.vd{b1_value},
        row_number() over (order by {order}, v.vno),
        {values},
-       coalesce({dr_sign}od.amount, 0), coalesce({cr_sign}oc.amount, 0),
+       coalesce({dr_sign}fa.od, 0), coalesce({cr_sign}fa.oc, 0),
        {cr_amt}
-  from v left join fa on fa.vno = v.vno left join od on od.vno = v.vno left join oc on oc.vno = v.vno, p
+  from v left join fa on fa.vno = v.vno{cn_join}, p
 )sql";
     const std::pair<const char*, QString> parts[] = {
         {"{ca_sale}", m.only_ca_sale_0 ? "and d.ca_sale = 0" : ""},
@@ -242,9 +236,13 @@ select p.grp, {b_type}, {act}, {b_no}, v.vd{b1_value},
         {"{values}", select_values.join(",\n       ")},
         {"{dr_sign}", m.other_dr_negated ? "-" : ""},
         {"{cr_sign}", m.other_cr_negated ? "-" : ""},
-        {"{cr_amt}", m.cr_amt ? "(select coalesce(sum(o.cr_amt), 0) from outstandings o "
-                                "where o.v_type = 'CN' and o.adj_no = v.vno)"
-                              : "0"},
+        // A sale's "CN" settlements, summed once for the period's vouchers.
+        {"{cn_cte}", m.cr_amt
+                         ? ",\ncn as (select o.adj_no, sum(o.cr_amt) as cr_amt from outstandings o "
+                           "where o.v_type = 'CN' and o.adj_no in (select v.vno from v) group by o.adj_no)"
+                         : ""},
+        {"{cn_join}", m.cr_amt ? " left join cn on cn.adj_no = v.vno" : ""},
+        {"{cr_amt}", m.cr_amt ? "coalesce(cn.cr_amt, 0)" : "0"},
     };
     for (const auto& [token, text] : parts) sql.replace(token, text);
     return sql;
@@ -375,8 +373,8 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
     for (const RegisterMember& m : register_members()) {
         if (which != VatRegister::all && which != m.which)
             continue;
-        db.run_sql(register_sql(m),
-                   {unaccounted ? 1 : 0, QString(m.v_type), p.from, p.to.addDays(1), m.main_grp});
+        db.run_sql(register_sql(m), {QString(m.v_type), m.main_grp, unaccounted ? 1 : 0, QString(m.v_type),
+                                     p.from, p.to.addDays(1)});
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 namespace tarvo::orders {
 
@@ -133,19 +134,34 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
     std::map<long long, double> out;
     if (mcodes.empty())
         return out;
-    Recordset rs = p.kind == SalesPeriod::date_range
-                       ? db.open_query(
-                             "select mcode, coalesce(sum(sqty), 0) as sqty from bills "
-                             "where op < 10 and mcode in (select unnest(?::int[])) and inv_date >= ? "
-                             "and inv_date < ? "
-                             "group by mcode",
-                             {int_array(mcodes), p.from, p.to})
-                       : db.open_query(
-                             "select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale "
-                             "where mcode in (select unnest(?::int[])) and month_year = ? group by mcode",
-                             {int_array(mcodes), p.kind == SalesPeriod::last_month ? last_month_key(p.today)
-                                                                                   : month_key(p.today)});
-    for (; !rs.eof(); rs.move_next()) out[rs.value(0).toLongLong()] = rs.value(1).toDouble();
+    const bool by_dates = p.kind == SalesPeriod::date_range;
+    const QVariantList period =
+        by_dates ? QVariantList{p.from, p.to}
+                 : QVariantList{p.kind == SalesPeriod::last_month ? last_month_key(p.today) : month_key(p.today)};
+    const QString sums = by_dates ? "select mcode, coalesce(sum(sqty), 0) as sqty from bills "
+                                    "where op < 10 and inv_date >= ? and inv_date < ? {codes} group by mcode"
+                                  : "select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale "
+                                    "where month_year = ? {codes} group by mcode";
+    // A sheet of a few products asks for theirs; a sheet of thousands (every
+    // product of a supplier) takes the period's sums of every product and
+    // keeps its own: a list of twenty thousand codes cost more to send,
+    // parse and look up code by code than the period's sums of every
+    // product, one pass over the month's or the dates' rows.
+    constexpr size_t listed_codes_at_most = 500;
+    if (mcodes.size() <= listed_codes_at_most) {
+        QVariantList params = period;
+        params << int_array(mcodes);
+        for (const QVariantMap& r :
+             db.rows(QString(sums).replace("{codes}", "and mcode in (select unnest(?::int[]))"), params))
+            out[r.value("mcode").toLongLong()] = r.value("sqty").toDouble();
+        return out;
+    }
+    const std::unordered_set<long long> wanted(mcodes.begin(), mcodes.end());
+    for (const QVariantMap& r : db.rows(QString(sums).replace("{codes}", ""), period)) {
+        const long long mcode = r.value("mcode").toLongLong();
+        if (wanted.count(mcode))
+            out[mcode] = r.value("sqty").toDouble();
+    }
     return out;
 }
 

@@ -26,14 +26,22 @@ QStringList agewise_headings()
 
 std::vector<AgeRow> agewise_list(Db& db, const QDate& today)
 {
+    // A product is in the list when a stock-in row of it came on a supplier
+    // bill dated before the 30 days: its rows are asked for, not gathered
+    // (taking the greatest name of each product's every stock-in row cost
+    // more than the rest of the statement). Each listed product's last bill
+    // is one probe of the bills by product and date; those billed within
+    // the 30 days are left out on the server.
     std::vector<AgeRow> out;
+    const QDate cut = today.addDays(-30);
     const auto rows = db.rows(
-        "select p.*, (select max(inv_date) from bills b where b.mcode = p.mcode) as last_bill from "
-        "(select inventory.mcode as mcode, max(mname) as mname, max(medicines.packing) as pack, "
-        "max(man_code) as manc, max(man_name) as mann from medicines, inventory, manufactures "
-        "where man = man_code and medicines.mcode = inventory.mcode and pur_bill_dt < ? "
-        "group by inventory.mcode) p order by p.mname, p.mcode",
-        {today.addDays(-30)});
+        "select m.mcode, m.mname, m.packing as pack, f.man_code as manc, f.man_name as mann, l.last_bill "
+        "from medicines m join manufactures f on f.man_code = m.man "
+        "cross join lateral (select max(b.inv_date) as last_bill from bills b where b.mcode = m.mcode) l "
+        "where exists (select 1 from inventory i where i.mcode = m.mcode and i.pur_bill_dt < ?) "
+        "and (l.last_bill is null or l.last_bill <= ?) "
+        "order by m.mname, m.mcode",
+        {cut, cut});
     for (const QVariantMap& r : rows) {
         AgeRow a;
         a.mcode = r.value("mcode").toLongLong();
@@ -42,11 +50,8 @@ std::vector<AgeRow> agewise_list(Db& db, const QDate& today)
         a.man_code = r.value("manc").toLongLong();
         a.man_name = r.value("mann").toString();
         const QVariant last = r.value("last_bill");
-        if (!last.isNull()) {
+        if (!last.isNull())
             a.days = int(last.toDate().daysTo(today));
-            if (a.days < 30)
-                continue;
-        }
         out.push_back(a);
     }
     return out;

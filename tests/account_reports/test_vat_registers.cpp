@@ -5,6 +5,7 @@
 // printer's A4 page, and two workstations filling at once.
 #include "account_reports/vat_registers.h"
 #include "books_fixture.h"
+#include "core/work_tables.h"
 #include "report/document.h"
 #include "report/printing.h"
 #include "report_test_support.h"
@@ -18,6 +19,125 @@ namespace {
 using namespace tarvo::account_reports::test;
 using tarvo::test::CatchPreviews;
 using tarvo::test::PrintToFiles;
+
+// The statements the registers of the sales and of the purchases were
+// filled by, each voucher's first row per side and account picked by
+// sorting the rows: bound to unact, the type, the period (its end the day
+// after) and the register's group.
+const char* const earlier_sales =
+    R"sql(with p as (select ?::integer as unact, ?::text as vt, ?::date as d0, ?::date as d1, ?::integer as grp),
+v0 as (
+    select d.vno, max(d.vdate) as vd, max(d.bill_no) as bill_no, max(d.pur_bill_no) as pur_bill_no,
+           max(d.bill_dt) as bill_dt, max(d.pur_act) as pur_act, max(d.dn_act) as dn_act,
+           max(d.p_act) as p_act, max(d.c_act) as c_act, max(d.cn_act) as cn_act
+      from daybok d, p
+     where d.unact = p.unact and d.v_type = p.vt and d.ca_sale = 0 and d.vdate >= p.d0 and d.vdate < p.d1
+     group by d.vno
+),
+v as (select v.*, coalesce(substring(btrim(v.bill_no) from '^[+-]?[0-9]+(?:[.][0-9]+)?')::numeric, 0) as bill_value, case when v.c_act > 0 then v.c_act else 1 end as party from v0 v),
+r as (
+    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type,
+           v.party
+      from daybok d join v on v.vno = d.vno, p
+     where true
+),
+f as (
+    select distinct on (x.vno, x.debit, x.act) x.vno, x.debit, x.act, x.amount, x.mrp_tot_4, x.mrp_tot_12
+      from (select r.vno, r.code, true as debit, r.recact as act, r.amount, r.mrp_tot_4, r.mrp_tot_12
+              from r where r.of_type and r.recact <= 27
+            union all
+            select r.vno, r.code, false, r.payact, r.amount, r.mrp_tot_4, r.mrp_tot_12
+              from r where r.of_type and r.payact <= 27) x
+     order by x.vno, x.debit, x.act, x.code
+),
+fa as (select f.vno, max(f.amount) filter (where f.debit = false and f.act = 2) as l0, max(f.mrp_tot_4) filter (where f.debit = false and f.act = 2) as m0, max(f.amount) filter (where f.debit = true and f.act = 7) as l1, max(f.amount) filter (where f.debit = false and f.act = 12) as l2, max(f.amount) filter (where f.debit = false and f.act = 6) as l3, max(f.amount) filter (where f.debit = true and f.act = 11) as l4, max(f.amount) filter (where f.debit = false and f.act = 14) as l5, max(f.amount) filter (where f.debit = false and f.act = 3) as l6, max(f.mrp_tot_12) filter (where f.debit = false and f.act = 3) as m6, max(f.amount) filter (where f.debit = true and f.act = 8) as l7, max(f.amount) filter (where f.debit = false and f.act = 13) as l8, max(f.amount) filter (where f.debit = false and f.act = 4) as l9, max(f.amount) filter (where f.debit = true and f.act = 9) as l10, max(f.amount) filter (where f.debit = false and f.act = 24) as l11, max(f.amount) filter (where f.debit = true and f.act = 24) as l12 from f group by f.vno),
+od as (
+    select distinct on (r.vno) r.vno, r.amount
+      from r
+     where r.recact = r.party and r.payact > 100
+     order by r.vno, r.code
+),
+oc as (
+    select distinct on (r.vno) r.vno, r.amount
+      from r
+     where r.payact = r.party and r.recact > 100
+     order by r.vno, r.code
+)
+insert into sal_reg (main_grp, b_type, act, b_no, b_dt, sl_no, sal_4, mrp_4, dis_4, vat_4, is_pur, cst_pur, sal_12, mrp_12, dis_12, vat_12, sal_0, dis_0, round, other_dr, other_cr, cr_amt)
+select p.grp, case when v.c_act > 0 then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end, case when v.c_act > 0 then v.c_act else v.p_act end, v.bill_value::text, v.vd,
+       row_number() over (order by v.bill_value, v.vno),
+       coalesce(fa.l0, 0),
+       coalesce(fa.m0, 0),
+       coalesce(-fa.l4, -fa.l1, 0),
+       coalesce(fa.l2, 0),
+       coalesce(fa.l3, 0),
+       coalesce(fa.l5, 0),
+       coalesce(fa.l6, 0),
+       coalesce(fa.m6, 0),
+       coalesce(-fa.l7, 0),
+       coalesce(fa.l8, 0),
+       coalesce(fa.l9, 0),
+       coalesce(-fa.l10, 0),
+       coalesce(-fa.l12, fa.l11, 0),
+       coalesce(od.amount, 0), coalesce(-oc.amount, 0),
+       (select coalesce(sum(o.cr_amt), 0) from outstandings o where o.v_type = 'CN' and o.adj_no = v.vno)
+  from v left join fa on fa.vno = v.vno left join od on od.vno = v.vno left join oc on oc.vno = v.vno, p)sql";
+
+const char* const earlier_purchases =
+    R"sql(with p as (select ?::integer as unact, ?::text as vt, ?::date as d0, ?::date as d1, ?::integer as grp),
+v0 as (
+    select d.vno, max(d.vdate) as vd, max(d.bill_no) as bill_no, max(d.pur_bill_no) as pur_bill_no,
+           max(d.bill_dt) as bill_dt, max(d.pur_act) as pur_act, max(d.dn_act) as dn_act,
+           max(d.p_act) as p_act, max(d.c_act) as c_act, max(d.cn_act) as cn_act
+      from daybok d, p
+     where d.unact = p.unact and d.v_type = p.vt  and d.vdate >= p.d0 and d.vdate < p.d1
+     group by d.vno
+),
+v as (select v.*, 0 as bill_value, v.pur_act as party from v0 v),
+r as (
+    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type,
+           v.party
+      from daybok d join v on v.vno = d.vno, p
+     where d.v_type = p.vt
+),
+f as (
+    select distinct on (x.vno, x.debit, x.act) x.vno, x.debit, x.act, x.amount, x.mrp_tot_4, x.mrp_tot_12
+      from (select r.vno, r.code, true as debit, r.recact as act, r.amount, r.mrp_tot_4, r.mrp_tot_12
+              from r where r.of_type and r.recact <= 27
+            union all
+            select r.vno, r.code, false, r.payact, r.amount, r.mrp_tot_4, r.mrp_tot_12
+              from r where r.of_type and r.payact <= 27) x
+     order by x.vno, x.debit, x.act, x.code
+),
+fa as (select f.vno, max(f.amount) filter (where f.debit = true and f.act = 16) as l0, max(f.mrp_tot_4) filter (where f.debit = true and f.act = 16) as m0, max(f.amount) filter (where f.debit = true and f.act = 20) as l1, max(f.amount) filter (where f.debit = true and f.act = 17) as l2, max(f.mrp_tot_12) filter (where f.debit = true and f.act = 17) as m2, max(f.amount) filter (where f.debit = true and f.act = 21) as l3, max(f.amount) filter (where f.debit = true and f.act = 18) as l4, max(f.amount) filter (where f.debit = true and f.act = 19) as l5, max(f.amount) filter (where f.debit = true and f.act = 22) as l6, max(f.amount) filter (where f.debit = true and f.act = 23) as l7, max(f.amount) filter (where f.debit = false and f.act = 23) as l8 from f group by f.vno),
+od as (
+    select distinct on (r.vno) r.vno, r.amount
+      from r
+     where r.recact = r.party and r.payact > 100
+     order by r.vno, r.code
+),
+oc as (
+    select distinct on (r.vno) r.vno, r.amount
+      from r
+     where r.payact = r.party and r.recact > 100
+     order by r.vno, r.code
+)
+insert into sal_reg (main_grp, b_type, act, b_no, b_dt, b1_dt, sl_no, sal_4, mrp_4, vat_4, sal_12, mrp_12, vat_12, sal_0, is_pur, cst_pur, round, other_dr, other_cr, cr_amt)
+select p.grp, 'Purchase Register', v.pur_act, left(v.pur_bill_no, 25), v.vd, coalesce(v.bill_dt, current_date),
+       row_number() over (order by v.vd, v.vno),
+       coalesce(fa.l0, 0),
+       coalesce(fa.m0, 0),
+       coalesce(fa.l1, 0),
+       coalesce(fa.l2, 0),
+       coalesce(fa.m2, 0),
+       coalesce(fa.l3, 0),
+       coalesce(fa.l4, 0),
+       coalesce(fa.l5, 0),
+       coalesce(fa.l6, 0),
+       coalesce(-fa.l8, fa.l7, 0),
+       coalesce(-od.amount, 0), coalesce(oc.amount, 0),
+       0
+  from v left join fa on fa.vno = v.vno left join od on od.vno = v.vno left join oc on oc.vno = v.vno, p)sql";
 
 class VatRegisters : public BooksTest {
 protected:
@@ -166,6 +286,91 @@ TEST_F(VatRegisters, SignsRoundOffDiscountsAndPartyRows)
     EXPECT_EQ(credit["b_type"].toString(), "Sales Register ( Credit )");
     EXPECT_EQ(m(credit, "vat_4"), rs("7"));
     EXPECT_EQ(m(credit, "cr_amt"), rs("12"));
+}
+
+// The registers as the statement that picked each voucher's first row per
+// account by sorting the period's rows wrote them (kept here, for the sales
+// and the purchases: party rows of every type or of the register's own,
+// lines by bill number or by date), against today's fill, over a shop's
+// year: a credit sale of 12 crore on the year's first day to one of two
+// customers named D'SOUZA'S MEDICALS, a cash sale on its last day whose
+// goods row comes twice (the lower code counts) and a sale settled by two
+// credit notes, amounts of 1,00,000.75 and 0.05, purchases of two suppliers
+// of one name, one of them paid on the purchase (a party row of another
+// type) and rounded down, and an unaccounted sale.
+TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
+{
+    db().run_sql(
+        "insert into ledger_acts (code, name, type) values (151, 'D''SOUZA''S MEDICALS', 24), "
+        "(152, 'D''SOUZA''S MEDICALS', 24), (161, 'O''NEIL DRUGS', 23), (162, 'O''NEIL DRUGS', 23)");
+    const QVariantMap big{{"c_act", 151}, {"bill_no", " 12 "}};
+    for (auto [payact, amount] :
+         {std::pair{2, "100000000"}, {12, "5000000"}, {3, "10000000"}, {13, "5000000"}})
+        post(db(), 30, "2009-04-01", "SR", 151, payact, amount, big);
+    post(db(), 30, "2009-04-01", "SR", 7, 151, "0.05", big);
+    post(db(), 30, "2009-04-01", "SR", 151, 120, "1000", big);  // the party against the bank
+    const QVariantMap last{{"p_act", 99}, {"bill_no", "9999"}};
+    post(db(), 31, "2010-03-31", "SR", 1, 2, "100000.75", last);
+    post(db(), 31, "2010-03-31", "SR", 1, 2, "7", extra(last, {{"mrp_tot_4", "9"}}));
+    post(db(), 31, "2010-03-31", "SR", 1, 4, "0.05", last);
+    post(db(), 31, "2010-03-31", "SR", 1, 24, "0.25", last);
+    post(db(), 31, "2010-03-31", "SR", 24, 1, "0.30", last);
+    const QVariantMap settled{{"c_act", 152}, {"bill_no", "A-7"}};
+    post(db(), 32, "2009-09-30", "SR", 152, 3, "100000.75", extra(settled, {{"mrp_tot_12", "125000.50"}}));
+    post(db(), 32, "2009-09-30", "SR", 152, 13, "12500.09", settled);
+    post(db(), 32, "2009-09-30", "SR", 152, 6, "1.5", extra(settled, {{"ca_sale", 1}}));
+    db().run_sql(
+        "insert into outstandings (vno, sl_no, v_type, party_act, cr_amt, adj_no) values "
+        "(33, 1, 'CN', 152, 100.25, 32), (34, 1, 'CN', 152, 0.75, 32)");
+    const QVariantMap off_books{{"c_act", 152}, {"bill_no", "13"}, {"unact", 1}};
+    post(db(), 35, "2010-03-31", "SR", 152, 2, "100000", off_books);
+    const QVariantMap bought{{"pur_act", 161}, {"pur_bill_no", "O'N-1"}, {"bill_dt", QDate(2010, 3, 29)}};
+    post(db(), 36, "2010-03-31", "PR", 16, 161, "100000.75", extra(bought, {{"mrp_tot_4", "125000"}}));
+    post(db(), 36, "2010-03-31", "PR", 20, 161, "5000.04", bought);
+    post(db(), 36, "2010-03-31", "PR", 161, 23, "0.79", bought);
+    post(db(), 36, "2010-03-31", "PV", 161, 120, "50000", bought);
+    post(db(), 36, "2010-03-31", "PR", 161, 120, "25", bought);
+    const QVariantMap other{{"pur_act", 162}, {"pur_bill_no", "O'N-1"}};
+    post(db(), 37, "2009-04-01", "PR", 17, 162, "1200000", extra(other, {{"mrp_tot_12", "1500000"}}));
+    post(db(), 37, "2009-04-01", "PR", 17, 162, "3", other);
+    post(db(), 37, "2009-04-01", "PR", 21, 162, "168000", other);
+
+    const auto written = [&]() {
+        QStringList out;
+        for (const QVariantMap& r : db().rows("select * from sal_reg order by main_grp, sl_no")) {
+            QStringList cells;
+            for (auto it = r.begin(); it != r.end(); ++it)
+                cells << it.key() + "=" +
+                             (it.key() == "b_dt" || it.key() == "b1_dt"
+                                  ? it.value().toDate().toString(Qt::ISODate)
+                                  : it.value().toString());
+            out << cells.join(' ');
+        }
+        return out;
+    };
+    struct Case {
+        VatRegister which;
+        const char* v_type;
+        int main_grp;
+        bool unaccounted;
+        const char* earlier;
+        int lines;
+    } cases[] = {
+        {VatRegister::sales, "SR", 3, false, earlier_sales, 5},
+        {VatRegister::sales, "SR", 3, true, earlier_sales, 2},
+        {VatRegister::purchases, "PR", 1, false, earlier_purchases, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v_type + QString(c.unaccounted ? " unaccounted" : "").toStdString());
+        fill(c.which, state.fin_yr_start, state.fin_yr_end, c.unaccounted);
+        const QStringList now = written();
+        recreate_work_table(db(), "sal_reg");
+        db().run_sql(c.earlier, {c.unaccounted ? 1 : 0, c.v_type, state.fin_yr_start,
+                                 state.fin_yr_end.addDays(1), c.main_grp});
+        const QStringList before = written();
+        EXPECT_EQ(now.size(), c.lines);
+        EXPECT_EQ(now, before);
+    }
 }
 
 TEST_F(VatRegisters, SummaryOfBothMembers)

@@ -87,6 +87,51 @@ TEST_F(OrderData, SalesOfTheMonthOrOfAHalfOpenRange)
     EXPECT_EQ(period_sales(db(), p, {1}), (std::map<long long, double>{{1, 7}}));
 }
 
+// Every product of a supplier is a sheet of thousands: its sales are the
+// period's sums of every product, kept for the sheet's own, and are what
+// the products asked for a few at a time find: a product sold 1,00,000 in
+// the month, one sold only outside the sheet or the period, a debit note,
+// lines on the first day of a range and on the day after it.
+TEST_F(OrderData, ASheetOfThousandsTakesTheSalesItsProductsFindAFewAtATime)
+{
+    std::vector<long long> sheet{1, 2, 3};
+    for (long long c = 1000; c < 1700; ++c) sheet.push_back(c);
+    db().run_sql(
+        "insert into avg_sale (mcode, month_year, s_qty) values (1, 22009, 100000), (1, 12009, 5), "
+        "(1000, 22009, 7), (1699, 22009, 3), (5000, 22009, 40), (2, 12009, 9)");
+    db().run_sql("alter table bills disable trigger user");
+    const char* sale = "insert into bills (code, op, inv_date, mcode, sqty) values (?, ?, ?, ?, ?)";
+    int code = 0;
+    for (auto [op, day, mcode, qty] : {std::tuple{2, QDate(2009, 3, 1), 1, 100000},
+                                       {3, QDate(2009, 3, 31), 1, 4},
+                                       {1, QDate(2009, 3, 15), 1000, 2},
+                                       {10, QDate(2009, 3, 10), 1000, 50},
+                                       {2, QDate(2009, 4, 1), 1699, 8},
+                                       {2, QDate(2009, 3, 2), 5000, 6},
+                                       {2, QDate(2009, 2, 28), 2, 1}})
+        db().run_sql(sale, {++code, op, day, mcode, qty});
+    SalesPeriod month;
+    month.today = QDate(2009, 3, 20);
+    SalesPeriod range;
+    range.kind = SalesPeriod::date_range;
+    range.from = QDate(2009, 3, 1);
+    range.to = QDate(2009, 4, 1);
+    const std::pair<SalesPeriod, std::map<long long, double>> cases[] = {
+        {month, {{1, 100000}, {1000, 7}, {1699, 3}}},
+        {range, {{1, 100004}, {1000, 2}}},
+    };
+    for (const auto& [period, expected] : cases) {
+        std::map<long long, double> few_at_a_time;
+        for (size_t i = 0; i < sheet.size(); i += 100) {
+            const std::vector<long long> part(sheet.begin() + long(i),
+                                              sheet.begin() + long(std::min(sheet.size(), i + 100)));
+            for (const auto& [mcode, qty] : period_sales(db(), period, part)) few_at_a_time[mcode] = qty;
+        }
+        EXPECT_EQ(few_at_a_time, expected) << int(period.kind);
+        EXPECT_EQ(period_sales(db(), period, sheet), expected) << int(period.kind);
+    }
+}
+
 TEST_F(OrderData, GetAvgSalesAddsWhatSellsFasterThanItsStock)
 {
     db().run_sql("insert into avg_sale (mcode, month_year, s_qty) values (2, ?, 45)",

@@ -402,5 +402,78 @@ TEST_F(StockYearTest, TheAgeOfAProductIsTheDaysSinceItsLastBill)
     EXPECT_EQ(list_csv({"a", "b"}, {{"x,y", "z\"q"}}), "a,b\r\n\"x,y\",\"z\"\"q\"\r\n");
 }
 
+// The list is what the statement that read every bought product's last
+// bill found, after the program dropped those billed within 30 days: the
+// earlier statement, kept here, against today's, over a shop's products:
+// two of one name with apostrophes, one bought on the last day that counts
+// and one the day after, bills of every kind (a debit note, a line still
+// being entered) on either side of the 30 days, one dated after today,
+// batches of 1,00,000 units and a product never bought.
+TEST_F(StockYearTest, TheListIsTheProductsOfTheEarlierStatementNotBilledFor30Days)
+{
+    const QDate today(2026, 3, 31);
+    db().run_sql("insert into manufactures (man_code, man_name) values (3, 'O''NEIL PHARMA')");
+    db().run_sql(
+        "insert into medicines (mcode, mname, packing, man) values "
+        "(10, 'D''SOUZA''S BALM', 1, 3), (11, 'D''SOUZA''S BALM', 15, 1), (12, 'CROCIN', 10, 2), "
+        "(13, 'ZINCOVIT', 10, 3), (14, 'ASPIRIN', 10, 1), (15, 'BENADRYL', 1, 2), (16, 'NEVER', 1, 1), "
+        "(17, 'O''NEIL''S GEL', 1, 3)");
+    struct Bought {
+        int code, mcode, days_ago;
+    } bought[] = {{10, 10, 200}, {11, 11, 31}, {12, 11, 100}, {13, 12, 30},
+                  {14, 13, 365}, {15, 14, 45}, {16, 14, 0},   {17, 15, 60}, {18, 17, 31}};
+    for (const Bought& b : bought)
+        db().run_sql(
+            "insert into inventory (code, op, vdate, pur_bill_dt, mcode, batch, exp_dt, p_sqty, p_fqty, "
+            "packing, modify) values (?, 3, ?, ?, ?, 'X', ?, 100000, 0, 1, 0)",
+            {b.code, today.addDays(-b.days_ago), today.addDays(-b.days_ago), b.mcode, QDate(2027, 3, 31)});
+    struct Sale {
+        int op, mcode, days_ago, modify;
+    } sales[] = {{2, 10, 30, 0}, {2, 10, 200, 0}, {10, 11, 45, 0}, {3, 11, 31, 0},
+                 {1, 12, 31, 0}, {2, 13, -5, 0},  {2, 13, 300, 0}, {2, 14, 90, 5},
+                 {2, 15, 30, 0}, {2, 15, 29, 7},  {2, 16, 1, 0}};
+    int code = 50;
+    for (const Sale& b : sales) {
+        // Each sold from its product's first batch (the one never bought, from the first product's).
+        const int batch =
+            b.mcode == 16 ? 10 : std::find_if(std::begin(bought), std::end(bought), [&](const Bought& r) {
+                                     return r.mcode == b.mcode;
+                                 })->code;
+        db().run_sql(
+            "insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, modify) "
+            "values (?, ?, 1, ?, ?, 'X', ?, 2, 10, ?)",
+            {++code, b.op, today.addDays(-b.days_ago), b.mcode, batch, b.modify});
+    }
+    QStringList expected;
+    for (const QVariantMap& r : db().rows(
+             "select p.*, (select max(inv_date) from bills b where b.mcode = p.mcode) as last_bill from "
+             "(select inventory.mcode as mcode, max(mname) as mname, max(medicines.packing) as pack, "
+             "max(man_code) as manc, max(man_name) as mann from medicines, inventory, manufactures "
+             "where man = man_code and medicines.mcode = inventory.mcode and pur_bill_dt < ? "
+             "group by inventory.mcode) p order by p.mname, p.mcode",
+             {today.addDays(-30)})) {
+        const QVariant last = r.value("last_bill");
+        const int days = last.isNull() ? -1 : int(last.toDate().daysTo(today));
+        if (!last.isNull() && days < 30)
+            continue;
+        expected << QString("%1/%2/%3/%4/%5/%6")
+                        .arg(r.value("mcode").toString(), r.value("mname").toString(),
+                             r.value("pack").toString(), r.value("manc").toString(),
+                             r.value("mann").toString())
+                        .arg(days);
+    }
+    ASSERT_EQ(expected.size(), 4) << expected.join(' ').toStdString();
+    QStringList now;
+    for (const AgeRow& a : agewise_list(db(), today))
+        now << QString("%1/%2/%3/%4/%5/%6")
+                   .arg(a.mcode)
+                   .arg(a.mname)
+                   .arg(a.packing)
+                   .arg(a.man_code)
+                   .arg(a.man_name)
+                   .arg(a.days);
+    EXPECT_EQ(now, expected);
+}
+
 }  // namespace
 }  // namespace tarvo::stock_reports
