@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -29,18 +28,21 @@ QPageLayout page_layout_mm(const QSizeF& mm)
 
 namespace {
 
-// A PDF file's texts are drawn at their baselines rather than laid out in
-// their rectangles: laying out a text for its rectangle was a fifth of the
-// writing, and the point draws the same glyphs at the same places where the
-// layout is a single line in one font: a text of Latin-1 letters without
-// control characters (which the layout turns into spaces). A text ending in
-// a space or underlined, or any other, is laid out in its rectangle as
-// before. The layout puts the line's top at the rectangle's top cut to a 64th
-// of a pixel and its baseline the font's ascent below; a right or centred
-// text is offset by its width, measured once per font and text.
-bool drawn_at_baseline(const QString& text, const FontSpec& font)
+// A PDF file's left-aligned texts are drawn at their baselines rather than
+// laid out in their rectangles: laying out a text for its rectangle was a
+// fifth of the writing, and the point draws the same glyphs at the same places
+// where the layout is a single line in one font: a text of Latin-1 letters
+// without control characters (which the layout turns into spaces). A text
+// ending in a space or underlined, or any other, is laid out in its rectangle
+// as before. The layout puts the line's top at the rectangle's top cut to a
+// 64th of a pixel and its baseline the font's ascent below. A right or centred
+// text stays laid out: its offset needs its width, and measuring it costs what
+// the point saves (amounts are seldom the same twice).
+bool drawn_at_baseline(const DrawOp& op)
 {
-    if (text.isEmpty() || font.underline || text.back() == u' ' || text.back() == QChar(0xA0))
+    const QString& text = op.text;
+    if (op.align != Align::left || text.isEmpty() || op.font.underline || text.back() == u' ' ||
+        text.back() == QChar(0xA0))
         return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -50,49 +52,27 @@ bool drawn_at_baseline(const QString& text, const FontSpec& font)
     return true;
 }
 
+// The ascent of each font the painter was given, on its device.
 class BaselineTexts {
 public:
-    // The painter's font has just been set to `font`.
     void font_set(const QPainter& p, const FontSpec& font)
     {
         const int dpi = p.device() ? p.device()->logicalDpiY() : 0;
         const auto key = std::make_tuple(font.family, font.size, font.bold, font.italic, font.underline, dpi);
-        auto it = fonts_.find(key);
-        if (it == fonts_.end())
-            it = fonts_.emplace(key, Measure{QFontMetricsF(p.font(), p.device()), {}}).first;
-        current_ = &it->second;
+        auto it = ascents_.find(key);
+        if (it == ascents_.end())
+            it = ascents_.emplace(key, QFontMetricsF(p.font(), p.device()).ascent()).first;
+        ascent_ = it->second;
     }
 
-    void draw(QPainter& p, const QRectF& r, Align align, const QString& text)
+    void draw(QPainter& p, const QRectF& r, const QString& text) const
     {
-        double x = r.x();
-        if (align != Align::left) {
-            const double width = width_of(text);
-            x += align == Align::right ? r.width() - width : (r.width() - width) / 2;
-        }
-        const double top = std::trunc(r.y() * 64) / 64;
-        p.drawText(QPointF(x, top + current_->metrics.ascent()), text);
+        p.drawText(QPointF(r.x(), std::trunc(r.y() * 64) / 64 + ascent_), text);
     }
 
 private:
-    struct Measure {
-        QFontMetricsF metrics;
-        QHash<QString, double> widths;
-    };
-
-    double width_of(const QString& text)
-    {
-        if (const auto known = current_->widths.constFind(text); known != current_->widths.cend())
-            return *known;
-        if (current_->widths.size() >= 20000)
-            current_->widths.clear();
-        const double w = current_->metrics.horizontalAdvance(text);
-        current_->widths.insert(text, w);
-        return w;
-    }
-
-    std::map<std::tuple<QString, double, bool, bool, bool, int>, Measure> fonts_;
-    Measure* current_ = nullptr;
+    std::map<std::tuple<QString, double, bool, bool, bool, int>, double> ascents_;
+    double ascent_ = 0;
 };
 
 void paint_ops(QPainter& p, const Page& made, double dots_per_mm, BaselineTexts* baseline)
@@ -127,8 +107,8 @@ void paint_ops(QPainter& p, const Page& made, double dots_per_mm, BaselineTexts*
                         baseline->font_set(p, f);
                 }
                 p.setPen(Qt::black);
-                if (baseline && drawn_at_baseline(op.text, f)) {
-                    baseline->draw(p, px(op.rect), op.align, op.text);
+                if (baseline && drawn_at_baseline(op)) {
+                    baseline->draw(p, px(op.rect), op.text);
                     break;
                 }
                 const int h = op.align == Align::right    ? Qt::AlignRight
