@@ -139,7 +139,12 @@ std::vector<long> newest_bill_numbers(Db& db, const QString& column, const Filte
 
 // One list: bills grouped by their number, the user and the account joined;
 // the newest `limit` below the number `below` (0: from the newest), and one
-// more to tell whether there are more. Only the page's bills are summed.
+// more to tell whether there are more. Only the page's bills are summed: their
+// lines are read by the numbers' index first and the filters applied to them
+// (a fence the server does not see through), since left to itself it joins
+// the numbers' index with the names' trigram index, every line of the year
+// holding the letters (sixty thousand for a common name, 20–60 ms), to sum
+// the hundred-odd lines of fifty bills.
 std::vector<FoundBill> list_bills(Db& db, FinderList list, bool by_typed_name, const Filters& f, int limit,
                                   long below, bool& more)
 {
@@ -164,9 +169,10 @@ std::vector<FoundBill> list_bills(Db& db, FinderList list, bool by_typed_name, c
         column +
         " as n, max(inv_date) as inv_date, "
         "sum(sale4_amt + sale12_amt + sale0_amt + vat4_amt + vat12_amt - disc_4 - disc_12 - disc_0) as amt, "
-        "max(userid) as user_id, max(cust_name) as name, max(cuscode) as cuscode from bills where " +
-        column + " = any(?::bigint[])" + f.sql + " group by " + column +
-        ") g left join users u on u.userid = g.user_id "
+        "max(userid) as user_id, max(cust_name) as name, max(cuscode) as cuscode from (select " +
+        column + ", inv_date, sale4_amt, sale12_amt, sale0_amt, vat4_amt, vat12_amt, disc_4, disc_12, disc_0, " +
+        "userid, " + filter_columns + " from bills where " + column + " = any(?::bigint[]) offset 0) b where true" +
+        f.sql + " group by " + column + ") g left join users u on u.userid = g.user_id "
         "left join ledger_acts l on l.code::text = g.cuscode "
         "order by g.n desc";
     std::vector<FoundBill> out;

@@ -8,6 +8,10 @@
 
 namespace tarvo::report {
 
+// Function names are matched against Latin-1 literals, which compare their
+// lengths first: a formula is evaluated for every field of every record.
+using namespace Qt::Literals::StringLiterals;
+
 FormulaError::FormulaError(const QString& message, int position)
     : std::runtime_error(message.toStdString()), message_(message), position_(position)
 {
@@ -613,17 +617,17 @@ private:
         }
         if (is_special_name(f))
             return ctx_.special(f);
-        if (f == "currentdate")
+        if (f == "currentdate"_L1)
             return Value::of_date(QDate::currentDate());
-        if (f == "iif") {
+        if (f == "iif"_L1) {
             const Value c = eval(n->args[0]);
             return eval(c.as_bool() ? n->args[1] : n->args[2]);
         }
         std::vector<Value> a;
         for (const NodePtr& x : n->args) a.push_back(eval(x));
-        if (f == "isnull")
+        if (f == "isnull"_L1)
             return Value::of_bool(a[0].is_null());
-        if (f == "totext") {
+        if (f == "totext"_L1) {
             if (a[0].is_null())
                 return Value::of_text(QString());
             if (a.size() == 1)
@@ -635,7 +639,7 @@ private:
             }
             return Value::of_text(a[0].formatted(a[1].as_text()));
         }
-        if (f == "date") {
+        if (f == "date"_L1) {
             for (const Value& v : a)
                 if (v.is_null())
                     return Value();
@@ -647,7 +651,7 @@ private:
         for (const Value& v : a)
             if (v.is_null())
                 return Value();
-        if (f == "datediff") {
+        if (f == "datediff"_L1) {
             const QString unit = a[0].as_text().toLower();
             const QDate x = a[1].as_date(), y = a[2].as_date();
             if (!x.isValid() || !y.isValid())
@@ -660,51 +664,51 @@ private:
                 return Value::of_int(y.year() - x.year());
             throw FormulaError("DATEDIFF KNOWS \"d\", \"m\" AND \"yyyy\"", n->pos);
         }
-        if (f == "year" || f == "month" || f == "day") {
+        if (f == "year"_L1 || f == "month"_L1 || f == "day"_L1) {
             const QDate d = a[0].as_date();
             if (!d.isValid())
                 throw FormulaError("A DATE IS REQUIRED HERE", n->pos);
-            return Value::of_int(f == "year" ? d.year() : f == "month" ? d.month() : d.day());
+            return Value::of_int(f == "year"_L1 ? d.year() : f == "month"_L1 ? d.month() : d.day());
         }
-        if (f == "tonumber") {
+        if (f == "tonumber"_L1) {
             if (a[0].is_numeric())
                 return a[0];
             const auto m = Money::parse(a[0].as_text());
             return m ? Value::of_number(*m) : Value();
         }
-        if (f == "uppercase")
+        if (f == "uppercase"_L1)
             return Value::of_text(a[0].as_text().toUpper());
-        if (f == "lowercase")
+        if (f == "lowercase"_L1)
             return Value::of_text(a[0].as_text().toLower());
-        if (f == "trim")
+        if (f == "trim"_L1)
             return Value::of_text(a[0].as_text().trimmed());
-        if (f == "length")
+        if (f == "length"_L1)
             return Value::of_int(a[0].as_text().size());
-        if (f == "left")
+        if (f == "left"_L1)
             return Value::of_text(a[0].as_text().left(int(qMax<std::int64_t>(0, a[1].as_int()))));
-        if (f == "right")
+        if (f == "right"_L1)
             return Value::of_text(a[0].as_text().right(int(qMax<std::int64_t>(0, a[1].as_int()))));
-        if (f == "mid") {
+        if (f == "mid"_L1) {
             const int start = int(qMax<std::int64_t>(1, a[1].as_int())) - 1;
             const QString s = a[0].as_text();
             return Value::of_text(a.size() > 2 ? s.mid(start, int(qMax<std::int64_t>(0, a[2].as_int())))
                                                : s.mid(start));
         }
-        if (f == "replicatestring") {
+        if (f == "replicatestring"_L1) {
             const std::int64_t times = std::clamp<std::int64_t>(a[1].as_int(), 0, 1000);
             return Value::of_text(a[0].as_text().repeated(int(times)));
         }
-        if (f == "abs") {
+        if (f == "abs"_L1) {
             require_numeric(a[0], n);
             if (a[0].kind() == Value::Kind::integer)
                 return Value::of_int(std::llabs(a[0].as_int()));
             const Money m = a[0].as_number();
             return Value::of_number(m < Money{} ? -m : m);
         }
-        if (f == "round" || f == "truncate") {
+        if (f == "round"_L1 || f == "truncate"_L1) {
             require_numeric(a[0], n);
             const int places = a.size() > 1 ? int(a[1].as_int()) : 0;
-            return round_to(a[0], places, f == "truncate");
+            return round_to(a[0], places, f == "truncate"_L1);
         }
         throw FormulaError("UNKNOWN NAME " + f, n->pos);
     }
@@ -806,14 +810,14 @@ public:
                 return n->op == "not" ? SqlKind::boolean : SqlKind::number;
             case Node::Kind::call: {
                 const QString& f = n->name;
-                if (f == "date" || f == "currentdate")
+                if (f == "date"_L1 || f == "currentdate"_L1)
                     return SqlKind::date;
-                if (f == "totext" || f == "uppercase" || f == "lowercase" || f == "trim" || f == "left" ||
-                    f == "right" || f == "mid")
+                if (f == "totext"_L1 || f == "uppercase"_L1 || f == "lowercase"_L1 || f == "trim"_L1 || f == "left"_L1 ||
+                    f == "right"_L1 || f == "mid"_L1)
                     return SqlKind::text;
-                if (f == "isnull")
+                if (f == "isnull"_L1)
                     return SqlKind::boolean;
-                if (f == "iif")
+                if (f == "iif"_L1)
                     return kind_of(n->args[1]);
                 return SqlKind::number;
             }
@@ -893,7 +897,7 @@ private:
         if (is_aggregate_function(f) || is_special_name(f))
             throw FormulaError(f.toUpper() + " CAN NOT BE USED IN A RECORD SELECTION", n->pos);
         auto arg = [&](int i) { return sql(n->args[size_t(i)]); };
-        if (f == "date") {
+        if (f == "date"_L1) {
             bool literal_ints = true;
             for (const NodePtr& x : n->args)
                 literal_ints = literal_ints && x->kind == Node::Kind::literal &&
@@ -911,9 +915,9 @@ private:
             return "make_date(CAST(" + y + " AS integer), CAST(" + m + " AS integer), CAST(" + d +
                    " AS integer))";
         }
-        if (f == "currentdate")
+        if (f == "currentdate"_L1)
             return "current_date";
-        if (f == "datediff") {
+        if (f == "datediff"_L1) {
             const NodePtr& unit = n->args[0];
             if (unit->kind != Node::Kind::literal || unit->literal.kind() != Value::Kind::text)
                 throw FormulaError("DATEDIFF NEEDS \"d\", \"m\" OR \"yyyy\" FIRST", n->pos);
@@ -946,40 +950,40 @@ private:
         for (size_t i = 0; i < n->args.size(); ++i) a.push_back(sql(n->args[i]));
         auto text = [&](size_t i) { return "CAST(" + a[i] + " AS text)"; };
         auto integer = [&](size_t i) { return "CAST(" + a[i] + " AS integer)"; };
-        if (f == "year" || f == "month" || f == "day")
+        if (f == "year"_L1 || f == "month"_L1 || f == "day"_L1)
             return "CAST(date_part('" + f + "', " + a[0] + ") AS integer)";
-        if (f == "totext") {
+        if (f == "totext"_L1) {
             if (a.size() > 1)
                 throw FormulaError("TOTEXT WITH A FORMAT CAN NOT BE USED IN A RECORD SELECTION", n->pos);
             return text(0);
         }
-        if (f == "tonumber")
+        if (f == "tonumber"_L1)
             return "CAST(" + a[0] + " AS numeric)";
-        if (f == "uppercase")
+        if (f == "uppercase"_L1)
             return "upper(" + text(0) + ")";
-        if (f == "lowercase")
+        if (f == "lowercase"_L1)
             return "lower(" + text(0) + ")";
-        if (f == "trim")
+        if (f == "trim"_L1)
             return "btrim(" + text(0) + ")";
-        if (f == "length")
+        if (f == "length"_L1)
             return "length(" + text(0) + ")";
-        if (f == "left")
+        if (f == "left"_L1)
             return "left(" + text(0) + ", " + integer(1) + ")";
-        if (f == "right")
+        if (f == "right"_L1)
             return "right(" + text(0) + ", " + integer(1) + ")";
-        if (f == "mid") {
+        if (f == "mid"_L1) {
             if (a.size() > 2)
                 return "substr(" + text(0) + ", " + integer(1) + ", " + integer(2) + ")";
             return "substr(" + text(0) + ", " + integer(1) + ")";
         }
-        if (f == "isnull")
+        if (f == "isnull"_L1)
             return "(" + a[0] + " IS NULL)";
-        if (f == "iif")
+        if (f == "iif"_L1)
             return "(CASE WHEN " + a[0] + " THEN " + a[1] + " ELSE " + a[2] + " END)";
-        if (f == "abs")
+        if (f == "abs"_L1)
             return "abs(" + a[0] + ")";
-        if (f == "round" || f == "truncate")
-            return QString(f == "round" ? "round" : "trunc") + "(CAST(" + a[0] + " AS numeric), " +
+        if (f == "round"_L1 || f == "truncate"_L1)
+            return QString(f == "round"_L1 ? "round" : "trunc") + "(CAST(" + a[0] + " AS numeric), " +
                    (a.size() > 1 ? integer(1) : QString("0")) + ")";
         throw FormulaError(f.toUpper() + " CAN NOT BE USED IN A RECORD SELECTION", n->pos);
     }
@@ -1011,13 +1015,13 @@ Value evaluate(const NodePtr& n, EvalContext& ctx)
 
 bool is_aggregate_function(const QString& f)
 {
-    return f == "sum" || f == "count" || f == "average" || f == "maximum" || f == "minimum" ||
-           f == "distinctcount" || f == "runningsum" || f == "pagesum";
+    return f == "sum"_L1 || f == "count"_L1 || f == "average"_L1 || f == "maximum"_L1 || f == "minimum"_L1 ||
+           f == "distinctcount"_L1 || f == "runningsum"_L1 || f == "pagesum"_L1;
 }
 
 bool is_special_name(const QString& f)
 {
-    return f == "pagenumber" || f == "totalpagecount" || f == "recordnumber";
+    return f == "pagenumber"_L1 || f == "totalpagecount"_L1 || f == "recordnumber"_L1;
 }
 
 void FieldCatalog::add_table(const QString& name, const QMap<QString, QString>& column_types)

@@ -3,6 +3,7 @@
 #include "barcode.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRegularExpression>
 #include <QImage>
 #include <algorithm>
@@ -59,23 +60,43 @@ QFont make_font(const FontSpec& f)
 namespace {
 
 // Every field of every record is measured: the metrics of a font are made
-// once per run of the program, not once per text.
-const QFontMetricsF& font_metrics(const FontSpec& f)
+// once per run of the program, not once per text. A report repeats many of
+// its texts (dates, names, captions, round amounts) page after page, and
+// shaping a text is most of measuring it: the widths of the texts a font
+// measured are kept, up to a bound.
+struct FontMeasure {
+    QFontMetricsF metrics;
+    QHash<QString, double> widths;  // millimetres
+};
+constexpr qsizetype kept_widths = 20000;
+
+FontMeasure& font_measure(const FontSpec& f)
 {
-    static std::map<std::tuple<QString, double, bool, bool, bool>, QFontMetricsF> made;
+    static std::map<std::tuple<QString, double, bool, bool, bool>, FontMeasure> made;
     const auto key = std::make_tuple(f.family, f.size, f.bold, f.italic, f.underline);
     auto it = made.find(key);
     if (it == made.end())
-        it = made.emplace(key, QFontMetricsF(make_font(f), &reference_device())).first;
+        it = made.emplace(key, FontMeasure{QFontMetricsF(make_font(f), &reference_device()), {}}).first;
     return it->second;
+}
+
+const QFontMetricsF& font_metrics(const FontSpec& f)
+{
+    return font_measure(f).metrics;
 }
 
 }  // namespace
 
 double text_width_mm(const FontSpec& f, const QString& text)
 {
-    const QFontMetricsF& fm = font_metrics(f);
-    return fm.horizontalAdvance(text) / px_per_mm;
+    FontMeasure& m = font_measure(f);
+    if (const auto known = m.widths.constFind(text); known != m.widths.cend())
+        return *known;
+    if (m.widths.size() >= kept_widths)
+        m.widths.clear();
+    const double w = m.metrics.horizontalAdvance(text) / px_per_mm;
+    m.widths.insert(text, w);
+    return w;
 }
 
 double line_height_mm(const FontSpec& f)
@@ -645,8 +666,14 @@ private:
                             }
                             height = std::max(height, it.y + std::max(lh, one * lines.size()));
                         } else {
-                            op.font = fitting_font(it.font, s, it.w);
-                            op.text = cut_to_width(op.font, s, it.w);
+                            // Most texts fit their field: measured once, they
+                            // keep their font and stay whole.
+                            if (text_width_mm(it.font, s) <= it.w + fit_tolerance_mm) {
+                                op.text = s;
+                            } else {
+                                op.font = fitting_font(it.font, s, it.w);
+                                op.text = cut_to_width(op.font, s, it.w);
+                            }
                             op.rect = QRectF(left + it.x, it.y, it.w, lh);
                             if (!op.text.isEmpty())
                                 ops.push_back(op);

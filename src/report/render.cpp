@@ -3,10 +3,14 @@
 #include "layout.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <cmath>
+#include <map>
+#include <tuple>
 
 namespace tarvo::report {
 
@@ -22,11 +26,57 @@ QPageLayout page_layout_mm(const QSizeF& mm)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
+namespace {
+
+// A PDF file's left-aligned texts are drawn at their baselines rather than
+// laid out in their rectangles: laying out a text for its rectangle was a
+// fifth of the writing, and the point draws the same glyphs at the same places
+// where the layout is a single line in one font: a text of Latin-1 letters
+// without control characters (which the layout turns into spaces). A text
+// ending in a space or underlined, or any other, is laid out in its rectangle
+// as before. The layout puts the line's top at the rectangle's top cut to a
+// 64th of a pixel and its baseline the font's ascent below. A right or centred
+// text stays laid out: its offset needs its width, and measuring it costs what
+// the point saves (amounts are seldom the same twice).
+bool drawn_at_baseline(const DrawOp& op)
 {
-    if (page < 0 || page >= doc.page_count())
-        return;
-    const Page& made = doc.page(page);
+    const QString& text = op.text;
+    if (op.align != Align::left || text.isEmpty() || op.font.underline || text.back() == u' ' ||
+        text.back() == QChar(0xA0))
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// The ascent of each font the painter was given, on its device.
+class BaselineTexts {
+public:
+    void font_set(const QPainter& p, const FontSpec& font)
+    {
+        const int dpi = p.device() ? p.device()->logicalDpiY() : 0;
+        const auto key = std::make_tuple(font.family, font.size, font.bold, font.italic, font.underline, dpi);
+        auto it = ascents_.find(key);
+        if (it == ascents_.end())
+            it = ascents_.emplace(key, QFontMetricsF(p.font(), p.device()).ascent()).first;
+        ascent_ = it->second;
+    }
+
+    void draw(QPainter& p, const QRectF& r, const QString& text) const
+    {
+        p.drawText(QPointF(r.x(), std::trunc(r.y() * 64) / 64 + ascent_), text);
+    }
+
+private:
+    std::map<std::tuple<QString, double, bool, bool, bool, int>, double> ascents_;
+    double ascent_ = 0;
+};
+
+void paint_ops(QPainter& p, const Page& made, double dots_per_mm, BaselineTexts* baseline)
+{
     // Fonts are sized in points, which the device turns into pixels by its own
     // resolution; a preview drawn larger or smaller than life scales them too.
     const double device_dpmm = p.device() ? p.device()->logicalDpiY() / 25.4 : dots_per_mm;
@@ -53,8 +103,14 @@ void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
                     p.setFont(make_font(f));
                     current = f;
                     font_set = true;
+                    if (baseline)
+                        baseline->font_set(p, f);
                 }
                 p.setPen(Qt::black);
+                if (baseline && drawn_at_baseline(op)) {
+                    baseline->draw(p, px(op.rect), op.text);
+                    break;
+                }
                 const int h = op.align == Align::right    ? Qt::AlignRight
                               : op.align == Align::center ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
@@ -84,7 +140,8 @@ void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
     p.restore();
 }
 
-bool paint_document(QPagedPaintDevice& device, const Document& doc, const ProgressStep& progress)
+bool paint_pages(QPagedPaintDevice& device, const Document& doc, const ProgressStep& progress,
+                 BaselineTexts* baseline)
 {
     QPainter p(&device);
     const double dpmm = device.logicalDpiX() / 25.4;
@@ -96,10 +153,24 @@ bool paint_document(QPagedPaintDevice& device, const Document& doc, const Progre
         }
         if (i > 0)
             device.newPage();
-        paint_page(p, doc, i, dpmm);
+        paint_ops(p, doc.page(i), dpmm, baseline);
     }
     p.end();
     return true;
+}
+
+}  // namespace
+
+void paint_page(QPainter& p, const Document& doc, int page, double dots_per_mm)
+{
+    if (page < 0 || page >= doc.page_count())
+        return;
+    paint_ops(p, doc.page(page), dots_per_mm, nullptr);
+}
+
+bool paint_document(QPagedPaintDevice& device, const Document& doc, const ProgressStep& progress)
+{
+    return paint_pages(device, doc, progress, nullptr);
 }
 
 PdfWritten write_pdf(const Document& doc, const QString& path, const QSizeF& page_mm, const ProgressStep& progress)
@@ -116,7 +187,8 @@ PdfWritten write_pdf(const Document& doc, const QString& path, const QSizeF& pag
         w.setTitle(doc.title);
         w.setCreator("TARVO");
         w.setPageLayout(page_layout_mm(page_mm.isEmpty() ? doc.page_mm : page_mm));
-        whole = paint_document(w, doc, progress);
+        BaselineTexts baseline;
+        whole = paint_pages(w, doc, progress, &baseline);
     }
     if (!whole) {
         QFile::remove(path);
