@@ -120,31 +120,40 @@ CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& param
     own_transaction_ = PQtransactionStatus(conn_) == PQTRANS_IDLE;
     if (own_transaction_)
         run("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
-    std::vector<QByteArray> texts;
-    std::vector<const char*> values;
-    texts.reserve(size_t(params.size()));
-    for (const QVariant& v : params) {
-        const std::optional<QByteArray> t = parameter_text(v);
-        texts.push_back(t.value_or(QByteArray()));
-        values.push_back(t ? texts.back().constData() : nullptr);
+    // A statement the server refuses ends the reading's own transaction
+    // with it, so the connection is left as it was found; in the caller's
+    // transaction the failure is the caller's to roll back.
+    try {
+        std::vector<QByteArray> texts;
+        std::vector<const char*> values;
+        texts.reserve(size_t(params.size()));
+        for (const QVariant& v : params) {
+            const std::optional<QByteArray> t = parameter_text(v);
+            texts.push_back(t.value_or(QByteArray()));
+            values.push_back(t ? texts.back().constData() : nullptr);
+        }
+        // Every row is read: the server would plan a cursor for a tenth of its
+        // rows and read a year's bill lines grouped by an index, in the order of
+        // the groups, rather than by one pass over the table. In the caller's
+        // transaction the caller's own setting comes back when the reading ends.
+        if (!own_transaction_) {
+            std::unique_ptr<pg_result, Piece::Free> before(
+                PQexec(conn_, "SELECT current_setting('cursor_tuple_fraction')"), Piece::Free());
+            check(before.get(), PGRES_TUPLES_OK);
+            callers_fraction_ = PQgetvalue(before.get(), 0, 0);
+        }
+        run("SET LOCAL cursor_tuple_fraction = 1");
+        const QByteArray declare = "DECLARE tarvo_report_rows NO SCROLL CURSOR FOR " + numbered_marks(sql);
+        Piece::Free free;
+        std::unique_ptr<pg_result, Piece::Free> r(
+            PQexecParams(conn_, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+            free);
+        check(r.get(), PGRES_COMMAND_OK);
+    } catch (...) {
+        if (own_transaction_)
+            PQclear(PQexec(conn_, "ROLLBACK"));
+        throw;
     }
-    // Every row is read: the server would plan a cursor for a tenth of its
-    // rows and read a year's bill lines grouped by an index, in the order of
-    // the groups, rather than by one pass over the table. In the caller's
-    // transaction the caller's own setting comes back when the reading ends.
-    if (!own_transaction_) {
-        std::unique_ptr<pg_result, Piece::Free> before(
-            PQexec(conn_, "SELECT current_setting('cursor_tuple_fraction')"), Piece::Free());
-        check(before.get(), PGRES_TUPLES_OK);
-        callers_fraction_ = PQgetvalue(before.get(), 0, 0);
-    }
-    run("SET LOCAL cursor_tuple_fraction = 1");
-    const QByteArray declare = "DECLARE tarvo_report_rows NO SCROLL CURSOR FOR " + numbered_marks(sql);
-    Piece::Free free;
-    std::unique_ptr<pg_result, Piece::Free> r(
-        PQexecParams(conn_, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
-        free);
-    check(r.get(), PGRES_COMMAND_OK);
     open_ = true;
 }
 

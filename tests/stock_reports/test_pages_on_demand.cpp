@@ -266,11 +266,13 @@ TEST_F(PagesOnDemand, ACancelledOrFailedReadingLeavesNothingBehind)
         const char* what;
         bool in_callers_transaction;
         bool fails;  // a row of a later piece cannot be made: a division by zero
+        bool refused = false;  // the server refuses the statement before any row
     };
     const Case cases[] = {
         {"cancelled", false, false},
         {"cancelled in the caller's transaction", true, false},
         {"failed", false, true},
+        {"refused", false, true, true},
     };
     PieceSize size(10);
     for (const Case& c : cases) {
@@ -280,8 +282,9 @@ TEST_F(PagesOnDemand, ACancelledOrFailedReadingLeavesNothingBehind)
             db().run_sql("update medicines set mname = 'O''BRIEN''S BALM' where mcode = 4");
         }
         BuiltQuery q;
-        q.sql = c.fails ? "SELECT 100 / (g - 45) FROM generate_series(1, 100) g"
-                        : "SELECT g FROM generate_series(1, 100) g";
+        q.sql = c.refused ? "SELECT 100 / (g - 45) FROM generate_series(1, 100) no_such_name"
+                : c.fails ? "SELECT 100 / (g - 45) FROM generate_series(1, 100) g"
+                          : "SELECT g FROM generate_series(1, 100) g";
         q.fields = {"g"};
         q.types = {"integer"};
         int asked = 0;
@@ -293,7 +296,8 @@ TEST_F(PagesOnDemand, ACancelledOrFailedReadingLeavesNothingBehind)
             EXPECT_THROW(fetch(db(), q, step), DbError);
         else
             EXPECT_THROW(fetch(db(), q, step), ReportCancelled);
-        EXPECT_GE(asked, 4) << "stopped after some pieces";
+        if (!c.refused)
+            EXPECT_GE(asked, 4) << "stopped after some pieces";
         EXPECT_EQ(db().scalar("select count(*) from pg_cursors").toInt(), 0);
         if (c.in_callers_transaction) {
             EXPECT_EQ(db().scalar("select mname from medicines where mcode = 4").toString(), "O'BRIEN'S BALM");
