@@ -62,12 +62,16 @@ select w.sl, w.vdate, w.v_type, w.vno,
 // One row per voucher of the unticked types: its effect on the account over
 // all its rows (those dated outside the period too), numbered after the
 // account's detail rows, the running balance continuing from them (the book)
-// or from the opening (printing). The effects are summed in one join of the
-// vouchers with their day-book rows and kept (`materialized`), so a
-// voucher's rows are read once however often the effect is used; the
-// statement returns the accounts it summarised, each once, not a row per
-// voucher: ledger printing of every account summarises some hundred
-// thousand vouchers.
+// or from the opening (printing). A voucher's rows of the period are all
+// in `b` already (of every type, the option's): its effect is their sum,
+// grouped with the rest of the voucher's line, plus that of its rows `b`
+// leaves out (dated outside the period or of the other option; none, mostly),
+// found by one scan of the day book and kept apart, so that only they are
+// joined to the vouchers. Joining every voucher back to all of
+// its day-book rows by number took half of ledger printing of every
+// account, some 250 000 vouchers. A row debiting and crediting the account
+// alike moves it by nothing. The statement returns the accounts it
+// summarised, each once, not a row per voucher.
 const char* const summary_sql = R"sql(
 det as (
     select b.act,
@@ -78,20 +82,31 @@ det as (
      group by b.act
 ),
 g as (
-    select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
-           max(b.pur_bill_no) as pb, max(b.v_type) as vt
-      from b, p
-     where b.v_type = any(p.untypes)
+    select b.act, b.vno, min(b.opening) filter (where b.summed) as opening,
+           max(b.vdate) filter (where b.summed) as vd, max(b.bill_no) filter (where b.summed) as bn,
+           max(b.pur_bill_no) filter (where b.summed) as pb, max(b.v_type) filter (where b.summed) as vt,
+           sum(case when b.debit then b.amount else -b.amount end
+               - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
+      from (select b.*, b.v_type = any(p.untypes) as summed from b, p) b
      group by b.act, b.vno
+    having bool_or(b.summed)
 ),
-e as materialized (
+out as materialized (
+    select d.vno, d.recact, d.payact, d.amount
+      from daybok d, p
+     where (d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)) is not true
+),
+x as (
     select g.act, g.vno,
-           sum(case when x.recact = g.act then x.amount else 0 end
-               - case when x.payact = g.act then x.amount else 0 end) as eff
-      from g join daybok x on x.vno = g.vno and (x.recact = g.act or x.payact = g.act)
+           sum(case when d.recact = g.act then d.amount else 0 end
+               - case when d.payact = g.act then d.amount else 0 end) as moved
+      from out d join g on g.vno = d.vno and (d.recact = g.act or d.payact = g.act)
      group by g.act, g.vno
 ),
-v as (select g.*, e.eff from g left join e on e.act = g.act and e.vno = g.vno),
+v as (
+    select g.act, g.vno, g.opening, g.vd, g.bn, g.pb, g.vt, g.moved + coalesce(x.moved, 0) as eff
+      from g left join x on x.act = g.act and x.vno = g.vno
+),
 s as (
     select v.*,
            p.first_sl + coalesce(det.slots, 0) - 1
@@ -109,9 +124,8 @@ ins as (
     select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff else 0 end,
            case when s.eff >= 0 then 0 else -s.eff end, s.run, left(s.bill, 25), '-', 1 %2
       from s
-    returning %3
 )
-select distinct %3 from ins
+select distinct %3 from g
 )sql";
 
 const char* const daybok_prt_sql = R"sql(
