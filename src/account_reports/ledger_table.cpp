@@ -65,9 +65,10 @@ select w.sl, w.vdate, w.v_type, w.vno,
 // or from the opening (printing). A voucher's rows of the period are all
 // in `b` already (of every type, the option's): its effect is their sum,
 // grouped with the rest of the voucher's line, plus that of its rows `b`
-// leaves out (dated outside the period or of the other option; none, mostly),
-// found by one scan of the day book and kept apart, so that only they are
-// joined to the vouchers. Joining every voucher back to all of
+// leaves out (dated outside the period, found by the days' index, or of the
+// period but of the other option, by the accounts' indexes; none, mostly;
+// each row once, by its code), kept apart so that only they are joined to
+// the vouchers. Joining every voucher back to all of
 // its day-book rows by number took half of ledger printing of every
 // account, some 250 000 vouchers. A row debiting and crediting the account
 // alike moves it by nothing. The statement returns the accounts it
@@ -92,9 +93,19 @@ g as (
     having bool_or(b.summed)
 ),
 out as materialized (
-    select d.vno, d.recact, d.payact, d.amount
-      from daybok d, p
-     where (d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)) is not true
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate < p.d0
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate >= p.d1
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d where d.vdate is null
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount
+      from o join daybok d on d.recact = o.act, p
+     where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount
+      from o join daybok d on d.payact = o.act, p
+     where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
 ),
 x as (
     select g.act, g.vno,
