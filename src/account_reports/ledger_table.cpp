@@ -63,8 +63,9 @@ select w.sl, w.vdate, w.v_type, w.vno,
 // all its rows (those dated outside the period too), numbered after the
 // account's detail rows, the running balance continuing from them (the book)
 // or from the opening (printing). A voucher's rows of the period are all
-// in `b` already (of every type, the option's): its effect is their sum,
-// grouped with the rest of the voucher's line, plus that of its rows `b`
+// in `b` already (of every type, the option's): its effect is the sum of its
+// summarised rows, grouped with the rest of its line, that of its other
+// rows in `b` (a receipt's row of a sale, rarely), plus that of its rows `b`
 // leaves out (dated outside the period, found by the days' index, or of the
 // period but of the other option, by the accounts' indexes; none, mostly;
 // each row once, by its code), kept apart so that only they are joined to
@@ -83,14 +84,21 @@ det as (
      group by b.act
 ),
 g as (
-    select b.act, b.vno, min(b.opening) filter (where b.summed) as opening,
-           max(b.vdate) filter (where b.summed) as vd, max(b.bill_no) filter (where b.summed) as bn,
-           max(b.pur_bill_no) filter (where b.summed) as pb, max(b.v_type) filter (where b.summed) as vt,
+    select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
+           max(b.pur_bill_no) as pb, max(b.v_type) as vt,
            sum(case when b.debit then b.amount else -b.amount end
                - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
-      from (select b.*, b.v_type = any(p.untypes) as summed from b, p) b
+      from b, p
+     where b.v_type = any(p.untypes)
      group by b.act, b.vno
-    having bool_or(b.summed)
+),
+y as (
+    select g.act, g.vno,
+           sum(case when b.debit then b.amount else -b.amount end
+               - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
+      from b join g on g.act = b.act and g.vno = b.vno, p
+     where (b.v_type = any(p.untypes)) is not true
+     group by g.act, g.vno
 ),
 out as materialized (
     select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate < p.d0
@@ -115,8 +123,9 @@ x as (
      group by g.act, g.vno
 ),
 v as (
-    select g.act, g.vno, g.opening, g.vd, g.bn, g.pb, g.vt, g.moved + coalesce(x.moved, 0) as eff
-      from g left join x on x.act = g.act and x.vno = g.vno
+    select g.act, g.vno, g.opening, g.vd, g.bn, g.pb, g.vt,
+           g.moved + coalesce(y.moved, 0) + coalesce(x.moved, 0) as eff
+      from g left join y on y.act = g.act and y.vno = g.vno left join x on x.act = g.act and x.vno = g.vno
 ),
 s as (
     select v.*,
