@@ -93,7 +93,18 @@ select case when r.vno is not null
 // value by value, a row of ten columns was converted ten times over by the
 // data access (each value read takes the whole row), two seconds of the
 // busiest account's zoom. Amounts come as their exact text.
-enum LineField { lf_vno, lf_date, lf_bill, lf_cheque, lf_type, lf_narration, lf_receipt, lf_pur_bill, lf_net, lf_run };
+enum LineField {
+    lf_vno,
+    lf_date,
+    lf_bill,
+    lf_cheque,
+    lf_type,
+    lf_narration,
+    lf_receipt,
+    lf_pur_bill,
+    lf_net,
+    lf_run
+};
 
 // An account of an older data file may have no unaccounted opening (null):
 // "All" then opens with its accounted one, as the trial balance does. The

@@ -6,7 +6,8 @@
 // and nothing moves it. The year has a shop's amounts: 12 crore of cash
 // sales on the year's first day, a purchase of 1,00,000.75 on its last, two
 // suppliers of one name with an apostrophe, one of them opening at
-// 1,00,000, and a purchase whose rows straddle the first of May.
+// 1,00,000, and a purchase whose rows straddle the first of May. The ledger
+// zoom's lines and work table are set beside its earlier statement's.
 #include "account_reports/ledger_table.h"
 #include "account_reports/ledger_zoom.h"
 #include "books_fixture.h"
@@ -182,8 +183,7 @@ TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
         ASSERT_FALSE(fill.refusal);
         ASSERT_FALSE(fill.busy) << fill.failure.toStdString();
 
-        const std::map<long, Money> openings =
-            vouchers::opening_balances(db(), accounts, from, c.option);
+        const std::map<long, Money> openings = vouchers::opening_balances(db(), accounts, from, c.option);
         const Expected e = expected(accounts, from, to, summarised, c.option);
         const auto filled = summary_rows(c.book == SummaryCase::every_ledger ? 0 : accounts.front());
 
