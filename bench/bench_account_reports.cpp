@@ -80,8 +80,8 @@ long read_through(Db& db, const QString& sql, const QVariantList& params = {})
     return n;
 }
 
-// Reads every value of a select in pieces of a cursor, as a report reads
-// its rows, and keeps none. Returns the rows read.
+// Reads every value of every row of a select as a report reads its rows:
+// in pieces of a cursor, each value the server's text. Returns the rows read.
 long read_in_pieces(Db& db, const QString& sql, const QVariantList& params = {})
 {
     long n = 0;
@@ -99,16 +99,18 @@ long read_in_pieces(Db& db, const QString& sql, const QVariantList& params = {})
 }
 
 // The floor of a book: the plain select of the day book's rows of the year
-// it prints, in its order.
+// it prints, in its order, read as its report reads them (the report reads
+// its work table in pieces; a floor read value by value through a
+// `Recordset` measured the data access, not the rows).
 void book_floor(Db& db, const QString& accounts, const QVariantList& values)
 {
     QVariantList params = values + values;
     params << env().summary.dt1 << env().summary.dt2;
-    if (read_through(db,
-                     "select vdate, vno, v_type, recact, payact, amount, narration from daybok "
-                     "where (recact " + accounts + " or payact " + accounts + ") "
-                     "and vdate between ? and ? order by vdate, vno, code",
-                     params) == 0)
+    if (read_in_pieces(db,
+                       "select vdate, vno, v_type, recact, payact, amount, narration from daybok "
+                       "where (recact " + accounts + " or payact " + accounts + ") "
+                       "and vdate between ? and ? order by vdate, vno, code",
+                       params) == 0)
         throw std::runtime_error("no day book rows in the year");
 }
 

@@ -62,12 +62,18 @@ select w.sl, w.vdate, w.v_type, w.vno,
 // One row per voucher of the unticked types: its effect on the account over
 // all its rows (those dated outside the period too), numbered after the
 // account's detail rows, the running balance continuing from them (the book)
-// or from the opening (printing). The effects are summed in one join of the
-// vouchers with their day-book rows and kept (`materialized`), so a
-// voucher's rows are read once however often the effect is used; the
-// statement returns the accounts it summarised, each once, not a row per
-// voucher: ledger printing of every account summarises some hundred
-// thousand vouchers.
+// or from the opening (printing). A voucher's rows of the period are all
+// in `b` already (of every type, the option's): its effect is the sum of its
+// summarised rows, grouped with the rest of its line, that of its other
+// rows in `b` (a receipt's row of a sale, rarely), plus that of its rows `b`
+// leaves out (dated outside the period, found by the days' index, or of the
+// period but of the other option, by the accounts' indexes; none, mostly;
+// each row once, by its code), kept apart so that only they are joined to
+// the vouchers. Joining every voucher back to all of
+// its day-book rows by number took half of ledger printing of every
+// account, some 250 000 vouchers. A row debiting and crediting the account
+// alike moves it by nothing. The statement returns the accounts it
+// summarised, each once, not a row per voucher.
 const char* const summary_sql = R"sql(
 det as (
     select b.act,
@@ -79,19 +85,48 @@ det as (
 ),
 g as (
     select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
-           max(b.pur_bill_no) as pb, max(b.v_type) as vt
+           max(b.pur_bill_no) as pb, max(b.v_type) as vt,
+           sum(case when b.debit then b.amount else -b.amount end
+               - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
       from b, p
      where b.v_type = any(p.untypes)
      group by b.act, b.vno
 ),
-e as materialized (
+y as (
     select g.act, g.vno,
-           sum(case when x.recact = g.act then x.amount else 0 end
-               - case when x.payact = g.act then x.amount else 0 end) as eff
-      from g join daybok x on x.vno = g.vno and (x.recact = g.act or x.payact = g.act)
+           sum(case when b.debit then b.amount else -b.amount end
+               - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
+      from b join g on g.act = b.act and g.vno = b.vno, p
+     where (b.v_type = any(p.untypes)) is not true
      group by g.act, g.vno
 ),
-v as (select g.*, e.eff from g left join e on e.act = g.act and e.vno = g.vno),
+out as materialized (
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate < p.d0
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate >= p.d1
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d where d.vdate is null
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount
+      from o join daybok d on d.recact = o.act, p
+     where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount
+      from o join daybok d on d.payact = o.act, p
+     where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
+),
+x as (
+    select g.act, g.vno,
+           sum(case when d.recact = g.act then d.amount else 0 end
+               - case when d.payact = g.act then d.amount else 0 end) as moved
+      from out d join g on g.vno = d.vno and (d.recact = g.act or d.payact = g.act)
+     group by g.act, g.vno
+),
+v as (
+    select g.act, g.vno, g.opening, g.vd, g.bn, g.pb, g.vt,
+           g.moved + coalesce(y.moved, 0) + coalesce(x.moved, 0) as eff
+      from g left join y on y.act = g.act and y.vno = g.vno left join x on x.act = g.act and x.vno = g.vno
+),
 s as (
     select v.*,
            p.first_sl + coalesce(det.slots, 0) - 1
@@ -109,9 +144,8 @@ ins as (
     select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff else 0 end,
            case when s.eff >= 0 then 0 else -s.eff end, s.run, left(s.bill, 25), '-', 1 %2
       from s
-    returning %3
 )
-select distinct %3 from ins
+select distinct %3 from g
 )sql";
 
 const char* const daybok_prt_sql = R"sql(

@@ -4,6 +4,9 @@
 #include "core/db.h"
 #include "core/work_tables.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace tarvo::vouchers {
 
 namespace {
@@ -15,12 +18,36 @@ namespace {
 // `ledger_prt` (the opening row, a row per voucher and a narration row
 // after each voucher that has one) and returns them with the running
 // balance, so the screen and the work table cannot differ.
+// The account's rows are read once: those of the period, then those outside
+// it of the same vouchers (none, mostly: a voucher's rows share its day).
+// The values are inlined (`not materialized`) so that the server plans the
+// account's rows by the account's own counts; read through a kept row of
+// values it guessed a hundred rows and looked up each voucher's rows by its
+// number, every row of the account read twice.
 const char* const ledger_sql = R"sql(
-with p as (
+with p as not materialized (
     select ?::integer as act, ?::date as d0, ?::date as d1, ?::integer as opt, ?::text as op_type,
            ?::boolean as by_type, ?::numeric as opening, nullif(?::text, '') as vt
 ),
-op as (select p.opening as amount from p),
+a as (
+    select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration, d.rec_no, d.pur_bill_no, d.unact,
+           case when d.recact = p.act then d.amount else 0 end
+             - case when d.payact = p.act then d.amount else 0 end as amount
+      from daybok d, p
+     where (d.recact = p.act or d.payact = p.act)
+       and d.vdate >= p.d0 and (p.d1 is null or d.vdate <= p.d1)
+),
+b as (
+    select a.*, true as inside from a
+    union all
+    select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration, d.rec_no, d.pur_bill_no, d.unact,
+           case when d.recact = p.act then d.amount else 0 end
+             - case when d.payact = p.act then d.amount else 0 end, false
+      from daybok d, p
+     where (d.recact = p.act or d.payact = p.act)
+       and (d.vdate < p.d0 or d.vdate > p.d1 or d.vdate is null)
+       and d.vno in (select a.vno from a)
+),
 v as (
     select d.vno,
            max(d.vdate) filter (where d.shown) as vd,
@@ -30,31 +57,23 @@ v as (
            coalesce(max(d.narration) filter (where d.shown), '-') as vnar,
            max(d.rec_no) filter (where d.shown) as recno,
            max(d.pur_bill_no) filter (where d.shown) as p_bill,
-           sum(d.dr - d.cr) as net
-      from (select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration, d.rec_no, d.pur_bill_no,
-                   case when d.recact = p.act then d.amount else 0 end as dr,
-                   case when d.payact = p.act then d.amount else 0 end as cr,
-                   d.vdate >= p.d0 and (p.d1 is null or d.vdate <= p.d1)
-                   and (p.opt < 0 or d.unact = p.opt) and (p.vt is null or d.v_type = p.vt) as shown
-              from daybok d, p
-             where (d.recact = p.act or d.payact = p.act)
-               and d.vno in (select x.vno from daybok x, p
-                              where (x.recact = p.act or x.payact = p.act)
-                                and x.vdate >= p.d0 and (p.d1 is null or x.vdate <= p.d1))) d
+           sum(d.amount) as net
+      from (select b.vno, b.vdate, b.bill_no, b.chqno, b.v_type, b.narration, b.rec_no, b.pur_bill_no, b.amount,
+                   b.inside and (p.opt < 0 or b.unact = p.opt) and (p.vt is null or b.v_type = p.vt) as shown
+              from b, p) d
      group by d.vno
     having bool_or(d.shown)
 ),
 r as (
     select v.*,
-           (select amount from op)
-             + sum(v.net) over (order by case when (select by_type from p) then v.vt end, v.vd, v.vno) as run
-      from v
+           p.opening + sum(v.net) over (order by case when p.by_type then v.vt end, v.vd, v.vno) as run
+      from v, p
 ),
 ins as (
     insert into ledger_prt (vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, narration)
-    select p.d0::text, p.op_type, 0, case when op.amount > 0 then op.amount else 0 end,
-           case when op.amount > 0 then 0 else op.amount end, 0, '-', '-', '-'
-      from p, op
+    select p.d0::text, p.op_type, 0, case when p.opening > 0 then p.opening else 0 end,
+           case when p.opening > 0 then 0 else p.opening end, 0, '-', '-', '-'
+      from p
     union all
     select r.vd::text, r.vt, r.vno, case when r.net >= 0 then r.net else 0 end,
            case when r.net >= 0 then 0 else r.net end, r.run, coalesce(r.bn, '-'), coalesce(r.chn, '-'), '-'
@@ -63,10 +82,29 @@ ins as (
     select '-', 'n', r.vno, 0, 0, 0, '-', '-', r.vnar
       from r where r.vnar <> '-'
 )
-select op.amount as opening, r.vno, r.vd, r.bn, r.chn, r.vt, r.vnar, r.recno, r.p_bill, r.net, r.run
-  from op left join r on true
- order by case when (select by_type from p) then r.vt end, r.vd, r.vno
+select case when r.vno is not null
+            then json_build_array(r.vno, r.vd::text, r.bn, r.chn, r.vt, r.vnar, r.recno, r.p_bill, r.net::text,
+                                  r.run::text)::text end as line
+  from p left join r on true
+ order by case when p.by_type then r.vt end, r.vd, r.vno
 )sql";
+
+// The columns of a line as the statement returns them, in one text: read
+// value by value, a row of ten columns was converted ten times over by the
+// data access (each value read takes the whole row), two seconds of the
+// busiest account's zoom. Amounts come as their exact text.
+enum LineField {
+    lf_vno,
+    lf_date,
+    lf_bill,
+    lf_cheque,
+    lf_type,
+    lf_narration,
+    lf_receipt,
+    lf_pur_bill,
+    lf_net,
+    lf_run
+};
 
 // An account of an older data file may have no unaccounted opening (null):
 // "All" then opens with its accounted one, as the trial balance does. The
@@ -212,13 +250,15 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
 
         Money running = opening;
         for (; !rs.eof(); rs.move_next()) {
-            if (rs["vno"].isNull())
+            const QVariant text = rs.value(0);
+            if (text.isNull())
                 break;  // no voucher: the opening's row alone
-            const Money net = Money::from_variant(rs["net"]);
-            running = Money::from_variant(rs["run"]);
-            const QString type = rs.text("vt");
+            const QJsonArray f = QJsonDocument::fromJson(text.toString().toUtf8()).array();
+            const Money net = Money::from_text(f[lf_net].toString());
+            running = Money::from_text(f[lf_run].toString());
+            const QString type = f[lf_type].toString();
             LedgerLine l{LedgerLineKind::voucher, empty_cells()};
-            l.cells[lcol_date] = fmt_short_date(rs["vd"].toDate());
+            l.cells[lcol_date] = fmt_short_date(QDate::fromString(f[lf_date].toString(), Qt::ISODate));
             l.cells[lcol_type] = type;
             if (net > Money{}) {
                 l.cells[lcol_debit] = net.fmt2();
@@ -228,13 +268,13 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
                 view.credit_total -= net;
             }
             l.cells[lcol_running] = running.fmt2();
-            l.cells[lcol_bill] = req.bill_column == LedgerBillColumn::voucher_bill ? rs.text("bn")
-                                 : type == "RV"                                    ? rs.text("recno")
-                                 : type == "PR"                                    ? rs.text("p_bill")
-                                                                                   : rs.text("bn");
-            l.cells[lcol_cheque] = rs.text("chn");
-            l.cells[lcol_vno] = rs.text("vno");
-            l.cells[lcol_narration] = rs.text("vnar");
+            l.cells[lcol_bill] = req.bill_column == LedgerBillColumn::voucher_bill ? f[lf_bill].toString()
+                                 : type == "RV"                                    ? f[lf_receipt].toString()
+                                 : type == "PR"                                    ? f[lf_pur_bill].toString()
+                                                                                   : f[lf_bill].toString();
+            l.cells[lcol_cheque] = f[lf_cheque].toString();
+            l.cells[lcol_vno] = QString::number(f[lf_vno].toInteger());
+            l.cells[lcol_narration] = f[lf_narration].toString();
             view.lines.push_back(l);
             ++view.vouchers;
         }

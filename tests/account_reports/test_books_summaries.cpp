@@ -6,10 +6,14 @@
 // and nothing moves it. The year has a shop's amounts: 12 crore of cash
 // sales on the year's first day, a purchase of 1,00,000.75 on its last, two
 // suppliers of one name with an apostrophe, one of them opening at
-// 1,00,000, and a purchase whose rows straddle the first of May.
+// 1,00,000, and a purchase whose rows straddle the first of May. The ledger
+// zoom's lines and work table are set beside its earlier statement's.
 #include "account_reports/ledger_table.h"
+#include "account_reports/ledger_zoom.h"
 #include "books_fixture.h"
+#include "core/work_tables.h"
 #include "vouchers/voucher_data.h"
+#include "vouchers/voucher_ledger.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,12 @@ protected:
         post(d, 12, "2009-05-01", "PR", 20, souza_a, "20.05", straddling);
         post(d, 13, "2009-05-02", "DN", souza_a, 16, "100.50", {{"dn_act", souza_a}});
         post(d, 14, "2009-07-01", "PV", souza_b, 1, "100000", {{"sl_no", 1}});
+        // An unaccounted row of the straddling purchase, and a row of the
+        // year's first sales debiting and crediting the sales account alike,
+        // as a data file made before the day book refused such rows may hold.
+        post(d, 12, "2009-05-01", "PR", 16, souza_a, "0.45", {{"pur_act", souza_a}, {"unact", 1}});
+        d.run_sql("alter table daybok drop constraint daybok_two_accounts");
+        post(d, 10, "2009-04-01", "SR", 2, 2, "99.99", {{"p_act", 99}, {"bill_no", "110"}});
         d.run_sql("update sequences set vno = 15");
     }
 
@@ -55,14 +65,14 @@ protected:
     // The day book's rows of the period read one by one, and each voucher
     // of the summarised types summed over all of its rows.
     Expected expected(const std::vector<long>& accounts, const QDate& from, const QDate& to,
-                      const QStringList& summarised)
+                      const QStringList& summarised, LedgerOption option)
     {
         Expected e;
         const std::set<long> wanted(accounts.begin(), accounts.end());
         for (const QVariantMap& row :
              db().rows("select vno, v_type, recact, payact, amount from daybok "
-                       "where vdate between ? and ? and unact = 0 order by code",
-                       {from, to})) {
+                       "where vdate between ? and ? and (? < 0 or unact = ?) order by code",
+                       {from, to, vouchers::unact_filter(option), vouchers::unact_filter(option)})) {
             const long vno = row["vno"].toLongLong();
             for (const long act : {row["recact"].toLongLong(), row["payact"].toLongLong()}) {
                 if (!wanted.count(act))
@@ -114,6 +124,7 @@ struct SummaryCase {
     const char* to;
     enum { cash_book, one_ledger, every_ledger } book;
     long account;
+    LedgerOption option = LedgerOption::accounted;
 };
 
 TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
@@ -128,6 +139,14 @@ TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
         {"every ledger of the year", "01/04/09", "31/03/10", SummaryCase::every_ledger, 0},
         {"every ledger from May", "01/05/09", "31/03/10", SummaryCase::every_ledger, 0},
         {"every ledger of the last day", "31/03/10", "31/03/10", SummaryCase::every_ledger, 0},
+        {"every ledger of the year, all entries", "01/04/09", "31/03/10", SummaryCase::every_ledger, 0,
+         LedgerOption::all},
+        {"every ledger from May, unaccounted entries", "01/05/09", "31/03/10", SummaryCase::every_ledger, 0,
+         LedgerOption::unaccounted},
+        {"ledger of the straddling purchase from May, all entries", "01/05/09", "31/03/10",
+         SummaryCase::one_ledger, souza_a, LedgerOption::all},
+        {"cash book of the year, all entries", "01/04/09", "31/03/10", SummaryCase::cash_book, cash,
+         LedgerOption::all},
     };
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,12 +160,14 @@ TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
             r.account = AccountEntry{"CASH", cash};
             r.from_text = c.from;
             r.to_text = c.to;
+            r.option = c.option;
             fill = fill_cash_book(state, r);
             accounts = {cash};
         } else {
             LedgerPrintRequest r;
             r.from_text = c.from;
             r.to_text = c.to;
+            r.option = c.option;
             if (c.book == SummaryCase::one_ledger) {
                 r.choice = LedgerChoice::single_account;
                 r.account = AccountEntry{"D'SOUZA DRUGS", c.account};
@@ -162,9 +183,8 @@ TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
         ASSERT_FALSE(fill.refusal);
         ASSERT_FALSE(fill.busy) << fill.failure.toStdString();
 
-        const std::map<long, Money> openings =
-            vouchers::opening_balances(db(), accounts, from, LedgerOption::accounted);
-        const Expected e = expected(accounts, from, to, summarised);
+        const std::map<long, Money> openings = vouchers::opening_balances(db(), accounts, from, c.option);
+        const Expected e = expected(accounts, from, to, summarised, c.option);
         const auto filled = summary_rows(c.book == SummaryCase::every_ledger ? 0 : accounts.front());
 
         std::map<std::pair<long, long>, Money> effects;
@@ -195,12 +215,158 @@ TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
                 if (!openings.at(a).is_zero() || e.touched.count(a))
                     expected_kept.insert(a);
             EXPECT_EQ(kept, expected_kept);
-            EXPECT_TRUE(kept.count(souza_a) && kept.count(souza_b)) << "two suppliers of one name";
+            if (c.option == LedgerOption::accounted)
+                EXPECT_TRUE(kept.count(souza_a) && kept.count(souza_b)) << "two suppliers of one name";
             EXPECT_EQ(db().scalar("select count(*) from ledger_prt where act not in (select act from ledger_op)")
                           .toLongLong(),
                       0);
         }
     }
+}
+
+// The ledger zoom's statement as it read the vouchers before it read the
+// account's rows once (each voucher of the period looked up by its number
+// in a second reading): the zoom's lines and its work table are exactly
+// what it gave.
+const char* const zoom_by_voucher_sql = R"sql(
+with p as (
+    select ?::integer as act, ?::date as d0, ?::date as d1, ?::integer as opt, ?::text as op_type,
+           ?::boolean as by_type, ?::numeric as opening, nullif(?::text, '') as vt
+),
+op as (select p.opening as amount from p),
+v as (
+    select d.vno,
+           max(d.vdate) filter (where d.shown) as vd,
+           max(d.bill_no) filter (where d.shown) as bn,
+           max(d.chqno) filter (where d.shown) as chn,
+           max(d.v_type) filter (where d.shown) as vt,
+           coalesce(max(d.narration) filter (where d.shown), '-') as vnar,
+           max(d.rec_no) filter (where d.shown) as recno,
+           max(d.pur_bill_no) filter (where d.shown) as p_bill,
+           sum(d.dr - d.cr) as net
+      from (select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration, d.rec_no, d.pur_bill_no,
+                   case when d.recact = p.act then d.amount else 0 end as dr,
+                   case when d.payact = p.act then d.amount else 0 end as cr,
+                   d.vdate >= p.d0 and (p.d1 is null or d.vdate <= p.d1)
+                   and (p.opt < 0 or d.unact = p.opt) and (p.vt is null or d.v_type = p.vt) as shown
+              from daybok d, p
+             where (d.recact = p.act or d.payact = p.act)
+               and d.vno in (select x.vno from daybok x, p
+                              where (x.recact = p.act or x.payact = p.act)
+                                and x.vdate >= p.d0 and (p.d1 is null or x.vdate <= p.d1))) d
+     group by d.vno
+    having bool_or(d.shown)
+),
+r as (
+    select v.*,
+           (select amount from op)
+             + sum(v.net) over (order by case when (select by_type from p) then v.vt end, v.vd, v.vno) as run
+      from v
+),
+ins as (
+    insert into ledger_prt (vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, narration)
+    select p.d0::text, p.op_type, 0, case when op.amount > 0 then op.amount else 0 end,
+           case when op.amount > 0 then 0 else op.amount end, 0, '-', '-', '-'
+      from p, op
+    union all
+    select r.vd::text, r.vt, r.vno, case when r.net >= 0 then r.net else 0 end,
+           case when r.net >= 0 then 0 else r.net end, r.run, coalesce(r.bn, '-'), coalesce(r.chn, '-'), '-'
+      from r
+    union all
+    select '-', 'n', r.vno, 0, 0, 0, '-', '-', r.vnar
+      from r where r.vnar <> '-'
+)
+select op.amount as opening, r.vno, r.vd, r.bn, r.chn, r.vt, r.vnar, r.recno, r.p_bill, r.net, r.run
+  from op left join r on true
+ order by case when (select by_type from p) then r.vt end, r.vd, r.vno
+)sql";
+
+struct ZoomCase {
+    long account;
+    vouchers::LedgerOption option;
+    const char* from;
+    const char* until;  // empty: no last day
+    const char* v_type;
+};
+
+TEST_F(BookSummaries, TheZoomReadsEachVoucherAsWhenItLookedThemUpOneByOne)
+{
+    using vouchers::LedgerOption;
+    // An unaccounted payment of 1,00,000 to the straddling supplier, and a
+    // receipt of 0.75 with a narration, on the year's last day.
+    post(db(), 15, "2010-03-31", "PV", souza_a, 1, "100000", {{"sl_no", 1}, {"unact", 1}});
+    post(db(), 16, "2010-03-31", "RV", 1, 150, "0.75",
+         {{"sl_no", 1}, {"rec_no", "78"}, {"narration", "D'SOUZA'S CHANGE"}});
+    const ZoomCase cases[] = {
+        {souza_a, LedgerOption::all, "2009-04-01", "2010-03-31", "ALL"},
+        {souza_a, LedgerOption::accounted, "2009-05-01", "2010-03-31", "ALL"},
+        {souza_a, LedgerOption::unaccounted, "2009-05-01", "2010-03-31", "PV"},
+        {souza_a, LedgerOption::all, "2009-04-01", "2009-04-30", "PR"},
+        {souza_b, LedgerOption::accounted, "2009-04-01", "2010-03-31", "ALL"},
+        {souza_b, LedgerOption::all, "2010-03-31", "2010-03-31", "ALL"},
+        {cash, LedgerOption::all, "2009-04-01", "2010-03-31", "ALL"},
+        {cash, LedgerOption::accounted, "2009-05-01", "", "ALL"},
+        {cash, LedgerOption::all, "2009-04-01", "2010-03-31", "RV"},
+        {2, LedgerOption::all, "2009-04-01", "2010-03-31", "ALL"},
+        {16, LedgerOption::accounted, "2009-05-01", "2010-03-31", "ALL"},
+        {20, LedgerOption::all, "2009-04-01", "", "PR"},
+        {customer, LedgerOption::all, "2009-04-01", "2010-03-31", "ALL"},
+        {supplier, LedgerOption::accounted, "2009-04-01", "2009-04-01", "ALL"},
+    };
+    int lines = 0;
+    for (const ZoomCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.account) + " " + c.from + " " + c.until + " " + c.v_type + " " +
+                     std::to_string(int(c.option)));
+        const QDate from = QDate::fromString(c.from, Qt::ISODate);
+        vouchers::LedgerRequest r =
+            zoom_request(c.account, c.option, from, QDate::fromString(c.until, Qt::ISODate), c.v_type);
+        if (!r.until.isValid())
+            r.totals_date = state.fin_yr_end;
+        const vouchers::LedgerView v = show_zoom(state, r);
+        ASSERT_TRUE(v.ok);
+        const QString table_sql =
+            "select vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, narration from ledger_prt "
+            "order by vno, v_type, vdate";
+        const std::vector<QVariantMap> table = db().rows(table_sql);
+
+        const Money opening = vouchers::opening_balance(db(), c.account, from, c.option);
+        std::vector<QVariantMap> earlier, earlier_table;
+        db().begin();
+        recreate_work_table(db(), "ledger_prt", LedgerPrtLayout::screen);
+        earlier = db().rows(zoom_by_voucher_sql,
+                            {qlonglong(c.account), from,
+                             r.until.isValid() ? QVariant(r.until) : QVariant(QMetaType(QMetaType::QDate)),
+                             vouchers::unact_filter(c.option), r.table_opening, r.by_type, opening.to_variant(),
+                             r.v_type});
+        earlier_table = db().rows(table_sql);
+        db().rollback();
+        EXPECT_EQ(table, earlier_table);
+
+        // The screen's lines are the earlier statement's vouchers, in its
+        // order, with its amounts, balances and bill numbers.
+        ASSERT_GE(earlier.size(), 1u);
+        std::vector<QStringList> expected;
+        for (const QVariantMap& e : earlier) {
+            if (e["vno"].isNull())
+                continue;
+            const Money net = Money::from_variant(e["net"]);
+            const QString type = e["vt"].toString();
+            expected.push_back({e["vd"].toDate().toString("dd/MM/yy"), type,
+                                net > Money{} ? net.fmt2() : QString(), net > Money{} ? QString() : (-net).fmt2(),
+                                Money::from_variant(e["run"]).fmt2(),
+                                type == "RV"   ? e["recno"].toString()
+                                : type == "PR" ? e["p_bill"].toString()
+                                               : e["bn"].toString(),
+                                e["chn"].toString(), e["vno"].toString(), e["vnar"].toString()});
+        }
+        std::vector<QStringList> shown;
+        for (const vouchers::LedgerLine& l : v.lines)
+            if (l.kind == vouchers::LedgerLineKind::voucher)
+                shown.push_back(l.cells.mid(0, 9));
+        EXPECT_EQ(shown, expected);
+        lines += int(shown.size());
+    }
+    EXPECT_GE(lines, 30) << "the cases list vouchers";
 }
 
 }  // namespace
