@@ -172,6 +172,7 @@ TEST_F(WelcomeTest, CompactAndDeleteRunTheServerToolsAndReportTheirOutcome)
     EXPECT_EQ(msg.shown().back().title, "TARVO");
 
     // Still in use by a workstation: the drop fails and says so.
+    ASSERT_TRUE(doomed.db().is_open());
     msg.expect(question, ans_yes);
     msg.expect("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", ans_yes);
     msg.expect(last_question, ans_yes);
