@@ -73,7 +73,7 @@ bool DbError::transient() const
 
 // ---- Recordset ----
 
-Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : q_(std::move(q))
+Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : q_(std::move(q)), fields_(q_->record())
 {
     eof_ = !q_->next();
 }
@@ -91,22 +91,21 @@ QVariant Recordset::value(const QString& column) const
 {
     if (eof_)
         throw DbError("24000", "no current row (end of file) reading " + column);
-    const QSqlRecord r = q_->record();
-    const int i = r.indexOf(column);
+    const int i = fields_.indexOf(column);
     if (i < 0)
         throw DbError("42703", "no column " + column + " in the result");
-    return exact_value(q_->value(i), r.field(i));
+    return exact_value(q_->value(i), fields_.field(i));
 }
 
 QVariant Recordset::value(int index) const
 {
     if (eof_)
         throw DbError("24000", "no current row (end of file)");
-    return exact_value(q_->value(index), q_->record().field(index));
+    return exact_value(q_->value(index), fields_.field(index));
 }
 
-int Recordset::columns() const { return q_->record().count(); }
-QString Recordset::column_name(int index) const { return q_->record().fieldName(index); }
+int Recordset::columns() const { return fields_.count(); }
+QString Recordset::column_name(int index) const { return fields_.fieldName(index); }
 int Recordset::rows_affected() const { return q_->numRowsAffected(); }
 
 // ---- Db ----

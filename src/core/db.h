@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QDate>
+#include <QSqlRecord>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -74,6 +75,9 @@ public:
 
 private:
     std::unique_ptr<QSqlQuery> q_;
+    // The result's columns, read once: the query's own record() holds the
+    // current row's values and converts every one of them on each call.
+    QSqlRecord fields_;
     bool eof_ = true;
 };
 
