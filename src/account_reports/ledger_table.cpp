@@ -10,20 +10,30 @@ namespace tarvo::account_reports {
 namespace {
 
 // The accounts of a run with their openings, and the period and option of
-// its rows; the day after the last day bounds the period.
+// its rows; the day after the last day bounds the period. The values are
+// inlined where they are read (`not materialized`): kept as a row, they
+// left the server to guess the period's rows blind (a ninth of the year's
+// rows for all of them), and it planned every grouping and join of the
+// summary for a few thousand rows. A row's amount is also carried in paise
+// (`cents`, exact: the amounts have two decimals) for the sums of many
+// vouchers: a decimal sum's state costs the server some 400 bytes a group,
+// which took the grouping of every account's vouchers past its memory.
 const char* const accounts_cte = R"sql(
 o as (select u.act, u.opening
         from unnest(?::integer[], ?::numeric[]) as u(act, opening)),
-p as (select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types, ?::text[] as untypes,
-             ?::integer as first_sl, ?::boolean as after_details, ?::integer as bill_rule),
-b as (
-    select o.act, o.opening, true as debit, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact, d.payact,
-           d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
+p as not materialized (
+    select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types, ?::text[] as untypes,
+           ?::integer as first_sl, ?::boolean as after_details, ?::integer as bill_rule),
+b as not materialized (
+    select o.act, o.opening, true as debit, d.code, d.vdate, d.v_type, d.vno, d.amount,
+           (d.amount * 100)::bigint as cents, d.recact, d.payact, d.pur_bill_no, d.bill_no, d.chqno,
+           d.narration, d.rec_no
       from o join daybok d on d.recact = o.act, p
      where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
     union all
-    select o.act, o.opening, false, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact, d.payact,
-           d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
+    select o.act, o.opening, false, d.code, d.vdate, d.v_type, d.vno, d.amount,
+           (d.amount * 100)::bigint, d.recact, d.payact, d.pur_bill_no, d.bill_no, d.chqno,
+           d.narration, d.rec_no
       from o join daybok d on d.payact = o.act and d.recact <> o.act, p
      where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
 )
@@ -63,17 +73,20 @@ select w.sl, w.vdate, w.v_type, w.vno,
 // all its rows (those dated outside the period too), numbered after the
 // account's detail rows, the running balance continuing from them (the book)
 // or from the opening (printing). A voucher's rows of the period are all
-// in `b` already (of every type, the option's): its effect is the sum of its
-// summarised rows, grouped with the rest of its line, that of its other
-// rows in `b` (a receipt's row of a sale, rarely), plus that of its rows `b`
-// leaves out (dated outside the period, found by the days' index, or of the
-// period but of the other option, by the accounts' indexes; none, mostly;
-// each row once, by its code), kept apart so that only they are joined to
-// the vouchers. Joining every voucher back to all of
+// in `b` already (of every type, the option's): its effect is the sum of
+// all of its rows there, found in one grouping of the account's rows by
+// voucher (its day, type and bills are those of its summarised rows), plus
+// that of its rows `b` leaves out (dated outside the period, found by the
+// days' index, or of the period but of the other option, by the accounts'
+// indexes; none, mostly; each row once, by its code), kept apart so that
+// only they are joined to the vouchers. Joining every voucher back to all of
 // its day-book rows by number took half of ledger printing of every
-// account, some 250 000 vouchers. A row debiting and crediting the account
-// alike moves it by nothing. The statement returns the accounts it
-// summarised, each once, not a row per voucher.
+// account, some 250 000 vouchers; summing its other rows of the period in a
+// second grouping sorted all of them again to find none. The effects are
+// summed in paise and turned back into rupees as they are written. A row
+// debiting and crediting the account alike moves it by nothing. The
+// statement returns the accounts it summarised, each once, not a row per
+// voucher.
 const char* const summary_sql = R"sql(
 det as (
     select b.act,
@@ -84,21 +97,15 @@ det as (
      group by b.act
 ),
 g as (
-    select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
-           max(b.pur_bill_no) as pb, max(b.v_type) as vt,
-           sum(case when b.debit then b.amount else -b.amount end
-               - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
+    select b.act, b.vno,
+           max(b.vdate) filter (where b.v_type = any(p.untypes)) as vd,
+           max(b.bill_no) filter (where b.v_type = any(p.untypes)) as bn,
+           max(b.pur_bill_no) filter (where b.v_type = any(p.untypes)) as pb,
+           max(b.v_type) filter (where b.v_type = any(p.untypes)) as vt,
+           sum(case when not b.debit then -b.cents when b.payact = b.act then 0 else b.cents end) as moved
       from b, p
-     where b.v_type = any(p.untypes)
      group by b.act, b.vno
-),
-y as (
-    select g.act, g.vno,
-           sum(case when b.debit then b.amount else -b.amount end
-               - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
-      from b join g on g.act = b.act and g.vno = b.vno, p
-     where (b.v_type = any(p.untypes)) is not true
-     group by g.act, g.vno
+    having bool_or(b.v_type = any(p.untypes))
 ),
 out as materialized (
     select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate < p.d0
@@ -117,22 +124,21 @@ out as materialized (
 ),
 x as (
     select g.act, g.vno,
-           sum(case when d.recact = g.act then d.amount else 0 end
-               - case when d.payact = g.act then d.amount else 0 end) as moved
+           sum(case when d.recact = g.act then (d.amount * 100)::bigint else 0 end
+               - case when d.payact = g.act then (d.amount * 100)::bigint else 0 end) as moved
       from out d join g on g.vno = d.vno and (d.recact = g.act or d.payact = g.act)
      group by g.act, g.vno
 ),
 v as (
-    select g.act, g.vno, g.opening, g.vd, g.bn, g.pb, g.vt,
-           g.moved + coalesce(y.moved, 0) + coalesce(x.moved, 0) as eff
-      from g left join y on y.act = g.act and y.vno = g.vno left join x on x.act = g.act and x.vno = g.vno
+    select g.act, g.vno, o.opening, g.vd, g.bn, g.pb, g.vt, g.moved + coalesce(x.moved, 0) as eff
+      from g join o on o.act = g.act left join x on x.act = g.act and x.vno = g.vno
 ),
 s as (
     select v.*,
            p.first_sl + coalesce(det.slots, 0) - 1
              + row_number() over (partition by v.act order by v.vd, v.vno) as sl,
            v.opening + case when p.after_details then coalesce(det.moved, 0) else 0 end
-             + sum(v.eff) over (partition by v.act order by v.vd, v.vno rows unbounded preceding) as run,
+             + sum(v.eff) over (partition by v.act order by v.vd, v.vno rows unbounded preceding) / 100 as run,
            case when p.bill_rule = 0 then case when v.vt = 'SR' then coalesce(v.bn, '-') else '0' end
                 when v.vt in ('CN', 'SR') then coalesce(v.bn, '-')
                 when v.vt = 'PR' then coalesce(v.pb, '-')
@@ -141,8 +147,8 @@ s as (
 ),
 ins as (
     insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)
-    select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff else 0 end,
-           case when s.eff >= 0 then 0 else -s.eff end, s.run, left(s.bill, 25), '-', 1 %2
+    select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff / 100 else 0 end,
+           case when s.eff >= 0 then 0 else -s.eff / 100 end, s.run, left(s.bill, 25), '-', 1 %2
       from s
 )
 select distinct %3 from g

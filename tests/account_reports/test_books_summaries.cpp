@@ -224,6 +224,188 @@ TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
     }
 }
 
+// The summary rows' statement as it was before it summed a voucher's rows in
+// one grouping, in paise: the period's values kept as a row, a voucher's
+// summarised rows grouped in decimals and its other rows of the period in a
+// second grouping. Every work-table row it wrote, every column, and the
+// accounts it returned are the fill's.
+const char* const summary_in_two_groupings_sql = R"sql(
+with o as (select u.act, u.opening
+        from unnest(?::integer[], ?::numeric[]) as u(act, opening)),
+p as (select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types, ?::text[] as untypes,
+             ?::integer as first_sl, ?::boolean as after_details, ?::integer as bill_rule),
+b as (
+    select o.act, o.opening, true as debit, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact, d.payact,
+           d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
+      from o join daybok d on d.recact = o.act, p
+     where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
+    union all
+    select o.act, o.opening, false, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact, d.payact,
+           d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
+      from o join daybok d on d.payact = o.act and d.recact <> o.act, p
+     where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
+),
+det as (
+    select b.act,
+           count(*) + sum(case when b.narration is not null and b.narration <> '-' then 1 else 0 end) as slots,
+           sum(case when b.debit then b.amount else -b.amount end) as moved
+      from b, p
+     where b.v_type = any(p.types)
+     group by b.act
+),
+g as (
+    select b.act, b.vno, min(b.opening) as opening, max(b.vdate) as vd, max(b.bill_no) as bn,
+           max(b.pur_bill_no) as pb, max(b.v_type) as vt,
+           sum(case when b.debit then b.amount else -b.amount end
+               - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
+      from b, p
+     where b.v_type = any(p.untypes)
+     group by b.act, b.vno
+),
+y as (
+    select g.act, g.vno,
+           sum(case when b.debit then b.amount else -b.amount end
+               - case when b.debit and b.payact = b.act then b.amount else 0 end) as moved
+      from b join g on g.act = b.act and g.vno = b.vno, p
+     where (b.v_type = any(p.untypes)) is not true
+     group by g.act, g.vno
+),
+out as materialized (
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate < p.d0
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate >= p.d1
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d where d.vdate is null
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount
+      from o join daybok d on d.recact = o.act, p
+     where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
+    union
+    select d.code, d.vno, d.recact, d.payact, d.amount
+      from o join daybok d on d.payact = o.act, p
+     where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
+),
+x as (
+    select g.act, g.vno,
+           sum(case when d.recact = g.act then d.amount else 0 end
+               - case when d.payact = g.act then d.amount else 0 end) as moved
+      from out d join g on g.vno = d.vno and (d.recact = g.act or d.payact = g.act)
+     group by g.act, g.vno
+),
+v as (
+    select g.act, g.vno, g.opening, g.vd, g.bn, g.pb, g.vt,
+           g.moved + coalesce(y.moved, 0) + coalesce(x.moved, 0) as eff
+      from g left join y on y.act = g.act and y.vno = g.vno left join x on x.act = g.act and x.vno = g.vno
+),
+s as (
+    select v.*,
+           p.first_sl + coalesce(det.slots, 0) - 1
+             + row_number() over (partition by v.act order by v.vd, v.vno) as sl,
+           v.opening + case when p.after_details then coalesce(det.moved, 0) else 0 end
+             + sum(v.eff) over (partition by v.act order by v.vd, v.vno rows unbounded preceding) as run,
+           case when p.bill_rule = 0 then case when v.vt = 'SR' then coalesce(v.bn, '-') else '0' end
+                when v.vt in ('CN', 'SR') then coalesce(v.bn, '-')
+                when v.vt = 'PR' then coalesce(v.pb, '-')
+                else '-' end as bill
+      from v left join det on det.act = v.act, p
+),
+ins as (
+    insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)
+    select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff else 0 end,
+           case when s.eff >= 0 then 0 else -s.eff end, s.run, left(s.bill, 25), '-', 1 %2
+      from s
+)
+select distinct %3 from g
+)sql";
+
+struct EarlierCase {
+    const char* name;
+    bool printing;  // ledger printing, else the cash book
+    std::vector<long> accounts;
+    const char* from;
+    const char* to;
+    LedgerOption option;
+    std::vector<bool> ticked;  // empty: the boxes as they open
+};
+
+TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
+{
+    // A contra of 1,00,000 that is summarised when contras are unticked, a
+    // voucher whose receipt (ticked) and debit note (unticked) share its
+    // number, and a credit note of 0.05 on the year's last day.
+    post(db(), 15, "2010-03-31", "CE", 120, 1, "100000", {{"sl_no", 1}});
+    post(db(), 13, "2009-05-02", "RV", 1, souza_a, "0.50", {{"sl_no", 2}, {"narration", "D'SOUZA'S DN"}});
+    post(db(), 16, "2010-03-31", "CN", 1, customer, "0.05", {{"bill_no", "CN'1"}});
+    std::vector<long> every;
+    for (const AccountEntry& a : ledger_print_accounts(db())) every.push_back(a.code);
+    const std::vector<bool> contras_summarised{true, true, true, false, false, false, false, false, false};
+    const std::vector<bool> receipts_summarised{false, true, true, true, false, false, false, false, true};
+    const EarlierCase cases[] = {
+        {"cash book of the year", false, {cash}, "2009-04-01", "2010-03-31", LedgerOption::accounted, {}},
+        {"cash book from May, all entries", false, {cash}, "2009-05-01", "2010-03-31", LedgerOption::all, {}},
+        {"cash book, contras summarised", false, {cash}, "2009-04-01", "2010-03-31", LedgerOption::all,
+         contras_summarised},
+        {"bank book of the last day", false, {bank}, "2010-03-31", "2010-03-31", LedgerOption::accounted, {}},
+        {"every ledger of the year", true, every, "2009-04-01", "2010-03-31", LedgerOption::accounted, {}},
+        {"every ledger from May, unaccounted", true, every, "2009-05-01", "2010-03-31",
+         LedgerOption::unaccounted, {}},
+        {"every ledger, receipts summarised", true, every, "2009-04-01", "2010-03-31", LedgerOption::all,
+         receipts_summarised},
+        {"the straddling purchase's supplier from May", true, {souza_a}, "2009-05-01", "2010-03-31",
+         LedgerOption::all, receipts_summarised},
+        {"the supplier opening at 1,00,000", true, {souza_b, souza_a}, "2009-04-01", "2010-03-31",
+         LedgerOption::accounted, {}},
+    };
+    const QString rows_sql =
+        "select * from ledger_prt where is_sum = 1 order by act, sl_no, vno, vdate, v_type, rec_amt, pay_amt";
+    int summary_rows = 0;
+    for (const EarlierCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LedgerTableMember& m = c.printing ? ledger_print_member() : cash_book_member();
+        LedgerTableRequest r;
+        r.accounts = c.accounts;
+        r.from = QDate::fromString(c.from, Qt::ISODate);
+        r.to = QDate::fromString(c.to, Qt::ISODate);
+        r.option = c.option;
+        r.ticked = c.ticked;
+
+        db().begin();
+        const LedgerTableResult filled = fill_ledger_table(db(), m, r);
+        const std::vector<QVariantMap> rows = db().rows(rows_sql);
+
+        const std::vector<VoucherBox>& boxes = c.printing ? ledger_print_boxes() : cash_book_boxes();
+        QStringList ticked, unticked;
+        for (int i = 0; i < m.boxes_read; ++i) {
+            const bool on = i < int(c.ticked.size()) ? c.ticked[size_t(i)] : boxes[size_t(i)].ticked;
+            (on ? ticked : unticked) << boxes[size_t(i)].v_type;
+        }
+        QStringList codes, openings;
+        for (long a : c.accounts) {
+            codes << QString::number(a);
+            openings << filled.openings.at(a).to_variant().toString();
+        }
+        recreate_work_table(db(), "ledger_prt", m.layout);
+        const std::vector<QVariantMap> summarised =
+            db().rows(QString(summary_in_two_groupings_sql)
+                          .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
+                               m.writes_act ? "act" : "1 as act"),
+                      {"{" + codes.join(',') + "}", "{" + openings.join(',') + "}", r.from, r.to.addDays(1),
+                       vouchers::unact_filter(c.option), "{" + ticked.join(',') + "}",
+                       "{" + unticked.join(',') + "}", m.first_detail_sl_no, m.summary_after_details,
+                       m.summary_bill == SummaryBill::sales_bill_else_zero ? 0 : 1});
+        const std::vector<QVariantMap> earlier = db().rows(rows_sql);
+        db().rollback();
+
+        EXPECT_EQ(rows, earlier);
+        std::set<long> without(c.accounts.begin(), c.accounts.end());
+        for (const QVariantMap& a : summarised)
+            without.erase(m.writes_act ? long(a["act"].toLongLong()) : c.accounts.front());
+        EXPECT_EQ(filled.without_summary, without);
+        summary_rows += int(rows.size());
+    }
+    EXPECT_GE(summary_rows, 40) << "the cases summarise vouchers";
+}
+
 // The ledger zoom's statement as it read the vouchers before it read the
 // account's rows once (each voucher of the period looked up by its number
 // in a second reading): the zoom's lines and its work table are exactly
