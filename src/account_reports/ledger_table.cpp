@@ -314,6 +314,15 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
         (on ? ticked : unticked) << boxes[size_t(i)].v_type;
     }
 
+    // The connection keeps the statements it runs (`run_sql`), and after a
+    // kept statement's fifth run the server may plan it once for any values.
+    // The fills read the period's rows with its days in view; planned for
+    // any period, the detail rows of every account were read account by
+    // account through both of its indexes (12 s instead of a fraction of
+    // one), from the sixth print of a session on. Planning each run costs a
+    // few milliseconds.
+    db.run_sql("set local plan_cache_mode = force_custom_plan");
+
     out.openings = vouchers::opening_balances(db, accounts, r.from, r.option);
     std::vector<Money> openings;
     for (long a : accounts) openings.push_back(out.openings[a]);

@@ -406,6 +406,37 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
     EXPECT_GE(summary_rows, 40) << "the cases summarise vouchers";
 }
 
+// The connection keeps a statement it runs often, and the server plans a kept
+// statement once for any values after its fifth run. The fills' statements
+// read the period's rows with the period's days in view: planned for any
+// period, every account's rows were read once per account by both of its
+// indexes (12 s for every ledger of the generated year, from the sixth
+// print of a session on).
+TEST_F(BookSummaries, TheFillsArePlannedForTheirPeriodEveryTime)
+{
+    for (int run = 0; run < 8; ++run) {
+        LedgerPrintRequest r;
+        r.choice = run % 2 ? LedgerChoice::all_accounts : LedgerChoice::single_account;
+        r.account = AccountEntry{"D'SOUZA DRUGS", souza_a};
+        r.listed = ledger_print_accounts(db());
+        r.from_text = "01/04/09";
+        r.to_text = "31/03/10";
+        const BookFill fill = fill_ledger_print(state, r);
+        ASSERT_FALSE(fill.refusal || fill.busy) << fill.failure.toStdString();
+        CashBookRequest c;
+        c.account = AccountEntry{"CASH", cash};
+        c.from_text = "01/05/09";
+        c.to_text = "31/03/10";
+        ASSERT_FALSE(fill_cash_book(state, c).busy);
+    }
+    const QVariantMap plans =
+        db().rows("select coalesce(sum(generic_plans), 0) as generic, coalesce(sum(custom_plans), 0) as custom "
+                  "from pg_prepared_statements where statement ilike '%insert into ledger_prt%from w%'")
+            .at(0);
+    EXPECT_GE(plans["custom"].toLongLong(), 16) << "the detail rows' statement is kept and run";
+    EXPECT_EQ(plans["generic"].toLongLong(), 0);
+}
+
 // The ledger zoom's statement as it read the vouchers before it read the
 // account's rows once (each voucher of the period looked up by its number
 // in a second reading): the zoom's lines and its work table are exactly
