@@ -12,9 +12,9 @@ namespace {
 // The accounts of a run with their openings, and the period and option of
 // its rows; the day after the last day bounds the period. The values are
 // inlined where they are read (`not materialized`): kept as a row, they
-// left the server to guess the period's rows blind (a ninth of the year's
-// rows for all of them), and it planned every grouping and join of the
-// summary for a few thousand rows. A row's amount is also carried in paise
+// left the server to guess the period's rows blind (an eighth of them for
+// every account), and it planned every grouping and join of the summary
+// for a few thousand vouchers. A row's amount is also carried in paise
 // (`cents`, exact: the amounts have two decimals) for the sums of many
 // vouchers: a decimal sum's state costs the server some 400 bytes a group,
 // which took the grouping of every account's vouchers past its memory.
