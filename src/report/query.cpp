@@ -3,6 +3,7 @@
 #include "core/cursor.h"
 #include "core/db.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <optional>
@@ -417,6 +418,56 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         if (!group_by.isEmpty())
             sql += " GROUP BY " + group_by.join(", ");
         sql += " HAVING count(*) > 0";
+        // The groups come in their order, so the layout finds them without
+        // sorting: a key goes into the ORDER BY only where the server orders
+        // it as the layout compares (whole numbers, numbers read to four
+        // places, days; no null before a value). The layout still checks
+        // the order and sorts what is not.
+        QStringList order_by;
+        QVariantList order_params;
+        auto order_key = [&](const NodePtr& k, bool descending) {
+            QString text;
+            if (k && k->kind == Node::Kind::field && catalog.type_of(k->table, k->column) == "date" &&
+                is_safe_identifier(k->table) && is_safe_identifier(k->column)) {
+                text = quote_identifier(k->table) + "." + quote_identifier(k->column);
+            } else {
+                QVariantList key_params;
+                ExactArithmetic writer(catalog, formulas, key_params);
+                const auto x = writer.write(k);
+                if (!x)
+                    return false;
+                text = x->text;
+                order_params += key_params;
+            }
+            order_by << text + (descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+            return true;
+        };
+        bool ordered = true;
+        for (const Group& g : t.groups)
+            if (ordered)
+                ordered = order_key(g.key, false);
+        if (!ordered) {  // a sort on some of the keys would not spare the layout's
+            order_by.clear();
+            order_params.clear();
+        }
+        // The sort keys the layout can read from a grouped row, as it reads them.
+        for (const SortKey& s : t.sort) {
+            if (!ordered)
+                break;
+            bool readable = true;
+            visit(s.key, [&](const Node& x) {
+                if (x.kind == Node::Kind::formula || x.kind == Node::Kind::call ||
+                    (x.kind == Node::Kind::field &&
+                     std::find(plan->fields.begin(), plan->fields.end(), x.field_key()) == plan->fields.end()))
+                    readable = false;
+            });
+            if (readable)
+                ordered = order_key(s.key, s.descending);
+        }
+        if (!order_by.isEmpty()) {
+            sql += " ORDER BY " + order_by.join(", ");
+            params += order_params;
+        }
     }
     q.sql = sql;
     q.params = params;
