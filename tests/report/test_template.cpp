@@ -204,6 +204,7 @@ TEST(report_layout, RowsInTheGroupsOrderOrNotGiveOnePrint)
         {"ascending where the sort descends", {{1, 1}, {1, 3}, {2, 2}, {2, 5}}},
         {"a group met twice", {{1, 3}, {2, 5}, {1, 1}, {2, 2}}},
         {"groups the wrong way round", {{2, 5}, {2, 2}, {1, 3}, {1, 1}}},
+        {"every row the wrong way round", {{2, 2}, {2, 5}, {1, 1}, {1, 3}}},
     };
     for (const Case& c : cases) {
         std::vector<std::vector<Value>> rows;
