@@ -129,6 +129,39 @@ void sales_floor(Db& db, const QString& select, const QString& group_by,
         throw std::runtime_error("no sales in the year");
 }
 
+// The floor of a report read from each bill's kept sums: the year's kept
+// rows of the kinds it reads, in the order it reads them, read in pieces.
+void kept_floor(Db& db, const QString& kinds)
+{
+    const QVariantList year_days{env().summary.dt1, env().summary.dt2.addDays(1)};
+    db.begin();
+    long rows = 0;
+    try {
+        db.run_sql("set local cursor_tuple_fraction = 1");
+        CursorReader reader(db,
+                            "select s.inv_date, s.op, s.cash_no, s.credit_no, s.counter_no, s.sqty, s.sale, s.cost, "
+                            "s.lines from bill_sums s where " +
+                                kinds +
+                                " and s.inv_date >= ? and s.inv_date < ? order by s.inv_date nulls first, "
+                                "s.op nulls first, cast(s.cash_no as bigint) + cast(s.credit_no as bigint) + "
+                                "cast(s.counter_no as bigint) nulls first",
+                            year_days);
+        for (;;) {
+            const int n = reader.next(4096).rows();
+            rows += n;
+            if (n < 4096)
+                break;
+        }
+        reader.finish();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (rows == 0)
+        throw std::runtime_error("no bills kept in the year");
+}
+
 }  // namespace
 
 void register_reports()
@@ -181,6 +214,9 @@ void register_reports()
                                   "sum(b.eff_sal_price_no_tax * b.sqty)",
                                   "1, 2, 3", "b.cash_no > 0");
                   }});
+    // The same from each bill's kept sums, which the figure reads.
+    add_measured({"reports/sales_bill_summary_year_kept_floor", Floor::select, 10,
+                  [](Db& db, long) { kept_floor(db, "s.cash_no > 0"); }});
     add_measured({"reports/sales_bill_summary_month", Floor::select, 10,
                   [](Db&, long) { show_sales(SalesGrouping::bill, month()); }});
     add_measured({"reports/product_sales_summary_year", Floor::select, 10, [](Db&, long) {
@@ -213,6 +249,9 @@ void register_reports()
                                   "b.inv_date, b.op, b.cash_no + b.credit_no + b.counter_no, sum(b.sqty), "
                                   "sum(b.eff_sal_price_no_tax * b.sqty), sum(b.l_cost_no_tax * b.sqty)",
                                   "1, 2, 3");
+                  }});
+    add_measured({"reports/profit_billwise_year_kept_floor", Floor::select, 10, [](Db& db, long) {
+                      kept_floor(db, "(s.cash_no > 0 or s.credit_no > 0 or s.counter_no > 0)");
                   }});
     add_measured({"reports/profit_daywise_year", Floor::select, 10,
                   [](Db&, long) { show_profits(ProfitFormat::days, year()); }});

@@ -122,6 +122,12 @@ void in_a_transaction(Db& db, const std::function<void()>& body)
 
 }  // namespace
 
+QString schema_file_text(const QString& name)
+{
+    schema_files();  // the resources are there
+    return read_resource(name);
+}
+
 void apply_schema(Db& db)
 {
     in_a_transaction(db, [&] {

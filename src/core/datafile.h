@@ -21,6 +21,9 @@ struct DataFileInfo {
 
 // Runs the schema files, in order of their names, on an empty database.
 void apply_schema(Db& db);
+
+// The text of one of the program's schema files (`sql/`), by its name.
+QString schema_file_text(const QString& name);
 // A digest of the schema files: a template built from one schema is reused
 // only while the files are unchanged.
 QString schema_fingerprint();

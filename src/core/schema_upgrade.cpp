@@ -287,6 +287,8 @@ bool statement_needed(const QString& statement, const SchemaFacts& f, const QStr
     return true;
 }
 
+const char* const bill_sums_file = "450_bill_sums.sql";
+
 QStringList upgrade_structure_statements()
 {
     // What a data file made before these tables and columns existed lacks,
@@ -404,6 +406,12 @@ void upgrade_schema(Db& conn, [[maybe_unused]] const QString& user_name, int vat
                 steps.run([&](Db& db) { facts = read_schema_facts(db, statements); });
         }
 
+        // Each bill's kept sums, made and filled from the lines in one step
+        // with their triggers, for a data file made before them.
+        steps.run([&](Db& db) {
+            if (db.scalar("select to_regclass('public.bill_sums') is null").toBool())
+                db.run_sql(schema_file_text(bill_sums_file));
+        });
         keep_row_zero(steps, "doctors");
         if (vat_scheme == 1)
             name_regime_one_accounts(steps);

@@ -199,6 +199,19 @@ std::vector<Check> all_checks()
          "and not (b.mcode is null and make_date(a.month_year % 10000, a.month_year / 10000, 1) "
          "         < (select date_trunc('month', min(dt1))::date from super))"});
 
+    // A bill kept with other sums than its lines', or a bill of lines not
+    // kept (or kept without lines): each side that differs is listed.
+    c.push_back({kind::bill_sums,
+                 "with kept as (select inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, "
+                 "sale, sale_lines, cost, cost_lines from bill_sums), "
+                 "due as (select * from bill_sums_of_lines()), "
+                 "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
+                 "union all select 'due', * from (select * from due except all select * from kept) d) "
+                 "select 'bill ' || coalesce(inv_date::text, '-') || ' op ' || coalesce(op::text, '-') || ' ' || "
+                 "coalesce(cash_no, 0) || '/' || coalesce(credit_no, 0) || '/' || coalesce(counter_no, 0) || ' ' || "
+                 "side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale, ' || cost || ' cost' "
+                 "from differ"});
+
     // A voucher line typed with 0, which the voucher screens post, is no fault.
     c.push_back({kind::daybook_row,
                  "select 'row ' || code || ' (' || v_type || ' ' || vno || ')' from daybok "

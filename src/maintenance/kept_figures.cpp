@@ -188,6 +188,40 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
                         {products});
         changes.add("avg_sale", n);
     }
+    if (scope.parts & KeptScope::bill_sums) {
+        // Written anew whole, in one transaction: a bill's lines may be of
+        // many products. No line may be saved meanwhile, or its sums would
+        // be counted twice or not at all.
+        const bool own = !db.in_transaction();
+        if (own)
+            db.begin();
+        try {
+            db.run_sql("lock table bill_sums in share row exclusive mode");
+            // The bills whose kept row is wrong, missing or too many.
+            const long long differ =
+                db.scalar("with kept as (select inv_date, op, cash_no, credit_no, counter_no, lines, sqty, "
+                          "sqty_lines, sale, sale_lines, cost, cost_lines from bill_sums), "
+                          "due as (select * from bill_sums_of_lines()) "
+                          "select count(*) from (select inv_date, op, cash_no, credit_no, counter_no from "
+                          "(select * from kept except all select * from due) k union select inv_date, op, cash_no, "
+                          "credit_no, counter_no from (select * from due except all select * from kept) d) b")
+                    .toLongLong();
+            if (differ > 0) {
+                db.run_sql("delete from bill_sums");
+                db.run_sql("insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, "
+                           "sqty_lines, sale, sale_lines, cost, cost_lines) select * from bill_sums_of_lines() s "
+                           "order by s.inv_date nulls first, s.op nulls first, cast(s.cash_no as bigint) + "
+                           "cast(s.credit_no as bigint) + cast(s.counter_no as bigint) nulls first");
+            }
+            if (own)
+                db.commit();
+            changes.add("bill_sums", differ);
+        } catch (...) {
+            if (own)
+                db.rollback();
+            throw;
+        }
+    }
     if (scope.parts & KeptScope::open_amounts) {
         // Each settlement lowers the open row its trigger chose for it.
         changes.add(

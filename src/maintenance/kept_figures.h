@@ -66,7 +66,8 @@ struct KeptScope {
         bill_lines = 4,     // bill lines' effective prices and their batches' landed costs
         monthly_sales = 8,  // avg_sale of the year's months from the sale lines (op 1 to 3)
         open_amounts = 16,  // open bills: initial amount less the settlements against them
-        all = 31,
+        bill_sums = 32,     // each sale bill's units, sale value and cost from its lines (every bill)
+        all = 63,
     };
     int parts = all;
     std::optional<QList<long long>> products;  // the products touched; none given: every product
@@ -74,7 +75,7 @@ struct KeptScope {
 };
 
 // Puts right, with the triggers on, what the triggers keep for the scope:
-// costs, stock, bill lines, monthly sales and open amounts. `a_sqty` is
+// costs, stock, bill lines, monthly sales, open amounts and bills' sums. `a_sqty` is
 // never rebuilt from the bills (rows carried into a new year do not follow
 // that rule), nor the open amount of a bill carried from an earlier year
 // (`old_vno` > 0), whose earlier settlements are not in this data file.

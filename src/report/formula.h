@@ -92,6 +92,9 @@ public:
     // The column's type name; empty when the table or column is unknown.
     QString type_of(const QString& table, const QString& column) const;
     QStringList tables() const { return tables_.keys(); }
+    // The data file keeps each sale bill's sums (`bill_sums`), which a
+    // grouped reading of the bills may read instead of the lines.
+    bool keeps_bill_sums = false;
 
 private:
     QMap<QString, QMap<QString, QString>> tables_;

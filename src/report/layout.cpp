@@ -209,6 +209,8 @@ public:
         find_groups();
         if (in_.group_selection)
             apply_group_selection();
+        group_keys_ = Rows();
+        group_keys_known_ = false;
         bool uses_total = false;
         auto check = [&](const NodePtr& n) {
             visit(n, [&](const Node& x) {
@@ -454,6 +456,8 @@ private:
     }
 
     std::unordered_map<const Node*, int> field_slots_;
+    Rows group_keys_;  // each record's group keys, while the groups are found
+    bool group_keys_known_ = false;
 
     void sort_rows()
     {
@@ -492,27 +496,41 @@ private:
             for (const SortKey* s : sort_keys) key[k++] = eval_at(s->key, r);
             keys.push_back(key);
         }
-        std::vector<int> order(static_cast<size_t>(n));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        auto before = [&](int a, int b) {
             for (size_t i = 0; i < desc.size(); ++i) {
                 const int c = Value::compare(keys.at(size_t(a), int(i)), keys.at(size_t(b), int(i)));
                 if (c != 0)
                     return desc[i] ? c > 0 : c < 0;
             }
             return false;
-        });
-        rows_.reorder(order);
+        };
+        // Rows read grouped come in the groups' order already: checking
+        // that costs a comparison a record, sorting a year's bills many.
+        bool in_order = true;
+        for (int r = 1; r < n && in_order; ++r)
+            in_order = !before(r, r - 1);
+        if (!in_order) {
+            std::vector<int> order(static_cast<size_t>(n));
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), before);
+            rows_.reorder(order);
+            keys.reorder(order);
+        }
+        group_keys_ = std::move(keys);
+        group_keys_known_ = levels_ > 0;
     }
 
     void find_groups()
     {
         inst_.assign(size_t(levels_), {});
         inst_of_row_.assign(size_t(levels_), std::vector<int>(rows_.size(), 0));
+        // The keys the sort worked out stand beside their records still.
+        const bool known = group_keys_known_ && group_keys_.size() == rows_.size();
         std::vector<Value> prev;
         for (int r = 0; r < int(rows_.size()); ++r) {
             std::vector<Value> keys;
-            for (const Group& g : t_.groups) keys.push_back(eval_at(g.key, r));
+            for (int k = 0; k < levels_; ++k)
+                keys.push_back(known ? group_keys_.at(size_t(r), k) : eval_at(t_.groups[size_t(k)].key, r));
             int changed = r == 0 ? 0 : levels_;
             for (int k = 0; r > 0 && k < levels_; ++k) {
                 if (!keys[size_t(k)].same_as(prev[size_t(k)])) {
@@ -552,6 +570,8 @@ private:
             if (keep[r])
                 kept.push_back(int(r));
         rows_.reorder(kept);
+        if (group_keys_known_)
+            group_keys_.reorder(kept);
         find_groups();
     }
 
@@ -559,7 +579,36 @@ private:
 
     double item_height(const Item& it) const { return it.h > 0 ? it.h : line_height_mm(it.font); }
 
-    double static_height(const Band& b) const
+    // A band's own height, its level and whether what it prints can make
+    // it taller are the template's: worked out once, not a record at a time.
+    struct BandFacts {
+        double height = 0;
+        int level = -1;
+        bool fixed = true;  // no growing text: its height is its own
+    };
+    std::vector<BandFacts> band_facts_;
+
+    const BandFacts& facts(const Band& b)
+    {
+        if (band_facts_.empty()) {
+            for (const Band& x : t_.bands) {
+                BandFacts f;
+                f.height = own_height(x);
+                f.level = (x.kind == Band::Kind::group_header || x.kind == Band::Kind::group_footer)
+                              ? t_.group_index(x.group)
+                              : -1;
+                for (const Item& it : x.items)
+                    if (it.grow && (it.kind == Item::Kind::text || it.kind == Item::Kind::field))
+                        f.fixed = false;
+                band_facts_.push_back(f);
+            }
+        }
+        return band_facts_[size_t(&b - t_.bands.data())];
+    }
+
+    double static_height(const Band& b) { return facts(b).height; }
+
+    double own_height(const Band& b) const
     {
         double h = b.height;
         if (h <= 0)
@@ -571,9 +620,7 @@ private:
     void set_scope(const Band& b)
     {
         band_kind_ = b.kind;
-        band_level_ = (b.kind == Band::Kind::group_header || b.kind == Band::Kind::group_footer)
-                          ? t_.group_index(b.group)
-                          : -1;
+        band_level_ = facts(b).level;
     }
 
     QString item_text(const Item& it)
@@ -590,7 +637,10 @@ private:
     // growing texts take.
     double measure(const Band& b)
     {
-        double height = static_height(b);
+        const BandFacts& f = facts(b);
+        if (f.fixed)
+            return f.height;
+        double height = f.height;
         for (const Item& it : b.items) {
             if (!it.grow || (it.kind != Item::Kind::text && it.kind != Item::Kind::field))
                 continue;

@@ -3,6 +3,7 @@
 #include "core/cursor.h"
 #include "core/db.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <optional>
@@ -28,6 +29,8 @@ FieldCatalog read_catalog(Db& db, const Template& t)
         if (cols.isEmpty())
             throw FormulaError("THE DATA FILE HAS NO TABLE " + s.table);
         c.add_table(s.alias, cols);
+        if (s.table == "bills")
+            c.keeps_bill_sums = db.scalar("select to_regclass('public.bill_sums') is not null").toBool();
     }
     return c;
 }
@@ -110,6 +113,8 @@ struct Total {
     QString sql;  // the aggregate over the group, with its values in `params`
     QVariantList params;
     QString type;  // as the catalog names types, so that Value::from_column reads it
+    QString summed;  // a sum: the SQL of what it adds up, record by record
+    bool whole = false;  // a sum of whole numbers
 };
 
 // Writes an argument of Sum or Count as SQL that yields, record by record,
@@ -272,6 +277,8 @@ std::optional<RollupPlan> plan_rollup(const Template& t, const FieldCatalog& cat
             const auto x = writer.write(arg);
             if (x && fn == "sum") {
                 total.sql = x->integer ? "CAST(sum(" + x->text + ") AS bigint)" : "sum(" + x->text + ")";
+                total.summed = x->text;
+                total.whole = x->integer;
                 total.type = x->integer ? "bigint" : "numeric";
             } else if (x || (arg->kind == Node::Kind::field && fn == "count")) {
                 // A count of a field of any kind counts the records where it is not null.
@@ -326,6 +333,104 @@ std::optional<RollupPlan> plan_rollup(const Template& t, const FieldCatalog& cat
     return plan;
 }
 
+// What the data file keeps of each sale bill (`bill_sums`, kept by the
+// bills' triggers): a line per bill of its day, kind and numbers, and the
+// sums of its lines of a known product, each as the layout's Sum forms it.
+// A grouped reading of the bills joined to their product reads it instead
+// of the lines when every field it groups by, selects or prints outside a
+// total is a bill's key and every total is one the table keeps.
+const char* const bill_keys[] = {"inv_date", "op", "cash_no", "credit_no", "counter_no"};
+struct KeptSum {
+    const char* formula;  // the summed expression, as a template writes it
+    const char* column;   // its sum over the bill's lines
+    const char* lines;    // the bill's lines that had a value
+};
+const KeptSum bill_kept_sums[] = {
+    {"{bills.sqty}", "sqty", "sqty_lines"},
+    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
+    {"{bills.l_cost_no_tax} * {bills.sqty}", "cost", "cost_lines"},
+};
+
+bool is_bill_key(const Node& n)
+{
+    if (n.kind != Node::Kind::field || n.table != "bills")
+        return false;
+    return std::any_of(std::begin(bill_keys), std::end(bill_keys), [&](const char* k) { return n.column == k; });
+}
+
+bool is_field(const NodePtr& n, const char* table, const char* column)
+{
+    return n && n->kind == Node::Kind::field && n->table == table && n->column == column;
+}
+
+// Grouped by every key of a bill, a kept row is a group of its own: it is
+// read as it stands, not grouped again.
+bool one_row_a_group(const RollupPlan& plan)
+{
+    return std::all_of(std::begin(bill_keys), std::end(bill_keys), [&](const char* k) {
+        return std::find(plan.fields.begin(), plan.fields.end(), QString("bills.") + k) != plan.fields.end();
+    });
+}
+
+// The totals read from the kept sums of each bill, in the order of the
+// plan's, or nothing when the reading must group the lines.
+std::optional<std::vector<QString>> totals_from_bill_sums(const Template& t, const FieldCatalog& catalog,
+                                                          const std::map<QString, NodePtr>& formulas,
+                                                          const NodePtr& selection, const RollupPlan& plan)
+{
+    if (!catalog.keeps_bill_sums || t.tables.size() != 2 || !t.where.empty())
+        return std::nullopt;
+    const SourceTable& lines = t.tables[0];
+    const SourceTable& product = t.tables[1];
+    if (lines.table != "bills" || lines.alias != "bills" || product.table != "medicines" ||
+        product.alias != "medicines" || product.left || !product.on || product.on->kind != Node::Kind::binary ||
+        product.on->op != "=")
+        return std::nullopt;
+    const NodePtr& a = product.on->args[0];
+    const NodePtr& b = product.on->args[1];
+    if (!((is_field(a, "medicines", "mcode") && is_field(b, "bills", "mcode")) ||
+          (is_field(a, "bills", "mcode") && is_field(b, "medicines", "mcode"))))
+        return std::nullopt;
+    for (const QString& f : plan.fields)
+        if (!std::any_of(std::begin(bill_keys), std::end(bill_keys),
+                         [&](const char* k) { return f == QString("bills.") + k; }))
+            return std::nullopt;
+    bool keys_only = true;
+    visit(selection, [&](const Node& x) {
+        if (x.kind == Node::Kind::formula || (x.kind == Node::Kind::field && !is_bill_key(x)))
+            keys_only = false;
+    });
+    if (!keys_only)
+        return std::nullopt;
+
+    auto exact = [&](const NodePtr& n) -> QString {
+        QVariantList params;
+        ExactArithmetic writer(catalog, formulas, params);
+        const auto x = writer.write(n);
+        return x && params.isEmpty() ? x->text : QString();
+    };
+    std::vector<QString> out;
+    for (const Total& total : plan.totals) {
+        if (total.function != "sum" || total.summed.isEmpty() || !total.params.isEmpty())
+            return std::nullopt;
+        const KeptSum* kept = nullptr;
+        for (const KeptSum& k : bill_kept_sums)
+            if (exact(parse_formula(k.formula)) == total.summed)
+                kept = &k;
+        if (!kept)
+            return std::nullopt;
+        // A bill with no value of it sums to none, as its lines would.
+        const QString column = "\"bills\"." + quote_identifier(kept->column);
+        const QString lines_of = "\"bills\"." + quote_identifier(kept->lines);
+        if (one_row_a_group(plan))
+            out.push_back("CASE WHEN " + lines_of + " > 0 THEN " + column + " END");
+        else
+            out.push_back("CASE WHEN sum(" + lines_of + ") > 0 THEN " +
+                          (total.whole ? "CAST(sum(" + column + ") AS bigint)" : "sum(" + column + ")") + " END");
+    }
+    return out;
+}
+
 }  // namespace
 
 BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
@@ -364,13 +469,20 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         q.types.push_back(catalog.type_of(n->table, n->column));
     }
     QVariantList params;
+    const std::optional<std::vector<QString>> kept_totals =
+        plan ? totals_from_bill_sums(t, catalog, formulas, selection, *plan) : std::nullopt;
     if (plan) {
         // The totals' values come before the FROM clause's, in the order of their marks.
         // A total printed in several bands (a bill's line and the grand
         // total, a profit beside its sale) is formed once: every numeric sum
         // the server forms over a year of lines costs about what reading them does.
         std::map<QString, int> formed;
-        for (const Total& total : plan->totals) {
+        for (size_t i = 0; i < plan->totals.size(); ++i) {
+            Total total = plan->totals[i];
+            if (kept_totals) {
+                total.sql = (*kept_totals)[i];
+                total.params.clear();
+            }
             QString same = total.function + "|" + total.sql;
             for (const QVariant& v : total.params) same += "|" + QString(v.typeName()) + ":" + v.toString();
             if (const auto f = formed.find(same); f != formed.end()) {
@@ -386,7 +498,10 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
             q.rollup.columns[{total.function, total.arg}] = column;
         }
         q.rollup.records_column = int(q.fields.size());
-        select << "count(*) AS " + quote_identifier(QString("f%1").arg(q.fields.size()));
+        const QString records = !kept_totals         ? QString("count(*)")
+                                : one_row_a_group(*plan) ? QString("\"bills\".\"lines\"")
+                                                         : QString("CAST(sum(\"bills\".\"lines\") AS bigint)");
+        select << records + " AS " + quote_identifier(QString("f%1").arg(q.fields.size()));
         q.fields.push_back("count(*)");
         q.types.push_back("bigint");
     }
@@ -394,7 +509,9 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         select << "1 AS f";
 
     QString sql = "SELECT " + select.join(", ") + " FROM ";
-    for (size_t i = 0; i < t.tables.size(); ++i) {
+    if (kept_totals)
+        sql += "\"bill_sums\" AS \"bills\"";  // the bills' fields are its own columns
+    for (size_t i = 0; !kept_totals && i < t.tables.size(); ++i) {
         const SourceTable& s = t.tables[i];
         QString name = quote_identifier(s.table);
         if (s.alias != s.table)
@@ -410,13 +527,69 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
     for (const NodePtr& w : t.where) conditions << to_sql(w, scope, params);
     if (selection)
         conditions << to_sql(selection, scope, params);
+    const bool kept_rows = kept_totals && one_row_a_group(*plan);
+    if (kept_rows)
+        conditions << "\"bills\".\"lines\" > 0";
     if (!conditions.isEmpty())
         sql += " WHERE " + conditions.join(" AND ");
     if (plan) {
         // Without a field outside a total there is still no row for no records.
-        if (!group_by.isEmpty())
-            sql += " GROUP BY " + group_by.join(", ");
-        sql += " HAVING count(*) > 0";
+        // Read a row a bill, the kept rows are the groups already.
+        if (!kept_rows) {
+            if (!group_by.isEmpty())
+                sql += " GROUP BY " + group_by.join(", ");
+            sql += kept_totals ? " HAVING sum(\"bills\".\"lines\") > 0" : " HAVING count(*) > 0";
+        }
+        // The groups come in their order, so the layout finds them without
+        // sorting: a key goes into the ORDER BY only where the server orders
+        // it as the layout compares (whole numbers, numbers read to four
+        // places, days; no null before a value). The layout still checks
+        // the order and sorts what is not.
+        QStringList order_by;
+        QVariantList order_params;
+        auto order_key = [&](const NodePtr& k, bool descending) {
+            QString text;
+            if (k && k->kind == Node::Kind::field && catalog.type_of(k->table, k->column) == "date" &&
+                is_safe_identifier(k->table) && is_safe_identifier(k->column)) {
+                text = quote_identifier(k->table) + "." + quote_identifier(k->column);
+            } else {
+                QVariantList key_params;
+                ExactArithmetic writer(catalog, formulas, key_params);
+                const auto x = writer.write(k);
+                if (!x)
+                    return false;
+                text = x->text;
+                order_params += key_params;
+            }
+            order_by << text + (descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+            return true;
+        };
+        bool ordered = true;
+        for (const Group& g : t.groups)
+            if (ordered)
+                ordered = order_key(g.key, false);
+        if (!ordered) {  // a sort on some of the keys would not spare the layout's
+            order_by.clear();
+            order_params.clear();
+        }
+        // The sort keys the layout can read from a grouped row, as it reads them.
+        for (const SortKey& s : t.sort) {
+            if (!ordered)
+                break;
+            bool readable = true;
+            visit(s.key, [&](const Node& x) {
+                if (x.kind == Node::Kind::formula || x.kind == Node::Kind::call ||
+                    (x.kind == Node::Kind::field &&
+                     std::find(plan->fields.begin(), plan->fields.end(), x.field_key()) == plan->fields.end()))
+                    readable = false;
+            });
+            if (readable)
+                ordered = order_key(s.key, s.descending);
+        }
+        if (!order_by.isEmpty()) {
+            sql += " ORDER BY " + order_by.join(", ");
+            params += order_params;
+        }
     }
     q.sql = sql;
     q.params = params;

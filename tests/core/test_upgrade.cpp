@@ -302,6 +302,30 @@ TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
     db().run_sql("insert into bills (code, sale4_amt) values (1, -5)");
 }
 
+// A data file made before each bill's sums were kept gets them, filled from
+// its lines and the data file owner's, when the program makes it its own;
+// from then on its triggers keep them.
+TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
+{
+    db().run_sql("drop function bills_sums() cascade");
+    db().run_sql("drop function bill_sums_add(bills, integer)");
+    db().run_sql("drop table bill_sums");
+    db().run_sql("drop function bill_sums_of_lines()");
+    db().run_sql("insert into medicines (mcode, mname) values (1, 'D''SOUZA SYRUP')");
+    db().run_sql("insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
+    db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
+                 "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 4, '2026-04-01', 1, 1, 3, 0.0833)");
+    secure_data_file(db());
+    const QString sums = "select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale), '; ') from ";
+    EXPECT_EQ(db().scalar(sums + "bill_sums").toString(), "2026-04-01 2 4 2 5 200000.2499");
+    EXPECT_EQ(db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'bill_sums'")
+                  .toString(),
+              data_file_role_name("owner", file.name()));
+    db().run_sql("delete from bills where code = 1");
+    EXPECT_EQ(db().scalar(sums + "bill_sums").toString(), db().scalar(sums + "bill_sums_of_lines()").toString());
+    EXPECT_EQ(db().scalar(sums + "bill_sums").toString(), "2026-04-01 2 4 1 3 0.2499");
+}
+
 TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
 {
     db().begin();

@@ -142,6 +142,14 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         {"an open row without day-book rows", check::kind::open_row_without_daybook,
          "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no)"
          " select 0, 'PR', min(supcode), 100, 0 from inventory where op = 3"},
+        {"a bill's kept sale value 0.0001 off", check::kind::bill_sums,
+         "update bill_sums set sale = sale + 0.0001 where (inv_date, op, cash_no, credit_no, counter_no) = "
+         "(select inv_date, op, cash_no, credit_no, counter_no from bill_sums where inv_date is not null "
+         "order by inv_date, op, cash_no, credit_no, counter_no limit 1)"},
+        {"a bill's kept row gone", check::kind::bill_sums,
+         "delete from bill_sums where (inv_date, op, cash_no, credit_no, counter_no) = "
+         "(select inv_date, op, cash_no, credit_no, counter_no from bill_sums where inv_date is not null "
+         "order by inv_date desc, op, cash_no, credit_no, counter_no limit 1)"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
         // The data file refuses the next three at commit; the plants are

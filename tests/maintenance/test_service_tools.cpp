@@ -236,12 +236,43 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresPutsRightWhatTheTriggersKeep)
 
     // Product 1 only: product 2 stays as it was left.
     Changes c = restore_kept_figures(db(), {KeptScope::all, QList<long long>{1}, QList<long long>{}});
-    EXPECT_EQ(c.text(), "BILLS: 1 ROW\nINVENTORY: 1 ROW\nMEDICINES: 1 ROW\nAVG_SALE: 1 ROW");
+    EXPECT_EQ(c.text(), "BILLS: 1 ROW\nINVENTORY: 1 ROW\nMEDICINES: 1 ROW\nAVG_SALE: 1 ROW\nBILL_SUMS: 1 ROW");
     EXPECT_EQ(text(figures), "10.0000,1.0000 17,0 12.0000/10.0000,0.0000/0.0000 32025=99,52025=3,52025=99 1.00,1.00");
     c = restore_kept_figures(db(), {});
     EXPECT_EQ(c.rows("outstandings"), 1) << "a bill carried from last year keeps its open amount";
     EXPECT_EQ(text(figures), "10.0000,10.0000 17,17 12.0000/10.0000,12.0000/10.0000 32025=99,52025=3,52025=3 200.00,1.00");
     EXPECT_TRUE(restore_kept_figures(db(), {}).empty());
+}
+
+// Each bill's kept sums, wrong, missing or left over after a write past the
+// bills' triggers, are written anew from the lines; right, nothing is written.
+TEST_F(ServiceTest, RestoringTheKeptFiguresPutsEachBillsSumsRight)
+{
+    product(1, 10, "D'SOUZA SYRUP");
+    product(2, 10, "D'SOUZA SYRUP");
+    stock(1, 1, 3, 20, 10);
+    stock(2, 2, 3, 20, 10);
+    sell(1, 1, 3, QDate(2025, 4, 1));
+    sell(2, 2, 7, QDate(2025, 4, 1));
+    sell(3, 2, 1, QDate(2026, 3, 31));
+    const QString sums = "select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale, cost), '; ' "
+                         "order by inv_date) from bill_sums";
+    const QString right = text(sums);
+    EXPECT_EQ(right, text("select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale, cost), '; ' "
+                          "order by inv_date) from bill_sums_of_lines()"));
+
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql("update bills set sqty = 4 where code = 1");                    // a bill's sums wrong
+    db().run_sql("update bills set inv_date = '2025-04-02' where code = 3");     // one missing, one left over
+    db().run_sql("alter table bills enable trigger user");
+    const QString moved = text(sums);
+
+    const Changes c = restore_kept_figures(db(), {KeptScope::bill_sums, {}, {}});
+    EXPECT_EQ(c.text(), "BILL_SUMS: 3 ROWS");
+    EXPECT_NE(text(sums), moved);
+    EXPECT_EQ(text(sums), text("select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale, cost), "
+                               "'; ' order by inv_date) from bill_sums_of_lines()"));
+    EXPECT_TRUE(restore_kept_figures(db(), {KeptScope::bill_sums, {}, {}}).empty());
 }
 
 TEST_F(ServiceTest, TheDiagnosisNamesTheUserTheTablesAndTheParametersButNoPassword)

@@ -179,6 +179,84 @@ TEST(report_layout, GroupsSortSumAndCount)
     EXPECT_EQ(d.tree[1].label, "2");
 }
 
+// Rows that come in the groups' order are laid out as they come; rows out
+// of it (a key that descends read ascending, a group met twice, groups the
+// wrong way round) are sorted first, each record's group keys going with it,
+// also when a group selection leaves some out.
+TEST(report_layout, RowsInTheGroupsOrderOrNotGiveOnePrint)
+{
+    const Template t = parse_template(
+        "from t\n"
+        "sort desc {t.n}\n"
+        "group name=g {t.grp}\n"
+        "band group_header name=g height=5\n"
+        "  field x=0 w=50 \"Group \" & {t.grp}\n"
+        "band detail height=5\n"
+        "  field x=0 w=50 {t.n}\n"
+        "band group_footer name=g height=5\n"
+        "  field x=0 w=80 \"Total \" & Sum({t.n})\n");
+    struct Case {
+        const char* order;
+        std::vector<std::pair<int, int>> rows;  // group, n
+    };
+    const Case cases[] = {
+        {"in order", {{1, 3}, {1, 1}, {2, 5}, {2, 2}}},
+        {"ascending where the sort descends", {{1, 1}, {1, 3}, {2, 2}, {2, 5}}},
+        {"a group met twice", {{1, 3}, {2, 5}, {1, 1}, {2, 2}}},
+        {"groups the wrong way round", {{2, 5}, {2, 2}, {1, 3}, {1, 1}}},
+        {"every row the wrong way round", {{2, 2}, {2, 5}, {1, 1}, {1, 3}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<Value>> rows;
+        for (const auto& [g, n] : c.rows) rows.push_back({Value::of_int(g), Value::of_int(n)});
+        EXPECT_EQ(lay(t, data_of({"t.grp", "t.n"}, rows)).plain_text(),
+                  "Group 1\n3\n1\nTotal 4\nGroup 2\n5\n2\nTotal 7")
+            << c.order;
+        LayoutInput in;
+        in.tmpl = &t;
+        in.data = data_of({"t.grp", "t.n"}, rows);
+        in.formulas = t.formulas;
+        in.group_selection = parse_formula("Sum({t.n}) > 4");
+        EXPECT_EQ(lay_out(std::move(in)).plain_text(), "Group 2\n5\n2\nTotal 7") << c.order;
+    }
+}
+
+// The page breaks are measured before the pages are made: a band that grows
+// with its text is measured record by record wherever it stands among bands
+// of a fixed height, and the pages made on demand are those of one pass.
+TEST(report_layout, AGrowingBandAmongFixedOnesIsMeasured)
+{
+    // 40 mm a page; a record is a 5 mm line and a name wrapped to three
+    // lines (15 mm): two records a page, where fixed bands alone fit four.
+    const QString fixed = "band detail height=5\n  field x=0 w=90 \"Row \" & {t.n}\n";
+    const QString growing = "band detail height=5\n  field x=0 w=30 grow {t.name}\n";
+    for (bool growing_first : {false, true}) {
+        SCOPED_TRACE(growing_first);
+        const Template t = parse_template("report page=100x40 margins=0,0,0,0 font=\"Monospace\" size=10\n"
+                                          "from t\n" +
+                                          (growing_first ? growing + fixed : fixed + growing));
+        std::vector<std::vector<Value>> rows;
+        for (int i = 1; i <= 4; ++i)
+            rows.push_back({Value::of_int(i), Value::of_text("D'SOUZA AND SONS PHARMA DISTRIBUTORS")});
+        LayoutInput in;
+        in.tmpl = &t;
+        in.data = data_of({"t.n", "t.name"}, rows);
+        in.formulas = t.formulas;
+        const auto on_demand = lay_out_on_demand(std::move(in));
+        const Document whole = lay(t, data_of({"t.n", "t.name"}, rows));
+        ASSERT_EQ(whole.page_count(), 2);
+        ASSERT_EQ(on_demand->page_count(), 2);
+        for (int p = 0; p < 2; ++p) {
+            std::vector<QString> made;
+            for (const DrawOp& op : on_demand->page(p).ops)
+                if (op.kind == DrawOp::Kind::text)
+                    made.push_back(op.text);
+            EXPECT_EQ(made, page_texts(whole, p)) << "page " << p;
+            EXPECT_TRUE(has(made, "Row " + QString::number(2 * p + 2))) << "page " << p;
+        }
+    }
+}
+
 TEST(report_layout, BreaksPagesAndRepeatsHeaders)
 {
     // 40 mm of body between a 10 mm heading and a 10 mm footer: eight 5 mm lines a page.

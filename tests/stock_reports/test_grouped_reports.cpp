@@ -53,7 +53,7 @@ protected:
     };
 
     // The template laid out over the year's sale lines, read grouped or line by line.
-    Laid lay(const QString& relative, bool grouped)
+    Laid lay(const QString& relative, bool grouped, const QString& more_selection = QString())
     {
         const Template t = load_template(tarvo::test::source_dir() + "/reports/" + relative);
         std::map<QString, NodePtr> formulas = t.formulas;
@@ -61,7 +61,8 @@ protected:
         formulas["co_name"] = parse_formula("''");
         const NodePtr selection = parse_formula(
             "({bills.cash_no}>0 or {bills.credit_no}>0 or {bills.counter_no}>0) and {bills.inv_date} >= "
-            "Date(2026,03,01) and {bills.inv_date} < Date(2026,04,01)");
+            "Date(2026,03,01) and {bills.inv_date} < Date(2026,04,01)" +
+            more_selection);
         const BuiltQuery q = build_query(t, read_catalog(db(), t), formulas, selection, nullptr, grouped);
         EXPECT_EQ(q.rollup.active(), grouped) << relative.toStdString();
         LayoutInput in;
@@ -87,6 +88,35 @@ TEST_F(GroupedReports, EveryFigureIsTheSumOfTheLines)
         EXPECT_EQ(grouped.doc.records, lines.doc.records) << name;
         EXPECT_EQ(lines.doc.records, 8) << name;
         EXPECT_LT(grouped.rows, lines.rows) << name << ": the data file did not group";
+    }
+}
+
+// The reports of a line per bill read each bill's kept sums where all they
+// select, group by and print outside a total is what a bill's row keeps, and
+// the lines otherwise: a kept sum planted off shows which was read.
+TEST_F(GroupedReports, ABillReportReadsTheKeptSumsWhereTheSelectionAllows)
+{
+    db().run_sql("update bill_sums set sale = sale + 1000, cost = cost + 1000 where cash_no = 7");
+    struct Case {
+        const char* tmpl;
+        const char* more_selection;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"sal_rpts/PROFIT_BILLWISE.rpt", "", true},
+        {"sal_rpts/sal_bil_sum.rpt", "", true},
+        {"sal_rpts/PROFIT_daywise.rpt", "", true},
+        {"sal_rpts/sal_bil_sum.rpt", " and {bills.cash_no} = 7", true},
+        {"sal_rpts/PROFIT_BILLWISE.rpt", " and {bills.mcode} = 3", false},
+        {"sal_rpts/sal_bil_sum.rpt", " and {medicines.man} = 2", false},
+        {"sal_rpts/sal_bil_sum.rpt", " and {bills.doc_code} = 0", false},
+        {"sal_rpts/prod_sal_sum.rpt", "", false},  // a line per product
+    };
+    for (const Case& c : cases) {
+        const Laid grouped = lay(c.tmpl, true, c.more_selection);
+        const Laid lines = lay(c.tmpl, false, c.more_selection);
+        EXPECT_EQ(grouped.doc.plain_text() != lines.doc.plain_text(), c.kept) << c.tmpl << c.more_selection;
+        EXPECT_EQ(grouped.doc.records, lines.doc.records) << c.tmpl << c.more_selection;
     }
 }
 

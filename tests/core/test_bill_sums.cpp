@@ -1,0 +1,136 @@
+// Each sale bill's sums as the bills' triggers keep them: after every kind
+// of write of a line (a new line, its units or price changed, a line moved
+// to another bill, day or kind, a line of no known product, a line taken
+// out) the kept sums are those of grouping the lines, and two workstations
+// adding lines to one bill at once are both counted.
+#include "core/datafile.h"
+#include "support/test_db.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class BillSums : public DataFileTest {
+protected:
+    void SetUp() override
+    {
+        // Two products of one name.
+        db().run_sql("insert into medicines (mcode, mname, packing) values (1, 'D''SOUZA SYRUP', 10), "
+                     "(2, 'D''SOUZA SYRUP', 15)");
+        db().run_sql("insert into inventory (code, mcode, op, p_sqty, p_fqty, packing, batch) values "
+                     "(1, 1, 3, 1000, 0, 10, 'B1'), (2, 2, 3, 1000, 0, 15, 'B2')");
+    }
+
+    // The kept rows that differ from the lines' grouping, both ways.
+    QString drift()
+    {
+        return db()
+            .scalar("with kept as (select inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, "
+                    "sale, sale_lines, cost, cost_lines from bill_sums), due as (select * from bill_sums_of_lines()) "
+                    "select coalesce(string_agg(x::text, '; '), '') from ("
+                    "(select 'kept' as side, * from kept except all select 'kept', * from due) union all "
+                    "(select 'due', * from due except all select 'due', * from kept)) x")
+            .toString();
+    }
+    QString kept(int cash_no)
+    {
+        return db()
+            .scalar("select coalesce(string_agg(concat_ws(' ', inv_date, op, lines, sqty, sale, cost), '; ' "
+                    "order by inv_date, op), '') from bill_sums where cash_no = ?",
+                    {cash_no})
+            .toString();
+    }
+};
+
+}  // namespace
+
+TEST_F(BillSums, EveryWriteOfALineKeepsItsBillsSums)
+{
+    struct Step {
+        const char* what;
+        const char* sql;
+    };
+    const Step steps[] = {
+        {"a line of 1,00,000 a unit",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, l_cost_no_tax) "
+         "values (1, 2, 7, '2026-04-01', 1, 1, 1, 100000, 90000)"},
+        {"a second line, of the other product of the name, at 12 crore",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, l_cost_no_tax) "
+         "values (2, 2, 7, '2026-04-01', 2, 2, 3, 120000000, 0.3333)"},
+        {"a price of four places", "update bills set rate = 33.3333, disc = 7.5 where code = 2"},
+        {"the units changed", "update bills set sqty = 4 where code = 2"},
+        {"a flag changed, nothing summed", "update bills set checked = 1 where code = 1"},
+        {"a line moved to another bill", "update bills set cash_no = 8 where code = 2"},
+        {"a line moved to the last day of the year", "update bills set inv_date = '2027-03-31' where code = 2"},
+        {"a line of another kind", "update bills set op = 1 where code = 2"},
+        {"a line of no known product",
+         "insert into bills (code, op, cash_no, inv_date, mcode, sqty, rate) "
+         "values (3, 2, 7, '2026-04-01', 99, 5, 10)"},
+        {"a line without units",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+         "values (4, 2, 9, '2026-04-02', 1, 1, null, 10)"},
+        {"the bill's last line deleted", "delete from bills where code = 1"},
+        {"a bill of no day", "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+                             "values (5, 2, 9, null, 1, 1, 2, 10)"},
+    };
+    for (const Step& s : steps) {
+        EXPECT_GT(db().run_sql(s.sql), 0) << s.what;
+        EXPECT_EQ(drift(), "") << s.what;
+    }
+    // The figures themselves, as the lines have them.
+    EXPECT_EQ(kept(7), "");
+    EXPECT_EQ(kept(8), db()
+                           .scalar("select concat_ws(' ', inv_date, op, count(*), sum(sqty), "
+                                   "sum(round(eff_sal_price_no_tax * sqty, 4)), sum(round(l_cost_no_tax * sqty, 4))) "
+                                   "from bills where cash_no = 8 group by inv_date, op")
+                           .toString());
+    EXPECT_EQ(db().scalar("select sqty_lines || '/' || lines from bill_sums where cash_no = 9 and inv_date is not null")
+                  .toString(),
+              "0/1");
+    EXPECT_EQ(db().scalar("select count(*) from bill_sums where cash_no = 9").toInt(), 2);
+}
+
+TEST_F(BillSums, TwoWorkstationsAddingLinesToOneBillAreBothCounted)
+{
+    Db first = file.open_another();
+    first.begin();
+    first.run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+                  "values (1, 2, 5, '2026-04-01', 1, 1, 2, 10.5)");
+
+    // The second workstation's line of the same new bill waits for the
+    // first's row of the bill's sums, then adds to it.
+    std::atomic<bool> second_ok{false};
+    QString second_error;
+    const ConnParams params = file.params();
+    const int first_pid = first.backend_pid();
+    std::thread second([&] {
+        try {
+            Db other = Db::open(params);
+            other.run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+                          "values (2, 2, 5, '2026-04-01', 2, 2, 3, 0.0833)");
+            second_ok = true;
+        } catch (const DbError& e) {
+            second_error = e.message();
+        }
+    });
+    bool blocked = false;
+    for (int i = 0; i < 2000 && !blocked; ++i) {
+        blocked = db().scalar("select count(*) from pg_stat_activity where ? = any(pg_blocking_pids(pid))",
+                              {first_pid})
+                      .toInt() > 0;
+        if (!blocked)
+            QThread::msleep(5);
+    }
+    EXPECT_TRUE(blocked) << "the second workstation never waited for the first";
+    first.commit();
+    second.join();
+
+    EXPECT_TRUE(second_ok) << second_error.toStdString();
+    EXPECT_EQ(db().scalar("select lines || ' ' || sqty from bill_sums where cash_no = 5").toString(), "2 5");
+    EXPECT_EQ(drift(), "");
+}
