@@ -178,11 +178,19 @@ void register_reports()
                               .empty())
                           throw std::runtime_error("no product bought");
                   }});
+    // The month's lines summed by product with its name, and the stock-in
+    // rows of the products sold summed by product (the list finds each
+    // one's main supplier among those rows).
     add_measured({"reports/sold_item_list_month_floor", Floor::select, 10, [](Db& db, long) {
                       const QDate start = env().summary.dt1;
                       if (db.rows("select m.mcode, max(m.mname), sum(b.sqty) from bills b join medicines m on "
                                   "m.mcode = b.mcode where b.op < 10 and b.inv_date >= ? and b.inv_date < ? "
                                   "group by m.mcode",
+                                  {start, start.addMonths(1)})
+                              .empty() ||
+                          db.rows("select mcode, sum(p_sqty + p_fqty) from inventory where supcode > 101 "
+                                  "and mcode in (select mcode from bills where op < 10 and inv_date >= ? "
+                                  "and inv_date < ?) group by mcode",
                                   {start, start.addMonths(1)})
                               .empty())
                           throw std::runtime_error("nothing sold in the first month");

@@ -85,14 +85,19 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
     // of the most units taken in (a supplier whose units are unknown before
     // all, of two with as many the first account); its name only when it
     // has an account. The suppliers of all the listed products are summed
-    // at once rather than product by product.
+    // at once rather than product by product. The period's bill lines are
+    // summed by product first (a month's 80 000 lines into some 4 000
+    // products), and the products of one name and manufacturer then summed
+    // into one line: the same sums as the lines joined to their products and
+    // grouped by name, without joining and grouping every line by its texts.
     const auto rows = db.rows(
-        QString("with g as (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, sum(sqty) as sqty, "
-                "max(mname) as mname, max(packing) as packing, max(medicines.mcode) as mcode "
-                "from manufactures, medicines, bills where bills.op < 10") +
-            criterion_condition(criterion) +
-            " and manufactures.man_code = medicines.man and medicines.mcode = bills.mcode and inv_date >= ? "
-            "and inv_date < ? group by man_name, man_code, mname), "
+        QString("with sold as (select mcode, sum(sqty) as sqty from bills where op < 10 and inv_date >= ? "
+                "and inv_date < ? group by mcode), "
+                "g as (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, "
+                "sum(sold.sqty)::bigint as sqty, max(mname) as mname, max(packing) as packing, "
+                "max(medicines.mcode) as mcode from manufactures, medicines, sold "
+                "where manufactures.man_code = medicines.man and medicines.mcode = sold.mcode") +
+            criterion_condition(criterion) + " group by man_name, man_code, mname), "
             "main as (select distinct on (mcode) mcode, supcode from (select mcode, supcode, "
             "sum(p_sqty + p_fqty) as p_qty from inventory where supcode > 101 and mcode in (select mcode from g) "
             "group by mcode, supcode) t order by mcode, p_qty desc, supcode) "

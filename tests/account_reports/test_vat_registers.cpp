@@ -373,6 +373,26 @@ TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
     }
 }
 
+// The fill plans its own statements without hashed grouping and leaves the
+// caller's transaction planning as it found it, whichever that was.
+TEST_F(VatRegisters, TheFillLeavesTheCallersPlanningAsItWas)
+{
+    post(db(), 20, "2009-07-01", "SR", 1, 2, "300", {{"p_act", 99}, {"bill_no", "201"}});
+    for (const char* before : {"on", "off"}) {
+        SCOPED_TRACE(before);
+        QString after;
+        const TxOutcome tx = run_in_transaction(db(), retry_limit_once, [&](Db& d) {
+            d.scalar("select set_config('enable_hashagg', ?, true)", {QString(before)});
+            fill_vat_registers(d, VatRegister::all, {QDate(2009, 7, 1), QDate(2009, 7, 31)}, false);
+            after = d.scalar("select current_setting('enable_hashagg')").toString();
+        });
+        ASSERT_TRUE(tx.ok) << tx.message.toStdString();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(db().scalar("select count(*) from sal_reg").toInt(), 1);
+    }
+    EXPECT_EQ(db().scalar("select current_setting('enable_hashagg')").toString(), "on");
+}
+
 TEST_F(VatRegisters, SummaryOfBothMembers)
 {
     // Saved cash bills 101-104 and credit bills 1 and 2 in April and June.

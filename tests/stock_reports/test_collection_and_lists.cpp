@@ -330,31 +330,53 @@ TEST_F(SoldItemsShopTest, EachCriterionAndGroupingOverAShopsMonth)
 }
 
 // The main supplier of each product is what the list found when it asked
-// product by product: the earlier statement, kept here, against today's.
+// product by product, and its sums what it found by joining every bill line
+// to its product: the earlier statement, kept here, against today's, under
+// each criterion of the stock.
 TEST_F(SoldItemsShopTest, TheMainSuppliersAreThoseOfTheStatementPerProduct)
 {
-    const auto earlier = db().rows(
-        "select g.*, s.name as sname, s.ph from (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, "
-        "sum(sqty) as sqty, max(mname) as mname, max(packing) as packing, max(medicines.mcode) as mcode from "
-        "manufactures, medicines, bills where bills.op < 10 and manufactures.man_code = medicines.man and "
-        "medicines.mcode = bills.mcode and inv_date >= ? and inv_date < ? group by man_name, man_code, mname) g "
-        "left join lateral (select l.name, l.ph from (select supcode, sum(p_sqty + p_fqty) as p_qty from inventory "
-        "where supcode > 101 and mcode = g.mcode group by supcode order by p_qty desc limit 1) m left join "
-        "ledger_acts l on l.code = m.supcode) s on true order by g.man_name, g.mname",
-        {QDate(2026, 3, 1), QDate(2026, 4, 1)});
-    QStringList expected;
-    for (const QVariantMap& r : earlier)
-        expected << QString("%1/%2/%3/%4/%5/%6")
-                        .arg(r.value("mcode").toString(), r.value("mname").toString(), r.value("sqty").toString(),
-                             r.value("cur_stk").toString(), r.value("sname").toString(), r.value("ph").toString());
-    ASSERT_EQ(expected.size(), 3);
-    QStringList now;
-    for (const SoldItemRow& r :
-         list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all, SoldGrouping::manufacturer).rows)
-        if (r.is_product())
-            now << QString("%1/%2/%3/%4/%5/%6").arg(r.mcode).arg(r.mname).arg(r.sold).arg(r.cur_stk).arg(r.supplier,
-                                                                                                       r.phone);
-    EXPECT_EQ(now, expected);
+    struct Case {
+        SoldCriterion criterion;
+        const char* condition;  // the earlier statement's own
+        int products;
+    } cases[] = {
+        {SoldCriterion::all, "", 3},
+        {SoldCriterion::zero_stock, " and cur_stk = 0", 1},
+        {SoldCriterion::below_min, " and cur_stk < min_stk", 2},
+        {SoldCriterion::below_half_min, " and cur_stk < (min_stk / 2)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.criterion));
+        const auto earlier = db().rows(
+            QString("select g.*, s.name as sname, s.ph from (select max(man_name) as man_name, man_code, "
+                    "max(cur_stk) as cur_stk, sum(sqty) as sqty, max(mname) as mname, max(packing) as packing, "
+                    "max(medicines.mcode) as mcode from manufactures, medicines, bills where bills.op < 10%1 and "
+                    "manufactures.man_code = medicines.man and medicines.mcode = bills.mcode and inv_date >= ? and "
+                    "inv_date < ? group by man_name, man_code, mname) g left join lateral (select l.name, l.ph "
+                    "from (select supcode, sum(p_sqty + p_fqty) as p_qty from inventory where supcode > 101 and "
+                    "mcode = g.mcode group by supcode order by p_qty desc limit 1) m left join ledger_acts l on "
+                    "l.code = m.supcode) s on true order by g.man_name, g.mname")
+                .arg(c.condition),
+            {QDate(2026, 3, 1), QDate(2026, 4, 1)});
+        QStringList expected;
+        for (const QVariantMap& r : earlier)
+            expected << QString("%1/%2/%3/%4/%5/%6")
+                            .arg(r.value("mcode").toString(), r.value("mname").toString(),
+                                 r.value("sqty").toString(), r.value("cur_stk").toString(),
+                                 r.value("sname").toString(), r.value("ph").toString());
+        ASSERT_EQ(expected.size(), c.products);
+        QStringList now;
+        for (const SoldItemRow& r :
+             list_sold_items(db(), "01/03/26", "31/03/26", c.criterion, SoldGrouping::manufacturer).rows)
+            if (r.is_product())
+                now << QString("%1/%2/%3/%4/%5/%6")
+                           .arg(r.mcode)
+                           .arg(r.mname)
+                           .arg(r.sold)
+                           .arg(r.cur_stk)
+                           .arg(r.supplier, r.phone);
+        EXPECT_EQ(now, expected);
+    }
 }
 
 TEST_F(StockYearTest, TheAgeOfAProductIsTheDaysSinceItsLastBill)
