@@ -14,7 +14,7 @@ namespace {
 
 using namespace tarvo::stock_in;
 
-constexpr int user_id = 1;
+constexpr int returns_user = 1;
 constexpr int note_lines = 10;
 
 // A returned batch as the screen writes it: a few units at the MRP for tax
@@ -40,9 +40,9 @@ StockLine returned(long i)
     return l;
 }
 
-long add_line(Db& db, long i)
+long add_returned_line(Db& db, long i)
 {
-    const WriteOutcome out = add_stock_line(db, cr_note_member(), EntryHeader{}, returned(i), user_id, false);
+    const WriteOutcome out = add_stock_line(db, cr_note_member(), EntryHeader{}, returned(i), returns_user, false);
     if (!out.ok)
         throw std::runtime_error("ADD refused: " + out.prompt.toStdString());
     return out.code;
@@ -51,7 +51,7 @@ long add_line(Db& db, long i)
 void remove_lines(Db& db, const std::vector<long>& codes)
 {
     for (long code : codes)
-        if (delete_stock_line(db, cr_note_member(), code, user_id) != DeleteResult::deleted)
+        if (delete_stock_line(db, cr_note_member(), code, returns_user) != DeleteResult::deleted)
             throw std::runtime_error("the line " + std::to_string(code) + " was not taken back");
 }
 
@@ -86,12 +86,12 @@ void register_returns()
     add_measured({"returns/line_add",
                   Floor::insert,
                   500,
-                  [](Db& db, long i) { code = add_line(db, i); },
+                  [](Db& db, long i) { code = add_returned_line(db, i); },
                   {},
                   [](Db& db, long) { remove_lines(db, {code}); }});
     add_measured({"returns/cr_note_save_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
-                      const SaveOutcome out = save_stock_entry(db, cr_note_member(), note, user_id);
+                      const SaveOutcome out = save_stock_entry(db, cr_note_member(), note, returns_user);
                       if (!out.ok)
                           throw std::runtime_error("SAVE refused: " + out.prompt.toStdString());
                   },
@@ -102,7 +102,7 @@ void register_returns()
                       note.header.bill_date = note.header.input_date = QDate::currentDate();
                       note.cust_name = "BENCH";
                       for (int k = 0; k < note_lines; ++k)
-                          note.line_codes.push_back(add_line(db, i * note_lines + k));
+                          note.line_codes.push_back(add_returned_line(db, i * note_lines + k));
                   },
                   [](Db& db, long) { remove_lines(db, note.line_codes); }});
 

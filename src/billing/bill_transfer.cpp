@@ -17,7 +17,7 @@ struct Refusal {
     QString title;
 };
 
-struct BillLine {
+struct ClaimedLine {
     long code = 0;
     long invt_ref = 0;
     QVariant inv_date;
@@ -37,14 +37,14 @@ void rollback_quietly(Db& db)
 
 // Takes every line of the bill for this transfer, held until this file's
 // commit: a second workstation waits on the lines, then finds them taken.
-std::vector<BillLine> claim_bill(Db& conn, const SaleBillMember& m, long bill_no)
+std::vector<ClaimedLine> claim_bill(Db& conn, const SaleBillMember& m, long bill_no)
 {
     Recordset rs = conn.open_query(QString("select code, invt_ref, inv_date, sqty, batch, coalesce(transfer, 0) as "
                                            "transfer, coalesce(modify, 0) as modify from bills where %1 = ? and "
                                            "op = ? order by code for update")
                                        .arg(quote_identifier(m.bill_no_column)),
                                    {qlonglong(bill_no), m.op});
-    std::vector<BillLine> lines;
+    std::vector<ClaimedLine> lines;
     bool transferred = false;
     bool held = false;
     for (; !rs.eof(); rs.move_next()) {
@@ -98,7 +98,7 @@ void carry_product(Db& conn, Db& other, const QVariant& mcode)
 }
 
 // One opening-stock row in the target for a bill line.
-void carry_line(Db& conn, Db& other, const SaleBillMember& m, const BillLine& line, int user_id)
+void carry_line(Db& conn, Db& other, const SaleBillMember& m, const ClaimedLine& line, int user_id)
 {
     QStringList columns;
     for (const char* c : batch_columns)
@@ -161,7 +161,7 @@ TransferResult transfer_bill_stock(Db& conn, Db& other_conn, const SaleBillMembe
     try {
         const QString source = conn.scalar("select current_database()::text").toString();
         conn.begin();
-        const std::vector<BillLine> lines = claim_bill(conn, m, bill_no);
+        const std::vector<ClaimedLine> lines = claim_bill(conn, m, bill_no);
         other_conn.begin();
         // The target's record of the bill: present when an earlier transfer
         // committed there but not here; the bill is then only marked.
@@ -171,7 +171,7 @@ TransferResult transfer_bill_stock(Db& conn, Db& other_conn, const SaleBillMembe
                                           {source, m.op, qlonglong(bill_no)})
                                   .toInt() > 0;
         if (!received) {
-            for (const BillLine& line : lines)
+            for (const ClaimedLine& line : lines)
                 carry_line(conn, other_conn, m, line, user_id);
             other_conn.run_sql("insert into received_transfers (source_file, op, bill_no) values (?, ?, ?)",
                                {source, m.op, qlonglong(bill_no)});

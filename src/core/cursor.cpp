@@ -61,7 +61,7 @@ std::optional<QByteArray> parameter_text(const QVariant& v)
     }
 }
 
-DbError error_of(PGconn* conn, const PGresult* res)
+DbError result_error(PGconn* conn, const PGresult* res)
 {
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
@@ -212,7 +212,7 @@ void CursorReader::run(const char* sql)
 void CursorReader::check(const pg_result* r, int wanted)
 {
     if (!r || PQresultStatus(r) != ExecStatusType(wanted))
-        throw error_of(conn_, r);
+        throw result_error(conn_, r);
 }
 
 }  // namespace tarvo

@@ -109,7 +109,7 @@ void repair_doctor_codes(GuardedSteps& steps)
     });
 }
 
-struct AccountName {
+struct RenamedAccount {
     int code;
     const char* name;
 };
@@ -118,11 +118,11 @@ struct AccountName {
 // regime's rates; account 22 is an input-VAT account (group 21).
 void name_regime_one_accounts(GuardedSteps& steps)
 {
-    static const AccountName names[] = {
+    static const RenamedAccount names[] = {
         {19, "PURCHASES 4%"}, {22, "I/P VAT 4 %"},     {16, "PURCHASES 5%"},
         {20, "I/P VAT 5%"},   {17, "PURCHASES 13.5%"}, {21, "I/P VAT 13.5%"},
     };
-    for (const AccountName& a : names) {
+    for (const RenamedAccount& a : names) {
         const QString name = QString::fromUtf8(a.name);
         if (a.code == 22)
             steps.sql(

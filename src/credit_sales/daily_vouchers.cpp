@@ -21,10 +21,10 @@ constexpr int day_voucher_lock = 0x5352;
 
 const std::array<VatClass, 3> voucher_classes = {VatClass::low, VatClass::high, VatClass::exempt};
 
-struct ClassSums {
+struct VoucherClassSums {
     Money gross, vat;
 };
-using DocSums = std::array<ClassSums, 3>;
+using DocSums = std::array<VoucherClassSums, 3>;
 
 int class_index(VatClass c)
 {
@@ -37,7 +37,7 @@ void add_line_group(DocSums& doc, const QVariantMap& r)
     const VatClass c = billing::vat_class_of(Money::from_variant(r.value("tax_rate")));
     if (c == VatClass::none)
         return;
-    ClassSums& s = doc[class_index(c)];
+    VoucherClassSums& s = doc[class_index(c)];
     s.gross += Money::from_variant(r.value("gross"));
     if (c == VatClass::low)
         s.vat += Money::from_variant(r.value("v4"));

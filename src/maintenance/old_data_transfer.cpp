@@ -92,7 +92,7 @@ void copy_masters(Db& d, Changes& c)
     });
 }
 
-void copy_stock(Db& d, Changes& c)
+void copy_old_stock(Db& d, Changes& c)
 {
     // The running stock code: from 410031, one up for an old bar code of 1,
     // else the old bar code itself; every row read moves it, copied or not.
@@ -390,7 +390,7 @@ Transferred transfer_old_data_file(Db& db)
             with_triggers << r.value("table_name").toString();
         with_triggers_off(d, with_triggers, [&] {
             copy_masters(d, out.changes);
-            copy_stock(d, out.changes);
+            copy_old_stock(d, out.changes);
             copy_accounts_and_bills(d, out);
             step("VOUCHER", [&] {
                 renumber_vouchers(d);

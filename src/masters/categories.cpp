@@ -6,7 +6,7 @@ namespace tarvo::masters {
 
 namespace {
 
-SimpleBox name_box(const QString& help)
+SimpleBox category_name_box(const QString& help)
 {
     SimpleBox b;
     b.field = {"Text1", "prod_cat_name", 50, help};
@@ -26,7 +26,7 @@ SimpleBox notes_box(const QString& help, WhenEmpty when_empty)
     return b;
 }
 
-SimpleMaster make()
+SimpleMaster make_categories()
 {
     SimpleMaster m;
     m.table = {"prod_cat", "prod_cat_code", "prod_cat_name", KeyKind::highest_plus_one, {"prod_cat_tag"}};
@@ -35,7 +35,7 @@ SimpleMaster make()
     a.form = "cat_add";
     a.caption = "Product Category - Add New";
     a.boxes = {
-        name_box("Type product category name. Max len - 50"),
+        category_name_box("Type product category name. Max len - 50"),
         notes_box("Type anything to be noted about this product category. Max len - 250", WhenEmpty::unset)};
     a.save_help = "Press 'ENTER' / 'SPACE BAR' to save";
     a.grid_caption = "Similar Category Names";
@@ -53,7 +53,7 @@ SimpleMaster make()
     d.select_refused_help = text::invalid_selection;
     d.select_help_points = 9;
     d.boxes = {
-        name_box("Type name of product category. Max len - 50"),
+        category_name_box("Type name of product category. Max len - 50"),
         // The box takes 250 characters, whatever its help text says.
         notes_box("Type anything to be noted about the product category. Max len - 255", WhenEmpty::dash)};
     d.save_help = "Press 'ENTER' / 'SPACE BAR' to save";
@@ -84,7 +84,7 @@ SimpleMaster make()
 
 const SimpleMaster& category_master()
 {
-    static const SimpleMaster m = make();
+    static const SimpleMaster m = make_categories();
     return m;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 const Refusal invalid_city_name{"INVALID CITY NAME", text::title_invalid_data, mb_information, {}};
 
-SimpleBox box(const QString& control, const QString& column, const QString& label, int max_len,
+SimpleBox city_box(const QString& control, const QString& column, const QString& label, int max_len,
               const QString& help, WhenEmpty when_empty)
 {
     SimpleBox b;
@@ -18,7 +18,7 @@ SimpleBox box(const QString& control, const QString& column, const QString& labe
     return b;
 }
 
-SimpleMaster make()
+SimpleMaster make_cities()
 {
     SimpleMaster m;
     m.table = {"city", "code", "name", KeyKind::server_serial, {"std", "tag"}};
@@ -26,7 +26,7 @@ SimpleMaster make()
     SimpleAddDecl& a = m.add;
     a.form = "city_add";
     a.caption = "City - Add New";
-    SimpleBox name = box("Text1", "name", "Name *", 50, "Type city name. Max len - 50", WhenEmpty::unset);
+    SimpleBox name = city_box("Text1", "name", "Name *", 50, "Type city name. Max len - 50", WhenEmpty::unset);
     name.capitals = true;
     name.missing = invalid_city_name;
     name.must_not_leave_empty = true;
@@ -34,8 +34,8 @@ SimpleMaster make()
     // The notes box takes 50 characters on both forms, although both help
     // texts say 255; the STD code 10 here and 50 on the modify form.
     a.boxes = {
-        name, box("Text3", "std", "STD Code", 10, "Type STD code of city. Max len - 10", WhenEmpty::unset),
-        box("Text2", "tag", "Notes", 50, "Type anything to be noted. Max len - 255", WhenEmpty::unset)};
+        name, city_box("Text3", "std", "STD Code", 10, "Type STD code of city. Max len - 10", WhenEmpty::unset),
+        city_box("Text2", "tag", "Notes", 50, "Type anything to be noted. Max len - 255", WhenEmpty::unset)};
     a.save_help = "PRESS 'ENTER' / 'SPACE BAR' TO SAVE";
     a.grid_caption = "Similar City Names";
     a.grid_widths = {4250};
@@ -49,13 +49,13 @@ SimpleMaster make()
     d.select_help = "Select city to be modified. Use F4 to Open / Close list.";
     d.select_refused_help = " INVALID SELECTION";
     SimpleBox mod_name =
-        box("Text1", "name", "Name *", 50, "Type name of city. Max Len - 50", WhenEmpty::dash);
+        city_box("Text1", "name", "Name *", 50, "Type name of city. Max Len - 50", WhenEmpty::dash);
     mod_name.capitals = true;
     mod_name.missing = invalid_city_name;
     d.boxes = {
         mod_name,
-        box("Text3", "std", "STD Code", 50, "Type STD code of the city. Max Len - 10", WhenEmpty::dash),
-        box("Text2", "tag", "Notes", 50, "Type anything to be noted about the area. Max Len- 255",
+        city_box("Text3", "std", "STD Code", 50, "Type STD code of the city. Max Len - 10", WhenEmpty::dash),
+        city_box("Text2", "tag", "Notes", 50, "Type anything to be noted about the area. Max Len- 255",
             WhenEmpty::dash)};
     d.save_help = " Press 'Enter' / 'Space Bar' to save.";
     d.move_to_origin = false;
@@ -97,7 +97,7 @@ SimpleMaster make()
 
 const SimpleMaster& city_master()
 {
-    static const SimpleMaster m = make();
+    static const SimpleMaster m = make_cities();
     return m;
 }
 

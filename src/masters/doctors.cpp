@@ -8,7 +8,7 @@ namespace {
 
 const QString title_kalmir = "TARVO : KALMIR";
 
-SimpleBox box(const QString& control, const QString& column, const QString& label, const QString& help,
+SimpleBox doctor_box(const QString& control, const QString& column, const QString& label, const QString& help,
               WhenEmpty when_empty)
 {
     SimpleBox b;
@@ -18,20 +18,20 @@ SimpleBox box(const QString& control, const QString& column, const QString& labe
     return b;
 }
 
-std::vector<SimpleBox> boxes(WhenEmpty when_empty)
+std::vector<SimpleBox> doctor_boxes(WhenEmpty when_empty)
 {
     const Refusal invalid{text::invalid_data, title_kalmir, mb_critical, {}};
-    SimpleBox name = box("txt_name", "name", "Name *", "Enter doctor's name. Max Len - 50", when_empty);
+    SimpleBox name = doctor_box("txt_name", "name", "Name *", "Enter doctor's name. Max Len - 50", when_empty);
     name.missing = invalid;
     SimpleBox speciality =
-        box("txt_spec", "speciality", "Speciality *", "Enter doctor's speciality. Max Len - 50", when_empty);
+        doctor_box("txt_spec", "speciality", "Speciality *", "Enter doctor's speciality. Max Len - 50", when_empty);
     speciality.missing = invalid;
-    return {name, box("txt_adrs", "address", "Address", "Enter doctor's address. Max Len - 50", when_empty),
-            box("txt_phone", "phone", "Phone", "Enter doctor's phone number name. Max Len - 50", when_empty),
+    return {name, doctor_box("txt_adrs", "address", "Address", "Enter doctor's address. Max Len - 50", when_empty),
+            doctor_box("txt_phone", "phone", "Phone", "Enter doctor's phone number name. Max Len - 50", when_empty),
             speciality};
 }
 
-SimpleMaster make()
+SimpleMaster make_doctors()
 {
     SimpleMaster m;
     m.table = {"doctors", "code", "name", KeyKind::server_serial, {"address", "phone", "speciality"}};
@@ -42,7 +42,7 @@ SimpleMaster make()
     SimpleAddDecl& a = m.add;
     a.form = "Doctors";
     a.caption = "Doctor - Add New";
-    a.boxes = boxes(WhenEmpty::unset);
+    a.boxes = doctor_boxes(WhenEmpty::unset);
     a.save_control = "cmd_save";
     a.save_help = " Press 'Enter' / 'Space Bar' to save.";
     a.grid_caption = "Similar Doctor Names";
@@ -59,7 +59,7 @@ SimpleMaster make()
     d.select_help = "Select doctor's name";
     d.select_filter = KeyFilter::none;
     d.select_refused_help = " INVALID SELECTION";
-    d.boxes = boxes(WhenEmpty::dash);
+    d.boxes = doctor_boxes(WhenEmpty::dash);
     d.save_control = "cmd_save";
     d.save_help = "Press 'Enter' / 'Space Bar' to save";
     d.delete_control = "cmd_delete";
@@ -79,7 +79,7 @@ SimpleMaster make()
 
 const SimpleMaster& doctor_master()
 {
-    static const SimpleMaster m = make();
+    static const SimpleMaster m = make_doctors();
     return m;
 }
 

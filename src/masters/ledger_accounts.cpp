@@ -268,7 +268,7 @@ std::optional<SimilarAccounts> similar_accounts(Db& db, const QString& typed)
 
 namespace {
 
-Refusal invalid_data(const QString& field)
+Refusal invalid_account_data(const QString& field)
 {
     return Refusal{text::invalid_data, text::title_invalid_data, mb_information, field};
 }
@@ -286,12 +286,12 @@ QString plain_number(const QVariant& v)
 std::optional<Refusal> amounts_refusal(const AccountInput& in)
 {
     if (!amount_fits(in.opbal, "opbal"))
-        return invalid_data("opbal");
+        return invalid_account_data("opbal");
     if (!amount_fits(in.un_opbal, "un_opbal"))
-        return invalid_data("un_opbal");
+        return invalid_account_data("un_opbal");
     for (const AccountBox& b : account_boxes())
         if (b.amount && !amount_fits(in.boxes.value(b.column), b.column))
-            return invalid_data(b.column);
+            return invalid_account_data(b.column);
     return std::nullopt;
 }
 
@@ -418,7 +418,7 @@ SaveResult add_ledger_account(Db& db, const AccountInput& in)
             Refusal{ledger_account_text::no_group, text::title_invalid_data, mb_information, "type"});
     // A name of blanks only would be stored empty.
     if (in.name.trimmed().isEmpty())
-        return SaveResult::refuse(invalid_data("name"));
+        return SaveResult::refuse(invalid_account_data("name"));
     if (auto r = amounts_refusal(in))
         return SaveResult::refuse(*r);
 
@@ -474,9 +474,9 @@ SaveResult modify_ledger_account(Db& db, std::optional<long long> code, const Ac
             throw RefusedInTransaction{
                 Refusal{ledger_account_text::exists_modify, text::title_duplicate, mb_information, "name"}};
         if (name.isEmpty())
-            throw RefusedInTransaction{invalid_data("account")};
+            throw RefusedInTransaction{invalid_account_data("account")};
         if (!type)
-            throw RefusedInTransaction{invalid_data("type")};
+            throw RefusedInTransaction{invalid_account_data("type")};
         // The customer screen renames and moves the customer and its
         // account together; changed here, the next customer SAVE would
         // put the old name back.

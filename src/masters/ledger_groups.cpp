@@ -41,7 +41,7 @@ QString gross_profit_text(int eff_pl_act)
     return eff_pl_act != 0 ? gross_yes : gross_no;
 }
 
-Refusal invalid_data(const QString& field)
+Refusal invalid_group_data(const QString& field)
 {
     return Refusal{text::invalid_data, text::title_invalid_data, mb_information, field};
 }
@@ -164,16 +164,16 @@ QString group_description(const GroupRow& g)
 SaveResult add_ledger_group(Db& db, const GroupInput& in)
 {
     if (in.name.trimmed().isEmpty())
-        return SaveResult::refuse(invalid_data("name"));
+        return SaveResult::refuse(invalid_group_data("name"));
     if (in.under.trimmed().isEmpty())
-        return SaveResult::refuse(invalid_data("under"));
+        return SaveResult::refuse(invalid_group_data("under"));
     std::optional<GroupRow> under;
     auto checks = [&](Db& d) -> std::optional<Refusal> {
         if (group_name_taken(d, in.name, std::nullopt))
             return Refusal{ledger_group_text::duplicate, text::title_invalid_data, mb_information, "name"};
         under = group_named(d, in.under);
         if (!under)
-            return invalid_data("under");
+            return invalid_group_data("under");
         return std::nullopt;
     };
     auto values = [&](Db&) {
@@ -197,7 +197,7 @@ SaveResult modify_ledger_group(Db& db, std::optional<long long> code, const Grou
         return SaveResult::refuse(
             Refusal{text::invalid_selection, text::title_invalid_data, mb_information, "group"});
     if (in.name.trimmed().isEmpty())
-        return SaveResult::refuse(invalid_data("name"));
+        return SaveResult::refuse(invalid_group_data("name"));
     if (in.under.trimmed().isEmpty())
         return SaveResult::refuse(
             Refusal{ledger_group_text::no_under, text::title_invalid_data, mb_information, "under"});
@@ -209,10 +209,10 @@ SaveResult modify_ledger_group(Db& db, std::optional<long long> code, const Grou
             throw DbError("02000", "the ledger group is gone");
         const auto under = group_named(d, in.under);
         if (!under || under->code == *code)
-            throw RefusedInTransaction{invalid_data("under")};
+            throw RefusedInTransaction{invalid_group_data("under")};
         const std::vector<long long> below = groups_below(d, *code);
         if (std::find(below.begin(), below.end(), under->code) != below.end())
-            throw RefusedInTransaction{invalid_data("under")};
+            throw RefusedInTransaction{invalid_group_data("under")};
         if (group_name_taken(d, in.name, *code))
             throw RefusedInTransaction{
                 Refusal{ledger_group_text::duplicate, text::title_regret, mb_information, "name"}};

@@ -38,7 +38,7 @@ const std::vector<ManufacturerBox>& manufacturer_boxes()
 
 namespace {
 
-Refusal invalid_data(const QString& field)
+Refusal invalid_manufacturer_data(const QString& field)
 {
     return Refusal{text::invalid_data, text::title_invalid_data, mb_information, field};
 }
@@ -49,7 +49,7 @@ Refusal duplicate(const QString& message, const QString& field)
 }
 
 // The name and short name are unique without regard to case and blanks.
-std::optional<Refusal> duplicate_test(Db& d, const ManufacturerInput& in, std::optional<long long> except)
+std::optional<Refusal> duplicate_manufacturer(Db& d, const ManufacturerInput& in, std::optional<long long> except)
 {
     if (value_taken(d, manufactures_table, "man_name", in.name.trimmed().toUpper(), except))
         return duplicate(manufacturer_text::duplicate_name, "name");
@@ -62,9 +62,9 @@ std::optional<Refusal> duplicate_test(Db& d, const ManufacturerInput& in, std::o
 std::optional<Refusal> required_fields(const ManufacturerInput& in)
 {
     if (in.name.trimmed().isEmpty())
-        return invalid_data("name");
+        return invalid_manufacturer_data("name");
     if (in.boxes.value("shortname").trimmed().isEmpty())
-        return invalid_data("shortname");
+        return invalid_manufacturer_data("shortname");
     return std::nullopt;
 }
 
@@ -146,13 +146,13 @@ SaveResult add_manufacturer(Db& db, const ManufacturerInput& in)
         return v;
     };
     return add_master_row(
-        db, manufactures_table, [&](Db& d) { return duplicate_test(d, in, std::nullopt); }, values);
+        db, manufactures_table, [&](Db& d) { return duplicate_manufacturer(d, in, std::nullopt); }, values);
 }
 
 SaveResult modify_manufacturer(Db& db, std::optional<long long> man_code, const ManufacturerInput& in)
 {
     if (!man_code)
-        return SaveResult::refuse(invalid_data("manufacturer"));
+        return SaveResult::refuse(invalid_manufacturer_data("manufacturer"));
     if (auto r = required_fields(in))
         return SaveResult::refuse(*r);
     auto or_dash = [](const QString& t) { return t.trimmed().isEmpty() ? QString("-") : t.trimmed(); };
@@ -164,13 +164,13 @@ SaveResult modify_manufacturer(Db& db, std::optional<long long> man_code, const 
     for (const ManufacturerBox& b : manufacturer_boxes())
         v.insert(b.field.column, or_dash(in.boxes.value(b.field.column)));
     return update_master_row(
-        db, manufactures_table, *man_code, [&](Db& d) { return duplicate_test(d, in, man_code); }, v);
+        db, manufactures_table, *man_code, [&](Db& d) { return duplicate_manufacturer(d, in, man_code); }, v);
 }
 
 namespace {
 const std::vector<Reference> manufacturer_references{{"medicines", "man"}};
 
-Refusal referenced_refusal()
+Refusal manufacturer_in_use()
 {
     return Refusal{manufacturer_text::referenced, text::title_regret, mb_information, "manufacturer"};
 }
@@ -179,7 +179,7 @@ Refusal referenced_refusal()
 std::optional<Refusal> manufacturer_delete_refusal(Db& db, long long man_code)
 {
     if (first_reference(db, manufacturer_references, man_code))
-        return referenced_refusal();
+        return manufacturer_in_use();
     return std::nullopt;
 }
 
@@ -188,7 +188,7 @@ SaveResult delete_manufacturer(Db& db, long long man_code)
     return master_transaction(db, [&](Db& d) -> long long {
         row_exists(d, manufactures_table, man_code, true);
         if (first_reference(d, manufacturer_references, man_code))
-            throw RefusedInTransaction{referenced_refusal()};
+            throw RefusedInTransaction{manufacturer_in_use()};
         delete_row(d, manufactures_table, man_code);
         return man_code;
     });

@@ -6,16 +6,16 @@ namespace tarvo::masters {
 
 namespace {
 
-const QString title_kalmir = "TARVO : KALMIR";
+const QString group_title = "TARVO : KALMIR";
 
-std::vector<SimpleBox> boxes(bool modify)
+std::vector<SimpleBox> group_boxes(bool modify)
 {
     const WhenEmpty when_empty = modify ? WhenEmpty::dash : WhenEmpty::unset;
     SimpleBox name;
     name.field = {"Text1", "gname", 50, "Type generic name. Max len - 50"};
     name.label = modify ? QString() : QString("Name");
     name.capitals = true;
-    name.missing = Refusal{"INVALID GENERIC", title_kalmir, mb_critical, {}};
+    name.missing = Refusal{"INVALID GENERIC", group_title, mb_critical, {}};
     name.must_not_leave_empty = !modify;
     name.refused_help = text::invalid_data;
     name.when_empty = when_empty;
@@ -27,7 +27,7 @@ std::vector<SimpleBox> boxes(bool modify)
                     modify ? "Type dosage of the above generic. Max len - 15"
                            : "Type dosage of the above generic. Max len - 10"};
     dosage.label = "Dosage";
-    dosage.missing = Refusal{"INVALID DOSAGE", title_kalmir, mb_critical, {}};
+    dosage.missing = Refusal{"INVALID DOSAGE", group_title, mb_critical, {}};
     dosage.when_empty = when_empty;
 
     SimpleBox notes;
@@ -39,7 +39,7 @@ std::vector<SimpleBox> boxes(bool modify)
     return {name, dosage, notes};
 }
 
-SimpleMaster make()
+SimpleMaster make_product_groups()
 {
     SimpleMaster m;
     m.table = {"generic", "gcode", "gname", KeyKind::server_serial, {"dosage", "notes"}};
@@ -47,7 +47,7 @@ SimpleMaster make()
     SimpleAddDecl& a = m.add;
     a.form = "generic_add";
     a.caption = "Product Group - Add New";
-    a.boxes = boxes(false);
+    a.boxes = group_boxes(false);
     a.save_help = "Press 'ENTER' / 'SPACE BAR' to save";
     a.grid_caption = "Similar Group Names ";
     a.grid_widths = {6100};
@@ -60,11 +60,11 @@ SimpleMaster make()
     d.select_label = "Select  ( &5 )";
     d.select_help = "Select genric name to be modified. Use F4 to Open / Close list.";
     d.select_refused_help = " INVALID SELECTION";
-    d.boxes = boxes(true);
+    d.boxes = group_boxes(true);
     d.save_help = "Press 'ENTER' / 'SPACE BAR' to save";
     d.delete_help = "Press 'ENTER' / 'SPACE BAR' to delete";
     d.refill_after_save = true;
-    d.no_choice = Refusal{"SELECT GENERIC NAME ", title_kalmir, mb_critical, {}};
+    d.no_choice = Refusal{"SELECT GENERIC NAME ", group_title, mb_critical, {}};
     d.duplicate = {"THIS PRODUCT GROUP NAME ALREADY EXISTS.", text::title_duplicate, mb_critical, {}};
     d.nothing_to_modify = {"NOTHING TO MODIFY.", text::title_not_traced, mb_information, {}};
     d.not_traced = {
@@ -88,7 +88,7 @@ SimpleMaster make()
 
 const SimpleMaster& product_group_master()
 {
-    static const SimpleMaster m = make();
+    static const SimpleMaster m = make_product_groups();
     return m;
 }
 

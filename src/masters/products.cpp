@@ -249,7 +249,7 @@ SaveResult modify_product(Db& db, std::optional<long long> mcode, const ProductI
 namespace {
 const std::vector<Reference> product_references{{"inventory", "mcode"}, {"cust_med", "mcode"}};
 
-Refusal referenced_refusal()
+Refusal product_in_use()
 {
     return Refusal{product_text::referenced, text::title_regret, mb_information, "product"};
 }
@@ -258,7 +258,7 @@ Refusal referenced_refusal()
 std::optional<Refusal> product_delete_refusal(Db& db, long long mcode)
 {
     if (first_reference(db, product_references, mcode))
-        return referenced_refusal();
+        return product_in_use();
     return std::nullopt;
 }
 
@@ -267,7 +267,7 @@ SaveResult delete_product(Db& db, long long mcode)
     return master_transaction(db, [&](Db& d) -> long long {
         row_exists(d, medicines_table, mcode, true);
         if (first_reference(d, product_references, mcode))
-            throw RefusedInTransaction{referenced_refusal()};
+            throw RefusedInTransaction{product_in_use()};
         delete_row(d, medicines_table, mcode);
         return mcode;
     });

@@ -6,7 +6,7 @@ namespace tarvo::masters {
 
 namespace {
 
-std::vector<SimpleBox> boxes(bool modify)
+std::vector<SimpleBox> rack_boxes(bool modify)
 {
     SimpleBox name;
     name.field = {"Text1", "name", 50,
@@ -32,7 +32,7 @@ std::vector<SimpleBox> boxes(bool modify)
     return {name, notes};
 }
 
-SimpleMaster make()
+SimpleMaster make_racks()
 {
     SimpleMaster m;
     m.table = {"rak", "code", "name", KeyKind::highest_plus_one, {"tag"}};
@@ -41,7 +41,7 @@ SimpleMaster make()
     a.form = "rak";
     a.caption = "Rack ID - Add New";
     a.filter = KeyFilter::full;
-    a.boxes = boxes(false);
+    a.boxes = rack_boxes(false);
     a.save_help = "Press 'Enter' / 'Space Bar' to save";
     a.grid_caption = "Similar Rack ID Names";
     a.grid_widths = {3900};
@@ -56,7 +56,7 @@ SimpleMaster make()
     d.select_help = "Select rack ID to be modified. Use F4 to Open / Close list.";
     d.select_refused_help = text::invalid_data;
     d.select_help_points = 9;
-    d.boxes = boxes(true);
+    d.boxes = rack_boxes(true);
     d.save_help = " Press Enter / Space bar to save.";
     d.delete_help = " Press Enter / Space bar to delete";
     d.fill_on_activate = true;
@@ -80,7 +80,7 @@ SimpleMaster make()
 
 const SimpleMaster& rack_master()
 {
-    static const SimpleMaster m = make();
+    static const SimpleMaster m = make_racks();
     return m;
 }
 

@@ -448,8 +448,6 @@ private:
 
 // ---- Evaluation ----
 
-constexpr int max_formula_depth = 32;
-
 class Evaluator {
 public:
     explicit Evaluator(EvalContext& ctx) : ctx_(ctx) {}

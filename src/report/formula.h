@@ -37,6 +37,10 @@ private:
 struct Node;
 using NodePtr = std::shared_ptr<const Node>;
 
+// How deeply a formula may nest: evaluation refuses a deeper one, and
+// reading a report grouped leaves it to evaluation.
+constexpr int max_formula_depth = 32;
+
 struct Node {
     enum class Kind { literal, field, formula, call, unary, binary };
     Kind kind = Kind::literal;

@@ -99,8 +99,6 @@ namespace {
 
 // ---- Reading a report grouped ----
 
-constexpr int max_formula_depth = 32;
-
 bool is_integer_type(const QString& t)
 {
     return t == "smallint" || t == "integer" || t == "bigint";

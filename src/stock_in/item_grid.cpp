@@ -12,7 +12,7 @@ namespace {
 
 constexpr int default_width = 960;  // a grid column nobody sized
 
-struct ColumnSpec {
+struct GridColumn {
     const char* heading;
     int width;
     bool right;
@@ -20,7 +20,7 @@ struct ColumnSpec {
 
 // Columns 0 to 26 as "SHOW ALL" lays them out again; the delivery note opens
 // with exactly these.
-const ColumnSpec shown_again[27] = {
+const GridColumn shown_again[27] = {
     {"PRODUCT", 4000, false},    {"PACK", 700, true},        {"BATCH", 1000, true},
     {"EXP", 850, true},          {"QTY", 875, true},         {"FQTY", 700, true},
     {"PUR.RATE", 1150, true},    {"P.TAX", 700, true},       {"EXCISE", 800, false},

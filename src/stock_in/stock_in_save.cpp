@@ -11,7 +11,7 @@ namespace tarvo::stock_in {
 
 namespace {
 
-QVariant date_param(const QDate& d)
+QVariant saved_date(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
@@ -46,21 +46,21 @@ void post_box(Db& d, const PostingBox& b, const StockDocument& doc, long vno)
 {
     const PanelFigures& f = doc.panels;
     write_posting_row(d, b, f, doc.header.supcode, vno, [&](const PostingBox& box, ColumnValues& cv) {
-        cv.add("vdate", date_param(doc.header.input_date));
-        cv.add("bill_dt", date_param(doc.header.bill_date));
-        cv.add("due_dt", date_param(doc.due_date));
+        cv.add("vdate", saved_date(doc.header.input_date));
+        cv.add("bill_dt", saved_date(doc.header.bill_date));
+        cv.add("due_dt", saved_date(doc.due_date));
         cv.add("lr_no", trimmed_or_dash(doc.lr_no));
         cv.add("narration", trimmed_or_dash(f.narration));
         cv.add("unact", f.no_accounts ? 1 : 0);
         cv.add("out_state", doc.outside_state ? 1 : 0);
         if (box.returns) {
-            cv.add("lr_date", date_param(doc.lr_date));
+            cv.add("lr_date", saved_date(doc.lr_date));
         } else {
             cv.add("pur_act", qlonglong(doc.header.supcode));
             cv.add("pur_bill_no", doc.header.bill_no);
             // No L.R. number, no L.R. date; a row saved again with none loses
             // the date it may have had.
-            cv.add("lr_date", has_lr_number(doc.lr_no) ? date_param(doc.lr_date) : date_param(QDate()));
+            cv.add("lr_date", has_lr_number(doc.lr_no) ? saved_date(doc.lr_date) : saved_date(QDate()));
         }
     });
 }
@@ -79,9 +79,9 @@ void stamp_saved_lines(Db& d, const StockInMember& m, const StockDocument& doc, 
         cv.add(m.bill_no_column, qlonglong(number));
     else
         cv.add(m.bill_no_column, h.bill_no.trimmed());
-    cv.add(m.bill_date_column, date_param(h.bill_date));
+    cv.add(m.bill_date_column, saved_date(h.bill_date));
     if (m.save.sets_vdate)
-        cv.add("vdate", date_param(h.input_date));
+        cv.add("vdate", saved_date(h.input_date));
     if (m.parts.customer && !doc.cust_name.trimmed().isEmpty())
         cv.add("cust_name", doc.cust_name.trimmed());
     cv.add("modify", 0);
@@ -126,11 +126,11 @@ void write_open_bill(Db& d, const StockDocument& doc, long vno)
     const Money open = panel_total(doc.panels) - returns_total(doc.panels);
     ColumnValues cv;
     cv.add("bill_no", doc.header.bill_no);
-    cv.add("bill_dt", date_param(doc.header.bill_date));
+    cv.add("bill_dt", saved_date(doc.header.bill_date));
     cv.add("party_act", qlonglong(doc.header.supcode));
     cv.add("ori_cr_amt", open.to_variant());
     cv.add("v_type", "PR");
-    cv.add("due_dt", date_param(doc.due_date));
+    cv.add("due_dt", saved_date(doc.due_date));
     cv.add("vno", qlonglong(vno));
     cv.add("unact", doc.panels.no_accounts ? 1 : 0);
     const QVariant code = d.scalar(

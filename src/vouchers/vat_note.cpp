@@ -16,7 +16,7 @@ namespace {
 
 // Our own SQLSTATE of a settlement that would take a bill's open amount
 // below zero (sql/060_triggers_outstandings.sql).
-const QString sqlstate_overdrawn = "TV001";
+const QString sqlstate_note_overdrawn = "TV001";
 
 struct NoteVanished {};
 
@@ -216,7 +216,7 @@ NoteSave save_vat_note(Db& db, const VatNote& n)
             out.ok = true;
             return out;
         }
-        if (tx.sqlstate == sqlstate_overdrawn)
+        if (tx.sqlstate == sqlstate_note_overdrawn)
             throw BalanceChanged{};
     } catch (const NoteVanished&) {
         out = refused("NO VOUCHER FOUND", mb_ok + mb_critical);

@@ -35,7 +35,7 @@ using tarvo::test::CatchPreviews;
 using tarvo::test::PrintToFiles;
 
 template <class Form>
-std::unique_ptr<Form> shown(std::unique_ptr<Form> f)
+std::unique_ptr<Form> shown_screen(std::unique_ptr<Form> f)
 {
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     f->show();
@@ -93,7 +93,7 @@ TEST_F(ReportScreens, TrialBalanceByKeysToItsPreview)
 
 TEST_F(ReportScreens, CashBookStoppedByADayBookHeldElsewhereShowsNothing)
 {
-    auto f = shown(std::make_unique<daybok>(state));
+    auto f = shown_screen(std::make_unique<daybok>(state));
     ASSERT_EQ(f->Combo1->count(), 2);  // cash and the bank
     msg.expect("INVALID SELECTION");
     f->Command1->click();
@@ -118,7 +118,7 @@ TEST_F(ReportScreens, CashBookStoppedByADayBookHeldElsewhereShowsNothing)
 
 TEST_F(ReportScreens, LedgerPrintingExcludeListAndParticulars)
 {
-    auto f = shown(std::make_unique<ledger_prt>(state));
+    auto f = shown_screen(std::make_unique<ledger_prt>(state));
     const int supplier_row = f->Combo1->findText("ASHA DRUGS");
     ASSERT_GE(supplier_row, 0);
     f->Combo1->setFocus();

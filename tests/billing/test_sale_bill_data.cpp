@@ -125,23 +125,23 @@ TEST_F(BillData, ARegularCustomersAddress)
     EXPECT_FALSE(read_customer(db(), 503));
 }
 
-struct ScanCase {
+struct DataScanCase {
     const char* typed;
     ScannedLabel::Kind kind;
     const char* prompt;
 };
-void PrintTo(const ScanCase& c, std::ostream* os)
+void PrintTo(const DataScanCase& c, std::ostream* os)
 {
     *os << '"' << c.typed << '"';
 }
 
-class Scans : public BillData, public ::testing::WithParamInterface<ScanCase> {};
+class Scans : public BillData, public ::testing::WithParamInterface<DataScanCase> {};
 
 TEST_P(Scans, ALabelNamesAStockRow)
 {
     add_batch(db(), {.code = 61, .mcode = 7, .units = 5});
     add_batch(db(), {.code = 62, .mcode = 7, .units = 0});
-    const ScanCase& c = GetParam();
+    const DataScanCase& c = GetParam();
     const ScannedLabel s = scan_label(db(), c.typed);
     EXPECT_EQ(s.kind, c.kind);
     EXPECT_EQ(s.prompt, c.prompt);
@@ -151,13 +151,13 @@ TEST_P(Scans, ALabelNamesAStockRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, Scans,
-                         ::testing::Values(ScanCase{"61", ScannedLabel::in_stock, ""},
-                                           ScanCase{"62", ScannedLabel::no_stock,
+                         ::testing::Values(DataScanCase{"61", ScannedLabel::in_stock, ""},
+                                           DataScanCase{"62", ScannedLabel::no_stock,
                                                     "NO STOCK FOR PARACETAMOL 500 >> 10"},
-                                           ScanCase{"63", ScannedLabel::wrong_code, "WRONG BAR CODE"},
-                                           ScanCase{"61.5", ScannedLabel::wrong_code, "WRONG BAR CODE"},
-                                           ScanCase{"", ScannedLabel::not_a_code, ""},
-                                           ScanCase{"abc", ScannedLabel::not_a_code, ""}));
+                                           DataScanCase{"63", ScannedLabel::wrong_code, "WRONG BAR CODE"},
+                                           DataScanCase{"61.5", ScannedLabel::wrong_code, "WRONG BAR CODE"},
+                                           DataScanCase{"", ScannedLabel::not_a_code, ""},
+                                           DataScanCase{"abc", ScannedLabel::not_a_code, ""}));
 
 }  // namespace
 }  // namespace tarvo::billing

@@ -80,7 +80,7 @@ TEST_F(ReturnGridPanel, EachSlotShowsItsOwnBillsReturnsAndReadsOnlyWhenThatChang
     EXPECT_EQ(column(grid.g7, qty), (QStringList{"2", "1", "4"}));
 }
 
-BillLine line_of(int slot, long code, const QString& product)
+BillLine panel_line(int slot, long code, const QString& product)
 {
     BillLine l;
     l.product = product;
@@ -94,9 +94,9 @@ TEST(ItemGridPanel, ShowsOneSlotsLinesAndStepsOverTheOthers)
 {
     QWidget screen;
     ItemGrid grid(&screen);
-    const std::vector<BillLine> lines = {line_of(1, 11, "O'NEIL'S SYRUP>>100"), line_of(2, 12, "AMOXIL>>10"),
-                                         line_of(2, 13, "AMOXIL>>10"), line_of(1, 14, "DOLO 650>>15"),
-                                         line_of(9, 15, "STRAY>>1")};
+    const std::vector<BillLine> lines = {panel_line(1, 11, "O'NEIL'S SYRUP>>100"), panel_line(2, 12, "AMOXIL>>10"),
+                                         panel_line(2, 13, "AMOXIL>>10"), panel_line(1, 14, "DOLO 650>>15"),
+                                         panel_line(9, 15, "STRAY>>1")};
     grid.show_lines(lines, 2);
     EXPECT_EQ(grid.shown_count(), 2);
     grid.show_slot(lines, 1);

@@ -13,7 +13,7 @@ namespace {
 
 using billing::as_long;
 
-const QDate day_d(2025, 6, 15);
+const QDate voucher_day(2025, 6, 15);
 
 class DailyVouchers : public tarvo::test::DataFileTest {
 protected:
@@ -30,7 +30,7 @@ protected:
         db().run_sql(
             "insert into daybok (vno, vdate, recact, payact, amount, v_type, bill_no, c_act) "
             "values (40, ?, 501, 2, 50.00, 'SR', '3', 501)",
-            {day_d});
+            {voucher_day});
         db().run_sql("update sequences set vno = 60");
     }
 
@@ -41,14 +41,14 @@ protected:
             "insert into bills (code, cash_no, op, inv_date, row_amt, tax_rate, vat4_amt, vat12_amt, invt_ref) "
             "values ((select coalesce(max(code), 0) + 1 from bills), ?, 2, ?, ?::numeric, ?::numeric, "
             "?::numeric, ?::numeric, ?)",
-            {qlonglong(cash_no), day_d, amt, rate, v4, v12, qlonglong(batch)});
+            {qlonglong(cash_no), voucher_day, amt, rate, v4, v12, qlonglong(batch)});
     }
     void return_line(long cr_note, const char* amt, const char* rate, const char* v4, long bills_code = 0)
     {
         db().run_sql(
             "insert into inventory (code, cr_note_no, vdate, row_amt, tax_rate, vat4_amt, bills_code) "
             "values ((select max(code) + 1 from inventory), ?, ?, ?::numeric, ?::numeric, ?::numeric, ?)",
-            {qlonglong(cr_note), day_d, amt, rate, v4, qlonglong(bills_code)});
+            {qlonglong(cr_note), voucher_day, amt, rate, v4, qlonglong(bills_code)});
     }
 
     // "vno recact payact amount bill_no pur_bill_no marker" per automatic row.
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(DailyVouchers, DaySalesAndReturnsPostByClassAndARerunReplacesThem)
 {
-    ASSERT_TRUE(create_day_vouchers(db(), day_d, day_d, false).ok);
+    ASSERT_TRUE(create_day_vouchers(db(), voucher_day, voucher_day, false).ok);
     const QStringList sales{"60 1 2 127.00 101 102 99", "60 1 12 6.35 101 102 99", "60 1 3 90.00 101 102 99",
                             "60 1 13 11.25 101 102 99", "60 1 4 15.00 101 102 99"};
     EXPECT_EQ(rows("SR"), sales);
@@ -79,7 +79,7 @@ TEST_F(DailyVouchers, DaySalesAndReturnsPostByClassAndARerunReplacesThem)
     EXPECT_EQ(next_vno(), 62);
 
     // Again: one set under new numbers; the credit bill's rows stay.
-    ASSERT_TRUE(create_day_vouchers(db(), day_d, day_d, false).ok);
+    ASSERT_TRUE(create_day_vouchers(db(), voucher_day, voucher_day, false).ok);
     EXPECT_EQ(rows("SR").size(), 5);
     EXPECT_TRUE(rows("SR").front().startsWith("62 1 2 127.00"));
     EXPECT_EQ(rows("CN"), (QStringList{"63 2 1 18.00 7 7 99", "63 12 1 0.90 7 7 99"}));
@@ -89,7 +89,7 @@ TEST_F(DailyVouchers, DaySalesAndReturnsPostByClassAndARerunReplacesThem)
 
 TEST_F(DailyVouchers, AccountedOnlyLeavesOutUnaccountedBatches)
 {
-    ASSERT_TRUE(create_day_vouchers(db(), day_d, day_d, true).ok);
+    ASSERT_TRUE(create_day_vouchers(db(), voucher_day, voucher_day, true).ok);
     EXPECT_EQ(rows("SR"), (QStringList{"60 1 2 127.00 101 102 99", "60 1 12 6.35 101 102 99",
                                        "60 1 4 15.00 101 102 99"}));
 }
@@ -102,9 +102,9 @@ TEST_F(DailyVouchers, VatRoundsBillByBillAndEmptyRangesDrawNoNumber)
     db().run_sql("delete from inventory where cr_note_no > 0");
     cash_line(201, "10.50", "5", "0.505", "0");
     cash_line(202, "10.50", "5", "0.505", "0");
-    ASSERT_TRUE(create_day_vouchers(db(), day_d.addDays(1), day_d, false).ok);
+    ASSERT_TRUE(create_day_vouchers(db(), voucher_day.addDays(1), voucher_day, false).ok);
     EXPECT_EQ(next_vno(), 60);
-    ASSERT_TRUE(create_day_vouchers(db(), day_d.addDays(-3), day_d, false).ok);
+    ASSERT_TRUE(create_day_vouchers(db(), voucher_day.addDays(-3), voucher_day, false).ok);
     // 0.51 + 0.505 = 1.015, rounded 1.02 (not 1.01 of the plain sum).
     EXPECT_EQ(rows("SR"), (QStringList{"60 1 2 19.98 201 202 99", "60 1 12 1.02 201 202 99"}));
     EXPECT_TRUE(rows("CN").isEmpty());
@@ -116,9 +116,9 @@ TEST_F(DailyVouchers, VatRoundsBillByBillAndEmptyRangesDrawNoNumber)
 TEST_F(DailyVouchers, CreditBillReturnCreditsTheCustomer)
 {
     db().run_sql(
-        "insert into bills (code, credit_no, op, vno, cuscode, inv_date) values (500, 3, 3, 40, '501', ?)", {day_d});
+        "insert into bills (code, credit_no, op, vno, cuscode, inv_date) values (500, 3, 3, 40, '501', ?)", {voucher_day});
     return_line(8, "10.50", "5", "0.50", 41);
-    ASSERT_TRUE(create_day_vouchers(db(), day_d, day_d, false).ok);
+    ASSERT_TRUE(create_day_vouchers(db(), voucher_day, voucher_day, false).ok);
     EXPECT_EQ(rows("CN"), (QStringList{"61 2 1 18.00 7 8 99", "61 12 1 0.90 7 8 99", "61 2 501 10.00 7 8 99",
                                        "61 12 501 0.50 7 8 99"}));
 }
@@ -132,7 +132,7 @@ TEST_F(DailyVouchers, TwoWorkstationsAtOnceLeaveOneSet)
     holder.begin();
     holder.scalar("select vno from sequences for update");
     const std::vector<QString> failures = tarvo::test::two_workstations_released_together(
-        params, db(), holder, [&](Db& own) { return create_day_vouchers(own, day_d, day_d, false).ok; });
+        params, db(), holder, [&](Db& own) { return create_day_vouchers(own, voucher_day, voucher_day, false).ok; });
     EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
     EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
     EXPECT_EQ(rows("SR").size(), 5);

@@ -24,7 +24,7 @@ using namespace tarvo::test;
 
 namespace {
 
-int index_of_key(QComboBox* c, long long key)
+int ledger_index_of_key(QComboBox* c, long long key)
 {
     return c->findData(QVariant::fromValue<qlonglong>(key));
 }
@@ -119,7 +119,7 @@ TEST_F(LedgerFormsGui, GroupModifyMovesRefusesItsOwnBranchAndDeletes)
     EXPECT_TRUE(f->Combo2->hasFocus());
     EXPECT_EQ(f->Combo2->count(), 4);  // 95, 100 and the two new ones
 
-    f->Combo2->setCurrentIndex(index_of_key(f->Combo2, local));
+    f->Combo2->setCurrentIndex(ledger_index_of_key(f->Combo2, local));
     f->Combo2_Click();
     EXPECT_EQ(f->Text1->text(), "Local Suppliers");
     EXPECT_EQ(f->Combo1->currentText(), "Sundry Creditors");
@@ -145,7 +145,7 @@ TEST_F(LedgerFormsGui, GroupModifyMovesRefusesItsOwnBranchAndDeletes)
 
     // A sub-group starts with its own flag and shows it back.
     db().run_sql("update ledger_grps set eff_pl_act = 1 where code = ?", {town});
-    f->Combo2->setCurrentIndex(index_of_key(f->Combo2, town));
+    f->Combo2->setCurrentIndex(ledger_index_of_key(f->Combo2, town));
     f->Combo2_Click();
     EXPECT_TRUE(f->Check1->isChecked());
     EXPECT_FALSE(f->Check1->isHidden());
@@ -153,7 +153,7 @@ TEST_F(LedgerFormsGui, GroupModifyMovesRefusesItsOwnBranchAndDeletes)
     EXPECT_EQ(column("select eff_pl_act from ledger_grps where code = ?", {town}).toInt(), 1);
 
     msg.expect("DEFAULT GROUP. DELETION NOT PERMITTED");
-    f->Combo2->setCurrentIndex(index_of_key(f->Combo2, 95));
+    f->Combo2->setCurrentIndex(ledger_index_of_key(f->Combo2, 95));
     f->Combo2_Click();
     f->Command2->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : PERMISSION DENIED");
@@ -161,12 +161,12 @@ TEST_F(LedgerFormsGui, GroupModifyMovesRefusesItsOwnBranchAndDeletes)
     EXPECT_TRUE(f->Combo2->hasFocus());
 
     msg.expect("DELETE THIS LEDGER GROUP ?", ans_yes);
-    f->Combo2->setCurrentIndex(index_of_key(f->Combo2, town));
+    f->Combo2->setCurrentIndex(ledger_index_of_key(f->Combo2, town));
     f->Combo2_Click();
     f->Command2->click();
     EXPECT_EQ(msg.shown().back().style, mb_yes_no + mb_question);
     EXPECT_FALSE(load_group(db(), town).has_value());
-    EXPECT_EQ(index_of_key(f->Combo2, town), -1);
+    EXPECT_EQ(ledger_index_of_key(f->Combo2, town), -1);
     EXPECT_TRUE(f->Text1->text().isEmpty());
     f->close();
 }
@@ -192,7 +192,7 @@ TEST_F(LedgerFormsGui, AccountAddLayoutFollowsTheGroup)
     EXPECT_EQ(f->Combo6->currentText(), "CR");
     EXPECT_EQ(f->Combo1->currentIndex(), -1);
 
-    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, group_bank));
+    f->Combo1->setCurrentIndex(ledger_index_of_key(f->Combo1, group_bank));
     EXPECT_EQ(label_of(f->Text2), "A/c No.");
     EXPECT_TRUE(f->Text3->isHidden());
     EXPECT_TRUE(f->Text16->isHidden());
@@ -203,18 +203,18 @@ TEST_F(LedgerFormsGui, AccountAddLayoutFollowsTheGroup)
     f->Text2->setFocus();
     EXPECT_EQ(f->Labhlp->text(), "Type bank account no. Max len - 25");
 
-    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, group_bank_occ));
+    f->Combo1->setCurrentIndex(ledger_index_of_key(f->Combo1, group_bank_occ));
     EXPECT_EQ(label_of(f->Text2), "A/c No.");
     f->Text1->setFocus();
     f->Text2->setFocus();
     EXPECT_EQ(f->Labhlp->text(), "Type Taxpayer Identification No. ( TIN ) of firm. Max len - 10.");
 
-    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, 34));
+    f->Combo1->setCurrentIndex(ledger_index_of_key(f->Combo1, 34));
     EXPECT_EQ(f->Label15->text(), "Under Primary type Expense.  Affects gross profit : No");
     for (QWidget* w : std::initializer_list<QWidget*>{f->Text2, f->Text5, f->Combo5, f->Combo3, f->Text15})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
 
-    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, group_suppliers));
+    f->Combo1->setCurrentIndex(ledger_index_of_key(f->Combo1, group_suppliers));
     EXPECT_EQ(label_of(f->Text2), "T. I. N.");
     EXPECT_EQ(f->Label15->text(), "Under Primary type Liabilities");
     for (const AccountBox& b : account_boxes())
@@ -245,7 +245,7 @@ TEST_F(LedgerFormsGui, AccountAddFromTheKeyboard)
     QTest::keyClick(f->Combo1, Qt::Key_Return);  // no group chosen: refused
     EXPECT_TRUE(f->Combo1->hasFocus());
     EXPECT_EQ(f->Labhlp->text(), "INVALID DATA");
-    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, group_suppliers));
+    f->Combo1->setCurrentIndex(ledger_index_of_key(f->Combo1, group_suppliers));
     QTest::keyClick(f->Combo1, Qt::Key_Return);
     EXPECT_TRUE(f->Text4->hasFocus());
 
@@ -309,7 +309,7 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
     f->Command5->click();
     EXPECT_TRUE(f->Combo4->hasFocus());
 
-    f->Combo4->setCurrentIndex(index_of_key(f->Combo4, act_cash));
+    f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, act_cash));
     f->Combo4_Click();
     EXPECT_EQ(f->Text1->text(), "CASH");
     EXPECT_FALSE(f->Text1->isEnabled());
@@ -317,7 +317,7 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
     EXPECT_EQ(MasterForm::chosen_key(f->Combo1), group_cash);
     EXPECT_TRUE(f->Text2->isHidden());
 
-    f->Combo4->setCurrentIndex(index_of_key(f->Combo4, abc));
+    f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, abc));
     f->Combo4_Click();
     EXPECT_TRUE(f->Text1->isEnabled());
     EXPECT_EQ(f->Text4->text(), "300.00");
@@ -339,14 +339,14 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
     EXPECT_FALSE(f->Check2->isChecked());
 
     msg.expect("DEFAULT ACCOUNT. DELETION NOT PERMITTED.");
-    f->Combo4->setCurrentIndex(index_of_key(f->Combo4, 100));
+    f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, 100));
     f->Combo4_Click();
     f->Command4->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : REGRET REQUESTED OPERATION.");
     EXPECT_TRUE(f->Combo4->hasFocus());
 
     msg.expect("TRANSACTIONS BELONGING TO THIS PARTY EXIST IN RECORDS. THIS A/C CANNOT BE DELETED.");
-    f->Combo4->setCurrentIndex(index_of_key(f->Combo4, used));
+    f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, used));
     f->Combo4_Click();
     f->Command4->click();
     EXPECT_EQ(msg.shown().back().title, " TARVO : REGRET");
@@ -354,7 +354,7 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
 
     msg.expect("THIS A/C WILL BE DELETED. PROCEED ?", ans_no);
     msg.expect("THIS A/C WILL BE DELETED. PROCEED ?", ans_yes);
-    f->Combo4->setCurrentIndex(index_of_key(f->Combo4, spare));
+    f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, spare));
     f->Combo4_Click();
     f->Command4->click();
     EXPECT_TRUE(load_account(db(), spare).has_value());
@@ -362,12 +362,12 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
     EXPECT_EQ(msg.shown().back().style, mb_yes_no + mb_question + mb_default2);
     f->Command4->click();
     EXPECT_FALSE(load_account(db(), spare).has_value());
-    EXPECT_EQ(index_of_key(f->Combo4, spare), -1);
+    EXPECT_EQ(ledger_index_of_key(f->Combo4, spare), -1);
     EXPECT_TRUE(f->Text1->text().isEmpty());
     EXPECT_TRUE(f->Combo4->hasFocus());
 
     // Coming back to the screen, the account must be chosen again.
-    f->Combo4->setCurrentIndex(index_of_key(f->Combo4, abc));
+    f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, abc));
     f->Combo4_Click();
     f->Form_Deactivate();
     f->Form_Activate();
@@ -388,10 +388,10 @@ TEST_F(LedgerFormsGui, AccountScreensKeyOrder)
         const std::string form = f->objectName().toStdString();
         show_active(f);
         if (f == mod) {
-            mod->Combo4->setCurrentIndex(index_of_key(mod->Combo4, abc));
+            mod->Combo4->setCurrentIndex(ledger_index_of_key(mod->Combo4, abc));
             mod->Combo4_Click();
         } else {
-            f->Combo1->setCurrentIndex(index_of_key(f->Combo1, group_suppliers));
+            f->Combo1->setCurrentIndex(ledger_index_of_key(f->Combo1, group_suppliers));
         }
         f->detail("ph")->setFocus();
         QTest::keyClick(f->detail("ph"), Qt::Key_Return);
@@ -417,7 +417,7 @@ TEST_F(LedgerFormsGui, AccountAddStartsTheNextAccountWithoutTheCreditDays)
 {
     auto* f = new led_act(state);
     show_active(f);
-    f->Combo1->setCurrentIndex(index_of_key(f->Combo1, group_suppliers));
+    f->Combo1->setCurrentIndex(ledger_index_of_key(f->Combo1, group_suppliers));
     f->Text1->setText("Abc Traders");
     f->Text7->setText("30");
     f->Command2->click();

@@ -23,6 +23,16 @@ inline void PrintTo(const Money& m, std::ostream* os)
 
 namespace tarvo::stock_in::test {
 
+// An amount as read from a row, or as written in a test.
+inline Money amt(const QVariant& v)
+{
+    return Money::from_variant(v);
+}
+inline Money amt(const char* text)
+{
+    return Money::from_text(text);
+}
+
 inline void add_supplier(Db& db, long code, const QString& name, const QString& disc = "0",
                          const QString& contact = "-")
 {

@@ -27,14 +27,6 @@ namespace {
 
 using namespace tarvo::stock_in::test;
 
-Money amt(const QVariant& v)
-{
-    return Money::from_variant(v);
-}
-Money amt(const char* text)
-{
-    return Money::from_text(text);
-}
 
 class EntrySave : public EntryScreenTest {
 protected:

@@ -27,7 +27,7 @@ using namespace tarvo::stock_in::test;
 using tarvo::test::CatchPreviews;
 using tarvo::test::PrintToFiles;
 
-using Boxes = std::initializer_list<std::pair<Ctl, const char*>>;
+using PrintBoxes = std::initializer_list<std::pair<Ctl, const char*>>;
 
 class StockInPrint : public tarvo::test::DataFileTest {
 protected:
@@ -42,7 +42,7 @@ protected:
     }
 
     // An entry of two lines saved through the engine, with these boxes.
-    long saved(const StockInMember& m, Boxes boxes = {}, bool no_accounts = false,
+    long saved(const StockInMember& m, PrintBoxes boxes = {}, bool no_accounts = false,
                std::map<Ctl, long> accounts = {})
     {
         // Dates inside the year, so that the screen can save the entry again.

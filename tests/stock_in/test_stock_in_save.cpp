@@ -18,14 +18,6 @@ using namespace tarvo::stock_in::test;
 
 using Boxes = std::initializer_list<std::pair<Ctl, const char*>>;
 
-Money amt(const char* text)
-{
-    return Money::from_text(text);
-}
-Money amt(const QVariant& v)
-{
-    return Money::from_variant(v);
-}
 
 class StockInSave : public tarvo::test::DataFileTest {
 protected:

@@ -32,10 +32,6 @@ constexpr int packing = 10;
 constexpr long first_supplier = 201;
 constexpr int suppliers = 4;
 
-Money amt(const QVariant& v)
-{
-    return Money::from_variant(v);
-}
 
 // The panels of a purchase of `packs` packs at 100.00 with VAT 5 and a round
 // off that alternates between a deduction and an addition.

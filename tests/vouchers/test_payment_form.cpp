@@ -102,17 +102,17 @@ TEST_F(PaymentForm, KeysAloneTakeALineAndNewVoucherKeepsTheTotal)
     EXPECT_EQ(focused(), f->combo_accounts);
 }
 
-struct AmountCase {
+struct FormAmountCase {
     const char* text;
     bool saved;
 };
 
 TEST_F(PaymentForm, AmountMustReadAsANumberNotBelowZero)
 {
-    const AmountCase cases[] = {{"-5", false}, {"12abc", false}, {"", false}, {"0", true}};
+    const FormAmountCase cases[] = {{"-5", false}, {"12abc", false}, {"", false}, {"0", true}};
     auto f = open_form();
     long expected = 0;
-    for (const AmountCase& c : cases) {
+    for (const FormAmountCase& c : cases) {
         f->tex->setText("01/05/09");
         f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier)));
         f->lis_cat->setCurrentRow(int(Category::on_account));

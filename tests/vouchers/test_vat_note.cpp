@@ -215,19 +215,19 @@ TEST_F(VatNoteTest, ANoteOnAccountOrAnAdvanceReopensWithItsCategory)
     EXPECT_EQ(open_of(800), rs("2000")) << "no bill settled";
 }
 
-struct CheckCase {
+struct NoteCheckCase {
     const char* name;
     void (*change)(VatNote&);
     NoteCheck::Field field;
     const char* prompt;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os)
+void PrintTo(const NoteCheckCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-const CheckCase check_cases[] = {
+const NoteCheckCase note_check_cases[] = {
     {"date_after_the_year", [](VatNote& n) { n.vdate = QDate(2010, 4, 1); }, NoteCheck::tex, "INVALID DATE"},
     {"no_supplier", [](VatNote& n) { n.supplier = 0; }, NoteCheck::combo_accounts, ""},
     {"no_category", [](VatNote& n) { n.category = -1; }, NoteCheck::lis_cat, ""},
@@ -250,7 +250,7 @@ const CheckCase check_cases[] = {
      NoteCheck::txt_rtn_tot, ""},
 };
 
-class VatNoteChecks : public VatNoteTest, public ::testing::WithParamInterface<CheckCase> {};
+class VatNoteChecks : public VatNoteTest, public ::testing::WithParamInterface<NoteCheckCase> {};
 
 TEST_P(VatNoteChecks, RefusedWithItsField)
 {
@@ -262,7 +262,7 @@ TEST_P(VatNoteChecks, RefusedWithItsField)
     EXPECT_EQ(c.prompt, GetParam().prompt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Save, VatNoteChecks, ::testing::ValuesIn(check_cases),
+INSTANTIATE_TEST_SUITE_P(Save, VatNoteChecks, ::testing::ValuesIn(note_check_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VatNoteTest, TwoWorkstationsOnOneBillAndOnOneNote)

@@ -59,7 +59,7 @@ using namespace sale_widgets;
 
 namespace {
 
-bool is_enter(const QKeyEvent* e)
+bool is_enter_key(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
@@ -638,7 +638,7 @@ void SaleBillForm::revise_quantity(long code)
 
 bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
 {
-    const bool enter = is_enter(e) && m_.revision.by_enter;
+    const bool enter = is_enter_key(e) && m_.revision.by_enter;
     const int step = e->text() == "+" ? 1 : e->text() == "-" ? -1 : 0;
     const int row = g1->currentRow();
     const bool on_line = row >= 0 && size_t(row) < slots_.lines().size();

@@ -14,7 +14,7 @@ namespace tarvo::masters {
 
 namespace {
 // &HFFFF00: the tick box's colour out of focus.
-const QColor tick_colour{0x00, 0xFF, 0xFF};
+const QColor mod_tick_colour{0x00, 0xFF, 0xFF};
 }  // namespace
 
 led_grps_mod::led_grps_mod(SharedState& state, QWidget* parent)
@@ -31,7 +31,7 @@ led_grps_mod::led_grps_mod(SharedState& state, QWidget* parent)
     Text1 = text_box("Text1", 50, "Make changes to group name. Max len - 50", name);
     Combo1 = list_box("Combo1", "Select  'Primary type / Group'. Use F4 to Open / Close list.");
     ControlRule tick;
-    tick.leave_colour = tick_colour;
+    tick.leave_colour = mod_tick_colour;
     Check1 =
         check_box("Check1", "Does it affect gross profit ?", "Press space bar to Check / Uncheck.", tick);
     Label3 = new QLabel(this);

@@ -19,7 +19,7 @@ const QMap<int, QString> modify_labels{
 
 // Capitals at the start and after each blank and full stop, the caret
 // kept where it was.
-void keep_proper_case(QLineEdit* box)
+void keep_name_case(QLineEdit* box)
 {
     QString t = box->text();
     proper_case(t, " ", ".", QString());
@@ -52,7 +52,7 @@ manf_mod::manf_mod(SharedState& state, QWidget* parent)
         add_row(fields, modify_labels.value(b.index), Text1[b.index]);
         bind_field(b.field.column, Text1[b.index]);
         QLineEdit* box = Text1[b.index];
-        connect(box, &QLineEdit::textChanged, this, [box] { keep_proper_case(box); });
+        connect(box, &QLineEdit::textChanged, this, [box] { keep_name_case(box); });
         if (b.index == 2) {
             Combo3 = list_box("Combo3", "Select city from list. Use F4 to Open / Close list.");
             add_row(fields, "City", Combo3);

@@ -33,7 +33,7 @@ OpenMasterForms& open_forms(Desk& main)
 }
 
 template <class Form>
-void show_form(Desk& main, SharedState& state, const QString& name)
+void show_master_form(Desk& main, SharedState& state, const QString& name)
 {
     QPointer<QWidget>& slot = open_forms(main).slot(name);
     if (!slot)
@@ -48,12 +48,12 @@ std::vector<MasterMenuCommand> master_menu_commands(Desk& main, SharedState& sta
     Desk* m = &main;
     SharedState* s = &state;
     return {
-        {"mnu_prod_add", [m, s] { show_form<medicine>(*m, *s, "medicine"); }},
-        {"mnu_prod_mod", [m, s] { show_form<medicine_mod>(*m, *s, "medicine_mod"); }},
-        {"mnu_prod_mod1", [m, s] { show_form<medicine_mod1>(*m, *s, "medicine_mod1"); }},
-        {"mnu_prod_lst", [m, s] { show_form<prod_list>(*m, *s, "prod_list"); }},
-        {"mnu_man_add", [m, s] { show_form<manf_add>(*m, *s, "manf_add"); }},
-        {"mnu_man_mod", [m, s] { show_form<manf_mod>(*m, *s, "manf_mod"); }},
+        {"mnu_prod_add", [m, s] { show_master_form<medicine>(*m, *s, "medicine"); }},
+        {"mnu_prod_mod", [m, s] { show_master_form<medicine_mod>(*m, *s, "medicine_mod"); }},
+        {"mnu_prod_mod1", [m, s] { show_master_form<medicine_mod1>(*m, *s, "medicine_mod1"); }},
+        {"mnu_prod_lst", [m, s] { show_master_form<prod_list>(*m, *s, "prod_list"); }},
+        {"mnu_man_add", [m, s] { show_master_form<manf_add>(*m, *s, "manf_add"); }},
+        {"mnu_man_mod", [m, s] { show_master_form<manf_mod>(*m, *s, "manf_mod"); }},
     };
 }
 
@@ -68,7 +68,7 @@ void register_master_menus(Desk& main, SharedState& state)
 
 void open_frm_prod(Desk& main, SharedState& state)
 {
-    show_form<frm_prod>(main, state, "frm_prod");
+    show_master_form<frm_prod>(main, state, "frm_prod");
 }
 
 }  // namespace tarvo::masters

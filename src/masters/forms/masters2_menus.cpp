@@ -21,7 +21,7 @@ namespace {
 
 // One form of each name at most: an open one is brought to the front as it is.
 template <class Form>
-void show_form(Desk& main, SharedState& state, const QString& name)
+void show_masters2_form(Desk& main, SharedState& state, const QString& name)
 {
     for (QMdiSubWindow* w : main.mdi()->subWindowList()) {
         if (w->widget() && w->widget()->objectName() == name) {
@@ -35,7 +35,7 @@ void show_form(Desk& main, SharedState& state, const QString& name)
 template <class Form>
 MasterMenuCommand command(Desk* m, SharedState* s, const char* menu, const char* form)
 {
-    return {menu, [m, s, form] { show_form<Form>(*m, *s, form); }};
+    return {menu, [m, s, form] { show_masters2_form<Form>(*m, *s, form); }};
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 // One form of each name at most: an open one is brought to the front as it is.
 template <class Form>
-void show_form(Desk& main, SharedState& state, const QString& name)
+void show_masters3_form(Desk& main, SharedState& state, const QString& name)
 {
     for (QMdiSubWindow* w : main.mdi()->subWindowList()) {
         if (w->widget() && w->widget()->objectName() == name) {
@@ -35,12 +35,12 @@ std::vector<MasterMenuCommand> masters3_menu_commands(Desk& main, SharedState& s
     Desk* m = &main;
     SharedState* s = &state;
     return {
-        {"mnu_led_grp_add", [m, s] { show_form<led_grps_add>(*m, *s, "led_grps_add"); }},
-        {"mnu_led_grp_mod", [m, s] { show_form<led_grps_mod>(*m, *s, "led_grps_mod"); }},
-        {"mnu_led_act_add", [m, s] { show_form<led_act>(*m, *s, "led_act"); }},
-        {"mnu_led_act_mod", [m, s] { show_form<led_act_mod>(*m, *s, "led_act_mod"); }},
-        {"mnu_led_act_lst", [m, s] { show_form<led_list>(*m, *s, "led_list"); }},
-        {"mnu_opbal", [m, s] { show_form<opbal_list>(*m, *s, "opbal_list"); }},
+        {"mnu_led_grp_add", [m, s] { show_masters3_form<led_grps_add>(*m, *s, "led_grps_add"); }},
+        {"mnu_led_grp_mod", [m, s] { show_masters3_form<led_grps_mod>(*m, *s, "led_grps_mod"); }},
+        {"mnu_led_act_add", [m, s] { show_masters3_form<led_act>(*m, *s, "led_act"); }},
+        {"mnu_led_act_mod", [m, s] { show_masters3_form<led_act_mod>(*m, *s, "led_act_mod"); }},
+        {"mnu_led_act_lst", [m, s] { show_masters3_form<led_list>(*m, *s, "led_list"); }},
+        {"mnu_opbal", [m, s] { show_masters3_form<opbal_list>(*m, *s, "opbal_list"); }},
     };
 }
 

@@ -29,7 +29,7 @@ ControlRule own_keys(KeyFilter f)
 }
 
 // &HDADCF5: the tick boxes' colour out of focus.
-const QColor tick_colour{0xF5, 0xDC, 0xDA};
+const QColor medicine_tick_colour{0xF5, 0xDC, 0xDA};
 
 }  // namespace
 
@@ -68,7 +68,7 @@ medicine_mod::medicine_mod(SharedState& state, const ProductModifyVariant& varia
     Chk_counter =
         check_box("Chk_counter", "Ban Counter Sale", "Select if counter sale is allowed.", help_only);
     ControlRule tick;
-    tick.leave_colour = tick_colour;
+    tick.leave_colour = medicine_tick_colour;
     Check2 = check_box("Check2", "Discount Applicable", "Tick this if discount is applicable to the product",
                        tick);
     tick.keep_help_on_leave = true;
@@ -84,7 +84,7 @@ medicine_mod::medicine_mod(SharedState& state, const ProductModifyVariant& varia
     Labhlp = make_help_label("Labhlp", "One Line Help");
     for (QCheckBox* c : {Check2, Check1}) {
         QPalette p = c->palette();
-        p.setColor(QPalette::Window, tick_colour);
+        p.setColor(QPalette::Window, medicine_tick_colour);
         c->setPalette(p);
         c->setAutoFillBackground(true);
     }

@@ -23,7 +23,7 @@ namespace {
 const QRegularExpression number_pattern(R"(^\d{0,10}(\.\d{0,5})?$)");
 const QRegularExpression quantity_pattern(R"(^\d{0,4}$)");
 
-QString label_of(const StockInMember& m, Ctl c)
+QString line_label_of(const StockInMember& m, Ctl c)
 {
     const auto it = m.labels.find(c);
     return it == m.labels.end() ? QString() : it->second;
@@ -125,7 +125,7 @@ LineEntry::LineEntry(const StockInMember& m, SharedState& state, QWidget* screen
         tex2->setInputMask("00/00/00;_");
         x += 70;
     }
-    lbl_text1 = new QLabel(label_of(m_, Ctl::Text1), Frame1);
+    lbl_text1 = new QLabel(line_label_of(m_, Ctl::Text1), Frame1);
     lbl_text1->setGeometry(x, 48, 70, 16);
     Text1 = line_edit(Ctl::Text1, x, 64, 70, 16);
     if (m_.parts.unit_rate_box)

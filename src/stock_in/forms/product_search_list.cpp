@@ -12,7 +12,7 @@ namespace tarvo::stock_in {
 
 namespace {
 
-void set_cell(QTableWidget* t, int r, int c, const QString& text)
+void set_list_cell(QTableWidget* t, int r, int c, const QString& text)
 {
     QTableWidgetItem* it = grid_cell(t, r, c);
     if (it->text() != text)
@@ -55,12 +55,12 @@ void ProductSearchList::list(Db& db, const QString& typed, long man)
     g->setRowCount(int(found.size()));
     for (int r = 0; r < int(found.size()); ++r) {
         const ProductMatch& p = found[r];
-        set_cell(g, r, 0, p.name);
-        set_cell(g, r, 1, p.packing);
-        set_cell(g, r, 2, p.stock);
-        set_cell(g, r, 5, QString::number(p.mcode));
-        set_cell(g, r, 6, p.box);
-        set_cell(g, r, 7, p.manufacturer);
+        set_list_cell(g, r, 0, p.name);
+        set_list_cell(g, r, 1, p.packing);
+        set_list_cell(g, r, 2, p.stock);
+        set_list_cell(g, r, 5, QString::number(p.mcode));
+        set_list_cell(g, r, 6, p.box);
+        set_list_cell(g, r, 7, p.manufacturer);
         g->item(r, 0)->setBackground(p.stock.isEmpty() ? QBrush(no_stock_colour) : QBrush());
     }
     if (!found.empty()) {

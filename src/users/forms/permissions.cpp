@@ -29,7 +29,7 @@ constexpr int col_mnu_name = 4;
 constexpr int col_permit = 5;
 constexpr int col_row_id = 6;
 
-void paint(QWidget* w, const QColor& c)
+void paint_box(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, c);
@@ -73,7 +73,7 @@ permissions::permissions(SharedState& state, QWidget* parent) : QWidget(parent),
                            {1500, 2000, 3000, 3000, 0, 1000, 0}, {});
     g1->setColumnHidden(col_mnu_name, true);
     g1->setColumnHidden(col_row_id, true);
-    paint(Combo1, masters::plain_colour);
+    paint_box(Combo1, masters::plain_colour);
 
     auto* top = new QHBoxLayout;
     top->addWidget(label);
@@ -122,9 +122,9 @@ bool permissions::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Combo1) {
         if (event->type() == QEvent::FocusIn)
-            paint(Combo1, masters::focus_colour);
+            paint_box(Combo1, masters::focus_colour);
         else if (event->type() == QEvent::FocusOut)
-            paint(Combo1, masters::plain_colour);
+            paint_box(Combo1, masters::plain_colour);
         else if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if (Combo1->view() && Combo1->view()->isVisible())

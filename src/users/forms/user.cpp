@@ -16,16 +16,16 @@ namespace tarvo::users {
 
 namespace {
 // Passwords have no limit of their own.
-constexpr int unlimited = 32767;
+constexpr int unlimited_len = 32767;
 }  // namespace
 
 user::user(SharedState& state, QWidget* parent)
     : MasterForm(state, "user", "User - Add New", masters::KeyFilter::full, parent)
 {
     Text1 = text_box("Text1", 25, "Type new user name. Max Len - 25");
-    Text2 = text_box("Text2", unlimited, "Type password for this new user. Max Len - 50");
+    Text2 = text_box("Text2", unlimited_len, "Type password for this new user. Max Len - 50");
     Text2->setEchoMode(QLineEdit::Password);
-    Text3 = text_box("Text3", unlimited, "Retype the new password for comfirmation.");
+    Text3 = text_box("Text3", unlimited_len, "Retype the new password for comfirmation.");
     Text3->setEchoMode(QLineEdit::Password);
     Command1 = button("Command1", "&SAVE", "Press Enter / Space Bar to SAVE");
     Command2 = button("Command2", "List Users ( &1 )", QString());

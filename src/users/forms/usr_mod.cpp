@@ -13,7 +13,7 @@
 namespace tarvo::users {
 
 namespace {
-constexpr int unlimited = 32767;
+constexpr int unlimited_length = 32767;
 }  // namespace
 
 usr_mod::usr_mod(SharedState& state, QWidget* parent)
@@ -25,11 +25,11 @@ usr_mod::usr_mod(SharedState& state, QWidget* parent)
     Combo1 = list_box("Combo1", QString(), list_rule);
     Text1 = text_box("Text1", 25, "Type 'User' Name. Max Len - 50");
     Text2 = text_box(
-        "Text2", unlimited,
+        "Text2", unlimited_length,
         "If password is to be changed then type your old password here else leave it blank. Len - 8");
-    Text3 = text_box("Text3", unlimited,
+    Text3 = text_box("Text3", unlimited_length,
                      "If password is to be changed then type your new password else leave it blank. Len - 8");
-    Text4 = text_box("Text4", unlimited,
+    Text4 = text_box("Text4", unlimited_length,
                      "If password is to be changed then retype your new password else leave it blank.");
     for (QLineEdit* t : {Text2, Text3, Text4}) t->setEchoMode(QLineEdit::Password);
     Command1 = button("Command1", "&SAVE", "Press Enter / Space Bar to SAVE the changes");

@@ -32,7 +32,7 @@ namespace {
 const QColor head_colour(0xD3, 0xE3, 0xEB);   // &HEBE3D3: the heads, narration, accounts
 const QColor total_colour(0x98, 0xBE, 0xD1);  // &HD1BE98: the total and the note number
 
-const QString missing_title = "TARVO : MISSING DATA INFORMATION";
+const QString note_missing_title = "TARVO : MISSING DATA INFORMATION";
 
 struct HeadBox {
     HeadCtl box;
@@ -220,14 +220,14 @@ void debit_note_vat::Form_Load()
     const std::vector<ListEntry> suppliers = list_note_suppliers(state_.conn);
     if (suppliers.empty()) {
         state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", mb_ok + mb_critical,
-                   missing_title);
+                   note_missing_title);
         return;
     }
     fill(combo_accounts, suppliers);
     const std::vector<ListEntry> accounts = list_note_accounts(state_.conn);
     if (accounts.empty()) {
         state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", mb_ok + mb_critical,
-                   missing_title);
+                   note_missing_title);
         return;
     }
     fill(combo_rtn_debit, accounts);
