@@ -95,24 +95,16 @@ void show_profits(ProfitFormat format, const std::pair<QString, QString>& range)
     show(plan_profits(c, env().summary.dt1, env().summary.dt2));
 }
 
-// The floor of a sales report: the plain SQL aggregate over the rows the
-// report sums (the year's bill lines of the kinds it reads, joined to their
-// product), grouped as the report groups them. Its rows are read in pieces,
-// as a report reads its own, planned for the whole result: a floor of a
-// line per bill read row by row into maps took longer than the report.
-void sales_floor(Db& db, const QString& select, const QString& group_by,
-                 const QString& kinds = "(b.cash_no > 0 or b.credit_no > 0 or b.counter_no > 0)")
+// The year's rows of a floor's statement, read in pieces as a report reads
+// its own, planned for the whole result; how many there were.
+long read_in_pieces(Db& db, const QString& sql)
 {
     const QVariantList year_days{env().summary.dt1, env().summary.dt2.addDays(1)};
     db.begin();
     long rows = 0;
     try {
         db.run_sql("set local cursor_tuple_fraction = 1");
-        CursorReader reader(db,
-                            "select " + select +
-                                " from bills b join medicines m on m.mcode = b.mcode where " + kinds +
-                                " and b.inv_date >= ? and b.inv_date < ? group by " + group_by,
-                            year_days);
+        CursorReader reader(db, sql, year_days);
         for (;;) {
             const int n = reader.next(4096).rows();
             rows += n;
@@ -125,40 +117,31 @@ void sales_floor(Db& db, const QString& select, const QString& group_by,
         db.rollback();
         throw;
     }
-    if (rows == 0)
+    return rows;
+}
+
+// The floor of a sales report: the plain SQL aggregate over the rows the
+// report sums (the year's bill lines of the kinds it reads, joined to their
+// product), grouped as the report groups them. A floor of a line per bill
+// read row by row into maps took longer than the report.
+void sales_floor(Db& db, const QString& select, const QString& group_by,
+                 const QString& kinds = "(b.cash_no > 0 or b.credit_no > 0 or b.counter_no > 0)")
+{
+    if (read_in_pieces(db, "select " + select + " from bills b join medicines m on m.mcode = b.mcode where " + kinds +
+                               " and b.inv_date >= ? and b.inv_date < ? group by " + group_by) == 0)
         throw std::runtime_error("no sales in the year");
 }
 
 // The floor of a report read from each bill's kept sums: the year's kept
-// rows of the kinds it reads, in the order it reads them, read in pieces.
+// rows of the kinds it reads, in the order it reads them.
 void kept_floor(Db& db, const QString& kinds)
 {
-    const QVariantList year_days{env().summary.dt1, env().summary.dt2.addDays(1)};
-    db.begin();
-    long rows = 0;
-    try {
-        db.run_sql("set local cursor_tuple_fraction = 1");
-        CursorReader reader(db,
-                            "select s.inv_date, s.op, s.cash_no, s.credit_no, s.counter_no, s.sqty, s.sale, s.cost, "
-                            "s.lines from bill_sums s where " +
-                                kinds +
-                                " and s.inv_date >= ? and s.inv_date < ? order by s.inv_date nulls first, "
-                                "s.op nulls first, cast(s.cash_no as bigint) + cast(s.credit_no as bigint) + "
-                                "cast(s.counter_no as bigint) nulls first",
-                            year_days);
-        for (;;) {
-            const int n = reader.next(4096).rows();
-            rows += n;
-            if (n < 4096)
-                break;
-        }
-        reader.finish();
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (rows == 0)
+    if (read_in_pieces(db, "select s.inv_date, s.op, s.cash_no, s.credit_no, s.counter_no, s.sqty, s.sale, s.cost, "
+                           "s.lines from bill_sums s where " +
+                               kinds +
+                               " and s.inv_date >= ? and s.inv_date < ? order by s.inv_date nulls first, "
+                               "s.op nulls first, cast(s.cash_no as bigint) + cast(s.credit_no as bigint) + "
+                               "cast(s.counter_no as bigint) nulls first") == 0)
         throw std::runtime_error("no bills kept in the year");
 }
 

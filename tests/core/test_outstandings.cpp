@@ -243,15 +243,7 @@ TEST_F(OutstandingsTest, TwoWorkstationsSettlingOneBillAtOnceBothCount)
             failure = e.sqlstate() + " " + e.message();
         }
     });
-    bool blocked = false;
-    for (int i = 0; i < 2000 && !blocked; ++i) {
-        blocked = db().scalar("select count(*) from pg_stat_activity where ? = any(pg_blocking_pids(pid))",
-                              {first_pid})
-                      .toInt() > 0;
-        if (!blocked)
-            QThread::msleep(5);
-    }
-    EXPECT_TRUE(blocked) << "the second workstation never waited for the first";
+    EXPECT_TRUE(wait_until_blocked_by(db(), first_pid)) << "the second workstation never waited for the first";
     first.commit();
     second.join();
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();

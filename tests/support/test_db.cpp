@@ -208,6 +208,17 @@ void expect_boxes_done(const ScriptedMsgBox& m)
     EXPECT_TRUE(m.script_done()) << "message boxes expected but never shown";
 }
 
+bool wait_until_blocked_by(Db& watcher, int pid)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (watcher.scalar("select count(*) from pg_stat_activity where ? = any(pg_blocking_pids(pid))", {pid})
+                .toInt() > 0)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act)
 {

@@ -63,6 +63,10 @@ void expect_boxes_done(const ScriptedMsgBox& m);
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act);
 
+// Waits (up to about ten seconds) until some session waits for a lock of
+// the session `pid`, as `watcher` sees it; false if none ever did.
+bool wait_until_blocked_by(Db& watcher, int pid);
+
 // Stops the server a directly-called test binary started for itself.
 void shutdown_own_server();
 
