@@ -674,7 +674,8 @@ private:
             try {
                 if (it.suppress && evaluate(it.suppress, *this).as_bool())
                     continue;
-                height = std::max(height, it.y + std::max(item_height(it), line_height_mm(it.font) * lines_of(it)));
+                height = std::max(height,
+                                  it.y + std::max(item_height(it), line_height_mm(it.font) * lines_of(it)));
             } catch (const FormulaError& e) {
                 throw FormulaError(QString("LINE %1: %2").arg(it.line_no).arg(e.message()));
             }

@@ -727,7 +727,6 @@ void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, 
     }
 }
 
-
 }  // namespace
 
 // ---- Rows ----

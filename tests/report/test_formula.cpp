@@ -219,9 +219,10 @@ TEST(report_selection, RefusesWhatTheDataSourceDoesNotHave)
 // places and commas, exactly as the general number writing of Qt writes them.
 TEST(report_value, WritesNumbersDigitForDigit)
 {
-    for (const std::int64_t n : {std::int64_t(0), std::int64_t(-1), std::int64_t(7), std::int64_t(100000),
-                                 std::int64_t(-120000000), std::int64_t(1200000000000),
-                                 std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
+    for (const std::int64_t n :
+         {std::int64_t(0), std::int64_t(-1), std::int64_t(7), std::int64_t(100000), std::int64_t(-120000000),
+          std::int64_t(1200000000000), std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min()}) {
         EXPECT_EQ(Value::of_int(n).as_text(), QString::number(n)) << n;
         EXPECT_EQ(Value::of_int(n).formatted(QString()), QString::number(n)) << n;
     }
