@@ -475,7 +475,7 @@ public:
                 const Value a = eval(n->args[0]);
                 if (a.is_null())
                     return a;
-                if (n->op == "not")
+                if (n->op == "not"_L1)
                     return Value::of_bool(!a.as_bool());
                 if (a.kind() == Value::Kind::integer)
                     return Value::of_int(-a.as_int());
@@ -500,7 +500,7 @@ private:
     Value binary(const NodePtr& n)
     {
         const QString& op = n->op;
-        if (op == "and") {
+        if (op == "and"_L1) {
             const Value a = eval(n->args[0]);
             if (!a.is_null() && !a.as_bool())
                 return Value::of_bool(false);
@@ -511,7 +511,7 @@ private:
                 return Value();
             return Value::of_bool(true);
         }
-        if (op == "or") {
+        if (op == "or"_L1) {
             const Value a = eval(n->args[0]);
             if (a.as_bool())
                 return Value::of_bool(true);
@@ -524,41 +524,41 @@ private:
         }
         const Value a = eval(n->args[0]);
         const Value b = eval(n->args[1]);
-        if (op == "&")
+        if (op == "&"_L1)
             return Value::of_text(a.as_text() + b.as_text());
         if (a.is_null() || b.is_null())
             return Value();
-        if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+        if (op == "="_L1 || op == "<>"_L1 || op == "<"_L1 || op == ">"_L1 || op == "<="_L1 || op == ">="_L1) {
             const bool comparable = (a.is_numeric() && b.is_numeric()) || a.kind() == b.kind();
             if (!comparable)
                 throw FormulaError("VALUES OF DIFFERENT KINDS ARE COMPARED", n->pos);
             const int c = Value::compare(a, b);
             bool r = false;
-            if (op == "=")
+            if (op == "="_L1)
                 r = c == 0;
-            else if (op == "<>")
+            else if (op == "<>"_L1)
                 r = c != 0;
-            else if (op == "<")
+            else if (op == "<"_L1)
                 r = c < 0;
-            else if (op == ">")
+            else if (op == ">"_L1)
                 r = c > 0;
-            else if (op == "<=")
+            else if (op == "<="_L1)
                 r = c <= 0;
             else
                 r = c >= 0;
             return Value::of_bool(r);
         }
         using K = Value::Kind;
-        if (op == "+" && (a.kind() == K::text || b.kind() == K::text))
+        if (op == "+"_L1 && (a.kind() == K::text || b.kind() == K::text))
             return Value::of_text(a.as_text() + b.as_text());
         if (a.kind() == K::date || b.kind() == K::date) {
-            if (op == "+" && a.kind() == K::date && b.is_numeric())
+            if (op == "+"_L1 && a.kind() == K::date && b.is_numeric())
                 return Value::of_date(a.as_date().addDays(b.as_int()));
-            if (op == "+" && b.kind() == K::date && a.is_numeric())
+            if (op == "+"_L1 && b.kind() == K::date && a.is_numeric())
                 return Value::of_date(b.as_date().addDays(a.as_int()));
-            if (op == "-" && a.kind() == K::date && b.is_numeric())
+            if (op == "-"_L1 && a.kind() == K::date && b.is_numeric())
                 return Value::of_date(a.as_date().addDays(-b.as_int()));
-            if (op == "-" && a.kind() == K::date && b.kind() == K::date)
+            if (op == "-"_L1 && a.kind() == K::date && b.kind() == K::date)
                 return Value::of_int(b.as_date().daysTo(a.as_date()));
             throw FormulaError("INVALID DATE ARITHMETIC", n->pos);
         }
@@ -566,14 +566,14 @@ private:
         require_numeric(b, n);
         if (a.kind() == K::integer && b.kind() == K::integer && op != "/") {
             const std::int64_t x = a.as_int(), y = b.as_int();
-            return Value::of_int(op == "+" ? x + y : op == "-" ? x - y : x * y);
+            return Value::of_int(op == "+"_L1 ? x + y : op == "-"_L1 ? x - y : x * y);
         }
         const Money x = a.as_number(), y = b.as_number();
-        if (op == "+")
+        if (op == "+"_L1)
             return Value::of_number(x + y);
-        if (op == "-")
+        if (op == "-"_L1)
             return Value::of_number(x - y);
-        if (op == "*")
+        if (op == "*"_L1)
             return Value::of_number(x * y);
         return Value::of_number(x / y);  // 0 for a division by zero
     }

@@ -209,8 +209,6 @@ public:
         find_groups();
         if (in_.group_selection)
             apply_group_selection();
-        group_keys_ = Rows();
-        group_keys_known_ = false;
         bool uses_total = false;
         auto check = [&](const NodePtr& n) {
             visit(n, [&](const Node& x) {
@@ -240,6 +238,8 @@ public:
         }
         d.tree = std::move(tree_);
         tree_.clear();
+        group_keys_ = Rows();
+        group_keys_known_ = false;
     }
 
     int page_count() const { return int(marks_.size()); }
@@ -455,9 +455,37 @@ private:
         return v;
     }
 
+    // A group's label in the tree is its key as the record gives it: the key
+    // the sort worked out, where the key is the record's alone (no total,
+    // page or record number, whose value depends on where it is evaluated).
+    QString group_label(int level, int row)
+    {
+        if (label_from_keys_.empty()) {
+            for (const Group& g : t_.groups) label_from_keys_.push_back(of_the_record_alone(g.key) ? 1 : 0);
+        }
+        if (group_keys_known_ && group_keys_.size() == rows_.size() && label_from_keys_[size_t(level)])
+            return group_keys_.at(size_t(row), level).formatted(QString());
+        return eval_at(t_.groups[size_t(level)].key, row).formatted(QString());
+    }
+
+    bool of_the_record_alone(const NodePtr& n, int depth = 0)
+    {
+        bool alone = depth <= max_formula_depth;
+        visit(n, [&](const Node& x) {
+            if (!alone)
+                return;
+            if (x.kind == Node::Kind::call && (is_aggregate_function(x.name) || is_special_name(x.name)))
+                alone = false;
+            else if (x.kind == Node::Kind::formula)
+                alone = of_the_record_alone(formula(x.name), depth + 1);
+        });
+        return alone;
+    }
+
     std::unordered_map<const Node*, int> field_slots_;
-    Rows group_keys_;  // each record's group keys, while the groups are found
+    Rows group_keys_;  // each record's group keys, from the sort to the end of measuring
     bool group_keys_known_ = false;
+    std::vector<char> label_from_keys_;  // per group level
 
     void sort_rows()
     {
@@ -526,11 +554,10 @@ private:
         inst_of_row_.assign(size_t(levels_), std::vector<int>(rows_.size(), 0));
         // The keys the sort worked out stand beside their records still.
         const bool known = group_keys_known_ && group_keys_.size() == rows_.size();
-        std::vector<Value> prev;
+        std::vector<Value> prev(static_cast<size_t>(levels_)), keys(static_cast<size_t>(levels_));
         for (int r = 0; r < int(rows_.size()); ++r) {
-            std::vector<Value> keys;
             for (int k = 0; k < levels_; ++k)
-                keys.push_back(known ? group_keys_.at(size_t(r), k) : eval_at(t_.groups[size_t(k)].key, r));
+                keys[size_t(k)] = known ? group_keys_.at(size_t(r), k) : eval_at(t_.groups[size_t(k)].key, r);
             int changed = r == 0 ? 0 : levels_;
             for (int k = 0; r > 0 && k < levels_; ++k) {
                 if (!keys[size_t(k)].same_as(prev[size_t(k)])) {
@@ -545,7 +572,7 @@ private:
                     inst_[size_t(k)].back().end = r + 1;
                 inst_of_row_[size_t(k)][size_t(r)] = int(inst_[size_t(k)].size()) - 1;
             }
-            prev = std::move(keys);
+            std::swap(prev, keys);
         }
         cache_.clear();
     }
@@ -647,14 +674,32 @@ private:
             try {
                 if (it.suppress && evaluate(it.suppress, *this).as_bool())
                     continue;
-                const QStringList lines = wrap_to_width(it.font, item_text(it), it.w);
-                height = std::max(height, it.y + std::max(item_height(it), line_height_mm(it.font) * lines.size()));
+                height = std::max(height,
+                                  it.y + std::max(item_height(it), line_height_mm(it.font) * lines_of(it)));
             } catch (const FormulaError& e) {
                 throw FormulaError(QString("LINE %1: %2").arg(it.line_no).arg(e.message()));
             }
         }
         return height;
     }
+
+    // How many lines a growing text takes. A page's heading prints the same
+    // text on every page: it is wrapped once, not once a page.
+    qsizetype lines_of(const Item& it)
+    {
+        const QString text = item_text(it);
+        auto& [last, lines] = wrapped_[&it];
+        if (lines < 0 || text != last) {
+            lines = wrap_to_width(it.font, text, it.w).size();
+            last = text;
+        }
+        return lines;
+    }
+    struct Wrapped {
+        QString text;
+        qsizetype lines = -1;
+    };
+    std::unordered_map<const Item*, Wrapped> wrapped_;
 
     // The band's ops with its top at 0 and its height, on the page being
     // made; elsewhere its height alone.
@@ -906,6 +951,10 @@ private:
         cache_.clear();
         marks_.assign(1, Mark{});
         tree_.clear();
+        // An entry for every group: a year's bills are some hundred thousand.
+        size_t groups = 0;
+        for (const auto& level : inst_) groups += level.size();
+        tree_.reserve(groups);
         run_from(marks_[0]);
     }
 
@@ -962,7 +1011,7 @@ private:
                 emit_all(Band::Kind::group_header, g.name);
                 band_level_ = k;
                 if (mode_ == Mode::measure)
-                    tree_.push_back({k, eval_at(g.key, r).formatted(QString()), page_no_});
+                    tree_.push_back({k, group_label(k, r), page_no_});
             }
             emit_all(Band::Kind::detail);
             if (page_first_ < 0)

@@ -678,36 +678,54 @@ Value number_of(const char* s, int n)
     return Value::of_number(Money::from_text(QString::fromUtf8(s, n)));
 }
 
-Value value_of(const CursorReader::Piece& piece, int row, int column, ColumnKind kind)
+std::int64_t integer_of(const char* s, int n)
 {
-    if (piece.is_null(row, column))
-        return Value();
-    const std::string_view t = piece.text(row, column);
-    const char* s = t.data();
-    const int n = int(t.size());
-    switch (kind) {
-        case ColumnKind::integer: {
-            std::int64_t v = 0;
-            int i = 0;
-            const bool negative = n > 0 && s[0] == '-';
-            if (negative)
-                ++i;
-            for (; i < n; ++i) v = v * 10 + (s[i] - '0');
-            return Value::of_int(negative ? -v : v);
-        }
-        case ColumnKind::number:
-            return number_of(s, n);
-        case ColumnKind::date:
-        case ColumnKind::timestamp:
-            return date_of(s, n);
-        case ColumnKind::boolean:
-            return Value::of_bool(n > 0 && s[0] == 't');
-        case ColumnKind::text:
-            break;
-    }
-    return Value::of_text(QString::fromUtf8(s, n));
+    std::int64_t v = 0;
+    int i = 0;
+    const bool negative = n > 0 && s[0] == '-';
+    if (negative)
+        ++i;
+    for (; i < n; ++i) v = v * 10 + (s[i] - '0');
+    return negative ? -v : v;
 }
 
+// A column of a piece into the records from `first` on (they start null):
+// the column's kind decides the reading once for all its rows, and each
+// value goes into its record's word without a value of its own in between.
+void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, Rows& rows, size_t first)
+{
+    const int n = piece.rows();
+    for (int r = 0; r < n; ++r) {
+        const std::string_view t = piece.text(r, column);
+        // A null is an empty text; an empty text may be a null.
+        if (t.empty() && piece.is_null(r, column))
+            continue;
+        const char* s = t.data();
+        const int len = int(t.size());
+        const size_t row = first + size_t(r);
+        switch (kind) {
+            case ColumnKind::integer:
+                rows.set(row, column, Value::Kind::integer, integer_of(s, len));
+                break;
+            case ColumnKind::number:
+                rows.set(row, column, Value::Kind::number, number_of(s, len).as_number().units());
+                break;
+            case ColumnKind::date:
+            case ColumnKind::timestamp: {
+                const Value v = date_of(s, len);
+                if (!v.is_null())
+                    rows.set(row, column, Value::Kind::date, v.as_date().toJulianDay());
+                break;
+            }
+            case ColumnKind::boolean:
+                rows.set(row, column, Value::Kind::boolean, len > 0 && s[0] == 't' ? 1 : 0);
+                break;
+            case ColumnKind::text:
+                rows.set_text(row, column, QString::fromUtf8(s, len));
+                break;
+        }
+    }
+}
 
 }  // namespace
 
@@ -757,24 +775,55 @@ void Rows::add(const Value& v, int column)
         case Value::Kind::date:
             word = v.as_date().toJulianDay();
             break;
-        case Value::Kind::text: {
-            std::vector<QString>& texts = texts_[size_t(column)];
-            QHash<QString, int>& index = text_index_[size_t(column)];
-            const QString text = v.as_text();
-            const auto found = index.constFind(text);
-            if (found != index.constEnd()) {
-                word = *found;
-            } else {
-                word = std::int64_t(texts.size());
-                texts.push_back(text);
-                if (index.size() < indexed_texts)
-                    index.insert(text, int(word));
-            }
+        case Value::Kind::text:
+            word = text_word(v.as_text(), column);
             break;
-        }
     }
     words_.push_back(word);
     kinds_.push_back(std::uint8_t(v.kind()));
+}
+
+std::int64_t Rows::text_word(const QString& text, int column)
+{
+    std::vector<QString>& texts = texts_[size_t(column)];
+    QHash<QString, int>& index = text_index_[size_t(column)];
+    const auto found = index.constFind(text);
+    if (found != index.constEnd())
+        return *found;
+    const std::int64_t word = std::int64_t(texts.size());
+    texts.push_back(text);
+    if (index.size() < indexed_texts)
+        index.insert(text, int(word));
+    return word;
+}
+
+size_t Rows::add_records(int columns, size_t n)
+{
+    if (columns_ < 0) {
+        columns_ = columns;
+        texts_.resize(size_t(columns_));
+        text_index_.resize(size_t(columns_));
+    }
+    const size_t first = size();
+    if (columns_ == 0) {
+        records_ += n;
+        return first;
+    }
+    words_.grow(n * size_t(columns_), 0);
+    kinds_.grow(n * size_t(columns_), std::uint8_t(Value::Kind::null));
+    return first;
+}
+
+void Rows::set(size_t row, int column, Value::Kind kind, std::int64_t word)
+{
+    const size_t i = row * size_t(columns_) + size_t(column);
+    words_[i] = word;
+    kinds_[i] = std::uint8_t(kind);
+}
+
+void Rows::set_text(size_t row, int column, const QString& text)
+{
+    set(row, column, Value::Kind::text, text_word(text, column));
 }
 
 Value Rows::at(size_t row, int column) const
@@ -883,11 +932,8 @@ DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
             break;
         if (piece.columns() < columns)
             throw DbError("42P10", "the statement gave fewer columns than the report reads");
-        std::vector<Value> row(static_cast<size_t>(columns));
-        for (int r = 0; r < n; ++r) {
-            for (int c = 0; c < columns; ++c) row[size_t(c)] = value_of(piece, r, c, kinds[size_t(c)]);
-            d.rows.push_back(row);
-        }
+        const size_t first = d.rows.add_records(columns, size_t(n));
+        for (int c = 0; c < columns; ++c) read_column(piece, c, kinds[size_t(c)], d.rows, first);
         if (n < wanted)
             break;  // the last piece
         if (progress && !progress(int(d.rows.size()), 0))

@@ -64,6 +64,10 @@ public:
             blocks_.push_back(std::make_unique_for_overwrite<T[]>(size_t(1) << shift));
         (*this)[size_++] = v;
     }
+    void grow(size_t n, T v)  // n more, each v
+    {
+        for (size_t i = 0; i < n; ++i) push_back(v);
+    }
     void shrink(size_t n)  // to its first n
     {
         size_ = std::min(size_, n);
@@ -93,12 +97,19 @@ public:
     // A record of `columns` values (the first record sets how many).
     void push_back(const std::vector<Value>& record);
     Value at(size_t row, int column) const;
+    // Room for `n` more records of `columns` fields, each null, which are
+    // then set field by field (a piece read column by column); the index of
+    // the first.
+    size_t add_records(int columns, size_t n);
+    void set(size_t row, int column, Value::Kind kind, std::int64_t word);  // any kind but text
+    void set_text(size_t row, int column, const QString& text);
     // The records in a new order (`order[i]`: the record that comes i-th),
     // or some of them in the order they stand, the others gone.
     void reorder(const std::vector<int>& order);
 
 private:
     void add(const Value& v, int column);
+    std::int64_t text_word(const QString& text, int column);
 
     int columns_ = -1;
     size_t records_ = 0;  // records of no field

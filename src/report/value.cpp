@@ -2,8 +2,23 @@
 
 #include <QDateTime>
 #include <QMetaType>
+#include <charconv>
 
 namespace tarvo::report {
+
+namespace {
+
+// A whole number's decimal digits, as QString::number writes them: a report
+// writes one for every group and field it prints, and the locale's general
+// path costs several times this.
+QString decimal_text(std::int64_t n)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return QString::fromLatin1(digits, qsizetype(end - digits));
+}
+
+}  // namespace
 
 Value Value::of_bool(bool b)
 {
@@ -104,7 +119,7 @@ QString Value::as_text() const
         case Kind::boolean:
             return b() ? "True" : "False";
         case Kind::integer:
-            return QString::number(i());
+            return decimal_text(i());
         case Kind::number:
             return format_number(m(), 2, false);
         case Kind::text:
@@ -190,13 +205,13 @@ QString format_number(Money m, int decimals, bool group_thousands)
         whole = q / p;
         frac = q % p;
     }
-    QString w = QString::number(whole);
+    QString w = decimal_text(whole);
     if (group_thousands) {
         for (int i = w.size() - 3; i > 0; i -= 3) w.insert(i, ',');
     }
     QString out = (negative && (whole != 0 || frac != 0)) ? "-" + w : w;
     if (decimals > 0)
-        out += "." + QString::number(frac).rightJustified(decimals, '0');
+        out += "." + decimal_text(frac).rightJustified(decimals, '0');
     return out;
 }
 
@@ -206,7 +221,7 @@ QString Value::formatted(const QString& format) const
         case Kind::integer:
         case Kind::number: {
             if (format.isEmpty())
-                return kind_ == Kind::integer ? QString::number(i()) : format_number(m(), 2, false);
+                return kind_ == Kind::integer ? decimal_text(i()) : format_number(m(), 2, false);
             const int dot = format.indexOf('.');
             const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
             return format_number(as_number(), decimals, format.contains(','));

@@ -1,6 +1,7 @@
 #include "report/formula.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 
 using namespace tarvo;
@@ -212,4 +213,37 @@ TEST(report_selection, RefusesWhatTheDataSourceDoesNotHave)
         QVariantList params;
         EXPECT_THROW(to_sql(parse_formula(f), scope, params), FormulaError) << f;
     }
+}
+
+// Whole numbers are written with their own digits, and amounts with their
+// places and commas, exactly as the general number writing of Qt writes them.
+TEST(report_value, WritesNumbersDigitForDigit)
+{
+    for (const std::int64_t n :
+         {std::int64_t(0), std::int64_t(-1), std::int64_t(7), std::int64_t(100000), std::int64_t(-120000000),
+          std::int64_t(1200000000000), std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min()}) {
+        EXPECT_EQ(Value::of_int(n).as_text(), QString::number(n)) << n;
+        EXPECT_EQ(Value::of_int(n).formatted(QString()), QString::number(n)) << n;
+    }
+    struct Case {
+        const char* amount;
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"100000.00", "#,##0.00", "100,000.00"},
+        {"120000000.0000", "#,##0.00", "120,000,000.00"},
+        {"-120000000", "#,##0", "-120,000,000"},
+        {"-0.05", "0.00", "-0.05"},
+        {"-0.004", "0.00", "0.00"},
+        {"0", "0.00", "0.00"},
+        {"0.0833", "0.00", "0.08"},
+        {"0.0833", "0.000", "0.083"},
+        {"1234567.5", "0", "1234568"},
+        {"99999999999.9999", "", "100000000000.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Value::of_number(*Money::parse(c.amount)).formatted(c.format), c.expected)
+            << c.amount << " " << c.format;
 }

@@ -206,18 +206,26 @@ TEST(report_layout, RowsInTheGroupsOrderOrNotGiveOnePrint)
         {"groups the wrong way round", {{2, 5}, {2, 2}, {1, 3}, {1, 1}}},
         {"every row the wrong way round", {{2, 2}, {2, 5}, {1, 1}, {1, 3}}},
     };
+    // The group tree names each group by its key, in the order printed.
+    auto labels = [](const Document& d) {
+        std::vector<QString> out;
+        for (const TreeEntry& e : d.tree) out.push_back(e.label);
+        return out;
+    };
     for (const Case& c : cases) {
         std::vector<std::vector<Value>> rows;
         for (const auto& [g, n] : c.rows) rows.push_back({Value::of_int(g), Value::of_int(n)});
-        EXPECT_EQ(lay(t, data_of({"t.grp", "t.n"}, rows)).plain_text(),
-                  "Group 1\n3\n1\nTotal 4\nGroup 2\n5\n2\nTotal 7")
-            << c.order;
+        const Document all = lay(t, data_of({"t.grp", "t.n"}, rows));
+        EXPECT_EQ(all.plain_text(), "Group 1\n3\n1\nTotal 4\nGroup 2\n5\n2\nTotal 7") << c.order;
+        EXPECT_EQ(labels(all), (std::vector<QString>{"1", "2"})) << c.order;
         LayoutInput in;
         in.tmpl = &t;
         in.data = data_of({"t.grp", "t.n"}, rows);
         in.formulas = t.formulas;
         in.group_selection = parse_formula("Sum({t.n}) > 4");
-        EXPECT_EQ(lay_out(std::move(in)).plain_text(), "Group 2\n5\n2\nTotal 7") << c.order;
+        const Document chosen = lay_out(std::move(in));
+        EXPECT_EQ(chosen.plain_text(), "Group 2\n5\n2\nTotal 7") << c.order;
+        EXPECT_EQ(labels(chosen), (std::vector<QString>{"2"})) << c.order;
     }
 }
 

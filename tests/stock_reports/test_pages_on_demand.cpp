@@ -170,32 +170,34 @@ struct PieceSize {
 
 // Every kind of column a template reads, with the values a shop's data
 // file holds and those at the edges of a number's reading (the fifth
-// decimal, fifteen whole digits, an exponent), read in pieces of one row,
+// decimal, fifteen whole digits, an exponent, a numeric of thirty digits,
+// a fraction of a strip), read in pieces of one row,
 // of three, and whole: each value is the value the data access reads.
 TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
 {
     db().run_sql(
         "create temporary table kinds (n integer, big bigint, amount numeric(20,5), qty numeric(15,3), "
-        "day date, moment timestamp, name text, code char(4), paid boolean, share real, ratio double precision)");
+        "day date, moment timestamp, name text, code char(4), paid boolean, share real, ratio double precision, "
+        "exact numeric)");
     db().run_sql(
         "insert into kinds values "
-        "(1, 9000000000, 100000, 0.5, '2026-03-01', '2026-03-01 10:15:00', 'O''BRIEN', 'A1', true, 1.5, 0.1), "
-        "(2, -7, 12.34565, 2.25, '2025-04-01', '2025-04-01 00:00:00', 'D''SOUZA''S GRIPE WATER', 'B', false, -2.25, 1e20), "
-        "(3, 0, -12.34565, 1.125, null, null, '', null, null, null, null), "
-        "(4, null, 0.00004, -0.333, '2000-02-29', '1999-12-31 23:59:59.999', 'ÉCLAIR 10''S ?', 'X?', true, 1e-7, -0.000049), "
-        "(5, 120000000, -0.00005, 0, 'infinity', 'infinity', 'WHAT?', '', false, 'NaN', 'Infinity'), "
-        "(6, 1, 99999999999999.99994, 1000.000, '2026-12-31', '2026-12-31 12:00:00', null, 'Z', true, 3, 2), "
-        "(7, 2, 123456789012345.5, null, '2026-01-01', null, 'P', 'P', null, 0, 0), "
-        "(8, 3, null, 7.5, '2026-01-02', null, 'P', 'P', null, 0, 0)");
+        "(1, 9000000000, 100000, 0.5, '2026-03-01', '2026-03-01 10:15:00', 'O''BRIEN', 'A1', true, 1.5, 0.1, 100000.00), "
+        "(2, -7, 12.34565, 2.25, '2025-04-01', '2025-04-01 00:00:00', 'D''SOUZA''S GRIPE WATER', 'B', false, -2.25, 1e20, 120000000.0000), "
+        "(3, 0, -12.34565, 1.125, null, null, '', null, null, null, null, -0.05), "
+        "(4, null, 0.00004, -0.333, '2000-02-29', '1999-12-31 23:59:59.999', 'ÉCLAIR 10''S ?', 'X?', true, 1e-7, -0.000049, 0), "
+        "(5, 120000000, -0.00005, 0, 'infinity', 'infinity', 'WHAT?', '', false, 'NaN', 'Infinity', null), "
+        "(6, 1, 99999999999999.99994, 1000.000, '2026-12-31', '2026-12-31 12:00:00', null, 'Z', true, 3, 2, 0.0833), "
+        "(7, 2, 123456789012345.5, null, '2026-01-01', null, 'P', 'P', null, 0, 0, 123456789012345678901234567890.123456789), "
+        "(8, 3, null, 7.5, '2026-01-02', null, 'P', 'P', null, 0, 0, -0.00004999)");
     BuiltQuery q;
     // A mark inside quotes is the text's own; the others are bound values.
     q.sql = "SELECT n, big, amount, qty, day, moment, name, code, paid, share, ratio, 'a?b' AS lit, "
-            "CAST(? AS text) AS bound FROM kinds WHERE n <> ? AND name IS DISTINCT FROM ? ORDER BY n";
+            "CAST(? AS text) AS bound, exact FROM kinds WHERE n <> ? AND name IS DISTINCT FROM ? ORDER BY n";
     q.params = {QString("O'BRIEN ?"), 99, QString("nobody")};
     q.fields = {"k.n", "k.big", "k.amount", "k.qty", "k.day", "k.moment", "k.name", "k.code", "k.paid",
-                "k.share", "k.ratio", "k.lit", "k.bound"};
+                "k.share", "k.ratio", "k.lit", "k.bound", "k.exact"};
     q.types = {"integer", "bigint", "numeric", "numeric", "date", "timestamp without time zone", "text",
-               "character", "boolean", "real", "double precision", "text", "text"};
+               "character", "boolean", "real", "double precision", "text", "text", "numeric"};
     const DataSet whole = read_whole(q);
     ASSERT_EQ(whole.rows.size(), 8u);
     for (const int rows : {1, 3, 4096}) {
@@ -204,6 +206,9 @@ TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
     }
     EXPECT_EQ(whole.rows.at(0, 2).as_number(), Money::whole(100000));
     EXPECT_EQ(whole.rows.at(1, 2).as_number().units(), 123457) << "the fifth decimal rounds away from zero";
+    EXPECT_EQ(whole.rows.at(1, 13).as_number(), Money::whole(120000000));
+    EXPECT_EQ(whole.rows.at(5, 13).as_number().units(), 833);
+    EXPECT_TRUE(whole.rows.at(4, 13).is_null());
 }
 
 // A report read in pieces smaller than its rows lays out the pages of the
