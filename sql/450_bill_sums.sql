@@ -28,6 +28,13 @@ CREATE TABLE bill_sums (
 CREATE INDEX bill_sums_order ON bill_sums (inv_date NULLS FIRST, op NULLS FIRST,
     (CAST(cash_no AS bigint) + CAST(credit_no AS bigint) + CAST(counter_no AS bigint)) NULLS FIRST);
 
+-- A line's value at a price (its sale price or its cost): the units times
+-- the price, each as the reports form them, rounded to four places.
+CREATE FUNCTION bill_line_value(price numeric, units integer) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT round(CAST(round(price, 4) AS numeric) * CAST(CAST(units AS bigint) AS numeric), 4)
+$$;
+
 -- Every bill's sums from its lines, as the table should hold them: what
 -- fills it, what the data-file checker compares it with and what a repair
 -- writes anew.
@@ -38,12 +45,10 @@ RETURNS TABLE (inv_date date, op smallint, cash_no integer, credit_no integer, c
 LANGUAGE sql STABLE AS $$
     SELECT b.inv_date, b.op, b.cash_no, b.credit_no, b.counter_no, count(*),
            coalesce(sum(CAST(b.sqty AS bigint)), 0), count(b.sqty),
-           coalesce(sum(round(CAST(round(b.eff_sal_price_no_tax, 4) AS numeric) *
-                              CAST(CAST(b.sqty AS bigint) AS numeric), 4)), 0),
-           count(round(CAST(round(b.eff_sal_price_no_tax, 4) AS numeric) * CAST(CAST(b.sqty AS bigint) AS numeric), 4)),
-           coalesce(sum(round(CAST(round(b.l_cost_no_tax, 4) AS numeric) *
-                              CAST(CAST(b.sqty AS bigint) AS numeric), 4)), 0),
-           count(round(CAST(round(b.l_cost_no_tax, 4) AS numeric) * CAST(CAST(b.sqty AS bigint) AS numeric), 4))
+           coalesce(sum(bill_line_value(b.eff_sal_price_no_tax, b.sqty)), 0),
+           count(bill_line_value(b.eff_sal_price_no_tax, b.sqty)),
+           coalesce(sum(bill_line_value(b.l_cost_no_tax, b.sqty)), 0),
+           count(bill_line_value(b.l_cost_no_tax, b.sqty))
       FROM bills b JOIN medicines m ON m.mcode = b.mcode
      GROUP BY b.inv_date, b.op, b.cash_no, b.credit_no, b.counter_no
 $$;
@@ -54,8 +59,8 @@ $$;
 CREATE FUNCTION bill_sums_add(l bills, sign integer) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     q bigint := CAST(l.sqty AS bigint);
-    s numeric := round(CAST(round(l.eff_sal_price_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
-    c numeric := round(CAST(round(l.l_cost_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
+    s numeric := bill_line_value(l.eff_sal_price_no_tax, l.sqty);
+    c numeric := bill_line_value(l.l_cost_no_tax, l.sqty);
     left_lines bigint;
     at tid;
 BEGIN
@@ -104,9 +109,22 @@ CREATE TRIGGER bills_sums_change AFTER UPDATE ON bills
            NEW.eff_sal_price_no_tax, NEW.l_cost_no_tax))
     EXECUTE FUNCTION bills_sums();
 
+-- Writes every bill's sums anew from its lines, in the order the reports
+-- read them: the fill below, a repair, and a load made with the triggers off.
+CREATE FUNCTION bill_sums_refill() RETURNS bigint LANGUAGE plpgsql AS $$
+DECLARE
+    written bigint;
+BEGIN
+    DELETE FROM bill_sums;
+    INSERT INTO bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines,
+                           sale, sale_lines, cost, cost_lines)
+    SELECT * FROM bill_sums_of_lines() s
+     ORDER BY s.inv_date NULLS FIRST, s.op NULLS FIRST,
+              CAST(s.cash_no AS bigint) + CAST(s.credit_no AS bigint) + CAST(s.counter_no AS bigint) NULLS FIRST;
+    GET DIAGNOSTICS written = ROW_COUNT;
+    RETURN written;
+END
+$$;
+
 -- The sums of the lines already written.
-INSERT INTO bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines,
-                       sale, sale_lines, cost, cost_lines)
-SELECT * FROM bill_sums_of_lines() s
- ORDER BY s.inv_date NULLS FIRST, s.op NULLS FIRST,
-          CAST(s.cash_no AS bigint) + CAST(s.credit_no AS bigint) + CAST(s.counter_no AS bigint) NULLS FIRST;
+SELECT bill_sums_refill();

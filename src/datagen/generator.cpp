@@ -1403,14 +1403,7 @@ Summary generate_year(Db& db, const Sizes& sz)
         if (set_based) {
             d.run_sql(triggers_on);
             // Each bill's sums from its lines, as the bills' triggers keep them.
-            steps.run("bills' sums", [&] {
-                d.run_sql("delete from bill_sums");
-                return d.run_sql("insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, "
-                                 "sqty, sqty_lines, sale, sale_lines, cost, cost_lines) "
-                                 "select * from bill_sums_of_lines() s order by s.inv_date nulls first, "
-                                 "s.op nulls first, cast(s.cash_no as bigint) + cast(s.credit_no as bigint) + "
-                                 "cast(s.counter_no as bigint) nulls first");
-            });
+            steps.run("bills' sums", [&] { return d.scalar("select bill_sums_refill()").toLongLong(); });
         }
         d.run_sql(drop_helpers);
     });

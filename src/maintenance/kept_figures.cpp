@@ -206,13 +206,8 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
                           "(select * from kept except all select * from due) k union select inv_date, op, cash_no, "
                           "credit_no, counter_no from (select * from due except all select * from kept) d) b")
                     .toLongLong();
-            if (differ > 0) {
-                db.run_sql("delete from bill_sums");
-                db.run_sql("insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, "
-                           "sqty_lines, sale, sale_lines, cost, cost_lines) select * from bill_sums_of_lines() s "
-                           "order by s.inv_date nulls first, s.op nulls first, cast(s.cash_no as bigint) + "
-                           "cast(s.credit_no as bigint) + cast(s.counter_no as bigint) nulls first");
-            }
+            if (differ > 0)
+                db.scalar("select bill_sums_refill()");
             if (own)
                 db.commit();
             changes.add("bill_sums", differ);

@@ -310,7 +310,9 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
     db().run_sql("drop function bills_sums() cascade");
     db().run_sql("drop function bill_sums_add(bills, integer)");
     db().run_sql("drop table bill_sums");
+    db().run_sql("drop function bill_sums_refill()");
     db().run_sql("drop function bill_sums_of_lines()");
+    db().run_sql("drop function bill_line_value(numeric, integer)");
     db().run_sql("insert into medicines (mcode, mname) values (1, 'D''SOUZA SYRUP')");
     db().run_sql("insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
     db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
