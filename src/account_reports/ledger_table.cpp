@@ -14,10 +14,7 @@ namespace {
 // inlined where they are read (`not materialized`): kept as a row, they
 // left the server to guess the period's rows blind (an eighth of them for
 // every account), and it planned every grouping and join of the summary
-// for a few thousand vouchers. A row's amount is also carried in paise
-// (`cents`, exact: the amounts have two decimals) for the sums of many
-// vouchers: a decimal sum's state costs the server some 400 bytes a group,
-// which took the grouping of every account's vouchers past its memory.
+// for a few thousand vouchers.
 const char* const accounts_cte = R"sql(
 o as (select u.act, u.opening
         from unnest(?::integer[], ?::numeric[]) as u(act, opening)),
@@ -25,15 +22,13 @@ p as not materialized (
     select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types, ?::text[] as untypes,
            ?::integer as first_sl, ?::boolean as after_details, ?::integer as bill_rule),
 b as not materialized (
-    select o.act, o.opening, true as debit, d.code, d.vdate, d.v_type, d.vno, d.amount,
-           (d.amount * 100)::bigint as cents, d.recact, d.payact, d.pur_bill_no, d.bill_no, d.chqno,
-           d.narration, d.rec_no
+    select o.act, o.opening, true as debit, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact,
+           d.payact, d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
       from o join daybok d on d.recact = o.act, p
      where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
     union all
-    select o.act, o.opening, false, d.code, d.vdate, d.v_type, d.vno, d.amount,
-           (d.amount * 100)::bigint, d.recact, d.payact, d.pur_bill_no, d.bill_no, d.chqno,
-           d.narration, d.rec_no
+    select o.act, o.opening, false, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact,
+           d.payact, d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
       from o join daybok d on d.payact = o.act and d.recact <> o.act, p
      where d.vdate >= p.d0 and d.vdate < p.d1 and (p.opt < 0 or d.unact = p.opt)
 )
@@ -72,21 +67,20 @@ select w.sl, w.vdate, w.v_type, w.vno,
 // One row per voucher of the unticked types: its effect on the account over
 // all its rows (those dated outside the period too), numbered after the
 // account's detail rows, the running balance continuing from them (the book)
-// or from the opening (printing). A voucher's rows of the period are all
-// in `b` already (of every type, the option's): its effect is the sum of
-// all of its rows there, found in one grouping of the account's rows by
-// voucher (its day, type and bills are those of its summarised rows), plus
-// that of its rows `b` leaves out (dated outside the period, found by the
-// days' index, or of the period but of the other option, by the accounts'
-// indexes; none, mostly; each row once, by its code), kept apart so that
-// only they are joined to the vouchers. Joining every voucher back to all of
-// its day-book rows by number took half of ledger printing of every
-// account, some 250 000 vouchers; summing its other rows of the period in a
-// second grouping sorted all of them again to find none. The effects are
-// summed in paise and turned back into rupees as they are written. A row
-// debiting and crediting the account alike moves it by nothing. The
-// statement returns the accounts it summarised, each once, not a row per
-// voucher.
+// or from the opening (printing). The data file keeps each voucher's effect
+// on each account it names (`voucher_effects`, by day, type, option and
+// bills, in paise), so a voucher is the grouping of its few kept rows for
+// the account: its day, type and bills are those of its rows of the
+// period, the option and the summarised types; its effect the sum of all of
+// them. Grouping the year's day-book rows by account and voucher (some
+// 400 000 rows into 250 000 vouchers for every account) was most of ledger
+// printing of every account. The account's opening and its detail rows'
+// count and sum ride along the grouping, so the vouchers come out of it in
+// the account's order and no join sorts them again. A voucher of no number
+// is moved by its rows of the period and option alone, as when its rows
+// were joined by number. The effects are turned back into rupees as they
+// are written. The statement returns the accounts it summarised, each
+// once, not a row per voucher.
 const char* const summary_sql = R"sql(
 det as (
     select b.act,
@@ -96,54 +90,38 @@ det as (
      where b.v_type = any(p.types)
      group by b.act
 ),
+od as (
+    select o.act, o.opening, coalesce(det.slots, 0) as slots, coalesce(det.moved, 0) as moved
+      from o left join det on det.act = o.act
+     order by o.act
+),
+e as (
+    select e.act, od.opening, od.slots, od.moved, e.vno, e.vdate, e.v_type, e.bill_no, e.pur_bill_no, e.cents,
+           e.vdate >= p.d0 and e.vdate < p.d1 and (p.opt < 0 or e.unact = p.opt) as in_period,
+           e.v_type = any(p.untypes) as summarised
+      from od join voucher_effects e on e.act = od.act, p
+),
 g as (
-    select b.act, b.vno,
-           max(b.vdate) filter (where b.v_type = any(p.untypes)) as vd,
-           max(b.bill_no) filter (where b.v_type = any(p.untypes)) as bn,
-           max(b.pur_bill_no) filter (where b.v_type = any(p.untypes)) as pb,
-           max(b.v_type) filter (where b.v_type = any(p.untypes)) as vt,
-           sum(case when not b.debit then -b.cents when b.payact = b.act then 0 else b.cents end) as moved
-      from b, p
-     group by b.act, b.vno
-    having bool_or(b.v_type = any(p.untypes))
-),
-out as materialized (
-    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate < p.d0
-    union
-    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate >= p.d1
-    union
-    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d where d.vdate is null
-    union
-    select d.code, d.vno, d.recact, d.payact, d.amount
-      from o join daybok d on d.recact = o.act, p
-     where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
-    union
-    select d.code, d.vno, d.recact, d.payact, d.amount
-      from o join daybok d on d.payact = o.act, p
-     where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
-),
-x as (
-    select g.act, g.vno,
-           sum(case when d.recact = g.act then (d.amount * 100)::bigint else 0 end
-               - case when d.payact = g.act then (d.amount * 100)::bigint else 0 end) as moved
-      from out d join g on g.vno = d.vno and (d.recact = g.act or d.payact = g.act)
-     group by g.act, g.vno
-),
-v as (
-    select g.act, g.vno, o.opening, g.vd, g.bn, g.pb, g.vt, g.moved + coalesce(x.moved, 0) as eff
-      from g join o on o.act = g.act left join x on x.act = g.act and x.vno = g.vno
+    select e.act, e.opening, e.slots, e.moved, e.vno,
+           max(e.vdate) filter (where e.in_period and e.summarised) as vd,
+           max(e.bill_no) filter (where e.in_period and e.summarised) as bn,
+           max(e.pur_bill_no) filter (where e.in_period and e.summarised) as pb,
+           max(e.v_type) filter (where e.in_period and e.summarised) as vt,
+           sum(e.cents) filter (where e.vno is not null or e.in_period) as eff
+      from e
+     group by e.act, e.vno, e.opening, e.slots, e.moved
+    having bool_or(e.in_period and e.summarised)
 ),
 s as (
-    select v.*,
-           p.first_sl + coalesce(det.slots, 0) - 1
-             + row_number() over (partition by v.act order by v.vd, v.vno) as sl,
-           v.opening + case when p.after_details then coalesce(det.moved, 0) else 0 end
-             + sum(v.eff) over (partition by v.act order by v.vd, v.vno rows unbounded preceding) / 100 as run,
-           case when p.bill_rule = 0 then case when v.vt = 'SR' then coalesce(v.bn, '-') else '0' end
-                when v.vt in ('CN', 'SR') then coalesce(v.bn, '-')
-                when v.vt = 'PR' then coalesce(v.pb, '-')
+    select g.*,
+           p.first_sl + g.slots - 1 + row_number() over w as sl,
+           g.opening + case when p.after_details then g.moved else 0 end + sum(g.eff) over w / 100 as run,
+           case when p.bill_rule = 0 then case when g.vt = 'SR' then coalesce(g.bn, '-') else '0' end
+                when g.vt in ('CN', 'SR') then coalesce(g.bn, '-')
+                when g.vt = 'PR' then coalesce(g.pb, '-')
                 else '-' end as bill
-      from v left join det on det.act = v.act, p
+      from g, p
+    window w as (partition by g.act order by g.vd, g.vno rows unbounded preceding)
 ),
 ins as (
     insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)

@@ -288,6 +288,7 @@ bool statement_needed(const QString& statement, const SchemaFacts& f, const QStr
 }
 
 const char* const bill_sums_file = "450_bill_sums.sql";
+const char* const voucher_effects_file = "460_voucher_effects.sql";
 
 QStringList upgrade_structure_statements()
 {
@@ -411,6 +412,12 @@ void upgrade_schema(Db& conn, [[maybe_unused]] const QString& user_name, int vat
         steps.run([&](Db& db) {
             if (db.scalar("select to_regclass('public.bill_sums') is null").toBool())
                 db.run_sql(schema_file_text(bill_sums_file));
+        });
+        // Each voucher's kept effect on each account, likewise from the
+        // day book.
+        steps.run([&](Db& db) {
+            if (db.scalar("select to_regclass('public.voucher_effects') is null").toBool())
+                db.run_sql(schema_file_text(voucher_effects_file));
         });
         keep_row_zero(steps, "doctors");
         if (vat_scheme == 1)

@@ -218,6 +218,18 @@ std::vector<Check> all_checks()
                  "where recact = payact or coalesce(recact, 0) <= 0 or coalesce(payact, 0) <= 0 "
                  "or coalesce(amount, 0) < 0 "
                  "or (coalesce(amount, 0) = 0 and v_type not in ('RV', 'PV', 'CE', 'JV', 'CN', 'DN'))"});
+    // A voucher's effect on an account kept otherwise than its day-book rows
+    // have it, or rows not kept (or kept without rows): each side listed.
+    c.push_back(
+        {kind::voucher_effects,
+         "with kept as (select act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents "
+         "from voucher_effects), "
+         "due as (select * from voucher_effects_of_daybok()), "
+         "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
+         "union all select 'due', * from (select * from due except all select * from kept) d) "
+         "select 'account ' || act || ' voucher ' || coalesce(vno::text, '-') || ' ' || "
+         "coalesce(v_type, '-') || ' ' || coalesce(vdate::text, '-') || ' ' || side || ': ' || lines || "
+         "' rows, ' || cents || ' paise' from differ"});
     // Each row debits and credits one amount, so a voucher balances while
     // every row names both its accounts.
     c.push_back({kind::voucher_unbalanced,

@@ -33,6 +33,8 @@ inline const QString monthly_sales = "monthly sales are not the sum of the month
 inline const QString bill_sums = "bill's kept sums are not the sums of its lines";
 // Books.
 inline const QString daybook_row = "day-book row without two accounts or an amount";
+inline const QString voucher_effects =
+    "voucher's kept effect on an account is not the sum of its day-book rows";
 inline const QString voucher_unbalanced = "voucher whose debits and credits differ";
 inline const QString credit_bill_posting = "credit bill's day-book rows are not its class amounts";
 inline const QString day_sales_voucher = "day's cash-sales voucher is not the class amounts of its cash bills";

@@ -1404,6 +1404,9 @@ Summary generate_year(Db& db, const Sizes& sz)
             d.run_sql(triggers_on);
             // Each bill's sums from its lines, as the bills' triggers keep them.
             steps.run("bills' sums", [&] { return d.scalar("select bill_sums_refill()").toLongLong(); });
+            // Each voucher's effect on each account, as the day book's triggers keep them.
+            steps.run("vouchers' effects",
+                      [&] { return d.scalar("select voucher_effects_refill()").toLongLong(); });
         }
         d.run_sql(drop_helpers);
     });

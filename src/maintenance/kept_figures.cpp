@@ -217,6 +217,36 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
             throw;
         }
     }
+    if (scope.parts & KeptScope::voucher_effects) {
+        // Written anew whole, in one transaction, as the bills' sums are:
+        // no day-book row may be written meanwhile.
+        const bool own = !db.in_transaction();
+        if (own)
+            db.begin();
+        try {
+            db.run_sql("lock table voucher_effects in share row exclusive mode");
+            // The accounts' vouchers whose kept rows are wrong, missing or too many.
+            const long long differ =
+                db.scalar(
+                      "with kept as (select act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, "
+                      "cents "
+                      "from voucher_effects), "
+                      "due as (select * from voucher_effects_of_daybok()) "
+                      "select count(*) from (select act, vno from "
+                      "(select * from kept except all select * from due) k union select act, vno from "
+                      "(select * from due except all select * from kept) d) v")
+                    .toLongLong();
+            if (differ > 0)
+                db.scalar("select voucher_effects_refill()");
+            if (own)
+                db.commit();
+            changes.add("voucher_effects", differ);
+        } catch (...) {
+            if (own)
+                db.rollback();
+            throw;
+        }
+    }
     if (scope.parts & KeptScope::open_amounts) {
         // Each settlement lowers the open row its trigger chose for it.
         changes.add(

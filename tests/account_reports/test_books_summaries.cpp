@@ -336,6 +336,15 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
     post(db(), 15, "2010-03-31", "CE", 120, 1, "100000", {{"sl_no", 1}});
     post(db(), 13, "2009-05-02", "RV", 1, souza_a, "0.50", {{"sl_no", 2}, {"narration", "D'SOUZA'S DN"}});
     post(db(), 16, "2010-03-31", "CN", 1, customer, "0.05", {{"bill_no", "CN'1"}});
+    // Rows changed and taken out after they were posted, which the kept
+    // effects of the vouchers follow: a purchase row moved to the other
+    // supplier of the name and to the day before May, a payment made
+    // unaccounted, a sales row moved to another voucher and a row deleted.
+    db().run_sql("update daybok set payact = ?, vdate = '2009-04-30' where vno = 11 and recact = 20",
+                 {souza_a});
+    db().run_sql("update daybok set unact = 1 where vno = 14");
+    db().run_sql("update daybok set vno = 17, bill_no = '111' where vno = 10 and recact = 2");
+    db().run_sql("delete from daybok where vno = 12 and recact = 20");
     std::vector<long> every;
     for (const AccountEntry& a : ledger_print_accounts(db())) every.push_back(a.code);
     const std::vector<bool> contras_summarised{true, true, true, false, false, false, false, false, false};

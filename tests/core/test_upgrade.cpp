@@ -328,6 +328,38 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
     EXPECT_EQ(db().scalar(sums + "bill_sums").toString(), "2026-04-01 2 4 1 3 0.2499");
 }
 
+// A data file made before each voucher's effects were kept gets them, filled
+// from its day book and the data file owner's, when the program makes it its
+// own; from then on the day book's triggers keep them.
+TEST_F(UpgradeTest, AnOlderDataFileGetsEachVouchersKeptEffects)
+{
+    db().run_sql("drop function daybok_effects() cascade");
+    db().run_sql("drop function voucher_effects_refill()");
+    db().run_sql("drop function voucher_effects_add(daybok, integer)");
+    db().run_sql("drop function voucher_effect_add(integer, daybok, bigint, integer)");
+    db().run_sql("drop table voucher_effects");
+    db().run_sql("drop function voucher_effects_of_daybok()");
+    db().run_sql("insert into ledger_acts (code, name, type) values (161, 'D''SOUZA DRUGS', 23)");
+    db().run_sql(
+        "insert into daybok (vno, vdate, v_type, recact, payact, amount, pur_bill_no) values "
+        "(7, '2026-04-01', 'PR', 16, 161, 100000, 'D''S-1'), (7, '2026-04-01', 'PR', 20, 161, 0.75, "
+        "'D''S-1')");
+    secure_data_file(db());
+    const QString effects =
+        "select string_agg(concat_ws(' ', act, vno, v_type, lines, cents), '; ' order by act) from ";
+    EXPECT_EQ(db().scalar(effects + "voucher_effects").toString(),
+              "16 7 PR 1 10000000; 20 7 PR 1 75; 161 7 PR 2 -10000075");
+    EXPECT_EQ(
+        db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'voucher_effects'")
+            .toString(),
+        data_file_role_name("owner", file.name()));
+    db().run_sql("delete from daybok where recact = 20");
+    EXPECT_EQ(db().scalar(effects + "voucher_effects").toString(),
+              db().scalar(effects + "voucher_effects_of_daybok()").toString());
+    EXPECT_EQ(db().scalar(effects + "voucher_effects").toString(),
+              "16 7 PR 1 10000000; 161 7 PR 1 -10000000");
+}
+
 TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
 {
     db().begin();

@@ -150,6 +150,12 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          "delete from bill_sums where (inv_date, op, cash_no, credit_no, counter_no) = "
          "(select inv_date, op, cash_no, credit_no, counter_no from bill_sums where inv_date is not null "
          "order by inv_date desc, op, cash_no, credit_no, counter_no limit 1)"},
+        {"a voucher's kept effect a paisa off", check::kind::voucher_effects,
+         "update voucher_effects set cents = cents + 1 where (act, vno) = "
+         "(select act, vno from voucher_effects order by act, vno limit 1)"},
+        {"a voucher's kept effect gone", check::kind::voucher_effects,
+         "delete from voucher_effects where (act, vno) = "
+         "(select act, vno from voucher_effects order by act desc, vno desc limit 1)"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
         // The data file refuses the next three at commit; the plants are

@@ -275,6 +275,36 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresPutsEachBillsSumsRight)
     EXPECT_TRUE(restore_kept_figures(db(), {KeptScope::bill_sums, {}, {}}).empty());
 }
 
+// Each voucher's kept effects, wrong, missing or left over after a write past
+// the day book's triggers, are written anew from the day book; right,
+// nothing is written.
+TEST_F(ServiceTest, RestoringTheKeptFiguresPutsEachVouchersEffectsRight)
+{
+    db().run_sql(
+        "insert into ledger_acts (code, name, type) values (161, 'D''SOUZA DRUGS', 23), "
+        "(162, 'D''SOUZA DRUGS', 23)");
+    db().run_sql(
+        "insert into daybok (code, vno, vdate, v_type, recact, payact, amount, pur_bill_no) values "
+        "(1, 7, '2025-04-01', 'PR', 16, 161, 100000, 'D''S-1'), "
+        "(2, 8, '2026-03-31', 'PR', 16, 162, 0.75, 'D''S-2')");
+    const QString effects =
+        "select string_agg(concat_ws(' ', act, vno, vdate, lines, cents), '; ' "
+        "order by act, vno) from ";
+    EXPECT_EQ(text(effects + "voucher_effects"), text(effects + "voucher_effects_of_daybok()"));
+
+    db().run_sql("alter table daybok disable trigger user");
+    db().run_sql("update daybok set amount = 100000.05 where code = 1");    // a voucher's effects wrong
+    db().run_sql("update daybok set vdate = '2026-03-30' where code = 2");  // one missing, one left over
+    db().run_sql("alter table daybok enable trigger user");
+    const QString moved = text(effects + "voucher_effects");
+
+    const Changes c = restore_kept_figures(db(), {KeptScope::voucher_effects, {}, {}});
+    EXPECT_EQ(c.text(), "VOUCHER_EFFECTS: 4 ROWS");
+    EXPECT_NE(text(effects + "voucher_effects"), moved);
+    EXPECT_EQ(text(effects + "voucher_effects"), text(effects + "voucher_effects_of_daybok()"));
+    EXPECT_TRUE(restore_kept_figures(db(), {KeptScope::voucher_effects, {}, {}}).empty());
+}
+
 TEST_F(ServiceTest, TheDiagnosisNamesTheUserTheTablesAndTheParametersButNoPassword)
 {
     const Diagnosis d = catalog_diagnosis(db());
