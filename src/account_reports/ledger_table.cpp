@@ -36,7 +36,8 @@ b as not materialized (
 
 // The rows of the ticked types, one work-table row each, numbered per
 // account (a narration takes a number of its own) with the running balance
-// from the account's opening.
+// from the account's opening. It returns, per account, the numbers its
+// rows took and what they moved it by, where the summary rows go on from.
 const char* const detail_sql = R"sql(
 d as (
     select b.act, b.opening, b.code, b.vdate, b.v_type, b.vno, b.amount, b.recact, b.payact,
@@ -53,15 +54,20 @@ w as (
            d.opening + sum(case when d.debit then d.amount else -d.amount end)
                          over (partition by d.act order by d.vdate, d.vno, d.code rows unbounded preceding) as run
       from d, p
+),
+ins as (
+    insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, trans_act, bill_no, chqno,
+                            narration, rec_no %1)
+    select w.sl, w.vdate, w.v_type, w.vno,
+           case when w.debit then w.amount else 0 end, case when w.debit then 0 else abs(w.amount) end,
+           w.run, case when w.debit then w.payact else w.recact end,
+           left(w.pur_bill_no, 25), left(w.chqno, 25),
+           case when w.narr = 1 then left(w.narration, 250) else ' ' end, left(w.rec_no, 15) %2
+      from w
 )
-insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, trans_act, bill_no, chqno,
-                        narration, rec_no %1)
-select w.sl, w.vdate, w.v_type, w.vno,
-       case when w.debit then w.amount else 0 end, case when w.debit then 0 else abs(w.amount) end,
-       w.run, case when w.debit then w.payact else w.recact end,
-       left(w.pur_bill_no, 25), left(w.chqno, 25),
-       case when w.narr = 1 then left(w.narration, 250) else ' ' end, left(w.rec_no, 15) %2
+select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amount else -w.amount end) as moved
   from w
+ group by w.act
 )sql";
 
 // One row per voucher of the unticked types: its effect on the account over
@@ -79,17 +85,13 @@ select w.sl, w.vdate, w.v_type, w.vno,
 // the account's order and no join sorts them again. A voucher of no number
 // is moved by its rows of the period and option alone, as when its rows
 // were joined by number. The effects are turned back into rupees as they
-// are written. The statement returns the accounts it summarised, each
-// once, not a row per voucher.
+// are written. The numbers the account's detail rows took and what they
+// moved it by are those their statement returned (reading the account's
+// rows of the period again cost a tenth of a second or more). The
+// statement returns the accounts it summarised, each once, not a row per
+// voucher.
 const char* const summary_sql = R"sql(
-det as (
-    select b.act,
-           count(*) + sum(case when b.narration is not null and b.narration <> '-' then 1 else 0 end) as slots,
-           sum(case when b.debit then b.amount else -b.amount end) as moved
-      from b, p
-     where b.v_type = any(p.types)
-     group by b.act
-),
+det as (select u.act, u.slots, u.moved from unnest(?::integer[], ?::bigint[], ?::numeric[]) as u(act, slots, moved)),
 od as (
     select o.act, o.opening, coalesce(det.slots, 0) as slots, coalesce(det.moved, 0) as moved
       from o left join det on det.act = o.act
@@ -333,9 +335,16 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
                    {params[0], params[1]});
     }
 
+    // Per account with detail rows: the numbers they took and what they moved it by.
+    QStringList detail_acts, detail_slots, detail_moved;
     if (!ticked.isEmpty()) {
-        db.run_sql(with + QString(detail_sql).arg(m.writes_act ? ", act" : "", m.writes_act ? ", w.act" : ""),
-                   params);
+        for (const QVariantMap& row :
+             db.rows(with + QString(detail_sql).arg(m.writes_act ? ", act" : "", m.writes_act ? ", w.act" : ""),
+                     params)) {
+            detail_acts << row.value("act").toString();
+            detail_slots << row.value("slots").toString();
+            detail_moved << row.value("moved").toString();
+        }
         if (m.empty_detail_row)
             db.run_sql(
                 "insert into ledger_prt (act) select u.act from unnest(?::integer[]) as u(act) "
@@ -345,11 +354,14 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
 
     if (!unticked.isEmpty()) {
         std::set<long> summarised;
+        QVariantList summary_params = params;
+        summary_params << "{" + detail_acts.join(',') + "}" << "{" + detail_slots.join(',') + "}"
+                       << "{" + detail_moved.join(',') + "}";
         Recordset rs =
             db.open_query(with + QString(summary_sql)
                                      .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
                                           m.writes_act ? "act" : "1 as act"),
-                          params);
+                          summary_params);
         for (; !rs.eof(); rs.move_next())
             summarised.insert(m.writes_act ? long(rs.integer("act")) : accounts.front());
         for (long a : accounts)

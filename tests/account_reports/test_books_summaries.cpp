@@ -364,6 +364,10 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
          LedgerOption::all, receipts_summarised},
         {"the supplier opening at 1,00,000", true, {souza_b, souza_a}, "2009-04-01", "2010-03-31",
          LedgerOption::accounted, {}},
+        {"every ledger, every type summarised", true, every, "2009-04-01", "2010-03-31", LedgerOption::all,
+         std::vector<bool>(9, false)},
+        {"cash book from May, every type summarised", false, {cash}, "2009-05-01", "2010-03-31",
+         LedgerOption::accounted, std::vector<bool>(9, false)},
     };
     const QString rows_sql =
         "select * from ledger_prt where is_sum = 1 order by act, sl_no, vno, vdate, v_type, rec_amt, pay_amt";
