@@ -62,14 +62,21 @@ BEGIN
 END
 $$;
 
+-- The lower account's row is taken first, so two workstations writing rows
+-- of one voucher between the same two accounts, either way round, wait for
+-- each other instead of each holding the row the other needs.
 CREATE FUNCTION voucher_effects_add(r daybok, sign integer) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
     c bigint := coalesce(CAST(r.amount * 100 AS bigint), 0);
+    credit_first boolean := r.payact < r.recact;
 BEGIN
+    IF credit_first THEN
+        PERFORM voucher_effect_add(r.payact, r, -c, sign);
+    END IF;
     IF r.recact IS NOT NULL THEN
         PERFORM voucher_effect_add(r.recact, r, CASE WHEN r.payact = r.recact THEN 0 ELSE c END, sign);
     END IF;
-    IF r.payact IS NOT NULL AND r.payact IS DISTINCT FROM r.recact THEN
+    IF r.payact IS NOT NULL AND r.payact IS DISTINCT FROM r.recact AND credit_first IS NOT TRUE THEN
         PERFORM voucher_effect_add(r.payact, r, -c, sign);
     END IF;
 END
