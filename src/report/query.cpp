@@ -547,8 +547,13 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         QVariantList order_params;
         auto order_key = [&](const NodePtr& k, bool descending) {
             QString text;
-            if (k && k->kind == Node::Kind::field && catalog.type_of(k->table, k->column) == "date" &&
-                is_safe_identifier(k->table) && is_safe_identifier(k->column)) {
+            // A day or a whole number of a column is ordered by the column
+            // itself, as an index of it reads it (a cast to bigint orders the
+            // same, but no index of the column serves it, so the server sorts).
+            const QString type =
+                k && k->kind == Node::Kind::field ? catalog.type_of(k->table, k->column) : QString();
+            if ((type == "date" || is_integer_type(type)) && is_safe_identifier(k->table) &&
+                is_safe_identifier(k->column)) {
                 text = quote_identifier(k->table) + "." + quote_identifier(k->column);
             } else {
                 QVariantList key_params;
