@@ -113,6 +113,21 @@ const Page& Document::page(int index) const
     return maker ? maker->page(index) : pages[size_t(index)];
 }
 
+const std::vector<TreeEntry>& Document::group_tree() const
+{
+    if (!tree_labelled_ && maker) {
+        maker->label_tree(tree_);
+        tree_labelled_ = true;
+    }
+    return tree_;
+}
+
+void Document::set_group_tree(std::vector<TreeEntry> entries, bool labelled)
+{
+    tree_ = std::move(entries);
+    tree_labelled_ = labelled;
+}
+
 QString Document::plain_text() const
 {
     QStringList out;
@@ -209,6 +224,8 @@ public:
         find_groups();
         if (in_.group_selection)
             apply_group_selection();
+        group_keys_ = Rows();  // the groups are found
+        group_keys_known_ = false;
         bool uses_total = false;
         auto check = [&](const NodePtr& n) {
             visit(n, [&](const Node& x) {
@@ -236,10 +253,29 @@ public:
             total_pages_ = int(marks_.size());
             measure_pass();
         }
-        d.tree = std::move(tree_);
+        const bool labelled =
+            std::none_of(tree_rows_.begin(), tree_rows_.end(), [](int r) { return r >= 0; });
+        d.set_group_tree(std::move(tree_), labelled);
         tree_.clear();
-        group_keys_ = Rows();
-        group_keys_known_ = false;
+        if (labelled)
+            tree_rows_.clear();
+    }
+
+    // The labels the measuring left: each group's key as its first record
+    // gives it. The key is the record's alone and was worked out for every
+    // record while sorting, so it is what the record gave then.
+    void label_tree(std::vector<TreeEntry>& tree)
+    {
+        for (size_t i = 0; i < tree.size() && i < tree_rows_.size(); ++i) {
+            if (tree_rows_[i] < 0)
+                continue;
+            try {
+                tree[i].label = eval_at(t_.groups[size_t(tree[i].level)].key, tree_rows_[i]).formatted(QString());
+            } catch (const FormulaError&) {
+                // Not met: the same key of the same record was evaluated while measuring.
+            }
+        }
+        tree_rows_ = std::vector<int>();
     }
 
     int page_count() const { return int(marks_.size()); }
@@ -455,17 +491,22 @@ private:
         return v;
     }
 
-    // A group's label in the tree is its key as the record gives it: the key
-    // the sort worked out, where the key is the record's alone (no total,
-    // page or record number, whose value depends on where it is evaluated).
-    QString group_label(int level, int row)
+    // A group's entry in the tree. Its label is its key as the record gives
+    // it: where the key is the record's alone (no total, page or record
+    // number, whose value depends on where it is evaluated), it is made when
+    // the tree is shown, else now.
+    void add_tree_entry(int level, int row)
     {
-        if (label_from_keys_.empty()) {
-            for (const Group& g : t_.groups) label_from_keys_.push_back(of_the_record_alone(g.key) ? 1 : 0);
+        if (label_later_.empty()) {
+            for (const Group& g : t_.groups) label_later_.push_back(of_the_record_alone(g.key) ? 1 : 0);
         }
-        if (group_keys_known_ && group_keys_.size() == rows_.size() && label_from_keys_[size_t(level)])
-            return group_keys_.at(size_t(row), level).formatted(QString());
-        return eval_at(t_.groups[size_t(level)].key, row).formatted(QString());
+        if (label_later_[size_t(level)]) {
+            tree_.push_back({level, QString(), page_no_});
+            tree_rows_.push_back(row);
+        } else {
+            tree_.push_back({level, eval_at(t_.groups[size_t(level)].key, row).formatted(QString()), page_no_});
+            tree_rows_.push_back(-1);
+        }
     }
 
     bool of_the_record_alone(const NodePtr& n, int depth = 0)
@@ -483,9 +524,10 @@ private:
     }
 
     std::unordered_map<const Node*, int> field_slots_;
-    Rows group_keys_;  // each record's group keys, from the sort to the end of measuring
+    Rows group_keys_;  // each record's group keys, from the sort to the groups found
     bool group_keys_known_ = false;
-    std::vector<char> label_from_keys_;  // per group level
+    std::vector<char> label_later_;  // per group level: its label made when the tree is shown
+    std::vector<int> tree_rows_;     // per entry of the tree: the record its label is made of, or -1
 
     void sort_rows()
     {
@@ -951,10 +993,12 @@ private:
         cache_.clear();
         marks_.assign(1, Mark{});
         tree_.clear();
+        tree_rows_.clear();
         // An entry for every group: a year's bills are some hundred thousand.
         size_t groups = 0;
         for (const auto& level : inst_) groups += level.size();
         tree_.reserve(groups);
+        tree_rows_.reserve(groups);
         run_from(marks_[0]);
     }
 
@@ -1011,7 +1055,7 @@ private:
                 emit_all(Band::Kind::group_header, g.name);
                 band_level_ = k;
                 if (mode_ == Mode::measure)
-                    tree_.push_back({k, group_label(k, r), page_no_});
+                    add_tree_entry(k, r);
             }
             emit_all(Band::Kind::detail);
             if (page_first_ < 0)
@@ -1092,6 +1136,8 @@ public:
 
     QString failure() const override { return failure_; }
 
+    void label_tree(std::vector<TreeEntry>& tree) override { layouter_.label_tree(tree); }
+
 private:
     LayoutInput in_;
     Layouter layouter_;
@@ -1105,10 +1151,14 @@ Document lay_out(LayoutInput in)
 {
     if (!in.tmpl)
         throw FormulaError("NO TEMPLATE");
-    PagesOnDemand pages(std::move(in));
+    auto pages = std::make_shared<PagesOnDemand>(std::move(in));
     Document d;
-    pages.measure(d);
-    d.pages = pages.make_all();
+    pages->measure(d);
+    d.pages = pages->make_all();
+    // The document outlives its layout: its tree is labelled now.
+    d.maker = pages;
+    d.group_tree();
+    d.maker.reset();
     return d;
 }
 
