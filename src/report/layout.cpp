@@ -220,8 +220,9 @@ public:
     // group tree and the record count go into `d`.
     void measure(Document& d)
     {
-        sort_rows();
-        find_groups();
+        const bool found = sort_rows();
+        if (!found)
+            find_groups();
         if (in_.group_selection)
             apply_group_selection();
         group_keys_ = Rows();  // the groups are found
@@ -529,11 +530,13 @@ private:
     std::vector<char> label_later_;  // per group level: its label made when the tree is shown
     std::vector<int> tree_rows_;     // per entry of the tree: the record its label is made of, or -1
 
-    void sort_rows()
+    // Sorts the records by their groups and sort keys; true when it found
+    // the groups besides.
+    bool sort_rows()
     {
         const int n = int(rows_.size());
         if (n < 2 || (t_.groups.empty() && t_.sort.empty()))
-            return;
+            return false;
         // Read grouped, a row is a group's records together: a sort key
         // still orders the rows where its fields are among the row's (an
         // expiry printed beside a batch's sums), so that the last row of a
@@ -559,6 +562,9 @@ private:
             desc.push_back(false);
         }
         for (const SortKey* s : sort_keys) desc.push_back(s->descending);
+        // A group selection finds the groups again among the records it keeps, from their keys.
+        if (!in_.group_selection && groups_in_order(sort_keys, desc))
+            return true;
         std::vector<Value> key(desc.size());
         for (int r = 0; r < n; ++r) {
             size_t k = 0;
@@ -588,6 +594,46 @@ private:
         }
         group_keys_ = std::move(keys);
         group_keys_known_ = levels_ > 0;
+        return false;
+    }
+
+    // Rows read grouped come in the groups' order already. Each record's
+    // keys are worked out and set beside the last record's: that checks the
+    // order and finds the groups in one pass, without holding the keys of
+    // every record. False at the first record out of order.
+    bool groups_in_order(const std::vector<const SortKey*>& sort_keys, const std::vector<bool>& desc)
+    {
+        const int n = int(rows_.size());
+        std::vector<Value> prev(desc.size()), keys(desc.size());
+        inst_.assign(size_t(levels_), {});
+        inst_of_row_.assign(size_t(levels_), std::vector<int>(size_t(n), 0));
+        for (int r = 0; r < n; ++r) {
+            size_t k = 0;
+            for (const Group& g : t_.groups) keys[k++] = eval_at(g.key, r);
+            for (const SortKey* s : sort_keys) keys[k++] = eval_at(s->key, r);
+            // The first key that differs decides the order, as the sort
+            // compares; a group changes at the first of its keys that differs.
+            int changed = r == 0 ? 0 : levels_;
+            for (size_t i = 0; r > 0 && i < desc.size(); ++i) {
+                const int c = Value::compare(keys[i], prev[i]);
+                if (c == 0)
+                    continue;
+                if (desc[i] ? c > 0 : c < 0)
+                    return false;
+                changed = std::min(levels_, int(i));
+                break;
+            }
+            for (int level = 0; level < levels_; ++level) {
+                if (level >= changed)
+                    inst_[size_t(level)].push_back({r, r + 1});
+                else
+                    inst_[size_t(level)].back().end = r + 1;
+                inst_of_row_[size_t(level)][size_t(r)] = int(inst_[size_t(level)].size()) - 1;
+            }
+            std::swap(prev, keys);
+        }
+        cache_.clear();
+        return true;
     }
 
     void find_groups()
