@@ -2,6 +2,7 @@
 
 #include "barcode.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QRegularExpression>
@@ -35,6 +36,9 @@ const QImage& reference_device()
 }
 
 constexpr double px_per_mm = reference_dpi / 25.4;
+
+// How often the measuring tells its progress at most.
+constexpr qint64 progress_every_ms = 40;
 
 }  // namespace
 
@@ -604,13 +608,22 @@ private:
     bool groups_in_order(const std::vector<const SortKey*>& sort_keys, const std::vector<bool>& desc)
     {
         const int n = int(rows_.size());
+        std::vector<NodePtr> exprs;
+        for (const Group& g : t_.groups) exprs.push_back(g.key);
+        for (const SortKey* s : sort_keys) exprs.push_back(s->key);
+        // A key that is a field of the record is read from it as it stands.
+        std::vector<int> places;
+        for (const NodePtr& e : exprs) {
+            const auto it = e && e->kind == Node::Kind::field ? in_.data.index.constFind(e->field_key())
+                                                              : in_.data.index.cend();
+            places.push_back(it == in_.data.index.cend() ? -1 : *it);
+        }
         std::vector<Value> prev(desc.size()), keys(desc.size());
         inst_.assign(size_t(levels_), {});
         inst_of_row_.assign(size_t(levels_), std::vector<int>(size_t(n), 0));
         for (int r = 0; r < n; ++r) {
-            size_t k = 0;
-            for (const Group& g : t_.groups) keys[k++] = eval_at(g.key, r);
-            for (const SortKey* s : sort_keys) keys[k++] = eval_at(s->key, r);
+            for (size_t k = 0; k < exprs.size(); ++k)
+                keys[k] = places[k] >= 0 ? rows_.at(size_t(r), places[k]) : eval_at(exprs[k], r);
             // The first key that differs decides the order, as the sort
             // compares; a group changes at the first of its keys that differs.
             int changed = r == 0 ? 0 : levels_;
@@ -1083,8 +1096,15 @@ private:
         }
 
         for (int r = std::max(0, m.row); r < n; ++r) {
-            if (mode_ == Mode::measure && in_.progress && r % 512 == 0 && !in_.progress(r, n))
-                throw ReportCancelled{};
+            // The progress is told now and then: a dialog shown repaints
+            // its bar at each step, which for a year's bills every 512
+            // records cost more than measuring them.
+            if (mode_ == Mode::measure && in_.progress && r % 512 == 0 &&
+                (r == 0 || since_progress_.elapsed() >= progress_every_ms)) {
+                since_progress_.start();
+                if (!in_.progress(r, n))
+                    throw ReportCancelled{};
+            }
             cur_ = r;
             row_mark_ = mark_at(r);
             int first_new = levels_;
@@ -1146,6 +1166,7 @@ private:
     bool break_pending_ = false;
     int total_pages_ = 0;
     std::map<std::tuple<const Node*, QString, int, int>, Value> cache_;
+    QElapsedTimer since_progress_;  // since the progress was last told
 };
 
 }  // namespace
