@@ -43,6 +43,8 @@ public:
     // empty and the failure is kept (`failure`).
     virtual const Page& page(int index) = 0;
     virtual QString failure() const = 0;
+    // Labels the group tree's entries the measuring left without one.
+    virtual void label_tree(std::vector<TreeEntry>& tree) = 0;
 };
 
 struct Document {
@@ -51,8 +53,14 @@ struct Document {
     QSizeF page_mm{210, 297};
     std::vector<Page> pages;  // every page, when the report was laid out whole
     std::shared_ptr<PageMaker> maker;  // else the maker of its pages
-    std::vector<TreeEntry> tree;
     int records = 0;
+
+    // The preview's group tree, an entry a group, each labelled by its key.
+    // Laid out on demand, the labels are made at the first call: a year's
+    // bills are some 330,000 texts, which only a preview with its tree on shows.
+    const std::vector<TreeEntry>& group_tree() const;
+    // The entries as the layout found them; unless `labelled`, the maker labels them.
+    void set_group_tree(std::vector<TreeEntry> entries, bool labelled);
 
     int page_count() const { return maker ? maker->count() : int(pages.size()); }
     // Page `index` (0 based), valid until the next call; an empty page out of range.
@@ -62,6 +70,10 @@ struct Document {
 
     // Every text of the pages, page after page, one op a line (tests, search).
     QString plain_text() const;
+
+private:
+    mutable std::vector<TreeEntry> tree_;
+    mutable bool tree_labelled_ = true;
 };
 
 }  // namespace tarvo::report

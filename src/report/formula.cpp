@@ -497,10 +497,56 @@ private:
             throw FormulaError("A NUMBER IS REQUIRED HERE", n->pos);
     }
 
+    // A binary operator by its text, told apart by its characters: the
+    // group keys of a year's bills are evaluated some million times.
+    enum class Op { and_, or_, concat, eq, ne, lt, gt, le, ge, add, sub, mul, div, other };
+    static Op op_of(const QString& op)
+    {
+        const char16_t c0 = op.size() > 0 ? op[0].unicode() : 0;
+        const char16_t c1 = op.size() > 1 ? op[1].unicode() : 0;
+        switch (op.size()) {
+            case 1:
+                switch (c0) {
+                    case '&':
+                        return Op::concat;
+                    case '=':
+                        return Op::eq;
+                    case '<':
+                        return Op::lt;
+                    case '>':
+                        return Op::gt;
+                    case '+':
+                        return Op::add;
+                    case '-':
+                        return Op::sub;
+                    case '*':
+                        return Op::mul;
+                    case '/':
+                        return Op::div;
+                }
+                break;
+            case 2:
+                if (c0 == '<' && c1 == '>')
+                    return Op::ne;
+                if (c0 == '<' && c1 == '=')
+                    return Op::le;
+                if (c0 == '>' && c1 == '=')
+                    return Op::ge;
+                if (op == "or"_L1)
+                    return Op::or_;
+                break;
+            case 3:
+                if (op == "and"_L1)
+                    return Op::and_;
+                break;
+        }
+        return Op::other;
+    }
+
     Value binary(const NodePtr& n)
     {
-        const QString& op = n->op;
-        if (op == "and"_L1) {
+        const Op op = op_of(n->op);
+        if (op == Op::and_) {
             const Value a = eval(n->args[0]);
             if (!a.is_null() && !a.as_bool())
                 return Value::of_bool(false);
@@ -511,7 +557,7 @@ private:
                 return Value();
             return Value::of_bool(true);
         }
-        if (op == "or"_L1) {
+        if (op == Op::or_) {
             const Value a = eval(n->args[0]);
             if (a.as_bool())
                 return Value::of_bool(true);
@@ -524,56 +570,56 @@ private:
         }
         const Value a = eval(n->args[0]);
         const Value b = eval(n->args[1]);
-        if (op == "&"_L1)
+        if (op == Op::concat)
             return Value::of_text(a.as_text() + b.as_text());
         if (a.is_null() || b.is_null())
             return Value();
-        if (op == "="_L1 || op == "<>"_L1 || op == "<"_L1 || op == ">"_L1 || op == "<="_L1 || op == ">="_L1) {
+        if (op == Op::eq || op == Op::ne || op == Op::lt || op == Op::gt || op == Op::le || op == Op::ge) {
             const bool comparable = (a.is_numeric() && b.is_numeric()) || a.kind() == b.kind();
             if (!comparable)
                 throw FormulaError("VALUES OF DIFFERENT KINDS ARE COMPARED", n->pos);
             const int c = Value::compare(a, b);
             bool r = false;
-            if (op == "="_L1)
+            if (op == Op::eq)
                 r = c == 0;
-            else if (op == "<>"_L1)
+            else if (op == Op::ne)
                 r = c != 0;
-            else if (op == "<"_L1)
+            else if (op == Op::lt)
                 r = c < 0;
-            else if (op == ">"_L1)
+            else if (op == Op::gt)
                 r = c > 0;
-            else if (op == "<="_L1)
+            else if (op == Op::le)
                 r = c <= 0;
             else
                 r = c >= 0;
             return Value::of_bool(r);
         }
         using K = Value::Kind;
-        if (op == "+"_L1 && (a.kind() == K::text || b.kind() == K::text))
+        if (op == Op::add && (a.kind() == K::text || b.kind() == K::text))
             return Value::of_text(a.as_text() + b.as_text());
         if (a.kind() == K::date || b.kind() == K::date) {
-            if (op == "+"_L1 && a.kind() == K::date && b.is_numeric())
+            if (op == Op::add && a.kind() == K::date && b.is_numeric())
                 return Value::of_date(a.as_date().addDays(b.as_int()));
-            if (op == "+"_L1 && b.kind() == K::date && a.is_numeric())
+            if (op == Op::add && b.kind() == K::date && a.is_numeric())
                 return Value::of_date(b.as_date().addDays(a.as_int()));
-            if (op == "-"_L1 && a.kind() == K::date && b.is_numeric())
+            if (op == Op::sub && a.kind() == K::date && b.is_numeric())
                 return Value::of_date(a.as_date().addDays(-b.as_int()));
-            if (op == "-"_L1 && a.kind() == K::date && b.kind() == K::date)
+            if (op == Op::sub && a.kind() == K::date && b.kind() == K::date)
                 return Value::of_int(b.as_date().daysTo(a.as_date()));
             throw FormulaError("INVALID DATE ARITHMETIC", n->pos);
         }
         require_numeric(a, n);
         require_numeric(b, n);
-        if (a.kind() == K::integer && b.kind() == K::integer && op != "/") {
+        if (a.kind() == K::integer && b.kind() == K::integer && op != Op::div) {
             const std::int64_t x = a.as_int(), y = b.as_int();
-            return Value::of_int(op == "+"_L1 ? x + y : op == "-"_L1 ? x - y : x * y);
+            return Value::of_int(op == Op::add ? x + y : op == Op::sub ? x - y : x * y);
         }
         const Money x = a.as_number(), y = b.as_number();
-        if (op == "+"_L1)
+        if (op == Op::add)
             return Value::of_number(x + y);
-        if (op == "-"_L1)
+        if (op == Op::sub)
             return Value::of_number(x - y);
-        if (op == "*"_L1)
+        if (op == Op::mul)
             return Value::of_number(x * y);
         return Value::of_number(x / y);  // 0 for a division by zero
     }

@@ -2,6 +2,7 @@
 
 #include "barcode.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QRegularExpression>
@@ -35,6 +36,9 @@ const QImage& reference_device()
 }
 
 constexpr double px_per_mm = reference_dpi / 25.4;
+
+// How often the measuring tells its progress at most.
+constexpr qint64 progress_every_ms = 40;
 
 }  // namespace
 
@@ -111,6 +115,21 @@ const Page& Document::page(int index) const
     if (index < 0 || index >= page_count())
         return none;
     return maker ? maker->page(index) : pages[size_t(index)];
+}
+
+const std::vector<TreeEntry>& Document::group_tree() const
+{
+    if (!tree_labelled_ && maker) {
+        maker->label_tree(tree_);
+        tree_labelled_ = true;
+    }
+    return tree_;
+}
+
+void Document::set_group_tree(std::vector<TreeEntry> entries, bool labelled)
+{
+    tree_ = std::move(entries);
+    tree_labelled_ = labelled;
 }
 
 QString Document::plain_text() const
@@ -205,10 +224,13 @@ public:
     // group tree and the record count go into `d`.
     void measure(Document& d)
     {
-        sort_rows();
-        find_groups();
+        const bool found = sort_rows();
+        if (!found)
+            find_groups();
         if (in_.group_selection)
             apply_group_selection();
+        group_keys_ = Rows();  // the groups are found
+        group_keys_known_ = false;
         bool uses_total = false;
         auto check = [&](const NodePtr& n) {
             visit(n, [&](const Node& x) {
@@ -236,10 +258,29 @@ public:
             total_pages_ = int(marks_.size());
             measure_pass();
         }
-        d.tree = std::move(tree_);
+        const bool labelled =
+            std::none_of(tree_rows_.begin(), tree_rows_.end(), [](int r) { return r >= 0; });
+        d.set_group_tree(std::move(tree_), labelled);
         tree_.clear();
-        group_keys_ = Rows();
-        group_keys_known_ = false;
+        if (labelled)
+            tree_rows_.clear();
+    }
+
+    // The labels the measuring left: each group's key as its first record
+    // gives it. The key is the record's alone and was worked out for every
+    // record while sorting, so it is what the record gave then.
+    void label_tree(std::vector<TreeEntry>& tree)
+    {
+        for (size_t i = 0; i < tree.size() && i < tree_rows_.size(); ++i) {
+            if (tree_rows_[i] < 0)
+                continue;
+            try {
+                tree[i].label = eval_at(t_.groups[size_t(tree[i].level)].key, tree_rows_[i]).formatted(QString());
+            } catch (const FormulaError&) {
+                // Not met: the same key of the same record was evaluated while measuring.
+            }
+        }
+        tree_rows_ = std::vector<int>();
     }
 
     int page_count() const { return int(marks_.size()); }
@@ -455,17 +496,22 @@ private:
         return v;
     }
 
-    // A group's label in the tree is its key as the record gives it: the key
-    // the sort worked out, where the key is the record's alone (no total,
-    // page or record number, whose value depends on where it is evaluated).
-    QString group_label(int level, int row)
+    // A group's entry in the tree. Its label is its key as the record gives
+    // it: where the key is the record's alone (no total, page or record
+    // number, whose value depends on where it is evaluated), it is made when
+    // the tree is shown, else now.
+    void add_tree_entry(int level, int row)
     {
-        if (label_from_keys_.empty()) {
-            for (const Group& g : t_.groups) label_from_keys_.push_back(of_the_record_alone(g.key) ? 1 : 0);
+        if (label_later_.empty()) {
+            for (const Group& g : t_.groups) label_later_.push_back(of_the_record_alone(g.key) ? 1 : 0);
         }
-        if (group_keys_known_ && group_keys_.size() == rows_.size() && label_from_keys_[size_t(level)])
-            return group_keys_.at(size_t(row), level).formatted(QString());
-        return eval_at(t_.groups[size_t(level)].key, row).formatted(QString());
+        if (label_later_[size_t(level)]) {
+            tree_.push_back({level, QString(), page_no_});
+            tree_rows_.push_back(row);
+        } else {
+            tree_.push_back({level, eval_at(t_.groups[size_t(level)].key, row).formatted(QString()), page_no_});
+            tree_rows_.push_back(-1);
+        }
     }
 
     bool of_the_record_alone(const NodePtr& n, int depth = 0)
@@ -483,15 +529,18 @@ private:
     }
 
     std::unordered_map<const Node*, int> field_slots_;
-    Rows group_keys_;  // each record's group keys, from the sort to the end of measuring
+    Rows group_keys_;  // each record's group keys, from the sort to the groups found
     bool group_keys_known_ = false;
-    std::vector<char> label_from_keys_;  // per group level
+    std::vector<char> label_later_;  // per group level: its label made when the tree is shown
+    std::vector<int> tree_rows_;     // per entry of the tree: the record its label is made of, or -1
 
-    void sort_rows()
+    // Sorts the records by their groups and sort keys; true when it found
+    // the groups besides.
+    bool sort_rows()
     {
         const int n = int(rows_.size());
         if (n < 2 || (t_.groups.empty() && t_.sort.empty()))
-            return;
+            return false;
         // Read grouped, a row is a group's records together: a sort key
         // still orders the rows where its fields are among the row's (an
         // expiry printed beside a batch's sums), so that the last row of a
@@ -517,6 +566,9 @@ private:
             desc.push_back(false);
         }
         for (const SortKey* s : sort_keys) desc.push_back(s->descending);
+        // A group selection finds the groups again among the records it keeps, from their keys.
+        if (!in_.group_selection && groups_in_order(sort_keys, desc))
+            return true;
         std::vector<Value> key(desc.size());
         for (int r = 0; r < n; ++r) {
             size_t k = 0;
@@ -546,6 +598,55 @@ private:
         }
         group_keys_ = std::move(keys);
         group_keys_known_ = levels_ > 0;
+        return false;
+    }
+
+    // Rows read grouped come in the groups' order already. Each record's
+    // keys are worked out and set beside the last record's: that checks the
+    // order and finds the groups in one pass, without holding the keys of
+    // every record. False at the first record out of order.
+    bool groups_in_order(const std::vector<const SortKey*>& sort_keys, const std::vector<bool>& desc)
+    {
+        const int n = int(rows_.size());
+        std::vector<NodePtr> exprs;
+        for (const Group& g : t_.groups) exprs.push_back(g.key);
+        for (const SortKey* s : sort_keys) exprs.push_back(s->key);
+        // A key that is a field of the record is read from it as it stands.
+        std::vector<int> places;
+        for (const NodePtr& e : exprs) {
+            const auto it = e && e->kind == Node::Kind::field ? in_.data.index.constFind(e->field_key())
+                                                              : in_.data.index.cend();
+            places.push_back(it == in_.data.index.cend() ? -1 : *it);
+        }
+        std::vector<Value> prev(desc.size()), keys(desc.size());
+        inst_.assign(size_t(levels_), {});
+        inst_of_row_.assign(size_t(levels_), std::vector<int>(size_t(n), 0));
+        for (int r = 0; r < n; ++r) {
+            for (size_t k = 0; k < exprs.size(); ++k)
+                keys[k] = places[k] >= 0 ? rows_.at(size_t(r), places[k]) : eval_at(exprs[k], r);
+            // The first key that differs decides the order, as the sort
+            // compares; a group changes at the first of its keys that differs.
+            int changed = r == 0 ? 0 : levels_;
+            for (size_t i = 0; r > 0 && i < desc.size(); ++i) {
+                const int c = Value::compare(keys[i], prev[i]);
+                if (c == 0)
+                    continue;
+                if (desc[i] ? c > 0 : c < 0)
+                    return false;
+                changed = std::min(levels_, int(i));
+                break;
+            }
+            for (int level = 0; level < levels_; ++level) {
+                if (level >= changed)
+                    inst_[size_t(level)].push_back({r, r + 1});
+                else
+                    inst_[size_t(level)].back().end = r + 1;
+                inst_of_row_[size_t(level)][size_t(r)] = int(inst_[size_t(level)].size()) - 1;
+            }
+            std::swap(prev, keys);
+        }
+        cache_.clear();
+        return true;
     }
 
     void find_groups()
@@ -951,10 +1052,12 @@ private:
         cache_.clear();
         marks_.assign(1, Mark{});
         tree_.clear();
+        tree_rows_.clear();
         // An entry for every group: a year's bills are some hundred thousand.
         size_t groups = 0;
         for (const auto& level : inst_) groups += level.size();
         tree_.reserve(groups);
+        tree_rows_.reserve(groups);
         run_from(marks_[0]);
     }
 
@@ -993,8 +1096,15 @@ private:
         }
 
         for (int r = std::max(0, m.row); r < n; ++r) {
-            if (mode_ == Mode::measure && in_.progress && r % 512 == 0 && !in_.progress(r, n))
-                throw ReportCancelled{};
+            // The progress is told now and then: a dialog shown repaints
+            // its bar at each step, which for a year's bills every 512
+            // records cost more than measuring them.
+            if (mode_ == Mode::measure && in_.progress && r % 512 == 0 &&
+                (r == 0 || since_progress_.elapsed() >= progress_every_ms)) {
+                since_progress_.start();
+                if (!in_.progress(r, n))
+                    throw ReportCancelled{};
+            }
             cur_ = r;
             row_mark_ = mark_at(r);
             int first_new = levels_;
@@ -1011,7 +1121,7 @@ private:
                 emit_all(Band::Kind::group_header, g.name);
                 band_level_ = k;
                 if (mode_ == Mode::measure)
-                    tree_.push_back({k, group_label(k, r), page_no_});
+                    add_tree_entry(k, r);
             }
             emit_all(Band::Kind::detail);
             if (page_first_ < 0)
@@ -1056,6 +1166,7 @@ private:
     bool break_pending_ = false;
     int total_pages_ = 0;
     std::map<std::tuple<const Node*, QString, int, int>, Value> cache_;
+    QElapsedTimer since_progress_;  // since the progress was last told
 };
 
 }  // namespace
@@ -1092,6 +1203,8 @@ public:
 
     QString failure() const override { return failure_; }
 
+    void label_tree(std::vector<TreeEntry>& tree) override { layouter_.label_tree(tree); }
+
 private:
     LayoutInput in_;
     Layouter layouter_;
@@ -1105,10 +1218,14 @@ Document lay_out(LayoutInput in)
 {
     if (!in.tmpl)
         throw FormulaError("NO TEMPLATE");
-    PagesOnDemand pages(std::move(in));
+    auto pages = std::make_shared<PagesOnDemand>(std::move(in));
     Document d;
-    pages.measure(d);
-    d.pages = pages.make_all();
+    pages->measure(d);
+    d.pages = pages->make_all();
+    // The document outlives its layout: its tree is labelled now.
+    d.maker = pages;
+    d.group_tree();
+    d.maker.reset();
     return d;
 }
 

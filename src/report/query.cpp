@@ -17,12 +17,31 @@ FieldCatalog read_catalog(Db& db, const Template& t)
     for (const SourceTable& s : t.tables) {
         QMap<QString, QString> cols;
         // The relation the name resolves to: a report's work table is a
-        // temporary table of this connection, found before the data file's own.
+        // temporary table of this connection, found before the data file's
+        // own. Its columns and their types as the information schema gives
+        // them (its view of every column of the data file took tens of
+        // milliseconds a table to plan and read): the same columns the user
+        // may see, a domain by its base type, an array or a type of its own
+        // by its kind.
         Recordset rs = db.open_query(
-            "select c.column_name, c.data_type from information_schema.columns c "
-            "join pg_class r on r.oid = to_regclass(quote_ident(?)) "
-            "join pg_namespace n on n.oid = r.relnamespace "
-            "where c.table_schema = n.nspname and c.table_name = r.relname order by c.ordinal_position",
+            "select a.attname as column_name, "
+            "case when t.typtype = 'd' then "
+            "case when bt.typelem <> 0 and bt.typlen = -1 then 'ARRAY' "
+            "when nbt.nspname = 'pg_catalog' then pg_catalog.format_type(t.typbasetype, null) "
+            "else 'USER-DEFINED' end "
+            "else case when t.typelem <> 0 and t.typlen = -1 then 'ARRAY' "
+            "when nt.nspname = 'pg_catalog' then pg_catalog.format_type(a.atttypid, null) "
+            "else 'USER-DEFINED' end end as data_type "
+            "from pg_catalog.pg_attribute a join pg_catalog.pg_class c on c.oid = a.attrelid "
+            "join pg_catalog.pg_type t on t.oid = a.atttypid "
+            "join pg_catalog.pg_namespace nt on nt.oid = t.typnamespace "
+            "left join (pg_catalog.pg_type bt join pg_catalog.pg_namespace nbt on nbt.oid = bt.typnamespace) "
+            "on t.typtype = 'd' and t.typbasetype = bt.oid "
+            "where a.attrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(?)) and a.attnum > 0 "
+            "and not a.attisdropped and c.relkind in ('r', 'v', 'f', 'p') "
+            "and (pg_catalog.pg_has_role(c.relowner, 'USAGE') "
+            "or pg_catalog.has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+            "order by a.attnum",
             {s.table});
         for (; !rs.eof(); rs.move_next())
             cols.insert(rs.text("column_name").toLower(), rs.text("data_type").toLower());
@@ -547,8 +566,13 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         QVariantList order_params;
         auto order_key = [&](const NodePtr& k, bool descending) {
             QString text;
-            if (k && k->kind == Node::Kind::field && catalog.type_of(k->table, k->column) == "date" &&
-                is_safe_identifier(k->table) && is_safe_identifier(k->column)) {
+            // A day or a whole number of a column is ordered by the column
+            // itself, as an index of it reads it (a cast to bigint orders the
+            // same, but no index of the column serves it, so the server sorts).
+            const QString type =
+                k && k->kind == Node::Kind::field ? catalog.type_of(k->table, k->column) : QString();
+            if ((type == "date" || is_integer_type(type)) && is_safe_identifier(k->table) &&
+                is_safe_identifier(k->column)) {
                 text = quote_identifier(k->table) + "." + quote_identifier(k->column);
             } else {
                 QVariantList key_params;

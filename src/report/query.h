@@ -66,7 +66,16 @@ public:
     }
     void grow(size_t n, T v)  // n more, each v
     {
-        for (size_t i = 0; i < n; ++i) push_back(v);
+        // A block at a time: a piece of a year's rows is some 40,000 fields.
+        while (n > 0) {
+            if ((size_ >> shift) == blocks_.size())
+                blocks_.push_back(std::make_unique_for_overwrite<T[]>(size_t(1) << shift));
+            const size_t at = size_ & mask;
+            const size_t here = std::min(n, (size_t(1) << shift) - at);
+            std::fill_n(blocks_[size_ >> shift].get() + at, here, v);
+            size_ += here;
+            n -= here;
+        }
     }
     void shrink(size_t n)  // to its first n
     {

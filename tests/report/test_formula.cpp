@@ -90,6 +90,20 @@ TEST(report_formula, EvaluatesTheLanguageOfTheReports)
         {"IsNull({bills.nothing})", "True"},
         {"{bills.nothing} = 1", ""},  // a missing value compares to nothing
         {"7 / 0", "0.00"},
+        // Every operator beside every other: each is told apart by its characters.
+        {"100000 - 1", "99999"},
+        {"1.5 - 2", "-0.50"},
+        {"0.0833 * 12", "1.00"},
+        {"{bills.sqty} <= 3", "True"},
+        {"{bills.sqty} < 3", "False"},
+        {"{bills.sqty} > 2", "True"},
+        {"{bills.sqty} >= 4", "False"},
+        {"{bills.sqty} <> 3", "False"},
+        {"Date(2009,4,1) - Date(2009,3,1)", "31"},
+        {"Date(2009,4,1) - 1", "31/03/09"},
+        {"true and not false", "True"},
+        {"false or {bills.sqty} = 3", "True"},
+        {"1 & 2", "12"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval_text(c.formula), c.expected) << c.formula;
 }

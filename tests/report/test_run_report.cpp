@@ -1,6 +1,7 @@
 #include "bill_fixture.h"
 #include "main_window/forms/mdiform1.h"
 #include "report/printing.h"
+#include "report/query.h"
 #include "report/document.h"
 #include "report/forms/report_preview.h"
 #include "report/forms/report_progress.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <set>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -495,4 +497,71 @@ TEST(report_templates, NoTemplateOfGroupLinesSortsByAFormula)
             });
     }
     EXPECT_GE(grouped, 100);
+}
+
+// The catalog a report's fields are checked against holds each column of
+// the table its name reaches, typed as the information schema types it:
+// every table of the data file, and a work table of the connection before
+// the data file's table of that name, with a domain, an array, a type of
+// its own, a dropped column and a time of day.
+TEST_F(report_run, TheCatalogTypesEveryColumnAsTheInformationSchema)
+{
+    db().run_sql("create domain pg_temp.amount as numeric(14, 4)");
+    db().run_sql("create type pg_temp.mood as enum ('ok', 'late')");
+    db().run_sql(
+        "create temporary table bills (code integer, total pg_temp.amount, tags text[], mood pg_temp.mood, "
+        "gone integer, \"Cust Name\" varchar(40), at timestamp, day date, rate numeric, flag boolean)");
+    db().run_sql("alter table pg_temp.bills drop column gone");
+    std::vector<QString> tables;
+    for (const QVariantMap& r :
+         db().rows("select relname from pg_class where relnamespace = 'public'::regnamespace "
+                   "and relkind in ('r', 'v', 'p', 'f') order by relname"))
+        tables.push_back(r.value("relname").toString());
+    ASSERT_GT(tables.size(), 20u);
+    for (const QString& name : tables) {
+        report::Template t;
+        t.tables.push_back({name, name});
+        const report::FieldCatalog catalog = report::read_catalog(db(), t);
+        std::set<QString> listed;
+        for (const QVariantMap& c :
+             db().rows("select c.column_name, c.data_type from information_schema.columns c "
+                       "join pg_class r on r.oid = to_regclass(quote_ident(?)) join pg_namespace n on n.oid "
+                       "= r.relnamespace "
+                       "where c.table_schema = n.nspname and c.table_name = r.relname",
+                       {name})) {
+            const QString column = c.value("column_name").toString().toLower();
+            listed.insert(column);
+            EXPECT_EQ(catalog.type_of(name, column).toStdString(),
+                      c.value("data_type").toString().toLower().toStdString())
+                << name.toStdString() << "." << column.toStdString();
+        }
+        EXPECT_FALSE(listed.empty()) << name.toStdString();
+        for (const QVariantMap& a : db().rows("select attname from pg_attribute where attrelid = "
+                                              "to_regclass(quote_ident(?)) and attnum > 0",
+                                              {name})) {
+            const QString column = a.value("attname").toString().toLower();
+            if (!listed.count(column))
+                EXPECT_EQ(catalog.type_of(name, column).toStdString(), "")
+                    << name.toStdString() << "." << column.toStdString();
+        }
+    }
+    // The work table's own columns, as a report of it reads them.
+    report::Template t;
+    t.tables.push_back({"bills", "bills"});
+    const report::FieldCatalog work = report::read_catalog(db(), t);
+    const std::pair<const char*, const char*> expected[] = {
+        {"code", "integer"},
+        {"total", "numeric"},
+        {"tags", "array"},
+        {"mood", "user-defined"},
+        {"gone", ""},
+        {"cust name", "character varying"},
+        {"at", "timestamp without time zone"},
+        {"day", "date"},
+        {"rate", "numeric"},
+        {"flag", "boolean"},
+        {"mcode", ""},
+    };
+    for (const auto& [column, type] : expected)
+        EXPECT_EQ(work.type_of("bills", column).toStdString(), type) << column;
 }

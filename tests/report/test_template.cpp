@@ -1,3 +1,5 @@
+#include "core/shared_state.h"
+#include "report/forms/report_preview.h"
 #include "report/layout.h"
 #include "report/report.h"
 #include "report/report_template.h"
@@ -5,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -175,8 +178,8 @@ TEST(report_layout, GroupsSortSumAndCount)
     EXPECT_EQ(d.plain_text(),
               "Group 1\n1. c\n2. z\nTotal 2.00 of 1\nGroup 2\n1. a\n2. b\nTotal 4.25 of 2\n"
               "Grand 6.25 max z");
-    ASSERT_EQ(d.tree.size(), 2u);
-    EXPECT_EQ(d.tree[1].label, "2");
+    ASSERT_EQ(d.group_tree().size(), 2u);
+    EXPECT_EQ(d.group_tree()[1].label, "2");
 }
 
 // Rows that come in the groups' order are laid out as they come; rows out
@@ -209,7 +212,7 @@ TEST(report_layout, RowsInTheGroupsOrderOrNotGiveOnePrint)
     // The group tree names each group by its key, in the order printed.
     auto labels = [](const Document& d) {
         std::vector<QString> out;
-        for (const TreeEntry& e : d.tree) out.push_back(e.label);
+        for (const TreeEntry& e : d.group_tree()) out.push_back(e.label);
         return out;
     };
     for (const Case& c : cases) {
@@ -227,6 +230,83 @@ TEST(report_layout, RowsInTheGroupsOrderOrNotGiveOnePrint)
         EXPECT_EQ(chosen.plain_text(), "Group 2\n5\n2\nTotal 7") << c.order;
         EXPECT_EQ(labels(chosen), (std::vector<QString>{"2"})) << c.order;
     }
+}
+
+// The preview's group tree names each group by its key as the group's
+// first record gives it and goes to the page the group starts on. Laid out
+// on demand, the labels are made when the tree is first read: after pages
+// were made, the last first, the tree is the one the whole layout gives,
+// and a key that depends on where it is evaluated (the page number) keeps
+// the label it had while measuring.
+TEST(report_layout, ThePreviewsGroupTreeShowsEachGroupsKeyAndPage)
+{
+    const Template t = parse_template(
+        "report page=210x60 margins=10,10,10,10\n"
+        "from t\n"
+        "group name=p PageNumber\n"
+        "group name=day {t.day}\n"
+        "group name=who {t.name}\n"
+        "group name=bill {t.cash} + {t.credit}\n"
+        "band group_header name=bill height=10\n"
+        "  field x=0 w=50 {t.name}\n"
+        "band detail height=10\n"
+        "  field x=0 w=50 ToText({t.amt}, 4)\n");
+    const auto D = [](int y, int m, int d) { return Value::of_date(QDate(y, m, d)); };
+    const auto I = [](int i) { return Value::of_int(i); };
+    const auto T = [](const char* s) { return Value::of_text(s); };
+    const auto N = [](const char* s) { return Value::of_number(*Money::parse(s)); };
+    const std::vector<QString> fields{"t.day", "t.name", "t.cash", "t.credit", "t.amt"};
+    const std::vector<std::vector<Value>> rows{
+        {D(2027, 3, 31), T("Ravi"), I(120000000), I(0), N("120000000.0000")},
+        {D(2026, 4, 1), T("d'souza"), I(0), I(7), N("0.0833")},
+        {D(2026, 4, 1), T("D'Souza"), I(100000), I(0), N("100000")},
+        {D(2027, 3, 31), Value(), I(3), I(0), N("-0.05")},
+        {D(2026, 4, 1), T("D'Souza"), I(100000), I(0), N("1.5")},
+    };
+    // An entry as "level label @page".
+    auto entry = [](int level, const QString& label, int page) {
+        return std::to_string(level) + " " + label.toStdString() + " @" + std::to_string(page);
+    };
+    // Four bands of 10 mm a page: a bill's heading and its lines.
+    const std::vector<std::string> expected{
+        "0 1 @0",        "1 01/04/26 @0", "2 D'Souza @0", "3 100000 @0", "2 d'souza @0",   "3 7 @0",
+        "1 31/03/27 @1", "2  @1",         "3 3 @1",       "2 Ravi @1",   "3 120000000 @1",
+    };
+    auto entries = [&](const std::vector<TreeEntry>& tree) {
+        std::vector<std::string> out;
+        for (const TreeEntry& e : tree) out.push_back(entry(e.level, e.label, e.page));
+        return out;
+    };
+    const Document whole = lay(t, data_of(fields, rows));
+    ASSERT_EQ(whole.page_count(), 3);
+    EXPECT_EQ(entries(whole.group_tree()), expected);
+
+    LayoutInput in;
+    in.tmpl = &t;
+    in.data = data_of(fields, rows);
+    in.formulas = t.formulas;
+    const std::shared_ptr<Document> lazy = lay_out_on_demand(std::move(in));
+    ASSERT_EQ(lazy->page_count(), 3);
+    EXPECT_EQ(lazy->page(2).ops.size(), whole.pages[2].ops.size());
+    EXPECT_EQ(lazy->page(1).ops.size(), whole.pages[1].ops.size());
+
+    // What the preview shows: each item under its group's, with its page.
+    SharedState state;
+    PreviewRequest req;
+    req.document = lazy;
+    req.window = QRect(0, 0, 800, 600);
+    req.options.has_group_tree = true;
+    ReportPreview preview(state, req);
+    auto* tree = preview.findChild<QTreeWidget*>("group_tree");
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> shown;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* it, int level) {
+        shown.push_back(entry(level, it->text(0), it->data(0, Qt::UserRole).toInt()));
+        for (int i = 0; i < it->childCount(); ++i) walk(it->child(i), level + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(entries(lazy->group_tree()), expected);
 }
 
 // The page breaks are measured before the pages are made: a band that grows

@@ -120,6 +120,57 @@ TEST_F(GroupedReports, ABillReportReadsTheKeptSumsWhereTheSelectionAllows)
     }
 }
 
+// A report of a line per bill reads the kept rows in the order of their
+// index (day, kind, number), as the layout takes them: the data file hands
+// a year's bills over without sorting them first.
+TEST_F(GroupedReports, TheKeptRowsOfABillReportComeInTheirIndexsOrder)
+{
+    // The statement's plan, its marks bound to the values' texts.
+    db().run_sql(
+        "create function pg_temp.plan_of(q text, p text[]) returns text language plpgsql as $f$ "
+        "declare plan text; begin execute 'explain (format json) ' || q into plan "
+        "using p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]; return plan; end $f$");
+    struct Case {
+        const char* tmpl;
+        const char* selection;
+    };
+    const Case cases[] = {
+        {"sal_rpts/PROFIT_BILLWISE.rpt",
+         "({bills.cash_no}>0 or {bills.credit_no}>0 or {bills.counter_no}>0) and {bills.inv_date} >= "
+         "Date(2025,04,01) and {bills.inv_date} < Date(2026,04,01)"},
+        {"sal_rpts/sal_bil_sum.rpt",
+         "{bills.cash_no}>0 and {bills.inv_date} >= Date(2025,04,01) and {bills.inv_date} < "
+         "Date(2026,04,01)"},
+        {"sal_rpts/sal_bil_sum.rpt", "{bills.counter_no}>0 and {bills.inv_date} = Date(2026,03,31)"},
+    };
+    for (const Case& c : cases) {
+        const Template t = load_template(tarvo::test::source_dir() + "/reports/" + c.tmpl);
+        std::map<QString, NodePtr> formulas = t.formulas;
+        formulas["hd1"] = parse_formula("'Sales'");
+        formulas["co_name"] = parse_formula("''");
+        const BuiltQuery q =
+            build_query(t, read_catalog(db(), t), formulas, parse_formula(c.selection), nullptr, true);
+        ASSERT_TRUE(q.sql.contains("bill_sums")) << c.tmpl;
+        ASSERT_LE(q.params.size(), 8) << c.tmpl;
+        QString numbered;
+        int mark = 0;
+        for (const QChar ch : q.sql) numbered += ch == '?' ? "$" + QString::number(++mark) : QString(ch);
+        QStringList values;
+        for (const QVariant& v : q.params) values << v.toString();
+        db().begin();
+        // A few rows would be sorted rather than read through an index:
+        // only the lack of an index in the order makes the plan sort.
+        db().run_sql("set local enable_sort = off");
+        db().run_sql("set local enable_incremental_sort = off");
+        const QString plan = db().scalar("select pg_temp.plan_of(?, string_to_array(?, chr(1)))",
+                                         {numbered, values.join(QChar(1))})
+                                 .toString();
+        db().rollback();
+        EXPECT_FALSE(plan.contains("Sort\"")) << c.tmpl << ": " << plan.toStdString();
+        EXPECT_TRUE(plan.contains("bill_sums_order")) << c.tmpl << ": " << plan.toStdString();
+    }
+}
+
 // A sum printed in several bands (a bill's line and the grand total, the
 // profit beside the sale and the cost) is formed once by the data file.
 TEST_F(GroupedReports, EachSumIsFormedOnce)

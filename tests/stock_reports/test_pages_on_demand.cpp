@@ -113,10 +113,10 @@ TEST_F(PagesOnDemand, EveryPageIsThePageOfOnePass)
         ASSERT_GE(int(whole.pages.size()), c.least_pages);
         ASSERT_EQ(lazy->page_count(), int(whole.pages.size()));
         EXPECT_EQ(lazy->records, whole.records);
-        ASSERT_EQ(lazy->tree.size(), whole.tree.size());
-        for (size_t i = 0; i < whole.tree.size(); ++i) {
-            EXPECT_EQ(lazy->tree[i].label, whole.tree[i].label);
-            EXPECT_EQ(lazy->tree[i].page, whole.tree[i].page);
+        ASSERT_EQ(lazy->group_tree().size(), whole.group_tree().size());
+        for (size_t i = 0; i < whole.group_tree().size(); ++i) {
+            EXPECT_EQ(lazy->group_tree()[i].label, whole.group_tree()[i].label);
+            EXPECT_EQ(lazy->group_tree()[i].page, whole.group_tree()[i].page);
         }
         // The last page first, then the first, then the rest from the end.
         const int n = lazy->page_count();

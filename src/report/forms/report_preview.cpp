@@ -127,7 +127,7 @@ ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWid
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     QWidget* body = scroll_;
-    if (o.has_group_tree && !doc_->tree.empty()) {
+    if (o.has_group_tree && !doc_->group_tree().empty()) {
         tree_ = new QTreeWidget(this);
         tree_->setObjectName("group_tree");
         tree_->setHeaderHidden(true);
@@ -156,7 +156,7 @@ void ReportPreview::fill_tree()
 {
     tree_->clear();
     std::vector<QTreeWidgetItem*> parents;
-    for (const report::TreeEntry& e : doc_->tree) {
+    for (const report::TreeEntry& e : doc_->group_tree()) {
         parents.resize(size_t(e.level));
         QTreeWidgetItem* item = (e.level == 0 || parents.empty() || !parents.back())
                                     ? new QTreeWidgetItem(tree_)
