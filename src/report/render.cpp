@@ -59,6 +59,12 @@ bool drawn_from_table(const DrawOp& op)
 // of a pixel and its baseline the font's ascent below; a right or centred
 // line starts where the rectangle's width less the text's advance puts it;
 // the painter cuts each glyph's place to a 64th of a pixel.
+//
+// The texts of one line of a page (one after the other, in one font, on one
+// baseline: the fields of a detail band) are drawn as one run of glyphs,
+// each glyph where its own text puts it: the PDF writer wraps every text it
+// is given in a graphics state, a colour and a text object of its own,
+// which was a third of a full page's content and of its compression.
 class TableTexts {
 public:
     void font_set(const QPainter& p, const FontSpec& font)
@@ -77,8 +83,10 @@ public:
         font_ = &it->second;
     }
 
-    // False when a letter is not in the font's table: the text is then laid out.
-    bool draw(QPainter& p, const DrawOp& op, const QRectF& r)
+    // Adds the text to the line in hand, drawing the line in hand first
+    // where the text starts another. False when a letter is not in the
+    // font's table: the text is then laid out (after `flush`).
+    bool add(QPainter& p, const DrawOp& op, const QRectF& r)
     {
         if (!font_->table->glyphs(op.text, glyphs_, advances_))
             return false;
@@ -90,19 +98,33 @@ public:
             x = op.align == Align::right ? r.x() + (r.width() - advance) : r.x() + (r.width() - advance) / 2;
         }
         const qreal y = std::trunc(r.y() * 64) / 64 + font_->ascent;
+        const qint64 baseline = qint64(y * 64);
+        if (!line_glyphs_.isEmpty() && (line_font_ != font_ || line_baseline_ != baseline))
+            flush(p);
+        line_font_ = font_;
+        line_baseline_ = baseline;
         qint64 x64 = qint64(x * 64);
-        const qreal baseline = qreal(qint64(y * 64)) / 64;
-        QList<QPointF> at(glyphs_.size());
         for (qsizetype i = 0; i < glyphs_.size(); ++i) {
-            at[i] = QPointF(qreal(x64) / 64, baseline);
+            line_glyphs_.append(glyphs_[i]);
+            line_at_.append(QPointF(qreal(x64) / 64, qreal(baseline) / 64));
             x64 += advances_[i];
         }
-        QGlyphRun run;
-        run.setRawFont(font_->table->raw_font());
-        run.setGlyphIndexes(QList<quint32>(glyphs_.cbegin(), glyphs_.cend()));
-        run.setPositions(at);
-        p.drawGlyphRun(QPointF(0, 0), run);
         return true;
+    }
+
+    // Draws the line in hand.
+    void flush(QPainter& p)
+    {
+        if (line_glyphs_.isEmpty())
+            return;
+        p.setPen(Qt::black);
+        QGlyphRun run;
+        run.setRawFont(line_font_->table->raw_font());
+        run.setGlyphIndexes(line_glyphs_);
+        run.setPositions(line_at_);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        line_glyphs_.clear();
+        line_at_.clear();
     }
 
 private:
@@ -113,6 +135,10 @@ private:
     const Font* font_ = nullptr;
     QVarLengthArray<quint32, 64> glyphs_;
     QVarLengthArray<int, 64> advances_;
+    const Font* line_font_ = nullptr;
+    qint64 line_baseline_ = 0;  // 64ths of a pixel
+    QList<quint32> line_glyphs_;
+    QList<QPointF> line_at_;
 };
 
 void paint_ops(QPainter& p, const Page& made, double dots_per_mm, TableTexts* tables)
@@ -134,6 +160,8 @@ void paint_ops(QPainter& p, const Page& made, double dots_per_mm, TableTexts* ta
     bool font_set = false;
     FontSpec current;
     for (const DrawOp& op : made.ops) {
+        if (tables && op.kind != DrawOp::Kind::text)
+            tables->flush(p);
         switch (op.kind) {
             case DrawOp::Kind::text: {
                 FontSpec f = op.font;
@@ -146,9 +174,11 @@ void paint_ops(QPainter& p, const Page& made, double dots_per_mm, TableTexts* ta
                     if (tables)
                         tables->font_set(p, f);
                 }
-                p.setPen(Qt::black);
-                if (tables && drawn_from_table(op) && tables->draw(p, op, px(op.rect)))
+                if (tables && drawn_from_table(op) && tables->add(p, op, px(op.rect)))
                     break;
+                if (tables)
+                    tables->flush(p);
+                p.setPen(Qt::black);
                 const int h = op.align == Align::right    ? Qt::AlignRight
                               : op.align == Align::center ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
@@ -175,6 +205,8 @@ void paint_ops(QPainter& p, const Page& made, double dots_per_mm, TableTexts* ta
             }
         }
     }
+    if (tables)
+        tables->flush(p);
     p.restore();
 }
 
