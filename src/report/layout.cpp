@@ -78,6 +78,15 @@ constexpr qsizetype kept_widths = 20000;
 FontMeasure& font_measure(const FontSpec& f)
 {
     static std::map<std::tuple<QString, double, bool, bool, bool>, FontMeasure> made;
+    // A band's fields mostly share its font: the font asked for last is
+    // checked first, an equality of a few letters against a walk of the map.
+    static std::map<std::tuple<QString, double, bool, bool, bool>, FontMeasure>::iterator last = made.end();
+    if (last != made.end()) {
+        const auto& [family, size, bold, italic, underline] = last->first;
+        if (size == f.size && bold == f.bold && italic == f.italic && underline == f.underline &&
+            family == f.family)
+            return last->second;
+    }
     const auto key = std::make_tuple(f.family, f.size, f.bold, f.italic, f.underline);
     auto it = made.find(key);
     if (it == made.end()) {
@@ -87,6 +96,7 @@ FontMeasure& font_measure(const FontSpec& f)
                                            GlyphTable(font, &reference_device())})
                  .first;
     }
+    last = it;
     return it->second;
 }
 
