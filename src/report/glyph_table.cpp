@@ -22,7 +22,7 @@ bool printable(char16_t u)
 // runs of the line (one, where one font holds every letter).
 QList<QGlyphRun> shaped(const QString& text, const QFont& font, const QPaintDevice* device)
 {
-    QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
+    QTextLayout layout(text, font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);

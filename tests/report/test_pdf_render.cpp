@@ -155,7 +155,7 @@ TEST(GlyphTables, GiveTheShapersGlyphsAndAdvancesOrNothing)
             SCOPED_TRACE(f.family.toStdString() + " " + std::to_string(f.size) + (f.bold ? " bold " : " ") +
                          t);
             // The shaper's own setting of the text on one line.
-            QTextLayout layout(text, qfont, const_cast<QImage*>(&fine_device()));
+            QTextLayout layout(text, qfont, &fine_device());
             layout.beginLayout();
             layout.createLine().setLineWidth(0x01000000);
             layout.endLayout();
