@@ -16,6 +16,7 @@
 #include "core/dates.h"
 #include "measure.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -309,11 +310,14 @@ void register_account_reports()
 
     static BookFill every_account;
     static QTemporaryDir pdf_dir;
-    // Ledgers filled before the measure written to a PDF file.
+    // Ledgers filled before the measure written to a PDF file: in a
+    // temporary folder, or in TARVO_BENCH_PDF_DIR when it is set, so that
+    // the files two programs write can be compared afterwards.
     const auto write_pdf = [](const BookFill& fill, const QString& name) {
         ReportRun run = fill.run;
         run.output = ReportOutput::pdf;
-        run.pdf_path = pdf_dir.filePath(name);
+        const QString kept = qEnvironmentVariable("TARVO_BENCH_PDF_DIR");
+        run.pdf_path = kept.isEmpty() ? pdf_dir.filePath(name) : QDir(kept).filePath(name);
         const ReportResult r = run_report(workstation(), run);
         if (!r.ok)
             throw std::runtime_error("the ledgers were not written: " + r.error.toStdString());
@@ -335,6 +339,28 @@ void register_account_reports()
                       r.from_text = year_from();
                       r.to_text = year_to();
                       every_account = checked(fill_ledger_print(s, r));
+                  }});
+    // Full pages without the year's minute: the busiest account's ledger of
+    // the year's first hundred days, some 200 pages of a line per voucher,
+    // read from its work table, laid out and written. Its pages are counted
+    // once.
+    static BookFill busy_days;
+    add_measured({"report/pdf_full_pages_200", Floor::select, 10,
+                  [write_pdf](Db&, long) {
+                      const ReportResult r = write_pdf(busy_days, "busy_days.pdf");
+                      static bool told = false;
+                      if (!told)
+                          std::fprintf(stderr, "report/pdf_full_pages_200: %d pages\n", r.pages);
+                      told = true;
+                  },
+                  [](Db& db, long) {
+                      SharedState& s = workstation();
+                      LedgerPrintRequest r;
+                      r.choice = LedgerChoice::single_account;
+                      r.account = AccountEntry{"BUSY", busiest_account(db)};
+                      r.from_text = year_from();
+                      r.to_text = fmt_short_date(env().summary.dt1.addDays(99));
+                      busy_days = checked(fill_ledger_print(s, r));
                   }});
     // The ledgers of every account of the year, written whole: its pages
     // are counted once, so that the time per 1,000 pages can be worked out.

@@ -1,6 +1,7 @@
 #include "layout.h"
 
 #include "barcode.h"
+#include "glyph_table.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -68,19 +69,38 @@ namespace {
 // its texts (dates, names, captions, round amounts) page after page, and
 // shaping a text is most of measuring it: the widths of the texts a font
 // measured are kept, up to a bound.
+// A text of letters the font's glyph table holds is measured from the
+// table, as the shaper would (a year's amounts and balances are seldom the
+// same twice).
 struct FontMeasure {
     QFontMetricsF metrics;
     QHash<QString, double> widths;  // millimetres
+    GlyphTable glyphs;
 };
 constexpr qsizetype kept_widths = 20000;
 
 FontMeasure& font_measure(const FontSpec& f)
 {
     static std::map<std::tuple<QString, double, bool, bool, bool>, FontMeasure> made;
+    // A band's fields mostly share its font: the font asked for last is
+    // checked first, an equality of a few letters against a walk of the map.
+    static std::map<std::tuple<QString, double, bool, bool, bool>, FontMeasure>::iterator last = made.end();
+    if (last != made.end()) {
+        const auto& [family, size, bold, italic, underline] = last->first;
+        if (size == f.size && bold == f.bold && italic == f.italic && underline == f.underline &&
+            family == f.family)
+            return last->second;
+    }
     const auto key = std::make_tuple(f.family, f.size, f.bold, f.italic, f.underline);
     auto it = made.find(key);
-    if (it == made.end())
-        it = made.emplace(key, FontMeasure{QFontMetricsF(make_font(f), &reference_device()), {}}).first;
+    if (it == made.end()) {
+        const QFont font = make_font(f);
+        it = made.emplace(key, FontMeasure{QFontMetricsF(font, &reference_device()),
+                                           {},
+                                           GlyphTable(font, &reference_device())})
+                 .first;
+    }
+    last = it;
     return it->second;
 }
 
@@ -94,6 +114,8 @@ const QFontMetricsF& font_metrics(const FontSpec& f)
 double text_width_mm(const FontSpec& f, const QString& text)
 {
     FontMeasure& m = font_measure(f);
+    if (qint64 w = 0; m.glyphs.width(text, w))
+        return double(w) / 64 / px_per_mm;
     if (const auto known = m.widths.constFind(text); known != m.widths.cend())
         return *known;
     if (m.widths.size() >= kept_widths)

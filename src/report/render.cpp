@@ -1,15 +1,18 @@
 #include "render.h"
 
+#include "glyph_table.h"
 #include "layout.h"
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace tarvo::report {
@@ -28,21 +31,20 @@ QPageLayout page_layout_mm(const QSizeF& mm)
 
 namespace {
 
-// A PDF file's left-aligned texts are drawn at their baselines rather than
-// laid out in their rectangles: laying out a text for its rectangle was a
-// fifth of the writing, and the point draws the same glyphs at the same places
-// where the layout is a single line in one font: a text of Latin-1 letters
-// without control characters (which the layout turns into spaces). A text
-// ending in a space or underlined, or any other, is laid out in its rectangle
-// as before. The layout puts the line's top at the rectangle's top cut to a
-// 64th of a pixel and its baseline the font's ascent below. A right or centred
-// text stays laid out: its offset needs its width, and measuring it costs what
-// the point saves (amounts are seldom the same twice).
-bool drawn_at_baseline(const DrawOp& op)
+// A PDF file's texts are drawn from the glyph tables of their fonts rather
+// than shaped and laid out in their rectangles: shaping a text and laying it
+// out was most of the drawing, and the table draws the same glyphs at the
+// same places where the layout is a single line in one font: a text of
+// Latin-1 letters without control characters (which the layout turns into
+// spaces). A text ending in a space or underlined, a right or centred one
+// starting with a space, a text with a letter its font's table lacks, or
+// any other, is laid out in its rectangle as before.
+bool drawn_from_table(const DrawOp& op)
 {
     const QString& text = op.text;
-    if (op.align != Align::left || text.isEmpty() || op.font.underline || text.back() == u' ' ||
-        text.back() == QChar(0xA0))
+    if (text.isEmpty() || op.font.underline || text.back() == u' ' || text.back() == QChar(0xA0))
+        return false;
+    if (op.align != Align::left && (text.front() == u' ' || text.front() == QChar(0xA0)))
         return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -52,30 +54,94 @@ bool drawn_at_baseline(const DrawOp& op)
     return true;
 }
 
-// The ascent of each font the painter was given, on its device.
-class BaselineTexts {
+// The glyph table and the ascent of each font the painter was given, on its
+// device. The layout puts a line's top at the rectangle's top cut to a 64th
+// of a pixel and its baseline the font's ascent below; a right or centred
+// line starts where the rectangle's width less the text's advance puts it;
+// the painter cuts each glyph's place to a 64th of a pixel.
+//
+// The texts of one line of a page (one after the other, in one font, on one
+// baseline: the fields of a detail band) are drawn as one run of glyphs,
+// each glyph where its own text puts it: the PDF writer wraps every text it
+// is given in a graphics state, a colour and a text object of its own,
+// which was a third of a full page's content and of its compression.
+class TableTexts {
 public:
     void font_set(const QPainter& p, const FontSpec& font)
     {
+        // The tables are kept for the program's run, as the layout keeps
+        // its measures: a table costs some shaping of its own.
+        static std::map<std::tuple<QString, double, bool, bool, bool, int>, Font> fonts;
         const int dpi = p.device() ? p.device()->logicalDpiY() : 0;
         const auto key = std::make_tuple(font.family, font.size, font.bold, font.italic, font.underline, dpi);
-        auto it = ascents_.find(key);
-        if (it == ascents_.end())
-            it = ascents_.emplace(key, QFontMetricsF(p.font(), p.device()).ascent()).first;
-        ascent_ = it->second;
+        auto it = fonts.find(key);
+        if (it == fonts.end())
+            it = fonts
+                     .emplace(key, Font{QFontMetricsF(p.font(), p.device()).ascent(),
+                                        std::make_unique<GlyphTable>(p.font(), p.device())})
+                     .first;
+        font_ = &it->second;
     }
 
-    void draw(QPainter& p, const QRectF& r, const QString& text) const
+    // Adds the text to the line in hand, drawing the line in hand first
+    // where the text starts another. False when a letter is not in the
+    // font's table: the text is then laid out (after `flush`).
+    bool add(QPainter& p, const DrawOp& op, const QRectF& r)
     {
-        p.drawText(QPointF(r.x(), std::trunc(r.y() * 64) / 64 + ascent_), text);
+        if (!font_->table->glyphs(op.text, glyphs_, advances_))
+            return false;
+        qreal x = r.x();
+        if (op.align != Align::left) {
+            qint64 width = 0;
+            for (const int a : advances_) width += a;
+            const qreal advance = qreal(width) / 64;
+            x = op.align == Align::right ? r.x() + (r.width() - advance) : r.x() + (r.width() - advance) / 2;
+        }
+        const qreal y = std::trunc(r.y() * 64) / 64 + font_->ascent;
+        const qint64 baseline = qint64(y * 64);
+        if (!line_glyphs_.isEmpty() && (line_font_ != font_ || line_baseline_ != baseline))
+            flush(p);
+        line_font_ = font_;
+        line_baseline_ = baseline;
+        qint64 x64 = qint64(x * 64);
+        for (qsizetype i = 0; i < glyphs_.size(); ++i) {
+            line_glyphs_.append(glyphs_[i]);
+            line_at_.append(QPointF(qreal(x64) / 64, qreal(baseline) / 64));
+            x64 += advances_[i];
+        }
+        return true;
+    }
+
+    // Draws the line in hand.
+    void flush(QPainter& p)
+    {
+        if (line_glyphs_.isEmpty())
+            return;
+        p.setPen(Qt::black);
+        QGlyphRun run;
+        run.setRawFont(line_font_->table->raw_font());
+        run.setGlyphIndexes(line_glyphs_);
+        run.setPositions(line_at_);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        line_glyphs_.clear();
+        line_at_.clear();
     }
 
 private:
-    std::map<std::tuple<QString, double, bool, bool, bool, int>, double> ascents_;
-    double ascent_ = 0;
+    struct Font {
+        double ascent = 0;
+        std::unique_ptr<GlyphTable> table;
+    };
+    const Font* font_ = nullptr;
+    QVarLengthArray<quint32, 64> glyphs_;
+    QVarLengthArray<int, 64> advances_;
+    const Font* line_font_ = nullptr;
+    qint64 line_baseline_ = 0;  // 64ths of a pixel
+    QList<quint32> line_glyphs_;
+    QList<QPointF> line_at_;
 };
 
-void paint_ops(QPainter& p, const Page& made, double dots_per_mm, BaselineTexts* baseline)
+void paint_ops(QPainter& p, const Page& made, double dots_per_mm, TableTexts* tables)
 {
     // Fonts are sized in points, which the device turns into pixels by its own
     // resolution; a preview drawn larger or smaller than life scales them too.
@@ -94,6 +160,8 @@ void paint_ops(QPainter& p, const Page& made, double dots_per_mm, BaselineTexts*
     bool font_set = false;
     FontSpec current;
     for (const DrawOp& op : made.ops) {
+        if (tables && op.kind != DrawOp::Kind::text)
+            tables->flush(p);
         switch (op.kind) {
             case DrawOp::Kind::text: {
                 FontSpec f = op.font;
@@ -103,14 +171,14 @@ void paint_ops(QPainter& p, const Page& made, double dots_per_mm, BaselineTexts*
                     p.setFont(make_font(f));
                     current = f;
                     font_set = true;
-                    if (baseline)
-                        baseline->font_set(p, f);
+                    if (tables)
+                        tables->font_set(p, f);
                 }
-                p.setPen(Qt::black);
-                if (baseline && drawn_at_baseline(op)) {
-                    baseline->draw(p, px(op.rect), op.text);
+                if (tables && drawn_from_table(op) && tables->add(p, op, px(op.rect)))
                     break;
-                }
+                if (tables)
+                    tables->flush(p);
+                p.setPen(Qt::black);
                 const int h = op.align == Align::right    ? Qt::AlignRight
                               : op.align == Align::center ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
@@ -137,11 +205,13 @@ void paint_ops(QPainter& p, const Page& made, double dots_per_mm, BaselineTexts*
             }
         }
     }
+    if (tables)
+        tables->flush(p);
     p.restore();
 }
 
 bool paint_pages(QPagedPaintDevice& device, const Document& doc, const ProgressStep& progress,
-                 BaselineTexts* baseline)
+                 TableTexts* tables)
 {
     QPainter p(&device);
     const double dpmm = device.logicalDpiX() / 25.4;
@@ -153,7 +223,7 @@ bool paint_pages(QPagedPaintDevice& device, const Document& doc, const ProgressS
         }
         if (i > 0)
             device.newPage();
-        paint_ops(p, doc.page(i), dpmm, baseline);
+        paint_ops(p, doc.page(i), dpmm, tables);
     }
     p.end();
     return true;
@@ -187,8 +257,8 @@ PdfWritten write_pdf(const Document& doc, const QString& path, const QSizeF& pag
         w.setTitle(doc.title);
         w.setCreator("TARVO");
         w.setPageLayout(page_layout_mm(page_mm.isEmpty() ? doc.page_mm : page_mm));
-        BaselineTexts baseline;
-        whole = paint_pages(w, doc, progress, &baseline);
+        TableTexts tables;
+        whole = paint_pages(w, doc, progress, &tables);
     }
     if (!whole) {
         QFile::remove(path);
