@@ -1404,6 +1404,9 @@ Summary generate_year(Db& db, const Sizes& sz)
             d.run_sql(triggers_on);
             // Each bill's sums from its lines, as the bills' triggers keep them.
             steps.run("bills' sums", [&] { return d.scalar("select bill_sums_refill()").toLongLong(); });
+            // Each product's months of sales from the lines, as the bills' triggers keep them.
+            steps.run("products' months of sales",
+                      [&] { return d.scalar("select product_month_sums_refill()").toLongLong(); });
         }
         d.run_sql(drop_helpers);
     });

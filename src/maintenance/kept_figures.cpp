@@ -217,6 +217,36 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
             throw;
         }
     }
+    if (scope.parts & KeptScope::product_month_sums) {
+        // Written anew whole, in one transaction, as each bill's sums are.
+        const bool own = !db.in_transaction();
+        if (own)
+            db.begin();
+        try {
+            db.run_sql("lock table product_month_sums in share row exclusive mode");
+            // The products' months whose kept row is wrong, missing or too many.
+            const long long differ =
+                db.scalar(
+                      "with kept as (select month, mcode, op, cash, credit, counter, lines, sqty, "
+                      "sqty_lines, "
+                      "sale, sale_lines from product_month_sums), "
+                      "due as (select * from product_month_sums_of_lines()) "
+                      "select count(*) from (select month, mcode, op, cash, credit, counter from "
+                      "(select * from kept except all select * from due) k union select month, mcode, op, "
+                      "cash, "
+                      "credit, counter from (select * from due except all select * from kept) d) m")
+                    .toLongLong();
+            if (differ > 0)
+                db.scalar("select product_month_sums_refill()");
+            if (own)
+                db.commit();
+            changes.add("product_month_sums", differ);
+        } catch (...) {
+            if (own)
+                db.rollback();
+            throw;
+        }
+    }
     if (scope.parts & KeptScope::open_amounts) {
         // Each settlement lowers the open row its trigger chose for it.
         changes.add(

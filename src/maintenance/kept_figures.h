@@ -67,7 +67,9 @@ struct KeptScope {
         monthly_sales = 8,  // avg_sale of the year's months from the sale lines (op 1 to 3)
         open_amounts = 16,  // open bills: initial amount less the settlements against them
         bill_sums = 32,     // each sale bill's units, sale value and cost from its lines (every bill)
-        all = 63,
+        product_month_sums =
+            64,  // each product's month of sale units and value from its lines (every product)
+        all = 127,
     };
     int parts = all;
     std::optional<QList<long long>> products;  // the products touched; none given: every product
@@ -75,7 +77,8 @@ struct KeptScope {
 };
 
 // Puts right, with the triggers on, what the triggers keep for the scope:
-// costs, stock, bill lines, monthly sales, open amounts and bills' sums. `a_sqty` is
+// costs, stock, bill lines, monthly sales, open amounts, bills' sums and
+// products' months of sales. `a_sqty` is
 // never rebuilt from the bills (rows carried into a new year do not follow
 // that rule), nor the open amount of a bill carried from an earlier year
 // (`old_vno` > 0), whose earlier settlements are not in this data file.
