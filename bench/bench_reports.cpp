@@ -223,6 +223,15 @@ void register_reports()
              sales_floor(db, "m.mname, m.packing, m.mcode, sum(b.sqty), sum(b.eff_sal_price_no_tax * b.sqty)",
                          "m.mname, m.packing, m.mcode");
          }});
+    // The same from each product's kept months of sales, which the figure
+    // reads for a year of whole months.
+    add_measured({"reports/product_sales_summary_year_kept_floor", Floor::select, 10, [](Db& db, long) {
+                      if (read_in_pieces(db, "select m.mname, m.packing, m.mcode, sum(k.sqty), sum(k.sale) "
+                                             "from product_month_sums k join medicines m on m.mcode = k.mcode "
+                                             "where (k.cash or k.credit or k.counter) and k.month >= ? and "
+                                             "k.month < ? group by m.mname, m.packing, m.mcode") == 0)
+                          throw std::runtime_error("no product's months kept in the year");
+                  }});
     add_measured({"reports/product_input", Floor::select, 10, [](Db& db, long) {
                       static const long long busiest =
                           db.scalar("select mcode from inventory where coalesce(p_sqty, 0) + coalesce(p_fqty, 0) > 0 "

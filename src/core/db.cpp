@@ -8,6 +8,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 #include <set>
 
 namespace tarvo {
@@ -231,7 +232,7 @@ QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params, bool
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
     if (!q.exec()) {
         const DbError e = error_of(q.lastError());
-        q.finish();
+        finish_kept(q);
         // A table changed under a kept query ("cached plan must not change
         // result type"): the statement goes, and outside a transaction it is
         // prepared afresh at once; inside one the next try does that.
@@ -243,6 +244,28 @@ QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params, bool
         throw e;
     }
     return q;
+}
+
+void Db::finish_kept(QSqlQuery& q)
+{
+    q.finish();
+    // A kept statement read row by row leaves the end of its result with the
+    // connection when it is finished, which the next statement through the
+    // data access takes; a reading in pieces of a cursor, which goes to the
+    // connection itself, would find it still busy. It is taken here.
+    const QSqlDatabase c = QSqlDatabase::database(name_, false);
+    if (!c.isValid() || !c.isOpen() || !c.driver())
+        return;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return;
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    while (conn && PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+        PGresult* r = PQgetResult(conn);
+        if (!r)
+            break;
+        PQclear(r);
+    }
 }
 
 void Db::drop_statements()
@@ -262,7 +285,7 @@ int Db::run_sql(const QString& sql, const QVariantList& params)
         return prepare_and_run(sql, params)->numRowsAffected();
     QSqlQuery& q = run_prepared(sql, params);
     const int n = q.numRowsAffected();
-    q.finish();
+    finish_kept(q);
     return n;
 }
 
@@ -274,7 +297,7 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params)
     }
     QSqlQuery& q = run_prepared(sql, params);
     const QVariant v = q.next() ? exact_value(q.value(0), q.record().field(0)) : QVariant();
-    q.finish();
+    finish_kept(q);
     return v;
 }
 
@@ -296,7 +319,10 @@ std::vector<QVariantMap> Db::rows(const QString& sql, const QVariantList& params
         for (int i = 0; i < r.count(); ++i) m.insert(r.fieldName(i), exact_value(q->value(i), r.field(i)));
         out.push_back(std::move(m));
     }
-    q->finish();
+    if (own)
+        q->finish();
+    else
+        finish_kept(*q);
     return out;
 }
 

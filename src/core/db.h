@@ -130,6 +130,8 @@ private:
     // a statement that fails so again is not tried a third time.
     QSqlQuery& run_prepared(const QString& sql, const QVariantList& params, bool prepared_afresh = false);
     void drop_statements();
+    // Finishes a kept statement and takes what is left of its result.
+    void finish_kept(QSqlQuery& q);
 
     QString name_;
     ConnParams params_;

@@ -289,6 +289,7 @@ bool statement_needed(const QString& statement, const SchemaFacts& f, const QStr
 
 const char* const bill_sums_file = "450_bill_sums.sql";
 const char* const voucher_effects_file = "460_voucher_effects.sql";
+const char* const product_month_sums_file = "470_product_month_sums.sql";
 
 QStringList upgrade_structure_statements()
 {
@@ -418,6 +419,12 @@ void upgrade_schema(Db& conn, [[maybe_unused]] const QString& user_name, int vat
         steps.run([&](Db& db) {
             if (db.scalar("select to_regclass('public.voucher_effects') is null").toBool())
                 db.run_sql(schema_file_text(voucher_effects_file));
+        });
+        // Each product's months of sales likewise, after the bills' sums
+        // (whose line value they use).
+        steps.run([&](Db& db) {
+            if (db.scalar("select to_regclass('public.product_month_sums') is null").toBool())
+                db.run_sql(schema_file_text(product_month_sums_file));
         });
         keep_row_zero(steps, "doctors");
         if (vat_scheme == 1)

@@ -212,6 +212,19 @@ std::vector<Check> all_checks()
                  "side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale, ' || cost || ' cost' "
                  "from differ"});
 
+    // A product's month kept with other sums than its lines', or lines of a
+    // month not kept (or kept without lines): each side that differs is listed.
+    c.push_back(
+        {kind::product_month_sums,
+         "with kept as (select month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, "
+         "sale, sale_lines from product_month_sums), "
+         "due as (select * from product_month_sums_of_lines()), "
+         "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
+         "union all select 'due', * from (select * from due except all select * from kept) d) "
+         "select 'product ' || coalesce(mcode::text, '-') || ' month ' || month || ' op ' || "
+         "coalesce(op::text, '-') || ' cash/credit/counter ' || cash || '/' || credit || '/' || counter || "
+         "' ' || side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale' from differ"});
+
     // A voucher line typed with 0, which the voucher screens post, is no fault.
     c.push_back({kind::daybook_row,
                  "select 'row ' || code || ' (' || v_type || ' ' || vno || ')' from daybok "

@@ -31,6 +31,7 @@ inline const QString batch_stock = "batch stock is not its units less the lines 
 inline const QString product_stock = "product stock is not the sum of its batches";
 inline const QString monthly_sales = "monthly sales are not the sum of the month's sale lines";
 inline const QString bill_sums = "bill's kept sums are not the sums of its lines";
+inline const QString product_month_sums = "product's kept month of sales is not the sum of its lines";
 // Books.
 inline const QString daybook_row = "day-book row without two accounts or an amount";
 inline const QString voucher_effects =

@@ -1407,6 +1407,9 @@ Summary generate_year(Db& db, const Sizes& sz)
             // Each voucher's effect on each account, as the day book's triggers keep them.
             steps.run("vouchers' effects",
                       [&] { return d.scalar("select voucher_effects_refill()").toLongLong(); });
+            // Each product's months of sales from the lines, as the bills' triggers keep them.
+            steps.run("products' months of sales",
+                      [&] { return d.scalar("select product_month_sums_refill()").toLongLong(); });
         }
         d.run_sql(drop_helpers);
     });

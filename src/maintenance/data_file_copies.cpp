@@ -94,7 +94,7 @@ Changes copy_into_data_file(Db& source, Db& target, DataFileCopy copy)
                            "(select coalesce(max(code), 0) from bills))");
             int kept = KeptScope::product_stock;
             if (tables.contains("bills"))
-                kept |= KeptScope::monthly_sales | KeptScope::bill_sums;
+                kept |= KeptScope::monthly_sales | KeptScope::bill_sums | KeptScope::product_month_sums;
             restore_kept_figures(to, {kept, products, {}});
         });
     } catch (...) {

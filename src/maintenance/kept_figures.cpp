@@ -15,6 +15,46 @@ QString filter(const QString& column)
     return QString(of_products).arg(column);
 }
 
+// A summary the data file keeps by trigger, and what it should hold: the
+// set-returning function `<of_rows>()` over the rows it sums, whose columns
+// are the table's `columns`. `<table>_refill()` writes it anew.
+struct KeptSummary {
+    const char* table;
+    const char* columns;
+    const char* keys;  // what names a kept row, counted once however it differs
+    const char* of_rows;
+};
+
+// Counts the kept rows that are wrong, missing or too many, and writes the
+// whole summary anew when any is.
+void rewrite_kept_summary(Db& db, Changes& changes, const KeptSummary& k)
+{
+    const bool own = !db.in_transaction();
+    if (own)
+        db.begin();
+    try {
+        const QString table = k.table;
+        db.run_sql("lock table " + table + " in share row exclusive mode");
+        const QString keys = k.keys;
+        const long long differ =
+            db.scalar(QString("with kept as (select %1 from %2), due as (select * from %3()) "
+                              "select count(*) from (select %4 from (select * from kept except all "
+                              "select * from due) k union select %4 from (select * from due except all "
+                              "select * from kept) d) x")
+                          .arg(k.columns, table, k.of_rows, keys))
+                .toLongLong();
+        if (differ > 0)
+            db.scalar("select " + table + "_refill()");
+        if (own)
+            db.commit();
+        changes.add(table, differ);
+    } catch (...) {
+        if (own)
+            db.rollback();
+        throw;
+    }
+}
+
 }  // namespace
 
 void Changes::add(const QString& table, long long rows)
@@ -188,65 +228,25 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
                         {products});
         changes.add("avg_sale", n);
     }
-    if (scope.parts & KeptScope::bill_sums) {
-        // Written anew whole, in one transaction: a bill's lines may be of
-        // many products. No line may be saved meanwhile, or its sums would
-        // be counted twice or not at all.
-        const bool own = !db.in_transaction();
-        if (own)
-            db.begin();
-        try {
-            db.run_sql("lock table bill_sums in share row exclusive mode");
-            // The bills whose kept row is wrong, missing or too many.
-            const long long differ =
-                db.scalar("with kept as (select inv_date, op, cash_no, credit_no, counter_no, lines, sqty, "
-                          "sqty_lines, sale, sale_lines, cost, cost_lines from bill_sums), "
-                          "due as (select * from bill_sums_of_lines()) "
-                          "select count(*) from (select inv_date, op, cash_no, credit_no, counter_no from "
-                          "(select * from kept except all select * from due) k union select inv_date, op, cash_no, "
-                          "credit_no, counter_no from (select * from due except all select * from kept) d) b")
-                    .toLongLong();
-            if (differ > 0)
-                db.scalar("select bill_sums_refill()");
-            if (own)
-                db.commit();
-            changes.add("bill_sums", differ);
-        } catch (...) {
-            if (own)
-                db.rollback();
-            throw;
-        }
-    }
-    if (scope.parts & KeptScope::voucher_effects) {
-        // Written anew whole, in one transaction, as the bills' sums are:
-        // no day-book row may be written meanwhile.
-        const bool own = !db.in_transaction();
-        if (own)
-            db.begin();
-        try {
-            db.run_sql("lock table voucher_effects in share row exclusive mode");
-            // The accounts' vouchers whose kept rows are wrong, missing or too many.
-            const long long differ =
-                db.scalar(
-                      "with kept as (select act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, "
-                      "cents "
-                      "from voucher_effects), "
-                      "due as (select * from voucher_effects_of_daybok()) "
-                      "select count(*) from (select act, vno from "
-                      "(select * from kept except all select * from due) k union select act, vno from "
-                      "(select * from due except all select * from kept) d) v")
-                    .toLongLong();
-            if (differ > 0)
-                db.scalar("select voucher_effects_refill()");
-            if (own)
-                db.commit();
-            changes.add("voucher_effects", differ);
-        } catch (...) {
-            if (own)
-                db.rollback();
-            throw;
-        }
-    }
+    // Each summary is written anew whole, in one transaction: a bill's lines
+    // may be of many products and a voucher's rows of many accounts. No line
+    // or day-book row may be saved meanwhile, or its sums would be counted
+    // twice or not at all.
+    if (scope.parts & KeptScope::bill_sums)
+        rewrite_kept_summary(db, changes,
+                             {"bill_sums",
+                              "inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, "
+                              "sale_lines, cost, cost_lines",
+                              "inv_date, op, cash_no, credit_no, counter_no", "bill_sums_of_lines"});
+    if (scope.parts & KeptScope::voucher_effects)
+        rewrite_kept_summary(db, changes,
+                             {"voucher_effects", "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents",
+                              "act, vno", "voucher_effects_of_daybok"});
+    if (scope.parts & KeptScope::product_month_sums)
+        rewrite_kept_summary(db, changes,
+                             {"product_month_sums",
+                              "month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, sale_lines",
+                              "month, mcode, op, cash, credit, counter", "product_month_sums_of_lines"});
     if (scope.parts & KeptScope::open_amounts) {
         // Each settlement lowers the open row its trigger chose for it.
         changes.add(

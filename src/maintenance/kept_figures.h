@@ -61,14 +61,15 @@ QVariant code_array(const std::optional<QList<long long>>& codes);
 
 struct KeptScope {
     enum Parts {
-        landed_costs = 1,      // inventory's landed costs from its own prices (inventory_set_costs)
-        product_stock = 2,     // medicines.cur_stk = the units its batches hold
-        bill_lines = 4,        // bill lines' effective prices and their batches' landed costs
-        monthly_sales = 8,     // avg_sale of the year's months from the sale lines (op 1 to 3)
-        open_amounts = 16,     // open bills: initial amount less the settlements against them
-        bill_sums = 32,        // each sale bill's units, sale value and cost from its lines (every bill)
-        voucher_effects = 64,  // each voucher's effect on each account from the day book (every voucher)
-        all = 127,
+        landed_costs = 1,         // inventory's landed costs from its own prices (inventory_set_costs)
+        product_stock = 2,        // medicines.cur_stk = the units its batches hold
+        bill_lines = 4,           // bill lines' effective prices and their batches' landed costs
+        monthly_sales = 8,        // avg_sale of the year's months from the sale lines (op 1 to 3)
+        open_amounts = 16,        // open bills: initial amount less the settlements against them
+        bill_sums = 32,           // each sale bill's units, sale value and cost from its lines (every bill)
+        voucher_effects = 64,     // each voucher's effect on each account from the day book (every voucher)
+        product_month_sums = 128, // each product's month of sale units and value from its lines (every product)
+        all = 255,
     };
     int parts = all;
     std::optional<QList<long long>> products;  // the products touched; none given: every product
@@ -77,10 +78,10 @@ struct KeptScope {
 
 // Puts right, with the triggers on, what the triggers keep for the scope:
 // costs, stock, bill lines, monthly sales, open amounts, bills' sums and
-// vouchers' effects. `a_sqty` is never rebuilt from the bills (rows carried
-// into a new year do not follow that rule), nor the open amount of a bill
-// carried from an earlier year (`old_vno` > 0), whose earlier settlements
-// are not in this data file.
+// vouchers' effects and products' months of sales. `a_sqty` is never rebuilt
+// from the bills (rows carried into a new year do not follow that rule), nor
+// the open amount of a bill carried from an earlier year (`old_vno` > 0),
+// whose earlier settlements are not in this data file.
 // Returns the rows it changed.
 Changes restore_kept_figures(Db& db, const KeptScope& scope);
 

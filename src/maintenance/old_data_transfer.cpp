@@ -403,7 +403,8 @@ Transferred transfer_old_data_file(Db& db)
         step("VOUCHER", [&] {
             restore_kept_figures(d, {KeptScope::landed_costs | KeptScope::bill_lines |
                                          KeptScope::product_stock | KeptScope::monthly_sales |
-                                         KeptScope::bill_sums | KeptScope::voucher_effects,
+                                         KeptScope::bill_sums | KeptScope::voucher_effects |
+                                         KeptScope::product_month_sums,
                                      {},
                                      {}});
         });

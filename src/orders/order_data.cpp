@@ -1,9 +1,12 @@
 #include "order_data.h"
 
+#include "core/cursor.h"
 #include "core/dates.h"
 #include "report/printing.h"
 
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <unordered_set>
 
@@ -31,37 +34,82 @@ QString number_text(const QVariant& v)
     return v.isNull() ? QString("0") : quantity_text(v.toDouble());
 }
 
+// Every row of a statement, read in pieces of a cursor as the server
+// writes the values: a sheet of twenty thousand products and their
+// purchases without a map of values a row.
+using PieceRow = std::function<void(const CursorReader::Piece&, int)>;
+void read_in_pieces(Db& db, const QString& sql, const QVariantList& params, const PieceRow& row)
+{
+    CursorReader reader(db, sql, params);
+    for (;;) {
+        const CursorReader::Piece piece = reader.next(4096);
+        if (piece.rows() == 0)
+            break;
+        for (int i = 0; i < piece.rows(); ++i) row(piece, i);
+    }
+    reader.finish();
+}
+
+// A whole-number column (a null is 0).
+long long cell_whole(const CursorReader::Piece& p, int row, int column)
+{
+    long long v = 0;
+    if (!p.is_null(row, column)) {
+        const std::string_view t = p.text(row, column);
+        std::from_chars(t.data(), t.data() + t.size(), v);
+    }
+    return v;
+}
+
+double cell_decimal(const CursorReader::Piece& p, int row, int column)
+{
+    double v = 0;
+    if (!p.is_null(row, column)) {
+        const std::string_view t = p.text(row, column);
+        std::from_chars(t.data(), t.data() + t.size(), v);
+    }
+    return v;
+}
+
+QString cell_text(const CursorReader::Piece& p, int row, int column)
+{
+    const std::string_view t = p.text(row, column);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
 // The purchases with free goods or a scheme discount of the supplier's
 // products (those of its manufacturers, not discontinued), the newest
-// `limit` of each. Read whole: a row read column by column copies the row
-// again for every column.
+// `limit` of each.
 std::map<long long, std::vector<OrderRow>> purchase_history(Db& db, long long supcode, int limit)
 {
     std::map<long long, std::vector<OrderRow>> out;
     if (limit <= 0)
         return out;
-    for (const QVariantMap& r : db.rows(
-             "select mcode, p_sqty, p_fqty, name, schm_disc, vdate from ("
-             " select i.mcode, i.p_sqty, i.p_fqty, l.name, i.schm_disc, i.vdate,"
-             "  row_number() over (partition by i.mcode order by i.vdate desc, i.code desc) as n"
-             " from inventory i join ledger_acts l on l.code = i.supcode"
-             " where i.mcode in (select m.mcode from medicines m join sup_det s on s.man_code = m.man"
-             "  where s.sup_code = ? and m.discontinue = 0) and (i.p_fqty > 0 or i.schm_disc > 0)) h "
-             "where n <= ? order by mcode, n",
-             {supcode, limit})) {
-        OrderRow h;
-        h[col_lat_shm] = number_text(r.value("p_sqty")) + " + " + number_text(r.value("p_fqty")) + " / " +
-                         QString::number(r.value("schm_disc").toDouble(), 'f', 2);
-        h[col_shm_date] = fmt_short_date(r.value("vdate").toDate());
-        h[col_supplier] = r.value("name").toString().trimmed().toUpper();
-        out[r.value("mcode").toLongLong()].push_back(h);
-    }
+    read_in_pieces(db,
+                   "select mcode, p_sqty, p_fqty, name, schm_disc, vdate from ("
+                   " select i.mcode, i.p_sqty, i.p_fqty, l.name, i.schm_disc, i.vdate,"
+                   "  row_number() over (partition by i.mcode order by i.vdate desc, i.code desc) as n"
+                   " from inventory i join ledger_acts l on l.code = i.supcode"
+                   " where i.mcode in (select m.mcode from medicines m join sup_det s on s.man_code = m.man"
+                   "  where s.sup_code = ? and m.discontinue = 0) and (i.p_fqty > 0 or i.schm_disc > 0)) h "
+                   "where n <= ? order by mcode, n",
+                   {supcode, limit}, [&](const CursorReader::Piece& p, int i) {
+                       OrderRow h;
+                       h[col_lat_shm] = QString::number(cell_whole(p, i, 1)) + " + " +
+                                        QString::number(cell_whole(p, i, 2)) + " / " +
+                                        QString::number(cell_decimal(p, i, 4), 'f', 2);
+                       h[col_shm_date] = fmt_short_date(
+                           p.is_null(i, 5) ? QDate() : QDate::fromString(cell_text(p, i, 5), Qt::ISODate));
+                       h[col_supplier] = cell_text(p, i, 3).trimmed().toUpper();
+                       out[cell_whole(p, i, 0)].push_back(std::move(h));
+                   });
     return out;
 }
 
 // The product columns of a row, as a statement names them.
 const QString product_columns = "m.mcode, m.mname, m.packing, m.min_stk, m.cur_stk, m.ord_level";
 
+// A product's columns read as a map (an opened order's lines, a chosen product).
 void fill_product(OrderRow& r, const QVariantMap& m)
 {
     r[col_mcode] = QString::number(m.value("mcode").toLongLong());
@@ -70,6 +118,32 @@ void fill_product(OrderRow& r, const QVariantMap& m)
     r[col_min_stk] = number_text(m.value("min_stk"));
     r[col_cur_stk] = number_text(m.value("cur_stk"));
     r[col_level] = number_text(m.value("ord_level"));
+}
+
+// The same columns of a statement read in pieces, with whether the product
+// is on an order and on a pending one.
+struct ProductRead {
+    OrderRow row;
+    RowFigures figures;  // as the cells hold them, worked out once
+    bool ordered = false;
+    bool pending = false;
+};
+
+ProductRead read_product(const CursorReader::Piece& p, int i)
+{
+    ProductRead out;
+    OrderRow& r = out.row;
+    const long long pack = cell_whole(p, i, 2), cur_stk = cell_whole(p, i, 4), level = cell_whole(p, i, 5);
+    r[col_mcode] = QString::number(cell_whole(p, i, 0));
+    r[col_product] = cell_text(p, i, 1).toUpper();
+    r[col_pack] = QString::number(pack);
+    r[col_min_stk] = QString::number(cell_whole(p, i, 3));
+    r[col_cur_stk] = QString::number(cur_stk);
+    r[col_level] = QString::number(level);
+    out.figures = {double(pack), double(cur_stk), double(level), 0};
+    out.ordered = p.text(i, 6) == "t";
+    out.pending = p.text(i, 7) == "t";
+    return out;
 }
 
 // The products of the supplier's manufacturers, not discontinued, with
@@ -104,25 +178,26 @@ OrderSheet gather_short_products(Db& db, const Gathering& g)
                                     "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk < m.min_stk "
                                     "order by m.man, m.mname, m.mcode");
     OrderSheet products;
-    for (const QVariantMap& m : db.rows(supplier_products + which, {g.supcode})) {
-        if (g.kle_gkk != 1 && m.value("ordered").toBool())
-            continue;
-        OrderRow r;
-        fill_product(r, m);
-        r.on_pending = g.kle_gkk == 1 && m.value("pending").toBool();
-        r[col_ord] = quantity_text(level_quantity(r.figures()));
-        products.push_back(r);
-    }
+    read_in_pieces(db, supplier_products + which, {g.supcode}, [&](const CursorReader::Piece& p, int i) {
+        ProductRead m = read_product(p, i);
+        if (g.kle_gkk != 1 && m.ordered)
+            return;
+        OrderRow& r = m.row;
+        r.on_pending = g.kle_gkk == 1 && m.pending;
+        r[col_ord] = quantity_text(level_quantity(m.figures));
+        products.push_back(std::move(r));
+    });
     const auto history = purchase_history(db, g.supcode, g.history_rows);
     OrderSheet out;
     int serial = 1;
+    out.reserve(products.size());
     for (OrderRow& r : products) {
         r[col_serial] = QString::number(serial++);
         const auto h = history.find(r.mcode());
         if (h != history.end()) {
             for (int c : {col_lat_shm, col_shm_date, col_supplier}) r[c] = h->second.front()[c];
         }
-        out.push_back(r);
+        out.push_back(std::move(r));
         if (h != history.end())
             out.insert(out.end(), h->second.begin() + 1, h->second.end());
     }
@@ -134,34 +209,56 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
     std::map<long long, double> out;
     if (mcodes.empty())
         return out;
-    const bool by_dates = p.kind == SalesPeriod::date_range;
-    const QVariantList period =
-        by_dates ? QVariantList{p.from, p.to}
-                 : QVariantList{p.kind == SalesPeriod::last_month ? last_month_key(p.today) : month_key(p.today)};
-    const QString sums = by_dates ? "select mcode, coalesce(sum(sqty), 0) as sqty from bills "
-                                    "where op < 10 and inv_date >= ? and inv_date < ? {codes} group by mcode"
-                                  : "select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale "
-                                    "where month_year = ? {codes} group by mcode";
     // A sheet of a few products asks for theirs; a sheet of thousands (every
     // product of a supplier) takes the period's sums of every product and
     // keeps its own: a list of twenty thousand codes cost more to send,
     // parse and look up code by code than the period's sums of every
     // product, one pass over the month's or the dates' rows.
     constexpr size_t listed_codes_at_most = 500;
-    if (mcodes.size() <= listed_codes_at_most) {
-        QVariantList params = period;
-        params << int_array(mcodes);
-        for (const QVariantMap& r :
-             db.rows(QString(sums).replace("{codes}", "and mcode in (select unnest(?::int[]))"), params))
-            out[r.value("mcode").toLongLong()] = r.value("sqty").toDouble();
-        return out;
+    const bool listed = mcodes.size() <= listed_codes_at_most;
+    const QString codes = listed ? QString("and mcode in (select unnest(?::int[]))") : QString();
+    const QString array = listed ? int_array(mcodes) : QString();
+    QString sums;
+    QVariantList params;
+    // A part of the statement, with its period and, for a few products, their codes.
+    auto part = [&](const QString& sql, const QVariantList& period) {
+        params += period;
+        if (listed)
+            params << array;
+        return QString(sql).replace("{codes}", codes);
+    };
+    if (p.kind != SalesPeriod::date_range) {
+        sums = part(
+            "select mcode, coalesce(sum(s_qty), 0) as sqty from avg_sale where month_year = ? {codes} "
+            "group by mcode",
+            {p.kind == SalesPeriod::last_month ? last_month_key(p.today) : month_key(p.today)});
+    } else {
+        // The whole months of the dates [from, to) from each product's kept
+        // months of sales, and only the days before and after them from the
+        // lines: a quarter's 250 000 lines are some 70 000 kept rows.
+        const QDate first = p.from.day() == 1 ? p.from : QDate(p.from.year(), p.from.month(), 1).addMonths(1);
+        const QDate last(p.to.year(), p.to.month(), 1);
+        const QString lines =
+            "select mcode, sqty from bills where op < 10 and inv_date >= ? and inv_date < ? {codes}";
+        if (p.from.isValid() && p.to.isValid() && first < last)
+            sums =
+                "select mcode, coalesce(sum(sqty), 0) as sqty from (" +
+                part(
+                    "select mcode, sqty from product_month_sums where op < 10 and month >= ? and month < ? "
+                    "{codes}",
+                    {first, last}) +
+                " union all " + part(lines, {p.from, first}) + " union all " + part(lines, {last, p.to}) +
+                ") s group by mcode";
+        else
+            sums = "select mcode, coalesce(sum(sqty), 0) as sqty from (" + part(lines, {p.from, p.to}) +
+                   ") s group by mcode";
     }
     const std::unordered_set<long long> wanted(mcodes.begin(), mcodes.end());
-    for (const QVariantMap& r : db.rows(QString(sums).replace("{codes}", ""), period)) {
-        const long long mcode = r.value("mcode").toLongLong();
-        if (wanted.count(mcode))
-            out[mcode] = r.value("sqty").toDouble();
-    }
+    read_in_pieces(db, sums, params, [&](const CursorReader::Piece& r, int i) {
+        const long long mcode = cell_whole(r, i, 0);
+        if (listed || wanted.count(mcode))
+            out[mcode] = cell_decimal(r, i, 1);
+    });
     return out;
 }
 
@@ -180,17 +277,16 @@ SalesGathering gather_by_sales(Db& db, long long supcode, const SalesPeriod& p)
     SalesGathering out;
     OrderSheet candidates;
     int found = 0;
-    for (const QVariantMap& m : db.rows(supplier_products +
-                                            "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk >= m.ord_level "
-                                            "order by m.man, m.mname, m.mcode",
-                                        {supcode})) {
-        ++found;
-        if (m.value("ordered").toBool())
-            continue;
-        OrderRow r;
-        fill_product(r, m);
-        candidates.push_back(r);
-    }
+    read_in_pieces(db,
+                   supplier_products +
+                       "and m.min_stk > 0 and m.ord_level > 0 and m.cur_stk >= m.ord_level "
+                       "order by m.man, m.mname, m.mcode",
+                   {supcode}, [&](const CursorReader::Piece& p, int i) {
+                       ++found;
+                       ProductRead m = read_product(p, i);
+                       if (!m.ordered)
+                           candidates.push_back(std::move(m.row));
+                   });
     out.none = found == 0;
     const auto sales = period_sales(db, p, products_of(candidates));
     int serial = 0;
@@ -396,7 +492,9 @@ std::optional<OpenedOrder> open_order(Db& db, int ord_no)
         {ord_no});
     if (lines.empty())
         return std::nullopt;
-    const auto integer = [](const QVariantMap& m, const char* column) { return m.value(column).toLongLong(); };
+    const auto integer = [](const QVariantMap& m, const char* column) {
+        return m.value(column).toLongLong();
+    };
     OpenedOrder out;
     out.supcode = integer(lines.front(), "supcode");
     out.authorised = integer(lines.front(), "ord_exe") == 1;

@@ -25,6 +25,16 @@ double OrderRow::value(int col) const
     const QString& c = cells[col];
     if (c.isEmpty())
         return 0;
+    // A whole number (most cells: codes, packs, stock, quantities) digit by
+    // digit; a sheet of twenty thousand products reads each several times.
+    const qsizetype sign = c.front() == '-' ? 1 : 0;
+    if (c.size() > sign && c.size() - sign <= 15) {
+        long long whole = 0;
+        qsizetype i = sign;
+        for (; i < c.size() && c[i] >= '0' && c[i] <= '9'; ++i) whole = whole * 10 + (c[i].unicode() - '0');
+        if (i == c.size())
+            return double(sign ? -whole : whole);
+    }
     const bool plain =
         std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit() || ch == '.' || ch == '-'; });
     bool ok = false;

@@ -99,6 +99,10 @@ public:
     // The data file keeps each sale bill's sums (`bill_sums`), which a
     // grouped reading of the bills may read instead of the lines.
     bool keeps_bill_sums = false;
+    // It keeps each product's sales a month (`product_month_sums`), which a
+    // grouped reading of a period's sales by product may read for its whole
+    // months.
+    bool keeps_product_month_sums = false;
 
 private:
     QMap<QString, QMap<QString, QString>> tables_;

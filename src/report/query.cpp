@@ -48,8 +48,11 @@ FieldCatalog read_catalog(Db& db, const Template& t)
         if (cols.isEmpty())
             throw FormulaError("THE DATA FILE HAS NO TABLE " + s.table);
         c.add_table(s.alias, cols);
-        if (s.table == "bills")
+        if (s.table == "bills") {
             c.keeps_bill_sums = db.scalar("select to_regclass('public.bill_sums') is not null").toBool();
+            c.keeps_product_month_sums =
+                db.scalar("select to_regclass('public.product_month_sums') is not null").toBool();
+        }
     }
     return c;
 }
@@ -380,6 +383,23 @@ bool is_field(const NodePtr& n, const char* table, const char* column)
     return n && n->kind == Node::Kind::field && n->table == table && n->column == column;
 }
 
+// The template reads the bill lines joined to their product, and nothing else.
+bool reads_lines_of_known_products(const Template& t)
+{
+    if (t.tables.size() != 2 || !t.where.empty())
+        return false;
+    const SourceTable& lines = t.tables[0];
+    const SourceTable& product = t.tables[1];
+    if (lines.table != "bills" || lines.alias != "bills" || product.table != "medicines" ||
+        product.alias != "medicines" || product.left || !product.on ||
+        product.on->kind != Node::Kind::binary || product.on->op != "=")
+        return false;
+    const NodePtr& a = product.on->args[0];
+    const NodePtr& b = product.on->args[1];
+    return (is_field(a, "medicines", "mcode") && is_field(b, "bills", "mcode")) ||
+           (is_field(a, "bills", "mcode") && is_field(b, "medicines", "mcode"));
+}
+
 // Grouped by every key of a bill, a kept row is a group of its own: it is
 // read as it stands, not grouped again.
 bool one_row_a_group(const RollupPlan& plan)
@@ -395,18 +415,7 @@ std::optional<std::vector<QString>> totals_from_bill_sums(const Template& t, con
                                                           const std::map<QString, NodePtr>& formulas,
                                                           const NodePtr& selection, const RollupPlan& plan)
 {
-    if (!catalog.keeps_bill_sums || t.tables.size() != 2 || !t.where.empty())
-        return std::nullopt;
-    const SourceTable& lines = t.tables[0];
-    const SourceTable& product = t.tables[1];
-    if (lines.table != "bills" || lines.alias != "bills" || product.table != "medicines" ||
-        product.alias != "medicines" || product.left || !product.on || product.on->kind != Node::Kind::binary ||
-        product.on->op != "=")
-        return std::nullopt;
-    const NodePtr& a = product.on->args[0];
-    const NodePtr& b = product.on->args[1];
-    if (!((is_field(a, "medicines", "mcode") && is_field(b, "bills", "mcode")) ||
-          (is_field(a, "bills", "mcode") && is_field(b, "medicines", "mcode"))))
+    if (!catalog.keeps_bill_sums || !reads_lines_of_known_products(t))
         return std::nullopt;
     for (const QString& f : plan.fields)
         if (!std::any_of(std::begin(bill_keys), std::end(bill_keys),
@@ -445,6 +454,201 @@ std::optional<std::vector<QString>> totals_from_bill_sums(const Template& t, con
             out.push_back("CASE WHEN sum(" + lines_of + ") > 0 THEN " +
                           (total.whole ? "CAST(sum(" + column + ") AS bigint)" : "sum(" + column + ")") + " END");
     }
+    return out;
+}
+
+// What the data file keeps of each product's sale lines a month
+// (`product_month_sums`, kept by the bills' triggers): a row a month,
+// product, kind and sale type with the sums of its lines, each as the
+// layout's Sum forms it. A grouped reading of the bills joined to their
+// product whose groups and printed fields are the product's, whose totals
+// are kept sums and whose selection is a period of days and sale types
+// reads the period's whole months there and only the days at its edges
+// from the lines (product-wise sales of a year: 263 000 kept rows for a
+// million lines). Any other selection reads the lines.
+struct MonthlyReading {
+    QString from;  // the rows named "bills": the kept months and the edges' lines
+    QVariantList params;
+    std::vector<QString> totals;  // in the order of the plan's
+};
+
+const KeptSum month_kept_sums[] = {
+    {"{bills.sqty}", "sqty", "sqty_lines"},
+    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
+};
+
+// A day the selection names, Date(y, m, d) of whole numbers.
+std::optional<QDate> day_named(const NodePtr& n)
+{
+    if (!n || n->kind != Node::Kind::call || n->name != "date" || n->args.size() != 3)
+        return std::nullopt;
+    for (const NodePtr& a : n->args)
+        if (a->kind != Node::Kind::literal || a->literal.kind() != Value::Kind::integer)
+            return std::nullopt;
+    const QDate d(int(n->args[0]->literal.as_int()), int(n->args[1]->literal.as_int()),
+                  int(n->args[2]->literal.as_int()));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// A sale type: the line's cash, credit or counter number above 0, or such
+// conditions joined by "and" and "or". The kept rows hold 1 where the
+// line's number is above 0 and 0 where not (a null too: a selection keeps
+// neither), so only "above 0" reads the same on both.
+bool is_sale_type(const NodePtr& n)
+{
+    if (!n || n->kind != Node::Kind::binary)
+        return false;
+    if (n->op == "and" || n->op == "or")
+        return is_sale_type(n->args[0]) && is_sale_type(n->args[1]);
+    const NodePtr& number = n->args[0];
+    const NodePtr& zero = n->args[1];
+    return n->op == ">" &&
+           (is_field(number, "bills", "cash_no") || is_field(number, "bills", "credit_no") ||
+            is_field(number, "bills", "counter_no")) &&
+           zero->kind == Node::Kind::literal && zero->literal.kind() == Value::Kind::integer &&
+           zero->literal.as_int() == 0;
+}
+
+// The days [from, until) and sale types of a selection made of nothing else.
+struct SalesPeriod {
+    QDate from;
+    QDate until;
+    std::vector<NodePtr> sale_types;
+};
+
+std::optional<SalesPeriod> sales_period_of(const NodePtr& selection)
+{
+    std::vector<NodePtr> parts;
+    std::function<void(const NodePtr&)> split = [&](const NodePtr& n) {
+        if (n && n->kind == Node::Kind::binary && n->op == "and") {
+            split(n->args[0]);
+            split(n->args[1]);
+        } else {
+            parts.push_back(n);
+        }
+    };
+    split(selection);
+    SalesPeriod p;
+    for (const NodePtr& c : parts) {
+        if (is_sale_type(c)) {
+            p.sale_types.push_back(c);
+            continue;
+        }
+        if (!c || c->kind != Node::Kind::binary)
+            return std::nullopt;
+        QString op = c->op;
+        std::optional<QDate> day;
+        if (is_field(c->args[0], "bills", "inv_date")) {
+            day = day_named(c->args[1]);
+        } else if (is_field(c->args[1], "bills", "inv_date")) {
+            day = day_named(c->args[0]);
+            op = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : op == ">=" ? "<=" : op;
+        }
+        if (!day)
+            return std::nullopt;
+        auto at_least = [&](const QDate& d) {
+            if (!p.from.isValid() || d > p.from)
+                p.from = d;
+        };
+        auto before = [&](const QDate& d) {
+            if (!p.until.isValid() || d < p.until)
+                p.until = d;
+        };
+        if (op == ">=")
+            at_least(*day);
+        else if (op == ">")
+            at_least(day->addDays(1));
+        else if (op == "<")
+            before(*day);
+        else if (op == "<=")
+            before(day->addDays(1));
+        else if (op == "=") {
+            at_least(*day);
+            before(day->addDays(1));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!p.from.isValid() || !p.until.isValid())
+        return std::nullopt;
+    return p;
+}
+
+std::optional<MonthlyReading> product_sales_from_month_sums(const Template& t, const FieldCatalog& catalog,
+                                                            const std::map<QString, NodePtr>& formulas,
+                                                            const NodePtr& selection, const RollupPlan& plan,
+                                                            const SqlScope& scope)
+{
+    if (!catalog.keeps_product_month_sums || !reads_lines_of_known_products(t))
+        return std::nullopt;
+    for (const QString& f : plan.fields)
+        if (!f.startsWith("medicines."))
+            return std::nullopt;
+    const std::optional<SalesPeriod> period = sales_period_of(selection);
+    if (!period)
+        return std::nullopt;
+    // The whole months of the period: [first, last).
+    const QDate first = period->from.day() == 1
+                            ? period->from
+                            : QDate(period->from.year(), period->from.month(), 1).addMonths(1);
+    const QDate last(period->until.year(), period->until.month(), 1);
+    if (first >= last)
+        return std::nullopt;
+
+    auto exact = [&](const NodePtr& n) -> QString {
+        QVariantList params;
+        ExactArithmetic writer(catalog, formulas, params);
+        const auto x = writer.write(n);
+        return x && params.isEmpty() ? x->text : QString();
+    };
+    MonthlyReading out;
+    for (const Total& total : plan.totals) {
+        if (total.function != "sum" || total.summed.isEmpty() || !total.params.isEmpty())
+            return std::nullopt;
+        const KeptSum* kept = nullptr;
+        for (const KeptSum& k : month_kept_sums)
+            if (exact(parse_formula(k.formula)) == total.summed)
+                kept = &k;
+        if (!kept)
+            return std::nullopt;
+        // A product with no value of it sums to none, as its lines would.
+        const QString column = "\"bills\"." + quote_identifier(kept->column);
+        out.totals.push_back("CASE WHEN sum(\"bills\"." + quote_identifier(kept->lines) + ") > 0 THEN " +
+                             (total.whole ? "CAST(sum(" + column + ") AS bigint)" : "sum(" + column + ")") +
+                             " END");
+    }
+
+    // The kept months, their sale types read as the lines' numbers, and the
+    // edges' lines, summed by product before they meet the products (a year
+    // is 263 000 kept rows of 17 700 products).
+    QString sql =
+        "(SELECT x.mcode, sum(x.lines) AS lines, sum(x.sqty) AS sqty, sum(x.sqty_lines) AS sqty_lines, "
+        "sum(x.sale) AS sale, sum(x.sale_lines) AS sale_lines FROM "
+        "(SELECT \"bills\".\"mcode\", \"bills\".\"lines\", \"bills\".\"sqty\", \"bills\".\"sqty_lines\", "
+        "\"bills\".\"sale\", \"bills\".\"sale_lines\" FROM (SELECT k.mcode, CAST(k.cash AS integer) AS "
+        "cash_no, "
+        "CAST(k.credit AS integer) AS credit_no, CAST(k.counter AS integer) AS counter_no, k.lines, k.sqty, "
+        "k.sqty_lines, k.sale, k.sale_lines FROM \"product_month_sums\" AS k WHERE k.month >= ? AND k.month "
+        "< ?) "
+        "AS \"bills\"";
+    out.params << QVariant(first) << QVariant(last);
+    QStringList types;
+    for (const NodePtr& s : period->sale_types) types << to_sql(s, scope, out.params);
+    if (!types.isEmpty())
+        sql += " WHERE " + types.join(" AND ");
+    // The lines of the days before the first whole month and after the last,
+    // each read by its own range of days.
+    QString line_sums = "\"bills\".\"mcode\", 1";
+    for (const KeptSum& k : month_kept_sums) {
+        const QString x = exact(parse_formula(k.formula));
+        line_sums += ", coalesce(" + x + ", 0), CAST(" + x + " IS NOT NULL AS integer)";
+    }
+    for (const char* edge : {" < ?", " >= ?"}) {
+        sql += " UNION ALL SELECT " + line_sums + " FROM \"bills\" AS \"bills\" WHERE (" +
+               to_sql(selection, scope, out.params) + ") AND \"bills\".\"inv_date\"" + edge;
+        out.params << QVariant(edge == QString(" < ?") ? first : last);
+    }
+    out.from = sql + ") AS x GROUP BY x.mcode) AS \"bills\"";
     return out;
 }
 
@@ -488,6 +692,9 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
     QVariantList params;
     const std::optional<std::vector<QString>> kept_totals =
         plan ? totals_from_bill_sums(t, catalog, formulas, selection, *plan) : std::nullopt;
+    const std::optional<MonthlyReading> monthly =
+        plan && !kept_totals ? product_sales_from_month_sums(t, catalog, formulas, selection, *plan, scope)
+                             : std::nullopt;
     if (plan) {
         // The totals' values come before the FROM clause's, in the order of their marks.
         // A total printed in several bands (a bill's line and the grand
@@ -498,6 +705,9 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
             Total total = plan->totals[i];
             if (kept_totals) {
                 total.sql = (*kept_totals)[i];
+                total.params.clear();
+            } else if (monthly) {
+                total.sql = monthly->totals[i];
                 total.params.clear();
             }
             QString same = total.function + "|" + total.sql;
@@ -515,9 +725,11 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
             q.rollup.columns[{total.function, total.arg}] = column;
         }
         q.rollup.records_column = int(q.fields.size());
-        const QString records = !kept_totals         ? QString("count(*)")
-                                : one_row_a_group(*plan) ? QString("\"bills\".\"lines\"")
-                                                         : QString("CAST(sum(\"bills\".\"lines\") AS bigint)");
+        const QString records = monthly        ? QString("CAST(sum(\"bills\".\"lines\") AS bigint)")
+                                : !kept_totals ? QString("count(*)")
+                                : one_row_a_group(*plan)
+                                    ? QString("\"bills\".\"lines\"")
+                                    : QString("CAST(sum(\"bills\".\"lines\") AS bigint)");
         select << records + " AS " + quote_identifier(QString("f%1").arg(q.fields.size()));
         q.fields.push_back("count(*)");
         q.types.push_back("bigint");
@@ -534,7 +746,12 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         if (s.alias != s.table)
             name += " AS " + quote_identifier(s.alias);
         if (i == 0) {
-            sql += name;
+            if (monthly) {
+                sql += monthly->from;
+                params += monthly->params;
+            } else {
+                sql += name;
+            }
             continue;
         }
         sql += (s.left ? " LEFT JOIN " : " JOIN ") + name + " ON ";
@@ -542,7 +759,7 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
     }
     QStringList conditions;
     for (const NodePtr& w : t.where) conditions << to_sql(w, scope, params);
-    if (selection)
+    if (selection && !monthly)  // the monthly reading selects inside its rows
         conditions << to_sql(selection, scope, params);
     const bool kept_rows = kept_totals && one_row_a_group(*plan);
     if (kept_rows)
@@ -555,7 +772,7 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         if (!kept_rows) {
             if (!group_by.isEmpty())
                 sql += " GROUP BY " + group_by.join(", ");
-            sql += kept_totals ? " HAVING sum(\"bills\".\"lines\") > 0" : " HAVING count(*) > 0";
+            sql += kept_totals || monthly ? " HAVING sum(\"bills\".\"lines\") > 0" : " HAVING count(*) > 0";
         }
         // The groups come in their order, so the layout finds them without
         // sorting: a key goes into the ORDER BY only where the server orders

@@ -307,6 +307,13 @@ TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
 // from then on its triggers keep them.
 TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
 {
+    // A file from before the bills' sums has no products' months either.
+    db().run_sql("drop function bills_product_months() cascade");
+    db().run_sql("drop function product_month_sums_add(bills, integer)");
+    db().run_sql("drop table product_month_sums");
+    db().run_sql("drop function product_month_sums_refill()");
+    db().run_sql("drop function product_month_sums_of_lines()");
+    db().run_sql("drop function first_of_month(date)");
     db().run_sql("drop function bills_sums() cascade");
     db().run_sql("drop function bill_sums_add(bills, integer)");
     db().run_sql("drop table bill_sums");
@@ -358,6 +365,44 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachVouchersKeptEffects)
               db().scalar(effects + "voucher_effects_of_daybok()").toString());
     EXPECT_EQ(db().scalar(effects + "voucher_effects").toString(),
               "16 7 PR 1 10000000; 161 7 PR 1 -10000000");
+}
+
+// A data file made before each product's months of sales were kept gets
+// them, filled from its lines and the data file owner's; from then on its
+// triggers keep them.
+TEST_F(UpgradeTest, AnOlderDataFileGetsEachProductsKeptMonths)
+{
+    db().run_sql("drop function bills_product_months() cascade");
+    db().run_sql("drop function product_month_sums_add(bills, integer)");
+    db().run_sql("drop table product_month_sums");
+    db().run_sql("drop function product_month_sums_refill()");
+    db().run_sql("drop function product_month_sums_of_lines()");
+    db().run_sql("drop function first_of_month(date)");
+    // Its bills' sums were made before their line value was a function of
+    // its own (the sums themselves are not looked at here).
+    db().run_sql(
+        "create or replace function bill_sums_add(l bills, sign integer) returns void "
+        "language sql as 'select'");
+    db().run_sql("drop function bill_line_value(numeric, integer)");
+    db().run_sql("insert into medicines (mcode, mname) values (1, 'D''SOUZA SYRUP')");
+    db().run_sql(
+        "insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
+    db().run_sql(
+        "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
+        "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 5, '2026-04-30', 1, 1, 3, 0.0833)");
+    secure_data_file(db());
+    const QString sums =
+        "select string_agg(concat_ws(' ', month, mcode, op, cash, lines, sqty, sale), '; ') from ";
+    EXPECT_EQ(db().scalar(sums + "product_month_sums").toString(), "2026-04-01 1 2 t 2 5 200000.2499");
+    EXPECT_EQ(
+        db().scalar(
+                "select pg_get_userbyid(relowner)::text from pg_class where relname = 'product_month_sums'")
+            .toString(),
+        data_file_role_name("owner", file.name()));
+    db().run_sql("delete from bills where code = 1");
+    EXPECT_EQ(db().scalar(sums + "product_month_sums").toString(),
+              db().scalar(sums + "product_month_sums_of_lines()").toString());
+    EXPECT_EQ(db().scalar(sums + "product_month_sums").toString(), "2026-04-01 1 2 t 1 3 0.2499");
 }
 
 TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)

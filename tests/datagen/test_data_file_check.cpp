@@ -156,6 +156,15 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         {"a voucher's kept effect gone", check::kind::voucher_effects,
          "delete from voucher_effects where (act, vno) = "
          "(select act, vno from voucher_effects order by act desc, vno desc limit 1)"},
+        {"a product's kept month of sales 0.0001 off", check::kind::product_month_sums,
+         "update product_month_sums set sale = sale + 0.0001 where (month, mcode, op, cash, credit, counter) "
+         "= "
+         "(select month, mcode, op, cash, credit, counter from product_month_sums "
+         "order by month, mcode, op, cash, credit, counter limit 1)"},
+        {"a product's kept month gone", check::kind::product_month_sums,
+         "delete from product_month_sums where (month, mcode, op, cash, credit, counter) = "
+         "(select month, mcode, op, cash, credit, counter from product_month_sums "
+         "order by month desc, mcode, op, cash, credit, counter limit 1)"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
         // The data file refuses the next three at commit; the plants are

@@ -236,7 +236,8 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresPutsRightWhatTheTriggersKeep)
 
     // Product 1 only: product 2 stays as it was left.
     Changes c = restore_kept_figures(db(), {KeptScope::all, QList<long long>{1}, QList<long long>{}});
-    EXPECT_EQ(c.text(), "BILLS: 1 ROW\nINVENTORY: 1 ROW\nMEDICINES: 1 ROW\nAVG_SALE: 1 ROW\nBILL_SUMS: 1 ROW");
+    EXPECT_EQ(c.text(), "BILLS: 1 ROW\nINVENTORY: 1 ROW\nMEDICINES: 1 ROW\nAVG_SALE: 1 ROW\nBILL_SUMS: 1 ROW\n"
+                        "PRODUCT_MONTH_SUMS: 1 ROW");
     EXPECT_EQ(text(figures), "10.0000,1.0000 17,0 12.0000/10.0000,0.0000/0.0000 32025=99,52025=3,52025=99 1.00,1.00");
     c = restore_kept_figures(db(), {});
     EXPECT_EQ(c.rows("outstandings"), 1) << "a bill carried from last year keeps its open amount";
@@ -303,6 +304,35 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresPutsEachVouchersEffectsRight)
     EXPECT_NE(text(effects + "voucher_effects"), moved);
     EXPECT_EQ(text(effects + "voucher_effects"), text(effects + "voucher_effects_of_daybok()"));
     EXPECT_TRUE(restore_kept_figures(db(), {KeptScope::voucher_effects, {}, {}}).empty());
+}
+
+// Each product's kept months of sales, wrong, missing or left over after a
+// write past the bills' triggers, are written anew from the lines; right,
+// nothing is written.
+TEST_F(ServiceTest, RestoringTheKeptFiguresPutsEachProductsMonthsRight)
+{
+    product(1, 10, "D'SOUZA SYRUP");
+    product(2, 10, "D'SOUZA SYRUP");
+    stock(1, 1, 3, 20, 10);
+    stock(2, 2, 3, 20, 10);
+    sell(1, 1, 3, QDate(2025, 4, 1));
+    sell(2, 2, 7, QDate(2025, 4, 30));
+    sell(3, 2, 1, QDate(2026, 3, 31));
+    const QString months = "select string_agg(concat_ws(' ', month, mcode, op, cash, lines, sqty, sale), '; ' "
+                           "order by month, mcode) from ";
+    EXPECT_EQ(text(months + "product_month_sums"), text(months + "product_month_sums_of_lines()"));
+
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql("update bills set sqty = 4 where code = 1");                 // a month's sums wrong
+    db().run_sql("update bills set inv_date = '2025-05-01' where code = 2");  // one missing, one left over
+    db().run_sql("alter table bills enable trigger user");
+    const QString moved = text(months + "product_month_sums");
+
+    const Changes c = restore_kept_figures(db(), {KeptScope::product_month_sums, {}, {}});
+    EXPECT_EQ(c.text(), "PRODUCT_MONTH_SUMS: 3 ROWS");
+    EXPECT_NE(text(months + "product_month_sums"), moved);
+    EXPECT_EQ(text(months + "product_month_sums"), text(months + "product_month_sums_of_lines()"));
+    EXPECT_TRUE(restore_kept_figures(db(), {KeptScope::product_month_sums, {}, {}}).empty());
 }
 
 TEST_F(ServiceTest, TheDiagnosisNamesTheUserTheTablesAndTheParametersButNoPassword)

@@ -81,6 +81,8 @@ TEST_F(OrderData, SalesOfTheMonthOrOfAHalfOpenRange)
     db().run_sql(sale, {2, 1, QDate(2009, 3, 31), 3});
     db().run_sql(sale, {3, 2, QDate(2009, 4, 1), 100});   // the To day is left out
     db().run_sql(sale, {4, 10, QDate(2009, 3, 10), 50});  // a debit note is no sale
+    // Written past the triggers: the kept months follow, as a tool's repair puts them.
+    db().scalar("select product_month_sums_refill()");
     p.kind = SalesPeriod::date_range;
     p.from = QDate(2009, 3, 1);
     p.to = QDate(2009, 4, 1);
@@ -110,6 +112,8 @@ TEST_F(OrderData, ASheetOfThousandsTakesTheSalesItsProductsFindAFewAtATime)
                                        {2, QDate(2009, 3, 2), 5000, 6},
                                        {2, QDate(2009, 2, 28), 2, 1}})
         db().run_sql(sale, {++code, op, day, mcode, qty});
+    // Written past the triggers: the kept months follow, as a tool's repair puts them.
+    db().scalar("select product_month_sums_refill()");
     SalesPeriod month;
     month.today = QDate(2009, 3, 20);
     SalesPeriod range;
@@ -129,6 +133,66 @@ TEST_F(OrderData, ASheetOfThousandsTakesTheSalesItsProductsFindAFewAtATime)
         }
         EXPECT_EQ(few_at_a_time, expected) << int(period.kind);
         EXPECT_EQ(period_sales(db(), period, sheet), expected) << int(period.kind);
+    }
+}
+
+// A range of dates takes its whole months from each product's kept months
+// of sales and the days at its edges from the lines: whatever the range,
+// the sums are the lines'. Lines of 1,00,000 units on the year's first and
+// last days and a month's edges, a debit note, a line being entered, lines
+// changed, moved to another month and deleted.
+TEST_F(OrderData, ARangesSalesAreItsLinesWhateverMonthsItSpans)
+{
+    const char* sale =
+        "insert into bills (code, op, cash_no, counter_no, credit_no, debit_no, inv_date, mcode, "
+        "sqty) values (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    struct Line {
+        int op, cash, counter, credit, debit;
+        QDate day;
+        int mcode, qty;
+    };
+    const Line lines[] = {
+        {2, 1, 0, 0, 0, QDate(2026, 4, 1), 1, 100000}, {1, 0, 2, 0, 0, QDate(2026, 4, 30), 1, 3},
+        {3, 0, 0, 3, 0, QDate(2026, 5, 1), 2, 7},      {2, 4, 0, 0, 0, QDate(2026, 5, 15), 1, 2},
+        {10, 0, 0, 0, 5, QDate(2026, 5, 20), 1, 50},   {2, 0, 0, 0, 0, QDate(2026, 6, 30), 2, 9},
+        {2, 6, 0, 0, 0, QDate(2026, 7, 1), 3, 1},      {1, 0, 7, 0, 0, QDate(2027, 3, 31), 1, 100000},
+        {3, 0, 0, 8, 0, QDate(2027, 3, 1), 2, 4},
+    };
+    int code = 100;
+    for (const Line& l : lines)
+        db().run_sql(sale, {++code, l.op, l.cash, l.counter, l.credit, l.debit, l.day, l.mcode, l.qty});
+    db().run_sql("update bills set sqty = 11 where code = 104");                // units changed
+    db().run_sql("update bills set inv_date = '2026-06-01' where code = 103");  // to another month
+    db().run_sql("delete from bills where code = 107");                         // deleted
+
+    const std::vector<long long> few{1, 2, 3};
+    std::vector<long long> thousands{1, 2, 3};
+    for (long long c = 1000; c < 1600; ++c) thousands.push_back(c);
+    const QDate ranges[][2] = {
+        {QDate(2026, 4, 1), QDate(2027, 4, 1)},    // the year
+        {QDate(2026, 5, 1), QDate(2026, 6, 1)},    // one month
+        {QDate(2026, 4, 30), QDate(2026, 7, 2)},   // a month's last day to the next but one's first
+        {QDate(2026, 5, 15), QDate(2026, 5, 16)},  // one day
+        {QDate(2026, 4, 2), QDate(2026, 6, 1)},    // a month and its first day short
+        {QDate(2026, 4, 1), QDate(2026, 4, 30)},   // a month's last day short
+        {QDate(2027, 3, 1), QDate(2027, 4, 1)},    // the year's last month
+    };
+    for (const auto& r : ranges) {
+        SalesPeriod p;
+        p.kind = SalesPeriod::date_range;
+        p.from = r[0];
+        p.to = r[1];
+        std::map<long long, double> lines_sum;
+        for (Recordset rs = db().open_query("select mcode, sum(sqty) as q from bills where op < 10 and "
+                                            "inv_date >= ? and inv_date < ? group by mcode",
+                                            {p.from, p.to});
+             !rs.eof(); rs.move_next())
+            lines_sum[rs.integer("mcode")] = rs["q"].toDouble();
+        const std::string trace =
+            p.from.toString(Qt::ISODate).toStdString() + " to " + p.to.toString(Qt::ISODate).toStdString();
+        EXPECT_FALSE(lines_sum.empty()) << trace;
+        EXPECT_EQ(period_sales(db(), p, few), lines_sum) << trace;
+        EXPECT_EQ(period_sales(db(), p, thousands), lines_sum) << trace;
     }
 }
 

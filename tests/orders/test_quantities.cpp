@@ -119,7 +119,19 @@ TEST(OrderSheetCommands, ACellReadsItsLeadingNumber)
     const struct {
         const char* text;
         double value;
-    } cells[] = {{"", 0}, {"12", 12}, {"-2.5", -2.5}, {"12abc", 12}, {"1e5", 1}, {" 7", 7}, {"abc", 0}};
+    } cells[] = {{"", 0},
+                 {"12", 12},
+                 {"-2.5", -2.5},
+                 {"12abc", 12},
+                 {"1e5", 1},
+                 {" 7", 7},
+                 {"abc", 0},
+                 {"-7", -7},
+                 {"0012", 12},
+                 {"100000", 100000},
+                 {"120000000", 120000000},
+                 {"1234567890123456", 1234567890123456.0},
+                 {"12-", 12}};
     for (const auto& c : cells) {
         OrderRow r;
         r[col_ord] = c.text;

@@ -1,0 +1,153 @@
+// Each product's months of sales as the bills' triggers keep them: after
+// every kind of write of a line (a new line, its units or price changed, a
+// line saved onto a bill, moved to another month, kind or product, a line of
+// no day, a line taken out) the kept rows are those of grouping the lines,
+// and two workstations selling one product in one month at once are both
+// counted.
+#include "support/test_db.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class ProductMonthSums : public DataFileTest {
+protected:
+    void SetUp() override
+    {
+        // Two products of one name.
+        db().run_sql(
+            "insert into medicines (mcode, mname, packing) values (1, 'D''SOUZA SYRUP', 10), "
+            "(2, 'D''SOUZA SYRUP', 15)");
+        db().run_sql(
+            "insert into inventory (code, mcode, op, p_sqty, p_fqty, packing, batch) values "
+            "(1, 1, 3, 1000, 0, 10, 'B1'), (2, 2, 3, 1000, 0, 15, 'B2')");
+    }
+
+    // The kept rows that differ from the lines' grouping, both ways.
+    QString drift()
+    {
+        return db()
+            .scalar(
+                "with kept as (select month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, "
+                "sale, sale_lines from product_month_sums), due as (select * from "
+                "product_month_sums_of_lines()) "
+                "select coalesce(string_agg(x::text, '; '), '') from ("
+                "(select 'kept' as side, * from kept except all select 'kept', * from due) union all "
+                "(select 'due', * from due except all select 'due', * from kept)) x")
+            .toString();
+    }
+};
+
+}  // namespace
+
+TEST_F(ProductMonthSums, EveryWriteOfALineKeepsItsMonthsSums)
+{
+    struct Step {
+        const char* what;
+        const char* sql;
+    };
+    const Step steps[] = {
+        {"a line of 1,00,000 a unit on the year's first day, being entered (no bill number yet)",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+         "values (1, 2, 0, '2026-04-01', 1, 1, 1, 100000)"},
+        {"the line saved onto a cash bill", "update bills set cash_no = 7 where code = 1"},
+        {"a line of the other product of the name at 12 crore",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+         "values (2, 2, 7, '2026-04-30', 2, 2, 3, 120000000)"},
+        {"a price of four places less a discount",
+         "update bills set rate = 33.3333, disc = 7.5 where code = 2"},
+        {"the units changed", "update bills set sqty = 4 where code = 2"},
+        {"a flag changed, nothing summed", "update bills set checked = 1 where code = 1"},
+        {"a line moved to the next month", "update bills set inv_date = '2026-05-01' where code = 2"},
+        {"a line moved to the year's last day", "update bills set inv_date = '2027-03-31' where code = 2"},
+        {"a line made a credit sale", "update bills set op = 3, cash_no = 0, credit_no = 4 where code = 2"},
+        {"a line of the other product", "update bills set mcode = 1 where code = 2"},
+        {"a counter sale in the same month",
+         "insert into bills (code, op, counter_no, inv_date, mcode, invt_ref, sqty, rate) "
+         "values (3, 1, 9, '2027-03-15', 1, 1, 2, 0.0833)"},
+        {"a line of no known product",
+         "insert into bills (code, op, cash_no, inv_date, mcode, sqty, rate) "
+         "values (4, 2, 7, '2026-04-01', 99, 5, 10)"},
+        {"a line without units",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+         "values (5, 2, 8, '2026-04-02', 1, 1, null, 10)"},
+        {"a line of no day",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+         "values (6, 2, 9, null, 1, 1, 2, 10)"},
+        {"the first line deleted", "delete from bills where code = 1"},
+    };
+    for (const Step& s : steps) {
+        EXPECT_GT(db().run_sql(s.sql), 0) << s.what;
+        EXPECT_EQ(drift(), "") << s.what;
+    }
+    // The figures themselves, as the lines have them: the year's last
+    // month holds the credit line and the counter line of product 1 apart.
+    EXPECT_EQ(
+        db().scalar("select string_agg(concat_ws(' ', month, mcode, op, cash, credit, counter, lines, sqty, "
+                    "sale), '; ' order by month, op) from product_month_sums where month = '2027-03-01'")
+            .toString(),
+        db().scalar("select string_agg(concat_ws(' ', '2027-03-01', mcode, op, cash_no > 0, credit_no > 0, "
+                    "counter_no > 0, 1, sqty, round(eff_sal_price_no_tax * sqty, 4)), '; ' order by op) "
+                    "from bills where inv_date >= '2027-03-01'")
+            .toString());
+    EXPECT_EQ(
+        db().scalar("select sqty_lines || '/' || lines from product_month_sums where month = '2026-04-01' "
+                    "and mcode = 1 and cash = false and op = 2")
+            .toString(),
+        "")
+        << "the line saved onto its bill left no row behind as a line being entered";
+    EXPECT_EQ(
+        db().scalar("select sqty_lines || '/' || lines from product_month_sums where month = '2026-04-01' "
+                    "and mcode = 1 and cash")
+            .toString(),
+        "0/1");
+    EXPECT_EQ(db().scalar("select count(*) from product_month_sums where mcode = 99").toInt(), 1);
+}
+
+TEST_F(ProductMonthSums, TwoWorkstationsWritingOneProductsMonthAreBothCounted)
+{
+    // Debit notes of two batches of one product on two days: no other row
+    // the triggers keep (the month's units count sales only, the bill's sums
+    // are each day's) is shared, so the second waits on this table's row.
+    db().run_sql(
+        "insert into inventory (code, mcode, op, p_sqty, p_fqty, packing, batch) values "
+        "(3, 1, 3, 1000, 0, 10, 'B3')");
+    Db first = file.open_another();
+    first.begin();
+    first.run_sql(
+        "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate) "
+        "values (1, 10, 5, '2026-04-01', 1, 1, 2, 10.5)");
+
+    // The second workstation's line of the same product, month and kind
+    // waits for the first's row, then adds to it.
+    std::atomic<bool> second_ok{false};
+    QString second_error;
+    const ConnParams params = file.params();
+    const int first_pid = first.backend_pid();
+    std::thread second([&] {
+        try {
+            Db other = Db::open(params);
+            other.run_sql(
+                "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate) "
+                "values (2, 10, 6, '2026-04-30', 1, 3, 3, 0.0833)");
+            second_ok = true;
+        } catch (const DbError& e) {
+            second_error = e.message();
+        }
+    });
+    EXPECT_TRUE(wait_until_blocked_by(db(), first_pid))
+        << "the second workstation never waited for the first";
+    first.commit();
+    second.join();
+
+    EXPECT_TRUE(second_ok) << second_error.toStdString();
+    EXPECT_EQ(
+        db().scalar("select lines || ' ' || sqty || ' ' || sale from product_month_sums where mcode = 1")
+            .toString(),
+        "2 5 21.2499");
+    EXPECT_EQ(drift(), "");
+}
