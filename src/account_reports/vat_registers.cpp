@@ -224,6 +224,10 @@ RegisterStatement register_statement(const RegisterMember& m, const VatPeriod& p
     }
     // A row's own party, the voucher's expression over the row.
     const QString row_party = QString(m.party).replace("v.", "d.");
+    // The lines are written in the order the date-wise layouts print them
+    // (the register's heading, then its number), and the registers in
+    // theirs: the report then finds a year's lines in order where it sorted
+    // them.
     QString sql = R"sql(
 with g as (
     select d.vno, max(d.vdate) filter (where d.chosen) as vd, {heading_maxes},
@@ -241,8 +245,8 @@ with g as (
 ),
 v as (select v.*, {bill_value} as bill_value, {party} as party from g v){other_cte}{cn_cte}
 insert into sal_reg (main_grp, b_type, act, b_no, b_dt{b1_column}, sl_no, {columns}, other_dr, other_cr, cr_amt)
-select $grp::smallint, {b_type}, {act}, {b_no}, v.vd{b1_value},
-       row_number() over (order by {order}, v.vno),
+select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
+       row_number() over (order by {order}, v.vno) as sl_no,
        {values},
        coalesce({dr_sign}case when v.one_party then ({od})[2] else (
            select (min(array[d.code::numeric, d.amount]) filter (where d.recact = v.party and d.payact > 100))[2]
@@ -252,6 +256,7 @@ select $grp::smallint, {b_type}, {act}, {b_no}, v.vd{b1_value},
              from daybok d where d.vno = v.vno{type_rows}) end, 0),
        {cr_amt}
   from v{other_join}{cn_join}
+ order by b_type, sl_no
 )sql";
     const QString chosen_rows =
         QString("c.v_type = $vt and c.unact = $unact %1 and c.vdate >= $d0 and c.vdate < $d1")
