@@ -6,6 +6,8 @@
 #include "report/formula.h"
 #include "report/printing.h"
 
+#include <stdexcept>
+
 namespace tarvo::account_reports {
 
 namespace {
@@ -32,7 +34,8 @@ struct RegisterMember {
     // rows against accounts above 100 are the "other" amounts.
     const char* b_type;
     const char* act;
-    const char* party;
+    const char* party;     // over the voucher's heading columns (`v`)
+    const char* headings;  // the heading columns the line's expressions read, besides the date
     const char* b_no;
     const char* b1_dt = nullptr;      // null: the column's default
     bool by_bill_number = false;      // lines by the numeric bill number, else by date
@@ -59,6 +62,7 @@ const std::vector<RegisterMember>& register_members()
          .b_type = "'Purchase Register'",
          .act = "v.pur_act",
          .party = "v.pur_act",
+         .headings = "pur_bill_no, bill_dt, pur_act",
          .b_no = "left(v.pur_bill_no, 25)",
          .b1_dt = "coalesce(v.bill_dt, current_date)",
          .party_rows_of_type = true,
@@ -78,6 +82,7 @@ const std::vector<RegisterMember>& register_members()
          .b_type = "'Purchase Return Register'",
          .act = "v.dn_act",
          .party = "v.dn_act",
+         .headings = "pur_bill_no, dn_act",
          .b_no = "left(v.pur_bill_no, 25)",
          .party_rows_of_type = true,
          .other_cr_negated = true,
@@ -99,6 +104,7 @@ const std::vector<RegisterMember>& register_members()
              "case when v.c_act > 0 then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end",
          .act = "case when v.c_act > 0 then v.c_act else v.p_act end",
          .party = "case when v.c_act > 0 then v.c_act else 1 end",  // a cash sale's party rows are cash's
+         .headings = "bill_no, p_act, c_act",
          .b_no = "v.bill_value::text",
          .by_bill_number = true,
          .other_cr_negated = true,
@@ -123,6 +129,7 @@ const std::vector<RegisterMember>& register_members()
          .b_type = "'Sales Return Register'",
          .act = "v.cn_act",
          .party = "v.cn_act",
+         .headings = "bill_no, cn_act",
          .b_no = "v.bill_value::text",
          .by_bill_number = true,
          .other_dr_negated = true,
@@ -141,32 +148,64 @@ const std::vector<RegisterMember>& register_members()
     return members;
 }
 
-// The statement of one register. Every voucher of the period is one line,
-// whatever its rows hold in their other columns.
-QString register_sql(const RegisterMember& m)
+// The statement of one register and its bound values. Every voucher of the
+// period is one line, whatever its rows hold in their other columns.
+//
+// A voucher is listed when one of its rows is of the register's type, its
+// `unact` as asked, (for the sales and their returns) its `ca_sale` 0, and
+// in the period: a "chosen" row. Its heading columns are the greatest of
+// its chosen rows'. Its amounts are looked up among all its rows of the
+// register's type, of whatever date, and its party rows (the party against
+// an account above 100) among every row of the voucher unless the register
+// keeps them to its type. A lookup takes the row of the lowest `code` among
+// those it matches: the least of the pairs (code, amount), codes being
+// unique.
+//
+// The rows of the register's type are read once, in voucher order, and
+// grouped once: the chosen rows give the heading, every row its lookups,
+// and a voucher without a chosen row is dropped (`having`). When the data
+// file holds rows outside the period, the rows read are those of the
+// vouchers with a chosen row, found by the date. The earlier statement
+// grouped the chosen rows, then read every row of their vouchers again and
+// grouped those: a year's rows read and grouped twice.
+//
+// The party rows need the voucher's party, known only once its rows are
+// grouped. Each row names its own party (the voucher's expression over the
+// row); where the voucher's rows all name one, it is the voucher's, and its
+// party rows are looked up with the rest. A voucher whose rows name
+// different parties (or none) has its party rows looked up afterwards among
+// its own rows. The party rows of other types (a sale's rows are all of its
+// type, in a file the program wrote) are looked up in the rows of those
+// types of the listed vouchers.
+struct RegisterStatement {
+    QString sql;
+    QVariantList params;
+};
+
+// `bounded`: the data file holds rows outside the period.
+RegisterStatement register_statement(const RegisterMember& m, const VatPeriod& period, bool unaccounted,
+                                     bool bounded)
 {
-    // The first row of each voucher per side and fixed account, then each
-    // lookup as a column of its voucher.
+    // The lookups, each as a column of its voucher.
     QStringList picks;
     std::vector<QString> columns;           // in first-seen order
     std::map<QString, QStringList> values;  // column -> its lookups, later ones first
     for (size_t i = 0; i < m.lookups.size(); ++i) {
         const Lookup& l = m.lookups[i];
-        const QString cond =
-            QString("r.of_type and r.%1 = %2").arg(l.debit ? "recact" : "payact").arg(l.account);
-        picks << QString("(min(array[r.code::numeric, r.amount]) filter (where %1))[2] as l%2")
+        const QString cond = QString("d.%1 = %2").arg(l.debit ? "recact" : "payact").arg(l.account);
+        picks << QString("(min(array[d.code::numeric, d.amount]) filter (where %1))[2] as l%2")
                      .arg(cond)
                      .arg(i);
         if (l.mrp)
-            picks << QString("(min(array[r.code::numeric, r.amount, r.%1]) filter (where %2))[3] as m%3")
+            picks << QString("(min(array[d.code::numeric, d.amount, d.%1]) filter (where %2))[3] as m%3")
                          .arg(l.mrp, cond)
                          .arg(i);
-        const QString value = QString(l.negated ? "-fa.l%1" : "fa.l%1").arg(i);
+        const QString value = QString(l.negated ? "-v.l%1" : "v.l%1").arg(i);
         if (!values.count(l.column))
             columns.push_back(l.column);
         values[l.column].prepend(value);
         if (l.mrp)
-            values[QString(l.mrp).replace("mrp_tot_", "mrp_")].prepend(QString("fa.m%1").arg(i));
+            values[QString(l.mrp).replace("mrp_tot_", "mrp_")].prepend(QString("v.m%1").arg(i));
     }
     QStringList insert_columns, select_values;
     for (const QString& c : columns) {
@@ -178,54 +217,76 @@ QString register_sql(const RegisterMember& m)
             select_values << "coalesce(" + values[mrp].join(", ") + ", 0)";
         }
     }
-    // The amounts come from the rows of the register's type, the party rows
-    // from every row of the voucher unless the register keeps them to its
-    // type. Each row carries its voucher's party, so the party rows are
-    // picked from the rows alone: a join back to the vouchers sorted every
-    // row of a year's sales. A lookup takes the row of the lowest `code`
-    // among those it matches: the least of the pairs (code, amount), codes
-    // being unique. So every lookup of a voucher is one aggregate of its
-    // rows, hashed, where picking each first row by sorting the year's rows
-    // took most of the fill. The period is bound where the rows are read,
-    // so the server plans for the period's rows.
+    QStringList heading_columns, heading_maxes;
+    for (const QString& c : QString(m.headings).split(", ")) {
+        heading_columns << "d." + c;
+        heading_maxes << QString("max(d.%1) filter (where d.chosen) as %1").arg(c);
+    }
+    // A row's own party, the voucher's expression over the row.
+    const QString row_party = QString(m.party).replace("v.", "d.");
+    // The lines are written in the order the date-wise layouts print them
+    // (the register's heading, then its number), and the registers in
+    // theirs: the report then finds a year's lines in order where it sorted
+    // them.
     QString sql = R"sql(
-with p as (select ?::text as vt, ?::integer as grp),
-v0 as (
-    select d.vno, max(d.vdate) as vd, max(d.bill_no) as bill_no, max(d.pur_bill_no) as pur_bill_no,
-           max(d.bill_dt) as bill_dt, max(d.pur_act) as pur_act, max(d.dn_act) as dn_act,
-           max(d.p_act) as p_act, max(d.c_act) as c_act, max(d.cn_act) as cn_act
-      from daybok d
-     where d.unact = ? and d.v_type = ? {ca_sale} and d.vdate >= ? and d.vdate < ?
+with g as (
+    select d.vno, max(d.vdate) filter (where d.chosen) as vd, {heading_maxes},
+           {picks},
+           min(d.party) = max(d.party) and count(d.party) = count(*) as one_party,
+           min(array[d.code::numeric, d.amount]) filter (where d.recact = d.party and d.payact > 100) as od,
+           min(array[d.code::numeric, d.amount]) filter (where d.payact = d.party and d.recact > 100) as oc
+      from (select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.vdate, {heading_columns},
+                   d.unact = $unact {ca_sale} and d.vdate >= $d0 and d.vdate < $d1 as chosen,
+                   {row_party} as party
+              from daybok d
+             where d.v_type = $vt{in_bounds}) d
      group by d.vno
+    having bool_or(d.chosen)
 ),
-v as (select v.*, {bill_value} as bill_value, {party} as party from v0 v),
-r as (
-    select d.vno, d.code, d.recact, d.payact, d.amount, d.mrp_tot_4, d.mrp_tot_12, d.v_type = p.vt as of_type,
-           v.party
-      from daybok d join v on v.vno = d.vno, p
-     where {party_rows}
-),
-fa as (
-    select r.vno, {picks},
-           (min(array[r.code::numeric, r.amount]) filter (where r.recact = r.party and r.payact > 100))[2] as od,
-           (min(array[r.code::numeric, r.amount]) filter (where r.payact = r.party and r.recact > 100))[2] as oc
-      from r
-     group by r.vno
-){cn_cte}
+v as (select v.*, {bill_value} as bill_value, {party} as party from g v){other_cte}{cn_cte}
 insert into sal_reg (main_grp, b_type, act, b_no, b_dt{b1_column}, sl_no, {columns}, other_dr, other_cr, cr_amt)
-select p.grp, {b_type}, {act}, {b_no}, v.vd{b1_value},
-       row_number() over (order by {order}, v.vno),
+select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
+       row_number() over (order by {order}, v.vno) as sl_no,
        {values},
-       coalesce({dr_sign}fa.od, 0), coalesce({cr_sign}fa.oc, 0),
+       coalesce({dr_sign}case when v.one_party then ({od})[2] else (
+           select (min(array[d.code::numeric, d.amount]) filter (where d.recact = v.party and d.payact > 100))[2]
+             from daybok d where d.vno = v.vno{type_rows}) end, 0),
+       coalesce({cr_sign}case when v.one_party then ({oc})[2] else (
+           select (min(array[d.code::numeric, d.amount]) filter (where d.payact = v.party and d.recact > 100))[2]
+             from daybok d where d.vno = v.vno{type_rows}) end, 0),
        {cr_amt}
-  from v left join fa on fa.vno = v.vno{cn_join}, p
+  from v{other_join}{cn_join}
+ order by b_type, sl_no
 )sql";
+    const QString chosen_rows =
+        QString("c.v_type = $vt and c.unact = $unact %1 and c.vdate >= $d0 and c.vdate < $d1")
+            .arg(m.only_ca_sale_0 ? "and c.ca_sale = 0" : "");
+    // The party rows of the voucher's other types (a register that keeps
+    // them to its type has none): looked up among those rows by the party
+    // the voucher's own rows gave.
+    const bool other_types = !m.party_rows_of_type;
     const std::pair<const char*, QString> parts[] = {
+        {"{in_bounds}",
+         bounded ? " and d.vno in (select c.vno from daybok c where " + chosen_rows + ")" : ""},
+        {"{heading_maxes}", heading_maxes.join(", ")},
+        {"{heading_columns}", heading_columns.join(", ")},
+        {"{picks}", picks.join(",\n           ")},
+        {"{row_party}", row_party},
         {"{ca_sale}", m.only_ca_sale_0 ? "and d.ca_sale = 0" : ""},
         {"{bill_value}", m.by_bill_number ? bill_value : "0"},
         {"{party}", m.party},
-        {"{party_rows}", m.party_rows_of_type ? "d.v_type = p.vt" : "true"},
-        {"{picks}", picks.join(", ")},
+        {"{other_cte}",
+         other_types
+             ? ",\nx as (select d.vno, "
+               "min(array[d.code::numeric, d.amount]) filter (where d.recact = v.party and d.payact > 100) "
+               "as od, "
+               "min(array[d.code::numeric, d.amount]) filter (where d.payact = v.party and d.recact > 100) "
+               "as oc "
+               "from daybok d join v on v.vno = d.vno where d.v_type is distinct from $vt group by d.vno)"
+             : ""},
+        {"{other_join}", other_types ? " left join x on x.vno = v.vno" : ""},
+        {"{od}", other_types ? "least(v.od, x.od)" : "v.od"},
+        {"{oc}", other_types ? "least(v.oc, x.oc)" : "v.oc"},
         {"{b1_column}", m.b1_dt ? ", b1_dt" : ""},
         {"{columns}", insert_columns.join(", ")},
         {"{b_type}", m.b_type},
@@ -236,6 +297,7 @@ select p.grp, {b_type}, {act}, {b_no}, v.vd{b1_value},
         {"{values}", select_values.join(",\n       ")},
         {"{dr_sign}", m.other_dr_negated ? "-" : ""},
         {"{cr_sign}", m.other_cr_negated ? "-" : ""},
+        {"{type_rows}", m.party_rows_of_type ? " and d.v_type = $vt" : ""},
         // A sale's "CN" settlements, summed once for the period's vouchers.
         {"{cn_cte}", m.cr_amt
                          ? ",\ncn as (select o.adj_no, sum(o.cr_amt) as cr_amt from outstandings o "
@@ -245,7 +307,32 @@ select p.grp, {b_type}, {act}, {b_no}, v.vd{b1_value},
         {"{cr_amt}", m.cr_amt ? "coalesce(cn.cr_amt, 0)" : "0"},
     };
     for (const auto& [token, text] : parts) sql.replace(token, text);
-    return sql;
+
+    // The values are bound where they stand, so the server plans for them.
+    RegisterStatement st;
+    const std::pair<const char*, QVariant> bound[] = {
+        {"$vt", QString(m.v_type)}, {"$unact", unaccounted ? 1 : 0},
+        {"$d0", period.from},       {"$d1", period.to.addDays(1)},
+        {"$grp", m.main_grp},
+    };
+    for (qsizetype at = sql.indexOf('$'); at >= 0; at = sql.indexOf('$', at)) {
+        bool found = false;
+        for (const auto& [name, value] : bound) {
+            const QLatin1StringView n(name);
+            if (QStringView(sql).mid(at, n.size()) == n &&
+                (at + n.size() == sql.size() || !sql.at(at + n.size()).isLetterOrNumber())) {
+                sql.replace(at, n.size(), "?");
+                st.params << value;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            throw std::logic_error("a register statement names an unknown value");
+        ++at;
+    }
+    st.sql = sql;
+    return st;
 }
 
 // ---------------------------------------------------------------- summary
@@ -380,11 +467,21 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
     // hashed. The setting is the fill's own, set back after its statements.
     const QString hashing = db.scalar("select current_setting('enable_hashagg')").toString();
     db.scalar("select set_config('enable_hashagg', 'off', true)");
+    // Whether the data file holds a row outside the period (each asked of
+    // the date index alone): then the registers read only the rows of the
+    // vouchers chosen by the date, else every row of their types is the
+    // period's (a year's file and its year).
+    const bool bounded = db.scalar(
+                               "select exists (select 1 from daybok where vdate < ?) "
+                               "or exists (select 1 from daybok where vdate >= ?) "
+                               "or exists (select 1 from daybok where vdate is null)",
+                               {p.from, p.to.addDays(1)})
+                             .toBool();
     for (const RegisterMember& m : register_members()) {
         if (which != VatRegister::all && which != m.which)
             continue;
-        db.run_sql(register_sql(m), {QString(m.v_type), m.main_grp, unaccounted ? 1 : 0, QString(m.v_type),
-                                     p.from, p.to.addDays(1)});
+        const RegisterStatement st = register_statement(m, p, unaccounted, bounded);
+        db.run_sql(st.sql, st.params);
     }
     db.scalar("select set_config('enable_hashagg', ?, true)", {hashing});
 }

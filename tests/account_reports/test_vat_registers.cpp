@@ -297,7 +297,13 @@ TEST_F(VatRegisters, SignsRoundOffDiscountsAndPartyRows)
 // goods row comes twice (the lower code counts) and a sale settled by two
 // credit notes, amounts of 1,00,000.75 and 0.05, purchases of two suppliers
 // of one name, one of them paid on the purchase (a party row of another
-// type) and rounded down, and an unaccounted sale.
+// type) and rounded down, and an unaccounted sale. The fill reads every row
+// of the register's type once where the period holds every row of the file,
+// and the rows of the vouchers the period chooses otherwise: both are set
+// beside the earlier statement, over the year, over a period that holds every
+// row and over April to September (a month's edges), with a sale whose rows
+// straddle 30 September, a receipt row of the party inside a sale, and a
+// sale and a purchase whose rows name different parties.
 TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
 {
     db().run_sql(
@@ -334,6 +340,19 @@ TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
     post(db(), 37, "2009-04-01", "PR", 17, 162, "1200000", extra(other, {{"mrp_tot_12", "1500000"}}));
     post(db(), 37, "2009-04-01", "PR", 17, 162, "3", other);
     post(db(), 37, "2009-04-01", "PR", 21, 162, "168000", other);
+    // A sale whose tax row is dated the day after its goods row.
+    const QVariantMap straddling{{"c_act", 151}, {"bill_no", "77"}};
+    post(db(), 40, "2009-09-30", "SR", 151, 2, "100000", straddling);
+    post(db(), 40, "2009-10-01", "SR", 151, 12, "5000", straddling);
+    // The party's receipt into the bank inside the settled sale, of its own type.
+    post(db(), 32, "2009-09-30", "RV", 120, 152, "50.25", settled);
+    // A credit sale one of whose rows names no customer, the party's row
+    // against the bank among them; a purchase one of whose rows names no
+    // supplier, its payment among them.
+    post(db(), 41, "2009-06-15", "SR", 151, 2, "1200.50", {{"c_act", 151}, {"bill_no", "41"}});
+    post(db(), 41, "2009-06-15", "SR", 151, 120, "300", {{"c_act", 0}, {"bill_no", "41"}});
+    post(db(), 42, "2009-06-16", "PR", 16, 161, "500", {{"pur_act", 161}, {"pur_bill_no", "O'N-2"}});
+    post(db(), 42, "2009-06-16", "PR", 161, 120, "75", {{"pur_act", 0}, {"pur_bill_no", "O'N-2"}});
 
     const auto written = [&]() {
         QStringList out;
@@ -348,29 +367,57 @@ TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
         }
         return out;
     };
+    const QDate year_from = state.fin_yr_start, year_to = state.fin_yr_end;
+    const QDate first(2000, 1, 1), far(2099, 12, 31), april(2009, 4, 1), september(2009, 9, 30);
     struct Case {
         VatRegister which;
         const char* v_type;
         int main_grp;
         bool unaccounted;
         const char* earlier;
+        QDate from, to;
+        bool rows_outside;  // the file holds rows outside the period
         int lines;
     } cases[] = {
-        {VatRegister::sales, "SR", 3, false, earlier_sales, 5},
-        {VatRegister::sales, "SR", 3, true, earlier_sales, 2},
-        {VatRegister::purchases, "PR", 1, false, earlier_purchases, 3},
+        {VatRegister::sales, "SR", 3, false, earlier_sales, year_from, year_to, false, 7},
+        {VatRegister::sales, "SR", 3, true, earlier_sales, year_from, year_to, false, 2},
+        {VatRegister::purchases, "PR", 1, false, earlier_purchases, year_from, year_to, false, 4},
+        {VatRegister::sales, "SR", 3, false, earlier_sales, first, far, false, 7},
+        {VatRegister::purchases, "PR", 1, false, earlier_purchases, first, far, false, 4},
+        {VatRegister::sales, "SR", 3, false, earlier_sales, april, september, true, 6},
+        {VatRegister::sales, "SR", 3, true, earlier_sales, april, september, true, 1},
+        {VatRegister::purchases, "PR", 1, false, earlier_purchases, april, september, true, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.v_type + QString(c.unaccounted ? " unaccounted" : "").toStdString());
-        fill(c.which, state.fin_yr_start, state.fin_yr_end, c.unaccounted);
+        SCOPED_TRACE(c.v_type + QString(c.unaccounted ? " unaccounted " : " ").toStdString() +
+                     c.from.toString(Qt::ISODate).toStdString() + " " +
+                     c.to.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(
+            db().scalar("select exists (select 1 from daybok where vdate < ? or vdate > ? or vdate is null)",
+                        {c.from, c.to})
+                .toBool(),
+            c.rows_outside);
+        fill(c.which, c.from, c.to, c.unaccounted);
         const QStringList now = written();
         recreate_work_table(db(), "sal_reg");
-        db().run_sql(c.earlier, {c.unaccounted ? 1 : 0, c.v_type, state.fin_yr_start,
-                                 state.fin_yr_end.addDays(1), c.main_grp});
+        db().run_sql(c.earlier, {c.unaccounted ? 1 : 0, c.v_type, c.from, c.to.addDays(1), c.main_grp});
         const QStringList before = written();
         EXPECT_EQ(now.size(), c.lines);
         EXPECT_EQ(now, before);
     }
+
+    // The lines those rows make, April to September.
+    fill(VatRegister::all, april, september);
+    const auto line = [&](int main_grp, const QString& b_no) {
+        const auto rows =
+            db().rows("select * from sal_reg where main_grp = ? and b_no = ?", {main_grp, b_no});
+        EXPECT_EQ(rows.size(), 1u) << main_grp << " " << b_no.toStdString();
+        return rows.empty() ? QVariantMap() : rows.front();
+    };
+    EXPECT_EQ(m(line(3, "77"), "vat_4"), rs("5000")) << "the tax row dated after the period";
+    EXPECT_EQ(m(line(3, "0"), "other_cr"), rs("-50.25")) << "the party's receipt inside the sale";
+    EXPECT_EQ(m(line(3, "41"), "other_dr"), rs("300")) << "the party row of the row naming no customer";
+    EXPECT_EQ(m(line(1, "O'N-2"), "other_dr"), rs("-75")) << "the payment on the row naming no supplier";
 }
 
 // The fill plans its own statements without hashed grouping and leaves the
