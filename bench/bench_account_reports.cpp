@@ -254,7 +254,8 @@ void register_account_reports()
         r.vat_format = vat_format;
         const VatPlan p = plan_vat_report(s, r);
         if (p.busy || !p.focus.isEmpty())
-            throw std::runtime_error("no VAT register");
+            throw std::runtime_error("no VAT register: " +
+                                     (p.busy ? "SQLSTATE " + p.failure : "field " + p.focus).toStdString());
         if (laid_out)
             lay_out(s, p.run);
     };
