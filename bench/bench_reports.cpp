@@ -112,6 +112,8 @@ std::vector<ReportPreview*> open_previews()
 // page drawn with the group tree beside it.
 void show_in_preview(const std::function<void()>& show)
 {
+    // The workstation first: made, it puts in the opener that drops previews.
+    reporting();
     PreviewOpener dropped = set_preview_opener(open_report_preview);
     try {
         show();
