@@ -12,6 +12,7 @@
 #include "measure.h"
 #include "core/cursor.h"
 #include "core/stock_figures.h"
+#include "report/forms/report_preview.h"
 #include "report/report.h"
 #include "stock_reports/agewise.h"
 #include "stock_reports/product_input.h"
@@ -19,6 +20,7 @@
 #include "stock_reports/stock_runs.h"
 #include "stock_reports/transaction_graph.h"
 
+#include <QApplication>
 #include <stdexcept>
 
 namespace tarvo::bench {
@@ -93,6 +95,43 @@ void show_profits(ProfitFormat format, const std::pair<QString, QString>& range)
     c.from_text = range.first;
     c.to_text = range.second;
     show(plan_profits(c, env().summary.dt1, env().summary.dt2));
+}
+
+// The previews the program has open (outside a main window, each is a
+// window of its own).
+std::vector<ReportPreview*> open_previews()
+{
+    std::vector<ReportPreview*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ReportPreview*>(w); p && p->isVisible())
+            out.push_back(p);
+    return out;
+}
+
+// A report shown in the program's own preview, offscreen, up to its first
+// page drawn with the group tree beside it.
+void show_in_preview(const std::function<void()>& show)
+{
+    // The workstation first: made, it puts in the opener that drops previews.
+    reporting();
+    PreviewOpener dropped = set_preview_opener(open_report_preview);
+    try {
+        show();
+    } catch (...) {
+        set_preview_opener(std::move(dropped));
+        throw;
+    }
+    set_preview_opener(std::move(dropped));
+    QApplication::processEvents();
+    const std::vector<ReportPreview*> shown = open_previews();
+    if (shown.size() != 1 || !shown[0]->has_group_tree())
+        throw std::runtime_error("the preview with its group tree did not open");
+    shown[0]->repaint();
+}
+
+void close_previews()
+{
+    for (ReportPreview* p : open_previews()) delete p;
 }
 
 // The year's rows of a floor's statement, read in pieces as a report reads
@@ -244,6 +283,11 @@ void register_reports()
                   [](Db&, long) { show_profits(ProfitFormat::bills, month()); }});
     add_measured({"reports/profit_billwise_year", Floor::select, 10,
                   [](Db&, long) { show_profits(ProfitFormat::bills, year()); }});
+    // The same up to its first page in the preview with the group tree on,
+    // an entry a bill.
+    add_measured({"reports/profit_billwise_year_preview", Floor::select, 10,
+                  [](Db&, long) { show_in_preview([] { show_profits(ProfitFormat::bills, year()); }); },
+                  {}, [](Db&, long) { close_previews(); }});
     add_measured({"reports/profit_billwise_year_floor", Floor::select, 10, [](Db& db, long) {
                       sales_floor(db,
                                   "b.inv_date, b.op, b.cash_no + b.credit_no + b.counter_no, sum(b.sqty), "

@@ -45,6 +45,9 @@ public:
     virtual QString failure() const = 0;
     // Labels the group tree's entries the measuring left without one.
     virtual void label_tree(std::vector<TreeEntry>& tree) = 0;
+    // Labels entry `index` of the tree, if the measuring left it without one
+    // and it was not labelled since.
+    virtual void label_tree_entry(std::vector<TreeEntry>& tree, size_t index) = 0;
 };
 
 struct Document {
@@ -59,6 +62,11 @@ struct Document {
     // Laid out on demand, the labels are made at the first call: a year's
     // bills are some 330,000 texts, which only a preview with its tree on shows.
     const std::vector<TreeEntry>& group_tree() const;
+    // The entries, their levels and pages, without making the labels: a
+    // tree that shows a few groups asks each shown one's `group_label`.
+    const std::vector<TreeEntry>& group_entries() const { return tree_; }
+    // Entry `index`'s label, made when first asked, as `group_tree` gives it.
+    const QString& group_label(size_t index) const;
     // The entries as the layout found them; unless `labelled`, the maker labels them.
     void set_group_tree(std::vector<TreeEntry> entries, bool labelled);
 

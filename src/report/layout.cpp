@@ -148,6 +148,16 @@ const std::vector<TreeEntry>& Document::group_tree() const
     return tree_;
 }
 
+const QString& Document::group_label(size_t index) const
+{
+    static const QString none;
+    if (index >= tree_.size())
+        return none;
+    if (!tree_labelled_ && maker)
+        maker->label_tree_entry(tree_, index);
+    return tree_[index].label;
+}
+
 void Document::set_group_tree(std::vector<TreeEntry> entries, bool labelled)
 {
     tree_ = std::move(entries);
@@ -293,16 +303,21 @@ public:
     // record while sorting, so it is what the record gave then.
     void label_tree(std::vector<TreeEntry>& tree)
     {
-        for (size_t i = 0; i < tree.size() && i < tree_rows_.size(); ++i) {
-            if (tree_rows_[i] < 0)
-                continue;
-            try {
-                tree[i].label = eval_at(t_.groups[size_t(tree[i].level)].key, tree_rows_[i]).formatted(QString());
-            } catch (const FormulaError&) {
-                // Not met: the same key of the same record was evaluated while measuring.
-            }
-        }
+        for (size_t i = 0; i < tree.size() && i < tree_rows_.size(); ++i) label_tree_entry(tree, i);
         tree_rows_ = std::vector<int>();
+    }
+
+    // One entry's label, once: its record is forgotten when it is made.
+    void label_tree_entry(std::vector<TreeEntry>& tree, size_t i)
+    {
+        if (i >= tree.size() || i >= tree_rows_.size() || tree_rows_[i] < 0)
+            return;
+        try {
+            tree[i].label = eval_at(t_.groups[size_t(tree[i].level)].key, tree_rows_[i]).formatted(QString());
+        } catch (const FormulaError&) {
+            // Not met: the same key of the same record was evaluated while measuring.
+        }
+        tree_rows_[i] = -1;
     }
 
     int page_count() const { return int(marks_.size()); }
@@ -1226,6 +1241,10 @@ public:
     QString failure() const override { return failure_; }
 
     void label_tree(std::vector<TreeEntry>& tree) override { layouter_.label_tree(tree); }
+    void label_tree_entry(std::vector<TreeEntry>& tree, size_t index) override
+    {
+        layouter_.label_tree_entry(tree, index);
+    }
 
 private:
     LayoutInput in_;

@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -232,15 +233,13 @@ TEST(report_layout, RowsInTheGroupsOrderOrNotGiveOnePrint)
     }
 }
 
-// The preview's group tree names each group by its key as the group's
-// first record gives it and goes to the page the group starts on. Laid out
-// on demand, the labels are made when the tree is first read: after pages
-// were made, the last first, the tree is the one the whole layout gives,
-// and a key that depends on where it is evaluated (the page number) keeps
-// the label it had while measuring.
-TEST(report_layout, ThePreviewsGroupTreeShowsEachGroupsKeyAndPage)
+namespace {
+
+// Bills of the year's first and last day, each under its day and its
+// customer, grouped besides by page number: four bands of 10 mm a page.
+const Template& bill_tree_template()
 {
-    const Template t = parse_template(
+    static const Template t = parse_template(
         "report page=210x60 margins=10,10,10,10\n"
         "from t\n"
         "group name=p PageNumber\n"
@@ -251,62 +250,184 @@ TEST(report_layout, ThePreviewsGroupTreeShowsEachGroupsKeyAndPage)
         "  field x=0 w=50 {t.name}\n"
         "band detail height=10\n"
         "  field x=0 w=50 ToText({t.amt}, 4)\n");
+    return t;
+}
+
+// The bills, with the last day's last (Ravi's 12 crore) or without it.
+DataSet bill_tree_rows(bool with_ravi)
+{
     const auto D = [](int y, int m, int d) { return Value::of_date(QDate(y, m, d)); };
     const auto I = [](int i) { return Value::of_int(i); };
     const auto T = [](const char* s) { return Value::of_text(s); };
     const auto N = [](const char* s) { return Value::of_number(*Money::parse(s)); };
-    const std::vector<QString> fields{"t.day", "t.name", "t.cash", "t.credit", "t.amt"};
-    const std::vector<std::vector<Value>> rows{
-        {D(2027, 3, 31), T("Ravi"), I(120000000), I(0), N("120000000.0000")},
+    std::vector<std::vector<Value>> rows{
         {D(2026, 4, 1), T("d'souza"), I(0), I(7), N("0.0833")},
         {D(2026, 4, 1), T("D'Souza"), I(100000), I(0), N("100000")},
         {D(2027, 3, 31), Value(), I(3), I(0), N("-0.05")},
         {D(2026, 4, 1), T("D'Souza"), I(100000), I(0), N("1.5")},
     };
-    // An entry as "level label @page".
-    auto entry = [](int level, const QString& label, int page) {
-        return std::to_string(level) + " " + label.toStdString() + " @" + std::to_string(page);
+    if (with_ravi)
+        rows.insert(rows.begin(), {D(2027, 3, 31), T("Ravi"), I(120000000), I(0), N("120000000.0000")});
+    return data_of({"t.day", "t.name", "t.cash", "t.credit", "t.amt"}, rows);
+}
+
+std::shared_ptr<Document> bill_tree_on_demand(bool with_ravi)
+{
+    LayoutInput in;
+    in.tmpl = &bill_tree_template();
+    in.data = bill_tree_rows(with_ravi);
+    in.formulas = bill_tree_template().formulas;
+    return lay_out_on_demand(std::move(in));
+}
+
+// An entry as "level label @page".
+std::string tree_entry(int level, const QString& label, int page)
+{
+    return std::to_string(level) + " " + label.toStdString() + " @" + std::to_string(page);
+}
+
+// Four bands of 10 mm a page: a bill's heading and its lines.
+const std::vector<std::string> bill_tree_entries{
+    "0 1 @0",        "1 01/04/26 @0", "2 D'Souza @0", "3 100000 @0", "2 d'souza @0",   "3 7 @0",
+    "1 31/03/27 @1", "2  @1",         "3 3 @1",       "2 Ravi @1",   "3 120000000 @1",
+};
+
+// What a preview's group tree holds, row by row as its view asks for them:
+// each item under its group's, with the page it goes to.
+std::vector<std::string> tree_shown(const QTreeView& tree)
+{
+    const QAbstractItemModel& m = *tree.model();
+    std::vector<std::string> shown;
+    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int level) {
+        for (int r = 0; r < m.rowCount(parent); ++r) {
+            const QModelIndex i = m.index(r, 0, parent);
+            EXPECT_EQ(m.parent(i), parent) << tree_entry(level, i.data().toString(), r);
+            shown.push_back(tree_entry(level, i.data().toString(), i.data(Qt::UserRole).toInt()));
+            walk(i, level + 1);
+        }
     };
-    // Four bands of 10 mm a page: a bill's heading and its lines.
-    const std::vector<std::string> expected{
-        "0 1 @0",        "1 01/04/26 @0", "2 D'Souza @0", "3 100000 @0", "2 d'souza @0",   "3 7 @0",
-        "1 31/03/27 @1", "2  @1",         "3 3 @1",       "2 Ravi @1",   "3 120000000 @1",
-    };
+    walk(QModelIndex(), 0);
+    return shown;
+}
+
+}  // namespace
+
+// The preview's group tree names each group by its key as the group's
+// first record gives it and goes to the page the group starts on. Laid out
+// on demand, the labels are made when the tree is first read: after pages
+// were made, the last first, the tree is the one the whole layout gives,
+// and a key that depends on where it is evaluated (the page number) keeps
+// the label it had while measuring. The preview's tree makes the label of
+// a group when it shows it: opened closed, it labels its top alone.
+TEST(report_layout, ThePreviewsGroupTreeShowsEachGroupsKeyAndPage)
+{
     auto entries = [&](const std::vector<TreeEntry>& tree) {
         std::vector<std::string> out;
-        for (const TreeEntry& e : tree) out.push_back(entry(e.level, e.label, e.page));
+        for (const TreeEntry& e : tree) out.push_back(tree_entry(e.level, e.label, e.page));
         return out;
     };
-    const Document whole = lay(t, data_of(fields, rows));
+    const Document whole = lay(bill_tree_template(), bill_tree_rows(true));
     ASSERT_EQ(whole.page_count(), 3);
-    EXPECT_EQ(entries(whole.group_tree()), expected);
+    EXPECT_EQ(entries(whole.group_tree()), bill_tree_entries);
 
-    LayoutInput in;
-    in.tmpl = &t;
-    in.data = data_of(fields, rows);
-    in.formulas = t.formulas;
-    const std::shared_ptr<Document> lazy = lay_out_on_demand(std::move(in));
+    const std::shared_ptr<Document> lazy = bill_tree_on_demand(true);
     ASSERT_EQ(lazy->page_count(), 3);
     EXPECT_EQ(lazy->page(2).ops.size(), whole.pages[2].ops.size());
     EXPECT_EQ(lazy->page(1).ops.size(), whole.pages[1].ops.size());
 
-    // What the preview shows: each item under its group's, with its page.
     SharedState state;
     PreviewRequest req;
     req.document = lazy;
     req.window = QRect(0, 0, 800, 600);
     req.options.has_group_tree = true;
     ReportPreview preview(state, req);
-    auto* tree = preview.findChild<QTreeWidget*>("group_tree");
+    preview.setGeometry(req.window);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    auto* tree = preview.findChild<QTreeView*>("group_tree");
     ASSERT_NE(tree, nullptr);
-    std::vector<std::string> shown;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* it, int level) {
-        shown.push_back(entry(level, it->text(0), it->data(0, Qt::UserRole).toInt()));
-        for (int i = 0; i < it->childCount(); ++i) walk(it->child(i), level + 1);
+    tree->repaint();
+    for (const TreeEntry& e : lazy->group_entries())
+        if (e.level > 0)
+            EXPECT_EQ(e.label, QString()) << tree_entry(e.level, e.label, e.page) << " was labelled unshown";
+    EXPECT_EQ(tree_shown(*tree), bill_tree_entries);
+    EXPECT_EQ(entries(lazy->group_tree()), bill_tree_entries);
+
+    // Labelled one by one, some before the rest at once, it is the same tree.
+    const std::shared_ptr<Document> again = bill_tree_on_demand(true);
+    for (size_t i : {size_t(9), size_t(2), size_t(0)})
+        EXPECT_EQ(tree_entry(again->group_entries()[i].level, again->group_label(i),
+                             again->group_entries()[i].page),
+                  bill_tree_entries[i]);
+    EXPECT_EQ(again->group_label(11), QString());  // past the last entry
+    EXPECT_EQ(entries(again->group_tree()), bill_tree_entries);
+}
+
+// In the group tree the arrow keys move and open, Enter or a click shows
+// the page the group starts on; a refresh shows the new document's tree,
+// closed, and its first page.
+TEST(report_layout, ThePreviewsGroupTreeGoesToAGroupsPageByKeysAndClick)
+{
+    SharedState state;
+    PreviewRequest req;
+    req.document = bill_tree_on_demand(true);
+    req.window = QRect(0, 0, 800, 600);
+    req.options.has_group_tree = true;
+    req.options.has_refresh = true;
+    req.refresh = [] { return std::shared_ptr<const Document>(bill_tree_on_demand(false)); };
+    ReportPreview preview(state, req);
+    preview.setGeometry(req.window);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    auto* tree = preview.findChild<QTreeView*>("group_tree");
+    ASSERT_NE(tree, nullptr);
+
+    struct Case {
+        const char* keys;   // d down, u up, r right (opens), l left (closes), e Enter
+        const char* label;  // the group the keys reach
+        int page;
     };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
-    EXPECT_EQ(shown, expected);
-    EXPECT_EQ(entries(lazy->group_tree()), expected);
+    const Case cases[] = {
+        {"e", "1", 0},
+        {"rde", "01/04/26", 0},
+        {"rdde", "31/03/27", 1},
+        {"rddrde", "", 1},
+        {"rddrddrdue", "Ravi", 1},
+        {"rdrdrde", "100000", 0},
+        {"rddrddrde", "120000000", 1},
+        {"rddrddrdllle", "31/03/27", 1},
+    };
+    for (const Case& c : cases) {
+        tree->collapseAll();
+        tree->setFocus();
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        preview.show_page(2);
+        for (const char* k = c.keys; *k; ++k) {
+            const Qt::Key key = *k == 'd'   ? Qt::Key_Down
+                                : *k == 'u' ? Qt::Key_Up
+                                : *k == 'r' ? Qt::Key_Right
+                                : *k == 'l' ? Qt::Key_Left
+                                            : Qt::Key_Return;
+            QTest::keyClick(tree, key);
+        }
+        EXPECT_EQ(tree->currentIndex().data().toString(), c.label) << c.keys;
+        EXPECT_EQ(preview.current_page(), c.page) << c.keys;
+
+        // A click on the same group after another page was shown.
+        preview.show_page(2);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualRect(tree->currentIndex()).center());
+        EXPECT_EQ(preview.current_page(), c.page) << c.keys << " clicked";
+    }
+
+    tree->expandAll();
+    preview.show_page(2);
+    ASSERT_TRUE(preview.refresh());
+    EXPECT_EQ(preview.current_page(), 0);
+    EXPECT_EQ(preview.page_count(), 2);
+    EXPECT_FALSE(tree->isExpanded(tree->model()->index(0, 0)));
+    const std::vector<std::string> without_ravi(bill_tree_entries.begin(), bill_tree_entries.end() - 2);
+    EXPECT_EQ(tree_shown(*tree), without_ravi);
 }
 
 // The page breaks are measured before the pages are made: a band that grows

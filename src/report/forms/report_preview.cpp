@@ -6,6 +6,7 @@
 #include "report/document.h"
 #include "report/render.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,8 +23,9 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 namespace tarvo {
 
@@ -61,6 +63,112 @@ private:
     const report::Document* doc_;
     int page_ = 0;
     int zoom_ = 100;
+};
+
+// The document's group tree as the view asks for it: a group's children
+// are found when it is opened and a label is made when its row is shown, so
+// a year's bills (some 330,000 groups) cost nothing until a day is opened.
+// An index's internal id is its entry's place in the document's tree.
+class GroupTreeModel : public QAbstractItemModel {
+public:
+    explicit GroupTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+    void set_document(const report::Document* doc)
+    {
+        beginResetModel();
+        doc_ = doc;
+        find_parents();
+        children_.clear();
+        endResetModel();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (column != 0 || row < 0)
+            return QModelIndex();
+        const std::vector<int>& kids = children(parent.isValid() ? int(parent.internalId()) : -1);
+        if (row >= int(kids.size()))
+            return QModelIndex();
+        return createIndex(row, 0, quintptr(kids[size_t(row)]));
+    }
+
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid())
+            return QModelIndex();
+        const int p = parent_[child.internalId()];
+        if (p < 0)
+            return QModelIndex();
+        // The parent's row is known: the child's index came from its list.
+        return createIndex(row_[size_t(p)], 0, quintptr(p));
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (parent.column() > 0)
+            return 0;
+        return int(children(parent.isValid() ? int(parent.internalId()) : -1).size());
+    }
+
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 1; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || !doc_)
+            return QVariant();
+        const size_t i = index.internalId();
+        if (role == Qt::DisplayRole)
+            return doc_->group_label(i);
+        if (role == Qt::UserRole)
+            return doc_->group_entries()[i].page;
+        return QVariant();
+    }
+
+private:
+    // Each entry stands under the last entry one level up; where there is
+    // none since the last entry of a lower level (a level skipped), it
+    // stands at the top.
+    void find_parents()
+    {
+        const std::vector<report::TreeEntry>& entries = doc_ ? doc_->group_entries() : none_;
+        parent_.assign(entries.size(), -1);
+        row_.assign(entries.size(), 0);
+        std::vector<int> last;  // per level: its last entry, or -1
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const size_t level = size_t(std::max(0, entries[i].level));
+            last.resize(level, -1);
+            parent_[i] = level == 0 ? -1 : last[level - 1];
+            last.push_back(int(i));
+        }
+    }
+
+    // The entries under `node` (-1: the top), in the document's order.
+    const std::vector<int>& children(int node) const
+    {
+        auto found = children_.find(node);
+        if (found != children_.end())
+            return found->second;
+        std::vector<int> kids;
+        const size_t from = node < 0 ? 0 : size_t(node) + 1;
+        const int level = node < 0 ? -1 : doc_->group_entries()[size_t(node)].level;
+        for (size_t j = from; j < parent_.size(); ++j) {
+            // Below the top, a node's children come before the next entry
+            // of its level or a lower one.
+            if (node >= 0 && doc_->group_entries()[j].level <= level)
+                break;
+            if (parent_[j] == node) {
+                row_[j] = int(kids.size());
+                kids.push_back(int(j));
+            }
+        }
+        return children_.emplace(node, std::move(kids)).first->second;
+    }
+
+    const report::Document* doc_ = nullptr;
+    std::vector<int> parent_;       // per entry: the entry it stands under, or -1
+    mutable std::vector<int> row_;  // per entry: its row under its parent, once listed
+    mutable std::unordered_map<int, std::vector<int>> children_;
+    static inline const std::vector<report::TreeEntry> none_{};
 };
 
 ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWidget* parent)
@@ -127,13 +235,22 @@ ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWid
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     QWidget* body = scroll_;
-    if (o.has_group_tree && !doc_->group_tree().empty()) {
-        tree_ = new QTreeWidget(this);
+    if (o.has_group_tree && !doc_->group_entries().empty()) {
+        tree_ = new QTreeView(this);
         tree_->setObjectName("group_tree");
         tree_->setHeaderHidden(true);
-        fill_tree();
-        connect(tree_, &QTreeWidget::itemClicked, this,
-                [this](QTreeWidgetItem* it) { show_page(it->data(0, Qt::UserRole).toInt()); });
+        // Every row one line high: the view then does not measure the rows
+        // it does not show.
+        tree_->setUniformRowHeights(true);
+        tree_model_ = new GroupTreeModel(tree_);
+        tree_model_->set_document(doc_.get());
+        tree_->setModel(tree_model_);
+        auto go_to = [this](const QModelIndex& i) {
+            if (i.isValid())
+                show_page(i.data(Qt::UserRole).toInt());
+        };
+        connect(tree_, &QTreeView::clicked, this, go_to);
+        connect(tree_, &QTreeView::activated, this, go_to);
         auto* split = new QSplitter(this);
         split->addWidget(tree_);
         split->addWidget(scroll_);
@@ -152,21 +269,6 @@ ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWid
     show_page(0);
 }
 
-void ReportPreview::fill_tree()
-{
-    tree_->clear();
-    std::vector<QTreeWidgetItem*> parents;
-    for (const report::TreeEntry& e : doc_->group_tree()) {
-        parents.resize(size_t(e.level));
-        QTreeWidgetItem* item = (e.level == 0 || parents.empty() || !parents.back())
-                                    ? new QTreeWidgetItem(tree_)
-                                    : new QTreeWidgetItem(parents.back());
-        item->setText(0, e.label);
-        item->setData(0, Qt::UserRole, e.page);
-        parents.push_back(item);
-    }
-}
-
 bool ReportPreview::refresh()
 {
     if (!refresh_)
@@ -174,11 +276,11 @@ bool ReportPreview::refresh()
     std::shared_ptr<const report::Document> again = refresh_();
     if (!again)
         return false;
-    // The view draws the new document before the old one goes.
+    // The view and the tree show the new document before the old one goes.
     view_->set_document(*again);
+    if (tree_model_)
+        tree_model_->set_document(again.get());
     doc_ = std::move(again);
-    if (tree_)
-        fill_tree();
     show_page(0);
     return true;
 }

@@ -15,11 +15,12 @@ class QComboBox;
 class QLabel;
 class QScrollArea;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace tarvo {
 
 class ReportPageView;
+class GroupTreeModel;
 
 class ReportPreview : public QWidget {
     Q_OBJECT
@@ -56,7 +57,6 @@ protected:
 
 private:
     void update_controls();
-    void fill_tree();
 
     SharedState& state_;
     std::shared_ptr<const report::Document> doc_;
@@ -69,7 +69,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QLabel* page_label_ = nullptr;
     QComboBox* zoom_box_ = nullptr;
-    QTreeWidget* tree_ = nullptr;
+    QTreeView* tree_ = nullptr;  // the group tree, over `tree_model_`
+    GroupTreeModel* tree_model_ = nullptr;
     QPointer<QMdiSubWindow> opener_;
 };
 
