@@ -174,7 +174,7 @@ TEST_F(ProductMonthSales, EveryPeriodsPagesAreTheLinesAddedUp)
     const long first_bill = save(cash, bill, 1, first_);
     // Mid-month: a counter bill and a credit bill; a line being entered stays out.
     add(counter, bill, 2, syrup, 2, mid_);
-    save(counter, bill, 2, mid_);
+    const long counter_bill = save(counter, bill, 2, mid_);
     add(credit, bill, 3, syrup_15, 1, mid_);
     add(credit, bill, 3, syrup, 4, mid_);
     save(credit, bill, 3, mid_);
@@ -196,6 +196,16 @@ TEST_F(ProductMonthSales, EveryPeriodsPagesAreTheLinesAddedUp)
     EXPECT_TRUE(delete_sale_line(db(), cash, bill, 7, own.back(), clerk).done);
     bill.remove(own.back());
     save(cash, bill, 7, last_);
+    // The counter bill moved to the next month's first day: its line leaves
+    // one month's row for the other's.
+    const QDate next_month = QDate(mid_.year(), mid_.month(), 1).addMonths(1);
+    ASSERT_EQ(reopen(counter, bill, counter_bill, 8).size(), 1u);
+    bill.mark(8).date = fmt_short_date(next_month);
+    save(counter, bill, 8, next_month);
+    EXPECT_EQ(db().scalar("select count(*) from bills where counter_no = ? and inv_date = ?",
+                          {qlonglong(counter_bill), next_month})
+                  .toInt(),
+              1);
 
     const QDate month(mid_.year(), mid_.month(), 1);
     struct Period {
@@ -211,6 +221,8 @@ TEST_F(ProductMonthSales, EveryPeriodsPagesAreTheLinesAddedUp)
         {"from the year's first day to mid-month", first_, mid_, true},
         {"from mid-month to the year's last day", mid_, last_, true},
         {"the last day", last_, last_, false},
+        {"the next month's first day", next_month, next_month, false},
+        {"the next month", next_month, next_month.addMonths(1).addDays(-1), true},
     };
     for (const Period& period : periods) {
         for (int type = 0; type < 4; ++type) {
