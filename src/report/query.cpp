@@ -371,6 +371,31 @@ const KeptSum bill_kept_sums[] = {
     {"{bills.l_cost_no_tax} * {bills.sqty}", "cost", "cost_lines"},
 };
 
+// A kept sum's expression written as the server sums it exactly, or empty.
+QString kept_formula_sql(const KeptSum& k, const FieldCatalog& catalog, const std::map<QString, NodePtr>& formulas)
+{
+    QVariantList params;
+    ExactArithmetic writer(catalog, formulas, params);
+    const auto x = writer.write(parse_formula(k.formula));
+    return x && params.isEmpty() ? x->text : QString();
+}
+
+// The kept sum a template's total reads, or none: the total must be a plain
+// sum, without values bound at run time, of an expression that writes exactly
+// as one the table keeps.
+template <size_t N>
+const KeptSum* kept_sum_of(const Total& total, const KeptSum (&sums)[N], const FieldCatalog& catalog,
+                           const std::map<QString, NodePtr>& formulas)
+{
+    if (total.function != "sum" || total.summed.isEmpty() || !total.params.isEmpty())
+        return nullptr;
+    const KeptSum* kept = nullptr;
+    for (const KeptSum& k : sums)
+        if (kept_formula_sql(k, catalog, formulas) == total.summed)
+            kept = &k;
+    return kept;
+}
+
 bool is_bill_key(const Node& n)
 {
     if (n.kind != Node::Kind::field || n.table != "bills")
@@ -429,20 +454,9 @@ std::optional<std::vector<QString>> totals_from_bill_sums(const Template& t, con
     if (!keys_only)
         return std::nullopt;
 
-    auto exact = [&](const NodePtr& n) -> QString {
-        QVariantList params;
-        ExactArithmetic writer(catalog, formulas, params);
-        const auto x = writer.write(n);
-        return x && params.isEmpty() ? x->text : QString();
-    };
     std::vector<QString> out;
     for (const Total& total : plan.totals) {
-        if (total.function != "sum" || total.summed.isEmpty() || !total.params.isEmpty())
-            return std::nullopt;
-        const KeptSum* kept = nullptr;
-        for (const KeptSum& k : bill_kept_sums)
-            if (exact(parse_formula(k.formula)) == total.summed)
-                kept = &k;
+        const KeptSum* kept = kept_sum_of(total, bill_kept_sums, catalog, formulas);
         if (!kept)
             return std::nullopt;
         // A bill with no value of it sums to none, as its lines would.
@@ -595,20 +609,9 @@ std::optional<MonthlyReading> product_sales_from_month_sums(const Template& t, c
     if (first >= last)
         return std::nullopt;
 
-    auto exact = [&](const NodePtr& n) -> QString {
-        QVariantList params;
-        ExactArithmetic writer(catalog, formulas, params);
-        const auto x = writer.write(n);
-        return x && params.isEmpty() ? x->text : QString();
-    };
     MonthlyReading out;
     for (const Total& total : plan.totals) {
-        if (total.function != "sum" || total.summed.isEmpty() || !total.params.isEmpty())
-            return std::nullopt;
-        const KeptSum* kept = nullptr;
-        for (const KeptSum& k : month_kept_sums)
-            if (exact(parse_formula(k.formula)) == total.summed)
-                kept = &k;
+        const KeptSum* kept = kept_sum_of(total, month_kept_sums, catalog, formulas);
         if (!kept)
             return std::nullopt;
         // A product with no value of it sums to none, as its lines would.
@@ -640,7 +643,7 @@ std::optional<MonthlyReading> product_sales_from_month_sums(const Template& t, c
     // each read by its own range of days.
     QString line_sums = "\"bills\".\"mcode\", 1";
     for (const KeptSum& k : month_kept_sums) {
-        const QString x = exact(parse_formula(k.formula));
+        const QString x = kept_formula_sql(k, catalog, formulas);
         line_sums += ", coalesce(" + x + ", 0), CAST(" + x + " IS NOT NULL AS integer)";
     }
     for (const char* edge : {" < ?", " >= ?"}) {

@@ -104,25 +104,12 @@ TEST_F(BillSums, TwoWorkstationsAddingLinesToOneBillAreBothCounted)
 
     // The second workstation's line of the same new bill waits for the
     // first's row of the bill's sums, then adds to it.
-    std::atomic<bool> second_ok{false};
-    QString second_error;
-    const ConnParams params = file.params();
-    const int first_pid = first.backend_pid();
-    std::thread second([&] {
-        try {
-            Db other = Db::open(params);
-            other.run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
-                          "values (2, 2, 5, '2026-04-01', 2, 2, 3, 0.0833)");
-            second_ok = true;
-        } catch (const DbError& e) {
-            second_error = e.message();
-        }
-    });
-    EXPECT_TRUE(wait_until_blocked_by(db(), first_pid)) << "the second workstation never waited for the first";
-    first.commit();
-    second.join();
+    const SecondWorkstation second = run_behind_first(file.params(), db(), first,
+        "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
+        "values (2, 2, 5, '2026-04-01', 2, 2, 3, 0.0833)");
+    EXPECT_TRUE(second.waited) << "the second workstation never waited for the first";
 
-    EXPECT_TRUE(second_ok) << second_error.toStdString();
+    EXPECT_TRUE(second.ran) << second.message.toStdString();
     EXPECT_EQ(db().scalar("select lines || ' ' || sqty from bill_sums where cash_no = 5").toString(), "2 5");
     EXPECT_EQ(drift(), "");
 }

@@ -230,22 +230,10 @@ TEST_F(OutstandingsTest, TwoWorkstationsSettlingOneBillAtOnceBothCount)
     first.run_sql(
         "insert into outstandings (vno, sl_no, v_type, party_act, cr_amt, ori_cr_amt, adj_no) "
         "values (600, 1, 'RV', 201, 100, 100, 500)");
-    const int first_pid = first.backend_pid();
-    const ConnParams params = file.params();
-    QString failure;
-    std::thread second([&] {
-        try {
-            Db other = Db::open(params);
-            other.run_sql(
-                "insert into outstandings (vno, sl_no, v_type, party_act, cr_amt, ori_cr_amt, adj_no) "
-                "values (601, 1, 'RV', 201, 200, 200, 500)");
-        } catch (const DbError& e) {
-            failure = e.sqlstate() + " " + e.message();
-        }
-    });
-    EXPECT_TRUE(wait_until_blocked_by(db(), first_pid)) << "the second workstation never waited for the first";
-    first.commit();
-    second.join();
-    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const SecondWorkstation second = run_behind_first(file.params(), db(), first,
+        "insert into outstandings (vno, sl_no, v_type, party_act, cr_amt, ori_cr_amt, adj_no) "
+        "values (601, 1, 'RV', 201, 200, 200, 500)");
+    EXPECT_TRUE(second.waited) << "the second workstation never waited for the first";
+    EXPECT_TRUE(second.ran) << (second.sqlstate + " " + second.message).toStdString();
     EXPECT_DOUBLE_EQ(open_amount(500), 700);
 }

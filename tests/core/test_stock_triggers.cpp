@@ -157,25 +157,12 @@ TEST_F(StockTest, TwoWorkstationsSellingTheLastUnitsOfABatchOnlyOneSucceeds)
 
     // The second workstation sells the same 6 units while the first has not
     // committed: its statement waits for the batch row.
-    std::atomic<bool> second_ok{false};
-    QString second_state;
-    const ConnParams params = file.params();
-    const int first_pid = first.backend_pid();
-    std::thread second([&] {
-        try {
-            Db other = Db::open(params);
-            other.run_sql("insert into bills (code, op, mcode, invt_ref, sqty) values (3, 1, 1, 1, 6)");
-            second_ok = true;
-        } catch (const DbError& e) {
-            second_state = e.sqlstate();
-        }
-    });
-    EXPECT_TRUE(wait_until_blocked_by(db(), first_pid)) << "the second workstation never waited for the first";
-    first.commit();
-    second.join();
+    const SecondWorkstation second = run_behind_first(file.params(), db(), first,
+        "insert into bills (code, op, mcode, invt_ref, sqty) values (3, 1, 1, 1, 6)");
+    EXPECT_TRUE(second.waited) << "the second workstation never waited for the first";
 
-    EXPECT_FALSE(second_ok);
-    EXPECT_EQ(second_state, sqlstate_stock_below_zero);
+    EXPECT_FALSE(second.ran);
+    EXPECT_EQ(second.sqlstate, sqlstate_stock_below_zero);
     EXPECT_EQ(a_sqty(1), 0);
     EXPECT_EQ(db().scalar("select sum(sqty) from bills").toInt(), 10);
 }

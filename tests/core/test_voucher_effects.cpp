@@ -118,27 +118,12 @@ TEST_F(VoucherEffects, TwoWorkstationsPostingToOneAccountAreBothCounted)
 
     // The second workstation's row of the same voucher waits for the first's
     // kept row of cash, then adds to it.
-    std::atomic<bool> second_ok{false};
-    QString second_error;
-    const ConnParams params = file.params();
-    const int first_pid = first.backend_pid();
-    std::thread second([&] {
-        try {
-            Db other = Db::open(params);
-            other.run_sql(
-                "insert into daybok (code, vno, sl_no, vdate, v_type, recact, payact, amount) "
-                "values (2, 5, 2, '2026-06-01', 'RV', 1, 162, 0.05)");
-            second_ok = true;
-        } catch (const DbError& e) {
-            second_error = e.message();
-        }
-    });
-    EXPECT_TRUE(wait_until_blocked_by(db(), first_pid))
-        << "the second workstation never waited for the first";
-    first.commit();
-    second.join();
+    const SecondWorkstation second = run_behind_first(file.params(), db(), first,
+        "insert into daybok (code, vno, sl_no, vdate, v_type, recact, payact, amount) "
+        "values (2, 5, 2, '2026-06-01', 'RV', 1, 162, 0.05)");
+    EXPECT_TRUE(second.waited) << "the second workstation never waited for the first";
 
-    EXPECT_TRUE(second_ok) << second_error.toStdString();
+    EXPECT_TRUE(second.ran) << second.message.toStdString();
     EXPECT_EQ(kept(1), "5 RV 2026-06-01 2 10000005");
     EXPECT_EQ(drift(), "");
 }

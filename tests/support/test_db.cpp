@@ -219,6 +219,26 @@ bool wait_until_blocked_by(Db& watcher, int pid)
     return false;
 }
 
+SecondWorkstation run_behind_first(const ConnParams& params, Db& watcher, Db& first, const QString& sql)
+{
+    SecondWorkstation out;
+    const int first_pid = first.backend_pid();
+    std::thread second([&] {
+        try {
+            Db other = Db::open(params);
+            other.run_sql(sql);
+            out.ran = true;
+        } catch (const DbError& e) {
+            out.sqlstate = e.sqlstate();
+            out.message = e.message();
+        }
+    });
+    out.waited = wait_until_blocked_by(watcher, first_pid);
+    first.commit();
+    second.join();
+    return out;
+}
+
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act)
 {

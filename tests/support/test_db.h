@@ -63,6 +63,17 @@ void expect_boxes_done(const ScriptedMsgBox& m);
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act);
 
+// What a second workstation's statement met, run on a connection of its own
+// while `first` holds its open transaction: it must wait for the first (seen
+// through `watcher`), which then commits.
+struct SecondWorkstation {
+    bool waited = false;  // it waited for the first before the first committed
+    bool ran = false;     // its statement went through
+    QString sqlstate;     // else what refused it
+    QString message;
+};
+SecondWorkstation run_behind_first(const ConnParams& params, Db& watcher, Db& first, const QString& sql);
+
 // Waits (up to about ten seconds) until some session waits for a lock of
 // the session `pid`, as `watcher` sees it; false if none ever did.
 bool wait_until_blocked_by(Db& watcher, int pid);
