@@ -29,13 +29,10 @@ protected:
     // The kept rows that differ from the lines' grouping, both ways.
     QString drift()
     {
-        return db()
-            .scalar("with kept as (select inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, "
-                    "sale, sale_lines, cost, cost_lines from bill_sums), due as (select * from bill_sums_of_lines()) "
-                    "select coalesce(string_agg(x::text, '; '), '') from ("
-                    "(select 'kept' as side, * from kept except all select 'kept', * from due) union all "
-                    "(select 'due', * from due except all select 'due', * from kept)) x")
-            .toString();
+        return kept_summary_drift(db(), "bill_sums",
+                                  "inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, "
+                                  "sale_lines, cost, cost_lines",
+                                  "bill_sums_of_lines");
     }
     QString kept(int cash_no)
     {

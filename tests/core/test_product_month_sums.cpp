@@ -30,15 +30,9 @@ protected:
     // The kept rows that differ from the lines' grouping, both ways.
     QString drift()
     {
-        return db()
-            .scalar(
-                "with kept as (select month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, "
-                "sale, sale_lines from product_month_sums), due as (select * from "
-                "product_month_sums_of_lines()) "
-                "select coalesce(string_agg(x::text, '; '), '') from ("
-                "(select 'kept' as side, * from kept except all select 'kept', * from due) union all "
-                "(select 'due', * from due except all select 'due', * from kept)) x")
-            .toString();
+        return kept_summary_drift(db(), "product_month_sums",
+                                  "month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, sale_lines",
+                                  "product_month_sums_of_lines");
     }
 };
 

@@ -29,14 +29,9 @@ protected:
     // The kept rows that differ from the day book's grouping, both ways.
     QString drift()
     {
-        return db()
-            .scalar(
-                "with kept as (select act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents "
-                "from voucher_effects), due as (select * from voucher_effects_of_daybok()) "
-                "select coalesce(string_agg(x::text, '; '), '') from ("
-                "(select 'kept' as side, * from kept except all select 'kept', * from due) union all "
-                "(select 'due', * from due except all select 'due', * from kept)) x")
-            .toString();
+        return kept_summary_drift(db(), "voucher_effects",
+                                  "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents",
+                                  "voucher_effects_of_daybok");
     }
     // An account's kept rows: voucher, type, day, rows and paise.
     std::string kept(int act)

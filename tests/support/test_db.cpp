@@ -219,6 +219,17 @@ bool wait_until_blocked_by(Db& watcher, int pid)
     return false;
 }
 
+QString kept_summary_drift(Db& db, const QString& table, const QString& columns, const QString& of_rows)
+{
+    return db
+        .scalar(QString("with kept as (select %1 from %2), due as (select * from %3()) "
+                        "select coalesce(string_agg(x::text, '; '), '') from ("
+                        "(select 'kept' as side, * from kept except all select 'kept', * from due) union all "
+                        "(select 'due', * from due except all select 'due', * from kept)) x")
+                    .arg(columns, table, of_rows))
+        .toString();
+}
+
 SecondWorkstation run_behind_first(const ConnParams& params, Db& watcher, Db& first, const QString& sql)
 {
     SecondWorkstation out;

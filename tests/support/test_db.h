@@ -63,6 +63,11 @@ void expect_boxes_done(const ScriptedMsgBox& m);
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act);
 
+// The rows of a summary the data file keeps by trigger that differ from
+// what `of_rows()` says it should hold, both ways ("kept" and "due" rows),
+// as one text; empty when it is right.
+QString kept_summary_drift(Db& db, const QString& table, const QString& columns, const QString& of_rows);
+
 // What a second workstation's statement met, run on a connection of its own
 // while `first` holds its open transaction: it must wait for the first (seen
 // through `watcher`), which then commits.

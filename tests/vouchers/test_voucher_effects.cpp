@@ -33,14 +33,9 @@ protected:
 
     std::string drift()
     {
-        return db()
-            .scalar(
-                "with kept as (select act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents "
-                "from voucher_effects), due as (select * from voucher_effects_of_daybok()) "
-                "select coalesce(string_agg(x::text, '; '), '') from ("
-                "(select 'kept' as side, * from kept except all select 'kept', * from due) union all "
-                "(select 'due', * from due except all select 'due', * from kept)) x")
-            .toString()
+        return tarvo::test::kept_summary_drift(db(), "voucher_effects",
+                                               "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents",
+                                               "voucher_effects_of_daybok")
             .toStdString();
     }
 
