@@ -77,4 +77,10 @@ bool in_period(const QDate& d, const QDate& from, const QDate& to)
     return d.isValid() && d >= from && d <= to;
 }
 
+WholeMonths whole_months(const QDate& from, const QDate& until)
+{
+    return {from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1),
+            QDate(until.year(), until.month(), 1)};
+}
+
 }  // namespace tarvo

@@ -26,4 +26,12 @@ int month_key(const QDate& d);
 
 bool in_period(const QDate& d, const QDate& from, const QDate& to);
 
+// The whole months of the days [from, until), as the firsts of months
+// [first, last); empty (first >= last) when no month lies wholly inside.
+struct WholeMonths {
+    QDate first;
+    QDate last;
+};
+WholeMonths whole_months(const QDate& from, const QDate& until);
+
 }  // namespace tarvo

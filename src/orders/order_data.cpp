@@ -236,8 +236,7 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
         // The whole months of the dates [from, to) from each product's kept
         // months of sales, and only the days before and after them from the
         // lines: a quarter's 250 000 lines are some 70 000 kept rows.
-        const QDate first = p.from.day() == 1 ? p.from : QDate(p.from.year(), p.from.month(), 1).addMonths(1);
-        const QDate last(p.to.year(), p.to.month(), 1);
+        const auto [first, last] = whole_months(p.from, p.to);
         const QString lines =
             "select mcode, sqty from bills where op < 10 and inv_date >= ? and inv_date < ? {codes}";
         if (p.from.isValid() && p.to.isValid() && first < last)

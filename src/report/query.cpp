@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include "core/cursor.h"
+#include "core/dates.h"
 #include "core/db.h"
 
 #include <algorithm>
@@ -601,11 +602,7 @@ std::optional<MonthlyReading> product_sales_from_month_sums(const Template& t, c
     const std::optional<SalesPeriod> period = sales_period_of(selection);
     if (!period)
         return std::nullopt;
-    // The whole months of the period: [first, last).
-    const QDate first = period->from.day() == 1
-                            ? period->from
-                            : QDate(period->from.year(), period->from.month(), 1).addMonths(1);
-    const QDate last(period->until.year(), period->until.month(), 1);
+    const auto [first, last] = whole_months(period->from, period->until);
     if (first >= last)
         return std::nullopt;
 
