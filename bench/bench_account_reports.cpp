@@ -115,6 +115,35 @@ void book_floor(Db& db, const QString& accounts, const QVariantList& values)
         throw std::runtime_error("no day book rows in the year");
 }
 
+// The plain aggregate over the same rows: the day book's rows of the
+// accounts, each on its own side, grouped by account and voucher (a book's
+// line a voucher), in the order the books print them. And the same over
+// the effects the data file keeps of each voucher on each account, which
+// the books read.
+void book_aggregate_floor(Db& db, const QString& accounts, const QVariantList& values)
+{
+    const QVariantList year{env().summary.dt1, env().summary.dt2};
+    if (read_in_pieces(db,
+                       "select x.act, x.vno, min(x.vdate) as vd, max(x.v_type), sum(x.amount), count(*) "
+                       "from (select recact as act, vno, vdate, v_type, amount from daybok "
+                       "where recact " + accounts + " and vdate between ? and ? "
+                       "union all select payact, vno, vdate, v_type, -amount from daybok "
+                       "where payact " + accounts + " and vdate between ? and ?) x "
+                       "group by x.act, x.vno order by x.act, vd, x.vno",
+                       values + year + values + year) == 0)
+        throw std::runtime_error("no day book rows in the year");
+}
+
+void book_kept_floor(Db& db, const QString& accounts, const QVariantList& values)
+{
+    if (read_in_pieces(db,
+                       "select e.act, e.vno, min(e.vdate) as vd, max(e.v_type), sum(e.cents), sum(e.lines) "
+                       "from voucher_effects e where e.act " + accounts + " and e.vdate between ? and ? "
+                       "group by e.act, e.vno order by e.act, vd, e.vno",
+                       values + QVariantList{env().summary.dt1, env().summary.dt2}) == 0)
+        throw std::runtime_error("no kept effects in the year");
+}
+
 BookFill checked(BookFill f)
 {
     if (f.refusal || f.busy)
@@ -173,6 +202,18 @@ void register_account_reports()
                   }});
     add_measured({"books/ledger_print_all_year_floor", Floor::select, 5,
                   [](Db& db, long) { book_floor(db, "<> ?", {0}); }});
+    add_measured({"books/cash_book_year_aggregate_floor", Floor::select, 30,
+                  [](Db& db, long) { book_aggregate_floor(db, "= ?", {1}); }});
+    add_measured({"books/ledger_print_busy_aggregate_floor", Floor::select, 30,
+                  [](Db& db, long) { book_aggregate_floor(db, "= ?", {qlonglong(busiest_account(db))}); }});
+    add_measured({"books/ledger_print_all_year_aggregate_floor", Floor::select, 5,
+                  [](Db& db, long) { book_aggregate_floor(db, "<> ?", {0}); }});
+    add_measured({"books/cash_book_year_kept_floor", Floor::select, 30,
+                  [](Db& db, long) { book_kept_floor(db, "= ?", {1}); }});
+    add_measured({"books/ledger_print_busy_kept_floor", Floor::select, 30,
+                  [](Db& db, long) { book_kept_floor(db, "= ?", {qlonglong(busiest_account(db))}); }});
+    add_measured({"books/ledger_print_all_year_kept_floor", Floor::select, 5,
+                  [](Db& db, long) { book_kept_floor(db, "<> ?", {0}); }});
     // The work tables' fills alone (the server's part of the books above),
     // each in its own transaction as the screens run them.
     add_measured({"books/cash_book_year_fill", Floor::select, 30, [cash_book](Db&, long) {

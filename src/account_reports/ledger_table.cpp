@@ -37,7 +37,8 @@ b as not materialized (
 // The rows of the ticked types, one work-table row each, numbered per
 // account (a narration takes a number of its own) with the running balance
 // from the account's opening. It returns, per account, the numbers its
-// rows took and what they moved it by, where the summary rows go on from.
+// rows took and what they moved it by, where the summary rows go on from,
+// and the debits and credits they hold added up.
 const char* const detail_sql = R"sql(
 d as (
     select b.act, b.opening, b.code, b.vdate, b.v_type, b.vno, b.amount, b.recact, b.payact,
@@ -65,7 +66,8 @@ ins as (
            case when w.narr = 1 then left(w.narration, 250) else ' ' end, left(w.rec_no, 15) %2
       from w
 )
-select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amount else -w.amount end) as moved
+select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amount else -w.amount end) as moved,
+       sum(case when w.debit then w.amount else abs(w.amount) end) as touched
   from w
  group by w.act
 )sql";
@@ -88,8 +90,8 @@ select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amou
 // are written. The numbers the account's detail rows took and what they
 // moved it by are those their statement returned (reading the account's
 // rows of the period again cost a tenth of a second or more). The
-// statement returns the accounts it summarised, each once, not a row per
-// voucher.
+// statement returns the accounts it summarised, each once with the debits
+// and credits of its rows added up, not a row per voucher.
 const char* const summary_sql = R"sql(
 det as (select u.act, u.slots, u.moved from unnest(?::integer[], ?::bigint[], ?::numeric[]) as u(act, slots, moved)),
 od as (
@@ -131,7 +133,7 @@ ins as (
            case when s.eff >= 0 then 0 else -s.eff / 100 end, s.run, left(s.bill, 25), '-', 1 %2
       from s
 )
-select distinct %3 from g
+select %3, sum(abs(g.eff)) / 100 as touched from g group by 1
 )sql";
 
 const char* const daybok_prt_sql = R"sql(
@@ -330,13 +332,13 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
             "?, ?, ?)",
             {r.from, (op >= Money{} ? op : Money{}).to_variant(), (op >= Money{} ? Money{} : op).to_variant(),
              op.to_variant()});
-    } else {
-        db.run_sql("insert into ledger_op (act, opbal) select * from unnest(?::integer[], ?::numeric[])",
-                   {params[0], params[1]});
     }
 
+    // Per account: what its rows hold, debits and credits added up.
+    std::map<long, Money> touched;
     // Per account with detail rows: the numbers they took and what they moved it by.
     QStringList detail_acts, detail_slots, detail_moved;
+    std::set<long> with_details;
     if (!ticked.isEmpty()) {
         for (const QVariantMap& row :
              db.rows(with + QString(detail_sql).arg(m.writes_act ? ", act" : "", m.writes_act ? ", w.act" : ""),
@@ -344,16 +346,14 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
             detail_acts << row.value("act").toString();
             detail_slots << row.value("slots").toString();
             detail_moved << row.value("moved").toString();
+            const long a = row.value("act").toLongLong();
+            with_details.insert(a);
+            touched[a] += Money::from_variant(row.value("touched"));
         }
-        if (m.empty_detail_row)
-            db.run_sql(
-                "insert into ledger_prt (act) select u.act from unnest(?::integer[]) as u(act) "
-                "where not exists (select 1 from ledger_prt l where l.act = u.act)",
-                {params[0]});
     }
 
+    std::set<long> summarised;
     if (!unticked.isEmpty()) {
-        std::set<long> summarised;
         QVariantList summary_params = params;
         summary_params << "{" + detail_acts.join(',') + "}" << "{" + detail_slots.join(',') + "}"
                        << "{" + detail_moved.join(',') + "}";
@@ -362,15 +362,57 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
                                      .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
                                           m.writes_act ? "act" : "1 as act"),
                           summary_params);
-        for (; !rs.eof(); rs.move_next())
-            summarised.insert(m.writes_act ? long(rs.integer("act")) : accounts.front());
+        for (; !rs.eof(); rs.move_next()) {
+            const long a = m.writes_act ? long(rs.integer("act")) : accounts.front();
+            summarised.insert(a);
+            touched[a] += Money::from_variant(rs["touched"]);
+        }
         for (long a : accounts)
             if (!summarised.count(a))
                 out.without_summary.insert(a);
-        if (r.empty_summary_row && m.writes_act && !out.without_summary.empty())
-            db.run_sql(
-                "insert into ledger_prt (act) select * from unnest(?::integer[])",
-                {int_array(std::vector<long>(out.without_summary.begin(), out.without_summary.end()))});
+    }
+
+    // An account of no row of a kind asked for keeps a row holding only
+    // the account, one for each kind.
+    const bool empty_detail_rows = !ticked.isEmpty() && m.empty_detail_row;
+    const bool empty_summary_rows = !unticked.isEmpty() && r.empty_summary_row && m.writes_act;
+    // Left out when pruned: an account that opens at 0 and whose rows
+    // (some) move nothing, its empty rows included; the sums are the
+    // statements' own, so the year's rows are not read again.
+    std::set<long> pruned;
+    std::vector<long> pruned_with_rows;
+    for (long a : accounts) {
+        const bool rows = with_details.count(a) || summarised.count(a) || empty_detail_rows || empty_summary_rows;
+        if (!r.prune || !rows || !out.openings[a].is_zero() || !touched[a].is_zero())
+            continue;
+        pruned.insert(a);
+        if (with_details.count(a) || summarised.count(a))
+            pruned_with_rows.push_back(a);
+    }
+    auto kept = [&](const auto& from) {
+        std::vector<long> left;
+        for (long a : from)
+            if (!pruned.count(a))
+                left.push_back(a);
+        return left;
+    };
+    std::vector<long> without_details;
+    for (long a : accounts)
+        if (!with_details.count(a))
+            without_details.push_back(a);
+    if (empty_detail_rows && !kept(without_details).empty())
+        db.run_sql("insert into ledger_prt (act) select * from unnest(?::integer[])",
+                   {int_array(kept(without_details))});
+    if (empty_summary_rows && !kept(out.without_summary).empty())
+        db.run_sql("insert into ledger_prt (act) select * from unnest(?::integer[])",
+                   {int_array(kept(out.without_summary))});
+    if (!pruned_with_rows.empty())
+        db.run_sql("delete from ledger_prt where act = any(?::integer[])", {int_array(pruned_with_rows)});
+    if (!m.opening_row) {
+        std::vector<Money> kept_openings;
+        for (long a : kept(accounts)) kept_openings.push_back(out.openings[a]);
+        db.run_sql("insert into ledger_op (act, opbal) select * from unnest(?::integer[], ?::numeric[])",
+                   {int_array(kept(accounts)), money_array(kept_openings)});
     }
     return out;
 }
@@ -379,20 +421,6 @@ void fill_daybok_prt(Db& db, Money opening)
 {
     recreate_work_table(db, "daybok_prt");
     db.run_sql(daybok_prt_sql, {opening.to_variant()});
-}
-
-void prune_ledger_tables(Db& db)
-{
-    // An account without any row keeps its opening (its sum is empty). The
-    // sums of every account are made in one pass over the rows: a sum per
-    // account read the whole table once an account, some 500 times 470 000
-    // rows for every account of a year.
-    db.run_sql(
-        "with moved as (select l.act, sum(l.rec_amt + l.pay_amt) as amount from ledger_prt l group by l.act), "
-        "gone as (select o.act from ledger_op o join moved m on m.act = o.act "
-        "where o.opbal = 0 and m.amount = 0), "
-        "d as (delete from ledger_prt where act in (select act from gone)) "
-        "delete from ledger_op where act in (select act from gone)");
 }
 
 // ---------------------------------------------------------------- the book
@@ -507,6 +535,7 @@ BookFill fill_ledger_print(SharedState& state, const LedgerPrintRequest& r)
     t.option = r.option;
     t.ticked = r.ticked;
     t.empty_summary_row = r.choice != LedgerChoice::single_account;
+    t.prune = true;
     QString heading_name = r.account_text;
     switch (r.choice) {
         case LedgerChoice::single_account:
@@ -534,14 +563,15 @@ BookFill fill_ledger_print(SharedState& state, const LedgerPrintRequest& r)
         if (!t.accounts.empty())
             out.opening = filled.openings.at(t.accounts.front());
         out.no_summary = r.choice == LedgerChoice::single_account && !filled.without_summary.empty();
-        prune_ledger_tables(db);
         // The report of several accounts joins the rows to their openings.
         // A temporary table has no counts until it is analysed: planned on
         // a guess of a tenth of a year's rows, the join sorted both tables
         // where a hash of the openings serves. Only the account is counted:
         // it is all the join reads, and the other columns' counts cost
-        // their time for nothing.
+        // their time for nothing. A sample of some 3,000 rows serves the
+        // join's choice as well as the usual 30,000, at a third of the time.
         if (r.choice != LedgerChoice::single_account) {
+            db.run_sql("alter table pg_temp.ledger_prt alter column act set statistics 10");
             db.run_sql("analyze pg_temp.ledger_prt (act)");
             db.run_sql("analyze pg_temp.ledger_op (act)");
         }

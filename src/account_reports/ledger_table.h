@@ -44,6 +44,7 @@ struct LedgerTableRequest {
     LedgerOption option = LedgerOption::accounted;
     std::vector<bool> ticked;        // per voucher box
     bool empty_summary_row = false;  // a row holding only the account when no voucher is summarised
+    bool prune = false;              // leaves out the accounts with neither an opening nor a movement
 };
 
 struct LedgerTableResult {
@@ -58,9 +59,6 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
 // The book by day: the opening row, each day's receipts and payments with
 // the running balance, and a day-total row carrying the balance forward.
 void fill_daybok_prt(Db& db, Money opening);
-
-// Removes the accounts whose opening is 0 and whose rows move nothing.
-void prune_ledger_tables(Db& db);
 
 // ---- Cash and bank books ----
 

@@ -60,13 +60,19 @@ FieldCatalog read_catalog(Db& db, const Template& t)
 
 namespace {
 
-// Every expression of the template, the selections and the formulas they reach.
+// Every expression of the template, the selections and the formulas they
+// reach; without `server_only`, those the server alone evaluates (the
+// tables' joins, the template's conditions and the record selection).
 std::vector<NodePtr> reachable_expressions(const Template& t, const std::map<QString, NodePtr>& formulas,
-                                           const NodePtr& selection, const NodePtr& group_selection)
+                                           const NodePtr& selection, const NodePtr& group_selection,
+                                           bool server_only = true)
 {
     std::vector<NodePtr> roots;
-    for (const SourceTable& s : t.tables) roots.push_back(s.on);
-    for (const NodePtr& w : t.where) roots.push_back(w);
+    if (server_only) {
+        for (const SourceTable& s : t.tables) roots.push_back(s.on);
+        for (const NodePtr& w : t.where) roots.push_back(w);
+        roots.push_back(selection);
+    }
     for (const SortKey& k : t.sort) roots.push_back(k.key);
     for (const Group& g : t.groups) roots.push_back(g.key);
     for (const Band& b : t.bands) {
@@ -76,7 +82,6 @@ std::vector<NodePtr> reachable_expressions(const Template& t, const std::map<QSt
             roots.push_back(i.suppress);
         }
     }
-    roots.push_back(selection);
     roots.push_back(group_selection);
 
     std::vector<NodePtr> out;
@@ -103,11 +108,12 @@ std::vector<NodePtr> reachable_expressions(const Template& t, const std::map<QSt
 }  // namespace
 
 std::vector<QString> referenced_fields(const Template& t, const std::map<QString, NodePtr>& formulas,
-                                       const NodePtr& selection, const NodePtr& group_selection)
+                                       const NodePtr& selection, const NodePtr& group_selection,
+                                       bool server_only)
 {
     std::vector<QString> fields;
     std::set<QString> seen;
-    for (const NodePtr& n : reachable_expressions(t, formulas, selection, group_selection)) {
+    for (const NodePtr& n : reachable_expressions(t, formulas, selection, group_selection, server_only)) {
         visit(n, [&](const Node& x) {
             if (x.kind == Node::Kind::field && !seen.count(x.field_key())) {
                 seen.insert(x.field_key());
@@ -676,7 +682,7 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
     QStringList select;
     QStringList group_by;
     for (const QString& key :
-         plan ? plan->fields : referenced_fields(t, formulas, selection, group_selection)) {
+         plan ? plan->fields : referenced_fields(t, formulas, selection, group_selection, false)) {
         const int dot = key.indexOf('.');
         auto n = std::make_shared<Node>();
         n->kind = Node::Kind::field;
