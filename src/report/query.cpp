@@ -942,11 +942,17 @@ std::int64_t integer_of(const char* s, int n)
 void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, Rows& rows, size_t first)
 {
     const int n = piece.rows();
+    // The text of the record before, when it was one: a text that repeats
+    // it (a ledger's account on each of its lines, a blank narration) is
+    // taken as it stands, without being made and looked up again.
+    std::optional<std::string_view> last_text;
     for (int r = 0; r < n; ++r) {
         const std::string_view t = piece.text(r, column);
         // A null is an empty text; an empty text may be a null.
-        if (t.empty() && piece.is_null(r, column))
+        if (t.empty() && piece.is_null(r, column)) {
+            last_text.reset();
             continue;
+        }
         const char* s = t.data();
         const int len = int(t.size());
         const size_t row = first + size_t(r);
@@ -968,7 +974,11 @@ void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, 
                 rows.set(row, column, Value::Kind::boolean, len > 0 && s[0] == 't' ? 1 : 0);
                 break;
             case ColumnKind::text:
-                rows.set_text(row, column, QString::fromUtf8(s, len));
+                if (last_text && *last_text == t)
+                    rows.copy(row, column, row - 1);
+                else
+                    rows.set_text(row, column, QString::fromUtf8(s, len));
+                last_text = t;
                 break;
         }
     }
@@ -1071,6 +1081,12 @@ void Rows::set(size_t row, int column, Value::Kind kind, std::int64_t word)
 void Rows::set_text(size_t row, int column, const QString& text)
 {
     set(row, column, Value::Kind::text, text_word(text, column));
+}
+
+void Rows::copy(size_t row, int column, size_t from_row)
+{
+    const size_t from = from_row * size_t(columns_) + size_t(column);
+    set(row, column, Value::Kind(kinds_[from]), words_[from]);
 }
 
 Value Rows::at(size_t row, int column) const

@@ -112,6 +112,8 @@ public:
     size_t add_records(int columns, size_t n);
     void set(size_t row, int column, Value::Kind kind, std::int64_t word);  // any kind but text
     void set_text(size_t row, int column, const QString& text);
+    // The field as another record holds it.
+    void copy(size_t row, int column, size_t from_row);
     // The records in a new order (`order[i]`: the record that comes i-th),
     // or some of them in the order they stand, the others gone.
     void reorder(const std::vector<int>& order);

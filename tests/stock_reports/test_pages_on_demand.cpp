@@ -171,8 +171,9 @@ struct PieceSize {
 // Every kind of column a template reads, with the values a shop's data
 // file holds and those at the edges of a number's reading (the fifth
 // decimal, fifteen whole digits, an exponent, a numeric of thirty digits,
-// a fraction of a strip), read in pieces of one row,
-// of three, and whole: each value is the value the data access reads.
+// a fraction of a strip, a text repeated, after a null and empty), read in
+// pieces of one row, of three, and whole: each value is the value the data
+// access reads.
 TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
 {
     db().run_sql(
@@ -188,7 +189,12 @@ TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
         "(5, 120000000, -0.00005, 0, 'infinity', 'infinity', 'WHAT?', '', false, 'NaN', 'Infinity', null), "
         "(6, 1, 99999999999999.99994, 1000.000, '2026-12-31', '2026-12-31 12:00:00', null, 'Z', true, 3, 2, 0.0833), "
         "(7, 2, 123456789012345.5, null, '2026-01-01', null, 'P', 'P', null, 0, 0, 123456789012345678901234567890.123456789), "
-        "(8, 3, null, 7.5, '2026-01-02', null, 'P', 'P', null, 0, 0, -0.00004999)");
+        "(8, 3, null, 7.5, '2026-01-02', null, 'P', 'P', null, 0, 0, -0.00004999), "
+        "(9, 3, null, 7.5, '2026-01-02', null, 'P', '', null, 0, 0, 1), "
+        "(10, 3, null, 7.5, '2026-01-02', null, null, '', null, 0, 0, 1), "
+        "(11, 3, null, 7.5, '2026-01-02', null, 'P', null, null, 0, 0, 1), "
+        "(12, 3, null, 7.5, '2026-01-02', null, '', '', null, 0, 0, 1), "
+        "(13, 3, null, 7.5, '2026-01-02', null, '', 'P', null, 0, 0, 1)");
     BuiltQuery q;
     // A mark inside quotes is the text's own; the others are bound values.
     q.sql = "SELECT n, big, amount, qty, day, moment, name, code, paid, share, ratio, 'a?b' AS lit, "
@@ -199,7 +205,7 @@ TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
     q.types = {"integer", "bigint", "numeric", "numeric", "date", "timestamp without time zone", "text",
                "character", "boolean", "real", "double precision", "text", "text", "numeric"};
     const DataSet whole = read_whole(q);
-    ASSERT_EQ(whole.rows.size(), 8u);
+    ASSERT_EQ(whole.rows.size(), 13u);
     for (const int rows : {1, 3, 4096}) {
         PieceSize size(rows);
         expect_same_rows(fetch(db(), q), whole, "pieces of " + std::to_string(rows));
