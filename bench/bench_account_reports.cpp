@@ -202,18 +202,16 @@ void register_account_reports()
                   }});
     add_measured({"books/ledger_print_all_year_floor", Floor::select, 5,
                   [](Db& db, long) { book_floor(db, "<> ?", {0}); }});
-    add_measured({"books/cash_book_year_aggregate_floor", Floor::select, 30,
-                  [](Db& db, long) { book_aggregate_floor(db, "= ?", {1}); }});
-    add_measured({"books/ledger_print_busy_aggregate_floor", Floor::select, 30,
-                  [](Db& db, long) { book_aggregate_floor(db, "= ?", {qlonglong(busiest_account(db))}); }});
-    add_measured({"books/ledger_print_all_year_aggregate_floor", Floor::select, 5,
-                  [](Db& db, long) { book_aggregate_floor(db, "<> ?", {0}); }});
-    add_measured({"books/cash_book_year_kept_floor", Floor::select, 30,
-                  [](Db& db, long) { book_kept_floor(db, "= ?", {1}); }});
-    add_measured({"books/ledger_print_busy_kept_floor", Floor::select, 30,
-                  [](Db& db, long) { book_kept_floor(db, "= ?", {qlonglong(busiest_account(db))}); }});
-    add_measured({"books/ledger_print_all_year_kept_floor", Floor::select, 5,
-                  [](Db& db, long) { book_kept_floor(db, "<> ?", {0}); }});
+    using BookFloor = void (*)(Db&, const QString&, const QVariantList&);
+    for (const auto& [kind, floor] : {std::pair<std::string, BookFloor>{"aggregate", book_aggregate_floor},
+                                      std::pair<std::string, BookFloor>{"kept", book_kept_floor}}) {
+        add_measured({"books/cash_book_year_" + kind + "_floor", Floor::select, 30,
+                      [floor](Db& db, long) { floor(db, "= ?", {1}); }});
+        add_measured({"books/ledger_print_busy_" + kind + "_floor", Floor::select, 30,
+                      [floor](Db& db, long) { floor(db, "= ?", {qlonglong(busiest_account(db))}); }});
+        add_measured({"books/ledger_print_all_year_" + kind + "_floor", Floor::select, 5,
+                      [floor](Db& db, long) { floor(db, "<> ?", {0}); }});
+    }
     // The work tables' fills alone (the server's part of the books above),
     // each in its own transaction as the screens run them.
     add_measured({"books/cash_book_year_fill", Floor::select, 30, [cash_book](Db&, long) {
