@@ -14,6 +14,7 @@
 #include "core/work_tables.h"
 #include "vouchers/voucher_data.h"
 #include "vouchers/voucher_ledger.h"
+#include "vouchers/voucher_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -593,6 +594,100 @@ TEST_F(BookSummaries, TheZoomReadsEachVoucherAsWhenItLookedThemUpOneByOne)
         lines += int(shown.size());
     }
     EXPECT_GE(lines, 30) << "the cases list vouchers";
+}
+
+struct KeptCase {
+    const char* name;
+    std::vector<bool> ticked;  // empty: the boxes as they open
+    LedgerOption option;
+    long single_account;  // 0: every account
+    // Per account: its rows in the work table, or -1 when it is left out.
+    std::map<long, int> rows;
+};
+
+// An account is left out of ledger printing when it opens at 0 and its rows
+// of the period move nothing: a payment of 0 (which the payment posts) and a
+// journal that debits and credits the account alike, once summarised, move
+// nothing; the journal's two rows shown one by one move it both ways. An
+// account that opens, with no row of the period, keeps a row holding only
+// the account for each kind of row asked for.
+TEST_F(BookSummaries, AnAccountIsLeftOutOnlyWhenItOpensAtZeroAndItsRowsMoveNothing)
+{
+    using vouchers::Category;
+    constexpr long nil_payee = 170, contra_party = 171, capital = 28;
+    db().run_sql("insert into ledger_acts (code, name, type, city) values (170, 'NIL''S PAYEE', 23, 0)");
+    db().run_sql("insert into ledger_acts (code, name, type, city) values (171, 'D''SOUZA DRUGS', 24, 0)");
+    auto line = [](const vouchers::VoucherMember& m, long account, long second, bool credited, const char* amount,
+                   QDate day) {
+        vouchers::VoucherLine l;
+        l.vdate = day;
+        l.account = account;
+        l.cash = second;
+        l.account_credited = credited;
+        l.category = Category::on_account;
+        l.bill_text = m.categories.value(int(Category::on_account));
+        l.amount = rs(amount);
+        return l;
+    };
+    ASSERT_EQ(vouchers::add_voucher_line(db(), vouchers::payment_member(), 0, 1,
+                                         line(vouchers::payment_member(), nil_payee, cash, false, "0",
+                                              QDate(2009, 8, 1)))
+                  .result,
+              vouchers::AddResult::added);
+    const vouchers::AddOutcome first = vouchers::add_voucher_line(
+        db(), vouchers::journal_member(), 0, 1,
+        line(vouchers::journal_member(), contra_party, 33, false, "100000", QDate(2009, 8, 2)));
+    ASSERT_EQ(first.result, vouchers::AddResult::added);
+    ASSERT_EQ(vouchers::add_voucher_line(db(), vouchers::journal_member(), first.vno, 2,
+                                         line(vouchers::journal_member(), contra_party, 33, true, "100000",
+                                              QDate(2009, 8, 2)))
+                  .result,
+              vouchers::AddResult::added);
+
+    const std::vector<bool> every(9, true), none(9, false);
+    const std::vector<bool> payments_and_journals_summarised{true, false, false, true, false,
+                                                             false, false, false, false};
+    const KeptCase cases[] = {
+        {"the boxes as they open", {}, LedgerOption::accounted, 0,
+         {{nil_payee, -1}, {contra_party, 3}, {capital, 2}}},
+        {"every box ticked", every, LedgerOption::all, 0, {{nil_payee, -1}, {contra_party, 2}, {capital, 1}}},
+        {"every type summarised", none, LedgerOption::accounted, 0,
+         {{nil_payee, -1}, {contra_party, -1}, {capital, 1}}},
+        {"payments and journals summarised", payments_and_journals_summarised, LedgerOption::accounted, 0,
+         {{nil_payee, -1}, {contra_party, -1}, {capital, 2}}},
+        {"unaccounted: the capital opens at 0", {}, LedgerOption::unaccounted, 0,
+         {{nil_payee, -1}, {contra_party, -1}, {capital, -1}}},
+        {"the payment of 0 alone", {}, LedgerOption::accounted, nil_payee, {{nil_payee, -1}}},
+        {"the capital alone, every type summarised", none, LedgerOption::accounted, capital, {{capital, 0}}},
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerPrintRequest r;
+        r.from_text = "01/04/09";
+        r.to_text = "31/03/10";
+        r.option = c.option;
+        r.ticked = c.ticked;
+        if (c.single_account) {
+            r.choice = LedgerChoice::single_account;
+            r.account = AccountEntry{"ONE", c.single_account};
+        } else {
+            r.choice = LedgerChoice::all_accounts;
+            r.listed = ledger_print_accounts(db());
+        }
+        const BookFill fill = fill_ledger_print(state, r);
+        ASSERT_FALSE(fill.refusal || fill.busy) << fill.failure.toStdString();
+        for (const auto& [account, rows] : c.rows) {
+            const bool kept =
+                db().scalar("select count(*) from ledger_op where act = ?", {qlonglong(account)}).toInt() == 1;
+            const int written =
+                db().scalar("select count(*) from ledger_prt where act = ?", {qlonglong(account)}).toInt();
+            EXPECT_EQ(kept ? written : -1, rows) << "account " << account;
+            EXPECT_TRUE(kept || written == 0) << "account " << account;
+        }
+        EXPECT_EQ(db().scalar("select count(*) from ledger_prt where act not in (select act from ledger_op)")
+                      .toLongLong(),
+                  0);
+    }
 }
 
 }  // namespace

@@ -367,6 +367,72 @@ TEST_F(report_run, EveryTemplateRuns)
     EXPECT_GE(count, 22);
 }
 
+// A report read record by record reads the fields its layout evaluates:
+// its bands, groups, sorts and formulas and the group selection, which the
+// layout applies. A field named only by a join or by the record selection
+// stays with the server, which evaluates them.
+TEST_F(report_run, TheLayoutReadsItsOwnFieldsAndTheServerTheJoinsAndTheSelection)
+{
+    add_cash_bills(db());
+    QTemporaryDir app;
+    QDir(app.path()).mkpath("reports/mas_rpts");
+    QFile f(app.path() + "/reports/mas_rpts/joined.rpt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "from bills\n"
+        "left medicines as m on {m.mcode} = {bills.mcode}\n"
+        "band detail height=5\n"
+        "  field x=0 w=60 {m.mname}\n");
+    f.close();
+    state.app_path = app.path();
+
+    struct Case {
+        QString selection, group_selection;
+        std::set<std::string> read;
+        int records;
+        QStringList shown, left_out;
+    };
+    const Case cases[] = {
+        {"{bills.cash_no} = 17",
+         "",
+         {"m.mname"},
+         3,
+         {"PARACETAMOL 500", "AMOXYCILLIN 250", "COTTON ROLL"},
+         {"DOLO"}},
+        {"{bills.cash_no} = 17",
+         "{bills.mcode} <> 2",
+         {"m.mname", "bills.mcode"},
+         2,
+         {"PARACETAMOL 500", "COTTON ROLL"},
+         {"AMOXYCILLIN", "DOLO"}},
+        {"{m.mname} = 'CROCIN ADVANCE'", "", {"m.mname"}, 1, {"CROCIN ADVANCE"}, {"PARACETAMOL"}},
+    };
+    const report::Template t = report::load_template(app.path() + "/reports/mas_rpts/joined.rpt");
+    const report::FieldCatalog catalog = report::read_catalog(db(), t);
+    CatchPreviews previews;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection.toStdString() + " / " + c.group_selection.toStdString());
+        const report::BuiltQuery q =
+            report::build_query(t, catalog, t.formulas, report::parse_formula(c.selection),
+                                report::parse_formula(c.group_selection));
+        std::set<std::string> read;
+        for (const QString& field : q.fields) read.insert(field.toStdString());
+        EXPECT_EQ(read, c.read);
+
+        ReportRun run;
+        run.folder = "mas_rpts";
+        run.base_name = "joined";
+        run.selection = c.selection;
+        run.group_selection = c.group_selection;
+        const ReportResult r = run_report(state, run);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.records, c.records);
+        const QString text = r.document->plain_text();
+        for (const QString& s : c.shown) EXPECT_TRUE(text.contains(s)) << s.toStdString();
+        for (const QString& s : c.left_out) EXPECT_FALSE(text.contains(s)) << s.toStdString();
+    }
+}
+
 namespace {
 
 // A progress that cancels at its n-th step (0: never) and counts the steps
