@@ -61,14 +61,14 @@ FieldCatalog read_catalog(Db& db, const Template& t)
 namespace {
 
 // Every expression of the template, the selections and the formulas they
-// reach; without `server_only`, those the server alone evaluates (the
-// tables' joins, the template's conditions and the record selection).
+// reach; without `server_conditions`, not those the server alone evaluates
+// (the tables' joins, the template's conditions and the record selection).
 std::vector<NodePtr> reachable_expressions(const Template& t, const std::map<QString, NodePtr>& formulas,
                                            const NodePtr& selection, const NodePtr& group_selection,
-                                           bool server_only = true)
+                                           bool server_conditions = true)
 {
     std::vector<NodePtr> roots;
-    if (server_only) {
+    if (server_conditions) {
         for (const SourceTable& s : t.tables) roots.push_back(s.on);
         for (const NodePtr& w : t.where) roots.push_back(w);
         roots.push_back(selection);
@@ -109,11 +109,12 @@ std::vector<NodePtr> reachable_expressions(const Template& t, const std::map<QSt
 
 std::vector<QString> referenced_fields(const Template& t, const std::map<QString, NodePtr>& formulas,
                                        const NodePtr& selection, const NodePtr& group_selection,
-                                       bool server_only)
+                                       bool server_conditions)
 {
     std::vector<QString> fields;
     std::set<QString> seen;
-    for (const NodePtr& n : reachable_expressions(t, formulas, selection, group_selection, server_only)) {
+    for (const NodePtr& n :
+         reachable_expressions(t, formulas, selection, group_selection, server_conditions)) {
         visit(n, [&](const Node& x) {
             if (x.kind == Node::Kind::field && !seen.count(x.field_key())) {
                 seen.insert(x.field_key());

@@ -153,12 +153,12 @@ struct BuiltQuery {
 FieldCatalog read_catalog(Db& db, const Template& t);
 
 // Every field the template, its formulas and the selection refer to;
-// without `server_only`, those the layout reads (a field named only by a
+// without `server_conditions`, those the layout reads (a field named only by a
 // join, a condition of the template or the record selection is the
 // server's alone, and reading it for every record costs its time).
 std::vector<QString> referenced_fields(const Template& t, const std::map<QString, NodePtr>& formulas,
                                        const NodePtr& selection, const NodePtr& group_selection,
-                                       bool server_only = true);
+                                       bool server_conditions = true);
 
 // The statement; throws FormulaError for a field the data source does not
 // have or a selection the data file cannot evaluate. A template without a
