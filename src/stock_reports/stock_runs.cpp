@@ -9,7 +9,11 @@ namespace tarvo::stock_reports {
 namespace {
 
 // A fill of more rows than this is analysed before the report reads it, so
-// that its join with the masters is planned on the table's real size.
+// that its join with the masters is planned on the table's real size. Only
+// the columns the reports join on are counted (`joined`): the others'
+// counts cost as much as the fill itself (the bank's statement of the
+// year: some 60 ms of analysing after 50 to 80 ms of filling) and no plan
+// reads them.
 constexpr int analyse_above_rows = 500;
 
 // The bill lines on each batch dated on or after the day after the as-on
@@ -18,7 +22,8 @@ const char* const later_sales =
     "left join (select invt_ref, sum(sqty) as later from bills where inv_date >= ? group by invt_ref) b "
     "on b.invt_ref = i.code ";
 
-FillResult fill_work_table(Db& db, const QString& table, const QString& insert, const QVariantList& params)
+FillResult fill_work_table(Db& db, const QString& table, const QString& joined, const QString& insert,
+                           const QVariantList& params)
 {
     bool dropped = false;
     const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
@@ -27,7 +32,7 @@ FillResult fill_work_table(Db& db, const QString& table, const QString& insert, 
         dropped = true;
         recreate_work_table(d, table);
         if (d.run_sql(insert, params) > analyse_above_rows)
-            d.run_sql("analyze pg_temp." + table);
+            d.run_sql("analyze pg_temp." + table + " (" + joined + ")");
     });
     if (tx.ok)
         return FillResult::filled;
@@ -42,7 +47,7 @@ FillResult fill_stock_as_on(Db& db, const QDate& as_on)
 {
     // The rows the final accounts value as the closing stock.
     return fill_work_table(
-        db, "stk_rpt",
+        db, "stk_rpt", "mcode, supcode",
         "insert into pg_temp.stk_rpt "
         "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
         "select s.mcode, s.exp_dt, s.p_rate, s.sqty, s.supcode, s.batch, s.mrp_in, s.l_cost_tax, s.l_cost_no_tax, "
@@ -55,7 +60,7 @@ FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent)
 {
     const QDate next = as_on.addDays(1);
     return fill_work_table(
-        db, "bnk_stk_rpt",
+        db, "bnk_stk_rpt", "mcode",
         QString("insert into pg_temp.bnk_stk_rpt (mcode, sqty, l_cost_no_tax) "
                 "select i.mcode, coalesce(i.a_sqty, 0) + coalesce(b.later, 0), "
                 "i.l_cost_no_tax * (1 + 0.01 * cast(? as numeric)) from inventory i ") +
