@@ -47,8 +47,21 @@ protected:
         return run_report(state, run);
     }
 
+    // A template of the test's own, `reports/mas_rpts/<file>` under the
+    // folder the runs read their templates from from now on.
+    void own_template(const QString& file, const char* text)
+    {
+        QDir(app_.path()).mkpath("reports/mas_rpts");
+        QFile f(app_.path() + "/reports/mas_rpts/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        state.app_path = app_.path();
+    }
+
     PrintToFiles printers_;
     QTemporaryDir out_;
+    QTemporaryDir app_;
 };
 
 using report_run = ReportRunTest;
@@ -103,16 +116,10 @@ TEST_F(report_run, QuoteInASelectionValueNeitherBreaksNorWidensTheQuery)
 
 TEST_F(report_run, HeadingsReachThePageAndCompanyNameIsAlwaysEmpty)
 {
-    QTemporaryDir app;
-    QDir(app.path()).mkpath("reports/mas_rpts");
-    QFile f(app.path() + "/reports/mas_rpts/Heads.rpt");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        "from super\n"
-        "band page_header height=10\n"
-        "  field x=0 w=150 \"CO[\" & {@co_name} & \"] HD1[\" & {@hd1} & \"] HD2[\" & {@hd2} & \"]\"\n");
-    f.close();
-    state.app_path = app.path();
+    own_template("Heads.rpt",
+                 "from super\n"
+                 "band page_header height=10\n"
+                 "  field x=0 w=150 \"CO[\" & {@co_name} & \"] HD1[\" & {@hd1} & \"] HD2[\" & {@hd2} & \"]\"\n");
     state.rpt_co_name = "SHOULD NOT SHOW";
 
     ReportRun run;
@@ -142,21 +149,15 @@ TEST_F(report_run, AmountsReachThePageExactly)
         db().run_sql("insert into amounts (sl, amt) values (?, ?)",
                      {i, Money::from_text(amounts[i]).to_variant()});
 
-    QTemporaryDir app;
-    QDir(app.path()).mkpath("reports/mas_rpts");
-    QFile f(app.path() + "/reports/mas_rpts/amounts.rpt");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        "report page=210x297 margins=5,5,5,5 font=\"Monospace\" size=8 title=\"Amounts\"\n"
-        "from amounts\n"
-        "sort {amounts.sl}\n"
-        "band detail height=5\n"
-        "  field x=0 y=0 w=20 {amounts.sl}\n"
-        "  field x=20 y=0 w=60 align=right fmt=0.0000 {amounts.amt}\n"
-        "band report_footer height=5\n"
-        "  field x=20 y=0 w=60 align=right fmt=0.0000 Sum({amounts.amt})\n");
-    f.close();
-    state.app_path = app.path();
+    own_template("amounts.rpt",
+                 "report page=210x297 margins=5,5,5,5 font=\"Monospace\" size=8 title=\"Amounts\"\n"
+                 "from amounts\n"
+                 "sort {amounts.sl}\n"
+                 "band detail height=5\n"
+                 "  field x=0 y=0 w=20 {amounts.sl}\n"
+                 "  field x=20 y=0 w=60 align=right fmt=0.0000 {amounts.amt}\n"
+                 "band report_footer height=5\n"
+                 "  field x=20 y=0 w=60 align=right fmt=0.0000 Sum({amounts.amt})\n");
 
     ReportRun run;
     run.folder = "mas_rpts";
@@ -288,18 +289,10 @@ TEST_F(report_run, PreviewOpensInsideTheMainWindow)
 
 TEST_F(report_run, FailuresAreShownNotSwallowed)
 {
-    QTemporaryDir app;
-    QDir(app.path()).mkpath("reports/mas_rpts");
-    auto write = [&](const char* name, const char* text) {
-        QFile f(app.path() + "/reports/mas_rpts/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    };
-    write("broken.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.name\n");
-    write("wrong_field.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.nosuch}\n");
-    write("wrong_table.rpt", "from nosuch\n");
-    write("fine.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.name}\n");
-    state.app_path = app.path();
+    own_template("broken.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.name\n");
+    own_template("wrong_field.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.nosuch}\n");
+    own_template("wrong_table.rpt", "from nosuch\n");
+    own_template("fine.rpt", "from city\nband detail height=5\n  field x=0 w=20 {city.name}\n");
 
     struct Case {
         const char* base;
@@ -374,17 +367,11 @@ TEST_F(report_run, EveryTemplateRuns)
 TEST_F(report_run, TheLayoutReadsItsOwnFieldsAndTheServerTheJoinsAndTheSelection)
 {
     add_cash_bills(db());
-    QTemporaryDir app;
-    QDir(app.path()).mkpath("reports/mas_rpts");
-    QFile f(app.path() + "/reports/mas_rpts/joined.rpt");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        "from bills\n"
-        "left medicines as m on {m.mcode} = {bills.mcode}\n"
-        "band detail height=5\n"
-        "  field x=0 w=60 {m.mname}\n");
-    f.close();
-    state.app_path = app.path();
+    own_template("joined.rpt",
+                 "from bills\n"
+                 "left medicines as m on {m.mcode} = {bills.mcode}\n"
+                 "band detail height=5\n"
+                 "  field x=0 w=60 {m.mname}\n");
 
     struct Case {
         QString selection, group_selection;
@@ -407,7 +394,7 @@ TEST_F(report_run, TheLayoutReadsItsOwnFieldsAndTheServerTheJoinsAndTheSelection
          {"AMOXYCILLIN", "DOLO"}},
         {"{m.mname} = 'CROCIN ADVANCE'", "", {"m.mname"}, 1, {"CROCIN ADVANCE"}, {"PARACETAMOL"}},
     };
-    const report::Template t = report::load_template(app.path() + "/reports/mas_rpts/joined.rpt");
+    const report::Template t = report::load_template(app_.path() + "/reports/mas_rpts/joined.rpt");
     const report::FieldCatalog catalog = report::read_catalog(db(), t);
     CatchPreviews previews;
     for (const Case& c : cases) {
