@@ -379,40 +379,34 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
     // Left out when pruned: an account that opens at 0 and whose rows
     // (some) move nothing, its empty rows included; the sums are the
     // statements' own, so the year's rows are not read again.
+    std::vector<long> kept, empty_rows, pruned_with_rows;
     std::set<long> pruned;
-    std::vector<long> pruned_with_rows;
     for (long a : accounts) {
-        const bool rows = with_details.count(a) || summarised.count(a) || empty_detail_rows || empty_summary_rows;
-        if (!r.prune || !rows || !out.openings[a].is_zero() || !touched[a].is_zero())
+        const bool own_rows = with_details.count(a) || summarised.count(a);
+        if (r.prune && (own_rows || empty_detail_rows || empty_summary_rows) && out.openings[a].is_zero() &&
+            touched[a].is_zero()) {
+            pruned.insert(a);
+            if (own_rows)
+                pruned_with_rows.push_back(a);
             continue;
-        pruned.insert(a);
-        if (with_details.count(a) || summarised.count(a))
-            pruned_with_rows.push_back(a);
+        }
+        kept.push_back(a);
+        if (empty_detail_rows && !with_details.count(a))
+            empty_rows.push_back(a);
     }
-    auto kept = [&](const auto& from) {
-        std::vector<long> left;
-        for (long a : from)
+    if (empty_summary_rows)
+        for (long a : out.without_summary)
             if (!pruned.count(a))
-                left.push_back(a);
-        return left;
-    };
-    std::vector<long> without_details;
-    for (long a : accounts)
-        if (!with_details.count(a))
-            without_details.push_back(a);
-    if (empty_detail_rows && !kept(without_details).empty())
-        db.run_sql("insert into ledger_prt (act) select * from unnest(?::integer[])",
-                   {int_array(kept(without_details))});
-    if (empty_summary_rows && !kept(out.without_summary).empty())
-        db.run_sql("insert into ledger_prt (act) select * from unnest(?::integer[])",
-                   {int_array(kept(out.without_summary))});
+                empty_rows.push_back(a);
+    if (!empty_rows.empty())
+        db.run_sql("insert into ledger_prt (act) select * from unnest(?::integer[])", {int_array(empty_rows)});
     if (!pruned_with_rows.empty())
         db.run_sql("delete from ledger_prt where act = any(?::integer[])", {int_array(pruned_with_rows)});
     if (!m.opening_row) {
         std::vector<Money> kept_openings;
-        for (long a : kept(accounts)) kept_openings.push_back(out.openings[a]);
+        for (long a : kept) kept_openings.push_back(out.openings[a]);
         db.run_sql("insert into ledger_op (act, opbal) select * from unnest(?::integer[], ?::numeric[])",
-                   {int_array(kept(accounts)), money_array(kept_openings)});
+                   {int_array(kept), money_array(kept_openings)});
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "data_file_check.h"
 
+#include "core/kept_summaries.h"
+
 #include <QStringList>
 
 namespace tarvo::check {
@@ -202,11 +204,7 @@ std::vector<Check> all_checks()
     // A bill kept with other sums than its lines', or a bill of lines not
     // kept (or kept without lines): each side that differs is listed.
     c.push_back({kind::bill_sums,
-                 "with kept as (select inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, "
-                 "sale, sale_lines, cost, cost_lines from bill_sums), "
-                 "due as (select * from bill_sums_of_lines()), "
-                 "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
-                 "union all select 'due', * from (select * from due except all select * from kept) d) "
+                 kept_summary_differences(bill_sums_summary) +
                  "select 'bill ' || coalesce(inv_date::text, '-') || ' op ' || coalesce(op::text, '-') || ' ' || "
                  "coalesce(cash_no, 0) || '/' || coalesce(credit_no, 0) || '/' || coalesce(counter_no, 0) || ' ' || "
                  "side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale, ' || cost || ' cost' "
@@ -216,11 +214,7 @@ std::vector<Check> all_checks()
     // month not kept (or kept without lines): each side that differs is listed.
     c.push_back(
         {kind::product_month_sums,
-         "with kept as (select month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, "
-         "sale, sale_lines from product_month_sums), "
-         "due as (select * from product_month_sums_of_lines()), "
-         "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
-         "union all select 'due', * from (select * from due except all select * from kept) d) "
+         kept_summary_differences(product_month_sums_summary) +
          "select 'product ' || coalesce(mcode::text, '-') || ' month ' || month || ' op ' || "
          "coalesce(op::text, '-') || ' cash/credit/counter ' || cash || '/' || credit || '/' || counter || "
          "' ' || side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale' from differ"});
@@ -235,11 +229,7 @@ std::vector<Check> all_checks()
     // have it, or rows not kept (or kept without rows): each side listed.
     c.push_back(
         {kind::voucher_effects,
-         "with kept as (select act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents "
-         "from voucher_effects), "
-         "due as (select * from voucher_effects_of_daybok()), "
-         "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
-         "union all select 'due', * from (select * from due except all select * from kept) d) "
+         kept_summary_differences(voucher_effects_summary) +
          "select 'account ' || act || ' voucher ' || coalesce(vno::text, '-') || ' ' || "
          "coalesce(v_type, '-') || ' ' || coalesce(vdate::text, '-') || ' ' || side || ': ' || lines || "
          "' rows, ' || cents || ' paise' from differ"});

@@ -1,6 +1,7 @@
 #include "kept_figures.h"
 
 #include "core/datafile.h"
+#include "core/kept_summaries.h"
 
 namespace tarvo {
 
@@ -15,16 +16,6 @@ QString filter(const QString& column)
     return QString(of_products).arg(column);
 }
 
-// A summary the data file keeps by trigger, and what it should hold: the
-// set-returning function `<of_rows>()` over the rows it sums, whose columns
-// are the table's `columns`. `<table>_refill()` writes it anew.
-struct KeptSummary {
-    const char* table;
-    const char* columns;
-    const char* keys;  // what names a kept row, counted once however it differs
-    const char* of_rows;
-};
-
 // Counts the kept rows that are wrong, missing or too many, and writes the
 // whole summary anew when any is.
 void rewrite_kept_summary(Db& db, Changes& changes, const KeptSummary& k)
@@ -35,13 +26,9 @@ void rewrite_kept_summary(Db& db, Changes& changes, const KeptSummary& k)
     try {
         const QString table = k.table;
         db.run_sql("lock table " + table + " in share row exclusive mode");
-        const QString keys = k.keys;
         const long long differ =
-            db.scalar(QString("with kept as (select %1 from %2), due as (select * from %3()) "
-                              "select count(*) from (select %4 from (select * from kept except all "
-                              "select * from due) k union select %4 from (select * from due except all "
-                              "select * from kept) d) x")
-                          .arg(k.columns, table, k.of_rows, keys))
+            db.scalar(kept_summary_differences(k) +
+                      QString("select count(*) from (select distinct %1 from differ) x").arg(k.keys))
                 .toLongLong();
         if (differ > 0)
             db.scalar("select " + table + "_refill()");
@@ -233,20 +220,11 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
     // or day-book row may be saved meanwhile, or its sums would be counted
     // twice or not at all.
     if (scope.parts & KeptScope::bill_sums)
-        rewrite_kept_summary(db, changes,
-                             {"bill_sums",
-                              "inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, "
-                              "sale_lines, cost, cost_lines",
-                              "inv_date, op, cash_no, credit_no, counter_no", "bill_sums_of_lines"});
+        rewrite_kept_summary(db, changes, bill_sums_summary);
     if (scope.parts & KeptScope::voucher_effects)
-        rewrite_kept_summary(db, changes,
-                             {"voucher_effects", "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents",
-                              "act, vno", "voucher_effects_of_daybok"});
+        rewrite_kept_summary(db, changes, voucher_effects_summary);
     if (scope.parts & KeptScope::product_month_sums)
-        rewrite_kept_summary(db, changes,
-                             {"product_month_sums",
-                              "month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, sale_lines",
-                              "month, mcode, op, cash, credit, counter", "product_month_sums_of_lines"});
+        rewrite_kept_summary(db, changes, product_month_sums_summary);
     if (scope.parts & KeptScope::open_amounts) {
         // Each settlement lowers the open row its trigger chose for it.
         changes.add(

@@ -673,13 +673,7 @@ private:
                 changed = std::min(levels_, int(i));
                 break;
             }
-            for (int level = 0; level < levels_; ++level) {
-                if (level >= changed)
-                    inst_[size_t(level)].push_back({r, r + 1});
-                else
-                    inst_[size_t(level)].back().end = r + 1;
-                inst_of_row_[size_t(level)][size_t(r)] = int(inst_[size_t(level)].size()) - 1;
-            }
+            add_to_groups(r, changed);
             std::swap(prev, keys);
         }
         cache_.clear();
@@ -703,16 +697,24 @@ private:
                     break;
                 }
             }
-            for (int k = 0; k < levels_; ++k) {
-                if (k >= changed)
-                    inst_[size_t(k)].push_back({r, r + 1});
-                else
-                    inst_[size_t(k)].back().end = r + 1;
-                inst_of_row_[size_t(k)][size_t(r)] = int(inst_[size_t(k)].size()) - 1;
-            }
+            add_to_groups(r, changed);
             std::swap(prev, keys);
         }
         cache_.clear();
+    }
+
+    // Record `r` goes on the groups of the levels above `changed` (the
+    // first level whose key differs from the record before) and starts a
+    // group of each level from there down.
+    void add_to_groups(int r, int changed)
+    {
+        for (int level = 0; level < levels_; ++level) {
+            if (level >= changed)
+                inst_[size_t(level)].push_back({r, r + 1});
+            else
+                inst_[size_t(level)].back().end = r + 1;
+            inst_of_row_[size_t(level)][size_t(r)] = int(inst_[size_t(level)].size()) - 1;
+        }
     }
 
     void apply_group_selection()

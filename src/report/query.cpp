@@ -50,9 +50,11 @@ FieldCatalog read_catalog(Db& db, const Template& t)
             throw FormulaError("THE DATA FILE HAS NO TABLE " + s.table);
         c.add_table(s.alias, cols);
         if (s.table == "bills") {
-            c.keeps_bill_sums = db.scalar("select to_regclass('public.bill_sums') is not null").toBool();
-            c.keeps_product_month_sums =
-                db.scalar("select to_regclass('public.product_month_sums') is not null").toBool();
+            const QVariantMap kept = db.rows("select to_regclass('public.bill_sums') is not null as bill_sums, "
+                                             "to_regclass('public.product_month_sums') is not null as months")
+                                         .at(0);
+            c.keeps_bill_sums = kept.value("bill_sums").toBool();
+            c.keeps_product_month_sums = kept.value("months").toBool();
         }
     }
     return c;
@@ -632,12 +634,10 @@ std::optional<MonthlyReading> product_sales_from_month_sums(const Template& t, c
         "(SELECT x.mcode, sum(x.lines) AS lines, sum(x.sqty) AS sqty, sum(x.sqty_lines) AS sqty_lines, "
         "sum(x.sale) AS sale, sum(x.sale_lines) AS sale_lines FROM "
         "(SELECT \"bills\".\"mcode\", \"bills\".\"lines\", \"bills\".\"sqty\", \"bills\".\"sqty_lines\", "
-        "\"bills\".\"sale\", \"bills\".\"sale_lines\" FROM (SELECT k.mcode, CAST(k.cash AS integer) AS "
-        "cash_no, "
-        "CAST(k.credit AS integer) AS credit_no, CAST(k.counter AS integer) AS counter_no, k.lines, k.sqty, "
-        "k.sqty_lines, k.sale, k.sale_lines FROM \"product_month_sums\" AS k WHERE k.month >= ? AND k.month "
-        "< ?) "
-        "AS \"bills\"";
+        "\"bills\".\"sale\", \"bills\".\"sale_lines\" FROM "
+        "(SELECT k.mcode, CAST(k.cash AS integer) AS cash_no, CAST(k.credit AS integer) AS credit_no, "
+        "CAST(k.counter AS integer) AS counter_no, k.lines, k.sqty, k.sqty_lines, k.sale, k.sale_lines "
+        "FROM \"product_month_sums\" AS k WHERE k.month >= ? AND k.month < ?) AS \"bills\"";
     out.params << QVariant(first) << QVariant(last);
     QStringList types;
     for (const NodePtr& s : period->sale_types) types << to_sql(s, scope, out.params);
@@ -732,9 +732,9 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
             q.rollup.columns[{total.function, total.arg}] = column;
         }
         q.rollup.records_column = int(q.fields.size());
-        const QString records = monthly        ? QString("CAST(sum(\"bills\".\"lines\") AS bigint)")
-                                : !kept_totals ? QString("count(*)")
-                                : one_row_a_group(*plan)
+        // A kept row counts its lines; read as it stands, it is one group.
+        const QString records = !kept_totals && !monthly ? QString("count(*)")
+                                : kept_totals && one_row_a_group(*plan)
                                     ? QString("\"bills\".\"lines\"")
                                     : QString("CAST(sum(\"bills\".\"lines\") AS bigint)");
         select << records + " AS " + quote_identifier(QString("f%1").arg(q.fields.size()));

@@ -29,10 +29,7 @@ protected:
     // The kept rows that differ from the lines' grouping, both ways.
     QString drift()
     {
-        return kept_summary_drift(db(), "bill_sums",
-                                  "inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, "
-                                  "sale_lines, cost, cost_lines",
-                                  "bill_sums_of_lines");
+        return kept_summary_drift(db(), bill_sums_summary);
     }
     QString kept(int cash_no)
     {

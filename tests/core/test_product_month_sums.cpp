@@ -30,9 +30,7 @@ protected:
     // The kept rows that differ from the lines' grouping, both ways.
     QString drift()
     {
-        return kept_summary_drift(db(), "product_month_sums",
-                                  "month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, sale_lines",
-                                  "product_month_sums_of_lines");
+        return kept_summary_drift(db(), product_month_sums_summary);
     }
 };
 

@@ -29,9 +29,7 @@ protected:
     // The kept rows that differ from the day book's grouping, both ways.
     QString drift()
     {
-        return kept_summary_drift(db(), "voucher_effects",
-                                  "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents",
-                                  "voucher_effects_of_daybok");
+        return kept_summary_drift(db(), voucher_effects_summary);
     }
     // An account's kept rows: voucher, type, day, rows and paise.
     std::string kept(int act)

@@ -219,14 +219,10 @@ bool wait_until_blocked_by(Db& watcher, int pid)
     return false;
 }
 
-QString kept_summary_drift(Db& db, const QString& table, const QString& columns, const QString& of_rows)
+QString kept_summary_drift(Db& db, const KeptSummary& summary)
 {
     return db
-        .scalar(QString("with kept as (select %1 from %2), due as (select * from %3()) "
-                        "select coalesce(string_agg(x::text, '; '), '') from ("
-                        "(select 'kept' as side, * from kept except all select 'kept', * from due) union all "
-                        "(select 'due', * from due except all select 'due', * from kept)) x")
-                    .arg(columns, table, of_rows))
+        .scalar(kept_summary_differences(summary) + "select coalesce(string_agg(x::text, '; '), '') from differ x")
         .toString();
 }
 

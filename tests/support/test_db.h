@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/kept_summaries.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
 
@@ -64,9 +65,9 @@ std::vector<QString> two_workstations_released_together(const ConnParams& params
                                                         const std::function<bool(Db&)>& act);
 
 // The rows of a summary the data file keeps by trigger that differ from
-// what `of_rows()` says it should hold, both ways ("kept" and "due" rows),
+// what its rows say it should hold, both ways ("kept" and "due" rows),
 // as one text; empty when it is right.
-QString kept_summary_drift(Db& db, const QString& table, const QString& columns, const QString& of_rows);
+QString kept_summary_drift(Db& db, const KeptSummary& summary);
 
 // What a second workstation's statement met, run on a connection of its own
 // while `first` holds its open transaction: it must wait for the first (seen

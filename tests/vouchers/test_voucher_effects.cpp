@@ -33,9 +33,7 @@ protected:
 
     std::string drift()
     {
-        return tarvo::test::kept_summary_drift(db(), "voucher_effects",
-                                               "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents",
-                                               "voucher_effects_of_daybok")
+        return tarvo::test::kept_summary_drift(db(), voucher_effects_summary)
             .toStdString();
     }
 
