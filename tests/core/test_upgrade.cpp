@@ -10,6 +10,23 @@ namespace {
 
 class UpgradeTest : public DataFileTest {
 protected:
+    // A kept summary the upgrade made: its rows as `shown` (a select ending
+    // in "from ") gives them are `made`, the table is the data file owner's,
+    // and after `change` its triggers keep what its rows give, `after`.
+    void expect_kept_summary(const KeptSummary& k, const QString& shown, const QString& made, const QString& change,
+                             const QString& after)
+    {
+        EXPECT_EQ(db().scalar(shown + k.table).toString(), made);
+        EXPECT_EQ(db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = ?",
+                              {QString(k.table)})
+                      .toString(),
+                  data_file_role_name("owner", file.name()));
+        db().run_sql(change);
+        EXPECT_EQ(db().scalar(shown + k.table).toString(),
+                  db().scalar(shown + k.of_rows + "()").toString());
+        EXPECT_EQ(db().scalar(shown + k.table).toString(), after);
+    }
+
     // Everything the upgrade may touch: the columns with their types and
     // defaults, the constraints, and the rows it repairs.
     QStringList snapshot()
@@ -325,14 +342,10 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
     db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
                  "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 4, '2026-04-01', 1, 1, 3, 0.0833)");
     secure_data_file(db());
-    const QString sums = "select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale), '; ') from ";
-    EXPECT_EQ(db().scalar(sums + "bill_sums").toString(), "2026-04-01 2 4 2 5 200000.2499");
-    EXPECT_EQ(db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'bill_sums'")
-                  .toString(),
-              data_file_role_name("owner", file.name()));
-    db().run_sql("delete from bills where code = 1");
-    EXPECT_EQ(db().scalar(sums + "bill_sums").toString(), db().scalar(sums + "bill_sums_of_lines()").toString());
-    EXPECT_EQ(db().scalar(sums + "bill_sums").toString(), "2026-04-01 2 4 1 3 0.2499");
+    expect_kept_summary(bill_sums_summary,
+                        "select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale), '; ') from ",
+                        "2026-04-01 2 4 2 5 200000.2499", "delete from bills where code = 1",
+                        "2026-04-01 2 4 1 3 0.2499");
 }
 
 // A data file made before each voucher's effects were kept gets them, filled
@@ -352,19 +365,10 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachVouchersKeptEffects)
         "(7, '2026-04-01', 'PR', 16, 161, 100000, 'D''S-1'), (7, '2026-04-01', 'PR', 20, 161, 0.75, "
         "'D''S-1')");
     secure_data_file(db());
-    const QString effects =
-        "select string_agg(concat_ws(' ', act, vno, v_type, lines, cents), '; ' order by act) from ";
-    EXPECT_EQ(db().scalar(effects + "voucher_effects").toString(),
-              "16 7 PR 1 10000000; 20 7 PR 1 75; 161 7 PR 2 -10000075");
-    EXPECT_EQ(
-        db().scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'voucher_effects'")
-            .toString(),
-        data_file_role_name("owner", file.name()));
-    db().run_sql("delete from daybok where recact = 20");
-    EXPECT_EQ(db().scalar(effects + "voucher_effects").toString(),
-              db().scalar(effects + "voucher_effects_of_daybok()").toString());
-    EXPECT_EQ(db().scalar(effects + "voucher_effects").toString(),
-              "16 7 PR 1 10000000; 161 7 PR 1 -10000000");
+    expect_kept_summary(voucher_effects_summary,
+                        "select string_agg(concat_ws(' ', act, vno, v_type, lines, cents), '; ' order by act) from ",
+                        "16 7 PR 1 10000000; 20 7 PR 1 75; 161 7 PR 2 -10000075",
+                        "delete from daybok where recact = 20", "16 7 PR 1 10000000; 161 7 PR 1 -10000000");
 }
 
 // A data file made before each product's months of sales were kept gets
@@ -391,18 +395,10 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachProductsKeptMonths)
         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
         "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 5, '2026-04-30', 1, 1, 3, 0.0833)");
     secure_data_file(db());
-    const QString sums =
-        "select string_agg(concat_ws(' ', month, mcode, op, cash, lines, sqty, sale), '; ') from ";
-    EXPECT_EQ(db().scalar(sums + "product_month_sums").toString(), "2026-04-01 1 2 t 2 5 200000.2499");
-    EXPECT_EQ(
-        db().scalar(
-                "select pg_get_userbyid(relowner)::text from pg_class where relname = 'product_month_sums'")
-            .toString(),
-        data_file_role_name("owner", file.name()));
-    db().run_sql("delete from bills where code = 1");
-    EXPECT_EQ(db().scalar(sums + "product_month_sums").toString(),
-              db().scalar(sums + "product_month_sums_of_lines()").toString());
-    EXPECT_EQ(db().scalar(sums + "product_month_sums").toString(), "2026-04-01 1 2 t 1 3 0.2499");
+    expect_kept_summary(product_month_sums_summary,
+                        "select string_agg(concat_ws(' ', month, mcode, op, cash, lines, sqty, sale), '; ') from ",
+                        "2026-04-01 1 2 t 2 5 200000.2499", "delete from bills where code = 1",
+                        "2026-04-01 1 2 t 1 3 0.2499");
 }
 
 TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
