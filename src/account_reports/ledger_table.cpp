@@ -82,11 +82,18 @@ select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amou
 // period, the option and the summarised types; its effect the sum of all of
 // them. Grouping the year's day-book rows by account and voucher (some
 // 400 000 rows into 250 000 vouchers for every account) was most of ledger
-// printing of every account. The account's opening and its detail rows'
-// count and sum ride along the grouping, so the vouchers come out of it in
-// the account's order and no join sorts them again. A voucher of no number
-// is moved by its rows of the period and option alone, as when its rows
-// were joined by number. The effects are turned back into rupees as they
+// printing of every account. A voucher of no number is moved by its rows of
+// the period and option alone, as when its rows were joined by number.
+// The kept rows are read by the accounts' codes as values, so the server
+// plans for the rows they have (joined to the run's accounts, it guessed a
+// few hundred for the busiest account's 43 000 and spilled the grouping to
+// disk); they are grouped by account and voucher alone, in the index's
+// order, and numbered and run through in the account's order. The
+// account's opening and its detail rows' count and sum are joined to the
+// numbered vouchers, which come out of the numbering in the account's order
+// (carried through the grouping, they made it sort all vouchers, and joined
+// before the numbering, a second time). A row's part in the summary is worked out once, not once per
+// figure taken from it. The effects are turned back into rupees as they
 // are written. The numbers the account's detail rows took and what they
 // moved it by are those their statement returned (reading the account's
 // rows of the period again cost a tenth of a second or more). The
@@ -97,29 +104,28 @@ det as (select u.act, u.slots, u.moved from unnest(?::integer[], ?::bigint[], ?:
 od as (
     select o.act, o.opening, coalesce(det.slots, 0) as slots, coalesce(det.moved, 0) as moved
       from o left join det on det.act = o.act
-     order by o.act
 ),
 e as (
-    select e.act, od.opening, od.slots, od.moved, e.vno, e.vdate, e.v_type, e.bill_no, e.pur_bill_no, e.cents,
+    select e.act, e.vno, e.vdate, e.v_type, e.bill_no, e.pur_bill_no, e.cents,
            e.vdate >= p.d0 and e.vdate < p.d1 and (p.opt < 0 or e.unact = p.opt) as in_period,
-           e.v_type = any(p.untypes) as summarised
-      from od join voucher_effects e on e.act = od.act, p
+           e.v_type = any(p.untypes) and e.vdate >= p.d0 and e.vdate < p.d1
+               and (p.opt < 0 or e.unact = p.opt) as summarised
+      from voucher_effects e, p
+     where e.act = any(?::integer[])
 ),
 g as (
-    select e.act, e.opening, e.slots, e.moved, e.vno,
-           max(e.vdate) filter (where e.in_period and e.summarised) as vd,
-           max(e.bill_no) filter (where e.in_period and e.summarised) as bn,
-           max(e.pur_bill_no) filter (where e.in_period and e.summarised) as pb,
-           max(e.v_type) filter (where e.in_period and e.summarised) as vt,
+    select e.act, e.vno,
+           max(e.vdate) filter (where e.summarised) as vd,
+           max(e.bill_no) filter (where e.summarised) as bn,
+           max(e.pur_bill_no) filter (where e.summarised) as pb,
+           max(e.v_type) filter (where e.summarised) as vt,
            sum(e.cents) filter (where e.vno is not null or e.in_period) as eff
       from e
-     group by e.act, e.vno, e.opening, e.slots, e.moved
-    having bool_or(e.in_period and e.summarised)
+     group by e.act, e.vno
+    having max(e.vdate) filter (where e.summarised) is not null
 ),
 s as (
-    select g.*,
-           p.first_sl + g.slots - 1 + row_number() over w as sl,
-           g.opening + case when p.after_details then g.moved else 0 end + sum(g.eff) over w / 100 as run,
+    select g.*, row_number() over w as n, sum(g.eff) over w as cum,
            case when p.bill_rule = 0 then case when g.vt = 'SR' then coalesce(g.bn, '-') else '0' end
                 when g.vt in ('CN', 'SR') then coalesce(g.bn, '-')
                 when g.vt = 'PR' then coalesce(g.pb, '-')
@@ -129,60 +135,60 @@ s as (
 ),
 ins as (
     insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)
-    select s.sl, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff / 100 else 0 end,
-           case when s.eff >= 0 then 0 else -s.eff / 100 end, s.run, left(s.bill, 25), '-', 1 %2
-      from s
+    select p.first_sl + od.slots - 1 + s.n, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff / 100 else 0 end,
+           case when s.eff >= 0 then 0 else -s.eff / 100 end,
+           od.opening + case when p.after_details then od.moved else 0 end + s.cum / 100, left(s.bill, 25), '-', 1 %2
+      from s join od on od.act = s.act, p
 )
 select %3, sum(abs(g.eff)) / 100 as touched from g group by 1
 )sql";
 
+// The book by day from `ledger_prt`: the opening, the rows moving the
+// account (receipts before payments, each in its order), and a day-total row
+// after each day that has a row, its totals counting the balance brought
+// forward on its side. One sorting of the rows gives all of it: the running
+// balance is the opening and everything before the row, and a day's balance
+// brought forward is the running balance at its day-total row less what the
+// day itself moved.
 const char* const daybok_prt_sql = R"sql(
 with o as (select ?::numeric as opening),
-mv as (
-    select l.vdate, case when l.rec_amt > 0 then 1 else 2 end as kind, l.sl_no, l.v_type, l.vno,
-           case when l.rec_amt > 0 then l.rec_amt else 0 end as rec,
-           case when l.rec_amt > 0 then 0 else l.pay_amt end as pay,
+days as (select distinct vdate from ledger_prt),
+u as (
+    select l.vdate, 0 as kind, 0 as sl, 'OP'::varchar as v_type, l.vno, 0::numeric as rec, 0::numeric as pay,
+           l.bill_no, l.chqno, l.narration, l.act, l.typ, l.pg_no, l.trans_act, l.rec_no
+      from ledger_prt l
+     where l.v_type = 'OP'
+    union all
+    select l.vdate, case when l.rec_amt > 0 then 1 else 2 end, l.sl_no, l.v_type, l.vno,
+           case when l.rec_amt > 0 then l.rec_amt else 0 end, case when l.rec_amt > 0 then 0 else l.pay_amt end,
            l.bill_no, l.chqno, l.narration, l.act, l.typ, l.pg_no, l.trans_act, l.rec_no
       from ledger_prt l
      where l.v_type <> 'OP' and (l.rec_amt > 0 or l.pay_amt > 0)
-),
-days as (select distinct vdate from ledger_prt),
-dm as (select mv.vdate, sum(mv.rec) as rec, sum(mv.pay) as pay from mv group by mv.vdate),
-dd as (
-    select days.vdate, coalesce(dm.rec, 0) as rec, coalesce(dm.pay, 0) as pay
-      from days left join dm on dm.vdate = days.vdate
-),
-dt as (
-    select dd.vdate, dd.rec, dd.pay,
-           o.opening + coalesce(sum(dd.rec - dd.pay) over (order by dd.vdate
-                                                          rows between unbounded preceding and 1 preceding), 0) as bf
-      from dd, o
-),
-r as (
-    select l.vdate, 0 as kind, 0 as sl, 'OP'::varchar as v_type, l.vno,
-           case when o.opening >= 0 then o.opening else 0 end as rec_amt,
-           case when o.opening >= 0 then 0 else -o.opening end as pay_amt, o.opening as run_total,
-           l.bill_no, l.chqno, l.narration, l.act, l.typ, l.pg_no, l.trans_act, l.rec_no,
-           0::numeric as day_tot_dr, 0::numeric as day_tot_cr, 0::numeric as bal_cf
-      from ledger_prt l, o
-     where l.v_type = 'OP'
     union all
-    select mv.vdate, mv.kind, mv.sl_no, mv.v_type, mv.vno, mv.rec, mv.pay,
-           o.opening + sum(mv.rec - mv.pay) over (order by mv.vdate, mv.kind, mv.sl_no rows unbounded preceding),
-           mv.bill_no, mv.chqno, mv.narration, mv.act, mv.typ, mv.pg_no, mv.trans_act, mv.rec_no, 0, 0, 0
-      from mv, o
-    union all
-    select dt.vdate, 3, 0, 'DT', 0, 0, 0, 0, '-', '-', ' ', '-', '-', 1, 0, '-',
-           greatest(dt.bf, 0) + dt.rec, greatest(-dt.bf, 0) + dt.pay,
-           greatest(dt.bf, 0) + dt.rec - greatest(-dt.bf, 0) - dt.pay
-      from dt
+    select days.vdate, 3, 0, 'DT', 0, 0, 0, '-', '-', ' ', '-', '-', 1, 0, '-'
+      from days
+),
+w as (
+    select u.*, row_number() over b as n, sum(u.rec - u.pay) over b as moved,
+           sum(u.rec) over d as day_rec, sum(u.pay) over d as day_pay
+      from u
+    window b as (order by u.vdate, u.kind, u.sl rows unbounded preceding), d as (partition by u.vdate)
+),
+t as (
+    select w.*, o.opening, o.opening + w.moved - w.day_rec + w.day_pay as bf
+      from w, o
 )
 insert into daybok_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, narration, act,
                         typ, pg_no, trans_act, rec_no, day_tot_dr, day_tot_cr, bal_cf)
-select row_number() over (order by r.vdate, r.kind, r.sl), r.vdate, r.v_type, r.vno, r.rec_amt, r.pay_amt,
-       r.run_total, r.bill_no, r.chqno, r.narration, r.act, r.typ, r.pg_no, r.trans_act, r.rec_no,
-       r.day_tot_dr, r.day_tot_cr, r.bal_cf
-  from r
+select t.n, t.vdate, t.v_type, t.vno,
+       case t.kind when 0 then greatest(t.opening, 0) when 3 then 0 else t.rec end,
+       case t.kind when 0 then greatest(-t.opening, 0) when 3 then 0 else t.pay end,
+       case t.kind when 0 then t.opening when 3 then 0 else t.opening + t.moved end,
+       t.bill_no, t.chqno, t.narration, t.act, t.typ, t.pg_no, t.trans_act, t.rec_no,
+       case when t.kind = 3 then greatest(t.bf, 0) + t.day_rec else 0 end,
+       case when t.kind = 3 then greatest(-t.bf, 0) + t.day_pay else 0 end,
+       case when t.kind = 3 then greatest(t.bf, 0) + t.day_rec - greatest(-t.bf, 0) - t.day_pay else 0 end
+  from t
 )sql";
 
 QString int_array(const std::vector<long>& values)
@@ -356,7 +362,7 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
     if (!unticked.isEmpty()) {
         QVariantList summary_params = params;
         summary_params << "{" + detail_acts.join(',') + "}" << "{" + detail_slots.join(',') + "}"
-                       << "{" + detail_moved.join(',') + "}";
+                       << "{" + detail_moved.join(',') + "}" << int_array(accounts);
         Recordset rs =
             db.open_query(with + QString(summary_sql)
                                      .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",

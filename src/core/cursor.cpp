@@ -159,6 +159,8 @@ CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& param
 
 CursorReader::~CursorReader()
 {
+    if (asked_ahead_)
+        PQclear(drain());
     if (!open_ && !own_transaction_)
         return;
     if (own_transaction_) {
@@ -170,17 +172,57 @@ CursorReader::~CursorReader()
     }
 }
 
+namespace {
+
+QByteArray fetch_statement(int rows)
+{
+    return "FETCH FORWARD " + QByteArray::number(rows) + " FROM tarvo_report_rows";
+}
+
+}  // namespace
+
 CursorReader::Piece CursorReader::next(int rows)
 {
-    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(rows) + " FROM tarvo_report_rows";
+    take_ahead();
+    if (has_ahead_) {
+        has_ahead_ = false;
+        return std::move(ahead_);
+    }
     Piece p;
-    p.result_.reset(PQexec(conn_, sql.constData()));
+    p.result_.reset(PQexec(conn_, fetch_statement(rows).constData()));
     check(p.result_.get(), PGRES_TUPLES_OK);
     return p;
 }
 
+void CursorReader::read_ahead(int rows)
+{
+    if (asked_ahead_ || has_ahead_ || !open_)
+        return;
+    if (!PQsendQuery(conn_, fetch_statement(rows).constData()))
+        throw result_error(conn_, nullptr);
+    asked_ahead_ = true;
+}
+
+void CursorReader::take_ahead()
+{
+    if (!asked_ahead_)
+        return;
+    ahead_.result_.reset(drain());
+    check(ahead_.result_.get(), PGRES_TUPLES_OK);
+    has_ahead_ = true;
+}
+
+pg_result* CursorReader::drain()
+{
+    asked_ahead_ = false;
+    pg_result* first = PQgetResult(conn_);
+    while (pg_result* more = PQgetResult(conn_)) PQclear(more);
+    return first;
+}
+
 void CursorReader::finish()
 {
+    take_ahead();
     run("CLOSE tarvo_report_rows");
     open_ = false;
     if (own_transaction_) {

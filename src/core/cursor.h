@@ -2,6 +2,8 @@
 // result, so a report of a year holds one piece of text at a time instead
 // of the whole result. Outside a transaction of the caller the cursor opens
 // its own, read only and repeatable, so every piece is of one snapshot.
+// The next piece can be asked for ahead, so that the server makes it while
+// the caller takes in the last.
 #pragma once
 
 #include <QByteArray>
@@ -44,8 +46,16 @@ public:
     CursorReader(const CursorReader&) = delete;
     CursorReader& operator=(const CursorReader&) = delete;
 
-    // The next piece of at most `rows` rows; no rows at the end.
+    // The next piece of at most `rows` rows; no rows at the end. A piece
+    // asked for ahead is that piece, of the rows it was asked with.
     Piece next(int rows);
+    // Asks the server for the next piece of `rows` rows and returns at once.
+    // Until `take_ahead`, `next` or `finish` the connection is the
+    // reading's: nothing else may run on it.
+    void read_ahead(int rows);
+    // Waits for the piece asked for ahead and keeps it for `next`; the
+    // connection is free again. Throws DbError when the server refused it.
+    void take_ahead();
     // Closes the cursor and commits its own transaction.
     void finish();
 
@@ -55,7 +65,13 @@ private:
     // Sets the caller's planning setting back (a reading in the caller's transaction).
     void give_back_fraction();
 
+    // Waits for every result of the statement sent ahead; returns the first.
+    pg_result* drain();
+
     pg_conn* conn_;
+    bool asked_ahead_ = false;  // a FETCH sent and not yet taken
+    Piece ahead_;               // the piece taken, not yet handed out
+    bool has_ahead_ = false;
     bool own_transaction_ = false;
     bool open_ = false;
     QByteArray callers_fraction_;

@@ -1188,18 +1188,24 @@ DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
     CursorReader reader(db, q.sql, q.params);
     if (progress && !progress(0, 0))
         throw ReportCancelled{};
+    const int wanted = piece_rows();
     for (;;) {
-        const int wanted = piece_rows();
         const CursorReader::Piece piece = reader.next(wanted);
         const int n = piece.rows();
         if (n == 0)
             break;
         if (piece.columns() < columns)
             throw DbError("42P10", "the statement gave fewer columns than the report reads");
+        // The server makes the next piece while this one is taken in; the
+        // connection is free again before the screen gets its turn.
+        const bool last = n < wanted;
+        if (!last)
+            reader.read_ahead(wanted);
         const size_t first = d.rows.add_records(columns, size_t(n));
         for (int c = 0; c < columns; ++c) read_column(piece, c, kinds[size_t(c)], d.rows, first);
-        if (n < wanted)
-            break;  // the last piece
+        if (last)
+            break;
+        reader.take_ahead();
         if (progress && !progress(int(d.rows.size()), 0))
             throw ReportCancelled{};
     }
