@@ -36,7 +36,9 @@ b as not materialized (
 
 // The rows of the ticked types, one work-table row each, numbered per
 // account (a narration takes a number of its own) with the running balance
-// from the account's opening. It returns, per account, the numbers its
+// from the account's opening; a row's number is where the numbers taken up
+// to it end, less its own, so that one pass in the account's order gives
+// the numbers and the balance. It returns, per account, the numbers its
 // rows took and what they moved it by, where the summary rows go on from,
 // and the debits and credits they hold added up.
 const char* const detail_sql = R"sql(
@@ -50,11 +52,10 @@ d as (
 ),
 w as (
     select d.*,
-           p.first_sl + coalesce(sum(1 + d.narr) over (partition by d.act order by d.vdate, d.vno, d.code
-                                                       rows between unbounded preceding and 1 preceding), 0) as sl,
-           d.opening + sum(case when d.debit then d.amount else -d.amount end)
-                         over (partition by d.act order by d.vdate, d.vno, d.code rows unbounded preceding) as run
+           p.first_sl + sum(1 + d.narr) over w - 1 - d.narr as sl,
+           d.opening + sum(case when d.debit then d.amount else -d.amount end) over w as run
       from d, p
+    window w as (partition by d.act order by d.vdate, d.vno, d.code rows unbounded preceding)
 ),
 ins as (
     insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, trans_act, bill_no, chqno,
