@@ -93,9 +93,10 @@ select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amou
 // account's opening and its detail rows' count and sum are joined to the
 // numbered vouchers, which come out of the numbering in the account's order
 // (carried through the grouping, they made it sort all vouchers, and joined
-// before the numbering, a second time). A row's part in the summary is worked out once, not once per
-// figure taken from it. The effects are turned back into rupees as they
-// are written. The numbers the account's detail rows took and what they
+// before the numbering, a second time). Whether a row counts in the summary
+// is one condition (a summarised type in the period and option), tested by
+// each figure taken from it. The effects are turned back into rupees as
+// they are written. The numbers the account's detail rows took and what they
 // moved it by are those their statement returned (reading the account's
 // rows of the period again cost a tenth of a second or more). The
 // statement returns the accounts it summarised, each once with the debits
