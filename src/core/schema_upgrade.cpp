@@ -135,23 +135,6 @@ void name_regime_one_accounts(GuardedSteps& steps)
     }
 }
 
-// The data file's group role when the connected role may act as it, else
-// an empty text (a data file without its roles yet).
-QString group_to_act_as(Db& db)
-{
-    try {
-        const QString group = data_file_group_role(db);
-        const bool member = db.scalar(
-                                  "select case when to_regrole(?) is null then false "
-                                  "else pg_has_role(current_user, ?::name, 'MEMBER') end",
-                                  {group, group})
-                                .toBool();
-        return member ? group : QString();
-    } catch (const DbError&) {
-        return {};
-    }
-}
-
 // The statements' forms, each compiled once.
 const QRegularExpression& pattern(const char* text)
 {
@@ -316,10 +299,6 @@ QStringList upgrade_structure_statements()
         "ALTER TABLE req_ord_tbl add column ord_no integer default 0",
         "ALTER TABLE req_ord_tbl add column fqty integer default 0",
         "ALTER TABLE req_ord_tbl add column schm_disc numeric(10,2) default 0",
-        // Handed to the data file's group (the upgrade runs as the group)
-        // rather than to the logged-on user's own role: an owner change to
-        // one user would take the table's rights away from every other user.
-        "ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE",
         "ALTER TABLE req_ord_tbl add column code1 serial",
         "ALTER TABLE cust_options ADD COLUMN cash_dos integer default 0;",
         "ALTER TABLE cust_options ADD COLUMN def_bar_code integer default 0;",
@@ -360,7 +339,64 @@ QStringList upgrade_structure_statements()
         "bill_no integer NOT NULL, received timestamp DEFAULT now(), PRIMARY KEY (source_file, op, bill_no))",
         // Whether an order's quantities are packs or loose units.
         "ALTER TABLE order_tbl ADD COLUMN loose smallint default 0;",
+        // The users' verifiers, which only the owner reads.
+        "CREATE TABLE user_verifiers (userid integer PRIMARY KEY, verifier text NOT NULL)",
+        // Each batch's tax rate as it was when the bulk rate change first
+        // opened, and whether it was kept.
+        "ALTER TABLE inventory ADD COLUMN ori_tax numeric(15,2) default null",
+        "ALTER TABLE super ADD COLUMN ori_tax_kept smallint default 0",
     };
+}
+
+QStringList upgrade_structure(Db& owner, int vat_scheme)
+{
+    QStringList made;
+    owner.run_sql("set local search_path = public, pg_catalog");
+    GuardedSteps steps(owner);
+    const QString own_role = owner.scalar("select current_user").toString();
+    const QStringList statements = upgrade_structure_statements();
+    SchemaFacts facts;
+    const bool read = steps.run([&](Db& db) { facts = read_schema_facts(db, statements); });
+    // A data file whose bulk rate change made the column kept its rates then.
+    const bool rates_kept_before = read && facts.columns.contains("inventory.ori_tax");
+    const bool marker_missing = read && !facts.columns.contains("super.ori_tax_kept");
+    for (const QString& statement : statements) {
+        if (read && !statement_needed(statement, facts, own_role))
+            continue;
+        // A table made now is read again for the statements after it.
+        if (steps.sql(statement) && read && pattern("^CREATE TABLE ").match(plain(statement)).hasMatch())
+            steps.run([&](Db& db) { facts = read_schema_facts(db, statements); });
+    }
+    if (rates_kept_before && marker_missing)
+        steps.sql("update super set ori_tax_kept = 1");
+
+    // The kept summaries of a data file made before them; the caller fills
+    // each once the code that keeps them is in.
+    for (const char* const* f : {&bill_sums_file, &voucher_effects_file, &product_month_sums_file}) {
+        const QString file = QString::fromLatin1(*f);
+        const QString table = file.mid(4).chopped(4);
+        steps.run([&](Db& db) {
+            if (db.scalar("select to_regclass(?) is null", {"public." + table}).toBool()) {
+                db.run_sql(schema_file_text(file));
+                made << table;
+            }
+        });
+    }
+    // The keys of the masters' codes, once the rows hold one code each.
+    repair_doctor_codes(steps);
+    add_missing_key(steps, "city", "city_pkey", "primary key (code)");
+    add_missing_key(steps, "doctors", "doctors_pkey", "primary key (code)");
+    // A product listed twice for one customer keeps its first row.
+    add_missing_key(steps, "cust_med", "cust_med_product", "unique (reg_cust_code, mcode)",
+                    "delete from cust_med c using cust_med k"
+                    " where k.reg_cust_code = c.reg_cust_code and k.mcode = c.mcode and k.code < c.code");
+    // A supplier-manufacturer pair linked twice keeps one row.
+    add_missing_key(steps, "sup_det", "sup_det_pair", "unique (sup_code, man_code)",
+                    "delete from sup_det d using sup_det k"
+                    " where k.sup_code = d.sup_code and k.man_code = d.man_code and k.ctid < d.ctid");
+    if (vat_scheme == 1)
+        name_regime_one_accounts(steps);
+    return made;
 }
 
 void upgrade_schema(Db& conn, [[maybe_unused]] const QString& user_name, int vat_scheme)
@@ -385,71 +421,17 @@ void upgrade_schema(Db& conn, [[maybe_unused]] const QString& user_name, int vat
 
     GuardedSteps steps(conn);
     try {
-        // What the upgrade makes belongs to the data file's group, so that
-        // the next user may use it and this one may be deleted.
-        const QString group = group_to_act_as(conn);
-        QString own_role;
-        steps.run([&](Db& db) {
-            own_role = db.scalar("select current_user").toString();
-            if (!group.isEmpty()) {
-                db.run_sql("set local role " + quote_data_file_role(group));
-                own_role = group;
-            }
-        });
-
-        const QStringList statements = upgrade_structure_statements();
-        SchemaFacts facts;
-        const bool read = steps.run([&](Db& db) { facts = read_schema_facts(db, statements); });
-        for (const QString& statement : statements) {
-            if (read && !statement_needed(statement, facts, own_role))
-                continue;
-            // A table made now is read again for the statements after it.
-            if (steps.sql(statement) && read && pattern("^CREATE TABLE ").match(plain(statement)).hasMatch())
-                steps.run([&](Db& db) { facts = read_schema_facts(db, statements); });
-        }
-
-        // Each bill's kept sums, made and filled from the lines in one step
-        // with their triggers, for a data file made before them.
-        steps.run([&](Db& db) {
-            if (db.scalar("select to_regclass('public.bill_sums') is null").toBool())
-                db.run_sql(schema_file_text(bill_sums_file));
-        });
-        // Each voucher's kept effect on each account, likewise from the
-        // day book.
-        steps.run([&](Db& db) {
-            if (db.scalar("select to_regclass('public.voucher_effects') is null").toBool())
-                db.run_sql(schema_file_text(voucher_effects_file));
-        });
-        // Each product's months of sales likewise, after the bills' sums
-        // (whose line value they use).
-        steps.run([&](Db& db) {
-            if (db.scalar("select to_regclass('public.product_month_sums') is null").toBool())
-                db.run_sql(schema_file_text(product_month_sums_file));
-        });
         keep_row_zero(steps, "doctors");
         if (vat_scheme == 1)
             name_regime_one_accounts(steps);
         keep_row_zero(steps, "city");
         repair_doctor_codes(steps);
-        add_missing_key(steps, "city", "city_pkey", "primary key (code)");
-        add_missing_key(steps, "doctors", "doctors_pkey", "primary key (code)");
-        // A product listed twice for one customer keeps its first row.
-        add_missing_key(steps, "cust_med", "cust_med_product", "unique (reg_cust_code, mcode)",
-                        "delete from cust_med c using cust_med k"
-                        " where k.reg_cust_code = c.reg_cust_code and k.mcode = c.mcode and k.code < c.code");
-        // A supplier-manufacturer pair linked twice keeps one row.
-        add_missing_key(steps, "sup_det", "sup_det_pair", "unique (sup_code, man_code)",
-                        "delete from sup_det d using sup_det k"
-                        " where k.sup_code = d.sup_code and k.man_code = d.man_code and k.ctid < d.ctid");
-        if (!group.isEmpty())
-            steps.sql("reset role");
     } catch (const DbError& busy) {
         // Only a table in use elsewhere comes here: nothing is kept.
         if (own_transaction) {
             conn.rollback();
         } else {
             try {
-                conn.run_sql("reset role");
                 conn.scalar("select set_config('lock_timeout', ?, true)", {timeout_before});
             } catch (const DbError&) {
             }

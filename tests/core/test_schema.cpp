@@ -478,7 +478,7 @@ TEST(DataFileMaking, RegimeNamesCopiesOfAMadeFileAndAFailedMakeLeavesNothing)
         admin.run_sql("drop database " + quote_identifier(copy) + " with (force)");
     }
 
-    EXPECT_THROW(create_data_file(admin, "Bad Name; drop", DataFileInfo{}), DbError);
+    EXPECT_THROW(create_data_file(harness_server(), "Bad Name; drop", DataFileInfo{}), DbError);
     EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = 'Bad Name; drop'").isValid());
     EXPECT_EQ(schema_fingerprint(), schema_fingerprint());
     EXPECT_FALSE(schema_fingerprint().isEmpty());
@@ -532,7 +532,7 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
             info.co_name = "D'SOUZA MEDICALS";
             info.dt1 = QDate(2025, 4, 1);
             info.dt2 = QDate(2026, 3, 31);
-            create_data_file(admin, name, info, [&](Db&) {
+            create_data_file(harness_server(), name, info, [&](Db&) {
                 fill_reached = true;
                 until([&] { return held.load(); });
             });
@@ -546,7 +546,7 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
     std::thread starting([&] {
         try {
             Db admin = Db::open(server_params("postgres"));
-            dropped = drop_unfinished_data_files(admin);
+            dropped = drop_unfinished_data_files(harness_server());
         } catch (const DbError&) {
         }
     });

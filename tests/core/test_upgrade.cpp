@@ -10,6 +10,19 @@ namespace {
 
 class UpgradeTest : public DataFileTest {
 protected:
+    // What the program's securing changes of the structure (as the data
+    // file's owner) and the log-on of the rows (as the user).
+    void upgrade(int vat_scheme)
+    {
+        const bool own = !db().in_transaction();
+        if (own)
+            db().begin();
+        upgrade_structure(db(), vat_scheme);
+        if (own)
+            db().commit();
+        upgrade_schema(db(), state.user_name, vat_scheme);
+    }
+
     // A kept summary the upgrade made: its rows as `shown` (a select ending
     // in "from ") gives them are `made`, the table is the data file owner's,
     // and after `change` its triggers keep what its rows give, `after`.
@@ -76,10 +89,10 @@ protected:
 TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 {
     // As create_data_file leaves it: the tables belong to the data file's owner role.
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     const QStringList before = snapshot();
     for (int vat_scheme : {0, 2}) {
-        upgrade_schema(db(), state.user_name, vat_scheme);
+        upgrade(vat_scheme);
         EXPECT_EQ(snapshot(), before) << "vat_scheme " << vat_scheme;
     }
     EXPECT_FALSE(db().in_transaction());
@@ -104,7 +117,7 @@ TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 // data file.
 TEST_F(UpgradeTest, OnlyStatementsWhoseChangeIsMissingRun)
 {
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     db().run_sql("alter table city add constraint city_code_key unique (code)");
     const QString owner = data_file_role_name("owner", file.name());
     struct Case {
@@ -142,13 +155,13 @@ TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastT
     // A data file made before the key on the doctors' codes.
     db().run_sql("alter table doctors drop constraint doctors_pkey");
     db().run_sql("insert into doctors (code, name) values (5, 'A'), (5, 'B'), (5, 'C'), (7, 'D')");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 7, 8, 9}));
     EXPECT_TRUE(has_key("doctors", "doctors_pkey"));
     EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 10);
 
     // A second run renumbers nothing, and restarts the sequence again.
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 7, 8, 9}));
     EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 10);
 }
@@ -156,7 +169,7 @@ TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastT
 TEST_F(UpgradeTest, OnlyTheDoctorRowZeroLeavesTheSequenceAlone)
 {
     db().run_sql("select setval('doctors_code_seq', 40)");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_EQ(doctor_codes(), (QList<int>{0}));
     EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 41);
 }
@@ -165,7 +178,7 @@ TEST_F(UpgradeTest, RowZeroOfCitiesAndDoctorsComesBack)
 {
     db().run_sql("delete from city where code = 0");
     db().run_sql("delete from doctors where code = 0");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_EQ(db().scalar("select name from city where code = 0").toString(), "-");
     EXPECT_EQ(db().scalar("select name from doctors where code = 0").toString(), "-");
 }
@@ -186,7 +199,7 @@ TEST_F(UpgradeTest, OldDataFileGainsItsKeysOnceTheDuplicatesAreRepaired)
         "insert into cust_med (code, reg_cust_code, mcode, qty) "
         "values (1, 200, 7, 2), (2, 200, 7, 3), (3, 200, 8, 1), (4, 201, 7, 1)");
 
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_FALSE(has_key("city", "city_pkey"));
     EXPECT_EQ(db().scalar("select count(*) from city where code = 9").toInt(), 2);
     EXPECT_TRUE(has_key("doctors", "doctors_pkey"));
@@ -197,7 +210,7 @@ TEST_F(UpgradeTest, OldDataFileGainsItsKeysOnceTheDuplicatesAreRepaired)
         "1:2,3:1,4:1");
 
     db().run_sql("delete from city where name = 'ALUVA'");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     for (const auto& [table, key] : keys) EXPECT_TRUE(has_key(table, key)) << key;
     for (const char* duplicate :
          {"insert into city (code, name) values (9, 'X')", "insert into doctors (code, name) values (6, 'X')",
@@ -218,7 +231,7 @@ TEST_F(UpgradeTest, OldDayBookGainsItsRowChecksWithoutLosingItsOldRows)
     db().run_sql("insert into daybok (vno, v_type, recact, payact, amount) values "
                  "(7, 'JV', 150, 1, 12.50), (7, 'JV', 1, 150, -12.50), (8, 'JV', 150, 150, 40)");
 
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     for (const char* key : {"daybok_amount_not_negative", "daybok_two_accounts"})
         EXPECT_TRUE(has_key("daybok", key)) << key;
     EXPECT_EQ(db().scalar("select count(*) from daybok").toInt(), 3);
@@ -241,7 +254,7 @@ TEST_F(UpgradeTest, TaxRegimeOneRenamesThePurchaseAndInputVatAccounts)
         {19, "PURCHASES 4%", 32}, {22, "I/P VAT 4 %", 21},     {16, "PURCHASES 5%", 32},
         {20, "I/P VAT 5%", 21},   {17, "PURCHASES 13.5%", 32}, {21, "I/P VAT 13.5%", 21},
     };
-    upgrade_schema(db(), state.user_name, 1);
+    upgrade(1);
     for (const Account& a : renamed) {
         const auto r = db().rows("select name, type from ledger_acts where code = ?", {a.code});
         ASSERT_EQ(r.size(), 1u);
@@ -275,7 +288,7 @@ TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
          })
         db().run_sql(sql);
 
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
 
     struct Column {
         const char* table;
@@ -341,7 +354,7 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
     db().run_sql("insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
     db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
                  "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 4, '2026-04-01', 1, 1, 3, 0.0833)");
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(bill_sums_summary,
                         "select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale), '; ') from ",
                         "2026-04-01 2 4 2 5 200000.2499", "delete from bills where code = 1",
@@ -364,7 +377,7 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachVouchersKeptEffects)
         "insert into daybok (vno, vdate, v_type, recact, payact, amount, pur_bill_no) values "
         "(7, '2026-04-01', 'PR', 16, 161, 100000, 'D''S-1'), (7, '2026-04-01', 'PR', 20, 161, 0.75, "
         "'D''S-1')");
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(voucher_effects_summary,
                         "select string_agg(concat_ws(' ', act, vno, v_type, lines, cents), '; ' order by act) from ",
                         "16 7 PR 1 10000000; 20 7 PR 1 75; 161 7 PR 2 -10000075",
@@ -394,7 +407,7 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachProductsKeptMonths)
     db().run_sql(
         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
         "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 5, '2026-04-30', 1, 1, 3, 0.0833)");
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(product_month_sums_summary,
                         "select string_agg(concat_ws(' ', month, mcode, op, cash, lines, sqty, sale), '; ') from ",
                         "2026-04-01 1 2 t 2 5 200000.2499", "delete from bills where code = 1",
@@ -405,7 +418,7 @@ TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
 {
     db().begin();
     db().run_sql("delete from city where code = 0");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_TRUE(db().in_transaction());
     EXPECT_EQ(db().scalar("select count(*) from city where code = 0").toInt(), 1);
     db().rollback();
@@ -432,7 +445,7 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
     EXPECT_FALSE(user.scalar("select to_regclass('public.random_tbl') is not null").toBool());
     {
         Db admin = made.admin_db();
-        secure_data_file(admin);
+        secure_data_file(harness_server(), admin.params().database);
     }
     EXPECT_TRUE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
     const QString owner = data_file_role_name("owner", made.name());

@@ -385,7 +385,7 @@ TEST_F(MainWindowTest, ReleaseLockedData)
 TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
 {
     add_product(db(), 1, "PARACETAMOL");
-    secure_data_file(db());
+    secure_data_file(tarvo::test::harness_server(), db().params().database);
     tarvo::test::TestUsers users(db(), file.name());
     users.add(3, "counter1", "pw one");
     users.add(4, "counter2", "pw two");

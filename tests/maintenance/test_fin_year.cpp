@@ -196,9 +196,9 @@ TEST_F(FinYearTest, ARollOverCutOffLeavesNothingTheNextRunFinds)
             info.co_name = "Kalmir Medicals";
             info.dt1 = QDate(2010, 4, 1);
             info.dt2 = QDate(2011, 3, 31);
-            create_data_file(admin, files.next, info, [&](Db&) {
+            create_data_file(harness_server(), files.next, info, [&](Db&) {
                 Db other = Db::open(server_params());
-                const bool kept = drop_unfinished_data_files(other) == 0 && data_file_exists(other, files.next);
+                const bool kept = drop_unfinished_data_files(harness_server()) == 0 && data_file_exists(other, files.next);
                 _exit(kept ? 0 : 2);
             });
         } catch (...) {
@@ -241,7 +241,7 @@ TEST_F(FinYearTest, ARollOverCutOffLeavesNothingTheNextRunFinds)
     form.Command1_Click();
     EXPECT_TRUE(listed(files.next));
     // A finished data file is never taken for a leftover.
-    drop_unfinished_data_files(server);
+    drop_unfinished_data_files(harness_server());
     EXPECT_TRUE(listed(files.next));
     EXPECT_TRUE(listed(files.closing));
 }
@@ -319,7 +319,7 @@ TEST_F(FinYearTest, TheCarriesReadTheYearThisOneWasMadeFrom)
         info.co_name = "Kalmir Medicals";
         info.dt1 = QDate(2009, 4, 1);
         info.dt2 = QDate(2010, 3, 31);
-        create_data_file(admin, copy, info);
+        create_data_file(harness_server(), copy, info);
         Db c = Db::open(server_params(copy));
         TestUsers(c, "ye").add(2, "clerk", "clerk pw");
         c.run_sql("insert into ledger_acts (code, name, type, opbal, op_dt) values (201, 'SUPPLIER', 23, -999, "

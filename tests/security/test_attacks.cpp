@@ -46,7 +46,7 @@ protected:
             info.co_name = QString(name).toUpper();
             info.dt1 = QDate(2026, 4, 1);
             info.dt2 = QDate(2027, 3, 31);
-            create_data_file(maintenance, name, info);
+            create_data_file(server->access.data_file_server(), name, info);
         }
         // ADMIN's first log-on gives him his password; he adds the clerk.
         Db lister = Db::open(a.as_admin("shop"));
@@ -295,7 +295,7 @@ TEST_F(Attacks, ABackupOfTheEarlierLayoutIsRestoredAsTheProgramsOwn)
         info.co_name = "OLD SHOP";
         info.dt1 = QDate(2025, 4, 1);
         info.dt2 = QDate(2026, 3, 31);
-        create_data_file(maintenance, "oldshop", info);
+        create_data_file(server->access.data_file_server(), "oldshop", info);
         Db old = Db::open(a.as_program("oldshop"));
         old.run_sql("set search_path = public, pg_catalog");
         old.run_sql("insert into users (userid, user1, password) values (1, 'admin', ?), (2, 'clerk', ?) "

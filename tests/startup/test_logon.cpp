@@ -351,6 +351,6 @@ TEST_F(LogonTest, LogOnNeverQueuesForATableInUse)
     }
     state.conn.close();
     EXPECT_FALSE(has_transfer());
-    adopt_as_superuser(file.db());
+    make_data_file_own(harness_access(), file.name());
     EXPECT_TRUE(has_transfer());
 }

@@ -194,19 +194,19 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
         EXPECT_TRUE(dbs.contains("edbret"));
         EXPECT_TRUE(edb.scalar("select datistemplate from pg_database where datname = 'edbret'").toBool());
         EXPECT_EQ(edb.scalar("show listen_addresses").toString(), "localhost");
-        // The role other workstations list and create data files with is no superuser.
+        // The role other workstations list data files with is no superuser
+        // and makes no database.
         const auto system =
             edb.rows("select rolsuper, rolcreatedb, rolcreaterole from pg_roles where rolname = 'SYSTEM'");
         ASSERT_EQ(system.size(), 1u);
         EXPECT_FALSE(system[0].value("rolsuper").toBool());
-        EXPECT_TRUE(system[0].value("rolcreatedb").toBool());
+        EXPECT_FALSE(system[0].value("rolcreatedb").toBool());
         EXPECT_FALSE(system[0].value("rolcreaterole").toBool());
 
         // The demo data file, once, with a super user who can log on.
         EXPECT_TRUE(ensure_demo_data_file(a, "demo", "demo pw"));
         EXPECT_FALSE(ensure_demo_data_file(a, "demo", "other pw"));
-        Db demo = Db::open(a.as_program("demo"));
-        Db as_admin = Db::open(a.as_user("demo", user_role_of(demo, 1), "demo pw"));
+        Db as_admin = Db::open(a.as_user("demo", data_file_role_name("user1", "demo"), "demo pw"));
         EXPECT_EQ(as_admin.scalar("select co_name from super").toString(), "DEMO MEDICALS");
         EXPECT_EQ(as_admin.scalar("select count(*) from ledger_acts").toInt() > 0, true);
         prepare_server(a);  // again: everything is in place already
@@ -249,11 +249,11 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
         MadeServer there;
         ASSERT_FALSE(there.made.isEmpty());
         EXPECT_TRUE(ensure_demo_data_file(there.access, "shop", "secret"));
-        Db shop = Db::open(there.access.as_program("shop"));
+        Db shop = Db::open(there.access.as_owner("shop"));
         shop.run_sql("update public.super set co_name = 'OTHER SHOP'");
-        // Made on that server's workstation from its start form (as its
-        // superuser): the backup keeps the users' verifiers.
-        ConnParams who = there.access.as_program("shop");
+        // Made on that server's workstation from its start form (as the data
+        // file's owner): the backup keeps the users' verifiers.
+        ConnParams who = there.access.as_owner("shop");
         const ToolResult dump = make_backup(who, "shop", shop_file);
         ASSERT_TRUE(dump.ok()) << dump.output.toStdString();
     }

@@ -144,6 +144,9 @@ TEST_F(WelcomeTest, EnterOnADataFileOpensTheLogOnForm)
 TEST_F(WelcomeTest, CompactAndDeleteRunTheServerToolsAndReportTheirOutcome)
 {
     TestDataFile doomed;
+    // The program's own, as every data file the start form lists: the
+    // compacting runs as its owner.
+    secure_data_file(harness_server(), doomed.name());
     welcome w(state, hooks);
     w.Form_Load();
     put_row(w, doomed.name(), "DOOMED", "01/04/10 TO 31/03/11");

@@ -1,9 +1,10 @@
 -- Values the data file keeps by itself for the books: the writing user of a
 -- day-book row, the open amounts of `outstandings`, and the open receivable
 -- of every credit bill. The open-amount logic lives in triggers on
--- `outstandings`, so "alter table outstandings disable trigger all" switches
--- it off (the year-end carry-over does) and rows are then stored exactly as
--- written.
+-- `outstandings`; rows written past them (the carry of the open bills into
+-- a new year) are written by the data file's owner, and are stored exactly
+-- as written. Every function here runs with the catalog's search path and
+-- names the data file's tables and functions by their schema.
 --
 -- Rules:
 -- * An open row has adj_no 0; its open amount (dr_amt for a receivable,
@@ -29,7 +30,7 @@
 -- one of the role functions (200_roles.sql).
 
 -- Is an open row a receivable (debit) rather than a payable (credit)?
-CREATE FUNCTION outstandings_is_debit(r outstandings) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
+CREATE FUNCTION outstandings_is_debit(r public.outstandings) RETURNS boolean LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
     SELECT CASE
                WHEN coalesce(r.ori_dr_amt, 0) <> 0 THEN true
                WHEN coalesce(r.ori_cr_amt, 0) <> 0 THEN false
@@ -39,9 +40,9 @@ $$;
 
 -- Settled so far against the open rows of one voucher and party.
 CREATE FUNCTION outstandings_settled(p_vno integer, p_party integer) RETURNS numeric
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
     SELECT coalesce(sum(coalesce(dr_amt, 0) + coalesce(cr_amt, 0)), 0)
-      FROM outstandings
+      FROM public.outstandings
      WHERE adj_no <> 0 AND adj_no = p_vno AND party_act IS NOT DISTINCT FROM p_party
 $$;
 
@@ -52,8 +53,8 @@ $$;
 -- voucher and party does, so a settlement deleted gives its amount back to
 -- the row it was taken from even after a row of lower code was added.
 CREATE FUNCTION outstandings_open_row(p_vno integer, p_party integer) RETURNS integer
-LANGUAGE sql STABLE AS $$
-    SELECT code FROM outstandings
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+    SELECT code FROM public.outstandings
      WHERE vno = p_vno AND adj_no = 0
      ORDER BY (party_act IS NOT DISTINCT FROM p_party) DESC,
               (coalesce(ori_dr_amt, 0) - coalesce(dr_amt, 0) + coalesce(ori_cr_amt, 0) - coalesce(cr_amt, 0) > 0) DESC,
@@ -73,27 +74,27 @@ $$;
 -- for that voucher (a purchase saved again, an advance line deleted and
 -- added again) starts that much lower, so the settlements still count once.
 CREATE FUNCTION outstandings_uncarried(p_vno integer, p_party integer, p_code integer) RETURNS numeric
-LANGUAGE sql STABLE AS $$
-    SELECT greatest(outstandings_settled(p_vno, p_party) - coalesce((
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+    SELECT greatest(public.outstandings_settled(p_vno, p_party) - coalesce((
                SELECT sum(coalesce(ori_dr_amt, 0) - coalesce(dr_amt, 0)
                           + coalesce(ori_cr_amt, 0) - coalesce(cr_amt, 0))
-                 FROM outstandings
+                 FROM public.outstandings
                 WHERE vno = p_vno AND adj_no = 0 AND party_act IS NOT DISTINCT FROM p_party
                   AND code IS DISTINCT FROM p_code), 0), 0)
 $$;
 
 -- Moves the open amount of the row a settlement names by `delta`; refuses
 -- a settlement that would take it below zero.
-CREATE FUNCTION outstandings_move_open(s outstandings, delta numeric) RETURNS void
-LANGUAGE plpgsql AS $$
+CREATE FUNCTION outstandings_move_open(s public.outstandings, delta numeric) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-    target outstandings;
+    target public.outstandings;
     left_open numeric;
 BEGIN
     IF delta = 0 THEN
         RETURN;
     END IF;
-    SELECT * INTO target FROM outstandings WHERE code = outstandings_open_row(s.adj_no, s.party_act);
+    SELECT * INTO target FROM public.outstandings WHERE code = public.outstandings_open_row(s.adj_no, s.party_act);
     IF NOT FOUND THEN
         RETURN;
     END IF;
@@ -101,19 +102,19 @@ BEGIN
         -- A held row (its line deleted) gives nothing back to open: what it
         -- carries shrinks, and it goes once it carries nothing.
         IF coalesce(target.ori_dr_amt, 0) + coalesce(target.ori_cr_amt, 0) <= delta THEN
-            DELETE FROM outstandings WHERE code = target.code;
-        ELSIF outstandings_is_debit(target) THEN
-            UPDATE outstandings SET ori_dr_amt = ori_dr_amt - delta WHERE code = target.code;
+            DELETE FROM public.outstandings WHERE code = target.code;
+        ELSIF public.outstandings_is_debit(target) THEN
+            UPDATE public.outstandings SET ori_dr_amt = ori_dr_amt - delta WHERE code = target.code;
         ELSE
-            UPDATE outstandings SET ori_cr_amt = ori_cr_amt - delta WHERE code = target.code;
+            UPDATE public.outstandings SET ori_cr_amt = ori_cr_amt - delta WHERE code = target.code;
         END IF;
         RETURN;
     END IF;
-    IF outstandings_is_debit(target) THEN
-        UPDATE outstandings SET dr_amt = coalesce(dr_amt, 0) + delta WHERE code = target.code
+    IF public.outstandings_is_debit(target) THEN
+        UPDATE public.outstandings SET dr_amt = coalesce(dr_amt, 0) + delta WHERE code = target.code
         RETURNING dr_amt INTO left_open;
     ELSE
-        UPDATE outstandings SET cr_amt = coalesce(cr_amt, 0) + delta WHERE code = target.code
+        UPDATE public.outstandings SET cr_amt = coalesce(cr_amt, 0) + delta WHERE code = target.code
         RETURNING cr_amt INTO left_open;
     END IF;
     IF delta < 0 AND left_open < 0 THEN
@@ -123,7 +124,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION outstandings_before() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION outstandings_before() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     taken numeric;
     held numeric;
@@ -133,11 +134,11 @@ BEGIN
         -- its held row when it can carry what that row carries.
         IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(NEW.vno, 0) <> 0 AND coalesce(NEW.sl_no, 0) > 0 THEN
             SELECT sum(coalesce(ori_dr_amt, 0) + coalesce(ori_cr_amt, 0)) INTO held
-              FROM outstandings
+              FROM public.outstandings
              WHERE vno = NEW.vno AND adj_no = 0 AND sl_no < 0 AND party_act IS NOT DISTINCT FROM NEW.party_act;
             IF held > 0 AND greatest(coalesce(NEW.ori_dr_amt, 0), coalesce(NEW.dr_amt, 0),
                                      coalesce(NEW.ori_cr_amt, 0), coalesce(NEW.cr_amt, 0)) >= held THEN
-                DELETE FROM outstandings
+                DELETE FROM public.outstandings
                  WHERE vno = NEW.vno AND adj_no = 0 AND sl_no < 0 AND party_act IS NOT DISTINCT FROM NEW.party_act;
             END IF;
         END IF;
@@ -147,7 +148,7 @@ BEGIN
             -- already made against its voucher (a document saved again).
             IF coalesce(NEW.adj_no, 0) = 0 THEN
                 taken := CASE WHEN coalesce(NEW.vno, 0) <> 0
-                              THEN outstandings_uncarried(NEW.vno, NEW.party_act, NEW.code) ELSE 0 END;
+                              THEN public.outstandings_uncarried(NEW.vno, NEW.party_act, NEW.code) ELSE 0 END;
                 IF coalesce(NEW.ori_dr_amt, 0) <> 0 THEN
                     NEW.dr_amt := NEW.ori_dr_amt - taken;
                 ELSIF coalesce(NEW.ori_cr_amt, 0) <> 0 THEN
@@ -170,9 +171,9 @@ BEGIN
             IF coalesce(NEW.adj_no, 0) = 0 AND coalesce(NEW.vno, 0) <> 0
                AND coalesce(NEW.dr_amt, 0) = coalesce(NEW.ori_dr_amt, 0)
                AND coalesce(NEW.cr_amt, 0) = coalesce(NEW.ori_cr_amt, 0) THEN
-                taken := outstandings_uncarried(NEW.vno, NEW.party_act, NEW.code);
+                taken := public.outstandings_uncarried(NEW.vno, NEW.party_act, NEW.code);
                 IF taken <> 0 THEN
-                    IF outstandings_is_debit(NEW) THEN
+                    IF public.outstandings_is_debit(NEW) THEN
                         NEW.dr_amt := NEW.dr_amt - taken;
                     ELSE
                         NEW.cr_amt := NEW.cr_amt - taken;
@@ -198,7 +199,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION outstandings_after() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION outstandings_after() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF TG_OP = 'UPDATE'
        AND (NEW.adj_no, NEW.party_act, NEW.dr_amt, NEW.cr_amt) IS NOT DISTINCT FROM
@@ -206,10 +207,10 @@ BEGIN
         RETURN NULL;
     END IF;
     IF TG_OP IN ('UPDATE', 'DELETE') AND coalesce(OLD.adj_no, 0) <> 0 THEN
-        PERFORM outstandings_move_open(OLD, coalesce(OLD.dr_amt, 0) + coalesce(OLD.cr_amt, 0));
+        PERFORM public.outstandings_move_open(OLD, coalesce(OLD.dr_amt, 0) + coalesce(OLD.cr_amt, 0));
     END IF;
     IF TG_OP IN ('INSERT', 'UPDATE') AND coalesce(NEW.adj_no, 0) <> 0 THEN
-        PERFORM outstandings_move_open(NEW, -(coalesce(NEW.dr_amt, 0) + coalesce(NEW.cr_amt, 0)));
+        PERFORM public.outstandings_move_open(NEW, -(coalesce(NEW.dr_amt, 0) + coalesce(NEW.cr_amt, 0)));
     END IF;
     RETURN NULL;
 END
@@ -226,10 +227,10 @@ CREATE TRIGGER outstandings_after AFTER INSERT OR UPDATE OR DELETE ON outstandin
 -- what the rows debit the customer less what they credit him. The row
 -- follows the day-book rows as they are written, rewritten and deleted,
 -- keeping any settlement made against it.
-CREATE FUNCTION credit_sale_receivable(p_vno integer) RETURNS void LANGUAGE plpgsql AS $$
+CREATE FUNCTION credit_sale_receivable(p_vno integer) RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     bill       record;
-    receivable outstandings;
+    receivable public.outstandings;
 BEGIN
     SELECT max(c_act) AS party,
            sum(CASE WHEN recact = c_act THEN amount WHEN payact = c_act THEN -amount ELSE 0 END) AS amount,
@@ -238,10 +239,10 @@ BEGIN
            max(unact) AS unact,
            count(*) AS n
       INTO bill
-      FROM daybok
+      FROM public.daybok
      WHERE vno = p_vno AND v_type = 'SR' AND c_act > 0;
 
-    SELECT * INTO receivable FROM outstandings
+    SELECT * INTO receivable FROM public.outstandings
      WHERE vno = p_vno AND v_type = 'SR' AND adj_no = 0
      ORDER BY code LIMIT 1;
 
@@ -251,12 +252,12 @@ BEGIN
             -- bill at nothing, its open amount below zero, which the check
             -- at commit refuses (065_book_guards.sql) unless the bill's
             -- rows come back in the same transaction.
-            IF outstandings_settled(p_vno, receivable.party_act) > 0 THEN
-                UPDATE outstandings
+            IF public.outstandings_settled(p_vno, receivable.party_act) > 0 THEN
+                UPDATE public.outstandings
                    SET dr_amt = coalesce(dr_amt, 0) - coalesce(ori_dr_amt, 0), ori_dr_amt = 0
                  WHERE code = receivable.code;
             ELSE
-                DELETE FROM outstandings WHERE code = receivable.code;
+                DELETE FROM public.outstandings WHERE code = receivable.code;
             END IF;
         END IF;
         RETURN;
@@ -264,7 +265,7 @@ BEGIN
 
     -- Receipts and returns of one customer never move to another.
     IF receivable.code IS NOT NULL AND receivable.party_act IS DISTINCT FROM bill.party
-       AND outstandings_settled(p_vno, receivable.party_act) > 0 THEN
+       AND public.outstandings_settled(p_vno, receivable.party_act) > 0 THEN
         RAISE EXCEPTION 'credit bill % has settlements of customer %', p_vno, receivable.party_act
             USING ERRCODE = 'TV003';
     END IF;
@@ -272,13 +273,13 @@ BEGIN
     -- The open amount is written here too, so the receivable stays right
     -- even while the triggers of outstandings are switched off.
     IF receivable.code IS NULL THEN
-        INSERT INTO outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt,
+        INSERT INTO public.outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt,
                                   dr_amt, ori_dr_amt, adj_no, unact)
         VALUES (p_vno, 0, 'SR', bill.party, coalesce(bill.bill_no, '-'), bill.bill_dt, bill.bill_dt,
-                bill.amount - outstandings_settled(p_vno, bill.party), bill.amount, 0, coalesce(bill.unact, 0));
+                bill.amount - public.outstandings_settled(p_vno, bill.party), bill.amount, 0, coalesce(bill.unact, 0));
     ELSIF (receivable.party_act, receivable.bill_no, receivable.bill_dt, receivable.ori_dr_amt, receivable.unact)
           IS DISTINCT FROM (bill.party, coalesce(bill.bill_no, '-'), bill.bill_dt, bill.amount, coalesce(bill.unact, 0)) THEN
-        UPDATE outstandings
+        UPDATE public.outstandings
            SET party_act = bill.party,
                bill_no = coalesce(bill.bill_no, '-'),
                bill_dt = bill.bill_dt,
@@ -291,13 +292,13 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION daybok_before() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION daybok_before() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     uid integer;
 BEGIN
     -- The writing user; rows written by an administrative role (the
     -- roll-over, the service tools) keep the value they are given.
-    uid := tarvo_current_userid();
+    uid := public.tarvo_current_userid();
     IF uid IS NOT NULL THEN
         NEW.userid := uid;
     END IF;
@@ -305,7 +306,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION daybok_after() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION daybok_after() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     new_vno integer;
     old_vno integer;
@@ -323,10 +324,10 @@ BEGIN
         RETURN NULL;
     END IF;
     IF new_vno IS NOT NULL THEN
-        PERFORM credit_sale_receivable(new_vno);
+        PERFORM public.credit_sale_receivable(new_vno);
     END IF;
     IF old_vno IS NOT NULL AND old_vno IS DISTINCT FROM new_vno THEN
-        PERFORM credit_sale_receivable(old_vno);
+        PERFORM public.credit_sale_receivable(old_vno);
     END IF;
     RETURN NULL;
 END
