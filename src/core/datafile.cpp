@@ -235,14 +235,21 @@ QString role_maker_body()
     return m.captured(1);
 }
 
-// Is the data file's role maker the program's own, given to `tarvo_roles`?
+// Is the data file's role maker the program's own, given to `tarvo_roles`,
+// and to be run by this data file's owner and group and nobody else (a
+// copy of the blank data file has the blank one's)?
 bool role_maker_current(Db& db)
 {
     return db
         .scalar("select p.prosrc = ? and p.prosecdef and pg_catalog.pg_get_userbyid(p.proowner) = 'tarvo_roles' "
-                "and p.proconfig = array['search_path=pg_catalog, pg_temp'] from pg_catalog.pg_proc p "
-                "where p.oid = pg_catalog.to_regprocedure('public.tarvo_sync_users()')",
-                {role_maker_body()})
+                "and p.proconfig = array['search_path=pg_catalog, pg_temp'] "
+                "and (select pg_catalog.array_agg(distinct pg_catalog.pg_get_userbyid(x.grantee)::text "
+                "                                 order by pg_catalog.pg_get_userbyid(x.grantee)::text) "
+                "       from pg_catalog.aclexplode(p.proacl) x) "
+                "    = (select pg_catalog.array_agg(r order by r) from pg_catalog.unnest(array[?, ?, 'tarvo_roles']) r) "
+                "from pg_catalog.pg_proc p where p.oid = pg_catalog.to_regprocedure('public.tarvo_sync_users()')",
+                {role_maker_body(), db.scalar("select current_user::text").toString(),
+                 data_file_role_name("users", db.scalar("select pg_catalog.current_database()::text").toString())})
         .toBool();
 }
 
@@ -608,8 +615,9 @@ void take_over(Db& su, const QString& database, const QString& owner_secret)
     const QString group = data_file_role_name("users", database);
     in_a_transaction(su, [&] {
         su.run_sql("set local search_path = pg_catalog, pg_temp");
-        // Two workstations' set-ups of one data file take turns.
-        su.scalar("select pg_catalog.pg_advisory_xact_lock(7403, pg_catalog.hashtext(?))", {database});
+        // Set-ups of data files take turns: the roles and the server's
+        // parameter rights are shared by all of them.
+        su.scalar("select pg_catalog.pg_advisory_xact_lock(7403, 1)");
         if (!su.scalar("select 1 from pg_catalog.pg_database d where d.datname = ?", {database}).isValid())
             throw DbError("3D000", "no data file " + database);
         keep_role(su, network_role, {}, {});

@@ -67,7 +67,9 @@ bool reads_verifiers(const ConnParams& who, const QString& datafile)
 
 QStringList excluded_from_users_dumps()
 {
-    return {"--exclude-table=public.user_verifiers"};
+    // What only the data file's owner reads: the verifiers, and what the
+    // data file records of its own schema (a restore keeps its own).
+    return {"--exclude-table=public.user_verifiers", "--exclude-table=public.tarvo_schema"};
 }
 
 ToolResult make_backup(const ConnParams& who, const QString& datafile, const QString& file)

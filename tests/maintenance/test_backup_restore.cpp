@@ -29,13 +29,14 @@ QByteArray read_file_bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Every table of a data file, each as a digest of its rows in a fixed order.
+// Every table of a data file, each as a digest of its rows in a fixed order
+// (but what each data file records of its own schema, its owner among it).
 std::map<QString, QString> table_digests(Db& db)
 {
     std::map<QString, QString> out;
     const auto tables = db.rows(
         "select table_name::text as t from information_schema.tables "
-        "where table_schema = 'public' and table_type = 'BASE TABLE'");
+        "where table_schema = 'public' and table_type = 'BASE TABLE' and table_name <> 'tarvo_schema'");
     for (const QVariantMap& r : tables) {
         const QString t = r.value("t").toString();
         out[t] =
@@ -269,10 +270,19 @@ TEST_F(BackupRestoreTest, RestoreScreenListsRestoresAndRefusesAnExistingName)
     form.Command1_Click();  // no file chosen yet: the first one is put under the cursor
     EXPECT_EQ(form.g->currentRow(), 0);
 
+    // The backup keeps no password of its super user: whoever restores it
+    // gives him one (typed twice; a slip is asked again), nobody else.
+    msg.expect_input("Restorer PW");
+    msg.expect_input("restorer pv");
+    msg.expect("THE PASSWORDS DIFFER.");
+    msg.expect_input("Restorer PW");
+    msg.expect_input("Restorer PW");
     msg.expect("");
     form.Command1_Click();
     EXPECT_TRUE(msg.shown().back().prompt.startsWith("RESTORE DONE. DATAFILE : " + name))
         << msg.shown().back().prompt.toStdString();
+    EXPECT_NO_THROW(Db::open(harness_access().as_user(name, data_file_role_name("user1", name), "restorer pw")));
+    EXPECT_NO_THROW(Db::open(harness_access().as_user(name, data_file_role_name("user2", name), "clerk pw")));
 
     form.Text1->setText(name);
     msg.expect("DATAFILE " + name + " EXISTS ALREADY. RESTORE UNDER A NEW NAME.");

@@ -334,7 +334,7 @@ TEST_F(FinYearTest, TheCarriesReadTheYearThisOneWasMadeFrom)
     EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-300.00");
 
     // A year made otherwise: which of the two is meant is not guessed.
-    state.conn.run_sql("update super set made_from = '-'");
+    Db::open(server_params(files.next)).run_sql("update super set made_from = '-'");
     msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
     msg.expect("MORE THAN ONE DATA FILE ENDS THE PREVIOUS YEAR: " + copy + ", " + files.closing +
                ". NOTHING CHANGED.");
