@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QTest>
 
 using namespace tarvo;
@@ -116,6 +119,59 @@ TEST(ServerPlace, EachInstallationMakesItsOwnRolePasswords)
     QDir(older.path()).mkpath("8.3R");
     write_text_file(older.path() + "/8.3R/tarvo.conf", "[server]\nadmin_password=kept one\n");
     EXPECT_EQ(Settings::load(older.path()).get("server/admin_password"), "kept one");
+}
+
+// The settings hold passwords: each file is written whole in a folder of
+// its own that only its owner enters, made 0600 there and renamed into
+// `8.3R`, so no file is ever written in place where another user could
+// read it. What another workstation copies (`tarvo.conf`) holds no
+// password of the server's superuser nor the owners' secret; an earlier
+// version's copy that did loses them to `server.conf`.
+TEST(ServerPlace, SettingsAreNeverWrittenWhereOthersCouldReadThem)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/8.3R";
+    QDir().mkpath(folder);
+    write_text_file(folder + "/tarvo.conf", "[server]\nprogram_password=from before\nadmin_password=lister's\n");
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MODIFY | IN_MOVED_TO);
+    Settings s = Settings::load(dir.path());
+    s.set("demo/super_password", "changed");
+    s.set("server/owner_secret", "owners' secret");
+    QStringList written_in_place;
+    QStringList moved_in;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + i);
+            const QString name = e->len ? QString::fromLocal8Bit(e->name) : QString();
+            if ((e->mask & IN_MOVED_TO) && !(e->mask & IN_ISDIR))
+                moved_in << name;
+            else if ((e->mask & (IN_CREATE | IN_MODIFY)) && !(e->mask & IN_ISDIR))
+                written_in_place << name;
+            i += ssize_t(sizeof(inotify_event)) + e->len;
+        }
+    }
+    close(watch);
+    EXPECT_TRUE(written_in_place.isEmpty()) << written_in_place.join(", ").toStdString();
+    EXPECT_TRUE(moved_in.contains("tarvo.conf"));
+    EXPECT_TRUE(moved_in.contains("server.conf"));
+    for (const QString& f : {s.file(), s.server_file()})
+        EXPECT_EQ(QFile::permissions(f) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions())
+            << f.toStdString();
+    const QString copied = read_whole_file(s.file());
+    EXPECT_FALSE(copied.contains("program_password")) << copied.toStdString();
+    EXPECT_FALSE(copied.contains("owner_secret")) << copied.toStdString();
+    EXPECT_TRUE(copied.contains("admin_password"));
+    const Settings again = Settings::load(dir.path());
+    EXPECT_EQ(again.get("server/program_password"), "from before");
+    EXPECT_EQ(again.get("server/owner_secret"), "owners' secret");
+    EXPECT_EQ(again.get("demo/super_password"), "changed");
 }
 
 // A settings file written by hand, as the README shows: values with commas
