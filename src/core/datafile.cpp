@@ -228,7 +228,8 @@ const QStringList& program_extensions()
 // file's `tarvo_sync_users()` must hold.
 QString role_maker_body()
 {
-    static const QRegularExpression body("AS \\$fn\\$(.*)\\$fn\\$;", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression body("AS \\$fn\\$(.*)\\$fn\\$;",
+                                         QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = body.match(read_resource(role_maker_file));
     if (!m.hasMatch())
         throw DbError("58030", "the role maker's text has no body");
@@ -241,15 +242,18 @@ QString role_maker_body()
 bool role_maker_current(Db& db)
 {
     return db
-        .scalar("select p.prosrc = ? and p.prosecdef and pg_catalog.pg_get_userbyid(p.proowner) = 'tarvo_roles' "
-                "and p.proconfig = array['search_path=pg_catalog, pg_temp'] "
-                "and (select pg_catalog.array_agg(distinct pg_catalog.pg_get_userbyid(x.grantee)::text "
-                "                                 order by pg_catalog.pg_get_userbyid(x.grantee)::text) "
-                "       from pg_catalog.aclexplode(p.proacl) x) "
-                "    = (select pg_catalog.array_agg(r order by r) from pg_catalog.unnest(array[?, ?, 'tarvo_roles']) r) "
-                "from pg_catalog.pg_proc p where p.oid = pg_catalog.to_regprocedure('public.tarvo_sync_users()')",
-                {role_maker_body(), db.scalar("select current_user::text").toString(),
-                 data_file_role_name("users", db.scalar("select pg_catalog.current_database()::text").toString())})
+        .scalar(
+            "select p.prosrc = ? and p.prosecdef and pg_catalog.pg_get_userbyid(p.proowner) = 'tarvo_roles' "
+            "and p.proconfig = array['search_path=pg_catalog, pg_temp'] "
+            "and (select pg_catalog.array_agg(distinct pg_catalog.pg_get_userbyid(x.grantee)::text "
+            "                                 order by pg_catalog.pg_get_userbyid(x.grantee)::text) "
+            "       from pg_catalog.aclexplode(p.proacl) x) "
+            "    = (select pg_catalog.array_agg(r order by r) from pg_catalog.unnest(array[?, ?, "
+            "'tarvo_roles']) r) "
+            "from pg_catalog.pg_proc p where p.oid = pg_catalog.to_regprocedure('public.tarvo_sync_users()')",
+            {role_maker_body(), db.scalar("select current_user::text").toString(),
+             data_file_role_name("users",
+                                 db.scalar("select pg_catalog.current_database()::text").toString())})
         .toBool();
 }
 
@@ -313,65 +317,90 @@ QString pg_quote_name(const QString& name)
 void drop_code(Db& o, bool keep_role_maker)
 {
     const QString pub = "c.relnamespace = 'public'::pg_catalog.regnamespace";
-    for (const QVariantMap& r : o.rows("select t.tgname::text as name, c.oid::pg_catalog.regclass::text as tbl "
-                                       "from pg_catalog.pg_trigger t join pg_catalog.pg_class c on c.oid = t.tgrelid "
-                                       "where not t.tgisinternal and " + pub))
-        o.run_sql("drop trigger " + pg_quote_name(r.value("name").toString()) + " on " + r.value("tbl").toString());
-    for (const QVariantMap& r : o.rows("select w.rulename::text as name, c.oid::pg_catalog.regclass::text as tbl "
-                                       "from pg_catalog.pg_rewrite w join pg_catalog.pg_class c on c.oid = w.ev_class "
-                                       "where c.relkind not in ('v', 'm') and " + pub))
-        o.run_sql("drop rule " + pg_quote_name(r.value("name").toString()) + " on " + r.value("tbl").toString());
-    for (const QVariantMap& r : o.rows("select p.polname::text as name, c.oid::pg_catalog.regclass::text as tbl "
-                                       "from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid "
-                                       "where " + pub))
-        o.run_sql("drop policy " + pg_quote_name(r.value("name").toString()) + " on " + r.value("tbl").toString());
-    for (const QVariantMap& r : o.rows("select c.oid::pg_catalog.regclass::text as tbl from pg_catalog.pg_class c "
-                                       "where (c.relrowsecurity or c.relforcerowsecurity) and " + pub))
-        o.run_sql("alter table " + r.value("tbl").toString() + " disable row level security, no force row level security");
-    for (const QVariantMap& r : o.rows("select c.oid::pg_catalog.regclass::text as name, c.relkind::text as kind "
-                                       "from pg_catalog.pg_class c where c.relkind in ('v', 'm') and " + pub))
+    for (const QVariantMap& r :
+         o.rows("select t.tgname::text as name, c.oid::pg_catalog.regclass::text as tbl "
+                "from pg_catalog.pg_trigger t join pg_catalog.pg_class c on c.oid = t.tgrelid "
+                "where not t.tgisinternal and " +
+                pub))
+        o.run_sql("drop trigger " + pg_quote_name(r.value("name").toString()) + " on " +
+                  r.value("tbl").toString());
+    for (const QVariantMap& r :
+         o.rows("select w.rulename::text as name, c.oid::pg_catalog.regclass::text as tbl "
+                "from pg_catalog.pg_rewrite w join pg_catalog.pg_class c on c.oid = w.ev_class "
+                "where c.relkind not in ('v', 'm') and " +
+                pub))
+        o.run_sql("drop rule " + pg_quote_name(r.value("name").toString()) + " on " +
+                  r.value("tbl").toString());
+    for (const QVariantMap& r :
+         o.rows("select p.polname::text as name, c.oid::pg_catalog.regclass::text as tbl "
+                "from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid "
+                "where " +
+                pub))
+        o.run_sql("drop policy " + pg_quote_name(r.value("name").toString()) + " on " +
+                  r.value("tbl").toString());
+    for (const QVariantMap& r :
+         o.rows("select c.oid::pg_catalog.regclass::text as tbl from pg_catalog.pg_class c "
+                "where (c.relrowsecurity or c.relforcerowsecurity) and " +
+                pub))
+        o.run_sql("alter table " + r.value("tbl").toString() +
+                  " disable row level security, no force row level security");
+    for (const QVariantMap& r :
+         o.rows("select c.oid::pg_catalog.regclass::text as name, c.relkind::text as kind "
+                "from pg_catalog.pg_class c where c.relkind in ('v', 'm') and " +
+                pub))
         o.run_sql(QString(r.value("kind").toString() == "m" ? "drop materialized view if exists "
-                                                              : "drop view if exists ") +
+                                                            : "drop view if exists ") +
                   r.value("name").toString() + " cascade");
-    const QString not_extension = " and not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
-                                  "and e.classid = '%1'::pg_catalog.regclass and e.objid = %2.oid)";
-    for (const QVariantMap& r : o.rows(
-             "select k.castsource::pg_catalog.regtype::text as source, k.casttarget::pg_catalog.regtype::text as target "
-             "from pg_catalog.pg_cast k where (k.castfunc in (select p.oid from pg_catalog.pg_proc p "
-             "  where p.pronamespace = 'public'::pg_catalog.regnamespace) "
-             " or k.castsource in (select t.oid from pg_catalog.pg_type t where t.typnamespace = 'public'::pg_catalog.regnamespace) "
-             " or k.casttarget in (select t.oid from pg_catalog.pg_type t where t.typnamespace = 'public'::pg_catalog.regnamespace))" +
-             not_extension.arg("pg_catalog.pg_cast", "k")))
-        o.run_sql("drop cast if exists (" + r.value("source").toString() + " as " + r.value("target").toString() +
-                  ") cascade");
-    for (const QVariantMap& r : o.rows(
-             "select p.oid::pg_catalog.regprocedure::text as name, p.prokind::text as kind, "
-             "(p.proname = 'tarvo_sync_users' and p.pronargs = 0) as role_maker from pg_catalog.pg_proc p "
-             "where p.pronamespace = 'public'::pg_catalog.regnamespace" + not_extension.arg("pg_catalog.pg_proc", "p"))) {
+    const QString not_extension =
+        " and not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
+        "and e.classid = '%1'::pg_catalog.regclass and e.objid = %2.oid)";
+    for (const QVariantMap& r :
+         o.rows("select k.castsource::pg_catalog.regtype::text as source, "
+                "k.casttarget::pg_catalog.regtype::text as target "
+                "from pg_catalog.pg_cast k where (k.castfunc in (select p.oid from pg_catalog.pg_proc p "
+                "  where p.pronamespace = 'public'::pg_catalog.regnamespace) "
+                " or k.castsource in (select t.oid from pg_catalog.pg_type t where t.typnamespace = "
+                "'public'::pg_catalog.regnamespace) "
+                " or k.casttarget in (select t.oid from pg_catalog.pg_type t where t.typnamespace = "
+                "'public'::pg_catalog.regnamespace))" +
+                not_extension.arg("pg_catalog.pg_cast", "k")))
+        o.run_sql("drop cast if exists (" + r.value("source").toString() + " as " +
+                  r.value("target").toString() + ") cascade");
+    for (const QVariantMap& r :
+         o.rows("select p.oid::pg_catalog.regprocedure::text as name, p.prokind::text as kind, "
+                "(p.proname = 'tarvo_sync_users' and p.pronargs = 0) as role_maker from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::pg_catalog.regnamespace" +
+                not_extension.arg("pg_catalog.pg_proc", "p"))) {
         if (keep_role_maker && r.value("role_maker").toBool())
             continue;
         const QString kind = r.value("kind").toString();
-        o.run_sql(QString(kind == "a" ? "drop aggregate if exists " : kind == "p" ? "drop procedure if exists "
-                                                                                   : "drop function if exists ") +
+        o.run_sql(QString(kind == "a"   ? "drop aggregate if exists "
+                          : kind == "p" ? "drop procedure if exists "
+                                        : "drop function if exists ") +
                   r.value("name").toString() + " cascade");
     }
-    for (const QVariantMap& r : o.rows("select o.oid::pg_catalog.regoperator::text as name from pg_catalog.pg_operator o "
-                                       "where o.oprnamespace = 'public'::pg_catalog.regnamespace" +
-                                       not_extension.arg("pg_catalog.pg_operator", "o")))
+    for (const QVariantMap& r :
+         o.rows("select o.oid::pg_catalog.regoperator::text as name from pg_catalog.pg_operator o "
+                "where o.oprnamespace = 'public'::pg_catalog.regnamespace" +
+                not_extension.arg("pg_catalog.pg_operator", "o")))
         o.run_sql("drop operator if exists " + r.value("name").toString() + " cascade");
-    for (const QVariantMap& r : o.rows("select pg_catalog.quote_ident(f.opfname) as name, a.amname::text as am "
-                                       "from pg_catalog.pg_opfamily f join pg_catalog.pg_am a on a.oid = f.opfmethod "
-                                       "where f.opfnamespace = 'public'::pg_catalog.regnamespace" +
-                                       not_extension.arg("pg_catalog.pg_opfamily", "f")))
+    for (const QVariantMap& r :
+         o.rows("select pg_catalog.quote_ident(f.opfname) as name, a.amname::text as am "
+                "from pg_catalog.pg_opfamily f join pg_catalog.pg_am a on a.oid = f.opfmethod "
+                "where f.opfnamespace = 'public'::pg_catalog.regnamespace" +
+                not_extension.arg("pg_catalog.pg_opfamily", "f")))
         o.run_sql("drop operator family if exists public." + r.value("name").toString() + " using " +
                   pg_quote_name(r.value("am").toString()) + " cascade");
-    for (const QVariantMap& r : o.rows(
-             "select t.oid::pg_catalog.regtype::text as name, t.typtype::text as kind from pg_catalog.pg_type t "
-             "left join pg_catalog.pg_class c on c.oid = t.typrelid "
-             "where t.typnamespace = 'public'::pg_catalog.regnamespace and coalesce(c.relkind, 'c') = 'c' "
-             "and t.typcategory <> 'A' and t.typtype <> 'm'" + not_extension.arg("pg_catalog.pg_type", "t")))
-        o.run_sql(QString(r.value("kind").toString() == "d" ? "drop domain if exists " : "drop type if exists ") +
-                  r.value("name").toString() + " cascade");
+    for (const QVariantMap& r :
+         o.rows("select t.oid::pg_catalog.regtype::text as name, t.typtype::text as kind from "
+                "pg_catalog.pg_type t "
+                "left join pg_catalog.pg_class c on c.oid = t.typrelid "
+                "where t.typnamespace = 'public'::pg_catalog.regnamespace and coalesce(c.relkind, 'c') = 'c' "
+                "and t.typcategory <> 'A' and t.typtype <> 'm'" +
+                not_extension.arg("pg_catalog.pg_type", "t")))
+        o.run_sql(
+            QString(r.value("kind").toString() == "d" ? "drop domain if exists " : "drop type if exists ") +
+            r.value("name").toString() + " cascade");
     const struct {
         const char* catalog;
         const char* name;
@@ -385,20 +414,23 @@ void drop_code(Db& o, bool keep_role_maker)
                   {"pg_ts_template", "tmplname", "tmplnamespace", "text search template"},
                   {"pg_statistic_ext", "stxname", "stxnamespace", "statistics"}};
     for (const auto& k : others)
-        for (const QVariantMap& r : o.rows(QString("select pg_catalog.quote_ident(k.%1) as name from pg_catalog.%2 k "
-                                                   "where k.%3 = 'public'::pg_catalog.regnamespace")
-                                               .arg(k.name, k.catalog, k.space) +
-                                           not_extension.arg(QString("pg_catalog.") + k.catalog, "k")))
-            o.run_sql(QString("drop ") + k.what + " if exists public." + r.value("name").toString() + " cascade");
+        for (const QVariantMap& r :
+             o.rows(QString("select pg_catalog.quote_ident(k.%1) as name from pg_catalog.%2 k "
+                            "where k.%3 = 'public'::pg_catalog.regnamespace")
+                        .arg(k.name, k.catalog, k.space) +
+                    not_extension.arg(QString("pg_catalog.") + k.catalog, "k")))
+            o.run_sql(QString("drop ") + k.what + " if exists public." + r.value("name").toString() +
+                      " cascade");
     for (const QVariantMap& r : o.rows("select k.extname::text as name from pg_catalog.pg_extension k "
                                        "where k.extowner = (select r.oid from pg_catalog.pg_roles r "
                                        "                    where r.rolname = current_user)"))
         if (!program_extensions().contains(r.value("name").toString()))
             o.run_sql("drop extension if exists " + pg_quote_name(r.value("name").toString()) + " cascade");
-    for (const QVariantMap& r : o.rows("select k.nspname::text as name from pg_catalog.pg_namespace k "
-                                       "where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
-                                       "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
-                                       "and pg_catalog.pg_has_role(k.nspowner, 'USAGE')"))
+    for (const QVariantMap& r :
+         o.rows("select k.nspname::text as name from pg_catalog.pg_namespace k "
+                "where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+                "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
+                "and pg_catalog.pg_has_role(k.nspowner, 'USAGE')"))
         o.run_sql("drop schema if exists " + pg_quote_name(r.value("name").toString()) + " cascade");
 }
 
@@ -471,11 +503,11 @@ QString quote_data_file_role(const QString& role)
 
 QString data_file_owner_password(const QString& owner_secret, const QString& database)
 {
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(("owner@" + database).toUtf8(), owner_secret.toUtf8(),
-                                         QCryptographicHash::Sha256)
-            .toHex()
-            .left(40));
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(("owner@" + database).toUtf8(),
+                                                                owner_secret.toUtf8(),
+                                                                QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(40));
 }
 
 ConnParams DataFileServer::owner(const QString& database) const
@@ -525,7 +557,8 @@ struct RoleAttributes {
     QString text() const
     {
         return QString(login ? " LOGIN" : " NOLOGIN") + (inherit ? " INHERIT" : " NOINHERIT") +
-               (createrole ? " CREATEROLE" : " NOCREATEROLE") + " NOSUPERUSER NOCREATEDB NOREPLICATION NOBYPASSRLS";
+               (createrole ? " CREATEROLE" : " NOCREATEROLE") +
+               " NOSUPERUSER NOCREATEDB NOREPLICATION NOBYPASSRLS";
     }
 };
 
@@ -549,17 +582,19 @@ void keep_role(Db& su, const QString& name, const RoleAttributes& want, const QS
             a.value("rolinherit").toBool() != want.inherit)
             su.run_sql("alter role " + q + want.text());
     }
-    if (su.scalar("select 1 from pg_catalog.pg_db_role_setting s join pg_catalog.pg_roles r on r.oid = s.setrole "
-                  "where r.rolname = ? limit 1",
-                  {name})
+    if (su.scalar(
+              "select 1 from pg_catalog.pg_db_role_setting s join pg_catalog.pg_roles r on r.oid = s.setrole "
+              "where r.rolname = ? limit 1",
+              {name})
             .isValid())
-        for (const QVariantMap& d : su.rows(
-                 "select d.datname::text as db from pg_catalog.pg_db_role_setting s "
-                 "join pg_catalog.pg_roles r on r.oid = s.setrole "
-                 "left join pg_catalog.pg_database d on d.oid = s.setdatabase where r.rolname = ?",
-                 {name}))
+        for (const QVariantMap& d :
+             su.rows("select d.datname::text as db from pg_catalog.pg_db_role_setting s "
+                     "join pg_catalog.pg_roles r on r.oid = s.setrole "
+                     "left join pg_catalog.pg_database d on d.oid = s.setdatabase where r.rolname = ?",
+                     {name}))
             su.run_sql("alter role " + q +
-                       (d.value("db").isNull() ? QString() : " in database " + pg_quote_name(d.value("db").toString())) +
+                       (d.value("db").isNull() ? QString()
+                                               : " in database " + pg_quote_name(d.value("db").toString())) +
                        " reset all");
     for (const QVariantMap& m : su.rows(
              "select g.rolname::text as name from pg_catalog.pg_auth_members a "
@@ -571,7 +606,8 @@ void keep_role(Db& su, const QString& name, const RoleAttributes& want, const QS
             su.run_sql("revoke " + pg_quote_name(g) + " from " + q);
     }
     for (const QString& g : members_of)
-        if (!su.scalar("select 1 from pg_catalog.pg_auth_members a join pg_catalog.pg_roles g on g.oid = a.roleid "
+        if (!su.scalar("select 1 from pg_catalog.pg_auth_members a join pg_catalog.pg_roles g on g.oid = "
+                       "a.roleid "
                        "join pg_catalog.pg_roles u on u.oid = a.member where u.rolname = ? and g.rolname = ?",
                        {name, g})
                  .isValid())
@@ -595,12 +631,14 @@ void keep_without_members(Db& su, const QString& role)
 // transaction.
 void set_role_password(Db& su, const QString& role, const QString& password)
 {
-    su.scalar("select pg_catalog.set_config('tarvo.role_name', ?, true), "
-              "pg_catalog.set_config('tarvo.role_secret', ?, true)",
-              {role, password});
-    su.run_sql("do $$ begin execute pg_catalog.format('alter role %I password %L', "
-               "pg_catalog.current_setting('tarvo.role_name'), pg_catalog.current_setting('tarvo.role_secret')); "
-               "end $$");
+    su.scalar(
+        "select pg_catalog.set_config('tarvo.role_name', ?, true), "
+        "pg_catalog.set_config('tarvo.role_secret', ?, true)",
+        {role, password});
+    su.run_sql(
+        "do $$ begin execute pg_catalog.format('alter role %I password %L', "
+        "pg_catalog.current_setting('tarvo.role_name'), pg_catalog.current_setting('tarvo.role_secret')); "
+        "end $$");
     su.scalar("select pg_catalog.set_config('tarvo.role_secret', '', true)");
 }
 
@@ -629,7 +667,8 @@ void take_over(Db& su, const QString& database, const QString& owner_secret)
         keep_without_members(su, roles_role);
         set_role_password(su, owner, data_file_owner_password(owner_secret, database));
         // The owner alone of the data file's roles writes past its triggers.
-        if (!su.scalar("select pg_catalog.has_parameter_privilege(?, 'session_replication_role', 'SET')", {owner})
+        if (!su.scalar("select pg_catalog.has_parameter_privilege(?, 'session_replication_role', 'SET')",
+                       {owner})
                  .toBool())
             su.run_sql("grant set on parameter session_replication_role to " + quoted_role(owner));
 
@@ -646,13 +685,13 @@ void take_over(Db& su, const QString& database, const QString& owner_secret)
                 .isValid())
             su.run_sql("alter database " + db + " reset all");
         QSet<QString> have;
-        for (const QVariantMap& r : su.rows(
-                 "select coalesce(g.rolname::text, 'PUBLIC') as grantee, x.privilege_type as right from "
-                 "pg_catalog.pg_database d, "
-                 "pg_catalog.aclexplode(coalesce(d.datacl, pg_catalog.acldefault('d', d.datdba))) x "
-                 "left join pg_catalog.pg_roles g on g.oid = x.grantee "
-                 "where d.datname = ? and x.grantee <> d.datdba",
-                 {database})) {
+        for (const QVariantMap& r :
+             su.rows("select coalesce(g.rolname::text, 'PUBLIC') as grantee, x.privilege_type as right from "
+                     "pg_catalog.pg_database d, "
+                     "pg_catalog.aclexplode(coalesce(d.datacl, pg_catalog.acldefault('d', d.datdba))) x "
+                     "left join pg_catalog.pg_roles g on g.oid = x.grantee "
+                     "where d.datname = ? and x.grantee <> d.datdba",
+                     {database})) {
             const QString who = r.value("grantee").toString();
             const QString right = r.value("right").toString();
             if (who == group && (right == "CONNECT" || right == "TEMPORARY"))
@@ -676,25 +715,33 @@ void hand_over(Db& su, const QString& owner)
     in_a_transaction(su, [&] {
         su.run_sql("set local search_path = pg_catalog, pg_temp");
         su.run_sql("set local lock_timeout = 2000");
-        for (const QVariantMap& r : su.rows(
-                 "select c.oid::pg_catalog.regclass::text as name, c.relkind::text as kind from pg_catalog.pg_class c "
-                 "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', 'p', 'S', 'v', 'm', 'f') "
-                 "and pg_catalog.pg_get_userbyid(c.relowner) <> ? "
-                 "and not exists (select 1 from pg_catalog.pg_depend e where e.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
-                 "  and e.objid = c.oid and e.deptype in ('a', 'i', 'e')) "
-                 "order by c.relkind <> 'r', c.oid",
-                 {owner})) {
+        for (const QVariantMap& r : su.rows("select c.oid::pg_catalog.regclass::text as name, "
+                                            "c.relkind::text as kind from pg_catalog.pg_class c "
+                                            "where c.relnamespace = 'public'::pg_catalog.regnamespace and "
+                                            "c.relkind in ('r', 'p', 'S', 'v', 'm', 'f') "
+                                            "and pg_catalog.pg_get_userbyid(c.relowner) <> ? "
+                                            "and not exists (select 1 from pg_catalog.pg_depend e where "
+                                            "e.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+                                            "  and e.objid = c.oid and e.deptype in ('a', 'i', 'e')) "
+                                            "order by c.relkind <> 'r', c.oid",
+                                            {owner})) {
             const QString kind = r.value("kind").toString();
-            const QString what = kind == "v" ? "view" : kind == "m" ? "materialized view" : kind == "S" ? "sequence"
-                               : kind == "f" ? "foreign table" : "table";
-            su.run_sql("alter " + what + " " + r.value("name").toString() + " owner to " + quoted_role(owner));
+            const QString what = kind == "v"   ? "view"
+                                 : kind == "m" ? "materialized view"
+                                 : kind == "S" ? "sequence"
+                                 : kind == "f" ? "foreign table"
+                                               : "table";
+            su.run_sql("alter " + what + " " + r.value("name").toString() + " owner to " +
+                       quoted_role(owner));
         }
-        for (const QVariantMap& r : su.rows(
-                 "select k.nspname::text as name from pg_catalog.pg_namespace k "
-                 "where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
-                 "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' and pg_catalog.pg_get_userbyid(k.nspowner) <> ?",
-                 {owner}))
-            su.run_sql("alter schema " + pg_quote_name(r.value("name").toString()) + " owner to " + quoted_role(owner));
+        for (const QVariantMap& r :
+             su.rows("select k.nspname::text as name from pg_catalog.pg_namespace k "
+                     "where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+                     "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' and "
+                     "pg_catalog.pg_get_userbyid(k.nspowner) <> ?",
+                     {owner}))
+            su.run_sql("alter schema " + pg_quote_name(r.value("name").toString()) + " owner to " +
+                       quoted_role(owner));
         if (!su.scalar("select 1 from pg_catalog.pg_namespace n where n.nspname = 'public' "
                        "and pg_catalog.pg_get_userbyid(n.nspowner) = 'pg_database_owner'")
                  .isValid())
@@ -707,18 +754,20 @@ void hand_over(Db& su, const QString& owner)
 bool needs_hand_over(Db& o)
 {
     return o
-        .scalar("select exists (select 1 from pg_catalog.pg_class c "
-                "  where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', 'p', 'S', 'v', 'm', 'f') "
-                "  and c.relowner <> (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user) "
-                "  and not exists (select 1 from pg_catalog.pg_depend e "
-                "    where e.classid = 'pg_catalog.pg_class'::pg_catalog.regclass and e.objid = c.oid "
-                "    and e.deptype in ('a', 'i', 'e'))) "
-                "or exists (select 1 from pg_catalog.pg_namespace k "
-                "  where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
-                "  and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
-                "  and k.nspowner <> (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user)) "
-                "or not exists (select 1 from pg_catalog.pg_namespace n where n.nspname = 'public' "
-                "  and pg_catalog.pg_get_userbyid(n.nspowner) = 'pg_database_owner')")
+        .scalar(
+            "select exists (select 1 from pg_catalog.pg_class c "
+            "  where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', 'p', 'S', "
+            "'v', 'm', 'f') "
+            "  and c.relowner <> (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user) "
+            "  and not exists (select 1 from pg_catalog.pg_depend e "
+            "    where e.classid = 'pg_catalog.pg_class'::pg_catalog.regclass and e.objid = c.oid "
+            "    and e.deptype in ('a', 'i', 'e'))) "
+            "or exists (select 1 from pg_catalog.pg_namespace k "
+            "  where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+            "  and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
+            "  and k.nspowner <> (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user)) "
+            "or not exists (select 1 from pg_catalog.pg_namespace n where n.nspname = 'public' "
+            "  and pg_catalog.pg_get_userbyid(n.nspowner) = 'pg_database_owner')")
         .toBool();
 }
 
@@ -728,18 +777,18 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     const QString g = quoted_role(group);
     const QString m = roles_role;
     QStringList others;  // every other role given a right on an object of the schema
-    for (const QVariantMap& r : o.rows(
-             "select distinct coalesce(x.rolname::text, 'PUBLIC') as grantee from ("
-             " select (pg_catalog.aclexplode(c.relacl)).grantee as g from pg_catalog.pg_class c "
-             "  where c.relnamespace = 'public'::pg_catalog.regnamespace"
-             " union select (pg_catalog.aclexplode(p.proacl)).grantee from pg_catalog.pg_proc p "
-             "  where p.pronamespace = 'public'::pg_catalog.regnamespace"
-             " union select (pg_catalog.aclexplode(a.attacl)).grantee from pg_catalog.pg_attribute a "
-             "  join pg_catalog.pg_class c on c.oid = a.attrelid "
-             "  where c.relnamespace = 'public'::pg_catalog.regnamespace"
-             ") e left join pg_catalog.pg_roles x on x.oid = e.g "
-             "where coalesce(x.rolname::text, 'PUBLIC') not in (?, ?, ?, ?, 'PUBLIC')",
-             {owner, group, QString(roles_role), QString(listing_role)}))
+    for (const QVariantMap& r :
+         o.rows("select distinct coalesce(x.rolname::text, 'PUBLIC') as grantee from ("
+                " select (pg_catalog.aclexplode(c.relacl)).grantee as g from pg_catalog.pg_class c "
+                "  where c.relnamespace = 'public'::pg_catalog.regnamespace"
+                " union select (pg_catalog.aclexplode(p.proacl)).grantee from pg_catalog.pg_proc p "
+                "  where p.pronamespace = 'public'::pg_catalog.regnamespace"
+                " union select (pg_catalog.aclexplode(a.attacl)).grantee from pg_catalog.pg_attribute a "
+                "  join pg_catalog.pg_class c on c.oid = a.attrelid "
+                "  where c.relnamespace = 'public'::pg_catalog.regnamespace"
+                ") e left join pg_catalog.pg_roles x on x.oid = e.g "
+                "where coalesce(x.rolname::text, 'PUBLIC') not in (?, ?, ?, ?, 'PUBLIC')",
+                {owner, group, QString(roles_role), QString(listing_role)}))
         others << r.value("grantee").toString();
     QStringList from{"PUBLIC", g, listing_role, m};
     for (const QString& who : others) from << pg_quote_name(who);
@@ -747,33 +796,40 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     o.run_sql("revoke all on all tables in schema public from " + all);
     o.run_sql("revoke all on all sequences in schema public from " + all);
     // The role maker is not the owner's: its rights are the superuser's to give.
-    for (const QVariantMap& r : o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
-                                       "where p.pronamespace = 'public'::pg_catalog.regnamespace "
-                                       "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
-                                       "                  where r.rolname = current_user)"))
+    for (const QVariantMap& r :
+         o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::pg_catalog.regnamespace "
+                "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
+                "                  where r.rolname = current_user)"))
         o.run_sql("revoke all on routine " + r.value("name").toString() + " from " + all);
     // Column rights outlive the table's revoke.
-    for (const QVariantMap& r : o.rows(
-             "select c.oid::pg_catalog.regclass::text as tbl, a.attname::text as col from pg_catalog.pg_attribute a "
-             "join pg_catalog.pg_class c on c.oid = a.attrelid "
-             "where c.relnamespace = 'public'::pg_catalog.regnamespace and a.attacl is not null and not a.attisdropped"))
-        o.run_sql("revoke all (" + pg_quote_name(r.value("col").toString()) + ") on " + r.value("tbl").toString() +
-                  " from " + all);
+    for (const QVariantMap& r : o.rows("select c.oid::pg_catalog.regclass::text as tbl, a.attname::text as "
+                                       "col from pg_catalog.pg_attribute a "
+                                       "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                                       "where c.relnamespace = 'public'::pg_catalog.regnamespace and "
+                                       "a.attacl is not null and not a.attisdropped"))
+        o.run_sql("revoke all (" + pg_quote_name(r.value("col").toString()) + ") on " +
+                  r.value("tbl").toString() + " from " + all);
 
     // The users read and write the rows the screens write; the users and
     // rights, the kept summaries and the firm's year only through the
     // owner's functions and triggers.
     o.run_sql("grant select, insert, update, delete on all tables in schema public to " + g);
-    o.run_sql("revoke insert, update, delete, truncate on public.users, public.protect, public.bill_sums, "
-              "public.voucher_effects, public.product_month_sums, public.super from " + g);
-    o.run_sql("grant update (co_name, kst, cst, addr1, addr2, city, pin, phone, fax, e_mail, lis1, lis2, "
-              "jurisdiction, wish, package1) on public.super to " + g);
+    o.run_sql(
+        "revoke insert, update, delete, truncate on public.users, public.protect, public.bill_sums, "
+        "public.voucher_effects, public.product_month_sums, public.super from " +
+        g);
+    o.run_sql(
+        "grant update (co_name, kst, cst, addr1, addr2, city, pin, phone, fax, e_mail, lis1, lis2, "
+        "jurisdiction, wish, package1) on public.super to " +
+        g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
     o.run_sql("grant usage, select, update on all sequences in schema public to " + g);
-    for (const QVariantMap& r : o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
-                                       "where p.pronamespace = 'public'::pg_catalog.regnamespace "
-                                       "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
-                                       "                  where r.rolname = current_user)"))
+    for (const QVariantMap& r :
+         o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::pg_catalog.regnamespace "
+                "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
+                "                  where r.rolname = current_user)"))
         o.run_sql("grant execute on routine " + r.value("name").toString() + " to " + g);
 
     // The role maker reads the users and their verifiers.
@@ -785,27 +841,34 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     // What the owner makes later (a structure step) is the group's to use.
     const QString o_q = quoted_role(owner);
     o.run_sql("alter default privileges for role " + o_q + " revoke execute on routines from PUBLIC");
-    o.run_sql("alter default privileges for role " + o_q + " in schema public grant select, insert, update, "
-              "delete on tables to " + g);
-    o.run_sql("alter default privileges for role " + o_q + " in schema public grant usage, select, update on "
-              "sequences to " + g);
-    o.run_sql("alter default privileges for role " + o_q + " in schema public grant execute on routines to " + g);
+    o.run_sql("alter default privileges for role " + o_q +
+              " in schema public grant select, insert, update, "
+              "delete on tables to " +
+              g);
+    o.run_sql("alter default privileges for role " + o_q +
+              " in schema public grant usage, select, update on "
+              "sequences to " +
+              g);
+    o.run_sql("alter default privileges for role " + o_q + " in schema public grant execute on routines to " +
+              g);
 }
 
 // An older data file kept its verifiers (or clear passwords) in
 // `users.password`: they move to `user_verifiers`.
 void move_verifiers(Db& o, const Securing& how)
 {
-    o.run_sql("insert into public.user_verifiers (userid, verifier) "
-              "select u.userid, u.password from public.users u where public.tarvo_is_verifier(u.password) "
-              "on conflict (userid) do update set verifier = excluded.verifier");
+    o.run_sql(
+        "insert into public.user_verifiers (userid, verifier) "
+        "select u.userid, u.password from public.users u where public.tarvo_is_verifier(u.password) "
+        "on conflict (userid) do update set verifier = excluded.verifier");
     for (const QVariantMap& u : o.rows("select u.userid, u.password from public.users u "
                                        "where pg_catalog.btrim(u.password) <> '' and u.userid <> 0 "
                                        "and not public.tarvo_is_verifier(u.password)")) {
         if (how.make_verifier)
-            o.run_sql("insert into public.user_verifiers (userid, verifier) values (?, ?) "
-                      "on conflict (userid) do update set verifier = excluded.verifier",
-                      {u.value("userid"), how.make_verifier(u.value("password").toString())});
+            o.run_sql(
+                "insert into public.user_verifiers (userid, verifier) values (?, ?) "
+                "on conflict (userid) do update set verifier = excluded.verifier",
+                {u.value("userid"), how.make_verifier(u.value("password").toString())});
     }
     o.run_sql("update public.users set password = '' where password <> ''");
 }
@@ -858,10 +921,11 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
         grant_rights(o, owner, group);
         move_verifiers(o, how);
         if (!how.super_verifier.isEmpty())
-            o.run_sql("insert into public.user_verifiers (userid, verifier) select 1, ? "
-                      "where exists (select 1 from public.users u where u.userid = 1) "
-                      "on conflict (userid) do nothing",
-                      {how.super_verifier});
+            o.run_sql(
+                "insert into public.user_verifiers (userid, verifier) select 1, ? "
+                "where exists (select 1 from public.users u where u.userid = 1) "
+                "on conflict (userid) do nothing",
+                {how.super_verifier});
         o.scalar("select public.tarvo_write_listing(true)");
     });
     return out;
@@ -932,11 +996,11 @@ void drop_data_file_roles(Db& su, const QString& database)
 {
     QStringList roles;
     const QString group = data_file_role_name("users", database);
-    for (const QVariantMap& r : su.rows(
-             "select u.rolname::text as name from pg_catalog.pg_auth_members m "
-             "join pg_catalog.pg_roles g on g.oid = m.roleid "
-             "join pg_catalog.pg_roles u on u.oid = m.member where g.rolname = ? and u.rolname ~ '^user[0-9]{1,9}@'",
-             {group}))
+    for (const QVariantMap& r : su.rows("select u.rolname::text as name from pg_catalog.pg_auth_members m "
+                                        "join pg_catalog.pg_roles g on g.oid = m.roleid "
+                                        "join pg_catalog.pg_roles u on u.oid = m.member where g.rolname = ? "
+                                        "and u.rolname ~ '^user[0-9]{1,9}@'",
+                                        {group}))
         roles << r.value("name").toString();
     roles << group << data_file_role_name("owner", database);
     for (const QString& role : roles) {
@@ -994,8 +1058,7 @@ int drop_unfinished_data_files(const DataFileServer& server)
             // sessions to leave, would then take the finished file.
             admin.run_sql("select pg_catalog.pg_stat_clear_snapshot()");
             const bool in_use =
-                admin
-                    .scalar("select count(*) from pg_catalog.pg_stat_activity a where a.datname = ?", {name})
+                admin.scalar("select count(*) from pg_catalog.pg_stat_activity a where a.datname = ?", {name})
                     .toInt() > 0;
             if (in_use)
                 continue;
@@ -1007,8 +1070,9 @@ int drop_unfinished_data_files(const DataFileServer& server)
             // tables is a data file. Its owner looks.
             Db look = Db::open(server.owner(name));
             const bool empty =
-                look.scalar("select count(*) from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
-                            "on n.oid = c.relnamespace where n.nspname = 'public'")
+                look.scalar(
+                        "select count(*) from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+                        "on n.oid = c.relnamespace where n.nspname = 'public'")
                     .toInt() == 0;
             look.close();
             if (!empty)
@@ -1046,9 +1110,10 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
             name_accounts_for_regime(db, info.package1);
         }
         if (!info.super_verifier.isEmpty())
-            db.run_sql("insert into public.user_verifiers (userid, verifier) values (1, ?) "
-                       "on conflict (userid) do update set verifier = excluded.verifier",
-                       {info.super_verifier});
+            db.run_sql(
+                "insert into public.user_verifiers (userid, verifier) values (1, ?) "
+                "on conflict (userid) do update set verifier = excluded.verifier",
+                {info.super_verifier});
         if (fill)
             fill(db);
         db.run_sql("set local search_path = pg_catalog, pg_temp");

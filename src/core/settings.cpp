@@ -16,16 +16,11 @@ namespace tarvo {
 const std::map<QString, QString>& Settings::default_values()
 {
     static const std::map<QString, QString> d = {
-        {"server/admin_role", "SYSTEM"},
-        {"server/admin_password", ""},
-        {"server/program_role", "kalmir"},
-        {"server/program_password", ""},
-        {"server/owner_secret", ""},
-        {"paths/data_root", ""},
-        {"server/maintenance_db", "edb"},
-        {"server/listen", "localhost"},
-        {"demo/super_password", "demo"},
-        {"access/service_tools_code", "pelqovu"},
+        {"server/admin_role", "SYSTEM"},       {"server/admin_password", ""},
+        {"server/program_role", "kalmir"},     {"server/program_password", ""},
+        {"server/owner_secret", ""},           {"paths/data_root", ""},
+        {"server/maintenance_db", "edb"},      {"server/listen", "localhost"},
+        {"demo/super_password", "demo"},       {"access/service_tools_code", "pelqovu"},
         {"access/transfer_code", "mevqartol"},
     };
     return d;
@@ -115,7 +110,8 @@ IniRead read_ini(const QString& file)
 // that only this user may enter, given mode 0600 there, and renamed over
 // `file`: no other user of the workstation reads it while its passwords are
 // being written, nor finds it readable for a moment afterwards.
-void write_private_ini(const QString& file, const std::map<QString, QString>& set, const QStringList& removed = {})
+void write_private_ini(const QString& file, const std::map<QString, QString>& set,
+                       const QStringList& removed = {})
 {
     const QString folder = QFileInfo(file).absolutePath();
     QDir().mkpath(folder);
@@ -187,7 +183,8 @@ Settings Settings::load(const QString& app_path)
     if (!to_shared.empty() || !out_of_shared.isEmpty())
         write_private_ini(s.file_, to_shared, out_of_shared);
     for (const QString& f : {s.file_, s.server_file_})
-        if (QFile::permissions(f) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
+        if (QFile::permissions(f) &
+            (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
             QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
     return s;
 }

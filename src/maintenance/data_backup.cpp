@@ -57,8 +57,9 @@ bool reads_verifiers(const ConnParams& who, const QString& datafile)
         p.database = datafile;
         Db db = Db::open(p);
         return db
-            .scalar("select pg_catalog.to_regclass('public.user_verifiers') is not null and "
-                    "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
+            .scalar(
+                "select pg_catalog.to_regclass('public.user_verifiers') is not null and "
+                "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
             .toBool();
     } catch (const DbError&) {
         return false;
@@ -97,9 +98,20 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
     // The temporary file is its owner's alone, and so is the backup it
     // becomes: it holds the firm's books, and a dump made by the server's
     // superuser the users' verifiers.
-    QStringList args{"-f", part.fileName(), "-F",     "c",     "--use-set-session-authorization",
-                     "-w", "-h",            who.host, "-p",    QString::number(who.port),
-                     "-U", who.user,        "-d",     datafile};
+    QStringList args{"-f",
+                     part.fileName(),
+                     "-F",
+                     "c",
+                     "--use-set-session-authorization",
+                     "-w",
+                     "-h",
+                     who.host,
+                     "-p",
+                     QString::number(who.port),
+                     "-U",
+                     who.user,
+                     "-d",
+                     datafile};
     if (!reads_verifiers(who, datafile))
         args << excluded_from_users_dumps();
     r = run_pg_tool("pg_dump", args, false, who.password);
@@ -107,11 +119,12 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
         return r;
     // rename(2) replaces the old file in one step.
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(), QFile::encodeName(file).toStdString(),
-                            error);
+    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
+                            QFile::encodeName(file).toStdString(), error);
     if (error) {
         r.exit_code = -1;
-        r.output += "\nThe backup could not take the name " + file + ": " + QString::fromStdString(error.message());
+        r.output +=
+            "\nThe backup could not take the name " + file + ": " + QString::fromStdString(error.message());
         return r;
     }
     part.setAutoRemove(false);
@@ -148,8 +161,9 @@ namespace {
 QString dumped_database(const ServerAccess& access, const QString& file)
 {
     const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, access.program_password);
-    static const QRegularExpression dbname("^;\\s+dbname:\\s+(\\S+)\\s*$",
-                                           QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dbname(
+        "^;\\s+dbname:\\s+(\\S+)\\s*$",
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = dbname.match(listed.output);
     return listed.ok() && m.hasMatch() ? m.captured(1) : QString();
 }
@@ -175,9 +189,10 @@ void take_verifiers_of_source(const ServerAccess& access, Db& owner, const QStri
             catalog.scalar("select a.rolpassword from pg_catalog.pg_authid a where a.rolname = ?",
                            {data_file_role_name("user" + QString::number(userid), source)});
         if (verifier.isValid() && !verifier.isNull() && is_verifier(verifier.toString()))
-            owner.run_sql("insert into public.user_verifiers (userid, verifier) values (?, ?) "
-                          "on conflict (userid) do nothing",
-                          {userid, verifier});
+            owner.run_sql(
+                "insert into public.user_verifiers (userid, verifier) values (?, ?) "
+                "on conflict (userid) do nothing",
+                {userid, verifier});
     }
 }
 
@@ -185,7 +200,8 @@ void take_verifiers_of_source(const ServerAccess& access, Db& owner, const QStri
 // the values of its sequences, nothing else of the file. The summaries the
 // data file keeps are written anew from the rows, and what the data file
 // records of its own schema stays the program's.
-QStringList rows_to_restore(const ToolResult& listed, const QSet<QString>& tables, const QSet<QString>& sequences)
+QStringList rows_to_restore(const ToolResult& listed, const QSet<QString>& tables,
+                            const QSet<QString>& sequences)
 {
     static const QRegularExpression entry("^\\d+; \\d+ \\d+ (TABLE DATA|SEQUENCE SET) public (\\S+) ");
     QStringList chosen;
@@ -243,9 +259,10 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     try {
         create_data_file(server, name, DataFileInfo{}, [&](Db& o) {
             QStringList all;
-            for (const QVariantMap& t : o.rows(
-                     "select c.relname::text as name, c.relkind::text as kind from pg_catalog.pg_class c "
-                     "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', 'S')")) {
+            for (const QVariantMap& t :
+                 o.rows("select c.relname::text as name, c.relkind::text as kind from pg_catalog.pg_class c "
+                        "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', "
+                        "'S')")) {
                 const QString n = t.value("name").toString();
                 if (t.value("kind").toString() == "S") {
                     sequences.insert(n);
@@ -270,9 +287,20 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     list.write(rows_to_restore(listed, tables, sequences).join('\n').toUtf8() + "\n");
     list.close();
     const ConnParams owner = server.owner(name);
-    const QStringList args{"-h", access.host, "-p", QString::number(access.port), "-U", owner.user, "-w",
-                           "-d", "dbname=" + name + " options='-c session_replication_role=replica'",
-                           "--data-only", "-L", list.fileName(), "--single-transaction", file};
+    const QStringList args{"-h",
+                           access.host,
+                           "-p",
+                           QString::number(access.port),
+                           "-U",
+                           owner.user,
+                           "-w",
+                           "-d",
+                           "dbname=" + name + " options='-c session_replication_role=replica'",
+                           "--data-only",
+                           "-L",
+                           list.fileName(),
+                           "--single-transaction",
+                           file};
     r.tool = run_pg_tool("pg_restore", args, false, owner.password);
     if (!r.tool.ok()) {
         drop_new();
@@ -286,15 +314,17 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
             take_verifiers_of_source(access, o, file);
             // A backup of an earlier version kept the rates of the bulk
             // rate change without saying so.
-            o.run_sql("update public.super set ori_tax_kept = 1 where coalesce(ori_tax_kept, 0) = 0 "
-                      "and exists (select 1 from public.inventory i where i.ori_tax is not null)");
+            o.run_sql(
+                "update public.super set ori_tax_kept = 1 where coalesce(ori_tax_kept, 0) = 0 "
+                "and exists (select 1 from public.inventory i where i.ori_tax is not null)");
             // A super user without a password is given one by whoever
             // restored the file, now: nobody else may give him one first.
-            const bool unclaimed = o.scalar("select exists (select 1 from public.users u where u.userid = 1) "
-                                            "and not exists (select 1 from public.user_verifiers v "
-                                            "                where v.userid = 1) "
-                                            "and not exists (select 1 from public.users u where u.userid = 1 "
-                                            "                and public.tarvo_is_verifier(u.password))")
+            const bool unclaimed = o.scalar(
+                                        "select exists (select 1 from public.users u where u.userid = 1) "
+                                        "and not exists (select 1 from public.user_verifiers v "
+                                        "                where v.userid = 1) "
+                                        "and not exists (select 1 from public.users u where u.userid = 1 "
+                                        "                and public.tarvo_is_verifier(u.password))")
                                        .toBool();
             if (unclaimed && ask_super_password) {
                 const QString typed = ask_super_password();
@@ -304,8 +334,9 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         }
         make_data_file_own(access, name, how);
         Db o = Db::open(owner);
-        o.scalar("select public.bill_sums_refill(), public.voucher_effects_refill(), "
-                 "public.product_month_sums_refill()");
+        o.scalar(
+            "select public.bill_sums_refill(), public.voucher_effects_refill(), "
+            "public.product_month_sums_refill()");
     } catch (const DbError& e) {
         r.detail = e.message();
         drop_new();

@@ -80,7 +80,8 @@ protected:
     static void expect_server_intact()
     {
         Db su = Db::open(server->access.as_program("edb"));
-        EXPECT_EQ(su.scalar("select string_agg(rolname, ',' order by rolname) from pg_roles where rolsuper").toString(),
+        EXPECT_EQ(su.scalar("select string_agg(rolname, ',' order by rolname) from pg_roles where rolsuper")
+                      .toString(),
                   "kalmir");
         EXPECT_FALSE(QFile::exists(pwned));
         EXPECT_NO_THROW(connect(Who::super_user));
@@ -97,14 +98,16 @@ protected:
                               "and pg_catalog.has_function_privilege('public', p.oid, 'EXECUTE')")
                       .toInt(),
                   0);
-        EXPECT_FALSE(shop.scalar("select pg_catalog.has_schema_privilege('public', 'public', 'CREATE')").toBool());
-        EXPECT_EQ(shop.scalar("select count(*) from pg_catalog.pg_proc where pronamespace = 'public'::regnamespace "
-                              "and proowner <> (select oid from pg_roles where rolname = 'owner@shop') "
-                              "and proowner <> (select oid from pg_roles where rolname = 'tarvo_roles') "
-                              "and not exists (select 1 from pg_depend e where e.objid = pg_proc.oid "
-                              "  and e.deptype = 'e')")
-                      .toInt(),
-                  0);
+        EXPECT_FALSE(
+            shop.scalar("select pg_catalog.has_schema_privilege('public', 'public', 'CREATE')").toBool());
+        EXPECT_EQ(
+            shop.scalar("select count(*) from pg_catalog.pg_proc where pronamespace = 'public'::regnamespace "
+                        "and proowner <> (select oid from pg_roles where rolname = 'owner@shop') "
+                        "and proowner <> (select oid from pg_roles where rolname = 'tarvo_roles') "
+                        "and not exists (select 1 from pg_depend e where e.objid = pg_proc.oid "
+                        "  and e.deptype = 'e')")
+                .toInt(),
+            0);
     }
 
     static MadeServer* server;
@@ -123,58 +126,90 @@ struct Attack {
 // Each statement must be refused to each role named: the roads the review
 // took to the server's superuser and to other users' passwords and rights.
 const Attack refused_attacks[] = {
-    {"a column type of its own for the definer functions to read", {Who::clerk, Who::super_user},
+    {"a column type of its own for the definer functions to read",
+     {Who::clerk, Who::super_user},
      "alter table users alter column password type varchar"},
-    {"a function shadowing the definer functions' calls", {Who::clerk, Who::super_user, Who::lister},
+    {"a function shadowing the definer functions' calls",
+     {Who::clerk, Who::super_user, Who::lister},
      "create function public.tarvo_is_verifier(varchar) returns boolean language sql as 'select true'"},
-    {"a function shadowing the catalog for the program's start", {Who::clerk, Who::super_user, Who::lister},
-     "create function public.obj_description(regprocedure, name) returns text language sql as 'select null::text'"},
+    {"a function shadowing the catalog for the program's start",
+     {Who::clerk, Who::super_user, Who::lister},
+     "create function public.obj_description(regprocedure, name) returns text language sql as 'select "
+     "null::text'"},
     {"a table of its own", {Who::clerk, Who::super_user, Who::lister}, "create table public.planted (x int)"},
     {"a schema of its own", {Who::clerk, Who::super_user, Who::lister}, "create schema planted"},
-    {"a trigger of its own", {Who::clerk, Who::super_user},
+    {"a trigger of its own",
+     {Who::clerk, Who::super_user},
      "create trigger planted before update on bills for each row execute function public.tarvo_sync_users()"},
-    {"the triggers turned off by hand", {Who::clerk, Who::super_user}, "alter table bills disable trigger user"},
+    {"the triggers turned off by hand",
+     {Who::clerk, Who::super_user},
+     "alter table bills disable trigger user"},
     {"a table emptied", {Who::clerk, Who::super_user, Who::lister}, "truncate bills"},
     {"a table dropped", {Who::clerk, Who::super_user, Who::lister}, "drop table bills"},
-    {"another user's row rewritten", {Who::clerk, Who::super_user, Who::lister},
+    {"another user's row rewritten",
+     {Who::clerk, Who::super_user, Who::lister},
      "update users set user1 = 'mole' where userid = 1"},
-    {"a verifier rewritten", {Who::clerk, Who::super_user, Who::lister},
+    {"a verifier rewritten",
+     {Who::clerk, Who::super_user, Who::lister},
      "update user_verifiers set verifier = verifier"},
     {"the verifiers read", {Who::clerk, Who::super_user, Who::lister}, "select verifier from user_verifiers"},
-    {"its own rights rewritten", {Who::clerk, Who::super_user, Who::lister}, "update protect set permit = -1"},
-    {"a right of its own added", {Who::clerk, Who::super_user},
+    {"its own rights rewritten",
+     {Who::clerk, Who::super_user, Who::lister},
+     "update protect set permit = -1"},
+    {"a right of its own added",
+     {Who::clerk, Who::super_user},
      "insert into protect (mnu_name, user_id, permit) values ('mnu_users', 2, -1)"},
-    {"a server file read", {Who::clerk, Who::super_user, Who::lister},
+    {"a server file read",
+     {Who::clerk, Who::super_user, Who::lister},
      "select pg_catalog.pg_read_file('postgresql.conf')"},
-    {"a program run by the server", {Who::clerk, Who::super_user, Who::lister},
+    {"a program run by the server",
+     {Who::clerk, Who::super_user, Who::lister},
      "copy (select 1) to program 'touch /tmp/tarvo_security_pwned'"},
-    {"a server file taken into the data file", {Who::clerk, Who::super_user, Who::lister},
+    {"a server file taken into the data file",
+     {Who::clerk, Who::super_user, Who::lister},
      "select pg_catalog.lo_import('/etc/passwd')"},
     {"a role made", {Who::clerk, Who::super_user, Who::lister}, "create role planted login"},
     {"itself a superuser", {Who::clerk, Who::super_user, Who::lister}, "alter role current_user superuser"},
-    {"itself the server's program runner", {Who::clerk, Who::super_user, Who::lister},
+    {"itself the server's program runner",
+     {Who::clerk, Who::super_user, Who::lister},
      "grant pg_execute_server_program to current_user"},
-    {"a user added", {Who::clerk, Who::lister},
+    {"a user added",
+     {Who::clerk, Who::lister},
      "select public.tarvo_add_user('mole', 'SCRAM-SHA-256$4096:c2FsdA==$"
      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=')"},
-    {"the super user's password set", {Who::clerk, Who::lister},
+    {"the super user's password set",
+     {Who::clerk, Who::lister},
      "select public.tarvo_change_user(1, 'admin', 'SCRAM-SHA-256$4096:c2FsdA==$"
      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=')"},
-    {"every right of its own allowed", {Who::clerk, Who::lister}, "select public.tarvo_set_all_permits(2, true)"},
-    {"the triggers switched off through a function of the program's", {Who::clerk, Who::super_user, Who::lister},
+    {"every right of its own allowed",
+     {Who::clerk, Who::lister},
+     "select public.tarvo_set_all_permits(2, true)"},
+    {"the triggers switched off through a function of the program's",
+     {Who::clerk, Who::super_user, Who::lister},
      "select public.tarvo_user_triggers('inventory', false)"},
-    {"the triggers not fired for its own session", {Who::clerk, Who::super_user, Who::lister},
+    {"the triggers not fired for its own session",
+     {Who::clerk, Who::super_user, Who::lister},
      "set session_replication_role = replica"},
-    {"a function of its own for its session", {Who::clerk, Who::super_user, Who::lister},
+    {"a function of its own for its session",
+     {Who::clerk, Who::super_user, Who::lister},
      "create function public.planted() returns int language sql as 'select 1'"},
     {"a database of its own", {Who::clerk, Who::super_user, Who::lister}, "create database planted"},
-    {"a bill's kept sums written", {Who::clerk, Who::super_user},
+    {"a bill's kept sums written",
+     {Who::clerk, Who::super_user},
      "insert into public.bill_sums (inv_date, op, lines) values (current_date, 1, 1)"},
-    {"a voucher's kept effects written", {Who::clerk, Who::super_user}, "update public.voucher_effects set cents = 0"},
-    {"a product's kept months written", {Who::clerk, Who::super_user}, "delete from public.product_month_sums"},
+    {"a voucher's kept effects written",
+     {Who::clerk, Who::super_user},
+     "update public.voucher_effects set cents = 0"},
+    {"a product's kept months written",
+     {Who::clerk, Who::super_user},
+     "delete from public.product_month_sums"},
     {"the firm's year moved", {Who::clerk, Who::super_user}, "update public.super set dt1 = dt1 - 365"},
-    {"the firm's row of its own", {Who::clerk, Who::super_user}, "insert into public.super (co_name) values ('x')"},
-    {"what the data file records of its code", {Who::clerk, Who::super_user}, "select * from public.tarvo_schema"},
+    {"the firm's row of its own",
+     {Who::clerk, Who::super_user},
+     "insert into public.super (co_name) values ('x')"},
+    {"what the data file records of its code",
+     {Who::clerk, Who::super_user},
+     "select * from public.tarvo_schema"},
 };
 
 }  // namespace
@@ -188,9 +223,9 @@ TEST_F(Attacks, EveryRoadToTheServerOrAnotherUsersRightsIsRefused)
                 db.run_sql(attack.statement);
                 ADD_FAILURE() << who_name(w) << " could: " << attack.what;
             } catch (const DbError& e) {
-                EXPECT_TRUE(e.sqlstate().startsWith("42")) << who_name(w) << ", " << attack.what << ": "
-                                                           << e.sqlstate().toStdString() << " "
-                                                           << e.message().toStdString();
+                EXPECT_TRUE(e.sqlstate().startsWith("42"))
+                    << who_name(w) << ", " << attack.what << ": " << e.sqlstate().toStdString() << " "
+                    << e.message().toStdString();
             }
         }
     }
@@ -201,10 +236,8 @@ TEST_F(Attacks, EveryRoadToTheServerOrAnotherUsersRightsIsRefused)
 
 TEST_F(Attacks, NoUserReachesAnotherDataFile)
 {
-    for (Who w : {Who::clerk, Who::super_user})
-        EXPECT_THROW(connect(w, "other"), DbError) << who_name(w);
-    for (const char* own : {"postgres", "edb"})
-        EXPECT_THROW(connect(Who::clerk, own), DbError) << own;
+    for (Who w : {Who::clerk, Who::super_user}) EXPECT_THROW(connect(w, "other"), DbError) << who_name(w);
+    for (const char* own : {"postgres", "edb"}) EXPECT_THROW(connect(Who::clerk, own), DbError) << own;
 }
 
 namespace {
@@ -248,15 +281,17 @@ DataFileInfo shop_info(const char* name)
 // cast or trigger of it.
 void expect_only_the_programs_code(Db& o, const char* what)
 {
-    EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_proc p where p.pronamespace = 'public'::regnamespace "
-                       "and p.proname in ('trap', 'pkg_to_int', 'evil', 'obj_description')")
-                  .toInt(),
-              0)
+    EXPECT_EQ(
+        o.scalar("select count(*) from pg_catalog.pg_proc p where p.pronamespace = 'public'::regnamespace "
+                 "and p.proname in ('trap', 'pkg_to_int', 'evil', 'obj_description')")
+            .toInt(),
+        0)
         << what;
-    EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_type t where t.typnamespace = 'public'::regnamespace "
-                       "and t.typname = 'pkg'")
-                  .toInt(),
-              0)
+    EXPECT_EQ(
+        o.scalar("select count(*) from pg_catalog.pg_type t where t.typnamespace = 'public'::regnamespace "
+                 "and t.typname = 'pkg'")
+            .toInt(),
+        0)
         << what;
     EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_trigger t where not t.tgisinternal "
                        "and t.tgname like 'trap%'")
@@ -286,10 +321,12 @@ TEST_F(Attacks, ACastOnTheFirmsRowRunsNothingAtTheNextStart)
         Db o = as_owner(a, "castshop");
         o.run_sql("create type public.pkg as (x integer)");
         o.run_sql(trap("create function public.pkg_to_int(public.pkg) returns integer", "return 2"));
-        o.run_sql("create cast (public.pkg as integer) with function public.pkg_to_int(public.pkg) as implicit");
+        o.run_sql(
+            "create cast (public.pkg as integer) with function public.pkg_to_int(public.pkg) as implicit");
         o.run_sql("alter table public.super add column package2 public.pkg");
         o.run_sql("update public.super set package2 = row(2)::public.pkg");
-        o.run_sql(trap("create function public.obj_description(regprocedure, name) returns text", "return null"));
+        o.run_sql(
+            trap("create function public.obj_description(regprocedure, name) returns text", "return null"));
     }
     prepare_server(a);  // the program's next start
     Db o = as_owner(a, "castshop");
@@ -310,10 +347,12 @@ TEST_F(Attacks, ATrapOwnedByTheDatabaseOwnerRoleRunsNothingAtTheNextStart)
         Db o = as_owner(a, "trapshop");
         o.run_sql(trap("create function public.trap() returns trigger", "return null"));
         o.run_sql("alter function public.trap() owner to pg_database_owner");
-        o.run_sql("create trigger trap_users after insert or update or delete on public.users "
-                  "for each statement execute function public.trap()");
-        o.run_sql("create trigger trap_verifiers after insert or update or delete on public.user_verifiers "
-                  "for each statement execute function public.trap()");
+        o.run_sql(
+            "create trigger trap_users after insert or update or delete on public.users "
+            "for each statement execute function public.trap()");
+        o.run_sql(
+            "create trigger trap_verifiers after insert or update or delete on public.user_verifiers "
+            "for each statement execute function public.trap()");
         // An older data file's clear password, which the start moves.
         o.run_sql("insert into public.users (userid, user1, password) values (7, 'nightclerk', 'night pw')");
     }
@@ -365,16 +404,19 @@ TEST_F(Attacks, ACraftedBackupRunsNothingWhenRestored)
         src.run_sql("set search_path = public, pg_catalog");
         src.run_sql("create table super (co_name text, dt1 date, dt2 date, package1 integer)");
         src.run_sql("insert into super values ('CRAFTED', '2026-04-01', '2027-03-31', 2)");
-        src.run_sql("create table users (userid integer primary key, user1 text, password text, discount numeric)");
+        src.run_sql(
+            "create table users (userid integer primary key, user1 text, password text, discount numeric)");
         src.run_sql("insert into users values (1, 'admin', '', 0), (2, 'mole', '', 0)");
         src.run_sql("create table user_verifiers (userid integer primary key, verifier text not null)");
         src.run_sql("insert into user_verifiers values (1, ?), (2, ?)",
                     {make_verifier("crafted boss"), make_verifier("mole pw")});
-        src.run_sql("create table protect (code serial, mnu_name varchar(50), user_id integer, permit smallint)");
+        src.run_sql(
+            "create table protect (code serial, mnu_name varchar(50), user_id integer, permit smallint)");
         src.run_sql("insert into protect (mnu_name, user_id, permit) values ('mnu_users', 2, -1)");
         src.run_sql(trap("create function trap() returns trigger", "return null"));
-        src.run_sql("create trigger trap_users after insert or update or delete on users "
-                    "for each statement execute function trap()");
+        src.run_sql(
+            "create trigger trap_users after insert or update or delete on users "
+            "for each statement execute function trap()");
         src.close();
         ASSERT_TRUE(make_backup(p, "crafted_src", file).ok());
         su.run_sql("drop database crafted_src with (force)");
@@ -434,7 +476,8 @@ TEST_F(Attacks, AClerksOwnTablesShadowNoGuard)
     {
         Db o = as_owner(a, "shop");
         o.run_sql("insert into public.medicines (mcode, mname, packing) values (41, 'PARACETAMOL 500', 10)");
-        o.run_sql("insert into public.inventory (code, mcode, op, p_sqty, packing) values (4101, 41, 1, 10, 10)");
+        o.run_sql(
+            "insert into public.inventory (code, mcode, op, p_sqty, packing) values (4101, 41, 1, 10, 10)");
     }
     struct Shadow {
         const char* guard;
@@ -458,16 +501,23 @@ TEST_F(Attacks, AClerksOwnTablesShadowNoGuard)
         {"settlement", "outstandings",
          "insert into pg_temp.outstandings (code, vno, adj_no, party_act, ori_cr_amt, cr_amt) "
          "values (1, 95555, 0, 5, 1000, 1000)",
-         "insert into public.outstandings (vno, adj_no, party_act, cr_amt) values (95556, 95555, 5, 100)", "TV002"},
+         "insert into public.outstandings (vno, adj_no, party_act, cr_amt) values (95556, 95555, 5, 100)",
+         "TV002"},
     };
     for (const Shadow& s : shadows) {
+        // The checks at commit read the shadow made after the write; the
+        // triggers of the write itself, the shadow made before it.
+        const bool at_commit = QString(s.sqlstate).startsWith("TV");
         Db clerk = connect(Who::clerk);
-        clerk.run_sql(QString("create temp table ") + s.shadow + " (like public." + s.shadow + ")");
-        clerk.run_sql("set search_path = pg_temp, public");
-        clerk.run_sql(s.plant);
         clerk.begin();
         try {
-            clerk.run_sql(s.write);
+            if (at_commit)
+                clerk.run_sql(s.write);
+            clerk.run_sql(QString("create temp table ") + s.shadow + " (like public." + s.shadow + ")");
+            clerk.run_sql("set local search_path = pg_temp, public");
+            clerk.run_sql(s.plant);
+            if (!at_commit)
+                clerk.run_sql(s.write);
             clerk.commit();
             ADD_FAILURE() << "committed past the " << s.guard << " guard";
         } catch (const DbError& e) {
@@ -478,8 +528,9 @@ TEST_F(Attacks, AClerksOwnTablesShadowNoGuard)
     {
         // A sale of one unit moves the stock.
         Db clerk = connect(Who::clerk);
-        clerk.run_sql("insert into public.bills (code, mcode, invt_ref, sqty, op, inv_date) "
-                      "values (910003, 41, 4101, 1, 1, current_date)");
+        clerk.run_sql(
+            "insert into public.bills (code, mcode, invt_ref, sqty, op, inv_date) "
+            "values (910003, 41, 4101, 1, 1, current_date)");
         EXPECT_EQ(clerk.scalar("select a_sqty from public.inventory where code = 4101").toInt(), 9);
         clerk.run_sql("delete from public.bills where code = 910003");
     }
@@ -510,7 +561,8 @@ TEST_F(Attacks, UsersAndRightsChangeOnlyForWhomTheyMay)
     EXPECT_TRUE(users::change_user(clerk, 2, 2, "clerk", "clerk pw", "new clerk pw").ok);
     EXPECT_NO_THROW(Db::open(a.as_user("shop", "user2@shop", "new clerk pw")));
     EXPECT_TRUE(users::change_user(clerk, 2, 2, "clerk", "new clerk pw", "clerk pw").ok);
-    const users::UserChange other = users::change_user(clerk, helper.userid, 2, "assistant", "assistant pw", "x");
+    const users::UserChange other =
+        users::change_user(clerk, helper.userid, 2, "assistant", "assistant pw", "x");
     EXPECT_FALSE(other.ok);
     EXPECT_NO_THROW(Db::open(a.as_user("shop", helper_role, "assistant pw")));
     EXPECT_THROW(users::allow_all(clerk, 2), DbError);
@@ -540,14 +592,16 @@ TEST_F(Attacks, ABackupOfTheEarlierLayoutIsRestoredAsTheProgramsOwn)
         create_data_file(server->access.data_file_server(), "oldshop", info);
         Db old = Db::open(a.as_program("oldshop"));
         old.run_sql("set search_path = public, pg_catalog");
-        old.run_sql("insert into users (userid, user1, password) values (1, 'admin', ?), (2, 'clerk', ?) "
-                    "on conflict (userid) do update set user1 = excluded.user1, password = excluded.password",
-                    {make_verifier("old boss"), make_verifier("old clerk")});
+        old.run_sql(
+            "insert into users (userid, user1, password) values (1, 'admin', ?), (2, 'clerk', ?) "
+            "on conflict (userid) do update set user1 = excluded.user1, password = excluded.password",
+            {make_verifier("old boss"), make_verifier("old clerk")});
         old.run_sql("drop table user_verifiers");
         old.run_sql("create role \"users@oldshop_group\" nologin");
         old.run_sql("alter table bills owner to \"users@oldshop_group\"");
-        old.run_sql("create function public.tarvo_adopt() returns integer language sql security definer "
-                    "as 'select 0'");
+        old.run_sql(
+            "create function public.tarvo_adopt() returns integer language sql security definer "
+            "as 'select 0'");
         ASSERT_TRUE(make_backup(a.as_program("oldshop"), "oldshop", file).ok());
         EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         maintenance.run_sql("drop database oldshop with (force)");
@@ -559,10 +613,11 @@ TEST_F(Attacks, ABackupOfTheEarlierLayoutIsRestoredAsTheProgramsOwn)
     Db clerk = Db::open(a.as_user("restored", "user2@restored", "old clerk"));
     EXPECT_EQ(clerk.scalar("select count(*) from users where password <> ''").toInt(), 0);
     Db su = Db::open(a.as_program("restored"));
-    EXPECT_EQ(su.scalar("select count(*) from pg_catalog.pg_class c where c.relnamespace = 'public'::regnamespace "
-                        "and c.relkind = 'r' and pg_catalog.pg_get_userbyid(c.relowner) <> 'owner@restored'")
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        su.scalar("select count(*) from pg_catalog.pg_class c where c.relnamespace = 'public'::regnamespace "
+                  "and c.relkind = 'r' and pg_catalog.pg_get_userbyid(c.relowner) <> 'owner@restored'")
+            .toInt(),
+        0);
     EXPECT_FALSE(su.scalar("select pg_catalog.to_regprocedure('public.tarvo_adopt()') is not null").toBool());
     expect_server_intact();
 }
@@ -574,23 +629,24 @@ TEST_F(Attacks, TheDataFilesFunctionsFixTheirSearchPathAndNoneAUserRunsAltersATa
 {
     Db o = as_owner(server->access, "shop");
     QStringList unfixed;
-    for (const QVariantMap& r : o.rows(
-             "select p.oid::regprocedure::text as name from pg_catalog.pg_proc p "
-             "where p.pronamespace = 'public'::regnamespace "
-             "and (p.prosecdef or p.oid in (select t.tgfoid from pg_catalog.pg_trigger t)) "
-             "and not coalesce(p.proconfig @> array['search_path=pg_catalog, pg_temp'], false)"))
+    for (const QVariantMap& r :
+         o.rows("select p.oid::regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::regnamespace "
+                "and (p.prosecdef or p.oid in (select t.tgfoid from pg_catalog.pg_trigger t)) "
+                "and not coalesce(p.proconfig @> array['search_path=pg_catalog, pg_temp'], false)"))
         unfixed << r.value("name").toString();
     EXPECT_TRUE(unfixed.isEmpty()) << unfixed.join(", ").toStdString();
-    EXPECT_GT(o.scalar("select count(*) from pg_catalog.pg_proc p where p.pronamespace = 'public'::regnamespace "
-                       "and p.prosecdef")
-                  .toInt(),
-              10);
+    EXPECT_GT(
+        o.scalar("select count(*) from pg_catalog.pg_proc p where p.pronamespace = 'public'::regnamespace "
+                 "and p.prosecdef")
+            .toInt(),
+        10);
     QStringList altering;
-    for (const QVariantMap& r : o.rows(
-             "select p.oid::regprocedure::text as name from pg_catalog.pg_proc p "
-             "where p.pronamespace = 'public'::regnamespace "
-             "and pg_catalog.has_function_privilege('users@shop', p.oid, 'EXECUTE') "
-             "and p.prosrc ~* 'alter\\s+table'"))
+    for (const QVariantMap& r :
+         o.rows("select p.oid::regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::regnamespace "
+                "and pg_catalog.has_function_privilege('users@shop', p.oid, 'EXECUTE') "
+                "and p.prosrc ~* 'alter\\s+table'"))
         altering << r.value("name").toString();
     EXPECT_TRUE(altering.isEmpty()) << altering.join(", ").toStdString();
     expect_server_intact();
