@@ -69,10 +69,35 @@ $$;
 
 CREATE FUNCTION bills_sums() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q bigint;
+    s numeric;
+    c numeric;
 BEGIN
-    IF TG_OP <> 'INSERT' THEN
-        PERFORM public.bill_sums_add(OLD, -1);
+    IF TG_OP = 'INSERT' THEN
+        -- A new line (every ADD) is added here rather than through
+        -- bill_sums_add: PERFORM runs a query of its own, and a function
+        -- with a search path of its own costs its setting and resetting.
+        -- The same upsert; a bill's row only grows.
+        IF NOT EXISTS (SELECT 1 FROM public.medicines m WHERE m.mcode = NEW.mcode) THEN
+            RETURN NULL;
+        END IF;
+        q := CAST(NEW.sqty AS bigint);
+        s := round(CAST(round(NEW.eff_sal_price_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
+        c := round(CAST(round(NEW.l_cost_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
+        INSERT INTO public.bill_sums AS t (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines,
+                                           sale, sale_lines, cost, cost_lines)
+        VALUES (NEW.inv_date, NEW.op, NEW.cash_no, NEW.credit_no, NEW.counter_no, 1,
+                coalesce(q, 0), CAST(q IS NOT NULL AS integer), coalesce(s, 0), CAST(s IS NOT NULL AS integer),
+                coalesce(c, 0), CAST(c IS NOT NULL AS integer))
+        ON CONFLICT (inv_date, op, cash_no, credit_no, counter_no) DO UPDATE SET
+            lines = t.lines + EXCLUDED.lines,
+            sqty = t.sqty + EXCLUDED.sqty, sqty_lines = t.sqty_lines + EXCLUDED.sqty_lines,
+            sale = t.sale + EXCLUDED.sale, sale_lines = t.sale_lines + EXCLUDED.sale_lines,
+            cost = t.cost + EXCLUDED.cost, cost_lines = t.cost_lines + EXCLUDED.cost_lines;
+        RETURN NULL;
     END IF;
+    PERFORM public.bill_sums_add(OLD, -1);
     IF TG_OP <> 'DELETE' THEN
         PERFORM public.bill_sums_add(NEW, 1);
     END IF;

@@ -62,10 +62,31 @@ $$;
 
 CREATE FUNCTION bills_product_months() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q bigint;
+    s numeric;
 BEGIN
-    IF TG_OP <> 'INSERT' THEN
-        PERFORM public.product_month_sums_add(OLD, -1);
+    IF TG_OP = 'INSERT' THEN
+        -- A new line (every ADD) is added here rather than through
+        -- product_month_sums_add, as the bills' sums do (450_bill_sums.sql).
+        IF NEW.inv_date IS NULL THEN
+            RETURN NULL;
+        END IF;
+        q := CAST(NEW.sqty AS bigint);
+        s := round(CAST(round(NEW.eff_sal_price_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
+        INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
+                                                    sqty_lines, sale, sale_lines)
+        VALUES (NEW.inv_date - CAST(extract(day FROM NEW.inv_date) AS integer) + 1, NEW.mcode, NEW.op,
+                coalesce(NEW.cash_no > 0, false), coalesce(NEW.credit_no > 0, false),
+                coalesce(NEW.counter_no > 0, false), 1, coalesce(q, 0), CAST(q IS NOT NULL AS integer),
+                coalesce(s, 0), CAST(s IS NOT NULL AS integer))
+        ON CONFLICT (month, mcode, op, cash, credit, counter) DO UPDATE SET
+            lines = t.lines + EXCLUDED.lines,
+            sqty = t.sqty + EXCLUDED.sqty, sqty_lines = t.sqty_lines + EXCLUDED.sqty_lines,
+            sale = t.sale + EXCLUDED.sale, sale_lines = t.sale_lines + EXCLUDED.sale_lines;
+        RETURN NULL;
     END IF;
+    PERFORM public.product_month_sums_add(OLD, -1);
     IF TG_OP <> 'DELETE' THEN
         PERFORM public.product_month_sums_add(NEW, 1);
     END IF;
