@@ -175,7 +175,7 @@ std::vector<Check> all_checks()
         {kind::batch_stock,
          "select 'batch ' || i.code || ': ' || coalesce(i.a_sqty, 0) || ' in stock, ' || "
          "(inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0)) || ' due' "
-         "from inventory i left join (select invt_ref, sum(sqty) as sold from bills group by invt_ref) s "
+         "from inventory i left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as sold from bills group by invt_ref) s "
          "on s.invt_ref = i.code "
          "where coalesce(i.a_sqty, 0) <> inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) "
          "- coalesce(s.sold, 0)"});
@@ -192,7 +192,7 @@ std::vector<Check> all_checks()
          "|| ': ' || coalesce(a.s_qty, 0) || ' kept, ' || coalesce(b.qty, 0) || ' sold' "
          "from avg_sale a full join ("
          " select mcode, extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer"
-         "        as month_year, sum(sqty) as qty"
+         "        as month_year, sum(bills_units_taken(sqty, saved_units)) as qty"
          "   from bills where op in (1, 2, 3) and inv_date is not null group by 1, 2) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year "
          "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0) "

@@ -139,9 +139,9 @@ TEST_F(CreditSave, ASavedBillSavedAgainKeepsItsNumbersAndItsReceipt)
         "values (9100, 1, 'RV', 501, '60', 20, 20, 9000)");
     EXPECT_EQ(receivable(9000), "501 #60 23.35/43.35");
 
-    db().run_sql("update bills set modify = 5, instance = 6 where credit_no = 60");
-    db().run_sql("update bills set sqty = 3 where code = ?", {qlonglong(lines[1])});
-    billing::SaveRequest r = credit_request(6, lines);
+    const std::vector<long> drafts = open_for_modification(db(), credit(), 60, 5, 6);
+    db().run_sql("update bills set sqty = 3 where code = ?", {qlonglong(drafts[1])});
+    billing::SaveRequest r = credit_request(6, drafts);
     r.modified = true;
     r.bill_no = 60;
     r.vno = 9000;
@@ -158,15 +158,23 @@ TEST_F(CreditSave, ASavedBillSavedAgainKeepsItsNumbersAndItsReceipt)
 // sets what the new SAVE asks for.
 class CreditSaveAgain : public CreditSave {
 protected:
-    SaveOutcome save_again(const std::vector<long>& lines, long customer)
+    // Opened into slot 6 with the quantities `qty` (none: as saved) and
+    // saved again; a refused SAVE leaves the modification, which is then
+    // cancelled.
+    SaveOutcome save_again(long customer, std::vector<int> qty = {})
     {
-        db().run_sql("update bills set modify = 5, instance = 6 where credit_no = 60");
+        const std::vector<long> lines = open_for_modification(db(), credit(), 60, 5, 6);
+        for (size_t i = 0; i < qty.size() && i < lines.size(); ++i)
+            db().run_sql("update bills set sqty = ? where code = ?", {qty[i], qlonglong(lines[i])});
         billing::SaveRequest r = credit_request(6, lines);
         r.modified = true;
         r.bill_no = 60;
         r.vno = 9000;
         r.stamp.cuscode = QString::number(customer);
-        return save_bill(db(), credit(), r);
+        const SaveOutcome o = save_bill(db(), credit(), r);
+        if (!o.ok)
+            EXPECT_TRUE(billing::cancel_modification(db(), credit(), 60, 5, 6));
+        return o;
     }
     void receipt(const char* amount)
     {
@@ -186,7 +194,7 @@ TEST_F(CreditSaveAgain, ABillWithAReceiptKeepsItsCustomer)
     ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, lines)).ok);
     receipt("20");
 
-    const SaveOutcome refused = save_again(lines, 502);
+    const SaveOutcome refused = save_again(502);
     EXPECT_FALSE(refused.ok);
     ASSERT_TRUE(refused.refusal);
     EXPECT_EQ(refused.refusal->prompt,
@@ -195,7 +203,7 @@ TEST_F(CreditSaveAgain, ABillWithAReceiptKeepsItsCustomer)
     EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
 
     db().run_sql("delete from outstandings where vno = 9100");
-    ASSERT_TRUE(save_again(lines, 502).ok);
+    ASSERT_TRUE(save_again(502).ok);
     EXPECT_EQ(receivable(9000), "502 #60 43.35/43.35");
 }
 
@@ -212,9 +220,7 @@ TEST_F(CreditSaveAgain, ABillNeverFallsBelowWhatWasReceived)
     };
     for (const Case& c : {Case{"below the receipt (28.35)", 3, 0}, Case{"every line at 0", 0, 0}}) {
         SCOPED_TRACE(c.what);
-        db().run_sql("update bills set sqty = ? where code = ?", {c.qty0, qlonglong(lines[0])});
-        db().run_sql("update bills set sqty = ? where code = ?", {c.qty1, qlonglong(lines[1])});
-        const SaveOutcome o = save_again(lines, 501);
+        const SaveOutcome o = save_again(501, {c.qty0, c.qty1});
         EXPECT_FALSE(o.ok);
         ASSERT_TRUE(o.refusal);
         EXPECT_EQ(o.refusal->prompt, "AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.");
@@ -405,11 +411,13 @@ TEST_F(CreditSave, ABillOpenedForModificationIsClaimedOnceAndPostedAgain)
     const int holder = kinds[0] == billing::ClaimOutcome::claimed ? 5 : 6;
     EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and modify = ? and instance = 1", {holder}),
               2);
+    EXPECT_EQ(number("select count(*) from bills where saved_bill = 60 and modify = ? and instance = 1", {holder}),
+              2);
 
     std::vector<long> lines;
-    for (const QVariantMap& r : db().rows("select code from bills where credit_no = 60 order by code"))
+    for (const QVariantMap& r : db().rows("select code from bills where saved_bill = 60 order by code"))
         lines.push_back(long(r.value("code").toLongLong()));
-    lines.push_back(credit_line(1, 2, "10", "0", "0", {.user = holder}));
+    lines.push_back(credit_line(1, 2, "10", "0", "0", {.user = holder, .saved_bill = 60}));
     billing::SaveRequest r = credit_request(1, lines, {}, holder);
     r.modified = true;
     r.bill_no = 60;
