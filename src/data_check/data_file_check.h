@@ -46,6 +46,8 @@ inline const QString open_row_without_daybook = "open row without day-book rows"
 inline const QString open_row_amount = "open amount is not the initial amount less the settlements";
 inline const QString receivable = "credit bill's open row is not what its day-book rows debit";
 inline const QString settlement_without_open_row = "settlement naming no open row";
+inline const QString settlement_without_daybook = "settlement whose voucher's day-book row is gone";
+inline const QString ledger_not_open_items = "a party's ledger (opening included) differs from his open items";
 inline const QString open_amount_out_of_range = "open amount below zero or above its initial amount";
 inline const QString returns_not_taken_off = "returns voucher's credit to a customer not taken off his bills";
 // Holds.
