@@ -1,5 +1,6 @@
 #include "stock_repairs.h"
 
+#include "core/kept_summaries.h"
 #include "core/money.h"
 
 #include <QJsonArray>
@@ -29,7 +30,7 @@ Changes write_stock_past_triggers(Db& d, const QString& update, int kept_parts)
     c.add("inventory", long(written.size()));
     const QList<long long> products = distinct_codes(written, "mcode");
     if (!products.isEmpty())
-        c.also(restore_kept_figures(d, {kept_parts, products, {}}));
+        c.also(restore_kept_figures(d, {kept_parts | KeptScope::kept_summaries, products, {}}));
     return c;
 }
 
@@ -62,6 +63,22 @@ int count_stock_disagreements(Db& db)
     return int(run_count(db, "select count(*) from (select mcode, sum(a_sqty) as units from inventory group by mcode) s "
                              "left join medicines m on m.mcode = s.mcode where m.mcode is null "
                              "or m.cur_stk is distinct from s.units"));
+}
+
+int count_kept_summary_drifts(Db& db)
+{
+    long long n = 0;
+    for (const KeptSummary* k : {&bill_sums_summary, &voucher_effects_summary, &product_month_sums_summary})
+        n += run_count(db, kept_summary_differences(*k) +
+                               QString("select count(*) from (select distinct %1 from differ) x").arg(k->keys));
+    return int(n);
+}
+
+Changes mend_kept_summaries(Db& db)
+{
+    Changes c;
+    run_tool(db, [&](Db& d) { c = restore_kept_figures(d, {KeptScope::kept_summaries, {}, {}}); });
+    return c;
 }
 
 int count_batches_off_bills(Db& db)

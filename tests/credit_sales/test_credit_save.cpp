@@ -9,6 +9,8 @@
 #include "credit_sales/daily_vouchers.h"
 #include "data_check/data_file_check.h"
 #include "maintenance/stock_repairs.h"
+#include "vouchers/members.h"
+#include "vouchers/voucher_lines.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -277,6 +279,90 @@ TEST_F(CreditSave, AReturnOnACreditBillComesOffThatBill)
         named = named || p.kind == check::kind::returns_not_taken_off;
     db().rollback();
     EXPECT_TRUE(named);
+}
+
+// The advance of 211.14 that a return of 293.10 on a credit bill of 81.96
+// left is refunded in cash against it; a later return of 97.70 the same
+// day; "Create Vouchers" again: the day is done, the refund keeps its
+// advance (rewritten to 308.84, 97.70 of it open), and the customer's
+// ledger equals his open items. Brought below the refund (the later return
+// gone and the first cut to 150.00), the day is refused with its reason
+// and left as it was, while the next day of the range is done.
+TEST_F(CreditSave, CreateVouchersAgainKeepsWhatARefundSettled)
+{
+    const QDate day(2025, 6, 15);
+    db().run_sql("insert into ledger_acts (code, name, type, city) values (501, 'ABRAHAM JOSE', 24, 4)");
+    write_return(db(), 41, 5, 7, 30, "9.30", "5");
+    db().run_sql("update inventory set row_amt = 293.10, vat4_amt = 13.96, vdate = ? where code = 41", {day});
+    const SaveOutcome o =
+        save_bill(db(), credit(), credit_request(2, {credit_line(2, 4, "20.49", "0", "0")}, {41}));
+    ASSERT_TRUE(o.ok);
+    ASSERT_TRUE(create_day_vouchers(db(), day, day, false).ok);
+    const long cn = number("select vno from daybok where v_type = 'CN' and cn_act = 99 limit 1");
+    ASSERT_EQ(Money::from_variant(db().scalar(
+                  "select cr_amt from outstandings where vno = ? and adj_no = 0 and party_act = 501", {qlonglong(cn)})),
+              Money::from_text("211.14"));
+
+    vouchers::VoucherLine refund;
+    refund.vdate = day;
+    refund.account = 501;
+    refund.cash = 1;
+    refund.account_credited = false;
+    refund.category = vouchers::Category::against_ref;
+    refund.bill_vno = cn;
+    refund.bill_text = "ADVANCE";
+    refund.amount = Money::from_text("211.14");
+    ASSERT_EQ(vouchers::add_voucher_line(db(), vouchers::payment_member(), 0, 1, refund).result,
+              vouchers::AddResult::added);
+
+    // A later return of 97.70 on the same bill, numbered by the credit note.
+    write_return(db(), 42, 5, 7, 10, "9.30", "5", o.bill.vno + 1);
+    db().run_sql("update inventory set row_amt = 97.70, vat4_amt = 4.65, vdate = ?, cr_note_no = 8, "
+                 "vno = ?, modify = 0 where code = 42",
+                 {day, qlonglong(o.bill.vno + 1)});
+    const VoucherRun again = create_day_vouchers(db(), day, day, false);
+    ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(number("select vno from daybok where v_type = 'CN' and cn_act = 99 limit 1"), cn)
+        << "written again under its number";
+    const auto advance = db().rows(
+        "select cr_amt, ori_cr_amt from outstandings where vno = ? and adj_no = 0 and party_act = 501",
+        {qlonglong(cn)});
+    ASSERT_EQ(advance.size(), 1u);
+    EXPECT_EQ(Money::from_variant(advance[0]["ori_cr_amt"]), Money::from_text("308.84"));
+    EXPECT_EQ(Money::from_variant(advance[0]["cr_amt"]), Money::from_text("97.70"));
+    std::vector<check::Problem> problems = check::check_data_file(db());
+    for (const check::Problem& p : problems)
+        EXPECT_TRUE(p.kind != check::kind::ledger_not_open_items && p.kind != check::kind::settlement_without_open_row &&
+                    p.kind != check::kind::open_row_amount && p.kind != check::kind::returns_not_taken_off)
+            << check::describe({p}).toStdString();
+
+    // Below the refund: the day is refused, the next one done.
+    db().run_sql("delete from inventory where code = 42");
+    db().run_sql("update inventory set row_amt = 150.00, vat4_amt = 7.14 where code = 41");
+    const auto day_rows = [&] {
+        return db()
+                   .scalar("select string_agg(d::text, ';' order by code) from daybok d where vdate = ?", {day})
+                   .toString() +
+               db().scalar("select string_agg(o::text, ';' order by code) from outstandings o").toString();
+    };
+    const QString before = day_rows();
+    db().run_sql("insert into bills (code, cash_no, op, inv_date, row_amt, tax_rate, vat4_amt) "
+                 "values (9999, 1, 2, ?, 105, 5, 5)",
+                 {day.addDays(1)});
+    db().run_sql("update sequences set cash_bill_no = 2");
+    const VoucherRun range = create_day_vouchers(db(), day, day.addDays(1), false);
+    EXPECT_FALSE(range.ok);
+    EXPECT_EQ(range.days_done, 1);
+    ASSERT_EQ(range.failed_days.size(), 1u);
+    EXPECT_EQ(range.failed_days[0].day, day);
+    EXPECT_EQ(day_not_done_text(range.failed_days[0]),
+              "VOUCHER NOT CREATED FOR 15/06/25. THE RETURNS ADVANCE OF ACCOUNT 501 IS SETTLED BY 211.14 IN "
+              "OTHER VOUCHERS, MORE THAN THE 68.04 NOW DUE.");
+    EXPECT_EQ(number("select count(*) from daybok where v_type = 'SR' and p_act = 99 and vdate = ?",
+                     {day.addDays(1)}),
+              2)
+        << "the next day is done";
+    EXPECT_EQ(day_rows(), before) << "the day refused is left as it was";
 }
 
 // Returns of 18.90 held by the user: Yes makes them the bill's credit note
