@@ -154,5 +154,95 @@ TEST_F(GeneratedLists, SalesOfOneCustomer)
     }
 }
 
+// The numbers a printed line ends with, as printed: "5 123.45 100.00 23.45".
+std::vector<QString> trailing_numbers(const QString& line)
+{
+    std::vector<QString> out;
+    static const QRegularExpression number(R"(^-?[0-9]+(\.[0-9]+)?$)");
+    const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+    for (auto it = words.rbegin(); it != words.rend() && number.match(*it).hasMatch(); ++it) out.insert(out.begin(), *it);
+    return out;
+}
+
+// Every column of a printed report foots: the report printed over the whole
+// generated year to a PDF file and read back with pdftotext, each row's
+// printed figures, added up, are the printed total under them (a category's
+// "Total :", the "Grand Total :"), and a profit is the printed sale less the
+// printed cost.
+TEST_F(GeneratedLists, EveryPrintedColumnFoots)
+{
+    struct Case {
+        const char* what;
+        StockPlan plan;
+        int columns;  // the figures a row ends with
+        bool profit;  // the last is the sale less the cost before it
+    };
+    std::vector<Case> cases;
+    for (const auto& [what, format] : {std::pair{"profit by bill with its items", ProfitFormat::bill_items},
+                                       std::pair{"profit by bill", ProfitFormat::bills},
+                                       std::pair{"profit by day", ProfitFormat::days},
+                                       std::pair{"profit by month", ProfitFormat::months}}) {
+        ProfitCriteria c;
+        c.format = format;
+        c.from_text = fmt_short_date(sum_.dt1);
+        c.to_text = fmt_short_date(sum_.dt2);
+        c.output = OutputChoice::draft_print;
+        cases.push_back({what, plan_profits(c, sum_.dt1, sum_.dt2), 4, true});
+    }
+    for (const auto& [what, format] : {std::pair{"product-wise sales", ProductSalesFormat::summary},
+                                       std::pair{"product-wise sales by category", ProductSalesFormat::categories}}) {
+        ProductSalesCriteria c;
+        c.format = format;
+        c.doctor = {true, true, " ALL", -1};
+        c.customer = {true, true, " ALL", -1};
+        c.from_text = fmt_short_date(sum_.dt1);
+        c.to_text = fmt_short_date(sum_.dt2);
+        c.output = OutputChoice::draft_print;
+        cases.push_back({what, plan_product_sales(c), 2, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.plan.refusal);
+        const size_t printed = printers_.jobs().size();
+        const ReportResult r = show_stock_report(state, c.plan);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(printers_.jobs().size(), printed + 1);
+        const QString text = tarvo::test::pdf_text(printers_.jobs().back().file);
+        std::vector<Money> section(size_t(c.columns)), whole(size_t(c.columns));
+        int rows = 0, totals = 0, grand = 0;
+        for (const QString& line : text.split('\n')) {
+            const std::vector<QString> n = trailing_numbers(line);
+            if (int(n.size()) < c.columns || line.contains("Page "))
+                continue;
+            std::vector<Money> v;
+            for (size_t i = n.size() - size_t(c.columns); i < n.size(); ++i) v.push_back(Money::from_text(n[i]));
+            if (line.contains("Grand Total")) {
+                ++grand;
+                for (int i = 0; i < c.columns; ++i)
+                    EXPECT_EQ(v[size_t(i)].fmt2(), whole[size_t(i)].fmt2()) << "column " << i << ": " << line.toStdString();
+            } else if (line.contains("Total :")) {
+                ++totals;
+                for (int i = 0; i < c.columns; ++i)
+                    EXPECT_EQ(v[size_t(i)].fmt2(), section[size_t(i)].fmt2()) << "column " << i << ": " << line.toStdString();
+                section.assign(size_t(c.columns), Money{});
+            } else {
+                ++rows;
+                for (int i = 0; i < c.columns; ++i) {
+                    section[size_t(i)] += v[size_t(i)];
+                    whole[size_t(i)] += v[size_t(i)];
+                }
+            }
+            if (c.profit) {
+                EXPECT_EQ(v[3].fmt2(), (v[1] - v[2]).fmt2()) << line.toStdString();
+            }
+        }
+        EXPECT_EQ(grand, 1) << text.left(3000).toStdString();
+        EXPECT_GT(rows, 5);
+        if (c.what == std::string("product-wise sales by category")) {
+            EXPECT_GT(totals, 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvo::stock_reports
