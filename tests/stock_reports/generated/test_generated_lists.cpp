@@ -6,7 +6,10 @@
 #include "report/document.h"
 #include "report/report_test_support.h"
 #include "returns/stock_lists.h"
+#include "stock_in/class_totals.h"
 #include "stock_in/line_amounts.h"
+#include "stock_in/members.h"
+#include "stock_in/stock_in_print.h"
 #include "stock_reports/stock_plans.h"
 #include "stock_reports/stock_runs.h"
 #include "support/test_db.h"
@@ -242,6 +245,78 @@ TEST_F(GeneratedLists, EveryPrintedColumnFoots)
             EXPECT_GT(totals, 1);
         }
     }
+}
+
+// A generated year's purchase with schemes, printed and read back with
+// pdftotext: each line shows its scheme and discount, its value is what the
+// entry screen totals it at, the values add up to the lines' total, which
+// with the round-off, additions and deductions is the PURCHASE TOTAL, and
+// each class's M.R.P. total is the M.R.P. of its packs.
+TEST_F(GeneratedLists, ThePrintedPurchaseFoots)
+{
+    const std::vector<QVariantMap> found =
+        db().rows("select vno, min(supcode) as supcode from inventory where op = 3 and vno > 0 group by vno "
+                  "having count(*) >= 4 and bool_or(schm_disc > 0) and bool_or(disc > 0) order by vno limit 1");
+    ASSERT_EQ(found.size(), 1u);
+    const long vno = long(found[0]["vno"].toLongLong());
+    const stock_in::StockInMember& m = stock_in::purchase_member();
+    stock_in::fill_purchase_lines(db(), vno, m.op, state.vat_scheme, m.summary.four_is_low);
+    ReportRun run = stock_in::stock_entry_print_run(
+        m, vno, stock_in::purchase_print_formulas(db(), vno, long(found[0]["supcode"].toLongLong())));
+    run.output = ReportOutput::printer;
+    const ReportResult r = run_report(state, run);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QString text = tarvo::test::pdf_text(printers_.jobs().back().file);
+
+    // The lines as the entry screen works them out, in code order.
+    std::vector<QStringList> expected;
+    Money mrp[2];
+    for (const QVariantMap& l : db().rows("select * from inventory where vno = ? and op = 3 order by code", {qlonglong(vno)})) {
+        stock_in::LineAmountInputs in;
+        in.tax_type = l["tax_type"].toInt();
+        in.qty = l["p_sqty"].toInt();
+        in.fqty = l["p_fqty"].toInt();
+        in.mrp_for_tax = Money::from_variant(l["mrp"]);
+        in.p_rate = Money::from_variant(l["p_rate"]);
+        in.p_tax = Money::from_variant(l["p_tax"]);
+        in.disc = Money::from_variant(l["disc"]);
+        in.schm_disc = Money::from_variant(l["schm_disc"]);
+        stock_in::AmountCells cells;
+        stock_in::compute_line_amounts(cells, in, stock_in::UntaxedRule::tax_zero);
+        expected.push_back({Money::from_variant(l["p_rate"]).fmt2(), in.schm_disc.fmt2(), in.disc.fmt2(),
+                            in.p_tax.fmt2(), Money::from_variant(l["mrp_in"]).fmt2(), cells[stock_in::amt_total]});
+        const stock_in::SummaryRow cls = stock_in::class_of_rate(state.vat_scheme, in.p_tax, m.summary.four_is_low);
+        if (cls == stock_in::sum_low || cls == stock_in::sum_high)
+            mrp[cls == stock_in::sum_low ? 0 : 1] +=
+                (Money::from_variant(l["mrp_in"]) * Money::whole(in.qty + in.fqty)).round2();
+    }
+    std::vector<QStringList> printed;
+    Money values;
+    QMap<QString, Money> labelled;
+    for (const QString& line : text.split('\n')) {
+        if (line.contains("Note No :"))
+            break;  // the returns' own round-off and additions follow
+        const std::vector<QString> n = trailing_numbers(line);
+        if (n.size() >= 7 && QRegularExpression(R"(^\s*[0-9]+\s)").match(line).hasMatch()) {
+            QStringList row;
+            for (size_t i = n.size() - 6; i < n.size(); ++i) row << n[i];
+            printed.push_back(row);
+            values += Money::from_text(row.back());
+        }
+        for (const char* label : {"Lines Total :", "Round Off :", "Additions :", "Deductions :", "PURCHASE TOTAL :"})
+            if (line.contains(label) && !n.empty())
+                labelled[label] = Money::from_text(n.back());
+    }
+    EXPECT_EQ(printed, expected) << text.toStdString();
+    EXPECT_EQ(labelled.value("Lines Total :").fmt2(), values.fmt2());
+    EXPECT_EQ((labelled.value("Lines Total :") + labelled.value("Round Off :") + labelled.value("Additions :") -
+               labelled.value("Deductions :"))
+                  .fmt2(),
+              labelled.value("PURCHASE TOTAL :").fmt2())
+        << text.toStdString();
+    for (const Money& total : mrp)
+        if (!total.is_zero())
+            EXPECT_TRUE(text.contains(total.fmt2())) << total.fmt2().toStdString() << "\n" << text.toStdString();
 }
 
 }  // namespace
