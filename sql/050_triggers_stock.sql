@@ -87,6 +87,19 @@ $$;
 
 CREATE FUNCTION inventory_before() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
+    -- A draft of a saved entry under modification holds no stock; written
+    -- into the entry at its SAVE (`saved_entry` cleared) a line added to it
+    -- brings its units in.
+    IF coalesce(NEW.saved_entry, 0) <> 0 THEN
+        NEW.a_sqty := 0;
+        NEW := inventory_set_costs(NEW);
+        RETURN NEW;
+    END IF;
+    IF TG_OP = 'UPDATE' AND coalesce(OLD.saved_entry, 0) <> 0 THEN
+        NEW.a_sqty := inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
+        NEW := inventory_set_costs(NEW);
+        RETURN NEW;
+    END IF;
     IF TG_OP = 'INSERT' THEN
         NEW.a_sqty := inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
         NEW := inventory_set_costs(NEW);

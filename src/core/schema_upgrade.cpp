@@ -364,6 +364,9 @@ QStringList upgrade_structure_statements()
         // saved lines.
         "ALTER TABLE bills ADD COLUMN saved_bill integer default 0",
         "ALTER TABLE bills ADD COLUMN saved_units integer default 0",
+        // The draft lines of a saved stock-in entry under modification.
+        "ALTER TABLE inventory ADD COLUMN saved_entry integer default 0",
+        "ALTER TABLE inventory ADD COLUMN saved_row integer default 0",
     };
 }
 

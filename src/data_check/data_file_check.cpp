@@ -175,10 +175,11 @@ std::vector<Check> all_checks()
         {kind::batch_stock,
          "select 'batch ' || i.code || ': ' || coalesce(i.a_sqty, 0) || ' in stock, ' || "
          "(inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0)) || ' due' "
-         "from inventory i left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as sold from bills group by invt_ref) s "
+         "from inventory i left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as sold "
+         "from bills group by invt_ref) s "
          "on s.invt_ref = i.code "
-         "where coalesce(i.a_sqty, 0) <> inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) "
-         "- coalesce(s.sold, 0)"});
+         "where coalesce(i.a_sqty, 0) <> case when coalesce(i.saved_entry, 0) <> 0 then 0 else "
+         "inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0) end"});
     c.push_back({kind::product_stock,
                  "select 'product ' || m.mcode || ': ' || coalesce(m.cur_stk, 0) || ' in stock, batches ' || "
                  "coalesce(s.units, 0) from medicines m "

@@ -110,8 +110,9 @@ bool release_locked_data(Db& db)
     // A saved bill under modification goes back as saved: the drafts beside
     // its saved lines go in the same statement.
     static const char* const statements[] = {
-        "update inventory i set modify = 0 where i.modify <> 0 and (i.unsaved = 0 or i.vno > 0 or "
-        "i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
+        "with drafts as (delete from inventory i where i.modify <> 0 and i.saved_entry <> 0" TARVO_NOBODY_AT_WORK("i")
+        " returning 1) update inventory i set modify = 0 where i.modify <> 0 and i.saved_entry = 0 and "
+        "(i.unsaved = 0 or i.vno > 0 or i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
         "with drafts as (delete from bills b where b.modify <> 0 and b.saved_bill > 0 and b.cash_no = 0 and "
         "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0" TARVO_NOBODY_AT_WORK("b") " returning 1) "
         "update bills b set modify = 0 where b.modify <> 0 and (b.cash_no <> 0 or b.credit_no <> 0 or "
