@@ -197,7 +197,8 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
         long long n = db.run_sql(
             "insert into avg_sale (month_year, p_qty, s_qty, mcode) "
             "select extract(month from b.inv_date)::integer * 10000 + extract(year from b.inv_date)::integer, 0, "
-            "sum(bills_units_taken(b.sqty, b.saved_units)), b.mcode from bills b left join (select dt1, dt2 from super limit 1) s on true "
+            "sum(bills_units_taken(b.sqty, b.saved_units)), b.mcode from bills b "
+            "left join (select dt1, dt2 from super limit 1) s on true "
             "where b.op in (1, 2, 3) and b.inv_date is not null and " +
                 filter("b.mcode") +
                 " and coalesce(b.inv_date >= date_trunc('month', s.dt1) and b.inv_date <= s.dt2, true) "

@@ -483,8 +483,10 @@ public:
                 // prints: each row's sum is taken as printed, as when read grouped.
                 for (int r = b; r < e;) {
                     int end = r + 1;
-                    if (row_level_ < levels_)
-                        end = std::min(e, inst_[size_t(row_level_)][size_t(inst_of_row_[size_t(row_level_)][size_t(r)])].end);
+                    if (row_level_ < levels_) {
+                        const size_t level = size_t(row_level_);
+                        end = std::min(e, inst_[level][size_t(inst_of_row_[level][size_t(r)])].end);
+                    }
                     Money row;
                     bool numbers = false, any = false;
                     std::int64_t whole = 0;

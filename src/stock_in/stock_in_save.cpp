@@ -115,7 +115,10 @@ std::vector<long> write_modification(Db& d, const StockInMember& m, long vno, in
          d.rows("select code, inventory_full_units(op, p_sqty, p_fqty, packing) - a_sqty as sold from inventory "
                 "where vno = ? and op = ? and saved_entry = 0 and modify = ? order by code for update",
                 {qlonglong(vno), m.op, user_id})) {
-        if (shown.count(long(r.value("code").toLongLong())))
+        const long code = long(r.value("code").toLongLong());
+        if (listed.count(code))
+            saved.insert(code);  // listed as it stands: stamped as the user's held row
+        if (shown.count(code))
             continue;
         if (r.value("sold").toLongLong() != 0)
             throw DbError("TV008", "a line taken out of the entry has been sold from");
