@@ -107,9 +107,14 @@ bool release_locked_data(Db& db)
     // finds it again at his next log-on, so that no line is left in
     // progress on no bill with its units out of stock. A saved bill's line
     // carries its number; a saved stock-in row its voucher or note number.
+    // A saved bill under modification goes back as saved: the drafts beside
+    // its saved lines go in the same statement.
     static const char* const statements[] = {
-        "update inventory i set modify = 0 where i.modify <> 0 and (i.unsaved = 0 or i.vno > 0 or "
-        "i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
+        "with drafts as (delete from inventory i where i.modify <> 0 and i.saved_entry <> 0" TARVO_NOBODY_AT_WORK("i")
+        " returning 1) update inventory i set modify = 0 where i.modify <> 0 and i.saved_entry = 0 and "
+        "(i.unsaved = 0 or i.vno > 0 or i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
+        "with drafts as (delete from bills b where b.modify <> 0 and b.saved_bill > 0 and b.cash_no = 0 and "
+        "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0" TARVO_NOBODY_AT_WORK("b") " returning 1) "
         "update bills b set modify = 0 where b.modify <> 0 and (b.cash_no <> 0 or b.credit_no <> 0 or "
         "b.counter_no <> 0 or b.debit_no <> 0)" TARVO_NOBODY_AT_WORK("b"),
         "update daybok d set modify = 0 where d.modify <> 0" TARVO_NOBODY_AT_WORK("d"),
@@ -117,10 +122,19 @@ bool release_locked_data(Db& db)
 #undef TARVO_NOBODY_AT_WORK
     bool all_ok = true;
     for (const char* sql : statements) {
-        try {
-            db.run_sql(QString::fromLatin1(sql));
-        } catch (const DbError&) {
-            all_ok = false;
+        // Dropping a modification's drafts gives their stock back, which
+        // may meet a SAVE elsewhere in the other order: a deadlock is tried
+        // again (a row held by a live transaction is not waited for).
+        for (int tries = 1;; ++tries) {
+            try {
+                db.run_sql(QString::fromLatin1(sql));
+                break;
+            } catch (const DbError& e) {
+                if (e.sqlstate() != "40P01" || tries == retry_limit_bill_edit) {
+                    all_ok = false;
+                    break;
+                }
+            }
         }
     }
     return all_ok;
