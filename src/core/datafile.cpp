@@ -453,6 +453,8 @@ void apply_schema(Db& db)
                 throw DbError(e.sqlstate(), name + ": " + e.message());
             }
         }
+        // The schema files hold every step's structure.
+        db.run_sql("update public.tarvo_schema set step = ?", {latest_structure_step()});
         install_code(db);
         db.run_sql("set local search_path = public, pg_catalog");
     });

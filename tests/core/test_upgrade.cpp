@@ -10,13 +10,15 @@ namespace {
 
 class UpgradeTest : public DataFileTest {
 protected:
-    // What the program's securing changes of the structure (as the data
-    // file's owner) and the log-on of the rows (as the user).
+    // What the program's securing changes of the structure of a data file
+    // made before the numbered steps (as the data file's owner) and the
+    // log-on of the rows (as the user).
     void upgrade(int vat_scheme)
     {
         const bool own = !db().in_transaction();
         if (own)
             db().begin();
+        db().run_sql("update tarvo_schema set step = 0");
         upgrade_structure(db(), vat_scheme);
         if (own)
             db().commit();
@@ -86,68 +88,43 @@ protected:
 
 }  // namespace
 
+// A data file made new holds every step's structure: the steps taken again
+// on it change nothing, and so does a second run.
 TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 {
     // As create_data_file leaves it: the tables belong to the data file's owner role.
     secure_data_file(harness_server(), db().params().database);
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
     const QStringList before = snapshot();
     for (int vat_scheme : {0, 2}) {
         upgrade(vat_scheme);
         EXPECT_EQ(snapshot(), before) << "vat_scheme " << vat_scheme;
+        EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
     }
     EXPECT_FALSE(db().in_transaction());
-    // Every structural statement fails on a current data file (it changes nothing).
-    for (const QString& s : upgrade_structure_statements()) {
-        db().begin();
-        bool failed = false;
-        try {
-            db().run_sql(s);
-        } catch (const DbError&) {
-            failed = true;
-        }
-        db().rollback();
-        if (s.contains("OWNER TO"))
-            continue;  // succeeds when the owner role exists, and changes nothing then either
-        EXPECT_TRUE(failed) << s.toStdString();
-    }
 }
 
-// What the catalog says decides which statements run: the forms of
-// statement the list holds or may come to hold, each against a current
-// data file.
-TEST_F(UpgradeTest, OnlyStatementsWhoseChangeIsMissingRun)
+// A data file takes the steps after the one it records, once: a data file
+// of this version meets none of them, whatever it lacks.
+TEST_F(UpgradeTest, OnlyTheStepsAfterTheDataFilesOwnRun)
 {
-    secure_data_file(harness_server(), db().params().database);
-    db().run_sql("alter table city add constraint city_code_key unique (code)");
-    const QString owner = data_file_role_name("owner", file.name());
-    struct Case {
-        const char* statement;
-        bool needed;
-    } cases[] = {
-        {"CREATE TABLE protect (code serial)", false},
-        {"CREATE TABLE brand_new(code serial)", true},
-        {"ALTER TABLE bills ADD COLUMN transfer smallint default 0;", false},
-        {"ALTER TABLE bills ADD COLUMN nothing_like_it integer", true},
-        {"ALTER TABLE no_such_table ADD COLUMN x integer", false},
-        {"alter table bills drop constraint samt_check1", false},
-        {"ALTER TABLE city ADD CONSTRAINT city_code_key UNIQUE (code)", false},
-        {"ALTER TABLE doctors ADD CONSTRAINT doctors_code_key UNIQUE (code)", true},
-        {"ALTER TABLE users ADD PRIMARY KEY (userid)", false},
-        {"ALTER TABLE narrations ADD PRIMARY KEY (vtype)", true},
-        {"ALTER TABLE users ADD UNIQUE (userid)", false},
-        {"ALTER TABLE city ADD UNIQUE ( code )", false},
-        {"ALTER TABLE city ADD UNIQUE (code, name)", true},
-        {"CREATE INDEX IF NOT EXISTS medicines_mname_trgm ON medicines USING gin (mname)", false},
-        {"CREATE UNIQUE INDEX cust_med_key ON cust_med (reg_cust_code, mcode)", true},
-        {"ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", false},
-        {"UPDATE city SET name = name", true},
+    db().run_sql("alter table bills drop column transfer");
+    const auto has_transfer = [&] {
+        return db()
+            .scalar("select 1 from information_schema.columns where table_name = 'bills' "
+                    "and column_name = 'transfer'")
+            .isValid();
     };
-    QStringList statements;
-    for (const Case& c : cases) statements << c.statement;
-    const SchemaFacts facts = read_schema_facts(db(), statements);
-    for (const Case& c : cases)
-        EXPECT_EQ(statement_needed(c.statement, facts, owner), c.needed) << c.statement;
-    EXPECT_TRUE(statement_needed("ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", facts, "someone_else"));
+    db().begin();
+    EXPECT_TRUE(upgrade_structure(db(), 0).isEmpty());
+    db().commit();
+    EXPECT_FALSE(has_transfer()) << "a data file of this version took a step again";
+    db().run_sql("update tarvo_schema set step = 0");
+    db().begin();
+    upgrade_structure(db(), 0);
+    db().commit();
+    EXPECT_TRUE(has_transfer());
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
 }
 
 TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastThem)
@@ -354,6 +331,7 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
     db().run_sql("insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
     db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
                  "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 4, '2026-04-01', 1, 1, 3, 0.0833)");
+    db().run_sql("update tarvo_schema set step = 0");
     secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(bill_sums_summary,
                         "select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale), '; ') from ",
@@ -377,6 +355,7 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachVouchersKeptEffects)
         "insert into daybok (vno, vdate, v_type, recact, payact, amount, pur_bill_no) values "
         "(7, '2026-04-01', 'PR', 16, 161, 100000, 'D''S-1'), (7, '2026-04-01', 'PR', 20, 161, 0.75, "
         "'D''S-1')");
+    db().run_sql("update tarvo_schema set step = 0");
     secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(voucher_effects_summary,
                         "select string_agg(concat_ws(' ', act, vno, v_type, lines, cents), '; ' order by act) from ",
@@ -407,6 +386,7 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachProductsKeptMonths)
     db().run_sql(
         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
         "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 5, '2026-04-30', 1, 1, 3, 0.0833)");
+    db().run_sql("update tarvo_schema set step = 0");
     secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(product_month_sums_summary,
                         "select string_agg(concat_ws(' ', month, mcode, op, cash, lines, sqty, sale), '; ') from ",
@@ -432,6 +412,7 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
         admin.run_sql("alter table doctors drop constraint doctors_pkey");
         admin.run_sql("insert into doctors (code, name) values (3, 'A'), (3, 'B')");
         admin.run_sql("drop table random_tbl");
+        admin.run_sql("update tarvo_schema set step = 0");  // as a data file made before the steps
     }
     Db user = made.user_db();
     upgrade_schema(user, made.role(), 1);
