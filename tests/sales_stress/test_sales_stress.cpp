@@ -16,7 +16,6 @@
 #include "billing/line_revision.h"
 #include "billing/members.h"
 #include "billing/product_choice.h"
-#include "billing/sale_bill_data.h"
 #include "core/dates.h"
 #include "credit_sales/credit_bill.h"
 #include "credit_sales/daily_vouchers.h"
@@ -511,10 +510,10 @@ private:
         billing::take_claimed_bill(f.bill, start.slot, c.bill);
         f.bill.mod_mode = -1;
         f.slot = start.slot;
-        // The grid shows the drafts of the bill's returns, as the form reads them.
-        for (billing::ReturnLine& ret : billing::load_returns(state_.conn, user_, c.bill.vno + 1, start.slot))
-            f.bill.append_return(std::move(ret));
-        f.slots_locked = !f.bill.returns().empty();
+        // The bill's returns, as saved: this workstation never takes one off.
+        const billing::BillReturns returns = billing::saved_bill_returns(state_.conn, c.bill.vno);
+        for (const billing::ReturnLine& ret : returns.lines) f.bill.append_return(ret);
+        f.slots_locked = !returns.lines.empty();
     }
 
     // A bill this or another workstation saved, now and then one of the year's.
