@@ -173,6 +173,7 @@ TEST_F(Links, ListsBothWaysAndRefusesAPairTwice)
 TEST_F(Links, TheUpgradeKeysAnOlderFileKeepingOneOfEachPair)
 {
     db().run_sql("alter table sup_det drop constraint sup_det_pair");
+    db().run_sql("update tarvo_schema set step = 0");  // as a data file made before the steps
     db().run_sql("insert into sup_det (sup_code, man_code) values (301, 1), (301, 1), (302, 1)");
     secure_data_file(tarvo::test::harness_server(), file.name());
     EXPECT_EQ(db().scalar("select count(*) from sup_det").toInt(), 2);

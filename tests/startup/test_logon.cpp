@@ -335,6 +335,7 @@ TEST_F(LogonTest, LogOnNeverQueuesForATableInUse)
     // changes no table, goes on at once; the column comes when the program
     // makes the file its own (at the server's start).
     file.db().run_sql("alter table bills drop column transfer");
+    file.db().run_sql("update tarvo_schema set step = 0");  // as a data file made before the steps
     const auto has_transfer = [&] {
         return file.db()
             .scalar("select 1 from information_schema.columns where table_name = 'bills' "
