@@ -644,6 +644,17 @@ void set_role_password(Db& su, const QString& role, const QString& password)
     su.scalar("select pg_catalog.set_config('tarvo.role_secret', '', true)");
 }
 
+// Set-ups and drops of data files take turns, on whichever database they
+// are made: the shared roles and the one row of rights on
+// `session_replication_role` are the server's, not a database's, and two
+// transactions changing that row at once fail ("tuple concurrently
+// updated"). A lock on the catalog of parameter rights is the server's too
+// (an advisory lock is a database's); held to the end of the transaction.
+void take_turn_with_other_set_ups(Db& su)
+{
+    su.run_sql("lock table pg_catalog.pg_parameter_acl in share row exclusive mode");
+}
+
 // The superuser's part of making a data file the program's own, on the
 // maintenance database: roles, the owner's log-on and right to write past
 // the triggers, the database's owner, settings and rights. Catalog
@@ -655,9 +666,7 @@ void take_over(Db& su, const QString& database, const QString& owner_secret)
     const QString group = data_file_role_name("users", database);
     in_a_transaction(su, [&] {
         su.run_sql("set local search_path = pg_catalog, pg_temp");
-        // Set-ups of data files take turns: the roles and the server's
-        // parameter rights are shared by all of them.
-        su.scalar("select pg_catalog.pg_advisory_xact_lock(7403, 1)");
+        take_turn_with_other_set_ups(su);
         if (!su.scalar("select 1 from pg_catalog.pg_database d where d.datname = ?", {database}).isValid())
             throw DbError("3D000", "no data file " + database);
         keep_role(su, network_role, {}, {});
@@ -1009,9 +1018,12 @@ void drop_data_file_roles(Db& su, const QString& database)
         if (!su.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {role}).isValid())
             continue;
         try {
-            // Its rights (the owner's on the server's parameter) go with it.
-            su.run_sql("drop owned by " + quote_data_file_role(role));
-            su.run_sql("drop role " + quote_data_file_role(role));
+            in_a_transaction(su, [&] {
+                take_turn_with_other_set_ups(su);
+                // Its rights (the owner's on the server's parameter) go with it.
+                su.run_sql("drop owned by " + quote_data_file_role(role));
+                su.run_sql("drop role " + quote_data_file_role(role));
+            });
         } catch (const DbError&) {
             // still named elsewhere: left, without the data file it served
         }
