@@ -305,6 +305,50 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     clear_desk(*w);
 }
 
+// Alt with a frame's digit moves into the frame and opens no menu: the
+// keys typed next land in the frame's box ("545", a counter bill number,
+// into the conversion's "From").
+TEST_F(ScreensTest, AltWithAFramesDigitMovesIntoTheFrameAndOpensNoMenu)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    struct Case {
+        const char* menu;
+        Qt::Key digit;
+        const char* frame;
+        const char* box;  // where typing lands, when it is a line box
+    };
+    const Case cases[] = {
+        {"conv_sale", Qt::Key_4, "Frame1", "Text1"},
+        {"mmsal", Qt::Key_2, "Frame1", nullptr},
+        {"credit_bill", Qt::Key_2, "Frame1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(c.menu));
+        QApplication::processEvents();
+        QWidget* form = w->mdi()->activeSubWindow()->widget();
+        QWidget* frame = form->findChild<QWidget*>(c.frame);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_FALSE(frame->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), c.digit, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+        EXPECT_EQ(w->menuBar()->activeAction(), nullptr) << "the menu bar took the keys";
+        ASSERT_TRUE(frame->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->objectName().toStdString();
+        if (c.box) {
+            QTest::keyClicks(QApplication::focusWidget(), "545");
+            auto* box = form->findChild<QLineEdit*>(c.box);
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            EXPECT_EQ(box->text(), "545");
+        }
+    }
+    clear_desk(*w);
+}
+
 // With a bill screen open the keyboard still reaches everything: Alt alone
 // opens the menu bar whatever access keys the screen claims, a report
 // preview closed hands back to its report screen, never to the bill behind

@@ -210,13 +210,13 @@ void MDIForm1::build_menus()
     for (const MenuEntry& e : main_menu()) {
         QAction* a;
         if (e.has_children) {
-            QMenu* m =
-                e.depth == 0 ? menuBar()->addMenu(e.caption) : menus.value(e.parent)->addMenu(e.caption);
+            QMenu* m = e.depth == 0 ? menuBar()->addMenu(shown_caption(e))
+                                    : menus.value(e.parent)->addMenu(shown_caption(e));
             m->setObjectName(e.name);
             menus.insert(e.name, m);
             a = m->menuAction();
         } else {
-            QString text = e.caption;
+            QString text = shown_caption(e);
             if (!e.shortcut.isEmpty())
                 text += "\t" + QKeySequence(e.shortcut).toString(QKeySequence::NativeText);
             QMenu* under = menus.value(e.parent);
@@ -379,6 +379,8 @@ void MDIForm1::open_form(const QString& form_name)
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu_on_bar(menu))
+        return bar_menu_event(menu, event);
     auto* w = qobject_cast<QWidget*>(watched);
     const bool here = w && w->window() == this;
     // A key comes to the window's QWindow before its widget: only the
@@ -400,6 +402,12 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+    } else if (type == QEvent::ShortcutOverride && w) {
+        // A key that a shortcut takes (a frame's "( &2 )") never comes as a
+        // key press: its override is all there is to say another key came
+        // between Alt's press and its release.
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
+            menu_key_armed_ = false;
     } else if (type == QEvent::MouseButtonPress) {
         menu_key_armed_ = false;
     }
@@ -448,6 +456,47 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+bool MDIForm1::menu_on_bar(const QMenu* menu) const
+{
+    return menuBar()->actions().contains(menu->menuAction());
+}
+
+bool MDIForm1::bar_menu_event(QMenu* menu, QEvent* event)
+{
+    // A menu reached along the bar opens on its first item; when that item
+    // has menus of its own, Right would dive into them. Until the user moves
+    // within the menu, Right goes on along the bar; afterwards it opens the
+    // sub-menu chosen (a pointer resting where a menu opens moves nothing).
+    switch (event->type()) {
+        case QEvent::Show:
+            menu_browsed_ = nullptr;
+            return false;
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Right) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End ||
+            key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+            menu_browsed_ = menu;
+        return false;
+    }
+    if (menu_browsed_ == menu)
+        return false;
+    const QList<QAction*> bar = menuBar()->actions();
+    const int at = int(bar.indexOf(menu->menuAction()));
+    for (int step = 1; step < bar.size(); ++step) {
+        QAction* next = bar.at((at + step) % bar.size());
+        if (next->isVisible() && next->isEnabled() && next->menu()) {
+            menuBar()->setActiveAction(next);
+            return true;
+        }
+    }
+    return true;
 }
 
 void MDIForm1::open_menu_bar()
