@@ -349,6 +349,85 @@ TEST_F(ScreensTest, AltWithAFramesDigitMovesIntoTheFrameAndOpensNoMenu)
     clear_desk(*w);
 }
 
+// A name typed with its spaces into a party or account list chooses that
+// name: a space goes on with the search (it does not open the drop-down
+// and leave the rest of the name to the list's own search, which chose the
+// first "CITY" for "CITY LIFE T").
+TEST_F(ScreensTest, ANameTypedWithSpacesIntoAPartyOrAccountListChoosesIt)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    struct Case {
+        const char* menu;
+        std::vector<const char*> lists;
+    };
+    const Case cases[] = {
+        {"mnu_rec", {"combo_accounts", "combo_cash"}},
+        {"mnu_pay", {"combo_accounts", "combo_cash"}},
+        {"mnu_con", {"combo_accounts", "combo_cash"}},
+        {"mnu_jou", {"combo_accounts", "combo_cash"}},
+        {"mnu_db_vat", {"combo_accounts", "combo_rtn_debit", "combo_rtn_credit"}},
+        {"mmsal", {"combo_cust", "combo_doc"}},
+        {"count_bill", {"combo_cust", "combo_doc"}},
+        {"credit_bill", {"combo_cust", "combo_doc"}},
+        {"mnu_db_note", {"combo_cust"}},
+        {"mmpur", {"combo_accounts"}},
+        {"mnu_con_DC", {"combo_sup"}},
+        {"mnu_led_rep", {"Combo1"}},
+        {"mnu_led_prt", {"Combo1"}},
+    };
+    int typed = 0;
+    for (const Case& c : cases) {
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(c.menu)) << c.menu;
+        QApplication::processEvents();
+        QWidget* form = w->mdi()->activeSubWindow()->widget();
+        for (const char* name : c.lists) {
+            SCOPED_TRACE(std::string(c.menu) + " " + name);
+            auto* list = form->findChild<QComboBox*>(name);
+            ASSERT_NE(list, nullptr);
+            if (!list->isVisibleTo(form) || !list->isEnabled())
+                continue;
+            // The hardest name: one whose first word begins an earlier name.
+            QString target;
+            for (int i = 0; i < list->count() && target.isEmpty(); ++i) {
+                const QString text = list->itemText(i);
+                const int space = int(text.indexOf(' '));
+                if (space <= 0)
+                    continue;
+                for (int j = 0; j < i; ++j)
+                    if (list->itemText(j).startsWith(text.left(space + 1)) && !text.startsWith(list->itemText(j))) {
+                        target = text;
+                        break;
+                    }
+            }
+            for (int i = 0; i < list->count() && target.isEmpty(); ++i)
+                if (list->itemText(i).trimmed().contains(' '))
+                    target = list->itemText(i);
+            if (target.isEmpty())
+                continue;
+            list->setFocus();
+            QApplication::processEvents();
+            for (const QChar ch : target) {
+                QWidget* at = QApplication::focusWidget();
+                if (at != list) {
+                    ADD_FAILURE() << "the focus left the list at \"" << QString(ch).toStdString() << "\"";
+                    break;
+                }
+                QTest::keyClick(at, ch.toLatin1());
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the drop-down opened";
+            EXPECT_EQ(list->currentText(), target);
+            ++typed;
+            if (QWidget* p = QApplication::activePopupWidget())
+                p->close();
+        }
+    }
+    EXPECT_GE(typed, 15);
+    clear_desk(*w);
+}
+
 // With a bill screen open the keyboard still reaches everything: Alt alone
 // opens the menu bar whatever access keys the screen claims, a report
 // preview closed hands back to its report screen, never to the bill behind

@@ -15,6 +15,7 @@
 #include "billing/product_choice.h"
 #include "billing/sale_options.h"
 #include "screen_kit/key_table.h"
+#include "screen_kit/list_typing.h"
 
 #include <QWidget>
 #include <array>
@@ -377,6 +378,7 @@ private:
     QBarCategoryAxis* stock_batches_ = nullptr;
     QValueAxis* stock_units_ = nullptr;
     KeyTable keys_;
+    ListTyping list_typing_;  // typing into a party list chooses by what was typed
     QWidget* keyed_ = nullptr;  // the control the key press being dispatched came to
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
     LastBills last_bills_;

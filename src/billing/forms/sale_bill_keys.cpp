@@ -227,6 +227,8 @@ void SaleBillForm::build_keys()
         };
         on(c, Qt::Key_Delete, none, "no party chosen");
         on(c, Qt::Key_Backspace, none, "no party chosen");
+        on(c, any_key, [this, c](QKeyEvent* e) { return list_typing_.key(c, e); },
+           "typed: the first name that begins so");
     }
 
     // ---- The whole screen, but for the three boxes above that keep their own keys ----

@@ -13,7 +13,6 @@
 #include "header_panel.h"
 #include "item_grid_view.h"
 #include "line_entry.h"
-#include "list_typing.h"
 #include "previous_purchases.h"
 #include "product_search_list.h"
 #include "core/shared_state.h"

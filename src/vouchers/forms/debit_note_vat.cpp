@@ -616,6 +616,11 @@ void debit_note_vat::build_keys()
     row(txt_vno, enter_key, "opens the note of that number",
         [this](QKeyEvent*) { return txt_vno_KeyPress(), true; });
 
+    for (QComboBox* list : {combo_accounts, combo_rtn_debit, combo_rtn_credit})
+        if (list)
+            row(list, any_key, "typed: the first account that begins so",
+                [this, list](QKeyEvent* e) { return list_typing_.key(list, e); });
+
     const KeyTable::When screen_sees = [this] { return key_control_ != txt_vno; };
     for (int key : {int(enter_key), int(Qt::Key_Tab)})
         row(

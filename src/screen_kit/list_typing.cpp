@@ -1,12 +1,22 @@
 #include "list_typing.h"
 
-#include "stock_in/line_fields.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <algorithm>
 
-namespace tarvo::stock_in {
+namespace tarvo {
+
+namespace {
+
+// A name is typed word by word: a clerk's pause between words (up to about
+// a second) goes on with the same name.
+int search_pause_ms()
+{
+    return std::max(QApplication::keyboardInputInterval(), 1000);
+}
+
+}  // namespace
 
 bool ListTyping::key(QComboBox* list, QKeyEvent* e)
 {
@@ -16,9 +26,9 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
     const QString text = e->text();
     if (text.size() != 1 || !text.at(0).isPrint())
         return false;
-    if (drops_filtered_ && dropped_by_key_filter(text.at(0)))
+    if (dropped_ && dropped_(text.at(0)))
         return true;
-    if (list_ != list || !since_.isValid() || since_.elapsed() > QApplication::keyboardInputInterval())
+    if (list_ != list || !since_.isValid() || since_.elapsed() > search_pause_ms())
         typed_.clear();
     list_ = list;
     if (typed_.isEmpty() && text == " ")
@@ -45,4 +55,4 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
     return true;
 }
 
-}  // namespace tarvo::stock_in
+}  // namespace tarvo
