@@ -65,7 +65,6 @@ SaleBillMember make_cashbill()
     m.save.demands = SaveDemand::patient;
     m.save.nothing_moves_focus = true;
     m.save.says_hi = true;
-    m.save.clears_doctor_choice = false;
     m.posting.kind = SavePosting::none;
     m.printing.bill_printer = &print_cash_bill;
     m.printing.g2_double_click_prints = true;
@@ -134,7 +133,6 @@ SaleBillMember make_counter()
     m.returns.released_at_save = false;
     m.save.nothing_moves_focus = false;
     m.save.says_hi = false;
-    m.save.clears_doctor_choice = true;
     m.posting.kind = SavePosting::none;
     m.printing.bill_printer = &print_counter_bill;
     m.printing.no_ends_command = true;

@@ -181,7 +181,6 @@ struct SavePolicy {
     SaveDemand demands = SaveDemand::nothing;
     bool nothing_moves_focus = false;  // "NOTHING TO SAVE" puts the focus on the product
     bool says_hi = false;
-    bool clears_doctor_choice = false;
     bool focus_hides_windows = false;  // the side tools' windows hidden when SAVE takes the focus
 };
 
