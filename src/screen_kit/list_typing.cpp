@@ -28,13 +28,22 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
         return false;
     if (dropped_ && dropped_(text.at(0)))
         return true;
-    if (list_ != list || !since_.isValid() || since_.elapsed() > search_pause_ms())
+    // The pause is measured between the keys as they were typed (their
+    // time stamps) where the keys carry one: keys that waited while the
+    // screen read something for the key before them go on with the same
+    // name.
+    const ulong typed_at = e->timestamp();
+    const bool paused = typed_at != 0 && last_typed_at_ != 0
+                            ? typed_at - last_typed_at_ > ulong(search_pause_ms())
+                            : !since_.isValid() || since_.elapsed() > search_pause_ms();
+    if (list_ != list || paused)
         typed_.clear();
     list_ = list;
     if (typed_.isEmpty() && text == " ")
         return false;
     typed_ += text;
     since_.start();
+    last_typed_at_ = typed_at;
     auto find = [list](const QString& typed) {
         for (int i = 0; i < list->count(); ++i)
             if (list->itemText(i).startsWith(typed, Qt::CaseInsensitive))

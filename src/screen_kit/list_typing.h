@@ -22,7 +22,8 @@ public:
 
     // A key pressed in the list: true when it was taken (a character typed,
     // the choice made as a click would make it). A pause of more than
-    // a second (or the keyboard's input interval) starts a new search; a space that would
+    // a second (or the keyboard's input interval) between the keys as they
+    // were typed starts a new search; a space that would
     // start one opens the drop-down as before. Other keys (Enter, the
     // arrows, Alt+Down) are left to the list and the form. An editable list
     // keeps its own typing.
@@ -33,6 +34,7 @@ private:
     QComboBox* list_ = nullptr;
     QString typed_;
     QElapsedTimer since_;
+    ulong last_typed_at_ = 0;  // the time stamp of the last key taken, 0 for none
 };
 
 }  // namespace tarvo

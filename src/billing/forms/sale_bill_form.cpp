@@ -618,8 +618,13 @@ void SaleBillForm::closeEvent(QCloseEvent* event)
 
 void SaleBillForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        QTimer::singleShot(0, e, &QLineEdit::selectAll);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        // Selected now, so that keys typed ahead replace the text; after a
+        // click once the click has placed the caret.
+        e->selectAll();
+        if (reason == Qt::MouseFocusReason)
+            QTimer::singleShot(0, e, &QLineEdit::selectAll);
+    }
     if (w == txt_id && state_.pass_code != 0) {
         // Back from the quick stock-row editor: the batch list it changed goes.
         g3->hide();
