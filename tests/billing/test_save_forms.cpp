@@ -227,6 +227,69 @@ TEST_F(SaveForms, TheNextPatientStartsEmptyOnTheCounterBill)
     next_patient_starts_empty<counter>(1, "40", "counter_no");
 }
 
+// The printed cash bill with a return: its payable is the screen's (the
+// bill's total less the credit note taken on it), the credit note's number
+// and figure printed with it, in every format.
+TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
+{
+    auto f = open_screen<cashbill>(state, [this](const QString& menu) { return rights.contains(menu); });
+    f->txt_id->setText("1");
+    // Three of batch 61 sold, one of another batch taken back.
+    if (!f->txt_prod->isVisible()) {
+        f->Combo_prod->setFocus();
+        type(".");
+    }
+    f->txt_prod->setFocus();
+    type("61");
+    enter();
+    ASSERT_EQ(focused(), f->txt_sqty);
+    type("3+");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->txt_sqty->setFocus();
+    type("-1");
+    f->txt_batch->setText("R9");
+    f->tex_exp->setText("05/27");
+    f->txt_vr->setText("5");
+    f->txt_mrp->setText("105");
+    type("+");
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    const QString payable = f->lbl_pay->text();
+    const QString credit = f->lbl_cr->text();
+    ASSERT_NE(credit, "0.00");
+    save(f.get(), ans_yes);
+    ASSERT_EQ(cell(f->g2, 0, 4), "7");
+    rights << "one_print";
+    struct Format {
+        int number;
+        const char* caption;
+    };
+    for (const Format& format : {Format{1, "AMOUNT PAYABLE :"}, Format{2, "NET AMOUNT :"}, Format{3, "Amount Payable"},
+                                 Format{4, ""}}) {
+        SCOPED_TRACE(format.number);
+        state.cust_opt_rec.bill_format = format.number;
+        const size_t before = printers.jobs().size();
+        msg.expect("PRINT CREDIT NOTE?", ans_no);
+        f->cmd_print->click();
+        ASSERT_EQ(printers.jobs().size(), before + 1);
+        const QString text = pdf_text(printers.jobs().back().file);
+        if (*format.caption) {
+            bool found = false;
+            for (const QString& line : text.split('\n'))
+                if (line.contains(format.caption)) {
+                    found = true;
+                    EXPECT_TRUE(line.simplified().endsWith(payable)) << line.toStdString();
+                }
+            EXPECT_TRUE(found) << text.toStdString();
+        } else {
+            EXPECT_TRUE(text.contains(payable)) << text.toStdString();
+        }
+        EXPECT_TRUE(text.contains(credit)) << "the credit note's figure: " << text.toStdString();
+    }
+    tarvo::test::expect_boxes_done(msg);
+    f->bill_slots() = BillSlots{};
+}
+
 TEST_F(SaveForms, NoLeavesTheReturnsHeld)
 {
     write_bill();

@@ -54,6 +54,29 @@ const std::set<QString> maximised_screens = {"mmpur",    "mnu_del_note", "mmsal"
                                               "mcr_note", "mnu_pro_los",  "mnu_bal_sht", "tra_gra",
                                               "sold_items"};
 
+// A question box as the program shows one: while it is up the window
+// behind it is not the active one, and it is active again only after the box
+// is gone (the window system says so later): meanwhile no widget has the focus.
+class ModalBox : public MsgBox {
+public:
+    explicit ModalBox(MsgBox& answers) : answers_(answers) {}
+    int show(const QString& prompt, int style, const QString& title) override
+    {
+        QWidget* behind = QApplication::activeWindow();
+        QApplication::setActiveWindow(nullptr);
+        const int answer = answers_.show(prompt, style, title);
+        QTimer::singleShot(0, [behind] { QApplication::setActiveWindow(behind); });
+        return answer;
+    }
+    QString input(const QString& prompt, const QString& title, const QString& default_text, bool* ok) override
+    {
+        return answers_.input(prompt, title, default_text, ok);
+    }
+
+private:
+    MsgBox& answers_;
+};
+
 // What a user would see wrong on a screen: a label showing a literal "&",
 // a control of a fixed-place screen lying outside it.
 QStringList faults_on(QWidget* form)
@@ -508,7 +531,7 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
 
 // PRINT in "Preview Mode" on a cash bill saved with a customer return: the
 // bill's preview opens, and after a Yes to "PRINT CREDIT NOTE?" the credit
-// note's preview stands in front, beside the bill's.
+// note's preview stands in front, beside the bill's, the bill behind both.
 TEST_F(ScreensTest, PrintInPreviewModeShowsTheCreditNoteAskedFor)
 {
     auto w = open_desk();
@@ -541,8 +564,16 @@ TEST_F(ScreensTest, PrintInPreviewModeShowsTheCreditNoteAskedFor)
                                      .toLongLong());
     ASSERT_GT(cr_note_no, 0);
 
+    // PRINT by F11 from the patient's name, its question a box that, while
+    // it is up, leaves the window behind with no focus.
+    ModalBox modal(msg);
+    state.msg = &modal;
+    auto* patient = bill->findChild<QLineEdit*>("txt_adr1");
+    patient->setFocus();
+    QApplication::processEvents();
     msg.expect("PRINT CREDIT NOTE?", ans_yes);
-    bill->findChild<QPushButton*>("cmd_print")->click();
+    QTest::keyClick(patient, Qt::Key_F11);
+    state.msg = &msg;
     QApplication::processEvents();
     std::vector<ReportPreview*> previews;
     for (QMdiSubWindow* sw : frames(*w))

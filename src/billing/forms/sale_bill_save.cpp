@@ -22,6 +22,7 @@
 #include "core/user_switches.h"
 #include "screen_kit/activation.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/desk.h"
 #include "screen_kit/grid_fit.h"
 #include "screen_kit/screen_fit.h"
 #include "screen_kit/sounds.h"
@@ -44,6 +45,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -217,11 +220,17 @@ void SaleBillForm::cmd_print_Click()
 
 void SaleBillForm::focus_product_field_unless_previewed()
 {
-    // A preview that opened has the focus and stands in front; taking the
-    // focus back would bring the bill over it. Closing the preview brings
-    // the bill back with the focus on its product.
-    if (QWidget* f = QApplication::focusWidget(); f && f != this && !isAncestorOf(f))
+    // A preview that opened stands in front; taking the focus back would
+    // bring the bill over it. Closing the preview brings the bill back with
+    // the focus on its product. The desk's front screen tells: after a
+    // question box ("PRINT CREDIT NOTE?") no widget has the focus until the
+    // window is active again.
+    if (Desk* d = Desk::of(this)) {
+        if (const QMdiSubWindow* front = d->mdi()->activeSubWindow(); front && front->widget() != this)
+            return;
+    } else if (QWidget* f = QApplication::focusWidget(); f && f != this && !isAncestorOf(f)) {
         return;
+    }
     focus_product_field();
 }
 
