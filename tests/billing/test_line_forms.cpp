@@ -10,6 +10,9 @@
 #include "support/cut_text.h"
 
 #include <QChartView>
+#include <QChart>
+#include <QValueAxis>
+#include <QBarCategoryAxis>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -21,6 +24,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -169,6 +173,58 @@ TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
     EXPECT_EQ(cell(f->g1, 0, 4), "5");
     EXPECT_EQ(count("select sum(sqty) from bills where op = 2 and mcode = 8 and modify = 5"), 5);
     f->bill_slots() = BillSlots{};
+}
+
+// The charts read whole: the units axes tick at whole units (a top of one
+// unit gave "0, 0, 1"); the stock chart of a product of 23 batches shows as
+// many batches as have room for their numbers, and says so.
+TEST_F(LineForms, TheChartsReadWhole)
+{
+    for (int i = 0; i < 23; ++i)
+        add_batch(db(), {.code = 100 + i,
+                         .mcode = 8,
+                         .batch = QString("XL55%1").arg(12300 + i),
+                         .exp_dt = QDate(QDate::currentDate().year() + 1, 1 + i % 12, 1),
+                         .units = 1,
+                         .rate = "45"});
+    auto f = open<cashbill>();
+    for (const QSize& screen : {QSize(1366, 700), QSize(1024, 700)}) {
+        SCOPED_TRACE(screen.width());
+        f->resize(screen);
+        f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(8));
+        f->msc1->show();
+        QApplication::processEvents();
+        for (QChartView* v : {f->msc1, f->msc2})
+            for (QAbstractAxis* a : v->chart()->axes(Qt::Vertical))
+                if (auto* units = qobject_cast<QValueAxis*>(a)) {
+                    const double step = (units->max() - units->min()) / (units->tickCount() - 1);
+                    EXPECT_GE(step, 1.0) << v->objectName().toStdString();
+                    EXPECT_EQ(step, std::floor(step)) << v->objectName().toStdString();
+                }
+        QChart* stock = f->msc2->chart();
+        QBarCategoryAxis* batches = nullptr;
+        for (QAbstractAxis* a : stock->axes())
+            if (auto* c = qobject_cast<QBarCategoryAxis*>(a))
+                batches = c;
+        ASSERT_NE(batches, nullptr);
+        ASSERT_GT(batches->count(), 0);
+        const QFontMetrics fm(batches->labelsFont());
+        int widest = 0;
+        for (const QString& b : batches->categories()) widest = std::max(widest, fm.horizontalAdvance(b));
+        // Every batch number reads whole, across, in its bar's room.
+        EXPECT_EQ(batches->labelsAngle(), 0);
+        const QRectF plot = stock->plotArea();
+        if (batches->alignment() == Qt::AlignLeft) {
+            EXPECT_GE(plot.height() / batches->count(), fm.height()) << batches->count() << " in " << plot.height();
+            EXPECT_GE(plot.left(), widest);
+        } else {
+            EXPECT_GE(plot.width() / batches->count(), widest) << batches->count() << " in " << plot.width();
+            EXPECT_GE(stock->size().height() - plot.bottom(), fm.height());
+        }
+        if (batches->count() < 23) {
+            EXPECT_TRUE(f->msc2->chart()->title().contains("of 23")) << f->msc2->chart()->title().toStdString();
+        }
+    }
 }
 
 TEST_F(LineForms, TheDiscountLimitAndTheSupervisor)

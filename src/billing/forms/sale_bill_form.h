@@ -35,6 +35,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
+class QAbstractBarSeries;
 class QBarSeries;
 class QBarCategoryAxis;
 class QValueAxis;
@@ -283,6 +284,11 @@ private:
     void build_chart();
     void build_stock_chart();
     void draw_stock_chart();
+    // The stock chart's series and axes for its shape: bars across, the
+    // batch numbers down the side, where the chart is taller than wide;
+    // else bars upright, the numbers beneath. Either way the numbers read
+    // across.
+    void shape_stock_chart(bool across);
     void place_msc2();
     void wire();
     // The member's Enter order, the side tools after "&Refresh".
@@ -374,7 +380,9 @@ private:
     QBarSet* sold_bars_ = nullptr;
     QLineSeries* received_line_ = nullptr;
     QLineSeries* sold_line_ = nullptr;
-    QBarSeries* stock_series_ = nullptr;  // msc2's
+    QAbstractBarSeries* stock_series_ = nullptr;  // msc2's
+    bool stock_across_ = false;                   // its bars run across
+    bool stock_figures_shown_ = false;            // a click showed the figures on the bars
     QBarCategoryAxis* stock_batches_ = nullptr;
     QValueAxis* stock_units_ = nullptr;
     KeyTable keys_;
