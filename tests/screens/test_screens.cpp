@@ -3,6 +3,7 @@
 // data file filled by the generator. And, on demand, the documentation's
 // screenshots of the main screens (tools/screenshots.sh).
 #include "billing/billing_fixture.h"
+#include "core/dates.h"
 #include "datagen/demo.h"
 #include "datagen/generator.h"
 #include "main_window/forms/mdiform1.h"
@@ -626,8 +627,97 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
     clear_desk(*w);
 }
 
+// The grids a day's work fills, on the generated year at 1366 x 768 and at
+// 1024 x 768: the bill's lines and returns of the product with the longest
+// name, the receipt's party panel and ledger, the contra's ledger and the
+// conversion's counter bills show every heading and value whole.
+TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    const std::vector<QVariantMap> longest = db().rows(
+        "select i.mcode, i.code from inventory i join medicines m on m.mcode = i.mcode "
+        "where i.a_sqty > 2 and i.exp_dt > current_date + 100 order by length(m.mname) desc, i.code limit 1");
+    ASSERT_EQ(longest.size(), 1u);
+    const qlonglong mcode = longest[0].value("mcode").toLongLong();
+    // The party with the largest figures.
+    const qlonglong party =
+        db().scalar("select party_act from outstandings group by party_act "
+                    "order by sum(ori_dr_amt + ori_cr_amt) desc limit 1")
+            .toLongLong();
+    for (const QSize& size : {QSize(1366, 768), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        w->setGeometry(QRect(QPoint(0, 0), size));
+        QApplication::processEvents();
+
+        clear_desk(*w);
+        msg.clear();
+        msg.set_lenient(true);
+        ASSERT_TRUE(w->run_menu("mmsal"));
+        QApplication::processEvents();
+        QWidget* bill = w->mdi()->activeSubWindow()->widget();
+        auto* product = bill->findChild<QComboBox*>("Combo_prod");
+        auto* qty = bill->findChild<QLineEdit*>("txt_sqty");
+        bill->findChild<QLineEdit*>("txt_id")->setText("1");
+        product->setCurrentIndex(product->findData(mcode));
+        qty->setFocus();
+        QTest::keyClicks(qty, "1+");
+        product->setCurrentIndex(product->findData(mcode));
+        qty->setFocus();
+        QTest::keyClicks(qty, "-1");
+        bill->findChild<QLineEdit*>("txt_batch")->setText("RETURNED1234");
+        bill->findChild<QLineEdit*>("tex_exp")->setText("12/29");
+        bill->findChild<QLineEdit*>("txt_vr")->setText("12.5");
+        bill->findChild<QLineEdit*>("txt_mrp")->setText("100000.00");
+        qty->setFocus();
+        QTest::keyClicks(qty, "+");
+        QApplication::processEvents();
+        for (const char* grid : {"g1", "g7"}) {
+            auto* g = bill->findChild<QTableWidget*>(grid);
+            ASSERT_GT(g->rowCount(), 0) << grid << ": " << msg.last_prompt().toStdString();
+            EXPECT_EQ(tarvo::test::cut_cells(g), QStringList());
+        }
+        clear_desk(*w);
+
+        for (const char* menu : {"mnu_rec", "mnu_con"}) {
+            SCOPED_TRACE(menu);
+            ASSERT_TRUE(w->run_menu(menu));
+            QApplication::processEvents();
+            QWidget* form = w->mdi()->activeSubWindow()->widget();
+            auto* accounts = form->findChild<QComboBox*>("combo_accounts");
+            const int at = QString(menu) == "mnu_rec" ? accounts->findData(party) : 0;
+            ASSERT_GE(at, 0);
+            accounts->setFocus();
+            accounts->setCurrentIndex(at);
+            QApplication::processEvents();
+            auto* panel = form->findChild<QTableWidget*>("g");
+            if (panel->isVisible()) {
+                EXPECT_EQ(tarvo::test::cut_cells(panel), QStringList());
+            }
+            // The ledger of the year.
+            form->findChild<QPushButton*>("Command1")->click();
+            QTest::keyClick(accounts, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(tarvo::test::cut_cells(form->findChild<QTableWidget*>("g2")), QStringList());
+            clear_desk(*w);
+        }
+
+        ASSERT_TRUE(w->run_menu("conv_sale"));
+        QApplication::processEvents();
+        QWidget* conversion = w->mdi()->activeSubWindow()->widget();
+        const QDate day = db().scalar("select max(inv_date) from bills where counter_no > 0").toDate();
+        if (day.isValid()) {
+            conversion->findChild<QLineEdit*>("tex")->setText(fmt_short_date(day));
+            conversion->findChild<QPushButton*>("Command1")->click();
+        }
+        EXPECT_EQ(tarvo::test::cut_cells(conversion->findChild<QTableWidget*>("g1")), QStringList());
+        clear_desk(*w);
+    }
+    w->fill_screen();
+}
+
 // A report screen opened while a bill fills the desk keeps its boxes at
-// their working width.
+// their working width, and the bill behind it still fills the desk.
 TEST_F(ScreensTest, AReportScreenOverABillKeepsItsWorkingSize)
 {
     auto w = open_desk();
@@ -639,6 +729,13 @@ TEST_F(ScreensTest, AReportScreenOverABillKeepsItsWorkingSize)
     ASSERT_NE(front, nullptr);
     EXPECT_FALSE(front->isMaximized());
     EXPECT_EQ(front->widget()->size(), working_size(front->widget()));
+    // The bill behind stays as it was, filling the desk, its grids whole.
+    for (QMdiSubWindow* sw : frames(*w))
+        if (sw != front) {
+            EXPECT_TRUE(sw->isMaximized()) << sw->widget()->objectName().toStdString();
+            EXPECT_FALSE(sw->isAncestorOf(QApplication::focusWidget()));
+        }
+    EXPECT_EQ(w->mdi()->activeSubWindow(), front);
     clear_desk(*w);
 }
 

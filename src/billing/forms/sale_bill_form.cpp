@@ -599,6 +599,12 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
     const int wider = std::max(0, width() - 1024);
     const int taller = std::max(0, height() - 700);
     g1->setGeometry(4, g1->y(), 1016 + wider, 196 + 404 - g1->y() + taller);
+    item_grid_->fit();
+    // The returns take the width beside them too (the stock chart stands
+    // above them, at the right).
+    Picture3->resize(590 + wider, Picture3->height());
+    g7->resize(586 + wider, g7->height());
+    fit_columns_to_cells(g7);
     if (Grid1)
         Grid1->setGeometry(g1->geometry());
     g2->move(4, 604 + taller);

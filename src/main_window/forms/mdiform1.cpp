@@ -116,6 +116,10 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     mdi_->setBackground(QColor(0x80, 0x80, 0x80));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A screen comes forward at its own size; the entry screens maximise
+    // themselves (below), and one coming forward leaves the entry screen
+    // behind it as it was, filling the desk.
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     // Entry screens are maximised whenever they come forward.
     connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
         if (w && maximised_on_activation(w->widget()) && !w->isMaximized())

@@ -1,9 +1,12 @@
 #include "ledger_panel.h"
 
+#include "screen_kit/grid_fit.h"
+
 #include "core/dates.h"
 #include "core/shared_state.h"
 #include "core/work_tables.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/grid_fit.h"
 #include "vouchers/voucher_data.h"
 #include "vouchers/voucher_print.h"
 
@@ -224,6 +227,8 @@ void LedgerPanel::show_ledger(const LedgerView& view, bool keeps_scroll)
         }
     }
     lbl_cls->setText(view.ok ? view.closing_text : QString());
+    // Every date, type and figure whole; the narration keeps its width.
+    fit_columns_to_cells(g2, {lcol_narration});
     g2->setUpdatesEnabled(true);
     if (view.lines.empty())
         return;
