@@ -190,6 +190,11 @@ TEST_F(ScreensTest, EveryScreenAMenuOpensIsWholeInsideTheMainWindow)
             EXPECT_FALSE(sw->isMinimized() || sw->isShaded()) << what;
             if (maximised_screens.count(m.name)) {
                 EXPECT_TRUE(sw->isMaximized()) << what;
+                // A screen that fills the desk fits it: no scroll bars.
+                EXPECT_FALSE(w->mdi()->horizontalScrollBar()->isVisible()) << what << " scrolls sideways";
+                EXPECT_FALSE(w->mdi()->verticalScrollBar()->isVisible()) << what << " scrolls down";
+                EXPECT_LE(form->width(), w->mdi()->viewport()->width()) << what;
+                EXPECT_LE(form->height(), w->mdi()->viewport()->height()) << what;
             } else if (!sw->isMaximized()) {
                 const QSize working = working_size(form);
                 EXPECT_GE(form->width(), working.width()) << what;

@@ -166,6 +166,8 @@ void welcome::Form_Load()
     const double screen_width = double(screen ? screen->size().width() : 1024) * layout_units_per_pixel;
     g->setColumnWidth(1, std::max(px_rounded(screen_width / 15360.0 * 7425.0 - 1000.0), 100));
     g->setColumnWidth(2, px(3467));
+    // The keyboard starts on the first thing to do: list the data files.
+    Command1->setFocus();
 }
 
 void welcome::show_listing(const std::vector<DataFileRow>& rows)
