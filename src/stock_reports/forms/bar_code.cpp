@@ -169,15 +169,6 @@ void bar_code::Command3_Click()
     sheet(sheet_large());
 }
 
-void bar_code::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        close_form();
-        return;
-    }
-    MasterForm::keyPressEvent(e);
-}
-
 bool bar_code::form_key(QWidget* control, int key)
 {
     // In the list or in the editor of one of its cells.

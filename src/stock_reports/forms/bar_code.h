@@ -47,8 +47,6 @@ public slots:
 
 protected:
     bool form_key(QWidget* control, int key) override;
-    // Esc from the list (whose cells take their own keys) closes the screen.
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void sheet(const SheetLayout& layout);
