@@ -457,6 +457,63 @@ TEST_F(ScreensTest, ANameTypedWithSpacesIntoAPartyOrAccountListChoosesIt)
     clear_desk(*w);
 }
 
+// The purchase screen at 1366 x 768, by keys alone: SAVE, NARRATION and
+// "Copy to accounts" in sight without scrolling; a supplier typed, its
+// purchase chosen from "Prev. Bills", saved again by Alt+S, and the screen
+// says the voucher number.
+TEST_F(ScreensTest, APurchaseByKeysAloneFromPrevBillsToSave)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    const std::vector<QVariantMap> last = db().rows(
+        "select i.vno, l.name from inventory i join ledger_acts l on l.code = i.supcode "
+        "where i.op = 3 and i.modify = 0 order by i.vno desc limit 1");
+    ASSERT_EQ(last.size(), 1u);
+    const qlonglong vno = last[0].value("vno").toLongLong();
+    ASSERT_TRUE(w->run_menu("mmpur"));
+    QApplication::processEvents();
+    QWidget* form = w->mdi()->activeSubWindow()->widget();
+    const QRect room = w->mdi()->viewport()->rect();
+    for (const char* name : {"cmd_save", "txt_tag", "Command1"}) {
+        auto* c = form->findChild<QWidget*>(name);
+        ASSERT_NE(c, nullptr) << name;
+        const QRect at(c->mapTo(w->mdi()->viewport(), QPoint(0, 0)), c->size());
+        EXPECT_TRUE(room.contains(at)) << name << " lies outside the desk's sight";
+    }
+    EXPECT_FALSE(w->mdi()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w->mdi()->verticalScrollBar()->isVisible());
+
+    auto* supplier = form->findChild<QComboBox*>("combo_accounts");
+    supplier->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), supplier);
+    for (const QChar ch : last[0].value("name").toString())
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    ASSERT_EQ(supplier->currentText(), last[0].value("name").toString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);  // "Prev.  Bills ( &1 )"
+    QApplication::processEvents();
+    auto* bills = form->findChild<QComboBox*>("Combo_bills");
+    ASSERT_EQ(QApplication::focusWidget(), bills);
+    ASSERT_GT(bills->count(), 0);
+    const int at = bills->findData(vno);
+    ASSERT_GE(at, 0);
+    for (int i = -1; i < at; ++i) QTest::keyClick(bills, Qt::Key_Down);
+    ASSERT_EQ(bills->currentIndex(), at);
+    QTest::keyClick(bills, Qt::Key_Return);
+    QApplication::processEvents();
+    auto* lines = form->findChild<QTableWidget*>("g1");
+    ASSERT_GT(lines->rowCount(), 0);
+    EXPECT_EQ(form->findChild<QLineEdit*>("txt_vno")->text(), QString::number(vno));
+    EXPECT_EQ(tarvo::test::cut_cells(lines), QStringList());
+
+    msg.set_lenient(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);  // "&SAVE"
+    QApplication::processEvents();
+    EXPECT_EQ(lines->rowCount(), 0) << msg.last_prompt().toStdString();
+    EXPECT_EQ(form->findChild<QLabel*>("lbl_msg")->text(), "SAVED. VOUCHER NO " + QString::number(vno));
+    clear_desk(*w);
+}
+
 // With a bill screen open the keyboard still reaches everything: Alt alone
 // opens the menu bar whatever access keys the screen claims, a report
 // preview closed hands back to its report screen, never to the bill behind
