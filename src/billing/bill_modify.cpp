@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "figures.h"
+#include "held_lines.h"
 #include "sale_bill_data.h"
 
 #include <QStringList>
@@ -72,6 +73,46 @@ ModifyStart plan_modify(const BillSlots& bill, const QString& txt_mod_no)
     return s;
 }
 
+int copy_saved_lines(Db& t, const SaleBillMember& m, long number, int user, int slot)
+{
+    const QString column = number_column(m);
+    // Every column of the saved line but its key, numbers and marks, so
+    // that SAVE has the line as it was saved when nothing changed it. The
+    // keys follow the saved lines' order.
+    return t.run_sql(
+        "with s as (select b.code, row_number() over (order by b.code) as n from bills b where " +
+            saved_lines_condition(m, "b") +
+            "), k as (update sequences set bills_code = bills_code + (select count(*) from s) "
+            "returning bills_code - (select count(*) from s) as base) "
+            "insert into bills select (jsonb_populate_record(b, jsonb_build_object('code', k.base + s.n, '" +
+            column +
+            "', 0, 'vno', 0, 'saved_bill', b." + column +
+            ", 'saved_units', b.sqty))).* "
+            "from s join bills b on b.code = s.code cross join k order by s.n",
+        held_params({m.op, user, slot, number}));
+}
+
+int copy_saved_returns(Db& t, int user, int slot, long returns_key)
+{
+    if (returns_key <= 0)
+        return 0;
+    // Every column of the saved return but its key, numbers and marks; the
+    // keys follow the saved rows' order. A modification that has its drafts
+    // already keeps them: the returns deleted from it stay deleted.
+    return t.run_sql(
+        "with s as (select i.code, row_number() over (order by i.code) as n from inventory i "
+        "where i.bills_code = ? and coalesce(i.saved_entry, 0) = 0 and not exists (select 1 from inventory d "
+        "where " + held_returns_condition("d") + ")), "
+        "k as (update sequences set inv_code = inv_code + (select count(*) from s) "
+        "returning inv_code - (select count(*) from s) as base) "
+        "insert into inventory select (jsonb_populate_record(i, jsonb_build_object('code', k.base + s.n, "
+        "'vno', 0, 'cr_note_no', 0, 'bills_code', 0, 'unsaved', 0, 'modify', ?::int, 'instance', ?::int, "
+        "'saved_entry', ?::int, 'saved_row', i.code, 'a_sqty', 0))).* "
+        "from s join inventory i on i.code = s.code cross join k order by s.n",
+        QVariantList{qlonglong(returns_key)} + held_returns_params(user, slot, returns_key) +
+            held_returns_params(user, slot, returns_key));
+}
+
 ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int user, int slot,
                               bool form_has_lines)
 {
@@ -84,9 +125,7 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
             // A second workstation waits here for the first one's commit and
             // then reads the rows as that one left them: held.
             const std::vector<QVariantMap> rows = t.rows(
-                "select b.*, md.mname, md.packing from bills b left join medicines md on md.mcode = b.mcode "
-                "where b." +
-                    column + " = ? and b.op = ? order by b.code for update of b",
+                "select b.* from bills b where b." + column + " = ? and b.op = ? order by b.code for update of b",
                 {qlonglong(number), m.op});
             if (rows.empty())
                 throw NotClaimable{};
@@ -101,12 +140,23 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
                 throw CarriesCreditNotes{};
             bill.inv_date = first.value("inv_date").toDate();
             bill.party = saved_party(first);
-            for (const QVariantMap& r : rows) bill.lines.push_back(claimed_line(r, slot));
             const int claimed = t.run_sql("update bills set instance = ?, modify = ? where " + column +
                                               " = ? and op = ? and modify = 0",
                                           {slot, user, qlonglong(number), m.op});
             if (claimed != int(rows.size()))
                 throw NotClaimable{};
+            // The slot shows drafts of the saved lines; the saved lines stay
+            // as saved until SAVE.
+            if (copy_saved_lines(t, m, number, user, slot) != claimed)
+                throw NotClaimable{};
+            // Its returns likewise: the return grid shows drafts of them.
+            copy_saved_returns(t, user, slot, bill.vno + 1);
+            for (const QVariantMap& r :
+                 t.rows("select b.*, md.mname, md.packing from bills b left join medicines md on md.mcode = "
+                        "b.mcode where " +
+                            held_condition(m, "b") + " order by b.code",
+                        held_params({m.op, user, slot, number})))
+                bill.lines.push_back(claimed_line(r, slot));
         });
         if (!tx.ok) {
             o.kind = ClaimOutcome::failed;
@@ -127,6 +177,25 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
     return o;
 }
 
+bool cancel_modification(Db& db, const SaleBillMember& m, long number, int user, int slot)
+{
+    const QVariantList held = held_params({m.op, user, slot, number});
+    return run_in_transaction(db, retry_limit_bill_edit,
+                              [&](Db& t) {
+                                  // The returns' drafts go while the bill still
+                                  // says whose they are.
+                                  const QVariant vno = t.scalar(
+                                      "select vno from bills where " + saved_lines_condition(m) + " limit 1", held);
+                                  if (vno.isValid())
+                                      t.run_sql("delete from inventory where " + held_returns_condition(),
+                                                held_returns_params(user, slot, as_long(vno) + 1));
+                                  t.run_sql("delete from bills where " + held_condition(m), held);
+                                  t.run_sql("update bills set modify = 0 where " + saved_lines_condition(m),
+                                            held);
+                              })
+        .ok;
+}
+
 void take_claimed_bill(BillSlots& bill, int slot, const ClaimedBill& claimed)
 {
     for (const BillLine& l : claimed.lines) bill.append(l);
@@ -139,10 +208,10 @@ void take_claimed_bill(BillSlots& bill, int slot, const ClaimedBill& claimed)
     bill.cur_bill_no = claimed.bill_no;
 }
 
-BillReturns saved_bill_returns(Db& db, int user, long vno)
+BillReturns saved_bill_returns(Db& db, long vno)
 {
     BillReturns r;
-    r.lines = load_returns(db, user, vno + 1);
+    r.lines = load_saved_returns(db, vno + 1);
     if (!r.lines.empty())
         r.cr_note_no =
             as_long(db.scalar("select cr_note_no from inventory where bills_code = ? order by code limit 1",

@@ -103,23 +103,16 @@ MoveOutcome move_sale_line(Db& db, const SaleBillMember& m, const BillSlots& bil
         o.box = EntryBox{"BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE", mb_critical, "TARVO"};
         return o;
     }
-    // A line moved into a saved bill under modification joins it at once,
-    // under its numbers and stamp, as a line added to it does.
+    // A line moved into a saved bill under modification becomes a draft of
+    // it, dated as the bill, while the user holds the bill in that slot.
     const LineHolder into = holder_of(m, bill, int(to), user_id);
-    const QString number = number_column(m);
     const QString sql =
         into.bill_no == 0
             ? "update bills set instance = ? where code = ? and " + held_condition(m)
-            : "update bills set instance = ?, " + number +
-                  " = s.bill_no, vno = s.vno, inv_date = s.inv_date, cuscode = s.cuscode, cust_name = "
-                  "s.cust_name, cust_adr1 = s.cust_adr1, cust_adr2 = s.cust_adr2, cust_ph = s.cust_ph, "
-                  "cust_city = s.cust_city, doc_code = s.doc_code, doc_name = s.doc_name, doc_adr = s.doc_adr "
-                  "from (select b." +
-                  number +
-                  " as bill_no, b.vno, b.inv_date, b.cuscode, b.cust_name, b.cust_adr1, b.cust_adr2, b.cust_ph, "
-                  "b.cust_city, b.doc_code, b.doc_name, b.doc_adr from bills b where " +
-                  held_condition(m, "b") + " and b." + number +
-                  " <> 0 order by b.code limit 1) s where bills.code = ? and " + held_condition(m, "bills");
+            : "update bills set instance = ?, saved_bill = s.bill_no, inv_date = s.inv_date from (select b." +
+                  number_column(m) + " as bill_no, b.inv_date from bills b where " +
+                  saved_lines_condition(m, "b") + " order by b.code limit 1) s where bills.code = ? and " +
+                  held_condition(m, "bills");
     QVariantList params{qlonglong(to)};
     if (into.bill_no != 0)
         params += held_params(into);
@@ -189,22 +182,29 @@ LineChange delete_return_line(Db& db, const BillSlots& bill, int slot, long code
         return {};
     int deleted = 0;
     bool held = true;
-    // The return is the grid's while it is the user's pending one, or one
-    // stored with the saved bill the slot shows; a bill's SAVE elsewhere may
-    // have numbered a pending one meanwhile.
+    // The grid lists the user's pending returns, or the drafts of the
+    // returns of the saved bill the slot shows (held_lines.h): a draft goes
+    // now and its saved return at SAVE. A bill's SAVE elsewhere may have
+    // numbered a pending one meanwhile, and "Release Locked Data" dropped a
+    // draft.
     const long key = bill.returns_key(slot);
-    // Tested and deleted in one statement: a sale from the batch committed
-    // between a read and the delete cannot slip through.
+    const QString mine = key > 0 ? held_returns_condition("r") : pending_returns_condition("r");
+    const QVariantList mine_params = key > 0 ? held_returns_params(user_id, slot, key) : QVariantList{user_id};
+    // Nothing of it may be sold: of a draft, nothing of the saved return it
+    // stands for. Tested and deleted in one statement, so a sale from the
+    // batch committed between a read and the delete cannot slip through;
+    // SAVE tests the saved return again before it goes.
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
-        held = t.scalar("select 1 from inventory where code = ? and ((modify = ? and unsaved = 2) or "
-                        "(?::int > 0 and bills_code = ?::int)) for update",
-                        {qlonglong(code), user_id, qlonglong(key), qlonglong(key)})
+        held = t.scalar("select 1 from inventory r where r.code = ? and " + mine + " for update",
+                        QVariantList{qlonglong(code)} + mine_params)
                    .isValid();
         if (!held)
             return;
-        deleted =
-            t.run_sql("delete from inventory where code = ? and op in (1, 2, 3) and a_sqty = p_sqty + p_fqty",
-                      {qlonglong(code)});
+        deleted = t.run_sql(
+            "delete from inventory r where r.code = ? and r.op in (1, 2, 3) and "
+            "(select s.a_sqty = inventory_full_units(s.op, s.p_sqty, s.p_fqty, s.packing) from inventory s "
+            "where s.code = case when coalesce(r.saved_row, 0) <> 0 then r.saved_row else r.code end)",
+            {qlonglong(code)});
     });
     if (!tx.ok)
         return {false, EntryBox{"DELETION REGRETTED.", mb_ok, {}}};

@@ -107,9 +107,27 @@ bool release_locked_data(Db& db)
     // finds it again at his next log-on, so that no line is left in
     // progress on no bill with its units out of stock. A saved bill's line
     // carries its number; a saved stock-in row its voucher or note number.
+    // A saved bill or stock-in entry under modification goes back as saved:
+    // the drafts beside its saved rows go in the same statement, and so
+    // does what they booked on purchase orders. The screen books as it
+    // goes, so every draft gives back its booking and every saved row the
+    // modification took over (held with `unsaved` 0) books its own again,
+    // as closing the screen does (`stock_in::cancel_saved_entry`).
     static const char* const statements[] = {
-        "update inventory i set modify = 0 where i.modify <> 0 and (i.unsaved = 0 or i.vno > 0 or "
-        "i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
+        "with drafts as (delete from inventory i where i.modify <> 0 and i.saved_entry <> 0" TARVO_NOBODY_AT_WORK("i")
+        " returning i.modify, i.saved_entry, i.op, i.ord_no, i.mcode, i.supcode, i.p_sqty, i.p_fqty), "
+        "booked as (select ord_no, mcode, supcode, -p_sqty as q, -p_fqty as f from drafts where ord_no > 0 "
+        "union all select s.ord_no, s.mcode, s.supcode, s.p_sqty, s.p_fqty from inventory s where s.ord_no > 0 "
+        "and s.saved_entry = 0 and s.unsaved = 0 and (s.modify, s.vno, s.op) in (select modify, saved_entry, op "
+        "from drafts)), "
+        "given as (update order_tbl o set sup_qty1 = o.sup_qty1 + n.q, sup_fqty1 = o.sup_fqty1 + n.f from "
+        "(select ord_no, mcode, supcode, sum(q) as q, sum(f) as f from booked group by ord_no, mcode, supcode) n "
+        "where o.ord_no = n.ord_no and o.mcode = n.mcode and o.supcode = n.supcode and (n.q <> 0 or n.f <> 0) "
+        "returning 1) "
+        "update inventory i set modify = 0 where i.modify <> 0 and i.saved_entry = 0 and "
+        "(i.unsaved = 0 or i.vno > 0 or i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
+        "with drafts as (delete from bills b where b.modify <> 0 and b.saved_bill > 0 and b.cash_no = 0 and "
+        "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0" TARVO_NOBODY_AT_WORK("b") " returning 1) "
         "update bills b set modify = 0 where b.modify <> 0 and (b.cash_no <> 0 or b.credit_no <> 0 or "
         "b.counter_no <> 0 or b.debit_no <> 0)" TARVO_NOBODY_AT_WORK("b"),
         "update daybok d set modify = 0 where d.modify <> 0" TARVO_NOBODY_AT_WORK("d"),
@@ -117,10 +135,19 @@ bool release_locked_data(Db& db)
 #undef TARVO_NOBODY_AT_WORK
     bool all_ok = true;
     for (const char* sql : statements) {
-        try {
-            db.run_sql(QString::fromLatin1(sql));
-        } catch (const DbError&) {
-            all_ok = false;
+        // Dropping a modification's drafts gives their stock back, which
+        // may meet a SAVE elsewhere in the other order: a deadlock is tried
+        // again (a row held by a live transaction is not waited for).
+        for (int tries = 1;; ++tries) {
+            try {
+                db.run_sql(QString::fromLatin1(sql));
+                break;
+            } catch (const DbError& e) {
+                if (e.sqlstate() != "40P01" || tries == retry_limit_bill_edit) {
+                    all_ok = false;
+                    break;
+                }
+            }
         }
     }
     return all_ok;
