@@ -51,7 +51,7 @@ namespace {
 const std::set<QString> not_screens = {"mnu_ext", "mnu_lock"};
 // The entry screens, maximised whenever they come forward.
 const std::set<QString> maximised_screens = {"mmpur",    "mnu_del_note", "mmsal",       "count_bill", "credit_bill",
-                                              "mnu_db_note",
+                                              "mnu_db_note", "mnu_rec",     "mnu_pay",     "mnu_con",    "mnu_jou",
                                               "mcr_note", "mnu_pro_los",  "mnu_bal_sht", "tra_gra",
                                               "sold_items"};
 

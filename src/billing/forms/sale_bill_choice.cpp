@@ -406,7 +406,7 @@ void SaleBillForm::build_stock_chart()
     msc2->viewport()->installEventFilter(this);
     msc2->hide();
     place_msc2();
-    shape_stock_chart(msc2->height() > msc2->width());
+    shape_stock_chart(msc2->height() >= 200);
 }
 
 void SaleBillForm::shape_stock_chart(bool across)
@@ -446,15 +446,15 @@ void SaleBillForm::draw_stock_chart()
     // Each batch by its number, in the batch grid's order (earliest expiry
     // first), as many as have room for their upright number: a product of
     // many batches shows those sold first, and the title says how many more.
-    shape_stock_chart(msc2->height() > msc2->width());
+    shape_stock_chart(msc2->height() >= 200);
     const QFontMetrics fm(stock_batches_->labelsFont());
     int widest = 0;
     for (const BatchRow& b : choice_.batches) widest = std::max(widest, fm.horizontalAdvance(b.batch));
     // The room along the batches' axis, less the title, the other axis and
     // (across) the numbers' own column; each batch takes a line of its
     // number (across) or the number's width (upright).
-    const int room = stock_across_ ? msc2->height() - 2 * fm.height() - 28 : msc2->width() - 48;
-    const int per_batch = (stock_across_ ? fm.height() : widest) + 6;
+    const int room = stock_across_ ? msc2->height() - 3 * fm.height() - 40 : msc2->width() - 80;
+    const int per_batch = (stock_across_ ? fm.height() : widest) + 12;
     const int shown = std::min(int(choice_.batches.size()), std::max(1, room / per_batch));
     QStringList names;
     QList<qreal> units;
@@ -464,6 +464,12 @@ void SaleBillForm::draw_stock_chart()
         names << b.batch;
         units << qreal(b.a_sqty);
         top = std::max(top, long(b.a_sqty));
+    }
+    // Across, the first batch stands on top as in the batch grid (the axis
+    // lists from the bottom up).
+    if (stock_across_) {
+        std::reverse(names.begin(), names.end());
+        std::reverse(units.begin(), units.end());
     }
     QBarSet* set = stock_series_->barSets().front();
     set->remove(0, set->count());

@@ -607,6 +607,14 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
     Picture3->resize(590 + wider, Picture3->height());
     g7->resize(586 + wider, g7->height());
     fit_columns_to_cells(g7);
+    // The batches stand where the returns do (over them), as wide.
+    if (!g3->hasFocus()) {
+        QWidget* batches = p4 ? static_cast<QWidget*>(p4) : static_cast<QWidget*>(g3);
+        batches->setGeometry(Picture3->geometry());
+        if (p4)
+            g3->setGeometry(0, 0, p4->width(), p4->height() - 4);
+        fit_columns_to_cells(g3);
+    }
     if (Grid1)
         Grid1->setGeometry(g1->geometry());
     g2->move(4, 604 + taller);

@@ -285,8 +285,8 @@ private:
     void build_stock_chart();
     void draw_stock_chart();
     // The stock chart's series and axes for its shape: bars across, the
-    // batch numbers down the side, where the chart is taller than wide;
-    // else bars upright, the numbers beneath. Either way the numbers read
+    // batch numbers down the side, where the chart is tall (beside the
+    // product's windows); else bars upright, the numbers beneath. Either way the numbers read
     // across.
     void shape_stock_chart(bool across);
     void place_msc2();

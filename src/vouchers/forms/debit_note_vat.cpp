@@ -6,6 +6,7 @@
 #include "core/msgbox.h"
 #include "core/shared_state.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/screen_fit.h"
 #include "screen_kit/form_util.h"
 #include "stock_in/figures.h"
 #include "vouchers/voucher_data.h"
@@ -200,7 +201,7 @@ debit_note_vat::debit_note_vat(SharedState& state, QWidget* parent) : QWidget(pa
     connect(Label2, &ClickLabel::clicked, this, &debit_note_vat::Label2_Click);
     connect(Calendar1, &QCalendarWidget::clicked, this, &debit_note_vat::Calendar1_Click);
     connect(Calendar1, &QCalendarWidget::activated, this, &debit_note_vat::Calendar1_Click);
-    fit_form_to_screen(15360, 11520, this);
+    fit_form_to_screen(15360, 11520, this, desk_room(this));
     Form_Load();
 }
 

@@ -161,7 +161,7 @@ void VoucherEntryForm::build()
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
-    fit_form_to_screen(15360, 11520, this);
+    fit_form_to_screen(15360, 11520, this, desk_room(this));
     fit_texts();
 }
 
@@ -174,7 +174,7 @@ void VoucherEntryForm::build_header()
     txt_vno = field_box(this, controls_, Ctl::txt_vno, 222, 8, 70);
     Label17 = new ClickLabel("Calender", this);
     Label17->setObjectName("Label17");
-    Label17->setGeometry(298, 11, 50, 16);
+    Label17->setGeometry(295, 11, 56, 16);
     Label17->setStyleSheet("color: rgb(0, 0, 192); text-decoration: underline;");
 
     field_caption(this, m_, Ctl::combo_accounts, lx, 40, 90);
