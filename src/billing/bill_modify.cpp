@@ -1,5 +1,6 @@
 #include "bill_modify.h"
 
+#include "bill_save.h"
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "figures.h"
@@ -138,16 +139,7 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
                                                    {qlonglong(bill.vno + 1)})) > 0)
                 throw CarriesCreditNotes{};
             bill.inv_date = first.value("inv_date").toDate();
-            SlotParty& p = bill.party;
-            p.cuscode = as_long(first.value("cuscode"));
-            p.cust_name = first.value("cust_name").toString();
-            p.cust_adr1 = first.value("cust_adr1").toString();
-            p.cust_adr2 = first.value("cust_adr2").toString();
-            p.cust_ph = first.value("cust_ph").toString();
-            p.cust_city = first.value("cust_city").toString();
-            p.doc_name = first.value("doc_name").toString();
-            p.doc_adr = first.value("doc_adr").toString();
-            p.doc_code = as_long(first.value("doc_code"));
+            bill.party = saved_party(first);
             const int claimed = t.run_sql("update bills set instance = ?, modify = ? where " + column +
                                               " = ? and op = ? and modify = 0",
                                           {slot, user, qlonglong(number), m.op});

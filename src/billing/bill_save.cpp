@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
+#include "figures.h"
 #include "held_lines.h"
 
 #include <QDir>
@@ -234,6 +235,25 @@ BillStamp stamp_values(const SaveParty& p, const QDate& bill_date)
     s.doc_name = p.doctor_chosen ? QStringLiteral("-") : s.doc_adr.toUpper();
     s.inv_date = bill_date;
     return s;
+}
+
+SlotParty saved_party(const QVariantMap& row)
+{
+    const auto text = [&row](const char* column) {
+        const QString t = row.value(column).toString();
+        return t == QStringLiteral("-") ? QString() : t;
+    };
+    SlotParty p;
+    p.cuscode = as_long(row.value("cuscode"));
+    p.cust_name = text("cust_name");
+    p.cust_adr1 = text("cust_adr1");
+    p.cust_adr2 = text("cust_adr2");
+    p.cust_ph = text("cust_ph");
+    p.cust_city = text("cust_city");
+    p.doc_name = text("doc_name");
+    p.doc_adr = text("doc_adr");
+    p.doc_code = as_long(row.value("doc_code"));
+    return p;
 }
 
 SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -70,6 +71,9 @@ struct BillStamp {
 // A blank box is stored as "-"; a typed name is stored in capitals in the
 // name column and as typed in the address column.
 BillStamp stamp_values(const SaveParty& p, const QDate& bill_date);
+// A saved bill's party, read from one of its rows, as the boxes showed it:
+// a "-" stored for a blank box comes back blank.
+SlotParty saved_party(const QVariantMap& row);
 
 struct SaveRequest {
     int slot = 0;

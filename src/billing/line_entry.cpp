@@ -236,12 +236,12 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
     w.failed_tries = tx.ok ? tx.tries - 1 : tx.tries;
     if (tx.ok)
         return w;
+    w.reason = tx.message;
     w.short_of_stock = tx.sqlstate == sqlstate_stock_below_zero;
     if (w.short_of_stock)
         w.refusal = short_of_stock(db, e.batch->batch, e.batch->code);
     else
-        w.refusal = EntryBox{
-            m.adding.failure_tells_error ? "CHECK DATA " + tx.message : QString("CHECK DATA"), mb_ok, {}};
+        w.refusal = EntryBox{check_data_text(tx.message), mb_ok, {}};
     return w;
 }
 

@@ -122,6 +122,7 @@ struct LineWrite {
     std::optional<EntryBox> refusal;  // the box after a failure
     int failed_tries = 0;             // tries that were rolled back
     bool not_held = false;            // the slot's saved bill is no longer the user's: read the slot again
+    QString reason;                   // the data server's words for a write it refused
 };
 // The batch's stock as the data file holds it is the last word: a line that
 // would take it below zero is refused whole, with the units left.

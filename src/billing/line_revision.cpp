@@ -11,7 +11,10 @@ namespace tarvo::billing {
 
 namespace {
 
-const EntryBox check_data{"CHECK DATA", mb_ok, {}};
+EntryBox check_data(const TxOutcome& tx)
+{
+    return {check_data_text(tx.message), mb_ok, {}};
+}
 
 // The units left in the batch a line is sold from, read after the rollback.
 long units_left(Db& db, long bill_code)
@@ -78,10 +81,7 @@ StepOutcome step_quantity(Db& db, const SaleBillMember& m, BillSlots& bill, long
     if (o.short_of_stock)
         o.box = stock_shortage_box(line->batch, units_left(db, code));
     else
-        o.box = EntryBox{
-            m.revision.failure_tells_error ? m.revision.failure_text + tx.message : m.revision.failure_text,
-            mb_ok,
-            {}};
+        o.box = check_data(tx);
     return o;
 }
 
@@ -117,7 +117,7 @@ SlotChange discount_slot(Db& db, const SaleBillMember& m, BillSlots& bill, int s
         if (tx.sqlstate == sqlstate_line_not_held)
             return {false, line_not_held_box(), true};
         if (!tx.ok)
-            return {false, check_data};
+            return {false, check_data(tx)};
         *line = next;
     }
     return {};
@@ -140,7 +140,7 @@ SlotChange halve_slot(Db& db, const SaleBillMember& m, BillSlots& bill, int slot
             return {false, line_not_held_box(), true};
         failed += tx.ok ? tx.tries - 1 : tx.tries;
         if (!tx.ok)
-            return {false, check_data};
+            return {false, check_data(tx)};
         *line = next;
         if (line_done)
             line_done();

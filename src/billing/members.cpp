@@ -54,18 +54,15 @@ SaleBillMember make_cashbill()
     m.reset.closes_with_lines = false;
     m.slot_bar.refuses_drag_from_modified = true;
     m.adding.checks_expiry_and_price = true;
-    m.adding.failure_tells_error = true;
     m.adding.earliest_date_rule = true;
     m.adding.disables_rate_always = false;
     m.adding.code_click_labels = true;
     m.slot_bar.move_follows_kle_gkk = true;
     m.revision.stops_on_failure = true;
-    m.revision.failure_tells_error = true;
     m.returns.released_at_save = true;
     m.save.demands = SaveDemand::patient;
     m.save.nothing_moves_focus = true;
     m.save.says_hi = true;
-    m.save.clears_doctor_choice = false;
     m.posting.kind = SavePosting::none;
     m.printing.bill_printer = &print_cash_bill;
     m.printing.g2_double_click_prints = true;
@@ -125,7 +122,6 @@ SaleBillMember make_counter()
     m.reset.closes_with_lines = true;
     m.slot_bar.refuses_drag_from_modified = false;
     m.adding.checks_expiry_and_price = true;
-    m.adding.failure_tells_error = false;
     m.adding.earliest_date_rule = false;
     m.adding.disables_rate_always = true;
     m.adding.code_click_labels = false;
@@ -134,7 +130,6 @@ SaleBillMember make_counter()
     m.returns.released_at_save = false;
     m.save.nothing_moves_focus = false;
     m.save.says_hi = false;
-    m.save.clears_doctor_choice = true;
     m.posting.kind = SavePosting::none;
     m.printing.bill_printer = &print_counter_bill;
     m.printing.no_ends_command = true;
@@ -184,10 +179,8 @@ SaleBillMember make_creditbill()
     m.choice.code_kept_without_batch = true;
     m.stock_ok_rgb = 0xF0CFC8;  // &HC8CFF0
     m.adding.checks_expiry_and_price = true;
-    m.adding.failure_tells_error = false;
     m.adding.disables_rate_always = true;
     m.revision.quantity_floor = 0;
-    m.revision.failure_text = "CHECK DATA";
     m.save.demands = SaveDemand::customer;
     m.posting.kind = SavePosting::day_book;
     // The day-book posting is the credit-sales subsystem's step; its

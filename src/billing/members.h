@@ -132,7 +132,6 @@ struct ChoicePolicy {
 // ADD of a line.
 struct AddingPolicy {
     bool checks_expiry_and_price = true;     // current-month expiry and low-price questions
-    bool failure_tells_error = false;        // "CHECK DATA " with the database's text
     bool earliest_date_rule = false;         // while opt_kle_gkk is 1, no bill before def_bill_date
     bool disables_rate_always = false;       // the rate box disabled after every ADD
     bool code_click_labels = false;          // a click on lbl_code prints the batch's bar-code label
@@ -146,8 +145,6 @@ struct AddingPolicy {
 struct RevisionPolicy {
     bool stops_on_failure = false;         // a failed step ends the whole revision
     bool by_enter = true;                  // Enter asks for the revised quantity
-    QString failure_text = "CHECK DATA ";  // after a step's last failed try
-    bool failure_tells_error = false;      // ... followed by the database's text
     // The fewest units "-" leaves on a line: the cash and counter bills stop
     // at 1; the credit bill lets a line stand at 0 until it is changed or
     // deleted, and never below (that would raise the stock and lower the sale).
@@ -181,7 +178,6 @@ struct SavePolicy {
     SaveDemand demands = SaveDemand::nothing;
     bool nothing_moves_focus = false;  // "NOTHING TO SAVE" puts the focus on the product
     bool says_hi = false;
-    bool clears_doctor_choice = false;
     bool focus_hides_windows = false;  // the side tools' windows hidden when SAVE takes the focus
 };
 

@@ -2,6 +2,17 @@
 
 namespace tarvo {
 
+QString with_reason(const QString& text, const QString& reason)
+{
+    const QString why = reason.trimmed();
+    return why.isEmpty() ? text : text + "\n" + why;
+}
+
+QString check_data_text(const QString& server_words)
+{
+    return with_reason("CHECK DATA", server_words);
+}
+
 int ScriptedMsgBox::show(const QString& prompt, int style, const QString& title)
 {
     int answer;

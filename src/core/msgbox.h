@@ -19,6 +19,14 @@ enum MsgStyle {
     mb_default2 = 256,
 };
 
+// A message that says what went wrong and why: the system's own text as the
+// screens have always shown it, and beneath it, on a line of its own, the
+// reason (the data server's words for a write it refused, or what to do).
+// No reason, no second line.
+QString with_reason(const QString& text, const QString& reason);
+// "CHECK DATA" after a write the data file refused, with the server's words.
+QString check_data_text(const QString& server_words);
+
 struct ShownBox {
     QString prompt;
     QString title;

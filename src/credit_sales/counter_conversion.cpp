@@ -1,6 +1,7 @@
 #include "counter_conversion.h"
 
 #include "billing/figures.h"
+#include "core/msgbox.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -39,10 +40,13 @@ RangeCheck check_convert_range(const QString& from_text, const QString& to_text)
     RangeCheck c;
     const long from = from_text.trimmed().toLong();
     const long to = to_text.trimmed().toLong();
+    // A counter bill's number is typed with a minus before it: a number
+    // typed without one names no counter bill, and the message says so.
+    const QString no_minus = with_reason("INVALID CASH BILL NO.", "TYPE THE COUNTER BILL NO WITH A MINUS");
     if (from >= 0)
-        c = {"INVALID CASH BILL NO.", "Text1"};
+        c = {no_minus, "Text1"};
     else if (to >= 0)
-        c = {"INVALID CASH BILL NO.", "Text2"};
+        c = {no_minus, "Text2"};
     else if (to > from)
         c = {"' FROM ' VALUE SHOULD BE LESSER OR EQUAL TO ' TO ' VALUE", "Text1"};
     c.from = -from;

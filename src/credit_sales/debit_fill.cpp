@@ -48,9 +48,9 @@ std::vector<long> supplier_codes_by_code(Db& db)
     return codes;
 }
 
-EntryBox check_data_box()
+EntryBox check_data_box(const QString& reason)
 {
-    return {"CHECK DATA", mb_ok, {}};
+    return {check_data_text(reason), mb_ok, {}};
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ FillOutcome fill_debit_note(Db& db, const FillRequest& r)
         failures += w.failed_tries;
         if (!w.ok) {
             o.unwritten.assign(rows.begin() + std::ptrdiff_t(i), rows.end());
-            o.box = check_data_box();
+            o.box = check_data_box(w.reason);
             o.focus = EntryField::Combo_prod;
             return o;
         }

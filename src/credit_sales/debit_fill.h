@@ -74,7 +74,8 @@ struct FillOutcome {
 // batches and the writes. Failed tries count over the whole fill up to
 // `retry_limit_line_add`; a line the data file refuses outright (its batch's
 // stock went meanwhile) cannot succeed on a retry and ends the fill at once.
-// Either way "CHECK DATA", the lines written so far staying as drafts.
+// Either way "CHECK DATA" with the data file's reason beneath it, the lines
+// written so far staying as drafts.
 FillOutcome fill_debit_note(Db& db, const FillRequest& r);
 
 // Refusals before the slot is chosen.

@@ -38,14 +38,19 @@ void fit_form_to_screen(int design_width, int design_height, QWidget* form, QSiz
     if (rx > 0.98f && rx < 1.05f && ry > 0.98f && ry < 1.05f)
         return;
     form->resize(int(form->width() * rx), int(form->height() * ry));
+    // The fonts follow the width; a room as wide as the design (a desk a
+    // little shorter than the screen) keeps them.
+    const bool same_width = rx > 0.98f && rx < 1.05f;
     // Controls first, while their fonts are still the design fonts.
     const auto children = form->findChildren<QWidget*>();
     for (QWidget* c : children) {
         const QRect g = c->geometry();
         c->setGeometry(int(g.x() * rx), int(g.y() * ry), int(g.width() * rx), int(g.height() * ry));
-        scale_font(c, rx - 0.25);
+        if (!same_width)
+            scale_font(c, rx - 0.25);
     }
-    scale_font(form, rx);
+    if (!same_width)
+        scale_font(form, rx);
 }
 
 WaitCursor::WaitCursor()

@@ -10,7 +10,7 @@ namespace tarvo {
 // Scales a form laid out for a screen of `design_width` × `design_height`
 // (layout units, core/layout_units.h) to the screen it is on: puts it at the top left, and
 // when the screen differs from the design by more than a few per cent,
-// scales the form, its controls and their fonts.
+// scales the form, its controls and (when the width differs) their fonts.
 void fit_form_to_screen(int design_width, int design_height, QWidget* form);
 // The same with the screen size given (tests).
 void fit_form_to_screen(int design_width, int design_height, QWidget* form, QSize screen_px);

@@ -35,8 +35,14 @@ void fit_columns_to_cells(QTableView* grid, std::initializer_list<int> wrapped)
             continue;
         int need = headings.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + pad;
         if (std::find(wrapped.begin(), wrapped.end(), c) == wrapped.end())
-            for (int r = 0; r < model->rowCount(); ++r)
-                need = std::max(need, cells.horizontalAdvance(model->index(r, c).data().toString()) + pad);
+            for (int r = 0; r < model->rowCount(); ++r) {
+                // A cell in a font of its own (a bold totals line) is measured in it.
+                const QModelIndex i = model->index(r, c);
+                const QVariant own = i.data(Qt::FontRole);
+                const int text = own.isValid() ? QFontMetrics(own.value<QFont>()).horizontalAdvance(i.data().toString())
+                                               : cells.horizontalAdvance(i.data().toString());
+                need = std::max(need, text + pad);
+            }
         widths[size_t(c)] = std::max(from, need);
         total += widths[size_t(c)];
     }

@@ -381,6 +381,11 @@ bool MasterForm::key_press(QWidget* control, QObject* watched, QKeyEvent* ke)
         k = key_dropped;
     if (k == key_dropped)
         return true;
+    if (list && !list->isEditable()) {
+        QKeyEvent as_typed(QEvent::KeyPress, key, ke->modifiers(), QString(QChar(k)));
+        if (list_typing_.key(list, &as_typed))
+            return true;
+    }
     if (k != typed) {
         QKeyEvent replaced(QEvent::KeyPress, Qt::Key_QuoteLeft, Qt::NoModifier, QString(QChar(k)));
         replaying_ = true;

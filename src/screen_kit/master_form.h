@@ -8,6 +8,7 @@
 
 #include "core/shared_state.h"
 #include "core/master_pattern.h"
+#include "screen_kit/list_typing.h"
 
 #include <QColor>
 #include <QHash>
@@ -149,6 +150,7 @@ private:
     int boxes_open_ = 0;
     bool left_for_box_ = false;
     bool replaying_ = false;
+    ListTyping list_typing_;  // typing into a list chooses by what was typed, spaces included
     bool mdi_hooked_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "screen_fit.h"
 
 #include "click_label.h"
+#include "desk.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -8,11 +9,14 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
 #include <QWidget>
@@ -77,6 +81,17 @@ QSize working_size(const QWidget* form)
     if (form->layout())
         return form->sizeHint().expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
     return form->size().expandedTo(form->minimumSize());
+}
+
+QSize desk_room(const QWidget* form)
+{
+    if (Desk* d = Desk::current(); d && d->desk_widget() && d->desk_widget()->isVisible()) {
+        const QSize room = d->mdi()->maximumViewportSize();
+        if (!room.isEmpty())
+            return room;
+    }
+    const QScreen* s = form && form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    return s ? s->size() : QSize(1024, 768);
 }
 
 void set_maximised_on_activation(QWidget* form)

@@ -16,6 +16,10 @@ namespace tarvo {
 // for a screen placed by coordinates, the size it was built at.
 QSize working_size(const QWidget* form);
 
+// The room a screen that fills the desk has: the desk's view without scroll
+// bars, or the whole screen where no desk is shown.
+QSize desk_room(const QWidget* form);
+
 // Entry screens are maximised each time they are activated.
 void set_maximised_on_activation(QWidget* form);
 bool maximised_on_activation(const QWidget* form);

@@ -295,8 +295,9 @@ FieldUpdates derive_mrp_for_tax(const StockInMember& m, int vat_scheme, bool loc
     const Money rate = val(f.tax_rate);
     const Fraction mrp_in = Fraction::of_money(val(f.mrp_in));
     std::optional<QString> mrp;
+    // Without tax in it the MRP is the MRP typed, shown as money is.
     if (!f.inclusive)
-        mrp = mrp_in.fixed(5);
+        mrp = mrp_in.fixed(2);
     else if (rate.is_zero())
         mrp = mrp_in.fixed(4);
     else if (derives_rate(m, vat_scheme, rate))

@@ -218,6 +218,49 @@ const std::vector<MenuEntry>& main_menu()
     return table;
 }
 
+namespace {
+
+std::map<QString, QString> build_shown_captions()
+{
+    std::map<QString, std::vector<const MenuEntry*>> siblings;
+    for (const MenuEntry& e : main_menu()) siblings[e.parent].push_back(&e);
+    std::map<QString, QString> shown;
+    for (const auto& [parent, entries] : siblings) {
+        // A caption's own key is kept first; the others take what is left,
+        // in layout order.
+        QString taken;
+        for (const MenuEntry* e : entries) {
+            const int at = e->caption.indexOf('&');
+            if (at >= 0 && at + 1 < e->caption.size())
+                taken += e->caption.at(at + 1).toUpper();
+        }
+        for (const MenuEntry* e : entries) {
+            QString caption = e->caption;
+            if (!caption.contains('&')) {
+                for (int i = 0; i < caption.size(); ++i) {
+                    const QChar c = caption.at(i).toUpper();
+                    if (!c.isLetterOrNumber() || taken.contains(c))
+                        continue;
+                    taken += c;
+                    caption.insert(i, '&');
+                    break;
+                }
+            }
+            shown[e->name] = caption;
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+QString shown_caption(const MenuEntry& e)
+{
+    static const std::map<QString, QString> shown = build_shown_captions();
+    const auto it = shown.find(e.name);
+    return it == shown.end() ? e.caption : it->second;
+}
+
 const MenuEntry* find_menu(const QString& name)
 {
     for (const MenuEntry& e : main_menu())

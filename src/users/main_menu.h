@@ -77,6 +77,12 @@ struct MenuBinding {
 // failure to read the rows leaves that user with every menu hidden.
 MenuBinding bind_menus(Db& db, int user_id, bool accounted_only);
 
+// The caption a menu shows: its own access key ("&System"), else the first
+// letter or digit of its caption that no menu beside it (under the same
+// parent) has taken, so that each menu is reached from its parent by one key.
+// A caption without a free letter shows as it is.
+QString shown_caption(const MenuEntry& e);
+
 // A menu's command is reachable (by click or shortcut) when it and every
 // menu above it are visible and enabled.
 bool menu_reachable(const MenuStates& states, const QString& name);

@@ -270,7 +270,8 @@ VoucherMember make_contra()
     m.party_list = AccountList::cash_and_bank_only;
     m.cash_list = AccountList::cash_and_bank_only;
     m.total_prefix = "";
-    m.parts.total = false;
+    // The total of the money moved, beside its caption "VOUCHER TOTAL".
+    m.parts.total = true;
     m.same_account_focus = Ctl::combo_accounts;
     m.lines.category_by_group = true;
     m.number_rule = NumberRule::unless_cash_credited;

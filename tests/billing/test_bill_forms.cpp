@@ -8,6 +8,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 
+#include <QAbstractBarSeries>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -478,7 +479,7 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
     f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
     ASSERT_TRUE(f->g5->isVisible());
     ASSERT_TRUE(f->msc2->isVisible()) << "the stock chart comes with the batches";
-    auto* stock = qobject_cast<QBarSeries*>(f->msc2->chart()->series().value(0));
+    auto* stock = qobject_cast<QAbstractBarSeries*>(f->msc2->chart()->series().value(0));
     ASSERT_NE(stock, nullptr);
     ASSERT_EQ(stock->barSets().front()->count(), f->g3->rowCount());
     for (int r = 0; r < f->g3->rowCount(); ++r)

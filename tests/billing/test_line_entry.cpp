@@ -407,13 +407,17 @@ TEST_F(LineWrites, NoSaleFromABatchDeletedMeanwhile)
     EXPECT_EQ(as_long(db().scalar("select count(*) from bills")), 0);
 }
 
-TEST_F(LineWrites, AFailedWriteSaysWhatTheMemberSays)
+// "CHECK DATA", and beneath it the data file's reason, on every member.
+TEST_F(LineWrites, AFailedWriteSaysCheckDataAndWhy)
 {
     db().run_sql("delete from sequences");
-    const LineWrite cash = add(cashbill_member(), 1, "10", "0", "5");
-    EXPECT_FALSE(cash.ok);
-    EXPECT_TRUE(cash.refusal->prompt.startsWith("CHECK DATA ")) << cash.refusal->prompt.toStdString();
-    EXPECT_EQ(add(counter_member(), 1, "10", "0", "5").refusal->prompt, "CHECK DATA");
+    for (const SaleBillMember* m : {&cashbill_member(), &counter_member()}) {
+        const LineWrite w = add(*m, 1, "10", "0", "5");
+        EXPECT_FALSE(w.ok);
+        ASSERT_TRUE(w.refusal);
+        EXPECT_FALSE(w.reason.isEmpty());
+        EXPECT_EQ(w.refusal->prompt, "CHECK DATA\n" + w.reason.trimmed()) << m->form_name.toStdString();
+    }
     EXPECT_EQ(as_long(db().scalar("select count(*) from bills")), 0);
 }
 

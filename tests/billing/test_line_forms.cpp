@@ -10,8 +10,12 @@
 #include "support/cut_text.h"
 
 #include <QChartView>
+#include <QChart>
+#include <QValueAxis>
+#include <QBarCategoryAxis>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +23,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <thread>
 
 namespace tarvo::billing {
 namespace {
@@ -117,6 +125,106 @@ TEST_F(LineForms, AScannedLineTakenByThePlusKey)
     EXPECT_FALSE(f->p4->isVisible());
     EXPECT_TRUE(f->txt_disc->isReadOnly()) << "without Allow Discount in Sales";
     f->bill_slots() = BillSlots{};
+}
+
+// Keys typed while a product's batches are read (here held up by another
+// workstation's lock) wait and come in their order: the product named by
+// the letters typed together, whatever the reading took between them; the
+// quantity typed over the one put in; ADD by "+".
+TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
+{
+    add_product(db(), {.mcode = 9, .name = "Calcium Sandoz", .packing = 10, .man = 1});
+    add_batch(db(), {.code = 62, .mcode = 8, .batch = "C1", .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1),
+                     .units = 20, .rate = "45"});
+    add_batch(db(), {.code = 63, .mcode = 9, .batch = "S1", .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1),
+                     .units = 20});
+    auto f = open<cashbill>();
+    f->txt_id->setText("1");
+    f->Combo_prod->setFocus();
+    ASSERT_EQ(focused(), f->Combo_prod);
+
+    // Another workstation holds the stock for a little over a second.
+    std::atomic<bool> locked{false};
+    std::thread holder([&locked, params = file.params()] {
+        Db other = Db::open(params);
+        other.begin();
+        other.run_sql("lock table inventory in access exclusive mode");
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        other.commit();
+    });
+    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    // Typed 60 ms apart; each reaches the screen once the one before is done.
+    ulong at = 5000;
+    for (const QString& k : {"C", "A", "L", "P", "+", "5", "+"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key(k.at(0).unicode()), Qt::NoModifier, k);
+        press.setTimestamp(at);
+        QApplication::sendEvent(focused(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key(k.at(0).unicode()), Qt::NoModifier, k);
+        release.setTimestamp(at + 20);
+        QApplication::sendEvent(focused(), &release);
+        at += 60;
+    }
+    holder.join();
+    QApplication::processEvents();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, 0), "CALPOL>>1");
+    EXPECT_EQ(cell(f->g1, 0, 4), "5");
+    EXPECT_EQ(count("select sum(sqty) from bills where op = 2 and mcode = 8 and modify = 5"), 5);
+    f->bill_slots() = BillSlots{};
+}
+
+// The charts read whole: the units axes tick at whole units (a top of one
+// unit gave "0, 0, 1"); the stock chart of a product of 23 batches shows as
+// many batches as have room for their numbers, and says so.
+TEST_F(LineForms, TheChartsReadWhole)
+{
+    for (int i = 0; i < 23; ++i)
+        add_batch(db(), {.code = 100 + i,
+                         .mcode = 8,
+                         .batch = QString("XL55%1").arg(12300 + i),
+                         .exp_dt = QDate(QDate::currentDate().year() + 1, 1 + i % 12, 1),
+                         .units = 1,
+                         .rate = "45"});
+    auto f = open<cashbill>();
+    for (const QSize& screen : {QSize(1366, 700), QSize(1024, 700)}) {
+        SCOPED_TRACE(screen.width());
+        f->resize(screen);
+        f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(8));
+        f->msc1->show();
+        QApplication::processEvents();
+        for (QChartView* v : {f->msc1, f->msc2})
+            for (QAbstractAxis* a : v->chart()->axes(Qt::Vertical))
+                if (auto* units = qobject_cast<QValueAxis*>(a)) {
+                    const double step = (units->max() - units->min()) / (units->tickCount() - 1);
+                    EXPECT_GE(step, 1.0) << v->objectName().toStdString();
+                    EXPECT_EQ(step, std::floor(step)) << v->objectName().toStdString();
+                }
+        QChart* stock = f->msc2->chart();
+        QBarCategoryAxis* batches = nullptr;
+        for (QAbstractAxis* a : stock->axes())
+            if (auto* c = qobject_cast<QBarCategoryAxis*>(a))
+                batches = c;
+        ASSERT_NE(batches, nullptr);
+        ASSERT_GT(batches->count(), 0);
+        const QFontMetrics fm(batches->labelsFont());
+        int widest = 0;
+        for (const QString& b : batches->categories()) widest = std::max(widest, fm.horizontalAdvance(b));
+        // Every batch number reads whole, across, in its bar's room.
+        EXPECT_EQ(batches->labelsAngle(), 0);
+        const QRectF plot = stock->plotArea();
+        if (batches->alignment() == Qt::AlignLeft) {
+            EXPECT_GE(plot.height() / batches->count(), fm.height()) << batches->count() << " in " << plot.height();
+            EXPECT_GE(plot.left(), widest);
+        } else {
+            EXPECT_GE(plot.width() / batches->count(), widest) << batches->count() << " in " << plot.width();
+            EXPECT_GE(stock->size().height() - plot.bottom(), fm.height());
+        }
+        if (batches->count() < 23) {
+            EXPECT_TRUE(f->msc2->chart()->title().contains("of 23")) << f->msc2->chart()->title().toStdString();
+        }
+    }
 }
 
 TEST_F(LineForms, TheDiscountLimitAndTheSupervisor)
@@ -248,6 +356,43 @@ TEST_F(LineForms, AReturnTypedWithAFraction)
     EXPECT_EQ(f->g7->rowCount(), 0);
     EXPECT_EQ(f->lbl_cr->text(), "0.00");
     EXPECT_EQ(count("select count(*) from inventory where op = 2"), 0);
+}
+
+// "+" adds from every box of the line, a return's included, and is typed
+// into none; Enter on a focused ADD adds.
+TEST_F(LineForms, ThePlusKeyAddsFromEveryBoxOfTheLineAndEnterOnAddAdds)
+{
+    auto f = open<cashbill>();
+    f->txt_id->setText("1");
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    int returns = 0;
+    for (QLineEdit* box : {f->txt_sqty, f->txt_rate, f->txt_disc, f->txt_sb, f->txt_batch, f->tex_exp, f->txt_vr,
+                           f->txt_mrp, f->txt_s_rate}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+        f->txt_sqty->setFocus();
+        f->txt_sqty->selectAll();
+        type("-1");
+        ASSERT_TRUE(f->txt_batch->isVisible());
+        f->txt_batch->setText("R9");
+        f->tex_exp->setText("05/27");
+        f->txt_vr->setText("5");
+        f->txt_mrp->clear();
+        f->txt_mrp->setText("105");
+        box->setFocus();
+        const QString before = box->text();
+        type("+");
+        EXPECT_EQ(f->g7->rowCount(), ++returns);
+        EXPECT_FALSE(box->text().contains('+')) << before.toStdString() << " became " << box->text().toStdString();
+    }
+    // A sale line by Enter on ADD.
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->txt_sqty->setText("2");
+    f->cmd_add->setFocus();
+    enter();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->g1, 0, 4), "2");
+    f->bill_slots() = BillSlots{};
 }
 
 // After ADD nothing of the line stays in the product frame; a return

@@ -128,8 +128,8 @@ TEST_F(LineRevision, AStepThatCannotBeWritten)
     EXPECT_EQ(o.box->prompt, "NOT ENOUGH STOCK IN BATCH B1. UNITS IN STOCK: 0");
     EXPECT_EQ(b.line(code)->qty, 3);
 
-    // Another failure: the cash bill tells the database's reason, the
-    // counter bill only "CHECK DATA ".
+    // Another failure: "CHECK DATA" with the data file's reason beneath it,
+    // on every member.
     add_batch(db(), {.code = 62, .mcode = 7, .batch = "B2", .units = 10});
     const long counter_line =
         write_draft(db(), {.op = 1, .slot = 3, .mcode = 7, .qty = 3, .tax_rate = "5", .invt_ref = 62});
@@ -143,10 +143,11 @@ TEST_F(LineRevision, AStepThatCannotBeWritten)
     o = step_quantity(db(), cashbill_member(), b, code, -1, 5);
     EXPECT_FALSE(o.done);
     EXPECT_FALSE(o.not_held);
-    EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA ") && o.box->prompt.size() > 11)
+    EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA\n") && o.box->prompt.contains("lock"))
         << o.box->prompt.toStdString();
     o = step_quantity(db(), counter_member(), counter, counter_line, -1, 5);
-    EXPECT_EQ(o.box->prompt, "CHECK DATA ");
+    EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA\n") && o.box->prompt.contains("lock"))
+        << o.box->prompt.toStdString();
     other.rollback();
     db().run_sql("delete from bills where code = ?", {qlonglong(counter_line)});
 

@@ -108,6 +108,58 @@ protected:
         return out;
     }
 
+    // After SAVE the next patient starts with empty boxes: no name, address
+    // or doctor of the bill before, on the slot saved and on every other
+    // slot shown after it. The saved-bills list names the patient and the
+    // doctor; the bill reopened by Modify shows what was typed (no "-" for a
+    // blank box) and is listed so again.
+    template <class Form>
+    void next_patient_starts_empty(int op, const char* number, const char* column)
+    {
+        db().run_sql("insert into doctors (code, name) values (12, 'DR. D''SOUZA')");
+        for (int slot : {1, 2})
+            write_draft(db(),
+                        {.op = op, .slot = slot, .mcode = 7, .inv_date = QDate::currentDate(), .invt_ref = 61});
+        auto f = open<Form>();
+        rights << "all_modify_sale";
+        auto boxes = [&f] {
+            return QStringList{f->txt_adr1->text(), f->txt_adr2->text(),     f->txt_city->text(),
+                               f->txt_phone->text(), f->combo_doc->currentText(), f->txt_doc_adr->text()};
+        };
+        const QStringList empty(6);
+        f->txt_id->setText("1");
+        f->txt_adr1->setText("ANITA VARGHESE");
+        f->combo_doc->setCurrentIndex(f->combo_doc->findData(12));
+        ASSERT_GE(f->combo_doc->currentIndex(), 0);
+        f->cmd_save->click();
+        ASSERT_EQ(f->g2->rowCount(), 1);
+        EXPECT_EQ(cell(f->g2, 0, 0), number);
+        EXPECT_EQ(cell(f->g2, 0, 1), "ANITA VARGHESE,DR. D'SOUZA");
+        EXPECT_EQ(boxes(), empty) << "after SAVE";
+        EXPECT_EQ(f->combo_doc->currentIndex(), -1);
+        for (const char* slot : {"2", "4", "1"}) {
+            f->txt_id->setText(slot);
+            EXPECT_EQ(boxes(), empty) << "slot " << slot;
+        }
+        // Blank boxes are stored as "-".
+        EXPECT_EQ(as_long(db().scalar(QString("select count(*) from bills where %1 = ? and cust_adr2 = '-' and "
+                                              "doc_adr = '-' and doc_code = 12")
+                                          .arg(column),
+                                      {QString(number).toLongLong()})),
+                  1);
+
+        f->Command1->setEnabled(true);
+        f->txt_mod_no->setText(number);
+        f->Command1->click();
+        ASSERT_EQ(f->bill_slots().mod_mode, -1);
+        EXPECT_EQ(boxes(), (QStringList{"ANITA VARGHESE", "", "", "", "DR. D'SOUZA", ""}));
+        f->cmd_save->click();
+        ASSERT_EQ(f->g2->rowCount(), 1);
+        EXPECT_EQ(cell(f->g2, 0, 1), "ANITA VARGHESE,DR. D'SOUZA");
+        EXPECT_EQ(boxes(), empty) << "after SAVE of the modified bill";
+        f->bill_slots() = BillSlots{};
+    }
+
     QTemporaryDir scratch;
     PrintToFiles printers;
     QStringList rights = {"show_prate_sale", "all_dis_sale", "sb_com"};
@@ -165,6 +217,79 @@ TEST_F(SaveForms, F10SavesTheSlotShownAndItsCreditNote)
     f->bill_slots() = BillSlots{};
 }
 
+TEST_F(SaveForms, TheNextPatientStartsEmptyOnTheCashBill)
+{
+    next_patient_starts_empty<cashbill>(2, "120", "cash_no");
+}
+
+TEST_F(SaveForms, TheNextPatientStartsEmptyOnTheCounterBill)
+{
+    next_patient_starts_empty<counter>(1, "40", "counter_no");
+}
+
+// The printed cash bill with a return: its payable is the screen's (the
+// bill's total less the credit note taken on it), the credit note's number
+// and figure printed with it, in every format.
+TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
+{
+    auto f = open_screen<cashbill>(state, [this](const QString& menu) { return rights.contains(menu); });
+    f->txt_id->setText("1");
+    // Three of batch 61 sold, one of another batch taken back.
+    if (!f->txt_prod->isVisible()) {
+        f->Combo_prod->setFocus();
+        type(".");
+    }
+    f->txt_prod->setFocus();
+    type("61");
+    enter();
+    ASSERT_EQ(focused(), f->txt_sqty);
+    type("3+");
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->txt_sqty->setFocus();
+    type("-1");
+    f->txt_batch->setText("R9");
+    f->tex_exp->setText("05/27");
+    f->txt_vr->setText("5");
+    f->txt_mrp->setText("105");
+    type("+");
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    const QString payable = f->lbl_pay->text();
+    const QString credit = f->lbl_cr->text();
+    ASSERT_NE(credit, "0.00");
+    save(f.get(), ans_yes);
+    ASSERT_EQ(cell(f->g2, 0, 4), "7");
+    rights << "one_print";
+    struct Format {
+        int number;
+        const char* caption;
+    };
+    for (const Format& format : {Format{1, "AMOUNT PAYABLE :"}, Format{2, "NET AMOUNT :"}, Format{3, "Amount Payable"},
+                                 Format{4, ""}}) {
+        SCOPED_TRACE(format.number);
+        state.cust_opt_rec.bill_format = format.number;
+        const size_t before = printers.jobs().size();
+        msg.expect("PRINT CREDIT NOTE?", ans_no);
+        f->cmd_print->click();
+        ASSERT_EQ(printers.jobs().size(), before + 1);
+        const QString text = pdf_text(printers.jobs().back().file);
+        if (*format.caption) {
+            bool found = false;
+            for (const QString& line : text.split('\n'))
+                if (line.contains(format.caption)) {
+                    found = true;
+                    EXPECT_TRUE(line.simplified().endsWith(payable)) << line.toStdString();
+                }
+            EXPECT_TRUE(found) << text.toStdString();
+        } else {
+            EXPECT_TRUE(text.contains(payable)) << text.toStdString();
+        }
+        EXPECT_TRUE(text.contains(credit)) << "the credit note's figure: " << text.toStdString();
+    }
+    tarvo::test::expect_boxes_done(msg);
+    f->bill_slots() = BillSlots{};
+}
+
 TEST_F(SaveForms, NoLeavesTheReturnsHeld)
 {
     write_bill();
@@ -173,7 +298,7 @@ TEST_F(SaveForms, NoLeavesTheReturnsHeld)
     EXPECT_EQ(number("select count(*) from inventory where code = 41 and unsaved = 2 and modify = 5"), 1);
     EXPECT_EQ(f->g7->rowCount(), 1);
     EXPECT_EQ(cell(f->g2, 0, 4), "0");
-    EXPECT_EQ(cell(f->g2, 0, 1), "-,") << "a blank patient is stored as \"-\"";
+    EXPECT_EQ(cell(f->g2, 0, 1), ",") << "the list names the bill as typed; a blank patient is stored as \"-\"";
     EXPECT_EQ(
         number("select count(*) from bills where cash_no = 120 and cust_name = '-' and cust_adr1 = '-'"), 2);
     EXPECT_EQ(number("select cash_bill_no * 100000 + vno from sequences"), 12105001);

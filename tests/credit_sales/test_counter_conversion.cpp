@@ -82,9 +82,9 @@ TEST_F(CounterConversion, TypedRangeChecks)
         RangeCheck (*check)(const QString&, const QString&);
         const char *from, *to, *message, *focus;
     } cases[] = {
-        {check_convert_range, "10", "-12", "INVALID CASH BILL NO.", "Text1"},
-        {check_convert_range, "0", "-12", "INVALID CASH BILL NO.", "Text1"},
-        {check_convert_range, "-10", "12", "INVALID CASH BILL NO.", "Text2"},
+        {check_convert_range, "10", "-12", "INVALID CASH BILL NO.\nTYPE THE COUNTER BILL NO WITH A MINUS", "Text1"},
+        {check_convert_range, "0", "-12", "INVALID CASH BILL NO.\nTYPE THE COUNTER BILL NO WITH A MINUS", "Text1"},
+        {check_convert_range, "-10", "12", "INVALID CASH BILL NO.\nTYPE THE COUNTER BILL NO WITH A MINUS", "Text2"},
         {check_convert_range, "-12", "-10", "' FROM ' VALUE SHOULD BE LESSER OR EQUAL TO ' TO ' VALUE", "Text1"},
         {check_convert_range, "-10", "-12", "", ""},
         {check_convert_range, "-10", "-10", "", ""},

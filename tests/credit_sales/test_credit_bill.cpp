@@ -200,7 +200,8 @@ TEST_F(CreditLineWrites, AFailedWriteSaysCheckData)
     const LineWrite w = add(1, "10", "0", "5");
     EXPECT_FALSE(w.ok);
     ASSERT_TRUE(w.refusal);
-    EXPECT_EQ(w.refusal->prompt, "CHECK DATA");
+    EXPECT_TRUE(w.refusal->prompt.startsWith("CHECK DATA\n")) << "with the data file's reason";
+    EXPECT_EQ(w.refusal->prompt.section('\n', 1), w.reason);
     EXPECT_EQ(number("select count(*) from bills"), 0);
     EXPECT_EQ(a_sqty(), 10);
 }

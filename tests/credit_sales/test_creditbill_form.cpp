@@ -241,11 +241,16 @@ TEST_F(CreditBillForm, EnterFollowsTheEntryFrameThenTheDateAndTheCustomer)
     auto f = open();
     EXPECT_FALSE(f->txt_rate->isEnabled());
     f->txt_sqty->setFocus();
-    const QWidget* order[] = {f->txt_disc, f->txt_sb, f->cmd_add, f->tex, f->combo_cust};
+    const QWidget* order[] = {f->txt_disc, f->txt_sb, f->cmd_add};
     for (const QWidget* next : order) {
         enter();
         EXPECT_EQ(focused(), next) << next->objectName().toStdString();
     }
+    // Enter on ADD adds; Tab goes on from it to the date, and Enter from there.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), f->tex);
+    enter();
+    EXPECT_EQ(focused(), f->combo_cust);
 }
 
 // "-" in the rate box turns a pack price with VAT into the unit rate

@@ -172,17 +172,21 @@ TEST_F(CreditSaveForm, TheQuantityKeys)
     f->bill_slots() = BillSlots{};
 }
 
-// A unit the data file refuses shows "CHECK DATA"; the revision still tries
-// the units after it.
+// A unit the data file refuses shows "CHECK DATA" and beneath it the data
+// file's reason; the revision still tries the units after it.
 TEST_F(CreditSaveForm, ARefusedUnitAndTheUnitsAfterIt)
 {
     line(1, 2, "10", "0", "0");
     refuse_line_writes("new.sqty = 4");
     auto f = open();
     msg.expect_input("5");
-    msg.expect("CHECK DATA");
-    msg.expect("CHECK DATA");
+    msg.expect("");
+    msg.expect("");
     on_line(f.get(), 0, Qt::Key_Return);
+    int refused = 0;
+    for (const ShownBox& b : msg.shown())
+        refused += b.prompt.startsWith("CHECK DATA\n") && b.prompt.contains("refused");
+    EXPECT_EQ(refused, 2) << "CHECK DATA and the data file's words";
     EXPECT_EQ(cell(f->g1, 0, 4), "3");
     EXPECT_EQ(cell(f->g1, 0, 5), "30.00");
     EXPECT_EQ(number("select sqty from bills"), 3);
@@ -214,8 +218,10 @@ TEST_F(CreditSaveForm, DiscountAndHalf)
     // A line whose write fails keeps its discount on the screen as in the data file.
     refuse_line_writes(QString("new.code = %1").arg(b));
     f->txt_disc->setText("20");
-    msg.expect("CHECK DATA");
+    msg.expect("");
     f->Command4->click();
+    EXPECT_TRUE(msg.last_prompt().startsWith("CHECK DATA\n") && msg.last_prompt().contains("refused"))
+        << msg.last_prompt().toStdString();
     EXPECT_EQ(cell(f->g1, 0, 7), "20.00");
     EXPECT_EQ(cell(f->g1, 1, 7), "10.00");
     EXPECT_EQ(number("select disc from bills where code = ?", {qlonglong(b)}), 10);

@@ -49,7 +49,7 @@ TEST_F(DebitFill, EachKindTakesItsQuantity)
         const FillOutcome o = fill(c.kind, sun_pharma, "06/25", slot, c.loose);
         EXPECT_EQ(lines_of(slot), c.expected) << slot;
         EXPECT_EQ(o.written.size(), c.expected.isEmpty() ? 0u : 1u) << slot;
-        EXPECT_FALSE(o.box && o.box->prompt == "CHECK DATA") << slot;
+        EXPECT_FALSE(o.box && o.box->prompt.startsWith("CHECK DATA")) << slot;
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(DebitFill, ABatchLostMeanwhileEndsTheFillAtOnce)
         "create trigger a_lose_batch before insert on bills for each row execute function lose_batch()");
     const FillOutcome o = fill(FillKind::supplier_units, sun_pharma);
     ASSERT_TRUE(o.box);
-    EXPECT_EQ(o.box->prompt, "CHECK DATA");
+    EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA\n") && o.box->prompt.size() > 11) << o.box->prompt.toStdString();
     EXPECT_EQ(o.box->style, 0);
     EXPECT_EQ(o.focus, billing::EntryField::Combo_prod);
     EXPECT_EQ(number("select last_value from fill_tries"), 1);
@@ -214,7 +214,7 @@ TEST_F(DebitFill, TwoWorkstationsFillingFromOneSupplier)
     // A workstation that comes second may find every batch already taken.
     for (const FillOutcome& o : outcomes) {
         if (o.box) {
-            EXPECT_TRUE(o.box->prompt == "CHECK DATA" || o.box->prompt == "NO RECORDS FOUND") << o.box->prompt.toStdString();
+            EXPECT_TRUE(o.box->prompt.startsWith("CHECK DATA\n") || o.box->prompt == "NO RECORDS FOUND") << o.box->prompt.toStdString();
         }
     }
     EXPECT_EQ(long(outcomes[0].written.size() + outcomes[1].written.size()), 12);

@@ -10,6 +10,7 @@
 #include "screen_kit/sounds.h"
 #include "startup/user_roles.h"
 #include "main_window_fixture.h"
+#include "screen_kit/screen_fit.h"
 #include "startup/startup_fixture.h"
 #include "support/test_db.h"
 
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -250,6 +253,89 @@ TEST_F(MainWindowTest, MenuKeysReachTheirCommandsFromAChildScreen)
     EXPECT_TRUE(edit->text().isEmpty());
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(edit->text(), "a") << "other keys reach the screen";
+}
+
+// Every menu carries an access letter no menu beside it has, so each is
+// reached from its parent by one key: "Preview Mode" from "System" in two.
+TEST_F(MainWindowTest, EveryMenuIsReachedFromItsParentByOneLetter)
+{
+    auto w = open_window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    std::vector<QMenu*> menus;
+    for (QAction* a : w->menuBar()->actions())
+        if (a->menu())
+            menus.push_back(a->menu());
+    ASSERT_FALSE(menus.empty());
+    QString bar_letters;
+    for (QAction* a : w->menuBar()->actions()) {
+        const QChar k = access_key(a->text());
+        EXPECT_FALSE(k.isNull()) << a->text().toStdString();
+        EXPECT_FALSE(bar_letters.contains(k)) << a->text().toStdString();
+        bar_letters += k;
+    }
+    for (size_t i = 0; i < menus.size(); ++i) {
+        QString letters;
+        for (QAction* a : menus[i]->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu())
+                menus.push_back(a->menu());
+            const QChar k = access_key(a->text().section('\t', 0, 0));
+            EXPECT_FALSE(k.isNull()) << menus[i]->title().toStdString() << ": " << a->text().toStdString();
+            EXPECT_FALSE(letters.contains(k)) << menus[i]->title().toStdString() << ": " << a->text().toStdString();
+            letters += k;
+        }
+    }
+
+    // Alt alone opens "System"; one letter more switches "Preview Mode".
+    const bool preview = w->menu_checked("m_pre_view");
+    const QChar letter = access_key(w->menu_action("m_pre_view")->text());
+    QTest::keyPress(w->menuBar(), Qt::Key_Alt);
+    QTest::keyRelease(w->menuBar(), Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key(letter.unicode()));
+    QApplication::processEvents();
+    EXPECT_NE(w->menu_checked("m_pre_view"), preview);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Right goes along the bar from a menu whose first item opens menus of its
+// own ("Master Records", "Accounts"); once the user moves within the menu,
+// Right opens the sub-menu chosen.
+TEST_F(MainWindowTest, RightGoesAlongTheBarUntilTheUserMovesWithinAMenu)
+{
+    auto w = open_window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QTest::keyPress(w->menuBar(), Qt::Key_Alt);
+    QTest::keyRelease(w->menuBar(), Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    const QStringList along = {"mnu_sys", "mnu_mas", "mnu_voc", "mnu_stk_in"};
+    for (int i = 0; i < along.size(); ++i) {
+        ASSERT_NE(w->menuBar()->activeAction(), nullptr);
+        EXPECT_EQ(w->menuBar()->activeAction(), w->menu_action(along[i])) << i;
+        if (i + 1 < along.size()) {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+            QApplication::processEvents();
+        }
+    }
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+    QApplication::processEvents();
+    ASSERT_EQ(w->menuBar()->activeAction(), w->menu_action("mnu_mas"));
+    QMenu* masters = w->menu_action("mnu_mas")->menu();
+    // Down and Up: the user has moved, and Right opens "Accounts".
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(w->menuBar()->activeAction(), w->menu_action("mnu_mas"));
+    EXPECT_EQ(QApplication::activePopupWidget(), w->menu_action("mnu_mas_act")->menu());
+    EXPECT_TRUE(masters->isVisible());
+    while (QWidget* open = QApplication::activePopupWidget()) open->close();
 }
 
 TEST_F(MainWindowTest, KeysOfDeniedMenusReachTheScreen)

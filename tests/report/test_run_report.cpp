@@ -14,6 +14,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTest>
+#include <QScrollArea>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressDialog>
@@ -275,16 +278,43 @@ TEST_F(report_run, PreviewOpensInsideTheMainWindow)
     ASSERT_EQ(subs.size(), 1);
     auto* preview = qobject_cast<ReportPreview*>(subs[0]->widget());
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(subs[0]->geometry(), QRect(0, 0, 800, 600));
+    // Over the whole desk, the page's whole width in sight.
+    EXPECT_TRUE(subs[0]->isMaximized());
     EXPECT_EQ(preview->zoom(), 100);
     EXPECT_EQ(preview->page_count(), 3);  // one page per bill
     EXPECT_TRUE(preview->has_group_tree());
 
-    // Esc closes it.
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(preview, &esc);
+    // Esc closes it, wherever in it the focus is.
+    auto* zoom = preview->findChild<QComboBox*>("combo_zoom");
+    ASSERT_NE(zoom, nullptr);
+    zoom->setFocus();
+    QTest::keyClick(zoom, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(main_window.mdi()->subWindowList().isEmpty());
+}
+
+// A page wider than the desk opens at the zoom that shows its whole width.
+TEST_F(report_run, APreviewWiderThanTheDeskOpensFitted)
+{
+    msg.set_lenient(true);
+    MDIForm1 main_window(state);
+    main_window.resize(560, 480);
+    main_window.show();
+    add_cash_bills(db());
+    ReportRun run;
+    run.template_name = "invoices/cash_bill.rpt";
+    run.zoom = 114;
+    ASSERT_TRUE(run_report(state, run).ok);
+    const auto subs = main_window.mdi()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* preview = qobject_cast<ReportPreview*>(subs[0]->widget());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(subs[0]->isMaximized());
+    EXPECT_LT(preview->zoom(), 114);
+    auto* scroll = preview->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << "the page's right side cut";
+    subs[0]->close();
 }
 
 TEST_F(report_run, FailuresAreShownNotSwallowed)

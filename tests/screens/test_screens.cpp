@@ -3,6 +3,7 @@
 // data file filled by the generator. And, on demand, the documentation's
 // screenshots of the main screens (tools/screenshots.sh).
 #include "billing/billing_fixture.h"
+#include "core/dates.h"
 #include "datagen/demo.h"
 #include "datagen/generator.h"
 #include "main_window/forms/mdiform1.h"
@@ -50,9 +51,32 @@ namespace {
 const std::set<QString> not_screens = {"mnu_ext", "mnu_lock"};
 // The entry screens, maximised whenever they come forward.
 const std::set<QString> maximised_screens = {"mmpur",    "mnu_del_note", "mmsal",       "count_bill", "credit_bill",
-                                              "mnu_db_note",
+                                              "mnu_db_note", "mnu_rec",     "mnu_pay",     "mnu_con",    "mnu_jou",
                                               "mcr_note", "mnu_pro_los",  "mnu_bal_sht", "tra_gra",
                                               "sold_items"};
+
+// A question box as the program shows one: while it is up the window
+// behind it is not the active one, and it is active again only after the box
+// is gone (the window system says so later): meanwhile no widget has the focus.
+class ModalBox : public MsgBox {
+public:
+    explicit ModalBox(MsgBox& answers) : answers_(answers) {}
+    int show(const QString& prompt, int style, const QString& title) override
+    {
+        QWidget* behind = QApplication::activeWindow();
+        QApplication::setActiveWindow(nullptr);
+        const int answer = answers_.show(prompt, style, title);
+        QTimer::singleShot(0, [behind] { QApplication::setActiveWindow(behind); });
+        return answer;
+    }
+    QString input(const QString& prompt, const QString& title, const QString& default_text, bool* ok) override
+    {
+        return answers_.input(prompt, title, default_text, ok);
+    }
+
+private:
+    MsgBox& answers_;
+};
 
 // What a user would see wrong on a screen: a label showing a literal "&",
 // a control of a fixed-place screen lying outside it.
@@ -166,6 +190,11 @@ TEST_F(ScreensTest, EveryScreenAMenuOpensIsWholeInsideTheMainWindow)
             EXPECT_FALSE(sw->isMinimized() || sw->isShaded()) << what;
             if (maximised_screens.count(m.name)) {
                 EXPECT_TRUE(sw->isMaximized()) << what;
+                // A screen that fills the desk fits it: no scroll bars.
+                EXPECT_FALSE(w->mdi()->horizontalScrollBar()->isVisible()) << what << " scrolls sideways";
+                EXPECT_FALSE(w->mdi()->verticalScrollBar()->isVisible()) << what << " scrolls down";
+                EXPECT_LE(form->width(), w->mdi()->viewport()->width()) << what;
+                EXPECT_LE(form->height(), w->mdi()->viewport()->height()) << what;
             } else if (!sw->isMaximized()) {
                 const QSize working = working_size(form);
                 EXPECT_GE(form->width(), working.width()) << what;
@@ -305,6 +334,186 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     clear_desk(*w);
 }
 
+// Alt with a frame's digit moves into the frame and opens no menu: the
+// keys typed next land in the frame's box ("545", a counter bill number,
+// into the conversion's "From").
+TEST_F(ScreensTest, AltWithAFramesDigitMovesIntoTheFrameAndOpensNoMenu)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    struct Case {
+        const char* menu;
+        Qt::Key digit;
+        const char* frame;
+        const char* box;  // where typing lands, when it is a line box
+    };
+    const Case cases[] = {
+        {"conv_sale", Qt::Key_4, "Frame1", "Text1"},
+        {"mmsal", Qt::Key_2, "Frame1", nullptr},
+        {"credit_bill", Qt::Key_2, "Frame1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(c.menu));
+        QApplication::processEvents();
+        QWidget* form = w->mdi()->activeSubWindow()->widget();
+        QWidget* frame = form->findChild<QWidget*>(c.frame);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_FALSE(frame->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), c.digit, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+        EXPECT_EQ(w->menuBar()->activeAction(), nullptr) << "the menu bar took the keys";
+        ASSERT_TRUE(frame->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->objectName().toStdString();
+        if (c.box) {
+            QTest::keyClicks(QApplication::focusWidget(), "545");
+            auto* box = form->findChild<QLineEdit*>(c.box);
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            EXPECT_EQ(box->text(), "545");
+        }
+    }
+    clear_desk(*w);
+}
+
+// A name typed with its spaces into a party or account list chooses that
+// name: a space goes on with the search (it does not open the drop-down
+// and leave the rest of the name to the list's own search, which chose the
+// first "CITY" for "CITY LIFE T").
+TEST_F(ScreensTest, ANameTypedWithSpacesIntoAPartyOrAccountListChoosesIt)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    struct Case {
+        const char* menu;
+        std::vector<const char*> lists;
+    };
+    const Case cases[] = {
+        {"mnu_rec", {"combo_accounts", "combo_cash"}},
+        {"mnu_pay", {"combo_accounts", "combo_cash"}},
+        {"mnu_con", {"combo_accounts", "combo_cash"}},
+        {"mnu_jou", {"combo_accounts", "combo_cash"}},
+        {"mnu_db_vat", {"combo_accounts", "combo_rtn_debit", "combo_rtn_credit"}},
+        {"mmsal", {"combo_cust", "combo_doc"}},
+        {"count_bill", {"combo_cust", "combo_doc"}},
+        {"credit_bill", {"combo_cust", "combo_doc"}},
+        {"mnu_db_note", {"combo_cust"}},
+        {"mmpur", {"combo_accounts"}},
+        {"mnu_con_DC", {"combo_sup"}},
+        {"mnu_led_rep", {"Combo1"}},
+        {"mnu_led_prt", {"Combo1"}},
+    };
+    int typed = 0;
+    for (const Case& c : cases) {
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(c.menu)) << c.menu;
+        QApplication::processEvents();
+        QWidget* form = w->mdi()->activeSubWindow()->widget();
+        for (const char* name : c.lists) {
+            SCOPED_TRACE(std::string(c.menu) + " " + name);
+            auto* list = form->findChild<QComboBox*>(name);
+            ASSERT_NE(list, nullptr);
+            if (!list->isVisibleTo(form) || !list->isEnabled())
+                continue;
+            // The hardest name: one whose first word begins an earlier name.
+            QString target;
+            for (int i = 0; i < list->count() && target.isEmpty(); ++i) {
+                const QString text = list->itemText(i);
+                const int space = int(text.indexOf(' '));
+                if (space <= 0)
+                    continue;
+                for (int j = 0; j < i; ++j)
+                    if (list->itemText(j).startsWith(text.left(space + 1)) && !text.startsWith(list->itemText(j))) {
+                        target = text;
+                        break;
+                    }
+            }
+            for (int i = 0; i < list->count() && target.isEmpty(); ++i)
+                if (list->itemText(i).trimmed().contains(' '))
+                    target = list->itemText(i);
+            if (target.isEmpty())
+                continue;
+            list->setFocus();
+            QApplication::processEvents();
+            for (const QChar ch : target) {
+                QWidget* at = QApplication::focusWidget();
+                if (at != list) {
+                    ADD_FAILURE() << "the focus left the list at \"" << QString(ch).toStdString() << "\"";
+                    break;
+                }
+                QTest::keyClick(at, ch.toLatin1());
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the drop-down opened";
+            EXPECT_EQ(list->currentText(), target);
+            ++typed;
+            if (QWidget* p = QApplication::activePopupWidget())
+                p->close();
+        }
+    }
+    EXPECT_GE(typed, 15);
+    clear_desk(*w);
+}
+
+// The purchase screen at 1366 x 768, by keys alone: SAVE, NARRATION and
+// "Copy to accounts" in sight without scrolling; a supplier typed, its
+// purchase chosen from "Prev. Bills", saved again by Alt+S, and the screen
+// says the voucher number.
+TEST_F(ScreensTest, APurchaseByKeysAloneFromPrevBillsToSave)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    const std::vector<QVariantMap> last = db().rows(
+        "select i.vno, l.name from inventory i join ledger_acts l on l.code = i.supcode "
+        "where i.op = 3 and i.modify = 0 order by i.vno desc limit 1");
+    ASSERT_EQ(last.size(), 1u);
+    const qlonglong vno = last[0].value("vno").toLongLong();
+    ASSERT_TRUE(w->run_menu("mmpur"));
+    QApplication::processEvents();
+    QWidget* form = w->mdi()->activeSubWindow()->widget();
+    const QRect room = w->mdi()->viewport()->rect();
+    for (const char* name : {"cmd_save", "txt_tag", "Command1"}) {
+        auto* c = form->findChild<QWidget*>(name);
+        ASSERT_NE(c, nullptr) << name;
+        const QRect at(c->mapTo(w->mdi()->viewport(), QPoint(0, 0)), c->size());
+        EXPECT_TRUE(room.contains(at)) << name << " lies outside the desk's sight";
+    }
+    EXPECT_FALSE(w->mdi()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w->mdi()->verticalScrollBar()->isVisible());
+
+    auto* supplier = form->findChild<QComboBox*>("combo_accounts");
+    supplier->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), supplier);
+    for (const QChar ch : last[0].value("name").toString())
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    ASSERT_EQ(supplier->currentText(), last[0].value("name").toString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);  // "Prev.  Bills ( &1 )"
+    QApplication::processEvents();
+    auto* bills = form->findChild<QComboBox*>("Combo_bills");
+    ASSERT_EQ(QApplication::focusWidget(), bills);
+    ASSERT_GT(bills->count(), 0);
+    const int at = bills->findData(vno);
+    ASSERT_GE(at, 0);
+    for (int i = -1; i < at; ++i) QTest::keyClick(bills, Qt::Key_Down);
+    ASSERT_EQ(bills->currentIndex(), at);
+    QTest::keyClick(bills, Qt::Key_Return);
+    QApplication::processEvents();
+    auto* lines = form->findChild<QTableWidget*>("g1");
+    ASSERT_GT(lines->rowCount(), 0);
+    EXPECT_EQ(form->findChild<QLineEdit*>("txt_vno")->text(), QString::number(vno));
+    EXPECT_EQ(tarvo::test::cut_cells(lines), QStringList());
+
+    msg.set_lenient(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);  // "&SAVE"
+    QApplication::processEvents();
+    EXPECT_EQ(lines->rowCount(), 0) << msg.last_prompt().toStdString();
+    EXPECT_EQ(form->findChild<QLabel*>("lbl_msg")->text(), "SAVED. VOUCHER NO " + QString::number(vno));
+    clear_desk(*w);
+}
+
 // With a bill screen open the keyboard still reaches everything: Alt alone
 // opens the menu bar whatever access keys the screen claims, a report
 // preview closed hands back to its report screen, never to the bill behind
@@ -385,7 +594,7 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
 
 // PRINT in "Preview Mode" on a cash bill saved with a customer return: the
 // bill's preview opens, and after a Yes to "PRINT CREDIT NOTE?" the credit
-// note's preview stands in front, beside the bill's.
+// note's preview stands in front, beside the bill's, the bill behind both.
 TEST_F(ScreensTest, PrintInPreviewModeShowsTheCreditNoteAskedFor)
 {
     auto w = open_desk();
@@ -418,8 +627,16 @@ TEST_F(ScreensTest, PrintInPreviewModeShowsTheCreditNoteAskedFor)
                                      .toLongLong());
     ASSERT_GT(cr_note_no, 0);
 
+    // PRINT by F11 from the patient's name, its question a box that, while
+    // it is up, leaves the window behind with no focus.
+    ModalBox modal(msg);
+    state.msg = &modal;
+    auto* patient = bill->findChild<QLineEdit*>("txt_adr1");
+    patient->setFocus();
+    QApplication::processEvents();
     msg.expect("PRINT CREDIT NOTE?", ans_yes);
-    bill->findChild<QPushButton*>("cmd_print")->click();
+    QTest::keyClick(patient, Qt::Key_F11);
+    state.msg = &msg;
     QApplication::processEvents();
     std::vector<ReportPreview*> previews;
     for (QMdiSubWindow* sw : frames(*w))
@@ -472,8 +689,97 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
     clear_desk(*w);
 }
 
+// The grids a day's work fills, on the generated year at 1366 x 768 and at
+// 1024 x 768: the bill's lines and returns of the product with the longest
+// name, the receipt's party panel and ledger, the contra's ledger and the
+// conversion's counter bills show every heading and value whole.
+TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    const std::vector<QVariantMap> longest = db().rows(
+        "select i.mcode, i.code from inventory i join medicines m on m.mcode = i.mcode "
+        "where i.a_sqty > 2 and i.exp_dt > current_date + 100 order by length(m.mname) desc, i.code limit 1");
+    ASSERT_EQ(longest.size(), 1u);
+    const qlonglong mcode = longest[0].value("mcode").toLongLong();
+    // The party with the largest figures.
+    const qlonglong party =
+        db().scalar("select party_act from outstandings group by party_act "
+                    "order by sum(ori_dr_amt + ori_cr_amt) desc limit 1")
+            .toLongLong();
+    for (const QSize& size : {QSize(1366, 768), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        w->setGeometry(QRect(QPoint(0, 0), size));
+        QApplication::processEvents();
+
+        clear_desk(*w);
+        msg.clear();
+        msg.set_lenient(true);
+        ASSERT_TRUE(w->run_menu("mmsal"));
+        QApplication::processEvents();
+        QWidget* bill = w->mdi()->activeSubWindow()->widget();
+        auto* product = bill->findChild<QComboBox*>("Combo_prod");
+        auto* qty = bill->findChild<QLineEdit*>("txt_sqty");
+        bill->findChild<QLineEdit*>("txt_id")->setText("1");
+        product->setCurrentIndex(product->findData(mcode));
+        qty->setFocus();
+        QTest::keyClicks(qty, "1+");
+        product->setCurrentIndex(product->findData(mcode));
+        qty->setFocus();
+        QTest::keyClicks(qty, "-1");
+        bill->findChild<QLineEdit*>("txt_batch")->setText("RETURNED1234");
+        bill->findChild<QLineEdit*>("tex_exp")->setText("12/29");
+        bill->findChild<QLineEdit*>("txt_vr")->setText("12.5");
+        bill->findChild<QLineEdit*>("txt_mrp")->setText("100000.00");
+        qty->setFocus();
+        QTest::keyClicks(qty, "+");
+        QApplication::processEvents();
+        for (const char* grid : {"g1", "g7"}) {
+            auto* g = bill->findChild<QTableWidget*>(grid);
+            ASSERT_GT(g->rowCount(), 0) << grid << ": " << msg.last_prompt().toStdString();
+            EXPECT_EQ(tarvo::test::cut_cells(g), QStringList());
+        }
+        clear_desk(*w);
+
+        for (const char* menu : {"mnu_rec", "mnu_con"}) {
+            SCOPED_TRACE(menu);
+            ASSERT_TRUE(w->run_menu(menu));
+            QApplication::processEvents();
+            QWidget* form = w->mdi()->activeSubWindow()->widget();
+            auto* accounts = form->findChild<QComboBox*>("combo_accounts");
+            const int at = QString(menu) == "mnu_rec" ? accounts->findData(party) : 0;
+            ASSERT_GE(at, 0);
+            accounts->setFocus();
+            accounts->setCurrentIndex(at);
+            QApplication::processEvents();
+            auto* panel = form->findChild<QTableWidget*>("g");
+            if (panel->isVisible()) {
+                EXPECT_EQ(tarvo::test::cut_cells(panel), QStringList());
+            }
+            // The ledger of the year.
+            form->findChild<QPushButton*>("Command1")->click();
+            QTest::keyClick(accounts, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(tarvo::test::cut_cells(form->findChild<QTableWidget*>("g2")), QStringList());
+            clear_desk(*w);
+        }
+
+        ASSERT_TRUE(w->run_menu("conv_sale"));
+        QApplication::processEvents();
+        QWidget* conversion = w->mdi()->activeSubWindow()->widget();
+        const QDate day = db().scalar("select max(inv_date) from bills where counter_no > 0").toDate();
+        if (day.isValid()) {
+            conversion->findChild<QLineEdit*>("tex")->setText(fmt_short_date(day));
+            conversion->findChild<QPushButton*>("Command1")->click();
+        }
+        EXPECT_EQ(tarvo::test::cut_cells(conversion->findChild<QTableWidget*>("g1")), QStringList());
+        clear_desk(*w);
+    }
+    w->fill_screen();
+}
+
 // A report screen opened while a bill fills the desk keeps its boxes at
-// their working width.
+// their working width, and the bill behind it still fills the desk.
 TEST_F(ScreensTest, AReportScreenOverABillKeepsItsWorkingSize)
 {
     auto w = open_desk();
@@ -485,6 +791,13 @@ TEST_F(ScreensTest, AReportScreenOverABillKeepsItsWorkingSize)
     ASSERT_NE(front, nullptr);
     EXPECT_FALSE(front->isMaximized());
     EXPECT_EQ(front->widget()->size(), working_size(front->widget()));
+    // The bill behind stays as it was, filling the desk, its grids whole.
+    for (QMdiSubWindow* sw : frames(*w))
+        if (sw != front) {
+            EXPECT_TRUE(sw->isMaximized()) << sw->widget()->objectName().toStdString();
+            EXPECT_FALSE(sw->isAncestorOf(QApplication::focusWidget()));
+        }
+    EXPECT_EQ(w->mdi()->activeSubWindow(), front);
     clear_desk(*w);
 }
 

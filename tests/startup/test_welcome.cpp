@@ -3,6 +3,7 @@
 #include "startup/forms/welcome.h"
 #include "startup_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -139,6 +140,78 @@ TEST_F(WelcomeTest, EnterOnADataFileOpensTheLogOnForm)
     w.login_form()->close();
     w.close();
     EXPECT_EQ(ended, 0) << "after a choice for log-on, closing the start form does not end the run";
+}
+
+// Log-on by keys alone: Enter on a focused button presses it; Enter on the
+// data file opens the log-on box with the keyboard in it; an Enter pressed
+// again while the box was being read (the first seemed to do nothing) was
+// the start form's, and tries no empty password; the password and Enter
+// log on.
+TEST_F(WelcomeTest, LogOnByKeysAlone)
+{
+    TestUsers users(file.db(), file.name());
+    int main_windows = 0;
+    hooks.open_main_window = [&main_windows] { ++main_windows; };
+    welcome w(state, hooks);
+    w.Form_Load();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    put_row(w, file.name(), "-", "");
+    w.g->setCurrentCell(0, 1);
+
+    // Enter on "Log on Datafile" presses it (offered here without a data
+    // folder of the test's own).
+    w.Command6->setEnabled(true);
+    w.Command6->setFocus();
+    QTest::keyClick(w.Command6, Qt::Key_Return);
+    ASSERT_NE(w.login_form(), nullptr) << "Enter on a button did nothing";
+    w.login_form()->close();
+    QApplication::processEvents();
+
+    // The one user listed: Enter on the data file, and Enter again, typed
+    // while the box was being read.
+    QApplication::setActiveWindow(&w);
+    w.g->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w.g);
+    QMetaObject::invokeMethod(
+        &w,
+        [&w] {
+            QWidget* f = QApplication::focusWidget();
+            QTest::keyClick(f ? f : w.g, Qt::Key_Return);
+        },
+        Qt::QueuedConnection);
+    QTest::keyClick(w.g, Qt::Key_Return);
+    QApplication::processEvents();
+    frmLogin* login = w.login_form();
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->List1->count(), 1);
+    EXPECT_TRUE(msg.shown().empty()) << msg.shown().front().prompt.toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), login->txtPassword) << "the keyboard is not in the log-on box";
+    login->close();
+    QApplication::processEvents();
+
+    // Two users: the keyboard in the list; the clerk chosen by the arrow
+    // keys, the password typed, Enter.
+    const QString clerk = users.add(2, "clerk", "pw");
+    QApplication::setActiveWindow(&w);
+    w.g->setFocus();
+    QTest::keyClick(w.g, Qt::Key_Return);
+    QApplication::processEvents();
+    login = w.login_form();
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->List1->count(), 2);
+    ASSERT_EQ(QApplication::focusWidget(), login->List1) << QApplication::focusWidget()->objectName().toStdString();
+    while (login->List1->currentItem()->text() != clerk.toUpper() &&
+           login->List1->currentRow() + 1 < login->List1->count())
+        QTest::keyClick(login->List1, Qt::Key_Down);
+    ASSERT_EQ(login->List1->currentItem()->text(), clerk.toUpper());
+    QTest::keyClick(login->List1, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), login->txtPassword);
+    QTest::keyClicks(login->txtPassword, "pw");
+    QTest::keyClick(login->txtPassword, Qt::Key_Return);
+    EXPECT_EQ(main_windows, 1);
+    EXPECT_TRUE(msg.shown().empty()) << msg.shown().front().prompt.toStdString();
 }
 
 TEST_F(WelcomeTest, CompactAndDeleteRunTheServerToolsAndReportTheirOutcome)

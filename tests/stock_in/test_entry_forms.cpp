@@ -146,7 +146,7 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     ASSERT_EQ(focused(), f->txt_tag1);  // the pack price with VAT is not shown
     enter();
     ASSERT_EQ(focused(), f->combo_inv_type);
-    key(Qt::Key_Down);
+    EXPECT_EQ(f->combo_inv_type->currentText(), "1. TRP ON P.QTY") << "the first line has a tax type";
     enter();
     ASSERT_EQ(focused(), f->combo_stock_type);
     enter();

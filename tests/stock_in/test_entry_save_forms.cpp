@@ -165,7 +165,7 @@ TEST_F(EntrySave, AReopenedPurchaseIsSavedAgainUnderItsNumber)
     // The low-rate purchase set back to 0: its row goes, the others stay.
     f->txt_pur_4->setText("0");
     f->cmd_save->click();
-    EXPECT_EQ(f->lbl_msg->text(), "");
+    EXPECT_EQ(f->lbl_msg->text(), "SAVED. VOUCHER NO " + QString::number(saved.vno));
     EXPECT_EQ(next_vno(), counter);
     const auto after = db().rows("select * from daybok order by code");
     ASSERT_EQ(after.size(), 2u);
@@ -464,7 +464,7 @@ TEST_F(EntrySave, AReopenedPurchaseLeftUnsavedComesBackUnderItsNumber)
     EXPECT_EQ(f->txt_tot->text(), "1000.40");
     f->txt_round->setText("0");
     f->cmd_save->click();
-    EXPECT_EQ(f->lbl_msg->text(), "");
+    EXPECT_EQ(f->lbl_msg->text(), "SAVED. VOUCHER NO " + QString::number(saved.vno));
     EXPECT_EQ(next_vno(), counter);
     EXPECT_EQ(count("select count(*) from daybok where vno = ?", {qlonglong(saved.vno)}), 1);
     EXPECT_EQ(amt(db().scalar("select ori_cr_amt from outstandings")), amt("1000"));

@@ -208,7 +208,8 @@ TEST(DeriveMrpForTax, WorkedFigures)
         {&purchase_member(), 1, true, "105", "5", "10", "100.0000", "10.0000"},
         {&purchase_member(), 2, true, "114", "14", "10", "100.0000", "10.0000"},
         {&purchase_member(), 2, true, "100", "0", "10", "100.0000", "10.0000"},
-        {&purchase_member(), 1, false, "100", "13.5", "10", "100.00000", "10.0000"},
+        {&purchase_member(), 1, false, "100", "13.5", "10", "100.00", "10.0000"},
+        {&purchase_member(), 1, false, "68", "5", "10", "68.00", "6.8000"},
         {&purchase_member(), 0, true, "5", "4", "10", "4.8077", "0.4808"},
         {&purchase_member(), 0, true, "105", "5", "10", nullptr, nullptr},  // 5 % is no class under scheme 0
         {&purchase_member(), 2, true, "113.5", "13.5", "10", nullptr, nullptr},

@@ -10,6 +10,7 @@
 #include "stock_reports/bar_labels.h"
 #include "stock_reports/forms/bar_code.h"
 #include "stock_reports/forms/stock_report_menus.h"
+#include "report_test_support.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,6 +20,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QAction>
+#include <QTimer>
+#include <QPrintPreviewDialog>
 #include <QTableWidget>
 #include <QTest>
 #include <ZXing/ReadBarcode.h>
@@ -330,6 +334,81 @@ TEST_F(LabelsTest, EveryLabelOfASheetOfManyPagesPrints)
     EXPECT_EQ(codes, expected);
 }
 
+// Every label prints its text and its side text whole: the product, the
+// expiry, the MRP and the code; the sheet in use and the large one.
+TEST_F(LabelsTest, EveryLabelPrintsItsTextWhole)
+{
+    db().run_sql("update medicines set mname = 'LEVOSALNEFLOX 1000MG CAPSULES' where mcode = 1");
+    std::vector<LabelRow> rows = label_list(db(), 715, 0);
+    for (LabelRow& r : rows) r.labels = "1";
+    for (const SheetLayout* layout : {&sheet_in_use(), &sheet_large()}) {
+        SCOPED_TRACE(layout->across);
+        const LabelSheet sheet = std::get<LabelSheet>(label_sheet(rows, "1", *layout));
+        bars form(sheet);
+        form.resize(1366, 768);
+        form.show();
+        QApplication::processEvents();
+        const QString pdf = printers_.folder() + "/whole.pdf";
+        bars::Printed printed;
+        QRect paint_rect;
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(300);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            bars::set_label_margins(writer);
+            paint_rect = writer.pageLayout().paintRectPixels(300);
+            printed = form.print_sheet(writer);
+        }
+        ASSERT_EQ(printed.first_rows.size(), 1u);
+        // Each label's text read from its own place on the page, as printed.
+        for (const SheetCell& cell : sheet.cells) {
+            if (cell.kind == SheetCell::Kind::bar_code)
+                continue;
+            const QRect r = form.cell_rect(cell, printed.dots_per_inch).translated(paint_rect.topLeft()).toAlignedRect();
+            QProcess p;
+            p.start("pdftotext", {"-r", "300", "-x", QString::number(r.x()), "-y", QString::number(r.y()), "-W",
+                                  QString::number(r.width()), "-H", QString::number(r.height()), pdf, "-"});
+            ASSERT_TRUE(p.waitForFinished(30000));
+            const QString read = QString::fromUtf8(p.readAllStandardOutput()).simplified().remove(' ');
+            EXPECT_EQ(read, QString(cell.text).remove(' ')) << cell.text.toStdString();
+        }
+    }
+}
+
+// Esc closes the label sheet, and its preview offers the sheet as a PDF file.
+TEST_F(LabelsTest, TheSheetClosesByEscAndItsPreviewExportsAPdf)
+{
+    std::vector<LabelRow> rows = voucher_715_with_counts();
+    const LabelSheet sheet = std::get<LabelSheet>(label_sheet(rows, "1", sheet_in_use()));
+    bars form(sheet);
+    form.show();
+    QApplication::processEvents();
+    form.fg1->setFocus();
+    QTest::keyClick(form.fg1, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+
+    // The preview's own bar has the export.
+    const QString pdf = printers_.folder() + "/exported.pdf";
+    form.ask_pdf_path = [&pdf] { return pdf; };
+    bool exported = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        QAction* pdf_action = nullptr;
+        for (QAction* a : preview->findChildren<QAction*>())
+            if (a->objectName() == "export_pdf")
+                pdf_action = a;
+        ASSERT_NE(pdf_action, nullptr) << "no PDF export in the preview";
+        pdf_action->trigger();
+        exported = QFileInfo::exists(pdf);
+        preview->reject();
+    });
+    form.Command1_Click();
+    EXPECT_TRUE(exported);
+    const QString text = tarvo::test::pdf_text(pdf);
+    EXPECT_TRUE(text.contains("1256") && text.contains("MRPIN")) << text.toStdString();
+}
+
 // The screen on the main window: the hand-over opener and F11 by keys.
 class LabelScreen : public LabelsTest {
 protected:
@@ -389,6 +468,18 @@ TEST_F(LabelScreen, F11InTheListAsksTheStartAndPrints)
     f->Command1_Click();
     EXPECT_EQ(shown, 1);
     tarvo::test::expect_boxes_done(msg);
+}
+
+// Esc closes the list, also from the list itself.
+TEST_F(LabelScreen, EscClosesTheList)
+{
+    bar_code* f = open_on(715);
+    ASSERT_NE(f, nullptr);
+    f->Grid1->setFocus();
+    QTest::keyClick(f->Grid1, Qt::Key_Escape);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main_.mdi()->subWindowList().isEmpty());
 }
 
 // F11 while a count is being typed prints the count typed, not the one before.

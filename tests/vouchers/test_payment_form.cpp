@@ -1,6 +1,7 @@
 // The payment screen driven by keys: the receipt's screen with the sides
 // swapped, bills listed by due date, its total caption, NEW VOUCHER keeping
-// the total and the line counter, Del putting back only the cash account.
+// the line counter (the total goes with the voucher), Del putting back only
+// the cash account.
 #include "report_test_support.h"
 #include "vouchers/forms/payments.h"
 #include "vouchers_fixture.h"
@@ -52,7 +53,7 @@ protected:
     long payments() { return db().scalar("select count(*) from daybok where v_type = 'PV'").toLongLong(); }
 };
 
-TEST_F(PaymentForm, KeysAloneTakeALineAndNewVoucherKeepsTheTotal)
+TEST_F(PaymentForm, KeysAloneTakeALineAndNewVoucherKeepsTheLineCounter)
 {
     auto f = open_form();
     EXPECT_EQ(f->windowTitle(), "PAYMENT");
@@ -97,7 +98,7 @@ TEST_F(PaymentForm, KeysAloneTakeALineAndNewVoucherKeepsTheTotal)
 
     f->cmd_new->click();
     EXPECT_EQ(f->g1->rowCount(), 0);
-    EXPECT_EQ(f->lbl_total->text(), "TOTAL PAYMENTS : 1000.00");
+    EXPECT_EQ(f->lbl_total->text(), "");
     EXPECT_EQ(f->line_counter, 1);
     EXPECT_EQ(focused(), f->combo_accounts);
 }

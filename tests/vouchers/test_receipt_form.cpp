@@ -106,6 +106,46 @@ TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
     EXPECT_EQ(open_of(500), rs("0"));
 }
 
+// A bill number typed into the bill list is that bill as a choice would
+// be: its figures and its open amount in Amount; a number no bill has shows
+// no bill's figures and no bill's amount.
+TEST_F(ReceiptForm, ABillNumberTypedSetsTheAmountToThatBillsOpenFigure)
+{
+    credit_bill(501, "164", QDate(2009, 5, 2), "164");
+    credit_bill(502, "1,00,000", QDate(2009, 5, 3), "100000");
+    auto f = open_form();
+    list_bills(*f);
+    ASSERT_EQ(focused(), f->combo_bills);
+    ASSERT_EQ(f->combo_bills->count(), 3);
+    ASSERT_EQ(f->txt_rec_amt->text(), "400.00") << "the first bill chosen";
+    struct Case {
+        const char* typed;
+        const char* amount;
+        const char* balance;
+    };
+    const Case cases[] = {
+        {"164", "164.00", "164.00"},
+        {"99", "", ""},
+        {"17", "400.00", "400.00"},
+        {"1,00,000", "100000.00", "100000.00"},
+        {"2", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f->combo_bills->lineEdit()->selectAll();
+        QTest::keyClicks(f->combo_bills, c.typed);
+        EXPECT_EQ(f->combo_bills->currentText(), c.typed);
+        EXPECT_EQ(f->txt_rec_amt->text(), c.amount);
+        EXPECT_EQ(f->lbl_bal_amt->text(), c.balance);
+    }
+    // The bill typed is the bill ADD settles.
+    f->combo_bills->lineEdit()->selectAll();
+    QTest::keyClicks(f->combo_bills, "164");
+    f->cmd_save->click();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(open_of(501), rs("0"));
+}
+
 TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
 {
     const long v = add(line(Category::on_account, "100")).vno;

@@ -9,7 +9,12 @@
 #include "vouchers/forms/voucher_entry.h"
 #include "vouchers_fixture.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -90,6 +95,98 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
     }
 }
 
+// What a user sees of the voucher being entered (the ledger below shows the
+// books, and the date stays the user's working day).
+QStringList voucher_state(QWidget* f)
+{
+    QStringList out;
+    for (QWidget* w : f->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith("qt_") || name == "tex" || name == "Calendar1")
+            continue;
+        bool ledger = name == "Frame1" || name == "g2" || name == "lbl_cls";
+        for (QWidget* p = w->parentWidget(); p && p != f; p = p->parentWidget())
+            ledger = ledger || p->objectName() == "Frame1" || p->objectName() == "Calendar1";
+        if (ledger)
+            continue;
+        QString s = QString("%1 shown %2 enabled %3").arg(name).arg(w->isVisibleTo(f)).arg(w->isEnabled());
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            s += QString(" text \"%1\" locked %2").arg(e->text()).arg(e->isReadOnly());
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            s += QString(" chosen %1 \"%2\" of %3").arg(c->currentIndex()).arg(c->currentText()).arg(c->count());
+        else if (auto* l = qobject_cast<QListWidget*>(w))
+            s += QString(" row %1").arg(l->currentRow());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            s += QString(" checked %1").arg(b->isChecked());
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            s += QString(" \"%1\"").arg(l->text());
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+            s += QString(" \"%1\"").arg(t->toPlainText());
+        else if (auto* g = qobject_cast<QTableWidget*>(w))
+            s += QString(" rows %1").arg(g->rowCount());
+        out << s;
+    }
+    out.sort();
+    return out;
+}
+
+// NEW VOUCHER leaves the screen as it opened: no party, bill, figures,
+// amount, lines, number or total of the voucher before, every box open, and
+// the focus where the member puts it, ready for typing.
+TEST_P(VoucherScreens, NewVoucherLeavesTheScreenAsFirstOpened)
+{
+    msg.set_lenient(true);
+    add_account(supplier, "MEDI DISTRIBUTORS", 23);
+    purchase(800, "P-9", QDate(2009, 5, 1), "1049.70");
+    credit_bill(500, "17", QDate(2009, 5, 1), "1000");
+    auto f = open_form();
+    const QStringList opened = voucher_state(f.get());
+
+    const auto choose_party = [&f] {
+        for (long code : {customer, supplier, 120L}) {
+            const int at = f->combo_accounts->findData(QVariant::fromValue<qlonglong>(code));
+            if (at >= 0) {
+                f->combo_accounts->setCurrentIndex(at);
+                return;
+            }
+        }
+    };
+    f->tex->setText("01/06/09");
+    choose_party();
+    if (f->lis_cat->isEnabled())
+        f->lis_cat->setCurrentRow(int(Category::on_account));
+    f->txt_rec_amt->setText("100");
+    f->txt_rec_no->setText("7");
+    f->txt_chq_no->setText("000123");
+    f->tex_chq->setText("01/06/09");
+    f->txt_narration->setPlainText("FIRST");
+    f->cmd_save->click();
+    ASSERT_EQ(f->g1->rowCount(), 1) << (msg.shown().empty() ? std::string() : msg.shown().back().prompt.toStdString()) << " at " << (focused() ? focused()->objectName().toStdString() : "");
+    // A second line begun: the party's bills listed, one chosen.
+    choose_party();
+    if (f->lis_cat->isEnabled()) {
+        f->lis_cat->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+    }
+    f->txt_rec_amt->setText("55");
+    f->chk_acc->setChecked(true);
+    if (f->combo_cash->count() > 1)
+        f->combo_cash->setCurrentIndex(1);
+
+    f->cmd_new->setFocus();
+    press(Qt::Key_Return);
+    const QStringList after = voucher_state(f.get());
+    for (const QString& was : opened)
+        if (!after.contains(was))
+            ADD_FAILURE() << "opened as " << was.toStdString();
+    for (const QString& now : after)
+        if (!opened.contains(now))
+            ADD_FAILURE() << "now " << now.toStdString();
+    QWidget* focus = f->control(member_for_type(GetParam()).new_voucher_focus);
+    EXPECT_EQ(focused(), focus);
+    EXPECT_TRUE(focus->isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Members, VoucherScreens, ::testing::Values("RV", "PV", "CE", "JV", "DN", "CN"),
                          [](const auto& info) { return info.param.toStdString(); });
 
@@ -140,6 +237,39 @@ TEST_F(ContraScreen, TheDayShowsItsLastLinesAndAMonthLeavesTheGridWhereItWas)
     ASSERT_EQ(f->g2->rowCount(), 33) << "the month has its blank line";
     EXPECT_EQ(f->g2->currentRow(), 32);
     EXPECT_EQ(f->g2->verticalScrollBar()->value(), 0);
+}
+
+// A contra written shows at once in the ledger in view (the day of the
+// account it is drawn from) and its total stands in the box beside
+// "VOUCHER TOTAL".
+TEST_F(ContraScreen, AContraWrittenShowsInTheLedgerInViewAndBesideVoucherTotal)
+{
+    withdrawals(2);
+    auto f = open_voucher_screen<Contra>(state);
+    f->tex->setText("03/05/09");
+    f->combo_accounts->setFocus();
+    f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(120)));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(f->g2->rowCount(), 4) << "opening, 2 vouchers, totals";
+
+    f->combo_cash->setCurrentIndex(f->combo_cash->findData(QVariant::fromValue<qlonglong>(cash)));
+    f->txt_rec_amt->setText("100000");
+    f->txt_chq_no->setText("000777");
+    f->tex_chq->setText("03/05/09");
+    f->cmd_save->click();
+    ASSERT_EQ(f->g1->rowCount(), 1) << msg.last_prompt().toStdString();
+    ASSERT_EQ(f->g2->rowCount(), 5) << "the new contra in the ledger";
+    QStringList numbers;
+    for (int r = 0; r < f->g2->rowCount(); ++r) numbers << f->g2->item(r, 7)->text();
+    EXPECT_TRUE(numbers.contains(f->txt_vno->text())) << numbers.join(",").toStdString();
+    EXPECT_TRUE(f->lbl_total->isVisibleTo(f.get()));
+    EXPECT_EQ(f->lbl_total->text(), "100000.00");
+    QLabel* caption = nullptr;
+    for (QLabel* l : f->findChildren<QLabel*>())
+        if (l->text() == "VOUCHER TOTAL")
+            caption = l;
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisibleTo(f.get()));
 }
 
 TEST_F(ContraScreen, ALoadedVoucherShowsItsLinesBySerialAndSelectsTheFirstOnesCreditedAccount)

@@ -50,6 +50,8 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QFontMetrics>
+#include <QHorizontalBarSeries>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -58,6 +60,20 @@ namespace tarvo::billing {
 using namespace sale_widgets;
 
 // ---------------------------------------------------------------- product
+
+namespace {
+
+// The top of a units axis whose ticks all fall on whole units: at least one
+// unit per interval ("0, 1, 2", never "0, 0, 1" for a top of 1).
+qreal whole_axis_top(long top, int intervals)
+{
+    const long per = std::max(1L, (top + intervals - 1) / intervals);
+    return qreal(per * intervals);
+}
+
+constexpr int units_axis_ticks = 3;
+
+}  // namespace
 
 void SaleBillForm::empty_choice_grids()
 {
@@ -324,7 +340,7 @@ void SaleBillForm::draw_chart()
     for (QAbstractSeries* s : chart_->series()) s->setVisible(qobject_cast<QBarSeries*>(s) ? bars : !bars);
     for (QAbstractAxis* a : chart_->axes(Qt::Vertical))
         if (auto* v = qobject_cast<QValueAxis*>(a))
-            v->setRange(0, qreal(top));
+            v->setRange(0, whole_axis_top(top, units_axis_ticks - 1));
 }
 
 // ---------------------------------------------------------------- charts
@@ -357,7 +373,7 @@ void SaleBillForm::build_chart()
     days->append(labels);
     auto* units = new QValueAxis;
     units->setLabelFormat("%d");
-    units->setTickCount(3);
+    units->setTickCount(units_axis_ticks);
     QFont small = font();
     small.setPointSize(7);
     days->setLabelsFont(small);
@@ -385,50 +401,85 @@ void SaleBillForm::build_stock_chart()
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setBackgroundRoundness(0);
     chart->setTitle("Stock by batch");
-    stock_series_ = new QBarSeries;
-    stock_series_->append(new QBarSet("stock"));
-    stock_series_->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-    chart->addSeries(stock_series_);
-    stock_batches_ = new QBarCategoryAxis;
-    stock_units_ = new QValueAxis;
-    stock_units_->setLabelFormat("%d");
-    stock_units_->setTickCount(3);
-    QFont small = font();
-    small.setPointSize(7);
-    stock_batches_->setLabelsFont(small);
-    // Upright, a batch number has the chart's height instead of a bar's width.
-    stock_batches_->setLabelsAngle(-90);
-    stock_units_->setLabelsFont(small);
-    chart->addAxis(stock_batches_, Qt::AlignBottom);
-    chart->addAxis(stock_units_, Qt::AlignLeft);
-    stock_series_->attachAxis(stock_batches_);
-    stock_series_->attachAxis(stock_units_);
     msc2 = new QChartView(chart, this);
     msc2->setObjectName("msc2");
     msc2->viewport()->installEventFilter(this);
     msc2->hide();
     place_msc2();
+    shape_stock_chart(msc2->height() >= 200);
+}
+
+void SaleBillForm::shape_stock_chart(bool across)
+{
+    QChart* chart = msc2->chart();
+    if (stock_series_ && stock_across_ == across)
+        return;
+    chart->removeAllSeries();
+    for (QAbstractAxis* a : chart->axes()) {
+        chart->removeAxis(a);
+        delete a;
+    }
+    stock_across_ = across;
+    stock_series_ = across ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
+    stock_series_->append(new QBarSet("stock"));
+    stock_series_->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    stock_series_->setLabelsVisible(stock_figures_shown_);
+    chart->addSeries(stock_series_);
+    stock_batches_ = new QBarCategoryAxis;
+    stock_units_ = new QValueAxis;
+    stock_units_->setLabelFormat("%d");
+    stock_units_->setTickCount(units_axis_ticks);
+    QFont small = font();
+    small.setPointSize(7);
+    stock_batches_->setLabelsFont(small);
+    stock_units_->setLabelsFont(small);
+    chart->addAxis(stock_batches_, across ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(stock_units_, across ? Qt::AlignBottom : Qt::AlignLeft);
+    stock_series_->attachAxis(stock_batches_);
+    stock_series_->attachAxis(stock_units_);
 }
 
 void SaleBillForm::draw_stock_chart()
 {
     if (!msc2)
         return;
-    // Each batch by its number, in the batch grid's order (earliest expiry first).
+    // Each batch by its number, in the batch grid's order (earliest expiry
+    // first), as many as have room for their upright number: a product of
+    // many batches shows those sold first, and the title says how many more.
+    shape_stock_chart(msc2->height() >= 200);
+    const QFontMetrics fm(stock_batches_->labelsFont());
+    int widest = 0;
+    for (const BatchRow& b : choice_.batches) widest = std::max(widest, fm.horizontalAdvance(b.batch));
+    // The room along the batches' axis, less the title, the other axis and
+    // (across) the numbers' own column; each batch takes a line of its
+    // number (across) or the number's width (upright).
+    const int room = stock_across_ ? msc2->height() - 3 * fm.height() - 40 : msc2->width() - 80;
+    const int per_batch = (stock_across_ ? fm.height() : widest) + 12;
+    const int shown = std::min(int(choice_.batches.size()), std::max(1, room / per_batch));
     QStringList names;
     QList<qreal> units;
     long top = 1;
-    for (const BatchRow& b : choice_.batches) {
+    for (int i = 0; i < shown; ++i) {
+        const BatchRow& b = choice_.batches[size_t(i)];
         names << b.batch;
         units << qreal(b.a_sqty);
         top = std::max(top, long(b.a_sqty));
+    }
+    // Across, the first batch stands on top as in the batch grid (the axis
+    // lists from the bottom up).
+    if (stock_across_) {
+        std::reverse(names.begin(), names.end());
+        std::reverse(units.begin(), units.end());
     }
     QBarSet* set = stock_series_->barSets().front();
     set->remove(0, set->count());
     set->append(units);
     stock_batches_->clear();
     stock_batches_->append(names);
-    stock_units_->setRange(0, qreal(top));
+    stock_units_->setRange(0, whole_axis_top(top, units_axis_ticks - 1));
+    const int total = int(choice_.batches.size());
+    msc2->chart()->setTitle(shown < total ? QString("Stock by batch: first %1 of %2").arg(shown).arg(total)
+                                          : QString("Stock by batch"));
 }
 
 void SaleBillForm::place_msc2()
@@ -439,10 +490,13 @@ void SaleBillForm::place_msc2()
     // over the group's products, which Esc shows again by hiding the chart.
     const int room = width() - 1024;
     msc2->setGeometry(room >= 240 ? QRect(1024, 32, room - 4, 248) : QRect(430, 200, 590, 80));
+    if (stock_series_)
+        draw_stock_chart();
 }
 
 void SaleBillForm::msc2_Click()
 {
+    stock_figures_shown_ = true;
     stock_series_->setLabelsVisible(true);
 }
 }  // namespace tarvo::billing

@@ -601,6 +601,20 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
     const int wider = std::max(0, width() - 1024);
     const int taller = std::max(0, height() - 700);
     g1->setGeometry(4, g1->y(), 1016 + wider, 196 + 404 - g1->y() + taller);
+    item_grid_->fit();
+    // The returns take the width beside them too (the stock chart stands
+    // above them, at the right).
+    Picture3->resize(590 + wider, Picture3->height());
+    g7->resize(586 + wider, g7->height());
+    fit_columns_to_cells(g7);
+    // The batches stand where the returns do (over them), as wide.
+    if (!g3->hasFocus()) {
+        QWidget* batches = p4 ? static_cast<QWidget*>(p4) : static_cast<QWidget*>(g3);
+        batches->setGeometry(Picture3->geometry());
+        if (p4)
+            g3->setGeometry(0, 0, p4->width(), p4->height() - 4);
+        fit_columns_to_cells(g3);
+    }
     if (Grid1)
         Grid1->setGeometry(g1->geometry());
     g2->move(4, 604 + taller);
@@ -629,8 +643,13 @@ void SaleBillForm::closeEvent(QCloseEvent* event)
 
 void SaleBillForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        QTimer::singleShot(0, e, &QLineEdit::selectAll);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        // Selected now, so that keys typed ahead replace the text; after a
+        // click once the click has placed the caret.
+        e->selectAll();
+        if (reason == Qt::MouseFocusReason)
+            QTimer::singleShot(0, e, &QLineEdit::selectAll);
+    }
     if (w == txt_id && state_.pass_code != 0) {
         // Back from the quick stock-row editor: the batch list it changed goes.
         g3->hide();

@@ -15,6 +15,7 @@
 #include "billing/product_choice.h"
 #include "billing/sale_options.h"
 #include "screen_kit/key_table.h"
+#include "screen_kit/list_typing.h"
 
 #include <QWidget>
 #include <array>
@@ -34,6 +35,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
+class QAbstractBarSeries;
 class QBarSeries;
 class QBarCategoryAxis;
 class QValueAxis;
@@ -282,6 +284,11 @@ private:
     void build_chart();
     void build_stock_chart();
     void draw_stock_chart();
+    // The stock chart's series and axes for its shape: bars across, the
+    // batch numbers down the side, where the chart is tall (beside the
+    // product's windows); else bars upright, the numbers beneath. Either way the numbers read
+    // across.
+    void shape_stock_chart(bool across);
     void place_msc2();
     void wire();
     // The member's Enter order, the side tools after "&Refresh".
@@ -377,10 +384,13 @@ private:
     QBarSet* sold_bars_ = nullptr;
     QLineSeries* received_line_ = nullptr;
     QLineSeries* sold_line_ = nullptr;
-    QBarSeries* stock_series_ = nullptr;  // msc2's
+    QAbstractBarSeries* stock_series_ = nullptr;  // msc2's
+    bool stock_across_ = false;                   // its bars run across
+    bool stock_figures_shown_ = false;            // a click showed the figures on the bars
     QBarCategoryAxis* stock_batches_ = nullptr;
     QValueAxis* stock_units_ = nullptr;
     KeyTable keys_;
+    ListTyping list_typing_;  // typing into a party list chooses by what was typed
     QWidget* keyed_ = nullptr;  // the control the key press being dispatched came to
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
     LastBills last_bills_;

@@ -1,6 +1,7 @@
 #include "sale_bill_item_grid.h"
 
 #include "sale_bill_widgets.h"
+#include "screen_kit/grid_fit.h"
 
 #include <QTableWidget>
 
@@ -25,18 +26,26 @@ void ItemGrid::show_lines(const std::vector<BillLine>& lines, int slot)
         it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         g1->setRowHidden(r, lines[size_t(r)].slot != slot || slot == 0);
     }
+    fit_columns_to_cells(g1);
+}
+
+void ItemGrid::fit()
+{
+    fit_columns_to_cells(g1);
 }
 
 void ItemGrid::append(const BillLine& line)
 {
     append_row(g1, g1_cells(line));
     g1->item(g1->rowCount() - 1, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fit_columns_to_cells(g1);
 }
 
 void ItemGrid::show_line(int row, const BillLine& line)
 {
     set_row(g1, row, g1_cells(line));
     g1->item(row, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fit_columns_to_cells(g1);
 }
 
 void ItemGrid::show_slot(const std::vector<BillLine>& lines, int slot)

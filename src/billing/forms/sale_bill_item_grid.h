@@ -22,6 +22,9 @@ public:
     void show_lines(const std::vector<BillLine>& lines, int slot);
     void append(const BillLine& line);
     void show_line(int row, const BillLine& line);
+    // The columns as wide as their headings and values (after the grid's
+    // width changed).
+    void fit();
     // The lines of `slot` shown, the others hidden.
     void show_slot(const std::vector<BillLine>& lines, int slot);
     int shown_count() const;

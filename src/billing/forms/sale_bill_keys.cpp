@@ -179,8 +179,9 @@ void SaleBillForm::build_keys()
             txt_prod->setFocus();
             return true;
         }
-        return false;
-    }, "\"+\": to the quantity; \".\" with no product: the bar code instead");
+        return list_typing_.key(Combo_prod, e);
+    }, "\"+\": to the quantity; \".\" with no product: the bar code instead; letters: the first product "
+       "that begins so, spaces included");
     on(Combo_prod, enter_key, [this](QKeyEvent*) {
         if (Combo_prod->currentIndex() < 0)
             (m_.choice.empty_enter_to_party_list ? static_cast<QWidget*>(combo_cust) : txt_adr1)->setFocus();
@@ -203,13 +204,19 @@ void SaleBillForm::build_keys()
         returns_->delete_current(current_slot());
         return true;
     }, "the return taken off the bill");
-    for (QWidget* c : {static_cast<QWidget*>(txt_sqty), static_cast<QWidget*>(txt_disc), static_cast<QWidget*>(txt_sb)})
+    // "+" is ADD in every box of the line, the return's included; it is
+    // never typed into one.
+    for (QLineEdit* c : {txt_sqty, txt_disc, txt_sb, txt_batch, tex_exp, txt_vr, txt_mrp, txt_s_rate})
         on(c, any_key, [this](QKeyEvent* e) {
             if (!typed(e, "+"))
                 return false;
             cmd_add->click();
             return true;
         }, "\"+\": ADD");
+    on(cmd_add, enter_key, [this](QKeyEvent*) {
+        cmd_add->click();
+        return true;
+    }, "ADD");
     on(g3, enter_key, [this](QKeyEvent*) {
         txt_sqty->setFocus();
         return true;
@@ -227,6 +234,8 @@ void SaleBillForm::build_keys()
         };
         on(c, Qt::Key_Delete, none, "no party chosen");
         on(c, Qt::Key_Backspace, none, "no party chosen");
+        on(c, any_key, [this, c](QKeyEvent* e) { return list_typing_.key(c, e); },
+           "typed: the first name that begins so");
     }
 
     // ---- The whole screen, but for the three boxes above that keep their own keys ----

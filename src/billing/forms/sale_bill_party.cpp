@@ -108,11 +108,19 @@ void PartyFields::clear_customer()
     for (QLineEdit* e : {txt_adr1, txt_adr2, txt_city, txt_phone}) e->clear();
 }
 
-void PartyFields::clear_doctor(bool choice_too)
+void PartyFields::clear_doctor()
 {
-    if (choice_too)
-        combo_doc->setCurrentIndex(-1);
+    combo_doc->setCurrentIndex(-1);
     txt_doc_adr->clear();
+}
+
+QString PartyFields::bill_label() const
+{
+    const QString name =
+        (combo_cust->currentIndex() >= 0 ? combo_cust->currentText() : txt_adr1->text()).trimmed();
+    const QString doctor =
+        (combo_doc->currentIndex() >= 0 ? combo_doc->currentText() : txt_doc_adr->text()).trimmed();
+    return name + "," + doctor;
 }
 
 }  // namespace tarvo::billing

@@ -42,10 +42,12 @@ public:
     SaveParty read() const;
     // The list's entry of that code chosen; none when the list lacks it.
     static void choose(QComboBox* c, long code);
-    // After SAVE: no customer and empty boxes; the doctor's address, and
-    // where the member says his choice too.
+    // After SAVE: no customer, no doctor and empty boxes, for the next patient.
     void clear_customer();
-    void clear_doctor(bool choice_too);
+    void clear_doctor();
+    // The saved-bills list's name of the bill in the boxes: the patient (or
+    // customer) and the doctor, chosen or typed, "name,doctor".
+    QString bill_label() const;
 };
 
 }  // namespace tarvo::billing

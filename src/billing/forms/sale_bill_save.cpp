@@ -23,6 +23,7 @@
 #include "core/user_switches.h"
 #include "screen_kit/activation.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/desk.h"
 #include "screen_kit/grid_fit.h"
 #include "screen_kit/screen_fit.h"
 #include "screen_kit/sounds.h"
@@ -45,6 +46,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -114,9 +117,8 @@ void SaleBillForm::cmd_save_Click()
         if (slots_.save_cr_note == -1)
             for (const ReturnLine& ret : slots_.returns()) r.return_codes.push_back(ret.code);
     }
-    for (QLineEdit* e : {txt_doc_adr, txt_adr1, txt_adr2, txt_phone, txt_city})
-        if (e->text().trimmed().isEmpty())
-            e->setText("-");
+    // A blank box is stored as "-" (stamp_values); the boxes keep what was
+    // typed, so that a SAVE refused leaves them as they were.
     r.stamp = stamp_values(read_party(), tex->date());
 
     const SaveOutcome o = save_bill(state_.conn, m_, r);
@@ -188,8 +190,7 @@ void SaleBillForm::take_written_lines(const std::vector<BillLine>& lines)
 
 void SaleBillForm::reset_after_save(int slot)
 {
-    const SlotParty& party = slots_.party(slot);
-    last_bills_.add({slots_.cur_bill_no, party.cust_name + "," + party.doc_name, slots_.total(slot), false,
+    last_bills_.add({slots_.cur_bill_no, party_->bill_label(), slots_.total(slot), false,
                      slots_.bill_cr_note_no >= 1 ? slots_.bill_cr_note_no : 0});
     remove_lines(slots_.codes(slot));
     show_last_bills();
@@ -207,7 +208,7 @@ void SaleBillForm::reset_after_save(int slot)
     if (!state_.is_super_user() && !rights_("all_modify_sale"))
         Command1->setEnabled(false);
     open_discount_by_right();
-    party_->clear_doctor(m_.save.clears_doctor_choice);
+    party_->clear_doctor();
     if (const QDate d = parse_short_date(slots_.new_bill_date); d.isValid())
         tex->setDate(d);
     if (slots_.save_cr_note == -1) {
@@ -245,11 +246,17 @@ void SaleBillForm::cmd_print_Click()
 
 void SaleBillForm::focus_product_field_unless_previewed()
 {
-    // A preview that opened has the focus and stands in front; taking the
-    // focus back would bring the bill over it. Closing the preview brings
-    // the bill back with the focus on its product.
-    if (QWidget* f = QApplication::focusWidget(); f && f != this && !isAncestorOf(f))
+    // A preview that opened stands in front; taking the focus back would
+    // bring the bill over it. Closing the preview brings the bill back with
+    // the focus on its product. The desk's front screen tells: after a
+    // question box ("PRINT CREDIT NOTE?") no widget has the focus until the
+    // window is active again.
+    if (Desk* d = Desk::of(this)) {
+        if (const QMdiSubWindow* front = d->mdi()->activeSubWindow(); front && front->widget() != this)
+            return;
+    } else if (QWidget* f = QApplication::focusWidget(); f && f != this && !isAncestorOf(f)) {
         return;
+    }
     focus_product_field();
 }
 

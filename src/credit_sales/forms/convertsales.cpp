@@ -7,6 +7,7 @@
 #include "credit_sales/counter_conversion.h"
 #include "credit_sales/daily_vouchers.h"
 #include "report/bill_printers.h"
+#include "screen_kit/grid_fit.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -88,6 +89,7 @@ convertsales::convertsales(SharedState& state, QWidget* parent) : QWidget(parent
     g1->setGeometry(8, 40, 290, 280);
     for (const auto& [c, w] : {std::pair{0, 1250}, std::pair{1, 1000}, std::pair{2, 1500}})
         g1->setColumnWidth(c, px(w));
+    fit_columns_to_cells(g1);
 
     Frame1 = new QGroupBox("Convert to Cash Bill ( &4 )", Picture1);
     Frame1->setObjectName("Frame1");
@@ -197,6 +199,7 @@ void convertsales::Command1_Click()
             g1->setItem(r, c, it);
         }
     }
+    fit_columns_to_cells(g1);
     listed_day_ = day;
     grid_f8();
 }

@@ -116,6 +116,10 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     mdi_->setBackground(QColor(0x80, 0x80, 0x80));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A screen comes forward at its own size; the entry screens maximise
+    // themselves (below), and one coming forward leaves the entry screen
+    // behind it as it was, filling the desk.
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     // Entry screens are maximised whenever they come forward.
     connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
         if (w && maximised_on_activation(w->widget()) && !w->isMaximized())
@@ -210,13 +214,13 @@ void MDIForm1::build_menus()
     for (const MenuEntry& e : main_menu()) {
         QAction* a;
         if (e.has_children) {
-            QMenu* m =
-                e.depth == 0 ? menuBar()->addMenu(e.caption) : menus.value(e.parent)->addMenu(e.caption);
+            QMenu* m = e.depth == 0 ? menuBar()->addMenu(shown_caption(e))
+                                    : menus.value(e.parent)->addMenu(shown_caption(e));
             m->setObjectName(e.name);
             menus.insert(e.name, m);
             a = m->menuAction();
         } else {
-            QString text = e.caption;
+            QString text = shown_caption(e);
             if (!e.shortcut.isEmpty())
                 text += "\t" + QKeySequence(e.shortcut).toString(QKeySequence::NativeText);
             QMenu* under = menus.value(e.parent);
@@ -379,6 +383,8 @@ void MDIForm1::open_form(const QString& form_name)
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu_on_bar(menu))
+        return bar_menu_event(menu, event);
     auto* w = qobject_cast<QWidget*>(watched);
     const bool here = w && w->window() == this;
     // A key comes to the window's QWindow before its widget: only the
@@ -400,6 +406,12 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+    } else if (type == QEvent::ShortcutOverride && w) {
+        // A key that a shortcut takes (a frame's "( &2 )") never comes as a
+        // key press: its override is all there is to say another key came
+        // between Alt's press and its release.
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
+            menu_key_armed_ = false;
     } else if (type == QEvent::MouseButtonPress) {
         menu_key_armed_ = false;
     }
@@ -448,6 +460,47 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+bool MDIForm1::menu_on_bar(const QMenu* menu) const
+{
+    return menuBar()->actions().contains(menu->menuAction());
+}
+
+bool MDIForm1::bar_menu_event(QMenu* menu, QEvent* event)
+{
+    // A menu reached along the bar opens on its first item; when that item
+    // has menus of its own, Right would dive into them. Until the user moves
+    // within the menu, Right goes on along the bar; afterwards it opens the
+    // sub-menu chosen (a pointer resting where a menu opens moves nothing).
+    switch (event->type()) {
+        case QEvent::Show:
+            menu_browsed_ = nullptr;
+            return false;
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Right) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End ||
+            key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+            menu_browsed_ = menu;
+        return false;
+    }
+    if (menu_browsed_ == menu)
+        return false;
+    const QList<QAction*> bar = menuBar()->actions();
+    const int at = int(bar.indexOf(menu->menuAction()));
+    for (int step = 1; step < bar.size(); ++step) {
+        QAction* next = bar.at((at + step) % bar.size());
+        if (next->isVisible() && next->isEnabled() && next->menu()) {
+            menuBar()->setActiveAction(next);
+            return true;
+        }
+    }
+    return true;
 }
 
 void MDIForm1::open_menu_bar()

@@ -130,6 +130,10 @@ private:
     void backup_finished(const QString& file, bool ok, const QString& output);
     // Opens the first menu of the bar that the user may open.
     void open_menu_bar();
+    bool menu_on_bar(const QMenu* menu) const;
+    // Keys and moves in a menu of the bar: Right goes along the bar until the
+    // user has moved within the menu.
+    bool bar_menu_event(QMenu* menu, QEvent* event);
     // The screen of the active child window when `focus` lies in it.
     QWidget* active_screen(QWidget* focus) const;
 
@@ -144,6 +148,8 @@ private:
     bool locking_ = false;
     // Alt is down and no other key has come since: its release opens the menu bar.
     bool menu_key_armed_ = false;
+    // The menu of the bar the user has moved within since it opened.
+    QPointer<QMenu> menu_browsed_;
     DumpRunner* dump_runner_;
     std::function<void(const BackupJob&)> backup_starter_;
     std::function<bool()> previous_preview_source_;

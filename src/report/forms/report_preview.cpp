@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
@@ -267,6 +268,12 @@ ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWid
 
     zoom_ = req.zoom > 0 ? req.zoom : 100;
     show_page(0);
+
+    // Esc closes the preview wherever its focus is (the zoom list, the tree,
+    // a button), not only on the page.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { close_window(); });
 }
 
 bool ReportPreview::refresh()
@@ -312,6 +319,19 @@ void ReportPreview::set_zoom(int percent)
     zoom_ = qBound(10, percent, 400);
     view_->set_page(page_, zoom_);
     update_controls();
+}
+
+void ReportPreview::fit_page_width()
+{
+    if (layout())
+        layout()->activate();
+    const int room = scroll_->viewport()->width() - 2 * scroll_->frameWidth() - 4;
+    const double paper = doc_->page_mm.width() * logicalDpiX() / 25.4;
+    if (room <= 0 || paper <= 0)
+        return;
+    const int fits = int(room * 100.0 / paper);
+    if (fits < zoom_)
+        set_zoom(std::max(10, fits));
 }
 
 void ReportPreview::update_controls()
@@ -407,17 +427,16 @@ bool open_report_preview(SharedState& state, const PreviewRequest& req)
         sub->setWindowTitle(req.title);
         // The report's own place and size, kept inside the desk: the page
         // scrolls within the preview rather than the preview off the desk.
-        QRect place = req.window;
-        const QSize room = m->mdi()->viewport()->size();
-        if (m->desk_widget()->isVisible() && room.width() > 0 && room.height() > 0)
-            place.setSize(place.size().boundedTo(room - QSize(place.x(), place.y())));
-        sub->setGeometry(place);
-        sub->show();
+        // Over the whole desk, the page as large as shows its whole width
+        // (the report's zoom at most): nothing of it cut at the right.
+        sub->setGeometry(req.window);
+        sub->showMaximized();
         m->mdi()->setActiveSubWindow(sub);
     } else {
         preview->setGeometry(req.window);
         preview->show();
     }
+    preview->fit_page_width();
     preview->setFocus();
     return true;
 }

@@ -35,6 +35,9 @@ public:
 
     void show_page(int page);
     void set_zoom(int percent);
+    // The zoom made no larger than shows the page's whole width in the
+    // preview as it now stands.
+    void fit_page_width();
     // The print button: one copy on the preview's printer at the report's page size.
     bool print();
     // The refresh button: the report laid out again from the data as it is

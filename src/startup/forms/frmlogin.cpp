@@ -115,6 +115,11 @@ void frmLogin::Form_Load()
     loaded_ = true;
 }
 
+void frmLogin::focus_first_box()
+{
+    (List1->count() == 1 ? static_cast<QWidget*>(txtPassword) : List1)->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void frmLogin::cmdOK_Click()
 {
     const QListWidgetItem* chosen = List1->currentRow() >= 0 ? List1->currentItem() : nullptr;
@@ -186,7 +191,11 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (enter) {
-            focusNextChild();
+            // Enter on GO or Cancel presses it; elsewhere it moves on.
+            if (auto* b = qobject_cast<QPushButton*>(watched))
+                b->click();
+            else
+                focusNextChild();
             return true;
         }
     }

@@ -32,6 +32,9 @@ public:
 
     // False when the load ended the program or could not open the data file.
     bool loaded() const { return loaded_; }
+    // The keyboard into the box, where the user types first: the password
+    // when one user is listed, else the list of names.
+    void focus_first_box();
 
 public slots:
     void Form_Load();

@@ -79,6 +79,8 @@ welcome::welcome(SharedState& state, StartupHooks hooks, QWidget* parent)
     grid->addLayout(buttons, 0, 3, 2, 1);
     grid->setColumnStretch(1, 1);
 
+    // Enter on a focused button presses it, as Space does.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(true);
     connect(Command1, &QPushButton::clicked, this, &welcome::Command1_Click);
     connect(Command7, &QPushButton::clicked, this, &welcome::Command7_Click);
     connect(Command12, &QPushButton::clicked, this, &welcome::Command12_Click);
@@ -164,6 +166,8 @@ void welcome::Form_Load()
     const double screen_width = double(screen ? screen->size().width() : 1024) * layout_units_per_pixel;
     g->setColumnWidth(1, std::max(px_rounded(screen_width / 15360.0 * 7425.0 - 1000.0), 100));
     g->setColumnWidth(2, px(3467));
+    // The keyboard starts on the first thing to do: list the data files.
+    Command1->setFocus();
 }
 
 void welcome::show_listing(const std::vector<DataFileRow>& rows)
@@ -280,11 +284,30 @@ void welcome::choose_data_file(bool by_enter)
     form->start_form = this;
     login_ = form;
     form->Form_Load();
+    // Keys pressed while the box was being read were meant for this form (an
+    // Enter again when the first seemed to do nothing): none reaches the
+    // box, where an Enter would try an empty password.
+    drop_keys_typed_ahead();
     if (login_ && form->loaded()) {
         form->show();
         form->raise();
         form->activateWindow();
+        form->focus_first_box();
     }
+}
+
+void welcome::drop_keys_typed_ahead()
+{
+    struct KeyDrain : QObject {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            const QEvent::Type t = e->type();
+            return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
+        }
+    } drain;
+    qApp->installEventFilter(&drain);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&drain);
 }
 
 void welcome::Command6_Click()

@@ -68,6 +68,8 @@ private:
     void end_program();
     void clear_grid();
     void choose_data_file(bool by_enter);
+    // Drops the keys that wait to be handled (typed while this form was busy).
+    static void drop_keys_typed_ahead();
     void show_listing(const std::vector<DataFileRow>& rows);
     QString row_text(int row, int col) const;
 

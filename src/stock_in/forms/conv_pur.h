@@ -5,7 +5,7 @@
 // lines with the bill's number, date and voucher number.
 #pragma once
 
-#include "list_typing.h"
+#include "screen_kit/list_typing.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
 
@@ -81,7 +81,7 @@ private:
     ItemGrid lines_;
     GridLayout layout_;
     bool filling_list_ = false;      // the list is being refilled: its selection changes are no clicks
-    ListTyping list_typing_{false};  // typing into the supplier list chooses by what was typed
+    ListTyping list_typing_;  // typing into the supplier list chooses by what was typed
     bool activation_hooked_ = false;
     std::unique_ptr<KeyTable> keys_;
     QWidget* key_target_ = nullptr;  // the control the key press being handled went to

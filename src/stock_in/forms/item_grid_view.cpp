@@ -1,7 +1,9 @@
 #include "item_grid_view.h"
 
 #include "grid_view.h"
+#include "core/layout_units.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/grid_fit.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -9,6 +11,13 @@
 #include <QTableWidget>
 
 namespace tarvo::stock_in {
+
+namespace {
+
+// The width (layout units) a right click narrows a column to.
+constexpr int narrowed_width = 250;
+
+}  // namespace
 
 ItemGridView::ItemGridView(const StockInMember& m, QWidget* screen) : QObject(screen), m_(m)
 {
@@ -32,6 +41,7 @@ ItemGridView::ItemGridView(const StockInMember& m, QWidget* screen) : QObject(sc
     g1->verticalHeader()->setDefaultSectionSize(20);
     layout_ = opening_layout(m_);
     apply_grid_layout(g1, layout_);
+    fit();
 
     connect(Label11, &ClickLabel::clicked, this, &ItemGridView::toggle_columns);
     connect(g1, &QTableWidget::currentCellChanged, this,
@@ -57,6 +67,18 @@ void ItemGridView::show_line(const ItemGrid& lines, int r)
     if (g1->rowCount() < lines.count())
         g1->setRowCount(lines.count());
     show_grid_row(g1, r, lines.row(r), layout_);
+    if (!filling_)
+        fit();
+}
+
+void ItemGridView::fit()
+{
+    // Every heading and value whole, but for a column the user narrowed
+    // (a right click): that one keeps the width asked for.
+    fit_columns_to_cells(g1);
+    for (int c = 0; c < g1->columnCount() && c < int(layout_.width.size()); ++c)
+        if (layout_.width[c] > 0 && layout_.width[c] <= narrowed_width)
+            g1->setColumnWidth(c, px(layout_.width[c]));
 }
 
 void ItemGridView::show_lines(const ItemGrid& lines)
@@ -65,7 +87,10 @@ void ItemGridView::show_lines(const ItemGrid& lines)
     const bool held = hold_row_fill;
     hold_row_fill = true;  // redrawing moves no line into the fields
     g1->setRowCount(lines.count());
+    filling_ = true;
     for (int r = 0; r < lines.count(); ++r) show_line(lines, r);
+    filling_ = false;
+    fit();
     hold_row_fill = held;
     g1->setUpdatesEnabled(true);
 }
@@ -74,6 +99,7 @@ void ItemGridView::toggle_columns()
 {
     const QString next = toggle_hidden_columns(layout_, Label11->text());
     apply_grid_layout(g1, layout_);
+    fit();
     if (next == "HIDE COLUMNS") {
         const bool held = hold_row_fill;
         hold_row_fill = true;
@@ -106,6 +132,7 @@ bool ItemGridView::eventFilter(QObject* watched, QEvent* event)
     if (col >= 0) {
         toggle_column_width(layout_, col);
         apply_grid_layout(g1, layout_);
+        fit();
     }
     return true;
 }

@@ -34,6 +34,9 @@ public:
     // fields (the product field has the focus, SAVE walks the rows, the
     // grid is redrawn).
     bool hold_row_fill = false;
+    // Every column as wide as its heading and values (a column narrowed by
+    // a right click keeps its width).
+    void fit();
 
     void show_lines(const ItemGrid& lines);
     void show_line(const ItemGrid& lines, int r);
@@ -54,6 +57,7 @@ protected:
 private:
     const StockInMember& m_;
     GridLayout layout_;
+    bool filling_ = false;  // show_lines is filling every row: fitted once, at the end
 };
 
 }  // namespace tarvo::stock_in

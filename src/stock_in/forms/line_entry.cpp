@@ -253,7 +253,9 @@ void LineEntry::open()
     lbl_text1->setVisible(unit_rate);
     if (m_.fields.uses_cr_disc && state_.opt_cr_disc > Money{})
         txt_disc->setText(fixed(state_.opt_cr_disc, 2));
-    if (m_.fields.type_lists_fixed)
+    // The first line has a tax type as every later one has the last line's:
+    // the first of the list until another is chosen.
+    if (m_.fields.type_lists_fixed || combo_inv_type->currentIndex() < 0)
         combo_inv_type->setCurrentIndex(0);
     // The opening stock's rate is typed only where opt_kle_gkk says so;
     // elsewhere it follows the unit sale rate.

@@ -1,6 +1,7 @@
 #include "previous_purchases.h"
 
 #include "grid_view.h"
+#include "screen_kit/grid_fit.h"
 #include "stock_in/stock_in_data.h"
 
 #include <QFrame>
@@ -69,6 +70,8 @@ void PreviousPurchases::list(Db& db, long mcode)
             if (it->text() != rows[r][c])
                 it->setText(rows[r][c]);
         }
+    // Batch, supplier and bill number whole.
+    fit_columns_to_cells(g3);
     g3->setUpdatesEnabled(true);
     mcode_ = mcode;
 }

@@ -13,7 +13,6 @@
 #include "header_panel.h"
 #include "item_grid_view.h"
 #include "line_entry.h"
-#include "list_typing.h"
 #include "previous_purchases.h"
 #include "product_search_list.h"
 #include "core/shared_state.h"
@@ -90,8 +89,10 @@ void StockInEntryForm::build()
         if (w->focusPolicy() != Qt::NoFocus || w == txt_mrp)
             w->installEventFilter(this);
     }
+    // Scaled to the desk it fills, not the whole screen: the menus and the
+    // toolbar take their lines, and nothing of the screen may lie beyond it.
     if (m_.window.scaled)
-        fit_form_to_screen(15360, 11520, this);
+        fit_form_to_screen(15360, 11520, this, desk_room(this));
 }
 
 void StockInEntryForm::build_header()

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/user_switches.h"
-#include "list_typing.h"
+#include "screen_kit/list_typing.h"
 #include "stock_in/accounts_panel.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
@@ -322,7 +322,7 @@ private:
     long taken_up_code_ = 0;                 // inventory.code of the line taken up into the fields, 0: none
     std::map<long, QString> read_versions_;  // inventory.code: the row's version as the grid read or wrote it
     long entry_supcode_ = 0;  // the supplier the entry's rows carry (a reloaded or reopened entry)
-    ListTyping list_typing_;  // what was typed into a list, to choose by
+    ListTyping list_typing_{dropped_by_key_filter};  // what was typed into a list, to choose by
     QWidget* pending_validation_ = nullptr;  // a box left by the mouse, checked once the click is done
     std::map<Ctl, QWidget*> controls_;
     HeaderPanel* header_ = nullptr;

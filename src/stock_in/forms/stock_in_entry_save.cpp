@@ -314,6 +314,10 @@ void StockInEntryForm::cmd_save_Click()
     cmd_print->setEnabled(true);
     history_->hide();
     emit entry_reset();
+    // Said on the message line, where it stays until the next entry's first
+    // word: the clerk writes the number on the supplier's bill.
+    lbl_msg->setText(m_.numbering == Numbering::taken_in_save ? QString("SAVED. NO %1").arg(out.number)
+                                                               : QString("SAVED. VOUCHER NO %1").arg(out.vno));
 }
 
 // ---------------------------------------------------------------- PRINT, labels

@@ -12,6 +12,12 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QKeyEvent>
+#include <QFontMetricsF>
+#include <QAction>
+#include <QToolBar>
+#include <QPdfWriter>
+#include <QFileDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -175,6 +181,27 @@ bool bar_code::form_key(QWidget* control, int key)
 
 // ---- bars ----
 
+namespace {
+
+// `font`, or smaller (down to 2 points), so that `text` wrapped in `room`
+// stands whole in it on `device`: no line cut at the side, no line below.
+QFont fitted_font(QFont font, const QRectF& room, int flags, const QString& text, QPaintDevice* device)
+{
+    for (double points = font.pointSizeF(); points > 2; points -= 0.25) {
+        font.setPointSizeF(points);
+        const QFontMetricsF fm(font, device);
+        const QRectF needed = fm.boundingRect(room, flags, text);
+        bool words_fit = true;
+        for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+            words_fit = words_fit && fm.horizontalAdvance(word) <= room.width();
+        if (words_fit && needed.height() <= room.height())
+            break;
+    }
+    return font;
+}
+
+}  // namespace
+
 bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent), sheet_(sheet)
 {
     setObjectName("bars");
@@ -278,9 +305,10 @@ void bars::paint_rows(QPainter& p, double dots_per_inch, int first_row, int end_
             continue;
         }
         const QTableWidgetItem* it = fg1->item(cell.row, sheet_.display_column(cell.column));
-        QFont f = it ? it->font() : font();
-        p.setFont(f);  // points: the printer sizes them by its own resolution
         const int align = cell.kind == SheetCell::Kind::side ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+        // Points: the printer sizes them by its own resolution. Made smaller
+        // until the label's whole text stands in its place.
+        p.setFont(fitted_font(it ? it->font() : font(), r, align | Qt::TextWordWrap, cell.text, p.device()));
         p.drawText(r, align | Qt::TextWordWrap, cell.text);
     }
     p.restore();
@@ -337,6 +365,23 @@ void bars::Command1_Click()
     preview.resize(size() * 9 / 10);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* device) { print_sheet(*device); });
+    // The sheet as a PDF file, beside the preview's print.
+    if (auto* bar = preview.findChild<QToolBar*>()) {
+        QAction* pdf = bar->addAction("Export PDF");
+        pdf->setObjectName("export_pdf");
+        connect(pdf, &QAction::triggered, this, [this, &printer] {
+            const QString path = ask_pdf_path ? ask_pdf_path()
+                                              : QFileDialog::getSaveFileName(this, "Export PDF", QString(),
+                                                                             "PDF (*.pdf)");
+            if (path.isEmpty())
+                return;
+            QPdfWriter writer(path);
+            writer.setResolution(300);
+            writer.setPageLayout(printer.pageLayout());
+            set_label_margins(writer);
+            print_sheet(writer);
+        });
+    }
     preview.exec();
 }
 

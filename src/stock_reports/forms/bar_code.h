@@ -5,6 +5,8 @@
 // preview form `bars`. Thin over stock_reports/bar_labels.h.
 #pragma once
 
+#include <functional>
+
 #include "screen_kit/master_form.h"
 #include "stock_reports/bar_labels.h"
 
@@ -79,6 +81,8 @@ public:
     QRectF cell_rect(const SheetCell& cell, double dots_per_inch) const;
     // The page margins of the label print, set on `device`.
     static void set_label_margins(QPagedPaintDevice& device);
+    // The file the preview's "Export PDF" writes (a save dialog; tests set it).
+    std::function<QString()> ask_pdf_path;
 
 public slots:
     void Command1_Click();

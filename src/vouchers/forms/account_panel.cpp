@@ -2,8 +2,10 @@
 
 #include "voucher_screen_util.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace tarvo::vouchers {
 
@@ -23,9 +25,16 @@ void AccountPanel::show_rows(const QStringList& rows, const QWidget* account_box
 {
     g->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) grid_cell(g, r, 0)->setText(rows[r]);
+    // As wide as its longest line ("Closing Balance = Cr: 12,34,567.00"),
+    // within the screen.
     const QRect box = account_box->geometry();
-    g->setGeometry(box.right() + 1, box.bottom() + 1, px(5000), 20 * g->rowCount() + 4);
-    g->setColumnWidth(0, g->width());
+    const QFontMetrics fm(g->font());
+    int widest = px(5000);
+    for (const QString& r : rows) widest = std::max(widest, fm.horizontalAdvance(r) + 16);
+    if (const QWidget* host = g->parentWidget())
+        widest = std::min(widest, std::max(px(5000), host->width() - box.right() - 2));
+    g->setGeometry(box.right() + 1, box.bottom() + 1, widest, 20 * g->rowCount() + 4);
+    g->setColumnWidth(0, g->width() - 2);
     // Over whatever lies below the account box.
     g->raise();
     g->setVisible(account_box->hasFocus());

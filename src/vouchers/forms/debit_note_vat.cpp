@@ -6,6 +6,7 @@
 #include "core/msgbox.h"
 #include "core/shared_state.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/screen_fit.h"
 #include "screen_kit/form_util.h"
 #include "stock_in/figures.h"
 #include "vouchers/voucher_data.h"
@@ -200,7 +201,7 @@ debit_note_vat::debit_note_vat(SharedState& state, QWidget* parent) : QWidget(pa
     connect(Label2, &ClickLabel::clicked, this, &debit_note_vat::Label2_Click);
     connect(Calendar1, &QCalendarWidget::clicked, this, &debit_note_vat::Calendar1_Click);
     connect(Calendar1, &QCalendarWidget::activated, this, &debit_note_vat::Calendar1_Click);
-    fit_form_to_screen(15360, 11520, this);
+    fit_form_to_screen(15360, 11520, this, desk_room(this));
     Form_Load();
 }
 
@@ -615,6 +616,11 @@ void debit_note_vat::build_keys()
     // The number box keeps its other keys: the screen does not see them.
     row(txt_vno, enter_key, "opens the note of that number",
         [this](QKeyEvent*) { return txt_vno_KeyPress(), true; });
+
+    for (QComboBox* list : {combo_accounts, combo_rtn_debit, combo_rtn_credit})
+        if (list)
+            row(list, any_key, "typed: the first account that begins so",
+                [this, list](QKeyEvent* e) { return list_typing_.key(list, e); });
 
     const KeyTable::When screen_sees = [this] { return key_control_ != txt_vno; };
     for (int key : {int(enter_key), int(Qt::Key_Tab)})

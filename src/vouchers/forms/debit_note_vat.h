@@ -4,6 +4,7 @@
 #pragma once
 
 #include "screen_kit/key_table.h"
+#include "screen_kit/list_typing.h"
 #include "stock_in/accounts_panel.h"
 #include "vouchers/vat_note.h"
 
@@ -93,6 +94,7 @@ private:
 
     SharedState& state_;
     KeyTable keys_;
+    ListTyping list_typing_;  // typing into an account list chooses by what was typed
     QWidget* key_control_ = nullptr;  // the control the key press being handled went to
 };
 

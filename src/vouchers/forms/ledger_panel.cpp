@@ -1,9 +1,12 @@
 #include "ledger_panel.h"
 
+#include "screen_kit/grid_fit.h"
+
 #include "core/dates.h"
 #include "core/shared_state.h"
 #include "core/work_tables.h"
 #include "screen_kit/click_label.h"
+#include "screen_kit/grid_fit.h"
 #include "vouchers/voucher_data.h"
 #include "vouchers/voucher_print.h"
 
@@ -142,12 +145,28 @@ void LedgerPanel::Command1_Click()
     r.option = ledger_option();
     r.from = state_.fin_yr_start;
     r.totals_date = state_.fin_yr_end;
+    run(r, state_.fin_yr_start, state_.fin_yr_end);
+}
+
+void LedgerPanel::run(const LedgerRequest& r, const QDate& from, const QDate& to)
+{
+    shown_ = Shown{r, from, to};
     const LedgerView view = fill_voucher_ledger(state_.conn, r);
-    state_.rpt_date_from = ledger_period_from(state_.fin_yr_start);
-    state_.rpt_date_to = ledger_period_to(state_.fin_yr_end);
+    state_.rpt_date_from = ledger_period_from(from);
+    state_.rpt_date_to = ledger_period_to(to);
     show_ledger(view, r.keeps_scroll);
     if (!view.ok)
         tell_ledger_failure(view);
+}
+
+void LedgerPanel::refresh()
+{
+    // The view on screen read again, as the user asked for it, when its
+    // account is still the one chosen.
+    if (!shown_ || shown_->request.account != account_())
+        return;
+    const Shown again = *shown_;
+    run(again.request, again.from, again.to);
 }
 
 void LedgerPanel::tell_ledger_failure(const LedgerView& view)
@@ -171,31 +190,21 @@ void LedgerPanel::Label18_Click(int index)
     if (account <= 0)
         return;
     const LedgerRequest r = month_ledger_request(account, ledger_option(), state_.fin_yr_start, index);
-    const LedgerView view = fill_voucher_ledger(state_.conn, r);
-    state_.rpt_date_from = ledger_period_from(r.from);
-    state_.rpt_date_to = ledger_period_to(r.until);
-    show_ledger(view, r.keeps_scroll);
-    if (!view.ok)
-        tell_ledger_failure(view);
+    run(r, r.from, r.until);
 }
 
 void LedgerPanel::tex3_Change()
 {
     const QDate day = parse_short_date(tex3->displayText());
     if (!day.isValid()) {
-        g2->setRowCount(0);
+        clear();
         return;
     }
     const long account = account_();
     if (account <= 0)
         return;
     const LedgerRequest r = day_ledger_request(account, ledger_option(), day);
-    const LedgerView view = fill_voucher_ledger(state_.conn, r);
-    state_.rpt_date_from = ledger_period_from(day);
-    state_.rpt_date_to = ledger_period_to(day);
-    show_ledger(view, r.keeps_scroll);
-    if (!view.ok)
-        tell_ledger_failure(view);
+    run(r, day, day);
 }
 
 void LedgerPanel::show_ledger(const LedgerView& view, bool keeps_scroll)
@@ -218,6 +227,8 @@ void LedgerPanel::show_ledger(const LedgerView& view, bool keeps_scroll)
         }
     }
     lbl_cls->setText(view.ok ? view.closing_text : QString());
+    // Every date, type and figure whole; the narration keeps its width.
+    fit_columns_to_cells(g2, {lcol_narration});
     g2->setUpdatesEnabled(true);
     if (view.lines.empty())
         return;
@@ -238,6 +249,7 @@ void LedgerPanel::show_ledger(const LedgerView& view, bool keeps_scroll)
 void LedgerPanel::clear()
 {
     g2->setRowCount(0);
+    shown_.reset();
 }
 
 void LedgerPanel::show_day(const QString& date_text)

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QGroupBox;
@@ -63,6 +64,9 @@ public:
 
     // The account changed: nothing of the last one shows.
     void clear();
+    // The view on screen read again (after a line is written or deleted),
+    // when it is the chosen account's; nothing when none is shown.
+    void refresh();
     // The account box left: the day's view for the voucher date, refilled
     // even for the same date, so that the lines just added show.
     void show_day(const QString& date_text);
@@ -79,7 +83,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reads and shows the view asked for; `from` and `to` are the period a
+    // print of it names.
+    void run(const LedgerRequest& r, const QDate& from, const QDate& to);
     void show_ledger(const LedgerView& view, bool keeps_scroll);
+
+    struct Shown {
+        LedgerRequest request;
+        QDate from, to;
+    };
+    std::optional<Shown> shown_;  // the view on screen
 
     const VoucherMember& m_;
     SharedState& state_;

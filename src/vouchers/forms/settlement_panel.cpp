@@ -135,6 +135,18 @@ void SettlementPanel::clear_figures()
     txt_unacc->hide();
 }
 
+void SettlementPanel::reset()
+{
+    empty_bills();
+    unselect();
+    set_open(true);
+    combo_bills->setEnabled(true);
+    lbl_tex1->hide();
+    tex1->hide();
+    tex1->clear();
+    tot_due->clear();
+}
+
 void SettlementPanel::lis_cat_Click()
 {
     clear_figures();
@@ -174,8 +186,11 @@ void SettlementPanel::relist_bills(const std::vector<OpenBill>& bills)
 
 long SettlementPanel::chosen_bill() const
 {
-    const int i = combo_bills->currentIndex();
+    // A bill number typed whole names its listed bill, as choosing it would.
+    int i = combo_bills->currentIndex();
     if (i < 0 || combo_bills->currentText() != combo_bills->itemText(i))
+        i = combo_bills->findText(combo_bills->currentText(), Qt::MatchExactly);
+    if (i < 0)
         return 0;
     return long(combo_bills->itemData(i).toLongLong());
 }

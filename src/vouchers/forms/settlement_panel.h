@@ -62,11 +62,13 @@ public:
     // No bill listed, none chosen, no figures.
     void empty_bills();
     void clear_figures();
+    // As the screen opens: no choice, no bill, no due date, no pending total.
+    void reset();
     // The party's open bills, the first chosen.
     void list_bills(const std::vector<OpenBill>& bills);
     // The bills still open after an automatic adjustment, none chosen.
     void relist_bills(const std::vector<OpenBill>& bills);
-    // The listed bill chosen, 0 when none (or a text typed).
+    // The listed bill chosen or typed whole, 0 when none.
     long chosen_bill() const;
     // The bill's figures, and its days overdue on `vdate`.
     void show_figures(const std::optional<BillFigures>& f, const QDate& vdate);

@@ -161,7 +161,7 @@ void VoucherEntryForm::build()
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
-    fit_form_to_screen(15360, 11520, this);
+    fit_form_to_screen(15360, 11520, this, desk_room(this));
     fit_texts();
 }
 
@@ -174,7 +174,7 @@ void VoucherEntryForm::build_header()
     txt_vno = field_box(this, controls_, Ctl::txt_vno, 222, 8, 70);
     Label17 = new ClickLabel("Calender", this);
     Label17->setObjectName("Label17");
-    Label17->setGeometry(298, 11, 50, 16);
+    Label17->setGeometry(295, 11, 56, 16);
     Label17->setStyleSheet("color: rgb(0, 0, 192); text-decoration: underline;");
 
     field_caption(this, m_, Ctl::combo_accounts, lx, 40, 90);
@@ -195,6 +195,8 @@ void VoucherEntryForm::build_buttons()
     const int lx = 8, bx = 100, bw = 245;
     auto* total_caption = new QLabel("VOUCHER TOTAL", this);
     total_caption->setGeometry(lx, 402, 90, 16);
+    // A caption stands only beside its figure.
+    total_caption->setVisible(m_.parts.total);
     lbl_total = new QLabel(this);
     lbl_total->setObjectName("lbl_total");
     lbl_total->setGeometry(bx, 398, bw, 24);
@@ -416,8 +418,13 @@ void VoucherEntryForm::Combo_bills_Click()
 {
     settlement_->clear_figures();
     const long bill = settlement_->chosen_bill();
-    if (bill <= 0)
+    if (bill <= 0) {
+        // The amount was the last bill's: with no bill named it goes with
+        // that bill's figures.
+        if (lis_cat->currentRow() == int(Category::against_ref))
+            txt_rec_amt->clear();
         return;
+    }
     const std::optional<BillFigures> f =
         read_bill_figures(state_.conn, account_credited(), bill, chosen_account());
     if (f)
@@ -489,6 +496,8 @@ void VoucherEntryForm::after_lines_written()
     // the account of the line just written opened or shut its choice.
     const bool keep_party = m_.lines.keeps_party_after_add && settlement_->is_open();
     show_lines();
+    // The ledger in view shows the line just written.
+    ledger_->refresh();
     settlement_->next_line();
     entry_->next_line();
     lbl_total->setText(total_text(m_, lines));
@@ -567,6 +576,7 @@ void VoucherEntryForm::g1_Delete()
         tot_due->clear();
     }
     lbl_total->setText(total_text(m_, lines));
+    ledger_->refresh();
     if (m_.lines.delete_restores_account) {
         combo_accounts->setEnabled(true);
         combo_accounts->setFocus();
@@ -644,21 +654,27 @@ void VoucherEntryForm::cmd_new_Click()
     if (!saved_date_text.isEmpty())
         tex->setText(saved_date_text);
     saved_date_text.clear();
-    settlement_->empty_bills();
-    settlement_->unselect();
+    // The screen as it opened, but for the date, the user's working day:
+    // nothing of the voucher before (its party, the bill begun, the cash
+    // account, the figures, the total) stands over the next one.
+    combo_cr_dr->setCurrentIndex(0);
+    combo_accounts->setEnabled(true);
+    combo_accounts->setCurrentIndex(-1);
+    combo_accounts_Click();
+    settlement_->reset();
+    entry_->clear();
+    if (combo_cash->count() > 0) {
+        combo_cash->setCurrentIndex(0);
+        combo_cash_Click();
+    }
     txt_vno->setReadOnly(false);
     txt_vno->clear();
-    entry_->clear();
-    tot_due->clear();
     lines.clear();
     show_lines();
-    txt_unacc->hide();
-    combo_accounts->setEnabled(true);
+    lbl_total->clear();
     tex->setEnabled(true);
-    if (m_.lines.new_voucher_restarts_count) {
-        lbl_total->clear();
+    if (m_.lines.new_voucher_restarts_count)
         line_counter = 0;
-    }
     vno_taken = false;
     cur_vno = 0;
     focus_control(m_.new_voucher_focus);

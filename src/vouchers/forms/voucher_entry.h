@@ -8,6 +8,7 @@
 
 #include "core/user_switches.h"
 #include "screen_kit/key_table.h"
+#include "screen_kit/list_typing.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_data.h"
 #include "vouchers/voucher_ledger.h"
@@ -189,6 +190,7 @@ private:
     std::unique_ptr<LedgerPanel> ledger_;
     std::unique_ptr<AccountPanel> account_panel_;
     KeyTable keys_;
+    ListTyping list_typing_;  // typing into an account list chooses by what was typed
     QWidget* key_control_ = nullptr;  // the control whose key press the table is reading
     bool loaded_ = false;             // the lists were filled at load
 };

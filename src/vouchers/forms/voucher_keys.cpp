@@ -78,6 +78,12 @@ void VoucherEntryForm::build_keys()
         }
     }
 
+    // Typing in an account list chooses the first account that begins with
+    // what was typed, spaces included.
+    for (QComboBox* list : {combo_accounts, combo_cash})
+        row(list, any_key, "typed: the first account that begins so",
+            [this, list](QKeyEvent* e) { return list_typing_.key(list, e); });
+
     // The screen's own keys, for every control but the number box.
     const KeyTable::When screen_sees = [this] { return key_control_ != txt_vno; };
     if (tex3) {

@@ -1,12 +1,22 @@
 #include "list_typing.h"
 
-#include "stock_in/line_fields.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <algorithm>
 
-namespace tarvo::stock_in {
+namespace tarvo {
+
+namespace {
+
+// A name is typed word by word: a clerk's pause between words (up to about
+// a second) goes on with the same name.
+int search_pause_ms()
+{
+    return std::max(QApplication::keyboardInputInterval(), 1000);
+}
+
+}  // namespace
 
 bool ListTyping::key(QComboBox* list, QKeyEvent* e)
 {
@@ -16,15 +26,24 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
     const QString text = e->text();
     if (text.size() != 1 || !text.at(0).isPrint())
         return false;
-    if (drops_filtered_ && dropped_by_key_filter(text.at(0)))
+    if (dropped_ && dropped_(text.at(0)))
         return true;
-    if (list_ != list || !since_.isValid() || since_.elapsed() > QApplication::keyboardInputInterval())
+    // The pause is measured between the keys as they were typed (their
+    // time stamps) where the keys carry one: keys that waited while the
+    // screen read something for the key before them go on with the same
+    // name.
+    const ulong typed_at = e->timestamp();
+    const bool paused = typed_at != 0 && last_typed_at_ != 0
+                            ? typed_at - last_typed_at_ > ulong(search_pause_ms())
+                            : !since_.isValid() || since_.elapsed() > search_pause_ms();
+    if (list_ != list || paused)
         typed_.clear();
     list_ = list;
     if (typed_.isEmpty() && text == " ")
         return false;
     typed_ += text;
     since_.start();
+    last_typed_at_ = typed_at;
     auto find = [list](const QString& typed) {
         for (int i = 0; i < list->count(); ++i)
             if (list->itemText(i).startsWith(typed, Qt::CaseInsensitive))
@@ -45,4 +64,4 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
     return true;
 }
 
-}  // namespace tarvo::stock_in
+}  // namespace tarvo
