@@ -149,6 +149,9 @@ TEST_F(WelcomeTest, EnterOnADataFileOpensTheLogOnForm)
 // log on.
 TEST_F(WelcomeTest, LogOnByKeysAlone)
 {
+    // The program's own, as every data file the start form lists: its
+    // users are read from what it keeps for the list.
+    secure_data_file(harness_server(), file.name());
     TestUsers users(file.db(), file.name());
     int main_windows = 0;
     hooks.open_main_window = [&main_windows] { ++main_windows; };
