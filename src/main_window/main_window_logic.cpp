@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/dbserver.h"
 #include "core/shared_state.h"
+#include "core/user_sessions.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,30 +98,54 @@ QString make_scratch_folder(const QString& root, const QString& data_file, const
 
 bool release_locked_data(Db& db)
 {
-    // A mark is released only when its user has no session on this data
-    // file, counted as the log-on counts them (the program's own dumps
-    // aside): a user still at work keeps every row he holds.
-#define TARVO_NOBODY_AT_WORK(t)                                                                             \
-    " and not exists (select 1 from pg_stat_activity a where a.datname = current_database() and a.usename " \
-    "= tarvo_user_role(" t ".modify) and coalesce(a.application_name, '') <> 'pg_dump')"
     // Only rows of saved documents go back: a draft keeps its user, who
     // finds it again at his next log-on, so that no line is left in
     // progress on no bill with its units out of stock. A saved bill's line
     // carries its number; a saved stock-in row its voucher or note number.
-    static const char* const statements[] = {
-        "update inventory i set modify = 0 where i.modify <> 0 and (i.unsaved = 0 or i.vno > 0 or "
-        "i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
-        "update bills b set modify = 0 where b.modify <> 0 and (b.cash_no <> 0 or b.credit_no <> 0 or "
-        "b.counter_no <> 0 or b.debit_no <> 0)" TARVO_NOBODY_AT_WORK("b"),
-        "update daybok d set modify = 0 where d.modify <> 0" TARVO_NOBODY_AT_WORK("d"),
+    struct Marks {
+        const char* holders;
+        const char* release;
     };
-#undef TARVO_NOBODY_AT_WORK
+    static const Marks tables[] = {
+        {"select distinct modify from inventory where modify <> 0 and (unsaved = 0 or vno > 0 or "
+         "cr_note_no > 0)",
+         "update inventory set modify = 0 where modify = ? and (unsaved = 0 or vno > 0 or cr_note_no > 0)"},
+        {"select distinct modify from bills where modify <> 0 and (cash_no <> 0 or credit_no <> 0 or "
+         "counter_no <> 0 or debit_no <> 0)",
+         "update bills set modify = 0 where modify = ? and (cash_no <> 0 or credit_no <> 0 or counter_no <> 0 "
+         "or debit_no <> 0)"},
+        {"select distinct modify from daybok where modify <> 0",
+         "update daybok set modify = 0 where modify = ?"},
+    };
     bool all_ok = true;
-    for (const char* sql : statements) {
+    for (const Marks& t : tables) {
+        std::vector<int> holders;
         try {
-            db.run_sql(QString::fromLatin1(sql));
+            for (const QVariantMap& r : db.rows(QString::fromLatin1(t.holders)))
+                holders.push_back(r.value("modify").toInt());
         } catch (const DbError&) {
             all_ok = false;
+            continue;
+        }
+        // Each holder in a transaction of his own, under his session lock,
+        // which a log-on takes too: the sessions are read after it, so a
+        // user who logs on meanwhile is either seen here or waits until his
+        // marks are freed. A row another transaction gives to someone else
+        // meanwhile is read again by the update and left alone.
+        for (const int holder : holders) {
+            const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+                lock_user_for_release(d, holder);
+                // Counted as the log-on counts them, the program's own dumps aside.
+                const bool at_work =
+                    d.scalar("select 1 from pg_stat_activity a where a.datname = current_database() and "
+                             "a.usename = tarvo_user_role(?) and coalesce(a.application_name, '') <> 'pg_dump' "
+                             "limit 1",
+                             {holder})
+                        .isValid();
+                if (!at_work)
+                    d.run_sql(QString::fromLatin1(t.release), {holder});
+            });
+            all_ok = all_ok && tx.ok;
         }
     }
     return all_ok;

@@ -1,6 +1,7 @@
 #include "logon.h"
 
 #include "core/schema_upgrade.h"
+#include "core/user_sessions.h"
 #include "data_file_login.h"
 #include "user_roles.h"
 
@@ -139,6 +140,10 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             r.outcome = GoOutcome::invalid_password;
             return r;
         }
+
+        // The session stands: a release of the user's marks that did not
+        // see it ends before the user works.
+        wait_for_release_of(user_db, userid);
 
         // Our own new connection is not a second log-on; any other is.
         if (connected_already(lister, datafile, role, user_db.backend_pid())) {
