@@ -27,8 +27,8 @@ int main(int argc, char** argv)
     state.msg = &msg;
     // Before the main window (which sets its own): a data server error no
     // screen of the start took is told, and the start form stays.
-    GuardedApplication::set_error_handler(
-        [&state](const DbError& e) { state.ask(data_error_text(e), mb_ok + mb_critical, "TARVO"); });
+    GuardedApplication::add_error_handler(
+        &app, [&state](const DbError& e) { state.ask(data_error_text(e), mb_ok + mb_critical, "TARVO"); });
     // The program folder: TARVO_HOME when set, else the folder of the program.
     state.app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
     QDir().mkpath(state.app_path);

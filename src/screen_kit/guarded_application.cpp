@@ -6,13 +6,16 @@ namespace tarvo {
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-GuardedApplication::ErrorHandler GuardedApplication::set_error_handler(ErrorHandler handler)
+void GuardedApplication::add_error_handler(const void* owner, ErrorHandler handler)
 {
-    auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance());
-    if (!app)
-        return {};
-    std::swap(app->handler_, handler);
-    return handler;
+    if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance()))
+        app->handlers_.emplace_back(owner, std::move(handler));
+}
+
+void GuardedApplication::remove_error_handler(const void* owner)
+{
+    if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance()))
+        std::erase_if(app->handlers_, [owner](const auto& h) { return h.first == owner; });
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
@@ -20,12 +23,12 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError& e) {
-        if (!handler_)
+        if (handlers_.empty())
             throw;
         // The handler that set a wait cursor did not get to take it back.
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
-        const ErrorHandler handler = handler_;  // the handler may replace itself
+        const ErrorHandler handler = handlers_.back().second;  // it may take itself away
         handler(e);
         return true;
     }

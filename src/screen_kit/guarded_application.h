@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tarvo {
 
@@ -18,14 +20,17 @@ public:
     GuardedApplication(int& argc, char** argv);
 
     using ErrorHandler = std::function<void(const DbError&)>;
-    // Sets the running application's handler and returns the one it
-    // replaces (nothing when the application is not a GuardedApplication).
-    static ErrorHandler set_error_handler(ErrorHandler handler);
+    // The running application's handler of `owner`, which takes over from
+    // the handlers set before it until it is taken away (nothing happens
+    // when the application is not a GuardedApplication). A main window made
+    // before the last one is gone takes over at once, and keeps it.
+    static void add_error_handler(const void* owner, ErrorHandler handler);
+    static void remove_error_handler(const void* owner);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    ErrorHandler handler_;
+    std::vector<std::pair<const void*, ErrorHandler>> handlers_;
 };
 
 // The one message of a data server error that no screen took: "DATA SERVER

@@ -171,7 +171,7 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     reconnect_timer_->setObjectName("reconnect_timer");
     reconnect_timer_->setInterval(5000);
     connect(reconnect_timer_, &QTimer::timeout, this, &MDIForm1::try_reconnect);
-    previous_error_handler_ = GuardedApplication::set_error_handler([this](const DbError& e) { data_error(e); });
+    GuardedApplication::add_error_handler(this, [this](const DbError& e) { data_error(e); });
 
     build_menus();
     handlers_.insert("mnu_rel_data", [this] { mnu_rel_data_Click(); });
@@ -200,7 +200,7 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
 
 MDIForm1::~MDIForm1()
 {
-    GuardedApplication::set_error_handler(std::move(previous_error_handler_));
+    GuardedApplication::remove_error_handler(this);
     qApp->removeEventFilter(this);
     // A window made after this one (a new log-on) keeps the source it set.
     if (preview_source_owner == this) {

@@ -152,7 +152,6 @@ private:
     DumpRunner* dump_runner_;
     std::function<void(const BackupJob&)> backup_starter_;
     std::function<bool()> previous_preview_source_;
-    std::function<void(const DbError&)> previous_error_handler_;
     bool telling_data_error_ = false;
     QTimer* reconnect_timer_;
 };
