@@ -181,16 +181,17 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
     const QString bill_row =
         joins_bill ? "s as (select b." + number +
                          " as bill_no, b.vno, b.inv_date, b.cuscode, b.cust_name, b.cust_adr1, b.cust_adr2, "
-                         "b.cust_ph, b.cust_city, b.doc_code, b.doc_name, b.doc_adr from bills b where " +
+                         "b.cust_ph, b.cust_city, b.doc_code, b.doc_name, b.doc_adr, b.link from bills b where " +
                          held_condition(m, "b") + " and b." + number + " <> 0 order by b.code limit 1), "
                    : QString();
     const QString stamp_columns =
         joins_bill ? ", " + number + ", vno, cuscode, cust_name, cust_adr1, cust_adr2, cust_ph, cust_city, "
-                                     "doc_code, doc_name, doc_adr"
+                                     "doc_code, doc_name, doc_adr, link"
                    : QString();
+    // `link`: a converted counter bill's number goes with every line of it.
     const QString stamp_values = joins_bill ? ", s.bill_no, s.vno, s.cuscode, s.cust_name, s.cust_adr1, "
                                               "s.cust_adr2, s.cust_ph, s.cust_city, s.doc_code, s.doc_name, "
-                                              "s.doc_adr"
+                                              "s.doc_adr, s.link"
                                             : QString();
     QVariantList params;
     if (joins_bill)
