@@ -243,6 +243,18 @@ void LocalServer::write_settings(int port, const QString& listen)
     write_client_rules(data_dir_ + "/pg_hba.conf");
 }
 
+namespace {
+// The server's own lines about the addresses it could not bind.
+QString listen_failures(const QString& log)
+{
+    QStringList lines;
+    for (const QString& line : log.split('\n'))
+        if (line.contains("could not bind") || line.contains("could not create listen socket"))
+            lines << line.trimmed();
+    return lines.join('\n');
+}
+}  // namespace
+
 bool LocalServer::start(int port, const QString& listen)
 {
     if (!exists())
@@ -251,10 +263,21 @@ bool LocalServer::start(int port, const QString& listen)
     const QString log = data_dir_ + "/server.log";
     QFile::remove(log);  // a failure is judged from this start's log only
     const ToolResult r = run_pg_tool("pg_ctl", {"start", "-w", "-t", "60", "-D", data_dir_, "-l", log}, true);
-    if (r.ok())
-        return true;
     const QString text = read_file(log);
-    if (text.contains("Address already in use") || text.contains("could not create any TCP/IP sockets"))
+    const bool port_taken = text.contains("Address already in use");
+    if (r.ok()) {
+        // The server goes on when only some of its addresses could be
+        // bound; a shop's server that is not reachable where it was told
+        // to listen has not started as set, so it is stopped again.
+        if (!text.contains("could not create listen socket for"))
+            return true;
+        stop();
+        if (port_taken)
+            return false;
+        throw ServerError("The data server could not listen on every address it was given (" + listen + ").",
+                          listen_failures(text));
+    }
+    if (port_taken || text.contains("could not create any TCP/IP sockets"))
         return false;
     throw ServerError("The data server did not start.", r.output + "\n" + text.right(2000));
 }

@@ -51,7 +51,8 @@ public:
     // or addresses separated by commas. Whatever it listens on, superusers
     // log in only from this workstation (the client rules written at every
     // start), and dead workstations' sessions end within two minutes.
-    // Returns false when the port is taken (the caller may try another).
+    // Returns false when the port is taken (the caller may try another);
+    // an address it cannot listen on stops it again with the server's words.
     bool start(int port, const QString& listen = "localhost");
     // A server that runs already (started by an earlier run, perhaps of an
     // earlier program) takes the client rules and settings again at once;

@@ -90,15 +90,7 @@ TEST_F(MasterTableTest, KeyTakenMeanwhileIsRetriedWithTheNextKey)
         mine.close();
     });
     // Wait until the adder stands behind the uncommitted key, then commit.
-    bool waiting = false;
-    for (int i = 0; i < 1500 && !waiting; ++i) {
-        waiting =
-            db().scalar("select count(*) from pg_locks where not granted and locktype = 'transactionid'")
-                .toInt() > 0;
-        if (!waiting)
-            QThread::msleep(20);
-    }
-    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(wait_until_blocked_by(db(), other.backend_pid()));
     other.commit();
     adder.join();
 

@@ -11,6 +11,7 @@
 #include "startup/server_place.h"
 #include "startup/user_roles.h"
 #include "support/test_db.h"
+#include "support/test_server.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -136,17 +137,18 @@ public:
         access.program_role = "kalmir";
         access.program_password = "program secret";
         access.maintenance_db = "edb";
+        QString last;
         for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
-            access.port = 20000 + int(QRandomGenerator::global()->bounded(30000));
+            access.port = test::test_port_candidate();
             try {
                 made = create_data_server(root.path(), access, "localhost", true);
-            } catch (const ServerError& e) {
-                EXPECT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n"
-                                                                 << e.output().toStdString();
+            } catch (const ServerError& e) {  // whatever stopped it, another port is tried
+                last = QString(e.what()) + "\n" + e.output();
                 LocalServer(folder()).stop();
                 QDir(folder()).removeRecursively();
             }
         }
+        EXPECT_FALSE(made.isEmpty()) << last.toStdString();
     }
     ~MadeServer() { LocalServer(folder()).stop(); }
     QString folder() const { return root.path() + "/tarvodata"; }

@@ -6,6 +6,8 @@
 #include "foreign_address_proxy.h"
 #include "startup_fixture.h"
 
+#include <QScopeGuard>
+
 using namespace tarvo;
 using namespace tarvo::test;
 
@@ -84,4 +86,33 @@ TEST(ListenSetting, AcceptsAddressesAndRefusesAnythingElse)
     for (const char* bad : {"", "localhost'; ssl=off", "a b", "192.168.1.10,", "*,localhost"})
         EXPECT_FALSE(is_listen_setting(bad)) << bad;
     EXPECT_EQ(Settings::defaults().get("server/listen"), "localhost");
+}
+
+// A server told to listen on an address this workstation does not have
+// (192.0.2.1 is kept for documentation) is not left running on the others:
+// the start fails with the server's words, and the same port starts once
+// the address is gone from the setting.
+TEST(ListenSetting, AnAddressThatCannotBeBoundStopsTheStart)
+{
+    QTemporaryDir root;
+    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    LocalServer server(root.path() + "/data");
+    server.init("tarvo_admin", "a password", true);
+    auto stop = qScopeGuard([&] { server.stop(); });
+    int port = 0;
+    QString words;
+    for (int attempt = 0; attempt < 10 && words.isEmpty(); ++attempt) {
+        port = test_port_candidate();
+        try {
+            if (server.start(port, "127.0.0.1,192.0.2.1"))
+                ADD_FAILURE() << "started without 192.0.2.1";
+        } catch (const ServerError& e) {
+            words = e.output();
+        }
+    }
+    EXPECT_TRUE(words.contains("192.0.2.1")) << words.toStdString();
+    EXPECT_FALSE(server.running());
+    EXPECT_TRUE(server.start(port, "127.0.0.1"));
+    EXPECT_TRUE(server.running());
 }

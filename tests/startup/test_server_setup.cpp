@@ -158,18 +158,19 @@ TEST(ServerSetup, SettingsWithCommasAreReadAsWritten)
                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     ServerAccess access = server_access(settings, "localhost", "5444");
     QString made;
+    QString last;
     for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
-        access.port = 20000 + int(QRandomGenerator::global()->bounded(30000));
+        access.port = test::test_port_candidate();
         try {
             made = create_data_server(root.path(), access, settings.get("server/listen"), true);
-        } catch (const ServerError& e) {
-            ASSERT_TRUE(QString(e.what()).contains("taken")) << e.what() << "\n" << e.output().toStdString();
+        } catch (const ServerError& e) {  // whatever stopped it, another port is tried
+            last = QString(e.what()) + "\n" + e.output();
             LocalServer(root.path() + "/tarvodata").stop();
             QDir(root.path() + "/tarvodata").removeRecursively();
         }
     }
     auto stop = qScopeGuard([&] { LocalServer(root.path() + "/tarvodata").stop(); });
-    ASSERT_FALSE(made.isEmpty());
+    ASSERT_FALSE(made.isEmpty()) << last.toStdString();
     Db edb = Db::open(access.as_program("edb"));
     EXPECT_EQ(edb.scalar("show listen_addresses").toString(), "127.0.0.1,::1");
     Db listing = Db::open(access.as_admin("edb"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -250,23 +251,44 @@ std::vector<QString> two_workstations_released_together(const ConnParams& params
                                                         const std::function<bool(Db&)>& act)
 {
     std::vector<QString> failures(2);
-    auto desk = [&](QString& failure) {
+    std::atomic<int> pids[2] = {0, 0};
+    std::atomic<int> done{0};
+    auto desk = [&](int i) {
         try {
             Db own = Db::open(params);
+            pids[i] = own.backend_pid();
             if (!act(own))
-                failure = "refused";
+                failures[i] = "refused";
         } catch (const DbError& e) {
-            failure = e.sqlstate() + " " + e.message();
+            failures[i] = e.sqlstate() + " " + e.message();
         }
+        ++done;
     };
-    std::thread first(desk, std::ref(failures[0]));
-    std::thread second(desk, std::ref(failures[1]));
-    while (watcher.scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock'").toLongLong() < 2)
-        std::this_thread::yield();
+    std::thread first(desk, 0);
+    std::thread second(desk, 1);
+    // Both desks' own sessions must wait at once, or the overlap this
+    // exists for was never tested.
+    bool both = false;
+    for (int i = 0; i < 2000 && !both && done == 0; ++i) {
+        both = pids[0] && pids[1] && waiting_for_a_lock(watcher, {pids[0], pids[1]}) == 2;
+        if (!both)
+            QThread::msleep(5);
+    }
+    EXPECT_TRUE(both) << "the two workstations never waited together";
     holder.run_sql("commit");
     first.join();
     second.join();
     return failures;
+}
+
+int waiting_for_a_lock(Db& watcher, const std::vector<int>& pids)
+{
+    int waiting = 0;
+    for (const int pid : pids)
+        waiting += watcher.scalar("select count(*) from pg_stat_activity where pid = ? and wait_event_type = 'Lock'",
+                                  {pid})
+                       .toInt();
+    return waiting;
 }
 
 }  // namespace tarvo::test

@@ -60,7 +60,8 @@ void expect_boxes_done(const ScriptedMsgBox& m);
 
 // Two workstations run `act` at once, each on a connection of its own, while
 // `holder` keeps a lock both must wait for; once both wait (seen through
-// `watcher`), the holder commits. The failure each met, empty for none.
+// `watcher`, by their own sessions), the holder commits; a run in which they
+// never waited together fails the test. The failure each met, empty for none.
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act);
 
@@ -83,6 +84,9 @@ SecondWorkstation run_behind_first(const ConnParams& params, Db& watcher, Db& fi
 // Waits (up to about ten seconds) until some session waits for a lock of
 // the session `pid`, as `watcher` sees it; false if none ever did.
 bool wait_until_blocked_by(Db& watcher, int pid);
+
+// How many of the sessions `pids` wait for a lock now, as `watcher` sees it.
+int waiting_for_a_lock(Db& watcher, const std::vector<int>& pids);
 
 // Stops the server a directly-called test binary started for itself.
 void shutdown_own_server();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace tarvo::test {
@@ -48,18 +49,32 @@ HarnessServer start_harness_server(const QString& dir)
     s.password = QString::number(QRandomGenerator::system()->generate64(), 36);
     LocalServer server(dir + "/data");
     server.init(s.user, s.password, true);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const int port = 20000 + int(QRandomGenerator::system()->bounded(30000));
-        if (server.start(port)) {
-            s.port = port;
-            break;
+    QString last;
+    for (int attempt = 0; attempt < 20 && s.port == 0; ++attempt) {
+        const int port = test_port_candidate();
+        try {
+            if (server.start(port))
+                s.port = port;
+        } catch (const ServerError& e) {  // whatever stopped it, another port is tried
+            last = QString(e.what()) + "\n" + e.output();
+            server.stop();
         }
     }
     if (s.port == 0)
-        throw ServerError("no free port for the test server");
+        throw ServerError("no free port for the test server", last);
     write_text(dir + "/password", s.password);
     write_text(dir + "/port", QString::number(s.port));
     return s;
+}
+
+int test_port_candidate()
+{
+    // The outgoing range is the system's setting (32768-60999 unless changed).
+    const QStringList range = read_text("/proc/sys/net/ipv4/ip_local_port_range").split(QRegularExpression("\\s+"));
+    int below = range.size() == 2 ? range[0].toInt() : 32768;
+    if (below <= 12000)
+        below = 32768;
+    return 10000 + int(QRandomGenerator::system()->bounded(below - 10000));
 }
 
 void stop_harness_server(const QString& dir)

@@ -19,4 +19,8 @@ HarnessServer start_harness_server(const QString& dir);
 HarnessServer read_harness_server(const QString& dir);
 void stop_harness_server(const QString& dir);
 
+// A port for a test's own server to try: below the ports the system hands
+// to outgoing connections, so no client of a test beside it holds it.
+int test_port_candidate();
+
 }  // namespace tarvo::test

@@ -1,0 +1,1 @@
+% file kept.rpt line.tpl
