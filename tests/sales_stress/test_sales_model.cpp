@@ -1,10 +1,10 @@
 // A model of several counters on one data file: workstations (six unless
-// set), each its own user and server session, run seeded sequences of every line command
-// of the cash and counter bills (ADD, the quantity keys, Del, CLEAR ID, a
-// move to another slot, "D&is", Half), Modify of a saved bill, SAVE with
-// the customer returns taken on it, "Release Locked Data", and kills (the
-// session dropped, now and then while it holds a row, and the program
-// started again, reading back what its user still holds).
+// set), each its own user and server session, run seeded sequences of every
+// line command of the cash and counter bills (ADD, the quantity keys, Del,
+// CLEAR ID, a move to another slot, "D&is", Half), Modify of a saved bill,
+// SAVE with the customer returns taken on it, "Release Locked Data", and
+// kills (the session dropped, now and then while it holds a row, and the
+// program started again, reading back what its user still holds).
 //
 // What each workstation holds on its screen is what the data file says is
 // its own: a live workstation never meets a line that is no longer its own.
