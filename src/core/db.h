@@ -148,11 +148,11 @@ public:
     // without asking it again within a second of a failed try. Nothing to
     // do on a connection that stands.
     void restore();
+    // Before every statement (and a reading in pieces of a cursor): a lost
+    // connection opens again when it may, else the loss is thrown.
+    void ensure_connection();
 
 private:
-    // Before every statement: a lost connection opens again when it may,
-    // else the loss is thrown.
-    void ensure_connection();
     // A failed call's error; a connection found gone is marked lost.
     DbError failure(const QSqlError& e);
     DbError lost_error() const;

@@ -23,6 +23,7 @@
 #include "billing/product_choice.h"
 #include "billing/sale_bill_data.h"
 #include "core/dates.h"
+#include "core/user_sessions.h"
 #include "datagen/generator.h"
 #include "main_window/main_window_logic.h"
 #include "startup/startup_fixture.h"
@@ -154,6 +155,8 @@ private:
     {
         conn_ = Db::open(w_.logons[size_t(user_ - first_user)]);
         conn_.run_sql("set lock_timeout = 2000");
+        // As the log-on: a release of this user's marks that found him away ends first.
+        wait_for_release_of(conn_, user_);
         for (BillForm& f : forms_) {
             f.bill = BillSlots{};
             billing::take_drafts(f.bill, billing::load_drafts(conn_, *f.m, user_));
