@@ -26,14 +26,14 @@ struct Numbered {
     const char* counter;
     // A number missing from the kind's own documents is still accounted for
     // where this finds it (`g` the number): a counter bill converted into a
-    // cash bill keeps its counter number in `link`.
+    // cash bill keeps its counter number in `link`, negated.
     const char* found_elsewhere = nullptr;
 };
 
 const Numbered numbered[] = {
     {"cash bill", "bills", "inv_date", "cuscode || '/' || cust_name", 2, "cash_no", "cash_bill_no"},
     {"counter bill", "bills", "inv_date", "cuscode || '/' || cust_name", 1, "counter_no", "counter_bill_no",
-     "exists (select 1 from bills c where c.op = 2 and c.cash_no > 0 and c.link = g)"},
+     "exists (select 1 from bills c where c.op = 2 and c.cash_no > 0 and c.link = -g)"},
     {"credit bill", "bills", "inv_date", "cuscode", 3, "credit_no", "credit_bill_no"},
     {"debit note", "bills", "inv_date", "cuscode", 10, "debit_no", "debit_note_no"},
     {"credit note", "inventory", "vdate", "supcode || '/' || cust_name", 2, "cr_note_no", "cr_note_no"},

@@ -133,7 +133,7 @@ protected:
         resave.stamp = billing::stamp_values(billing::SaveParty{}, day);
         ASSERT_TRUE(billing::save_bill(db(), cash, resave).ok);
         ASSERT_EQ(db().scalar("select count(*) from bills where cash_no = ? and link = ?",
-                              {qlonglong(c.first_no), qlonglong(counter_no)})
+                              {qlonglong(c.first_no), -qlonglong(counter_no)})
                       .toInt(),
                   1);
     }
