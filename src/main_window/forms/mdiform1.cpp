@@ -10,6 +10,7 @@
 #include "main_window/forms/frmbrowser.h"
 #include "core/shared_state.h"
 #include "screen_kit/guarded_application.h"
+#include "startup/server_place.h"
 #include "screen_kit/screen_fit.h"
 #include "users/users.h"
 
@@ -587,14 +588,16 @@ void MDIForm1::data_error(const DbError& e)
     telling_data_error_ = true;
     state_.ask(data_error_text(e), mb_ok + mb_critical, "TARVO");
     telling_data_error_ = false;
-    if (state_.conn.lost())
+    // The next statement of any screen opens the connection again. On the
+    // server's workstation the window does it meanwhile by itself, starting
+    // the server; elsewhere a server that does not answer would hold the
+    // screen for the connection's whole timeout at every try.
+    if (state_.conn.lost() && is_this_workstation(state_.conn.params().host))
         reconnect_timer_->start();
 }
 
 void MDIForm1::try_reconnect()
 {
-    // The next statement of any screen opens the connection again too; this
-    // does it without one, and starts this workstation's server meanwhile.
     try {
         state_.conn.restore();
     } catch (const DbError&) {

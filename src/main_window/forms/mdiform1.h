@@ -128,8 +128,9 @@ private:
     void apply_states(const MenuStates& states);
     void menu_triggered(const QString& mnu_name);
     void start_auto_backup();
-    // A data server error no screen took: one message at a time, and a lost
-    // connection is tried again every few seconds until it stands.
+    // A data server error no screen took: one message at a time, and on the
+    // server's workstation a lost connection is tried again every few
+    // seconds until it stands.
     void data_error(const DbError& e);
     void try_reconnect();
     void backup_finished(const QString& file, bool ok, const QString& output);
