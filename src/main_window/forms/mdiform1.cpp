@@ -535,6 +535,8 @@ void MDIForm1::Command3_Click()
     try {
         customers = expected_customers(state_.conn, QDate::currentDate());
     } catch (const DbError& e) {
+        if (e.connection_lost())
+            throw;  // the application's one message
         statusBar()->showMessage("EXPECTED REGULAR CUSTOMERS COULD NOT BE READ: " + e.message());
         return;
     }
@@ -552,6 +554,8 @@ void MDIForm1::Command1_Click()
     try {
         shortages = regular_shortages(state_.conn, QDate::currentDate());
     } catch (const DbError& e) {
+        if (e.connection_lost())
+            throw;  // the application's one message
         statusBar()->showMessage("SHORTAGES COULD NOT BE READ: " + e.message());
         return;
     }
