@@ -69,8 +69,11 @@ PGconn* libpq_of(const QString& name)
     return *static_cast<PGconn* const*>(h.constData());
 }
 
-// An idle connection that the server ended meanwhile (a restart): what
-// arrived unasked is read, and the end of the connection shows.
+// An idle connection that the server ended meanwhile (a restart, the
+// session ended). Nothing comes unasked to an idle connection of the
+// program (it listens for no notifications) but the server's last words
+// before it closes the session, and the close itself: either means the
+// session is over, even before the close has arrived.
 bool ended_while_idle(PGconn* conn)
 {
     if (PQstatus(conn) == CONNECTION_BAD)
@@ -78,10 +81,10 @@ bool ended_while_idle(PGconn* conn)
     if (PQtransactionStatus(conn) != PQTRANS_IDLE)
         return false;
     pollfd p{PQsocket(conn), POLLIN, 0};
-    for (int i = 0; i < 3 && ::poll(&p, 1, 0) > 0; ++i)
-        if (PQconsumeInput(conn) == 0)
-            break;
-    return PQstatus(conn) == CONNECTION_BAD;
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    PQconsumeInput(conn);
+    return true;
 }
 
 constexpr qint64 restore_pause_ms = 1000;
@@ -272,6 +275,8 @@ void Db::ensure_connection()
             lost_ = true;
             lost_state_ = "08006";
             lost_words_ = QString::fromUtf8(PQerrorMessage(conn)).simplified();
+            if (lost_words_.isEmpty())
+                lost_words_ = "the data server ended the session";
         }
     }
     if (!lost_)
