@@ -70,7 +70,13 @@ CREATE TABLE bills (
     transfer              smallint DEFAULT 0,
     inv_no_cash           integer DEFAULT 0,
     inv_no_credit         integer DEFAULT 0,
-    ca_sale               smallint DEFAULT 0
+    ca_sale               smallint DEFAULT 0,
+    -- A draft line of a saved bill under modification: that bill's number
+    -- (0 for a line of a new bill), and the units of the saved line it
+    -- stands for, whose stock the saved line still holds (see
+    -- bills_units_taken, 050_triggers_stock.sql).
+    saved_bill            integer DEFAULT 0,
+    saved_units           integer DEFAULT 0
 );
 CREATE INDEX bills_invt_ref ON bills (invt_ref);
 CREATE INDEX bills_mcode_date ON bills (mcode, inv_date);
@@ -146,7 +152,13 @@ CREATE TABLE inventory (
     l_cost_shm     numeric(15,4) DEFAULT 0,
     cuscode        integer DEFAULT 0,
     ord_no         integer DEFAULT 0,
-    s_rate1        numeric(15,4) DEFAULT 0
+    s_rate1        numeric(15,4) DEFAULT 0,
+    -- A draft line of a saved entry under modification: that entry's
+    -- voucher number, and the saved row it stands for (0 for a line added
+    -- to it). It carries no stock: the saved row keeps its own until SAVE
+    -- writes the draft into it.
+    saved_entry    integer DEFAULT 0,
+    saved_row      integer DEFAULT 0
 );
 CREATE INDEX inventory_mcode ON inventory (mcode, exp_dt);
 CREATE INDEX inventory_vno ON inventory (vno);

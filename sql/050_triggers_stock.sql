@@ -87,6 +87,19 @@ $$;
 
 CREATE FUNCTION inventory_before() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
+    -- A draft of a saved entry under modification holds no stock; written
+    -- into the entry at its SAVE (`saved_entry` cleared) a line added to it
+    -- brings its units in.
+    IF coalesce(NEW.saved_entry, 0) <> 0 THEN
+        NEW.a_sqty := 0;
+        NEW := inventory_set_costs(NEW);
+        RETURN NEW;
+    END IF;
+    IF TG_OP = 'UPDATE' AND coalesce(OLD.saved_entry, 0) <> 0 THEN
+        NEW.a_sqty := inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
+        NEW := inventory_set_costs(NEW);
+        RETURN NEW;
+    END IF;
     IF TG_OP = 'INSERT' THEN
         NEW.a_sqty := inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
         NEW := inventory_set_costs(NEW);
@@ -162,6 +175,18 @@ CREATE TRIGGER inventory_before BEFORE INSERT OR UPDATE ON inventory
 CREATE TRIGGER inventory_after AFTER INSERT OR UPDATE OR DELETE ON inventory
     FOR EACH ROW EXECUTE FUNCTION inventory_after();
 
+-- The units a bill line takes out of its batch: its quantity, except for a
+-- draft line of a saved bill under modification that stands for a saved
+-- line (`saved_units` not 0), which takes only what it has above that
+-- line's units: the saved line keeps its own until the bill's SAVE, which
+-- deletes it and clears `saved_units`. So a modification never ended leaves
+-- the stock as saved, and a line cut under it gives nothing back until then.
+CREATE FUNCTION bills_units_taken(sqty integer, saved_units integer)
+RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN coalesce(saved_units, 0) <> 0 THEN greatest(coalesce(sqty, 0) - saved_units, 0)
+                ELSE coalesce(sqty, 0) END
+$$;
+
 -- A bill line's effective unit sale price without and with tax, from its
 -- stored amounts (value less discount, plus VAT, over the quantity), or from
 -- its rate, discount and tax rate when the amounts are not filled; and the
@@ -184,13 +209,19 @@ BEGIN
         NEW.eff_sal_price_tax := round(NEW.eff_sal_price_no_tax * (1 + coalesce(NEW.tax_rate, 0) / 100), 4);
     END IF;
 
+    -- A line moved to another batch no longer stands on the saved line's
+    -- units, which stay in the old one.
+    IF TG_OP = 'UPDATE' AND NEW.invt_ref IS DISTINCT FROM OLD.invt_ref THEN
+        NEW.saved_units := 0;
+    END IF;
     -- A new line, or a line moved to another batch, takes its units out of
     -- the batch here rather than in bills_stock: the one UPDATE both takes
     -- the stock and reads the landed costs, which saves a lookup and an
     -- AFTER event on every ADD.
     IF TG_OP = 'INSERT' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref THEN
-        IF coalesce(NEW.sqty, 0) <> 0 THEN
-            UPDATE inventory SET a_sqty = a_sqty - NEW.sqty WHERE code = NEW.invt_ref
+        IF bills_units_taken(NEW.sqty, NEW.saved_units) <> 0 THEN
+            UPDATE inventory SET a_sqty = a_sqty - bills_units_taken(NEW.sqty, NEW.saved_units)
+             WHERE code = NEW.invt_ref
             RETURNING l_cost_no_tax, l_cost_tax INTO lc;
         ELSE
             SELECT l_cost_no_tax, l_cost_tax INTO lc FROM inventory WHERE code = NEW.invt_ref;
@@ -211,22 +242,26 @@ BEGIN
 END
 $$;
 
--- A bill line takes its quantity out of the batch its invt_ref names (in
--- bills_before); a deleted line gives it back, a changed quantity moves the
+-- A bill line takes its units out of the batch its invt_ref names (in
+-- bills_before); a deleted line gives them back, a changed quantity (or a
+-- draft line no longer standing on a saved line's units) moves the
 -- difference, a line moved to another batch gives the old one back.
 CREATE FUNCTION bills_stock() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    old_units integer := bills_units_taken(OLD.sqty, OLD.saved_units);
+    moved integer;
 BEGIN
-    IF coalesce(OLD.sqty, 0) <> 0
-       AND (TG_OP = 'DELETE' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref) THEN
-        UPDATE inventory SET a_sqty = a_sqty + OLD.sqty WHERE code = OLD.invt_ref;
+    IF old_units <> 0 AND (TG_OP = 'DELETE' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref) THEN
+        UPDATE inventory SET a_sqty = a_sqty + old_units WHERE code = OLD.invt_ref;
     END IF;
-    IF TG_OP = 'UPDATE' AND NEW.invt_ref IS NOT DISTINCT FROM OLD.invt_ref
-       AND coalesce(NEW.sqty, 0) <> coalesce(OLD.sqty, 0) THEN
-        UPDATE inventory SET a_sqty = a_sqty - (coalesce(NEW.sqty, 0) - coalesce(OLD.sqty, 0))
-         WHERE code = NEW.invt_ref;
-        IF NOT FOUND AND coalesce(NEW.invt_ref, 0) <> 0 AND coalesce(NEW.sqty, 0) > coalesce(OLD.sqty, 0) THEN
-            RAISE EXCEPTION 'inventory row % named by a bill line does not exist', NEW.invt_ref
-                USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
+    IF TG_OP = 'UPDATE' AND NEW.invt_ref IS NOT DISTINCT FROM OLD.invt_ref THEN
+        moved := bills_units_taken(NEW.sqty, NEW.saved_units) - old_units;
+        IF moved <> 0 THEN
+            UPDATE inventory SET a_sqty = a_sqty - moved WHERE code = NEW.invt_ref;
+            IF NOT FOUND AND coalesce(NEW.invt_ref, 0) <> 0 AND moved > 0 THEN
+                RAISE EXCEPTION 'inventory row % named by a bill line does not exist', NEW.invt_ref
+                    USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
+            END IF;
         END IF;
     END IF;
     RETURN NULL;
@@ -248,21 +283,29 @@ BEGIN
 END
 $$;
 
+-- A line counts the units it takes (bills_units_taken): a draft line of a
+-- bill under modification only what it adds to the saved line's.
 CREATE FUNCTION bills_avg() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    new_units integer;
 BEGIN
-    IF TG_OP = 'UPDATE' AND (NEW.op, NEW.mcode, NEW.inv_date, NEW.sqty)
-                            IS NOT DISTINCT FROM (OLD.op, OLD.mcode, OLD.inv_date, OLD.sqty) THEN
+    IF TG_OP <> 'DELETE' THEN
+        new_units := bills_units_taken(NEW.sqty, NEW.saved_units);
+    END IF;
+    IF TG_OP = 'UPDATE' AND (NEW.op, NEW.mcode, NEW.inv_date, new_units)
+                            IS NOT DISTINCT FROM
+                            (OLD.op, OLD.mcode, OLD.inv_date, bills_units_taken(OLD.sqty, OLD.saved_units)) THEN
         RETURN NULL;
     END IF;
     -- The new row's month is added here rather than through avg_sale_add:
     -- PERFORM runs a query of its own, a cost every ADD would pay.
     IF TG_OP <> 'INSERT' AND OLD.op IN (1, 2, 3) THEN
-        PERFORM avg_sale_add(OLD.mcode, OLD.inv_date, -OLD.sqty);
+        PERFORM avg_sale_add(OLD.mcode, OLD.inv_date, -bills_units_taken(OLD.sqty, OLD.saved_units));
     END IF;
-    IF TG_OP <> 'DELETE' AND NEW.op IN (1, 2, 3) AND NEW.inv_date IS NOT NULL AND coalesce(NEW.sqty, 0) <> 0 THEN
+    IF TG_OP <> 'DELETE' AND NEW.op IN (1, 2, 3) AND NEW.inv_date IS NOT NULL AND new_units <> 0 THEN
         INSERT INTO avg_sale (month_year, p_qty, s_qty, mcode)
         VALUES (extract(month FROM NEW.inv_date)::integer * 10000 + extract(year FROM NEW.inv_date)::integer,
-                0, NEW.sqty, NEW.mcode)
+                0, new_units, NEW.mcode)
         ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(avg_sale.s_qty, 0) + EXCLUDED.s_qty;
     END IF;
     RETURN NULL;

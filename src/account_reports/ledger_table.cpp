@@ -74,14 +74,15 @@ select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amou
 )sql";
 
 // One row per voucher of the unticked types: its effect on the account over
-// all its rows (those dated outside the period too), numbered after the
+// its rows of the period, whatever their option (the opening holds those
+// dated before it), numbered after the
 // account's detail rows, the running balance continuing from them (the book)
 // or from the opening (printing). The data file keeps each voucher's effect
 // on each account it names (`voucher_effects`, by day, type, option and
 // bills, in paise), so a voucher is the grouping of its few kept rows for
 // the account: its day, type and bills are those of its rows of the
-// period, the option and the summarised types; its effect the sum of all of
-// them. Grouping the year's day-book rows by account and voucher (some
+// period, the option and the summarised types; its effect the sum of its
+// rows of the period. Grouping the year's day-book rows by account and voucher (some
 // 400 000 rows into 250 000 vouchers for every account) was most of ledger
 // printing of every account. A voucher of no number is moved by its rows of
 // the period and option alone, as when its rows were joined by number.
@@ -109,7 +110,8 @@ od as (
 ),
 e as (
     select e.act, e.vno, e.vdate, e.v_type, e.bill_no, e.pur_bill_no, e.cents,
-           e.vdate >= p.d0 and e.vdate < p.d1 and (p.opt < 0 or e.unact = p.opt) as in_period,
+           e.vdate >= p.d0 and e.vdate < p.d1 and (e.vno is not null or p.opt < 0 or e.unact = p.opt)
+               as in_period,
            e.v_type = any(p.untypes) and e.vdate >= p.d0 and e.vdate < p.d1
                and (p.opt < 0 or e.unact = p.opt) as summarised
       from voucher_effects e, p
@@ -121,7 +123,7 @@ g as (
            max(e.bill_no) filter (where e.summarised) as bn,
            max(e.pur_bill_no) filter (where e.summarised) as pb,
            max(e.v_type) filter (where e.summarised) as vt,
-           sum(e.cents) filter (where e.vno is not null or e.in_period) as eff
+           sum(e.cents) filter (where e.in_period) as eff
       from e
      group by e.act, e.vno
     having max(e.vdate) filter (where e.summarised) is not null

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "figures.h"
+#include "held_lines.h"
 #include "sale_bill_data.h"
 
 #include <QStringList>
@@ -71,6 +72,25 @@ ModifyStart plan_modify(const BillSlots& bill, const QString& txt_mod_no)
     return s;
 }
 
+int copy_saved_lines(Db& t, const SaleBillMember& m, long number, int user, int slot)
+{
+    const QString column = number_column(m);
+    // Every column of the saved line but its key, numbers and marks, so
+    // that SAVE has the line as it was saved when nothing changed it. The
+    // keys follow the saved lines' order.
+    return t.run_sql(
+        "with s as (select b.code, row_number() over (order by b.code) as n from bills b where " +
+            saved_lines_condition(m, "b") +
+            "), k as (update sequences set bills_code = bills_code + (select count(*) from s) "
+            "returning bills_code - (select count(*) from s) as base) "
+            "insert into bills select (jsonb_populate_record(b, jsonb_build_object('code', k.base + s.n, '" +
+            column +
+            "', 0, 'vno', 0, 'saved_bill', b." + column +
+            ", 'saved_units', b.sqty))).* "
+            "from s join bills b on b.code = s.code cross join k order by s.n",
+        held_params({m.op, user, slot, number}));
+}
+
 ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int user, int slot,
                               bool form_has_lines)
 {
@@ -83,9 +103,7 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
             // A second workstation waits here for the first one's commit and
             // then reads the rows as that one left them: held.
             const std::vector<QVariantMap> rows = t.rows(
-                "select b.*, md.mname, md.packing from bills b left join medicines md on md.mcode = b.mcode "
-                "where b." +
-                    column + " = ? and b.op = ? order by b.code for update of b",
+                "select b.* from bills b where b." + column + " = ? and b.op = ? order by b.code for update of b",
                 {qlonglong(number), m.op});
             if (rows.empty())
                 throw NotClaimable{};
@@ -109,12 +127,21 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
             p.doc_name = first.value("doc_name").toString();
             p.doc_adr = first.value("doc_adr").toString();
             p.doc_code = as_long(first.value("doc_code"));
-            for (const QVariantMap& r : rows) bill.lines.push_back(claimed_line(r, slot));
             const int claimed = t.run_sql("update bills set instance = ?, modify = ? where " + column +
                                               " = ? and op = ? and modify = 0",
                                           {slot, user, qlonglong(number), m.op});
             if (claimed != int(rows.size()))
                 throw NotClaimable{};
+            // The slot shows drafts of the saved lines; the saved lines stay
+            // as saved until SAVE.
+            if (copy_saved_lines(t, m, number, user, slot) != claimed)
+                throw NotClaimable{};
+            for (const QVariantMap& r :
+                 t.rows("select b.*, md.mname, md.packing from bills b left join medicines md on md.mcode = "
+                        "b.mcode where " +
+                            held_condition(m, "b") + " order by b.code",
+                        held_params({m.op, user, slot, number})))
+                bill.lines.push_back(claimed_line(r, slot));
         });
         if (!tx.ok) {
             o.kind = ClaimOutcome::failed;
@@ -133,6 +160,18 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
     o.kind = ClaimOutcome::claimed;
     o.bill = std::move(bill);
     return o;
+}
+
+bool cancel_modification(Db& db, const SaleBillMember& m, long number, int user, int slot)
+{
+    const QVariantList held = held_params({m.op, user, slot, number});
+    return run_in_transaction(db, retry_limit_bill_edit,
+                              [&](Db& t) {
+                                  t.run_sql("delete from bills where " + held_condition(m), held);
+                                  t.run_sql("update bills set modify = 0 where " + saved_lines_condition(m),
+                                            held);
+                              })
+        .ok;
 }
 
 void take_claimed_bill(BillSlots& bill, int slot, const ClaimedBill& claimed)

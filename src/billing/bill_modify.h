@@ -1,10 +1,13 @@
 // Modify: a saved bill opened again into a free slot of its form. The
 // checks that need no data file (a free slot, the number, a bill already
-// open here) come first; then one transaction claims every row of the bill
-// for the user and the slot (`modify`, `instance`), so a second workstation
-// finds the bill held and is refused; the bill's customer returns are read
-// afterwards without a lock. SAVE then writes it back under its own number
-// and voucher number.
+// open here) come first; then one transaction claims every saved line of
+// the bill for the user and the slot (`modify`, `instance`), so a second
+// workstation finds the bill held and is refused, and writes the draft
+// copies the slot shows beside them (held_lines.h); the saved lines stay as
+// saved. The bill's customer returns are read afterwards without a lock.
+// SAVE then replaces the saved lines by the drafts under the bill's own
+// number and voucher number; cancelling the modification (or closing the
+// screen, or "Release Locked Data" for a user gone) drops the drafts.
 #pragma once
 
 #include "bill_slots.h"
@@ -58,6 +61,15 @@ struct ClaimOutcome {
 // with stored returns while `form_has_lines`. Nothing changes on a refusal.
 ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int user, int slot,
                               bool form_has_lines = false);
+
+// The draft copies of the saved lines of bill `number` that the user holds
+// in `slot`, inside the caller's transaction: how many were written.
+int copy_saved_lines(Db& t, const SaleBillMember& m, long number, int user, int slot);
+
+// Ends the modification of bill `number` in `slot` without SAVE: its drafts
+// go (their stock back) and its saved lines are free again, as saved, in
+// one transaction. False when the data file could not be written.
+bool cancel_modification(Db& db, const SaleBillMember& m, long number, int user, int slot);
 
 // The claimed bill put into its slot: lines appended, party, number,
 // voucher number, date and the modification mark.

@@ -94,20 +94,34 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
     out.cr_note_no = notes ? long(n.value("cr_note_no").toLongLong()) : 0;
 }
 
-// A saved bill opened for modification keeps its numbers; returns the user
-// held before opening it are not its own and stay pending.
+// A saved bill opened for modification keeps its numbers: its saved lines
+// go and the slot's drafts take their place, whole, in the one
+// transaction; returns the user held before opening it are not its own and
+// stay pending.
 void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
 {
     const QString column = number_names(m).first;
-    QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno)};
+    const QVariantList holder = held_params({m.op, r.user_id, r.slot, r.bill_no});
+    // A counter bill converted into this cash bill left its number in the
+    // saved lines' `link`: every line saved now keeps it, an added one too.
+    const QVariant link = t.scalar("select min(link) from bills where " + saved_lines_condition(m), holder);
+    // The bill is still the user's in this slot, and the slot's drafts are
+    // the lines the screen saves: nothing else would be left over.
+    if (t.run_sql("delete from bills where " + saved_lines_condition(m), holder) == 0)
+        throw StampMissed{};
+    QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno), link.toLongLong()};
     params += stamp_params(r.stamp);
     params += QVariantList{int_array(r.line_codes)};
-    params += held_params({m.op, r.user_id, r.slot, r.bill_no});
-    const int stamped =
-        t.run_sql(QString("update bills set modify = 0, %1 = ?, vno = ?, %2where code = any(?::int[]) and %3")
-                      .arg(column, stamp_columns, held_condition(m)),
-                  params);
-    if (stamped != int(r.line_codes.size()))
+    params += holder;
+    const int stamped = t.run_sql(
+        QString("update bills set modify = 0, %1 = ?, vno = ?, link = ?, saved_bill = 0, saved_units = 0, "
+                "%2where code = any(?::int[]) and %3")
+            .arg(column, stamp_columns, held_condition(m)),
+        params);
+    if (stamped != int(r.line_codes.size()) || t.scalar("select 1 from bills where " + held_condition(m) +
+                                                            " limit 1",
+                                                        holder)
+                                                   .isValid())
         throw StampMissed{};
     out.bill_no = r.bill_no;
     out.vno = r.vno;
@@ -167,6 +181,12 @@ EntryBox credit_note_question()
 EntryBox save_failed_box()
 {
     return {"DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_critical, "TARVO"};
+}
+
+EntryBox cancel_modification_question()
+{
+    return {"CANCEL THE MODIFICATION? THE BILL WILL STAY AS SAVED.", mb_yes_no + mb_question + mb_default2,
+            "TARVO"};
 }
 
 // ---- The stamp ----

@@ -52,6 +52,9 @@ SaveRefusal no_items_in_slot();
 EntryBox credit_note_question();
 // Every failure of the transaction.
 EntryBox save_failed_box();
+// Asked after a refused SAVE of a saved bill under modification: Yes
+// cancels the modification, the bill as it was saved.
+EntryBox cancel_modification_question();
 
 // The values the bill stamp writes, and the credit note's name.
 struct BillStamp {

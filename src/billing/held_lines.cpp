@@ -19,7 +19,14 @@ QString held_condition(const SaleBillMember& m, const QString& alias)
 {
     const QString a = alias.isEmpty() ? QString() : alias + ".";
     return a + "op = ? and " + a + "modify = ? and " + a + "instance = ? and " + a + number_column(m) +
-           " in (0, ?)";
+           " = 0 and " + a + "saved_bill = ?";
+}
+
+QString saved_lines_condition(const SaleBillMember& m, const QString& alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + ".";
+    return a + "op = ? and " + a + "modify = ? and " + a + "instance = ? and " + a + number_column(m) +
+           " = ? and " + a + number_column(m) + " > 0";
 }
 
 QVariantList held_params(const LineHolder& h)

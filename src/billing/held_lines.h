@@ -23,13 +23,26 @@ struct LineHolder {
 };
 LineHolder holder_of(const SaleBillMember& m, const BillSlots& bill, int slot, int user_id);
 
-// The condition on `bills` (alias `b.` where given) that a line is still
-// the holder's: its `modify` is his, its `instance` the slot, its op the
-// member's, and its number column 0 or the saved bill's number (a line
-// added to a saved bill under modification carries the bill's number from
-// the start; one written by an older program gets it at SAVE).
+// The lines a slot shows are drafts: rows of `bills` with the number column
+// 0. A saved bill opened for modification keeps its saved lines as they
+// were saved, held by the user and slot (so that no other workstation opens
+// it), and the slot shows draft copies of them beside them (`saved_bill`
+// the bill's number, `saved_units` the saved line's units, whose stock the
+// saved line keeps); lines added to it are drafts of it too. Its SAVE
+// deletes the saved lines and makes the drafts the bill's in one
+// transaction; a modification cancelled, closed or released deletes the
+// drafts and frees the saved lines. So no other workstation, report or
+// check ever meets a half-modified bill.
+//
+// The condition on `bills` (alias `b.` where given) that a draft line is
+// still the holder's: its `modify` is his, its `instance` the slot, its op
+// the member's, its number column 0 and its `saved_bill` the saved bill the
+// slot shows (0 for a new bill).
 QString held_condition(const SaleBillMember& m, const QString& alias = {});
 QVariantList held_params(const LineHolder& h);
+// The condition, with the same values, on the saved lines of the bill the
+// holder has under modification.
+QString saved_lines_condition(const SaleBillMember& m, const QString& alias = {});
 
 // The box of a write that found its line no longer held; the screen then
 // reloads the slot from the data file.

@@ -103,23 +103,16 @@ MoveOutcome move_sale_line(Db& db, const SaleBillMember& m, const BillSlots& bil
         o.box = EntryBox{"BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE", mb_critical, "TARVO"};
         return o;
     }
-    // A line moved into a saved bill under modification joins it at once,
-    // under its numbers and stamp, as a line added to it does.
+    // A line moved into a saved bill under modification becomes a draft of
+    // it, dated as the bill, while the user holds the bill in that slot.
     const LineHolder into = holder_of(m, bill, int(to), user_id);
-    const QString number = number_column(m);
     const QString sql =
         into.bill_no == 0
             ? "update bills set instance = ? where code = ? and " + held_condition(m)
-            : "update bills set instance = ?, " + number +
-                  " = s.bill_no, vno = s.vno, inv_date = s.inv_date, cuscode = s.cuscode, cust_name = "
-                  "s.cust_name, cust_adr1 = s.cust_adr1, cust_adr2 = s.cust_adr2, cust_ph = s.cust_ph, "
-                  "cust_city = s.cust_city, doc_code = s.doc_code, doc_name = s.doc_name, doc_adr = s.doc_adr "
-                  "from (select b." +
-                  number +
-                  " as bill_no, b.vno, b.inv_date, b.cuscode, b.cust_name, b.cust_adr1, b.cust_adr2, b.cust_ph, "
-                  "b.cust_city, b.doc_code, b.doc_name, b.doc_adr from bills b where " +
-                  held_condition(m, "b") + " and b." + number +
-                  " <> 0 order by b.code limit 1) s where bills.code = ? and " + held_condition(m, "bills");
+            : "update bills set instance = ?, saved_bill = s.bill_no, inv_date = s.inv_date from (select b." +
+                  number_column(m) + " as bill_no, b.inv_date from bills b where " +
+                  saved_lines_condition(m, "b") + " order by b.code limit 1) s where bills.code = ? and " +
+                  held_condition(m, "bills");
     QVariantList params{qlonglong(to)};
     if (into.bill_no != 0)
         params += held_params(into);

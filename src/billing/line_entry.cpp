@@ -175,24 +175,15 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
     const SaleLineAmounts& a = plan.amounts;
     const QDate exp_dt(e.batch->exp_dt.year(), e.batch->exp_dt.month(), 1);
     const bool joins_bill = e.bill_no != 0;
-    // A line of a saved bill under modification takes the bill's number,
-    // voucher number and stamp from a line of it the user holds in the slot.
-    const QString number = number_column(m);
-    const QString bill_row =
-        joins_bill ? "s as (select b." + number +
-                         " as bill_no, b.vno, b.inv_date, b.cuscode, b.cust_name, b.cust_adr1, b.cust_adr2, "
-                         "b.cust_ph, b.cust_city, b.doc_code, b.doc_name, b.doc_adr, b.link from bills b where " +
-                         held_condition(m, "b") + " and b." + number + " <> 0 order by b.code limit 1), "
-                   : QString();
-    const QString stamp_columns =
-        joins_bill ? ", " + number + ", vno, cuscode, cust_name, cust_adr1, cust_adr2, cust_ph, cust_city, "
-                                     "doc_code, doc_name, doc_adr, link"
-                   : QString();
-    // `link`: a converted counter bill's number goes with every line of it.
-    const QString stamp_values = joins_bill ? ", s.bill_no, s.vno, s.cuscode, s.cust_name, s.cust_adr1, "
-                                              "s.cust_adr2, s.cust_ph, s.cust_city, s.doc_code, s.doc_name, "
-                                              "s.doc_adr, s.link"
-                                            : QString();
+    // A line added to a saved bill under modification is a draft of it,
+    // dated as the bill, while the user holds the bill's saved lines in the
+    // slot; its numbers and stamp come at SAVE.
+    const QString bill_row = joins_bill ? "s as (select b." + number_column(m) +
+                                              " as bill_no, b.inv_date from bills b where " +
+                                              saved_lines_condition(m, "b") + " order by b.code limit 1), "
+                                        : QString();
+    const QString stamp_columns = joins_bill ? QStringLiteral(", saved_bill") : QString();
+    const QString stamp_values = joins_bill ? QStringLiteral(", s.bill_no") : QString();
     QVariantList params;
     if (joins_bill)
         params += held_params({m.op, user_id, e.slot, e.bill_no});

@@ -1,5 +1,7 @@
 #include "sale_bill_data.h"
 
+#include "bill_modify.h"
+
 #include "core/dates.h"
 #include "figures.h"
 #include "startup/datafile_list.h"
@@ -88,14 +90,35 @@ QStringList other_data_files(Db& db, const QString& sel_datafile)
 
 std::vector<DraftLine> load_drafts(Db& db, const SaleBillMember& m, int user_id)
 {
+    const QString number = number_column(m);
+    // A saved bill the user left under modification comes back with its
+    // drafts. One an older program opened (its saved lines edited in place,
+    // no drafts beside them) gets drafts of its lines as they stand; drafts
+    // whose bill is no longer the user's in their slot are nobody's to save.
+    const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+        t.run_sql("delete from bills d where d.op = ? and d.modify = ? and d." + number +
+                      " = 0 and d.saved_bill > 0 and not exists (select 1 from bills s where s.op = d.op and "
+                      "s.modify = d.modify and s.instance = d.instance and s." +
+                      number + " = d.saved_bill)",
+                  {m.op, user_id});
+        for (const QVariantMap& r :
+             t.rows("select distinct s.instance, s." + number + " as bill_no from bills s where s.op = ? and "
+                    "s.modify = ? and s." + number + " > 0 and not exists (select 1 from bills d where d.op = "
+                    "s.op and d.modify = s.modify and d.instance = s.instance and d." + number +
+                        " = 0 and d.saved_bill = s." + number + ")",
+                    {m.op, user_id}))
+            copy_saved_lines(t, m, as_long(r.value("bill_no")), user_id, int(as_long(r.value("instance"))));
+    });
+    if (!tx.ok)
+        throw DbError(tx.sqlstate, tx.message);
     const QString sql =
         "select b.code, b.mcode, b.batch, b.exp_dt, b.rate, b.sqty, b.mrp_in, b.disc, b.tax_rate, "
-        "b.instance, "
-        "b.sales_boy, b.vno, b.inv_date, b." +
-        number_column(m) +
-        " as bill_no, md.mname, md.packing "
+        "b.instance, b.sales_boy, b.saved_bill as bill_no, coalesce(s.vno, 0) as vno, "
+        "coalesce(s.inv_date, b.inv_date) as inv_date, md.mname, md.packing "
         "from bills b left join medicines md on md.mcode = b.mcode "
-        "where b.op = ? and b.modify = ? order by b.code";
+        "left join lateral (select x.vno, x.inv_date from bills x where b.saved_bill > 0 and x.op = b.op and x." +
+        number + " = b.saved_bill order by x.code limit 1) s on true "
+        "where b.op = ? and b.modify = ? and b." + number + " = 0 order by b.code";
     std::vector<DraftLine> out;
     for (Recordset rs = db.open_query(sql, {m.op, user_id}); !rs.eof(); rs.move_next()) {
         DraftLine d;

@@ -360,6 +360,13 @@ QStringList upgrade_structure_statements()
         "bill_no integer NOT NULL, received timestamp DEFAULT now(), PRIMARY KEY (source_file, op, bill_no))",
         // Whether an order's quantities are packs or loose units.
         "ALTER TABLE order_tbl ADD COLUMN loose smallint default 0;",
+        // The draft lines of a saved bill under modification, beside its
+        // saved lines.
+        "ALTER TABLE bills ADD COLUMN saved_bill integer default 0",
+        "ALTER TABLE bills ADD COLUMN saved_units integer default 0",
+        // The draft lines of a saved stock-in entry under modification.
+        "ALTER TABLE inventory ADD COLUMN saved_entry integer default 0",
+        "ALTER TABLE inventory ADD COLUMN saved_row integer default 0",
     };
 }
 

@@ -7,7 +7,8 @@ QString stock_as_on_rows()
     return QStringLiteral(
         "select i.mcode, i.exp_dt, i.p_rate, coalesce(i.a_sqty, 0) + coalesce(b.later, 0) as sqty, i.supcode, "
         "i.batch, i.mrp_in, i.l_cost_tax, i.l_cost_no_tax, i.rate as s_rate from inventory i "
-        "left join (select invt_ref, sum(sqty) as later from bills where inv_date >= ? group by invt_ref) b "
+        "left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as later from bills "
+        "where inv_date >= ? group by invt_ref) b "
         "on b.invt_ref = i.code where i.vdate < ?");
 }
 

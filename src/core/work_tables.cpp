@@ -79,6 +79,12 @@ const std::map<QString, QString>& fixed_ddl()
         {"bar_printing",
          "create table bar_printing (code integer, prod_name character varying(50), prod_pac smallint, "
          "exp character varying(5))"},
+        // A printed purchase's lines: each line's value as the entry screen
+        // works it out (scheme, discount and tax), and the M.R.P. of the
+        // packs it brings in (free ones too) in its VAT class.
+        {"pur_prt",
+         "create table pur_prt (code integer primary key, value numeric(15,2) default 0, "
+         "mrp_low numeric(15,2) default 0, mrp_high numeric(15,2) default 0)"},
         {"kalmir",
          "create table kalmir (man_name character varying(100) default '-', mname character varying(100) "
          "default '-', "

@@ -22,7 +22,7 @@ enum class LedgerPrtLayout {
 
 // The work tables, by name: daybok_prt, ledger_prt, ledger_op, trial_bal,
 // trading, bal_sheet, sal_reg, stk_rpt, bnk_stk_rpt, cash_col, bar_printing,
-// kalmir.
+// kalmir, pur_prt.
 QStringList work_table_names();
 
 // The CREATE TABLE text of a work table; `layout` matters for ledger_prt

@@ -2,6 +2,7 @@
 
 #include "billing/figures.h"
 #include "billing/line_pricing.h"
+#include "core/dates.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -102,13 +103,21 @@ void read_range(DayVoucher& v, Db& db, const QString& sql, const QDate& day)
     v.highest = billing::as_long(r.value("maxno"));
 }
 
+// The day cannot be done as asked: nothing of it is written.
+struct DayRefused {
+    QString reason;
+};
+
 // The returns voucher's credit to each customer comes off the credit bills
 // the returns were taken on, bill by bill in voucher order, each up to its
 // return and its open amount: a settlement of the bill by the voucher. What
 // no bill of the customer has open is his advance under the voucher. So
-// the open amounts say what the day book says.
+// the open amounts say what the day book says. An advance the voucher's
+// earlier run left is rewritten in place, keeping what later vouchers
+// settled against it; one that would go below that stops the day.
 void settle_returns(Db& t, const QDate& day, long long vno)
 {
+    std::map<long, Money> advances;
     const std::vector<QVariantMap> credited =
         t.rows("select payact, sum(amount) as amount from daybok where vno = ? and v_type = 'CN' "
                "and payact <> ? group by payact order by payact",
@@ -143,26 +152,77 @@ void settle_returns(Db& t, const QDate& day, long long vno)
             left -= take;
         }
         if (left > Money{})
-            t.run_sql("insert into outstandings (vno, v_type, party_act, bill_no, bill_dt, due_dt, cr_amt, "
-                      "ori_cr_amt) values (?, 'CN', ?, 'ADVANCE', ?, ?, ?, ?)",
-                      {vno, qlonglong(party), day, day, left.to_variant(), left.to_variant()});
+            advances[party] = left;
     }
+    // The earlier run's advances: each party's rewritten to what is due now.
+    for (const QVariantMap& a :
+         t.rows("select o.code, o.party_act, (select coalesce(sum(coalesce(s.dr_amt, 0) + coalesce(s.cr_amt, 0)), 0) "
+                "from outstandings s where s.adj_no = o.vno and outstandings_open_row(s.adj_no, s.party_act) = "
+                "o.code) as settled from outstandings o where o.vno = ? and o.adj_no = 0 and o.v_type = 'CN' "
+                "order by o.code for update",
+                {vno})) {
+        const long party = billing::as_long(a.value("party_act"));
+        const Money due = advances.count(party) ? advances[party] : Money{};
+        advances.erase(party);
+        const Money settled = Money::from_variant(a.value("settled"));
+        if (due < settled)
+            throw DayRefused{"THE RETURNS ADVANCE OF ACCOUNT " + QString::number(party) + " IS SETTLED BY " +
+                             settled.fmt2() + " IN OTHER VOUCHERS, MORE THAN THE " + due.fmt2() +
+                             " NOW DUE."};
+        if (due.is_zero())
+            t.run_sql("delete from outstandings where code = ?", {a.value("code")});
+        else
+            t.run_sql("update outstandings set ori_cr_amt = ?, bill_dt = ?, due_dt = ? where code = ?",
+                      {due.to_variant(), day, day, a.value("code")});
+    }
+    for (const auto& [party, due] : advances)
+        t.run_sql("insert into outstandings (vno, v_type, party_act, bill_no, bill_dt, due_dt, cr_amt, "
+                  "ori_cr_amt) values (?, 'CN', ?, 'ADVANCE', ?, ?, ?, ?)",
+                  {vno, qlonglong(party), day, day, due.to_variant(), due.to_variant()});
 }
 
-// Deletes the day's earlier automatic voucher of the kind and writes the new
-// one under a fresh voucher number, inside the caller's transaction.
+// The day's voucher of the kind written anew inside the caller's
+// transaction: under the number of the day's earlier automatic voucher of
+// the kind (so that what later vouchers settled against it still names
+// it), or a fresh one. Its earlier rows and its own settlements go first;
+// a second earlier voucher of the day (an older program's run) goes whole.
 void write_voucher(Db& t, const QDate& day, const QString& v_type, const DayVoucher& v)
 {
-    if (!v.found)
+    // The day's automatic rows of the kind: a sales row is any but a credit
+    // bill's (an older program marked none), a returns row carries the mark.
+    const bool sales = v_type == "SR";
+    const QString marker = sales ? "p_act" : "cn_act";
+    const QString mine =
+        sales ? "v_type = ? and c_act = 0 and vdate = ?" : "v_type = ? and cn_act = 99 and vdate = ?";
+    const QVariantList mine_params{v_type, day};
+    const QVariant earlier = t.scalar("select min(vno) from daybok where " + mine, mine_params);
+    long long vno = earlier.isNull() ? 0 : earlier.toLongLong();
+    if (v_type == "CN") {
+        // Its settlements give the bills their amounts back; the advances of
+        // the others go with them.
+        t.run_sql("delete from outstandings where v_type = 'CN' and adj_no <> 0 and vno in (select vno from "
+                  "daybok where " +
+                      mine + ")",
+                  mine_params);
+        t.run_sql("delete from outstandings where v_type = 'CN' and vno <> ? and vno in (select vno from daybok "
+                  "where " +
+                      mine + ")",
+                  QVariantList{vno} + mine_params);
+    }
+    t.run_sql("delete from daybok where " + mine, mine_params);
+    if (!v.found) {
+        if (vno != 0 && v_type == "CN")
+            settle_returns(t, day, vno);
         return;
-    const long long vno = take_doc_number(t, "vno");
+    }
+    if (vno == 0)
+        vno = take_doc_number(t, "vno");
     QStringList rec, pay, amounts;
     for (const DayVoucherRow& r : v.rows) {
         rec << QString::number(r.recact);
         pay << QString::number(r.payact);
         amounts << r.amount.fmt2();
     }
-    const QString marker = v_type == "SR" ? "p_act" : "cn_act";
     t.run_sql("insert into daybok (vno, vdate, recact, payact, amount, bill_no, pur_bill_no, v_type, " + marker +
                   ") select ?, ?, r.recact, r.payact, r.amount, ?, ?, ?, ? "
                   "from unnest(?::int[], ?::int[], ?::numeric[]) with ordinality as r(recact, payact, amount, n) "
@@ -221,34 +281,36 @@ VoucherRun create_day_vouchers(Db& db, const QDate& from, const QDate& to, bool 
 {
     VoucherRun run;
     for (QDate day = from; day <= to; day = day.addDays(1)) {
-        const auto voucher = [&](const QString& v_type, const QString& deletion) {
-            return run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
-                t.scalar("select pg_advisory_xact_lock(?, ?)", {day_voucher_lock, int(day.toJulianDay())});
-                // The earlier returns voucher's settlements give the bills
-                // their amounts back; its advances go with it.
-                if (v_type == "CN")
-                    t.run_sql("delete from outstandings where v_type = 'CN' and vno in (select vno from daybok "
-                              "where cn_act = 99 and v_type = 'CN' and vdate = ?)",
-                              {day});
-                t.run_sql(deletion, {day});
-                write_voucher(t, day, v_type,
-                              v_type == "SR" ? day_sales_voucher(t, day, accounted_only) : day_returns_voucher(t, day));
-            });
-        };
-        for (const auto& [v_type, deletion] :
-             {std::pair<QString, QString>{"SR", "delete from daybok where c_act = 0 and v_type = 'SR' and vdate = ?"},
-              std::pair<QString, QString>{"CN", "delete from daybok where cn_act = 99 and v_type = 'CN' and vdate = ?"}}) {
-            const TxOutcome out = voucher(v_type, deletion);
-            if (!out.ok) {
-                run.ok = false;
-                run.failed_day = day;
-                run.message = out.message;
-                return run;
+        QString refusal;
+        const TxOutcome out = run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
+            refusal.clear();
+            t.scalar("select pg_advisory_xact_lock(?, ?)", {day_voucher_lock, int(day.toJulianDay())});
+            try {
+                write_voucher(t, day, "SR", day_sales_voucher(t, day, accounted_only));
+                write_voucher(t, day, "CN", day_returns_voucher(t, day));
+            } catch (const DayRefused& r) {
+                refusal = r.reason;
+                throw DbError("TV007", r.reason);
             }
+        });
+        if (out.ok) {
+            ++run.days_done;
+            continue;
         }
-        ++run.days_done;
+        const QString reason = !refusal.isEmpty() ? refusal : "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+        if (run.ok) {
+            run.ok = false;
+            run.failed_day = day;
+            run.message = out.message;
+        }
+        run.failed_days.push_back({day, reason});
     }
     return run;
+}
+
+QString day_not_done_text(const FailedDay& f)
+{
+    return "VOUCHER NOT CREATED FOR " + fmt_short_date(f.day) + ". " + f.reason;
 }
 
 }  // namespace tarvo::credit_sales

@@ -176,10 +176,11 @@ std::vector<Check> all_checks()
         {kind::batch_stock,
          "select 'batch ' || i.code || ': ' || coalesce(i.a_sqty, 0) || ' in stock, ' || "
          "(inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0)) || ' due' "
-         "from inventory i left join (select invt_ref, sum(sqty) as sold from bills group by invt_ref) s "
+         "from inventory i left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as sold "
+         "from bills group by invt_ref) s "
          "on s.invt_ref = i.code "
-         "where coalesce(i.a_sqty, 0) <> inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) "
-         "- coalesce(s.sold, 0)"});
+         "where coalesce(i.a_sqty, 0) <> case when coalesce(i.saved_entry, 0) <> 0 then 0 else "
+         "inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0) end"});
     c.push_back({kind::product_stock,
                  "select 'product ' || m.mcode || ': ' || coalesce(m.cur_stk, 0) || ' in stock, batches ' || "
                  "coalesce(s.units, 0) from medicines m "
@@ -193,7 +194,7 @@ std::vector<Check> all_checks()
          "|| ': ' || coalesce(a.s_qty, 0) || ' kept, ' || coalesce(b.qty, 0) || ' sold' "
          "from avg_sale a full join ("
          " select mcode, extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer"
-         "        as month_year, sum(sqty) as qty"
+         "        as month_year, sum(bills_units_taken(sqty, saved_units)) as qty"
          "   from bills where op in (1, 2, 3) and inv_date is not null group by 1, 2) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year "
          "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0) "
@@ -343,6 +344,49 @@ std::vector<Check> all_checks()
          "             sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end) as net"
          "        from daybok where v_type = 'SR' and c_act > 0 group by vno) d "
          "where not exists (select 1 from outstandings o where o.vno = d.vno and o.v_type = 'SR' and o.adj_no = 0)"});
+
+    // A settlement is the open-item side of a voucher line: the line's
+    // day-book row stands beside it.
+    c.push_back({kind::settlement_without_daybook,
+                 "select s.v_type || ' ' || s.vno || ' line ' || s.sl_no || ' of ' || s.party_act || ' names ' || "
+                 "s.adj_no from outstandings s where s.adj_no <> 0 and not exists (select 1 from daybok d "
+                 "where d.vno = s.vno and d.sl_no = s.sl_no)"});
+    // A party's ledger, opening included, against his open items. What
+    // stands on account counts beside the items: a line posted on account
+    // (a day-book row of his with no open row or settlement of his line),
+    // and the part of his opening not carried bill by bill (the opening less
+    // what his carried bills held open at the year's start, their
+    // settlements of this year added back).
+    c.push_back(
+        {kind::ledger_not_open_items,
+         "with party as (select a.code, coalesce(a.opbal, 0) + coalesce(a.un_opbal, 0) as opening"
+         "                 from ledger_acts a join ledger_grps g on g.code = a.type where g.parent in (23, 24)),"
+         "moved as (select x.act, sum(x.amount) as amount, sum(x.amount) filter (where not x.itemised) as loose"
+         "            from (select p.code as act, case when d.recact = p.code then d.amount else -d.amount end"
+         "                         as amount,"
+         "                         exists (select 1 from outstandings o where o.vno = d.vno and o.sl_no = d.sl_no"
+         "                                 and o.party_act = p.code) as itemised"
+         "                    from party p join daybok d on d.recact = p.code or d.payact = p.code"
+         "                   where d.recact <> d.payact) x group by x.act),"
+         "settled as (select outstandings_open_row(s.adj_no, s.party_act) as target,"
+         "                   sum(coalesce(s.dr_amt, 0) + coalesce(s.cr_amt, 0)) as amount"
+         "              from outstandings s where s.adj_no <> 0 group by 1),"
+         "items as (select o.party_act as act, sum(coalesce(o.dr_amt, 0) - coalesce(o.cr_amt, 0)) as open,"
+         "                 sum(case when coalesce(o.old_vno, 0) = 0 then 0"
+         "                          when outstandings_is_debit(o)"
+         "                          then coalesce(o.dr_amt, 0) - coalesce(o.cr_amt, 0) + coalesce(s.amount, 0)"
+         "                          else coalesce(o.dr_amt, 0) - coalesce(o.cr_amt, 0) - coalesce(s.amount, 0) end)"
+         "                   as carried"
+         "            from outstandings o left join settled s on s.target = o.code"
+         "           where o.adj_no = 0 group by o.party_act),"
+         "figured as (select p.code, p.opening + coalesce(m.amount, 0) as ledger,"
+         "                   coalesce(i.open, 0) + coalesce(m.loose, 0) + p.opening - coalesce(i.carried, 0)"
+         "                     as items,"
+         "                   coalesce(i.open, 0) as open"
+         "              from party p left join moved m on m.act = p.code left join items i on i.act = p.code) "
+         "select 'party ' || code || ': ledger ' || ledger || ', open items ' || open || "
+         "       case when items <> open then ' and ' || (items - open) || ' on account' else '' end "
+         "from figured where ledger <> items"});
 
     c.push_back({kind::settlement_without_open_row,
                  "select s.v_type || ' ' || s.vno || ' of ' || s.party_act || ' names ' || s.adj_no "

@@ -30,12 +30,16 @@ inline const QString stock_below_zero = "batch stock below zero";
 inline const QString batch_stock = "batch stock is not its units less the lines sold from it";
 inline const QString product_stock = "product stock is not the sum of its batches";
 inline const QString monthly_sales = "monthly sales are not the sum of the month's sale lines";
-inline const QString bill_sums = "bill's kept sums are not the sums of its lines";
-inline const QString product_month_sums = "product's kept month of sales is not the sum of its lines";
+inline const QString bill_sums =
+    "bill's kept sums are not the sums of its lines (service tools: \"Check Cur Stk Trigger\" writes them anew)";
+inline const QString product_month_sums =
+    "product's kept month of sales is not the sum of its lines (service tools: \"Check Cur Stk Trigger\" "
+    "writes it anew)";
 // Books.
 inline const QString daybook_row = "day-book row without two accounts or an amount";
 inline const QString voucher_effects =
-    "voucher's kept effect on an account is not the sum of its day-book rows";
+    "voucher's kept effect on an account is not the sum of its day-book rows (service tools: \"Check Cur Stk "
+    "Trigger\" writes it anew)";
 inline const QString voucher_unbalanced = "voucher whose debits and credits differ";
 inline const QString credit_bill_posting = "credit bill's day-book rows are not its class amounts";
 inline const QString day_sales_voucher = "day's cash-sales voucher is not the class amounts of its cash bills";
@@ -48,6 +52,8 @@ inline const QString open_row_amount = "open amount is not the initial amount le
 inline const QString receivable = "credit bill's open row is not what its day-book rows debit";
 inline const QString receivable_gone = "credit bill without its open row";
 inline const QString settlement_without_open_row = "settlement naming no open row";
+inline const QString settlement_without_daybook = "settlement whose voucher's day-book row is gone";
+inline const QString ledger_not_open_items = "a party's ledger (opening included) differs from his open items";
 inline const QString open_amount_out_of_range = "open amount below zero or above its initial amount";
 inline const QString returns_not_taken_off = "returns voucher's credit to a customer not taken off his bills";
 // Holds.

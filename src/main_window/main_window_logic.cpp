@@ -102,20 +102,23 @@ bool release_locked_data(Db& db)
     // finds it again at his next log-on, so that no line is left in
     // progress on no bill with its units out of stock. A saved bill's line
     // carries its number; a saved stock-in row its voucher or note number.
+    // A saved bill or entry under modification goes back as saved: the
+    // drafts beside its saved rows go in the same transaction.
     struct Marks {
         const char* holders;
-        const char* release;
+        std::vector<const char*> release;  // each with the holder bound
     };
     static const Marks tables[] = {
-        {"select distinct modify from inventory where modify <> 0 and (unsaved = 0 or vno > 0 or "
-         "cr_note_no > 0)",
-         "update inventory set modify = 0 where modify = ? and (unsaved = 0 or vno > 0 or cr_note_no > 0)"},
-        {"select distinct modify from bills where modify <> 0 and (cash_no <> 0 or credit_no <> 0 or "
-         "counter_no <> 0 or debit_no <> 0)",
-         "update bills set modify = 0 where modify = ? and (cash_no <> 0 or credit_no <> 0 or counter_no <> 0 "
-         "or debit_no <> 0)"},
-        {"select distinct modify from daybok where modify <> 0",
-         "update daybok set modify = 0 where modify = ?"},
+        {"select distinct modify from inventory where modify <> 0",
+         {"delete from inventory where modify = ? and saved_entry <> 0",
+          "update inventory set modify = 0 where modify = ? and saved_entry = 0 and (unsaved = 0 or vno > 0 or "
+          "cr_note_no > 0)"}},
+        {"select distinct modify from bills where modify <> 0",
+         {"delete from bills where modify = ? and saved_bill > 0 and cash_no = 0 and credit_no = 0 and "
+          "counter_no = 0 and debit_no = 0",
+          "update bills set modify = 0 where modify = ? and (cash_no <> 0 or credit_no <> 0 or counter_no <> 0 "
+          "or debit_no <> 0)"}},
+        {"select distinct modify from daybok where modify <> 0", {"update daybok set modify = 0 where modify = ?"}},
     };
     bool all_ok = true;
     for (const Marks& t : tables) {
@@ -131,9 +134,9 @@ bool release_locked_data(Db& db)
         // which a log-on takes too: the sessions are read after it, so a
         // user who logs on meanwhile is either seen here or waits until his
         // marks are freed. A row another transaction gives to someone else
-        // meanwhile is read again by the update and left alone.
+        // meanwhile is read again by the statement and left alone.
         for (const int holder : holders) {
-            const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+            const auto release = [&](Db& d) {
                 lock_user_for_release(d, holder);
                 // Counted as the log-on counts them, the program's own dumps aside.
                 const bool at_work =
@@ -143,9 +146,21 @@ bool release_locked_data(Db& db)
                              {holder})
                         .isValid();
                 if (!at_work)
-                    d.run_sql(QString::fromLatin1(t.release), {holder});
-            });
-            all_ok = all_ok && tx.ok;
+                    for (const char* sql : t.release) d.run_sql(QString::fromLatin1(sql), {holder});
+            };
+            // Dropping a modification's drafts gives their stock back, which
+            // may meet a SAVE elsewhere in the other order: a deadlock is
+            // tried again (a row held by a live transaction is waited for
+            // once, as long as the lock timeout).
+            for (int tries = 1;; ++tries) {
+                const TxOutcome tx = run_in_transaction(db, retry_limit_once, release);
+                if (tx.ok)
+                    break;
+                if (tx.sqlstate != "40P01" || tries == retry_limit_bill_edit) {
+                    all_ok = false;
+                    break;
+                }
+            }
         }
     }
     return all_ok;

@@ -69,6 +69,7 @@ struct KeptScope {
         bill_sums = 32,           // each sale bill's units, sale value and cost from its lines (every bill)
         voucher_effects = 64,     // each voucher's effect on each account from the day book (every voucher)
         product_month_sums = 128, // each product's month of sale units and value from its lines (every product)
+        kept_summaries = bill_sums | voucher_effects | product_month_sums,
         all = 255,
     };
     int parts = all;

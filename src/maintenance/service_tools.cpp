@@ -175,7 +175,7 @@ StockRenumbered renumber_stock_codes(Db& db, long long first)
                                 "(select max(code) from inventory)) returning inv_code")
                            .toLongLong();
         out.changes.add("sequences", 1);
-        out.changes.also(restore_kept_figures(d, {KeptScope::bill_lines, {}, {}}));
+        out.changes.also(restore_kept_figures(d, {KeptScope::bill_lines | KeptScope::kept_summaries, {}, {}}));
     });
     return out;
 }
@@ -275,7 +275,8 @@ Changes convert_vat(Db& db)
         std::sort(products.begin(), products.end());
         products.erase(std::unique(products.begin(), products.end()), products.end());
         if (!products.isEmpty())
-            c.also(restore_kept_figures(d, {KeptScope::landed_costs | KeptScope::bill_lines, products, {}}));
+            c.also(restore_kept_figures(
+                d, {KeptScope::landed_costs | KeptScope::bill_lines | KeptScope::kept_summaries, products, {}}));
     });
     return c;
 }

@@ -1,5 +1,6 @@
 #include "stock_repairs.h"
 
+#include "core/kept_summaries.h"
 #include "core/money.h"
 
 #include <QJsonArray>
@@ -29,7 +30,7 @@ Changes write_stock_past_triggers(Db& d, const QString& update, int kept_parts)
     c.add("inventory", long(written.size()));
     const QList<long long> products = distinct_codes(written, "mcode");
     if (!products.isEmpty())
-        c.also(restore_kept_figures(d, {kept_parts, products, {}}));
+        c.also(restore_kept_figures(d, {kept_parts | KeptScope::kept_summaries, products, {}}));
     return c;
 }
 
@@ -64,11 +65,29 @@ int count_stock_disagreements(Db& db)
                              "or m.cur_stk is distinct from s.units"));
 }
 
+int count_kept_summary_drifts(Db& db)
+{
+    long long n = 0;
+    for (const KeptSummary* k : {&bill_sums_summary, &voucher_effects_summary, &product_month_sums_summary})
+        n += run_count(db, kept_summary_differences(*k) +
+                               QString("select count(*) from (select distinct %1 from differ) x").arg(k->keys));
+    return int(n);
+}
+
+Changes mend_kept_summaries(Db& db)
+{
+    Changes c;
+    run_tool(db, [&](Db& d) { c = restore_kept_figures(d, {KeptScope::kept_summaries, {}, {}}); });
+    return c;
+}
+
 int count_batches_off_bills(Db& db)
 {
-    return int(run_count(db, "select count(*) from inventory i left join (select invt_ref, sum(sqty) as sold "
-                             "from bills group by invt_ref) b on b.invt_ref = i.code where coalesce(i.a_sqty, 0) <> "
-                             "inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(b.sold, 0)"));
+    return int(run_count(db, "select count(*) from inventory i left join (select invt_ref, "
+                             "sum(bills_units_taken(sqty, saved_units)) as sold from bills group by invt_ref) b "
+                             "on b.invt_ref = i.code where coalesce(i.a_sqty, 0) <> case when "
+                             "coalesce(i.saved_entry, 0) <> 0 then 0 else inventory_full_units(i.op, i.p_sqty, "
+                             "i.p_fqty, i.packing) - coalesce(b.sold, 0) end"));
 }
 
 Changes set_reference_rows_purchases(Db& db)

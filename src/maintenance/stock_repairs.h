@@ -23,6 +23,13 @@ int count_stock_disagreements(Db& db);
 // took in less what the bill lines took from them.
 int count_batches_off_bills(Db& db);
 
+// "Check Cur Stk Trigger" goes on to the summaries the triggers keep
+// (`bill_sums`, `voucher_effects`, `product_month_sums`): the rows that
+// differ from what their lines and day-book rows give, and each written
+// anew through its refill, in one transaction.
+int count_kept_summary_drifts(Db& db);
+Changes mend_kept_summaries(Db& db);
+
 // "Set op=3 Where Qty=0": the reference stock rows (negative codes) become
 // purchases, their units left where they are.
 Changes set_reference_rows_purchases(Db& db);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <set>
@@ -250,6 +251,7 @@ public:
     {
         page_ = in.page_mm.isEmpty() ? QSizeF(t_.page_width, t_.page_height) : in.page_mm;
         levels_ = int(t_.groups.size());
+        find_printed_places();
     }
 
     // Sorts and groups the records, then measures them: the page count, the
@@ -445,10 +447,20 @@ public:
         values.reserve(size_t(e - b));
         // Read grouped, a row holds its records' total already: the totals
         // of the rows are the total of the records (and their counts add up).
+        // Each row is a line the report prints: a sum printed to fewer places
+        // than it holds is taken as printed, so that a total is the sum of
+        // its printed rows and a row's difference of two printed sums is the
+        // difference printed.
         const Rollup& rollup = in_.data.rollup;
         const auto pre = rollup.active() ? rollup.columns.find({fn, arg.get()}) : rollup.columns.end();
         if (pre != rollup.columns.end()) {
-            for (int r = b; r < e; ++r) values.push_back(rows_.at(size_t(r), pre->second));
+            const auto places = fn == "sum" ? printed_places_.find(arg.get()) : printed_places_.end();
+            for (int r = b; r < e; ++r) {
+                const Value v = rows_.at(size_t(r), pre->second);
+                values.push_back(places != printed_places_.end() && v.kind() == Value::Kind::number
+                                     ? Value::of_number(round_to(v.as_number(), places->second))
+                                     : v);
+            }
             if (fn == "count") {
                 std::int64_t c = 0;
                 for (const Value& v : values) c += v.is_null() ? 0 : v.as_int();
@@ -459,9 +471,42 @@ public:
             if (rollup.active())
                 throw FormulaError(fn.toUpper() + " WAS NOT READ WITH THE GROUPS", arg ? arg->pos : -1);
             const int saved = cur_;
-            for (int r = b; r < e; ++r) {
-                cur_ = r;
-                values.push_back(evaluate(arg, *this));
+            const auto places = fn == "sum" ? printed_places_.find(arg.get()) : printed_places_.end();
+            if (places == printed_places_.end()) {
+                for (int r = b; r < e; ++r) {
+                    cur_ = r;
+                    values.push_back(evaluate(arg, *this));
+                }
+            } else {
+                // Read line by line, the printed rows are the records (where
+                // a detail band prints) or the groups of the finest level that
+                // prints: each row's sum is taken as printed, as when read grouped.
+                for (int r = b; r < e;) {
+                    int end = r + 1;
+                    if (row_level_ < levels_) {
+                        const size_t level = size_t(row_level_);
+                        end = std::min(e, inst_[level][size_t(inst_of_row_[level][size_t(r)])].end);
+                    }
+                    Money row;
+                    bool numbers = false, any = false;
+                    std::int64_t whole = 0;
+                    for (; r < end; ++r) {
+                        cur_ = r;
+                        const Value x = evaluate(arg, *this);
+                        if (x.is_null())
+                            continue;
+                        if (!x.is_numeric())
+                            throw FormulaError(fn.toUpper() + " NEEDS NUMBERS", arg ? arg->pos : -1);
+                        any = true;
+                        numbers = numbers || x.kind() != Value::Kind::integer;
+                        if (x.kind() == Value::Kind::integer)
+                            whole += x.as_int();
+                        row += x.as_number();
+                    }
+                    if (any)
+                        values.push_back(numbers ? Value::of_number(round_to(row, places->second))
+                                                 : Value::of_int(whole));
+                }
             }
             cur_ = saved;
         }
@@ -1206,6 +1251,68 @@ private:
     int total_pages_ = 0;
     std::map<std::tuple<const Node*, QString, int, int>, Value> cache_;
     QElapsedTimer since_progress_;  // since the progress was last told
+    // Per argument of a Sum a field prints, the fewest places a field
+    // printing it shows (a number without a format shows two).
+    std::map<const Node*, int> printed_places_;
+
+    static Money round_to(Money m, int places)
+    {
+        if (places >= 4)
+            return m;
+        std::int64_t step = 1;
+        for (int i = places; i < 4; ++i) step *= 10;
+        const std::int64_t u = m.units();
+        const std::int64_t q = (u >= 0 ? u + step / 2 : u - step / 2) / step;
+        return Money::from_units(q * step);
+    }
+
+    // The level whose groups are the rows the report prints: the records
+    // where a detail band prints, else the finest group a band prints.
+    int row_level_ = 0;
+
+    void find_printed_places()
+    {
+        row_level_ = -1;
+        for (const Band& band : t_.bands) {
+            const bool prints = std::any_of(band.items.begin(), band.items.end(),
+                                            [](const Item& i) { return i.kind == Item::Kind::field; });
+            if (!prints)
+                continue;
+            if (band.kind == Band::Kind::detail)
+                row_level_ = levels_;
+            else if (band.kind == Band::Kind::group_header || band.kind == Band::Kind::group_footer)
+                row_level_ = std::max(row_level_, t_.group_index(band.group));
+        }
+        if (row_level_ < 0)
+            row_level_ = levels_;
+        std::function<void(const NodePtr&, int, int)> walk = [&](const NodePtr& n, int places, int depth) {
+            if (!n || depth > 64)
+                return;
+            if (n->kind == Node::Kind::formula) {
+                const auto f = in_.formulas.find(n->name);
+                if (f != in_.formulas.end())
+                    walk(f->second, places, depth + 1);
+                return;
+            }
+            if (n->kind == Node::Kind::call && n->name == "sum" && !n->args.empty()) {
+                const auto [it, added] = printed_places_.emplace(n->args[0].get(), places);
+                if (!added)
+                    it->second = std::min(it->second, places);
+            }
+            for (const NodePtr& a : n->args) walk(a, places, depth);
+        };
+        for (const Band& band : t_.bands)
+            for (const Item& item : band.items) {
+                if (item.kind != Item::Kind::field)
+                    continue;
+                const int dot = item.format.indexOf('.');
+                const bool numeric = item.format.isEmpty() || item.format.startsWith('0') ||
+                                     item.format.startsWith('#');
+                if (!numeric)
+                    continue;
+                walk(item.expr, item.format.isEmpty() ? 2 : dot < 0 ? 0 : int(item.format.size() - dot - 1), 0);
+            }
+    }
 };
 
 }  // namespace

@@ -140,9 +140,14 @@ QVariant line_vdate(const StockInMember& m, const EntryHeader& h, const StockLin
 
 // ---- Stored lines ----
 
+// A draft of a saved entry under modification reads as the entry's line:
+// its voucher and note numbers the entry's, its stock the saved row's.
 const QString stored_line_select =
-    "select i.*, i.xmin::text as row_version, m.mname from inventory i "
-    "left join medicines m on m.mcode = i.mcode ";
+    "select i.*, i.xmin::text as row_version, m.mname, e.cr_note_no as entry_note, "
+    "(select x.a_sqty from inventory x where x.code = i.saved_row and i.saved_row <> 0) as saved_a_sqty "
+    "from inventory i left join medicines m on m.mcode = i.mcode "
+    "left join lateral (select x.vno, max(x.cr_note_no) as cr_note_no from inventory x where i.saved_entry <> 0 "
+    "and x.vno = i.saved_entry and x.op = i.op and x.saved_entry = 0 group by x.vno) e on true ";
 
 StoredLine stored_line(const Recordset& rs, const StockInMember& m)
 {
@@ -163,6 +168,12 @@ StoredLine stored_line(const Recordset& rs, const StockInMember& m)
     s.p_sqty = as_int(rs["p_sqty"]);
     s.p_fqty = as_int(rs["p_fqty"]);
     s.a_sqty = as_int(rs["a_sqty"]);
+    if (as_long(rs["saved_entry"]) != 0) {
+        s.vno = as_long(rs["saved_entry"]);
+        if (m.bill_no_column == "cr_note_no")
+            s.bill_no = rs.text("entry_note");
+        s.a_sqty = as_int(rs["saved_a_sqty"]);
+    }
     s.p_rate = Money::from_variant(rs["p_rate"]);
     s.p_tax = Money::from_variant(rs["p_tax"]);
     s.mrp = Money::from_variant(rs["mrp"]);
@@ -535,7 +546,14 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
                 cv.add("unsaved", m.op);
             cv.add("modify", m.drafts.marked ? user_id : 0);
             cv.add("userid", user_id);
-            cv.add("vno", qlonglong(h.vno));
+            // A line added to a saved entry under modification is a draft of
+            // it, without stock, until its SAVE.
+            if (m.drafts.marked && h.vno > 0) {
+                cv.add("vno", 0);
+                cv.add("saved_entry", qlonglong(h.vno));
+            } else {
+                cv.add("vno", qlonglong(h.vno));
+            }
             if (m.party == PartyKind::supplier)
                 cv.add("supcode", qlonglong(h.supcode));
             switch (m.add_bill_date) {
@@ -611,7 +629,10 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                 "select p_sqty, p_fqty, a_sqty, mcode, supcode, ord_no, "
                 "inventory_full_units(op, p_sqty, p_fqty, packing) as full_units, "
                 "inventory_full_units(?::smallint, ?, ?, ?) as new_units, "
-                "(select mname from medicines where mcode = ?) as new_name, xmin::text as row_version, " +
+                "(select mname from medicines where mcode = ?) as new_name, xmin::text as row_version, "
+                "saved_entry, (select inventory_full_units(x.op, x.p_sqty, x.p_fqty, x.packing) - x.a_sqty "
+                "from inventory x where x.code = inventory.saved_row and inventory.saved_row <> 0) as saved_sold, "
+                "(select x.a_sqty from inventory x where x.code = inventory.saved_row) as saved_a_sqty, " +
                     held_line_test(m) + " as held from inventory where code = ? for update",
                 QVariantList{m.op, line.p_sqty, line.p_fqty, line.packing, qlonglong(line.mcode)} +
                     held_line_params(m, user_id) + QVariantList{qlonglong(code)});
@@ -639,9 +660,14 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             // Units as the data file counts them for the row's kind.
             const long long full = rs["full_units"].toLongLong();
             const long long in_stock = as_int(rs["a_sqty"]);
+            // A draft of a saved entry holds no stock: what is sold is the
+            // saved row's it stands for (none for a line added to the entry).
+            const bool draft_of_saved = as_long(rs["saved_entry"]) != 0;
+            const long saved_sold = as_long(rs["saved_sold"]);
+            const long saved_a_sqty = as_long(rs["saved_a_sqty"]);
             sold = 0;
-            if (in_stock != full) {
-                sold = static_cast<int>(full - in_stock);
+            if (draft_of_saved ? saved_sold != 0 : in_stock != full) {
+                sold = static_cast<int>(draft_of_saved ? saved_sold : full - in_stock);
                 if (line.mcode != old_mcode)
                     throw Refusal{
                         "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. "
@@ -680,7 +706,7 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
                            " where code = ? returning a_sqty, xmin::text as row_version",
                        values)
                     .front();
-            a_sqty = as_long(written.value("a_sqty"));
+            a_sqty = draft_of_saved ? saved_a_sqty : as_long(written.value("a_sqty"));
             version = written.value("row_version").toString();
             if (order_mode && !m.adding.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
@@ -711,9 +737,14 @@ DeleteResult delete_stock_line(Db& db, const StockInMember& m, long code, int us
     DeleteResult result = DeleteResult::failed;
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+            // A draft of a saved entry is unsold while the saved row it
+            // stands for is (a line added to the entry always is).
             Recordset rs = d.open_query(
-                "select inventory_full_units(op, p_sqty, p_fqty, packing) as pqty, a_sqty as aqty, p_sqty, "
-                "p_fqty, mcode, supcode, ord_no, " +
+                "select case when saved_entry <> 0 then coalesce((select inventory_full_units(x.op, x.p_sqty, "
+                "x.p_fqty, x.packing) from inventory x where x.code = inventory.saved_row), 0) else "
+                "inventory_full_units(op, p_sqty, p_fqty, packing) end as pqty, case when saved_entry <> 0 then "
+                "coalesce((select x.a_sqty from inventory x where x.code = inventory.saved_row), 0) else a_sqty end "
+                "as aqty, p_sqty, p_fqty, mcode, supcode, ord_no, " +
                     held_line_test(m) + " as held from inventory where code = ? for update",
                 held_line_params(m, user_id) + QVariantList{qlonglong(code)});
             if (rs.eof()) {
@@ -845,6 +876,14 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
     const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
         out.lines.clear();
         out.result = OpenResult::refused;
+        // The drafts' keys are taken first, as every writer of a line takes
+        // its key before it touches a stock row: a sale from one of the
+        // entry's batches then never waits for this while holding the key.
+        const long long rows_seen =
+            d.scalar("select count(*) from inventory i where " + rows, {qlonglong(key), m.op}).toLongLong();
+        const long long base =
+            d.scalar("update sequences set inv_code = inv_code + ? returning inv_code - ?", {rows_seen, rows_seen})
+                .toLongLong();
         // The rows are locked before their marks are read: a workstation
         // that chose the same entry waits here and then sees the first one's
         // marks, so only one of them takes it.
@@ -861,10 +900,27 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
             out.lines.clear();
             return;
         }
+        if (qlonglong(out.lines.size()) != rows_seen)
+            throw DbError("40001", "the entry's rows changed while it was opened");
+        // The saved rows are held as saved; the screen works on draft copies
+        // of them beside them, which hold no stock, until SAVE.
         QString marked = rows;
         marked.replace("i.", "");
-        d.run_sql("update inventory set modify = ?, unsaved = ? where " + marked,
-                  {user_id, m.op, qlonglong(key), m.op});
+        const long entry = out.lines.front().vno;
+        d.run_sql("update inventory set modify = ? where " + marked, {user_id, qlonglong(key), m.op});
+        d.run_sql(
+            "with s as (select i.code, row_number() over (order by i.code) as n from inventory i where " + rows +
+                ") insert into inventory select (jsonb_populate_record(i, jsonb_build_object('code', ?::bigint + "
+                "s.n, 'vno', 0, 'cr_note_no', 0, 'bills_code', 0, 'unsaved', ?::int, 'modify', ?::int, "
+                "'saved_entry', ?::int, 'saved_row', i.code, 'a_sqty', 0))).* "
+                "from s join inventory i on i.code = s.code order by s.n",
+            {qlonglong(key), m.op, base, m.op, user_id, qlonglong(entry)});
+        out.lines.clear();
+        for (Recordset rs = d.open_query(stored_line_select +
+                                             "where i.modify = ? and i.saved_entry = ? and i.op = ? order by i.code",
+                                         {user_id, qlonglong(entry), m.op});
+             !rs.eof(); rs.move_next())
+            out.lines.push_back(stored_line(rs, m));
         out.result = OpenResult::opened;
     });
     if (!tx.ok) {
@@ -872,6 +928,38 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
         out.result = OpenResult::failed;
     }
     return out;
+}
+
+bool cancel_saved_entry(Db& db, const StockInMember& m, long vno, int user_id)
+{
+    if (vno <= 0)
+        return true;
+    return run_in_transaction(db, retry_limit_once, [&](Db& d) {
+               // What the drafts booked on orders goes back to what the saved
+               // rows booked.
+               for (const QVariantMap& r :
+                    d.rows("select c.ord_no, c.mcode, c.supcode, c.p_sqty, c.p_fqty, s.ord_no as s_ord_no, "
+                           "s.mcode as s_mcode, s.supcode as s_supcode, s.p_sqty as s_qty, s.p_fqty as s_fqty "
+                           "from inventory c left join inventory s on s.code = c.saved_row and c.saved_row <> 0 "
+                           "where c.modify = ? and c.saved_entry = ? and c.op = ? for update of c",
+                           {user_id, qlonglong(vno), m.op})) {
+                   const auto book = [&](const char* ord, const char* mcode, const char* sup, const char* q,
+                                         const char* f, int sign) {
+                       if (r.value(ord).toLongLong() > 0)
+                           d.run_sql("update order_tbl set sup_qty1 = sup_qty1 + ?, sup_fqty1 = sup_fqty1 + ? "
+                                     "where mcode = ? and ord_no = ? and supcode = ?",
+                                     {sign * r.value(q).toInt(), sign * r.value(f).toInt(), r.value(mcode),
+                                      r.value(ord), r.value(sup)});
+                   };
+                   book("ord_no", "mcode", "supcode", "p_sqty", "p_fqty", -1);
+                   book("s_ord_no", "s_mcode", "s_supcode", "s_qty", "s_fqty", 1);
+               }
+               d.run_sql("delete from inventory where modify = ? and saved_entry = ? and op = ?",
+                         {user_id, qlonglong(vno), m.op});
+               d.run_sql("update inventory set modify = 0 where vno = ? and op = ? and saved_entry = 0 and modify = ?",
+                         {qlonglong(vno), m.op, user_id});
+           })
+        .ok;
 }
 
 }  // namespace tarvo::stock_in

@@ -192,6 +192,17 @@ struct OpenedEntry {
 // user's draft, in one transaction; refused when there is none or any is
 // held (modify not 0), which also covers two workstations choosing the same
 // entry at once.
+//
+// The saved rows stay as saved, held by the user; the lines are draft
+// copies beside them (`saved_entry` the entry's voucher number, `saved_row`
+// the row each stands for) that hold no stock. SAVE writes each draft into
+// its saved row, deletes the saved rows no draft stands for and brings the
+// lines added to the entry into it, in its one transaction.
 OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_id);
+
+// Ends the modification of the saved entry `vno` without SAVE: its drafts
+// go (what they booked on orders back to the saved rows' bookings) and its
+// saved rows are free again, as saved. False when it could not be written.
+bool cancel_saved_entry(Db& db, const StockInMember& m, long vno, int user_id);
 
 }  // namespace tarvo::stock_in

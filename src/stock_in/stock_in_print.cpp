@@ -1,6 +1,10 @@
 #include "stock_in_print.h"
 
+#include "class_totals.h"
 #include "core/db.h"
+#include "core/shared_state.h"
+#include "core/work_tables.h"
+#include "line_amounts.h"
 #include "core/money.h"
 #include "report/bill_printers.h"
 #include "report/printing.h"
@@ -195,6 +199,42 @@ void set_voucher_formulas(FormulaSet& f, const std::vector<PostingRow>& rows, lo
 
 }  // namespace
 
+void fill_purchase_lines(Db& db, long vno, int op, int vat_scheme, bool four_is_low)
+{
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& t) {
+        recreate_work_table(t, "pur_prt");
+        QStringList codes, values, low, high;
+        for (Recordset rs = t.open_query("select code, p_sqty, p_fqty, p_rate, p_tax, disc, schm_disc, tax_type, "
+                                         "mrp, mrp_in from inventory where vno = ? and op = ? order by code",
+                                         {qlonglong(vno), op});
+             !rs.eof(); rs.move_next()) {
+            LineAmountInputs in;
+            in.tax_type = int(rs.integer("tax_type"));
+            in.qty = int(rs.integer("p_sqty"));
+            in.fqty = int(rs.integer("p_fqty"));
+            in.mrp_for_tax = Money::from_variant(rs["mrp"]);
+            in.p_rate = Money::from_variant(rs["p_rate"]);
+            in.p_tax = Money::from_variant(rs["p_tax"]);
+            in.disc = Money::from_variant(rs["disc"]);
+            in.schm_disc = Money::from_variant(rs["schm_disc"]);
+            AmountCells cells;
+            compute_line_amounts(cells, in, UntaxedRule::tax_zero);
+            const Money mrp = (Money::from_variant(rs["mrp_in"]) * Money::whole(in.qty + in.fqty)).round2();
+            const SummaryRow cls = class_of_rate(vat_scheme, in.p_tax, four_is_low);
+            codes << QString::number(rs.integer("code"));
+            values << cells[amt_total];
+            low << (cls == sum_low ? mrp : Money{}).fmt2();
+            high << (cls == sum_high ? mrp : Money{}).fmt2();
+        }
+        t.run_sql("insert into pur_prt (code, value, mrp_low, mrp_high) select * from unnest(?::int[], "
+                  "?::numeric[], ?::numeric[], ?::numeric[])",
+                  {"{" + codes.join(',') + "}", "{" + values.join(',') + "}", "{" + low.join(',') + "}",
+                   "{" + high.join(',') + "}"});
+    });
+    if (!tx.ok)
+        throw DbError(tx.sqlstate, tx.message);
+}
+
 Formulas purchase_print_formulas(Db& db, long vno, long supplier)
 {
     const std::vector<PostingRow> rows = read_postings(db, vno);
@@ -227,6 +267,13 @@ ReportResult print_stock_entry(SharedState& state, const StockInMember& m, long 
     Formulas formulas;
     if (m.printing.postings)
         formulas = purchase_print_formulas(state.conn, vno, supplier);
+    try {
+        fill_purchase_lines(state.conn, vno, m.op, state.vat_scheme, m.summary.four_is_low);
+    } catch (const DbError& e) {
+        ReportResult r;
+        r.error = e.message();
+        return r;
+    }
     return run_report(state, stock_entry_print_run(m, vno, std::move(formulas)));
 }
 

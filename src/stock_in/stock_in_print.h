@@ -22,6 +22,12 @@ using Formulas = std::vector<std::pair<QString, QString>>;
 // the purchase voucher's rows ("PR"), then the returns ("DN"). A formula
 // whose row is missing is left out (the template keeps its own text),
 // except the four additions and deductions, which then read 0.
+// The printed entry's lines into the work table `pur_prt` (a transaction of
+// its own): each line's value as the entry screen totals it, so that the
+// printed values add up to what its class rows post, and the M.R.P. of the
+// packs it brings in by its VAT class. Throws DbError when it cannot.
+void fill_purchase_lines(Db& db, long vno, int op, int vat_scheme, bool four_is_low);
+
 Formulas purchase_print_formulas(Db& db, long vno, long supplier);
 
 // The run PRINT makes for an entry: the member's template, the entry's

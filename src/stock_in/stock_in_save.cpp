@@ -6,6 +6,8 @@
 #include "posting_rows.h"
 
 #include <QStringList>
+#include <map>
+#include <set>
 
 namespace tarvo::stock_in {
 
@@ -68,6 +70,87 @@ void post_box(Db& d, const PostingBox& b, const StockDocument& doc, long vno)
 // A line the entry no longer holds: nothing of the save may stay.
 struct LineLost {};
 
+// The columns a draft of a saved entry writes into the saved row it stands
+// for: all but the row's key, numbers, stock and marks (the stock moves by
+// the change of its quantities, keeping what was sold).
+QString draft_columns(Db& d)
+{
+    QStringList columns;
+    for (const QVariantMap& r :
+         d.rows("select attname::text as name from pg_attribute where attrelid = 'public.inventory'::regclass "
+                "and attnum > 0 and not attisdropped order by attnum")) {
+        const QString name = r.value("name").toString();
+        static const QStringList kept = {"code",      "vno",        "a_sqty",      "modify",    "unsaved",
+                                         "saved_entry", "saved_row", "cr_note_no", "bills_code", "time_stamp"};
+        if (!kept.contains(name) && is_safe_identifier(name))
+            columns << quote_identifier(name);
+    }
+    return columns.join(", ");
+}
+
+// A saved entry under modification, at its SAVE: the saved rows the
+// screen no longer shows (neither themselves nor a draft standing for them)
+// go, unsold only; each draft standing for a saved row is written into it
+// and goes; the lines added to the entry join it; drafts of the entry the
+// screen does not show go. Returns the codes to stamp (the saved rows' for
+// the drafts that stood for them) and notes the saved ones.
+std::vector<long> write_modification(Db& d, const StockInMember& m, long vno, int user_id,
+                                     const std::vector<long>& codes, std::set<long>& saved)
+{
+    if (vno <= 0)
+        return codes;
+    std::map<long, long> draft_of;
+    for (const QVariantMap& r : d.rows("select code, saved_row from inventory where modify = ? and saved_entry = ? "
+                                       "and op = ? order by code for update",
+                                       {user_id, qlonglong(vno), m.op}))
+        draft_of[long(r.value("code").toLongLong())] = long(r.value("saved_row").toLongLong());
+    if (draft_of.empty())
+        return codes;
+    const std::set<long> listed(codes.begin(), codes.end());
+    std::set<long> shown = listed;
+    for (long code : codes)
+        if (const auto it = draft_of.find(code); it != draft_of.end() && it->second != 0)
+            shown.insert(it->second);
+    for (const QVariantMap& r :
+         d.rows("select code, inventory_full_units(op, p_sqty, p_fqty, packing) - a_sqty as sold from inventory "
+                "where vno = ? and op = ? and saved_entry = 0 and modify = ? order by code for update",
+                {qlonglong(vno), m.op, user_id})) {
+        const long code = long(r.value("code").toLongLong());
+        if (listed.count(code))
+            saved.insert(code);  // listed as it stands: stamped as the user's held row
+        if (shown.count(code))
+            continue;
+        if (r.value("sold").toLongLong() != 0)
+            throw DbError("TV008", "a line taken out of the entry has been sold from");
+        d.run_sql("delete from inventory where code = ?", {r.value("code")});
+    }
+    const QString columns = draft_columns(d);
+    std::vector<long> out;
+    for (long code : codes) {
+        const auto it = draft_of.find(code);
+        if (it == draft_of.end() || it->second == 0) {
+            out.push_back(code);
+            continue;
+        }
+        if (d.run_sql("update inventory s set (" + columns + ") = (select " + columns +
+                          " from inventory x where x.code = ?) where s.code = ? and s.modify = ?",
+                      {qlonglong(code), qlonglong(it->second), user_id}) != 1)
+            throw DbError("02000", "the saved row of line " + QString::number(code) + " is no longer held");
+        d.run_sql("delete from inventory where code = ?", {qlonglong(code)});
+        out.push_back(it->second);
+        saved.insert(it->second);
+    }
+    for (const auto& [code, row] : draft_of)
+        if (!listed.count(code) && row != 0)
+            d.run_sql("delete from inventory where code = ?", {qlonglong(code)});
+    for (const auto& [code, row] : draft_of)
+        if (row == 0)
+            d.run_sql(listed.count(code) ? "update inventory set saved_entry = 0 where code = ?"
+                                         : "delete from inventory where code = ?",
+                      {qlonglong(code)});
+    return out;
+}
+
 void stamp_saved_lines(Db& d, const StockInMember& m, const StockDocument& doc, long vno, int user_id,
                        long number = 0)
 {
@@ -98,11 +181,16 @@ void stamp_saved_lines(Db& d, const StockInMember& m, const StockDocument& doc, 
     // A numbered note stamps only the lines that are still the user's
     // drafts: a return that a sale bill of the same user has meanwhile
     // numbered is that bill's, and would otherwise be numbered twice.
-    const bool own_drafts_only = m.numbering == Numbering::taken_in_save;
-    const QString sql = "update inventory set " + cv.update_set() +
-                        (own_drafts_only ? " where code = ? and op = ? and unsaved = ? and modify = ?"
-                                         : " where code = ? and op = ? and (modify = ? or modify = 0)");
-    for (long code : doc.line_codes) {
+    std::set<long> saved;
+    const std::vector<long> codes = write_modification(d, m, doc.header.vno, user_id, doc.line_codes, saved);
+    const QString own_sql = "update inventory set " + cv.update_set() +
+                            " where code = ? and op = ? and unsaved = ? and modify = ?";
+    const QString any_sql =
+        "update inventory set " + cv.update_set() + " where code = ? and op = ? and (modify = ? or modify = 0)";
+    for (long code : codes) {
+        // A saved row the entry's draft was written into is the user's held row.
+        const bool own_drafts_only = m.numbering == Numbering::taken_in_save && !saved.count(code);
+        const QString& sql = own_drafts_only ? own_sql : any_sql;
         QVariantList values = cv.values;
         values << qlonglong(code) << m.op;
         if (own_drafts_only)

@@ -19,7 +19,8 @@ constexpr int analyse_above_rows = 500;
 // The bill lines on each batch dated on or after the day after the as-on
 // date: the units the batch still held at its end, beyond what it holds now.
 const char* const later_sales =
-    "left join (select invt_ref, sum(sqty) as later from bills where inv_date >= ? group by invt_ref) b "
+    "left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as later from bills "
+    "where inv_date >= ? group by invt_ref) b "
     "on b.invt_ref = i.code ";
 
 FillResult fill_work_table(Db& db, const QString& table, const QString& joined, const QString& insert,

@@ -64,7 +64,7 @@ Narrations load_narrations(Db& db, const VoucherMember& m)
 }
 
 const char* const closing_balance_column =
-    "coalesce(a.opbal, 0) + coalesce((select sum(d.amount) from daybok d where d.recact = a.code), 0) "
+    "coalesce(a.opbal, 0) + coalesce(a.un_opbal, 0) + coalesce((select sum(d.amount) from daybok d where d.recact = a.code), 0) "
     "- coalesce((select sum(d.amount) from daybok d where d.payact = a.code), 0) as clos_bal";
 
 bool account_takes_bills(Db& db, long account)

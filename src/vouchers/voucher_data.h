@@ -67,9 +67,9 @@ PartyPanel read_party_panel(Db& db, long account, bool any_account = false);
 bool account_takes_bills(Db& db, long account);
 
 // The column `clos_bal` of a query of `ledger_acts a`: the account's
-// closing balance as the day book has it (debit positive), its opening
-// balance and every row since, the figure the ledger and the trial balance
-// show.
+// closing balance as the day book has it (debit positive): its accounted
+// and unaccounted openings and every row since, the figure the ledger zoom
+// closes at with "All" entries.
 extern const char* const closing_balance_column;
 
 // The number fields a cash or bank account takes, by its own group.

@@ -12,14 +12,12 @@ namespace tarvo::vouchers {
 namespace {
 
 // One statement reads the opening balance and every voucher touching the
-// account in the period (its net to the account over all its rows, those
-// dated outside the period too; the option and the voucher type choose only
-// which vouchers are listed), writes them to
-// `ledger_prt` (the opening row, a row per voucher and a narration row
-// after each voucher that has one) and returns them with the running
-// balance, so the screen and the work table cannot differ.
-// The account's rows are read once: those of the period, then those outside
-// it of the same vouchers (none, mostly: a voucher's rows share its day).
+// account in the period (its net to the account over its rows of the
+// period, whatever their option: the opening holds those dated before it;
+// the option and the voucher type choose only which vouchers are listed),
+// writes them to `ledger_prt` (the opening row, a row per voucher and a
+// narration row after each voucher that has one) and returns them with the
+// running balance, so the screen and the work table cannot differ.
 // The values are inlined (`not materialized`) so that the server plans the
 // account's rows by the account's own counts; read through a kept row of
 // values it guessed a hundred rows and looked up each voucher's rows by its
@@ -29,24 +27,13 @@ with p as not materialized (
     select ?::integer as act, ?::date as d0, ?::date as d1, ?::integer as opt, ?::text as op_type,
            ?::boolean as by_type, ?::numeric as opening, nullif(?::text, '') as vt
 ),
-a as (
+b as (
     select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration, d.rec_no, d.pur_bill_no, d.unact,
            case when d.recact = p.act then d.amount else 0 end
              - case when d.payact = p.act then d.amount else 0 end as amount
       from daybok d, p
      where (d.recact = p.act or d.payact = p.act)
        and d.vdate >= p.d0 and (p.d1 is null or d.vdate <= p.d1)
-),
-b as (
-    select a.*, true as inside from a
-    union all
-    select d.vno, d.vdate, d.bill_no, d.chqno, d.v_type, d.narration, d.rec_no, d.pur_bill_no, d.unact,
-           case when d.recact = p.act then d.amount else 0 end
-             - case when d.payact = p.act then d.amount else 0 end, false
-      from daybok d, p
-     where (d.recact = p.act or d.payact = p.act)
-       and (d.vdate < p.d0 or d.vdate > p.d1 or d.vdate is null)
-       and d.vno in (select a.vno from a)
 ),
 v as (
     select d.vno,
@@ -59,7 +46,7 @@ v as (
            max(d.pur_bill_no) filter (where d.shown) as p_bill,
            sum(d.amount) as net
       from (select b.vno, b.vdate, b.bill_no, b.chqno, b.v_type, b.narration, b.rec_no, b.pur_bill_no, b.amount,
-                   b.inside and (p.opt < 0 or b.unact = p.opt) and (p.vt is null or b.v_type = p.vt) as shown
+                   (p.opt < 0 or b.unact = p.opt) and (p.vt is null or b.v_type = p.vt) as shown
               from b, p) d
      group by d.vno
     having bool_or(d.shown)

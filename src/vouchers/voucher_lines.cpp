@@ -333,22 +333,28 @@ AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_s
 
 DeleteResult delete_voucher_line(Db& db, long vno, int sl_no)
 {
-    bool found = false;
+    DeleteResult result = DeleteResult::failed;
     const TxOutcome tx = run_in_transaction(db, retry_limit_voucher_line, [&](Db& t) {
-        found = t.run_sql("delete from daybok where vno = ? and sl_no = ?", {qlonglong(vno), sl_no}) > 0;
-        // An advance other vouchers settled against is held for them: its
-        // serial negated, what they settled as its amount, nothing open.
-        t.run_sql(QString("update outstandings o set sl_no = -o.sl_no, "
-                          "ori_dr_amt = coalesce(o.ori_dr_amt, 0) - coalesce(o.dr_amt, 0), dr_amt = 0, "
-                          "ori_cr_amt = coalesce(o.ori_cr_amt, 0) - coalesce(o.cr_amt, 0), cr_amt = 0 "
-                          "where o.vno = ? and o.sl_no = ? and o.sl_no > 0 and o.adj_no = 0 and %1")
-                      .arg(settled_against),
-                  {qlonglong(vno), sl_no});
+        // The line's open row is locked first: a settlement made against it
+        // elsewhere either came before (and is seen) or waits for the Del.
+        const std::vector<QVariantMap> open = t.rows(
+            QString("select %1 as referenced from outstandings o where o.vno = ? and o.sl_no = ? and "
+                    "o.sl_no > 0 and o.adj_no = 0 for update")
+                .arg(settled_against),
+            {qlonglong(vno), sl_no});
+        for (const QVariantMap& o : open)
+            if (o.value("referenced").toBool()) {
+                result = DeleteResult::referenced;
+                return;
+            }
+        const bool found =
+            t.run_sql("delete from daybok where vno = ? and sl_no = ?", {qlonglong(vno), sl_no}) > 0;
         t.run_sql("delete from outstandings where vno = ? and sl_no = ?", {qlonglong(vno), sl_no});
+        result = found ? DeleteResult::deleted : DeleteResult::vanished;
     });
     if (!tx.ok)
         return DeleteResult::failed;
-    return found ? DeleteResult::deleted : DeleteResult::vanished;
+    return result;
 }
 
 bool voucher_holds_rows(Db& db, long vno)

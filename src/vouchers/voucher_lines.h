@@ -165,16 +165,18 @@ AddOutcome add_voucher_line(Db& db, const VoucherMember& m, long vno, int next_s
 
 enum class DeleteResult {
     deleted,
-    vanished,  // no such line any more (deleted on another workstation)
+    vanished,    // no such line any more (deleted on another workstation)
+    referenced,  // its advance is settled against by other vouchers: nothing deleted
     failed,
 };
 // Deletes the line's rows of both tables in one transaction; the data file
-// gives a settled bill its amount back. An advance other vouchers settled
-// against is held instead of deleted, so that they still name a row; the
-// line added again under the same voucher takes its place.
+// gives a settled bill its amount back. A line whose advance other vouchers
+// settled against is refused: the party's ledger and his open items would
+// part (those settlements would name a row no day-book row stands for).
 DeleteResult delete_voucher_line(Db& db, long vno, int sl_no);
-// The voucher holds an advance of a deleted line: its number stays on the
-// screen, so that the line added again comes back under it.
+// The voucher holds an advance of a line deleted by an older program
+// (its serial negated): its number stays on the screen, so that the line
+// added again comes back under it.
 bool voucher_holds_rows(Db& db, long vno);
 
 // ---- A saved voucher ----

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace tarvo::account_reports {
 namespace {
 
@@ -290,6 +292,42 @@ TEST_F(Books, LedgerPrintingRefusesBeforeBuildingAnything)
     const BookFill group = fill_ledger_print(state, r);
     EXPECT_EQ(template_relative_path(group.run), "acc_rpts/ledger_prt_standard_grp_s.rpt");
     EXPECT_EQ(codes("select act as code from ledger_op"), "160");
+}
+
+// A journal with a row dated the day before the period and rows of its
+// first day, and one with rows of the period's last day and of the day
+// after it: the zoom counts a voucher's rows of the period only (the
+// opening holds those before it), so for every account and period its
+// closing is the trial balance's.
+TEST_F(Books, TheZoomClosesAtTheTrialBalanceForVouchersStraddlingThePeriod)
+{
+    post(db(), 10, "2009-09-30", "JV", 33, 1, "1234.56", {{"sl_no", 1}, {"narration", "D'SOUZA'S RENT"}});
+    post(db(), 10, "2009-10-01", "JV", 1, 120, "2000", {{"sl_no", 2}});
+    post(db(), 10, "2009-10-01", "JV", 160, 1, "100000.75", {{"sl_no", 3}});
+    post(db(), 11, "2009-12-31", "JV", 120, 1, "500.25", {{"sl_no", 1}});
+    post(db(), 11, "2010-01-01", "JV", 1, 28, "12000000", {{"sl_no", 2}});
+    db().run_sql("update sequences set vno = 12");
+    const std::vector<std::pair<const char*, const char*>> periods = {
+        {"01/10/09", "31/03/10"}, {"01/10/09", "31/12/09"}, {"01/04/09", "30/09/09"}, {"01/01/10", "31/03/10"}};
+    int compared = 0;
+    for (const auto& [from, to] : periods) {
+        SCOPED_TRACE(std::string(from) + " - " + to);
+        ASSERT_FALSE(trial(from, to, TrialSelection::all_accounts).busy);
+        const QDate d0 = QDate::fromString(from, "dd/MM/yy").addYears(100);
+        const QDate d1 = QDate::fromString(to, "dd/MM/yy").addYears(100);
+        std::map<long, Money> closing;
+        for (const QVariantMap& r : db().rows("select code, op_bal + debit - credit as closing from trial_bal"))
+            closing[long(r["code"].toLongLong())] = Money::from_variant(r["closing"]);
+        ASSERT_FALSE(closing.empty());
+        for (const auto& [account, balance] : closing) {
+            const vouchers::LedgerView v =
+                show_zoom(state, zoom_request(account, LedgerOption::all, d0, d1, "ALL"));
+            ASSERT_TRUE(v.ok);
+            EXPECT_EQ(v.closing, balance) << "account " << account;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 20);
 }
 
 TEST_F(Books, LedgerZoomNetsEachVoucherAndShowsTheClosingBalance)

@@ -1,7 +1,8 @@
 // The summary rows of the cash book and of ledger printing, and the accounts
 // ledger printing keeps, against the day book read voucher by voucher: each
-// summarised voucher moves its account by the sum of all of its rows that
-// touch the account (those dated outside the period too), its balance runs
+// summarised voucher moves its account by the sum of its rows of the period
+// that touch the account (whatever their option: the opening holds those
+// dated before the period, the next period those after it), its balance runs
 // on from the opening, and an account is left out only when it opens at 0
 // and nothing moves it. The year has a shop's amounts: 12 crore of cash
 // sales on the year's first day, a purchase of 1,00,000.75 on its last, two
@@ -64,7 +65,7 @@ protected:
     };
 
     // The day book's rows of the period read one by one, and each voucher
-    // of the summarised types summed over all of its rows.
+    // of the summarised types summed over its rows of the period.
     Expected expected(const std::vector<long>& accounts, const QDate& from, const QDate& to,
                       const QStringList& summarised, LedgerOption option)
     {
@@ -89,7 +90,8 @@ protected:
                     continue;
                 Money effect;
                 for (const QVariantMap& all :
-                     db().rows("select recact, payact, amount from daybok where vno = ?", {qlonglong(vno)})) {
+                     db().rows("select recact, payact, amount from daybok where vno = ? and vdate between ? and ?",
+                               {qlonglong(vno), from, to})) {
                     if (all["recact"].toLongLong() == act)
                         effect += Money::from_variant(all["amount"]);
                     if (all["payact"].toLongLong() == act)
@@ -128,7 +130,7 @@ struct SummaryCase {
     LedgerOption option = LedgerOption::accounted;
 };
 
-TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
+TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByItsRowsOfThePeriod)
 {
     const SummaryCase cases[] = {
         {"cash book of the year", "01/04/09", "31/03/10", SummaryCase::cash_book, cash},
@@ -228,7 +230,8 @@ TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByAllItsRows)
 // The summary rows' statement as it was before it summed a voucher's rows in
 // one grouping, in paise: the period's values kept as a row, a voucher's
 // summarised rows grouped in decimals and its other rows of the period in a
-// second grouping. Every work-table row it wrote, every column, and the
+// second grouping (a voucher's rows outside the period left out, as the
+// opening holds them). Every work-table row it wrote, every column, and the
 // accounts it returned are the fill's.
 const char* const summary_in_two_groupings_sql = R"sql(
 with o as (select u.act, u.opening
@@ -272,12 +275,6 @@ y as (
      group by g.act, g.vno
 ),
 out as materialized (
-    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate < p.d0
-    union
-    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d, p where d.vdate >= p.d1
-    union
-    select d.code, d.vno, d.recact, d.payact, d.amount from daybok d where d.vdate is null
-    union
     select d.code, d.vno, d.recact, d.payact, d.amount
       from o join daybok d on d.recact = o.act, p
      where p.opt >= 0 and d.vdate >= p.d0 and d.vdate < p.d1 and d.unact is distinct from p.opt
@@ -453,8 +450,8 @@ TEST_F(BookSummaries, TheFillsArePlannedForTheirPeriodEveryTime)
 
 // The ledger zoom's statement as it read the vouchers before it read the
 // account's rows once (each voucher of the period looked up by its number
-// in a second reading): the zoom's lines and its work table are exactly
-// what it gave.
+// in a second reading, its net over the voucher's rows of the period): the
+// zoom's lines and its work table are exactly what it gave.
 const char* const zoom_by_voucher_sql = R"sql(
 with p as (
     select ?::integer as act, ?::date as d0, ?::date as d1, ?::integer as opt, ?::text as op_type,
@@ -478,6 +475,7 @@ v as (
                    and (p.opt < 0 or d.unact = p.opt) and (p.vt is null or d.v_type = p.vt) as shown
               from daybok d, p
              where (d.recact = p.act or d.payact = p.act)
+               and d.vdate >= p.d0 and (p.d1 is null or d.vdate <= p.d1)
                and d.vno in (select x.vno from daybok x, p
                               where (x.recact = p.act or x.payact = p.act)
                                 and x.vdate >= p.d0 and (p.d1 is null or x.vdate <= p.d1))) d

@@ -81,7 +81,8 @@ struct Draft {
     QString rate = "10";
     QString disc = "0";
     QString tax_rate = "5";
-    long bill_no = 0;  // a saved bill opened for modification
+    long bill_no = 0;  // the line of a saved bill
+    long saved_bill = 0;  // a draft of the saved bill under modification
     long vno = 0;
     QDate inv_date = QDate(2025, 6, 15);
     long invt_ref = 0;
@@ -97,11 +98,12 @@ inline long write_draft(Db& db, const Draft& d)
         t.run_sql(
             QString(
                 "insert into bills (code, op, modify, userid, instance, mcode, batch, exp_dt, sqty, rate, "
-                "disc, tax_rate, mrp_in, %1, vno, inv_date, invt_ref) "
-                "values (?, ?, ?, ?, ?, ?, 'B1', '2026-03-01', ?, ?, ?, ?, 50, ?, ?, ?, ?)")
+                "disc, tax_rate, mrp_in, %1, vno, inv_date, invt_ref, saved_bill) "
+                "values (?, ?, ?, ?, ?, ?, 'B1', '2026-03-01', ?, ?, ?, ?, 50, ?, ?, ?, ?, ?)")
                 .arg(column),
             {qlonglong(code), d.op, d.user, d.user, d.slot, qlonglong(d.mcode), d.qty, d.rate, d.disc,
-             d.tax_rate, qlonglong(d.bill_no), qlonglong(d.vno), d.inv_date, qlonglong(d.invt_ref)});
+             d.tax_rate, qlonglong(d.bill_no), qlonglong(d.vno), d.inv_date, qlonglong(d.invt_ref),
+             qlonglong(d.saved_bill)});
     });
     if (!tx.ok)
         throw DbError(tx.sqlstate, tx.message);

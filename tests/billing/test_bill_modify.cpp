@@ -115,16 +115,26 @@ TEST(ModifyStartTest, ABillOpenHereIsNotOpenedTwice)
     EXPECT_EQ(start.box->title, "TARVO");
 }
 
+// The claim holds every saved line for the user and the slot and writes a
+// draft copy of each beside it, in the saved lines' order: the slot shows
+// the drafts, the saved lines and the stock stay as saved.
 TEST_F(BillModify, TheClaimTakesEveryRowForTheUserAndTheSlot)
 {
     const std::vector<long> codes = saved_bill_120();
+    const long stock61 = a_sqty(61);
+    const long stock62 = a_sqty(62);
     const ClaimOutcome c = claim_saved_bill(db(), cashbill_member(), 120, 5, 1);
     ASSERT_EQ(c.kind, ClaimOutcome::claimed);
     EXPECT_EQ(
         number("select count(*) from bills where cash_no = 120 and vno = 5000 and op = 2 and modify = 5 "
                "and instance = 1"),
         5);
-    EXPECT_EQ(number("select count(*) from bills"), 5);
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 0 and vno = 0 and op = 2 and modify = 5 "
+                     "and instance = 1 and saved_bill = 120"),
+              5);
+    EXPECT_EQ(number("select count(*) from bills"), 10);
+    EXPECT_EQ(a_sqty(61), stock61);
+    EXPECT_EQ(a_sqty(62), stock62);
 
     EXPECT_EQ(c.bill.bill_no, 120);
     EXPECT_EQ(c.bill.vno, 5000);
@@ -134,7 +144,10 @@ TEST_F(BillModify, TheClaimTakesEveryRowForTheUserAndTheSlot)
     EXPECT_EQ(c.bill.party.doc_name, "DR JOSE");
     ASSERT_EQ(c.bill.lines.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(c.bill.lines[i].code, codes[i]) << "in code order";
+        EXPECT_GT(c.bill.lines[i].code, codes.back()) << "a draft";
+        EXPECT_EQ(number("select saved_units from bills where code = ?", {qlonglong(c.bill.lines[i].code)}),
+                  number("select sqty from bills where code = ?", {qlonglong(codes[i])}))
+            << "in code order";
         EXPECT_EQ(c.bill.lines[i].slot, 1);
     }
     // The class columns as stored (the update above wrote VAT 0.50 a unit),
@@ -234,14 +247,19 @@ TEST_F(BillModify, TwoWorkstationsNeverBothClaimABill)
             << round;
         EXPECT_EQ(kinds[0] == ClaimOutcome::claimed ? kinds[1] : kinds[0], ClaimOutcome::not_found);
         const int winner = kinds[0] == ClaimOutcome::claimed ? 5 : 6;
-        EXPECT_EQ(number("select count(*) from bills where modify = ? and instance = 1", {winner}), 5);
-        db().run_sql("update bills set modify = 0, instance = 0");
+        EXPECT_EQ(number("select count(*) from bills where modify = ? and instance = 1 and cash_no = 120", {winner}),
+                  5);
+        EXPECT_EQ(number("select count(*) from bills where modify = ? and instance = 1 and saved_bill = 120",
+                         {winner}),
+                  5);
+        ASSERT_TRUE(cancel_modification(db(), cashbill_member(), 120, winner, 1));
+        EXPECT_EQ(number("select count(*) from bills where modify <> 0 or cash_no = 0"), 0);
     }
 }
 
 // Opened, one line deleted and one added, saved: the bill keeps its number
-// and voucher number, nothing is drawn from sequences, the deleted line's
-// units are back in its batch.
+// and voucher number, nothing is drawn from sequences but the drafts' keys,
+// the deleted line's units are back in its batch at SAVE, not before.
 TEST_F(BillModify, SaveWritesTheBillBackUnderItsNumbers)
 {
     const std::vector<long> codes = saved_bill_120();
@@ -252,10 +270,12 @@ TEST_F(BillModify, SaveWritesTheBillBackUnderItsNumbers)
     take_claimed_bill(bill, 1, c.bill);
     bill.switch_slot("1");
 
-    ASSERT_TRUE(delete_sale_line(db(), cashbill_member(), bill, 1, codes[1], 5).done);
-    bill.remove(codes[1]);
-    EXPECT_EQ(a_sqty(62), before + 2);
-    const long added = write_draft(db(), {.user = 5, .slot = 1, .mcode = 7, .qty = 1, .invt_ref = 61});
+    const long cut = c.bill.lines[1].code;
+    ASSERT_TRUE(delete_sale_line(db(), cashbill_member(), bill, 1, cut, 5).done);
+    bill.remove(cut);
+    EXPECT_EQ(a_sqty(62), before) << "the saved line keeps its units until SAVE";
+    const long added =
+        write_draft(db(), {.user = 5, .slot = 1, .mcode = 7, .qty = 1, .saved_bill = 120, .invt_ref = 61});
 
     SaveRequest r;
     r.slot = 1;
@@ -271,7 +291,11 @@ TEST_F(BillModify, SaveWritesTheBillBackUnderItsNumbers)
     ASSERT_TRUE(save_bill(db(), cashbill_member(), r).ok);
 
     EXPECT_EQ(number("select count(*) from bills where cash_no = 120 and vno = 5000 and modify = 0"), 5);
-    EXPECT_EQ(number("select count(*) from bills where code = ?", {qlonglong(codes[1])}), 0);
+    EXPECT_EQ(number("select count(*) from bills"), 5) << "the saved lines went, the drafts took their place";
+    for (long code : codes)
+        EXPECT_EQ(number("select count(*) from bills where code = ?", {qlonglong(code)}), 0);
+    EXPECT_EQ(number("select count(*) from bills where saved_bill <> 0 or saved_units <> 0"), 0);
+    EXPECT_EQ(a_sqty(62), before + 2);
     EXPECT_EQ(number("select cash_bill_no from sequences"), 121);
     EXPECT_EQ(number("select vno from sequences"), 5002);
 }

@@ -5,6 +5,7 @@
 #include "billing/bill_save.h"
 #include "billing/figures.h"
 #include "billing_fixture.h"
+#include "modify_fixture.h"
 #include "core/msgbox.h"
 
 #include <gtest/gtest.h>
@@ -169,9 +170,10 @@ TEST_F(BillSave, APostingStepThatFailsUndoesTheSave)
 // return the user held from before stays pending.
 TEST_F(BillSave, ABillUnderModificationKeepsItsNumbers)
 {
-    const long a = write_draft(db(), {.slot = 2, .mcode = 7, .bill_no = 415, .vno = 900});
+    write_saved_line(db(), {.slot = 2, .mcode = 7, .bill_no = 415, .vno = 900});
+    const std::vector<long> drafts = open_for_modification(db(), cashbill_member(), 415, 5, 2);
     write_return(db(), 41, 5, 7, 2, "10", "5");
-    SaveRequest r = request(2, {a});
+    SaveRequest r = request(2, drafts);
     r.modified = true;
     r.bill_no = 415;
     r.vno = 900;

@@ -53,10 +53,11 @@ protected:
     {
         QStringList out;
         for (const QVariantMap& r :
-             db().rows("select code, sqty, disc, modify, instance, cash_no from bills order by code"))
-            out << QString("%1:%2:%3:%4:%5:%6")
+             db().rows("select code, sqty, disc, modify, instance, cash_no, saved_bill from bills order by code"))
+            out << QString("%1:%2:%3:%4:%5:%6:%7")
                        .arg(r["code"].toString(), r["sqty"].toString(), r["disc"].toString(),
-                            r["modify"].toString(), r["instance"].toString(), r["cash_no"].toString());
+                            r["modify"].toString(), r["instance"].toString(), r["cash_no"].toString(),
+                            r["saved_bill"].toString());
         out << "stock " + db().scalar("select a_sqty from inventory where code = 61").toString();
         return out.join(' ');
     }
@@ -124,13 +125,19 @@ TEST_F(HeldLines, ASavedBillReleasedAndClaimedElsewhereIsNoLongerTheFirstClerks)
         take_claimed_bill(screen_a, 1, a.bill);
         screen_a.switch_slot("1");
 
-        // The marks released, workstation B opens the same bill in its slot 2.
-        db().run_sql("update bills set modify = 0 where modify <> 0");
+        // The marks released as "Release Locked Data" releases a user gone
+        // (his drafts of the bill dropped, its saved lines freed),
+        // workstation B opens the same bill in its slot 2.
+        db().run_sql("with d as (delete from bills where saved_bill <> 0 and modify <> 0) "
+                     "update bills set modify = 0 where modify <> 0 and cash_no <> 0");
         Db b = file.open_another();
         ASSERT_EQ(claim_saved_bill(b, cashbill_member(), 120, clerk_b, 2).kind, ClaimOutcome::claimed);
         const QString before = lines_state();
 
-        EXPECT_TRUE(cmd.run(db(), screen_a, codes));
+        std::vector<long> shown;
+        for (const BillLine& l : a.bill.lines) shown.push_back(l.code);
+        ASSERT_EQ(shown.size(), codes.size());
+        EXPECT_TRUE(cmd.run(db(), screen_a, shown));
         EXPECT_EQ(lines_state(), before) << "nothing of B's bill changed";
     }
 }

@@ -5,6 +5,7 @@
 
 #include "billing/bill_save.h"
 #include "billing/billing_fixture.h"
+#include "billing/modify_fixture.h"
 #include "billing/figures.h"
 #include "credit_sales/credit_bill.h"
 

@@ -9,6 +9,8 @@
 #include "credit_sales/daily_vouchers.h"
 #include "data_check/data_file_check.h"
 #include "maintenance/stock_repairs.h"
+#include "vouchers/members.h"
+#include "vouchers/voucher_lines.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -139,9 +141,9 @@ TEST_F(CreditSave, ASavedBillSavedAgainKeepsItsNumbersAndItsReceipt)
         "values (9100, 1, 'RV', 501, '60', 20, 20, 9000)");
     EXPECT_EQ(receivable(9000), "501 #60 23.35/43.35");
 
-    db().run_sql("update bills set modify = 5, instance = 6 where credit_no = 60");
-    db().run_sql("update bills set sqty = 3 where code = ?", {qlonglong(lines[1])});
-    billing::SaveRequest r = credit_request(6, lines);
+    const std::vector<long> drafts = open_for_modification(db(), credit(), 60, 5, 6);
+    db().run_sql("update bills set sqty = 3 where code = ?", {qlonglong(drafts[1])});
+    billing::SaveRequest r = credit_request(6, drafts);
     r.modified = true;
     r.bill_no = 60;
     r.vno = 9000;
@@ -158,15 +160,23 @@ TEST_F(CreditSave, ASavedBillSavedAgainKeepsItsNumbersAndItsReceipt)
 // sets what the new SAVE asks for.
 class CreditSaveAgain : public CreditSave {
 protected:
-    SaveOutcome save_again(const std::vector<long>& lines, long customer)
+    // Opened into slot 6 with the quantities `qty` (none: as saved) and
+    // saved again; a refused SAVE leaves the modification, which is then
+    // cancelled.
+    SaveOutcome save_again(long customer, std::vector<int> qty = {})
     {
-        db().run_sql("update bills set modify = 5, instance = 6 where credit_no = 60");
+        const std::vector<long> lines = open_for_modification(db(), credit(), 60, 5, 6);
+        for (size_t i = 0; i < qty.size() && i < lines.size(); ++i)
+            db().run_sql("update bills set sqty = ? where code = ?", {qty[i], qlonglong(lines[i])});
         billing::SaveRequest r = credit_request(6, lines);
         r.modified = true;
         r.bill_no = 60;
         r.vno = 9000;
         r.stamp.cuscode = QString::number(customer);
-        return save_bill(db(), credit(), r);
+        const SaveOutcome o = save_bill(db(), credit(), r);
+        if (!o.ok)
+            EXPECT_TRUE(billing::cancel_modification(db(), credit(), 60, 5, 6));
+        return o;
     }
     void receipt(const char* amount)
     {
@@ -186,7 +196,7 @@ TEST_F(CreditSaveAgain, ABillWithAReceiptKeepsItsCustomer)
     ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, lines)).ok);
     receipt("20");
 
-    const SaveOutcome refused = save_again(lines, 502);
+    const SaveOutcome refused = save_again(502);
     EXPECT_FALSE(refused.ok);
     ASSERT_TRUE(refused.refusal);
     EXPECT_EQ(refused.refusal->prompt,
@@ -195,7 +205,7 @@ TEST_F(CreditSaveAgain, ABillWithAReceiptKeepsItsCustomer)
     EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
 
     db().run_sql("delete from outstandings where vno = 9100");
-    ASSERT_TRUE(save_again(lines, 502).ok);
+    ASSERT_TRUE(save_again(502).ok);
     EXPECT_EQ(receivable(9000), "502 #60 43.35/43.35");
 }
 
@@ -212,9 +222,7 @@ TEST_F(CreditSaveAgain, ABillNeverFallsBelowWhatWasReceived)
     };
     for (const Case& c : {Case{"below the receipt (28.35)", 3, 0}, Case{"every line at 0", 0, 0}}) {
         SCOPED_TRACE(c.what);
-        db().run_sql("update bills set sqty = ? where code = ?", {c.qty0, qlonglong(lines[0])});
-        db().run_sql("update bills set sqty = ? where code = ?", {c.qty1, qlonglong(lines[1])});
-        const SaveOutcome o = save_again(lines, 501);
+        const SaveOutcome o = save_again(501, {c.qty0, c.qty1});
         EXPECT_FALSE(o.ok);
         ASSERT_TRUE(o.refusal);
         EXPECT_EQ(o.refusal->prompt, "AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.");
@@ -271,6 +279,90 @@ TEST_F(CreditSave, AReturnOnACreditBillComesOffThatBill)
         named = named || p.kind == check::kind::returns_not_taken_off;
     db().rollback();
     EXPECT_TRUE(named);
+}
+
+// The advance of 211.14 that a return of 293.10 on a credit bill of 81.96
+// left is refunded in cash against it; a later return of 97.70 the same
+// day; "Create Vouchers" again: the day is done, the refund keeps its
+// advance (rewritten to 308.84, 97.70 of it open), and the customer's
+// ledger equals his open items. Brought below the refund (the later return
+// gone and the first cut to 150.00), the day is refused with its reason
+// and left as it was, while the next day of the range is done.
+TEST_F(CreditSave, CreateVouchersAgainKeepsWhatARefundSettled)
+{
+    const QDate day(2025, 6, 15);
+    db().run_sql("insert into ledger_acts (code, name, type, city) values (501, 'ABRAHAM JOSE', 24, 4)");
+    write_return(db(), 41, 5, 7, 30, "9.30", "5");
+    db().run_sql("update inventory set row_amt = 293.10, vat4_amt = 13.96, vdate = ? where code = 41", {day});
+    const SaveOutcome o =
+        save_bill(db(), credit(), credit_request(2, {credit_line(2, 4, "20.49", "0", "0")}, {41}));
+    ASSERT_TRUE(o.ok);
+    ASSERT_TRUE(create_day_vouchers(db(), day, day, false).ok);
+    const long cn = number("select vno from daybok where v_type = 'CN' and cn_act = 99 limit 1");
+    ASSERT_EQ(Money::from_variant(db().scalar(
+                  "select cr_amt from outstandings where vno = ? and adj_no = 0 and party_act = 501", {qlonglong(cn)})),
+              Money::from_text("211.14"));
+
+    vouchers::VoucherLine refund;
+    refund.vdate = day;
+    refund.account = 501;
+    refund.cash = 1;
+    refund.account_credited = false;
+    refund.category = vouchers::Category::against_ref;
+    refund.bill_vno = cn;
+    refund.bill_text = "ADVANCE";
+    refund.amount = Money::from_text("211.14");
+    ASSERT_EQ(vouchers::add_voucher_line(db(), vouchers::payment_member(), 0, 1, refund).result,
+              vouchers::AddResult::added);
+
+    // A later return of 97.70 on the same bill, numbered by the credit note.
+    write_return(db(), 42, 5, 7, 10, "9.30", "5", o.bill.vno + 1);
+    db().run_sql("update inventory set row_amt = 97.70, vat4_amt = 4.65, vdate = ?, cr_note_no = 8, "
+                 "vno = ?, modify = 0 where code = 42",
+                 {day, qlonglong(o.bill.vno + 1)});
+    const VoucherRun again = create_day_vouchers(db(), day, day, false);
+    ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(number("select vno from daybok where v_type = 'CN' and cn_act = 99 limit 1"), cn)
+        << "written again under its number";
+    const auto advance = db().rows(
+        "select cr_amt, ori_cr_amt from outstandings where vno = ? and adj_no = 0 and party_act = 501",
+        {qlonglong(cn)});
+    ASSERT_EQ(advance.size(), 1u);
+    EXPECT_EQ(Money::from_variant(advance[0]["ori_cr_amt"]), Money::from_text("308.84"));
+    EXPECT_EQ(Money::from_variant(advance[0]["cr_amt"]), Money::from_text("97.70"));
+    std::vector<check::Problem> problems = check::check_data_file(db());
+    for (const check::Problem& p : problems)
+        EXPECT_TRUE(p.kind != check::kind::ledger_not_open_items && p.kind != check::kind::settlement_without_open_row &&
+                    p.kind != check::kind::open_row_amount && p.kind != check::kind::returns_not_taken_off)
+            << check::describe({p}).toStdString();
+
+    // Below the refund: the day is refused, the next one done.
+    db().run_sql("delete from inventory where code = 42");
+    db().run_sql("update inventory set row_amt = 150.00, vat4_amt = 7.14 where code = 41");
+    const auto day_rows = [&] {
+        return db()
+                   .scalar("select string_agg(d::text, ';' order by code) from daybok d where vdate = ?", {day})
+                   .toString() +
+               db().scalar("select string_agg(o::text, ';' order by code) from outstandings o").toString();
+    };
+    const QString before = day_rows();
+    db().run_sql("insert into bills (code, cash_no, op, inv_date, row_amt, tax_rate, vat4_amt) "
+                 "values (9999, 1, 2, ?, 105, 5, 5)",
+                 {day.addDays(1)});
+    db().run_sql("update sequences set cash_bill_no = 2");
+    const VoucherRun range = create_day_vouchers(db(), day, day.addDays(1), false);
+    EXPECT_FALSE(range.ok);
+    EXPECT_EQ(range.days_done, 1);
+    ASSERT_EQ(range.failed_days.size(), 1u);
+    EXPECT_EQ(range.failed_days[0].day, day);
+    EXPECT_EQ(day_not_done_text(range.failed_days[0]),
+              "VOUCHER NOT CREATED FOR 15/06/25. THE RETURNS ADVANCE OF ACCOUNT 501 IS SETTLED BY 211.14 IN "
+              "OTHER VOUCHERS, MORE THAN THE 68.04 NOW DUE.");
+    EXPECT_EQ(number("select count(*) from daybok where v_type = 'SR' and p_act = 99 and vdate = ?",
+                     {day.addDays(1)}),
+              2)
+        << "the next day is done";
+    EXPECT_EQ(day_rows(), before) << "the day refused is left as it was";
 }
 
 // Returns of 18.90 held by the user: Yes makes them the bill's credit note
@@ -405,11 +497,13 @@ TEST_F(CreditSave, ABillOpenedForModificationIsClaimedOnceAndPostedAgain)
     const int holder = kinds[0] == billing::ClaimOutcome::claimed ? 5 : 6;
     EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and modify = ? and instance = 1", {holder}),
               2);
+    EXPECT_EQ(number("select count(*) from bills where saved_bill = 60 and modify = ? and instance = 1", {holder}),
+              2);
 
     std::vector<long> lines;
-    for (const QVariantMap& r : db().rows("select code from bills where credit_no = 60 order by code"))
+    for (const QVariantMap& r : db().rows("select code from bills where saved_bill = 60 order by code"))
         lines.push_back(long(r.value("code").toLongLong()));
-    lines.push_back(credit_line(1, 2, "10", "0", "0", {.user = holder}));
+    lines.push_back(credit_line(1, 2, "10", "0", "0", {.user = holder, .saved_bill = 60}));
     billing::SaveRequest r = credit_request(1, lines, {}, holder);
     r.modified = true;
     r.bill_no = 60;

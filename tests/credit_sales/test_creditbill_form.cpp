@@ -401,12 +401,14 @@ TEST_F(CreditBillForm, ClearIdAsksNothingAndKeepsTheLastLineOfASavedBill)
 }
 
 // Bill 415 of three lines under modification: CLEAR ID keeps the topmost
-// and the label shows what it holds; Del on that last line is refused.
+// and the label shows what it holds; Del on that last line is refused. The
+// saved lines stay as saved until SAVE.
 TEST_F(CreditBillForm, ASavedBillKeepsItsTopLine)
 {
-    const long top = draft(3, 1, "0", "5", 415, 900);
-    draft(3, 2, "0", "5", 415, 900);
-    draft(3, 3, "0", "5", 415, 900);
+    for (int qty : {1, 2, 3})
+        write_saved_line(db(), {.op = 3, .slot = 3, .mcode = 7, .qty = qty, .bill_no = 415, .vno = 900,
+                                .inv_date = QDate(2025, 5, 3)});
+    const long top = open_for_modification(db(), credit_bill_member(), 415, 5, 3).front();
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open();
     f->cmd_clear->click();
@@ -421,7 +423,8 @@ TEST_F(CreditBillForm, ASavedBillKeepsItsTopLine)
     f->g1->setCurrentCell(0, 0);
     msg.expect("LAST ROW IN THIS BILL CAN NOT BE DELETED.");
     key(Qt::Key_Delete);
-    EXPECT_EQ(number("select count(*) from bills"), 1);
+    EXPECT_EQ(number("select count(*) from bills where saved_bill = 415"), 1);
+    EXPECT_EQ(number("select count(*) from bills where credit_no = 415 and modify = 5"), 3);
     f->bill_slots() = BillSlots{};
 }
 

@@ -373,6 +373,87 @@ TEST_F(CreditSaveForm, ASavedBillSavedAgain)
     f->bill_slots() = BillSlots{};
 }
 
+// Bill 60 of 43.35, received whole, opened by Modify; its exempt line
+// deleted. Before SAVE the saved bill, its stock and its open row stand as
+// saved; SAVE is refused as below what was received, and the clerk's way
+// out, cancelling the modification, leaves the bill as saved and the slot
+// empty. Closing the screen under a modification does the same.
+class CreditModifyForm : public CreditSaveForm {
+protected:
+    void SetUp() override
+    {
+        CreditSaveForm::SetUp();
+        rights << "all_modify_sale";
+        write_saved_line(db(), {.op = 3, .user = 5, .mcode = 7, .qty = 3, .rate = "10", .disc = "10",
+                                .bill_no = 60, .vno = 9000, .inv_date = QDate::currentDate(), .invt_ref = 61});
+        write_saved_line(db(), {.op = 3, .user = 5, .mcode = 7, .qty = 2, .rate = "7.5", .tax_rate = "0",
+                                .bill_no = 60, .vno = 9000, .inv_date = QDate::currentDate(), .invt_ref = 61});
+        db().run_sql("update bills set cuscode = '501', cust_name = '-', cust_adr1 = 'MG ROAD'");
+        post_credit_bill(db(), 9000);
+        db().run_sql(
+            "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, cr_amt, ori_cr_amt, adj_no) "
+            "values (9100, 1, 'RV', 501, '60', 43.35, 43.35, 9000)");
+        db().run_sql("update sequences set credit_bill_no = 61, vno = 9200");
+        saved = state_of_bill();
+    }
+
+    QString state_of_bill()
+    {
+        return db()
+            .scalar("select (select string_agg(code || ':' || sqty || ':' || credit_no, ',' order by code) from "
+                    "bills where credit_no = 60) || ' | ' || (select a_sqty from inventory where code = 61) || "
+                    "' | ' || (select string_agg(payact || ' ' || amount, ',' order by code) from daybok where "
+                    "vno = 9000) || ' | ' || (select dr_amt || '/' || ori_dr_amt from outstandings where vno = "
+                    "9000 and adj_no = 0)")
+            .toString();
+    }
+
+    std::unique_ptr<creditbill> modify_and_cut()
+    {
+        auto f = open_screen<creditbill>(state, [this](const QString& menu) { return rights.contains(menu); });
+        f->txt_mod_no->setText("60");
+        f->Command1->click();
+        EXPECT_EQ(f->bill_slots().mark(1).bill_no, 60);
+        EXPECT_EQ(f->g1->rowCount(), 2);
+        on_line(f.get(), 1, Qt::Key_Delete);
+        EXPECT_EQ(f->g1->rowCount(), 1);
+        EXPECT_EQ(state_of_bill(), saved) << "the cut waits for SAVE";
+        return f;
+    }
+
+    QString saved;
+};
+
+TEST_F(CreditModifyForm, ARefusedSaveIsCancelledAndTheBillStaysAsSaved)
+{
+    auto f = modify_and_cut();
+    choose_customer(f.get());
+    msg.expect("AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.");
+    msg.expect("CANCEL THE MODIFICATION? THE BILL WILL STAY AS SAVED.", ans_no);
+    f10(f.get());
+    EXPECT_EQ(f->g1->rowCount(), 1) << "No keeps the modification on the screen";
+    EXPECT_EQ(state_of_bill(), saved);
+
+    msg.expect("AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.");
+    msg.expect("CANCEL THE MODIFICATION? THE BILL WILL STAY AS SAVED.", ans_yes);
+    f10(f.get());
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->bill_slots().mark(1).bill_no, 0);
+    EXPECT_EQ(f->g2->rowCount(), 0);
+    EXPECT_EQ(state_of_bill(), saved);
+    EXPECT_EQ(number("select count(*) from bills where modify <> 0 or saved_bill <> 0"), 0);
+    tarvo::test::expect_boxes_done(msg);
+}
+
+TEST_F(CreditModifyForm, ClosingTheScreenLeavesTheBillAsSaved)
+{
+    auto f = modify_and_cut();
+    EXPECT_TRUE(f->close()) << "no ITEMS FOUND for a modification";
+    EXPECT_EQ(state_of_bill(), saved);
+    EXPECT_EQ(number("select count(*) from bills where modify <> 0 or saved_bill <> 0"), 0);
+    tarvo::test::expect_boxes_done(msg);
+}
+
 // The day book refuses the posting: nothing of the SAVE stays, the slot
 // keeps its lines, and the next SAVE takes the number the failed one left.
 TEST_F(CreditSaveForm, ARefusedPostingKeepsTheSlot)

@@ -78,12 +78,12 @@ TEST_F(DailyVouchers, DaySalesAndReturnsPostByClassAndARerunReplacesThem)
     EXPECT_EQ(rows("CN"), (QStringList{"61 2 1 18.00 7 7 99", "61 12 1 0.90 7 7 99"}));
     EXPECT_EQ(next_vno(), 62);
 
-    // Again: one set under new numbers; the credit bill's rows stay.
+    // Again: one set under the same numbers, which later vouchers may name;
+    // the credit bill's rows stay.
     ASSERT_TRUE(create_day_vouchers(db(), voucher_day, voucher_day, false).ok);
-    EXPECT_EQ(rows("SR").size(), 5);
-    EXPECT_TRUE(rows("SR").front().startsWith("62 1 2 127.00"));
-    EXPECT_EQ(rows("CN"), (QStringList{"63 2 1 18.00 7 7 99", "63 12 1 0.90 7 7 99"}));
-    EXPECT_EQ(next_vno(), 64);
+    EXPECT_EQ(rows("SR"), sales);
+    EXPECT_EQ(rows("CN"), (QStringList{"61 2 1 18.00 7 7 99", "61 12 1 0.90 7 7 99"}));
+    EXPECT_EQ(next_vno(), 62);
     EXPECT_EQ(as_long(db().scalar("select count(*) from daybok where c_act = 501 and amount = 50")), 1);
 }
 

@@ -160,8 +160,7 @@ TEST_F(DebitSave, ANoteIsNumberedAndStampedWithoutADayBookRow)
     EXPECT_EQ(number("select count(*) from outstandings"), 0);
 
     // Opened again and saved: the same numbers, still nothing posted.
-    db().run_sql("update bills set modify = 5 where debit_no = 30");
-    billing::SaveRequest again = debit_request(2, lines);
+    billing::SaveRequest again = debit_request(2, open_for_modification(db(), debit(), 30, 5, 2));
     again.modified = true;
     again.bill_no = 30;
     again.vno = 5000;

@@ -121,8 +121,10 @@ protected:
             billing::write_sale_line(db(), cash, e, billing::plan_sale_line(cash, e), user);
         ASSERT_TRUE(added.ok);
         held.append(billing::sale_bill_line(e, billing::plan_sale_line(cash, e), added.code));
-        ASSERT_TRUE(billing::delete_sale_line(db(), cash, held, 2, w.code, user).done);
-        held.remove(w.code);
+        ASSERT_EQ(claim.bill.lines.size(), 1u);
+        const long first_line = claim.bill.lines.front().code;  // the saved line as the slot holds it
+        ASSERT_TRUE(billing::delete_sale_line(db(), cash, held, 2, first_line, user).done);
+        held.remove(first_line);
         billing::SaveRequest resave;
         resave.slot = 2;
         resave.line_codes = held.codes(2);
@@ -245,7 +247,15 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          " where code = (select max(code) from inventory where cr_note_no > 0)"},
         {"an open row without day-book rows", check::kind::open_row_without_daybook,
          "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no)"
-         " select 0, 'PR', min(supcode), 100, 0 from inventory where op = 3"},
+         " select 0, 'PR', min(supcode), 100, 0 from inventory where op = 3",
+         {check::kind::ledger_not_open_items}},
+        {"a receipt's day-book row deleted, its settlement left", check::kind::settlement_without_daybook,
+         "delete from daybok where code = (select min(d.code) from daybok d where d.v_type = 'RV' and exists "
+         "(select 1 from outstandings s where s.vno = d.vno and s.sl_no = d.sl_no and s.adj_no <> 0))",
+         {check::kind::ledger_not_open_items}},
+        {"a settlement a paisa below its receipt", check::kind::ledger_not_open_items,
+         "update outstandings set cr_amt = cr_amt - 0.01, ori_cr_amt = ori_cr_amt - 0.01 where code = "
+         "(select min(code) from outstandings where adj_no <> 0 and v_type = 'RV' and cr_amt >= 0.01)"},
         {"a bill's kept sale value 0.0001 off", check::kind::bill_sums,
          "update bill_sums set sale = sale + 0.0001 where (inv_date, op, cash_no, credit_no, counter_no) = "
          "(select inv_date, op, cash_no, credit_no, counter_no from bill_sums where inv_date is not null "
@@ -275,11 +285,14 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         {"a credit bill's open row gone", check::kind::receivable_gone,
          "delete from outstandings o where o.code = (select min(code) from outstandings r where r.v_type = 'SR'"
          " and r.adj_no = 0 and not exists (select 1 from outstandings s where s.adj_no = r.vno))"},
+        // The supplier's ledger moves with the row, his open item not.
         {"a VAT debit note's head row 0.01 off", check::kind::debit_note_posting,
          "update daybok set amount = amount + 0.01"
-         " where code = (select min(code) from daybok where v_type = 'DN' and vat_dn = 1)"},
+         " where code = (select min(code) from daybok where v_type = 'DN' and vat_dn = 1)",
+         {check::kind::ledger_not_open_items}},
         {"a VAT debit note's head row gone", check::kind::debit_note_posting,
-         "delete from daybok where code = (select max(code) from daybok where v_type = 'DN' and vat_dn = 1)"},
+         "delete from daybok where code = (select max(code) from daybok where v_type = 'DN' and vat_dn = 1)",
+         {check::kind::ledger_not_open_items}},
         {"a sold-out batch gone under its lines", check::kind::line_without_batch,
          "delete from inventory where code = (select min(i.code) from inventory i where i.a_sqty = 0"
          " and exists (select 1 from bills b where b.invt_ref = i.code))"},
@@ -290,7 +303,7 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         // for them as for a writer that switched them off.
         {"a receipt row without its credited account", check::kind::voucher_unbalanced,
          "update daybok set payact = 0 where code = (select min(code) from daybok where v_type = 'RV')",
-         {check::kind::daybook_row}},
+         {check::kind::daybook_row, check::kind::ledger_not_open_items}},
         {"a settlement naming a voucher without an open row", check::kind::settlement_without_open_row,
          "update outstandings set adj_no = adj_no + 1000000 where code = (select min(code) from outstandings"
          " where adj_no <> 0)",
@@ -298,7 +311,7 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         {"an open amount below zero", check::kind::open_amount_out_of_range,
          "update outstandings set dr_amt = -1 where code = (select min(code) from outstandings"
          " where v_type = 'SR' and adj_no = 0)",
-         {check::kind::open_row_amount}, true},
+         {check::kind::open_row_amount, check::kind::ledger_not_open_items}, true},
     };
     for (const Planted& f : faults) {
         db().begin();

@@ -215,3 +215,37 @@ TEST_F(ServiceTest, CreditBillsWithoutTheirSalesVoucherArePostedOnceAllOrNone)
     EXPECT_THROW(post_unposted_credit_bills(db(), refusing), DbError);
     EXPECT_EQ(text("select count(*) from daybok"), "1");
 }
+
+// A summary the triggers keep, written past them (as a tool that switched
+// them off may leave it): "Check Cur Stk Trigger" counts what differs and
+// writes each summary anew through its refill; the repairs that write past
+// the triggers put them right as they go.
+TEST_F(ServiceTest, TheKeptSummariesAreCountedAndWrittenAnew)
+{
+    product(1, 10);
+    stock(1, 1, 3, 2, 10);
+    sell(1, 1, 4);
+    sell(2, 1, 3, QDate(2025, 6, 30));
+    db().run_sql("insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount) "
+                 "values (1, 1, '2025-05-06', 'JV', 1, 2, 100000.75)");
+    EXPECT_EQ(count_kept_summary_drifts(db()), 0);
+    const auto plant = [&] {
+        db().run_sql("update bill_sums set sale = sale + 0.0001");
+        db().run_sql("delete from voucher_effects");
+        db().run_sql("update product_month_sums set sqty = sqty + 1");
+    };
+    plant();
+    EXPECT_EQ(count_kept_summary_drifts(db()), 2 + 2 + 2);
+    const Changes mended = mend_kept_summaries(db());
+    EXPECT_EQ(mended.rows("bill_sums"), 2);
+    EXPECT_EQ(mended.rows("voucher_effects"), 2);
+    EXPECT_EQ(mended.rows("product_month_sums"), 2);
+    EXPECT_EQ(count_kept_summary_drifts(db()), 0);
+    EXPECT_TRUE(mend_kept_summaries(db()).empty());
+
+    // The packing repair puts them right too.
+    plant();
+    db().run_sql("update medicines set packing = 5");
+    set_inventory_packing(db());
+    EXPECT_EQ(count_kept_summary_drifts(db()), 0);
+}

@@ -1,15 +1,20 @@
 // A model of several counters on one data file: workstations (six unless
-// set), each its own user and server session, run seeded sequences of every
-// line command of the cash and counter bills (ADD, the quantity keys, Del,
-// CLEAR ID, a move to another slot, "D&is", Half), Modify of a saved bill,
-// SAVE with the customer returns taken on it, "Release Locked Data", and
-// kills (the session dropped, now and then while it holds a row, and the
-// program started again, reading back what its user still holds).
+// set), each its own user and server session, run seeded sequences of every line command
+// of the cash, counter and credit bills (ADD, the quantity keys, Del, CLEAR
+// ID, a move to another slot, "D&is", Half), Modify of a saved bill (a
+// credit bill cut below what was received: its SAVE refused, the
+// modification kept or cancelled), SAVE with the customer returns taken on
+// it, receipts settling the credit bills and advances, refunds settling the
+// advances, Del of voucher lines (refused where others settled against
+// them), "Release Locked Data", and kills (the session dropped, now and then
+// while it holds a row, and the program started again, reading back what its
+// user still holds).
 //
 // What each workstation holds on its screen is what the data file says is
 // its own: a live workstation never meets a line that is no longer its own.
-// Afterwards the data file passes the checker, every line belongs to a bill
-// or to a user's bill in progress, and every saved bill is whole.
+// Afterwards the data file passes the checker (every party's ledger equal to
+// his open items among its rules), every line belongs to a bill or to a
+// user's bill in progress, and every saved bill is whole.
 //
 // TARVO_MODEL_SEED replays a run; TARVO_MODEL_ACTS sets the acts of each
 // workstation (120 by default), TARVO_MODEL_WORKSTATIONS their number (6).
@@ -26,12 +31,15 @@
 #include "core/user_sessions.h"
 #include "datagen/generator.h"
 #include "main_window/main_window_logic.h"
-#include "startup/startup_fixture.h"
+#include "credit_sales/credit_bill.h"
 #include "data_check/data_file_check.h"
+#include "startup/startup_fixture.h"
+#include "vouchers/members.h"
+#include "vouchers/voucher_lines.h"
 
 #include <QDate>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -69,19 +77,29 @@ struct SavedBill {
     long vno = 0;
     std::map<long, long> lines;  // row key -> quantity
     int writer = 0;
-    // A workstation died holding the bill open: its changes stand in the
-    // data file (a saved bill's lines are changed as they are typed) until
-    // the next SAVE of the bill.
-    bool left_open = false;
 };
 
 struct World {
     std::vector<ConnParams> logons;
     std::vector<Product> products;
+    std::vector<long> customers;  // regular customers with their accounts
     QDate today;
     int acts = 0;
     std::mutex saved_m;
     std::vector<std::pair<int, long>> saved;  // op, number of the bills saved in the run
+    std::vector<std::pair<long, int>> voucher_lines;  // vno, serial of the lines added in the run
+
+    void add_voucher_line(long vno, int sl_no)
+    {
+        std::lock_guard g(saved_m);
+        voucher_lines.emplace_back(vno, sl_no);
+    }
+    std::pair<long, int> any_voucher_line(unsigned r)
+    {
+        std::lock_guard g(saved_m);
+        return voucher_lines.empty() ? std::pair<long, int>{0, 0} : voucher_lines[r % voucher_lines.size()];
+    }
+
     std::map<std::pair<int, long>, SavedBill> record;
     // A bill's lock is held from its claim until the claim is done, and from
     // its SAVE until its record is written: the record follows the order the
@@ -89,11 +107,6 @@ struct World {
     std::array<std::mutex, 64> bill_locks;
 
     std::mutex& bill_lock(int op, long number) { return bill_locks[(size_t(op) * 7919u + size_t(number)) % 64]; }
-    void left_open(int op, long number)
-    {
-        std::lock_guard g(saved_m);
-        record[{op, number}].left_open = true;
-    }
     void put(int op, long number, SavedBill bill, bool is_new)
     {
         std::lock_guard g(saved_m);
@@ -124,6 +137,7 @@ public:
     {
         forms_[0].m = &billing::cashbill_member();
         forms_[1].m = &billing::counter_member();
+        forms_[2].m = &credit_sales::credit_bill_member();
     }
 
     void run()
@@ -134,8 +148,8 @@ public:
             // The user finishes: every bill in progress is saved.
             for (BillForm& f : forms_)
                 for (int s = 1; s <= billing::slot_count; ++s)
-                    if (f.bill.count(s) > 0)
-                        save_slot(f, s, false);
+                    if (f.bill.count(s) > 0 && !save_slot(f, s, false) && f.bill.mark(s).bill_no != 0)
+                        cancel(f, s);
             conn_.close();
         } catch (const std::exception& e) {
             fail(std::string("exception: ") + e.what());
@@ -181,7 +195,11 @@ private:
         billing::take_drafts(f.bill, drafts);
     }
 
-    BillForm& any_form() { return forms_[pick(100) < 70 ? 0 : 1]; }
+    BillForm& any_form()
+    {
+        const int r = pick(100);
+        return forms_[r < 55 ? 0 : r < 75 ? 1 : 2];
+    }
 
     // A line of the form, any slot's; the user works in that slot from then on.
     const BillLine* any_line(BillForm& f)
@@ -211,11 +229,17 @@ private:
             discount(f), ++acts["D&is"];
         else if (r < 57)
             halve(f), ++acts["Half"];
-        else if (r < 72) {
+        else if (r < 70) {
             if (f.bill.count(f.slot) > 0)
                 save_slot(f, f.slot, true), ++acts["SAVE"];
-        } else if (r < 84)
+        } else if (r < 80)
             modify_bill(f), ++acts["Modify"];
+        else if (r < 84)
+            receipt(), ++acts["receipt"];
+        else if (r < 85)
+            refund(), ++acts["refund"];
+        else if (r < 86)
+            delete_voucher_line(), ++acts["voucher Del"];
         else if (r < 90) {
             if (!release_locked_data(conn_))
                 fail("Release Locked Data failed");
@@ -226,10 +250,6 @@ private:
 
     void kill()
     {
-        for (const BillForm& f : forms_)
-            for (int slot = 1; slot <= billing::slot_count; ++slot)
-                if (const long number = f.bill.mark(slot).bill_no; number != 0)
-                    w_.left_open(f.m->op, number);
         // Now and then the workstation dies inside a transaction that holds
         // one of its lines.
         if (pick(2) == 0)
@@ -396,7 +416,10 @@ private:
         f.bill.append_return(billing::return_grid_line(e, lw.code));
     }
 
-    void save_slot(BillForm& f, int slot, bool may_take_return)
+    // SAVE of the slot; false when the data file refused it (a credit bill
+    // saved again below what was received against it), the modification
+    // then still on the screen.
+    bool save_slot(BillForm& f, int slot, bool may_take_return)
     {
         f.slot = slot;
         const billing::SlotMark mark = f.bill.mark(slot);
@@ -405,6 +428,17 @@ private:
             take_return(f);
         billing::SaveParty party;
         party.adr1 = "D'Souza";
+        if (f.m->save.demands == billing::SaveDemand::customer) {
+            // A saved bill keeps its customer; a new one takes any.
+            party.customer_chosen = true;
+            party.cuscode =
+                modified ? long(conn_.scalar("select trim(cuscode)::integer from bills where credit_no = ? and op = 3 "
+                                             "and credit_no > 0 limit 1",
+                                             {qlonglong(mark.bill_no)})
+                                    .toLongLong())
+                         : w_.customers[size_t(pick(int(w_.customers.size())))];
+            party.customer_text = "CUSTOMER " + QString::number(party.cuscode);
+        }
         billing::SaveRequest r;
         r.slot = slot;
         r.line_codes = f.bill.codes(slot);
@@ -421,10 +455,21 @@ private:
         if (modified)
             held.lock();
         const billing::SaveOutcome o = billing::save_bill(conn_, *f.m, r);
-        if (o.not_held)
-            return not_held(f, slot, "SAVE");
-        if (!o.ok)
-            return fail("SAVE given up after " + std::to_string(o.tries) + " tries");
+        if (o.not_held) {
+            not_held(f, slot, "SAVE");
+            return true;
+        }
+        if (!o.ok && modified && o.refusal) {
+            ++acts["SAVE refused, below what was received"];
+            // The way out, now and then: the bill as it was saved.
+            if (pick(2) == 0)
+                cancel(f, slot);
+            return false;
+        }
+        if (!o.ok) {
+            fail("SAVE given up after " + std::to_string(o.tries) + " tries");
+            return true;
+        }
         SavedBill saved{o.bill.vno, {}, user_};
         for (const BillLine& l : f.bill.lines())
             if (l.slot == slot)
@@ -437,6 +482,94 @@ private:
         for (long code : f.bill.codes(slot)) f.bill.remove(code);
         billing::empty_saved_slot(f.bill, slot, w_.today);
         f.bill.mod_mode = 0;
+        return true;
+    }
+
+    void cancel(BillForm& f, int slot)
+    {
+        if (!billing::cancel_modification(conn_, *f.m, f.bill.mark(slot).bill_no, user_, slot))
+            return fail("cancel the modification failed");
+        ++acts["modification cancelled"];
+        for (long code : f.bill.codes(slot)) f.bill.remove(code);
+        billing::empty_saved_slot(f.bill, slot, w_.today);
+        f.bill.mod_mode = 0;
+    }
+
+    // ---- Vouchers ----
+
+    // A receipt against a credit bill saved in the run, part or all of what
+    // it has open, or an advance of a customer.
+    void receipt()
+    {
+        vouchers::VoucherLine l;
+        l.vdate = w_.today;
+        l.cash = 1;
+        l.account_credited = true;
+        const long number = w_.any_saved(3, rng_());
+        const auto open =
+            number == 0 ? std::vector<QVariantMap>{}
+                        : conn_.rows("select o.vno, o.party_act, o.dr_amt, o.bill_no from bills b join outstandings o "
+                                     "on o.code = outstandings_open_row(b.vno, trim(b.cuscode)::integer) "
+                                     "where b.credit_no = ? and b.op = 3 and b.modify = 0 limit 1",
+                                     {qlonglong(number)});
+        if (open.empty() || pick(4) == 0 || Money::from_variant(open[0]["dr_amt"]) <= Money{}) {
+            l.account = w_.customers[size_t(pick(int(w_.customers.size())))];
+            l.category = vouchers::Category::advance;
+            l.bill_text = "ADVANCE";
+            l.amount = Money::whole(10 + pick(200));
+        } else {
+            const Money due = Money::from_variant(open[0]["dr_amt"]);
+            l.account = long(open[0]["party_act"].toLongLong());
+            l.category = vouchers::Category::against_ref;
+            l.bill_vno = long(open[0]["vno"].toLongLong());
+            l.bill_text = open[0]["bill_no"].toString();
+            l.amount = pick(2) == 0 ? due : std::min(due, Money::whole(1 + pick(50)));
+        }
+        add_voucher(vouchers::receipt_member(), l);
+    }
+
+    // A payment handing back part or all of an advance still open.
+    void refund()
+    {
+        const auto open = conn_.rows("select vno, party_act, cr_amt from outstandings where adj_no = 0 and "
+                                     "v_type = 'RV' and bill_no = 'ADVANCE' and cr_amt > 0 order by code");
+        if (open.empty())
+            return;
+        const QVariantMap& a = open[size_t(pick(int(open.size())))];
+        vouchers::VoucherLine l;
+        l.vdate = w_.today;
+        l.cash = 1;
+        l.account_credited = false;
+        l.account = long(a["party_act"].toLongLong());
+        l.category = vouchers::Category::against_ref;
+        l.bill_vno = long(a["vno"].toLongLong());
+        l.bill_text = "ADVANCE";
+        const Money open_amount = Money::from_variant(a["cr_amt"]);
+        l.amount = pick(2) == 0 ? open_amount : std::min(open_amount, Money::whole(1 + pick(50)));
+        add_voucher(vouchers::payment_member(), l);
+    }
+
+    void add_voucher(const vouchers::VoucherMember& m, const vouchers::VoucherLine& l)
+    {
+        const vouchers::AddOutcome o = vouchers::add_voucher_line(conn_, m, 0, 1, l);
+        if (o.result == vouchers::AddResult::added)
+            w_.add_voucher_line(o.vno, o.sl_no);
+        else if (o.result != vouchers::AddResult::balance_changed)
+            fail("voucher line refused: " + o.prompt.toStdString());
+    }
+
+    // Del of a voucher line of the run: refused while others settled against
+    // its advance, gone already when another workstation deleted it.
+    void delete_voucher_line()
+    {
+        const auto [vno, sl_no] = w_.any_voucher_line(rng_());
+        if (vno == 0)
+            return;
+        const vouchers::DeleteResult d = vouchers::delete_voucher_line(conn_, vno, sl_no);
+        if (d == vouchers::DeleteResult::referenced)
+            ++acts["voucher Del refused, settled against"];
+        else if (d == vouchers::DeleteResult::failed)
+            fail("voucher Del failed");
     }
 
     void modify_bill(BillForm& f)
@@ -463,7 +596,7 @@ private:
     int user_;
     std::mt19937 rng_;
     Db conn_;
-    std::array<BillForm, 2> forms_;
+    std::array<BillForm, 3> forms_;
     std::set<long> read_at_restart_;  // lines the screens read back at a start
 };
 
@@ -502,6 +635,11 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
             {r["mcode"].toLongLong(), r["mname"].toString(), std::max(1, r["packing"].toInt())});
     ASSERT_FALSE(w.products.empty());
 
+    for (const QVariantMap& r : db().rows("select r.code from reg_cust r join ledger_acts a on a.code = r.code "
+                                          "order by r.code"))
+        w.customers.push_back(long(r["code"].toLongLong()));
+    ASSERT_FALSE(w.customers.empty());
+
     TestUsers users(db(), file.name());
     const ServerAccess access = harness_access();
     for (int i = 0; i < workstations; ++i) {
@@ -537,7 +675,9 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
     // Every line stands in a saved bill or is a user's line in progress:
     // none is left on no bill. The users saved everything at the end.
     const auto number = [this](const char* sql) { return db().scalar(sql).toLongLong(); };
-    EXPECT_EQ(number("select count(*) from bills where op in (1, 2) and cash_no = 0 and counter_no = 0"), 0)
+    EXPECT_EQ(number("select count(*) from bills where op in (1, 2, 3) and cash_no = 0 and counter_no = 0 "
+                     "and credit_no = 0"),
+              0)
         << "lines of no bill";
     EXPECT_EQ(number("select count(*) from bills where modify <> 0"), 0) << "lines still held";
     // A saved bill is whole: its lines share its voucher number and date.
@@ -547,27 +687,22 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
               0)
         << "bills split over voucher numbers or dates";
     // Every bill holds the lines its last saver saved, at his quantities,
-    // under his voucher number.
-    int compared = 0;
+    // under his voucher number: a modification not saved left it as it was.
     for (const auto& [key, bill] : w.record) {
         const auto& [op, number] = key;
-        if (bill.left_open)
-            continue;
-        ++compared;
         std::map<long, long> found;
-        for (const QVariantMap& r :
-             db().rows("select code, sqty, vno from bills where op = ? and (case op when 1 then counter_no else "
-                       "cash_no end) = ? order by code",
-                       {op, qlonglong(number)})) {
+        for (const QVariantMap& r : db().rows("select code, sqty, vno from bills where op = ? and (case op when 1 "
+                                              "then counter_no when 2 then cash_no else credit_no end) = ? "
+                                              "order by code",
+                                              {op, qlonglong(number)})) {
             found[r["code"].toLongLong()] = r["sqty"].toLongLong();
             EXPECT_EQ(r["vno"].toLongLong(), bill.vno) << "bill " << op << "/" << number;
         }
         EXPECT_EQ(found, bill.lines) << "bill " << op << "/" << number << " saved last by user " << bill.writer;
         failed = failed || found != bill.lines;
     }
-    std::cout << "sales model: bills read back as last saved " << compared << " of " << w.record.size()
-              << std::endl;
-    EXPECT_GT(compared, 0);
+    std::cout << "sales model: bills read back as last saved " << w.record.size() << std::endl;
+    EXPECT_FALSE(w.record.empty());
     // A return is pending with its user or stands on a bill's credit note.
     EXPECT_EQ(number("select count(*) from inventory where op = 2 and modify = 0 and unsaved = 2 and cr_note_no = 0"), 0)
         << "returns of nobody";

@@ -608,11 +608,20 @@ private:
     void save_entry(const stock_in::StockInMember& m, DocKind kind, const stock_in::StockDocument& d,
                     const std::map<long, int>& lines)
     {
+        // A draft of a saved entry under modification is saved into the
+        // saved row it stands for: the document's line keeps that row's code.
+        std::map<long, long> saved_row;
+        for (const auto& [code, qty] : lines) {
+            const QVariant row = state_.conn.scalar(
+                "select saved_row from inventory where code = ? and saved_row <> 0", {qlonglong(code)});
+            if (row.isValid())
+                saved_row[code] = long(row.toLongLong());
+        }
         const stock_in::SaveOutcome out = stock_in::save_stock_entry(state_.conn, m, d, user_);
         if (!out.ok)
             return fail(m.form_name.toStdString() + " SAVE failed: " + out.prompt.toStdString());
         SavedDoc doc{out.vno, {}, user_};
-        for (const auto& [code, qty] : lines) doc.lines[code] = qty;
+        for (const auto& [code, qty] : lines) doc.lines[saved_row.count(code) ? saved_row[code] : code] = qty;
         w_.record.put({kind, kind == credit_note ? out.number : out.vno}, std::move(doc));
     }
 

@@ -164,15 +164,18 @@ TEST_F(EntryReview, AReopenedLineKeepsItsOwnPackAndRack)
     EXPECT_EQ(f->combo_rak->currentText(), "SHELF C");
     f->cmd_modify->click();
 
-    const auto row = db().rows("select * from inventory where code = ?", {qlonglong(code)});
+    // The screen's line is a draft beside the saved one, which stays as saved.
+    const auto row = db().rows("select * from inventory where saved_row = ?", {qlonglong(code)});
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0]["packing"].toInt(), 10);
-    EXPECT_EQ(row[0]["a_sqty"].toInt(), 100);
     EXPECT_EQ(row[0]["rak_id"].toInt(), 3);
+    EXPECT_EQ(value("select a_sqty from inventory where code = ?", {qlonglong(code)}).toInt(), 100);
     EXPECT_EQ(value("select cur_stk from medicines where mcode = 7").toInt(), stock);
     EXPECT_EQ(cell(f->g1, 0, col_a_qty), "100");
-    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
-    EXPECT_FALSE(f->close());
+    // Closed, the purchase goes back as it was saved.
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(value("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from inventory").toInt(), 1);
 }
 
 TEST_F(EntryReview, AReloadedDraftLineKeepsItsOwnPackAndRack)
@@ -585,8 +588,9 @@ TEST_F(EntryReview, AReopenedPurchaseShowsItsPanelTotal)
     EXPECT_EQ(f->txt_pur_4->text(), "1000.00");
     EXPECT_EQ(f->txt_tot->text(), "1285.00");
     EXPECT_FALSE(cell(f->g4, sum_low, scol_pur).isEmpty());
-    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
-    EXPECT_FALSE(f->close());
+    // Closed, the purchase goes back as it was saved.
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(value("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
 }
 
 // 10. A line goes under the class row whose caption names its rate, on

@@ -224,7 +224,7 @@ TEST_F(EntrySave, PreviousBillsRefusesAndTellsOfAnEntryTakenMeanwhile)
     EXPECT_EQ(f->g1->rowCount(), 0);
     EXPECT_EQ(f->txt_vno->text(), "0");
     EXPECT_FALSE(f->editing_saved);
-    EXPECT_EQ(count("select count(*) from inventory where modify = 2"), 2);
+    EXPECT_EQ(count("select count(*) from inventory where modify = 2 and saved_entry = 0"), 2);
     EXPECT_TRUE(f->close());
 }
 

@@ -213,16 +213,24 @@ TEST_F(StockInData, ModifyOfASavedLineLeavesItSaved)
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.not_held);
     EXPECT_EQ(row(code)["p_sqty"].toInt(), 2);
-    // Opened again by the user, as "Prev" opens it: MODIFY keeps its marks and number.
-    ASSERT_EQ(load_saved_entry(db(), purchase_member(), 5, 1).result, OpenResult::opened);
+    // Opened again by the user, as "Prev" opens it: MODIFY writes the draft
+    // beside the saved line, which keeps its values, marks and number.
+    const OpenedEntry opened = load_saved_entry(db(), purchase_member(), 5, 1);
+    ASSERT_EQ(opened.result, OpenResult::opened);
+    const long draft = opened.lines.at(0).code;
     ASSERT_TRUE(
-        modify_stock_line(db(), purchase_member(), entry_header(201), stock_line(7, 3, 0, 10), code, 1, false)
+        modify_stock_line(db(), purchase_member(), entry_header(201), stock_line(7, 3, 0, 10), draft, 1, false)
             .ok);
     const QVariantMap r = row(code);
-    EXPECT_EQ(r["p_sqty"].toInt(), 3);
+    EXPECT_EQ(r["p_sqty"].toInt(), 2);
     EXPECT_EQ(r["modify"].toInt(), 1);
-    EXPECT_EQ(r["unsaved"].toInt(), 3);
+    EXPECT_EQ(r["unsaved"].toInt(), 0);
     EXPECT_EQ(r["vno"].toInt(), 5);
+    const QVariantMap d = row(draft);
+    EXPECT_EQ(d["p_sqty"].toInt(), 3);
+    EXPECT_EQ(d["a_sqty"].toInt(), 0);
+    EXPECT_EQ(d["saved_entry"].toInt(), 5);
+    EXPECT_EQ(d["unsaved"].toInt(), 3);
 }
 
 TEST_F(StockInData, ModifyMovesTheOrderedQuantities)

@@ -2,6 +2,7 @@
 // day-book rows of the accounts and returns panels, the stamping of the
 // lines, the supplier's open bill, a second SAVE of a reopened purchase, the
 // atomic reopening, and the rollback of a save that fails part-way.
+#include "main_window/main_window_logic.h"
 #include "stock_in/accounts_panel.h"
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
@@ -294,6 +295,74 @@ TEST_F(StockInSave, ASecondSaveChangesDeletesAndAddsRowsByTheirCodes)
     EXPECT_EQ(db().scalar("select count(*) from daybok where payact = 23 or recact = 23").toInt(), 0);
 }
 
+// A saved purchase of 20 packs opened on a second workstation and its line
+// changed to 25 packs: before SAVE the saved line, the stock, the day book
+// and the supplier's open bill stand as saved; every way out without SAVE
+// (cancelled, the workstation gone and its marks released) leaves them so,
+// with nobody holding the purchase. Saved, the line takes the 25 packs in
+// place, under its code, the stock moving by the 5 packs.
+TEST_F(StockInSave, ASavedPurchaseChangedAndAbandonedStaysAsSaved)
+{
+    const StockInMember& m = purchase_member();
+    EntryHeader h = entry_header(201, "GM-7731");
+    const WriteOutcome w = add_stock_line(db(), m, h, stock_line(7, 20, 0, 10, "B1"), user(), false);
+    ASSERT_TRUE(w.ok);
+    const SaveOutcome first = save(document(figures({{Ctl::txt_pur_4, "2770.82"}, {Ctl::txt_vat_4, "138.54"}}),
+                                            {w.code}));
+    ASSERT_TRUE(first.ok);
+    const auto state_of = [&] {
+        return db()
+            .scalar("select (select (to_jsonb(i) - 'modify' - 'unsaved')::text from inventory i where code = ?) "
+                    "|| ' | ' || (select cur_stk from medicines where mcode = 7) || ' | ' || (select string_agg("
+                    "recact || '>' || payact || ' ' || amount, ', ' order by code) from daybok where vno = ?) || "
+                    "' | ' || (select string_agg(cr_amt || '/' || ori_cr_amt, ', ') from outstandings where vno = ?)",
+                    {qlonglong(w.code), qlonglong(first.vno), qlonglong(first.vno)})
+            .toString();
+    };
+    const QString saved = state_of();
+    ASSERT_TRUE(saved.contains("\"a_sqty\": 200")) << saved.toStdString();
+
+    for (const char* way : {"cancelled", "released"}) {
+        SCOPED_TRACE(way);
+        Db other = file.open_another();
+        const OpenedEntry opened = load_saved_entry(other, m, first.vno, 2);
+        ASSERT_EQ(opened.result, OpenResult::opened);
+        ASSERT_EQ(opened.lines.size(), 1u);
+        const long draft = opened.lines[0].code;
+        EXPECT_NE(draft, w.code) << "the screen works on a draft beside the saved line";
+        EXPECT_EQ(opened.lines[0].vno, first.vno);
+        EntryHeader again = h;
+        again.vno = first.vno;
+        const WriteOutcome changed =
+            modify_stock_line(other, m, again, stock_line(7, 25, 0, 10, "B1"), draft, 2, false);
+        ASSERT_TRUE(changed.ok) << changed.prompt.toStdString();
+        EXPECT_EQ(state_of(), saved) << "nothing of the change before SAVE";
+
+        if (QString(way) == "cancelled") {
+            ASSERT_TRUE(cancel_saved_entry(other, m, first.vno, 2));
+        } else {
+            other.close();
+            ASSERT_TRUE(release_locked_data(db()));
+        }
+        EXPECT_EQ(state_of(), saved);
+        EXPECT_EQ(db().scalar("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
+    }
+
+    // Saved: the line takes the change in place.
+    const OpenedEntry opened = load_saved_entry(db(), m, first.vno, user());
+    ASSERT_EQ(opened.result, OpenResult::opened);
+    EntryHeader again = h;
+    again.vno = first.vno;
+    ASSERT_TRUE(modify_stock_line(db(), m, again, stock_line(7, 25, 0, 10, "B1"), opened.lines[0].code, user(),
+                                  false)
+                    .ok);
+    ASSERT_TRUE(save(document(reopened(first.vno), {opened.lines[0].code}, first.vno)).ok);
+    EXPECT_EQ(line(w.code)["p_sqty"].toInt(), 25);
+    EXPECT_EQ(line(w.code)["a_sqty"].toInt(), 250);
+    EXPECT_EQ(db().scalar("select cur_stk from medicines where mcode = 7").toInt(), 250);
+    EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 1);
+}
+
 TEST_F(StockInSave, TheOpenAmountFollowsTheNewTotalLessItsSettlements)
 {
     const long l1 = add_line();
@@ -450,9 +519,12 @@ TEST_F(StockInSave, ReopeningTakesTheLinesOnceAndOnlyFromTheList)
     const OpenedEntry mine = load_saved_entry(db(), purchase_member(), out.vno, user());
     ASSERT_EQ(mine.result, OpenResult::opened);
     ASSERT_EQ(mine.lines.size(), 2u);
-    EXPECT_EQ(mine.lines[0].code, l1);
+    // Drafts of the saved lines, in their order, beside them; the saved
+    // lines are held as saved.
+    EXPECT_EQ(line(mine.lines[0].code)["saved_row"].toLongLong(), l1);
     EXPECT_EQ(mine.lines[1].batch, "B2");
-    EXPECT_EQ(line(l2)["unsaved"].toInt(), 3);
+    EXPECT_EQ(line(mine.lines[1].code)["unsaved"].toInt(), 3);
+    EXPECT_EQ(line(l2)["unsaved"].toInt(), 0);
 
     // Another workstation, with a list read before, is refused and changes nothing.
     Db other = file.open_another();

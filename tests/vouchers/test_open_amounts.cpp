@@ -1,6 +1,7 @@
 // What the data file keeps for the voucher lines: a settlement never takes a
 // bill below zero, and an open row written anew for a voucher counts the
 // settlements made against that voucher once.
+#include "data_check/data_file_check.h"
 #include "vouchers_fixture.h"
 
 #include <gtest/gtest.h>
@@ -69,20 +70,17 @@ TEST_F(OpenAmounts, OneFunctionNamesTheRowASettlementLowers)
               rs("60"));
 }
 
-TEST_F(OpenAmounts, AdvanceAddedAgainAfterItsDeletionKeepsWhatWasSettledAgainstIt)
+// Advance 1000 received, 400 of it paid back against it: Del of the
+// receipt's line is refused and changes nothing.
+TEST_F(OpenAmounts, AnAdvanceSettledAgainstIsNotDeleted)
 {
-    // Advance 1000 received on voucher 700, 400 of it paid back by a payment.
     ASSERT_EQ(add(line(Category::advance, "1000"), 0, 1).result, AddResult::added);
     const long v = db().scalar("select vno from daybok where v_type = 'RV'").toLongLong();
     pay_against(800, v, "400");
     ASSERT_EQ(open_of(v), rs("600"));
-    // The receipt opened for modification: its line deleted and added again.
-    ASSERT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::deleted);
-    ASSERT_EQ(add(line(Category::advance, "1000"), v, 2).result, AddResult::added);
+    EXPECT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::referenced);
     EXPECT_EQ(open_of(v), rs("600"));
-    EXPECT_EQ(Money::from_variant(db().scalar(
-                  "select ori_cr_amt from outstandings where vno = ? and adj_no = 0", {qlonglong(v)})),
-              rs("1000"));
+    EXPECT_EQ(db().scalar("select count(*) from daybok where vno = ?", {qlonglong(v)}).toInt(), 1);
 }
 
 TEST_F(OpenAmounts, SecondAdvanceOfAVoucherAddedAgainStartsInFullWhenTheFirstCarriesTheSettlement)
@@ -136,61 +134,79 @@ protected:
     }
 };
 
-// Advance 1000 refunded in full; its only line deleted and added again.
-TEST_F(SettledAdvances, ARefundedAdvanceDeletedAndAddedAgainStaysRefunded)
+// Advance 1000 refunded in full: its line is not deleted while the refund
+// stands; once the refund is deleted it is, and the voucher's number goes.
+TEST_F(SettledAdvances, ARefundedAdvanceIsDeletedOnlyAfterItsRefund)
 {
     const long v = advance_voucher({"1000"});
     const long p = refund(v, "1000");
     ASSERT_EQ(open_total(v), rs("0"));
 
-    ASSERT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::deleted);
-    EXPECT_EQ(dangling(), 0) << "the refund still names a row";
+    EXPECT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::referenced);
+    EXPECT_EQ(dangling(), 0);
     EXPECT_EQ(open_total(v), rs("0"));
-    EXPECT_TRUE(voucher_holds_rows(db(), v)) << "the screen keeps the number for the line to come back";
-    EXPECT_EQ(db().scalar("select count(*) from daybok where vno = ?", {qlonglong(v)}).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from daybok where vno = ?", {qlonglong(v)}).toInt(), 1);
 
-    ASSERT_EQ(add(line(Category::advance, "1000"), v, 2).result, AddResult::added);
-    EXPECT_EQ(open_total(v), rs("0")) << "the advance comes back refunded";
-    EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ? and adj_no = 0", {qlonglong(v)}).toInt(),
-              1);
-    EXPECT_FALSE(voucher_holds_rows(db(), v));
-
-    // The refund deleted: the advance is open in full again, once.
     ASSERT_EQ(delete_voucher_line(db(), p, 1), DeleteResult::deleted);
     EXPECT_EQ(open_total(v), rs("1000"));
+    ASSERT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::deleted);
+    EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ?", {qlonglong(v)}).toInt(), 0);
+    EXPECT_FALSE(voucher_holds_rows(db(), v));
 }
 
 // Advances of 1000 and 500 on one voucher, 300 of them refunded (from the
-// first); the first line deleted, then the refund: 500 stays open, not 800.
-TEST_F(SettledAdvances, DeletingTheRefundAfterItsAdvanceLeavesTheOtherAdvanceAsItWas)
+// first): the first line stays, the second, which nothing settles, goes.
+TEST_F(SettledAdvances, OnlyTheAdvanceSettledAgainstStays)
 {
     const long v = advance_voucher({"1000", "500"});
-    const long p = refund(v, "300");
+    refund(v, "300");
     ASSERT_EQ(open_total(v), rs("1200"));
-
-    ASSERT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::deleted);
-    EXPECT_EQ(open_total(v), rs("500"));
+    EXPECT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::referenced);
+    ASSERT_EQ(delete_voucher_line(db(), v, 2), DeleteResult::deleted);
+    EXPECT_EQ(open_total(v), rs("700"));
     EXPECT_EQ(dangling(), 0);
+}
 
-    ASSERT_EQ(delete_voucher_line(db(), p, 1), DeleteResult::deleted);
-    EXPECT_EQ(open_total(v), rs("500"));
-    EXPECT_FALSE(voucher_holds_rows(db(), v)) << "nothing left to hold";
-    EXPECT_EQ(db().scalar("select count(*) from outstandings where vno = ?", {qlonglong(v)}).toInt(), 1);
-
-    // The same with the first line added again before the refund goes: the
-    // refund comes off the line that carries it, and goes back to it.
-    const long w = advance_voucher({"1000", "500"});
-    const long q = refund(w, "300");
-    ASSERT_EQ(delete_voucher_line(db(), w, 1), DeleteResult::deleted);
-    ASSERT_EQ(add(line(Category::advance, "1000"), w, 3).result, AddResult::added);
-    EXPECT_EQ(open_total(w), rs("1200"));
-    ASSERT_EQ(delete_voucher_line(db(), q, 1), DeleteResult::deleted);
-    EXPECT_EQ(open_total(w), rs("1500"));
-    EXPECT_EQ(db().scalar("select max(cr_amt - ori_cr_amt) from outstandings where vno = ? and adj_no = 0",
-                          {qlonglong(w)})
-                  .toInt(),
-              0)
-        << "no advance is open above its amount";
+// Advance, refund, Del of the advance's line, then ADD for the same party
+// with the same amount, a smaller, a larger, for another party, or nothing
+// (the screen closed): after each the Del was refused, and every party's
+// ledger (opening included) equals his open items, as the checker, run
+// whole, finds.
+TEST_F(SettledAdvances, NoSequenceOfDelAndAddPartsALedgerFromItsOpenItems)
+{
+    add_account(151, "O'BRIEN STORES", 24, "0");
+    db().run_sql("update ledger_acts set opbal = 100000 where code = ?", {qlonglong(customer)});
+    struct Case {
+        const char* what;
+        const char* amount;  // null: nothing added
+        long party;
+    };
+    const Case cases[] = {{"same party, same amount", "1000", customer},
+                          {"same party, smaller", "600", customer},
+                          {"same party, larger", "1500.75", customer},
+                          {"another party", "1000", 151},
+                          {"nothing added", nullptr, customer}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long v = advance_voucher({"1000"});
+        refund(v, "1000");
+        EXPECT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::referenced);
+        if (c.amount) {
+            VoucherLine again = line(Category::advance, c.amount);
+            again.account = c.party;
+            ASSERT_EQ(add(again, v, 2).result, AddResult::added);
+        }
+        for (const QVariantMap& r : db().rows(
+                 "select a.code, coalesce(a.opbal, 0) + coalesce((select sum(case when d.recact = a.code then "
+                 "d.amount else -d.amount end) from daybok d where d.recact = a.code or d.payact = a.code), 0) "
+                 "as ledger, coalesce((select sum(o.dr_amt - o.cr_amt) from outstandings o where o.adj_no = 0 "
+                 "and o.party_act = a.code), 0) as items from ledger_acts a where a.code in (150, 151)"))
+            EXPECT_EQ(Money::from_variant(r["ledger"]) - Money::whole(r["code"].toLongLong() == customer ? 100000 : 0),
+                      Money::from_variant(r["items"]))
+                << "party " << r["code"].toString().toStdString();
+        const std::vector<check::Problem> problems = check::check_data_file(db());
+        EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+    }
 }
 
 // What the data file refuses by itself, each by SQL as any writer would

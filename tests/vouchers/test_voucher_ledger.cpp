@@ -57,6 +57,25 @@ TEST_F(VoucherLedger, ThePartyPanelClosesWithTheLedger)
     EXPECT_EQ(fill(customer, LedgerOption::all).closing_text, "Closing Balance : 600.50  Cr.");
 }
 
+// The panel has no option: it closes where the ledger of all lines does,
+// both openings counted with the rows of both kinds.
+TEST_F(VoucherLedger, ThePartyPanelClosesWithTheLedgerOfAllLinesOverBothOpenings)
+{
+    db().run_sql("update ledger_acts set opbal = 1000, un_opbal = 500 where code = ?", {qlonglong(customer)});
+    ASSERT_EQ(add_voucher_line(db(), receipt_member(), 0, 1, line(Category::on_account, "200")).result,
+              AddResult::added);
+    VoucherLine unaccounted = line(Category::on_account, "100");
+    unaccounted.unaccounted = true;
+    ASSERT_EQ(add_voucher_line(db(), receipt_member(), 0, 1, unaccounted).result, AddResult::added);
+
+    const PartyPanel p = read_party_panel(db(), customer);
+    ASSERT_TRUE(p.readable);
+    EXPECT_TRUE(p.rows.join('|').contains("Closing Balance = Dr: 1200.00")) << p.rows.join('|').toStdString();
+    EXPECT_EQ(fill(customer, LedgerOption::all).closing_text, "Closing Balance : 1200.00  Dr.");
+    EXPECT_EQ(fill(customer, LedgerOption::accounted).closing_text, "Closing Balance : 800.00  Dr.");
+    EXPECT_EQ(fill(customer, LedgerOption::unaccounted).closing_text, "Closing Balance : 400.00  Dr.");
+}
+
 TEST_F(VoucherLedger, CreditBillAndItsReceiptRunToTheClosingBalance)
 {
     credit_bill(500, "17", QDate(2009, 5, 1), "1000");
@@ -142,15 +161,16 @@ TEST_F(VoucherLedger, AllOpensWithTheAccountedOpeningWhenTheUnaccountedIsMissing
     }
 }
 
-// A voucher listed in a period counts all its rows for the account, those
-// dated after the period too.
-TEST_F(VoucherLedger, AVoucherInThePeriodCountsAllItsRows)
+// A voucher listed in a period counts its rows of the period, whatever
+// their option; a row dated after the period counts in the next one, whose
+// opening holds what came before it.
+TEST_F(VoucherLedger, AVoucherInThePeriodCountsItsRowsOfThePeriod)
 {
     post(903, customer, 40, "100");
     db().run_sql(
         "insert into daybok (vno, sl_no, vdate, v_type, recact, payact, amount, unact) "
-        "values (903, 2, '2009-08-05', 'JV', ?, 40, 30.5, 0)",
-        {qlonglong(customer)});
+        "values (903, 2, '2009-08-05', 'JV', ?, 40, 30.5, 0), (903, 3, '2009-07-01', 'JV', ?, 40, 1.25, 1)",
+        {qlonglong(customer), qlonglong(customer)});
     LedgerRequest july;
     july.account = customer;
     july.option = LedgerOption::accounted;
@@ -160,8 +180,19 @@ TEST_F(VoucherLedger, AVoucherInThePeriodCountsAllItsRows)
     const LedgerView v = fill_voucher_ledger(db(), july);
     ASSERT_TRUE(v.ok);
     ASSERT_GE(v.lines.size(), 2u);
-    EXPECT_EQ(row(v, 1, 8).mid(2), (QStringList{"130.50", "", "130.50", "-", "-", "903"}));
-    EXPECT_EQ(v.closing_text, "Closing Balance : 130.50  Dr.");
+    EXPECT_EQ(row(v, 1, 8).mid(2), (QStringList{"101.25", "", "101.25", "-", "-", "903"}));
+    EXPECT_EQ(v.closing_text, "Closing Balance : 101.25  Dr.");
+
+    LedgerRequest august = july;
+    august.option = LedgerOption::all;
+    august.from = QDate(2009, 8, 1);
+    august.until = QDate(2009, 8, 31);
+    august.totals_date = august.until;
+    const LedgerView next = fill_voucher_ledger(db(), august);
+    ASSERT_TRUE(next.ok);
+    EXPECT_EQ(row(next, 0, 3).mid(2), (QStringList{"101.25"}));
+    EXPECT_EQ(row(next, 1, 8).mid(2), (QStringList{"30.50", "", "131.75", "-", "-", "903"}));
+    EXPECT_EQ(next.closing_text, "Closing Balance : 131.75  Dr.");
 }
 
 TEST_F(VoucherLedger, EachWorkstationFillsItsOwnWorkTableAndAFailedFillShowsNothing)

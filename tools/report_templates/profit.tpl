@@ -67,7 +67,7 @@ band detail height=4.5
   field x=${ux} w=18 align=right {bills.sqty}
   field x=${sx} w=28 align=right fmt=0.00 {@sale}
   field x=${cx} w=28 align=right fmt=0.00 {@cost}
-  field x=${px} w=30 align=right fmt=0.00 {@sale} - {@cost}
+  field x=${px} w=30 align=right fmt=0.00 Round({@sale}, 2) - Round({@cost}, 2)
 
 band group_footer name=line height=6
   line x=${ux} y=0.5 w=110

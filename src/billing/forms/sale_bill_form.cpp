@@ -53,6 +53,8 @@
 #include <QTimer>
 #include <QValueAxis>
 
+#include <algorithm>
+
 namespace tarvo::billing {
 
 using namespace sale_widgets;
@@ -608,11 +610,20 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
 
 void SaleBillForm::closeEvent(QCloseEvent* event)
 {
-    if (!slots_.lines().empty() && !(m_.reset.closes_with_lines && state_.menu_reset == -1)) {
+    // A new bill's lines are saved first; a saved bill under modification
+    // is left as it was saved.
+    const bool new_lines = std::any_of(slots_.lines().begin(), slots_.lines().end(),
+                                       [this](const BillLine& l) { return slots_.mark(l.slot).bill_no == 0; });
+    if (new_lines && !(m_.reset.closes_with_lines && state_.menu_reset == -1)) {
         state_.ask("ITEMS FOUND. PLEASE SAVE.", mb_information, "Tarvo");
         event->ignore();
         return;
     }
+    for (int slot = 1; slot <= slot_count; ++slot)
+        if (slots_.count(slot) > 0 && slots_.mark(slot).bill_no != 0 && !drop_modification(slot)) {
+            event->ignore();
+            return;
+        }
     QWidget::closeEvent(event);
 }
 

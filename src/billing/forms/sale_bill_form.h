@@ -328,6 +328,10 @@ private:
     bool show_slot_change(const SlotChange& c);
     SaveParty read_party() const;
     void reset_after_save(int slot);
+    // Ends the modification in `slot` without SAVE: the bill stays as it was
+    // saved and the slot is empty. False (with the box shown) when the data
+    // file could not be written.
+    bool drop_modification(int slot);
     // After a line and after SAVE: the discount box and "D&is" by the
     // user's right.
     void open_discount_by_right();

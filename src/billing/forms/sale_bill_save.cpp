@@ -11,6 +11,7 @@
 #include "sale_bill_totals.h"
 #include "sale_bill_widgets.h"
 
+#include "billing/bill_modify.h"
 #include "billing/figures.h"
 #include "billing/held_lines.h"
 #include "billing/hand_over.h"
@@ -126,6 +127,11 @@ void SaleBillForm::cmd_save_Click()
     }
     if (!o.ok) {
         show_box(o.refusal ? *o.refusal : save_failed_box());
+        // A saved bill that cannot be saved as changed may go back as it was
+        // saved.
+        const EntryBox q = cancel_modification_question();
+        if (r.modified && state_.ask(q.prompt, q.style, q.title) == ans_yes)
+            drop_modification(slot);
         return;
     }
     if (m_.save.says_hi && o.bill.vno == 0)
@@ -133,6 +139,26 @@ void SaleBillForm::cmd_save_Click()
     slots_.cur_bill_no = o.bill.bill_no;
     slots_.bill_cr_note_no = o.bill.cr_note_no;
     reset_after_save(slot);
+}
+
+bool SaleBillForm::drop_modification(int slot)
+{
+    if (slot < 1 || slot > slot_count || slots_.mark(slot).bill_no == 0)
+        return true;
+    if (!cancel_modification(state_.conn, m_, slots_.mark(slot).bill_no, state_.cur_user_id, slot)) {
+        show_box(save_failed_box());
+        return false;
+    }
+    // The slot is read back empty: a new bill's again.
+    reload_slot(slot);
+    if (slot == current_slot()) {
+        party_->clear_customer();
+        slots_.cur_bill_no = 0;
+        slots_.bill_cr_note_no = 0;
+        read_slot_returns();
+        show_item_count();
+    }
+    return true;
 }
 
 void SaleBillForm::open_discount_by_right()

@@ -265,11 +265,11 @@ void convertsales::Command4_Click()
         }
     }
     const VoucherRun run = create_day_vouchers(state_.conn, box_date(tex1), box_date(tex2), state_.accounted_only != 0);
-    if (!run.ok) {
-        state_.ask("DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_critical, "TARVO");
-        return;
-    }
-    state_.ask("VOUCHER CREATED FOR THE DAY.", mb_information, "TARVO");
+    // Each day not done is named with its reason; the others are done.
+    for (const FailedDay& f : run.failed_days)
+        state_.ask(day_not_done_text(f), mb_critical, "TARVO");
+    if (run.failed_days.empty() || run.days_done > 0)
+        state_.ask("VOUCHER CREATED FOR THE DAY.", mb_information, "TARVO");
 }
 
 bool convertsales::eventFilter(QObject* watched, QEvent* event)

@@ -533,6 +533,10 @@ void VoucherEntryForm::g1_Delete()
         case DeleteResult::failed:
             state_.ask("UNKNOWN ERROR. RETRY.", mb_ok + mb_critical, "TARVO SYSTEM ERROR");
             return;
+        case DeleteResult::referenced:
+            state_.ask("REFERENCE TO THIS VOUCHER EXISTS IN OTHER VOUCHERS. HENCE CANNOT BE DELETED.",
+                       mb_ok + mb_information, "TARVO : REGRET");
+            return;
         case DeleteResult::vanished: {
             // Changed on another workstation meanwhile: the grid follows the data file.
             const std::optional<LoadedVoucher> v = load_voucher(state_.conn, m_, vno);
