@@ -91,6 +91,27 @@ int copy_saved_lines(Db& t, const SaleBillMember& m, long number, int user, int 
         held_params({m.op, user, slot, number}));
 }
 
+int copy_saved_returns(Db& t, int user, int slot, long returns_key)
+{
+    if (returns_key <= 0)
+        return 0;
+    // Every column of the saved return but its key, numbers and marks; the
+    // keys follow the saved rows' order. A modification that has its drafts
+    // already keeps them: the returns deleted from it stay deleted.
+    return t.run_sql(
+        "with s as (select i.code, row_number() over (order by i.code) as n from inventory i "
+        "where i.bills_code = ? and coalesce(i.saved_entry, 0) = 0 and not exists (select 1 from inventory d "
+        "where " + held_returns_condition("d") + ")), "
+        "k as (update sequences set inv_code = inv_code + (select count(*) from s) "
+        "returning inv_code - (select count(*) from s) as base) "
+        "insert into inventory select (jsonb_populate_record(i, jsonb_build_object('code', k.base + s.n, "
+        "'vno', 0, 'cr_note_no', 0, 'bills_code', 0, 'unsaved', 0, 'modify', ?::int, 'instance', ?::int, "
+        "'saved_entry', ?::int, 'saved_row', i.code, 'a_sqty', 0))).* "
+        "from s join inventory i on i.code = s.code cross join k order by s.n",
+        QVariantList{qlonglong(returns_key)} + held_returns_params(user, slot, returns_key) +
+            held_returns_params(user, slot, returns_key));
+}
+
 ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int user, int slot,
                               bool form_has_lines)
 {
@@ -136,6 +157,8 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
             // as saved until SAVE.
             if (copy_saved_lines(t, m, number, user, slot) != claimed)
                 throw NotClaimable{};
+            // Its returns likewise: the return grid shows drafts of them.
+            copy_saved_returns(t, user, slot, bill.vno + 1);
             for (const QVariantMap& r :
                  t.rows("select b.*, md.mname, md.packing from bills b left join medicines md on md.mcode = "
                         "b.mcode where " +
@@ -167,6 +190,13 @@ bool cancel_modification(Db& db, const SaleBillMember& m, long number, int user,
     const QVariantList held = held_params({m.op, user, slot, number});
     return run_in_transaction(db, retry_limit_bill_edit,
                               [&](Db& t) {
+                                  // The returns' drafts go while the bill still
+                                  // says whose they are.
+                                  const QVariant vno = t.scalar(
+                                      "select vno from bills where " + saved_lines_condition(m) + " limit 1", held);
+                                  if (vno.isValid())
+                                      t.run_sql("delete from inventory where " + held_returns_condition(),
+                                                held_returns_params(user, slot, as_long(vno) + 1));
                                   t.run_sql("delete from bills where " + held_condition(m), held);
                                   t.run_sql("update bills set modify = 0 where " + saved_lines_condition(m),
                                             held);
@@ -186,10 +216,10 @@ void take_claimed_bill(BillSlots& bill, int slot, const ClaimedBill& claimed)
     bill.cur_bill_no = claimed.bill_no;
 }
 
-BillReturns saved_bill_returns(Db& db, int user, long vno)
+BillReturns saved_bill_returns(Db& db, long vno)
 {
     BillReturns r;
-    r.lines = load_returns(db, user, vno + 1);
+    r.lines = load_saved_returns(db, vno + 1);
     if (!r.lines.empty())
         r.cr_note_no =
             as_long(db.scalar("select cr_note_no from inventory where bills_code = ? order by code limit 1",

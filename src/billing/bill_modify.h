@@ -3,11 +3,12 @@
 // open here) come first; then one transaction claims every saved line of
 // the bill for the user and the slot (`modify`, `instance`), so a second
 // workstation finds the bill held and is refused, and writes the draft
-// copies the slot shows beside them (held_lines.h); the saved lines stay as
-// saved. The bill's customer returns are read afterwards without a lock.
+// copies the slot shows beside them, of its lines and of its customer
+// returns (held_lines.h); the saved lines and returns stay as saved.
 // SAVE then replaces the saved lines by the drafts under the bill's own
-// number and voucher number; cancelling the modification (or closing the
-// screen, or "Release Locked Data" for a user gone) drops the drafts.
+// number and voucher number and takes out the returns deleted from it;
+// cancelling the modification (or closing the screen, or "Release Locked
+// Data" for a user gone) drops the drafts.
 #pragma once
 
 #include "bill_slots.h"
@@ -65,22 +66,28 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
 // The draft copies of the saved lines of bill `number` that the user holds
 // in `slot`, inside the caller's transaction: how many were written.
 int copy_saved_lines(Db& t, const SaleBillMember& m, long number, int user, int slot);
+// The draft copies of the returns stored with the saved bill under
+// `returns_key` (its voucher number plus one) that the user holds in
+// `slot`, inside the caller's transaction, unless he holds drafts of them
+// already: how many were written.
+int copy_saved_returns(Db& t, int user, int slot, long returns_key);
 
 // Ends the modification of bill `number` in `slot` without SAVE: its drafts
-// go (their stock back) and its saved lines are free again, as saved, in
-// one transaction. False when the data file could not be written.
+// and its returns' drafts go (their stock back) and its saved lines are free
+// again, as saved, in one transaction. False when the data file could not
+// be written.
 bool cancel_modification(Db& db, const SaleBillMember& m, long number, int user, int slot);
 
 // The claimed bill put into its slot: lines appended, party, number,
 // voucher number, date and the modification mark.
 void take_claimed_bill(BillSlots& bill, int slot, const ClaimedBill& claimed);
 
-// The returns stored with a saved bill (its `vno` + 1) and their credit
-// note's number (0 without returns).
+// The returns stored with a saved bill (its `vno` + 1), as saved, and their
+// credit note's number (0 without returns).
 struct BillReturns {
     std::vector<ReturnLine> lines;
     long cr_note_no = 0;
 };
-BillReturns saved_bill_returns(Db& db, int user, long vno);
+BillReturns saved_bill_returns(Db& db, long vno);
 
 }  // namespace tarvo::billing

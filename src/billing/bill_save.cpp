@@ -16,6 +16,8 @@ namespace {
 
 // The stamps reached other rows than those asked for: nothing is written.
 struct StampMissed {};
+// A return taken out of a saved bill has been sold from since: nothing is written.
+struct ReturnSold {};
 
 QString dash_if_blank(const QString& text)
 {
@@ -71,11 +73,11 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             "returning bills.code), "
             "r as (update inventory set unsaved = case when ?::int = 1 then 0 else inventory.unsaved end, "
             "modify = 0, cr_note_no = n.cr_note_no, vno = n.vno + 1, cust_name = ?, bills_code = n.vno + 1 "
-            "from n where inventory.code = any(?::int[]) and inventory.op = 2 and inventory.unsaved = 2 and "
-            "inventory.modify = ? returning inventory.code) "
+            "from n where inventory.code = any(?::int[]) and inventory.op = 2 and %5 "
+            "returning inventory.code) "
             "select n.bill_no, n.vno, n.cr_note_no, (select count(*) from b) as lines, "
             "(select count(*) from r) as returns from n")
-            .arg(column, counter, stamp_columns, held_condition(m, "bills"));
+            .arg(column, counter, stamp_columns, held_condition(m, "bills"), pending_returns_condition("inventory"));
     QVariantList params = {notes, notes, notes, notes};
     params += stamp_params(r.stamp);
     params += QVariantList{int_array(r.line_codes)};
@@ -94,10 +96,32 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
     out.cr_note_no = notes ? long(n.value("cr_note_no").toLongLong()) : 0;
 }
 
+// The saved returns of a bill under modification that the return grid no
+// longer shows (no draft stands for them) go, unsold only, and the drafts
+// with them. A modification without drafts of its returns (the bill has
+// none) leaves them as they are.
+void save_modified_returns(Db& t, const SaveRequest& r)
+{
+    const QVariantList drafts = held_returns_params(r.user_id, r.slot, r.vno + 1);
+    if (!t.scalar("select 1 from inventory where " + held_returns_condition() + " limit 1", drafts).isValid())
+        return;
+    for (const QVariantMap& s :
+         t.rows("select s.code, s.a_sqty = inventory_full_units(s.op, s.p_sqty, s.p_fqty, s.packing) as unsold "
+                "from inventory s where s.bills_code = ? and coalesce(s.saved_entry, 0) = 0 and not exists "
+                "(select 1 from inventory d where d.saved_row = s.code and " + held_returns_condition("d") +
+                    ") order by s.code for update of s",
+                QVariantList{qlonglong(r.vno + 1)} + drafts)) {
+        if (!s.value("unsold").toBool())
+            throw ReturnSold{};
+        t.run_sql("delete from inventory where code = ?", {s.value("code")});
+    }
+    t.run_sql("delete from inventory where " + held_returns_condition(), drafts);
+}
+
 // A saved bill opened for modification keeps its numbers: its saved lines
 // go and the slot's drafts take their place, whole, in the one
-// transaction; returns the user held before opening it are not its own and
-// stay pending.
+// transaction, and so do its returns; returns the user held before opening
+// it are not its own and stay pending.
 void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
 {
     const QString column = number_names(m).first;
@@ -123,6 +147,7 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
                                                         holder)
                                                    .isValid())
         throw StampMissed{};
+    save_modified_returns(t, r);
     out.bill_no = r.bill_no;
     out.vno = r.vno;
     // The credit note saved with the bill stays its own (its returns carry
@@ -245,6 +270,9 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
     } catch (const StampMissed&) {
         o.ok = false;
         o.not_held = true;
+    } catch (const ReturnSold&) {
+        o.ok = false;
+        o.refusal = EntryBox{"ITEM CAN NOT BE DELETED AS SOLD.", mb_information, "TARVO"};
     }
     return o;
 }

@@ -34,6 +34,33 @@ QVariantList held_params(const LineHolder& h)
     return {h.op, h.user_id, h.slot, qlonglong(h.bill_no)};
 }
 
+QString return_draft_condition(const QString& alias)
+{
+    // `unsaved` 0 keeps them apart from a stock-in entry's drafts (its op)
+    // and from pending returns (2).
+    const QString a = alias.isEmpty() ? QString() : alias + ".";
+    return a + "saved_entry > 0 and " + a + "saved_row <> 0 and " + a + "unsaved = 0 and " + a + "vno = 0 and " +
+           a + "instance > 0";
+}
+
+QString held_returns_condition(const QString& alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + ".";
+    return a + "modify = ? and " + a + "instance = ? and " + a + "saved_entry = ? and " +
+           return_draft_condition(alias);
+}
+
+QVariantList held_returns_params(int user_id, int slot, long returns_key)
+{
+    return {user_id, slot, qlonglong(returns_key)};
+}
+
+QString pending_returns_condition(const QString& alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + ".";
+    return a + "modify = ? and " + a + "unsaved = 2 and coalesce(" + a + "saved_entry, 0) = 0";
+}
+
 EntryBox line_not_held_box()
 {
     return {"THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.", mb_critical, "TARVO"};

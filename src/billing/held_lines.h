@@ -44,6 +44,28 @@ QVariantList held_params(const LineHolder& h);
 // holder has under modification.
 QString saved_lines_condition(const SaleBillMember& m, const QString& alias = {});
 
+// A saved bill's customer returns (its credit note, the `inventory` rows
+// whose `bills_code` is the bill's returns key, its voucher number plus
+// one) are kept the same way: while the bill is under modification its
+// saved return rows stay as saved, and the return grid shows draft copies
+// of them held by the user and slot (`saved_entry` the key, `saved_row` the
+// saved row, `unsaved` 0, no numbers), which hold no stock (the data file
+// keeps a draft's `a_sqty` 0). Del deletes a draft; SAVE deletes the saved
+// returns whose draft is gone (unsold only) and drops the drafts in its one
+// transaction; cancelling, closing and "Release Locked Data" drop the
+// drafts. No return can be added to a saved bill.
+//
+// The condition on `inventory` (alias `i.` where given) that a row is a
+// draft of a saved bill's return, whoever holds it.
+QString return_draft_condition(const QString& alias = {});
+// The condition that a draft return is still the holder's, with its values.
+QString held_returns_condition(const QString& alias = {});
+QVariantList held_returns_params(int user_id, int slot, long returns_key);
+// The condition that a return is the user's pending one: typed on a bill
+// not yet saved (or a new customer credit note's line), not a draft of a
+// saved document. One value: the user.
+QString pending_returns_condition(const QString& alias = {});
+
 // The box of a write that found its line no longer held; the screen then
 // reloads the slot from the data file.
 EntryBox line_not_held_box();

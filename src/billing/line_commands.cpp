@@ -182,22 +182,29 @@ LineChange delete_return_line(Db& db, const BillSlots& bill, int slot, long code
         return {};
     int deleted = 0;
     bool held = true;
-    // The return is the grid's while it is the user's pending one, or one
-    // stored with the saved bill the slot shows; a bill's SAVE elsewhere may
-    // have numbered a pending one meanwhile.
+    // The grid lists the user's pending returns, or the drafts of the
+    // returns of the saved bill the slot shows (held_lines.h): a draft goes
+    // now and its saved return at SAVE. A bill's SAVE elsewhere may have
+    // numbered a pending one meanwhile, and "Release Locked Data" dropped a
+    // draft.
     const long key = bill.returns_key(slot);
-    // Tested and deleted in one statement: a sale from the batch committed
-    // between a read and the delete cannot slip through.
+    const QString mine = key > 0 ? held_returns_condition("r") : pending_returns_condition("r");
+    const QVariantList mine_params = key > 0 ? held_returns_params(user_id, slot, key) : QVariantList{user_id};
+    // Nothing of it may be sold: of a draft, nothing of the saved return it
+    // stands for. Tested and deleted in one statement, so a sale from the
+    // batch committed between a read and the delete cannot slip through;
+    // SAVE tests the saved return again before it goes.
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
-        held = t.scalar("select 1 from inventory where code = ? and ((modify = ? and unsaved = 2) or "
-                        "(?::int > 0 and bills_code = ?::int)) for update",
-                        {qlonglong(code), user_id, qlonglong(key), qlonglong(key)})
+        held = t.scalar("select 1 from inventory r where r.code = ? and " + mine + " for update",
+                        QVariantList{qlonglong(code)} + mine_params)
                    .isValid();
         if (!held)
             return;
-        deleted =
-            t.run_sql("delete from inventory where code = ? and op in (1, 2, 3) and a_sqty = p_sqty + p_fqty",
-                      {qlonglong(code)});
+        deleted = t.run_sql(
+            "delete from inventory r where r.code = ? and r.op in (1, 2, 3) and "
+            "(select s.a_sqty = inventory_full_units(s.op, s.p_sqty, s.p_fqty, s.packing) from inventory s "
+            "where s.code = case when coalesce(r.saved_row, 0) <> 0 then r.saved_row else r.code end)",
+            {qlonglong(code)});
     });
     if (!tx.ok)
         return {false, EntryBox{"DELETION REGRETTED.", mb_ok, {}}};

@@ -67,8 +67,9 @@ LineChange clear_lines(Db& db, const SaleBillMember& m, const BillSlots& bill, i
 
 // ---- Customer returns ----
 
-// Delete of a return of the grid: the user's pending one, or one stored
-// with the saved bill `slot` shows.
+// Delete of a return of the grid: the user's pending one, or a draft of a
+// return stored with the saved bill `slot` shows, whose saved return goes
+// at that bill's SAVE.
 LineChange delete_return_line(Db& db, const BillSlots& bill, int slot, long code, int user_id);
 
 }  // namespace tarvo::billing

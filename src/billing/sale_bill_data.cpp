@@ -1,6 +1,7 @@
 #include "sale_bill_data.h"
 
 #include "bill_modify.h"
+#include "held_lines.h"
 
 #include "core/dates.h"
 #include "figures.h"
@@ -93,9 +94,15 @@ std::vector<DraftLine> load_drafts(Db& db, const SaleBillMember& m, int user_id)
     const QString number = number_column(m);
     // A saved bill the user left under modification comes back with its
     // drafts. One an older program opened (its saved lines edited in place,
-    // no drafts beside them) gets drafts of its lines as they stand; drafts
-    // whose bill is no longer the user's in their slot are nobody's to save.
+    // no drafts beside them) gets drafts of its lines as they stand, and of
+    // its returns (which that program read in place); drafts whose bill is
+    // no longer the user's in their slot are nobody's to save.
     const TxOutcome tx = run_in_transaction(db, retry_limit_bill_edit, [&](Db& t) {
+        t.run_sql("delete from inventory d where d.modify = ? and " + return_draft_condition("d") +
+                      " and not exists (select 1 from bills s where s.modify = d.modify and s.instance = "
+                      "d.instance and s.vno = d.saved_entry - 1 and s.cash_no + s.counter_no + s.credit_no + "
+                      "s.debit_no > 0)",
+                  {user_id});
         t.run_sql("delete from bills d where d.op = ? and d.modify = ? and d." + number +
                       " = 0 and d.saved_bill > 0 and not exists (select 1 from bills s where s.op = d.op and "
                       "s.modify = d.modify and s.instance = d.instance and s." +
@@ -108,6 +115,11 @@ std::vector<DraftLine> load_drafts(Db& db, const SaleBillMember& m, int user_id)
                         " = 0 and d.saved_bill = s." + number + ")",
                     {m.op, user_id}))
             copy_saved_lines(t, m, as_long(r.value("bill_no")), user_id, int(as_long(r.value("instance"))));
+        for (const QVariantMap& r :
+             t.rows("select distinct s.instance, s.vno from bills s where s.op = ? and s.modify = ? and s." +
+                        number + " > 0",
+                    {m.op, user_id}))
+            copy_saved_returns(t, user_id, int(as_long(r.value("instance"))), as_long(r.value("vno")) + 1);
     });
     if (!tx.ok)
         throw DbError(tx.sqlstate, tx.message);
@@ -158,16 +170,15 @@ void take_drafts(BillSlots& bill, const std::vector<DraftLine>& drafts)
     }
 }
 
-std::vector<ReturnLine> load_returns(Db& db, int user_id, long bills_code)
+namespace {
+
+std::vector<ReturnLine> read_returns(Db& db, const QString& where, const QVariantList& params)
 {
-    const QString select =
+    Recordset rs = db.open_query(
         "select i.code, i.batch, i.exp_dt, i.p_sqty, i.p_rate, i.mrp_in, i.disc, i.p_tax, i.incl, i.packing, "
         "md.mname, md.packing as product_packing from inventory i left join medicines md on md.mcode = "
-        "i.mcode ";
-    Recordset rs =
-        bills_code == 0
-            ? db.open_query(select + "where i.modify = ? and i.unsaved = 2 order by i.code", {user_id})
-            : db.open_query(select + "where i.bills_code = ? order by i.code", {qlonglong(bills_code)});
+        "i.mcode where " + where + " order by i.code",
+        params);
     std::vector<ReturnLine> out;
     for (; !rs.eof(); rs.move_next()) {
         ReturnLine r;
@@ -186,6 +197,20 @@ std::vector<ReturnLine> load_returns(Db& db, int user_id, long bills_code)
         out.push_back(std::move(r));
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<ReturnLine> load_returns(Db& db, int user_id, long returns_key, int slot)
+{
+    if (returns_key == 0)
+        return read_returns(db, pending_returns_condition("i"), {user_id});
+    return read_returns(db, held_returns_condition("i"), held_returns_params(user_id, slot, returns_key));
+}
+
+std::vector<ReturnLine> load_saved_returns(Db& db, long returns_key)
+{
+    return read_returns(db, "i.bills_code = ? and coalesce(i.saved_entry, 0) = 0", {qlonglong(returns_key)});
 }
 
 // ---- Party ----

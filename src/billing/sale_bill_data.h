@@ -60,10 +60,13 @@ std::vector<DraftLine> load_drafts(Db& db, const SaleBillMember& m, int user_id)
 // discount and VAT rate, and marks the slots that hold a saved bill.
 void take_drafts(BillSlots& bill, const std::vector<DraftLine>& drafts);
 
-// Customer returns: with `bills_code` 0 every unsaved return of the user
-// (of any bill form, and the customer credit note's drafts), else the
-// returns stored with the saved bill under that key.
-std::vector<ReturnLine> load_returns(Db& db, int user_id, long bills_code);
+// Customer returns as the return grid lists them: with `returns_key` 0
+// every pending return of the user (of any bill form, and a new customer
+// credit note's lines), else the drafts of the returns of the saved bill
+// under that key that the user holds in `slot` (held_lines.h).
+std::vector<ReturnLine> load_returns(Db& db, int user_id, long returns_key, int slot);
+// The returns stored with a saved bill under its key, as saved.
+std::vector<ReturnLine> load_saved_returns(Db& db, long returns_key);
 
 // ---- Party ----
 

@@ -102,23 +102,37 @@ bool release_locked_data(Db& db)
     // finds it again at his next log-on, so that no line is left in
     // progress on no bill with its units out of stock. A saved bill's line
     // carries its number; a saved stock-in row its voucher or note number.
-    // A saved bill or entry under modification goes back as saved: the
-    // drafts beside its saved rows go in the same transaction.
+    // A saved bill or stock-in entry under modification goes back as saved:
+    // the drafts beside its saved rows go in the same statement, and so
+    // does what they booked on purchase orders. The screen books as it
+    // goes, so every draft gives back its booking and every saved row the
+    // modification took over (held with `unsaved` 0) books its own again,
+    // as closing the screen does (`stock_in::cancel_saved_entry`). Each
+    // statement names the holder at each mark `?`.
     struct Marks {
         const char* holders;
-        std::vector<const char*> release;  // each with the holder bound
+        const char* release;
     };
     static const Marks tables[] = {
         {"select distinct modify from inventory where modify <> 0",
-         {"delete from inventory where modify = ? and saved_entry <> 0",
-          "update inventory set modify = 0 where modify = ? and saved_entry = 0 and (unsaved = 0 or vno > 0 or "
-          "cr_note_no > 0)"}},
+         "with drafts as (delete from inventory i where i.modify = ? and i.saved_entry <> 0"
+         " returning i.modify, i.saved_entry, i.op, i.ord_no, i.mcode, i.supcode, i.p_sqty, i.p_fqty), "
+         "booked as (select ord_no, mcode, supcode, -p_sqty as q, -p_fqty as f from drafts where ord_no > 0 "
+         "union all select s.ord_no, s.mcode, s.supcode, s.p_sqty, s.p_fqty from inventory s where s.ord_no > 0 "
+         "and s.saved_entry = 0 and s.unsaved = 0 and (s.modify, s.vno, s.op) in (select modify, saved_entry, op "
+         "from drafts)), "
+         "given as (update order_tbl o set sup_qty1 = o.sup_qty1 + n.q, sup_fqty1 = o.sup_fqty1 + n.f from "
+         "(select ord_no, mcode, supcode, sum(q) as q, sum(f) as f from booked group by ord_no, mcode, supcode) n "
+         "where o.ord_no = n.ord_no and o.mcode = n.mcode and o.supcode = n.supcode and (n.q <> 0 or n.f <> 0) "
+         "returning 1) "
+         "update inventory i set modify = 0 where i.modify = ? and i.saved_entry = 0 and "
+         "(i.unsaved = 0 or i.vno > 0 or i.cr_note_no > 0)"},
         {"select distinct modify from bills where modify <> 0",
-         {"delete from bills where modify = ? and saved_bill > 0 and cash_no = 0 and credit_no = 0 and "
-          "counter_no = 0 and debit_no = 0",
-          "update bills set modify = 0 where modify = ? and (cash_no <> 0 or credit_no <> 0 or counter_no <> 0 "
-          "or debit_no <> 0)"}},
-        {"select distinct modify from daybok where modify <> 0", {"update daybok set modify = 0 where modify = ?"}},
+         "with drafts as (delete from bills b where b.modify = ? and b.saved_bill > 0 and b.cash_no = 0 and "
+         "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0 returning 1) "
+         "update bills b set modify = 0 where b.modify = ? and (b.cash_no <> 0 or b.credit_no <> 0 or "
+         "b.counter_no <> 0 or b.debit_no <> 0)"},
+        {"select distinct modify from daybok where modify <> 0", "update daybok set modify = 0 where modify = ?"},
     };
     bool all_ok = true;
     for (const Marks& t : tables) {
@@ -130,13 +144,14 @@ bool release_locked_data(Db& db)
             all_ok = false;
             continue;
         }
+        const QString release = QString::fromLatin1(t.release);
         // Each holder in a transaction of his own, under his session lock,
         // which a log-on takes too: the sessions are read after it, so a
         // user who logs on meanwhile is either seen here or waits until his
         // marks are freed. A row another transaction gives to someone else
         // meanwhile is read again by the statement and left alone.
         for (const int holder : holders) {
-            const auto release = [&](Db& d) {
+            const auto free_marks = [&](Db& d) {
                 lock_user_for_release(d, holder);
                 // Counted as the log-on counts them, the program's own dumps aside.
                 const bool at_work =
@@ -146,14 +161,14 @@ bool release_locked_data(Db& db)
                              {holder})
                         .isValid();
                 if (!at_work)
-                    for (const char* sql : t.release) d.run_sql(QString::fromLatin1(sql), {holder});
+                    d.run_sql(release, QVariantList(release.count('?'), holder));
             };
             // Dropping a modification's drafts gives their stock back, which
             // may meet a SAVE elsewhere in the other order: a deadlock is
             // tried again (a row held by a live transaction is waited for
             // once, as long as the lock timeout).
             for (int tries = 1;; ++tries) {
-                const TxOutcome tx = run_in_transaction(db, retry_limit_once, release);
+                const TxOutcome tx = run_in_transaction(db, retry_limit_once, free_marks);
                 if (tx.ok)
                     break;
                 if (tx.sqlstate != "40P01" || tries == retry_limit_bill_edit) {

@@ -934,30 +934,28 @@ bool cancel_saved_entry(Db& db, const StockInMember& m, long vno, int user_id)
 {
     if (vno <= 0)
         return true;
+    // The screen books on orders as it goes: a draft booked what it holds
+    // now, a draft deleted gave back what its saved row had booked. So the
+    // orders go back to what the saved entry booked when every draft gives
+    // back its booking and every saved row the modification took over
+    // (held with `unsaved` 0, as opening holds it) books its own again; in
+    // one statement with the drafts' delete. "Release Locked Data" gives
+    // back by the same rule.
+    const QVariantList entry{user_id, qlonglong(vno), m.op};
     return run_in_transaction(db, retry_limit_once, [&](Db& d) {
-               // What the drafts booked on orders goes back to what the saved
-               // rows booked.
-               for (const QVariantMap& r :
-                    d.rows("select c.ord_no, c.mcode, c.supcode, c.p_sqty, c.p_fqty, s.ord_no as s_ord_no, "
-                           "s.mcode as s_mcode, s.supcode as s_supcode, s.p_sqty as s_qty, s.p_fqty as s_fqty "
-                           "from inventory c left join inventory s on s.code = c.saved_row and c.saved_row <> 0 "
-                           "where c.modify = ? and c.saved_entry = ? and c.op = ? for update of c",
-                           {user_id, qlonglong(vno), m.op})) {
-                   const auto book = [&](const char* ord, const char* mcode, const char* sup, const char* q,
-                                         const char* f, int sign) {
-                       if (r.value(ord).toLongLong() > 0)
-                           d.run_sql("update order_tbl set sup_qty1 = sup_qty1 + ?, sup_fqty1 = sup_fqty1 + ? "
-                                     "where mcode = ? and ord_no = ? and supcode = ?",
-                                     {sign * r.value(q).toInt(), sign * r.value(f).toInt(), r.value(mcode),
-                                      r.value(ord), r.value(sup)});
-                   };
-                   book("ord_no", "mcode", "supcode", "p_sqty", "p_fqty", -1);
-                   book("s_ord_no", "s_mcode", "s_supcode", "s_qty", "s_fqty", 1);
-               }
-               d.run_sql("delete from inventory where modify = ? and saved_entry = ? and op = ?",
-                         {user_id, qlonglong(vno), m.op});
-               d.run_sql("update inventory set modify = 0 where vno = ? and op = ? and saved_entry = 0 and modify = ?",
-                         {qlonglong(vno), m.op, user_id});
+               d.run_sql(
+                   "with drafts as (delete from inventory c where c.modify = ? and c.saved_entry = ? and c.op = ? "
+                   "returning c.modify, c.saved_entry, c.op, c.ord_no, c.mcode, c.supcode, c.p_sqty, c.p_fqty), "
+                   "booked as (select ord_no, mcode, supcode, -p_sqty as q, -p_fqty as f from drafts "
+                   "where ord_no > 0 union all select s.ord_no, s.mcode, s.supcode, s.p_sqty, s.p_fqty "
+                   "from inventory s where s.ord_no > 0 and s.saved_entry = 0 and s.unsaved = 0 and "
+                   "(s.modify, s.vno, s.op) in (select modify, saved_entry, op from drafts)), "
+                   "given as (update order_tbl o set sup_qty1 = o.sup_qty1 + n.q, sup_fqty1 = o.sup_fqty1 + n.f "
+                   "from (select ord_no, mcode, supcode, sum(q) as q, sum(f) as f from booked "
+                   "group by ord_no, mcode, supcode) n where o.ord_no = n.ord_no and o.mcode = n.mcode and "
+                   "o.supcode = n.supcode and (n.q <> 0 or n.f <> 0) returning 1) "
+                   "update inventory set modify = 0 where modify = ? and vno = ? and op = ? and saved_entry = 0",
+                   entry + entry);
            })
         .ok;
 }

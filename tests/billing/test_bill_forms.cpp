@@ -140,7 +140,10 @@ TEST_F(BillForms, ASavedBillUnderModificationLocksTheSlots)
     EXPECT_EQ(f->bill_slots().cur_bill_no, 415);
     EXPECT_EQ(f->tex->date(), QDate(2025, 5, 3));
     ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(cell(f->g7, 0, 9), "43");
+    // A draft of it, which holds no stock: the saved return stays as saved.
+    EXPECT_EQ(db().scalar("select saved_row || '/' || a_sqty from inventory where code = ?", {cell(f->g7, 0, 9)})
+                  .toString(),
+              "43/0");
     EXPECT_EQ(f->lbl_cr->text(), "30.00");
     EXPECT_FALSE(f->txt_id->isEnabled());
     for (auto* l : f->lbl_id) EXPECT_FALSE(l->isEnabled());

@@ -216,7 +216,7 @@ TEST_F(BillModify, ABillWithACreditNoteOpensOnlyIntoAnEmptyForm)
 
     const ClaimOutcome c = claim_saved_bill(db(), cashbill_member(), 120, 5, 1, false);
     ASSERT_EQ(c.kind, ClaimOutcome::claimed);
-    const BillReturns r = saved_bill_returns(db(), 5, c.bill.vno);
+    const BillReturns r = saved_bill_returns(db(), c.bill.vno);
     EXPECT_EQ(r.cr_note_no, 7);
     ASSERT_EQ(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[0].code, 41);
@@ -224,7 +224,7 @@ TEST_F(BillModify, ABillWithACreditNoteOpensOnlyIntoAnEmptyForm)
     EXPECT_EQ(number("select count(*) from inventory where code in (41, 42) and modify = 0 and unsaved = 0"),
               2)
         << "read only";
-    EXPECT_EQ(saved_bill_returns(db(), 5, 4000).cr_note_no, 0);
+    EXPECT_EQ(saved_bill_returns(db(), 4000).cr_note_no, 0);
 }
 
 // Two workstations press Modify on bill 120 at the same moment, again and

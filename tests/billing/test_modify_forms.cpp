@@ -279,15 +279,60 @@ TEST_F(ModifyForms, ReturnsFollowTheBillNotTheForm)
     f->Command1->click();
     ASSERT_EQ(f->g1->rowCount(), 3);
     ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(f->bill_slots().returns().front().code, 41);
+    EXPECT_EQ(as_long(db().scalar("select saved_row from inventory where code = ?",
+                                  {qlonglong(f->bill_slots().returns().front().code)})),
+              41)
+        << "a draft of the bill's return";
     EXPECT_EQ(f->lbl_cr->text(), "1.80");
 
     f->cmd_save->click();
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 0"), 3);
+    EXPECT_EQ(count("select count(*) from inventory where saved_entry <> 0"), 0);
+    EXPECT_EQ(count("select count(*) from inventory where code = 41 and cr_note_no = 7"), 1);
     ASSERT_EQ(f->g7->rowCount(), 1);
     EXPECT_EQ(f->bill_slots().returns().front().code, 42);
     EXPECT_EQ(f->lbl_cr->text(), "1.00");
     EXPECT_EQ(count("select count(*) from inventory where code = 42 and modify = 5 and unsaved = 2"), 1);
+}
+
+// Bill 120 carries a credit note of two returns. Opened for modification,
+// Delete on the return grid takes one off the screen and its amount off
+// the credit; the data file keeps both returns and their units until SAVE,
+// and closing the screen leaves the credit note as saved.
+TEST_F(ModifyForms, AReturnDeletedOnTheScreenStaysInTheNoteUntilSave)
+{
+    saved_bill_120();
+    write_return(db(), 41, 9, 7, 2, "0.9", "0", 5001);
+    write_return(db(), 42, 9, 8, 1, "1", "0", 5001);
+    db().run_sql("update inventory set cr_note_no = 7, vno = 5001 where code in (41, 42)");
+    const auto note = [&] {
+        return db()
+            .scalar("select string_agg(code || ':' || p_sqty || '/' || a_sqty, ' ' order by code) from inventory "
+                    "where bills_code = 5001")
+            .toString();
+    };
+    ASSERT_EQ(note(), "41:2/2 42:1/1");
+    auto f = open<cashbill>();
+    f->txt_mod_no->setText("120");
+    f->Command1->click();
+    ASSERT_EQ(f->g7->rowCount(), 2);
+    EXPECT_EQ(f->lbl_cr->text(), "2.80");
+
+    f->g7->setFocus();
+    f->g7->setCurrentCell(1, 0);
+    QTest::keyClick(f->g7, Qt::Key_Delete);
+    ASSERT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->lbl_cr->text(), "1.80");
+    EXPECT_EQ(note(), "41:2/2 42:1/1") << "nothing of the note before SAVE";
+    msg.expect("LAST ROW IN MODIFICATION NOT PERMITTED.");
+    f->g7->setCurrentCell(0, 0);
+    QTest::keyClick(f->g7, Qt::Key_Delete);
+    EXPECT_EQ(f->g7->rowCount(), 1);
+
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(note(), "41:2/2 42:1/1");
+    EXPECT_EQ(count("select count(*) from inventory where saved_entry <> 0"), 0);
+    EXPECT_EQ(count("select count(*) from bills where modify <> 0 or saved_bill <> 0"), 0);
 }
 
 // Bill 120 opened here, its marks released and the bill opened on another

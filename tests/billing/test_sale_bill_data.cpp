@@ -1,6 +1,7 @@
 // What opening and Refresh read from the data file: the user's unsaved lines
 // of the member and the returns, the lists, a regular customer's address, a
 // scanned stock label.
+#include "billing/bill_modify.h"
 #include "billing/sale_bill_data.h"
 #include "billing_fixture.h"
 
@@ -70,16 +71,27 @@ TEST_F(BillData, ReturnsOfTheUserOrOfTheBillUnderModification)
     write_return(db(), 42, 6, 7, 1, "10", "5");       // another user's
     write_return(db(), 43, 5, 7, 3, "10", "0", 901);  // stored with bill 415 (vno 900)
 
-    const std::vector<ReturnLine> own = load_returns(db(), 5, 0);
+    const std::vector<ReturnLine> own = load_returns(db(), 5, 0, 1);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].code, 41);
     EXPECT_EQ(own[0].amount, Money::whole(21));
     EXPECT_EQ(g7_cells(own[0]).at(0), "Paracetamol 500>>10");
 
-    const std::vector<ReturnLine> stored = load_returns(db(), 5, 901);
+    const std::vector<ReturnLine> stored = load_saved_returns(db(), 901);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].qty, 3);
     EXPECT_EQ(stored[0].amount, Money::whole(30));
+
+    // Under modification the grid shows the user's drafts of them, in the
+    // slot that holds the bill.
+    ASSERT_TRUE(run_in_transaction(db(), 1, [](Db& t) { EXPECT_EQ(copy_saved_returns(t, 5, 3, 901), 1); }).ok);
+    const std::vector<ReturnLine> drafts = load_returns(db(), 5, 901, 3);
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_NE(drafts[0].code, 43);
+    EXPECT_EQ(drafts[0].amount, Money::whole(30));
+    EXPECT_TRUE(load_returns(db(), 5, 901, 2).empty()) << "another slot";
+    EXPECT_TRUE(load_returns(db(), 6, 901, 3).empty()) << "another user";
+    EXPECT_EQ(load_returns(db(), 5, 0, 1).size(), 1u) << "not a pending return";
 }
 
 TEST_F(BillData, RefreshListsWhatEachMemberSells)

@@ -2,6 +2,7 @@
 // each slot the returns of its own bill and reads them again only when the
 // slot shown holds other returns; the item grid, which shows one slot's
 // lines of all and steps over the others'; the slot bar's lock.
+#include "billing/bill_modify.h"
 #include "billing/forms/sale_bill_item_grid.h"
 #include "billing/forms/sale_bill_return_grid.h"
 #include "billing/forms/sale_bill_slot_bar.h"
@@ -36,6 +37,8 @@ protected:
         write_return(db(), 42, 6, 7, 9, "10", "5");       // another user's, never shown here
         write_return(db(), 43, 5, 7, 3, "10", "5", 901);  // stored with the saved bill of vno 900
         bill.mark(2) = SlotMark{true, "15/06/25", 77, 900};
+        // That bill is under modification in slot 2: the grid shows drafts of its returns.
+        ASSERT_TRUE(run_in_transaction(db(), 1, [](Db& t) { copy_saved_returns(t, 5, 2, 901); }).ok);
     }
 
     // What the slot switch leaves: the slot shown holds a saved bill or not.
@@ -60,7 +63,9 @@ TEST_F(ReturnGridPanel, EachSlotShowsItsOwnBillsReturnsAndReadsOnlyWhenThatChang
     grid.follow(2);
     EXPECT_EQ(column(grid.g7, qty), QStringList{"3"}) << "the saved bill's slot shows the returns stored with it";
     ASSERT_EQ(bill.returns().size(), 1u);
-    EXPECT_EQ(bill.returns().front().code, 43);
+    EXPECT_EQ(as_long(db().scalar("select saved_row from inventory where code = ?",
+                                  {qlonglong(bill.returns().front().code)})),
+              43);
 
     // Back on a new bill the pending returns come again, read afresh: one
     // taken meanwhile on another screen is there too.

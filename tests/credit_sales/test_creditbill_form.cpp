@@ -150,7 +150,10 @@ TEST_F(CreditBillForm, ABillUnderModificationShowsItsOwnReturns)
     EXPECT_EQ(f->bill_slots().mod_mode, -1);
     EXPECT_EQ(f->tex->date(), QDate(2025, 5, 3));
     ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(cell(f->g7, 0, 9), "43");
+    // A draft of it, which holds no stock: the saved return stays as saved.
+    EXPECT_EQ(db().scalar("select saved_row || '/' || a_sqty from inventory where code = ?", {cell(f->g7, 0, 9)})
+                  .toString(),
+              "43/0");
     EXPECT_FALSE(f->txt_id->isEnabled());
     for (auto* l : f->lbl_id) EXPECT_FALSE(l->isEnabled());
     f->bill_slots() = BillSlots{};

@@ -111,7 +111,7 @@ private:
             return;
         take_drafts(bill, drafts);
         const int shown = bill.newest_slot();
-        for (ReturnLine& r : load_returns(db(), s_.cur_user_id, bill.returns_key(shown)))
+        for (ReturnLine& r : load_returns(db(), s_.cur_user_id, bill.returns_key(shown), shown))
             bill.append_return(std::move(r));
         std::vector<long> lines, returns;
         for (const BillLine& l : bill.lines()) lines.push_back(l.code);

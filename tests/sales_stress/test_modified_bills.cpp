@@ -17,8 +17,12 @@
 #include "billing/sale_bill_data.h"
 #include "core/dates.h"
 #include "credit_sales/credit_bill.h"
+#include "credit_sales/daily_vouchers.h"
 #include "data_check/data_file_check.h"
 #include "main_window/main_window_logic.h"
+#include "stock_in/members.h"
+#include "stock_in/stock_in_data.h"
+#include "stock_in/stock_in_save.h"
 #include "startup/startup_fixture.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
@@ -94,8 +98,9 @@ protected:
         return w.code;
     }
 
-    // SAVE of the slot for D'Souza Medicals; a saved slot is emptied.
-    SaveOutcome save(const SaleBillMember& m, BillSlots& bill, int slot)
+    // SAVE of the slot for D'Souza Medicals, a new bill with the `returns`
+    // as its credit note (the clerk answers Yes); a saved slot is emptied.
+    SaveOutcome save(const SaleBillMember& m, BillSlots& bill, int slot, const std::vector<long>& returns = {})
     {
         const SlotMark mark = bill.mark(slot);
         SaveParty party;
@@ -110,6 +115,7 @@ protected:
         r.modified = mark.bill_no != 0;
         r.bill_no = mark.bill_no;
         r.vno = mark.vno;
+        r.return_codes = returns;
         r.stamp = stamp_values(party, r.modified ? parse_short_date(mark.date) : today);
         const SaveOutcome o = save_bill(desk, m, r);
         if (o.ok) {
@@ -223,6 +229,8 @@ protected:
                 take_drafts(restarted, load_drafts(desk, m, clerk));
                 EXPECT_EQ(restarted.mark(2).bill_no, number);
                 EXPECT_EQ(restarted.count(2), bill.count(2));
+                EXPECT_EQ(load_returns(desk, clerk, restarted.mark(2).vno + 1, 2).size(), bill.returns().size())
+                    << "the returns as he left them";
                 ASSERT_TRUE(cancel_modification(desk, m, number, clerk, 2));
                 break;
             }
@@ -234,7 +242,77 @@ protected:
             }
         }
         for (long code : bill.codes(2)) bill.remove(code);
+        bill.clear_returns();
         empty_saved_slot(bill, 2, today);
+    }
+
+    // A customer return of `units` of Calpol, typed on the bill as a
+    // negative quantity: the clerk's pending return, as ADD writes it.
+    long take_back(long units, const QString& batch)
+    {
+        ReturnEntry e;
+        e.mcode = 8;
+        e.product = "Calpol>>1";
+        e.qty = units;
+        e.batch = batch;
+        e.exp_text = QDate(today.year() + 2, 1, 1).toString("MM/yy");
+        e.mrp = Money::from_text("52.50");
+        e.unit_rate = Money::from_text("50");
+        e.rate = Money::from_text("50");
+        e.tax_rate = Money::whole(5);
+        e.incl = true;
+        e.packing = 1;
+        e.bill_date = today;
+        EXPECT_EQ(check_return_line(e).stop, EntryField::none);
+        const LineWrite w = write_return_line(desk, e, clerk);
+        EXPECT_TRUE(w.ok);
+        return w.code;
+    }
+
+    // A bill of 4 units with two returns (3 and 2 units of Calpol) on its
+    // credit note, saved from slot 1, the day's vouchers created, and the
+    // bill opened again into slot 2 with the drafts of its returns in the grid.
+    SaveOutcome saved_with_returns_and_opened(const SaleBillMember& m, BillSlots& bill)
+    {
+        add(m, bill, 1, 4);
+        const std::vector<long> returns = {take_back(3, "D'SOUZA-1"), take_back(2, "D'SOUZA-2")};
+        const SaveOutcome saved = save(m, bill, 1, returns);
+        EXPECT_TRUE(saved.ok);
+        EXPECT_GT(saved.bill.cr_note_no, 0);
+        create_vouchers();
+        open(m, bill, saved.bill.bill_no);
+        bill.mod_mode = -1;
+        for (ReturnLine& r : load_returns(desk, clerk, bill.returns_key(2), 2)) bill.append_return(std::move(r));
+        EXPECT_EQ(bill.returns().size(), 2u);
+        return saved;
+    }
+
+    void create_vouchers()
+    {
+        const credit_sales::VoucherRun run = credit_sales::create_day_vouchers(db(), today, today, false);
+        ASSERT_TRUE(run.ok) << run.message.toStdString();
+    }
+
+    // The returns stored under `key` (every column), the units in stock of
+    // every product, the day book's customer-return rows and every open
+    // row, as the data file holds them now.
+    QString returns_as_saved(long key)
+    {
+        return db()
+            .scalar("select (select string_agg(to_jsonb(i)::text, ';' order by code) from inventory i "
+                    "where bills_code = ?) || ' | ' || (select string_agg(mcode || ':' || cur_stk, ' ' order by "
+                    "mcode) from medicines) || ' | ' || (select string_agg(recact || '>' || payact || ' ' || "
+                    "amount, ', ' order by code) from daybok where v_type = 'CN') || ' | ' || (select "
+                    "string_agg(concat_ws(' ', vno, v_type, party_act, dr_amt, cr_amt, ori_dr_amt, ori_cr_amt, "
+                    "adj_no), ', ' order by code) from outstandings)",
+                    {qlonglong(key)})
+            .toString();
+    }
+
+    long drafts_left()
+    {
+        return db().scalar("select count(*) from inventory where saved_entry <> 0").toLongLong() +
+               db().scalar("select count(*) from bills where modify <> 0 or saved_bill <> 0").toLongLong();
     }
 
     QDate today = QDate::currentDate();
@@ -373,6 +451,203 @@ TEST_F(ModifiedBillMeetings, ARefusedSaveOfACreditBillLeavesItUnderItsNumber)
     ASSERT_TRUE(o.ok);
     EXPECT_EQ(o.bill.bill_no, number);
     EXPECT_EQ(db().scalar("select count(*) from bills where credit_no = ?", {qlonglong(number)}).toLongLong(), 2);
+    expect_checker_passes();
+}
+
+// A saved cash, counter or credit bill with two returns on its credit note,
+// the day's vouchers created: under modification a return is deleted.
+// Nothing of the credit note changes before SAVE (its return rows, the
+// units in stock, the day book's return rows, the open rows), and each way
+// out without SAVE leaves it so, with no draft left behind.
+TEST_F(ModifiedBillMeetings, AReturnDeletedFromASavedBillStaysUntilSave)
+{
+    for (const SaleBillMember* m : {&cashbill_member(), &counter_member(), &credit_sales::credit_bill_member()}) {
+        for (WayOut way : {WayOut::cancel, WayOut::killed_and_started_again, WayOut::released_elsewhere}) {
+            SCOPED_TRACE(m->form_name.toStdString() + ", " + way_name(way));
+            BillSlots bill;
+            const SaveOutcome first = saved_with_returns_and_opened(*m, bill);
+            const long number = first.bill.bill_no;
+            const long key = first.bill.vno + 1;
+            // The credit note as saved; the open rows and vouchers of the
+            // day as its vouchers left them.
+            const QString saved = as_saved(*m, number, first.bill.vno, false) + " || " + returns_as_saved(key);
+
+            const long gone = bill.returns().back().code;
+            const LineChange del = delete_return_line(desk, bill, 2, gone, clerk);
+            ASSERT_TRUE(del.done) << (del.box ? del.box->prompt.toStdString() : std::string());
+            bill.remove_return(gone);
+            EXPECT_EQ(as_saved(*m, number, first.bill.vno, false) + " || " + returns_as_saved(key), saved)
+                << "a return deleted before SAVE";
+            EXPECT_EQ(delete_return_line(desk, bill, 2, bill.returns().front().code, clerk).box->prompt,
+                      "LAST ROW IN MODIFICATION NOT PERMITTED.");
+
+            if (way != WayOut::cancel) {
+                kill();
+                EXPECT_EQ(as_saved(*m, number, first.bill.vno, false) + " || " + returns_as_saved(key), saved)
+                    << "killed";
+                log_on();
+            }
+            end_without_save(way, *m, bill, number);
+            EXPECT_EQ(as_saved(*m, number, first.bill.vno, false) + " || " + returns_as_saved(key), saved);
+            EXPECT_EQ(drafts_left(), 0);
+            expect_checker_passes();
+            if (way == WayOut::released_elsewhere)
+                log_on();  // the clerk's next day
+        }
+    }
+}
+
+// The deleted return goes at SAVE, with its units, and the day's vouchers
+// made again follow it. A return whose batch was sold from after it was
+// deleted on the screen stops the SAVE, which then changes nothing.
+TEST_F(ModifiedBillMeetings, AReturnDeletedFromASavedBillGoesAtSaveUnlessSoldMeanwhile)
+{
+    const SaleBillMember& m = cashbill_member();
+    BillSlots bill;
+    const SaveOutcome first = saved_with_returns_and_opened(m, bill);
+    const long key = first.bill.vno + 1;
+    const auto units_of = [&](const char* batch) {
+        return db().scalar("select coalesce(sum(a_sqty), 0) from inventory where batch = ?", {batch}).toLongLong();
+    };
+    const long calpol = db().scalar("select cur_stk from medicines where mcode = 8").toLongLong();
+    ASSERT_EQ(units_of("D'SOUZA-2"), 2);
+    const long gone = bill.returns().back().code;
+    ASSERT_TRUE(delete_return_line(desk, bill, 2, gone, clerk).done);
+    bill.remove_return(gone);
+    const SaveOutcome o = save(m, bill, 2);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.bill.cr_note_no, first.bill.cr_note_no);
+    EXPECT_EQ(db().scalar("select string_agg(batch, ',') from inventory where bills_code = ?", {qlonglong(key)})
+                  .toString(),
+              "D'SOUZA-1");
+    EXPECT_EQ(units_of("D'SOUZA-2"), 0);
+    EXPECT_EQ(db().scalar("select cur_stk from medicines where mcode = 8").toLongLong(), calpol - 2);
+    EXPECT_EQ(drafts_left(), 0);
+    create_vouchers();
+    expect_checker_passes();
+
+    // Another bill, its second return deleted on the screen; meanwhile the
+    // counter sells a unit of that return's batch.
+    BillSlots again;
+    const SaveOutcome second = saved_with_returns_and_opened(m, again);
+    const auto second_as_saved = [&] {
+        return as_saved(m, second.bill.bill_no, second.bill.vno, false) + " || " +
+               db().scalar("select string_agg(to_jsonb(i)::text, ';' order by code) from inventory i "
+                           "where bills_code = ?",
+                           {qlonglong(second.bill.vno + 1)})
+                   .toString();
+    };
+    const long sold = again.returns().back().code;
+    ASSERT_TRUE(delete_return_line(desk, again, 2, sold, clerk).done);
+    again.remove_return(sold);
+    const ProductChoice c = choose_product(db(), m, 8, today, false, today);
+    SaleEntry e;
+    e.slot = 1;
+    for (const BatchRow& b : c.batches)
+        if (b.batch == "D'SOUZA-2" && b.a_sqty > 0)
+            e.batch = b;
+    ASSERT_TRUE(e.batch);
+    e.mcode = 8;
+    e.product = "Calpol>>1";
+    e.qty = 1;
+    e.rate = e.batch->rate;
+    e.packing = 1;
+    e.bill_date = today;
+    ASSERT_TRUE(write_sale_line(db(), m, e, plan_sale_line(m, e), 1).ok);
+    const QString saved = second_as_saved();
+    ASSERT_TRUE(saved.contains("\"a_sqty\": 1, ")) << saved.toStdString();
+
+    const SaveOutcome refused = save(m, again, 2);
+    ASSERT_FALSE(refused.ok);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->prompt, "ITEM CAN NOT BE DELETED AS SOLD.");
+    EXPECT_EQ(second_as_saved(), saved) << "nothing of the refused SAVE";
+    EXPECT_EQ(load_returns(desk, clerk, second.bill.vno + 1, 2).size(), 1u) << "the modification stays on the screen";
+    ASSERT_TRUE(cancel_modification(desk, m, second.bill.bill_no, clerk, 2));
+    EXPECT_EQ(db().scalar("select count(*) from inventory where bills_code = ?", {qlonglong(second.bill.vno + 1)})
+                  .toLongLong(),
+              2);
+    EXPECT_EQ(db().scalar("select count(*) from inventory where saved_entry <> 0").toLongLong(), 0);
+}
+
+// A customer credit note saved and opened again by the clerk: a quantity
+// changed and a line added on its drafts, then his program dies. The note
+// stands as saved in the data file meanwhile (its rows but the mark of who
+// holds them, and the units in stock), its drafts are not returns pending
+// on his sale bills, and "Release Locked Data" elsewhere drops the drafts
+// and frees the note as saved.
+TEST_F(ModifiedBillMeetings, ACreditNoteLeftUnderModificationStaysAsSaved)
+{
+    const stock_in::StockInMember& note = stock_in::cr_note_member();
+    const auto note_line = [&](int units, const QString& batch) {
+        stock_in::StockLine l;
+        l.mcode = 8;
+        l.batch = batch;
+        l.exp_dt = QDate(today.year() + 2, today.month(), 1);
+        l.p_sqty = units;
+        l.packing = 1;
+        l.p_rate = l.rate = Money::from_text("47.62");
+        l.mrp = Money::from_text("47.62");
+        l.mrp_in = Money::from_text("50");
+        l.p_tax = l.tax_rate = Money::whole(5);
+        l.line_date = today;
+        return l;
+    };
+    stock_in::EntryHeader h;
+    h.supcode = note.party_code;
+    h.bill_no = "0";
+    h.bill_date = h.input_date = today;
+    stock_in::StockDocument d;
+    d.header = h;
+    d.cust_name = "D'SOUZA MEDICALS";
+    for (const auto& [units, batch] : {std::pair{3, "N'1"}, std::pair{2, "N'2"}}) {
+        const stock_in::WriteOutcome w = stock_in::add_stock_line(desk, note, h, note_line(units, batch), clerk, false);
+        ASSERT_TRUE(w.ok) << w.prompt.toStdString();
+        d.line_codes.push_back(w.code);
+    }
+    const stock_in::SaveOutcome saved_note = stock_in::save_stock_entry(desk, note, d, clerk);
+    ASSERT_TRUE(saved_note.ok) << saved_note.prompt.toStdString();
+    create_vouchers();
+    const auto note_as_saved = [&](bool with_marks) {
+        return db()
+            .scalar(QString("select (select string_agg((to_jsonb(i)%1)::text, ';' order by code) from inventory i "
+                            "where cr_note_no = ?) || ' | ' || (select cur_stk from medicines where mcode = 8) || "
+                            "' | ' || (select string_agg(recact || '>' || "
+                            "payact || ' ' || amount, ', ' order by code) from daybok where v_type = 'CN')")
+                        .arg(with_marks ? "" : " - 'modify'"),
+                    {qlonglong(saved_note.number)})
+            .toString();
+    };
+    const QString saved = note_as_saved(true);
+
+    const stock_in::OpenedEntry opened = stock_in::load_saved_entry(desk, note, saved_note.number, clerk);
+    ASSERT_EQ(opened.result, stock_in::OpenResult::opened);
+    ASSERT_EQ(opened.lines.size(), 2u);
+    stock_in::EntryHeader again = h;
+    again.vno = saved_note.vno;
+    ASSERT_TRUE(
+        stock_in::modify_stock_line(desk, note, again, note_line(5, "N'1"), opened.lines[0].code, clerk, false).ok);
+    ASSERT_TRUE(stock_in::add_stock_line(desk, note, again, note_line(1, "N'3"), clerk, false).ok);
+    EXPECT_EQ(note_as_saved(false), QString(saved).replace(", \"modify\": 0", ""))
+        << "the note's drafts change nothing of it";
+    EXPECT_TRUE(load_returns(desk, clerk, 0, 1).empty()) << "nor are they returns pending on his bills";
+    BillSlots bill;
+    add(cashbill_member(), bill, 1, 4);
+    std::vector<long> drafts;
+    for (const QVariantMap& r :
+         db().rows("select code from inventory where saved_entry = ? order by code", {qlonglong(saved_note.vno)}))
+        drafts.push_back(long(r.value("code").toLongLong()));
+    ASSERT_EQ(drafts.size(), 3u);
+    const SaveOutcome taken = save(cashbill_member(), bill, 1, drafts);
+    EXPECT_FALSE(taken.ok) << "a new bill takes none of them as its credit note";
+    EXPECT_TRUE(taken.not_held);
+
+    kill();
+    EXPECT_EQ(note_as_saved(false), QString(saved).replace(", \"modify\": 0", "")) << "killed";
+    Db other = file.open_another();
+    ASSERT_TRUE(release_locked_data(other));
+    EXPECT_EQ(note_as_saved(true), saved);
+    EXPECT_EQ(db().scalar("select count(*) from inventory where saved_entry <> 0").toLongLong(), 0);
     expect_checker_passes();
 }
 

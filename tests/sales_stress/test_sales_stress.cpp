@@ -516,7 +516,8 @@ private:
         billing::take_claimed_bill(f.bill, start.slot, c.bill);
         f.bill.mod_mode = -1;
         f.slot = start.slot;
-        const billing::BillReturns returns = billing::saved_bill_returns(state_.conn, user_, c.bill.vno);
+        // The bill's returns, as saved: this workstation never takes one off.
+        const billing::BillReturns returns = billing::saved_bill_returns(state_.conn, c.bill.vno);
         for (const billing::ReturnLine& ret : returns.lines) f.bill.append_return(ret);
         f.slots_locked = !returns.lines.empty();
     }

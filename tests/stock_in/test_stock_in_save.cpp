@@ -363,6 +363,61 @@ TEST_F(StockInSave, ASavedPurchaseChangedAndAbandonedStaysAsSaved)
     EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 1);
 }
 
+// A purchase booked on order 12 opened again on a second workstation: one
+// line changed (20 + 2 free packs to 25 + 3), one deleted, one added, each
+// booked on the order as the screen does it. Abandoned, cancelled or
+// released once that workstation is gone, the order has what the saved
+// purchase booked on it, no more and no less.
+TEST_F(StockInSave, AnAbandonedPurchaseGivesItsOrderBackWhatTheDraftsBooked)
+{
+    const StockInMember& m = purchase_member();
+    add_product(db(), 8, "D'CAL GEL", 5);
+    // Order 12 to Acme as its SAVE writes it: 40 + 4 packs of one, 30 of the other.
+    db().run_sql(
+        "insert into order_tbl (code, mcode, man_code, supcode, qty, fqty, ord_date, schm_disc, ord_no, avg_sal, "
+        "ord_exe) values (1, 7, 0, 201, 40, 4, '2025-04-01', 0, 12, 0, 1), "
+        "(2, 8, 0, 201, 30, 0, '2025-04-01', 0, 12, 0, 1)");
+    const auto booked = [&] {
+        return db()
+            .scalar("select string_agg(mcode || ':' || sup_qty1 || '+' || sup_fqty1, ' ' order by mcode) "
+                    "from order_tbl where ord_no = 12")
+            .toString();
+    };
+    EntryHeader h = entry_header(201, "GM-7731");
+    h.ord_no = 12;
+    const WriteOutcome l7 = add_stock_line(db(), m, h, stock_line(7, 20, 2, 10, "B1"), user(), true);
+    const WriteOutcome l8 = add_stock_line(db(), m, h, stock_line(8, 12, 0, 5, "G1"), user(), true);
+    ASSERT_TRUE(l7.ok && l8.ok);
+    const SaveOutcome first =
+        save(document(figures({{Ctl::txt_pur_4, "2770.82"}, {Ctl::txt_vat_4, "138.54"}}), {l7.code, l8.code}));
+    ASSERT_TRUE(first.ok);
+    ASSERT_EQ(booked(), "7:20+2 8:12+0");
+
+    for (const char* way : {"cancelled", "released"}) {
+        SCOPED_TRACE(way);
+        Db other = file.open_another();
+        const OpenedEntry opened = load_saved_entry(other, m, first.vno, 2);
+        ASSERT_EQ(opened.result, OpenResult::opened);
+        ASSERT_EQ(opened.lines.size(), 2u);
+        EntryHeader again = h;
+        again.vno = first.vno;
+        ASSERT_TRUE(modify_stock_line(other, m, again, stock_line(7, 25, 3, 10, "B1"), opened.lines[0].code, 2, true)
+                        .ok);
+        ASSERT_EQ(delete_stock_line(other, m, opened.lines[1].code, 2), DeleteResult::deleted);
+        ASSERT_TRUE(add_stock_line(other, m, again, stock_line(8, 6, 0, 5, "G2"), 2, true).ok);
+        ASSERT_EQ(booked(), "7:25+3 8:6+0") << "the screen books as it goes";
+
+        if (QString(way) == "cancelled") {
+            ASSERT_TRUE(cancel_saved_entry(other, m, first.vno, 2));
+        } else {
+            other.close();
+            ASSERT_TRUE(release_locked_data(db()));
+        }
+        EXPECT_EQ(booked(), "7:20+2 8:12+0");
+        EXPECT_EQ(db().scalar("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
+    }
+}
+
 TEST_F(StockInSave, TheOpenAmountFollowsTheNewTotalLessItsSettlements)
 {
     const long l1 = add_line();

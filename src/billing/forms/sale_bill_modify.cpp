@@ -56,7 +56,7 @@ void SaleBillForm::Command1_Click()
     // The slot switch has put the bill's own returns in the grid, in place
     // of the pending ones.
     read_slot_returns();
-    const BillReturns returns = saved_bill_returns(state_.conn, state_.cur_user_id, c.bill.vno);
+    const BillReturns returns = saved_bill_returns(state_.conn, c.bill.vno);
     if (!returns.lines.empty()) {
         slots_.bill_cr_note_no = returns.cr_note_no;
         // The bill and its credit note are saved together: no other slot

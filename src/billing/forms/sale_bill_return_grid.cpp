@@ -29,7 +29,7 @@ void ReturnGrid::read(int slot)
     // A slot never shows another's returns.
     shown_key_ = bill_.returns_key(slot);
     bill_.clear_returns();
-    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, shown_key_))
+    for (ReturnLine& r : load_returns(state_.conn, state_.cur_user_id, shown_key_, slot))
         bill_.append_return(std::move(r));
     show();
 }
