@@ -19,9 +19,10 @@
 //
 // Adding a summary:
 //   1. sql/NNN_<table>.sql makes the table; sql/code/NNN_<table>.sql holds
-//      `<table>_of_<rows>()` (what the table should hold, its columns in
-//      the order of `columns`), the triggers on its rows that keep it, and
-//      `<table>_refill()` (writes it whole anew, returns the rows written).
+//      the set-returning function of what the table should hold (`of_rows`,
+//      as `bill_sums_of_lines()`, its columns in the order of `columns`),
+//      the triggers on its rows that keep it, and `<table>_refill()`
+//      (writes it whole anew, returns the rows written).
 //      Every function fixes its search path and names tables by schema.
 //   2. Add the table to the summaries `tarvo_lock_kept_summary`
 //      (sql/code/450_bill_sums.sql) lets the repair take.
@@ -31,8 +32,11 @@
 //   4. Add its entry below: the next free `scope` bit; `report` none unless
 //      the report engine is to read it (a new grouping is a case of its own
 //      in report/query.cpp, `kept_reading`).
+//   5. Say what it keeps and who reads it in docs/architecture.md ("Data
+//      access").
 // The tests of one summary (tests/core/test_bill_sums.cpp and its
-// neighbours, the checker's and the repair's) show what to test of another.
+// neighbours, the checker's and the repair's) show what to test of another;
+// tests/core/test_kept_summaries.cpp holds the list to the data file.
 #pragma once
 
 #include <QString>
@@ -87,7 +91,7 @@ struct KeptSummary {
     // The table whose rows it sums: a copy of these rows puts it right, and
     // a report reads the summary in place of them.
     const char* rows;
-    const char* what;     // as the generator names its step of filling it
+    const char* name;     // in words, as the generator's step of filling it is named
     const char* columns;  // in the order `of_rows()` gives them
     const char* keys;     // what names a kept row, counted once however it differs
     const char* of_rows;  // the set-returning function of what the table should hold
@@ -119,7 +123,7 @@ inline constexpr KeptSummary kept_summaries[] = {
      .file = "450_bill_sums.sql",
      .step = 1,
      .rows = "bills",
-     .what = "bills' sums",
+     .name = "bills' sums",
      .columns =
          "inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, sale_lines, cost, "
          "cost_lines",
@@ -143,7 +147,7 @@ inline constexpr KeptSummary kept_summaries[] = {
      .file = "460_voucher_effects.sql",
      .step = 1,
      .rows = "daybok",
-     .what = "vouchers' effects",
+     .name = "vouchers' effects",
      .columns = "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents",
      .keys = "act, vno",
      .of_rows = "voucher_effects_of_daybok",
@@ -164,7 +168,7 @@ inline constexpr KeptSummary kept_summaries[] = {
      .file = "470_product_month_sums.sql",
      .step = 1,
      .rows = "bills",
-     .what = "products' months of sales",
+     .name = "products' months of sales",
      .columns = "month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, sale_lines",
      .keys = "month, mcode, op, cash, credit, counter",
      .of_rows = "product_month_sums_of_lines",

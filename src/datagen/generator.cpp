@@ -1407,7 +1407,7 @@ Summary generate_year(Db& db, const Sizes& sz)
             // The kept summaries from the rows written past their triggers,
             // as the triggers keep them.
             for (const KeptSummary& k : kept_summaries)
-                steps.run(k.what,
+                steps.run(k.name,
                           [&] { return d.scalar(QString("select %1()").arg(k.refill)).toLongLong(); });
         }
         d.run_sql(drop_helpers);
