@@ -155,6 +155,16 @@ select i.vdate as day, i.cr_note_no as no,
  where i.cr_note_no > 0
 )sql";
 
+// Each kept summary `which` takes: the kept rows that differ from what
+// its rows give, both ways, under its own kind.
+template <class Which>
+void add_kept_summary_checks(std::vector<Check>& checks, Which which)
+{
+    for (const KeptSummary& k : kept_summaries)
+        if (which(k))
+            checks.push_back({k.fault, kept_summary_differences(k) + k.detail});
+}
+
 std::vector<Check> all_checks()
 {
     std::vector<Check> c;
@@ -203,23 +213,10 @@ std::vector<Check> all_checks()
          "and not (b.mcode is null and make_date(a.month_year % 10000, a.month_year / 10000, 1) "
          "         < (select date_trunc('month', min(dt1))::date from super))"});
 
-    // A bill kept with other sums than its lines', or a bill of lines not
-    // kept (or kept without lines): each side that differs is listed.
-    c.push_back({kind::bill_sums,
-                 kept_summary_differences(bill_sums_summary) +
-                 "select 'bill ' || coalesce(inv_date::text, '-') || ' op ' || coalesce(op::text, '-') || ' ' || "
-                 "coalesce(cash_no, 0) || '/' || coalesce(credit_no, 0) || '/' || coalesce(counter_no, 0) || ' ' || "
-                 "side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale, ' || cost || ' cost' "
-                 "from differ"});
-
-    // A product's month kept with other sums than its lines', or lines of a
-    // month not kept (or kept without lines): each side that differs is listed.
-    c.push_back(
-        {kind::product_month_sums,
-         kept_summary_differences(product_month_sums_summary) +
-         "select 'product ' || coalesce(mcode::text, '-') || ' month ' || month || ' op ' || "
-         "coalesce(op::text, '-') || ' cash/credit/counter ' || cash || '/' || credit || '/' || counter || "
-         "' ' || side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale' from differ"});
+    // The kept summaries of the sale lines, each a kept row that differs
+    // from what its lines give or a row due that is not kept, each side
+    // listed; those of other rows with the books.
+    add_kept_summary_checks(c, [](const KeptSummary& k) { return QLatin1String(k.rows) == "bills"; });
 
     // A voucher line typed with 0, which the voucher screens post, is no fault.
     c.push_back({kind::daybook_row,
@@ -227,14 +224,7 @@ std::vector<Check> all_checks()
                  "where recact = payact or coalesce(recact, 0) <= 0 or coalesce(payact, 0) <= 0 "
                  "or coalesce(amount, 0) < 0 "
                  "or (coalesce(amount, 0) = 0 and v_type not in ('RV', 'PV', 'CE', 'JV', 'CN', 'DN'))"});
-    // A voucher's effect on an account kept otherwise than its day-book rows
-    // have it, or rows not kept (or kept without rows): each side listed.
-    c.push_back(
-        {kind::voucher_effects,
-         kept_summary_differences(voucher_effects_summary) +
-         "select 'account ' || act || ' voucher ' || coalesce(vno::text, '-') || ' ' || "
-         "coalesce(v_type, '-') || ' ' || coalesce(vdate::text, '-') || ' ' || side || ': ' || lines || "
-         "' rows, ' || cents || ' paise' from differ"});
+    add_kept_summary_checks(c, [](const KeptSummary& k) { return QLatin1String(k.rows) != "bills"; });
     // Each row debits and credits one amount, so a voucher balances while
     // every row names both its accounts.
     c.push_back({kind::voucher_unbalanced,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/kept_summaries.h"
 
 #include <QString>
 #include <vector>
@@ -30,16 +31,13 @@ inline const QString stock_below_zero = "batch stock below zero";
 inline const QString batch_stock = "batch stock is not its units less the lines sold from it";
 inline const QString product_stock = "product stock is not the sum of its batches";
 inline const QString monthly_sales = "monthly sales are not the sum of the month's sale lines";
-inline const QString bill_sums =
-    "bill's kept sums are not the sums of its lines (service tools: \"Check Cur Stk Trigger\" writes them anew)";
-inline const QString product_month_sums =
-    "product's kept month of sales is not the sum of its lines (service tools: \"Check Cur Stk Trigger\" "
-    "writes it anew)";
+// The kept summaries' own (core/kept_summaries.h), those of the sale
+// lines here, the others with the books.
+inline const QString bill_sums = bill_sums_summary.fault;
+inline const QString product_month_sums = product_month_sums_summary.fault;
 // Books.
 inline const QString daybook_row = "day-book row without two accounts or an amount";
-inline const QString voucher_effects =
-    "voucher's kept effect on an account is not the sum of its day-book rows (service tools: \"Check Cur Stk "
-    "Trigger\" writes it anew)";
+inline const QString voucher_effects = voucher_effects_summary.fault;
 inline const QString voucher_unbalanced = "voucher whose debits and credits differ";
 inline const QString credit_bill_posting = "credit bill's day-book rows are not its class amounts";
 inline const QString day_sales_voucher = "day's cash-sales voucher is not the class amounts of its cash bills";
