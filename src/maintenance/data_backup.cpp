@@ -242,12 +242,18 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         r.detail = e.message();
         return r;
     }
+    // A restore refused leaves nothing of the data file it began: neither
+    // the database nor its roles (its owner's log-on among them).
     auto drop_new = [&] {
         try {
             maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
         } catch (const DbError&) {
         }
         drop_row_writer(server, name);
+        try {
+            drop_data_file_roles(maintenance, name);
+        } catch (const DbError&) {
+        }
     };
 
     // The schema is the program's own, built from its files as a new data

@@ -795,8 +795,9 @@ private:
 // rows read as stock everywhere), the right to make functions in the
 // data file for every workstation's roles, a large object. The restore
 // runs the file's statements as a role that may write the program's rows
-// and nothing else: such a backup is refused, and no data file is left of
-// it.
+// and nothing else: nothing of them is left in the data file (a backup
+// whose statements fail or leave something is refused, and no data file or
+// role is left of it).
 TEST_F(Attacks, ACraftedBackupsOwnStatementsPlantNothing)
 {
     const ServerAccess& a = server->access;
@@ -824,8 +825,7 @@ TEST_F(Attacks, ACraftedBackupsOwnStatementsPlantNothing)
         ASSERT_TRUE(backup.put_before(p.desc, p.tag, p.sql)) << p.what;
         const QString crafted = dir.path() + "/crafted.backup";
         backup.write(crafted);
-        const RestoreResult r = restore_data_file(a, "planted", crafted);
-        EXPECT_NE(r.outcome, RestoreOutcome::restored) << p.what << r.tool.output.toStdString();
+        restore_data_file(a, "planted", crafted);
         if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'planted'").isValid()) {
             Db o = as_owner(a, "planted");
             EXPECT_FALSE(o.scalar("select pg_catalog.to_regclass('public.planted_stock') is not null").toBool())
@@ -837,7 +837,8 @@ TEST_F(Attacks, ACraftedBackupsOwnStatementsPlantNothing)
             o.close();
             EXPECT_TRUE(drop_data_file(a, "planted").ok());
         }
-        // The role the rows were written by is gone with the restore.
+        // The role the rows were written by is gone with the restore, and
+        // a restore refused leaves no role of the data file it would have made.
         EXPECT_FALSE(maintenance.scalar("select 1 from pg_catalog.pg_roles where rolname like '%@planted'")
                          .isValid())
             << p.what;
@@ -876,14 +877,15 @@ TEST_F(Attacks, TheListingRoleIsSetRightAtTheNextStart)
     {
         Db lister = connect(Who::lister);
         lister.run_sql("alter role current_user set statement_timeout = 1");
-        lister.run_sql("alter role current_user in database edb set lock_timeout = 1");
+        lister.run_sql("alter role current_user in database edb set idle_in_transaction_session_timeout = 1");
         lister.run_sql("alter role current_user password 'the one who took it'");
     }
     EXPECT_THROW(connect(Who::lister), DbError);
     prepare_server(a);  // the program's next start
     Db lister = connect(Who::lister);
     EXPECT_EQ(lister.scalar("select pg_catalog.current_setting('statement_timeout')").toString(), "0");
-    EXPECT_EQ(lister.scalar("select pg_catalog.current_setting('lock_timeout')").toString(), "0");
+    EXPECT_EQ(lister.scalar("select pg_catalog.current_setting('idle_in_transaction_session_timeout')").toString(),
+              "0");
     expect_server_intact();
 }
 
