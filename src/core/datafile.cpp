@@ -807,22 +807,26 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
                 " union select (pg_catalog.aclexplode(a.attacl)).grantee from pg_catalog.pg_attribute a "
                 "  join pg_catalog.pg_class c on c.oid = a.attrelid "
                 "  where c.relnamespace = 'public'::pg_catalog.regnamespace"
+                " union select (pg_catalog.aclexplode(n.nspacl)).grantee from pg_catalog.pg_namespace n "
+                "  where n.nspname = 'public'"
                 ") e left join pg_catalog.pg_roles x on x.oid = e.g "
-                "where coalesce(x.rolname::text, 'PUBLIC') not in (?, ?, ?, ?, 'PUBLIC')",
+                "where coalesce(x.rolname::text, 'PUBLIC') not in (?, ?, ?, ?, 'PUBLIC', 'pg_database_owner')",
                 {owner, group, QString(roles_role), QString(listing_role)}))
         others << r.value("grantee").toString();
     QStringList from{"PUBLIC", g, listing_role, m};
     for (const QString& who : others) from << pg_quote_name(who);
     const QString all = from.join(", ");
-    o.run_sql("revoke all on all tables in schema public from " + all);
-    o.run_sql("revoke all on all sequences in schema public from " + all);
+    // A right given with grant option may have been passed on: what was
+    // passed on goes with it (cascade).
+    o.run_sql("revoke all on all tables in schema public from " + all + " cascade");
+    o.run_sql("revoke all on all sequences in schema public from " + all + " cascade");
     // The role maker is not the owner's: its rights are the superuser's to give.
     for (const QVariantMap& r :
          o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
                 "where p.pronamespace = 'public'::pg_catalog.regnamespace "
                 "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
                 "                  where r.rolname = current_user)"))
-        o.run_sql("revoke all on routine " + r.value("name").toString() + " from " + all);
+        o.run_sql("revoke all on routine " + r.value("name").toString() + " from " + all + " cascade");
     // Column rights outlive the table's revoke.
     for (const QVariantMap& r : o.rows("select c.oid::pg_catalog.regclass::text as tbl, a.attname::text as "
                                        "col from pg_catalog.pg_attribute a "
@@ -830,7 +834,7 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
                                        "where c.relnamespace = 'public'::pg_catalog.regnamespace and "
                                        "a.attacl is not null and not a.attisdropped"))
         o.run_sql("revoke all (" + pg_quote_name(r.value("col").toString()) + ") on " +
-                  r.value("tbl").toString() + " from " + all);
+                  r.value("tbl").toString() + " from " + all + " cascade");
 
     // The users read and write the rows the screens write; the users and
     // rights, the kept summaries and the firm's year only through the
@@ -856,7 +860,9 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     // The role maker reads the users and their verifiers.
     o.run_sql("grant select on public.users, public.user_verifiers to " + m);
 
-    o.run_sql("revoke create on schema public from PUBLIC, " + g + ", " + QString(listing_role) + ", " + m);
+    // The schema: the group and the role maker use it, nobody else (but
+    // its owner, the database's) has any right on it.
+    o.run_sql("revoke all on schema public from " + all + " cascade");
     o.run_sql("grant usage on schema public to " + g + ", " + m);
 
     // What the owner makes later (a structure step) is the group's to use.

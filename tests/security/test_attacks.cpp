@@ -364,6 +364,43 @@ TEST_F(Attacks, ATrapOwnedByTheDatabaseOwnerRoleRunsNothingAtTheNextStart)
     expect_server_intact();
 }
 
+// Rights on the data file's schema given to roles of every workstation
+// (each data file's group is a member of `tarvo_network`), as code a
+// crafted backup's rows brought ran before its restore wrote rows alone: the
+// next start takes back every right on the schema and its tables the
+// program does not give, whoever holds it and whoever it was passed on to.
+TEST_F(Attacks, RightsOnTheSchemaGivenToStrangersGoAtTheNextStart)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "rightshop", shop_info("RIGHT SHOP"));
+    {
+        Db o = as_owner(a, "rightshop");
+        o.run_sql("grant create, usage on schema public to tarvo_network, tarvo_listing");
+        o.run_sql("grant create on schema public to \"users@shop\" with grant option");
+        o.run_sql("grant select on public.bills to tarvo_network with grant option");
+    }
+    // A user of the data file passes it on (his group is of the network's).
+    Db::open(a.as_user("rightshop", "user1@rightshop", "boss pw"))
+        .run_sql("grant select on public.bills to tarvo_listing");
+    prepare_server(a);  // the program's next start
+    Db o = as_owner(a, "rightshop");
+    EXPECT_FALSE(o.scalar("select pg_catalog.has_table_privilege('tarvo_listing', 'public.bills', 'SELECT')")
+                     .toBool());
+    for (const char* role : {"tarvo_network", "tarvo_listing", "users@shop", "users@rightshop"})
+        EXPECT_FALSE(
+            o.scalar("select pg_catalog.has_schema_privilege(?, 'public', 'CREATE')", {QString(role)}).toBool())
+            << role;
+    EXPECT_EQ(o.scalar("select pg_catalog.array_length(n.nspacl, 1) from pg_catalog.pg_namespace n "
+                       "where n.nspname = 'public'")
+                  .toInt(),
+              3)  // its owner's, and the usage of the group and the role maker
+        << o.scalar("select n.nspacl::text from pg_catalog.pg_namespace n where n.nspname = 'public'")
+               .toString()
+               .toStdString();
+    EXPECT_NO_THROW(Db::open(a.as_user("rightshop", "user1@rightshop", "boss pw")));
+    expect_server_intact();
+}
+
 // Code the securing meets on its way (the firm's row made a view that
 // calls it) and that resets its role: it runs as the data file's owner,
 // whose own role it was, and reaches nothing beyond that data file.
