@@ -2,7 +2,7 @@
 
 #include "main_window/forms/mdiform1.h"
 #include "account_reports/forms/account_report_menus.h"
-#include "credit_sales/credit_posting.h"
+#include "billing/credit_posting.h"
 #include "billing/forms/billing_menus.h"
 #include "core/shared_state.h"
 #include "credit_sales/forms/credit_sales_menus.h"
@@ -28,7 +28,7 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     credit_sales::register_credit_sales_menus(w, state);
     returns::register_returns_menus(w, state);
     // The service tools post a credit bill's sales voucher as its SAVE does.
-    register_maintenance_menus(w, state, [](Db& db, long long vno) { credit_sales::post_credit_bill(db, long(vno)); });
+    register_maintenance_menus(w, state, [](Db& db, long long vno) { billing::post_credit_bill(db, long(vno)); });
     account_reports::register_account_report_menus(w, state);
     // The bill forms' manufacturer window lists the manufacturer's products.
     w.set_form_opener("frm_prod", [&state, &w] { masters::open_frm_prod(w, state); });

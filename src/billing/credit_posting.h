@@ -6,15 +6,15 @@
 // the bill's open receivable in `outstandings` from these rows.
 #pragma once
 
-#include "billing/bill_save.h"
-#include "billing/members.h"
+#include "bill_save.h"
+#include "members.h"
 #include "core/db.h"
 #include "core/money.h"
 
 #include <QDate>
 #include <vector>
 
-namespace tarvo::credit_sales {
+namespace tarvo::billing {
 
 struct PostingRow {
     int payact = 0;  // the account credited; the customer is debited
@@ -46,6 +46,6 @@ CreditPosting credit_bill_posting(Db& db, long vno);
 CreditPosting post_credit_bill(Db& db, long vno);
 
 // The credit member's posting step of SAVE: the bill just stamped.
-void post_saved_credit_bill(Db& db, const billing::SaleBillMember& m, const billing::SavedBill& bill);
+void post_saved_credit_bill(Db& db, const SaleBillMember& m, const SavedBill& bill);
 
-}  // namespace tarvo::credit_sales
+}  // namespace tarvo::billing

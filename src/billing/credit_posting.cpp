@@ -1,15 +1,14 @@
 #include "credit_posting.h"
 
-#include "billing/figures.h"
-#include "billing/line_pricing.h"
+#include "figures.h"
+#include "line_pricing.h"
+#include "members.h"
 
 #include <QStringList>
 
-namespace tarvo::credit_sales {
+namespace tarvo::billing {
 
 namespace {
-
-using billing::VatClass;
 
 struct ClassSums {
     Money gross, vat;
@@ -38,17 +37,17 @@ CreditPosting credit_bill_posting(Db& db, long vno)
     ClassSums low, high, exempt;
     const std::vector<QVariantMap> lines = db.rows(
         "select sqty, rate, disc, tax_rate, credit_no, cuscode, inv_date from bills "
-        "where vno = ? and op = ? and credit_no <> 0 order by code",
-        {qlonglong(vno), billing::creditbill_member().op});
+        "where vno = ? and op = 3 and credit_no <> 0 order by code",
+        {qlonglong(vno)});
     for (const QVariantMap& l : lines) {
         p.found = true;
-        p.bill_no = billing::as_long(l.value("credit_no"));
+        p.bill_no = as_long(l.value("credit_no"));
         p.customer = long(l.value("cuscode").toString().trimmed().toLongLong());
         p.vdate = l.value("inv_date").toDate();
         // Priced as the item grid shows the line: its amount at two places,
         // its VAT at four.
-        const billing::SaleLineAmounts a = billing::price_sale_line(
-            billing::as_long(l.value("sqty")), Money::from_variant(l.value("rate")),
+        const SaleLineAmounts a = price_sale_line(
+            as_long(l.value("sqty")), Money::from_variant(l.value("rate")),
             Money::from_variant(l.value("disc")), Money::from_variant(l.value("tax_rate")));
         switch (a.vat_class) {
             case VatClass::low:
@@ -73,10 +72,10 @@ CreditPosting credit_bill_posting(Db& db, long vno)
     for (const auto& [c, sums] : {std::pair{VatClass::low, low}, std::pair{VatClass::high, high}}) {
         const Money gross = sums.gross.round2();
         const Money vat = sums.vat.round2();
-        add(billing::sale_account(c), gross - vat);
-        add(billing::output_vat_account(c), vat);
+        add(sale_account(c), gross - vat);
+        add(output_vat_account(c), vat);
     }
-    add(billing::sale_account(VatClass::exempt), exempt.gross.round2());
+    add(sale_account(VatClass::exempt), exempt.gross.round2());
     return p;
 }
 
@@ -99,9 +98,9 @@ CreditPosting post_credit_bill(Db& db, long vno)
     return p;
 }
 
-void post_saved_credit_bill(Db& db, const billing::SaleBillMember&, const billing::SavedBill& bill)
+void post_saved_credit_bill(Db& db, const SaleBillMember&, const SavedBill& bill)
 {
     post_credit_bill(db, bill.vno);
 }
 
-}  // namespace tarvo::credit_sales
+}  // namespace tarvo::billing
