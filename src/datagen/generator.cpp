@@ -1,5 +1,7 @@
 #include "generator.h"
 
+#include "core/return_rows.h"
+
 #include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
@@ -733,9 +735,10 @@ select p.key0 + seq,
 // `bills_code`; what the voucher numbers of the sales left unused), and the
 // credit notes of the counter returns (`supcode` 99, unaccounted, a voucher
 // number each after the receipts). Each takes back one to three units of a
-// line sold earlier, at its rate and VAT, as a new batch of units; the data
-// file's triggers put them into stock.
-const char* const insert_returns = R"sql(
+// line sold earlier, at its rate and VAT, as a new batch of units, priced
+// by the return writer as every return is; the data file's triggers put
+// them into stock.
+const char* const returns_taken = R"sql(
 with p as (select ?::bigint as seed, ?::integer as key_lo, ?::integer as key_hi, ?::integer as inv0, ?::integer as cr0, ?::integer as n_notes,
                   ?::integer as note_vno0, ?::date as dt1, ?::date as dt2),
 on_bill as (
@@ -770,35 +773,35 @@ priced as (
       from numbered n cross join p
       join bills b on b.code = n.line
       join medicines m on m.mcode = b.mcode),
-amounts as (
-    select priced.*, qty * rate as gross,
-           case when rate2 = 0 then 0::numeric
-                else pg_temp.gen_round4(pg_temp.gen_round4(qty * rate * rate2) * 0.01) end as vat
-      from priced)
-insert into inventory (code, op, vno, bills_code, cr_note_no, supcode, un_act, vdate, pur_bill_dt, mcode, batch,
-                       exp_dt, p_sqty, packing, p_rate, rate, mrp_in, mrp, incl, disc, p_tax, tax_rate,
-                       vat4_pur, vat12_pur, te_pur, vat4_amt, vat12_amt, row_amt, sale_act, tax_act, tax_type,
-                       stk_status, cust_name, rak_id, modify, unsaved, userid, time_stamp, a_sqty)
-select p.inv0 + seq, 2,
-       case when kind = 1 then vno else p.note_vno0 + kseq - 1 end,
-       case when kind = 1 then vno else 0 end,
-       p.cr0 + seq - 1,
-       case when kind = 1 then 0 else 99 end,
-       case when kind = 1 then 0 else 1 end,
-       day, day, mcode, batch, exp_dt, qty, packing, rate, rate, mrp_in,
-       round(mrp_in / (1 + rate2 / 100), 4), 1, 0, rate2, rate2,
-       case when rate2 = 4 then gross else 0 end, case when rate2 = 12.5 then gross else 0 end,
-       case when rate2 = 0 then gross else 0 end,
-       case when rate2 = 4 then vat else 0 end, case when rate2 = 12.5 then vat else 0 end,
-       round(gross + vat, 2),
-       case rate2 when 4 then 2 when 12.5 then 3 else 4 end,
-       case rate2 when 4 then 12 when 12.5 then 13 else 0 end,
-       1, 1, coalesce(name, '-'), rack_id, 0, 0, 1,
-       day + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 213, seq))),
-       qty
-  from amounts cross join p
- order by seq
+returned as (
+    select p.inv0 + seq as code,
+           case when kind = 1 then vno else p.note_vno0 + kseq - 1 end as vno,
+           case when kind = 1 then vno else 0 end as bills_code,
+           p.cr0 + seq - 1 as cr_note_no,
+           case when kind = 1 then 0 else 99 end as supcode,
+           case when kind = 1 then 0 else 1 end as un_act,
+           day as vdate, day as pur_bill_dt, mcode, batch, exp_dt, qty as p_sqty, packing, rate as p_rate, rate,
+           mrp_in, round(mrp_in / (1 + rate2 / 100), 4) as mrp, 1 as incl, 0 as disc, rate2 as p_tax,
+           rate2 as tax_rate, 1 as tax_type, 1 as stk_status, coalesce(name, '-') as cust_name,
+           rack_id as rak_id, 0 as modify, 0 as unsaved, 1 as userid,
+           day + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 213, seq)))
+               as time_stamp,
+           qty as a_sqty
+      from priced cross join p)
 )sql";
+
+// The returns' rows as the return writer takes them, which prices each.
+const QStringList returned_columns = {
+    "code",   "vno",    "bills_code", "cr_note_no", "supcode",    "un_act",   "vdate",      "pur_bill_dt",
+    "mcode",  "batch",  "exp_dt",     "p_sqty",     "packing",    "p_rate",   "rate",       "mrp_in",
+    "mrp",    "incl",   "disc",       "p_tax",      "tax_rate",   "tax_type", "stk_status", "cust_name",
+    "rak_id", "modify", "unsaved",    "userid",     "time_stamp", "a_sqty"};
+
+QString insert_returns()
+{
+    return QString(returns_taken) + return_rows::insert_statement(returned_columns, "select * from returned",
+                                                                  return_rows::Amounts::priced, "code");
+}
 
 // Each day's cash-sales voucher ("SR", `p_act` 99) and customer-return
 // voucher ("CN", `cn_act` 99) as "Create Vouchers" writes them, run over
@@ -1370,7 +1373,7 @@ Summary generate_year(Db& db, const Sizes& sz)
             vno_next = int(std::max<long>(sum.last_sale_vno, sum.last_receipt_vno)) + 1;
         if (sum.sale_lines > 0 && all_returns > 0) {
             const long long returns = steps.run("customer returns", [&] {
-                return d.run_sql(insert_returns,
+                return d.run_sql(insert_returns(),
                                  {seed, bills_key0 + 1, qlonglong(sum.last_bills_code), qlonglong(inv_next),
                                   cr_note0, notes, vno_next, sum.dt1, sum.last_purchase_day});
             });

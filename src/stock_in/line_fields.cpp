@@ -210,26 +210,6 @@ StockLine stock_line_from_fields(const LineFields& f, int rate_places)
     return l;
 }
 
-ClassAmounts class_amounts(const StockLine& l)
-{
-    ClassAmounts a;
-    const Money pur = Money::whole(l.p_sqty < 0 ? -l.p_sqty : l.p_sqty) * l.p_rate;
-    const Money net = pur - pur.percent(l.disc);
-    if (is_rate(l.p_tax, {4, 5})) {
-        a.vat4_pur = pur;
-        a.vat4_amt = net.percent(l.p_tax);
-        a.row_amt = (net + a.vat4_amt).round2();
-    } else if (is_rate(l.p_tax, {12.5, 13.5, 14})) {
-        a.vat12_pur = pur;
-        a.vat12_amt = net.percent(l.p_tax);
-        a.row_amt = (net + a.vat12_amt).round2();
-    } else if (l.p_tax.is_zero()) {
-        a.te_pur = pur;
-        a.row_amt = net.round2();
-    }
-    return a;
-}
-
 SaleAccounts sale_accounts_for_rate(Money tax_rate)
 {
     if (is_rate(tax_rate, {4, 5}))
