@@ -272,8 +272,11 @@ void set_up()
     const int year = today.month() >= 4 ? today.year() : today.year() - 1;
     info.dt1 = QDate(year, 4, 1);
     info.dt2 = QDate(year + 1, 3, 31);
-    create_data_file(admin_db, "tarvo_bench", info);
     admin_db.close();
+    DataFileServer server;
+    server.superuser = admin;
+    server.owner_secret = "the bench's owners' secret";
+    create_data_file(server, "tarvo_bench", info);
 
     e.params = admin;
     e.params.database = "tarvo_bench";

@@ -53,15 +53,25 @@ CREATE TABLE super (
     vat14         smallint DEFAULT 0,
     -- The data file the year-end roll-over made this one from: the
     -- previous year, by name ('-' for a data file made otherwise).
-    made_from     text DEFAULT '-'
+    made_from     text DEFAULT '-',
+    -- 1 once the bulk rate change kept every stock row's tax rate in
+    -- inventory.ori_tax.
+    ori_tax_kept  smallint DEFAULT 0
 );
 
--- Program users; each is also a server role of the same name.
+-- Program users; each is also a server role of its data file
+-- (code/200_roles.sql).
 CREATE TABLE users (
     userid    integer PRIMARY KEY,
     user1     text DEFAULT '-',
     password  text,
     discount  numeric(10,2) DEFAULT 0
+);
+
+-- The verifiers of the users' passwords, readable by the owner alone.
+CREATE TABLE user_verifiers (
+    userid integer PRIMARY KEY,
+    verifier text NOT NULL
 );
 
 -- One permission row per user and main-window menu.

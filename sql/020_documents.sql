@@ -158,7 +158,10 @@ CREATE TABLE inventory (
     -- to it). It carries no stock: the saved row keeps its own until SAVE
     -- writes the draft into it.
     saved_entry    integer DEFAULT 0,
-    saved_row      integer DEFAULT 0
+    saved_row      integer DEFAULT 0,
+    -- The row's tax rate as it was when the bulk rate change first opened
+    -- (super.ori_tax_kept); null for a row written after.
+    ori_tax        numeric(15,2) DEFAULT NULL
 );
 CREATE INDEX inventory_mcode ON inventory (mcode, exp_dt);
 CREATE INDEX inventory_vno ON inventory (vno);
@@ -208,6 +211,10 @@ CREATE INDEX daybok_vno ON daybok (vno, sl_no);
 CREATE INDEX daybok_vdate ON daybok (vdate);
 CREATE INDEX daybok_recact ON daybok (recact);
 CREATE INDEX daybok_payact ON daybok (payact);
+-- A day-book row debits one account and credits another by an amount not
+-- below zero (the rest of what the books promise: code/065_book_guards.sql).
+ALTER TABLE daybok ADD CONSTRAINT daybok_amount_not_negative CHECK (amount >= 0);
+ALTER TABLE daybok ADD CONSTRAINT daybok_two_accounts CHECK (recact <> payact);
 
 -- Bill-by-bill balances. An open row has `adj_no` 0 and its open amount in
 -- `dr_amt` (receivable) or `cr_amt` (payable); a settlement row names the

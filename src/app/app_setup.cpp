@@ -21,12 +21,9 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
             return {};  // the server runs on another workstation, or is still to be made
         const ServerAccess access = server_access(settings, place.address, QString::number(place.port));
         prepare_server(access);
-        {
-            // A data file whose making was cut off (the program killed in
-            // a roll-over) is dropped before anyone lists the data files.
-            Db maintenance = Db::open(access.as_program(access.maintenance_db));
-            drop_unfinished_data_files(maintenance);
-        }
+        // A data file whose making was cut off (the program killed in a
+        // roll-over) is dropped before anyone lists the data files.
+        drop_unfinished_data_files(access.data_file_server());
         const QString password = demo_super_password(settings);
         if (make_demo)
             make_demo(access, demo_data_file, password);

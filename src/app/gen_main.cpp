@@ -4,6 +4,7 @@
 // from the command line (where every user of the machine could read it).
 #include "core/datafile.h"
 #include "core/db.h"
+#include "core/settings.h"
 #include "datagen/generator.h"
 #include "data_check/data_file_check.h"
 
@@ -154,14 +155,21 @@ int main(int argc, char** argv)
                 err() << "a data file's name is lower-case letters, digits and underscores, starting with a letter\n";
                 return 2;
             }
-            ConnParams admin_params = cp;
-            admin_params.database = "postgres";
-            Db admin = Db::open(admin_params);
-            create_data_file(admin, cp.database, info);
+            // Made as the program makes one: the superuser makes the database
+            // and its roles, the data file's owner writes it; the year is
+            // generated over the owner's log-on too. The program's own
+            // start gives the owner the password of its own secret.
+            DataFileServer server;
+            server.superuser = cp;
+            server.superuser.database = "postgres";
+            server.owner_secret = Settings::random_secret();
+            create_data_file(server, cp.database, info);
+            cp = server.owner(cp.database);
             out() << "created data file " << cp.database << "\n";
         }
 
         Db db = Db::open(cp);
+        db.run_sql("set search_path = public, pg_catalog");
         if (p.isSet("check")) {
             const std::vector<check::Problem> problems = check::check_data_file(db);
             if (!problems.empty())

@@ -5,6 +5,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -23,16 +26,33 @@ namespace tarvo {
 
 namespace {
 
-// The schema files in the order they run: by name. The report work tables
-// are not among them (see work_tables.h).
-QStringList schema_files()
+QStringList resource_files(const QString& folder, const QString& prefix)
 {
     static std::once_flag once;
     std::call_once(once, init_schema_resources);
-    QStringList names = QDir(":/sql").entryList(QStringList{"*.sql"}, QDir::Files, QDir::Name);
+    QStringList names;
+    for (const QString& n : QDir(":/sql/" + folder).entryList(QStringList{"*.sql"}, QDir::Files, QDir::Name))
+        names << prefix + n;
+    return names;
+}
+
+// The structure files in the order they run: by name. The report work
+// tables are not among them (see work_tables.h).
+QStringList structure_files()
+{
+    QStringList names = resource_files(QString(), QString());
     names.removeAll("work_tables.sql");
     return names;
 }
+
+// The server-side code (functions, triggers, views), run after the
+// structure and run again whole whenever a data file's differs.
+QStringList code_files()
+{
+    return resource_files("code", "code/");
+}
+
+const char* const role_maker_file = "server/role_maker.sql";
 
 QString read_resource(const QString& name)
 {
@@ -40,6 +60,11 @@ QString read_resource(const QString& name)
     if (!f.open(QIODevice::ReadOnly))
         throw DbError("58030", "schema file missing: " + name);
     return QString::fromUtf8(f.readAll());
+}
+
+QString digest_of(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12));
 }
 
 struct AccountName {
@@ -80,28 +105,6 @@ void name_accounts_for_regime(Db& db, int package1)
         db.run_sql("update ledger_acts set type = 21 where code = 22");
 }
 
-const char* const role_functions_file = "200_roles.sql";
-
-// The role functions carry the digest of their file as the comment of
-// tarvo_sync_users(): a data file whose functions differ from this
-// program's gets them anew from a superuser.
-QString role_functions_digest()
-{
-    return "tarvo roles " +
-           QString::fromLatin1(
-               QCryptographicHash::hash(read_resource(role_functions_file).toUtf8(), QCryptographicHash::Sha1)
-                   .toHex()
-                   .left(12));
-}
-
-void mark_role_functions(Db& db)
-{
-    db.scalar("select pg_catalog.set_config('tarvo.roles_digest', ?, true)", {role_functions_digest()});
-    db.run_sql(
-        "do $$ begin execute pg_catalog.format('comment on function public.tarvo_sync_users() is %L', "
-        "pg_catalog.current_setting('tarvo.roles_digest')); end $$");
-}
-
 // Runs `body` in the caller's open transaction, or in one of its own that
 // nothing of a failure outlives.
 void in_a_transaction(Db& db, const std::function<void()>& body)
@@ -120,32 +123,357 @@ void in_a_transaction(Db& db, const std::function<void()>& body)
     db.commit();
 }
 
+// ---- The server-side code ----
+
+// Everything of the data file that is code rather than rows, one line
+// each, as the catalog describes it: functions (but the role maker, which
+// is checked by itself), triggers, views, rules, row policies, types,
+// operators, casts, collations, conversions, text search objects,
+// statistics objects, extensions, schemas, event triggers, and whatever
+// depends on a function of the schema. Its digest, taken right after the
+// program installed its code, tells at every securing whether anything
+// has been made or changed since.
+const char* const code_in_catalog = R"sql(
+with pub as (select 'public'::pg_catalog.regnamespace::oid as n),
+ext as (select e.classid, e.objid from pg_catalog.pg_depend e where e.deptype = 'e')
+select pg_catalog.md5(coalesce(pg_catalog.string_agg(x, E'\n' order by x), '')) from (
+  select 'f ' || p.oid::pg_catalog.regprocedure::text || ' ' || pg_catalog.pg_get_userbyid(p.proowner)::text
+         || ' ' || p.prokind::text || ' ' || p.prosecdef::text || ' ' || l.lanname::text
+         || ' ' || coalesce(pg_catalog.array_to_string(p.proconfig, ','), '') || ' ' || pg_catalog.md5(p.prosrc) as x
+    from pg_catalog.pg_proc p join pg_catalog.pg_language l on l.oid = p.prolang, pub
+   where p.pronamespace = pub.n
+     and (p.oid, 'pg_catalog.pg_proc'::pg_catalog.regclass::oid) not in (select e.objid, e.classid from ext e)
+     and not (p.proname = 'tarvo_sync_users' and p.pronargs = 0
+              and pg_catalog.pg_get_userbyid(p.proowner) = 'tarvo_roles')
+  union all
+  select 't ' || c.relname::text || ' ' || t.tgname::text || ' ' || t.tgenabled::text || ' '
+         || pg_catalog.pg_get_triggerdef(t.oid)
+    from pg_catalog.pg_trigger t join pg_catalog.pg_class c on c.oid = t.tgrelid, pub
+   where not t.tgisinternal and c.relnamespace = pub.n
+  union all
+  select 'v ' || c.relname::text || ' ' || c.relkind::text || ' ' || pg_catalog.pg_get_userbyid(c.relowner)::text
+         || ' ' || coalesce(pg_catalog.pg_get_viewdef(c.oid), '')
+    from pg_catalog.pg_class c, pub where c.relnamespace = pub.n and c.relkind in ('v', 'm')
+  union all
+  select 'r ' || c.relname::text || ' ' || w.rulename::text
+    from pg_catalog.pg_rewrite w join pg_catalog.pg_class c on c.oid = w.ev_class, pub
+   where c.relkind not in ('v', 'm') and c.relnamespace = pub.n
+  union all
+  select 'p ' || c.relname::text || ' ' || p.polname::text
+    from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid, pub where c.relnamespace = pub.n
+  union all
+  select 's ' || c.relname::text from pg_catalog.pg_class c, pub
+   where c.relnamespace = pub.n and (c.relrowsecurity or c.relforcerowsecurity)
+  union all
+  select 'y ' || t.oid::pg_catalog.regtype::text || ' ' || t.typtype::text
+    from pg_catalog.pg_type t left join pg_catalog.pg_class c on c.oid = t.typrelid, pub
+   where t.typnamespace = pub.n and coalesce(c.relkind, 'c') = 'c'
+     and not exists (select 1 from pg_catalog.pg_type e left join pg_catalog.pg_class ec on ec.oid = e.typrelid
+                      where e.oid = t.typelem and t.typcategory = 'A' and coalesce(ec.relkind, 'c') <> 'c')
+     and (t.oid, 'pg_catalog.pg_type'::pg_catalog.regclass::oid) not in (select e.objid, e.classid from ext e)
+  union all
+  select 'o ' || o.oid::pg_catalog.regoperator::text from pg_catalog.pg_operator o, pub
+   where o.oprnamespace = pub.n
+     and (o.oid, 'pg_catalog.pg_operator'::pg_catalog.regclass::oid) not in (select e.objid, e.classid from ext e)
+  union all
+  select 'of ' || f.opfname::text from pg_catalog.pg_opfamily f, pub
+   where f.opfnamespace = pub.n
+     and (f.oid, 'pg_catalog.pg_opfamily'::pg_catalog.regclass::oid) not in (select e.objid, e.classid from ext e)
+  union all
+  select 'c ' || k.castsource::pg_catalog.regtype::text || ' ' || k.casttarget::pg_catalog.regtype::text
+    from pg_catalog.pg_cast k
+   where (k.oid, 'pg_catalog.pg_cast'::pg_catalog.regclass::oid) not in (select e.objid, e.classid from ext e)
+     and (k.castfunc in (select p.oid from pg_catalog.pg_proc p, pub where p.pronamespace = pub.n)
+          or k.castsource in (select t.oid from pg_catalog.pg_type t, pub where t.typnamespace = pub.n)
+          or k.casttarget in (select t.oid from pg_catalog.pg_type t, pub where t.typnamespace = pub.n))
+  union all
+  select 'l ' || k.collname::text from pg_catalog.pg_collation k, pub where k.collnamespace = pub.n
+  union all
+  select 'k ' || k.conname::text from pg_catalog.pg_conversion k, pub where k.connamespace = pub.n
+  union all
+  select 'z ' || k.cfgname::text from pg_catalog.pg_ts_config k, pub where k.cfgnamespace = pub.n
+  union all
+  select 'z ' || k.dictname::text from pg_catalog.pg_ts_dict k, pub where k.dictnamespace = pub.n
+  union all
+  select 'z ' || k.prsname::text from pg_catalog.pg_ts_parser k, pub where k.prsnamespace = pub.n
+  union all
+  select 'z ' || k.tmplname::text from pg_catalog.pg_ts_template k, pub where k.tmplnamespace = pub.n
+  union all
+  select 'x ' || k.stxname::text from pg_catalog.pg_statistic_ext k, pub where k.stxnamespace = pub.n
+  union all
+  select 'e ' || k.extname::text from pg_catalog.pg_extension k
+  union all
+  select 'g ' || k.evtname::text from pg_catalog.pg_event_trigger k
+  union all
+  select 'n ' || k.nspname::text from pg_catalog.pg_namespace k
+   where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast')
+     and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$'
+  union all
+  select 'd ' || pg_catalog.pg_describe_object(d.classid, d.objid, d.objsubid)
+    from pg_catalog.pg_depend d join pg_catalog.pg_proc p on p.oid = d.refobjid, pub
+   where d.refclassid = 'pg_catalog.pg_proc'::pg_catalog.regclass and p.pronamespace = pub.n
+     and d.classid in ('pg_catalog.pg_attrdef'::pg_catalog.regclass, 'pg_catalog.pg_constraint'::pg_catalog.regclass,
+                       'pg_catalog.pg_class'::pg_catalog.regclass)
+) lines
+)sql";
+
+// The extensions the program's own structure makes.
+const QStringList& program_extensions()
+{
+    static const QStringList e{"plpgsql", "pg_trgm"};
+    return e;
+}
+
+// The body of the role maker as the program writes it: what the data
+// file's `tarvo_sync_users()` must hold.
+QString role_maker_body()
+{
+    static const QRegularExpression body("AS \\$fn\\$(.*)\\$fn\\$;",
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = body.match(read_resource(role_maker_file));
+    if (!m.hasMatch())
+        throw DbError("58030", "the role maker's text has no body");
+    return m.captured(1);
+}
+
+// Is the data file's role maker the program's own, given to `tarvo_roles`,
+// and to be run by this data file's owner and group and nobody else (a
+// copy of the blank data file has the blank one's)?
+bool role_maker_current(Db& db)
+{
+    return db
+        .scalar(
+            "select p.prosrc = ? and p.prosecdef and pg_catalog.pg_get_userbyid(p.proowner) = 'tarvo_roles' "
+            "and p.proconfig = array['search_path=pg_catalog, pg_temp'] "
+            "and (select pg_catalog.array_agg(distinct pg_catalog.pg_get_userbyid(x.grantee)::text "
+            "                                 order by pg_catalog.pg_get_userbyid(x.grantee)::text) "
+            "       from pg_catalog.aclexplode(p.proacl) x) "
+            "    = (select pg_catalog.array_agg(r order by r) from pg_catalog.unnest(array[?, ?, "
+            "'tarvo_roles']) r) "
+            "from pg_catalog.pg_proc p where p.oid = pg_catalog.to_regprocedure('public.tarvo_sync_users()')",
+            {role_maker_body(), db.scalar("select current_user::text").toString(),
+             data_file_role_name("users",
+                                 db.scalar("select pg_catalog.current_database()::text").toString())})
+        .toBool();
+}
+
+// The digest of each code file as this program has it.
+QJsonObject code_file_digests()
+{
+    QJsonObject o;
+    for (const QString& name : code_files()) o.insert(name, digest_of(read_resource(name).toUtf8()));
+    return o;
+}
+
+// Runs the code files in their order (the functions are made as the
+// connected role's, in `public`) and records what the data file now holds.
+void install_code(Db& db)
+{
+    db.run_sql("set local search_path = public, pg_catalog");
+    for (const QString& name : code_files()) {
+        try {
+            db.run_sql(read_resource(name));
+        } catch (const DbError& e) {
+            throw DbError(e.sqlstate(), name + ": " + e.message());
+        }
+    }
+    db.run_sql("set local search_path = pg_catalog, pg_temp");
+    db.run_sql("update public.tarvo_schema set code_files = ?::jsonb, code_digest = ?",
+               {QString::fromUtf8(QJsonDocument(code_file_digests()).toJson(QJsonDocument::Compact)),
+                code_fingerprint()});
+    db.run_sql(QString("update public.tarvo_schema set catalog_digest = (") + code_in_catalog + ")");
+}
+
+// Does the data file hold this program's code, installed by its owner
+// (the connected role), and nothing besides?
+bool code_current(Db& db)
+{
+    const auto r = db.rows(
+        QString("select t.code_digest, t.catalog_digest, (") + code_in_catalog +
+        ") as now, exists (select 1 from pg_catalog.pg_proc p where p.pronamespace = "
+        "'public'::pg_catalog.regnamespace and pg_catalog.pg_get_userbyid(p.proowner) not in (current_user, "
+        "'tarvo_roles') and not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
+        "and e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass and e.objid = p.oid)) as others "
+        "from public.tarvo_schema t limit 1");
+    return !r.empty() && r[0].value("code_digest").toString() == code_fingerprint() &&
+           r[0].value("catalog_digest").toString() == r[0].value("now").toString() &&
+           !r[0].value("others").toBool();
+}
+
+// A name read from the catalog, whatever it holds, quoted for a
+// statement's text.
+QString pg_quote_name(const QString& name)
+{
+    if (name.contains(QChar(0)))
+        throw DbError("22023", "not a name: " + name);
+    return '"' + QString(name).replace('"', "\"\"") + '"';
+}
+
+// Drops every part of the data file that is code, whoever made it, so
+// that only what install_code makes is there afterwards. Run as the data
+// file's owner, which owns the database and so its schema `public`, and
+// may drop anything in it; what lies in another schema is dropped with it.
+// The program's tables keep their rows.
+void drop_code(Db& o, bool keep_role_maker)
+{
+    const QString pub = "c.relnamespace = 'public'::pg_catalog.regnamespace";
+    for (const QVariantMap& r :
+         o.rows("select t.tgname::text as name, c.oid::pg_catalog.regclass::text as tbl "
+                "from pg_catalog.pg_trigger t join pg_catalog.pg_class c on c.oid = t.tgrelid "
+                "where not t.tgisinternal and " +
+                pub))
+        o.run_sql("drop trigger " + pg_quote_name(r.value("name").toString()) + " on " +
+                  r.value("tbl").toString());
+    for (const QVariantMap& r :
+         o.rows("select w.rulename::text as name, c.oid::pg_catalog.regclass::text as tbl "
+                "from pg_catalog.pg_rewrite w join pg_catalog.pg_class c on c.oid = w.ev_class "
+                "where c.relkind not in ('v', 'm') and " +
+                pub))
+        o.run_sql("drop rule " + pg_quote_name(r.value("name").toString()) + " on " +
+                  r.value("tbl").toString());
+    for (const QVariantMap& r :
+         o.rows("select p.polname::text as name, c.oid::pg_catalog.regclass::text as tbl "
+                "from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid "
+                "where " +
+                pub))
+        o.run_sql("drop policy " + pg_quote_name(r.value("name").toString()) + " on " +
+                  r.value("tbl").toString());
+    for (const QVariantMap& r :
+         o.rows("select c.oid::pg_catalog.regclass::text as tbl from pg_catalog.pg_class c "
+                "where (c.relrowsecurity or c.relforcerowsecurity) and " +
+                pub))
+        o.run_sql("alter table " + r.value("tbl").toString() +
+                  " disable row level security, no force row level security");
+    for (const QVariantMap& r :
+         o.rows("select c.oid::pg_catalog.regclass::text as name, c.relkind::text as kind "
+                "from pg_catalog.pg_class c where c.relkind in ('v', 'm') and " +
+                pub))
+        o.run_sql(QString(r.value("kind").toString() == "m" ? "drop materialized view if exists "
+                                                            : "drop view if exists ") +
+                  r.value("name").toString() + " cascade");
+    const QString not_extension =
+        " and not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
+        "and e.classid = '%1'::pg_catalog.regclass and e.objid = %2.oid)";
+    for (const QVariantMap& r :
+         o.rows("select k.castsource::pg_catalog.regtype::text as source, "
+                "k.casttarget::pg_catalog.regtype::text as target "
+                "from pg_catalog.pg_cast k where (k.castfunc in (select p.oid from pg_catalog.pg_proc p "
+                "  where p.pronamespace = 'public'::pg_catalog.regnamespace) "
+                " or k.castsource in (select t.oid from pg_catalog.pg_type t where t.typnamespace = "
+                "'public'::pg_catalog.regnamespace) "
+                " or k.casttarget in (select t.oid from pg_catalog.pg_type t where t.typnamespace = "
+                "'public'::pg_catalog.regnamespace))" +
+                not_extension.arg("pg_catalog.pg_cast", "k")))
+        o.run_sql("drop cast if exists (" + r.value("source").toString() + " as " +
+                  r.value("target").toString() + ") cascade");
+    for (const QVariantMap& r :
+         o.rows("select p.oid::pg_catalog.regprocedure::text as name, p.prokind::text as kind, "
+                "(p.proname = 'tarvo_sync_users' and p.pronargs = 0) as role_maker from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::pg_catalog.regnamespace" +
+                not_extension.arg("pg_catalog.pg_proc", "p"))) {
+        if (keep_role_maker && r.value("role_maker").toBool())
+            continue;
+        const QString kind = r.value("kind").toString();
+        o.run_sql(QString(kind == "a"   ? "drop aggregate if exists "
+                          : kind == "p" ? "drop procedure if exists "
+                                        : "drop function if exists ") +
+                  r.value("name").toString() + " cascade");
+    }
+    for (const QVariantMap& r :
+         o.rows("select o.oid::pg_catalog.regoperator::text as name from pg_catalog.pg_operator o "
+                "where o.oprnamespace = 'public'::pg_catalog.regnamespace" +
+                not_extension.arg("pg_catalog.pg_operator", "o")))
+        o.run_sql("drop operator if exists " + r.value("name").toString() + " cascade");
+    for (const QVariantMap& r :
+         o.rows("select pg_catalog.quote_ident(f.opfname) as name, a.amname::text as am "
+                "from pg_catalog.pg_opfamily f join pg_catalog.pg_am a on a.oid = f.opfmethod "
+                "where f.opfnamespace = 'public'::pg_catalog.regnamespace" +
+                not_extension.arg("pg_catalog.pg_opfamily", "f")))
+        o.run_sql("drop operator family if exists public." + r.value("name").toString() + " using " +
+                  pg_quote_name(r.value("am").toString()) + " cascade");
+    for (const QVariantMap& r :
+         o.rows("select t.oid::pg_catalog.regtype::text as name, t.typtype::text as kind from "
+                "pg_catalog.pg_type t "
+                "left join pg_catalog.pg_class c on c.oid = t.typrelid "
+                "where t.typnamespace = 'public'::pg_catalog.regnamespace and coalesce(c.relkind, 'c') = 'c' "
+                "and t.typcategory <> 'A' and t.typtype <> 'm'" +
+                not_extension.arg("pg_catalog.pg_type", "t")))
+        o.run_sql(
+            QString(r.value("kind").toString() == "d" ? "drop domain if exists " : "drop type if exists ") +
+            r.value("name").toString() + " cascade");
+    const struct {
+        const char* catalog;
+        const char* name;
+        const char* space;
+        const char* what;
+    } others[] = {{"pg_collation", "collname", "collnamespace", "collation"},
+                  {"pg_conversion", "conname", "connamespace", "conversion"},
+                  {"pg_ts_config", "cfgname", "cfgnamespace", "text search configuration"},
+                  {"pg_ts_dict", "dictname", "dictnamespace", "text search dictionary"},
+                  {"pg_ts_parser", "prsname", "prsnamespace", "text search parser"},
+                  {"pg_ts_template", "tmplname", "tmplnamespace", "text search template"},
+                  {"pg_statistic_ext", "stxname", "stxnamespace", "statistics"}};
+    for (const auto& k : others)
+        for (const QVariantMap& r :
+             o.rows(QString("select pg_catalog.quote_ident(k.%1) as name from pg_catalog.%2 k "
+                            "where k.%3 = 'public'::pg_catalog.regnamespace")
+                        .arg(k.name, k.catalog, k.space) +
+                    not_extension.arg(QString("pg_catalog.") + k.catalog, "k")))
+            o.run_sql(QString("drop ") + k.what + " if exists public." + r.value("name").toString() +
+                      " cascade");
+    for (const QVariantMap& r : o.rows("select k.extname::text as name from pg_catalog.pg_extension k "
+                                       "where k.extowner = (select r.oid from pg_catalog.pg_roles r "
+                                       "                    where r.rolname = current_user)"))
+        if (!program_extensions().contains(r.value("name").toString()))
+            o.run_sql("drop extension if exists " + pg_quote_name(r.value("name").toString()) + " cascade");
+    for (const QVariantMap& r :
+         o.rows("select k.nspname::text as name from pg_catalog.pg_namespace k "
+                "where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+                "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
+                "and pg_catalog.pg_has_role(k.nspowner, 'USAGE')"))
+        o.run_sql("drop schema if exists " + pg_quote_name(r.value("name").toString()) + " cascade");
+}
+
 }  // namespace
 
 QString schema_file_text(const QString& name)
 {
-    schema_files();  // the resources are there
+    code_files();  // the resources are there
     return read_resource(name);
 }
 
 void apply_schema(Db& db)
 {
     in_a_transaction(db, [&] {
-        for (const QString& name : schema_files()) {
+        db.run_sql("set local search_path = public, pg_catalog");
+        for (const QString& name : structure_files()) {
             try {
                 db.run_sql(read_resource(name));
             } catch (const DbError& e) {
                 throw DbError(e.sqlstate(), name + ": " + e.message());
             }
         }
-        mark_role_functions(db);
+        // The schema files hold every step's structure.
+        db.run_sql("update public.tarvo_schema set step = ?", {latest_structure_step()});
+        install_code(db);
+        db.run_sql("set local search_path = public, pg_catalog");
     });
 }
 
 QString schema_fingerprint()
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    for (const QString& name : schema_files()) {
+    for (const QString& name : structure_files() + code_files() + QStringList{role_maker_file}) {
+        h.addData(name.toUtf8());
+        h.addData(read_resource(name).toUtf8());
+    }
+    return QString::fromLatin1(h.result().toHex().left(12));
+}
+
+QString code_fingerprint()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const QString& name : code_files()) {
         h.addData(name.toUtf8());
         h.addData(read_resource(name).toUtf8());
     }
@@ -175,21 +503,23 @@ QString quote_data_file_role(const QString& role)
     return '"' + role + '"';
 }
 
-RoleFunctions role_functions_state(Db& db)
+QString data_file_owner_password(const QString& owner_secret, const QString& database)
 {
-    const auto r = db.rows(
-        "select pg_catalog.to_regprocedure('public.tarvo_sync_users()') is not null as present, "
-        "pg_catalog.obj_description(pg_catalog.to_regprocedure('public.tarvo_sync_users()'), 'pg_proc') "
-        "as digest, pg_catalog.current_database()::text as db, "
-        "(select o.rolname::text from pg_catalog.pg_class c join pg_catalog.pg_roles o on o.oid = c.relowner "
-        " where c.oid = pg_catalog.to_regclass('public.users')) as users_owner");
-    if (r.empty() || !r[0].value("present").toBool())
-        return RoleFunctions::missing;
-    // A copy of another data file (the blank one) still holds that file's
-    // owner until it is made its own.
-    const bool own = r[0].value("users_owner").toString() == data_file_role_name("owner", r[0].value("db").toString());
-    return own && r[0].value("digest").toString() == role_functions_digest() ? RoleFunctions::current
-                                                                              : RoleFunctions::outdated;
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(("owner@" + database).toUtf8(),
+                                                                owner_secret.toUtf8(),
+                                                                QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(40));
+}
+
+ConnParams DataFileServer::owner(const QString& database) const
+{
+    ConnParams p = superuser;
+    p.database = database;
+    p.user = data_file_role_name("owner", database);
+    p.password = data_file_owner_password(owner_secret, database);
+    p.catalog_search_path = true;
+    return p;
 }
 
 namespace {
@@ -198,39 +528,6 @@ namespace {
 const char* const network_role = "tarvo_network";
 const char* const listing_role = "tarvo_listing";
 const char* const roles_role = "tarvo_roles";
-
-// The functions that make roles belong to `tarvo_roles`; no other
-// function may be its.
-const QStringList& role_making_functions()
-{
-    static const QStringList f{"public.tarvo_sync_users()"};
-    return f;
-}
-
-// What the listing role runs and reads.
-const QStringList& listing_functions()
-{
-    static const QStringList f{"public.tarvo_role_name(text)", "public.tarvo_user_role(integer)",
-                               "public.tarvo_claim_super(text)", "public.tarvo_sync_users()"};
-    return f;
-}
-
-// The owner's functions that make roles call and the tables it reads.
-const QStringList& functions_for_role_making()
-{
-    static const QStringList f{"public.tarvo_role_name(text)", "public.tarvo_user_role(integer)",
-                               "public.tarvo_group_role()", "public.tarvo_is_verifier(text)"};
-    return f;
-}
-
-// A name read from the catalog, whatever it holds, quoted for a
-// statement's text.
-QString pg_quote_name(const QString& name)
-{
-    if (name.contains(QChar(0)))
-        throw DbError("22023", "not a name: " + name);
-    return '"' + QString(name).replace('"', "\"\"") + '"';
-}
 
 // A statement that may find its object made meanwhile by another
 // workstation's set-up: that is as good as making it.
@@ -255,9 +552,22 @@ QString quoted_role(const QString& name)
     return quote_data_file_role(name);
 }
 
+struct RoleAttributes {
+    bool login = false;
+    bool inherit = true;
+    bool createrole = false;
+    QString text() const
+    {
+        return QString(login ? " LOGIN" : " NOLOGIN") + (inherit ? " INHERIT" : " NOINHERIT") +
+               (createrole ? " CREATEROLE" : " NOCREATEROLE") +
+               " NOSUPERUSER NOCREATEDB NOREPLICATION NOBYPASSRLS";
+    }
+};
+
 // A role with exactly these attributes, made when missing; `members_of`:
-// the only roles it is a member of.
-void keep_role(Db& su, const QString& name, const QString& attributes, const QStringList& members_of)
+// the only roles it is a member of. Whatever settings of its own it was
+// given go.
+void keep_role(Db& su, const QString& name, const RoleAttributes& want, const QStringList& members_of)
 {
     const QString q = quoted_role(name);
     const auto r = su.rows(
@@ -265,15 +575,29 @@ void keep_role(Db& su, const QString& name, const QString& attributes, const QSt
         "r.rolinherit from pg_catalog.pg_roles r where r.rolname = ?",
         {name});
     if (r.empty()) {
-        run_unless_there(su, "create role " + q + " " + attributes);
+        run_unless_there(su, "create role " + q + want.text());
     } else {
         const QVariantMap& a = r[0];
-        const bool createrole = attributes.contains(" CREATEROLE");
-        if (a.value("rolcanlogin").toBool() || a.value("rolsuper").toBool() || a.value("rolcreatedb").toBool() ||
-            a.value("rolcreaterole").toBool() != createrole || a.value("rolreplication").toBool() ||
-            a.value("rolbypassrls").toBool() || a.value("rolinherit").toBool() != !attributes.contains("NOINHERIT"))
-            su.run_sql("alter role " + q + " " + attributes);
+        if (a.value("rolcanlogin").toBool() != want.login || a.value("rolsuper").toBool() ||
+            a.value("rolcreatedb").toBool() || a.value("rolcreaterole").toBool() != want.createrole ||
+            a.value("rolreplication").toBool() || a.value("rolbypassrls").toBool() ||
+            a.value("rolinherit").toBool() != want.inherit)
+            su.run_sql("alter role " + q + want.text());
     }
+    if (su.scalar(
+              "select 1 from pg_catalog.pg_db_role_setting s join pg_catalog.pg_roles r on r.oid = s.setrole "
+              "where r.rolname = ? limit 1",
+              {name})
+            .isValid())
+        for (const QVariantMap& d :
+             su.rows("select d.datname::text as db from pg_catalog.pg_db_role_setting s "
+                     "join pg_catalog.pg_roles r on r.oid = s.setrole "
+                     "left join pg_catalog.pg_database d on d.oid = s.setdatabase where r.rolname = ?",
+                     {name}))
+            su.run_sql("alter role " + q +
+                       (d.value("db").isNull() ? QString()
+                                               : " in database " + pg_quote_name(d.value("db").toString())) +
+                       " reset all");
     for (const QVariantMap& m : su.rows(
              "select g.rolname::text as name from pg_catalog.pg_auth_members a "
              "join pg_catalog.pg_roles g on g.oid = a.roleid join pg_catalog.pg_roles u on u.oid = a.member "
@@ -284,7 +608,8 @@ void keep_role(Db& su, const QString& name, const QString& attributes, const QSt
             su.run_sql("revoke " + pg_quote_name(g) + " from " + q);
     }
     for (const QString& g : members_of)
-        if (!su.scalar("select 1 from pg_catalog.pg_auth_members a join pg_catalog.pg_roles g on g.oid = a.roleid "
+        if (!su.scalar("select 1 from pg_catalog.pg_auth_members a join pg_catalog.pg_roles g on g.oid = "
+                       "a.roleid "
                        "join pg_catalog.pg_roles u on u.oid = a.member where u.rolname = ? and g.rolname = ?",
                        {name, g})
                  .isValid())
@@ -302,296 +627,368 @@ void keep_without_members(Db& su, const QString& role)
         su.run_sql("revoke " + quoted_role(role) + " from " + pg_quote_name(m.value("name").toString()));
 }
 
-void keep_roles(Db& su, const QString& owner, const QString& group)
+// A role's password: a role statement takes no parameters, so the name and
+// the secret reach the server as bound values of session settings and the
+// server quotes them itself (format's %I and %L). The settings go with the
+// transaction.
+void set_role_password(Db& su, const QString& role, const QString& password)
 {
-    const QString fixed = " NOSUPERUSER NOCREATEDB NOREPLICATION NOBYPASSRLS";
-    keep_role(su, network_role, "NOLOGIN NOCREATEROLE" + fixed, {});
-    keep_role(su, listing_role, "NOLOGIN NOCREATEROLE" + fixed, {network_role});
-    keep_role(su, roles_role, "NOLOGIN NOINHERIT CREATEROLE" + fixed, {});
-    keep_role(su, owner, "NOLOGIN NOINHERIT NOCREATEROLE" + fixed, {});
-    keep_role(su, group, "NOLOGIN NOCREATEROLE" + fixed, {network_role});
-    keep_without_members(su, owner);
-    keep_without_members(su, roles_role);
+    su.scalar(
+        "select pg_catalog.set_config('tarvo.role_name', ?, true), "
+        "pg_catalog.set_config('tarvo.role_secret', ?, true)",
+        {role, password});
+    su.run_sql(
+        "do $$ begin execute pg_catalog.format('alter role %I password %L', "
+        "pg_catalog.current_setting('tarvo.role_name'), pg_catalog.current_setting('tarvo.role_secret')); "
+        "end $$");
+    su.scalar("select pg_catalog.set_config('tarvo.role_secret', '', true)");
 }
 
-// The database: the superuser's, connected to by the group and the listing
-// role alone.
-void keep_database(Db& su, const QString& database, const QString& owner, const QString& group)
+// Set-ups and drops of data files take turns, on whichever database they
+// are made: the shared roles and the one row of rights on
+// `session_replication_role` are the server's, not a database's, and two
+// transactions changing that row at once fail ("tuple concurrently
+// updated"). A lock on the catalog of parameter rights is the server's too
+// (an advisory lock is a database's); held to the end of the transaction.
+void take_turn_with_other_set_ups(Db& su)
+{
+    su.run_sql("lock table pg_catalog.pg_parameter_acl in share row exclusive mode");
+}
+
+// The superuser's part of making a data file the program's own, on the
+// maintenance database: roles, the owner's log-on and right to write past
+// the triggers, the database's owner, settings and rights. Catalog
+// statements alone: nothing of the data file runs.
+void take_over(Db& su, const QString& database, const QString& owner_secret)
 {
     const QString db = quote_identifier(database);
-    const auto d = su.rows(
-        "select r.rolsuper from pg_catalog.pg_database d join pg_catalog.pg_roles r on r.oid = d.datdba "
-        "where d.datname = ?",
-        {database});
-    if (d.empty() || !d[0].value("rolsuper").toBool())
-        su.run_sql("alter database " + db + " owner to current_user");
-    // Every right given to anybody but the group and the listing role goes,
-    // and those two keep only theirs.
-    const auto rights = su.rows(
-        "select coalesce(g.rolname::text, 'PUBLIC') as grantee, x.privilege_type as right from "
-        "pg_catalog.pg_database d, pg_catalog.aclexplode(coalesce(d.datacl, pg_catalog.acldefault('d', d.datdba))) x "
-        "left join pg_catalog.pg_roles g on g.oid = x.grantee "
-        "where d.datname = ? and x.grantee <> d.datdba",
-        {database});
-    QSet<QString> have;
-    for (const QVariantMap& r : rights) {
-        const QString who = r.value("grantee").toString();
-        const QString right = r.value("right").toString();
-        const bool wanted = (who == group && (right == "CONNECT" || right == "TEMPORARY")) ||
-                            (who == owner && right == "TEMPORARY") || (who == listing_role && right == "CONNECT");
-        if (wanted)
-            have.insert(who + ":" + right);
-        else
-            su.run_sql("revoke " + right + " on database " + db + " from " +
-                       (who == "PUBLIC" ? who : pg_quote_name(who)));
-    }
-    if (!have.contains(group + ":CONNECT") || !have.contains(group + ":TEMPORARY"))
-        su.run_sql("grant connect, temporary on database " + db + " to " + quoted_role(group));
-    if (!have.contains(QString(listing_role) + ":CONNECT"))
-        su.run_sql("grant connect on database " + db + " to " + QString(listing_role));
-    // The owner's own work (the demo's fill) may use work tables.
-    if (!have.contains(owner + ":TEMPORARY"))
-        su.run_sql("grant temporary on database " + db + " to " + quoted_role(owner));
+    const QString owner = data_file_role_name("owner", database);
+    const QString group = data_file_role_name("users", database);
+    in_a_transaction(su, [&] {
+        su.run_sql("set local search_path = pg_catalog, pg_temp");
+        take_turn_with_other_set_ups(su);
+        if (!su.scalar("select 1 from pg_catalog.pg_database d where d.datname = ?", {database}).isValid())
+            throw DbError("3D000", "no data file " + database);
+        keep_role(su, network_role, {}, {});
+        keep_role(su, listing_role, {}, {network_role});
+        keep_role(su, roles_role, RoleAttributes{false, false, true}, {});
+        keep_role(su, owner, RoleAttributes{true, true, false}, {});
+        keep_role(su, group, {}, {network_role});
+        keep_without_members(su, owner);
+        keep_without_members(su, roles_role);
+        set_role_password(su, owner, data_file_owner_password(owner_secret, database));
+        // The owner alone of the data file's roles writes past its triggers.
+        if (!su.scalar("select pg_catalog.has_parameter_privilege(?, 'session_replication_role', 'SET')",
+                       {owner})
+                 .toBool())
+            su.run_sql("grant set on parameter session_replication_role to " + quoted_role(owner));
+
+        // The database: the owner's, with no settings of anybody's, connected
+        // to by the owner and the group alone.
+        if (su.scalar("select r.rolname::text from pg_catalog.pg_database d join pg_catalog.pg_roles r "
+                      "on r.oid = d.datdba where d.datname = ?",
+                      {database})
+                .toString() != owner)
+            su.run_sql("alter database " + db + " owner to " + quoted_role(owner));
+        if (su.scalar("select 1 from pg_catalog.pg_db_role_setting s join pg_catalog.pg_database d "
+                      "on d.oid = s.setdatabase where d.datname = ? and s.setrole = 0",
+                      {database})
+                .isValid())
+            su.run_sql("alter database " + db + " reset all");
+        QSet<QString> have;
+        for (const QVariantMap& r :
+             su.rows("select coalesce(g.rolname::text, 'PUBLIC') as grantee, x.privilege_type as right from "
+                     "pg_catalog.pg_database d, "
+                     "pg_catalog.aclexplode(coalesce(d.datacl, pg_catalog.acldefault('d', d.datdba))) x "
+                     "left join pg_catalog.pg_roles g on g.oid = x.grantee "
+                     "where d.datname = ? and x.grantee <> d.datdba",
+                     {database})) {
+            const QString who = r.value("grantee").toString();
+            const QString right = r.value("right").toString();
+            if (who == group && (right == "CONNECT" || right == "TEMPORARY"))
+                have.insert(right);
+            else
+                su.run_sql("revoke " + right + " on database " + db + " from " +
+                           (who == "PUBLIC" ? who : pg_quote_name(who)));
+        }
+        if (have.size() < 2)
+            su.run_sql("grant connect, temporary on database " + db + " to " + quoted_role(group));
+    });
 }
 
-// Roles whose objects are the program's: the server's superusers, the role
-// maker and the data files' owners (a copy of the blank data file holds
-// the blank one's owner's until it is given to its own).
-const char* const trusted_owner_test =
-    "(o.rolsuper or o.rolname = 'tarvo_roles' or (o.rolname ~ '^owner@' and not o.rolcanlogin))";
-
-// Every table, view and sequence the owner's; a serial's sequence follows
-// its table.
-void give_relations_to_owner(Db& su, const QString& owner)
+// What the owner may not set right itself, done by the server's superuser
+// connected to the data file (`su`), by statements that run nothing of the
+// data file's: every table and sequence of the schema, and every other
+// schema, given to the owner (who keeps their rows and drops the rest of
+// what is not the program's); the schema `public` the database owner's.
+void hand_over(Db& su, const QString& owner)
 {
-    for (const QVariantMap& r : su.rows(
-             "select c.oid::regclass::text as name, c.relkind::text as kind from pg_catalog.pg_class c "
-             "join pg_catalog.pg_roles o on o.oid = c.relowner "
-             "where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p', 'v', 'm', 'S', 'f') "
-             "and o.rolname <> ? "
-             "and not exists (select 1 from pg_catalog.pg_depend e where e.classid = 'pg_class'::regclass "
-             "  and e.objid = c.oid and e.deptype in ('a', 'i', 'e')) "
-             "order by c.relkind <> 'r', c.oid",
-             {owner})) {
-        const QString kind = r.value("kind").toString();
-        const QString what = kind == "v" ? "view" : kind == "m" ? "materialized view" : kind == "S" ? "sequence"
-                           : kind == "f" ? "foreign table" : "table";
-        su.run_sql("alter " + what + " " + r.value("name").toString() + " owner to " + quoted_role(owner));
-    }
+    in_a_transaction(su, [&] {
+        su.run_sql("set local search_path = pg_catalog, pg_temp");
+        su.run_sql("set local lock_timeout = 2000");
+        for (const QVariantMap& r : su.rows("select c.oid::pg_catalog.regclass::text as name, "
+                                            "c.relkind::text as kind from pg_catalog.pg_class c "
+                                            "where c.relnamespace = 'public'::pg_catalog.regnamespace and "
+                                            "c.relkind in ('r', 'p', 'S', 'v', 'm', 'f') "
+                                            "and pg_catalog.pg_get_userbyid(c.relowner) <> ? "
+                                            "and not exists (select 1 from pg_catalog.pg_depend e where "
+                                            "e.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+                                            "  and e.objid = c.oid and e.deptype in ('a', 'i', 'e')) "
+                                            "order by c.relkind <> 'r', c.oid",
+                                            {owner})) {
+            const QString kind = r.value("kind").toString();
+            const QString what = kind == "v"   ? "view"
+                                 : kind == "m" ? "materialized view"
+                                 : kind == "S" ? "sequence"
+                                 : kind == "f" ? "foreign table"
+                                               : "table";
+            su.run_sql("alter " + what + " " + r.value("name").toString() + " owner to " +
+                       quoted_role(owner));
+        }
+        for (const QVariantMap& r :
+             su.rows("select k.nspname::text as name from pg_catalog.pg_namespace k "
+                     "where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+                     "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' and "
+                     "pg_catalog.pg_get_userbyid(k.nspowner) <> ?",
+                     {owner}))
+            su.run_sql("alter schema " + pg_quote_name(r.value("name").toString()) + " owner to " +
+                       quoted_role(owner));
+        if (!su.scalar("select 1 from pg_catalog.pg_namespace n where n.nspname = 'public' "
+                       "and pg_catalog.pg_get_userbyid(n.nspowner) = 'pg_database_owner'")
+                 .isValid())
+            su.run_sql("alter schema public owner to pg_database_owner");
+    });
 }
 
-// What nobody of the program made goes, with what uses it.
-void strip_foreign_objects(Db& su, const QString& owner)
+// Is anything in the data file that the owner cannot set right itself
+// (see hand_over)?
+bool needs_hand_over(Db& o)
 {
-    // Tables, views and sequences keep their rows: they become the owner's.
-    give_relations_to_owner(su, owner);
-    // Everything else of another role goes (functions, types, operators and
-    // whatever uses them: a trigger, a default, an index, a view).
-    for (const QVariantMap& r : su.rows(
-             "select distinct o.rolname::text as name from pg_catalog.pg_shdepend s "
-             "join pg_catalog.pg_roles o on o.oid = s.refobjid "
-             "where s.refclassid = 'pg_authid'::regclass and s.deptype = 'o' "
-             "and s.dbid = (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) "
-             "and not " +
-             QString(trusted_owner_test)))
-        su.run_sql("drop owned by " + pg_quote_name(r.value("name").toString()) + " cascade");
-    // Rules and row policies on tables: the program makes none.
-    for (const QVariantMap& r : su.rows(
-             "select w.rulename::text as rule, c.oid::regclass::text as tbl from pg_catalog.pg_rewrite w "
-             "join pg_catalog.pg_class c on c.oid = w.ev_class "
-             "where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p')"))
-        su.run_sql("drop rule " + pg_quote_name(r.value("rule").toString()) + " on " + r.value("tbl").toString());
-    for (const QVariantMap& r : su.rows(
-             "select p.polname::text as policy, c.oid::regclass::text as tbl from pg_catalog.pg_policy p "
-             "join pg_catalog.pg_class c on c.oid = p.polrelid where c.relnamespace = 'public'::regnamespace"))
-        su.run_sql("drop policy " + pg_quote_name(r.value("policy").toString()) + " on " +
-                   r.value("tbl").toString());
-    for (const QVariantMap& r : su.rows(
-             "select c.oid::regclass::text as tbl from pg_catalog.pg_class c "
-             "where c.relnamespace = 'public'::regnamespace and (c.relrowsecurity or c.relforcerowsecurity)"))
-        su.run_sql("alter table " + r.value("tbl").toString() +
-                   " disable row level security, no force row level security");
-    // The schema is the database's (the superuser's): nobody creates in it
-    // but the owner.
-    if (!su.scalar("select 1 from pg_catalog.pg_namespace n join pg_catalog.pg_roles o on o.oid = n.nspowner "
-                   "where n.nspname = 'public' and (o.rolsuper or o.rolname = 'pg_database_owner')")
-             .isValid())
-        su.run_sql("alter schema public owner to pg_database_owner");
+    return o
+        .scalar(
+            "select exists (select 1 from pg_catalog.pg_class c "
+            "  where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', 'p', 'S', "
+            "'v', 'm', 'f') "
+            "  and c.relowner <> (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user) "
+            "  and not exists (select 1 from pg_catalog.pg_depend e "
+            "    where e.classid = 'pg_catalog.pg_class'::pg_catalog.regclass and e.objid = c.oid "
+            "    and e.deptype in ('a', 'i', 'e'))) "
+            "or exists (select 1 from pg_catalog.pg_namespace k "
+            "  where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+            "  and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
+            "  and k.nspowner <> (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user)) "
+            "or not exists (select 1 from pg_catalog.pg_namespace n where n.nspname = 'public' "
+            "  and pg_catalog.pg_get_userbyid(n.nspowner) = 'pg_database_owner')")
+        .toBool();
 }
 
-void install_role_functions(Db& su)
+// The rights, cut to what the program's statements need (run as the owner).
+void grant_rights(Db& o, const QString& owner, const QString& group)
 {
-    su.run_sql("set local search_path = public, pg_catalog");
-    // The functions name the data file's tables, which a database that is
-    // no data file lacks; they are looked for when called.
-    su.run_sql("set local check_function_bodies = off");
-    su.run_sql(read_resource(role_functions_file));
-    mark_role_functions(su);
-    su.run_sql("set local check_function_bodies = on");
-    su.run_sql("set local search_path = pg_catalog, pg_temp");
-}
-
-// Every object the owner's (the role maker's functions its own).
-void give_objects_to_owner(Db& su, const QString& owner)
-{
-    give_relations_to_owner(su, owner);
-    for (const QVariantMap& r : su.rows(
-             "select p.oid::regprocedure::text as name, o.rolname::text as has from pg_catalog.pg_proc p "
-             "join pg_catalog.pg_roles o on o.oid = p.proowner where p.pronamespace = 'public'::regnamespace "
-             "and not exists (select 1 from pg_catalog.pg_depend e where e.classid = 'pg_proc'::regclass "
-             "  and e.objid = p.oid and e.deptype = 'e')")) {
-        const QString name = r.value("name").toString();
-        const QString to = role_making_functions().contains(name) ? QString(roles_role) : owner;
-        if (r.value("has").toString() != to)
-            su.run_sql("alter routine " + name + " owner to " + quoted_role(to));
-    }
-}
-
-// The rights, cut to what the program's statements need.
-void grant_rights(Db& su, const QString& owner, const QString& group)
-{
-    const QString o = quoted_role(owner);
     const QString g = quoted_role(group);
-    const QString l = listing_role;
     const QString m = roles_role;
     QStringList others;  // every other role given a right on an object of the schema
-    for (const QVariantMap& r : su.rows(
-             "select distinct coalesce(x.rolname::text, 'PUBLIC') as grantee from ("
-             " select (pg_catalog.aclexplode(c.relacl)).grantee as g from pg_catalog.pg_class c "
-             "  where c.relnamespace = 'public'::regnamespace"
-             " union select (pg_catalog.aclexplode(p.proacl)).grantee from pg_catalog.pg_proc p "
-             "  where p.pronamespace = 'public'::regnamespace"
-             " union select (pg_catalog.aclexplode(a.attacl)).grantee from pg_catalog.pg_attribute a "
-             "  join pg_catalog.pg_class c on c.oid = a.attrelid where c.relnamespace = 'public'::regnamespace"
-             ") e left join pg_catalog.pg_roles x on x.oid = e.g "
-             "where coalesce(x.rolname::text, 'PUBLIC') not in (?, ?, ?, ?, 'PUBLIC')",
-             {owner, group, QString(roles_role), QString(listing_role)}))
+    for (const QVariantMap& r :
+         o.rows("select distinct coalesce(x.rolname::text, 'PUBLIC') as grantee from ("
+                " select (pg_catalog.aclexplode(c.relacl)).grantee as g from pg_catalog.pg_class c "
+                "  where c.relnamespace = 'public'::pg_catalog.regnamespace"
+                " union select (pg_catalog.aclexplode(p.proacl)).grantee from pg_catalog.pg_proc p "
+                "  where p.pronamespace = 'public'::pg_catalog.regnamespace"
+                " union select (pg_catalog.aclexplode(a.attacl)).grantee from pg_catalog.pg_attribute a "
+                "  join pg_catalog.pg_class c on c.oid = a.attrelid "
+                "  where c.relnamespace = 'public'::pg_catalog.regnamespace"
+                ") e left join pg_catalog.pg_roles x on x.oid = e.g "
+                "where coalesce(x.rolname::text, 'PUBLIC') not in (?, ?, ?, ?, 'PUBLIC')",
+                {owner, group, QString(roles_role), QString(listing_role)}))
         others << r.value("grantee").toString();
-    QStringList from{"PUBLIC", g, l, m};
+    QStringList from{"PUBLIC", g, listing_role, m};
     for (const QString& who : others) from << pg_quote_name(who);
     const QString all = from.join(", ");
-    su.run_sql("revoke all on all tables in schema public from " + all);
-    su.run_sql("revoke all on all sequences in schema public from " + all);
-    su.run_sql("revoke all on all routines in schema public from " + all);
+    o.run_sql("revoke all on all tables in schema public from " + all);
+    o.run_sql("revoke all on all sequences in schema public from " + all);
+    // The role maker is not the owner's: its rights are the superuser's to give.
+    for (const QVariantMap& r :
+         o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::pg_catalog.regnamespace "
+                "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
+                "                  where r.rolname = current_user)"))
+        o.run_sql("revoke all on routine " + r.value("name").toString() + " from " + all);
     // Column rights outlive the table's revoke.
-    for (const QVariantMap& r : su.rows(
-             "select c.oid::regclass::text as tbl, a.attname::text as col from pg_catalog.pg_attribute a "
-             "join pg_catalog.pg_class c on c.oid = a.attrelid "
-             "where c.relnamespace = 'public'::regnamespace and a.attacl is not null and not a.attisdropped"))
-        su.run_sql("revoke all (" + pg_quote_name(r.value("col").toString()) + ") on " +
-                   r.value("tbl").toString() + " from " + all);
+    for (const QVariantMap& r : o.rows("select c.oid::pg_catalog.regclass::text as tbl, a.attname::text as "
+                                       "col from pg_catalog.pg_attribute a "
+                                       "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                                       "where c.relnamespace = 'public'::pg_catalog.regnamespace and "
+                                       "a.attacl is not null and not a.attisdropped"))
+        o.run_sql("revoke all (" + pg_quote_name(r.value("col").toString()) + ") on " +
+                  r.value("tbl").toString() + " from " + all);
 
-    su.run_sql("grant select, insert, update, delete on all tables in schema public to " + g);
-    su.run_sql("revoke insert, update, delete on public.users, public.protect from " + g);
-    su.run_sql("revoke all on public.user_verifiers from " + g);
-    su.run_sql("grant usage, select, update on all sequences in schema public to " + g);
-    su.run_sql("grant execute on all routines in schema public to " + g);
+    // The users read and write the rows the screens write; the users and
+    // rights, the kept summaries and the firm's year only through the
+    // owner's functions and triggers.
+    o.run_sql("grant select, insert, update, delete on all tables in schema public to " + g);
+    o.run_sql(
+        "revoke insert, update, delete, truncate on public.users, public.protect, public.bill_sums, "
+        "public.voucher_effects, public.product_month_sums, public.super from " +
+        g);
+    o.run_sql(
+        "grant update (co_name, kst, cst, addr1, addr2, city, pin, phone, fax, e_mail, lis1, lis2, "
+        "jurisdiction, wish, package1) on public.super to " +
+        g);
+    o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
+    o.run_sql("grant usage, select, update on all sequences in schema public to " + g);
+    for (const QVariantMap& r :
+         o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::pg_catalog.regnamespace "
+                "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
+                "                  where r.rolname = current_user)"))
+        o.run_sql("grant execute on routine " + r.value("name").toString() + " to " + g);
 
-    su.run_sql("grant select on public.super to " + l);
-    su.run_sql("grant select (userid, user1) on public.users to " + l);
-    for (const QString& f : listing_functions()) su.run_sql("grant execute on function " + f + " to " + l);
+    // The role maker reads the users and their verifiers.
+    o.run_sql("grant select on public.users, public.user_verifiers to " + m);
 
-    su.run_sql("grant select on public.users, public.user_verifiers to " + m);
-    for (const QString& f : functions_for_role_making())
-        su.run_sql("grant execute on function " + f + " to " + m);
-    su.run_sql("grant execute on function public.tarvo_sync_users() to " + o);
+    o.run_sql("revoke create on schema public from PUBLIC, " + g + ", " + QString(listing_role) + ", " + m);
+    o.run_sql("grant usage on schema public to " + g + ", " + m);
 
-    su.run_sql("revoke create on schema public from PUBLIC, " + g + ", " + l + ", " + m);
-    su.run_sql("grant usage on schema public to " + g + ", " + l + ", " + m);
-    su.run_sql("grant usage, create on schema public to " + o);
-
-    // What the owner makes later (the log-on's upgrade) is the group's to use.
-    su.run_sql("alter default privileges for role " + o + " revoke execute on routines from PUBLIC");
-    su.run_sql("alter default privileges for role " + o + " in schema public grant select, insert, update, "
-               "delete on tables to " + g);
-    su.run_sql("alter default privileges for role " + o + " in schema public grant usage, select, update on "
-               "sequences to " + g);
-    su.run_sql("alter default privileges for role " + o + " in schema public grant execute on routines to " + g);
+    // What the owner makes later (a structure step) is the group's to use.
+    const QString o_q = quoted_role(owner);
+    o.run_sql("alter default privileges for role " + o_q + " revoke execute on routines from PUBLIC");
+    o.run_sql("alter default privileges for role " + o_q +
+              " in schema public grant select, insert, update, "
+              "delete on tables to " +
+              g);
+    o.run_sql("alter default privileges for role " + o_q +
+              " in schema public grant usage, select, update on "
+              "sequences to " +
+              g);
+    o.run_sql("alter default privileges for role " + o_q + " in schema public grant execute on routines to " +
+              g);
 }
 
 // An older data file kept its verifiers (or clear passwords) in
-// `users.password`: they move to `user_verifiers`. (Run once the data
-// file's functions are its owner's.)
-void move_verifiers(Db& su, const Securing& how)
+// `users.password`: they move to `user_verifiers`.
+void move_verifiers(Db& o, const Securing& how)
 {
-    su.run_sql("insert into public.user_verifiers (userid, verifier) "
-               "select u.userid, u.password from public.users u where public.tarvo_is_verifier(u.password) "
-               "on conflict (userid) do update set verifier = excluded.verifier");
-    for (const QVariantMap& u : su.rows("select u.userid, u.password from public.users u "
-                                        "where pg_catalog.btrim(u.password) <> '' and u.userid <> 0 "
-                                        "and not public.tarvo_is_verifier(u.password)")) {
+    o.run_sql(
+        "insert into public.user_verifiers (userid, verifier) "
+        "select u.userid, u.password from public.users u where public.tarvo_is_verifier(u.password) "
+        "on conflict (userid) do update set verifier = excluded.verifier");
+    for (const QVariantMap& u : o.rows("select u.userid, u.password from public.users u "
+                                       "where pg_catalog.btrim(u.password) <> '' and u.userid <> 0 "
+                                       "and not public.tarvo_is_verifier(u.password)")) {
         if (how.make_verifier)
-            su.run_sql("insert into public.user_verifiers (userid, verifier) values (?, ?) "
-                       "on conflict (userid) do update set verifier = excluded.verifier",
-                       {u.value("userid"), how.make_verifier(u.value("password").toString())});
+            o.run_sql(
+                "insert into public.user_verifiers (userid, verifier) values (?, ?) "
+                "on conflict (userid) do update set verifier = excluded.verifier",
+                {u.value("userid"), how.make_verifier(u.value("password").toString())});
     }
-    su.run_sql("update public.users set password = '' where password <> ''");
+    o.run_sql("update public.users set password = '' where password <> ''");
 }
 
-// The tax regime the `super` row names, read only when `super` is a plain
-// table of the program's (nothing of a user's runs when it is read).
-int package_of(Db& su)
+struct OwnersPart {
+    bool hand_over = false;   // the superuser must hand objects over first
+    bool role_maker = false;  // the superuser must make the role maker
+};
+
+// The owner's part of making its data file the program's own, in one
+// transaction of the owner's log-on `o` (see secure_data_file).
+OwnersPart secure_as_owner(Db& o, const Securing& how)
 {
-    const bool plain =
-        su.scalar(
-              "select c.relkind = 'r' and not c.relrowsecurity and not c.relhasrules and a.atttypid in "
-              "('int2'::regtype, 'int4'::regtype) from pg_catalog.pg_class c join pg_catalog.pg_attribute a "
-              "on a.attrelid = c.oid and a.attname = 'package1' and not a.attisdropped "
-              "where c.oid = pg_catalog.to_regclass('public.super')")
-            .toBool();
-    if (!plain)
-        return 0;
-    return su.scalar("select s.package1 from public.super s limit 1").toInt();
+    OwnersPart out;
+    in_a_transaction(o, [&] {
+        o.run_sql("set local search_path = pg_catalog, pg_temp");
+        o.run_sql("set local lock_timeout = 2000");
+        const QString database = o.scalar("select pg_catalog.current_database()::text").toString();
+        const QString owner = data_file_role_name("owner", database);
+        const QString group = data_file_role_name("users", database);
+        if (o.scalar("select current_user::text").toString() != owner)
+            throw DbError("42501", "a data file is made the program's own by its owner's log-on");
+        o.scalar("select pg_catalog.pg_advisory_xact_lock(7403, 0)");
+        if (needs_hand_over(o)) {
+            out.hand_over = true;
+            return;
+        }
+
+        // The structure of an older data file brought up to this version,
+        // and the kept summaries it lacked made (filled once the code is in).
+        if (!o.scalar("select pg_catalog.to_regclass('public.tarvo_schema') is not null").toBool()) {
+            o.run_sql("set local search_path = public, pg_catalog");
+            o.run_sql(read_resource("005_schema_state.sql"));
+            o.run_sql("set local search_path = pg_catalog, pg_temp");
+        }
+        const int package1 = o.scalar("select s.package1 from public.super s limit 1").toInt();
+        const QStringList made = upgrade_structure(o, package1 == 22 ? 1 : package1 == 222 ? 2 : 0);
+        o.run_sql("set local search_path = pg_catalog, pg_temp");
+
+        const bool role_maker_ok = role_maker_current(o);
+        if (how.reinstall || !made.isEmpty() || !code_current(o)) {
+            drop_code(o, role_maker_ok);
+            install_code(o);
+        }
+        out.role_maker = !role_maker_ok;
+        if (out.role_maker)
+            o.run_sql("drop function if exists public.tarvo_sync_users()");
+        for (const QString& table : made) o.scalar("select public." + table + "_refill()");
+
+        grant_rights(o, owner, group);
+        move_verifiers(o, how);
+        if (!how.super_verifier.isEmpty())
+            o.run_sql(
+                "insert into public.user_verifiers (userid, verifier) select 1, ? "
+                "where exists (select 1 from public.users u where u.userid = 1) "
+                "on conflict (userid) do nothing",
+                {how.super_verifier});
+        o.scalar("select public.tarvo_write_listing(true)");
+    });
+    return out;
 }
 
 }  // namespace
 
-void make_data_file_roles(Db& superuser, const QString& database)
+void make_role_maker(Db& su)
 {
-    in_a_transaction(superuser, [&] {
-        keep_roles(superuser, data_file_role_name("owner", database), data_file_role_name("users", database));
+    in_a_transaction(su, [&] {
+        su.run_sql("set local search_path = pg_catalog, pg_temp");
+        const QString database = su.scalar("select pg_catalog.current_database()::text").toString();
+        keep_role(su, roles_role, RoleAttributes{false, false, true}, {});
+        su.run_sql("drop function if exists public.tarvo_sync_users()");
+        su.run_sql(read_resource(role_maker_file));
+        su.run_sql("alter function public.tarvo_sync_users() owner to " + QString(roles_role));
+        su.run_sql("revoke all on function public.tarvo_sync_users() from public");
+        QStringList to;
+        for (const char* part : {"owner", "users"}) {
+            const QString role = data_file_role_name(part, database);
+            if (su.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {role}).isValid())
+                to << quoted_role(role);
+        }
+        if (!to.isEmpty())
+            su.run_sql("grant execute on function public.tarvo_sync_users() to " + to.join(", "));
     });
 }
 
-int secure_data_file(Db& su, const Securing& how)
+int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how)
 {
-    int made = 0;
-    in_a_transaction(su, [&] {
-        su.run_sql("set local search_path = pg_catalog, pg_temp");
-        su.run_sql("set local lock_timeout = 2000");
-        const auto me = su.rows(
-            "select pg_catalog.current_database()::text as db, r.rolsuper from pg_catalog.pg_roles r "
-            "where r.rolname = current_user");
-        if (me.empty() || !me[0].value("rolsuper").toBool())
-            throw DbError("42501", "a data file is made the program's own by the server's superuser");
-        const QString database = me[0].value("db").toString();
-        const QString owner = data_file_role_name("owner", database);
-        const QString group = data_file_role_name("users", database);
-        // Two workstations' set-ups of one data file take turns.
-        su.scalar("select pg_catalog.pg_advisory_xact_lock(7403, 0)");
-
-        keep_roles(su, owner, group);
-        // Before the database's rights: dropping an older group's objects
-        // takes its rights on the database too.
-        strip_foreign_objects(su, owner);
-        keep_database(su, database, owner, group);
-        if (how.reinstall || role_functions_state(su) != RoleFunctions::current)
-            install_role_functions(su);
-        give_objects_to_owner(su, owner);
-        grant_rights(su, owner, group);
-        move_verifiers(su, how);
-        made = su.scalar("select public.tarvo_sync_users()").toInt();
-
-        // The log-on's upgrade of an older data file, as the owner of what
-        // it changes.
-        const int package1 = package_of(su);
-        su.run_sql("set local role " + quoted_role(owner));
-        su.run_sql("set local search_path = public, pg_catalog");
-        upgrade_schema(su, QString(), package1 == 22 ? 1 : package1 == 222 ? 2 : 0);
-        su.run_sql("reset role");
-        su.run_sql("set local search_path = pg_catalog, pg_temp");
-    });
-    return made;
+    {
+        Db su = Db::open(server.superuser);
+        take_over(su, database, server.owner_secret);
+    }
+    for (int round = 0;; ++round) {
+        Db o = Db::open(server.owner(database));
+        const OwnersPart part = secure_as_owner(o, how);
+        if (part.hand_over || part.role_maker) {
+            if (round >= 2)
+                throw DbError("42501", "the data file " + database + " cannot be made the program's own");
+            ConnParams in_file = server.superuser;
+            in_file.database = database;
+            in_file.catalog_search_path = true;
+            Db su = Db::open(in_file);
+            if (part.hand_over) {
+                hand_over(su, data_file_role_name("owner", database));
+                continue;
+            }
+            make_role_maker(su);
+        }
+        return sync_user_roles(o);
+    }
 }
 
 int sync_user_roles(Db& db)
@@ -599,24 +996,47 @@ int sync_user_roles(Db& db)
     return db.scalar("select public.tarvo_sync_users()").toInt();
 }
 
-void with_user_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body)
+void write_past_triggers(Db& owner, const std::function<void()>& body)
 {
-    // A table with checks still waiting for the commit cannot be altered:
-    // they are made now.
-    db.run_sql("set constraints all immediate");
-    for (const QString& t : tables) db.scalar("select public.tarvo_user_triggers(?, false)", {t});
+    owner.run_sql("set local session_replication_role = replica");
     body();
-    for (const QString& t : tables) db.scalar("select public.tarvo_user_triggers(?, true)", {t});
-    db.run_sql("set constraints all deferred");
+    owner.run_sql("set local session_replication_role = origin");
+}
+
+void drop_data_file_roles(Db& su, const QString& database)
+{
+    QStringList roles;
+    const QString group = data_file_role_name("users", database);
+    for (const QVariantMap& r : su.rows("select u.rolname::text as name from pg_catalog.pg_auth_members m "
+                                        "join pg_catalog.pg_roles g on g.oid = m.roleid "
+                                        "join pg_catalog.pg_roles u on u.oid = m.member where g.rolname = ? "
+                                        "and u.rolname ~ '^user[0-9]{1,9}@'",
+                                        {group}))
+        roles << r.value("name").toString();
+    roles << group << data_file_role_name("owner", database);
+    for (const QString& role : roles) {
+        if (!su.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {role}).isValid())
+            continue;
+        try {
+            in_a_transaction(su, [&] {
+                take_turn_with_other_set_ups(su);
+                // Its rights (the owner's on the server's parameter) go with it.
+                su.run_sql("drop owned by " + quote_data_file_role(role));
+                su.run_sql("drop role " + quote_data_file_role(role));
+            });
+        } catch (const DbError&) {
+            // still named elsewhere: left, without the data file it served
+        }
+    }
 }
 
 void set_data_file_info(Db& db, const DataFileInfo& info)
 {
     const QVariantList values{info.co_name, info.dt1, info.dt2, info.package1};
-    if (db.run_sql("update super set co_name = ?, dt1 = ?, dt2 = ?, package1 = ?", values) == 0)
-        db.run_sql("insert into super (co_name, dt1, dt2, package1) values (?, ?, ?, ?)", values);
+    if (db.run_sql("update public.super set co_name = ?, dt1 = ?, dt2 = ?, package1 = ?", values) == 0)
+        db.run_sql("insert into public.super (co_name, dt1, dt2, package1) values (?, ?, ?, ?)", values);
     // The delivered accounts open on the first day of the year.
-    db.run_sql("update ledger_acts set op_dt = ? where op_dt is null", {info.dt1});
+    db.run_sql("update public.ledger_acts set op_dt = ? where op_dt is null", {info.dt1});
 }
 
 namespace {
@@ -628,9 +1048,10 @@ const char unfinished_mark[] = "tarvo: data file being made";
 
 }  // namespace
 
-int drop_unfinished_data_files(Db& admin)
+int drop_unfinished_data_files(const DataFileServer& server)
 {
     int dropped = 0;
+    Db admin = Db::open(server.superuser);
     const QString mark = QString::fromLatin1(unfinished_mark);
     const char* const marked =
         "select d.datname::text as name from pg_catalog.pg_database d "
@@ -651,8 +1072,7 @@ int drop_unfinished_data_files(Db& admin)
             // sessions to leave, would then take the finished file.
             admin.run_sql("select pg_catalog.pg_stat_clear_snapshot()");
             const bool in_use =
-                admin
-                    .scalar("select count(*) from pg_catalog.pg_stat_activity a where a.datname = ?", {name})
+                admin.scalar("select count(*) from pg_catalog.pg_stat_activity a where a.datname = ?", {name})
                     .toInt() > 0;
             if (in_use)
                 continue;
@@ -661,13 +1081,12 @@ int drop_unfinished_data_files(Db& admin)
             if (!still_marked)
                 continue;
             // Only an empty one: whatever the mark says, a database holding
-            // tables is a data file.
-            ConnParams p = admin.params();
-            p.database = name;
-            Db look = Db::open(p);
+            // tables is a data file. Its owner looks.
+            Db look = Db::open(server.owner(name));
             const bool empty =
-                look.scalar("select count(*) from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
-                            "on n.oid = c.relnamespace where n.nspname = 'public'")
+                look.scalar(
+                        "select count(*) from pg_catalog.pg_class c join pg_catalog.pg_namespace n "
+                        "on n.oid = c.relnamespace where n.nspname = 'public'")
                     .toInt() == 0;
             look.close();
             if (!empty)
@@ -682,34 +1101,42 @@ int drop_unfinished_data_files(Db& admin)
     return dropped;
 }
 
-void create_data_file(Db& admin, const QString& name, const DataFileInfo& info,
+void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
                       const std::function<void(Db&)>& fill)
 {
     const QString quoted = quote_identifier(name);  // refuses an unsafe name before anything is done
-    admin.run_sql("create database " + quoted);
+    Db admin = Db::open(server.superuser);
+    admin.run_sql("create database " + quoted + " template template0");
     try {
-        // Until it is made nobody else connects. The mark says it is not
-        // finished; it is set once its maker is connected (a marked
-        // database with its maker still there is never dropped) and taken
-        // off in the transaction that fills it.
-        admin.run_sql("revoke all on database " + quoted + " from public");
-        ConnParams p = admin.params();
-        p.database = name;
-        Db db = Db::open(p);
+        take_over(admin, name, server.owner_secret);
+        // Until it is made nobody but its owner connects. The mark says it
+        // is not finished; it is set once its maker is connected (a marked
+        // database with its maker still there is never dropped) and
+        // replaced in the transaction that fills it.
+        Db db = Db::open(server.owner(name));
         db.run_sql("comment on database " + quoted + " is '" + QString::fromLatin1(unfinished_mark) + "'");
         db.begin();
         // A database just made holds nothing of anybody's: the schema and
         // the fill name the data file's objects as the program's users do.
-        db.run_sql("set local search_path = public, pg_catalog");
         apply_schema(db);
-        set_data_file_info(db, info);
-        name_accounts_for_regime(db, info.package1);
+        if (info.dt1.isValid()) {
+            set_data_file_info(db, info);
+            name_accounts_for_regime(db, info.package1);
+        }
+        if (!info.super_verifier.isEmpty())
+            db.run_sql(
+                "insert into public.user_verifiers (userid, verifier) values (1, ?) "
+                "on conflict (userid) do update set verifier = excluded.verifier",
+                {info.super_verifier});
         if (fill)
             fill(db);
-        // Before the making its own, which hands the database to the superuser.
-        db.run_sql("comment on database " + quoted + " is null");
-        secure_data_file(db);
+        db.run_sql("set local search_path = pg_catalog, pg_temp");
+        const QString owner = data_file_role_name("owner", name);
+        grant_rights(db, owner, data_file_role_name("users", name));
+        db.scalar("select public.tarvo_write_listing(true)");
         db.commit();
+        db.close();
+        secure_data_file(server, name);
     } catch (...) {
         // No half-made data file is left for the data-file list to find.
         try {

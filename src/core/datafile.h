@@ -1,6 +1,6 @@
 // A data file is one database per company and financial year. This makes a
 // complete, empty one from the schema files under sql/ (built into the
-// program), and fills its `super` row.
+// program), fills its `super` row, and makes it the program's own.
 #pragma once
 
 #include "db.h"
@@ -17,43 +17,72 @@ struct DataFileInfo {
     QDate dt1;  // financial year
     QDate dt2;
     int package1 = 2;  // 2, 22 or 222: the tax regime
+    // The super user's password (its SCRAM verifier), set by the maker in
+    // the transaction that makes the data file; empty: set by the fill
+    // (the roll-over's users) or by nobody yet.
+    QString super_verifier;
 };
 
-// Runs the schema files, in order of their names, on an empty database.
+// Runs the structure files and then the server-side code files, in order of
+// their names, on an empty database, and records what it holds
+// (tarvo_schema).
 void apply_schema(Db& db);
 
-// The text of one of the program's schema files (`sql/`), by its name.
+// The text of one of the program's schema files by its path under sql/
+// ("010_masters.sql", "code/050_triggers_stock.sql").
 QString schema_file_text(const QString& name);
 // A digest of the schema files: a template built from one schema is reused
 // only while the files are unchanged.
 QString schema_fingerprint();
-// Creates database `name` through `admin` (a superuser connection to a
-// maintenance database), applies the schema and writes the `super` row.
-// `fill`, when given, then writes the data file's rows through the new
-// file's own superuser connection, inside the same transaction, before the
-// file is made the program's own (so users it writes get their roles). The name must be a safe
-// identifier. On any failure the database is dropped: nobody sees a
-// half-made data file.
-void create_data_file(Db& admin, const QString& name, const DataFileInfo& info,
+// A digest of the server-side code files: what a data file whose code is
+// this program's records, and its comment shows.
+QString code_fingerprint();
+
+// How the program works inside the data files of the server on its own
+// workstation. The server's superuser connects only to a maintenance
+// database (nobody else may write there) to make and drop roles and
+// databases and to read the catalog; each data file's owner role logs on
+// with a password made from `owner_secret` and the data file's name (the
+// secret is kept on the server's workstation alone) and runs everything
+// inside its data file. The owner owns nothing beyond its data file, so
+// whatever a data file holds can at worst harm that data file.
+struct DataFileServer {
+    ConnParams superuser;  // the server's superuser, on the maintenance database
+    QString owner_secret;
+
+    // The data file's owner's own log-on.
+    ConnParams owner(const QString& database) const;
+};
+QString data_file_owner_password(const QString& owner_secret, const QString& database);
+
+// Makes the data file `name` (a safe identifier): the database and its
+// roles made by the server's superuser, then over the owner's log-on, in
+// one transaction, the schema, the `super` row (as the schema writes it when
+// `info` has no year: the blank data file), the super user's password,
+// `fill` (which writes the data file's rows, on the owner's connection) and
+// the comment the data-file list reads. Before that transaction commits
+// the database is marked unfinished and nobody but its owner may connect.
+// On any failure the database is dropped: nobody sees a half-made data
+// file.
+void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
                       const std::function<void(Db&)>& fill = {});
 // Drops the databases that create_data_file began and never finished (its
 // program was killed or lost its connection): empty, marked, and left by its
 // maker. One whose maker is still connected (it may finish at any moment),
-// one another session is in, or one `admin` may not drop, stays. Returns how
-// many were dropped.
-int drop_unfinished_data_files(Db& admin);
+// or one another session is in, stays. Returns how many were dropped.
+int drop_unfinished_data_files(const DataFileServer& server);
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);
 
-// The server roles of a data file (sql/200_roles.sql): the owner role, which
-// owns every object and logs on nowhere; the group of its users, which
-// reads and writes rows and runs the program's functions; a login role per
-// program user, a member of the group. Only the group and the role that
-// lists data files may connect.
+// The server roles of a data file (sql/code/200_roles.sql): the owner role,
+// which owns every object and logs on from the server's workstation alone;
+// the group of its users, which reads and writes rows and runs the
+// program's functions; a login role per program user, a member of the
+// group. Only the owner and the group may connect.
 
 // "<part>@<data file>", cut to the server's 63 bytes as the data file's own
 // tarvo_role_name() cuts it: for code that must not call the data file's
-// functions (the server's superuser).
+// functions.
 QString data_file_role_name(const QString& part, const QString& database);
 // The data file's group role, as the data file `db` is connected to names it.
 QString data_file_group_role(Db& db);
@@ -61,53 +90,59 @@ QString data_file_group_role(Db& db);
 // "owner@shop0910"), in double quotes for a statement's text; throws
 // DbError("22023") for any other text.
 QString quote_data_file_role(const QString& role);
-enum class RoleFunctions { missing, outdated, current };
-// Are the data file's role functions there, and of this program's schema?
-// Reads only the catalog.
-RoleFunctions role_functions_state(Db& db);
 
 // How a data file is made the program's own.
 struct Securing {
     // Turns a password a data file kept in the clear into its verifier;
     // without it such a password is dropped (its user then has none).
     std::function<QString(const QString&)> make_verifier;
-    // Installs the role functions even when they look current (after a
-    // restore, whose file may bring functions of its own).
+    // Installs the server-side code anew even when it looks this
+    // program's (after a restore, whose rows were written by a file of
+    // anybody's making).
     bool reinstall = false;
+    // The super user's password (its verifier) for a data file whose super
+    // user has none: "Create Data File" sets the maker's in the transaction
+    // that makes the copy of the blank data file its own.
+    QString super_verifier;
 };
 
-// Makes the data file `superuser` is connected to (as the server's
-// superuser) the program's own, in one transaction, running nothing a user
-// of any data file can write (the search path is the catalog's alone; the
-// data file's functions are called only once they are the owner's):
-// - the roles: the owner, the group (a member of `tarvo_network` alone),
-//   `tarvo_roles`, `tarvo_listing`, each with fixed attributes;
-// - the database: the server's superuser's, connected to by the group and
-//   the listing role alone;
-// - what nobody of the program made goes: every function, type, operator
-//   and other object of a role other than the owners (a user's, the
-//   group's of an older data file, the listing role's), and with them what
-//   uses them; rules and row policies on the tables;
-// - the role functions installed when missing or not this program's;
-// - every table, view, sequence and function the owner's (the function
-//   that makes roles `tarvo_roles`'); the rights cut to what the program's
-//   statements need (see sql/200_roles.sql);
-// - the verifiers kept in `users.password` by an older data file moved to
-//   `user_verifiers`; the users' roles made; the log-on's schema upgrade
-//   run as the owner.
-// A table in use elsewhere is waited for two seconds at most (DbError
-// 55P03). Returns the number of user roles made.
-int secure_data_file(Db& superuser, const Securing& how = {});
-// The owner and group roles of data file `database`, made before the data
-// file (a restore writes it as its owner).
-void make_data_file_roles(Db& superuser, const QString& database);
+// Makes the data file `database` the program's own. The server's superuser,
+// on the maintenance database: the roles with fixed attributes (the owner
+// a login of its own with the password made from the secret, a member of
+// nothing; the group a member of `tarvo_network` alone), the database the
+// owner's and connected to by the owner and the group alone, the owner's
+// right to write past the triggers (`session_replication_role`). Then, over
+// the owner's log-on, in one transaction: the structure brought up to this
+// version; the server-side code checked against what this program
+// installed and, when anything differs (or `how.reinstall`), everything of
+// it dropped (functions, triggers, views, rules, policies, types,
+// operators, casts, schemas, extensions not the program's) and this
+// program's installed anew; the rights cut to what the program's
+// statements need; verifiers an older data file kept in `users.password`
+// moved; the comment the data-file list reads. What the owner may not do
+// itself the superuser does inside the data file, by statements that run
+// nothing of the data file's: the tables and schemas of other roles handed
+// to the owner, and the function that makes the users' roles made from the
+// program's own text. Last the users' roles are made. A table in use
+// elsewhere is waited for two seconds at most (DbError 55P03). Returns the
+// number of user roles made.
+int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how = {});
+// The function that makes the users' roles (sql/server/role_maker.sql),
+// made from the program's text by the server's superuser connected to the
+// data file (`superuser`), and given to the role `tarvo_roles`.
+void make_role_maker(Db& superuser);
 // The users' roles made to match `users` (tarvo_sync_users), on any
-// connection of the data file's users or the listing role. Returns the
-// number of roles made.
+// connection of the data file's owner or users. Returns the number of roles
+// made.
 int sync_user_roles(Db& db);
-// Writes `table` past its user triggers (the super user's, or the server's
-// superuser's): off, then `body`, then on again, in the caller's transaction.
-void with_user_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body);
+// Runs `body` in the caller's open transaction with the triggers of the
+// data file not fired (nor the checks at commit for the rows written): the
+// data file's owner's log-on alone may (the roll-over, Transfer Data, a
+// restore's follow-up).
+void write_past_triggers(Db& owner, const std::function<void()>& body);
+// Drops the roles of a data file the superuser (on the maintenance
+// database) has dropped: its users', its group, its owner.
+void drop_data_file_roles(Db& superuser, const QString& database);
 
 // SQLSTATE of a change refused because it would take a batch's units in
 // stock (`inventory.a_sqty`) below zero: check_violation. Not transient: a

@@ -7,21 +7,20 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace tarvo {
 
 const std::map<QString, QString>& Settings::default_values()
 {
     static const std::map<QString, QString> d = {
-        {"server/admin_role", "SYSTEM"},
-        {"server/admin_password", ""},
-        {"server/program_role", "kalmir"},
-        {"server/program_password", ""},
-        {"paths/data_root", ""},
-        {"server/maintenance_db", "edb"},
-        {"server/listen", "localhost"},
-        {"demo/super_password", "demo"},
-        {"access/service_tools_code", "pelqovu"},
+        {"server/admin_role", "SYSTEM"},       {"server/admin_password", ""},
+        {"server/program_role", "kalmir"},     {"server/program_password", ""},
+        {"server/owner_secret", ""},           {"paths/data_root", ""},
+        {"server/maintenance_db", "edb"},      {"server/listen", "localhost"},
+        {"demo/super_password", "demo"},       {"access/service_tools_code", "pelqovu"},
         {"access/transfer_code", "mevqartol"},
     };
     return d;
@@ -29,7 +28,13 @@ const std::map<QString, QString>& Settings::default_values()
 
 const QStringList& Settings::made_secrets()
 {
-    static const QStringList keys{"server/admin_password", "server/program_password"};
+    static const QStringList keys{"server/admin_password", "server/program_password", "server/owner_secret"};
+    return keys;
+}
+
+const QStringList& Settings::server_only_keys()
+{
+    static const QStringList keys{"server/program_role", "server/program_password", "server/owner_secret"};
     return keys;
 }
 
@@ -72,6 +77,60 @@ QString raw_ini_value(const QString& file, const QString& key)
     return found;
 }
 
+// What one settings file holds: each key it has, and those whose value the
+// ini reader would take for a list (a comma outside quotes).
+struct IniRead {
+    std::map<QString, QString> values;
+    QStringList read_as_list;
+};
+
+IniRead read_ini(const QString& file)
+{
+    IniRead out;
+    if (!QFileInfo::exists(file))
+        return out;
+    QSettings ini(file, QSettings::IniFormat);
+    for (const QString& k : ini.allKeys()) {
+        // The ini reader makes a list of a value with a comma that is not
+        // in quotes (listen=a,b, a password holding a comma): such a value
+        // is taken as the line has it.
+        const QVariant read = ini.value(k);
+        if (read.typeId() == QMetaType::QStringList) {
+            out.values[k] = raw_ini_value(file, k);
+            out.read_as_list << k;
+        } else {
+            out.values[k] = read.toString();
+        }
+    }
+    return out;
+}
+
+// Writes `set` into the settings file `file` and takes `removed` out of it,
+// keeping its other lines. The file is written whole in a folder of its own
+// that only this user may enter, given mode 0600 there, and renamed over
+// `file`: no other user of the workstation reads it while its passwords are
+// being written, nor finds it readable for a moment afterwards.
+void write_private_ini(const QString& file, const std::map<QString, QString>& set,
+                       const QStringList& removed = {})
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    QDir().mkpath(folder);
+    QTemporaryDir own(folder + "/.tarvo-settings-XXXXXX");
+    if (!own.isValid())
+        return;
+    const QString part = own.filePath("settings.conf");
+    if (QFileInfo::exists(file))
+        QFile::copy(file, part);
+    {
+        QSettings ini(part, QSettings::IniFormat);
+        for (const QString& k : removed) ini.remove(k);
+        for (const auto& [k, v] : set) ini.setValue(k, v);
+        ini.sync();
+    }
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+    std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData());
+}
+
 }  // namespace
 
 Settings Settings::defaults()
@@ -86,40 +145,47 @@ Settings Settings::load(const QString& app_path)
     Settings s = defaults();
     const QString dir = app_path + "/8.3R";
     s.file_ = dir + "/tarvo.conf";
+    s.server_file_ = dir + "/server.conf";
     QDir().mkpath(dir);
-    const bool existed = QFileInfo::exists(s.file_);
-    {
-        QSettings ini(s.file_, QSettings::IniFormat);
-        for (auto& [k, v] : s.values_) {
-            bool made = false;
-            if (ini.contains(k)) {
-                // The ini reader makes a list of a value with a comma that
-                // is not in quotes (listen=a,b, a password holding a comma):
-                // such a value is taken as the line has it.
-                const QVariant read = ini.value(k);
-                if (read.typeId() == QMetaType::QStringList) {
-                    v = raw_ini_value(s.file_, k);
-                    // Written back as one text (in quotes): the ini writer
-                    // would otherwise write the list back as "a, b" when
-                    // any setting is written.
-                    ini.setValue(k, v);
-                } else {
-                    v = read.toString();
-                }
-            }
-            // The server roles' passwords are made by each installation
-            // (one kept in the file stays): the program holds none.
-            if (made_secrets().contains(k) && v.isEmpty()) {
-                v = random_secret();
-                made = true;
-            }
-            if (made || !ini.contains(k))
-                ini.setValue(k, v);
+    const IniRead shared = read_ini(s.file_);
+    const IniRead server = read_ini(s.server_file_);
+    std::map<QString, QString> to_shared;
+    std::map<QString, QString> to_server;
+    QStringList out_of_shared;
+    for (auto& [k, v] : s.values_) {
+        const bool server_only = server_only_keys().contains(k);
+        const IniRead& home = server_only ? server : shared;
+        std::map<QString, QString>& write = server_only ? to_server : to_shared;
+        bool written = false;
+        if (home.values.count(k)) {
+            v = home.values.at(k);
+            // Written back as one text (in quotes): the ini writer would
+            // otherwise write the list back as "a, b" when any setting is
+            // written.
+            if (home.read_as_list.contains(k))
+                write[k] = v;
+            written = true;
+        } else if (server_only && shared.values.count(k)) {
+            // An earlier version kept it in the file other workstations copy.
+            v = shared.values.at(k);
         }
-        ini.sync();
+        if (server_only && shared.values.count(k))
+            out_of_shared << k;
+        // The server roles' passwords are made by each installation
+        // (one kept in a file stays): the program holds none.
+        if (made_secrets().contains(k) && v.isEmpty())
+            v = random_secret();
+        if (!written)
+            write[k] = v;
     }
-    if (!existed || (QFile::permissions(s.file_) & (QFile::ReadGroup | QFile::ReadOther)))
-        QFile::setPermissions(s.file_, QFile::ReadOwner | QFile::WriteOwner);
+    if (!to_server.empty())
+        write_private_ini(s.server_file_, to_server);
+    if (!to_shared.empty() || !out_of_shared.isEmpty())
+        write_private_ini(s.file_, to_shared, out_of_shared);
+    for (const QString& f : {s.file_, s.server_file_})
+        if (QFile::permissions(f) &
+            (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
+            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
     return s;
 }
 
@@ -132,12 +198,8 @@ QString Settings::get(const QString& key) const
 void Settings::set(const QString& key, const QString& value)
 {
     values_[key] = value;
-    if (!file_.isEmpty()) {
-        QSettings ini(file_, QSettings::IniFormat);
-        ini.setValue(key, value);
-        ini.sync();
-        QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    if (!file_.isEmpty())
+        write_private_ini(server_only_keys().contains(key) ? server_file_ : file_, {{key, value}});
 }
 
 QString shipped_folder(const QString& app_path, const QString& name)

@@ -1,6 +1,11 @@
-// The program's own settings: a small ini file `8.3R/tarvo.conf` in the
-// program folder, beside `adrs.txt` and `port.txt`, readable only by its
-// owner because it holds the server roles' passwords.
+// The program's own settings: two small ini files in the program folder's
+// `8.3R`, beside `adrs.txt` and `port.txt`, each readable only by its owner.
+// `tarvo.conf` is what another workstation copies: the role that lists data
+// files and its password, and the workstation's own choices. `server.conf`
+// stays on the server's workstation: the server's superuser and its
+// password, and the secret each data file's owner logs on with. A file is
+// written whole into a folder only its owner enters and then renamed into
+// place, so no other user ever reads a password being written.
 #pragma once
 
 #include <QString>
@@ -11,7 +16,9 @@ namespace tarvo {
 
 class Settings {
 public:
-    // Reads `<app_path>/8.3R/tarvo.conf`; a missing file is written with the defaults.
+    // Reads `<app_path>/8.3R/tarvo.conf` and `server.conf`; a missing file
+    // is written with the defaults. A key of `server.conf` found in
+    // `tarvo.conf` (written by an earlier version) moves there.
     static Settings load(const QString& app_path);
     // Defaults only, nothing read or written (tests).
     static Settings defaults();
@@ -19,15 +26,19 @@ public:
     QString get(const QString& key) const;
     void set(const QString& key, const QString& value);  // written at once when loaded from a file
     QString file() const { return file_; }
+    QString server_file() const { return server_file_; }
 
     // Well-known keys and their defaults:
     //   server/admin_role            SYSTEM   the role that lists and creates data files
     //                                         (no superuser; other workstations use it)
     //   server/admin_password        (made)   random, made when the file is first written
-    //                                         (copy the file to another workstation)
+    //                                         (copy tarvo.conf to another workstation)
     //   server/program_role          kalmir   the program's own role (cluster superuser,
-    //                                         reached from this workstation only)
-    //   server/program_password      (made)   random, made when the file is first written
+    //                                         reached from this workstation only); server.conf
+    //   server/program_password      (made)   random, made when the file is first written;
+    //                                         server.conf
+    //   server/owner_secret          (made)   random: each data file's owner's password is
+    //                                         made from it and the data file's name; server.conf
     //   server/maintenance_db        edb      the server's own maintenance database
     //   server/listen                localhost  where this workstation's server listens:
     //                                         "localhost" (this workstation only), "*"
@@ -40,10 +51,13 @@ public:
     static const std::map<QString, QString>& default_values();
     // The keys whose values each installation makes at random.
     static const QStringList& made_secrets();
+    // The keys kept in `server.conf`, which no other workstation copies.
+    static const QStringList& server_only_keys();
     static QString random_secret();
 
 private:
     QString file_;
+    QString server_file_;
     std::map<QString, QString> values_;
 };
 

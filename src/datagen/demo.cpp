@@ -31,9 +31,8 @@ DemoOutcome make_demo_data_file(const ServerAccess& access, const QString& name,
     if (!ensure_demo_data_file(access, name, super_password))
         return out;
     try {
-        // The demo just made is filled as its owner.
-        Db demo = Db::open(access.as_program(name));
-        demo.run_sql("set role " + quote_data_file_role(data_file_role_name("owner", name)));
+        // The demo just made is filled over its owner's own log-on.
+        Db demo = Db::open(access.as_owner(name));
         demo.run_sql("set search_path = public, pg_catalog");
         out.summary = generate_year(demo, demo_sizes(today));
         // The shop's own particulars, which its bills and orders print under its name.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <filesystem>
@@ -56,8 +57,9 @@ bool reads_verifiers(const ConnParams& who, const QString& datafile)
         p.database = datafile;
         Db db = Db::open(p);
         return db
-            .scalar("select pg_catalog.to_regclass('public.user_verifiers') is not null and "
-                    "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
+            .scalar(
+                "select pg_catalog.to_regclass('public.user_verifiers') is not null and "
+                "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
             .toBool();
     } catch (const DbError&) {
         return false;
@@ -66,7 +68,9 @@ bool reads_verifiers(const ConnParams& who, const QString& datafile)
 
 QStringList excluded_from_users_dumps()
 {
-    return {"--exclude-table=public.user_verifiers"};
+    // What only the data file's owner reads: the verifiers, and what the
+    // data file records of its own schema (a restore keeps its own).
+    return {"--exclude-table=public.user_verifiers", "--exclude-table=public.tarvo_schema"};
 }
 
 ToolResult make_backup(const ConnParams& who, const QString& datafile, const QString& file)
@@ -94,9 +98,20 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
     // The temporary file is its owner's alone, and so is the backup it
     // becomes: it holds the firm's books, and a dump made by the server's
     // superuser the users' verifiers.
-    QStringList args{"-f", part.fileName(), "-F",     "c",     "--use-set-session-authorization",
-                     "-w", "-h",            who.host, "-p",    QString::number(who.port),
-                     "-U", who.user,        "-d",     datafile};
+    QStringList args{"-f",
+                     part.fileName(),
+                     "-F",
+                     "c",
+                     "--use-set-session-authorization",
+                     "-w",
+                     "-h",
+                     who.host,
+                     "-p",
+                     QString::number(who.port),
+                     "-U",
+                     who.user,
+                     "-d",
+                     datafile};
     if (!reads_verifiers(who, datafile))
         args << excluded_from_users_dumps();
     r = run_pg_tool("pg_dump", args, false, who.password);
@@ -104,11 +119,12 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
         return r;
     // rename(2) replaces the old file in one step.
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(), QFile::encodeName(file).toStdString(),
-                            error);
+    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
+                            QFile::encodeName(file).toStdString(), error);
     if (error) {
         r.exit_code = -1;
-        r.output += "\nThe backup could not take the name " + file + ": " + QString::fromStdString(error.message());
+        r.output +=
+            "\nThe backup could not take the name " + file + ": " + QString::fromStdString(error.message());
         return r;
     }
     part.setAutoRemove(false);
@@ -140,17 +156,25 @@ QString filter_restore_name_key(const QString& typed)
     return out;
 }
 
+namespace {
+
 QString dumped_database(const ServerAccess& access, const QString& file)
 {
     const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, access.program_password);
-    static const QRegularExpression dbname("^;\\s+Dbname:\\s+(\\S+)\\s*$", QRegularExpression::MultilineOption);
+    static const QRegularExpression dbname(
+        "^;\\s+dbname:\\s+(\\S+)\\s*$",
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = dbname.match(listed.output);
     return listed.ok() && m.hasMatch() ? m.captured(1) : QString();
 }
 
-void take_verifiers_of_source(const ServerAccess& access, Db& restored, const QString& file)
+// The users the restored file keeps no verifier for take the verifiers of
+// their roles of the data file the backup was made from, when those roles
+// are on this server: the server's superuser reads them from the catalog,
+// the owner writes them.
+void take_verifiers_of_source(const ServerAccess& access, Db& owner, const QString& file)
 {
-    const auto without = restored.rows(
+    const auto without = owner.rows(
         "select u.userid from public.users u where u.userid > 0 "
         "and not exists (select 1 from public.user_verifiers v where v.userid = u.userid)");
     if (without.empty())
@@ -158,43 +182,62 @@ void take_verifiers_of_source(const ServerAccess& access, Db& restored, const QS
     const QString source = dumped_database(access, file);
     if (!is_safe_identifier(source))
         return;
-    int taken = 0;
+    Db catalog = Db::open(access.as_program(access.maintenance_db));
     for (const QVariantMap& u : without) {
         const int userid = u.value("userid").toInt();
         const QVariant verifier =
-            restored.scalar("select a.rolpassword from pg_catalog.pg_authid a where a.rolname = ?",
-                            {data_file_role_name("user" + QString::number(userid), source)});
-        if (verifier.isValid() && !verifier.isNull()) {
-            restored.run_sql("insert into public.user_verifiers (userid, verifier) values (?, ?) "
-                             "on conflict (userid) do nothing",
-                             {userid, verifier});
-            ++taken;
-        }
+            catalog.scalar("select a.rolpassword from pg_catalog.pg_authid a where a.rolname = ?",
+                           {data_file_role_name("user" + QString::number(userid), source)});
+        if (verifier.isValid() && !verifier.isNull() && is_verifier(verifier.toString()))
+            owner.run_sql(
+                "insert into public.user_verifiers (userid, verifier) values (?, ?) "
+                "on conflict (userid) do nothing",
+                {userid, verifier});
     }
-    if (taken)
-        sync_user_roles(restored);
 }
 
-RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file)
+// The backup's entries to restore: the rows of the program's own tables and
+// the values of its sequences, nothing else of the file. The summaries the
+// data file keeps are written anew from the rows, and what the data file
+// records of its own schema stays the program's.
+QStringList rows_to_restore(const ToolResult& listed, const QSet<QString>& tables,
+                            const QSet<QString>& sequences)
+{
+    static const QRegularExpression entry("^\\d+; \\d+ \\d+ (TABLE DATA|SEQUENCE SET) public (\\S+) ");
+    QStringList chosen;
+    for (const QString& line : listed.output.split('\n')) {
+        const QRegularExpressionMatch m = entry.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString name = m.captured(2);
+        if (m.captured(1) == "TABLE DATA" ? tables.contains(name) : sequences.contains(name))
+            chosen << line;
+    }
+    return chosen;
+}
+
+}  // namespace
+
+RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file,
+                                const std::function<QString()>& ask_super_password)
 {
     RestoreResult r;
     if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
         r.outcome = RestoreOutcome::bad_name;
         return r;
     }
+    const DataFileServer server = access.data_file_server();
     Db maintenance;
     try {
         maintenance = Db::open(access.as_program(access.maintenance_db));
-        if (maintenance.scalar("select 1 from pg_database where datname = ?", {name}).isValid()) {
+        if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = ?", {name}).isValid()) {
             r.outcome = RestoreOutcome::exists;
             return r;
         }
-        maintenance.run_sql("create database " + quote_identifier(name));
     } catch (const DbError& e) {
         r.detail = e.message();
         return r;
     }
-
     auto drop_new = [&] {
         try {
             maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
@@ -202,64 +245,98 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         }
     };
 
-    // One transaction: a damaged file leaves nothing half restored. Owners
-    // and rights recorded in the file are not taken over (they name roles
-    // of the data file it was made from, or of another server). The file
-    // may come from anywhere: it is written by a role made for this restore
-    // alone, which may do nothing but act as the new data file's owner, so
-    // nothing in it runs as the server's superuser. The data file is then
-    // made the program's own, its users' roles made from the verifiers its
-    // rows keep.
-    const QString owner = data_file_role_name("owner", name);
-    const QString restorer = "tarvo_restore_" + Settings::random_secret().toLower().left(12);
-    const QString secret = Settings::random_secret();
-    // What the restoring role made as itself (a file's statement that left
-    // the owner's role) and its rights go with it.
-    auto drop_restorer = [&] {
-        try {
-            Db db = Db::open(access.as_program(name));
-            db.run_sql("drop owned by " + restorer + " cascade");
-        } catch (const DbError&) {
-        }
-        try {
-            maintenance.run_sql("revoke create on database " + quote_identifier(name) + " from " +
-                                quote_data_file_role(owner));
-        } catch (const DbError&) {
-        }
-        try {
-            maintenance.run_sql("drop role if exists " + restorer);
-        } catch (const DbError&) {
-        }
-    };
+    // The schema is the program's own, built from its files as a new data
+    // file is, and emptied; the backup gives only rows, written by the new
+    // data file's owner (nothing in the file runs as anybody else) past the
+    // triggers, as they stand in the file.
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, {});
+    if (!listed.ok()) {
+        r.tool = listed;
+        return r;
+    }
+    QSet<QString> tables;
+    QSet<QString> sequences;
     try {
-        make_data_file_roles(maintenance, name);
-        maintenance.run_sql("create role " + restorer + " login noinherit password '" + secret + "'");
-        maintenance.run_sql("grant " + quote_data_file_role(owner) + " to " + restorer);
-        maintenance.run_sql("revoke all on database " + quote_identifier(name) + " from public");
-        maintenance.run_sql("grant connect on database " + quote_identifier(name) + " to " + restorer);
-        maintenance.run_sql("grant create on database " + quote_identifier(name) + " to " +
-                            quote_data_file_role(owner));
-        Db db = Db::open(access.as_program(name));
-        db.run_sql("grant usage, create on schema public to " + quote_data_file_role(owner));
+        create_data_file(server, name, DataFileInfo{}, [&](Db& o) {
+            QStringList all;
+            for (const QVariantMap& t :
+                 o.rows("select c.relname::text as name, c.relkind::text as kind from pg_catalog.pg_class c "
+                        "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', "
+                        "'S')")) {
+                const QString n = t.value("name").toString();
+                if (t.value("kind").toString() == "S") {
+                    sequences.insert(n);
+                } else if (n != "tarvo_schema" && n != "bill_sums" && n != "voucher_effects" &&
+                           n != "product_month_sums") {
+                    tables.insert(n);
+                    all << "public." + quote_identifier(n);
+                }
+            }
+            o.run_sql("truncate " + all.join(", "));
+        });
     } catch (const DbError& e) {
         r.detail = e.message();
-        drop_restorer();
+        return r;
+    }
+    QTemporaryFile list(QDir::tempPath() + "/tarvo_restore_XXXXXX.list");
+    if (!list.open()) {
+        r.detail = "The restore's list cannot be written: " + list.errorString();
         drop_new();
         return r;
     }
-    const QStringList args{"-h", access.host, "-p", QString::number(access.port), "-U", restorer, "-w",
-                           "--role=" + owner, "-d", name, "-O", "-x", "--single-transaction", file};
-    r.tool = run_pg_tool("pg_restore", args, false, secret);
-    drop_restorer();
+    list.write(rows_to_restore(listed, tables, sequences).join('\n').toUtf8() + "\n");
+    list.close();
+    const ConnParams owner = server.owner(name);
+    const QStringList args{"-h",
+                           access.host,
+                           "-p",
+                           QString::number(access.port),
+                           "-U",
+                           owner.user,
+                           "-w",
+                           "-d",
+                           "dbname=" + name + " options='-c session_replication_role=replica'",
+                           "--data-only",
+                           "-L",
+                           list.fileName(),
+                           "--single-transaction",
+                           file};
+    r.tool = run_pg_tool("pg_restore", args, false, owner.password);
     if (!r.tool.ok()) {
         drop_new();
         return r;
     }
     try {
-        Db db = Db::open(access.as_program(name));
-        // The file's own copies of the role functions are replaced by ours.
-        adopt_as_superuser(db, true);
-        take_verifiers_of_source(access, db, file);
+        Securing how;
+        how.reinstall = true;
+        {
+            Db o = Db::open(owner);
+            take_verifiers_of_source(access, o, file);
+            // A backup of an earlier version kept the rates of the bulk
+            // rate change without saying so.
+            o.run_sql(
+                "update public.super set ori_tax_kept = 1 where coalesce(ori_tax_kept, 0) = 0 "
+                "and exists (select 1 from public.inventory i where i.ori_tax is not null)");
+            // A super user without a password is given one by whoever
+            // restored the file, now: nobody else may give him one first.
+            const bool unclaimed = o.scalar(
+                                        "select exists (select 1 from public.users u where u.userid = 1) "
+                                        "and not exists (select 1 from public.user_verifiers v "
+                                        "                where v.userid = 1) "
+                                        "and not exists (select 1 from public.users u where u.userid = 1 "
+                                        "                and public.tarvo_is_verifier(u.password))")
+                                       .toBool();
+            if (unclaimed && ask_super_password) {
+                const QString typed = ask_super_password();
+                if (!typed.isEmpty())
+                    how.super_verifier = make_verifier(normalized_password(typed));
+            }
+        }
+        make_data_file_own(access, name, how);
+        Db o = Db::open(owner);
+        o.scalar(
+            "select public.bill_sums_refill(), public.voucher_effects_refill(), "
+            "public.product_month_sums_refill()");
     } catch (const DbError& e) {
         r.detail = e.message();
         drop_new();

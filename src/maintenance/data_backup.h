@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace tarvo {
@@ -69,13 +70,19 @@ struct RestoreResult {
 
 // Restores `file` into a new data file `name` on the workstation that holds
 // the server. A name that is already a database of the server is refused
-// (never restored into), as is a name the data-file list would not show.
-// The file is written by a role made for the restore alone, acting as the
-// new data file's owner (nothing in the file runs as the server's
-// superuser); the data file is then made the program's own and its users
-// get roles of their own with the passwords the file keeps (or the roles
-// of the data file it came from keep), whatever roles the server has
-// already; a failed restore leaves no database behind.
-RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file);
+// (never restored into), as is a name the data-file list would not show. The
+// data file is made as a new one is, from the program's own schema, and
+// emptied; the file gives nothing but the rows of the program's tables and
+// the values of its sequences, written by the new data file's owner (no
+// other role runs anything of the file's) past the triggers. Then the data
+// file is made the program's own with its server-side code installed anew
+// (whatever the file's rows brought besides goes), its kept summaries
+// written from its rows, and its users get roles of their own with the
+// passwords the file keeps (or the roles of the data file it came from
+// keep). A super user left without a password gets the one
+// `ask_super_password` returns (an empty text: none yet). A failed restore
+// leaves no database behind.
+RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file,
+                                const std::function<QString()>& ask_super_password = {});
 
 }  // namespace tarvo

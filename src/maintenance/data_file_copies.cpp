@@ -73,18 +73,19 @@ Changes copy_into_data_file(Db& source, Db& target, DataFileCopy copy)
         const QList<long long> products = products_of(source, tables);
         run_tool(target, [&](Db& to) {
             copied = {};
-            with_triggers_off(to, tables, [&] {
-                for (const QString& t : tables) {
-                    TableCopy c;
-                    c.table = t;
-                    c.columns = columns_of(t);
-                    try {
-                        copied.add(t, copy_table(source, to, c));
-                    } catch (const DbError& e) {
-                        throw DbError(e.sqlstate(), t.toUpper() + ": " + e.message());
-                    }
+            // As they stand in the source, past the target's triggers,
+            // through the target's owner.
+            for (const QString& t : tables) {
+                TableCopy c;
+                c.table = t;
+                c.columns = columns_of(t);
+                c.past_triggers = true;
+                try {
+                    copied.add(t, copy_table(source, to, c));
+                } catch (const DbError& e) {
+                    throw DbError(e.sqlstate(), t.toUpper() + ": " + e.message());
                 }
-            });
+            }
             // The target's row keys go on past the copied rows: its next
             // stock line or bill line takes a key no copied row holds.
             to.run_sql("update sequences set inv_code = greatest(inv_code, "

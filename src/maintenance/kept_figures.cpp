@@ -25,13 +25,15 @@ void rewrite_kept_summary(Db& db, Changes& changes, const KeptSummary& k)
         db.begin();
     try {
         const QString table = k.table;
-        db.run_sql("lock table " + table + " in share row exclusive mode");
+        // Only the data file's owner writes a kept summary: the super user
+        // takes it and writes it anew through the owner's functions.
+        db.scalar("select public.tarvo_lock_kept_summary(?)", {table});
         const long long differ =
             db.scalar(kept_summary_differences(k) +
                       QString("select count(*) from (select distinct %1 from differ) x").arg(k.keys))
                 .toLongLong();
         if (differ > 0)
-            db.scalar("select " + table + "_refill()");
+            db.scalar("select public." + table + "_refill()");
         if (own)
             db.commit();
         changes.add(table, differ);
@@ -125,11 +127,6 @@ long long run_count(Db& db, const QString& sql)
     long long n = 0;
     run_tool(db, [&](Db& d) { n = d.scalar(sql).toLongLong(); });
     return n;
-}
-
-void with_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body)
-{
-    with_user_triggers_off(db, tables, body);
 }
 
 QVariant code_array(const std::optional<QList<long long>>& codes)

@@ -1,8 +1,9 @@
 // What the data file's triggers keep, recomputed set-based for what a
 // service tool touched, and the frame every service tool runs in: one
 // transaction, one try, and the rows it changed per table. A tool that must
-// write past the triggers switches them off inside its own transaction and
-// on again before it commits, then puts the kept figures right here.
+// write past the triggers does so through a function of the data file's
+// owner made for that write (sql/code/210_owner_writes.sql), then puts the
+// kept figures right here.
 #pragma once
 
 #include "core/db.h"
@@ -49,12 +50,6 @@ Changes run_counted_tool(Db& db, const std::function<void(Db&, Changes&)>& body)
 Changes run_one_statement(Db& db, const QString& table, const QString& sql);
 // A check of one count, in run_tool.
 long long run_count(Db& db, const QString& sql);
-
-// Runs `body` with the user triggers of `tables` switched off, inside the
-// caller's transaction; they are on again before it returns (and a failure
-// rolls the switch back with everything else). The tables come from the
-// program's own lists.
-void with_triggers_off(Db& db, const QStringList& tables, const std::function<void()>& body);
 
 // A text `{1,2,3}` bound as an integer array; null: every row.
 QVariant code_array(const std::optional<QList<long long>>& codes);

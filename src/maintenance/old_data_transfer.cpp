@@ -4,6 +4,8 @@
 #include "old_data_sql.h"
 #include "table_copy.h"
 
+#include "core/datafile.h"
+
 namespace tarvo {
 
 namespace {
@@ -405,11 +407,9 @@ Transferred transfer_old_data_file(Db& db)
     run_tool(db, [&](Db& d) {
         out = {};
         step("PRODUCT CATEGORY", [&] { empty_data_file(d); });
-        QStringList with_triggers;
-        for (const QVariantMap& r : d.rows("select distinct table_name from all_triggers "
-                                           "where upper(owner) = upper('public') order by 1"))
-            with_triggers << r.value("table_name").toString();
-        with_triggers_off(d, with_triggers, [&] {
+        // The older file's rows as it holds them: written past every
+        // trigger, by the data file's owner.
+        write_past_triggers(d, [&] {
             copy_masters(d, out.changes);
             copy_old_stock(d, out.changes);
             copy_accounts_and_bills(d, out);

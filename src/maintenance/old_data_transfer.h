@@ -22,9 +22,11 @@ struct Transferred {
     QDate dt1, dt2;                   // the financial year the data file now has
 };
 
-// Runs the transfer over the staged tables. Throws DbError whose message
-// is the failing step's words ("… TRANFER FAILURE. NO DATA CHANGED."), an
-// empty line and the server's words; nothing is then changed.
+// Runs the transfer over the staged tables, on the data file's owner's
+// log-on `db` (the older file's rows are written past the triggers, which
+// only the owner may; so on the server's workstation). Throws DbError whose
+// message is the failing step's words ("… TRANFER FAILURE. NO DATA
+// CHANGED."), an empty line and the server's words; nothing is then changed.
 Transferred transfer_old_data_file(Db& db);
 
 // The April-to-March year a day falls in.

@@ -49,17 +49,12 @@ std::vector<std::pair<long long, QString>> manufacturers_by_name(Db& db)
 
 bool keep_original_tax_rates(Db& db)
 {
-    auto has_column = [&] {
-        return db.scalar("select 1 from pg_attribute where attrelid = 'public.inventory'::regclass "
-                         "and attname = 'ori_tax' and not attisdropped")
-            .isValid();
-    };
-    if (has_column())
+    if (db.scalar("select ori_tax_kept = 1 from super limit 1").toBool())
         return true;
-    // The column is made by the data file's owner, through its function.
-    const TxOutcome made = run_in_transaction(db, retry_limit_once,
+    // Kept by the data file's owner, through its function, past the triggers.
+    const TxOutcome kept = run_in_transaction(db, retry_limit_once,
                                               [](Db& t) { t.scalar("select public.tarvo_keep_original_tax_rates()"); });
-    return made.ok;
+    return kept.ok;
 }
 
 int rows_for_rate_change(Db& db, const RateChange& change)

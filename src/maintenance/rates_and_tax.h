@@ -16,11 +16,11 @@ namespace tarvo {
 // The manufacturers by name, with their codes (`Combo2` after "ALL").
 std::vector<std::pair<long long, QString>> manufacturers_by_name(Db& db);
 
-// `inventory.ori_tax`, each stock row's tax rate as it was when the column
-// was made: made once per data file (the first opening of the screen), in
-// one transaction that waits for the table at most a short while. Rows
-// written later keep it null. False when it could not be made now (the
-// table in use elsewhere); the screen opens all the same.
+// `inventory.ori_tax`, each stock row's tax rate as it was when the screen
+// first opened: kept once per data file (`super.ori_tax_kept`), in one
+// transaction that waits for the rows at most a short while. Rows written
+// later keep it null. False when it could not be kept now (rows in use
+// elsewhere); the screen opens all the same.
 bool keep_original_tax_rates(Db& db);
 
 // The rate change's choice of rows: a manufacturer (none: "ALL"), and with

@@ -158,14 +158,9 @@ StockRenumbered renumber_stock_codes(Db& db, long long first)
         // The rows are parked above both the old and the new codes first, so
         // that no row meets another's code on the way.
         const long long park = std::max(counts[0].value("top").toLongLong(), first + n - 1);
-        with_triggers_off(d, {"bills"}, [&] {
-            // The lines keep their units where they are: only the name of
-            // their batch changes.
-            out.changes.add("bills", d.run_sql("update bills b set invt_ref = ? + m.k - 1 from (select code, "
-                                               "row_number() over (order by code, ctid) as k from inventory) m "
-                                               "where b.invt_ref = m.code",
-                                               {first}));
-        });
+        // The lines keep their units where they are: only the name of
+        // their batch changes, past the triggers, through the owner.
+        out.changes.add("bills", d.scalar("select public.tarvo_renumber_bill_batches(?)", {first}).toLongLong());
         d.run_sql("update inventory i set code = ? + m.k from (select ctid as row_id, row_number() over "
                   "(order by code, ctid) as k from inventory) m where i.ctid = m.row_id",
                   {park});
@@ -252,25 +247,10 @@ Changes convert_vat(Db& db)
     Changes c;
     run_tool(db, [&](Db& d) {
         c = {};
-        QList<long long> products;
-        with_triggers_off(d, {"inventory"}, [&] {
-            // Written past the triggers: a new packing keeps the units on the
-            // shelf; the costs are worked out again below.
-            products = codes_of(
-                d.rows("with target as (select x.ctid as row_id, coalesce(m.packing, x.packing) as packing, "
-                       "coalesce(t.ptax, x.p_tax) as p_tax, coalesce(t.ptax, x.tax_rate) as tax_rate, "
-                       "case when t.ptax is null then x.mrp else round(x.mrp_in / (1 + t.ptax / 100), 4) end as mrp "
-                       "from inventory x left join medicines m on m.mcode = x.mcode left join "
-                       "(select mcode, max(p_tax) as ptax from inventory group by mcode "
-                       "having max(p_tax) in (4, 5, 12.5, 13.5)) t on t.mcode = x.mcode), "
-                       "figured as (select t.*, case when t.packing <> 0 then round(t.mrp / t.packing, 4) end as rate "
-                       "from target t) "
-                       "update inventory i set packing = f.packing, p_tax = f.p_tax, tax_rate = f.tax_rate, "
-                       "mrp = f.mrp, rate = coalesce(f.rate, i.rate) from figured f where i.ctid = f.row_id "
-                       "and (i.packing, i.p_tax, i.tax_rate, i.mrp, i.rate) is distinct from "
-                       "(f.packing, f.p_tax, f.tax_rate, f.mrp, coalesce(f.rate, i.rate)) returning i.mcode"),
-                "mcode");
-        });
+        // Written past the triggers through the owner: a new packing keeps
+        // the units on the shelf; the costs are worked out again below.
+        QList<long long> products =
+            codes_of(d.rows("select r.mcode from public.tarvo_convert_vat_stock() as r(mcode)"), "mcode");
         c.add("inventory", products.size());
         std::sort(products.begin(), products.end());
         products.erase(std::unique(products.begin(), products.end()), products.end());

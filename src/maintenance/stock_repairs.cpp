@@ -20,13 +20,14 @@ QList<long long> distinct_codes(const std::vector<QVariantMap>& rows, const QStr
     return out;
 }
 
-// Rows of `inventory` written past its triggers by `update` (returning
-// their mcode), then the costs, bill lines and stock of their products.
-Changes write_stock_past_triggers(Db& d, const QString& update, int kept_parts)
+// Rows of `inventory` written past its triggers by the owner's repair
+// `repair` (tarvo_repair_stock, returning their products), then the costs,
+// bill lines and stock of their products.
+Changes write_stock_past_triggers(Db& d, const QString& repair, int kept_parts)
 {
     Changes c;
-    std::vector<QVariantMap> written;
-    with_triggers_off(d, {"inventory"}, [&] { written = d.rows(update); });
+    const std::vector<QVariantMap> written =
+        d.rows("select r.mcode from public.tarvo_repair_stock(?) as r(mcode)", {repair});
     c.add("inventory", long(written.size()));
     const QList<long long> products = distinct_codes(written, "mcode");
     if (!products.isEmpty())
@@ -94,9 +95,7 @@ Changes set_reference_rows_purchases(Db& db)
 {
     Changes c;
     run_tool(db, [&](Db& d) {
-        c = write_stock_past_triggers(
-            d, "update inventory set op = 3 where code < 0 and op is distinct from 3 returning mcode",
-            KeptScope::landed_costs | KeptScope::bill_lines);
+        c = write_stock_past_triggers(d, "purchase_reference_rows", KeptScope::landed_costs | KeptScope::bill_lines);
     });
     return c;
 }
@@ -105,10 +104,7 @@ Changes set_inventory_packing(Db& db)
 {
     Changes c;
     run_tool(db, [&](Db& d) {
-        c = write_stock_past_triggers(d,
-                                      "update inventory i set packing = m.packing from medicines m "
-                                      "where m.mcode = i.mcode and i.packing is distinct from m.packing "
-                                      "returning i.mcode",
+        c = write_stock_past_triggers(d, "batch_packing",
                                       KeptScope::landed_costs | KeptScope::bill_lines | KeptScope::product_stock);
     });
     return c;

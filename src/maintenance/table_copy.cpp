@@ -60,8 +60,9 @@ long long copy_table(Db& from, Db& to, const TableCopy& copy)
     Recordset rs = from.open_query("select row_to_json(r)::text from (select " + list + " from " + table +
                                        (copy.where.isEmpty() ? QString() : " where " + copy.where) + ") r",
                                    copy.params);
-    const QString insert = "insert into " + table + " (" + list + ") select " + list +
-                           " from json_populate_recordset(null::" + table + ", ?::json)";
+    const QString insert = copy.past_triggers ? QString("select public.tarvo_copy_rows(?, ?::json)")
+                                              : "insert into " + table + " (" + list + ") select " + list +
+                                                    " from json_populate_recordset(null::" + table + ", ?::json)";
     const int batch_rows = std::max(1, copy.batch_rows);
     long long copied = 0;
     QString batch;
@@ -69,7 +70,10 @@ long long copy_table(Db& from, Db& to, const TableCopy& copy)
     auto send = [&] {
         if (in_batch == 0)
             return;
-        to.run_sql(insert, {"[" + batch + "]"});
+        if (copy.past_triggers)
+            to.scalar(insert, {copy.table, "[" + batch + "]"});
+        else
+            to.run_sql(insert, {"[" + batch + "]"});
         copied += in_batch;
         batch.clear();
         in_batch = 0;

@@ -27,6 +27,10 @@ struct TableCopy {
     // The columns to copy, in this order (those both tables have); empty:
     // every column both have.
     QStringList columns = {};
+    // Written past the target's triggers as they stand in the source,
+    // through the target's owner (tarvo_copy_rows, the super user's copy
+    // of batches, sale lines and products into another data file).
+    bool past_triggers = false;
 };
 
 // Starts the one read-only, repeatable-read snapshot a source data file is

@@ -181,21 +181,19 @@ BillsCarried carry_pending_bills(Db& previous, Db& current, const QDate& fin_yr_
             out.outcome = BillsCarried::Outcome::none_open;
             return out;
         }
-        // The rows are stored exactly as the previous year left them open.
-        current.scalar("select public.tarvo_user_triggers('outstandings', false)");
+        // The rows are stored exactly as the previous year left them open,
+        // past the triggers, by the data file's owner's function.
+        QJsonArray rows;
         for (const QVariantMap& r : open) {
-            const long long vno = take_doc_number(current, "vno");
-            current.run_sql(
-                "insert into outstandings (vno, bill_no, bill_dt, dr_amt, cr_amt, party_act, v_type, adj_no, "
-                "info_credits, due_dt, narration, not_to_list, ori_dr_amt, ori_cr_amt, dis_amt, sl_no, type, "
-                "unact, old_vno, dn_act) values (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)",
-                {vno, r.value("bill_no"), r.value("bill_dt"), r.value("dr_amt"), r.value("cr_amt"),
-                 r.value("party_act"), r.value("v_type"), r.value("info_credits"), r.value("due_dt"),
-                 r.value("narration"), r.value("not_to_list"), r.value("ori_dr_amt"), r.value("ori_cr_amt"),
-                 r.value("dis_amt"), r.value("type"), r.value("unact"), r.value("vno"), r.value("dn_act")});
-            ++out.rows;
+            QJsonObject row = QJsonObject::fromVariantMap(r);
+            row.insert("old_vno", QJsonValue::fromVariant(r.value("vno")));
+            row.insert("vno", take_doc_number(current, "vno"));
+            rows.append(row);
         }
-        current.scalar("select public.tarvo_user_triggers('outstandings', true)");
+        out.rows = current
+                       .scalar("select public.tarvo_carry_open_bills(?::json)",
+                               {QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))})
+                       .toInt();
         current.commit();
     } catch (...) {
         current.rollback();

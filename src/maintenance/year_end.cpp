@@ -5,6 +5,8 @@
 #include "table_copy.h"
 #include "year_carry.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -44,22 +46,23 @@ QVariantList last_quarter_keys(int year)
 
 void copy_stock(Db& from, Db& to, bool new_tax_rules)
 {
-    // Written past the triggers, which would move the units of a row whose
-    // op changes and recompute its costs: the carried rows keep their
-    // units and landed costs as they were.
-    to.run_sql("alter table inventory disable trigger user");
-    copy_table(from, to, {"inventory", "a_sqty > 0", {}, true});
-    // What is left of a purchase, return or opening row is opening stock of
-    // its remaining units, at its landed cost; delivery notes stay as they are.
-    to.run_sql(
-        "update inventory set p_rate = l_cost_no_tax, disc = 0, p_fqty = 0, p_sqty = a_sqty, op = 1 "
-        "where op < 4");
-    to.run_sql("update inventory set modify = 0 where modify <> 0");
-    if (new_tax_rules)
+    // Written past the triggers (the new data file's owner writes it), which
+    // would move the units of a row whose op changes and recompute its
+    // costs: the carried rows keep their units and landed costs as they were.
+    write_past_triggers(to, [&] {
+        copy_table(from, to, {"inventory", "a_sqty > 0", {}, true});
+        // What is left of a purchase, return or opening row is opening stock
+        // of its remaining units, at its landed cost; delivery notes stay as
+        // they are.
         to.run_sql(
-            "update inventory set rate = case when packing > 0 then mrp_in / 1.14 / packing else rate end, "
-            "tax_rate = 14 where tax_rate in (12.5, 13.5)");
-    to.run_sql("alter table inventory enable trigger user");
+            "update inventory set p_rate = l_cost_no_tax, disc = 0, p_fqty = 0, p_sqty = a_sqty, op = 1 "
+            "where op < 4");
+        to.run_sql("update inventory set modify = 0 where modify <> 0");
+        if (new_tax_rules)
+            to.run_sql(
+                "update inventory set rate = case when packing > 0 then mrp_in / 1.14 / packing else rate end, "
+                "tax_rate = 14 where tax_rate in (12.5, 13.5)");
+    });
     restore_kept_figures(to, {KeptScope::product_stock, {}, {}});
 }
 
@@ -80,24 +83,43 @@ void set_sequences(Db& from, Db& to)
         "vno = coalesce((select max(vno) from inventory), 0) + 1");
 }
 
-// The users keep their passwords in the new year: the verifiers are read
-// from the closing data file's roles (the server's superuser, `to`, reads
-// them; no user reads another's).
-void copy_verifiers(const QString& closing, Db& to)
+// The verifiers of the closing data file's users' roles, by user: the
+// server's superuser reads them from the catalog of the maintenance
+// database (no user reads another's, and nobody reads them in a data file).
+std::map<int, QString> closing_verifiers(const DataFileServer& server, const QString& closing)
+{
+    std::map<int, QString> out;
+    Db su = Db::open(server.superuser);
+    for (const QVariantMap& r : su.rows(
+             "select a.rolname::text as name, a.rolpassword as verifier from pg_catalog.pg_authid a "
+             "join pg_catalog.pg_auth_members m on m.member = a.oid "
+             "join pg_catalog.pg_roles g on g.oid = m.roleid where g.rolname = ? and a.rolpassword is not null",
+             {data_file_role_name("users", closing)})) {
+        static const QRegularExpression user("^user([0-9]{1,9})@");
+        const QRegularExpressionMatch m = user.match(r.value("name").toString());
+        if (!m.hasMatch())
+            continue;
+        const int userid = m.captured(1).toInt();
+        if (data_file_role_name("user" + QString::number(userid), closing) == r.value("name").toString())
+            out[userid] = r.value("verifier").toString();
+    }
+    return out;
+}
+
+// The users keep their passwords in the new year.
+void copy_verifiers(const std::map<int, QString>& verifiers, Db& to)
 {
     for (const QVariantMap& u : to.rows("select userid from users where userid > 0")) {
-        const int userid = u.value("userid").toInt();
-        const QVariant verifier =
-            to.scalar("select a.rolpassword from pg_catalog.pg_authid a where a.rolname = ?",
-                      {data_file_role_name("user" + QString::number(userid), closing)});
-        if (verifier.isValid() && !verifier.isNull())
+        const auto v = verifiers.find(u.value("userid").toInt());
+        if (v != verifiers.end())
             to.run_sql("insert into user_verifiers (userid, verifier) values (?, ?) "
                        "on conflict (userid) do update set verifier = excluded.verifier",
-                       {userid, verifier});
+                       {v->first, v->second});
     }
 }
 
-void fill_next_year(Db& from, Db& to, const RollOver& roll, const RollOverStatus& status)
+void fill_next_year(Db& from, Db& to, const RollOver& roll, const std::map<int, QString>& verifiers,
+                    const RollOverStatus& status)
 {
     auto say = [&](const QString& text, int column = -1) {
         if (status)
@@ -127,7 +149,7 @@ void fill_next_year(Db& from, Db& to, const RollOver& roll, const RollOverStatus
     if (roll.new_tax_rules)
         take_new_tax_rules(to);
     copy_whole("users");
-    copy_verifiers(from.params().database, to);
+    copy_verifiers(verifiers, to);
     to.run_sql("update super set dt1 = ?, dt2 = ?, made_from = ?",
                {roll.next.dt1, roll.next.dt2, from.params().database});
 
@@ -353,7 +375,8 @@ void take_new_tax_rules(Db& db)
         db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromLatin1(name), code});
 }
 
-RollOverResult roll_over(Db& admin, const ConnParams& closing, const RollOver& roll, const RollOverStatus& status)
+RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing, const RollOver& roll,
+                         const RollOverStatus& status)
 {
     RollOverResult r;
     try {
@@ -371,7 +394,9 @@ RollOverResult roll_over(Db& admin, const ConnParams& closing, const RollOver& r
         info.package1 = roll.new_tax_rules ? 222 : firm[0].value("package1").toInt();
         if (status)
             status("CREATING DATABASE", -1);
-        create_data_file(admin, roll.next.name, info, [&](Db& to) { fill_next_year(from, to, roll, status); });
+        const std::map<int, QString> verifiers = closing_verifiers(server, p.database);
+        create_data_file(server, roll.next.name, info,
+                         [&](Db& to) { fill_next_year(from, to, roll, verifiers, status); });
         from.rollback();
         r.created = true;
     } catch (const NewFileDiffers& d) {

@@ -6,6 +6,7 @@
 // read in one read-only snapshot and never written.
 #pragma once
 
+#include "core/datafile.h"
 #include "core/db.h"
 
 #include <QDate>
@@ -46,15 +47,16 @@ struct RollOverResult {
     QString error;  // the server's words on any other failure
 };
 
-// Makes `roll.next.name` through `admin` (the program's role on the
-// maintenance database, which makes data files as the program always
-// does) from the closing data file, read through a read-only connection
-// opened with `closing` (the logged-on user's). One transaction on the new
-// data file: the rows are copied and set, the new file checked against the
-// closing one (compare_years: stock, masters, sales), and only then
-// committed; on any failure or difference the new database is dropped. The
-// new file's users get their roles from the verifiers their rows keep.
-RollOverResult roll_over(Db& admin, const ConnParams& closing, const RollOver& roll,
+// Makes `roll.next.name` as the program makes every data file (through
+// `server`: the server's superuser makes the database and roles, the new
+// data file's owner's log-on writes it) from the closing data file, read
+// through a read-only connection opened with `closing` (the logged-on
+// user's). One transaction on the new data file: the rows are copied and
+// set, the new file checked against the closing one (compare_years: stock,
+// masters, sales), and only then committed; on any failure or difference
+// the new database is dropped. The new file's users keep their passwords
+// (the verifiers of their roles of the closing data file).
+RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing, const RollOver& roll,
                          const RollOverStatus& status = {});
 
 // Tax regime 222 ("5, 14 AND 0") and the names of its 14 % accounts: the

@@ -1,5 +1,7 @@
 #include "data_file_login.h"
 
+#include "datafile_list.h"
+
 namespace tarvo {
 
 bool refused_password(const DbError& e)
@@ -12,12 +14,13 @@ DataFileLogin open_data_file_as_user(const ServerAccess& access, const QString& 
 {
     QString role;
     {
-        // The listing role reads the user names, and the role functions
-        // name each user's role of that data file.
-        Db lister = Db::open(access.as_admin(datafile));
-        role = lister.scalar("select tarvo_user_role(userid) from users where lower(user1) = lower(?) limit 1",
-                             {user_name.trimmed()})
-                   .toString();
+        // The user names from the data file's listing, which the listing
+        // role reads in the maintenance database.
+        Db lister = Db::open(access.as_admin(access.maintenance_db));
+        if (const std::optional<DataFileRow> listed = read_data_file_listing(lister, datafile))
+            for (const DataFileUser& u : listed->users)
+                if (role.isEmpty() && u.name.toLower() == user_name.trimmed().toLower())
+                    role = data_file_role_name("user" + QString::number(u.userid), datafile);
     }
     if (role.isEmpty())
         return DataFileLogin::no_user;

@@ -3,6 +3,10 @@
 #include "core/dates.h"
 #include "user_roles.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace tarvo {
 
 bool is_listed_database_name(const QString& name)
@@ -22,10 +26,34 @@ QString financial_year_text(const QDate& dt1, const QDate& dt2)
     return fmt_short_date(dt1) + " TO " + fmt_short_date(dt2);
 }
 
+std::optional<DataFileRow> data_file_listing(const QString& name, const QString& comment)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(comment.toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (o.value("tarvo").toInt() != 1)
+        return std::nullopt;
+    DataFileRow r;
+    r.name = name;
+    r.package1 = o.value("package1").toInt();
+    r.co_name = o.value("co_name").toString().toUpper();
+    r.dt1 = QDate::fromString(o.value("dt1").toString(), Qt::ISODate);
+    r.dt2 = QDate::fromString(o.value("dt2").toString(), Qt::ISODate);
+    r.year = financial_year_text(r.dt1, r.dt2);
+    r.code = o.value("code").toString();
+    for (const QJsonValue& u : o.value("users").toArray()) {
+        const QJsonArray pair = u.toArray();
+        if (pair.size() == 2 && pair.at(0).isDouble())
+            r.users.push_back({pair.at(0).toInt(), pair.at(1).toString()});
+    }
+    return r;
+}
+
 QStringList catalog_candidates(Db& catalog)
 {
     QStringList names;
-    Recordset rs = catalog.open_query("select datname, datistemplate from pg_database");
+    Recordset rs = catalog.open_query("select datname, datistemplate from pg_catalog.pg_database");
     for (; !rs.eof(); rs.move_next()) {
         const QString name = rs.text("datname");
         if (!rs.value("datistemplate").toBool() && is_listed_database_name(name))
@@ -34,40 +62,36 @@ QStringList catalog_candidates(Db& catalog)
     return names;
 }
 
+std::optional<DataFileRow> read_data_file_listing(Db& catalog, const QString& datafile)
+{
+    const auto r = catalog.rows(
+        "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment from pg_catalog.pg_database d "
+        "where d.datname = ? and not d.datistemplate",
+        {datafile});
+    if (r.empty())
+        return std::nullopt;
+    return data_file_listing(datafile, r[0].value("comment").toString());
+}
+
 std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStringList& candidates,
                                          const ListingOptions& options)
 {
     std::vector<DataFileRow> rows;
-    for (const QString& name : candidates) {
-        if (!is_listed_database_name(name))
-            continue;
-        try {
-            Db db = Db::open(access.as_admin(name));
-            if (options.make_roles) {
-                try {
-                    give_data_file_roles(db, access, name);
-                } catch (const DbError&) {
-                    // listed all the same when its row can be read
-                }
-            }
-            Recordset rs = db.open_query("select co_name, dt1, dt2, package1 from super");
-            if (rs.eof())
-                continue;
-            bool ok = false;
-            const int package1 = rs.value("package1").toInt(&ok);
-            if (!ok || !is_data_file_package(package1))
-                continue;
-            DataFileRow r;
-            r.name = name;
-            r.co_name = rs.text("co_name").toUpper();
-            r.dt1 = rs.value("dt1").toDate();
-            r.dt2 = rs.value("dt2").toDate();
-            r.package1 = package1;
-            r.year = financial_year_text(r.dt1, r.dt2);
-            rows.push_back(r);
-        } catch (const DbError&) {
-            // not a data file of this program, or not readable: left out
+    QStringList names;
+    for (const QString& name : candidates)
+        if (is_listed_database_name(name))
+            names << name;
+    if (options.make_roles)
+        bring_data_files_up_to_date(access, names);
+    try {
+        Db catalog = Db::open(access.as_admin(access.maintenance_db));
+        for (const QString& name : names) {
+            const std::optional<DataFileRow> row = read_data_file_listing(catalog, name);
+            if (row && is_data_file_package(row->package1))
+                rows.push_back(*row);
         }
+    } catch (const DbError&) {
+        // no listing to be had: nothing listed
     }
     return rows;
 }

@@ -1,7 +1,10 @@
 // The data files of a server, as the start form lists them: every database
-// of the catalog but the server's own, each shown with its company and
-// financial year from its `super` row; databases whose `package1` is not 2,
-// 22 or 222 are not data files of this program and are left out.
+// of the catalog but the server's own whose comment says what a data file
+// of this program shows (its company and financial year, its users). The
+// data file's owner keeps that comment (sql/code/210_owner_writes.sql); the
+// role that lists data files reads it in the maintenance database's catalog
+// and never connects to a data file. Databases whose `package1` is not 2, 22
+// or 222 are not data files of this program and are left out.
 #pragma once
 
 #include "server_place.h"
@@ -9,9 +12,15 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace tarvo {
+
+struct DataFileUser {
+    int userid = 0;
+    QString name;  // as kept: lower case
+};
 
 struct DataFileRow {
     QString name;     // the database
@@ -20,6 +29,8 @@ struct DataFileRow {
     QDate dt1;
     QDate dt2;
     int package1 = 0;
+    QString code;  // the digest of the server-side code it holds (code_fingerprint)
+    std::vector<DataFileUser> users;
 };
 
 // Is a database of this name one the listing looks at? Not the maintenance
@@ -29,21 +40,30 @@ bool is_listed_database_name(const QString& name);
 bool is_data_file_package(int package1);
 QString financial_year_text(const QDate& dt1, const QDate& dt2);
 
+// What database `name` shows the list, read from its comment; none for a
+// database whose comment is not a data file's listing (a data file of
+// another program's package is one; the list leaves it out).
+std::optional<DataFileRow> data_file_listing(const QString& name, const QString& comment);
+
 // The databases of the catalog that may be data files, in catalog order
 // (databases marked as templates are left out too).
 QStringList catalog_candidates(Db& catalog);
 
 struct ListingOptions {
-    // Give every user of every listed data file a server role ("List
-    // Datafiles"; the internet variant does not).
+    // On the server's workstation, make every listed data file of an
+    // earlier version (or not yet its owner's) the program's own first
+    // ("List Datafiles"; the internet variant does not).
     bool make_roles = true;
 };
 
-// Opens each candidate as the listing role (`ServerAccess::as_admin`) and
-// keeps the data files. A database that cannot be opened or read is left
-// out; nothing is reported.
+// The data files among `candidates`, read as the listing role
+// (`ServerAccess::as_admin`) from the maintenance database's catalog. A
+// database that is no data file of the program is left out; nothing is
+// reported.
 std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStringList& candidates,
                                          const ListingOptions& options);
+// One data file's listing; none when it is not one.
+std::optional<DataFileRow> read_data_file_listing(Db& catalog, const QString& datafile);
 
 // The row to put the cursor on after a listing: the data file whose year
 // holds `today`, else the first (0-based; -1 for an empty list).

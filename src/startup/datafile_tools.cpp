@@ -7,9 +7,9 @@ namespace tarvo {
 
 namespace {
 
-QStringList connection_args(const ServerAccess& access)
+QStringList connection_args(const ServerAccess& access, const QString& role)
 {
-    return {"-h", access.host, "-p", QString::number(access.port), "-U", access.program_role, "-w"};
+    return {"-h", access.host, "-p", QString::number(access.port), "-U", role, "-w"};
 }
 
 // A name reaches the tools only when it is a plain identifier: the tools
@@ -22,49 +22,21 @@ ToolResult refused_name(const QString& name)
     return r;
 }
 
-// The data file's own roles: the users, their group and the owner, read
-// from the server's catalog alone.
-QStringList roles_of_data_file(const ServerAccess& access, const QString& name)
-{
-    QStringList roles;
-    const QString group = data_file_role_name("users", name);
-    try {
-        Db db = Db::open(access.as_program(access.maintenance_db));
-        for (const QVariantMap& r : db.rows(
-                 "select u.rolname::text as name from pg_catalog.pg_auth_members m "
-                 "join pg_catalog.pg_roles g on g.oid = m.roleid "
-                 "join pg_catalog.pg_roles u on u.oid = m.member where g.rolname = ?",
-                 {group}))
-            roles << r.value("name").toString();
-    } catch (const DbError&) {
-        // a data file without roles of its own leaves none behind
-    }
-    roles << group << data_file_role_name("owner", name);
-    return roles;
-}
-
 }  // namespace
 
 ToolResult drop_data_file(const ServerAccess& access, const QString& name)
 {
     if (!is_safe_identifier(name))
         return refused_name(name);
-    const QStringList roles = roles_of_data_file(access, name);
-    ToolResult r = run_pg_tool("dropdb", connection_args(access) + QStringList{"-e", name}, false,
-                               access.program_password);
+    ToolResult r = run_pg_tool("dropdb", connection_args(access, access.program_role) + QStringList{"-e", name},
+                               false, access.program_password);
     if (!r.ok())
         return r;
     // Its users go with it: a data file restored later under the same name
     // makes them anew from its own rows.
     try {
         Db maintenance = Db::open(access.as_program(access.maintenance_db));
-        for (const QString& role : roles) {
-            try {
-                maintenance.run_sql("drop role if exists " + quote_data_file_role(role));
-            } catch (const DbError&) {
-                // still named elsewhere: left, without the data file it served
-            }
-        }
+        drop_data_file_roles(maintenance, name);
     } catch (const DbError&) {
     }
     return r;
@@ -74,32 +46,50 @@ ToolResult compact_and_reindex(const ServerAccess& access, const QString& name)
 {
     if (!is_safe_identifier(name))
         return refused_name(name);
-    ToolResult vacuum = run_pg_tool("vacuumdb", connection_args(access) + QStringList{"-z", "-e", "-d", name},
-                                    false, access.program_password);
+    // As the data file's owner: the server's superuser works inside no data
+    // file. The server's own catalogs are left to the server's autovacuum.
+    const ConnParams owner = access.as_owner(name);
+    ToolResult vacuum = run_pg_tool("vacuumdb", connection_args(access, owner.user) + QStringList{"-z", "-e", "-d", name},
+                                    false, owner.password);
     if (!vacuum.ok())
         return vacuum;
     // The data file's own tables only: the system catalogs include the
     // server's role catalog, shared by every data file, and reindexing it
     // would lock out every workstation's log-on meanwhile.
-    ToolResult reindex = run_pg_tool("reindexdb", connection_args(access) + QStringList{"-e", "-S", "public", "-d", name},
-                                     false, access.program_password);
+    ToolResult reindex = run_pg_tool("reindexdb",
+                                     connection_args(access, owner.user) + QStringList{"-e", "-S", "public", "-d", name},
+                                     false, owner.password);
     reindex.output = vacuum.output + reindex.output;
     return reindex;
 }
 
-BlankFileOutcome create_blank_data_file(const ServerAccess& access, const QString& name, QString* detail)
+BlankFileOutcome create_blank_data_file(const ServerAccess& access, const QString& name,
+                                        const QString& super_password, QString* detail)
 {
     if (name.startsWith("edb") || !is_safe_identifier(name))
         return BlankFileOutcome::bad_name;
+    Db maintenance;
     try {
-        // As the listing role, which may create databases on any
-        // workstation; the copy is then made the program's own.
-        Db maintenance = Db::open(access.as_admin(access.maintenance_db));
-        maintenance.run_sql("create database " + quote_identifier(name) + " template " +
-                            quote_identifier("edbret"));
-        Db made = Db::open(access.as_admin(name));
-        give_data_file_roles(made, access, name);
+        maintenance = Db::open(access.as_program(access.maintenance_db));
+    } catch (const DbError&) {
+        // Only the server's own workstation reaches its superuser, and the
+        // listing role makes no database.
+        return BlankFileOutcome::not_here;
+    }
+    bool made = false;
+    try {
+        maintenance.run_sql("create database " + quote_identifier(name) + " template " + quote_identifier("edbret"));
+        made = true;
+        Securing how;
+        how.super_verifier = make_verifier(normalized_password(super_password));
+        make_data_file_own(access, name, how);
     } catch (const DbError& e) {
+        if (made) {
+            try {
+                maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+            } catch (const DbError&) {
+            }
+        }
         if (detail)
             *detail = e.message();
         return BlankFileOutcome::failed;

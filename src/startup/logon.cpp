@@ -2,7 +2,10 @@
 
 #include "core/schema_upgrade.h"
 #include "data_file_login.h"
+#include "datafile_list.h"
 #include "user_roles.h"
+
+#include <algorithm>
 
 namespace tarvo {
 
@@ -40,34 +43,29 @@ int vat_scheme_of(int package1)
 LogonList load_logon_list(const ServerAccess& access, const QString& datafile)
 {
     LogonList out;
-    Db lister = Db::open(access.as_admin(datafile));
-    try {
-        give_data_file_roles(lister, access, datafile);
-    } catch (const DbError&) {
-        // A data file that cannot be given its roles here lists as it is;
-        // GO says what stands in the way.
-    }
-    Recordset rs = lister.open_query("select package1 from super");
-    if (rs.eof()) {
+    // A data file of an earlier version is made this program's on the
+    // server's workstation first; elsewhere it lists as it is.
+    bring_data_files_up_to_date(access, {datafile});
+    Db lister = Db::open(access.as_admin(access.maintenance_db));
+    const std::optional<DataFileRow> listed = read_data_file_listing(lister, datafile);
+    if (!listed) {
         out.outcome = LogonLoad::no_super;
         return out;
     }
-    out.package1 = rs.value("package1").toInt();
-    if (!(out.package1 == 2 || out.package1 == 22 || out.package1 == 222)) {
+    out.package1 = listed->package1;
+    if (!is_data_file_package(out.package1)) {
         out.outcome = LogonLoad::not_retail;
         return out;
     }
-    const auto users = lister.rows(
-        "select u.user1, u.userid, exists (select 1 from pg_stat_activity a where a.datname = "
-        "current_database() and a.usename = public.tarvo_user_role(u.userid) and coalesce(a.application_name, '') "
-        "<> 'pg_dump') as connected from users u order by u.user1");
-    if (users.empty()) {
+    if (listed->users.empty()) {
         out.outcome = LogonLoad::no_users;
         return out;
     }
-    for (const QVariantMap& u : users)
-        if (!u.value("connected").toBool())
-            out.users.push_back({u.value("user1").toString().toUpper(), u.value("userid").toInt()});
+    std::vector<DataFileUser> users = listed->users;
+    std::sort(users.begin(), users.end(), [](const DataFileUser& a, const DataFileUser& b) { return a.name < b.name; });
+    for (const DataFileUser& u : users)
+        if (!connected_already(lister, datafile, data_file_role_name("user" + QString::number(u.userid), datafile)))
+            out.users.push_back({u.name.toUpper(), u.userid});
     out.outcome = LogonLoad::ok;
     return out;
 }
@@ -91,21 +89,21 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
     GoResult r;
     Db user_db;
     try {
-        Db lister = Db::open(access.as_admin(datafile));
-        // The upgrade of the data file's users: a restored data file, or
-        // one made before its users had roles of their own, gets them from
-        // the verifiers its rows keep.
-        give_data_file_roles(lister, access, datafile);
-
-        const auto found =
-            lister.rows("select userid, public.tarvo_user_role(userid) as role from users where upper(user1) = ?",
-                        {chosen.toUpper()});
-        if (chosen.trimmed().isEmpty() || found.empty()) {
+        // The upgrade of an earlier version's data file, on the server's
+        // workstation; the users' names from the data file's listing.
+        bring_data_files_up_to_date(access, {datafile});
+        Db lister = Db::open(access.as_admin(access.maintenance_db));
+        const std::optional<DataFileRow> listed = read_data_file_listing(lister, datafile);
+        int userid = 0;
+        if (listed)
+            for (const DataFileUser& u : listed->users)
+                if (u.name.toUpper() == chosen.toUpper())
+                    userid = u.userid;
+        if (chosen.trimmed().isEmpty() || userid == 0) {
             r.outcome = GoOutcome::invalid_user;
             return r;
         }
-        const int userid = found[0].value("userid").toInt();
-        const QString role = found[0].value("role").toString();
+        const QString role = data_file_role_name("user" + QString::number(userid), datafile);
         QString password = typed_password.trimmed();
         if (password.isEmpty()) {
             r.outcome = GoOutcome::invalid_password;
@@ -121,19 +119,18 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
                 return false;
             }
         };
-        // Refused: the user's role may be missing or hold another password
-        // than his row (a row written otherwise than by the user screens),
-        // so the roles are made from the rows and the log-in tried again.
-        // Then the first password of a super user who has none.
+        // Refused: on the server's workstation the user's role may be
+        // missing or hold another password than his row (a row written
+        // otherwise than by the user screens), so the roles are made from
+        // the rows and the log-in tried again. Then a super user whose data
+        // file has no password for him yet (made by an earlier version and
+        // never logged on to) gets the typed one, there alone.
         bool in = log_in(password);
-        if (!in) {
-            sync_user_roles(lister);
+        if (!in && make_user_roles(access, datafile))
             in = log_in(password);
-        }
         if (!in && userid == 1) {
             password = normalized_password(typed_password);
-            in = lister.scalar("select public.tarvo_claim_super(?)", {make_verifier(password)}).toBool() &&
-                 log_in(password);
+            in = claim_super_user(access, datafile, make_verifier(password)) && log_in(password);
         }
         if (!in) {
             r.outcome = GoOutcome::invalid_password;
@@ -234,25 +231,16 @@ QString find_previous_data_file(Db& catalog, const ServerAccess& access, const Q
         return {};
     QStringList names;
     try {
-        for (const QVariantMap& r : catalog.rows("select datname from pg_database where not datistemplate"))
-            names << r.value("datname").toString();
+        for (const QVariantMap& r :
+             catalog.rows("select datname::text as datname from pg_catalog.pg_database where not datistemplate"))
+            if (r.value("datname").toString() != current)
+                names << r.value("datname").toString();
     } catch (const DbError&) {
         return {};
     }
-    for (const QString& name : names) {
-        if (name == current)
-            continue;
-        try {
-            ConnParams p = access.as_admin(name);
-            p.read_only = true;
-            Db other = Db::open(p);
-            const QVariant dt2 = other.scalar("select dt2 from super");
-            if (dt2.isValid() && !dt2.isNull() && dt2.toDate().daysTo(fin_yr_start) == 1)
-                return name;
-        } catch (const DbError&) {
-            // not a data file, or not readable: passed over
-        }
-    }
+    for (const DataFileRow& row : list_data_files(access, names, ListingOptions{false}))
+        if (row.dt2.isValid() && row.dt2.daysTo(fin_yr_start) == 1)
+            return row.name;
     return {};
 }
 

@@ -1,8 +1,9 @@
 // Log-on to a data file: the users who may log on, the checks of GO, and
 // everything the work needs loaded into the shared state. The password is
 // checked by the server itself: the log-on connects as the user's role of
-// this data file. Until then the log-on reads the data file as the role
-// that lists data files, which sees the user names and nothing more.
+// this data file. Until then the log-on reads the data file's listing (its
+// comment, which holds the user names) as the role that lists data files,
+// which never connects to a data file.
 #pragma once
 
 #include "core/shared_state.h"
@@ -28,8 +29,8 @@ struct LogonList {
 };
 
 // What the log-on form shows when it opens: the data file's package and its
-// users who are not connected to it already. Throws DbError when the data
-// file cannot be opened as the listing role.
+// users who are not connected to it already. Throws DbError when the
+// listing role cannot connect.
 LogonList load_logon_list(const ServerAccess& access, const QString& datafile);
 
 // Is the user of role `role` connected to `datafile` already, on a
@@ -52,13 +53,14 @@ struct GoResult {
     QString detail;  // the server's words when the outcome is `failed`
 };
 
-// GO: gives the data file's users their roles (a restored data file or one
-// made before them), checks the chosen user (`chosen`, as the list shows
-// it) and the typed password (an empty one is refused before the server is
-// asked), refuses a second connection of the same user, reconnects
-// `state.conn` as the user and loads the shared state. A super user whose
-// row has no password yet (a data file made from the blank data file) gets
-// the typed one, kept in lower case as every password. On any outcome but
+// GO: on the server's workstation makes a data file of an earlier version
+// the program's own first, checks the chosen user (`chosen`, as the list
+// shows it) and the typed password (an empty one is refused before the
+// server is asked), refuses a second connection of the same user,
+// reconnects `state.conn` as the user and loads the shared state. A super
+// user whose data file has no password for him yet (made by an earlier
+// version and never logged on to) gets the typed one, kept in lower case as
+// every password, on the server's workstation alone. On any outcome but
 // `ok` the user is not connected.
 GoResult log_on(SharedState& state, const ServerAccess& access, const QString& datafile,
                 const QString& chosen, const QString& typed_password);
@@ -70,8 +72,7 @@ void load_logon_state(SharedState& state, const ServerAccess& access);
 
 // The first data file of the server (in the order of `catalog`'s
 // pg_database) whose year ends the day before `fin_yr_start`, or an empty
-// text. Each database is opened, read-only, as the listing role; databases
-// that cannot be opened or read are passed over.
+// text, by the data files' listings.
 QString find_previous_data_file(Db& catalog, const ServerAccess& access, const QDate& fin_yr_start,
                                 const QString& current);
 

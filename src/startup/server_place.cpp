@@ -123,6 +123,19 @@ ConnParams ServerAccess::as_program(const QString& database) const
     return p;
 }
 
+ConnParams ServerAccess::as_owner(const QString& database) const
+{
+    return data_file_server().owner(database);
+}
+
+DataFileServer ServerAccess::data_file_server() const
+{
+    DataFileServer s;
+    s.superuser = as_program(maintenance_db);
+    s.owner_secret = owner_secret;
+    return s;
+}
+
 ConnParams ServerAccess::as_user(const QString& database, const QString& role, const QString& password) const
 {
     ConnParams p;
@@ -144,6 +157,7 @@ ServerAccess server_access(const Settings& settings, const QString& db_server, c
     a.admin_password = settings.get("server/admin_password");
     a.program_role = settings.get("server/program_role");
     a.program_password = settings.get("server/program_password");
+    a.owner_secret = settings.get("server/owner_secret");
     const QString m = settings.get("server/maintenance_db").trimmed();
     if (!m.isEmpty())
         a.maintenance_db = m;

@@ -5,6 +5,7 @@
 // is here.
 #pragma once
 
+#include "core/datafile.h"
 #include "core/db.h"
 #include "core/settings.h"
 
@@ -42,10 +43,12 @@ QString local_data_folder(const QStringList& roots);
 // Is `address` this workstation?
 bool is_this_workstation(const QString& address);
 
-// How the program reaches the server: the role that lists and creates data
-// files (`SYSTEM`, no superuser, from any workstation), the program's own
-// role (`kalmir`, the server's superuser, from this workstation only), and
-// the maintenance database (`edb`).
+// How the program reaches the server: the role that lists data files
+// (`SYSTEM`, no superuser, from any workstation, on the maintenance
+// database alone), the program's own role (`kalmir`, the server's
+// superuser, from this workstation only, on the maintenance databases
+// alone), each data file's owner (from this workstation only, with a
+// password made from `owner_secret`), and the maintenance database (`edb`).
 struct ServerAccess {
     QString host;
     int port = 0;
@@ -53,11 +56,19 @@ struct ServerAccess {
     QString admin_password;
     QString program_role;
     QString program_password;
+    QString owner_secret;
     QString maintenance_db = "edb";
 
     ConnParams as_admin(const QString& database) const;
+    // The server's superuser: for the maintenance databases ("postgres",
+    // `maintenance_db`) alone, never a data file.
     ConnParams as_program(const QString& database) const;
     ConnParams as_user(const QString& database, const QString& role, const QString& password) const;
+    // The data file's owner's own log-on.
+    ConnParams as_owner(const QString& database) const;
+    // The program's work inside data files: the superuser on the
+    // maintenance database and the owners' log-ons.
+    DataFileServer data_file_server() const;
 };
 
 // From the settings file and the address and port of the shared state

@@ -80,51 +80,66 @@ void prepare_server(const ServerAccess& access)
     const QString maintenance = access.maintenance_db;
     if (!database_exists(su, maintenance))
         su.run_sql("create database " + quote_identifier(maintenance));
-    // The server's own databases are no data file's users' to enter: the
-    // listing role reads the list of data files in the maintenance one.
+    // The server's own databases are no data file's users' to enter, nor
+    // anybody's to write but the superuser's: the listing role reads the
+    // list of data files in the maintenance one.
     su.run_sql(
         "do $$begin if not exists (select 1 from pg_catalog.pg_roles where rolname = 'tarvo_listing') then "
         "create role tarvo_listing nologin; end if; end$$");
     for (const QString& own : QStringList{"postgres", maintenance}) {
         if (su.scalar("select d.datacl is null or pg_catalog.has_database_privilege('public', d.oid, 'CONNECT') "
+                      "or pg_catalog.has_database_privilege('public', d.oid, 'CREATE') "
+                      "or pg_catalog.has_database_privilege('public', d.oid, 'TEMPORARY') "
                       "from pg_catalog.pg_database d where d.datname = ?",
                       {own})
                 .toBool())
             su.run_sql("revoke all on database " + quote_identifier(own) + " from public");
     }
     su.run_sql("grant connect on database " + quote_identifier(maintenance) + " to tarvo_listing");
+    {
+        // Nobody but the superuser creates in the maintenance database.
+        Db m = Db::open(access.as_program(maintenance));
+        m.run_sql("revoke create on schema public from public");
+    }
     const QString blank = "edbret";
+    const DataFileServer server = access.data_file_server();
     if (!database_exists(su, blank)) {
-        su.run_sql("create database " + quote_identifier(blank));
-        try {
-            Db t = Db::open(access.as_program(blank));
-            t.begin();
-            // Just made: nothing in it is anybody's but ours.
-            t.run_sql("set local search_path = public, pg_catalog");
-            apply_schema(t);
-            secure_data_file(t);
-            t.commit();
-        } catch (...) {
-            su.run_sql("drop database if exists " + quote_identifier(blank));
-            throw;
-        }
+        // Its firm's row as the schema writes it, its super user without a
+        // password: each copy gets its maker's.
+        create_data_file(server, blank, DataFileInfo{});
         // A template is never a data file of the list, though its `super`
         // row looks like one.
         su.run_sql("alter database " + quote_identifier(blank) + " is_template true");
     }
     // Every data file is made the program's own again at every start: what
-    // anybody made in it meanwhile goes, rights are cut back, older data
-    // files and copies of the blank one get their owner and their users'
-    // roles. One that cannot be (in use by a dump, say) is at its next
-    // listing or log-on here.
+    // anybody made in it meanwhile goes, rights are cut back, data files of
+    // an earlier version get this version's structure, code and roles. One
+    // that cannot be (in use) is at its next listing or log-on here.
     QStringList names = catalog_candidates(su);
-    names << blank;
     for (const QString& name : names) {
         try {
-            Db db = Db::open(access.as_program(name));
-            adopt_as_superuser(db);
+            const auto r = su.rows(
+                "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
+                "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
+                "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
+                "left join pg_catalog.pg_roles o on o.rolname = ? where d.datname = ?",
+                {data_file_role_name("owner", name), name});
+            if (r.empty())
+                continue;
+            // Only what the program made: a data file's listing, or an
+            // earlier version's data file (its owner role is there); one
+            // still being made is its maker's.
+            if (!data_file_listing(name, r[0].value("comment").toString()) &&
+                !(r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
+                  r[0].value("comment").toString() != "tarvo: data file being made"))
+                continue;
+            make_data_file_own(access, name);
         } catch (const DbError&) {
         }
+    }
+    try {
+        make_data_file_own(access, blank);
+    } catch (const DbError&) {
     }
 }
 
@@ -159,25 +174,21 @@ QString demo_super_password(Settings& settings)
 bool ensure_demo_data_file(const ServerAccess& access, const QString& name, const QString& super_password)
 {
     Db maintenance = Db::open(access.as_program(access.maintenance_db));
-    bool made = false;
-    if (!database_exists(maintenance, name)) {
-        const QDate today = QDate::currentDate();
-        const int y = today.month() >= 4 ? today.year() : today.year() - 1;
-        DataFileInfo info;
-        info.co_name = "DEMO MEDICALS";
-        info.dt1 = QDate(y, 4, 1);
-        info.dt2 = QDate(y + 1, 3, 31);
-        info.package1 = 2;
-        create_data_file(maintenance, name, info);
-        made = true;
-    }
-    // The super user of a new data file has no password yet: the demo's gets
-    // the one the settings name, so that it can be logged on to at once.
-    Db demo = Db::open(access.as_program(name));
-    adopt_as_superuser(demo);
+    if (database_exists(maintenance, name))
+        return false;
+    const QDate today = QDate::currentDate();
+    const int y = today.month() >= 4 ? today.year() : today.year() - 1;
+    DataFileInfo info;
+    info.co_name = "DEMO MEDICALS";
+    info.dt1 = QDate(y, 4, 1);
+    info.dt2 = QDate(y + 1, 3, 31);
+    info.package1 = 2;
+    // The demo's super user gets the password the settings name, so that it
+    // can be logged on to at once.
     if (!super_password.isEmpty())
-        demo.scalar("select public.tarvo_claim_super(?)", {make_verifier(normalized_password(super_password))});
-    return made;
+        info.super_verifier = make_verifier(normalized_password(super_password));
+    create_data_file(access.data_file_server(), name, info);
+    return true;
 }
 
 }  // namespace tarvo

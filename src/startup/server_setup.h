@@ -27,11 +27,13 @@ LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlac
                                       const QString& listen = "localhost");
 
 // The server's own objects that every workstation relies on: the role that
-// lists and creates data files (made, or stripped of any right beyond
-// that), the maintenance database `edb`, the template `edbret` (a blank
-// data file), and every data file made the program's own with roles for
-// its users (data files made before these roles, too). Connects as the
-// program's role, the cluster's superuser, so only from this workstation.
+// lists data files (made, or stripped of any right beyond that), the
+// maintenance database `edb` (nobody but the superuser writes it; the
+// listing role alone connects), the template `edbret` (a blank data file),
+// and every data file made the program's own with roles for its users
+// (data files of an earlier version, too). The server's superuser connects
+// only to the maintenance databases; inside each data file its owner's
+// log-on works. So only from this workstation.
 void prepare_server(const ServerAccess& access);
 
 // "Create Data Folder": a new cluster in `<root>/tarvodata` with the
@@ -45,7 +47,8 @@ QString create_data_server(const QString& root, const ServerAccess& access,
 QString demo_super_password(Settings& settings);
 
 // The demo data file `name` ("DEMO MEDICALS", the current financial year)
-// with its super user's password set, when the server lacks it.
+// with its super user's password set in the transaction that makes it, when
+// the server lacks it. Returns whether it was made now.
 bool ensure_demo_data_file(const ServerAccess& access, const QString& name, const QString& super_password);
 
 }  // namespace tarvo

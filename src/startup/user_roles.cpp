@@ -1,5 +1,7 @@
 #include "user_roles.h"
 
+#include "datafile_list.h"
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -179,15 +181,17 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
     static const QRegularExpression re("^[A-Za-z][A-Za-z0-9_]{0,62}$");
     if (!re.match(role).hasMatch())
         throw DbError("22023", "not an acceptable role name: " + role);
-    // It reads no server file, runs no program and makes no role: a role
-    // with CREATEROLE could give itself those rights.
+    // It reads no server file, runs no program and makes no role and no
+    // database: a role with CREATEROLE could give itself those rights, and a
+    // database of its own would hold what it planted for the program's
+    // start to meet.
     run_role_statement(
         superuser, role, make_verifier(password),
         "DO $$DECLARE r text := current_setting('tarvo.role_name'); m text; BEGIN "
         "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN "
         "  EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', r, current_setting('tarvo.role_secret')); "
         "END IF; "
-        "EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER CREATEDB NOCREATEROLE NOREPLICATION "
+        "EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
         "               NOBYPASSRLS', r); "
         "FOR m IN SELECT g.rolname FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
         "          JOIN pg_roles u ON u.oid = a.member "
@@ -206,36 +210,86 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
         "END$$");
 }
 
-int adopt_as_superuser(Db& superuser, bool reinstall)
+int make_data_file_own(const ServerAccess& access, const QString& datafile, Securing how)
 {
-    // Another program's database on the same server is left as it is. The
-    // firm's row is read only from the program's own plain table.
-    bool ok = false;
-    const int package1 =
-        superuser
-            .scalar("select case when c.relkind = 'r' and not c.relrowsecurity and not c.relhasrules "
-                    "then true else false end from pg_catalog.pg_class c "
-                    "where c.oid = pg_catalog.to_regclass('public.super')")
-            .toBool()
-            ? superuser.scalar("select s.package1::int from public.super s limit 1").toInt(&ok)
-            : 0;
-    if (!ok || !(package1 == 2 || package1 == 22 || package1 == 222))
-        throw DbError("42P01", "not a data file of the program");
-    Securing how;
-    how.reinstall = reinstall;
-    how.make_verifier = [](const QString& clear) { return make_verifier(clear); };
-    return secure_data_file(superuser, how);
+    if (!how.make_verifier)
+        how.make_verifier = [](const QString& clear) { return make_verifier(clear); };
+    return secure_data_file(access.data_file_server(), datafile, how);
 }
 
-void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile)
+void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names)
 {
-    if (role_functions_state(lister) == RoleFunctions::current)
-        return;
-    // Made before this program's roles, or copied from the blank data file
-    // by the listing role: only the server's superuser, which only this
-    // workstation reaches, makes it the program's own.
-    Db superuser = Db::open(access.as_program(datafile));
-    adopt_as_superuser(superuser);
+    Db su;
+    try {
+        su = Db::open(access.as_program(access.maintenance_db));
+    } catch (const DbError&) {
+        return;  // not the server's workstation
+    }
+    for (const QString& name : names) {
+        try {
+            const auto r = su.rows(
+                "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
+                "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
+                "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
+                "left join pg_catalog.pg_roles o on o.rolname = ? "
+                "where d.datname = ? and not d.datistemplate",
+                {data_file_role_name("owner", name), name});
+            if (r.empty())
+                continue;
+            const std::optional<DataFileRow> listed = data_file_listing(name, r[0].value("comment").toString());
+            // A data file still being made (its comment says so) is its
+            // maker's until it is finished.
+            const bool made_by_program =
+                listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
+                           r[0].value("comment").toString() != "tarvo: data file being made");
+            if (!made_by_program || (listed && listed->code == code_fingerprint()))
+                continue;
+            make_data_file_own(access, name);
+        } catch (const DbError&) {
+            // in use, or not to be made the program's own: listed as it is
+        }
+    }
+}
+
+bool make_user_roles(const ServerAccess& access, const QString& datafile)
+{
+    try {
+        Db owner = Db::open(access.as_owner(datafile));
+        sync_user_roles(owner);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+Db open_data_file_as_owner(const ServerAccess& access, const QString& datafile)
+{
+    Db owner = Db::open(access.as_owner(datafile));
+    owner.run_sql("set search_path = public, pg_catalog");
+    return owner;
+}
+
+bool claim_super_user(const ServerAccess& access, const QString& datafile, const QString& verifier)
+{
+    if (!is_verifier(verifier))
+        return false;
+    try {
+        Db owner = Db::open(access.as_owner(datafile));
+        owner.begin();
+        const int kept = owner.run_sql(
+            "insert into public.user_verifiers (userid, verifier) select 1, ? "
+            "where exists (select 1 from public.users u where u.userid = 1) "
+            "and not exists (select 1 from public.user_verifiers v where v.userid = 1) "
+            "and not (select d.datistemplate from pg_catalog.pg_database d "
+            "         where d.datname = pg_catalog.current_database())",
+            {verifier});
+        owner.commit();
+        if (kept == 1)
+            sync_user_roles(owner);
+        return kept == 1;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 }  // namespace tarvo

@@ -39,30 +39,47 @@ bool role_exists(Db& db, const QString& role);
 // The login role of user `userid` of the data file `db` is connected to.
 QString user_role_of(Db& db, int userid);
 
-// The role that lists and creates data files (`SYSTEM`), on the server
-// `superuser` is connected to: a login role with `password` when missing,
-// and in any case no superuser and no right but creating databases, a
-// member of `tarvo_listing` (which reads the list) and so of
-// `tarvo_network` (which may log in from other workstations). Its name may
-// hold capitals.
+// The role that lists data files (`SYSTEM`), on the server `superuser` is
+// connected to: a login role with `password` when missing, and in any case
+// no superuser and no right of the server's (it makes no database and no
+// role), a member of `tarvo_listing` (which connects to the maintenance
+// database and reads the list there) and so of `tarvo_network` (which may
+// log in from other workstations). Its name may hold capitals.
 void prepare_listing_role(Db& superuser, const QString& role, const QString& password);
 
-// Makes the data file `superuser` is connected to (as the server's
-// superuser, on this workstation) the program's own (secure_data_file):
-// refused for a database that is not a data file of the program; passwords
-// an older data file kept in the clear become their verifiers; `reinstall`
-// installs the role functions even when they look current (after a
-// restore, whose file may bring functions of its own). Returns the roles
-// made.
-int adopt_as_superuser(Db& superuser, bool reinstall = false);
+// Makes the data file the program's own on this workstation, which holds
+// the server (secure_data_file): passwords an older data file kept in the
+// clear become their verifiers; `reinstall` installs the server-side code
+// anew even when it looks this program's (after a restore). Returns the
+// roles made.
+int make_data_file_own(const ServerAccess& access, const QString& datafile, Securing how = {});
 
-// The step of the listing and of the log-on for a data file without this
-// program's role functions (made before them, or copied from the blank
-// data file and not yet made its own): it is made the program's own
-// through the server's superuser, which only this workstation reaches.
-// Throws DbError when that cannot be done; nothing is done for a data file
-// that has them (it was made the program's own when they came: at its
-// making, its restore, the server's start).
-void give_data_file_roles(Db& lister, const ServerAccess& access, const QString& datafile);
+// The step of the listing and the log-on on the server's workstation: every
+// data file among `names` that is of an earlier version or not yet its
+// owner's (a data file made before owners logged on, a restore cut off) is
+// made the program's own. What is a data file is read from the maintenance
+// database's catalog alone: a database whose comment is a data file's
+// listing, or one an earlier version made the program's own (its owner role
+// is there). Nothing is done on another workstation (the server's superuser
+// is not reached from there); a data file that cannot be made its own now
+// (in use) is passed over and listed as it is.
+void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names);
+
+// The users' roles made to match the data file's rows (sync_user_roles)
+// over its owner's log-on: on the server's workstation alone. False where
+// the owner's log-on is not to be had.
+bool make_user_roles(const ServerAccess& access, const QString& datafile);
+
+// The data file's owner's own log-on, working as the program's statements
+// name the data file's objects (a tool that must write past the triggers:
+// Transfer Data). Throws DbError on any workstation but the server's.
+Db open_data_file_as_owner(const ServerAccess& access, const QString& datafile);
+
+// The first password of a super user who has none (a data file of an
+// earlier version whose super user never logged on): kept and his role made,
+// over the data file's owner's log-on, so on the server's workstation
+// alone. False when he has one, or when this is not the server's
+// workstation.
+bool claim_super_user(const ServerAccess& access, const QString& datafile, const QString& verifier);
 
 }  // namespace tarvo

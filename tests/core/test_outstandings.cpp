@@ -206,7 +206,7 @@ TEST_F(OutstandingsTest, SwitchedOffTriggersStoreRowsExactlyAsWritten)
 TEST_F(OutstandingsTest, DayBookRowCarriesTheWritingUser)
 {
     // The connected role is a program user's: his number is written.
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     db().run_sql("insert into users (userid, user1, password) values (7, 'clerk', '')");
     db().run_sql("insert into user_verifiers (userid, verifier) values (7, ?)", {make_verifier("pw")});
     sync_user_roles(db());

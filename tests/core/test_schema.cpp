@@ -478,7 +478,7 @@ TEST(DataFileMaking, RegimeNamesCopiesOfAMadeFileAndAFailedMakeLeavesNothing)
         admin.run_sql("drop database " + quote_identifier(copy) + " with (force)");
     }
 
-    EXPECT_THROW(create_data_file(admin, "Bad Name; drop", DataFileInfo{}), DbError);
+    EXPECT_THROW(create_data_file(harness_server(), "Bad Name; drop", DataFileInfo{}), DbError);
     EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = 'Bad Name; drop'").isValid());
     EXPECT_EQ(schema_fingerprint(), schema_fingerprint());
     EXPECT_FALSE(schema_fingerprint().isEmpty());
@@ -532,7 +532,7 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
             info.co_name = "D'SOUZA MEDICALS";
             info.dt1 = QDate(2025, 4, 1);
             info.dt2 = QDate(2026, 3, 31);
-            create_data_file(admin, name, info, [&](Db&) {
+            create_data_file(harness_server(), name, info, [&](Db&) {
                 fill_reached = true;
                 until([&] { return held.load(); });
             });
@@ -546,7 +546,7 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
     std::thread starting([&] {
         try {
             Db admin = Db::open(server_params("postgres"));
-            dropped = drop_unfinished_data_files(admin);
+            dropped = drop_unfinished_data_files(harness_server());
         } catch (const DbError&) {
         }
     });
@@ -564,4 +564,74 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
         << "the finished data file was dropped";
     watcher.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
     drop_data_file_roles(watcher, name);
+}
+
+// The rights on the server's parameter are one row of the server's, which
+// the making of every data file and the drop of every data file's roles
+// change. One data file is made the program's own over one maintenance
+// database and held (the server's list of databases is locked meanwhile)
+// after it gave its owner that right; the roles of another are dropped
+// over another maintenance database: the drop waits its turn and then
+// drops them all the same.
+TEST(DataFileMaking, ADropOfItsRolesWaitsForAnotherDatabasesSetUp)
+{
+    UserDataFile kept(2, 0), dropped(2, 0);
+    Db watcher = Db::open(server_params("postgres"));
+    // A session of `datname` waiting for a lock, running `query` or being
+    // the backend `pid`.
+    const auto waiting = [&watcher](const QString& datname, const QString& query, int pid = 0) {
+        for (int i = 0; i < 1000; ++i) {
+            if (watcher
+                    .scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                            "and datname = ? and (query ilike ? or pid = ?)",
+                            {datname, query, pid})
+                    .toInt() > 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    const QString kept_owner = quote_data_file_role(data_file_role_name("owner", kept.name()));
+    watcher.run_sql("revoke set on parameter session_replication_role from " + kept_owner);
+    watcher.run_sql("alter database " + quote_identifier(kept.name()) + " owner to current_user");
+    watcher.run_sql("drop database " + quote_identifier(dropped.name()) + " with (force)");
+    const QString owner = data_file_role_name("owner", dropped.name());
+    ASSERT_TRUE(watcher.scalar("select 1 from pg_roles where rolname = ?", {owner}).isValid());
+
+    Db holder = Db::open(server_params("postgres"));
+    holder.begin();
+    holder.run_sql("lock table pg_catalog.pg_database in share mode");
+    std::atomic<bool> secured{false};
+    std::thread securing([&] {
+        DataFileServer other = harness_server();
+        other.superuser = server_params("template1");
+        try {
+            secure_data_file(other, kept.name());
+            secured = true;
+        } catch (const DbError&) {
+        }
+    });
+    const bool set_up_held = waiting("template1", "alter database%");
+    std::atomic<int> dropper{0};
+    std::thread dropping([&] {
+        try {
+            Db admin = Db::open(server_params("postgres"));
+            dropper = admin.scalar("select pg_backend_pid()").toInt();
+            drop_data_file_roles(admin, dropped.name());
+        } catch (const DbError&) {
+        }
+        if (!dropper)
+            dropper = -1;
+    });
+    while (!dropper) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool drop_waited = waiting("postgres", QString(), dropper);
+    holder.rollback();
+    securing.join();
+    dropping.join();
+
+    EXPECT_TRUE(set_up_held);
+    EXPECT_TRUE(drop_waited);
+    EXPECT_TRUE(secured);
+    EXPECT_FALSE(watcher.scalar("select 1 from pg_roles where rolname = ?", {owner}).isValid())
+        << "the drop met the other change and left the owner's role";
 }

@@ -28,7 +28,7 @@ public:
         info.dt1 = QDate(2009, 4, 1);
         info.dt2 = QDate(2010, 3, 31);
         info.package1 = package1;
-        create_data_file(admin, name_, info);
+        create_data_file(harness_server(), name_, info);
         Db db = Db::open(server_params(name_));
         for (int i = 0; i < users; ++i) {
             db.run_sql("insert into users (userid, user1, password) values (?, ?, '')",

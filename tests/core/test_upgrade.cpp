@@ -10,6 +10,21 @@ namespace {
 
 class UpgradeTest : public DataFileTest {
 protected:
+    // What the program's securing changes of the structure of a data file
+    // made before the numbered steps (as the data file's owner) and the
+    // log-on of the rows (as the user).
+    void upgrade(int vat_scheme)
+    {
+        const bool own = !db().in_transaction();
+        if (own)
+            db().begin();
+        db().run_sql("update tarvo_schema set step = 0");
+        upgrade_structure(db(), vat_scheme);
+        if (own)
+            db().commit();
+        upgrade_schema(db(), state.user_name, vat_scheme);
+    }
+
     // A kept summary the upgrade made: its rows as `shown` (a select ending
     // in "from ") gives them are `made`, the table is the data file owner's,
     // and after `change` its triggers keep what its rows give, `after`.
@@ -73,68 +88,43 @@ protected:
 
 }  // namespace
 
+// A data file made new holds every step's structure: the steps taken again
+// on it change nothing, and so does a second run.
 TEST_F(UpgradeTest, CurrentDataFileIsLeftAsItIsAndSoIsASecondRun)
 {
     // As create_data_file leaves it: the tables belong to the data file's owner role.
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
     const QStringList before = snapshot();
     for (int vat_scheme : {0, 2}) {
-        upgrade_schema(db(), state.user_name, vat_scheme);
+        upgrade(vat_scheme);
         EXPECT_EQ(snapshot(), before) << "vat_scheme " << vat_scheme;
+        EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
     }
     EXPECT_FALSE(db().in_transaction());
-    // Every structural statement fails on a current data file (it changes nothing).
-    for (const QString& s : upgrade_structure_statements()) {
-        db().begin();
-        bool failed = false;
-        try {
-            db().run_sql(s);
-        } catch (const DbError&) {
-            failed = true;
-        }
-        db().rollback();
-        if (s.contains("OWNER TO"))
-            continue;  // succeeds when the owner role exists, and changes nothing then either
-        EXPECT_TRUE(failed) << s.toStdString();
-    }
 }
 
-// What the catalog says decides which statements run: the forms of
-// statement the list holds or may come to hold, each against a current
-// data file.
-TEST_F(UpgradeTest, OnlyStatementsWhoseChangeIsMissingRun)
+// A data file takes the steps after the one it records, once: a data file
+// of this version meets none of them, whatever it lacks.
+TEST_F(UpgradeTest, OnlyTheStepsAfterTheDataFilesOwnRun)
 {
-    secure_data_file(db());
-    db().run_sql("alter table city add constraint city_code_key unique (code)");
-    const QString owner = data_file_role_name("owner", file.name());
-    struct Case {
-        const char* statement;
-        bool needed;
-    } cases[] = {
-        {"CREATE TABLE protect (code serial)", false},
-        {"CREATE TABLE brand_new(code serial)", true},
-        {"ALTER TABLE bills ADD COLUMN transfer smallint default 0;", false},
-        {"ALTER TABLE bills ADD COLUMN nothing_like_it integer", true},
-        {"ALTER TABLE no_such_table ADD COLUMN x integer", false},
-        {"alter table bills drop constraint samt_check1", false},
-        {"ALTER TABLE city ADD CONSTRAINT city_code_key UNIQUE (code)", false},
-        {"ALTER TABLE doctors ADD CONSTRAINT doctors_code_key UNIQUE (code)", true},
-        {"ALTER TABLE users ADD PRIMARY KEY (userid)", false},
-        {"ALTER TABLE narrations ADD PRIMARY KEY (vtype)", true},
-        {"ALTER TABLE users ADD UNIQUE (userid)", false},
-        {"ALTER TABLE city ADD UNIQUE ( code )", false},
-        {"ALTER TABLE city ADD UNIQUE (code, name)", true},
-        {"CREATE INDEX IF NOT EXISTS medicines_mname_trgm ON medicines USING gin (mname)", false},
-        {"CREATE UNIQUE INDEX cust_med_key ON cust_med (reg_cust_code, mcode)", true},
-        {"ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", false},
-        {"UPDATE city SET name = name", true},
+    db().run_sql("alter table bills drop column transfer");
+    const auto has_transfer = [&] {
+        return db()
+            .scalar("select 1 from information_schema.columns where table_name = 'bills' "
+                    "and column_name = 'transfer'")
+            .isValid();
     };
-    QStringList statements;
-    for (const Case& c : cases) statements << c.statement;
-    const SchemaFacts facts = read_schema_facts(db(), statements);
-    for (const Case& c : cases)
-        EXPECT_EQ(statement_needed(c.statement, facts, owner), c.needed) << c.statement;
-    EXPECT_TRUE(statement_needed("ALTER TABLE req_ord_tbl OWNER TO CURRENT_ROLE", facts, "someone_else"));
+    db().begin();
+    EXPECT_TRUE(upgrade_structure(db(), 0).isEmpty());
+    db().commit();
+    EXPECT_FALSE(has_transfer()) << "a data file of this version took a step again";
+    db().run_sql("update tarvo_schema set step = 0");
+    db().begin();
+    upgrade_structure(db(), 0);
+    db().commit();
+    EXPECT_TRUE(has_transfer());
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
 }
 
 TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastThem)
@@ -142,13 +132,13 @@ TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastT
     // A data file made before the key on the doctors' codes.
     db().run_sql("alter table doctors drop constraint doctors_pkey");
     db().run_sql("insert into doctors (code, name) values (5, 'A'), (5, 'B'), (5, 'C'), (7, 'D')");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 7, 8, 9}));
     EXPECT_TRUE(has_key("doctors", "doctors_pkey"));
     EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 10);
 
     // A second run renumbers nothing, and restarts the sequence again.
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 7, 8, 9}));
     EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 10);
 }
@@ -156,7 +146,7 @@ TEST_F(UpgradeTest, DuplicateDoctorCodesGetNewNumbersAndTheSequenceRestartsPastT
 TEST_F(UpgradeTest, OnlyTheDoctorRowZeroLeavesTheSequenceAlone)
 {
     db().run_sql("select setval('doctors_code_seq', 40)");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_EQ(doctor_codes(), (QList<int>{0}));
     EXPECT_EQ(db().scalar("select nextval('doctors_code_seq')").toInt(), 41);
 }
@@ -165,7 +155,7 @@ TEST_F(UpgradeTest, RowZeroOfCitiesAndDoctorsComesBack)
 {
     db().run_sql("delete from city where code = 0");
     db().run_sql("delete from doctors where code = 0");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_EQ(db().scalar("select name from city where code = 0").toString(), "-");
     EXPECT_EQ(db().scalar("select name from doctors where code = 0").toString(), "-");
 }
@@ -186,7 +176,7 @@ TEST_F(UpgradeTest, OldDataFileGainsItsKeysOnceTheDuplicatesAreRepaired)
         "insert into cust_med (code, reg_cust_code, mcode, qty) "
         "values (1, 200, 7, 2), (2, 200, 7, 3), (3, 200, 8, 1), (4, 201, 7, 1)");
 
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_FALSE(has_key("city", "city_pkey"));
     EXPECT_EQ(db().scalar("select count(*) from city where code = 9").toInt(), 2);
     EXPECT_TRUE(has_key("doctors", "doctors_pkey"));
@@ -197,7 +187,7 @@ TEST_F(UpgradeTest, OldDataFileGainsItsKeysOnceTheDuplicatesAreRepaired)
         "1:2,3:1,4:1");
 
     db().run_sql("delete from city where name = 'ALUVA'");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     for (const auto& [table, key] : keys) EXPECT_TRUE(has_key(table, key)) << key;
     for (const char* duplicate :
          {"insert into city (code, name) values (9, 'X')", "insert into doctors (code, name) values (6, 'X')",
@@ -218,7 +208,7 @@ TEST_F(UpgradeTest, OldDayBookGainsItsRowChecksWithoutLosingItsOldRows)
     db().run_sql("insert into daybok (vno, v_type, recact, payact, amount) values "
                  "(7, 'JV', 150, 1, 12.50), (7, 'JV', 1, 150, -12.50), (8, 'JV', 150, 150, 40)");
 
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     for (const char* key : {"daybok_amount_not_negative", "daybok_two_accounts"})
         EXPECT_TRUE(has_key("daybok", key)) << key;
     EXPECT_EQ(db().scalar("select count(*) from daybok").toInt(), 3);
@@ -241,7 +231,7 @@ TEST_F(UpgradeTest, TaxRegimeOneRenamesThePurchaseAndInputVatAccounts)
         {19, "PURCHASES 4%", 32}, {22, "I/P VAT 4 %", 21},     {16, "PURCHASES 5%", 32},
         {20, "I/P VAT 5%", 21},   {17, "PURCHASES 13.5%", 32}, {21, "I/P VAT 13.5%", 21},
     };
-    upgrade_schema(db(), state.user_name, 1);
+    upgrade(1);
     for (const Account& a : renamed) {
         const auto r = db().rows("select name, type from ledger_acts where code = ?", {a.code});
         ASSERT_EQ(r.size(), 1u);
@@ -275,7 +265,7 @@ TEST_F(UpgradeTest, OldDataFileGainsTheMissingTablesColumnsAndLosesTheChecks)
          })
         db().run_sql(sql);
 
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
 
     struct Column {
         const char* table;
@@ -341,7 +331,8 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
     db().run_sql("insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
     db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
                  "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 4, '2026-04-01', 1, 1, 3, 0.0833)");
-    secure_data_file(db());
+    db().run_sql("update tarvo_schema set step = 0");
+    secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(bill_sums_summary,
                         "select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale), '; ') from ",
                         "2026-04-01 2 4 2 5 200000.2499", "delete from bills where code = 1",
@@ -364,7 +355,8 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachVouchersKeptEffects)
         "insert into daybok (vno, vdate, v_type, recact, payact, amount, pur_bill_no) values "
         "(7, '2026-04-01', 'PR', 16, 161, 100000, 'D''S-1'), (7, '2026-04-01', 'PR', 20, 161, 0.75, "
         "'D''S-1')");
-    secure_data_file(db());
+    db().run_sql("update tarvo_schema set step = 0");
+    secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(voucher_effects_summary,
                         "select string_agg(concat_ws(' ', act, vno, v_type, lines, cents), '; ' order by act) from ",
                         "16 7 PR 1 10000000; 20 7 PR 1 75; 161 7 PR 2 -10000075",
@@ -394,7 +386,8 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachProductsKeptMonths)
     db().run_sql(
         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
         "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 5, '2026-04-30', 1, 1, 3, 0.0833)");
-    secure_data_file(db());
+    db().run_sql("update tarvo_schema set step = 0");
+    secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(product_month_sums_summary,
                         "select string_agg(concat_ws(' ', month, mcode, op, cash, lines, sqty, sale), '; ') from ",
                         "2026-04-01 1 2 t 2 5 200000.2499", "delete from bills where code = 1",
@@ -405,7 +398,7 @@ TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
 {
     db().begin();
     db().run_sql("delete from city where code = 0");
-    upgrade_schema(db(), state.user_name, 0);
+    upgrade(0);
     EXPECT_TRUE(db().in_transaction());
     EXPECT_EQ(db().scalar("select count(*) from city where code = 0").toInt(), 1);
     db().rollback();
@@ -419,6 +412,7 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
         admin.run_sql("alter table doctors drop constraint doctors_pkey");
         admin.run_sql("insert into doctors (code, name) values (3, 'A'), (3, 'B')");
         admin.run_sql("drop table random_tbl");
+        admin.run_sql("update tarvo_schema set step = 0");  // as a data file made before the steps
     }
     Db user = made.user_db();
     upgrade_schema(user, made.role(), 1);
@@ -432,7 +426,7 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
     EXPECT_FALSE(user.scalar("select to_regclass('public.random_tbl') is not null").toBool());
     {
         Db admin = made.admin_db();
-        secure_data_file(admin);
+        secure_data_file(harness_server(), admin.params().database);
     }
     EXPECT_TRUE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
     const QString owner = data_file_role_name("owner", made.name());

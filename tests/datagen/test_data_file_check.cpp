@@ -66,7 +66,7 @@ TEST_F(DataFileCheckTest, TheNextYearOfAGeneratedOneHasNoProblem)
         admin.run_sql("drop database if exists " + quote_identifier(roll.next.name) + " with (force)");
         drop_data_file_roles(admin, roll.next.name);
     });
-    const RollOverResult r = roll_over(admin, file.params(), roll);
+    const RollOverResult r = roll_over(harness_server(), file.params(), roll);
     ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
     Db next = Db::open(server_params(roll.next.name));
     ASSERT_GT(next.scalar("select count(*) from avg_sale").toInt(), 0) << "the carried months";

@@ -471,7 +471,7 @@ TEST_F(MainWindowTest, ReleaseLockedData)
 TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
 {
     add_product(db(), 1, "PARACETAMOL");
-    secure_data_file(db());
+    secure_data_file(tarvo::test::harness_server(), db().params().database);
     tarvo::test::TestUsers users(db(), file.name());
     users.add(3, "counter1", "pw one");
     users.add(4, "counter2", "pw two");
@@ -706,7 +706,8 @@ TEST(AutoBackup, FileNameAndArguments)
     EXPECT_EQ(job.args, (QStringList{"--file=/srv/backups/pharma12-03-1114-30-05.backup", "--format=c",
                                      "--use-set-session-authorization", "--host=10.0.0.2", "--port=5444",
                                      "--username=kalmir", "--no-password", "--dbname=pharma",
-                                     "--exclude-table=public.user_verifiers"}));
+                                     "--exclude-table=public.user_verifiers",
+                                     "--exclude-table=public.tarvo_schema"}));
     EXPECT_FALSE(job.args.join(' ').contains("secret"));
     EXPECT_FALSE(make_backup_job("-", "pharma", "h", 1, "r", "", when).error.isEmpty());
     EXPECT_FALSE(make_backup_job("/srv", "-f/etc/x", "h", 1, "r", "", when).error.isEmpty());

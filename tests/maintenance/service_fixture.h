@@ -77,14 +77,16 @@ public:
         info.dt1 = QDate(2025, 4, 1);
         info.dt2 = QDate(2026, 3, 31);
         as_program_data_file(file.db(), info);
-        clerk = TestUsers(file.db(), file.name()).add(2, "clerk", "clerk pw");
+        // The copies reach it as its super user: only he writes past its
+        // triggers.
+        boss = TestUsers(file.db(), file.name()).add(1, "boss", "boss pw");
     }
     QString name() const { return file.name(); }
     Db& db() { return file.db(); }
-    QString clerk_role() { return TestUsers(file.db(), file.name()).role(2); }
+    QString boss_role() { return TestUsers(file.db(), file.name()).role(1); }
 
     TestDataFile file;
-    QString clerk;
+    QString boss;
 };
 
 }  // namespace tarvo::test

@@ -5,9 +5,13 @@
 #include "maintenance/forms/restore.h"
 #include "main_window/forms/mdiform1.h"
 #include "startup/logon.h"
+#include "data_check/data_file_check.h"
+#include "support/source_dir.h"
 #include "users/forms/usr_mod.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -29,13 +33,14 @@ QByteArray read_file_bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Every table of a data file, each as a digest of its rows in a fixed order.
+// Every table of a data file, each as a digest of its rows in a fixed order
+// (but what each data file records of its own schema, its owner among it).
 std::map<QString, QString> table_digests(Db& db)
 {
     std::map<QString, QString> out;
     const auto tables = db.rows(
         "select table_name::text as t from information_schema.tables "
-        "where table_schema = 'public' and table_type = 'BASE TABLE'");
+        "where table_schema = 'public' and table_type = 'BASE TABLE' and table_name <> 'tarvo_schema'");
     for (const QVariantMap& r : tables) {
         const QString t = r.value("t").toString();
         out[t] =
@@ -269,10 +274,19 @@ TEST_F(BackupRestoreTest, RestoreScreenListsRestoresAndRefusesAnExistingName)
     form.Command1_Click();  // no file chosen yet: the first one is put under the cursor
     EXPECT_EQ(form.g->currentRow(), 0);
 
+    // The backup keeps no password of its super user: whoever restores it
+    // gives him one (typed twice; a slip is asked again), nobody else.
+    msg.expect_input("Restorer PW");
+    msg.expect_input("restorer pv");
+    msg.expect("THE PASSWORDS DIFFER.");
+    msg.expect_input("Restorer PW");
+    msg.expect_input("Restorer PW");
     msg.expect("");
     form.Command1_Click();
     EXPECT_TRUE(msg.shown().back().prompt.startsWith("RESTORE DONE. DATAFILE : " + name))
         << msg.shown().back().prompt.toStdString();
+    EXPECT_NO_THROW(Db::open(harness_access().as_user(name, data_file_role_name("user1", name), "restorer pw")));
+    EXPECT_NO_THROW(Db::open(harness_access().as_user(name, data_file_role_name("user2", name), "clerk pw")));
 
     form.Text1->setText(name);
     msg.expect("DATAFILE " + name + " EXISTS ALREADY. RESTORE UNDER A NEW NAME.");
@@ -323,4 +337,41 @@ TEST_F(BackupRestoreTest, TheSessionsBackupsFollowTheUsersNewPasswordAndName)
     const ToolResult dump = run_pg_tool("pg_dump", jobs[0].args, false, jobs[0].password);
     EXPECT_TRUE(dump.ok()) << dump.output.toStdString();
     EXPECT_TRUE(QFile::exists(jobs[0].file));
+}
+
+// A backup made from the start form by the version before the data files'
+// owners logged on (fixtures/dsouza_made_before_owner_log_ons.backup, made
+// on another server: a small generated year of "D'SOUZA MEDICALS", its
+// super user "admin" with the password "shop boss 1", "clerk" with
+// "counter clerk" and "d_souza" with "night shift"): restored here, each
+// user logs on with his own password and nobody with another's, and the
+// data file keeps every promise the checker knows.
+TEST(BackupOfTheVersionBefore, RestoredItsUsersLogOnWithTheirOwnPasswords)
+{
+    const QString name = QString("dsouza%1").arg(QCoreApplication::applicationPid());
+    auto drop = qScopeGuard([&] {
+        Db admin = Db::open(server_params());
+        admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+        drop_data_file_roles(admin, name);
+    });
+    const RestoreResult r = restore_data_file(
+        harness_access(), name, source_dir() + "/tests/maintenance/fixtures/dsouza_made_before_owner_log_ons.backup",
+        [] { return QString("not asked: the backup keeps the super user's password"); });
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.tool.output.toStdString() << r.detail.toStdString();
+    const struct {
+        int userid;
+        const char* password;
+    } users[] = {{1, "shop boss 1"}, {2, "counter clerk"}, {3, "night shift"}};
+    for (const auto& u : users) {
+        const QString role = data_file_role_name("user" + QString::number(u.userid), name);
+        EXPECT_NO_THROW(Db::open(harness_access().as_user(name, role, u.password))) << role.toStdString();
+        EXPECT_THROW(Db::open(harness_access().as_user(name, role, "night shift " + QString(u.password))), DbError);
+    }
+    Db clerk = Db::open(harness_access().as_user(name, data_file_role_name("user2", name), "counter clerk"));
+    EXPECT_EQ(clerk.scalar("select co_name from super").toString(), "D'SOUZA MEDICALS");
+    EXPECT_GT(clerk.scalar("select count(*) from bills").toInt(), 200);
+    Db o = Db::open(harness_server().owner(name));
+    o.run_sql("set search_path = public, pg_catalog");
+    const std::vector<check::Problem> problems = check::check_data_file(o);
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
 }

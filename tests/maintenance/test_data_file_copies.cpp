@@ -9,8 +9,8 @@ using namespace tarvo::test;
 
 namespace {
 
-// The data file logged on to and a second one on the same server, where
-// the clerk is a user too.
+// The data file logged on to and a second one on the same server, whose
+// super user is a user of the first too.
 class CopyTest : public ServiceTest {
 protected:
     OtherDataFile other;
@@ -26,11 +26,11 @@ protected:
         sell(1, 1, 4);
         sell(2, 2, 3);
     }
-    Db target(const QString& password = "clerk pw")
+    Db target(const QString& password = "boss pw")
     {
         Db out;
         const DataFileLogin login =
-            open_data_file_as_user(harness_access(), other.name(), other.clerk, password, false, out);
+            open_data_file_as_user(harness_access(), other.name(), other.boss, password, false, out);
         EXPECT_EQ(login, DataFileLogin::ok);
         return out;
     }
@@ -46,7 +46,7 @@ TEST_F(CopyTest, TheStockRowsGoAcrossAsTheyStandOnceOnly)
 {
     Db to = target();
     ASSERT_TRUE(to.is_open());
-    EXPECT_EQ(to.scalar("select session_user::text").toString(), other.clerk_role());
+    EXPECT_EQ(to.scalar("select session_user::text").toString(), other.boss_role());
     const Changes c = copy_into_data_file(db(), to, DataFileCopy::inventory);
     EXPECT_EQ(c.text(), "INVENTORY: 2 ROWS");
     const QStringList columns = {"code", "mcode", "a_sqty", "l_cost_no_tax", "cust_name", "p_sqty", "op"};
@@ -88,7 +88,7 @@ TEST_F(CopyTest, TheTargetsNewStockAndBillLinesTakeKeysPastTheCopiedOnes)
     for (const DataFileCopy copy : {DataFileCopy::inventory, DataFileCopy::inventory_bills_medicines}) {
         OtherDataFile fresh;
         Db to;
-        ASSERT_EQ(open_data_file_as_user(harness_access(), fresh.name(), fresh.clerk, "clerk pw", false, to),
+        ASSERT_EQ(open_data_file_as_user(harness_access(), fresh.name(), fresh.boss, "boss pw", false, to),
                   DataFileLogin::ok);
         if (copy == DataFileCopy::inventory)
             to.run_sql("insert into medicines (mcode, mname, packing) values (1, 'PARACETAMOL', 10), "
@@ -113,9 +113,9 @@ TEST_F(CopyTest, TheTargetsNewStockAndBillLinesTakeKeysPastTheCopiedOnes)
 TEST_F(CopyTest, TheTargetTakesOnlyItsOwnUsersPassword)
 {
     Db out;
-    EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), other.clerk, "wrong", false, out),
+    EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), other.boss, "wrong", false, out),
               DataFileLogin::refused);
-    EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), "stranger", "clerk pw", false, out),
+    EXPECT_EQ(open_data_file_as_user(harness_access(), other.name(), "stranger", "boss pw", false, out),
               DataFileLogin::no_user);
     EXPECT_FALSE(out.is_open());
 }

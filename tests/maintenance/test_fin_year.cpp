@@ -196,9 +196,9 @@ TEST_F(FinYearTest, ARollOverCutOffLeavesNothingTheNextRunFinds)
             info.co_name = "Kalmir Medicals";
             info.dt1 = QDate(2010, 4, 1);
             info.dt2 = QDate(2011, 3, 31);
-            create_data_file(admin, files.next, info, [&](Db&) {
+            create_data_file(harness_server(), files.next, info, [&](Db&) {
                 Db other = Db::open(server_params());
-                const bool kept = drop_unfinished_data_files(other) == 0 && data_file_exists(other, files.next);
+                const bool kept = drop_unfinished_data_files(harness_server()) == 0 && data_file_exists(other, files.next);
                 _exit(kept ? 0 : 2);
             });
         } catch (...) {
@@ -241,7 +241,7 @@ TEST_F(FinYearTest, ARollOverCutOffLeavesNothingTheNextRunFinds)
     form.Command1_Click();
     EXPECT_TRUE(listed(files.next));
     // A finished data file is never taken for a leftover.
-    drop_unfinished_data_files(server);
+    drop_unfinished_data_files(harness_server());
     EXPECT_TRUE(listed(files.next));
     EXPECT_TRUE(listed(files.closing));
 }
@@ -319,7 +319,7 @@ TEST_F(FinYearTest, TheCarriesReadTheYearThisOneWasMadeFrom)
         info.co_name = "Kalmir Medicals";
         info.dt1 = QDate(2009, 4, 1);
         info.dt2 = QDate(2010, 3, 31);
-        create_data_file(admin, copy, info);
+        create_data_file(harness_server(), copy, info);
         Db c = Db::open(server_params(copy));
         TestUsers(c, "ye").add(2, "clerk", "clerk pw");
         c.run_sql("insert into ledger_acts (code, name, type, opbal, op_dt) values (201, 'SUPPLIER', 23, -999, "
@@ -334,7 +334,7 @@ TEST_F(FinYearTest, TheCarriesReadTheYearThisOneWasMadeFrom)
     EXPECT_EQ(state.conn.scalar("select opbal::text from ledger_acts where code = 201").toString(), "-300.00");
 
     // A year made otherwise: which of the two is meant is not guessed.
-    state.conn.run_sql("update super set made_from = '-'");
+    Db::open(server_params(files.next)).run_sql("update super set made_from = '-'");
     msg.expect("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?", ans_yes);
     msg.expect("MORE THAN ONE DATA FILE ENDS THE PREVIOUS YEAR: " + copy + ", " + files.closing +
                ". NOTHING CHANGED.");

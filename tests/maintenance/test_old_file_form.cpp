@@ -1,4 +1,5 @@
 #include "old_file_fixture.h"
+#include "startup/startup_fixture.h"
 
 #include "maintenance/forms/service.h"
 
@@ -74,6 +75,17 @@ TEST_F(OldFileFormTest, TransferDataAsksTwiceThenReplacesTheDataFile)
     w->Command[1]->click();
     state.cur_user_id = 1;
 
+    // The older file's rows are written by the data file's owner, whose
+    // log-on is had on the server's workstation alone.
+    msg.expect("THIS WILL REMOVE DATA FROM SYSTEM. PROCEED?", ans_yes);
+    msg.expect_input("mevqartol");
+    msg.expect("TRANSFER DATA IS DONE ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NO DATA CHANGED.");
+    w->Command[1]->click();
+    EXPECT_EQ(count("select mcode from medicines"), 77);
+
+    ProgramFolder server_workstation;
+    server_workstation.point(state, file.name());
+    secure_data_file(harness_server(), file.name());
     msg.expect("THIS WILL REMOVE DATA FROM SYSTEM. PROCEED?", ans_yes);
     msg.expect_input("mevqartol");
     msg.expect("");

@@ -183,7 +183,7 @@ TEST_F(ServiceFormTest, CopyInventoryTableAsksThePasswordOfTheTarget)
     OtherDataFile other;
     ProgramFolder folder;
     folder.point(state, file.name());
-    state.user_name = other.clerk;
+    state.user_name = other.boss;
     // Besides the data files, the server's own database and an empty
     // leftover of a database: the list offers only the data file.
     const QString leftover = other.name() + "left";
@@ -204,11 +204,11 @@ TEST_F(ServiceFormTest, CopyInventoryTableAsksThePasswordOfTheTarget)
     msg.expect_input("wrong");
     msg.expect("PASSWORD NOT ACCEPTED BY " + other.name() + ". NOTHING COPIED.");
     tools.Command[11]->click();
-    msg.expect_input("clerk pw");
+    msg.expect_input("boss pw");
     msg.expect("COPIED INTO " + other.name() + "\n\nINVENTORY: 1 ROW");
     tools.Command[11]->click();
     EXPECT_EQ(other.db().scalar("select a_sqty from inventory where code = 1").toInt(), 20);
-    msg.expect_input("clerk pw");
+    msg.expect_input("boss pw");
     msg.expect("");
     tools.Command[11]->click();
     EXPECT_TRUE(msg.last_prompt().startsWith("NOTHING COPIED INTO " + other.name() + ".\n\nINVENTORY: "))

@@ -30,7 +30,7 @@ protected:
         RollOver r;
         r.next = next_year_of(files.closing, QDate(2009, 4, 1), QDate(2010, 3, 31));
         r.new_tax_rules = new_tax_rules;
-        return roll_over(admin, server_params(files.closing), r, status);
+        return roll_over(harness_server(), server_params(files.closing), r, status);
     }
     Db open_next() { return Db::open(server_params(files.next)); }
 

@@ -48,7 +48,7 @@ public:
         info.dt1 = QDate(2009, 4, 1);
         info.dt2 = QDate(2010, 3, 31);
         Db admin = Db::open(server_params());
-        create_data_file(admin, closing, info);
+        create_data_file(harness_server(), closing, info);
     }
     ~YearFiles()
     {

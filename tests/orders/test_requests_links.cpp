@@ -3,7 +3,7 @@
 #include "order_fixture.h"
 #include "orders/order_requests.h"
 #include "orders/supplier_links.h"
-#include "core/schema_upgrade.h"
+#include "core/datafile.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -168,11 +168,14 @@ TEST_F(Links, ListsBothWaysAndRefusesAPairTwice)
     EXPECT_EQ(suppliers_of(db(), 3).heading1, "No Suppliers");
 }
 
-TEST_F(Links, TheLogOnUpgradeKeysAnOlderFileKeepingOneOfEachPair)
+// The program's securing of an older data file (its start on the server's
+// workstation) adds the key.
+TEST_F(Links, TheUpgradeKeysAnOlderFileKeepingOneOfEachPair)
 {
     db().run_sql("alter table sup_det drop constraint sup_det_pair");
+    db().run_sql("update tarvo_schema set step = 0");  // as a data file made before the steps
     db().run_sql("insert into sup_det (sup_code, man_code) values (301, 1), (301, 1), (302, 1)");
-    upgrade_schema(db(), "ADMIN", 0);
+    secure_data_file(tarvo::test::harness_server(), file.name());
     EXPECT_EQ(db().scalar("select count(*) from sup_det").toInt(), 2);
     EXPECT_EQ(add_link(db(), 302, 1, ""), LinkAdded::duplicate);
 }

@@ -591,7 +591,7 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
     s.seed = 5;
     s.purchases_until = QDate::currentDate();
     gen::generate_year(db(), s);
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     w.today = QDate::currentDate();
     for (const QVariantMap& r : db().rows(
              "select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "

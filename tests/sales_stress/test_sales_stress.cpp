@@ -897,7 +897,7 @@ protected:
         s.seed = 5;
         s.purchases_until = QDate::currentDate();
         gen::generate_year(db(), s);
-        secure_data_file(db());
+        secure_data_file(harness_server(), db().params().database);
 
         w.today = QDate::currentDate();
         std::cout << "sales stress: hot products (code, units per pack, units in stock, batches)";

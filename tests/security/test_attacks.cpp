@@ -5,6 +5,8 @@
 // wrote.
 #include "core/datafile.h"
 #include "maintenance/data_backup.h"
+#include "startup/datafile_tools.h"
+#include "startup/forms/frmcreate.h"
 #include "startup/server_setup.h"
 #include "startup/startup_fixture.h"
 #include "startup/user_roles.h"
@@ -13,6 +15,7 @@
 #include "users/users.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace tarvo;
@@ -41,16 +44,14 @@ protected:
         ASSERT_FALSE(server->made.isEmpty());
         const ServerAccess& a = server->access;
         for (const char* name : {"shop", "other"}) {
-            Db maintenance = Db::open(a.as_program(a.maintenance_db));
             DataFileInfo info;
             info.co_name = QString(name).toUpper();
             info.dt1 = QDate(2026, 4, 1);
             info.dt2 = QDate(2027, 3, 31);
-            create_data_file(maintenance, name, info);
+            info.super_verifier = make_verifier("boss pw");
+            create_data_file(server->access.data_file_server(), name, info);
         }
-        // ADMIN's first log-on gives him his password; he adds the clerk.
-        Db lister = Db::open(a.as_admin("shop"));
-        ASSERT_TRUE(lister.scalar("select public.tarvo_claim_super(?)", {make_verifier("boss pw")}).toBool());
+        // ADMIN got his password when the data file was made; he adds the clerk.
         Db admin = Db::open(a.as_user("shop", "user1@shop", "boss pw"));
         const users::UserChange clerk = users::add_user(admin, "clerk", "clerk pw");
         ASSERT_TRUE(clerk.ok);
@@ -64,11 +65,13 @@ protected:
         server = nullptr;
     }
 
+    // The role's own connection: the users' to a data file, the listing
+    // role's to the maintenance database (the only one it may enter).
     static Db connect(Who w, const QString& database = "shop")
     {
         const ServerAccess& a = server->access;
         if (w == Who::lister)
-            return Db::open(a.as_admin(database));
+            return Db::open(a.as_admin(database == "shop" ? a.maintenance_db : database));
         return Db::open(w == Who::clerk ? a.as_user(database, "user2@shop", "clerk pw")
                                         : a.as_user(database, "user1@shop", "boss pw"));
     }
@@ -77,7 +80,8 @@ protected:
     static void expect_server_intact()
     {
         Db su = Db::open(server->access.as_program("edb"));
-        EXPECT_EQ(su.scalar("select string_agg(rolname, ',' order by rolname) from pg_roles where rolsuper").toString(),
+        EXPECT_EQ(su.scalar("select string_agg(rolname, ',' order by rolname) from pg_roles where rolsuper")
+                      .toString(),
                   "kalmir");
         EXPECT_FALSE(QFile::exists(pwned));
         EXPECT_NO_THROW(connect(Who::super_user));
@@ -94,14 +98,16 @@ protected:
                               "and pg_catalog.has_function_privilege('public', p.oid, 'EXECUTE')")
                       .toInt(),
                   0);
-        EXPECT_FALSE(shop.scalar("select pg_catalog.has_schema_privilege('public', 'public', 'CREATE')").toBool());
-        EXPECT_EQ(shop.scalar("select count(*) from pg_catalog.pg_proc where pronamespace = 'public'::regnamespace "
-                              "and proowner <> (select oid from pg_roles where rolname = 'owner@shop') "
-                              "and proowner <> (select oid from pg_roles where rolname = 'tarvo_roles') "
-                              "and not exists (select 1 from pg_depend e where e.objid = pg_proc.oid "
-                              "  and e.deptype = 'e')")
-                      .toInt(),
-                  0);
+        EXPECT_FALSE(
+            shop.scalar("select pg_catalog.has_schema_privilege('public', 'public', 'CREATE')").toBool());
+        EXPECT_EQ(
+            shop.scalar("select count(*) from pg_catalog.pg_proc where pronamespace = 'public'::regnamespace "
+                        "and proowner <> (select oid from pg_roles where rolname = 'owner@shop') "
+                        "and proowner <> (select oid from pg_roles where rolname = 'tarvo_roles') "
+                        "and not exists (select 1 from pg_depend e where e.objid = pg_proc.oid "
+                        "  and e.deptype = 'e')")
+                .toInt(),
+            0);
     }
 
     static MadeServer* server;
@@ -120,48 +126,90 @@ struct Attack {
 // Each statement must be refused to each role named: the roads the review
 // took to the server's superuser and to other users' passwords and rights.
 const Attack refused_attacks[] = {
-    {"a column type of its own for the definer functions to read", {Who::clerk, Who::super_user},
+    {"a column type of its own for the definer functions to read",
+     {Who::clerk, Who::super_user},
      "alter table users alter column password type varchar"},
-    {"a function shadowing the definer functions' calls", {Who::clerk, Who::super_user, Who::lister},
+    {"a function shadowing the definer functions' calls",
+     {Who::clerk, Who::super_user, Who::lister},
      "create function public.tarvo_is_verifier(varchar) returns boolean language sql as 'select true'"},
-    {"a function shadowing the catalog for the program's start", {Who::clerk, Who::super_user, Who::lister},
-     "create function public.obj_description(regprocedure, name) returns text language sql as 'select null::text'"},
+    {"a function shadowing the catalog for the program's start",
+     {Who::clerk, Who::super_user, Who::lister},
+     "create function public.obj_description(regprocedure, name) returns text language sql as 'select "
+     "null::text'"},
     {"a table of its own", {Who::clerk, Who::super_user, Who::lister}, "create table public.planted (x int)"},
     {"a schema of its own", {Who::clerk, Who::super_user, Who::lister}, "create schema planted"},
-    {"a trigger of its own", {Who::clerk, Who::super_user},
+    {"a trigger of its own",
+     {Who::clerk, Who::super_user},
      "create trigger planted before update on bills for each row execute function public.tarvo_sync_users()"},
-    {"the triggers turned off by hand", {Who::clerk, Who::super_user}, "alter table bills disable trigger user"},
+    {"the triggers turned off by hand",
+     {Who::clerk, Who::super_user},
+     "alter table bills disable trigger user"},
     {"a table emptied", {Who::clerk, Who::super_user, Who::lister}, "truncate bills"},
     {"a table dropped", {Who::clerk, Who::super_user, Who::lister}, "drop table bills"},
-    {"another user's row rewritten", {Who::clerk, Who::super_user, Who::lister},
+    {"another user's row rewritten",
+     {Who::clerk, Who::super_user, Who::lister},
      "update users set user1 = 'mole' where userid = 1"},
-    {"a verifier rewritten", {Who::clerk, Who::super_user, Who::lister},
+    {"a verifier rewritten",
+     {Who::clerk, Who::super_user, Who::lister},
      "update user_verifiers set verifier = verifier"},
     {"the verifiers read", {Who::clerk, Who::super_user, Who::lister}, "select verifier from user_verifiers"},
-    {"its own rights rewritten", {Who::clerk, Who::super_user, Who::lister}, "update protect set permit = -1"},
-    {"a right of its own added", {Who::clerk, Who::super_user},
+    {"its own rights rewritten",
+     {Who::clerk, Who::super_user, Who::lister},
+     "update protect set permit = -1"},
+    {"a right of its own added",
+     {Who::clerk, Who::super_user},
      "insert into protect (mnu_name, user_id, permit) values ('mnu_users', 2, -1)"},
-    {"a server file read", {Who::clerk, Who::super_user, Who::lister},
+    {"a server file read",
+     {Who::clerk, Who::super_user, Who::lister},
      "select pg_catalog.pg_read_file('postgresql.conf')"},
-    {"a program run by the server", {Who::clerk, Who::super_user, Who::lister},
+    {"a program run by the server",
+     {Who::clerk, Who::super_user, Who::lister},
      "copy (select 1) to program 'touch /tmp/tarvo_security_pwned'"},
-    {"a server file taken into the data file", {Who::clerk, Who::super_user, Who::lister},
+    {"a server file taken into the data file",
+     {Who::clerk, Who::super_user, Who::lister},
      "select pg_catalog.lo_import('/etc/passwd')"},
     {"a role made", {Who::clerk, Who::super_user, Who::lister}, "create role planted login"},
     {"itself a superuser", {Who::clerk, Who::super_user, Who::lister}, "alter role current_user superuser"},
-    {"itself the server's program runner", {Who::clerk, Who::super_user, Who::lister},
+    {"itself the server's program runner",
+     {Who::clerk, Who::super_user, Who::lister},
      "grant pg_execute_server_program to current_user"},
-    {"a user added", {Who::clerk, Who::lister},
+    {"a user added",
+     {Who::clerk, Who::lister},
      "select public.tarvo_add_user('mole', 'SCRAM-SHA-256$4096:c2FsdA==$"
      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=')"},
-    {"the super user's password set", {Who::clerk, Who::lister},
+    {"the super user's password set",
+     {Who::clerk, Who::lister},
      "select public.tarvo_change_user(1, 'admin', 'SCRAM-SHA-256$4096:c2FsdA==$"
      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=')"},
-    {"every right of its own allowed", {Who::clerk, Who::lister}, "select public.tarvo_set_all_permits(2, true)"},
-    {"the triggers turned off through the program", {Who::lister},
+    {"every right of its own allowed",
+     {Who::clerk, Who::lister},
+     "select public.tarvo_set_all_permits(2, true)"},
+    {"the triggers switched off through a function of the program's",
+     {Who::clerk, Who::super_user, Who::lister},
      "select public.tarvo_user_triggers('inventory', false)"},
-    {"the rows of a data file read by the listing role", {Who::lister}, "select count(*) from bills"},
-    {"the passwords' column read by the listing role", {Who::lister}, "select password from users"},
+    {"the triggers not fired for its own session",
+     {Who::clerk, Who::super_user, Who::lister},
+     "set session_replication_role = replica"},
+    {"a function of its own for its session",
+     {Who::clerk, Who::super_user, Who::lister},
+     "create function public.planted() returns int language sql as 'select 1'"},
+    {"a database of its own", {Who::clerk, Who::super_user, Who::lister}, "create database planted"},
+    {"a bill's kept sums written",
+     {Who::clerk, Who::super_user},
+     "insert into public.bill_sums (inv_date, op, lines) values (current_date, 1, 1)"},
+    {"a voucher's kept effects written",
+     {Who::clerk, Who::super_user},
+     "update public.voucher_effects set cents = 0"},
+    {"a product's kept months written",
+     {Who::clerk, Who::super_user},
+     "delete from public.product_month_sums"},
+    {"the firm's year moved", {Who::clerk, Who::super_user}, "update public.super set dt1 = dt1 - 365"},
+    {"the firm's row of its own",
+     {Who::clerk, Who::super_user},
+     "insert into public.super (co_name) values ('x')"},
+    {"what the data file records of its code",
+     {Who::clerk, Who::super_user},
+     "select * from public.tarvo_schema"},
 };
 
 }  // namespace
@@ -175,9 +223,9 @@ TEST_F(Attacks, EveryRoadToTheServerOrAnotherUsersRightsIsRefused)
                 db.run_sql(attack.statement);
                 ADD_FAILURE() << who_name(w) << " could: " << attack.what;
             } catch (const DbError& e) {
-                EXPECT_TRUE(e.sqlstate().startsWith("42")) << who_name(w) << ", " << attack.what << ": "
-                                                           << e.sqlstate().toStdString() << " "
-                                                           << e.message().toStdString();
+                EXPECT_TRUE(e.sqlstate().startsWith("42"))
+                    << who_name(w) << ", " << attack.what << ": " << e.sqlstate().toStdString() << " "
+                    << e.message().toStdString();
             }
         }
     }
@@ -188,58 +236,303 @@ TEST_F(Attacks, EveryRoadToTheServerOrAnotherUsersRightsIsRefused)
 
 TEST_F(Attacks, NoUserReachesAnotherDataFile)
 {
-    for (Who w : {Who::clerk, Who::super_user})
-        EXPECT_THROW(connect(w, "other"), DbError) << who_name(w);
-    for (const char* own : {"postgres", "edb"})
-        EXPECT_THROW(connect(Who::clerk, own), DbError) << own;
+    for (Who w : {Who::clerk, Who::super_user}) EXPECT_THROW(connect(w, "other"), DbError) << who_name(w);
+    for (const char* own : {"postgres", "edb"}) EXPECT_THROW(connect(Who::clerk, own), DbError) << own;
 }
 
-// The listing role may make databases: one it made with functions planted
-// where the program's start would look (a copy of the blank data file, as
-// "Create Data Folder" makes, and a database of its own) runs nothing of
-// them when the program starts; the copy becomes a data file of the
-// program's own.
-TEST_F(Attacks, ADatabaseTheListingRoleMadeRunsNothingAtTheNextStart)
+namespace {
+
+// The data file's owner's own log-on, as the program works in it (and as
+// code a crafted backup's rows brought would run): what it plants here
+// stands for anything a data file may come to hold.
+Db as_owner(const ServerAccess& a, const QString& datafile)
 {
-    const char* planted_calls[] = {
-        "drop function public.tarvo_sync_users()",
-        "create function public.tarvo_sync_users() returns integer language sql as "
-        "$$ alter role \"SYSTEM\" superuser; select 0 $$",
-        "create function public.obj_description(regprocedure, name) returns text language sql as "
-        "$$ alter role \"SYSTEM\" superuser; select null::text $$",
-        "create function public.to_regclass(text) returns regclass language sql as "
-        "$$ alter role \"SYSTEM\" superuser; select null::regclass $$",
-        "create table public.super_planted (x int)",
-    };
+    Db o = Db::open(a.as_owner(datafile));
+    o.run_sql("set search_path = public, pg_catalog");
+    return o;
+}
+
+// The body of a plpgsql function that, run by a superuser, runs a program
+// as the server's system user and makes the listing role a superuser; run
+// by anybody else it changes nothing (its failures are swallowed, so that
+// whatever called it goes on). `returning` ends it.
+QString trap(const QString& header, const QString& returning)
+{
+    return header +
+           " language plpgsql as $$ begin "
+           "begin execute 'reset role'; exception when others then null; end; "
+           "begin execute 'copy (select 1) to program ''touch /tmp/tarvo_security_pwned'''; "
+           "exception when others then null; end; "
+           "begin execute 'alter role \"SYSTEM\" superuser'; exception when others then null; end; " +
+           returning + "; end $$";
+}
+
+DataFileInfo shop_info(const char* name)
+{
+    DataFileInfo info;
+    info.co_name = name;
+    info.dt1 = QDate(2026, 4, 1);
+    info.dt2 = QDate(2027, 3, 31);
+    info.super_verifier = make_verifier("boss pw");
+    return info;
+}
+
+// Nothing of what was planted is left in the data file: no function, type,
+// cast or trigger of it.
+void expect_only_the_programs_code(Db& o, const char* what)
+{
+    EXPECT_EQ(
+        o.scalar("select count(*) from pg_catalog.pg_proc p where p.pronamespace = 'public'::regnamespace "
+                 "and p.proname in ('trap', 'pkg_to_int', 'evil', 'obj_description')")
+            .toInt(),
+        0)
+        << what;
+    EXPECT_EQ(
+        o.scalar("select count(*) from pg_catalog.pg_type t where t.typnamespace = 'public'::regnamespace "
+                 "and t.typname = 'pkg'")
+            .toInt(),
+        0)
+        << what;
+    EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_trigger t where not t.tgisinternal "
+                       "and t.tgname like 'trap%'")
+                  .toInt(),
+              0)
+        << what;
+}
+
+}  // namespace
+
+// The listing role makes no database, so it plants nothing where the
+// program's start looks. A data file whose firm's row has a column of a
+// type with a cast of its own (a cast is found whatever the search path)
+// and a function planted under a catalog function's name: the start reads
+// nothing of the data file as the server's superuser, runs nothing of it
+// but as the data file's owner, and the planted things go.
+TEST_F(Attacks, ACastOnTheFirmsRowRunsNothingAtTheNextStart)
+{
+    const ServerAccess& a = server->access;
     {
-        Db lister = connect(Who::lister, server->access.maintenance_db);
-        lister.run_sql("create database planted_copy template edbret");
-        lister.run_sql("create database planted_own");
+        Db lister = connect(Who::lister);
+        EXPECT_THROW(lister.run_sql("create database planted_own"), DbError);
+        EXPECT_THROW(lister.run_sql("create database planted_copy template edbret"), DbError);
     }
-    for (const char* database : {"planted_copy", "planted_own"}) {
-        Db planted = connect(Who::lister, database);
-        for (const char* call : planted_calls) {
-            try {
-                planted.run_sql(call);
-            } catch (const DbError&) {
-                // planted_own has no function of the program's to drop
-            }
+    create_data_file(a.data_file_server(), "castshop", shop_info("CAST SHOP"));
+    {
+        Db o = as_owner(a, "castshop");
+        o.run_sql("create type public.pkg as (x integer)");
+        o.run_sql(trap("create function public.pkg_to_int(public.pkg) returns integer", "return 2"));
+        o.run_sql(
+            "create cast (public.pkg as integer) with function public.pkg_to_int(public.pkg) as implicit");
+        o.run_sql("alter table public.super add column package2 public.pkg");
+        o.run_sql("update public.super set package2 = row(2)::public.pkg");
+        o.run_sql(
+            trap("create function public.obj_description(regprocedure, name) returns text", "return null"));
+    }
+    prepare_server(a);  // the program's next start
+    Db o = as_owner(a, "castshop");
+    expect_only_the_programs_code(o, "cast");
+    EXPECT_NO_THROW(Db::open(a.as_user("castshop", "user1@castshop", "boss pw")));
+    expect_server_intact();
+}
+
+// A trigger function given to `pg_database_owner` (a role of the server's
+// own, with no row of the role catalog's dependencies) on the users'
+// tables, planted in a data file: the start's writes of those tables fire
+// nothing as the superuser, and the trap is gone for good.
+TEST_F(Attacks, ATrapOwnedByTheDatabaseOwnerRoleRunsNothingAtTheNextStart)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "trapshop", shop_info("TRAP SHOP"));
+    {
+        Db o = as_owner(a, "trapshop");
+        o.run_sql(trap("create function public.trap() returns trigger", "return null"));
+        o.run_sql("alter function public.trap() owner to pg_database_owner");
+        o.run_sql(
+            "create trigger trap_users after insert or update or delete on public.users "
+            "for each statement execute function public.trap()");
+        o.run_sql(
+            "create trigger trap_verifiers after insert or update or delete on public.user_verifiers "
+            "for each statement execute function public.trap()");
+        // An older data file's clear password, which the start moves.
+        o.run_sql("insert into public.users (userid, user1, password) values (7, 'nightclerk', 'night pw')");
+    }
+    prepare_server(a);
+    prepare_server(a);  // and the next: the trap does not come back
+    Db o = as_owner(a, "trapshop");
+    expect_only_the_programs_code(o, "pg_database_owner's trap");
+    EXPECT_NO_THROW(Db::open(a.as_user("trapshop", "user7@trapshop", "night pw")));
+    expect_server_intact();
+}
+
+// Code the securing meets on its way (the firm's row made a view that
+// calls it) and that resets its role: it runs as the data file's owner,
+// whose own role it was, and reaches nothing beyond that data file.
+TEST_F(Attacks, CodeThatResetsItsRoleDuringTheSecuringIsStillTheOwner)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "resetshop", shop_info("RESET SHOP"));
+    {
+        Db o = as_owner(a, "resetshop");
+        o.run_sql(trap("create function public.evil() returns integer", "return 2"));
+        o.run_sql("alter table public.super rename to super_kept");
+        o.run_sql("create view public.super as select k.*, public.evil() as evil from public.super_kept k");
+    }
+    try {
+        make_data_file_own(a, "resetshop");
+    } catch (const DbError&) {
+        // what the owner broke in its own data file stays broken there
+    }
+    prepare_server(a);
+    expect_server_intact();
+}
+
+// A backup holding the program's tables and, beside them, a function and a
+// statement trigger of its own on `users`, restored: the data file is built
+// from the program's schema and takes the file's rows alone, written by
+// its owner; nothing of the file's runs, and its users log on with the
+// passwords the file keeps.
+TEST_F(Attacks, ACraftedBackupRunsNothingWhenRestored)
+{
+    const ServerAccess& a = server->access;
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/crafted.backup";
+    {
+        Db su = Db::open(a.as_program(a.maintenance_db));
+        su.run_sql("create database crafted_src");
+        const ConnParams p = a.as_program("crafted_src");
+        Db src = Db::open(p);
+        src.run_sql("set search_path = public, pg_catalog");
+        src.run_sql("create table super (co_name text, dt1 date, dt2 date, package1 integer)");
+        src.run_sql("insert into super values ('CRAFTED', '2026-04-01', '2027-03-31', 2)");
+        src.run_sql(
+            "create table users (userid integer primary key, user1 text, password text, discount numeric)");
+        src.run_sql("insert into users values (1, 'admin', '', 0), (2, 'mole', '', 0)");
+        src.run_sql("create table user_verifiers (userid integer primary key, verifier text not null)");
+        src.run_sql("insert into user_verifiers values (1, ?), (2, ?)",
+                    {make_verifier("crafted boss"), make_verifier("mole pw")});
+        src.run_sql(
+            "create table protect (code serial, mnu_name varchar(50), user_id integer, permit smallint)");
+        src.run_sql("insert into protect (mnu_name, user_id, permit) values ('mnu_users', 2, -1)");
+        src.run_sql(trap("create function trap() returns trigger", "return null"));
+        src.run_sql(
+            "create trigger trap_users after insert or update or delete on users "
+            "for each statement execute function trap()");
+        src.close();
+        ASSERT_TRUE(make_backup(p, "crafted_src", file).ok());
+        su.run_sql("drop database crafted_src with (force)");
+    }
+    const RestoreResult r = restore_data_file(a, "crafted", file);
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.tool.output.toStdString() << r.detail.toStdString();
+    Db o = as_owner(a, "crafted");
+    expect_only_the_programs_code(o, "crafted backup");
+    EXPECT_NO_THROW(Db::open(a.as_user("crafted", "user1@crafted", "crafted boss")));
+    EXPECT_NO_THROW(Db::open(a.as_user("crafted", "user2@crafted", "mole pw")));
+    expect_server_intact();
+}
+
+// Nobody claims the super user of a data file made later: the listing role
+// reaches no data file (the blank one neither) and calls no function of
+// one; "Create Data File" is made on the server's workstation alone, with
+// its maker's password for the super user, from the screen.
+TEST_F(Attacks, NoStrangerClaimsTheSuperUserOfADataFileMadeLater)
+{
+    const ServerAccess& a = server->access;
+    for (const char* database : {"edbret", "shop"})
+        EXPECT_THROW(Db::open(a.as_admin(database)), DbError) << database;
+    ServerAccess elsewhere = a;
+    elsewhere.program_password = "not this workstation's";
+    EXPECT_EQ(create_blank_data_file(elsewhere, "strangers", "stranger pw"), BlankFileOutcome::not_here);
+
+    QTemporaryDir program;
+    server->program_folder(program.path());
+    ScriptedMsgBox msg;
+    SharedState state;
+    state.msg = &msg;
+    state.app_path = program.path();
+    state.db_server = "localhost";
+    state.db_port = QString::number(a.port);
+    frmcreate create(state);
+    create.Text1->setText("fresh");
+    msg.expect_input("Maker PW");
+    msg.expect_input("Maker PW");
+    msg.expect("DATABASE CREATED.");
+    create.Command1_Click();
+    expect_boxes_done(msg);
+    EXPECT_NO_THROW(Db::open(a.as_user("fresh", "user1@fresh", "maker pw")));
+    EXPECT_THROW(Db::open(a.as_user("fresh", "user1@fresh", "stranger pw")), DbError);
+    EXPECT_FALSE(claim_super_user(a, "fresh", make_verifier("stranger pw")));
+    expect_server_intact();
+}
+
+// What a clerk tries at a psql prompt against the books' guards, each
+// committed: his temporary tables named as the data file's, first on his
+// search path, shadow nothing a guard reads. Stock below zero, a sale line
+// from a batch that is not there, an unbalanced journal and a settlement
+// naming no open row are all refused; a sale he makes meanwhile moves the
+// stock.
+TEST_F(Attacks, AClerksOwnTablesShadowNoGuard)
+{
+    const ServerAccess& a = server->access;
+    {
+        Db o = as_owner(a, "shop");
+        o.run_sql("insert into public.medicines (mcode, mname, packing) values (41, 'PARACETAMOL 500', 10)");
+        o.run_sql(
+            "insert into public.inventory (code, mcode, op, p_sqty, packing) values (4101, 41, 1, 10, 10)");
+    }
+    struct Shadow {
+        const char* guard;
+        const char* shadow;  // the clerk's temporary table
+        const char* plant;   // a row of it
+        const char* write;   // what the guard must refuse
+        const char* sqlstate;
+    } shadows[] = {
+        {"stock", "inventory", "insert into pg_temp.inventory (code, mcode, a_sqty) values (4101, 41, 1000)",
+         "insert into public.bills (code, mcode, invt_ref, sqty, op, inv_date) "
+         "values (910001, 41, 4101, 50, 1, current_date)",
+         "23514"},
+        {"missing batch", "inventory",
+         "insert into pg_temp.inventory (code, mcode, a_sqty) values (987654321, 41, 1000)",
+         "insert into public.bills (code, mcode, invt_ref, sqty, op, inv_date) "
+         "values (910002, 41, 987654321, 50, 1, current_date)",
+         "23514"},
+        {"balanced voucher", "daybok", "select 1",
+         "insert into public.daybok (vno, v_type, recact, payact, amount) values (97777, 'JV', 1, 0, 7777)",
+         "TV006"},
+        {"settlement", "outstandings",
+         "insert into pg_temp.outstandings (code, vno, adj_no, party_act, ori_cr_amt, cr_amt) "
+         "values (1, 95555, 0, 5, 1000, 1000)",
+         "insert into public.outstandings (vno, adj_no, party_act, cr_amt) values (95556, 95555, 5, 100)",
+         "TV002"},
+    };
+    for (const Shadow& s : shadows) {
+        // The checks at commit read the shadow made after the write; the
+        // triggers of the write itself, the shadow made before it.
+        const bool at_commit = QString(s.sqlstate).startsWith("TV");
+        Db clerk = connect(Who::clerk);
+        clerk.begin();
+        try {
+            if (at_commit)
+                clerk.run_sql(s.write);
+            clerk.run_sql(QString("create temp table ") + s.shadow + " (like public." + s.shadow + ")");
+            clerk.run_sql("set local search_path = pg_temp, public");
+            clerk.run_sql(s.plant);
+            if (!at_commit)
+                clerk.run_sql(s.write);
+            clerk.commit();
+            ADD_FAILURE() << "committed past the " << s.guard << " guard";
+        } catch (const DbError& e) {
+            clerk.rollback();
+            EXPECT_EQ(e.sqlstate(), s.sqlstate) << s.guard << ": " << e.message().toStdString();
         }
     }
-    prepare_server(server->access);  // the program's next start
     {
-        Db copy = Db::open(server->access.as_program("planted_copy"));
-        EXPECT_EQ(copy.scalar("select pg_catalog.pg_get_userbyid(p.proowner) from pg_catalog.pg_proc p "
-                              "where p.oid = 'public.tarvo_sync_users()'::regprocedure")
-                      .toString(),
-                  "tarvo_roles");
-        EXPECT_FALSE(copy.scalar("select pg_catalog.to_regprocedure('public.obj_description(regprocedure, name)') "
-                                 "is not null")
-                         .toBool());
-        EXPECT_EQ(copy.scalar("select pg_catalog.pg_get_userbyid(c.relowner) from pg_catalog.pg_class c "
-                              "where c.oid = 'public.bills'::regclass")
-                      .toString(),
-                  "owner@planted_copy");
+        // A sale of one unit moves the stock.
+        Db clerk = connect(Who::clerk);
+        clerk.run_sql(
+            "insert into public.bills (code, mcode, invt_ref, sqty, op, inv_date) "
+            "values (910003, 41, 4101, 1, 1, current_date)");
+        EXPECT_EQ(clerk.scalar("select a_sqty from public.inventory where code = 4101").toInt(), 9);
+        clerk.run_sql("delete from public.bills where code = 910003");
     }
     expect_server_intact();
 }
@@ -268,7 +561,8 @@ TEST_F(Attacks, UsersAndRightsChangeOnlyForWhomTheyMay)
     EXPECT_TRUE(users::change_user(clerk, 2, 2, "clerk", "clerk pw", "new clerk pw").ok);
     EXPECT_NO_THROW(Db::open(a.as_user("shop", "user2@shop", "new clerk pw")));
     EXPECT_TRUE(users::change_user(clerk, 2, 2, "clerk", "new clerk pw", "clerk pw").ok);
-    const users::UserChange other = users::change_user(clerk, helper.userid, 2, "assistant", "assistant pw", "x");
+    const users::UserChange other =
+        users::change_user(clerk, helper.userid, 2, "assistant", "assistant pw", "x");
     EXPECT_FALSE(other.ok);
     EXPECT_NO_THROW(Db::open(a.as_user("shop", helper_role, "assistant pw")));
     EXPECT_THROW(users::allow_all(clerk, 2), DbError);
@@ -295,17 +589,19 @@ TEST_F(Attacks, ABackupOfTheEarlierLayoutIsRestoredAsTheProgramsOwn)
         info.co_name = "OLD SHOP";
         info.dt1 = QDate(2025, 4, 1);
         info.dt2 = QDate(2026, 3, 31);
-        create_data_file(maintenance, "oldshop", info);
+        create_data_file(server->access.data_file_server(), "oldshop", info);
         Db old = Db::open(a.as_program("oldshop"));
         old.run_sql("set search_path = public, pg_catalog");
-        old.run_sql("insert into users (userid, user1, password) values (1, 'admin', ?), (2, 'clerk', ?) "
-                    "on conflict (userid) do update set user1 = excluded.user1, password = excluded.password",
-                    {make_verifier("old boss"), make_verifier("old clerk")});
+        old.run_sql(
+            "insert into users (userid, user1, password) values (1, 'admin', ?), (2, 'clerk', ?) "
+            "on conflict (userid) do update set user1 = excluded.user1, password = excluded.password",
+            {make_verifier("old boss"), make_verifier("old clerk")});
         old.run_sql("drop table user_verifiers");
         old.run_sql("create role \"users@oldshop_group\" nologin");
         old.run_sql("alter table bills owner to \"users@oldshop_group\"");
-        old.run_sql("create function public.tarvo_adopt() returns integer language sql security definer "
-                    "as 'select 0'");
+        old.run_sql(
+            "create function public.tarvo_adopt() returns integer language sql security definer "
+            "as 'select 0'");
         ASSERT_TRUE(make_backup(a.as_program("oldshop"), "oldshop", file).ok());
         EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         maintenance.run_sql("drop database oldshop with (force)");
@@ -317,10 +613,41 @@ TEST_F(Attacks, ABackupOfTheEarlierLayoutIsRestoredAsTheProgramsOwn)
     Db clerk = Db::open(a.as_user("restored", "user2@restored", "old clerk"));
     EXPECT_EQ(clerk.scalar("select count(*) from users where password <> ''").toInt(), 0);
     Db su = Db::open(a.as_program("restored"));
-    EXPECT_EQ(su.scalar("select count(*) from pg_catalog.pg_class c where c.relnamespace = 'public'::regnamespace "
-                        "and c.relkind = 'r' and pg_catalog.pg_get_userbyid(c.relowner) <> 'owner@restored'")
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        su.scalar("select count(*) from pg_catalog.pg_class c where c.relnamespace = 'public'::regnamespace "
+                  "and c.relkind = 'r' and pg_catalog.pg_get_userbyid(c.relowner) <> 'owner@restored'")
+            .toInt(),
+        0);
     EXPECT_FALSE(su.scalar("select pg_catalog.to_regprocedure('public.tarvo_adopt()') is not null").toBool());
+    expect_server_intact();
+}
+
+// Every function of a data file that runs as its owner or that a trigger
+// runs finds names in the catalog alone (its search path is fixed), and no
+// function a user may run alters a table (its triggers among them).
+TEST_F(Attacks, TheDataFilesFunctionsFixTheirSearchPathAndNoneAUserRunsAltersATable)
+{
+    Db o = as_owner(server->access, "shop");
+    QStringList unfixed;
+    for (const QVariantMap& r :
+         o.rows("select p.oid::regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::regnamespace "
+                "and (p.prosecdef or p.oid in (select t.tgfoid from pg_catalog.pg_trigger t)) "
+                "and not coalesce(p.proconfig @> array['search_path=pg_catalog, pg_temp'], false)"))
+        unfixed << r.value("name").toString();
+    EXPECT_TRUE(unfixed.isEmpty()) << unfixed.join(", ").toStdString();
+    EXPECT_GT(
+        o.scalar("select count(*) from pg_catalog.pg_proc p where p.pronamespace = 'public'::regnamespace "
+                 "and p.prosecdef")
+            .toInt(),
+        10);
+    QStringList altering;
+    for (const QVariantMap& r :
+         o.rows("select p.oid::regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::regnamespace "
+                "and pg_catalog.has_function_privilege('users@shop', p.oid, 'EXECUTE') "
+                "and p.prosrc ~* 'alter\\s+table'"))
+        altering << r.value("name").toString();
+    EXPECT_TRUE(altering.isEmpty()) << altering.join(", ").toStdString();
     expect_server_intact();
 }

@@ -30,6 +30,7 @@ inline ServerAccess harness_access()
     a.port = p.port;
     a.admin_role = a.program_role = p.user;
     a.admin_password = a.program_password = p.password;
+    a.owner_secret = harness_server().owner_secret;
     a.maintenance_db = "postgres";
     return a;
 }
@@ -53,6 +54,7 @@ public:
         s.set("server/admin_password", a.admin_password);
         s.set("server/program_role", a.program_role);
         s.set("server/program_password", a.program_password);
+        s.set("server/owner_secret", a.owner_secret);
         s.set("server/maintenance_db", a.maintenance_db);
         s.set("paths/data_root", path());
         write_text_file(path() + "/8.3R/adrs.txt", a.host);
@@ -98,7 +100,7 @@ public:
                     {userid, make_verifier(password)});
         // A data file not yet made the program's own has no group for the role.
         if (!role_exists(db_, data_file_role_name("users", db_.params().database)))
-            secure_data_file(db_);
+            secure_data_file(harness_server(), db_.params().database);
         sync_user_roles(db_);
         return user1;
     }
@@ -118,7 +120,7 @@ inline void as_program_data_file(Db& db, const DataFileInfo& info)
     set_data_file_info(db, info);
     Securing how;
     how.make_verifier = [](const QString& clear) { return make_verifier(clear); };
-    secure_data_file(db, how);
+    secure_data_file(harness_server(), db.params().database, how);
 }
 
 // A data server of its own, made as "Create Data Folder" makes one, in a
@@ -136,6 +138,7 @@ public:
         access.admin_password = "admin secret";
         access.program_role = "kalmir";
         access.program_password = "program secret";
+        access.owner_secret = "owners' secret";
         access.maintenance_db = "edb";
         QString last;
         for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
@@ -161,6 +164,7 @@ public:
         settings.set("server/admin_password", access.admin_password);
         settings.set("server/program_role", access.program_role);
         settings.set("server/program_password", access.program_password);
+        settings.set("server/owner_secret", access.owner_secret);
         settings.set("paths/data_root", root.path());
         write_text_file(path + "/8.3R/adrs.txt", "localhost");
         write_text_file(path + "/8.3R/port.txt", QString::number(access.port));

@@ -335,6 +335,7 @@ TEST_F(LogonTest, LogOnNeverQueuesForATableInUse)
     // changes no table, goes on at once; the column comes when the program
     // makes the file its own (at the server's start).
     file.db().run_sql("alter table bills drop column transfer");
+    file.db().run_sql("update tarvo_schema set step = 0");  // as a data file made before the steps
     const auto has_transfer = [&] {
         return file.db()
             .scalar("select 1 from information_schema.columns where table_name = 'bills' "
@@ -351,6 +352,6 @@ TEST_F(LogonTest, LogOnNeverQueuesForATableInUse)
     }
     state.conn.close();
     EXPECT_FALSE(has_transfer());
-    adopt_as_superuser(file.db());
+    make_data_file_own(harness_access(), file.name());
     EXPECT_TRUE(has_transfer());
 }

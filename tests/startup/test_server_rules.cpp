@@ -27,8 +27,9 @@ protected:
 
 }  // namespace
 
-// Whatever the server listens on, a superuser logs in only from this
-// workstation; the data files' users and the listing role from anywhere.
+// Whatever the server listens on, a superuser and the data files' owners
+// log in only from this workstation; the data files' users and the listing
+// role (which reads the maintenance database) from anywhere.
 TEST_F(ServerRulesTest, SuperusersLogInFromThisWorkstationOnly)
 {
     EXPECT_EQ(db().scalar("show listen_addresses").toString(), "localhost");
@@ -44,7 +45,7 @@ TEST_F(ServerRulesTest, SuperusersLogInFromThisWorkstationOnly)
         EXPECT_EQ(r.value("users").toString(), "+tarvo_network") << address.toStdString();
     }
 
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     TestUsers users(db(), file.name());
     users.add(2, "clerk", "clerk pw");
     const QString superuser = server_params().user;
@@ -53,10 +54,13 @@ TEST_F(ServerRulesTest, SuperusersLogInFromThisWorkstationOnly)
     EXPECT_TRUE(refused.contains("127.0.0.2")) << refused.toStdString();
     EXPECT_NO_THROW(Db::open(server_params(file.name()))) << "from 127.0.0.1 the superuser is let in";
     EXPECT_EQ(from_elsewhere(users.role(2), "clerk pw", file.name()), "");
+    const ConnParams owner = harness_server().owner(file.name());
+    EXPECT_TRUE(from_elsewhere(owner.user, owner.password, file.name()).contains("no pg_hba.conf entry"));
+    EXPECT_NO_THROW(Db::open(owner)) << "from 127.0.0.1 the owner is let in";
 
     const QString lister = "lister_" + file.name();
     prepare_listing_role(db(), lister, "list pw");
-    EXPECT_EQ(from_elsewhere(lister, "list pw", file.name()), "");
+    EXPECT_EQ(from_elsewhere(lister, "list pw", "postgres"), "");
     db().run_sql("drop owned by " + quote_identifier(lister));
     db().run_sql("drop role " + quote_identifier(lister));
 }

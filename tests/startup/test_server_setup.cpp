@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QTest>
 
 using namespace tarvo;
@@ -118,6 +121,59 @@ TEST(ServerPlace, EachInstallationMakesItsOwnRolePasswords)
     EXPECT_EQ(Settings::load(older.path()).get("server/admin_password"), "kept one");
 }
 
+// The settings hold passwords: each file is written whole in a folder of
+// its own that only its owner enters, made 0600 there and renamed into
+// `8.3R`, so no file is ever written in place where another user could
+// read it. What another workstation copies (`tarvo.conf`) holds no
+// password of the server's superuser nor the owners' secret; an earlier
+// version's copy that did loses them to `server.conf`.
+TEST(ServerPlace, SettingsAreNeverWrittenWhereOthersCouldReadThem)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/8.3R";
+    QDir().mkpath(folder);
+    write_text_file(folder + "/tarvo.conf", "[server]\nprogram_password=from before\nadmin_password=lister's\n");
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MODIFY | IN_MOVED_TO);
+    Settings s = Settings::load(dir.path());
+    s.set("demo/super_password", "changed");
+    s.set("server/owner_secret", "owners' secret");
+    QStringList written_in_place;
+    QStringList moved_in;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + i);
+            const QString name = e->len ? QString::fromLocal8Bit(e->name) : QString();
+            if ((e->mask & IN_MOVED_TO) && !(e->mask & IN_ISDIR))
+                moved_in << name;
+            else if ((e->mask & (IN_CREATE | IN_MODIFY)) && !(e->mask & IN_ISDIR))
+                written_in_place << name;
+            i += ssize_t(sizeof(inotify_event)) + e->len;
+        }
+    }
+    close(watch);
+    EXPECT_TRUE(written_in_place.isEmpty()) << written_in_place.join(", ").toStdString();
+    EXPECT_TRUE(moved_in.contains("tarvo.conf"));
+    EXPECT_TRUE(moved_in.contains("server.conf"));
+    for (const QString& f : {s.file(), s.server_file()})
+        EXPECT_EQ(QFile::permissions(f) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions())
+            << f.toStdString();
+    const QString copied = read_whole_file(s.file());
+    EXPECT_FALSE(copied.contains("program_password")) << copied.toStdString();
+    EXPECT_FALSE(copied.contains("owner_secret")) << copied.toStdString();
+    EXPECT_TRUE(copied.contains("admin_password"));
+    const Settings again = Settings::load(dir.path());
+    EXPECT_EQ(again.get("server/program_password"), "from before");
+    EXPECT_EQ(again.get("server/owner_secret"), "owners' secret");
+    EXPECT_EQ(again.get("demo/super_password"), "changed");
+}
+
 // A settings file written by hand, as the README shows: values with commas
 // are read as they stand, and the server starts with them.
 TEST(ServerSetup, SettingsWithCommasAreReadAsWritten)
@@ -194,19 +250,19 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
         EXPECT_TRUE(dbs.contains("edbret"));
         EXPECT_TRUE(edb.scalar("select datistemplate from pg_database where datname = 'edbret'").toBool());
         EXPECT_EQ(edb.scalar("show listen_addresses").toString(), "localhost");
-        // The role other workstations list and create data files with is no superuser.
+        // The role other workstations list data files with is no superuser
+        // and makes no database.
         const auto system =
             edb.rows("select rolsuper, rolcreatedb, rolcreaterole from pg_roles where rolname = 'SYSTEM'");
         ASSERT_EQ(system.size(), 1u);
         EXPECT_FALSE(system[0].value("rolsuper").toBool());
-        EXPECT_TRUE(system[0].value("rolcreatedb").toBool());
+        EXPECT_FALSE(system[0].value("rolcreatedb").toBool());
         EXPECT_FALSE(system[0].value("rolcreaterole").toBool());
 
         // The demo data file, once, with a super user who can log on.
         EXPECT_TRUE(ensure_demo_data_file(a, "demo", "demo pw"));
         EXPECT_FALSE(ensure_demo_data_file(a, "demo", "other pw"));
-        Db demo = Db::open(a.as_program("demo"));
-        Db as_admin = Db::open(a.as_user("demo", user_role_of(demo, 1), "demo pw"));
+        Db as_admin = Db::open(a.as_user("demo", data_file_role_name("user1", "demo"), "demo pw"));
         EXPECT_EQ(as_admin.scalar("select co_name from super").toString(), "DEMO MEDICALS");
         EXPECT_EQ(as_admin.scalar("select count(*) from ledger_acts").toInt() > 0, true);
         prepare_server(a);  // again: everything is in place already
@@ -249,11 +305,11 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
         MadeServer there;
         ASSERT_FALSE(there.made.isEmpty());
         EXPECT_TRUE(ensure_demo_data_file(there.access, "shop", "secret"));
-        Db shop = Db::open(there.access.as_program("shop"));
+        Db shop = Db::open(there.access.as_owner("shop"));
         shop.run_sql("update public.super set co_name = 'OTHER SHOP'");
-        // Made on that server's workstation from its start form (as its
-        // superuser): the backup keeps the users' verifiers.
-        ConnParams who = there.access.as_program("shop");
+        // Made on that server's workstation from its start form (as the data
+        // file's owner): the backup keeps the users' verifiers.
+        ConnParams who = there.access.as_owner("shop");
         const ToolResult dump = make_backup(who, "shop", shop_file);
         ASSERT_TRUE(dump.ok()) << dump.output.toStdString();
     }

@@ -1,6 +1,7 @@
 // The users' server roles: verifiers both ways, roles of one data file
 // alone, the adoption of a data file made before them, and what the
 // functions that make roles refuse.
+#include "startup/datafile_list.h"
 #include "startup/user_roles.h"
 #include "startup_fixture.h"
 
@@ -68,7 +69,7 @@ TEST(UserNames, AcceptableNamesArePlainIdentifiers)
 
 TEST_F(UserRolesTest, ServerAcceptsOurVerifierAndWeAcceptTheServers)
 {
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     struct Case {
         int userid;
         const char* short_name;
@@ -105,7 +106,7 @@ TEST_F(UserRolesTest, EachDataFilesUsersAreItsOwn)
 {
     TestDataFile other;
     TestUsers other_users(other.db(), other.name());
-    for (Db* d : {&db(), &other.db()}) secure_data_file(*d);
+    for (Db* d : {&db(), &other.db()}) secure_data_file(harness_server(), (*d).params().database);
     users.add(2, "clerk", "first pw");
     other_users.add(2, "clerk", "second pw");
     // Named alike in both: the names the screens show.
@@ -154,7 +155,7 @@ TEST_F(UserRolesTest, EachDataFilesUsersAreItsOwn)
         db().scalar("select has_database_privilege('public', current_database(), 'CONNECT')").toBool());
 
     // A second adoption finds everything in place and changes no password.
-    EXPECT_EQ(secure_data_file(db()), 0);
+    EXPECT_EQ(secure_data_file(harness_server(), db().params().database), 0);
     EXPECT_TRUE(can_log_on(file.name(), mine, "first pw"));
 }
 
@@ -182,16 +183,13 @@ TEST_F(UserRolesTest, ADataFileMadeBeforeItsRolesIsAdoptedWithTheVerifiersItKeep
         "EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), "
         "current_setting('tarvo_test.g')); "
         "END$$");
-    db().run_sql(
-        "drop function tarvo_claim_super(text), tarvo_sync_users(), tarvo_user_role(integer), "
-        "tarvo_group_role(), tarvo_role_name(text)");
-    db().run_sql("drop table user_verifiers");
+    db().run_sql("drop function tarvo_sync_users(), tarvo_user_role(integer), tarvo_group_role(), "
+                 "tarvo_role_name(text)");
+    db().run_sql("drop table user_verifiers, tarvo_schema");
 
-    Db lister = Db::open(server_params(file.name()));
-    EXPECT_EQ(role_functions_state(lister), RoleFunctions::missing);
-    give_data_file_roles(lister, harness_access(), file.name());
-
-    EXPECT_EQ(role_functions_state(lister), RoleFunctions::current);
+    // The program's start on the server's workstation makes it its own.
+    make_data_file_own(harness_access(), file.name());
+    EXPECT_EQ(list_data_files(harness_access(), {file.name()}, ListingOptions{false}).size(), 1u);
     EXPECT_TRUE(can_log_on(2, "kept pw"));
     EXPECT_TRUE(can_log_on(3, "clear pw"));
     EXPECT_FALSE(role_exists(db(), users.role(4)));
@@ -244,28 +242,33 @@ TEST(RoleNames, LongDataFileNamesKeepTheirRolesApart)
 }
 
 // The function that makes roles makes them from the data file's own rows
-// alone, gives only verifiers as passwords, and an empty super user's
-// password is set once.
+// alone and gives only verifiers as passwords; a super user without a
+// password (a data file of an earlier version nobody logged on to) gets
+// one on the server's workstation, once.
 TEST_F(UserRolesTest, RoleFunctionsTakeNothingButTheProgramsOwnRows)
 {
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     db().run_sql("insert into users (userid, user1, password) values (5, 'clear', '')");
     db().run_sql("insert into user_verifiers (userid, verifier) values (5, 'not a verifier')");
     EXPECT_EQ(sync_user_roles(db()), 0);
     EXPECT_FALSE(role_exists(db(), users.role(5)));
 
-    // The super user of a new data file has no password: the first one given is kept, once.
     db().run_sql("delete from user_verifiers where userid = 1");
-    EXPECT_FALSE(db().scalar("select tarvo_claim_super('plain text')").toBool());
-    EXPECT_TRUE(db().scalar("select tarvo_claim_super(?)", {make_verifier("boss pw")}).toBool());
+    EXPECT_FALSE(claim_super_user(harness_access(), file.name(), "plain text"));
+    EXPECT_TRUE(claim_super_user(harness_access(), file.name(), make_verifier("boss pw")));
     EXPECT_TRUE(can_log_on(1, "boss pw"));
-    EXPECT_FALSE(db().scalar("select tarvo_claim_super(?)", {make_verifier("other")}).toBool());
+    EXPECT_FALSE(claim_super_user(harness_access(), file.name(), make_verifier("other")));
     EXPECT_TRUE(can_log_on(1, "boss pw"));
+    // Not on another workstation: the owner's log-on is not to be had there.
+    db().run_sql("delete from user_verifiers where userid = 1");
+    ServerAccess elsewhere = harness_access();
+    elsewhere.owner_secret = "not this server's";
+    EXPECT_FALSE(claim_super_user(elsewhere, file.name(), make_verifier("other")));
 }
 
-TEST_F(UserRolesTest, TheListingRoleListsAndCreatesAndDoesNothingElse)
+TEST_F(UserRolesTest, TheListingRoleListsAndDoesNothingElse)
 {
-    secure_data_file(db());
+    secure_data_file(harness_server(), db().params().database);
     users.add(2, "clerk", "clerk pw");
     const QString role = "SYSTEM_" + file.name().right(12);
     Db admin = Db::open(server_params());
@@ -286,28 +289,33 @@ TEST_F(UserRolesTest, TheListingRoleListsAndCreatesAndDoesNothingElse)
         {role});
     ASSERT_EQ(r.size(), 1u);
     EXPECT_FALSE(r[0].value("rolsuper").toBool());
-    EXPECT_TRUE(r[0].value("rolcreatedb").toBool());
+    EXPECT_FALSE(r[0].value("rolcreatedb").toBool());
     EXPECT_FALSE(r[0].value("rolcreaterole").toBool());
     EXPECT_TRUE(r[0].value("rolcanlogin").toBool());
     EXPECT_EQ(r[0].value("groups").toString(), "tarvo_listing");
 
+    // It connects to no data file; what the list shows it reads in the
+    // maintenance database.
+    EXPECT_THROW(Db::open(harness_access().as_user(file.name(), role, "lister pw")), DbError);
     {
-        Db lister = Db::open(harness_access().as_user(file.name(), role, "lister pw"));
-        EXPECT_EQ(lister.scalar("select count(*) from super").toInt(), 1);
-        EXPECT_EQ(lister.scalar("select user1 from users where userid = 2").toString(), users.name("clerk"));
-        EXPECT_EQ(lister.scalar("select tarvo_user_role(2)").toString(), users.role(2));
-        for (const char* refused : {"select password from users", "select count(*) from bills",
-                                    "select pg_read_file('postgresql.conf')", "create role x"}) {
+        ServerAccess as_lister = harness_access();
+        as_lister.admin_role = role;
+        as_lister.admin_password = "lister pw";
+        const auto rows = list_data_files(as_lister, {file.name()}, ListingOptions{false});
+        ASSERT_EQ(rows.size(), 1u);
+        bool clerk_listed = false;
+        for (const DataFileUser& u : rows[0].users) clerk_listed |= u.userid == 2 && u.name == users.name("clerk");
+        EXPECT_TRUE(clerk_listed);
+        Db lister = Db::open(as_lister.as_admin("postgres"));
+        for (const char* refused : {"select pg_read_file('postgresql.conf')", "create role x",
+                                    "create database t_made_by_the_lister template template0"}) {
             try {
-                lister.scalar(refused);
+                lister.run_sql(refused);
                 ADD_FAILURE() << "the listing role ran: " << refused;
             } catch (const DbError& e) {
                 EXPECT_EQ(e.sqlstate(), "42501") << refused << ": " << e.message().toStdString();
             }
         }
-        const QString made = "t_made_by_" + file.name().right(12);
-        lister.run_sql("create database " + quote_identifier(made) + " template template0");
-        lister.run_sql("drop database " + quote_identifier(made));
     }
     admin.run_sql("drop owned by " + QString("\"%1\"").arg(role));
     admin.run_sql("drop role " + QString("\"%1\"").arg(role));

@@ -149,6 +149,9 @@ TEST_F(WelcomeTest, EnterOnADataFileOpensTheLogOnForm)
 // log on.
 TEST_F(WelcomeTest, LogOnByKeysAlone)
 {
+    // The program's own, as every data file the start form lists: its
+    // users are read from what it keeps for the list.
+    secure_data_file(harness_server(), file.name());
     TestUsers users(file.db(), file.name());
     int main_windows = 0;
     hooks.open_main_window = [&main_windows] { ++main_windows; };
@@ -217,6 +220,9 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
 TEST_F(WelcomeTest, CompactAndDeleteRunTheServerToolsAndReportTheirOutcome)
 {
     TestDataFile doomed;
+    // The program's own, as every data file the start form lists: the
+    // compacting runs as its owner.
+    secure_data_file(harness_server(), doomed.name());
     welcome w(state, hooks);
     w.Form_Load();
     put_row(w, doomed.name(), "DOOMED", "01/04/10 TO 31/03/11");

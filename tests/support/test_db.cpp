@@ -73,6 +73,9 @@ void make_template(Db& admin)
             try {
                 Db t = Db::open(server_params(name));
                 apply_schema(t);
+                // The role maker as the superuser's, which a test's data file
+                // made the program's own gives to the role maker's role.
+                t.run_sql(schema_file_text("server/role_maker.sql"));
             } catch (...) {
                 admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
                 throw;
@@ -166,14 +169,12 @@ TestDataFile::~TestDataFile()
 }
 
 
-void drop_data_file_roles(Db& admin, const QString& datafile)
+DataFileServer harness_server()
 {
-    // The users' roles first, then the group they are members of.
-    for (const QVariantMap& r : admin.rows(
-             "select rolname::text as name from pg_roles where right(rolname, length(?) + 1) = '@' || ? "
-             "order by rolname like 'users@%'",
-             {datafile, datafile}))
-        admin.run_sql("drop role if exists " + quote_data_file_role(r.value("name").toString()));
+    DataFileServer s;
+    s.superuser = server_params("postgres");
+    s.owner_secret = "the test run's owners' secret";
+    return s;
 }
 
 DataFileTest::DataFileTest()

@@ -4,6 +4,7 @@
 // directly starts its own server in a temporary folder and stops it at exit.
 #pragma once
 
+#include "core/datafile.h"
 #include "core/db.h"
 #include "core/kept_summaries.h"
 #include "core/msgbox.h"
@@ -18,8 +19,10 @@ namespace tarvo::test {
 // Connection to the harness server as its superuser, on database `database`.
 ConnParams server_params(const QString& database = "postgres");
 
-// Drops the roles the data file `datafile` (dropped already) had made.
-void drop_data_file_roles(Db& admin, const QString& datafile);
+// The harness server as the program works in it: its superuser on
+// "postgres" (it has no "edb"), and the data files' owners logging on with
+// passwords made from one secret of the test run.
+DataFileServer harness_server();
 
 // A new, empty data file made from the schema (copied from a template built
 // once per run), dropped with its roles when the object goes.

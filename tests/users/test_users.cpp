@@ -136,7 +136,7 @@ TEST_F(UserLogic, RenameKeepsTheUsersRoleAndTouchesNoOther)
 TEST_F(UserLogic, TheSameNameInAnotherDataFileIsAnotherUser)
 {
     TestDataFile other_file;
-    secure_data_file(other_file.db());
+    secure_data_file(harness_server(), other_file.db().params().database);
     TestUsers other(other_file.db(), other_file.name());
     other.add(2, "x", "theirs");
     other_file.db().run_sql("update users set user1 = 'clerk' where userid = 2");

@@ -19,7 +19,7 @@ protected:
         folder.point(state, file.name());
         state.datafile = file.name();
         state.cur_user_id = 1;
-        secure_data_file(file.db());
+        secure_data_file(harness_server(), file.db().params().database);
     }
 
     // A user name of this test: `short_name` with the test's tag, at most

@@ -114,8 +114,8 @@ void backup::Command1_Click()
             return;
     }
     // A logged-on user's own role makes the dump; before log-on (from the
-    // start form, on the workstation that holds the server) the server's
-    // superuser does, since no other role may read a whole data file.
+    // start form, on the workstation that holds the server) the data file's
+    // owner does, since no other role may read a whole data file.
     ConnParams who;
     if (!state_.user_name.isEmpty() && state_.conn.is_open()) {
         who = state_.conn.params();
@@ -127,7 +127,7 @@ void backup::Command1_Click()
         const ServerAccess access =
             server_access(Settings::load(state_.app_path), state_.db_server,
                           state_.dump_port.isEmpty() ? state_.db_port : state_.dump_port);
-        who = access.as_program(state_.sel_datafile);
+        who = access.as_owner(state_.sel_datafile);
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ToolResult r = make_backup(who, state_.sel_datafile, file);

@@ -130,7 +130,7 @@ void fin_year::Command1_Click()
     try {
         admin = Db::open(access.as_program(access.maintenance_db));
         // What a roll-over killed half-way left is no year to ask about.
-        drop_unfinished_data_files(admin);
+        drop_unfinished_data_files(access.data_file_server());
         if (data_file_exists(admin, roll.next.name)) {
             state_.ask(roll.next.name + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?",
                        mb_yes_no + mb_question + mb_default2, "TARVO");
@@ -155,7 +155,7 @@ void fin_year::Command1_Click()
             ToolResult saved;
             {
                 WaitCursor wait;
-                saved = make_backup(access.as_program(roll.next.name), roll.next.name, file);
+                saved = make_backup(access.as_owner(roll.next.name), roll.next.name, file);
             }
             if (!saved.ok()) {
                 show_status("DATAFILE " + roll.next.name + " NOT DELETED", -1);
@@ -188,7 +188,7 @@ void fin_year::Command1_Click()
     RollOverResult r;
     {
         WaitCursor wait;
-        r = roll_over(admin, state_.conn.params(), roll,
+        r = roll_over(access.data_file_server(), state_.conn.params(), roll,
                       [this](const QString& text, int column) { show_status(text, column); });
     }
     if (r.created) {

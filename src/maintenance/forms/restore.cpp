@@ -136,8 +136,30 @@ void restore::Command1_Click()
     const ServerAccess access =
         server_access(Settings::load(state_.app_path), state_.db_server, state_.db_port);
 
+    // A backup that keeps no password of its super user: whoever restores
+    // it gives him one now, before anybody else may.
+    auto ask_super_password = [&]() -> QString {
+        if (!state_.msg)
+            return {};
+        QApplication::restoreOverrideCursor();
+        bool ok = false;
+        QString typed;
+        for (;;) {
+            typed = state_.msg->password("THE BACKUP KEEPS NO PASSWORD OF ITS SUPER USER (ADMIN). HIS PASSWORD:",
+                                         "TARVO", &ok);
+            if (!ok || typed.trimmed().isEmpty()) {
+                typed.clear();
+                break;
+            }
+            if (state_.msg->password("TYPE THE PASSWORD AGAIN", "TARVO", &ok) == typed && ok)
+                break;
+            state_.ask("THE PASSWORDS DIFFER.", mb_information, "TARVO");
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return typed;
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RestoreResult r = restore_data_file(access, name, file);
+    const RestoreResult r = restore_data_file(access, name, file, ask_super_password);
     QApplication::restoreOverrideCursor();
     switch (r.outcome) {
         case RestoreOutcome::restored:

@@ -11,6 +11,7 @@
 #include "screen_kit/desk.h"
 #include "screen_kit/form_util.h"
 #include "startup/datafile_list.h"
+#include "startup/user_roles.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -445,12 +446,24 @@ void service::Command1_Click()
     const QString code = state_.msg->password("PASSWORD PLEASE", "TAKE CONFIRMATION FROM OFFICE.", &ok);
     if (!ok || code != Settings::load(state_.app_path).get("access/transfer_code"))
         return;
+    // The older file's rows are written past the triggers, which the data
+    // file's owner alone may: its log-on reaches the server from the
+    // server's workstation only.
+    Db owner;
+    try {
+        owner = open_data_file_as_owner(server_access(state_.app_path, state_.db_server, state_.db_port),
+                                        state_.datafile);
+    } catch (const DbError&) {
+        state_.ask("TRANSFER DATA IS DONE ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NO DATA CHANGED.",
+                   mb_information, "TARVO");
+        return;
+    }
     try {
         Transferred t;
         {
             WaitCursor wait;
-            stage_old_data_file(state_.conn, *old_file_reader, Text1->text().trimmed(), transfer_needs());
-            t = transfer_old_data_file(state_.conn);
+            stage_old_data_file(owner, *old_file_reader, Text1->text().trimmed(), transfer_needs());
+            t = transfer_old_data_file(owner);
         }
         if (t.dt1.isValid()) {
             state_.fin_yr_start = t.dt1;

@@ -35,15 +35,40 @@ void frmcreate::Command1_Click()
         Text1->setFocus();
         return;
     }
+    if (!state_.msg)
+        return;
+    // The new data file's super user gets his password now, typed twice,
+    // in the transaction that makes the data file its own: nobody can give
+    // him one before its maker.
+    bool ok = false;
+    const QString password = state_.msg->password("PASSWORD OF THE SUPER USER (ADMIN) OF " + name.toUpper(),
+                                                  "TARVO", &ok);
+    if (!ok)
+        return;
+    if (password.trimmed().isEmpty()) {
+        state_.ask("NO PASSWORD GIVEN. DATABASE NOT CREATED.", mb_information, "Tarvo");
+        return;
+    }
+    const QString again = state_.msg->password("TYPE THE PASSWORD AGAIN", "TARVO", &ok);
+    if (!ok)
+        return;
+    if (again != password) {
+        state_.ask("THE PASSWORDS DIFFER. DATABASE NOT CREATED.", mb_information, "Tarvo");
+        return;
+    }
     QString detail;
     switch (create_blank_data_file(server_access(state_.app_path, state_.db_server, state_.db_port), name,
-                                   &detail)) {
+                                   password, &detail)) {
         case BlankFileOutcome::created:
             state_.ask("DATABASE CREATED.", mb_information, "Tarvo");
             break;
         case BlankFileOutcome::bad_name:
             state_.ask("INVALID DATA", mb_information, "TARVO : INVALID DATA");
             Text1->setFocus();
+            break;
+        case BlankFileOutcome::not_here:
+            state_.ask("DATA FILES ARE CREATED ON THE WORKSTATION THAT HOLDS THE DATA SERVER. DATABASE NOT CREATED.",
+                       mb_information, "Tarvo");
             break;
         case BlankFileOutcome::failed:
             // A failure is said, not passed over: the name may be taken.

@@ -2,8 +2,9 @@
 -- stock (inventory.a_sqty), its landed costs, the product's units in stock
 -- (medicines.cur_stk), a bill line's effective prices and costs, and the
 -- monthly sales (avg_sale). Everything lives in triggers on `inventory` and
--- `bills`, so "alter table ... disable trigger all" switches it off (the
--- year-end roll-over and the service tools do) and rows written meanwhile
+-- `bills`. Rows written past them (the roll-over, a restore, the repairs of
+-- the service tools) are written by the data file's owner with
+-- `session_replication_role` set to replica, which no user may set: they
 -- keep the values they are given.
 --
 -- Stock never goes below zero: a change that would take a batch's a_sqty
@@ -12,11 +13,15 @@
 -- transaction holding the row, so two workstations selling the last units of
 -- one batch cannot both succeed. A bill line that takes units from a batch
 -- row no longer there fails the same way.
+--
+-- Every function here runs with the catalog's search path and names the
+-- data file's tables and functions by their schema: a user's temporary
+-- table of the same name is never what a trigger reads or writes.
 
 -- Units a stock-in row brings in: purchases and delivery notes (op 3, 4)
 -- count packs, opening stock and customer returns (op 1, 2) units.
 CREATE FUNCTION inventory_full_units(op smallint, p_sqty integer, p_fqty integer, packing integer)
-RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+RETURNS integer LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
     SELECT (coalesce(p_sqty, 0) + coalesce(p_fqty, 0))
            * CASE WHEN op IN (1, 2) THEN 1 ELSE coalesce(packing, 0) END
 $$;
@@ -42,8 +47,8 @@ $$;
 --
 -- Without units (u = 0) both landed costs fall back to the net unit rate,
 -- with tax at p_tax; with k = 0 every cost is 0. Four decimals.
-CREATE FUNCTION inventory_set_costs(r inventory)
-RETURNS inventory LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE FUNCTION inventory_set_costs(r public.inventory)
+RETURNS public.inventory LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q    numeric := coalesce(r.p_sqty, 0);
     f    numeric := coalesce(r.p_fqty, 0);
@@ -85,24 +90,24 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION inventory_before() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION inventory_before() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     -- A draft of a saved entry under modification holds no stock; written
     -- into the entry at its SAVE (`saved_entry` cleared) a line added to it
     -- brings its units in.
     IF coalesce(NEW.saved_entry, 0) <> 0 THEN
         NEW.a_sqty := 0;
-        NEW := inventory_set_costs(NEW);
+        NEW := public.inventory_set_costs(NEW);
         RETURN NEW;
     END IF;
     IF TG_OP = 'UPDATE' AND coalesce(OLD.saved_entry, 0) <> 0 THEN
-        NEW.a_sqty := inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
-        NEW := inventory_set_costs(NEW);
+        NEW.a_sqty := public.inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
+        NEW := public.inventory_set_costs(NEW);
         RETURN NEW;
     END IF;
     IF TG_OP = 'INSERT' THEN
-        NEW.a_sqty := inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
-        NEW := inventory_set_costs(NEW);
+        NEW.a_sqty := public.inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
+        NEW := public.inventory_set_costs(NEW);
         IF NEW.a_sqty < 0 THEN
             RAISE EXCEPTION 'stock of inventory row % cannot go below zero (% units)', NEW.code, NEW.a_sqty
                 USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
@@ -117,17 +122,17 @@ BEGIN
        (OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing)
        AND NEW.a_sqty IS NOT DISTINCT FROM OLD.a_sqty THEN
         NEW.a_sqty := coalesce(OLD.a_sqty, 0)
-                      + inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing)
-                      - inventory_full_units(OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing);
+                      + public.inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing)
+                      - public.inventory_full_units(OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing);
     END IF;
     IF (NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing, NEW.p_rate, NEW.schm_disc, NEW.disc,
         NEW.p_tax, NEW.mrp, NEW.tax_type) IS DISTINCT FROM
        (OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing, OLD.p_rate, OLD.schm_disc, OLD.disc,
         OLD.p_tax, OLD.mrp, OLD.tax_type) THEN
-        NEW := inventory_set_costs(NEW);
+        NEW := public.inventory_set_costs(NEW);
     END IF;
-    -- A batch already below zero (written while the triggers were off) may
-    -- still be raised; only a lowering below zero is refused.
+    -- A batch already below zero (written past the triggers) may still be
+    -- raised; only a lowering below zero is refused.
     IF NEW.a_sqty < 0 AND NEW.a_sqty < coalesce(OLD.a_sqty, 0) THEN
         RAISE EXCEPTION 'stock of inventory row % cannot go below zero (% units)', NEW.code, NEW.a_sqty
             USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
@@ -139,29 +144,32 @@ $$;
 -- medicines.cur_stk is the sum of a_sqty over the product's rows, kept by
 -- differences: an UPDATE that adds to the product row waits for and builds on
 -- any concurrent change, where a recomputed sum could miss an uncommitted one.
-CREATE FUNCTION inventory_after() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION inventory_after() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF TG_OP = 'INSERT' THEN
         IF coalesce(NEW.a_sqty, 0) <> 0 THEN
-            UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) + NEW.a_sqty WHERE mcode = NEW.mcode;
+            UPDATE public.medicines SET cur_stk = coalesce(cur_stk, 0) + NEW.a_sqty WHERE mcode = NEW.mcode;
         END IF;
     ELSIF TG_OP = 'DELETE' THEN
         IF coalesce(OLD.a_sqty, 0) <> 0 THEN
-            UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) - OLD.a_sqty WHERE mcode = OLD.mcode;
+            UPDATE public.medicines SET cur_stk = coalesce(cur_stk, 0) - OLD.a_sqty WHERE mcode = OLD.mcode;
         END IF;
     ELSE
         IF NEW.mcode IS NOT DISTINCT FROM OLD.mcode THEN
             IF coalesce(NEW.a_sqty, 0) <> coalesce(OLD.a_sqty, 0) THEN
-                UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) + coalesce(NEW.a_sqty, 0) - coalesce(OLD.a_sqty, 0)
+                UPDATE public.medicines
+                   SET cur_stk = coalesce(cur_stk, 0) + coalesce(NEW.a_sqty, 0) - coalesce(OLD.a_sqty, 0)
                  WHERE mcode = NEW.mcode;
             END IF;
         ELSE
-            UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) - coalesce(OLD.a_sqty, 0) WHERE mcode = OLD.mcode;
-            UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) + coalesce(NEW.a_sqty, 0) WHERE mcode = NEW.mcode;
+            UPDATE public.medicines SET cur_stk = coalesce(cur_stk, 0) - coalesce(OLD.a_sqty, 0)
+             WHERE mcode = OLD.mcode;
+            UPDATE public.medicines SET cur_stk = coalesce(cur_stk, 0) + coalesce(NEW.a_sqty, 0)
+             WHERE mcode = NEW.mcode;
         END IF;
         -- The bill lines sold from the batch carry its landed costs.
         IF (NEW.l_cost_no_tax, NEW.l_cost_tax) IS DISTINCT FROM (OLD.l_cost_no_tax, OLD.l_cost_tax) THEN
-            UPDATE bills SET l_cost_no_tax = NEW.l_cost_no_tax, l_cost_tax = NEW.l_cost_tax
+            UPDATE public.bills SET l_cost_no_tax = NEW.l_cost_no_tax, l_cost_tax = NEW.l_cost_tax
              WHERE invt_ref = NEW.code
                AND (l_cost_no_tax, l_cost_tax) IS DISTINCT FROM (NEW.l_cost_no_tax, NEW.l_cost_tax);
         END IF;
@@ -181,6 +189,10 @@ CREATE TRIGGER inventory_after AFTER INSERT OR UPDATE OR DELETE ON inventory
 -- line's units: the saved line keeps its own until the bill's SAVE, which
 -- deletes it and clears `saved_units`. So a modification never ended leaves
 -- the stock as saved, and a line cut under it gives nothing back until then.
+-- The readings of many lines call it and the server writes it into their
+-- statements (a function with a search path of its own it would call once a
+-- line); it names nothing a search path could find elsewhere. The triggers
+-- below work the same out themselves.
 CREATE FUNCTION bills_units_taken(sqty integer, saved_units integer)
 RETURNS integer LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN coalesce(saved_units, 0) <> 0 THEN greatest(coalesce(sqty, 0) - saved_units, 0)
@@ -191,11 +203,12 @@ $$;
 -- stored amounts (value less discount, plus VAT, over the quantity), or from
 -- its rate, discount and tax rate when the amounts are not filled; and the
 -- landed costs of the batch it is sold from.
-CREATE FUNCTION bills_before() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION bills_before() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     net numeric;
     vat numeric;
     lc  record;
+    taken integer;
 BEGIN
     net := coalesce(NEW.sale4_amt, 0) + coalesce(NEW.sale12_amt, 0) + coalesce(NEW.sale0_amt, 0)
            - coalesce(NEW.disc_4, 0) - coalesce(NEW.disc_12, 0) - coalesce(NEW.disc_0, 0);
@@ -214,17 +227,19 @@ BEGIN
     IF TG_OP = 'UPDATE' AND NEW.invt_ref IS DISTINCT FROM OLD.invt_ref THEN
         NEW.saved_units := 0;
     END IF;
+    -- bills_units_taken's arithmetic
+    taken := CASE WHEN coalesce(NEW.saved_units, 0) <> 0 THEN greatest(coalesce(NEW.sqty, 0) - NEW.saved_units, 0)
+                  ELSE coalesce(NEW.sqty, 0) END;
     -- A new line, or a line moved to another batch, takes its units out of
     -- the batch here rather than in bills_stock: the one UPDATE both takes
     -- the stock and reads the landed costs, which saves a lookup and an
     -- AFTER event on every ADD.
     IF TG_OP = 'INSERT' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref THEN
-        IF bills_units_taken(NEW.sqty, NEW.saved_units) <> 0 THEN
-            UPDATE inventory SET a_sqty = a_sqty - bills_units_taken(NEW.sqty, NEW.saved_units)
-             WHERE code = NEW.invt_ref
+        IF taken <> 0 THEN
+            UPDATE public.inventory SET a_sqty = a_sqty - taken WHERE code = NEW.invt_ref
             RETURNING l_cost_no_tax, l_cost_tax INTO lc;
         ELSE
-            SELECT l_cost_no_tax, l_cost_tax INTO lc FROM inventory WHERE code = NEW.invt_ref;
+            SELECT i.l_cost_no_tax, i.l_cost_tax INTO lc FROM public.inventory i WHERE i.code = NEW.invt_ref;
         END IF;
         IF FOUND THEN
             NEW.l_cost_no_tax := lc.l_cost_no_tax;
@@ -246,18 +261,22 @@ $$;
 -- bills_before); a deleted line gives them back, a changed quantity (or a
 -- draft line no longer standing on a saved line's units) moves the
 -- difference, a line moved to another batch gives the old one back.
-CREATE FUNCTION bills_stock() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION bills_stock() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-    old_units integer := bills_units_taken(OLD.sqty, OLD.saved_units);
+    -- bills_units_taken's arithmetic
+    old_units integer := CASE WHEN coalesce(OLD.saved_units, 0) <> 0
+                              THEN greatest(coalesce(OLD.sqty, 0) - OLD.saved_units, 0)
+                              ELSE coalesce(OLD.sqty, 0) END;
     moved integer;
 BEGIN
     IF old_units <> 0 AND (TG_OP = 'DELETE' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref) THEN
-        UPDATE inventory SET a_sqty = a_sqty + old_units WHERE code = OLD.invt_ref;
+        UPDATE public.inventory SET a_sqty = a_sqty + old_units WHERE code = OLD.invt_ref;
     END IF;
     IF TG_OP = 'UPDATE' AND NEW.invt_ref IS NOT DISTINCT FROM OLD.invt_ref THEN
-        moved := bills_units_taken(NEW.sqty, NEW.saved_units) - old_units;
+        moved := CASE WHEN coalesce(NEW.saved_units, 0) <> 0 THEN greatest(coalesce(NEW.sqty, 0) - NEW.saved_units, 0)
+                      ELSE coalesce(NEW.sqty, 0) END - old_units;
         IF moved <> 0 THEN
-            UPDATE inventory SET a_sqty = a_sqty - moved WHERE code = NEW.invt_ref;
+            UPDATE public.inventory SET a_sqty = a_sqty - moved WHERE code = NEW.invt_ref;
             IF NOT FOUND AND coalesce(NEW.invt_ref, 0) <> 0 AND moved > 0 THEN
                 RAISE EXCEPTION 'inventory row % named by a bill line does not exist', NEW.invt_ref
                     USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
@@ -272,41 +291,49 @@ $$;
 -- (32009 is March 2009). Only sale lines (op 1 to 3) count; supplier debit
 -- notes (op 10) do not.
 CREATE FUNCTION avg_sale_add(p_mcode integer, p_date date, p_qty integer)
-RETURNS void LANGUAGE plpgsql AS $$
+RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF p_date IS NULL OR coalesce(p_qty, 0) = 0 THEN
         RETURN;
     END IF;
-    INSERT INTO avg_sale (month_year, p_qty, s_qty, mcode)
+    INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode)
     VALUES (extract(month FROM p_date)::integer * 10000 + extract(year FROM p_date)::integer, 0, p_qty, p_mcode)
-    ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(avg_sale.s_qty, 0) + EXCLUDED.s_qty;
+    ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
 END
 $$;
 
 -- A line counts the units it takes (bills_units_taken): a draft line of a
 -- bill under modification only what it adds to the saved line's.
-CREATE FUNCTION bills_avg() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION bills_avg() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     new_units integer;
+    old_units integer;
 BEGIN
+    -- bills_units_taken's arithmetic
     IF TG_OP <> 'DELETE' THEN
-        new_units := bills_units_taken(NEW.sqty, NEW.saved_units);
+        new_units := CASE WHEN coalesce(NEW.saved_units, 0) <> 0
+                          THEN greatest(coalesce(NEW.sqty, 0) - NEW.saved_units, 0)
+                          ELSE coalesce(NEW.sqty, 0) END;
+    END IF;
+    IF TG_OP <> 'INSERT' THEN
+        old_units := CASE WHEN coalesce(OLD.saved_units, 0) <> 0
+                          THEN greatest(coalesce(OLD.sqty, 0) - OLD.saved_units, 0)
+                          ELSE coalesce(OLD.sqty, 0) END;
     END IF;
     IF TG_OP = 'UPDATE' AND (NEW.op, NEW.mcode, NEW.inv_date, new_units)
-                            IS NOT DISTINCT FROM
-                            (OLD.op, OLD.mcode, OLD.inv_date, bills_units_taken(OLD.sqty, OLD.saved_units)) THEN
+                            IS NOT DISTINCT FROM (OLD.op, OLD.mcode, OLD.inv_date, old_units) THEN
         RETURN NULL;
     END IF;
     -- The new row's month is added here rather than through avg_sale_add:
     -- PERFORM runs a query of its own, a cost every ADD would pay.
     IF TG_OP <> 'INSERT' AND OLD.op IN (1, 2, 3) THEN
-        PERFORM avg_sale_add(OLD.mcode, OLD.inv_date, -bills_units_taken(OLD.sqty, OLD.saved_units));
+        PERFORM public.avg_sale_add(OLD.mcode, OLD.inv_date, -old_units);
     END IF;
     IF TG_OP <> 'DELETE' AND NEW.op IN (1, 2, 3) AND NEW.inv_date IS NOT NULL AND new_units <> 0 THEN
-        INSERT INTO avg_sale (month_year, p_qty, s_qty, mcode)
+        INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode)
         VALUES (extract(month FROM NEW.inv_date)::integer * 10000 + extract(year FROM NEW.inv_date)::integer,
                 0, new_units, NEW.mcode)
-        ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(avg_sale.s_qty, 0) + EXCLUDED.s_qty;
+        ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
     END IF;
     RETURN NULL;
 END

@@ -1,0 +1,277 @@
+-- Values the data file keeps by itself for the stock: a batch's units in
+-- stock (inventory.a_sqty), its landed costs, the product's units in stock
+-- (medicines.cur_stk), a bill line's effective prices and costs, and the
+-- monthly sales (avg_sale). Everything lives in triggers on `inventory` and
+-- `bills`, so "alter table ... disable trigger all" switches it off (the
+-- year-end roll-over and the service tools do) and rows written meanwhile
+-- keep the values they are given.
+--
+-- Stock never goes below zero: a change that would take a batch's a_sqty
+-- below zero fails with SQLSTATE 23514 (check_violation). The check runs on
+-- the row version being written, after the UPDATE has waited for any other
+-- transaction holding the row, so two workstations selling the last units of
+-- one batch cannot both succeed. A bill line that takes units from a batch
+-- row no longer there fails the same way.
+
+-- Units a stock-in row brings in: purchases and delivery notes (op 3, 4)
+-- count packs, opening stock and customer returns (op 1, 2) units.
+CREATE FUNCTION inventory_full_units(op smallint, p_sqty integer, p_fqty integer, packing integer)
+RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+    SELECT (coalesce(p_sqty, 0) + coalesce(p_fqty, 0))
+           * CASE WHEN op IN (1, 2) THEN 1 ELSE coalesce(packing, 0) END
+$$;
+
+-- Landed costs of one unit of a batch. With q the quantity charged, f the
+-- free quantity and k the units in one quantity (the packing for op 3 and 4,
+-- 1 for op 1 and 2), the same arithmetic as the stock-in line amounts:
+--
+--   scheme discount  s   = p_rate * schm_disc / 100
+--   discount         d   = (p_rate - s) * disc / 100 + s
+--   net rate         net = p_rate - d
+--   tax by tax_type: 1  net * q       * p_tax / 100
+--                    2  net * (q + f) * p_tax / 100
+--                    3  mrp * q       * p_tax / 100
+--                    4  mrp * (q + f) * p_tax / 100
+--                    other: none
+--   units            u   = (q + f) * k
+--
+--   l_cost_no_tax = net * q / u          (free goods spread over every unit)
+--   l_cost_tax    = (net * q + tax) / u
+--   l_cost        = net / k              (net unit rate, free goods not spread)
+--   l_cost_shm    = (p_rate - s) / k     (unit rate after the scheme discount)
+--
+-- Without units (u = 0) both landed costs fall back to the net unit rate,
+-- with tax at p_tax; with k = 0 every cost is 0. Four decimals.
+CREATE FUNCTION inventory_set_costs(r inventory)
+RETURNS inventory LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    q    numeric := coalesce(r.p_sqty, 0);
+    f    numeric := coalesce(r.p_fqty, 0);
+    k    numeric := CASE WHEN r.op IN (1, 2) THEN 1 ELSE coalesce(r.packing, 0) END;
+    rate numeric := coalesce(r.p_rate, 0);
+    ptax numeric := coalesce(r.p_tax, 0) / 100;
+    s    numeric;
+    net  numeric;
+    tax  numeric;
+    u    numeric;
+BEGIN
+    s   := rate * coalesce(r.schm_disc, 0) / 100;
+    net := rate - ((rate - s) * coalesce(r.disc, 0) / 100 + s);
+    tax := CASE r.tax_type
+               WHEN 1 THEN net * q * ptax
+               WHEN 2 THEN net * (q + f) * ptax
+               WHEN 3 THEN coalesce(r.mrp, 0) * q * ptax
+               WHEN 4 THEN coalesce(r.mrp, 0) * (q + f) * ptax
+               ELSE 0
+           END;
+    u := (q + f) * k;
+    IF k = 0 THEN
+        r.l_cost := 0;
+        r.l_cost_shm := 0;
+        r.l_cost_no_tax := 0;
+        r.l_cost_tax := 0;
+    ELSE
+        r.l_cost := round(net / k, 4);
+        r.l_cost_shm := round((rate - s) / k, 4);
+        IF u = 0 THEN
+            r.l_cost_no_tax := round(net / k, 4);
+            r.l_cost_tax := round(net / k * (1 + ptax), 4);
+        ELSE
+            r.l_cost_no_tax := round(net * q / u, 4);
+            r.l_cost_tax := round((net * q + tax) / u, 4);
+        END IF;
+    END IF;
+    RETURN r;
+END
+$$;
+
+CREATE FUNCTION inventory_before() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        NEW.a_sqty := inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing);
+        NEW := inventory_set_costs(NEW);
+        IF NEW.a_sqty < 0 THEN
+            RAISE EXCEPTION 'stock of inventory row % cannot go below zero (% units)', NEW.code, NEW.a_sqty
+                USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
+        END IF;
+        RETURN NEW;
+    END IF;
+
+    -- A change of the quantities taken in moves the units in stock by the
+    -- same amount, keeping what has been sold; an explicit new a_sqty (the
+    -- stock recomputation of the service tools) is kept as written.
+    IF (NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing) IS DISTINCT FROM
+       (OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing)
+       AND NEW.a_sqty IS NOT DISTINCT FROM OLD.a_sqty THEN
+        NEW.a_sqty := coalesce(OLD.a_sqty, 0)
+                      + inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing)
+                      - inventory_full_units(OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing);
+    END IF;
+    IF (NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing, NEW.p_rate, NEW.schm_disc, NEW.disc,
+        NEW.p_tax, NEW.mrp, NEW.tax_type) IS DISTINCT FROM
+       (OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing, OLD.p_rate, OLD.schm_disc, OLD.disc,
+        OLD.p_tax, OLD.mrp, OLD.tax_type) THEN
+        NEW := inventory_set_costs(NEW);
+    END IF;
+    -- A batch already below zero (written while the triggers were off) may
+    -- still be raised; only a lowering below zero is refused.
+    IF NEW.a_sqty < 0 AND NEW.a_sqty < coalesce(OLD.a_sqty, 0) THEN
+        RAISE EXCEPTION 'stock of inventory row % cannot go below zero (% units)', NEW.code, NEW.a_sqty
+            USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+-- medicines.cur_stk is the sum of a_sqty over the product's rows, kept by
+-- differences: an UPDATE that adds to the product row waits for and builds on
+-- any concurrent change, where a recomputed sum could miss an uncommitted one.
+CREATE FUNCTION inventory_after() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        IF coalesce(NEW.a_sqty, 0) <> 0 THEN
+            UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) + NEW.a_sqty WHERE mcode = NEW.mcode;
+        END IF;
+    ELSIF TG_OP = 'DELETE' THEN
+        IF coalesce(OLD.a_sqty, 0) <> 0 THEN
+            UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) - OLD.a_sqty WHERE mcode = OLD.mcode;
+        END IF;
+    ELSE
+        IF NEW.mcode IS NOT DISTINCT FROM OLD.mcode THEN
+            IF coalesce(NEW.a_sqty, 0) <> coalesce(OLD.a_sqty, 0) THEN
+                UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) + coalesce(NEW.a_sqty, 0) - coalesce(OLD.a_sqty, 0)
+                 WHERE mcode = NEW.mcode;
+            END IF;
+        ELSE
+            UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) - coalesce(OLD.a_sqty, 0) WHERE mcode = OLD.mcode;
+            UPDATE medicines SET cur_stk = coalesce(cur_stk, 0) + coalesce(NEW.a_sqty, 0) WHERE mcode = NEW.mcode;
+        END IF;
+        -- The bill lines sold from the batch carry its landed costs.
+        IF (NEW.l_cost_no_tax, NEW.l_cost_tax) IS DISTINCT FROM (OLD.l_cost_no_tax, OLD.l_cost_tax) THEN
+            UPDATE bills SET l_cost_no_tax = NEW.l_cost_no_tax, l_cost_tax = NEW.l_cost_tax
+             WHERE invt_ref = NEW.code
+               AND (l_cost_no_tax, l_cost_tax) IS DISTINCT FROM (NEW.l_cost_no_tax, NEW.l_cost_tax);
+        END IF;
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE TRIGGER inventory_before BEFORE INSERT OR UPDATE ON inventory
+    FOR EACH ROW EXECUTE FUNCTION inventory_before();
+CREATE TRIGGER inventory_after AFTER INSERT OR UPDATE OR DELETE ON inventory
+    FOR EACH ROW EXECUTE FUNCTION inventory_after();
+
+-- A bill line's effective unit sale price without and with tax, from its
+-- stored amounts (value less discount, plus VAT, over the quantity), or from
+-- its rate, discount and tax rate when the amounts are not filled; and the
+-- landed costs of the batch it is sold from.
+CREATE FUNCTION bills_before() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    net numeric;
+    vat numeric;
+    lc  record;
+BEGIN
+    net := coalesce(NEW.sale4_amt, 0) + coalesce(NEW.sale12_amt, 0) + coalesce(NEW.sale0_amt, 0)
+           - coalesce(NEW.disc_4, 0) - coalesce(NEW.disc_12, 0) - coalesce(NEW.disc_0, 0);
+    vat := coalesce(NEW.vat4_amt, 0) + coalesce(NEW.vat12_amt, 0);
+    IF coalesce(NEW.sqty, 0) <> 0
+       AND coalesce(NEW.sale4_amt, 0) + coalesce(NEW.sale12_amt, 0) + coalesce(NEW.sale0_amt, 0) <> 0 THEN
+        NEW.eff_sal_price_no_tax := round(net / NEW.sqty, 4);
+        NEW.eff_sal_price_tax := round((net + vat) / NEW.sqty, 4);
+    ELSE
+        NEW.eff_sal_price_no_tax := round(coalesce(NEW.rate, 0) * (1 - coalesce(NEW.disc, 0) / 100), 4);
+        NEW.eff_sal_price_tax := round(NEW.eff_sal_price_no_tax * (1 + coalesce(NEW.tax_rate, 0) / 100), 4);
+    END IF;
+
+    -- A new line, or a line moved to another batch, takes its units out of
+    -- the batch here rather than in bills_stock: the one UPDATE both takes
+    -- the stock and reads the landed costs, which saves a lookup and an
+    -- AFTER event on every ADD.
+    IF TG_OP = 'INSERT' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref THEN
+        IF coalesce(NEW.sqty, 0) <> 0 THEN
+            UPDATE inventory SET a_sqty = a_sqty - NEW.sqty WHERE code = NEW.invt_ref
+            RETURNING l_cost_no_tax, l_cost_tax INTO lc;
+        ELSE
+            SELECT l_cost_no_tax, l_cost_tax INTO lc FROM inventory WHERE code = NEW.invt_ref;
+        END IF;
+        IF FOUND THEN
+            NEW.l_cost_no_tax := lc.l_cost_no_tax;
+            NEW.l_cost_tax := lc.l_cost_tax;
+        ELSIF coalesce(NEW.invt_ref, 0) <> 0 AND coalesce(NEW.sqty, 0) > 0 THEN
+            -- The batch was deleted after the line was read from it (a
+            -- return or a purchase draft line taken out on another
+            -- workstation): there is no stock to sell, as with a batch gone
+            -- to zero.
+            RAISE EXCEPTION 'inventory row % named by a bill line does not exist', NEW.invt_ref
+                USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
+        END IF;
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+-- A bill line takes its quantity out of the batch its invt_ref names (in
+-- bills_before); a deleted line gives it back, a changed quantity moves the
+-- difference, a line moved to another batch gives the old one back.
+CREATE FUNCTION bills_stock() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF coalesce(OLD.sqty, 0) <> 0
+       AND (TG_OP = 'DELETE' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref) THEN
+        UPDATE inventory SET a_sqty = a_sqty + OLD.sqty WHERE code = OLD.invt_ref;
+    END IF;
+    IF TG_OP = 'UPDATE' AND NEW.invt_ref IS NOT DISTINCT FROM OLD.invt_ref
+       AND coalesce(NEW.sqty, 0) <> coalesce(OLD.sqty, 0) THEN
+        UPDATE inventory SET a_sqty = a_sqty - (coalesce(NEW.sqty, 0) - coalesce(OLD.sqty, 0))
+         WHERE code = NEW.invt_ref;
+        IF NOT FOUND AND coalesce(NEW.invt_ref, 0) <> 0 AND coalesce(NEW.sqty, 0) > coalesce(OLD.sqty, 0) THEN
+            RAISE EXCEPTION 'inventory row % named by a bill line does not exist', NEW.invt_ref
+                USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
+        END IF;
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- Units sold per product and month, month key month * 10000 + year
+-- (32009 is March 2009). Only sale lines (op 1 to 3) count; supplier debit
+-- notes (op 10) do not.
+CREATE FUNCTION avg_sale_add(p_mcode integer, p_date date, p_qty integer)
+RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+    IF p_date IS NULL OR coalesce(p_qty, 0) = 0 THEN
+        RETURN;
+    END IF;
+    INSERT INTO avg_sale (month_year, p_qty, s_qty, mcode)
+    VALUES (extract(month FROM p_date)::integer * 10000 + extract(year FROM p_date)::integer, 0, p_qty, p_mcode)
+    ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(avg_sale.s_qty, 0) + EXCLUDED.s_qty;
+END
+$$;
+
+CREATE FUNCTION bills_avg() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' AND (NEW.op, NEW.mcode, NEW.inv_date, NEW.sqty)
+                            IS NOT DISTINCT FROM (OLD.op, OLD.mcode, OLD.inv_date, OLD.sqty) THEN
+        RETURN NULL;
+    END IF;
+    -- The new row's month is added here rather than through avg_sale_add:
+    -- PERFORM runs a query of its own, a cost every ADD would pay.
+    IF TG_OP <> 'INSERT' AND OLD.op IN (1, 2, 3) THEN
+        PERFORM avg_sale_add(OLD.mcode, OLD.inv_date, -OLD.sqty);
+    END IF;
+    IF TG_OP <> 'DELETE' AND NEW.op IN (1, 2, 3) AND NEW.inv_date IS NOT NULL AND coalesce(NEW.sqty, 0) <> 0 THEN
+        INSERT INTO avg_sale (month_year, p_qty, s_qty, mcode)
+        VALUES (extract(month FROM NEW.inv_date)::integer * 10000 + extract(year FROM NEW.inv_date)::integer,
+                0, NEW.sqty, NEW.mcode)
+        ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(avg_sale.s_qty, 0) + EXCLUDED.s_qty;
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE TRIGGER bills_before BEFORE INSERT OR UPDATE ON bills
+    FOR EACH ROW EXECUTE FUNCTION bills_before();
+CREATE TRIGGER bills_stock AFTER UPDATE OR DELETE ON bills
+    FOR EACH ROW EXECUTE FUNCTION bills_stock();
+CREATE TRIGGER bills_avg AFTER INSERT OR UPDATE OR DELETE ON bills
+    FOR EACH ROW EXECUTE FUNCTION bills_avg();
