@@ -2,6 +2,7 @@
 #include "main_window_menus.h"
 
 #include "main_window/forms/mdiform1.h"
+#include "screen_kit/guarded_application.h"
 #include "screen_kit/qt_msgbox.h"
 #include "core/shared_state.h"
 #include "maintenance/forms/startup_openers.h"
@@ -18,12 +19,16 @@ using namespace tarvo;
 int main(int argc, char** argv)
 {
     use_web_engine_pages();
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     app.setApplicationName("tarvo");
 
     SharedState state;
     QtMsgBox msg;
     state.msg = &msg;
+    // Before the main window (which sets its own): a data server error no
+    // screen of the start took is told, and the start form stays.
+    GuardedApplication::add_error_handler(
+        &app, [&state](const DbError& e) { state.ask(data_error_text(e), mb_ok + mb_critical, "TARVO"); });
     // The program folder: TARVO_HOME when set, else the folder of the program.
     state.app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
     QDir().mkpath(state.app_path);

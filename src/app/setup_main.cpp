@@ -31,9 +31,17 @@ int main(int argc, char** argv)
         for (const QString& root : data_roots(settings, app_path))
             found = found || QFileInfo::exists(QDir(root).filePath("tarvodata/PG_VERSION"));
         if (!found) {
-            const QString root = QDir(app_path).absolutePath();
+            const QString root = install_data_root(app_path);
             const ServerAccess access = server_access(settings, "localhost", QString::number(place.port));
             std::printf("%s\n", qPrintable(create_data_server(root, access, settings.get("server/listen"))));
+            if (root != QDir(app_path).absolutePath()) {
+                // The program finds it there from now on.
+                const QString before = settings.get("paths/data_root");
+                settings.set("paths/data_root", before.isEmpty() ? root : root + ":" + before);
+                std::printf("The server's system user cannot enter %s: the data server is in %s "
+                            "(paths/data_root in 8.3R/tarvo.conf).\n",
+                            qPrintable(QDir(app_path).absolutePath()), qPrintable(root));
+            }
         }
         const QString problem = prepare_workstation(
             app_path, [&demo](const ServerAccess& access, const QString& name, const QString& password) {

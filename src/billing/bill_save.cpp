@@ -127,16 +127,19 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 {
     const QString column = number_names(m).first;
     const QVariantList holder = held_params({m.op, r.user_id, r.slot, r.bill_no});
+    // A counter bill converted into this cash bill left its number in the
+    // saved lines' `link`: every line saved now keeps it, an added one too.
+    const QVariant link = t.scalar("select min(link) from bills where " + saved_lines_condition(m), holder);
     // The bill is still the user's in this slot, and the slot's drafts are
     // the lines the screen saves: nothing else would be left over.
     if (t.run_sql("delete from bills where " + saved_lines_condition(m), holder) == 0)
         throw StampMissed{};
-    QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno)};
+    QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno), link.toLongLong()};
     params += stamp_params(r.stamp);
     params += QVariantList{int_array(r.line_codes)};
     params += holder;
     const int stamped = t.run_sql(
-        QString("update bills set modify = 0, %1 = ?, vno = ?, saved_bill = 0, saved_units = 0, "
+        QString("update bills set modify = 0, %1 = ?, vno = ?, link = ?, saved_bill = 0, saved_units = 0, "
                 "%2where code = any(?::int[]) and %3")
             .arg(column, stamp_columns, held_condition(m)),
         params);

@@ -73,6 +73,7 @@ DbError result_error(PGconn* conn, const PGresult* res)
 // pieces each as one result.
 PGconn* connection_of(Db& db)
 {
+    db.ensure_connection();
     const QSqlDatabase c = QSqlDatabase::database(db.connection_name(), false);
     if (!c.isValid() || !c.isOpen() || !c.driver())
         throw DbError("08003", "no connection");

@@ -1,5 +1,6 @@
 #include "datafile.h"
 
+#include "kept_summaries.h"
 #include "schema_upgrade.h"
 
 #include <QCryptographicHash>
@@ -826,10 +827,10 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     // rights, the kept summaries and the firm's year only through the
     // owner's functions and triggers.
     o.run_sql("grant select, insert, update, delete on all tables in schema public to " + g);
-    o.run_sql(
-        "revoke insert, update, delete, truncate on public.users, public.protect, public.bill_sums, "
-        "public.voucher_effects, public.product_month_sums, public.super from " +
-        g);
+    QStringList owners_to_write{"public.users", "public.protect"};
+    for (const KeptSummary& k : kept_summaries) owners_to_write << QString("public.") + k.table;
+    owners_to_write << "public.super";
+    o.run_sql("revoke insert, update, delete, truncate on " + owners_to_write.join(", ") + " from " + g);
     o.run_sql(
         "grant update (co_name, kst, cst, addr1, addr2, city, pin, phone, fax, e_mail, lis1, lis2, "
         "jurisdiction, wish, package1) on public.super to " +
@@ -916,18 +917,19 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
             o.run_sql("set local search_path = pg_catalog, pg_temp");
         }
         const int package1 = o.scalar("select s.package1 from public.super s limit 1").toInt();
-        const QStringList made = upgrade_structure(o, package1 == 22 ? 1 : package1 == 222 ? 2 : 0);
+        const int regime = package1 == 22 ? 1 : package1 == 222 ? 2 : 0;
+        const std::vector<const KeptSummary*> made = upgrade_structure(o, regime);
         o.run_sql("set local search_path = pg_catalog, pg_temp");
 
         const bool role_maker_ok = role_maker_current(o);
-        if (how.reinstall || !made.isEmpty() || !code_current(o)) {
+        if (how.reinstall || !made.empty() || !code_current(o)) {
             drop_code(o, role_maker_ok);
             install_code(o);
         }
         out.role_maker = !role_maker_ok;
         if (out.role_maker)
             o.run_sql("drop function if exists public.tarvo_sync_users()");
-        for (const QString& table : made) o.scalar("select public." + table + "_refill()");
+        for (const KeptSummary* k : made) o.scalar(QString("select public.%1()").arg(k->refill));
 
         grant_rights(o, owner, group);
         move_verifiers(o, how);

@@ -8,7 +8,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDateTime>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <set>
 
 namespace tarvo {
@@ -52,6 +54,41 @@ DbError error_of(const QSqlError& e)
     return DbError(e.nativeErrorCode(), msg);
 }
 
+// The libpq connection under Qt's driver, or null.
+PGconn* libpq_of(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const QSqlDatabase c = QSqlDatabase::database(name, false);
+    if (!c.isValid() || !c.isOpen() || !c.driver())
+        return nullptr;
+    const QVariant h = c.driver()->handle();
+    // Qt names the handle's type by libpq's own name of the structure.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// An idle connection that the server ended meanwhile (a restart, the
+// session ended). Nothing comes unasked to an idle connection of the
+// program (it listens for no notifications) but the server's last words
+// before it closes the session, and the close itself: either means the
+// session is over, even before the close has arrived.
+bool ended_while_idle(PGconn* conn)
+{
+    if (PQstatus(conn) == CONNECTION_BAD)
+        return true;
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return false;
+    pollfd p{PQsocket(conn), POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    PQconsumeInput(conn);
+    return true;
+}
+
+constexpr qint64 restore_pause_ms = 1000;
+
 }  // namespace
 
 DbError::DbError(QString sqlstate, QString message)
@@ -69,7 +106,12 @@ bool DbError::transient() const
         "23505",  // a highest-plus-one key taken by another workstation meanwhile
         "57014",  // statement cancelled (statement timeout)
     };
-    return codes.count(sqlstate_) > 0 || sqlstate_.startsWith("08");
+    return codes.count(sqlstate_) > 0 || connection_lost();
+}
+
+bool DbError::connection_lost() const
+{
+    return sqlstate_.startsWith("08") || sqlstate_ == "57P01" || sqlstate_ == "57P02" || sqlstate_ == "57P03";
 }
 
 // ---- Recordset ----
@@ -143,10 +185,14 @@ Db Db::open(const ConnParams& p)
 }
 
 Db::Db(Db&& o) noexcept
-    : name_(std::move(o.name_)), params_(std::move(o.params_)), in_tx_(o.in_tx_), statements_(std::move(o.statements_))
+    : name_(std::move(o.name_)), params_(std::move(o.params_)), in_tx_(o.in_tx_),
+      statements_(std::move(o.statements_)), lost_(o.lost_), lost_state_(std::move(o.lost_state_)),
+      lost_words_(std::move(o.lost_words_)), restore_failed_at_(o.restore_failed_at_),
+      reconnection_(std::move(o.reconnection_))
 {
     o.name_.clear();
     o.in_tx_ = false;
+    o.lost_ = false;
 }
 
 Db& Db::operator=(Db&& o) noexcept
@@ -157,8 +203,14 @@ Db& Db::operator=(Db&& o) noexcept
         params_ = std::move(o.params_);
         in_tx_ = o.in_tx_;
         statements_ = std::move(o.statements_);
+        lost_ = o.lost_;
+        lost_state_ = std::move(o.lost_state_);
+        lost_words_ = std::move(o.lost_words_);
+        restore_failed_at_ = o.restore_failed_at_;
+        reconnection_ = std::move(o.reconnection_);
         o.name_.clear();
         o.in_tx_ = false;
+        o.lost_ = false;
     }
     return *this;
 }
@@ -184,12 +236,86 @@ void Db::close()
     QSqlDatabase::removeDatabase(name_);
     name_.clear();
     in_tx_ = false;
+    lost_ = false;
+    reconnection_.reset();
+}
+
+void Db::reconnect_when_lost(Reconnection r)
+{
+    reconnection_ = std::make_shared<Reconnection>(std::move(r));
+}
+
+DbError Db::lost_error() const
+{
+    return DbError(lost_state_, lost_words_);
+}
+
+DbError Db::failure(const QSqlError& e)
+{
+    DbError d = error_of(e);
+    if (lost_)
+        return lost_error();
+    PGconn* conn = libpq_of(name_);
+    if (!d.connection_lost() && conn && PQstatus(conn) != CONNECTION_BAD)
+        return d;
+    // The server's words when it said any (a restart: 57P01), else the
+    // driver's ("no connection to the server").
+    lost_ = true;
+    lost_state_ = d.connection_lost() ? d.sqlstate() : QStringLiteral("08006");
+    lost_words_ = d.message();
+    return lost_error();
+}
+
+void Db::ensure_connection()
+{
+    if (name_.isEmpty())
+        throw DbError("08003", "no connection");
+    if (!lost_ && reconnection_ && !in_tx_) {
+        if (PGconn* conn = libpq_of(name_); conn && ended_while_idle(conn)) {
+            lost_ = true;
+            lost_state_ = "08006";
+            lost_words_ = QString::fromUtf8(PQerrorMessage(conn)).simplified();
+            if (lost_words_.isEmpty())
+                lost_words_ = "the data server ended the session";
+        }
+    }
+    if (!lost_)
+        return;
+    if (!reconnection_ || in_tx_)
+        throw lost_error();
+    restore();
+}
+
+void Db::restore()
+{
+    if (!lost_ || name_.isEmpty())
+        return;
+    if (!reconnection_ || in_tx_)
+        throw lost_error();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (restore_failed_at_ > 0 && now - restore_failed_at_ < restore_pause_ms)
+        throw lost_error();
+    const std::shared_ptr<Reconnection> way = reconnection_;
+    try {
+        if (way->before)
+            way->before();
+        Db fresh = open(params_);
+        if (way->after)
+            way->after(fresh);
+        fresh.reconnection_ = way;
+        *this = std::move(fresh);
+    } catch (const DbError& e) {
+        // A server that refuses the connection says nothing of its own.
+        lost_state_ = e.sqlstate().isEmpty() ? QStringLiteral("08001") : e.sqlstate();
+        lost_words_ = e.message();
+        restore_failed_at_ = QDateTime::currentMSecsSinceEpoch();
+        throw lost_error();
+    }
 }
 
 std::unique_ptr<QSqlQuery> Db::prepare_and_run(const QString& sql, const QVariantList& params)
 {
-    if (name_.isEmpty())
-        throw DbError("08003", "no connection");
+    ensure_connection();
     auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(name_, false));
     q->setForwardOnly(true);
     ask_exact_numbers(*q);
@@ -198,13 +324,13 @@ std::unique_ptr<QSqlQuery> Db::prepare_and_run(const QString& sql, const QVarian
         ok = q->exec(sql);
     } else {
         if (!q->prepare(sql))
-            throw error_of(q->lastError());
+            throw failure(q->lastError());
         for (const QVariant& v : params)
             q->addBindValue(v);
         ok = q->exec();
     }
     if (!ok)
-        throw error_of(q->lastError());
+        throw failure(q->lastError());
     return q;
 }
 
@@ -215,8 +341,7 @@ constexpr std::size_t kept_statements_limit = 500;
 
 QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params, bool prepared_afresh)
 {
-    if (name_.isEmpty())
-        throw DbError("08003", "no connection");
+    ensure_connection();
     auto at = statements_.find(sql);
     if (at == statements_.end()) {
         if (statements_.size() >= kept_statements_limit)
@@ -225,13 +350,15 @@ QSqlQuery& Db::run_prepared(const QString& sql, const QVariantList& params, bool
         q->setForwardOnly(true);
         ask_exact_numbers(*q);
         if (!q->prepare(sql))
-            throw error_of(q->lastError());  // not kept: it would fail again
+            throw failure(q->lastError());  // not kept: it would fail again
         at = statements_.emplace(sql, std::move(q)).first;
     }
     QSqlQuery& q = *at->second;
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
     if (!q.exec()) {
-        const DbError e = error_of(q.lastError());
+        const DbError e = failure(q.lastError());
+        if (lost_)
+            throw e;  // the kept statements go with the connection
         finish_kept(q);
         // A table changed under a kept query ("cached plan must not change
         // result type"): the statement goes, and outside a transaction it is
@@ -253,13 +380,7 @@ void Db::finish_kept(QSqlQuery& q)
     // connection when it is finished, which the next statement through the
     // data access takes; a reading in pieces of a cursor, which goes to the
     // connection itself, would find it still busy. It is taken here.
-    const QSqlDatabase c = QSqlDatabase::database(name_, false);
-    if (!c.isValid() || !c.isOpen() || !c.driver())
-        return;
-    const QVariant h = c.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return;
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    PGconn* conn = libpq_of(name_);
     while (conn && PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
         PGresult* r = PQgetResult(conn);
         if (!r)
@@ -341,7 +462,8 @@ void Db::commit()
 void Db::rollback() noexcept
 {
     try {
-        if (!name_.isEmpty())
+        // A lost connection took its transaction with it.
+        if (!name_.isEmpty() && !lost_)
             run_sql("rollback");
     } catch (...) {
     }
@@ -353,7 +475,8 @@ void Db::release(const QString& name) { run_sql("release savepoint " + quote_ide
 void Db::rollback_to(const QString& name) noexcept
 {
     try {
-        run_sql("rollback to savepoint " + quote_identifier(name));
+        if (!lost_)
+            run_sql("rollback to savepoint " + quote_identifier(name));
     } catch (...) {
     }
 }
@@ -392,6 +515,14 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
             out.sqlstate = e.sqlstate();
             out.message = e.message();
             ++failed;
+            if (e.connection_lost()) {
+                // Nothing more is tried on a connection that is gone; one
+                // with a way back opens again first, or says that the
+                // server cannot be reached.
+                if (!db.reconnects())
+                    return out;
+                db.restore();
+            }
             if (!e.transient() || failed > retry_limit)
                 return out;
         } catch (...) {

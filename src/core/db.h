@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace tarvo {
@@ -31,6 +32,10 @@ public:
     // of a highest-plus-one key, or a dropped connection: a second try of
     // the same transaction can succeed.
     bool transient() const;
+    // The connection to the server is gone: the server stopped, restarted
+    // or ended the session, or the network failed (class 08, and the
+    // server's own words as it ends a session: 57P01, 57P02, 57P03).
+    bool connection_lost() const;
 
 private:
     QString sqlstate_;
@@ -81,6 +86,20 @@ private:
     bool eof_ = true;
 };
 
+class Db;
+
+// What a connection does when it finds its server gone. Without one (the
+// default) it stays gone: every call throws a DbError whose
+// connection_lost() is true. With one (the log-on's connection) it opens
+// again with the same log-on before its next statement outside a
+// transaction: `before` first (it starts this workstation's server when it
+// is not running), then the connection, then `after` on it before anything
+// else runs there. Either may throw DbError.
+struct Reconnection {
+    std::function<void()> before;
+    std::function<void(Db&)> after;
+};
+
 class Db {
 public:
     // Opens a new connection; throws DbError when it cannot.
@@ -121,7 +140,23 @@ public:
     // The server process id of this connection (for tests that cut a workstation off).
     int backend_pid();
 
+    void reconnect_when_lost(Reconnection r);
+    bool reconnects() const { return reconnection_ != nullptr; }
+    bool lost() const { return lost_; }
+    // A lost connection with a way back opens again now (outside a
+    // transaction); throws DbError while the server cannot be reached,
+    // without asking it again within a second of a failed try. Nothing to
+    // do on a connection that stands.
+    void restore();
+    // Before every statement (and a reading in pieces of a cursor): a lost
+    // connection opens again when it may, else the loss is thrown.
+    void ensure_connection();
+
 private:
+    // A failed call's error; a connection found gone is marked lost.
+    DbError failure(const QSqlError& e);
+    DbError lost_error() const;
+
     std::unique_ptr<QSqlQuery> prepare_and_run(const QString& sql, const QVariantList& params);
     // A statement with bound values, prepared once per connection and kept:
     // run again, it costs one round trip instead of three (prepare, execute,
@@ -137,6 +172,10 @@ private:
     ConnParams params_;
     bool in_tx_ = false;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements_;
+    bool lost_ = false;
+    QString lost_state_, lost_words_;  // how the connection was lost, or the last try to open it again failed
+    qint64 restore_failed_at_ = 0;      // ms since the epoch of the last failed try
+    std::shared_ptr<Reconnection> reconnection_;
 };
 
 // A name that goes into SQL as an identifier (database, role): lower-case
@@ -168,7 +207,9 @@ struct TxOutcome {
 // tries again while the failed tries do not exceed `retry_limit`; any other
 // database failure rolls back and stops at once (a second try could not
 // succeed). Nothing of a failed try is left behind. Exceptions that are not
-// DbError roll back and propagate.
+// DbError roll back and propagate. A lost connection is tried again only
+// where it opens again (`Reconnection`); while its server cannot be reached
+// the DbError saying so propagates, for the screen's one message.
 TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body);
 
 // ---- Running numbers of `sequences` (call inside the saving transaction) ----

@@ -81,6 +81,18 @@ void write_client_rules(const QString& path)
 
 bool running_as_root() { return ::geteuid() == 0; }
 
+bool server_user_can_enter(const QString& dir)
+{
+    if (!running_as_root())
+        return true;
+    // Asked of the system as that user, so that every folder above, its
+    // groups and any access lists count.
+    QProcess p;
+    p.setWorkingDirectory("/");
+    p.start("runuser", QStringList{"-u", server_user, "--", "test", "-x", QDir(dir).absolutePath()});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 QString pg_bin_dir()
 {
     const QString env = qEnvironmentVariable("TARVO_PG_BIN");
@@ -153,6 +165,16 @@ void LocalServer::init(const QString& superuser, const QString& password, bool f
         throw ServerError("A data server already exists in " + data_dir_);
     if (!is_safe_identifier(superuser.toLower()) && superuser != "SYSTEM")
         throw ServerError("Not an acceptable role name: " + superuser);
+    // The server runs as its own system user, which must reach its data
+    // folder and the password file beside it.
+    const QString parent = QFileInfo(data_dir_).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw ServerError("Cannot create the folder " + parent);
+    if (!server_user_can_enter(parent))
+        throw ServerError(QString("The data server's system user \"%1\" cannot enter the folder %2 (a private "
+                                  "folder above it, such as a home folder of mode 0700). Make the data server "
+                                  "in a folder that user can enter, e.g. below /var/lib.")
+                              .arg(server_user, parent));
     prepare_server_folder(data_dir_);
 
     // The password reaches initdb through a file only the server user can read.

@@ -44,6 +44,8 @@ public:
 
     // initdb with `superuser` as the cluster's superuser and its password;
     // local socket connections trust the system user, TCP asks for the password.
+    // Refused, saying what to do, when the server's system user cannot
+    // enter the folder that holds the data folder.
     void init(const QString& superuser, const QString& password, bool fast_for_tests = false);
     // Starts the server on `port`, listening on `listen`: "localhost", "*"
     // or addresses separated by commas. Whatever it listens on, superusers
@@ -70,5 +72,8 @@ bool is_listen_setting(const QString& listen);
 // Makes `dir` (and its parents) and hands it to the server user when we are root.
 void prepare_server_folder(const QString& dir);
 bool running_as_root();
+// Can the server's system user enter the folder `dir` (and every folder
+// above it)? Always when we are not root: the server then runs as us.
+bool server_user_can_enter(const QString& dir);
 
 }  // namespace tarvo

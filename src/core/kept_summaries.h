@@ -1,32 +1,229 @@
-// The summaries the data file keeps by trigger (sql/450, 460, 470): each
-// table, its columns, what names one of its rows, and the set-returning
-// function `<of_rows>()` over the rows it sums, which gives what the table
-// should hold. `<table>_refill()` writes it anew. The data-file checker
-// lists where a table and its rows differ; the service tools' repair
-// rewrites a table that does.
+// The summaries the data file keeps by trigger, each named here once with
+// everything the program does with it. Every part of the program that
+// handles the kept summaries loops over `kept_summaries`:
+//   - the structure's upgrade (core/schema_upgrade.cpp) makes the table of a
+//     data file made before it, at its structure step, from `file` in sql/;
+//     the securing (core/datafile.cpp) fills it through `refill` once the
+//     code is in, and keeps it the owner's alone to write;
+//   - a restore (maintenance/data_backup.cpp) takes none of its rows from
+//     the backup and fills it through `refill`; so does the generator
+//     (datagen/generator.cpp) after writing its year past the triggers;
+//   - the checker (data_check) lists each kept row that differs from its
+//     `rows`, under `fault`, each row told by `detail`;
+//   - the service tools' repair (maintenance/kept_figures.cpp, its `scope`
+//     bit of `KeptScope`) counts the rows that differ and writes the table
+//     anew through `refill`; the copies into another data file do so for
+//     each summary of a table they copied;
+//   - the report engine (report/query.cpp) reads it in place of its rows for
+//     the grouping of a report it serves, `report`.
+//
+// Adding a summary:
+//   1. sql/NNN_<table>.sql makes the table; sql/code/NNN_<table>.sql holds
+//      the set-returning function of what the table should hold (`of_rows`,
+//      as `bill_sums_of_lines()`, its columns in the order of `columns`),
+//      the triggers on its rows that keep it, and `<table>_refill()`
+//      (writes it whole anew, returns the rows written).
+//      Every function fixes its search path and names tables by schema.
+//   2. Add the table to the summaries `tarvo_lock_kept_summary`
+//      (sql/code/450_bill_sums.sql) lets the repair take.
+//   3. Add a structure step for it (core/schema_upgrade.cpp,
+//      `structure_steps`, a step may make nothing else) and name that
+//      step's number in its entry, so that an older data file gets it.
+//   4. Add its entry below: the next free `scope` bit; `report` none unless
+//      the report engine is to read it (a new grouping is a case of its own
+//      in report/query.cpp, `kept_reading`).
+//   5. Say what it keeps and who reads it in docs/architecture.md ("Data
+//      access").
+// The tests of one summary (tests/core/test_bill_sums.cpp and its
+// neighbours, the checker's and the repair's) show what to test of another;
+// tests/core/test_kept_summaries.cpp holds the list to the data file.
 #pragma once
 
 #include <QString>
 
+#include <span>
+#include <string_view>
+
 namespace tarvo {
+
+// A sum a kept summary holds of its rows, as a report's formula writes the
+// summed expression: the report engine reads a total of that expression
+// from `column`, the sum over the rows, and `lines`, how many of them had a
+// value (a sum of none is none).
+struct KeptSum {
+    const char* formula;
+    const char* column;
+    const char* lines;
+};
+
+// The grouping of a report a kept summary can serve in place of its rows.
+// Both are grouped readings of a summary's rows joined to their product
+// (the sale lines, `bills`, and `medicines` on `mcode`), with every total a
+// plain sum of one of the summary's `KeptSum`s; each kept row counts its
+// rows in `lines`.
+enum class ReportGrouping {
+    none,
+    // Every field grouped by, selected by or printed outside a total is one
+    // of the summary's `keys`: a kept row is one group or part of one (a
+    // line per sale bill, per day).
+    by_its_keys,
+    // Every field grouped by or printed outside a total is the product's,
+    // and the selection is a period of days and sale types (the rows' cash,
+    // credit or counter number above 0): the period's whole months are read
+    // from the kept rows (`month` their first day, `mcode`, and `cash`,
+    // `credit`, `counter` whether that number is above 0) and the days at its
+    // edges from the rows.
+    products_over_whole_months,
+};
+
+struct ReportUse {
+    ReportGrouping grouping = ReportGrouping::none;
+    std::span<const KeptSum> sums;
+};
 
 struct KeptSummary {
     const char* table;
-    const char* columns;  // in the order `<of_rows>()` gives them
+    // The file of the table's structure in sql/ and of the code that keeps
+    // it in sql/code/ (one name, two folders).
+    const char* file;
+    // The structure step that makes the table in a data file made before it.
+    int step;
+    // The table whose rows it sums: a copy of these rows puts it right, and
+    // a report reads the summary in place of them.
+    const char* rows;
+    const char* name;     // in words, as the generator's step of filling it is named
+    const char* columns;  // in the order `of_rows()` gives them
     const char* keys;     // what names a kept row, counted once however it differs
-    const char* of_rows;
+    const char* of_rows;  // the set-returning function of what the table should hold
+    const char* refill;   // the function that writes the table anew (the owner's)
+    int scope;            // its bit of the repair's `KeptScope`
+    const char* fault;    // the checker's kind of a kept row that differs
+    // The checker's detail of a row that differs: a select from `differ`
+    // (kept_summary_differences), whose `side` says which side it is on.
+    const char* detail;
+    ReportUse report;
 };
 
-inline constexpr KeptSummary bill_sums_summary{
-    "bill_sums",
-    "inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, sale_lines, cost, cost_lines",
-    "inv_date, op, cash_no, credit_no, counter_no", "bill_sums_of_lines"};
-inline constexpr KeptSummary voucher_effects_summary{
-    "voucher_effects", "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents", "act, vno",
-    "voucher_effects_of_daybok"};
-inline constexpr KeptSummary product_month_sums_summary{
-    "product_month_sums", "month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, sale_lines",
-    "month, mcode, op, cash, credit, counter", "product_month_sums_of_lines"};
+inline constexpr KeptSum bill_kept_sums[] = {
+    {"{bills.sqty}", "sqty", "sqty_lines"},
+    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
+    {"{bills.l_cost_no_tax} * {bills.sqty}", "cost", "cost_lines"},
+};
+
+inline constexpr KeptSum product_month_kept_sums[] = {
+    {"{bills.sqty}", "sqty", "sqty_lines"},
+    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
+};
+
+inline constexpr KeptSummary kept_summaries[] = {
+    // Each sale bill's units, sale value and cost from its lines of a known
+    // product: the reports of a line per bill (sales and profit by bill and
+    // by day) read a row a bill.
+    {.table = "bill_sums",
+     .file = "450_bill_sums.sql",
+     .step = 1,
+     .rows = "bills",
+     .name = "bills' sums",
+     .columns =
+         "inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, sale_lines, cost, "
+         "cost_lines",
+     .keys = "inv_date, op, cash_no, credit_no, counter_no",
+     .of_rows = "bill_sums_of_lines",
+     .refill = "bill_sums_refill",
+     .scope = 32,
+     .fault =
+         "bill's kept sums are not the sums of its lines (service tools: \"Check Cur Stk Trigger\" writes "
+         "them anew)",
+     .detail =
+         "select 'bill ' || coalesce(inv_date::text, '-') || ' op ' || coalesce(op::text, '-') || ' ' || "
+         "coalesce(cash_no, 0) || '/' || coalesce(credit_no, 0) || '/' || coalesce(counter_no, 0) || ' ' || "
+         "side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale, ' || cost || ' cost' "
+         "from differ",
+     .report = {ReportGrouping::by_its_keys, bill_kept_sums}},
+    // Each voucher's effect on each account it names, from the day book: the
+    // ledgers and the cash book read it themselves
+    // (account_reports/ledger_table.cpp), the report engine does not.
+    {.table = "voucher_effects",
+     .file = "460_voucher_effects.sql",
+     .step = 1,
+     .rows = "daybok",
+     .name = "vouchers' effects",
+     .columns = "act, vno, vdate, v_type, unact, bill_no, pur_bill_no, lines, cents",
+     .keys = "act, vno",
+     .of_rows = "voucher_effects_of_daybok",
+     .refill = "voucher_effects_refill",
+     .scope = 64,
+     .fault =
+         "voucher's kept effect on an account is not the sum of its day-book rows (service tools: \"Check "
+         "Cur Stk Trigger\" writes it anew)",
+     .detail =
+         "select 'account ' || act || ' voucher ' || coalesce(vno::text, '-') || ' ' || "
+         "coalesce(v_type, '-') || ' ' || coalesce(vdate::text, '-') || ' ' || side || ': ' || lines || "
+         "' rows, ' || cents || ' paise' from differ",
+     .report = {}},
+    // Each product's sale lines of a month: product-wise sales read a
+    // period's whole months here (and the order quantities' sales,
+    // orders/order_data.cpp, themselves).
+    {.table = "product_month_sums",
+     .file = "470_product_month_sums.sql",
+     .step = 1,
+     .rows = "bills",
+     .name = "products' months of sales",
+     .columns = "month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, sale_lines",
+     .keys = "month, mcode, op, cash, credit, counter",
+     .of_rows = "product_month_sums_of_lines",
+     .refill = "product_month_sums_refill",
+     .scope = 128,
+     .fault = "product's kept month of sales is not the sum of its lines (service tools: \"Check Cur Stk "
+              "Trigger\" writes it anew)",
+     .detail =
+         "select 'product ' || coalesce(mcode::text, '-') || ' month ' || month || ' op ' || "
+         "coalesce(op::text, '-') || ' cash/credit/counter ' || cash || '/' || credit || '/' || counter || "
+         "' ' || side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale' from differ",
+     .report = {ReportGrouping::products_over_whole_months, product_month_kept_sums}},
+};
+
+// The entry of a table of the list; a name not in it does not compile
+// where a constant is needed.
+constexpr const KeptSummary& kept_summary(std::string_view table)
+{
+    for (const KeptSummary& k : kept_summaries)
+        if (table == k.table)
+            return k;
+    throw "not a kept summary";
+}
+
+inline constexpr const KeptSummary& bill_sums_summary = kept_summary("bill_sums");
+inline constexpr const KeptSummary& voucher_effects_summary = kept_summary("voucher_effects");
+inline constexpr const KeptSummary& product_month_sums_summary = kept_summary("product_month_sums");
+
+// Whether a table of the data file is a kept summary.
+inline bool is_kept_summary(const QString& table)
+{
+    for (const KeptSummary& k : kept_summaries)
+        if (table == QLatin1String(k.table))
+            return true;
+    return false;
+}
+
+// Each summary's scope bit is one bit, and its own.
+static_assert([] {
+    int seen = 0;
+    for (const KeptSummary& k : kept_summaries) {
+        if (k.scope <= 0 || (k.scope & (k.scope - 1)) != 0 || (k.scope & seen) != 0)
+            return false;
+        seen |= k.scope;
+    }
+    return true;
+}());
+
+// Every summary's scope bit together.
+constexpr int kept_summaries_scope()
+{
+    int bits = 0;
+    for (const KeptSummary& k : kept_summaries) bits |= k.scope;
+    return bits;
+}
 
 // The opening of a statement whose `differ` holds each kept row the rows
 // do not give and each row due that is not kept: a column `side` ('kept'
@@ -38,6 +235,14 @@ inline QString kept_summary_differences(const KeptSummary& k)
                    "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
                    "union all select 'due', * from (select * from due except all select * from kept) d) ")
         .arg(k.columns, k.table, k.of_rows);
+}
+
+// A statement of one count: the kept rows that differ, each named by its
+// keys counted once.
+inline QString kept_summary_drift_count(const KeptSummary& k)
+{
+    return kept_summary_differences(k) +
+           QString("select count(*) from (select distinct %1 from differ) x").arg(k.keys);
 }
 
 }  // namespace tarvo

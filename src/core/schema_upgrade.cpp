@@ -1,6 +1,7 @@
 #include "schema_upgrade.h"
 
 #include "datafile.h"
+#include "kept_summaries.h"
 
 #include <map>
 #include <string>
@@ -159,10 +160,6 @@ void add_missing_key(GuardedSteps& steps, const QString& table, const QString& k
 
 namespace {
 
-const char* const bill_sums_file = "450_bill_sums.sql";
-const char* const voucher_effects_file = "460_voucher_effects.sql";
-const char* const product_month_sums_file = "470_product_month_sums.sql";
-
 // A column a data file of an earlier version may lack: the table, the
 // column and its type with its default, as this program's schema gives it.
 struct AddedColumn {
@@ -173,7 +170,7 @@ struct AddedColumn {
 
 // Step 1: what every data file made before the numbered steps lacks,
 // whatever its age; each statement changes only what is not there yet.
-void structure_of_earlier_versions(GuardedSteps& steps, QStringList& made)
+void structure_of_earlier_versions(GuardedSteps& steps)
 {
     // Tables of their own.
     steps.sql("CREATE TABLE IF NOT EXISTS protect (code serial, mnu_name character varying(50) default '-', "
@@ -274,18 +271,6 @@ void structure_of_earlier_versions(GuardedSteps& steps, QStringList& made)
     };
     for (const char* index : indexes) steps.sql(QString("CREATE INDEX IF NOT EXISTS ") + index);
 
-    // The kept summaries of a data file made before them; the caller fills
-    // each once the code that keeps them is in.
-    for (const char* file : {bill_sums_file, voucher_effects_file, product_month_sums_file}) {
-        const QString table = QString::fromLatin1(file).mid(4).chopped(4);
-        steps.run([&](Db& db) {
-            if (db.scalar("select to_regclass(?) is null", {"public." + table}).toBool()) {
-                db.run_sql(schema_file_text(file));
-                made << table;
-            }
-        });
-    }
-
     // The keys of the masters' codes, once the rows hold one code each.
     repair_doctor_codes(steps);
     add_missing_key(steps, "city", "city_pkey", "primary key (code)");
@@ -300,14 +285,32 @@ void structure_of_earlier_versions(GuardedSteps& steps, QStringList& made)
                     " where k.sup_code = d.sup_code and k.man_code = d.man_code and k.ctid < d.ctid");
 }
 
+// The kept summaries a step makes (their entries name it), each from its
+// structure file when the data file lacks its table; the caller fills each
+// once the code that keeps it is in.
+void make_kept_summaries(GuardedSteps& steps, int step, std::vector<const KeptSummary*>& made)
+{
+    for (const KeptSummary& k : kept_summaries) {
+        if (k.step != step)
+            continue;
+        steps.run([&](Db& db) {
+            if (db.scalar("select to_regclass(?) is null", {QString("public.") + k.table}).toBool()) {
+                db.run_sql(schema_file_text(k.file));
+                made.push_back(&k);
+            }
+        });
+    }
+}
+
 struct StructureStep {
     int number;
-    void (*take)(GuardedSteps&, QStringList&);
+    void (*take)(GuardedSteps&);
 };
 
 // The structure's steps in their order. A new step goes at the end with
 // the next number, and what it makes goes into the schema files too, so
-// that a data file made new and one brought up step by step are alike.
+// that a data file made new and one brought up step by step are alike. A
+// step makes the kept summaries that name it after its own statements.
 const std::vector<StructureStep>& structure_steps()
 {
     static const std::vector<StructureStep> steps = {
@@ -323,15 +326,17 @@ int latest_structure_step()
     return structure_steps().back().number;
 }
 
-QStringList upgrade_structure(Db& owner, int vat_scheme)
+std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme)
 {
-    QStringList made;
+    std::vector<const KeptSummary*> made;
     owner.run_sql("set local search_path = public, pg_catalog");
     const int taken = owner.scalar("select step from public.tarvo_schema limit 1").toInt();
     GuardedSteps steps(owner);
     for (const StructureStep& step : structure_steps())
-        if (step.number > taken)
-            step.take(steps, made);
+        if (step.number > taken) {
+            step.take(steps);
+            make_kept_summaries(steps, step.number, made);
+        }
     if (taken < latest_structure_step())
         owner.run_sql("update public.tarvo_schema set step = ?", {latest_structure_step()});
     if (vat_scheme == 1)

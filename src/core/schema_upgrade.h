@@ -14,9 +14,11 @@
 #pragma once
 
 #include "db.h"
+#include "kept_summaries.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tarvo {
 
@@ -26,10 +28,10 @@ int latest_structure_step();
 // The structure brought up to this version, on the owner's log-on `owner`
 // inside its open transaction, each statement in a savepoint of its own:
 // the steps after the one the data file records. Returns the kept
-// summaries it made (`bill_sums`, …), which the caller fills once their
-// code is in. A change whose table stays in use throws DbError with
+// summaries it made (core/kept_summaries.h), which the caller fills once
+// their code is in. A change whose table stays in use throws DbError with
 // SQLSTATE 55P03 (lock_not_available), and nothing is recorded.
-QStringList upgrade_structure(Db& owner, int vat_scheme);
+std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme);
 
 // The rows the screens rely on, on `conn`, the log-on connection, as the
 // logged-on user. Inside an open transaction every statement runs in a

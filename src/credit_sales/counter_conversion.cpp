@@ -116,7 +116,10 @@ ConversionResult convert_counter_bills(Db& db, const QDate& day, long from, long
                 res.last_no = long(cash_no);
             }
             // Every bill's rows in one statement.
-            t.run_sql("update bills b set cash_no = c.cash_no, op = 2, counter_no = 0 "
+            // `link` keeps the counter number the bill leaves unused,
+            // negated (no other write gives it a value below 0), so that
+            // a missing counter number is told from a converted one.
+            t.run_sql("update bills b set cash_no = c.cash_no, op = 2, counter_no = 0, link = -c.counter_no "
                       "from unnest(?::int[], ?::int[]) as c(counter_no, cash_no) where b.counter_no = c.counter_no",
                       {"{" + counters.join(',') + "}", "{" + cash.join(',') + "}"});
         });

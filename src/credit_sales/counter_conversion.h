@@ -48,7 +48,8 @@ struct ConversionResult {
 // Converts, in one transaction, the counter bills `from` to `to` that the
 // listing of `day` holds (`listed`), in ascending order, into cash bills
 // numbered from `sequences.cash_bill_no` on: `op` 2, `cash_no` the new
-// number, `counter_no` 0, nothing else changed. Refused when the latest cash
+// number, `counter_no` 0 and `link` the counter number it leaves unused,
+// negated (no other write sets a value below 0), nothing else changed. Refused when the latest cash
 // bill is dated after `day`, or when a listed bill is held for modification
 // (its rows are locked, so a Modify elsewhere waits and then finds nothing).
 // `ok` false with an empty refusal: the transaction could not be written.

@@ -24,15 +24,16 @@ struct Numbered {
     int op;
     const char* number;
     const char* counter;
-    // A counter bill converted into a cash bill leaves its number unused
-    // behind it, and nothing says which number it was.
-    bool gaps_foreseen = false;
+    // A number missing from the kind's own documents is still accounted for
+    // where this finds it (`g` the number): a counter bill converted into a
+    // cash bill keeps its counter number in `link`, negated.
+    const char* found_elsewhere = nullptr;
 };
 
 const Numbered numbered[] = {
     {"cash bill", "bills", "inv_date", "cuscode || '/' || cust_name", 2, "cash_no", "cash_bill_no"},
     {"counter bill", "bills", "inv_date", "cuscode || '/' || cust_name", 1, "counter_no", "counter_bill_no",
-     true},
+     "exists (select 1 from bills c where c.op = 2 and c.cash_no > 0 and c.link = -g)"},
     {"credit bill", "bills", "inv_date", "cuscode", 3, "credit_no", "credit_bill_no"},
     {"debit note", "bills", "inv_date", "cuscode", 10, "debit_no", "debit_note_no"},
     {"credit note", "inventory", "vdate", "supcode || '/' || cust_name", 2, "cr_note_no", "cr_note_no"},
@@ -47,14 +48,14 @@ void add_number_checks(std::vector<Check>& checks)
              QString("select '%1 ' || %2 || ': ' || count(distinct (vno, %3, %4)) || ' documents' "
                      "from %5 where %6 group by %2 having count(distinct (vno, %3, %4)) > 1")
                  .arg(n.label, n.number, n.date, n.party, n.table, where)});
-        if (!n.gaps_foreseen)
-            checks.push_back(
-                {kind::number_gap,
-                 QString("select '%1 ' || g from generate_series(1, (select %2 from sequences) - 1) g "
-                         "where not exists (select 1 from %3 where op = %4 and %5 = g)")
-                     .arg(n.label, n.counter, n.table)
-                     .arg(n.op)
-                     .arg(n.number)});
+        checks.push_back(
+            {kind::number_gap,
+             QString("select '%1 ' || g from generate_series(1, (select %2 from sequences) - 1) g "
+                     "where not exists (select 1 from %3 where op = %4 and %5 = g)%6")
+                 .arg(n.label, n.counter, n.table)
+                 .arg(n.op)
+                 .arg(n.number)
+                 .arg(n.found_elsewhere ? QString(" and not ") + n.found_elsewhere : QString())});
         checks.push_back(
             {kind::number_past_counter,
              QString("select distinct '%1 ' || %2 from %3 where %4 and %2 >= (select %5 from sequences)")
@@ -154,6 +155,16 @@ select i.vdate as day, i.cr_note_no as no,
  where i.cr_note_no > 0
 )sql";
 
+// Each kept summary `which` takes: the kept rows that differ from what
+// its rows give, both ways, under its own kind.
+template <class Which>
+void add_kept_summary_checks(std::vector<Check>& checks, Which which)
+{
+    for (const KeptSummary& k : kept_summaries)
+        if (which(k))
+            checks.push_back({k.fault, kept_summary_differences(k) + k.detail});
+}
+
 std::vector<Check> all_checks()
 {
     std::vector<Check> c;
@@ -202,23 +213,10 @@ std::vector<Check> all_checks()
          "and not (b.mcode is null and make_date(a.month_year % 10000, a.month_year / 10000, 1) "
          "         < (select date_trunc('month', min(dt1))::date from super))"});
 
-    // A bill kept with other sums than its lines', or a bill of lines not
-    // kept (or kept without lines): each side that differs is listed.
-    c.push_back({kind::bill_sums,
-                 kept_summary_differences(bill_sums_summary) +
-                 "select 'bill ' || coalesce(inv_date::text, '-') || ' op ' || coalesce(op::text, '-') || ' ' || "
-                 "coalesce(cash_no, 0) || '/' || coalesce(credit_no, 0) || '/' || coalesce(counter_no, 0) || ' ' || "
-                 "side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale, ' || cost || ' cost' "
-                 "from differ"});
-
-    // A product's month kept with other sums than its lines', or lines of a
-    // month not kept (or kept without lines): each side that differs is listed.
-    c.push_back(
-        {kind::product_month_sums,
-         kept_summary_differences(product_month_sums_summary) +
-         "select 'product ' || coalesce(mcode::text, '-') || ' month ' || month || ' op ' || "
-         "coalesce(op::text, '-') || ' cash/credit/counter ' || cash || '/' || credit || '/' || counter || "
-         "' ' || side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale' from differ"});
+    // The kept summaries of the sale lines, each a kept row that differs
+    // from what its lines give or a row due that is not kept, each side
+    // listed; those of other rows with the books.
+    add_kept_summary_checks(c, [](const KeptSummary& k) { return QLatin1String(k.rows) == "bills"; });
 
     // A voucher line typed with 0, which the voucher screens post, is no fault.
     c.push_back({kind::daybook_row,
@@ -226,14 +224,7 @@ std::vector<Check> all_checks()
                  "where recact = payact or coalesce(recact, 0) <= 0 or coalesce(payact, 0) <= 0 "
                  "or coalesce(amount, 0) < 0 "
                  "or (coalesce(amount, 0) = 0 and v_type not in ('RV', 'PV', 'CE', 'JV', 'CN', 'DN'))"});
-    // A voucher's effect on an account kept otherwise than its day-book rows
-    // have it, or rows not kept (or kept without rows): each side listed.
-    c.push_back(
-        {kind::voucher_effects,
-         kept_summary_differences(voucher_effects_summary) +
-         "select 'account ' || act || ' voucher ' || coalesce(vno::text, '-') || ' ' || "
-         "coalesce(v_type, '-') || ' ' || coalesce(vdate::text, '-') || ' ' || side || ': ' || lines || "
-         "' rows, ' || cents || ' paise' from differ"});
+    add_kept_summary_checks(c, [](const KeptSummary& k) { return QLatin1String(k.rows) != "bills"; });
     // Each row debits and credits one amount, so a voucher balances while
     // every row names both its accounts.
     c.push_back({kind::voucher_unbalanced,
@@ -287,6 +278,18 @@ std::vector<Check> all_checks()
          " on d.vno = o.vno and d.pur_act = o.party_act "
          "where o.v_type = 'PR' and o.adj_no = 0 and o.ori_cr_amt <> d.net"});
 
+    // A VAT debit note's one outstandings row (the settlement of a bill or
+    // an advance) is what its head rows debit the supplier.
+    c.push_back(
+        {kind::debit_note_posting,
+         "select 'voucher ' || n.vno || ': ' || n.net || ' posted, ' || o.amount || ' in its outstandings row' "
+         "from (select vno, sum(case when recact = dn_act then amount when payact = dn_act then -amount"
+         "                           else 0 end) as net"
+         "        from daybok where v_type = 'DN' and vat_dn = 1 group by vno) n "
+         "join (select vno, sum(coalesce(ori_dr_amt, 0)) as amount from outstandings where v_type = 'DN'"
+         "       group by vno) o on o.vno = n.vno "
+         "where o.amount <> n.net"});
+
     // Rows carried from the previous year stand without the day book that
     // opened them, and were settled there; an advance held for the vouchers
     // settled against it (its serial negated) outlives its line.
@@ -321,6 +324,16 @@ std::vector<Check> all_checks()
          "   from daybok where v_type = 'SR' and c_act > 0 group by vno) d on d.vno = o.vno "
          "where o.v_type = 'SR' and o.adj_no = 0 and coalesce(o.old_vno, 0) = 0 "
          "and d.vno is not null and o.ori_dr_amt <> d.net"});
+
+    // The receivable follows the bill's rows (060_triggers_outstandings.sql):
+    // a credit bill posted without one is a sale nobody is asked to pay.
+    c.push_back(
+        {kind::receivable_gone,
+         "select 'voucher ' || d.vno || ' of ' || d.party || ': ' || d.net || ' posted' "
+         "from (select vno, max(c_act) as party,"
+         "             sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end) as net"
+         "        from daybok where v_type = 'SR' and c_act > 0 group by vno) d "
+         "where not exists (select 1 from outstandings o where o.vno = d.vno and o.v_type = 'SR' and o.adj_no = 0)"});
 
     // A settlement is the open-item side of a voucher line: the line's
     // day-book row stands beside it.
@@ -405,6 +418,12 @@ std::vector<Check> all_checks()
                  "select 'voucher ' || vno || ' of return lines' from inventory where vno > 0 and op = 2 "
                  "group by vno "
                  "having bool_or(cr_note_no = 0) and bool_or(cr_note_no > 0)"});
+
+    // Every line of a sale or a debit note takes its units from a batch of
+    // the stock, whose count it lowers.
+    c.push_back({kind::line_without_batch,
+                 "select 'bill line ' || b.code || ' names batch ' || b.invt_ref from bills b "
+                 "where not exists (select 1 from inventory i where i.code = b.invt_ref)"});
     return c;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/kept_summaries.h"
 
 #include <QString>
 #include <vector>
@@ -30,25 +31,24 @@ inline const QString stock_below_zero = "batch stock below zero";
 inline const QString batch_stock = "batch stock is not its units less the lines sold from it";
 inline const QString product_stock = "product stock is not the sum of its batches";
 inline const QString monthly_sales = "monthly sales are not the sum of the month's sale lines";
-inline const QString bill_sums =
-    "bill's kept sums are not the sums of its lines (service tools: \"Check Cur Stk Trigger\" writes them anew)";
-inline const QString product_month_sums =
-    "product's kept month of sales is not the sum of its lines (service tools: \"Check Cur Stk Trigger\" "
-    "writes it anew)";
+// The kept summaries' own (core/kept_summaries.h), those of the sale
+// lines here, the others with the books.
+inline const QString bill_sums = bill_sums_summary.fault;
+inline const QString product_month_sums = product_month_sums_summary.fault;
 // Books.
 inline const QString daybook_row = "day-book row without two accounts or an amount";
-inline const QString voucher_effects =
-    "voucher's kept effect on an account is not the sum of its day-book rows (service tools: \"Check Cur Stk "
-    "Trigger\" writes it anew)";
+inline const QString voucher_effects = voucher_effects_summary.fault;
 inline const QString voucher_unbalanced = "voucher whose debits and credits differ";
 inline const QString credit_bill_posting = "credit bill's day-book rows are not its class amounts";
 inline const QString day_sales_voucher = "day's cash-sales voucher is not the class amounts of its cash bills";
 inline const QString day_returns_voucher = "day's customer-return voucher is not its returns by VAT rate";
 inline const QString purchase_posting = "purchase's day-book rows are not its open row's amount";
+inline const QString debit_note_posting = "VAT debit note's day-book rows are not its outstandings row";
 // Outstandings.
 inline const QString open_row_without_daybook = "open row without day-book rows";
 inline const QString open_row_amount = "open amount is not the initial amount less the settlements";
 inline const QString receivable = "credit bill's open row is not what its day-book rows debit";
+inline const QString receivable_gone = "credit bill without its open row";
 inline const QString settlement_without_open_row = "settlement naming no open row";
 inline const QString settlement_without_daybook = "settlement whose voucher's day-book row is gone";
 inline const QString ledger_not_open_items = "a party's ledger (opening included) differs from his open items";
@@ -57,6 +57,8 @@ inline const QString returns_not_taken_off = "returns voucher's credit to a cust
 // Holds.
 inline const QString saved_line_held = "saved line still held";
 inline const QString number_on_part = "number on part of a document's lines";
+// Lines.
+inline const QString line_without_batch = "bill line naming a batch that does not exist";
 }  // namespace kind
 
 // Every problem of the data file `db` is connected to; nothing written.

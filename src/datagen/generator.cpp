@@ -1,5 +1,6 @@
 #include "generator.h"
 
+#include "core/kept_summaries.h"
 #include "core/return_rows.h"
 
 #include <QElapsedTimer>
@@ -1405,14 +1406,11 @@ Summary generate_year(Db& db, const Sizes& sz)
             d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv_next), vno_next});
         if (set_based) {
             d.run_sql(triggers_on);
-            // Each bill's sums from its lines, as the bills' triggers keep them.
-            steps.run("bills' sums", [&] { return d.scalar("select bill_sums_refill()").toLongLong(); });
-            // Each voucher's effect on each account, as the day book's triggers keep them.
-            steps.run("vouchers' effects",
-                      [&] { return d.scalar("select voucher_effects_refill()").toLongLong(); });
-            // Each product's months of sales from the lines, as the bills' triggers keep them.
-            steps.run("products' months of sales",
-                      [&] { return d.scalar("select product_month_sums_refill()").toLongLong(); });
+            // The kept summaries from the rows written past their triggers,
+            // as the triggers keep them.
+            for (const KeptSummary& k : kept_summaries)
+                steps.run(k.name,
+                          [&] { return d.scalar(QString("select %1()").arg(k.refill)).toLongLong(); });
         }
         d.run_sql(drop_helpers);
     });

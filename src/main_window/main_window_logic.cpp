@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/dbserver.h"
 #include "core/shared_state.h"
+#include "core/user_sessions.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,12 +98,6 @@ QString make_scratch_folder(const QString& root, const QString& data_file, const
 
 bool release_locked_data(Db& db)
 {
-    // A mark is released only when its user has no session on this data
-    // file, counted as the log-on counts them (the program's own dumps
-    // aside): a user still at work keeps every row he holds.
-#define TARVO_NOBODY_AT_WORK(t)                                                                             \
-    " and not exists (select 1 from pg_stat_activity a where a.datname = current_database() and a.usename " \
-    "= tarvo_user_role(" t ".modify) and coalesce(a.application_name, '') <> 'pg_dump')"
     // Only rows of saved documents go back: a draft keeps its user, who
     // finds it again at his next log-on, so that no line is left in
     // progress on no bill with its units out of stock. A saved bill's line
@@ -112,38 +107,71 @@ bool release_locked_data(Db& db)
     // does what they booked on purchase orders. The screen books as it
     // goes, so every draft gives back its booking and every saved row the
     // modification took over (held with `unsaved` 0) books its own again,
-    // as closing the screen does (`stock_in::cancel_saved_entry`).
-    static const char* const statements[] = {
-        "with drafts as (delete from inventory i where i.modify <> 0 and i.saved_entry <> 0" TARVO_NOBODY_AT_WORK("i")
-        " returning i.modify, i.saved_entry, i.op, i.ord_no, i.mcode, i.supcode, i.p_sqty, i.p_fqty), "
-        "booked as (select ord_no, mcode, supcode, -p_sqty as q, -p_fqty as f from drafts where ord_no > 0 "
-        "union all select s.ord_no, s.mcode, s.supcode, s.p_sqty, s.p_fqty from inventory s where s.ord_no > 0 "
-        "and s.saved_entry = 0 and s.unsaved = 0 and (s.modify, s.vno, s.op) in (select modify, saved_entry, op "
-        "from drafts)), "
-        "given as (update order_tbl o set sup_qty1 = o.sup_qty1 + n.q, sup_fqty1 = o.sup_fqty1 + n.f from "
-        "(select ord_no, mcode, supcode, sum(q) as q, sum(f) as f from booked group by ord_no, mcode, supcode) n "
-        "where o.ord_no = n.ord_no and o.mcode = n.mcode and o.supcode = n.supcode and (n.q <> 0 or n.f <> 0) "
-        "returning 1) "
-        "update inventory i set modify = 0 where i.modify <> 0 and i.saved_entry = 0 and "
-        "(i.unsaved = 0 or i.vno > 0 or i.cr_note_no > 0)" TARVO_NOBODY_AT_WORK("i"),
-        "with drafts as (delete from bills b where b.modify <> 0 and b.saved_bill > 0 and b.cash_no = 0 and "
-        "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0" TARVO_NOBODY_AT_WORK("b") " returning 1) "
-        "update bills b set modify = 0 where b.modify <> 0 and (b.cash_no <> 0 or b.credit_no <> 0 or "
-        "b.counter_no <> 0 or b.debit_no <> 0)" TARVO_NOBODY_AT_WORK("b"),
-        "update daybok d set modify = 0 where d.modify <> 0" TARVO_NOBODY_AT_WORK("d"),
+    // as closing the screen does (`stock_in::cancel_saved_entry`). Each
+    // statement names the holder at each mark `?`.
+    struct Marks {
+        const char* holders;
+        const char* release;
     };
-#undef TARVO_NOBODY_AT_WORK
+    static const Marks tables[] = {
+        {"select distinct modify from inventory where modify <> 0",
+         "with drafts as (delete from inventory i where i.modify = ? and i.saved_entry <> 0"
+         " returning i.modify, i.saved_entry, i.op, i.ord_no, i.mcode, i.supcode, i.p_sqty, i.p_fqty), "
+         "booked as (select ord_no, mcode, supcode, -p_sqty as q, -p_fqty as f from drafts where ord_no > 0 "
+         "union all select s.ord_no, s.mcode, s.supcode, s.p_sqty, s.p_fqty from inventory s where s.ord_no > 0 "
+         "and s.saved_entry = 0 and s.unsaved = 0 and (s.modify, s.vno, s.op) in (select modify, saved_entry, op "
+         "from drafts)), "
+         "given as (update order_tbl o set sup_qty1 = o.sup_qty1 + n.q, sup_fqty1 = o.sup_fqty1 + n.f from "
+         "(select ord_no, mcode, supcode, sum(q) as q, sum(f) as f from booked group by ord_no, mcode, supcode) n "
+         "where o.ord_no = n.ord_no and o.mcode = n.mcode and o.supcode = n.supcode and (n.q <> 0 or n.f <> 0) "
+         "returning 1) "
+         "update inventory i set modify = 0 where i.modify = ? and i.saved_entry = 0 and "
+         "(i.unsaved = 0 or i.vno > 0 or i.cr_note_no > 0)"},
+        {"select distinct modify from bills where modify <> 0",
+         "with drafts as (delete from bills b where b.modify = ? and b.saved_bill > 0 and b.cash_no = 0 and "
+         "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0 returning 1) "
+         "update bills b set modify = 0 where b.modify = ? and (b.cash_no <> 0 or b.credit_no <> 0 or "
+         "b.counter_no <> 0 or b.debit_no <> 0)"},
+        {"select distinct modify from daybok where modify <> 0", "update daybok set modify = 0 where modify = ?"},
+    };
     bool all_ok = true;
-    for (const char* sql : statements) {
-        // Dropping a modification's drafts gives their stock back, which
-        // may meet a SAVE elsewhere in the other order: a deadlock is tried
-        // again (a row held by a live transaction is not waited for).
-        for (int tries = 1;; ++tries) {
-            try {
-                db.run_sql(QString::fromLatin1(sql));
-                break;
-            } catch (const DbError& e) {
-                if (e.sqlstate() != "40P01" || tries == retry_limit_bill_edit) {
+    for (const Marks& t : tables) {
+        std::vector<int> holders;
+        try {
+            for (const QVariantMap& r : db.rows(QString::fromLatin1(t.holders)))
+                holders.push_back(r.value("modify").toInt());
+        } catch (const DbError&) {
+            all_ok = false;
+            continue;
+        }
+        const QString release = QString::fromLatin1(t.release);
+        // Each holder in a transaction of his own, under his session lock,
+        // which a log-on takes too: the sessions are read after it, so a
+        // user who logs on meanwhile is either seen here or waits until his
+        // marks are freed. A row another transaction gives to someone else
+        // meanwhile is read again by the statement and left alone.
+        for (const int holder : holders) {
+            const auto free_marks = [&](Db& d) {
+                lock_user_for_release(d, holder);
+                // Counted as the log-on counts them, the program's own dumps aside.
+                const bool at_work =
+                    d.scalar("select 1 from pg_stat_activity a where a.datname = current_database() and "
+                             "a.usename = tarvo_user_role(?) and coalesce(a.application_name, '') <> 'pg_dump' "
+                             "limit 1",
+                             {holder})
+                        .isValid();
+                if (!at_work)
+                    d.run_sql(release, QVariantList(release.count('?'), holder));
+            };
+            // Dropping a modification's drafts gives their stock back, which
+            // may meet a SAVE elsewhere in the other order: a deadlock is
+            // tried again (a row held by a live transaction is waited for
+            // once, as long as the lock timeout).
+            for (int tries = 1;; ++tries) {
+                const TxOutcome tx = run_in_transaction(db, retry_limit_once, free_marks);
+                if (tx.ok)
+                    break;
+                if (tx.sqlstate != "40P01" || tries == retry_limit_bill_edit) {
                     all_ok = false;
                     break;
                 }

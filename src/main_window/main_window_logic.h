@@ -53,8 +53,12 @@ QString scratch_data_file_key(const QString& server, const QString& port, const 
 
 // Clears the marks (`modify` of inventory, bills and daybok back to 0) that
 // users with no session on the data file left on saved documents, each
-// table by its own statement; true when all three succeeded. The marks of
-// a user still connected stay, and so do drafts: they are their user's.
+// table and user in a transaction of its own; true when all succeeded. A
+// user's marks go only while he has no session at that moment (his log-on
+// waits for them, `core/user_sessions.h`); the marks of a user still
+// connected stay, and so do drafts: they are their user's. A saved bill or
+// entry under modification goes back as saved, the drafts beside it
+// dropped.
 bool release_locked_data(Db& db);
 
 // Moves every batch at 4 % VAT with an inclusive MRP and a packing to 5 %

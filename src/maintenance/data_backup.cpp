@@ -1,6 +1,7 @@
 #include "data_backup.h"
 
 #include "core/datafile.h"
+#include "core/kept_summaries.h"
 #include "core/settings.h"
 #include "startup/datafile_list.h"
 #include "startup/user_roles.h"
@@ -266,8 +267,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                 const QString n = t.value("name").toString();
                 if (t.value("kind").toString() == "S") {
                     sequences.insert(n);
-                } else if (n != "tarvo_schema" && n != "bill_sums" && n != "voucher_effects" &&
-                           n != "product_month_sums") {
+                } else if (n != "tarvo_schema" && !is_kept_summary(n)) {
                     tables.insert(n);
                     all << "public." + quote_identifier(n);
                 }
@@ -334,9 +334,9 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         }
         make_data_file_own(access, name, how);
         Db o = Db::open(owner);
-        o.scalar(
-            "select public.bill_sums_refill(), public.voucher_effects_refill(), "
-            "public.product_month_sums_refill()");
+        QStringList refills;
+        for (const KeptSummary& k : kept_summaries) refills << QString("public.%1()").arg(k.refill);
+        o.scalar("select " + refills.join(", "));
     } catch (const DbError& e) {
         r.detail = e.message();
         drop_new();

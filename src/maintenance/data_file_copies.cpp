@@ -1,6 +1,7 @@
 #include "data_file_copies.h"
 
 #include "table_copy.h"
+#include "core/kept_summaries.h"
 
 namespace tarvo {
 
@@ -95,7 +96,10 @@ Changes copy_into_data_file(Db& source, Db& target, DataFileCopy copy)
                            "(select coalesce(max(code), 0) from bills))");
             int kept = KeptScope::product_stock;
             if (tables.contains("bills"))
-                kept |= KeptScope::monthly_sales | KeptScope::bill_sums | KeptScope::product_month_sums;
+                kept |= KeptScope::monthly_sales;
+            for (const KeptSummary& k : kept_summaries)
+                if (tables.contains(k.rows))
+                    kept |= k.scope;
             restore_kept_figures(to, {kept, products, {}});
         });
     } catch (...) {

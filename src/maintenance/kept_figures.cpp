@@ -1,7 +1,6 @@
 #include "kept_figures.h"
 
 #include "core/datafile.h"
-#include "core/kept_summaries.h"
 
 namespace tarvo {
 
@@ -28,12 +27,9 @@ void rewrite_kept_summary(Db& db, Changes& changes, const KeptSummary& k)
         // Only the data file's owner writes a kept summary: the super user
         // takes it and writes it anew through the owner's functions.
         db.scalar("select public.tarvo_lock_kept_summary(?)", {table});
-        const long long differ =
-            db.scalar(kept_summary_differences(k) +
-                      QString("select count(*) from (select distinct %1 from differ) x").arg(k.keys))
-                .toLongLong();
+        const long long differ = db.scalar(kept_summary_drift_count(k)).toLongLong();
         if (differ > 0)
-            db.scalar("select public." + table + "_refill()");
+            db.scalar(QString("select public.%1()").arg(k.refill));
         if (own)
             db.commit();
         changes.add(table, differ);
@@ -217,12 +213,9 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
     // may be of many products and a voucher's rows of many accounts. No line
     // or day-book row may be saved meanwhile, or its sums would be counted
     // twice or not at all.
-    if (scope.parts & KeptScope::bill_sums)
-        rewrite_kept_summary(db, changes, bill_sums_summary);
-    if (scope.parts & KeptScope::voucher_effects)
-        rewrite_kept_summary(db, changes, voucher_effects_summary);
-    if (scope.parts & KeptScope::product_month_sums)
-        rewrite_kept_summary(db, changes, product_month_sums_summary);
+    for (const KeptSummary& k : kept_summaries)
+        if (scope.parts & k.scope)
+            rewrite_kept_summary(db, changes, k);
     if (scope.parts & KeptScope::open_amounts) {
         // Each settlement lowers the open row its trigger chose for it.
         changes.add(

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/kept_summaries.h"
 
 #include <QList>
 #include <QString>
@@ -56,29 +57,34 @@ QVariant code_array(const std::optional<QList<long long>>& codes);
 
 struct KeptScope {
     enum Parts {
-        landed_costs = 1,         // inventory's landed costs from its own prices (inventory_set_costs)
-        product_stock = 2,        // medicines.cur_stk = the units its batches hold
-        bill_lines = 4,           // bill lines' effective prices and their batches' landed costs
-        monthly_sales = 8,        // avg_sale of the year's months from the sale lines (op 1 to 3)
-        open_amounts = 16,        // open bills: initial amount less the settlements against them
-        bill_sums = 32,           // each sale bill's units, sale value and cost from its lines (every bill)
-        voucher_effects = 64,     // each voucher's effect on each account from the day book (every voucher)
-        product_month_sums = 128, // each product's month of sale units and value from its lines (every product)
-        kept_summaries = bill_sums | voucher_effects | product_month_sums,
-        all = 255,
+        landed_costs = 1,   // inventory's landed costs from its own prices (inventory_set_costs)
+        product_stock = 2,  // medicines.cur_stk = the units its batches hold
+        bill_lines = 4,     // bill lines' effective prices and their batches' landed costs
+        monthly_sales = 8,  // avg_sale of the year's months from the sale lines (op 1 to 3)
+        open_amounts = 16,  // open bills: initial amount less the settlements against them
+        // Each kept summary (core/kept_summaries.h) by its own bit, each
+        // written anew whole from its rows; these three by name.
+        bill_sums = bill_sums_summary.scope,
+        voucher_effects = voucher_effects_summary.scope,
+        product_month_sums = product_month_sums_summary.scope,
+        kept_summaries = kept_summaries_scope(),
+        all = landed_costs | product_stock | bill_lines | monthly_sales | open_amounts | kept_summaries,
     };
     int parts = all;
     std::optional<QList<long long>> products;  // the products touched; none given: every product
     std::optional<QList<long long>> parties;   // the parties touched; none given: every party
 };
+// A kept summary's bit is its own.
+static_assert((KeptScope::kept_summaries &
+               (KeptScope::landed_costs | KeptScope::product_stock | KeptScope::bill_lines |
+                KeptScope::monthly_sales | KeptScope::open_amounts)) == 0);
 
 // Puts right, with the triggers on, what the triggers keep for the scope:
-// costs, stock, bill lines, monthly sales, open amounts, bills' sums and
-// vouchers' effects and products' months of sales. `a_sqty` is never rebuilt
-// from the bills (rows carried into a new year do not follow that rule), nor
-// the open amount of a bill carried from an earlier year (`old_vno` > 0),
-// whose earlier settlements are not in this data file.
-// Returns the rows it changed.
+// costs, stock, bill lines, monthly sales, open amounts and the kept
+// summaries. `a_sqty` is never rebuilt from the bills (rows carried into a
+// new year do not follow that rule), nor the open amount of a bill carried
+// from an earlier year (`old_vno` > 0), whose earlier settlements are not in
+// this data file. Returns the rows it changed.
 Changes restore_kept_figures(Db& db, const KeptScope& scope);
 
 }  // namespace tarvo

@@ -422,12 +422,11 @@ Transferred transfer_old_data_file(Db& db)
         });
         // `a_sqty` stays as the older file holds it.
         step("VOUCHER", [&] {
-            restore_kept_figures(d, {KeptScope::landed_costs | KeptScope::bill_lines |
-                                         KeptScope::product_stock | KeptScope::monthly_sales |
-                                         KeptScope::bill_sums | KeptScope::voucher_effects |
-                                         KeptScope::product_month_sums,
-                                     {},
-                                     {}});
+            restore_kept_figures(d,
+                                 {KeptScope::landed_costs | KeptScope::bill_lines | KeptScope::product_stock |
+                                      KeptScope::monthly_sales | KeptScope::kept_summaries,
+                                  {},
+                                  {}});
         });
     });
     return out;

@@ -69,9 +69,7 @@ int count_stock_disagreements(Db& db)
 int count_kept_summary_drifts(Db& db)
 {
     long long n = 0;
-    for (const KeptSummary* k : {&bill_sums_summary, &voucher_effects_summary, &product_month_sums_summary})
-        n += run_count(db, kept_summary_differences(*k) +
-                               QString("select count(*) from (select distinct %1 from differ) x").arg(k->keys));
+    for (const KeptSummary& k : kept_summaries) n += run_count(db, kept_summary_drift_count(k));
     return int(n);
 }
 

@@ -24,9 +24,8 @@ int count_stock_disagreements(Db& db);
 int count_batches_off_bills(Db& db);
 
 // "Check Cur Stk Trigger" goes on to the summaries the triggers keep
-// (`bill_sums`, `voucher_effects`, `product_month_sums`): the rows that
-// differ from what their lines and day-book rows give, and each written
-// anew through its refill, in one transaction.
+// (core/kept_summaries.h): the rows that differ from what the rows they sum
+// give, and each written anew through its refill, in one transaction.
 int count_kept_summary_drifts(Db& db);
 Changes mend_kept_summaries(Db& db);
 

@@ -15,6 +15,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -96,13 +97,11 @@ public:
     // The column's type name; empty when the table or column is unknown.
     QString type_of(const QString& table, const QString& column) const;
     QStringList tables() const { return tables_.keys(); }
-    // The data file keeps each sale bill's sums (`bill_sums`), which a
-    // grouped reading of the bills may read instead of the lines.
-    bool keeps_bill_sums = false;
-    // It keeps each product's sales a month (`product_month_sums`), which a
-    // grouped reading of a period's sales by product may read for its whole
-    // months.
-    bool keeps_product_month_sums = false;
+    // The kept summaries of the tables' rows the data file has
+    // (core/kept_summaries.h), which a grouped reading may read in place of
+    // the rows for the grouping each serves.
+    QStringList kept_tables;
+    bool keeps(const QString& table) const { return kept_tables.contains(table); }
 
 private:
     QMap<QString, QMap<QString, QString>> tables_;

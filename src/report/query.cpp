@@ -3,11 +3,13 @@
 #include "core/cursor.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/kept_summaries.h"
 
 #include <algorithm>
 #include <memory>
 
 #include <optional>
+#include <span>
 #include <set>
 
 namespace tarvo::report {
@@ -49,12 +51,22 @@ FieldCatalog read_catalog(Db& db, const Template& t)
         if (cols.isEmpty())
             throw FormulaError("THE DATA FILE HAS NO TABLE " + s.table);
         c.add_table(s.alias, cols);
-        if (s.table == "bills") {
-            const QVariantMap kept = db.rows("select to_regclass('public.bill_sums') is not null as bill_sums, "
-                                             "to_regclass('public.product_month_sums') is not null as months")
-                                         .at(0);
-            c.keeps_bill_sums = kept.value("bill_sums").toBool();
-            c.keeps_product_month_sums = kept.value("months").toBool();
+        // The kept summaries of the table's rows that may serve the
+        // reading, those the data file has.
+        QStringList serving;
+        QStringList present;
+        QVariantList names;
+        for (const KeptSummary& k : kept_summaries)
+            if (k.report.grouping != ReportGrouping::none && s.table == k.rows) {
+                present << QString("to_regclass(?) is not null as k%1").arg(serving.size());
+                names << QString("public.") + k.table;
+                serving << k.table;
+            }
+        if (!serving.isEmpty()) {
+            const QVariantMap kept = db.rows("select " + present.join(", "), names).at(0);
+            for (int i = 0; i < serving.size(); ++i)
+                if (kept.value(QString("k%1").arg(i)).toBool())
+                    c.kept_tables << serving[i];
         }
     }
     return c;
@@ -363,23 +375,30 @@ std::optional<RollupPlan> plan_rollup(const Template& t, const FieldCatalog& cat
     return plan;
 }
 
-// What the data file keeps of each sale bill (`bill_sums`, kept by the
-// bills' triggers): a line per bill of its day, kind and numbers, and the
-// sums of its lines of a known product, each as the layout's Sum forms it.
-// A grouped reading of the bills joined to their product reads it instead
-// of the lines when every field it groups by, selects or prints outside a
-// total is a bill's key and every total is one the table keeps.
-const char* const bill_keys[] = {"inv_date", "op", "cash_no", "credit_no", "counter_no"};
-struct KeptSum {
-    const char* formula;  // the summed expression, as a template writes it
-    const char* column;   // its sum over the bill's lines
-    const char* lines;    // the bill's lines that had a value
+// ---- Reading a kept summary in place of its rows ----
+
+// A kept summary read in place of the rows it sums (core/kept_summaries.h):
+// what the statement reads for them, the totals, and how the kept rows
+// make the groups.
+struct KeptReading {
+    // Read for the template's first table under its name. With `whole`, the
+    // kept rows are the whole source (the template's other tables are not
+    // joined: every field it reads is the summary's own); otherwise the
+    // template's other tables join it as they join the rows.
+    QString from;
+    bool whole = false;
+    QVariantList params;           // of `from`
+    std::vector<QString> totals;   // in the order of the plan's
+    QString lines;                 // how many rows a row read stands for
+    bool selects_inside = false;   // the selection is applied within `from`
+    bool rows_are_groups = false;  // a kept row is a group as it stands
 };
-const KeptSum bill_kept_sums[] = {
-    {"{bills.sqty}", "sqty", "sqty_lines"},
-    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
-    {"{bills.l_cost_no_tax} * {bills.sqty}", "cost", "cost_lines"},
-};
+
+// The keys of a summary (its `keys`, a list of its columns).
+QStringList keys_of(const KeptSummary& k)
+{
+    return QString(k.keys).split(", ");
+}
 
 // A kept sum's expression written as the server sums it exactly, or empty.
 QString kept_formula_sql(const KeptSum& k, const FieldCatalog& catalog, const std::map<QString, NodePtr>& formulas)
@@ -393,8 +412,7 @@ QString kept_formula_sql(const KeptSum& k, const FieldCatalog& catalog, const st
 // The kept sum a template's total reads, or none: the total must be a plain
 // sum, without values bound at run time, of an expression that writes exactly
 // as one the table keeps.
-template <size_t N>
-const KeptSum* kept_sum_of(const Total& total, const KeptSum (&sums)[N], const FieldCatalog& catalog,
+const KeptSum* kept_sum_of(const Total& total, std::span<const KeptSum> sums, const FieldCatalog& catalog,
                            const std::map<QString, NodePtr>& formulas)
 {
     if (total.function != "sum" || total.summed.isEmpty() || !total.params.isEmpty())
@@ -406,100 +424,91 @@ const KeptSum* kept_sum_of(const Total& total, const KeptSum (&sums)[N], const F
     return kept;
 }
 
-bool is_bill_key(const Node& n)
-{
-    if (n.kind != Node::Kind::field || n.table != "bills")
-        return false;
-    return std::any_of(std::begin(bill_keys), std::end(bill_keys), [&](const char* k) { return n.column == k; });
-}
-
 bool is_field(const NodePtr& n, const char* table, const char* column)
 {
     return n && n->kind == Node::Kind::field && n->table == table && n->column == column;
 }
 
-// The template reads the bill lines joined to their product, and nothing else.
-bool reads_lines_of_known_products(const Template& t)
+// The template reads the summary's rows joined to their product, and
+// nothing else.
+bool reads_rows_of_known_products(const Template& t, const KeptSummary& k)
 {
     if (t.tables.size() != 2 || !t.where.empty())
         return false;
     const SourceTable& lines = t.tables[0];
     const SourceTable& product = t.tables[1];
-    if (lines.table != "bills" || lines.alias != "bills" || product.table != "medicines" ||
+    if (lines.table != k.rows || lines.alias != k.rows || product.table != "medicines" ||
         product.alias != "medicines" || product.left || !product.on ||
         product.on->kind != Node::Kind::binary || product.on->op != "=")
         return false;
     const NodePtr& a = product.on->args[0];
     const NodePtr& b = product.on->args[1];
-    return (is_field(a, "medicines", "mcode") && is_field(b, "bills", "mcode")) ||
-           (is_field(a, "bills", "mcode") && is_field(b, "medicines", "mcode"));
+    return (is_field(a, "medicines", "mcode") && is_field(b, k.rows, "mcode")) ||
+           (is_field(a, k.rows, "mcode") && is_field(b, "medicines", "mcode"));
 }
 
-// Grouped by every key of a bill, a kept row is a group of its own: it is
-// read as it stands, not grouped again.
-bool one_row_a_group(const RollupPlan& plan)
+// A field of the rows that is one of the summary's keys, as "table.column".
+bool is_key_field(const QString& field, const KeptSummary& k)
 {
-    return std::all_of(std::begin(bill_keys), std::end(bill_keys), [&](const char* k) {
-        return std::find(plan.fields.begin(), plan.fields.end(), QString("bills.") + k) != plan.fields.end();
+    const QString rows = QString(k.rows) + ".";
+    return field.startsWith(rows) && keys_of(k).contains(field.mid(rows.size()));
+}
+
+// Grouped by every key of the summary, a kept row is a group of its own:
+// it is read as it stands, not grouped again.
+bool one_row_a_group(const RollupPlan& plan, const KeptSummary& k)
+{
+    const QStringList keys = keys_of(k);
+    return std::all_of(keys.begin(), keys.end(), [&](const QString& key) {
+        return std::find(plan.fields.begin(), plan.fields.end(), QString(k.rows) + "." + key) !=
+               plan.fields.end();
     });
 }
 
-// The totals read from the kept sums of each bill, in the order of the
-// plan's, or nothing when the reading must group the lines.
-std::optional<std::vector<QString>> totals_from_bill_sums(const Template& t, const FieldCatalog& catalog,
-                                                          const std::map<QString, NodePtr>& formulas,
-                                                          const NodePtr& selection, const RollupPlan& plan)
+// `ReportGrouping::by_its_keys`: a row of the summary (a sale bill of
+// `bill_sums`) has the keys and the sums of its rows of a known product. A
+// grouped reading of the rows joined to their product reads it instead when
+// every field it groups by, selects or prints outside a total is a key and
+// every total is one the table keeps.
+std::optional<KeptReading> read_by_its_keys(const KeptSummary& k, const FieldCatalog& catalog,
+                                            const std::map<QString, NodePtr>& formulas,
+                                            const NodePtr& selection, const RollupPlan& plan)
 {
-    if (!catalog.keeps_bill_sums || !reads_lines_of_known_products(t))
-        return std::nullopt;
     for (const QString& f : plan.fields)
-        if (!std::any_of(std::begin(bill_keys), std::end(bill_keys),
-                         [&](const char* k) { return f == QString("bills.") + k; }))
+        if (!is_key_field(f, k))
             return std::nullopt;
     bool keys_only = true;
     visit(selection, [&](const Node& x) {
-        if (x.kind == Node::Kind::formula || (x.kind == Node::Kind::field && !is_bill_key(x)))
+        if (x.kind == Node::Kind::formula ||
+            (x.kind == Node::Kind::field && !is_key_field(x.table + "." + x.column, k)))
             keys_only = false;
     });
     if (!keys_only)
         return std::nullopt;
 
-    std::vector<QString> out;
+    KeptReading out;
+    out.whole = true;
+    out.rows_are_groups = one_row_a_group(plan, k);
+    out.lines = quote_identifier(k.rows) + ".\"lines\"";
+    // The rows' fields are its own columns.
+    out.from = quote_identifier(k.table) + " AS " + quote_identifier(k.rows);
+    const QString rows = quote_identifier(k.rows) + ".";
     for (const Total& total : plan.totals) {
-        const KeptSum* kept = kept_sum_of(total, bill_kept_sums, catalog, formulas);
+        const KeptSum* kept = kept_sum_of(total, k.report.sums, catalog, formulas);
         if (!kept)
             return std::nullopt;
-        // A bill with no value of it sums to none, as its lines would.
-        const QString column = "\"bills\"." + quote_identifier(kept->column);
-        const QString lines_of = "\"bills\"." + quote_identifier(kept->lines);
-        if (one_row_a_group(plan))
-            out.push_back("CASE WHEN " + lines_of + " > 0 THEN " + column + " END");
+        // A group with no value of it sums to none, as its rows would.
+        const QString column = rows + quote_identifier(kept->column);
+        const QString lines_of = rows + quote_identifier(kept->lines);
+        if (out.rows_are_groups)
+            out.totals.push_back("CASE WHEN " + lines_of + " > 0 THEN " + column + " END");
         else
-            out.push_back("CASE WHEN sum(" + lines_of + ") > 0 THEN " +
-                          (total.whole ? "CAST(sum(" + column + ") AS bigint)" : "sum(" + column + ")") + " END");
+            out.totals.push_back(
+                "CASE WHEN sum(" + lines_of + ") > 0 THEN " +
+                (total.whole ? "CAST(sum(" + column + ") AS bigint)" : "sum(" + column + ")") + " END");
     }
     return out;
 }
-
-// What the data file keeps of each product's sale lines a month
-// (`product_month_sums`, kept by the bills' triggers): a row a month,
-// product, kind and sale type with the sums of its lines, each as the
-// layout's Sum forms it. A grouped reading of the bills joined to their
-// product whose groups and printed fields are the product's, whose totals
-// are kept sums and whose selection is a period of days and sale types
-// reads the period's whole months there and only the days at its edges
-// from the lines (product-wise sales of a year: 263 000 kept rows for a
-// million lines). Any other selection reads the lines.
-struct MonthlyReading {
-    QString from;  // the rows named "bills": the kept months and the edges' lines
-    QVariantList params;
-    std::vector<QString> totals;  // in the order of the plan's
-};
-
-const KeptSum month_kept_sums[] = {
-    {"{bills.sqty}", "sqty", "sqty_lines"},
-    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
-};
 
 // A day the selection names, Date(y, m, d) of whole numbers.
 std::optional<QDate> day_named(const NodePtr& n)
@@ -518,17 +527,17 @@ std::optional<QDate> day_named(const NodePtr& n)
 // conditions joined by "and" and "or". The kept rows hold 1 where the
 // line's number is above 0 and 0 where not (a null too: a selection keeps
 // neither), so only "above 0" reads the same on both.
-bool is_sale_type(const NodePtr& n)
+bool is_sale_type(const NodePtr& n, const char* rows)
 {
     if (!n || n->kind != Node::Kind::binary)
         return false;
     if (n->op == "and" || n->op == "or")
-        return is_sale_type(n->args[0]) && is_sale_type(n->args[1]);
+        return is_sale_type(n->args[0], rows) && is_sale_type(n->args[1], rows);
     const NodePtr& number = n->args[0];
     const NodePtr& zero = n->args[1];
     return n->op == ">" &&
-           (is_field(number, "bills", "cash_no") || is_field(number, "bills", "credit_no") ||
-            is_field(number, "bills", "counter_no")) &&
+           (is_field(number, rows, "cash_no") || is_field(number, rows, "credit_no") ||
+            is_field(number, rows, "counter_no")) &&
            zero->kind == Node::Kind::literal && zero->literal.kind() == Value::Kind::integer &&
            zero->literal.as_int() == 0;
 }
@@ -540,7 +549,7 @@ struct SalesPeriod {
     std::vector<NodePtr> sale_types;
 };
 
-std::optional<SalesPeriod> sales_period_of(const NodePtr& selection)
+std::optional<SalesPeriod> sales_period_of(const NodePtr& selection, const char* rows)
 {
     std::vector<NodePtr> parts;
     std::function<void(const NodePtr&)> split = [&](const NodePtr& n) {
@@ -554,7 +563,7 @@ std::optional<SalesPeriod> sales_period_of(const NodePtr& selection)
     split(selection);
     SalesPeriod p;
     for (const NodePtr& c : parts) {
-        if (is_sale_type(c)) {
+        if (is_sale_type(c, rows)) {
             p.sale_types.push_back(c);
             continue;
         }
@@ -562,9 +571,9 @@ std::optional<SalesPeriod> sales_period_of(const NodePtr& selection)
             return std::nullopt;
         QString op = c->op;
         std::optional<QDate> day;
-        if (is_field(c->args[0], "bills", "inv_date")) {
+        if (is_field(c->args[0], rows, "inv_date")) {
             day = day_named(c->args[1]);
-        } else if (is_field(c->args[1], "bills", "inv_date")) {
+        } else if (is_field(c->args[1], rows, "inv_date")) {
             day = day_named(c->args[0]);
             op = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : op == ">=" ? "<=" : op;
         }
@@ -598,46 +607,66 @@ std::optional<SalesPeriod> sales_period_of(const NodePtr& selection)
     return p;
 }
 
-std::optional<MonthlyReading> product_sales_from_month_sums(const Template& t, const FieldCatalog& catalog,
-                                                            const std::map<QString, NodePtr>& formulas,
-                                                            const NodePtr& selection, const RollupPlan& plan,
-                                                            const SqlScope& scope)
+// `ReportGrouping::products_over_whole_months`: a row of the summary
+// (`product_month_sums`) is a month, product, kind and sale type with the
+// sums of its lines. A grouped reading of the lines joined to their product
+// whose groups and printed fields are the product's, whose totals are kept
+// sums and whose selection is a period of days and sale types reads the
+// period's whole months there and only the days at its edges from the
+// lines (product-wise sales of a year: 263 000 kept rows for a million
+// lines). Any other selection reads the lines.
+std::optional<KeptReading> read_products_over_whole_months(const KeptSummary& k, const FieldCatalog& catalog,
+                                                           const std::map<QString, NodePtr>& formulas,
+                                                           const NodePtr& selection, const RollupPlan& plan,
+                                                           const SqlScope& scope)
 {
-    if (!catalog.keeps_product_month_sums || !reads_lines_of_known_products(t))
-        return std::nullopt;
     for (const QString& f : plan.fields)
         if (!f.startsWith("medicines."))
             return std::nullopt;
-    const std::optional<SalesPeriod> period = sales_period_of(selection);
+    const std::optional<SalesPeriod> period = sales_period_of(selection, k.rows);
     if (!period)
         return std::nullopt;
     const auto [first, last] = whole_months(period->from, period->until);
     if (first >= last)
         return std::nullopt;
 
-    MonthlyReading out;
+    KeptReading out;
+    out.selects_inside = true;
+    const QString rows = quote_identifier(k.rows);
+    out.lines = rows + ".\"lines\"";
     for (const Total& total : plan.totals) {
-        const KeptSum* kept = kept_sum_of(total, month_kept_sums, catalog, formulas);
+        const KeptSum* kept = kept_sum_of(total, k.report.sums, catalog, formulas);
         if (!kept)
             return std::nullopt;
         // A product with no value of it sums to none, as its lines would.
-        const QString column = "\"bills\"." + quote_identifier(kept->column);
-        out.totals.push_back("CASE WHEN sum(\"bills\"." + quote_identifier(kept->lines) + ") > 0 THEN " +
+        const QString column = rows + "." + quote_identifier(kept->column);
+        out.totals.push_back("CASE WHEN sum(" + rows + "." + quote_identifier(kept->lines) + ") > 0 THEN " +
                              (total.whole ? "CAST(sum(" + column + ") AS bigint)" : "sum(" + column + ")") +
                              " END");
     }
 
     // The kept months, their sale types read as the lines' numbers, and the
     // edges' lines, summed by product before they meet the products (a year
-    // is 263 000 kept rows of 17 700 products).
-    QString sql =
-        "(SELECT x.mcode, sum(x.lines) AS lines, sum(x.sqty) AS sqty, sum(x.sqty_lines) AS sqty_lines, "
-        "sum(x.sale) AS sale, sum(x.sale_lines) AS sale_lines FROM "
-        "(SELECT \"bills\".\"mcode\", \"bills\".\"lines\", \"bills\".\"sqty\", \"bills\".\"sqty_lines\", "
-        "\"bills\".\"sale\", \"bills\".\"sale_lines\" FROM "
-        "(SELECT k.mcode, CAST(k.cash AS integer) AS cash_no, CAST(k.credit AS integer) AS credit_no, "
-        "CAST(k.counter AS integer) AS counter_no, k.lines, k.sqty, k.sqty_lines, k.sale, k.sale_lines "
-        "FROM \"product_month_sums\" AS k WHERE k.month >= ? AND k.month < ?) AS \"bills\"";
+    // is 263 000 kept rows of 17 700 products). Each kept sum is its column
+    // and its lines, in the order of the summary's sums.
+    QString summed = "sum(x.lines) AS lines";
+    QString read = rows + ".\"mcode\", " + rows + ".\"lines\"";
+    QString kept_columns = "k.lines";
+    QString line_sums = rows + ".\"mcode\", 1";
+    for (const KeptSum& s : k.report.sums) {
+        for (const char* c : {s.column, s.lines}) {
+            summed += QString(", sum(x.%1) AS %1").arg(c);
+            read += ", " + rows + "." + quote_identifier(c);
+            kept_columns += QString(", k.%1").arg(c);
+        }
+        const QString x = kept_formula_sql(s, catalog, formulas);
+        line_sums += ", coalesce(" + x + ", 0), CAST(" + x + " IS NOT NULL AS integer)";
+    }
+    QString sql = "(SELECT x.mcode, " + summed + " FROM (SELECT " + read +
+                  " FROM (SELECT k.mcode, CAST(k.cash AS integer) AS cash_no, CAST(k.credit AS integer) AS "
+                  "credit_no, CAST(k.counter AS integer) AS counter_no, " +
+                  kept_columns + " FROM " + quote_identifier(k.table) +
+                  " AS k WHERE k.month >= ? AND k.month < ?) AS " + rows;
     out.params << QVariant(first) << QVariant(last);
     QStringList types;
     for (const NodePtr& s : period->sale_types) types << to_sql(s, scope, out.params);
@@ -645,18 +674,41 @@ std::optional<MonthlyReading> product_sales_from_month_sums(const Template& t, c
         sql += " WHERE " + types.join(" AND ");
     // The lines of the days before the first whole month and after the last,
     // each read by its own range of days.
-    QString line_sums = "\"bills\".\"mcode\", 1";
-    for (const KeptSum& k : month_kept_sums) {
-        const QString x = kept_formula_sql(k, catalog, formulas);
-        line_sums += ", coalesce(" + x + ", 0), CAST(" + x + " IS NOT NULL AS integer)";
-    }
     for (const char* edge : {" < ?", " >= ?"}) {
-        sql += " UNION ALL SELECT " + line_sums + " FROM \"bills\" AS \"bills\" WHERE (" +
-               to_sql(selection, scope, out.params) + ") AND \"bills\".\"inv_date\"" + edge;
+        sql += " UNION ALL SELECT " + line_sums + " FROM " + rows + " AS " + rows + " WHERE (" +
+               to_sql(selection, scope, out.params) + ") AND " + rows + ".\"inv_date\"" + edge;
         out.params << QVariant(edge == QString(" < ?") ? first : last);
     }
-    out.from = sql + ") AS x GROUP BY x.mcode) AS \"bills\"";
+    out.from = sql + ") AS x GROUP BY x.mcode) AS " + rows;
     return out;
+}
+
+// The first kept summary the data file has that serves the template's
+// grouped reading, in the order of the list, read in place of its rows; or
+// none, and the rows are read.
+std::optional<KeptReading> kept_reading(const Template& t, const FieldCatalog& catalog,
+                                        const std::map<QString, NodePtr>& formulas, const NodePtr& selection,
+                                        const RollupPlan& plan, const SqlScope& scope)
+{
+    for (const KeptSummary& k : kept_summaries) {
+        if (k.report.grouping == ReportGrouping::none || !catalog.keeps(k.table) ||
+            !reads_rows_of_known_products(t, k))
+            continue;
+        std::optional<KeptReading> r;
+        switch (k.report.grouping) {
+            case ReportGrouping::none:
+                break;
+            case ReportGrouping::by_its_keys:
+                r = read_by_its_keys(k, catalog, formulas, selection, plan);
+                break;
+            case ReportGrouping::products_over_whole_months:
+                r = read_products_over_whole_months(k, catalog, formulas, selection, plan, scope);
+                break;
+        }
+        if (r)
+            return r;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -697,11 +749,8 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         q.types.push_back(catalog.type_of(n->table, n->column));
     }
     QVariantList params;
-    const std::optional<std::vector<QString>> kept_totals =
-        plan ? totals_from_bill_sums(t, catalog, formulas, selection, *plan) : std::nullopt;
-    const std::optional<MonthlyReading> monthly =
-        plan && !kept_totals ? product_sales_from_month_sums(t, catalog, formulas, selection, *plan, scope)
-                             : std::nullopt;
+    const std::optional<KeptReading> kept =
+        plan ? kept_reading(t, catalog, formulas, selection, *plan, scope) : std::nullopt;
     if (plan) {
         // The totals' values come before the FROM clause's, in the order of their marks.
         // A total printed in several bands (a bill's line and the grand
@@ -710,11 +759,8 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         std::map<QString, int> formed;
         for (size_t i = 0; i < plan->totals.size(); ++i) {
             Total total = plan->totals[i];
-            if (kept_totals) {
-                total.sql = (*kept_totals)[i];
-                total.params.clear();
-            } else if (monthly) {
-                total.sql = monthly->totals[i];
+            if (kept) {
+                total.sql = kept->totals[i];
                 total.params.clear();
             }
             QString same = total.function + "|" + total.sql;
@@ -732,11 +778,10 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
             q.rollup.columns[{total.function, total.arg}] = column;
         }
         q.rollup.records_column = int(q.fields.size());
-        // A kept row counts its lines; read as it stands, it is one group.
-        const QString records = !kept_totals && !monthly ? QString("count(*)")
-                                : kept_totals && one_row_a_group(*plan)
-                                    ? QString("\"bills\".\"lines\"")
-                                    : QString("CAST(sum(\"bills\".\"lines\") AS bigint)");
+        // A kept row counts its rows; read as it stands, it is one group.
+        const QString records = !kept                   ? QString("count(*)")
+                                : kept->rows_are_groups ? kept->lines
+                                                        : "CAST(sum(" + kept->lines + ") AS bigint)";
         select << records + " AS " + quote_identifier(QString("f%1").arg(q.fields.size()));
         q.fields.push_back("count(*)");
         q.types.push_back("bigint");
@@ -745,17 +790,19 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         select << "1 AS f";
 
     QString sql = "SELECT " + select.join(", ") + " FROM ";
-    if (kept_totals)
-        sql += "\"bill_sums\" AS \"bills\"";  // the bills' fields are its own columns
-    for (size_t i = 0; !kept_totals && i < t.tables.size(); ++i) {
+    if (kept && kept->whole) {
+        sql += kept->from;
+        params += kept->params;
+    }
+    for (size_t i = 0; !(kept && kept->whole) && i < t.tables.size(); ++i) {
         const SourceTable& s = t.tables[i];
         QString name = quote_identifier(s.table);
         if (s.alias != s.table)
             name += " AS " + quote_identifier(s.alias);
         if (i == 0) {
-            if (monthly) {
-                sql += monthly->from;
-                params += monthly->params;
+            if (kept) {
+                sql += kept->from;
+                params += kept->params;
             } else {
                 sql += name;
             }
@@ -766,11 +813,11 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
     }
     QStringList conditions;
     for (const NodePtr& w : t.where) conditions << to_sql(w, scope, params);
-    if (selection && !monthly)  // the monthly reading selects inside its rows
+    if (selection && !(kept && kept->selects_inside))
         conditions << to_sql(selection, scope, params);
-    const bool kept_rows = kept_totals && one_row_a_group(*plan);
+    const bool kept_rows = kept && kept->rows_are_groups;
     if (kept_rows)
-        conditions << "\"bills\".\"lines\" > 0";
+        conditions << kept->lines + " > 0";
     if (!conditions.isEmpty())
         sql += " WHERE " + conditions.join(" AND ");
     if (plan) {
@@ -779,7 +826,7 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         if (!kept_rows) {
             if (!group_by.isEmpty())
                 sql += " GROUP BY " + group_by.join(", ");
-            sql += kept_totals || monthly ? " HAVING sum(\"bills\".\"lines\") > 0" : " HAVING count(*) > 0";
+            sql += kept ? " HAVING sum(" + kept->lines + ") > 0" : QString(" HAVING count(*) > 0");
         }
         // The groups come in their order, so the layout finds them without
         // sorting: a key goes into the ORDER BY only where the server orders

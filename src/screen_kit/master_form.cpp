@@ -273,6 +273,9 @@ bool MasterForm::guarded(const std::function<void()>& body)
         body();
         return true;
     } catch (const DbError& e) {
+        // A lost server is the application's to tell, in its one message.
+        if (e.connection_lost())
+            throw;
         TxOutcome tx;
         tx.sqlstate = e.sqlstate();
         tx.message = e.message();

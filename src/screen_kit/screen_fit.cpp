@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -16,11 +18,16 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tarvo {
 
@@ -68,10 +75,147 @@ QWidget* box_for(QLabel* label)
     return best;
 }
 
+bool holds(const QLayout* layout, const QWidget* w)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w || (item->layout() && holds(item->layout(), w)))
+            return true;
+    }
+    return false;
+}
+
+// Placed by a layout of its panel, however deep; its place is the layout's.
 bool in_layout(const QWidget* w)
 {
     const QWidget* p = w->parentWidget();
-    return p && p->layout() && p->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
+    return p && p->layout() && holds(p->layout(), w);
+}
+
+// Where a label draws its caption on its panel.
+QRect caption_extent(const QLabel* l)
+{
+    const QString text = plain_caption(l->text());
+    const QFontMetrics fm(l->font());
+    const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    QSize size;
+    if (l->wordWrap()) {
+        size = fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text).size();
+    } else {
+        const QStringList lines = text.split('\n');
+        for (const QString& line : lines) size.setWidth(std::max(size.width(), fm.horizontalAdvance(line)));
+        size.setHeight(fm.height() * int(lines.size()));
+    }
+    return QStyle::alignedRect(l->layoutDirection(),
+                               QStyle::visualAlignment(l->layoutDirection(), l->alignment()),
+                               size.boundedTo(room.size()), room)
+        .translated(l->pos());
+}
+
+bool is_check(const QWidget* w)
+{
+    return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+}
+
+// The width a caption's control needs to show it whole in the font it has
+// now (a check box's size hint is kept from its first font).
+int needed_width(const QWidget* w)
+{
+    if (!is_check(w))
+        return w->sizeHint().width();
+    const auto* b = static_cast<const QAbstractButton*>(w);
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.text = b->text();
+    const QSize text =
+        b->style()->itemTextRect(b->fontMetrics(), QRect(), Qt::TextShowMnemonic, false, b->text()).size();
+    const auto type = qobject_cast<const QRadioButton*>(b) ? QStyle::CT_RadioButton : QStyle::CT_CheckBox;
+    return b->style()->sizeFromContents(type, &o, text, b).width();
+}
+
+// What a neighbour takes of its panel: a caption its text, a check box its
+// mark and text, a box or button the whole of it.
+QRect taken_by(const QWidget* w)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text().trimmed().isEmpty() || l->textFormat() == Qt::RichText ? QRect() : caption_extent(l);
+    if (is_check(w))
+        return QRect(w->pos(), QSize(std::min(w->width(), needed_width(w)), w->height()));
+    if (is_box(w) || qobject_cast<const QAbstractButton*>(w))
+        return w->geometry();
+    return {};
+}
+
+// The free stretch of a control's line on its panel, from the nearest
+// neighbour (or the panel's edge) before the side its caption starts from
+// to the nearest after it; a neighbour may stand on a panel of its own
+// beside it, and one lying over that side is before it.
+std::pair<int, int> free_stretch(const QWidget* w, bool right_aligned)
+{
+    QWidget* panel = w->parentWidget();
+    const QRect g = w->geometry();
+    // Inside the panel's own frame.
+    int left = panel->contentsRect().left(), right = panel->contentsRect().right();
+    for (const QWidget* s : panel->findChildren<QWidget*>()) {
+        if (s == w || w->isAncestorOf(s) || s->isWindow() || !s->isVisibleTo(panel))
+            continue;
+        const QPoint at = s->parentWidget()->mapTo(panel, QPoint(0, 0));
+        QRect t = taken_by(s).translated(at);
+        // A framed panel beside it keeps its frame clear; one it stands on
+        // is its ground.
+        if (auto* f = qobject_cast<const QFrame*>(s); t.isEmpty() && f && f->frameWidth() > 0) {
+            const QRect frame = f->geometry().translated(at);
+            if (!frame.contains(QPoint(right_aligned ? g.right() : g.left(), g.center().y())))
+                t = frame;
+        }
+        if (t.isEmpty() || t.bottom() < g.top() || t.top() > g.bottom())
+            continue;
+        if (right_aligned ? t.left() > g.right() || t.right() >= g.right() : t.left() > g.left())
+            right = std::min(right, t.left() - 1);
+        else
+            left = std::max(left, t.right() + 1);
+    }
+    return {left, right};
+}
+
+// Shows a caption of one line whole in the free stretch of its line: the
+// control grows (a right-aligned caption to the left, any other to the
+// right) into the stretch, slides along it where the room lies on the other
+// side or a neighbour lies over its start, and where the stretch is too
+// short its font is made smaller (down to 6 points). A caption whole where
+// it stands stays there.
+void fit_in_line(QWidget* w, Qt::Alignment alignment)
+{
+    const bool right_aligned = alignment & Qt::AlignRight;
+    const bool centred = alignment & Qt::AlignHCenter;
+    const auto [left, right] = free_stretch(w, right_aligned);
+    const int room = std::max(1, right - left + 1);
+    QFont f = w->font();
+    while (needed_width(w) > room && f.pointSizeF() > 6) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        w->setFont(f);
+    }
+    const int wanted = std::min(needed_width(w), room);
+    QRect g = w->geometry();
+    if (wanted <= g.width()) {
+        // Where the caption stands now.
+        const int start = right_aligned ? g.right() - wanted + 1
+                          : centred     ? g.left() + (g.width() - wanted) / 2
+                                        : g.left();
+        if (start >= left && start + wanted - 1 <= right)
+            return;
+    }
+    if (right_aligned) {
+        const int end = std::clamp(g.right(), left + wanted - 1, right);
+        g.setLeft(end - std::max(wanted, std::min(g.width(), end - left + 1)) + 1);
+        g.setRight(end);
+    } else {
+        const int start = std::clamp(g.left(), left, right - wanted + 1);
+        const int width = std::max(wanted, std::min(g.width(), right - start + 1));
+        g.moveLeft(start);
+        g.setWidth(width);
+    }
+    w->setGeometry(g);
 }
 
 }  // namespace
@@ -159,20 +303,26 @@ void tidy_labels(QWidget* form)
             else
                 label->setText(plain_caption(text));
         }
-        if (!label->wordWrap() && !in_layout(label) && label->isVisibleTo(form)) {
-            const int wanted = label->sizeHint().width();
-            if (wanted > label->width()) {
-                QRect g = label->geometry();
-                if (label->alignment() & Qt::AlignRight)
-                    g.setLeft(std::max(0, g.right() - wanted + 1));
-                else
-                    g.setWidth(wanted);
-                if (const QWidget* p = label->parentWidget(); p && g.right() >= p->width() && !p->layout())
-                    g.moveRight(std::max(wanted - 1, p->width() - 1));
-                label->setGeometry(g);
-            }
+        // A label of a panel not yet shown (the purchase's returns) is
+        // readied with the rest.
+        if (label->isHidden() || !label->parentWidget() || in_layout(label) ||
+            label->text().trimmed().isEmpty())
+            continue;
+        if (!label->wordWrap()) {
+            fit_in_line(label, QStyle::visualAlignment(label->layoutDirection(), label->alignment()));
+            continue;
+        }
+        // A caption over several lines keeps its place and takes a smaller font.
+        QFont f = label->font();
+        while (label->heightForWidth(label->width()) > label->height() + 2 && f.pointSizeF() > 6) {
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+            label->setFont(f);
         }
     }
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+        if (is_check(b) && !b->isHidden() && b->parentWidget() && !in_layout(b) &&
+            needed_width(b) > b->width())
+            fit_in_line(b, Qt::AlignLeft);
 }
 
 void fit_text(QLabel* label, const QString& text)

@@ -28,8 +28,13 @@ bool maximised_on_activation(const QWidget* form);
 // holds an access key ("Select User ( &5 )") gets the box beside or below it
 // as its buddy, so that the key moves the focus there and the "&" shows as an
 // underline; one with no box near it shows its caption without the "&". A
-// label too narrow for its caption in the font in use is widened, and so is
-// a grid's column too narrow for its heading.
+// grid's column too narrow for its heading is widened. A caption (a label's
+// or a check box's) too long for its place in the font in use, as on a
+// screen scaled to a narrow desk, takes the free room beside it on its line
+// (up to the next caption or control, of its own panel or of one beside
+// it), slides into the room before it, and only where that room is too
+// short takes a smaller font; a caption over several lines too tall for its
+// label takes a smaller font too. A caption whole where it stands stays.
 void tidy_labels(QWidget* form);
 
 // Shows a label's changing text whole in its fixed place: the font is made

@@ -1,8 +1,11 @@
 #include "logon.h"
 
+#include "core/dbserver.h"
 #include "core/schema_upgrade.h"
+#include "core/user_sessions.h"
 #include "data_file_login.h"
 #include "datafile_list.h"
+#include "server_setup.h"
 #include "user_roles.h"
 
 #include <algorithm>
@@ -83,11 +86,36 @@ bool is_accounted_only_password(const QString& stored, const QString& typed)
     return typed.endsWith("   ") && password_matches(stored, typed.chopped(3));
 }
 
+Reconnection log_on_reconnection(const QString& app_path, int userid, const QString& role)
+{
+    Reconnection r;
+    r.before = [app_path] {
+        if (app_path.isEmpty())
+            return;  // no program folder: nothing tells where the server is
+        try {
+            const Settings settings = Settings::load(app_path);
+            start_local_server_if_here(data_roots(settings, app_path), read_server_place(app_path),
+                                       settings.get("server/listen"));
+        } catch (const ServerError& e) {
+            throw DbError("08001", QString::fromStdString(e.what()) + " " + e.output().right(500).trimmed());
+        }
+    };
+    r.after = [userid, role](Db& db) {
+        wait_for_release_of(db, userid);
+        // The same user logged on at another workstation while this one
+        // was away: two screens would share his lines.
+        if (connected_already(db, db.params().database, role, db.backend_pid()))
+            throw DbError("08004", "the user is logged on at another workstation");
+    };
+    return r;
+}
+
 GoResult log_on(SharedState& state, const ServerAccess& access, const QString& datafile,
                 const QString& chosen, const QString& typed_password)
 {
     GoResult r;
     Db user_db;
+    QString user_role;
     try {
         // The upgrade of an earlier version's data file, on the server's
         // workstation; the users' names from the data file's listing.
@@ -104,6 +132,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             return r;
         }
         const QString role = data_file_role_name("user" + QString::number(userid), datafile);
+        user_role = role;
         QString password = typed_password.trimmed();
         if (password.isEmpty()) {
             r.outcome = GoOutcome::invalid_password;
@@ -136,6 +165,10 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             r.outcome = GoOutcome::invalid_password;
             return r;
         }
+
+        // The session stands: a release of the user's marks that did not
+        // see it ends before the user works.
+        wait_for_release_of(user_db, userid);
 
         // Our own new connection is not a second log-on; any other is.
         if (connected_already(lister, datafile, role, user_db.backend_pid())) {
@@ -173,6 +206,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
     }
 
     state.conn = std::move(user_db);
+    state.conn.reconnect_when_lost(log_on_reconnection(state.app_path, state.cur_user_id, user_role));
     state.datafile = datafile;
     state.rpt_selection.clear();
     try {

@@ -65,6 +65,14 @@ struct GoResult {
 GoResult log_on(SharedState& state, const ServerAccess& access, const QString& datafile,
                 const QString& chosen, const QString& typed_password);
 
+// How the log-on's connection opens again when its server comes back
+// (`Reconnection`): the same user and password; on the server's
+// workstation (the program folder `app_path` names it) the server is
+// started first when it is not running, as at the program's start; the
+// new session waits for a release of the user's marks as a log-on does,
+// and is refused while the user is logged on at another workstation.
+Reconnection log_on_reconnection(const QString& app_path, int userid, const QString& role);
+
 // The steps after the reconnection, on `state.conn`: the firm's row of
 // `super`, the schema upgrade, the ready names' code range, the options,
 // the default bill date and the previous year's data file.

@@ -164,6 +164,19 @@ QString create_data_server(const QString& root, const ServerAccess& access, cons
         .arg(access.maintenance_db);
 }
 
+QString install_data_root(const QString& app_path)
+{
+    const QString program = QDir(app_path).absolutePath();
+    if (server_user_can_enter(program))
+        return program;
+    // "/root/tarvo/build/src/app" -> "root-tarvo-build-src-app": two
+    // program folders never share a data folder.
+    QString name;
+    for (const QChar c : program.mid(1))
+        name += c == '/' ? QChar('-') : (c.isLetterOrNumber() && c.unicode() < 128) || c == '.' || c == '_' ? c : QChar('_');
+    return "/var/lib/tarvo/" + (name.isEmpty() ? QStringLiteral("root") : name);
+}
+
 QString demo_super_password(Settings& settings)
 {
     // The demo's log-on is published with the program: a setting with a

@@ -42,6 +42,12 @@ void prepare_server(const ServerAccess& access);
 QString create_data_server(const QString& root, const ServerAccess& access,
                            const QString& listen = "localhost", bool fast_for_tests = false);
 
+// Where the install makes this workstation's data server: the program
+// folder `app_path`, or, when the server's system user cannot enter it (a
+// program folder in root's home folder, mode 0700), a folder of its own
+// below `/var/lib/tarvo` named after the program folder.
+QString install_data_root(const QString& app_path);
+
 // The password the demo data file's super user gets: the setting
 // `demo/super_password`, written with its default when missing.
 QString demo_super_password(Settings& settings);

@@ -163,6 +163,64 @@ TEST_F(DataAccessTest, RetryGivesUpAfterLimitWithNothingWrittenAndCounterNotRais
     EXPECT_FALSE(db().in_transaction());
 }
 
+namespace {
+
+// Ends the session `pid` as a restart of the server ends every session, and
+// waits until it is gone.
+void end_session(Db& db, int pid)
+{
+    ASSERT_TRUE(db.scalar("select pg_terminate_backend(?)", {pid}).toBool());
+    for (int i = 0; i < 250 && db.scalar("select count(*) from pg_stat_activity where pid = ?", {pid}).toInt() > 0;
+         ++i)
+        QThread::msleep(20);
+}
+
+}  // namespace
+
+// A connection whose session the server ended stays lost and says so; one
+// with a way back (the log-on's) opens again before its next statement,
+// runs its `after` step there, and a transaction the loss cut short is
+// tried again on the new connection.
+TEST_F(DataAccessTest, ALostConnectionOpensAgainOnlyWhereItHasAWayBack)
+{
+    Db plain = file.open_another();
+    end_session(db(), plain.backend_pid());
+    for (int i = 0; i < 2; ++i) {
+        try {
+            plain.scalar("select 1");
+            ADD_FAILURE() << "a statement ran on a connection whose session ended";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.connection_lost()) << e.what();
+        }
+        EXPECT_TRUE(plain.lost());
+    }
+
+    Db kept = file.open_another();
+    int afters = 0;
+    kept.reconnect_when_lost({{}, [&](Db& fresh) {
+                                  ++afters;
+                                  fresh.run_sql("set application_name = 'kept'");
+                              }});
+    const int first = kept.backend_pid();
+    end_session(db(), first);
+    EXPECT_EQ(kept.scalar("select current_setting('application_name')").toString(), "kept");
+    EXPECT_FALSE(kept.lost());
+    EXPECT_NE(kept.backend_pid(), first);
+    EXPECT_EQ(afters, 1);
+
+    int tries = 0;
+    const TxOutcome out = run_in_transaction(kept, retry_limit_bill_edit, [&](Db& d) {
+        d.run_sql("insert into scratch values (?, ?)", {++tries, "line"});
+        if (tries == 1)
+            end_session(db(), d.backend_pid());
+        d.run_sql("update scratch set name = 'D''Souza' where code = ?", {tries});
+    });
+    EXPECT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(afters, 2);
+    EXPECT_EQ(db().scalar("select string_agg(code || ' ' || name, ', ') from scratch").toString(), "2 D'Souza");
+}
+
 TEST_F(DataAccessTest, PermanentFailureStopsAtOnceAndTransientOneIsRetried)
 {
     int calls = 0;

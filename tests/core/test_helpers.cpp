@@ -1,9 +1,13 @@
 #include "screen_kit/form_util.h"
+#include "screen_kit/screen_fit.h"
 #include "core/helpers.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -77,6 +81,67 @@ TEST(FitFormToScreen, DesignSizeOnlyMovesFormAndOtherSizesScale)
     EXPECT_EQ(form.width(), 1280);
     EXPECT_NEAR(label->geometry().x(), 125, 1);
     EXPECT_NEAR(label->geometry().width(), 250, 1);
+}
+
+// A caption too long for its place on a scaled screen: it takes the free
+// room after it on its line, slides into the room before it, moves off a
+// neighbour lying over its start, and only where none of that is enough
+// takes a smaller font; it never runs into a neighbour.
+TEST(TidyLabels, ACaptionTakesTheRoomBesideItBeforeASmallerFont)
+{
+    const QString caption = " MRP TOT FOR 12.5 %";
+    struct Case {
+        const char* what;
+        int before;  // the box before the caption ends here (-1: none)
+        int after;   // the box after it starts this far past the caption's width (none: 1000)
+        bool smaller;
+    };
+    const Case cases[] = {
+        {"room after it", -1, 10, false},
+        {"room before it", 60, -10, false},
+        {"too little room either side", 96, -10, true},
+        {"a neighbour over its start", 110, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget form;
+        form.resize(600, 100);
+        auto* label = new QLabel(caption, &form);
+        const QFont design = label->font();
+        const int wanted = label->sizeHint().width();
+        label->setGeometry(100, 10, wanted - 20, 16);
+        int free_from = 0, free_to = form.width() - 1;
+        if (c.before >= 0) {
+            auto* box = new QLineEdit(&form);
+            box->setGeometry(c.before - 40, 8, 41, 22);
+            free_from = c.before + 1;
+        }
+        if (c.after < 1000) {
+            auto* box = new QLineEdit(&form);
+            box->setGeometry(100 + wanted + c.after, 8, 40, 22);
+            free_to = box->x() - 1;
+        }
+        tidy_labels(&form);
+        const int shown = QFontMetrics(label->font()).horizontalAdvance(caption);
+        EXPECT_GE(label->x(), free_from);
+        EXPECT_LE(label->x() + shown - 1, free_to);
+        EXPECT_GE(label->width(), shown);
+        if (c.smaller)
+            EXPECT_LT(label->font().pointSizeF(), design.pointSizeF());
+        else
+            EXPECT_EQ(label->font(), design);
+    }
+
+    // A check box grows into the room before the button beside it.
+    QWidget form;
+    form.resize(600, 100);
+    auto* check = new QCheckBox("Msg for variations", &form);
+    check->setGeometry(10, 10, check->sizeHint().width() - 6, 20);
+    auto* add = new QPushButton("&ADD", &form);
+    add->setGeometry(check->sizeHint().width() + 14, 10, 70, 24);
+    tidy_labels(&form);
+    EXPECT_EQ(check->width(), check->sizeHint().width());
+    EXPECT_LT(check->geometry().right(), add->x());
 }
 
 TEST(ScriptedMsgBox, AnswersFromScriptAndRecordsEveryBox)

@@ -569,7 +569,8 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
 // The rights on the server's parameter are one row of the server's, which
 // the making of every data file and the drop of every data file's roles
 // change. One data file is made the program's own over one maintenance
-// database and held (the server's list of databases is locked meanwhile)
+// database and held (its own row of the server's list of databases is
+// changed by a transaction left open, so tests beside it are not held)
 // after it gave its owner that right; the roles of another are dropped
 // over another maintenance database: the drop waits its turn and then
 // drops them all the same.
@@ -600,7 +601,7 @@ TEST(DataFileMaking, ADropOfItsRolesWaitsForAnotherDatabasesSetUp)
 
     Db holder = Db::open(server_params("postgres"));
     holder.begin();
-    holder.run_sql("lock table pg_catalog.pg_database in share mode");
+    holder.run_sql("alter database " + quote_identifier(kept.name()) + " connection limit -1");
     std::atomic<bool> secured{false};
     std::thread securing([&] {
         DataFileServer other = harness_server();

@@ -116,7 +116,7 @@ TEST_F(UpgradeTest, OnlyTheStepsAfterTheDataFilesOwnRun)
             .isValid();
     };
     db().begin();
-    EXPECT_TRUE(upgrade_structure(db(), 0).isEmpty());
+    EXPECT_TRUE(upgrade_structure(db(), 0).empty());
     db().commit();
     EXPECT_FALSE(has_transfer()) << "a data file of this version took a step again";
     db().run_sql("update tarvo_schema set step = 0");

@@ -1,7 +1,15 @@
+#include "billing/bill_modify.h"
+#include "billing/bill_save.h"
+#include "billing/line_commands.h"
+#include "billing/line_entry.h"
+#include "billing/members.h"
+#include "billing/product_choice.h"
+#include "credit_sales/counter_conversion.h"
 #include "datagen/generator.h"
 #include "data_check/data_file_check.h"
 #include "maintenance/year_end.h"
 #include "support/test_db.h"
+#include "vouchers/vat_note.h"
 
 #include <QScopeGuard>
 
@@ -38,7 +46,100 @@ std::set<QString> kinds_of(const std::vector<check::Problem>& problems)
     return kinds;
 }
 
-class DataFileCheckTest : public DataFileTest {};
+class DataFileCheckTest : public DataFileTest {
+protected:
+    // What the generator does not make, through the program's own writes:
+    // a VAT debit note settling a supplier's bill, and the counter bill of
+    // the year's last counter day converted into a cash bill.
+    void add_note_and_conversion()
+    {
+        const auto bill = db().rows(
+            "select vno, party_act, bill_no, cr_amt from outstandings where v_type = 'PR' and adj_no = 0 "
+            "and cr_amt > 1000 order by vno limit 1");
+        ASSERT_EQ(bill.size(), 1u);
+        vouchers::VatNote n;
+        n.vdate = db().scalar("select max(vdate) from daybok").toDate();
+        n.supplier = bill[0]["party_act"].toLongLong();
+        n.category = int(vouchers::Category::against_ref);
+        n.bill_vno = bill[0]["vno"].toLongLong();
+        n.bill_text = bill[0]["bill_no"].toString();
+        n.bill_balance = Money::from_variant(bill[0]["cr_amt"]).fmt2();
+        n.heads.amount[stock_in::Ctl::txt_prtn_4] = Money::from_text("812.50");
+        n.heads.amount[stock_in::Ctl::txt_vrtn_4] = Money::from_text("32.50");
+        n.heads.note_no = "D'SOUZA 7";
+        const vouchers::NoteSave note = vouchers::save_vat_note(db(), n);
+        ASSERT_TRUE(note.ok) << note.prompt.toStdString();
+
+        // A counter bill of the year's last day of sales, converted the
+        // same day, and a line added to it again through Modify.
+        const QDate day = db().scalar("select max(inv_date) from bills").toDate();
+        const billing::SaleBillMember& m = billing::counter_member();
+        const auto product = db().rows(
+            "select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "
+            "where i.a_sqty > 2 and i.exp_dt > ? order by i.a_sqty desc, m.mcode limit 1",
+            {day});
+        ASSERT_EQ(product.size(), 1u);
+        const long mcode = product[0]["mcode"].toLongLong();
+        const int user = 2;
+        const billing::ProductChoice choice = billing::choose_product(db(), m, mcode, day, false, day);
+        ASSERT_FALSE(choice.batches.empty());
+        billing::SaleEntry e;
+        e.slot = 1;
+        e.batch = choice.batches.front();
+        e.mcode = mcode;
+        e.product = product[0]["mname"].toString() + ">>" + choice.packing;
+        e.qty = 1;
+        e.rate = e.batch->rate;
+        e.packing = product[0]["packing"].toInt();
+        e.bill_date = day;
+        const billing::LineWrite w = billing::write_sale_line(db(), m, e, billing::plan_sale_line(m, e), user);
+        ASSERT_TRUE(w.ok);
+        billing::SaveRequest r;
+        r.slot = 1;
+        r.line_codes = {w.code};
+        r.user_id = user;
+        r.stamp = billing::stamp_values(billing::SaveParty{}, day);
+        const billing::SaveOutcome saved = billing::save_bill(db(), m, r);
+        ASSERT_TRUE(saved.ok);
+        const long counter_no = saved.bill.bill_no;
+        const std::vector<long> listed{counter_no};
+        const credit_sales::ConversionResult c =
+            credit_sales::convert_counter_bills(db(), day, counter_no, counter_no, listed);
+        ASSERT_TRUE(c.ok) << c.refusal.toStdString();
+        ASSERT_EQ(c.first_no, c.last_no);
+
+        // The cash bill it became opened again: a line added, the first one
+        // deleted, saved. The bill keeps the counter number it left.
+        const billing::SaleBillMember& cash = billing::cashbill_member();
+        const billing::ClaimOutcome claim = billing::claim_saved_bill(db(), cash, c.first_no, user, 2);
+        ASSERT_EQ(claim.kind, billing::ClaimOutcome::claimed);
+        billing::BillSlots held;
+        billing::take_claimed_bill(held, 2, claim.bill);
+        e.slot = 2;
+        e.bill_no = c.first_no;
+        const billing::LineWrite added =
+            billing::write_sale_line(db(), cash, e, billing::plan_sale_line(cash, e), user);
+        ASSERT_TRUE(added.ok);
+        held.append(billing::sale_bill_line(e, billing::plan_sale_line(cash, e), added.code));
+        ASSERT_EQ(claim.bill.lines.size(), 1u);
+        const long first_line = claim.bill.lines.front().code;  // the saved line as the slot holds it
+        ASSERT_TRUE(billing::delete_sale_line(db(), cash, held, 2, first_line, user).done);
+        held.remove(first_line);
+        billing::SaveRequest resave;
+        resave.slot = 2;
+        resave.line_codes = held.codes(2);
+        resave.user_id = user;
+        resave.modified = true;
+        resave.bill_no = claim.bill.bill_no;
+        resave.vno = claim.bill.vno;
+        resave.stamp = billing::stamp_values(billing::SaveParty{}, day);
+        ASSERT_TRUE(billing::save_bill(db(), cash, resave).ok);
+        ASSERT_EQ(db().scalar("select count(*) from bills where cash_no = ? and link = ?",
+                              {qlonglong(c.first_no), -qlonglong(counter_no)})
+                      .toInt(),
+                  1);
+    }
+};
 
 TEST_F(DataFileCheckTest, AGeneratedYearHasNoProblem)
 {
@@ -107,6 +208,11 @@ TEST_F(DataFileCheckTest, AYearThroughTheTriggersIsTheYearMadeSetBased)
 TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
 {
     gen::generate_year(db(), small_year());
+    add_note_and_conversion();
+    {
+        const std::vector<check::Problem> before = check::check_data_file(db());
+        ASSERT_TRUE(before.empty()) << check::describe(before).toStdString();
+    }
     struct Planted {
         const char* fault;
         QString kind;
@@ -173,6 +279,23 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          "delete from product_month_sums where (month, mcode, op, cash, credit, counter) = "
          "(select month, mcode, op, cash, credit, counter from product_month_sums "
          "order by month desc, mcode, op, cash, credit, counter limit 1)"},
+        {"a counter bill gone", check::kind::number_gap,
+         "delete from bills where op = 1 and counter_no = (select min(counter_no) from bills where op = 1 "
+         "and counter_no > 0)"},
+        {"a credit bill's open row gone", check::kind::receivable_gone,
+         "delete from outstandings o where o.code = (select min(code) from outstandings r where r.v_type = 'SR'"
+         " and r.adj_no = 0 and not exists (select 1 from outstandings s where s.adj_no = r.vno))"},
+        // The supplier's ledger moves with the row, his open item not.
+        {"a VAT debit note's head row 0.01 off", check::kind::debit_note_posting,
+         "update daybok set amount = amount + 0.01"
+         " where code = (select min(code) from daybok where v_type = 'DN' and vat_dn = 1)",
+         {check::kind::ledger_not_open_items}},
+        {"a VAT debit note's head row gone", check::kind::debit_note_posting,
+         "delete from daybok where code = (select max(code) from daybok where v_type = 'DN' and vat_dn = 1)",
+         {check::kind::ledger_not_open_items}},
+        {"a sold-out batch gone under its lines", check::kind::line_without_batch,
+         "delete from inventory where code = (select min(i.code) from inventory i where i.a_sqty = 0"
+         " and exists (select 1 from bills b where b.invt_ref = i.code))"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
         // The data file refuses the next three at commit; the plants are

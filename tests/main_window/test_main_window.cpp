@@ -13,8 +13,11 @@
 #include "screen_kit/screen_fit.h"
 #include "startup/startup_fixture.h"
 #include "support/test_db.h"
+#include "core/user_sessions.h"
 
 #include <QAction>
+#include <atomic>
+#include <thread>
 #include <QThread>
 #include <QComboBox>
 #include <QDialog>
@@ -502,6 +505,96 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
         QThread::msleep(20);
     ASSERT_TRUE(release_locked_data(db()));
     EXPECT_EQ(marks("bills"), "1:0 2:0 3:4 4:3");
+}
+
+// Waits until the session `waiter` stands behind a lock of `holder`.
+bool waits_on(Db& db, int waiter, int holder)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (db.scalar("select ?::int = any(pg_blocking_pids(?))", {holder, waiter}).toBool())
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// Bill 3 of user 9, who has left, is freed by a transaction K that keeps its
+// row locked; the release starts and waits on that row; user 3 logs on; K
+// gives the bill to user 3 and commits. The release leaves user 3's bill
+// his: he is at work when the release reaches it.
+TEST_F(MainWindowTest, ReleaseLockedDataLeavesARowGivenMeanwhileToAUserAtWork)
+{
+    add_product(db(), 1, "PARACETAMOL");
+    secure_data_file(tarvo::test::harness_server(), db().params().database);
+    tarvo::test::TestUsers users(db(), file.name());
+    users.add(3, "counter1", "pw one");
+    users.add(9, "counter9", "pw nine");
+    db().run_sql("insert into bills (code, mcode, op, cash_no, modify) values (3, 1, 2, 9, 9)");
+    Db k = file.open_another();
+    k.begin();
+    k.run_sql("update bills set modify = 0 where code = 3");
+
+    std::atomic<int> release_pid = 0;
+    std::atomic<bool> released = false;
+    std::thread release([&] {
+        Db r = file.open_another();
+        release_pid = r.backend_pid();
+        released = release_locked_data(r);
+    });
+    for (int i = 0; i < 500 && release_pid == 0; ++i) QThread::msleep(10);
+    const bool release_waits = waits_on(db(), release_pid, k.backend_pid());
+
+    Db user3 = Db::open(tarvo::test::harness_access().as_user(file.name(), users.role(3), "pw one"));
+    wait_for_release_of(user3, 3);
+    k.run_sql("update bills set modify = 3 where code = 3");
+    k.commit();
+    release.join();
+    ASSERT_TRUE(release_waits);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(db().scalar("select modify from bills where code = 3").toInt(), 3);
+}
+
+// User 9 logs on while a release that found him away waits on his row: his
+// log-on waits until the release has freed it, so he never works beside a
+// release of his own marks.
+TEST_F(MainWindowTest, ALogOnWaitsForARunningReleaseOfTheUsersMarks)
+{
+    add_product(db(), 1, "PARACETAMOL");
+    secure_data_file(tarvo::test::harness_server(), db().params().database);
+    tarvo::test::TestUsers users(db(), file.name());
+    users.add(9, "counter9", "pw nine");
+    db().run_sql("insert into bills (code, mcode, op, cash_no, modify) values (3, 1, 2, 9, 9)");
+    Db k = file.open_another();
+    k.begin();
+    k.rows("select code from bills where code = 3 for update");
+
+    std::atomic<int> release_pid = 0;
+    std::thread release([&] {
+        Db r = file.open_another();
+        release_pid = r.backend_pid();
+        release_locked_data(r);
+    });
+    for (int i = 0; i < 500 && release_pid == 0; ++i) QThread::msleep(10);
+    const bool release_waits = waits_on(db(), release_pid, k.backend_pid());
+
+    std::atomic<int> user9_pid = 0;
+    std::atomic<int> modify_seen = -1;
+    const ConnParams user9 = tarvo::test::harness_access().as_user(file.name(), users.role(9), "pw nine");
+    std::thread log_on([&] {
+        // A connection belongs to the thread that opened it.
+        Db own = Db::open(user9);
+        user9_pid = own.backend_pid();
+        wait_for_release_of(own, 9);
+        modify_seen = own.scalar("select modify from bills where code = 3").toInt();
+    });
+    for (int i = 0; i < 500 && user9_pid == 0; ++i) QThread::msleep(10);
+    const bool log_on_waits = waits_on(db(), user9_pid, release_pid);
+    k.rollback();
+    release.join();
+    log_on.join();
+    ASSERT_TRUE(release_waits);
+    EXPECT_TRUE(log_on_waits);
+    EXPECT_EQ(modify_seen, 0) << "the user starts after the release";
 }
 
 TEST_F(MainWindowTest, ReleaseLockedDataReportsARowItCouldNotReach)

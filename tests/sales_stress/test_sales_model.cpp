@@ -1,5 +1,5 @@
-// A model of several counters on one data file: six workstations, each its
-// own user and server session, run seeded sequences of every line command
+// A model of several counters on one data file: workstations (six unless
+// set), each its own user and server session, run seeded sequences of every line command
 // of the cash, counter and credit bills (ADD, the quantity keys, Del, CLEAR
 // ID, a move to another slot, "D&is", Half), Modify of a saved bill (a
 // credit bill cut below what was received: its SAVE refused, the
@@ -17,7 +17,8 @@
 // user's bill in progress, and every saved bill is whole.
 //
 // TARVO_MODEL_SEED replays a run; TARVO_MODEL_ACTS sets the acts of each
-// workstation (120 by default).
+// workstation (120 by default), TARVO_MODEL_WORKSTATIONS their number (6).
+// Every saved bill must hold the lines and quantities its last saver saved.
 #include "billing/bill_modify.h"
 #include "billing/bill_save.h"
 #include "billing/line_commands.h"
@@ -27,6 +28,7 @@
 #include "billing/product_choice.h"
 #include "billing/sale_bill_data.h"
 #include "core/dates.h"
+#include "core/user_sessions.h"
 #include "datagen/generator.h"
 #include "main_window/main_window_logic.h"
 #include "credit_sales/credit_bill.h"
@@ -36,8 +38,10 @@
 #include "vouchers/voucher_lines.h"
 
 #include <QDate>
+#include <array>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -50,7 +54,6 @@ using billing::BillLine;
 using billing::BillSlots;
 using billing::SaleBillMember;
 
-constexpr int workstations = 6;
 constexpr int first_user = 2;
 
 long env_number(const char* name, long fallback)
@@ -67,6 +70,13 @@ struct Product {
     long mcode = 0;
     QString name;
     int packing = 1;
+};
+
+// A bill as its last saver saved it.
+struct SavedBill {
+    long vno = 0;
+    std::map<long, long> lines;  // row key -> quantity
+    int writer = 0;
 };
 
 struct World {
@@ -90,10 +100,19 @@ struct World {
         return voucher_lines.empty() ? std::pair<long, int>{0, 0} : voucher_lines[r % voucher_lines.size()];
     }
 
-    void add_saved(int op, long number)
+    std::map<std::pair<int, long>, SavedBill> record;
+    // A bill's lock is held from its claim until the claim is done, and from
+    // its SAVE until its record is written: the record follows the order the
+    // data file saw. A new bill is offered to Modify only once recorded.
+    std::array<std::mutex, 64> bill_locks;
+
+    std::mutex& bill_lock(int op, long number) { return bill_locks[(size_t(op) * 7919u + size_t(number)) % 64]; }
+    void put(int op, long number, SavedBill bill, bool is_new)
     {
         std::lock_guard g(saved_m);
-        saved.emplace_back(op, number);
+        record[{op, number}] = std::move(bill);
+        if (is_new)
+            saved.emplace_back(op, number);
     }
     long any_saved(int op, unsigned r)
     {
@@ -150,6 +169,8 @@ private:
     {
         conn_ = Db::open(w_.logons[size_t(user_ - first_user)]);
         conn_.run_sql("set lock_timeout = 2000");
+        // As the log-on: a release of this user's marks that found him away ends first.
+        wait_for_release_of(conn_, user_);
         for (BillForm& f : forms_) {
             f.bill = BillSlots{};
             billing::take_drafts(f.bill, billing::load_drafts(conn_, *f.m, user_));
@@ -430,6 +451,9 @@ private:
             for (const billing::ReturnLine& ret : f.bill.returns()) r.return_codes.push_back(ret.code);
         }
         r.stamp = billing::stamp_values(party, modified ? parse_short_date(mark.date) : w_.today);
+        std::unique_lock held(w_.bill_lock(f.m->op, mark.bill_no), std::defer_lock);
+        if (modified)
+            held.lock();
         const billing::SaveOutcome o = billing::save_bill(conn_, *f.m, r);
         if (o.not_held) {
             not_held(f, slot, "SAVE");
@@ -446,8 +470,13 @@ private:
             fail("SAVE given up after " + std::to_string(o.tries) + " tries");
             return true;
         }
-        if (!modified)
-            w_.add_saved(f.m->op, o.bill.bill_no);
+        SavedBill saved{o.bill.vno, {}, user_};
+        for (const BillLine& l : f.bill.lines())
+            if (l.slot == slot)
+                saved.lines[l.code] = l.qty;
+        w_.put(f.m->op, o.bill.bill_no, std::move(saved), !modified);
+        if (held.owns_lock())
+            held.unlock();
         if (!modified && !r.return_codes.empty())
             f.bill.clear_returns();
         for (long code : f.bill.codes(slot)) f.bill.remove(code);
@@ -551,8 +580,10 @@ private:
         const billing::ModifyStart start = billing::plan_modify(f.bill, QString::number(number));
         if (start.kind != billing::ModifyStart::open)
             return;
+        std::unique_lock held(w_.bill_lock(f.m->op, number));
         const billing::ClaimOutcome c =
             billing::claim_saved_bill(conn_, *f.m, number, user_, start.slot, !f.bill.lines().empty());
+        held.unlock();
         if (c.kind == billing::ClaimOutcome::not_found || c.kind == billing::ClaimOutcome::has_credit_notes)
             return;
         if (c.kind != billing::ClaimOutcome::claimed)
@@ -576,7 +607,9 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
     const unsigned seed = unsigned(env_number("TARVO_MODEL_SEED", 2718));
     World w;
     w.acts = int(env_number("TARVO_MODEL_ACTS", 120));
-    std::cout << "sales model: TARVO_MODEL_SEED=" << seed << " TARVO_MODEL_ACTS=" << w.acts << std::endl;
+    const int workstations = int(std::max(1L, env_number("TARVO_MODEL_WORKSTATIONS", 6)));
+    std::cout << "sales model: TARVO_MODEL_SEED=" << seed << " TARVO_MODEL_ACTS=" << w.acts
+              << " TARVO_MODEL_WORKSTATIONS=" << workstations << std::endl;
 
     gen::Sizes s;
     s.products = 60;
@@ -653,6 +686,23 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
                      "count(distinct inv_date) > 1) b"),
               0)
         << "bills split over voucher numbers or dates";
+    // Every bill holds the lines its last saver saved, at his quantities,
+    // under his voucher number: a modification not saved left it as it was.
+    for (const auto& [key, bill] : w.record) {
+        const auto& [op, number] = key;
+        std::map<long, long> found;
+        for (const QVariantMap& r : db().rows("select code, sqty, vno from bills where op = ? and (case op when 1 "
+                                              "then counter_no when 2 then cash_no else credit_no end) = ? "
+                                              "order by code",
+                                              {op, qlonglong(number)})) {
+            found[r["code"].toLongLong()] = r["sqty"].toLongLong();
+            EXPECT_EQ(r["vno"].toLongLong(), bill.vno) << "bill " << op << "/" << number;
+        }
+        EXPECT_EQ(found, bill.lines) << "bill " << op << "/" << number << " saved last by user " << bill.writer;
+        failed = failed || found != bill.lines;
+    }
+    std::cout << "sales model: bills read back as last saved " << w.record.size() << std::endl;
+    EXPECT_FALSE(w.record.empty());
     // A return is pending with its user or stands on a bill's credit note.
     EXPECT_EQ(number("select count(*) from inventory where op = 2 and modify = 0 and unsaved = 2 and cr_note_no = 0"), 0)
         << "returns of nobody";

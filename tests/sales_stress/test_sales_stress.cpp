@@ -128,6 +128,11 @@ public:
             keys_[key.first].push_back(key.second);
         docs_[key] = std::move(doc);
     }
+    bool has(const DocKey& key) const
+    {
+        std::lock_guard g(m_);
+        return docs_.count(key) > 0;
+    }
     std::map<DocKey, SavedDoc> docs() const
     {
         std::lock_guard g(m_);
@@ -169,6 +174,7 @@ struct World {
     std::vector<std::pair<long, QString>> customers;  // regular customers: code, name
     std::vector<long> suppliers;
     long last_cash_no = 0, last_credit_no = 0;  // the generated year's bills
+    long last_cr_note_no = 0;                    // and credit notes
     QDate today;
     std::chrono::steady_clock::time_point stop;
     Record record;
@@ -731,6 +737,12 @@ private:
             return;
         const stock_in::SavedEntry& chosen = list[pick(2) == 0 ? 0 : pick_index(list.size())];
         const DocKey key{credit_note, chosen.key};
+        // A note saved in the run is listed from its commit on, but its
+        // saver writes the record after that, without the note's lock (it
+        // had no number to lock by): opened before, the note's next saver
+        // would be recorded first and then overwritten by the first.
+        if (chosen.key > w_.last_cr_note_no && !w_.record.has(key))
+            return;
         const std::optional<stock_in::OpenedEntry> opened = open_saved(m, key, chosen.key);
         if (!opened)
             return;
@@ -919,6 +931,8 @@ protected:
                  "select distinct supcode from inventory where op = 3 and supcode > 0 order by supcode"))
             w.suppliers.push_back(r["supcode"].toLongLong());
         w.last_cash_no = db().scalar("select coalesce(max(cash_no), 0) from bills where op = 2").toLongLong();
+        w.last_cr_note_no =
+            db().scalar("select coalesce(max(cr_note_no), 0) from inventory where op = 2").toLongLong();
         w.last_credit_no =
             db().scalar("select coalesce(max(credit_no), 0) from bills where op = 3").toLongLong();
 

@@ -692,7 +692,10 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
 // The grids a day's work fills, on the generated year at 1366 x 768 and at
 // 1024 x 768: the bill's lines and returns of the product with the longest
 // name, the receipt's party panel and ledger, the contra's ledger and the
-// conversion's counter bills show every heading and value whole.
+// conversion's counter bills show every heading and value whole; so do the
+// captions of the receipt and the contra and the contra's boxes, and every
+// caption, heading and box of the stock-in screens (the purchase's returns
+// panel too), which fit the desk without scroll bars.
 TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
 {
     auto w = open_desk();
@@ -752,6 +755,14 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
             accounts->setFocus();
             accounts->setCurrentIndex(at);
             QApplication::processEvents();
+            EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
+            if (QString(menu) == "mnu_con") {
+                // The bill box, shut on a cash or bank account.
+                auto* bills = form->findChild<QComboBox*>("combo_bills");
+                EXPECT_FALSE(bills->isEnabled());
+                EXPECT_EQ(bills->currentText(), "ON ACCOUNT");
+                EXPECT_EQ(tarvo::test::cut_boxes(form), QStringList());
+            }
             auto* panel = form->findChild<QTableWidget*>("g");
             if (panel->isVisible()) {
                 EXPECT_EQ(tarvo::test::cut_cells(panel), QStringList());
@@ -774,6 +785,30 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         }
         EXPECT_EQ(tarvo::test::cut_cells(conversion->findChild<QTableWidget*>("g1")), QStringList());
         clear_desk(*w);
+
+        for (const char* menu : {"mmpur", "mnu_del_note", "mcr_note"}) {
+            SCOPED_TRACE(menu);
+            ASSERT_TRUE(w->run_menu(menu));
+            QApplication::processEvents();
+            QWidget* form = w->mdi()->activeSubWindow()->widget();
+            EXPECT_FALSE(w->mdi()->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(w->mdi()->verticalScrollBar()->isVisible());
+            for (const QString& f : faults_on(form)) ADD_FAILURE() << f.toStdString();
+            EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
+            EXPECT_EQ(tarvo::test::cut_boxes(form), QStringList());
+            // The purchase's returns panel, shown in place of its accounts.
+            if (QString(menu) == "mmpur") {
+                auto* notes = form->findChild<QLabel*>("Label62");
+                ASSERT_NE(notes, nullptr);
+                const QString shown = notes->text();
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_N,
+                                Qt::AltModifier);
+                QApplication::processEvents();
+                EXPECT_NE(notes->text(), shown);
+                EXPECT_EQ(tarvo::test::cut_texts(form), QStringList()) << "with the returns";
+            }
+            clear_desk(*w);
+        }
     }
     w->fill_screen();
 }

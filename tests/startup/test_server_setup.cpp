@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QThread>
@@ -237,6 +238,39 @@ TEST(ServerSetup, SettingsWithCommasAreReadAsWritten)
 // data files are listed, logged on to, backed up and restored. A data file
 // of another server restored here keeps its own users and passwords: the
 // super user of each data file logs on with his own password only.
+// A program folder below a private folder (root's home folder, mode 0700):
+// the server's system user cannot enter it. The install makes the data
+// server in a folder of its own that user can enter, and a data server
+// asked for below the private folder is refused with what to do, never
+// left to the server's tools.
+TEST(ServerSetup, ADataServerIsMadeOnlyWhereItsSystemUserCanEnter)
+{
+    if (!running_as_root())
+        GTEST_SKIP() << "the server runs as this user: it enters every folder this user does";
+    QTemporaryDir home;  // mode 0700
+    const QString program = home.path() + "/tarvo/build/src/app";
+    ASSERT_TRUE(QDir().mkpath(program));
+    EXPECT_FALSE(server_user_can_enter(program));
+    const QString root = install_data_root(program);
+    EXPECT_TRUE(root.startsWith("/var/lib/tarvo/")) << root.toStdString();
+    EXPECT_TRUE(root.endsWith("-tarvo-build-src-app")) << root.toStdString();
+    EXPECT_NE(install_data_root(home.path() + "/other/build/src/app"), root);
+
+    QTemporaryDir open;
+    QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther);
+    EXPECT_TRUE(server_user_can_enter(open.path()));
+    EXPECT_EQ(install_data_root(open.path()), QDir(open.path()).absolutePath());
+
+    try {
+        LocalServer(program + "/tarvodata").init("kalmir", "secret", true);
+        ADD_FAILURE() << "a data server made where its user cannot enter";
+    } catch (const ServerError& e) {
+        EXPECT_TRUE(QString(e.what()).contains("cannot enter the folder " + program)) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(program + "/tarvodata"));
+}
+
 TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
 {
     MadeServer here;

@@ -4,14 +4,20 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableView>
+#include <algorithm>
+#include <vector>
 
 namespace tarvo::test {
 
@@ -26,6 +32,74 @@ int cell_margin(const QWidget* view)
 QString where(const QWidget* w)
 {
     return w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
+}
+
+// Where a label draws its caption, in its panel's coordinates.
+QRect caption_rect(const QLabel* l, const QString& text)
+{
+    const QFontMetrics fm(l->font());
+    const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    QSize size;
+    if (l->wordWrap()) {
+        size = fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text).size();
+    } else {
+        const QStringList lines = text.split('\n');
+        for (const QString& line : lines) size.setWidth(std::max(size.width(), fm.horizontalAdvance(line)));
+        size.setHeight(fm.height() * int(lines.size()));
+    }
+    const QRect drawn = QStyle::alignedRect(l->layoutDirection(),
+                                            QStyle::visualAlignment(l->layoutDirection(), l->alignment()),
+                                            size.boundedTo(room.size()), room);
+    return drawn.translated(l->pos());
+}
+
+// What a caption beside it may not touch: another caption, or a control a
+// user types in or presses. A panel's own frame holds captions and is none.
+bool stands_apart(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+// Out of sight under a panel stacked over its own (the purchase's returns
+// over its accounts).
+bool behind_another_panel(QWidget* form, QWidget* w)
+{
+    const QWidget* top = form->childAt(w->mapTo(form, w->rect().center()));
+    return top && top != w && !w->isAncestorOf(top) && !top->isAncestorOf(w) &&
+           top->parentWidget() != w->parentWidget();
+}
+
+// What a control takes of the screen, in the screen's coordinates.
+struct Taken {
+    QWidget* widget;
+    QRect rect;
+};
+
+// Every caption, check box and control shown on `form`: a caption takes
+// its text, a check box its mark and text (it draws them from its left; the
+// rest is bare), a box or button the whole of it.
+std::vector<Taken> taken_on(QWidget* form)
+{
+    std::vector<Taken> taken;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(form) || !w->parentWidget() || behind_another_panel(form, w))
+            continue;
+        QRect r;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().trimmed().isEmpty() || l->textFormat() == Qt::RichText)
+                continue;
+            r = caption_rect(l, plain_caption(l->text()));
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            r = QRect(w->pos(), QSize(std::min(w->width(), w->sizeHint().width()), w->height()));
+        } else if (stands_apart(w)) {
+            r = w->geometry();
+        } else {
+            continue;
+        }
+        taken.push_back({w, r.translated(w->parentWidget()->mapTo(form, QPoint(0, 0)))});
+    }
+    return taken;
 }
 
 }  // namespace
@@ -90,6 +164,29 @@ QStringList cut_texts(QWidget* form)
         }
         if (!whole)
             cut << QString("label %1 \"%2\" in %3 px").arg(where(l), text).arg(room.width());
+        // Whole in its label, the caption may still run over its panel's
+        // frame or beyond it.
+        const QWidget* panel = l->parentWidget();
+        if (panel && !l->isWindow() && !panel->contentsRect().contains(caption_rect(l, text)))
+            cut << QString("label %1 \"%2\" runs out of %3").arg(where(l), text, where(panel));
+    }
+    // Or it lies under (or over) a neighbour: another caption, or a control
+    // of its own panel or of a panel beside it.
+    const std::vector<Taken> taken = taken_on(form);
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        auto* l = qobject_cast<QLabel*>(taken[i].widget);
+        if (!l)
+            continue;
+        for (std::size_t j = 0; j < taken.size(); ++j) {
+            const QWidget* other = taken[j].widget;
+            // Each pair of captions once; a caption's own panel holds it.
+            if (j == i || (qobject_cast<const QLabel*>(other) && j < i) || other->isAncestorOf(l) ||
+                l->isAncestorOf(other))
+                continue;
+            if (taken[i].rect.intersects(taken[j].rect))
+                cut << QString("label %1 \"%2\" meets %3")
+                           .arg(where(l), plain_caption(l->text()), where(other));
+        }
     }
     for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(form) || b->text().trimmed().isEmpty())
@@ -125,6 +222,40 @@ QStringList cut_texts(QWidget* form)
             if (v->fontMetrics().horizontalAdvance(text) > room)
                 cut << QString("%1 entry \"%2\" in %3 px").arg(where(v), text).arg(room);
         }
+    }
+    return cut;
+}
+
+QStringList cut_boxes(QWidget* form)
+{
+    QStringList cut;
+    for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(form) || e->displayText().isEmpty())
+            continue;
+        // Where the line box draws its text: inside its frame and margins,
+        // two pixels in on either side.
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.rect = e->rect();
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        const QRect inside = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+        const int room = inside.width() - e->textMargins().left() - e->textMargins().right() - 4;
+        const QWidget* box = qobject_cast<QComboBox*>(e->parentWidget()) ? e->parentWidget() : e;
+        if (e->fontMetrics().horizontalAdvance(e->displayText()) > room)
+            cut << QString("box %1 \"%2\" in %3 px").arg(where(box), e->displayText()).arg(room);
+    }
+    for (QComboBox* b : form->findChildren<QComboBox*>()) {
+        if (!b->isVisibleTo(form) || b->isEditable() || b->currentText().isEmpty())
+            continue;  // an editable one's text is its line box's
+        QStyleOptionComboBox o;
+        o.initFrom(b);
+        o.rect = b->rect();
+        o.editable = false;
+        o.frame = b->hasFrame();
+        const int room =
+            b->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, b).width() - 2;
+        if (b->fontMetrics().horizontalAdvance(b->currentText()) > room)
+            cut << QString("box %1 \"%2\" in %3 px").arg(where(b), b->currentText()).arg(room);
     }
     return cut;
 }

@@ -9,6 +9,8 @@
 #include "main_window/forms/frm_reg_short.h"
 #include "main_window/forms/frmbrowser.h"
 #include "core/shared_state.h"
+#include "screen_kit/guarded_application.h"
+#include "startup/server_place.h"
 #include "screen_kit/screen_fit.h"
 #include "users/users.h"
 
@@ -170,6 +172,11 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &MDIForm1::Timer2_Timer);
     connect(dump_runner_, &DumpRunner::finished, this, &MDIForm1::backup_finished);
+    reconnect_timer_ = new QTimer(this);
+    reconnect_timer_->setObjectName("reconnect_timer");
+    reconnect_timer_->setInterval(5000);
+    connect(reconnect_timer_, &QTimer::timeout, this, &MDIForm1::try_reconnect);
+    GuardedApplication::add_error_handler(this, [this](const DbError& e) { data_error(e); });
 
     build_menus();
     handlers_.insert("mnu_rel_data", [this] { mnu_rel_data_Click(); });
@@ -198,6 +205,7 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
 
 MDIForm1::~MDIForm1()
 {
+    GuardedApplication::remove_error_handler(this);
     qApp->removeEventFilter(this);
     // A window made after this one (a new log-on) keeps the source it set.
     if (preview_source_owner == this) {
@@ -580,6 +588,8 @@ void MDIForm1::Command3_Click()
     try {
         customers = expected_customers(state_.conn, QDate::currentDate());
     } catch (const DbError& e) {
+        if (e.connection_lost())
+            throw;  // the application's one message
         statusBar()->showMessage("EXPECTED REGULAR CUSTOMERS COULD NOT BE READ: " + e.message());
         return;
     }
@@ -597,6 +607,8 @@ void MDIForm1::Command1_Click()
     try {
         shortages = regular_shortages(state_.conn, QDate::currentDate());
     } catch (const DbError& e) {
+        if (e.connection_lost())
+            throw;  // the application's one message
         statusBar()->showMessage("SHORTAGES COULD NOT BE READ: " + e.message());
         return;
     }
@@ -623,6 +635,35 @@ void MDIForm1::Timer2_Timer()
     ++seconds_;
     Label1->setText(QString::number(seconds_));
     Label1_Change();
+}
+
+void MDIForm1::data_error(const DbError& e)
+{
+    // What fails while the box is up (a screen's timer) adds no box of its own.
+    if (telling_data_error_)
+        return;
+    telling_data_error_ = true;
+    state_.ask(data_error_text(e), mb_ok + mb_critical, "TARVO");
+    telling_data_error_ = false;
+    // The next statement of any screen opens the connection again. On the
+    // server's workstation the window does it meanwhile by itself, starting
+    // the server; elsewhere a server that does not answer would hold the
+    // screen for the connection's whole timeout at every try.
+    if (state_.conn.lost() && is_this_workstation(state_.conn.params().host))
+        reconnect_timer_->start();
+}
+
+void MDIForm1::try_reconnect()
+{
+    try {
+        state_.conn.restore();
+    } catch (const DbError&) {
+        return;
+    }
+    if (!state_.conn.lost()) {
+        reconnect_timer_->stop();
+        statusBar()->showMessage("DATA SERVER REACHED AGAIN.", 10000);
+    }
 }
 
 void MDIForm1::Label1_Change()

@@ -33,6 +33,7 @@ class QTimer;
 namespace tarvo {
 
 struct SharedState;
+class DbError;
 class frm_reg_cust;
 class frm_reg_short;
 class frmBrowser;
@@ -127,6 +128,11 @@ private:
     void apply_states(const MenuStates& states);
     void menu_triggered(const QString& mnu_name);
     void start_auto_backup();
+    // A data server error no screen took: one message at a time, and on the
+    // server's workstation a lost connection is tried again every few
+    // seconds until it stands.
+    void data_error(const DbError& e);
+    void try_reconnect();
     void backup_finished(const QString& file, bool ok, const QString& output);
     // Opens the first menu of the bar that the user may open.
     void open_menu_bar();
@@ -153,6 +159,8 @@ private:
     DumpRunner* dump_runner_;
     std::function<void(const BackupJob&)> backup_starter_;
     std::function<bool()> previous_preview_source_;
+    bool telling_data_error_ = false;
+    QTimer* reconnect_timer_;
 };
 
 }  // namespace tarvo

@@ -372,8 +372,8 @@ void service::Command2_Click()
         state_.ask("CHECK A_SQTY OF INVENTORY WITH RESPECT TO BILLS", mb_yes_no, "TARVO");
         if (state_.ans == ans_yes)
             state_.ask(QString::number(count_batches_off_bills(state_.conn)), mb_ok, QString());
-        // What the triggers keep of the bills, vouchers and products' months:
-        // the checker names this tool as the one that writes it anew.
+        // The summaries the triggers keep (core/kept_summaries.h): the
+        // checker names this tool as the one that writes them anew.
         const int drifts = count_kept_summary_drifts(state_.conn);
         if (drifts > 0 && state_.ask("KEPT SUMMARIES DIFFERING FROM THEIR ROWS: " + QString::number(drifts) +
                                          ". WRITE THEM ANEW?",

@@ -168,8 +168,11 @@ bool ord_edit::form_key(QWidget* control, int key)
             return true;
         try {
             delete_request(state_.conn, g1->item(row, req_code)->text().toLongLong());
-        } catch (const DbError&) {
-            // The row leaves the grid whatever the data file said.
+        } catch (const DbError& e) {
+            // The row leaves the grid whatever the data file said, but
+            // not while the data file cannot be reached.
+            if (e.connection_lost())
+                throw;
         }
         g1->removeRow(row);
         return true;

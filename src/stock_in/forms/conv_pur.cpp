@@ -332,7 +332,10 @@ bool conv_pur::read_data(const std::function<void()>& read)
     try {
         read();
         return true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // A lost server is the application's to tell, in its one message.
+        if (e.connection_lost())
+            throw;
         state_.ask("DATA CAN NOT BE READ. TRY AGAIN.", mb_ok + mb_critical, "TARVO");
         return false;
     }

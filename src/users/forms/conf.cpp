@@ -113,6 +113,9 @@ void conf::Command1_Click()
     try {
         save_backup_settings(state_, *s);
     } catch (const DbError& e) {
+        // A lost server is the application's to tell, in its one message.
+        if (e.connection_lost())
+            throw;
         TxOutcome tx;
         tx.sqlstate = e.sqlstate();
         tx.message = e.message();

@@ -171,8 +171,11 @@ void cust_opt::Form_Load()
         o = read_printing_options(state_.conn);
         if (o)
             state_.load_options();
-    } catch (const DbError&) {
-        // a missing column leaves the fields empty
+    } catch (const DbError& e) {
+        // a missing column leaves the fields empty; a lost server is the
+        // application's to tell
+        if (e.connection_lost())
+            throw;
     }
     if (!o)
         box(options_text::fill_in_now(), mb_critical, options_text::title_critical);

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 namespace tarvo::vouchers {
 
@@ -45,6 +48,33 @@ void SettlementPanel::build_choice(int caption_x, int x, int y, int w, ScreenCon
     tex1->hide();
 
     connect(lis_cat, &QListWidget::currentRowChanged, this, [this] { lis_cat_Click(); });
+}
+
+void SettlementPanel::fit_bill_box()
+{
+    const QFontMetrics fm(combo_bills->font());
+    int widest = 0;
+    for (const QString& c : m_.categories) widest = std::max(widest, fm.horizontalAdvance(c));
+    QStyleOptionComboBox o;
+    o.initFrom(combo_bills);
+    o.rect = QRect(QPoint(0, 0), combo_bills->size());
+    o.editable = true;
+    o.frame = combo_bills->hasFrame();
+    // A line box keeps two pixels bare on either side of its text.
+    const int room = combo_bills->style()
+                         ->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, combo_bills)
+                         .width() -
+                     4;
+    const int short_by = widest - room;
+    if (short_by <= 0)
+        return;
+    // The room comes from the choice list beside it, whose entries are the
+    // same words and which is wider than they are.
+    lis_cat->resize(lis_cat->width() - short_by, lis_cat->height());
+    txt_unacc->move(txt_unacc->x() - short_by, txt_unacc->y());
+    QRect g = combo_bills->geometry();
+    g.setLeft(g.left() - short_by);
+    combo_bills->setGeometry(g);
 }
 
 void SettlementPanel::build_figures(int x, int y, int w)

@@ -32,6 +32,9 @@ public:
     void build_choice(int caption_x, int x, int y, int w, ScreenControls& controls);
     // The bill figures: caption over value, side by side from `x`.
     void build_figures(int x, int y, int w);
+    // Once the screen is scaled to its desk: the bill box wide enough to
+    // show every choice whole, as it does when the choice is shut.
+    void fit_bill_box();
 
     QListWidget* lis_cat = nullptr;
     QLabel* txt_unacc = nullptr;  // "U A"

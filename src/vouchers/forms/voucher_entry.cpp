@@ -162,6 +162,7 @@ void VoucherEntryForm::build()
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
     fit_form_to_screen(15360, 11520, this, desk_room(this));
+    settlement_->fit_bill_box();
     fit_texts();
 }
 

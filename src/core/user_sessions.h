@@ -1,0 +1,25 @@
+// A user's marks on saved documents and his log-on meet at one lock per
+// user. "Release Locked Data" holds it while it finds the user without a
+// session and frees his marks; a log-on takes it once its session stands.
+// So a release either sees the user's session, or ends before his work
+// begins: it never frees a mark under a user at work.
+#pragma once
+
+#include "db.h"
+
+namespace tarvo {
+
+// The advisory-lock class of the users' sessions; the second key is the
+// user id.
+inline constexpr int user_session_lock_class = 7404;
+
+// Inside the release's transaction, before it reads the sessions: the
+// user's lock, held until the transaction ends.
+void lock_user_for_release(Db& tx, int userid);
+
+// On a new log-on connection, outside a transaction: waits while a release
+// of the user's marks runs (at most the connection's lock timeout, then
+// DbError 55P03).
+void wait_for_release_of(Db& db, int userid);
+
+}  // namespace tarvo

@@ -1,0 +1,43 @@
+#include "guarded_application.h"
+
+#include <QCursor>
+
+namespace tarvo {
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void GuardedApplication::add_error_handler(const void* owner, ErrorHandler handler)
+{
+    if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance()))
+        app->handlers_.emplace_back(owner, std::move(handler));
+}
+
+void GuardedApplication::remove_error_handler(const void* owner)
+{
+    if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance()))
+        std::erase_if(app->handlers_, [owner](const auto& h) { return h.first == owner; });
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const DbError& e) {
+        if (handlers_.empty())
+            throw;
+        // The handler that set a wait cursor did not get to take it back.
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        const ErrorHandler handler = handlers_.back().second;  // it may take itself away
+        handler(e);
+        return true;
+    }
+}
+
+QString data_error_text(const DbError& e)
+{
+    return (e.connection_lost() ? QStringLiteral("DATA SERVER NOT REACHABLE. ") : QStringLiteral("CHECK DATA ")) +
+           e.message();
+}
+
+}  // namespace tarvo

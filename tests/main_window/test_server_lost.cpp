@@ -1,0 +1,173 @@
+// The data server going away under a logged-on workstation with a bill in
+// progress, the program wired as it runs (the main window with every
+// subsystem's screens, the application's guard): each handler that meets
+// the lost server ends with one message instead of the program, the
+// connection opens again with the same log-on when the server is back, and
+// the bill in progress, which lives in the data file, is there to go on
+// with. On the server's workstation the program starts the server itself.
+#include "billing/billing_fixture.h"
+#include "billing/forms/cashbill.h"
+#include "core/dbserver.h"
+#include "main_window/forms/mdiform1.h"
+#include "main_window_menus.h"
+#include "startup/logon.h"
+#include "startup/startup_fixture.h"
+#include "startup/user_roles.h"
+#include "stock_in/screen_support.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+using namespace tarvo;
+using namespace tarvo::test;
+using tarvo::stock_in::test::enter;
+using tarvo::stock_in::test::focused;
+using tarvo::stock_in::test::type;
+
+namespace {
+
+class ServerLost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(server.made.isEmpty());
+        ASSERT_TRUE(ensure_demo_data_file(server.access, "demo", "demo pw"));
+        {
+            Db su = Db::open(server.access.as_program("demo"));
+            su.run_sql("set search_path = public, pg_catalog");
+            billing::test::add_group_products(su);
+            const QDate next_year(QDate::currentDate().year() + 1, 3, 1);
+            billing::test::add_batch(su, {.code = 61, .mcode = 7, .batch = "B12", .exp_dt = next_year, .units = 50});
+            super_name = su.scalar("select user1 from users where userid = 1").toString();
+            super_role = user_role_of(su, 1);
+        }
+        server.program_folder(program.path());
+        state.msg = &msg;
+    }
+
+    // The log-on as GO makes it, and the main window with the cash bill.
+    void log_on_and_open_cash_bill()
+    {
+        const ServerPlace place = read_server_place(program.path());
+        state.app_path = program.path();
+        state.db_server = place.address;
+        state.db_port = QString::number(place.port);
+        state.dump_port = state.db_port;
+        state.sel_datafile = "demo";
+        const GoResult r = log_on(state, server_access(program.path(), state.db_server, state.db_port), "demo",
+                                  super_name, "demo pw");
+        ASSERT_EQ(r.outcome, GoOutcome::ok) << r.detail.toStdString();
+        window = std::make_unique<MDIForm1>(state);
+        window->Timer2->stop();
+        register_main_window_menus(*window, state);
+        window->show();
+        ASSERT_TRUE(window->run_menu("mmsal"));
+        QApplication::processEvents();
+        ASSERT_EQ(window->mdi()->subWindowList().size(), 1);
+        form = qobject_cast<billing::cashbill*>(window->mdi()->subWindowList().front()->widget());
+        ASSERT_NE(form, nullptr);
+        form->activateWindow();
+        QApplication::processEvents();
+    }
+
+    // The product by its stock label, a unit, and ADD by the plus key.
+    void add_a_unit()
+    {
+        if (!form->txt_prod->isVisible()) {
+            form->Combo_prod->setFocus();
+            type(".");
+        }
+        form->txt_prod->setFocus();
+        form->txt_prod->clear();
+        type("61");
+        enter();
+        if (focused() != form->txt_sqty)
+            return;  // the handler ended at the lost server
+        type("1");
+        type("+");
+    }
+
+    long drafts()
+    {
+        Db su = Db::open(server.access.as_program("demo"));
+        su.run_sql("set search_path = public, pg_catalog");
+        return su
+            .scalar("select count(*) from bills where op = 2 and cash_no = 0 and modify = 1 and instance = 1")
+            .toLongLong();
+    }
+
+    void stop_server() { LocalServer(server.folder()).stop(); }
+
+    void TearDown() override
+    {
+        window.reset();
+        state.conn.close();
+    }
+
+    MadeServer server;
+    QTemporaryDir program;
+    QString super_name;
+    QString super_role;
+    SharedState state;
+    ScriptedMsgBox msg;
+    std::unique_ptr<MDIForm1> window;
+    billing::cashbill* form = nullptr;
+};
+
+// A workstation other than the server's (its program folder holds no data
+// folder): the ADD that meets the stopped server says so once, the next
+// one after the restart is written, and the bill holds both lines.
+TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsThere)
+{
+    Settings::load(program.path()).set("paths/data_root", program.path());
+    log_on_and_open_cash_bill();
+    form->txt_id->setText("1");
+    add_a_unit();
+    ASSERT_EQ(form->g1->rowCount(), 1);
+    ASSERT_EQ(drafts(), 1);
+
+    stop_server();
+    msg.expect(QString());
+    add_a_unit();
+    ASSERT_EQ(msg.shown().size(), 1u);
+    EXPECT_TRUE(msg.shown().back().prompt.startsWith("DATA SERVER NOT REACHABLE. "))
+        << msg.shown().back().prompt.toStdString();
+    EXPECT_EQ(form->g1->rowCount(), 1);
+    EXPECT_TRUE(state.conn.lost());
+
+    ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
+    QThread::msleep(1100);  // past the pause after a failed try
+    add_a_unit();
+    EXPECT_EQ(msg.shown().size(), 1u) << msg.last_prompt().toStdString();
+    EXPECT_FALSE(state.conn.lost());
+    EXPECT_EQ(form->g1->rowCount(), 2);
+    EXPECT_EQ(drafts(), 2) << "the line before and the line after";
+    EXPECT_EQ(state.conn.scalar("select current_user").toString(), super_role);
+}
+
+// The server's workstation: the program starts its stopped server itself
+// and the ADD goes through.
+TEST_F(ServerLost, OnTheServersWorkstationTheProgramStartsItsServerAgain)
+{
+    log_on_and_open_cash_bill();
+    form->txt_id->setText("1");
+    add_a_unit();
+    ASSERT_EQ(drafts(), 1);
+
+    stop_server();
+    ASSERT_FALSE(LocalServer(server.folder()).running());
+    add_a_unit();
+    EXPECT_TRUE(msg.shown().empty()) << msg.last_prompt().toStdString();
+    EXPECT_TRUE(LocalServer(server.folder()).running());
+    EXPECT_EQ(form->g1->rowCount(), 2);
+    EXPECT_EQ(drafts(), 2);
+}
+
+}  // namespace
