@@ -47,7 +47,11 @@ QString account_sql(const QString& number, const QString& otherwise, int VatClas
 
 VatClass vat_class_of(Money tax_rate)
 {
-    const Money rate = tax_rate.round2();
+    return vat_class_as_typed(tax_rate.round2());
+}
+
+VatClass vat_class_as_typed(Money rate)
+{
     for (const VatClassRow& r : vat_classes())
         for (const Money& m : r.regime_rates)
             if (m == rate)
@@ -58,9 +62,10 @@ VatClass vat_class_of(Money tax_rate)
 Money regime_rate(VatClass c, int vat_scheme)
 {
     const VatClassRow* r = row_of(c);
-    if (!r || vat_scheme < 0 || vat_scheme >= int(r->regime_rates.size()))
+    if (!r)
         return {};
-    return r->regime_rates[std::size_t(vat_scheme)];
+    const int last = int(r->regime_rates.size()) - 1;
+    return r->regime_rates[std::size_t(vat_scheme >= 0 && vat_scheme < last ? vat_scheme : last)];
 }
 
 int sale_account(VatClass c)

@@ -39,7 +39,11 @@ const std::vector<VatClassRow>& vat_classes();
 
 // The rate rounded to two decimals decides.
 VatClass vat_class_of(Money tax_rate);
-// The class's rate under `vat_scheme` (0 for none).
+// The rate as it stands decides: a rate typed into a box before it is
+// stored (4.001 is of no class).
+VatClass vat_class_as_typed(Money rate);
+// The class's rate under `vat_scheme` (0 for none); a scheme other than
+// 0 and 1 reads as the newest, 2.
 Money regime_rate(VatClass c, int vat_scheme);
 int sale_account(VatClass c);        // sale_act; 0 for none
 int output_vat_account(VatClass c);  // tax_act; 0 for exempt and none
