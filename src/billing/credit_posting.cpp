@@ -1,18 +1,14 @@
 #include "credit_posting.h"
 
 #include "figures.h"
-#include "line_pricing.h"
-#include "members.h"
+
+#include "core/credit_postings.h"
 
 #include <QStringList>
 
 namespace tarvo::billing {
 
 namespace {
-
-struct ClassSums {
-    Money gross, vat;
-};
 
 // "{2,12,4}" and "{27.00,1.35,15.00}", each bound as one array.
 std::pair<QString, QString> arrays(const std::vector<PostingRow>& rows)
@@ -34,48 +30,16 @@ CreditPosting credit_bill_posting(Db& db, long vno)
     // Drafts carry neither number: voucher 0 is no bill.
     if (vno <= 0)
         return p;
-    ClassSums low, high, exempt;
-    const std::vector<QVariantMap> lines = db.rows(
-        "select sqty, rate, disc, tax_rate, credit_no, cuscode, inv_date from bills "
-        "where vno = ? and op = 3 and credit_no <> 0 order by code",
-        {qlonglong(vno)});
-    for (const QVariantMap& l : lines) {
+    for (const QVariantMap& r :
+         db.rows(credit_postings_with("b.vno = ?") + "select * from credit_postings order by c, n",
+                 {qlonglong(vno)})) {
         p.found = true;
-        p.bill_no = as_long(l.value("credit_no"));
-        p.customer = long(l.value("cuscode").toString().trimmed().toLongLong());
-        p.vdate = l.value("inv_date").toDate();
-        // Priced as the item grid shows the line: its amount at two places,
-        // its VAT at four.
-        const SaleLineAmounts a = price_sale_line(
-            as_long(l.value("sqty")), Money::from_variant(l.value("rate")),
-            Money::from_variant(l.value("disc")), Money::from_variant(l.value("tax_rate")));
-        switch (a.vat_class) {
-            case VatClass::low:
-                low.gross += a.amount.round2();
-                low.vat += a.vat4;
-                break;
-            case VatClass::high:
-                high.gross += a.amount.round2();
-                high.vat += a.vat12;
-                break;
-            case VatClass::exempt:
-                exempt.gross += a.amount.round2();
-                break;
-            case VatClass::none:
-                break;
-        }
+        p.bill_no = as_long(r.value("bill_no"));
+        p.customer = as_long(r.value("customer"));
+        p.vdate = r.value("vdate").toDate();
+        if (!r.value("payact").isNull())
+            p.rows.push_back({r.value("payact").toInt(), Money::from_variant(r.value("amount"))});
     }
-    const auto add = [&p](int account, Money amount) {
-        if (amount > Money{})
-            p.rows.push_back({account, amount});
-    };
-    for (const auto& [c, sums] : {std::pair{VatClass::low, low}, std::pair{VatClass::high, high}}) {
-        const Money gross = sums.gross.round2();
-        const Money vat = sums.vat.round2();
-        add(sale_account(c), gross - vat);
-        add(output_vat_account(c), vat);
-    }
-    add(sale_account(VatClass::exempt), exempt.gross.round2());
     return p;
 }
 

@@ -32,12 +32,8 @@ struct CreditPosting {
     std::vector<PostingRow> rows;
 };
 
-// What the credit bill with voucher number `vno` posts. Each line is priced
-// from its quantity, rate, discount and VAT rate by the one arithmetic of
-// sale lines, as the item grid shows it; per class the line amounts (two
-// places) and the VAT (four places) are summed and each sum rounded to two places, halves
-// away from zero; the net is the rounded gross less the rounded VAT. Lines
-// at a VAT rate of no class post nothing.
+// What the credit bill with voucher number `vno` posts, by the one rule of
+// core/credit_postings.h: from its lines' stored amounts, per VAT class.
 CreditPosting credit_bill_posting(Db& db, long vno);
 
 // Replaces the "SR" rows of the credit bill `vno` with what its lines post,

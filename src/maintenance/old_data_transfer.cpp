@@ -1,6 +1,7 @@
 #include "old_data_transfer.h"
 
 #include "core/return_rows.h"
+#include "core/vat_classes.h"
 #include "old_data_sql.h"
 #include "table_copy.h"
 
@@ -256,27 +257,30 @@ void renumber_vouchers(Db& d)
     d.run_sql("update sequences set vno = ?", {v});
 }
 
+// The bill lines priced as the program prices a line (billing/line_pricing.h):
+// each product to four places as it is formed, the class and its output-VAT
+// account by the one table (core/vat_classes.h); the older file gives no
+// sales account.
 void recompute_bill_vat_split(Db& d)
 {
-    d.run_sql(
-        "with g as (select code, tax_rate as t, rate * sqty as gross, " +
-        money4("coalesce(disc, 0) * rate * sqty * 0.01") +
-        " as discount from bills), "
-        "n as (select g.*, gross - discount as net, case when t in (4, 5) then 1 when t in (12.5, 13.5, 14) "
-        "then 2 when t = 0 then 3 else 0 end as cls from g), "
-        "v as (select n.*, case when cls in (1, 2) then " +
-        money4("net * t * 0.01") +
-        " else 0 end as vat from n) "
-        "update bills b set sale4_amt = case when cls = 1 then gross else 0 end, "
-        "disc_4 = case when cls = 1 then discount else 0 end, vat4_amt = case when cls = 1 then vat else 0 "
-        "end, "
-        "sale12_amt = case when cls = 2 then gross else 0 end, "
-        "disc_12 = case when cls = 2 then discount else 0 end, "
-        "vat12_amt = case when cls = 2 then vat else 0 end, sale0_amt = case when cls = 3 then gross else 0 "
-        "end, "
-        "disc_0 = case when cls = 3 then discount else 0 end, "
-        "row_amt = case when cls = 0 then 0 else round(net + vat, 2) end, "
-        "tax_act = case cls when 1 then 12 when 2 then 13 else 0 end from v where b.code = v.code");
+    d.run_sql("with g as (select code, tax_rate as t, " + vat_class_sql("tax_rate") +
+              " as cls, rate * sqty as gross, " + money4(money4("rate * sqty * coalesce(disc, 0)") + " * 0.01") +
+              " as discount from bills), "
+              "n as (select g.*, gross - discount as net from g), "
+              "v as (select n.*, case when cls is null then 0 else " +
+              money4(money4("net * t") + " * 0.01") +
+              " end as vat from n) "
+              "update bills b set sale4_amt = case when cls = 1 then gross else 0 end, "
+              "disc_4 = case when cls = 1 then discount else 0 end, "
+              "vat4_amt = case when cls = 1 then vat else 0 end, "
+              "sale12_amt = case when cls = 2 then gross else 0 end, "
+              "disc_12 = case when cls = 2 then discount else 0 end, "
+              "vat12_amt = case when cls = 2 then vat else 0 end, "
+              "sale0_amt = case when cls = 3 then gross else 0 end, "
+              "disc_0 = case when cls = 3 then discount else 0 end, "
+              "row_amt = case when cls is null then 0 else round(net + vat, 2) end, "
+              "tax_act = " +
+              output_vat_account_sql("cls") + " from v where b.code = v.code");
 }
 
 void import_purchase_vouchers(Db& d, Changes& c)
@@ -351,7 +355,8 @@ void set_running_numbers(Db& d, Transferred& out)
             out.dt2 = year[0].value("dt2").toDate();
         }
     }
-    d.run_sql("update inventory set tax_type = 1 where tax_rate in (12.5, 13.5, 14)");
+    // The high class (2) takes the first tax type.
+    d.run_sql("update inventory set tax_type = 1 where " + vat_class_sql("tax_rate") + " = 2");
     long long v = number(d, "select coalesce(max(vno), 0) from bills");
     const long long in_books = number(d, "select coalesce(max(vno), 0) from daybok");
     if (in_books > v)

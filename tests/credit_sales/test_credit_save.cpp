@@ -144,7 +144,7 @@ TEST_F(CreditSave, ASavedBillSavedAgainKeepsItsNumbersAndItsReceipt)
     EXPECT_EQ(receivable(9000), "501 #60 23.35/43.35");
 
     const std::vector<long> drafts = open_for_modification(db(), credit(), 60, 5, 6);
-    db().run_sql("update bills set sqty = 3 where code = ?", {qlonglong(drafts[1])});
+    set_units(drafts[1], 3);
     billing::SaveRequest r = credit_request(6, drafts);
     r.modified = true;
     r.bill_no = 60;
@@ -169,7 +169,7 @@ protected:
     {
         const std::vector<long> lines = open_for_modification(db(), credit(), 60, 5, 6);
         for (size_t i = 0; i < qty.size() && i < lines.size(); ++i)
-            db().run_sql("update bills set sqty = ? where code = ?", {qty[i], qlonglong(lines[i])});
+            set_units(lines[i], qty[i]);
         billing::SaveRequest r = credit_request(6, lines);
         r.modified = true;
         r.bill_no = 60;
