@@ -165,7 +165,7 @@ void frm_reg_prods::keyPressEvent(QKeyEvent* e)
     }
     close();
     if (auto* bill = qobject_cast<SaleBillForm*>(state_.active_bill_form))
-        bill->Combo_prod->setFocus();
+        bill->line_entry().Combo_prod->setFocus();
 }
 
 }  // namespace tarvo::billing
