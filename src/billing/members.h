@@ -284,7 +284,6 @@ const std::vector<SaleBillMember>& sale_bill_members();
 const SaleBillMember& member_for_op(int op);
 const SaleBillMember& cashbill_member();
 const SaleBillMember& counter_member();
-const SaleBillMember& creditbill_member();
 const SaleBillMember& debit_note_member();
 
 // Activation: the member's own flag 1 and the other bill flags 0 (a member
