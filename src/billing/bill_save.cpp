@@ -127,6 +127,14 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 {
     const QString column = number_names(m).first;
     const QVariantList holder = held_params({m.op, r.user_id, r.slot, r.bill_no});
+    // The bill's turn first, at the counters' row, where a new bill's SAVE,
+    // a line's ADD and the opening of a saved bill take theirs before they
+    // write a line: the lines written below lock the stock and kept sums of
+    // each product one after another (its month's sales, its units in
+    // stock, the day's and month's sums), in the order the lines come, and
+    // two such writers at once would lock them in opposite orders and
+    // deadlock.
+    t.scalar("select 1 from sequences for no key update");
     // A counter bill converted into this cash bill left its number in the
     // saved lines' `link`: every line saved now keeps it, an added one too.
     const QVariant link = t.scalar("select min(link) from bills where " + saved_lines_condition(m), holder);

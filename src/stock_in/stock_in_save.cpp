@@ -70,6 +70,23 @@ void post_box(Db& d, const PostingBox& b, const StockDocument& doc, long vno)
 // A line the entry no longer holds: nothing of the save may stay.
 struct LineLost {};
 
+// A saved row sold from after the screen changed or deleted its line: what
+// MODIFY and DELETE checked no longer holds, and the save says so with their
+// boxes. Nothing of it stays; the entry waits in the form.
+struct SoldMeanwhile {
+    QString prompt;
+    QString title;
+};
+
+const SoldMeanwhile sold_product_changed{
+    "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. "
+    "TO DO SO YOU WILL HAVE TO MODIFY THE CORRESPONDING BILLS.",
+    " TARVO : REGRET"};
+const SoldMeanwhile sold_below_units{
+    "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.", " TARVO : REGRET"};
+const SoldMeanwhile sold_line_deleted{"ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD.",
+                                      "TARVO : INVALID OPERATION"};
+
 // The columns a draft of a saved entry writes into the saved row it stands
 // for: all but the row's key, numbers, stock and marks (the stock moves by
 // the change of its quantities, keeping what was sold).
@@ -94,57 +111,79 @@ QString draft_columns(Db& d)
 // and goes; the lines added to the entry join it; drafts of the entry the
 // screen does not show go. Returns the codes to stamp (the saved rows' for
 // the drafts that stood for them) and notes the saved ones.
+// The saved rows are locked before their sales are read, so a sale either
+// came before (and is seen) or waits for the save.
 std::vector<long> write_modification(Db& d, const StockInMember& m, long vno, int user_id,
                                      const std::vector<long>& codes, std::set<long>& saved)
 {
     if (vno <= 0)
         return codes;
-    std::map<long, long> draft_of;
-    for (const QVariantMap& r : d.rows("select code, saved_row from inventory where modify = ? and saved_entry = ? "
-                                       "and op = ? order by code for update",
-                                       {user_id, qlonglong(vno), m.op}))
-        draft_of[long(r.value("code").toLongLong())] = long(r.value("saved_row").toLongLong());
+    struct Draft {
+        long saved_row = 0;
+        long mcode = 0;
+        long long units = 0;
+    };
+    std::map<long, Draft> draft_of;
+    for (const QVariantMap& r :
+         d.rows("select code, saved_row, mcode, inventory_full_units(op, p_sqty, p_fqty, packing) as units "
+                "from inventory where modify = ? and saved_entry = ? and op = ? order by code for update",
+                {user_id, qlonglong(vno), m.op}))
+        draft_of[long(r.value("code").toLongLong())] = {long(r.value("saved_row").toLongLong()),
+                                                        long(r.value("mcode").toLongLong()),
+                                                        r.value("units").toLongLong()};
     if (draft_of.empty())
         return codes;
     const std::set<long> listed(codes.begin(), codes.end());
     std::set<long> shown = listed;
+    std::map<long, const Draft*> shown_by;  // a saved row -> the listed draft standing for it
     for (long code : codes)
-        if (const auto it = draft_of.find(code); it != draft_of.end() && it->second != 0)
-            shown.insert(it->second);
+        if (const auto it = draft_of.find(code); it != draft_of.end() && it->second.saved_row != 0) {
+            shown.insert(it->second.saved_row);
+            shown_by[it->second.saved_row] = &it->second;
+        }
     for (const QVariantMap& r :
-         d.rows("select code, inventory_full_units(op, p_sqty, p_fqty, packing) - a_sqty as sold from inventory "
-                "where vno = ? and op = ? and saved_entry = 0 and modify = ? order by code for update",
+         d.rows("select code, mcode, inventory_full_units(op, p_sqty, p_fqty, packing) - a_sqty as sold "
+                "from inventory where vno = ? and op = ? and saved_entry = 0 and modify = ? order by code "
+                "for update",
                 {qlonglong(vno), m.op, user_id})) {
         const long code = long(r.value("code").toLongLong());
+        const long long sold = r.value("sold").toLongLong();
         if (listed.count(code))
             saved.insert(code);  // listed as it stands: stamped as the user's held row
+        if (const auto by = shown_by.find(code); by != shown_by.end() && sold != 0) {
+            if (by->second->mcode != long(r.value("mcode").toLongLong()))
+                throw sold_product_changed;
+            if (sold > by->second->units)
+                throw sold_below_units;
+        }
         if (shown.count(code))
             continue;
-        if (r.value("sold").toLongLong() != 0)
-            throw DbError("TV008", "a line taken out of the entry has been sold from");
+        if (sold != 0)
+            throw sold_line_deleted;
         d.run_sql("delete from inventory where code = ?", {r.value("code")});
     }
     const QString columns = draft_columns(d);
     std::vector<long> out;
     for (long code : codes) {
         const auto it = draft_of.find(code);
-        if (it == draft_of.end() || it->second == 0) {
+        if (it == draft_of.end() || it->second.saved_row == 0) {
             out.push_back(code);
             continue;
         }
+        const long row = it->second.saved_row;
         if (d.run_sql("update inventory s set (" + columns + ") = (select " + columns +
                           " from inventory x where x.code = ?) where s.code = ? and s.modify = ?",
-                      {qlonglong(code), qlonglong(it->second), user_id}) != 1)
+                      {qlonglong(code), qlonglong(row), user_id}) != 1)
             throw DbError("02000", "the saved row of line " + QString::number(code) + " is no longer held");
         d.run_sql("delete from inventory where code = ?", {qlonglong(code)});
-        out.push_back(it->second);
-        saved.insert(it->second);
+        out.push_back(row);
+        saved.insert(row);
     }
-    for (const auto& [code, row] : draft_of)
-        if (!listed.count(code) && row != 0)
+    for (const auto& [code, draft] : draft_of)
+        if (!listed.count(code) && draft.saved_row != 0)
             d.run_sql("delete from inventory where code = ?", {qlonglong(code)});
-    for (const auto& [code, row] : draft_of)
-        if (row == 0)
+    for (const auto& [code, draft] : draft_of)
+        if (draft.saved_row == 0)
             d.run_sql(listed.count(code) ? "update inventory set saved_entry = 0 where code = ?"
                                          : "delete from inventory where code = ?",
                       {qlonglong(code)});
@@ -243,6 +282,14 @@ SaveOutcome failed_save(long vno, bool claimed)
     return o;
 }
 
+SaveOutcome refused_save(long vno, bool claimed, const SoldMeanwhile& why)
+{
+    SaveOutcome o = failed_save(vno, claimed);
+    o.prompt = why.prompt;
+    o.title = why.title;
+    return o;
+}
+
 }  // namespace
 
 LineCheck check_before_save(const StockInMember& m, const SaveFields& f, const QDate& fin_yr_start,
@@ -338,6 +385,8 @@ SaveOutcome save_numbered_entry(Db& db, const StockInMember& m, const StockDocum
         o = failed_save(doc.header.vno, false);
         o.lines_lost = true;
         return o;
+    } catch (const SoldMeanwhile& why) {
+        return refused_save(doc.header.vno, false, why);
     }
     o.ok = true;
     o.vno = vno;
@@ -364,13 +413,18 @@ SaveOutcome save_stock_entry(Db& db, const StockInMember& m, const StockDocument
     }
     // The postings, the stamps and the open bill stand or fall together: a
     // failure in any of them leaves nothing of the save behind.
-    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
-        if (m.parts.accounts_panel)
-            for (const PostingBox& b : posting_boxes()) post_box(d, b, doc, vno);
-        stamp_saved_lines(d, m, doc, vno, user_id);
-        if (m.parts.accounts_panel)
-            write_open_bill(d, doc, vno);
-    });
+    TxOutcome tx;
+    try {
+        tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+            if (m.parts.accounts_panel)
+                for (const PostingBox& b : posting_boxes()) post_box(d, b, doc, vno);
+            stamp_saved_lines(d, m, doc, vno, user_id);
+            if (m.parts.accounts_panel)
+                write_open_bill(d, doc, vno);
+        });
+    } catch (const SoldMeanwhile& why) {
+        return refused_save(vno, claimed, why);
+    }
     if (!tx.ok)
         return failed_save(vno, claimed);
     SaveOutcome o;

@@ -6,7 +6,8 @@
 // "Release Locked Data" run on another workstation once it has died.
 // Through every one the bill, its units in stock, its day-book rows and its
 // open row stay as saved, and the checker, run whole, passes once nobody
-// holds the bill.
+// holds the bill. And the SAVE of a bill opened again meets another
+// workstation's ADD of its product without a deadlock.
 #include "billing/bill_modify.h"
 #include "billing/bill_save.h"
 #include "billing/billing_fixture.h"
@@ -28,8 +29,10 @@
 #include "vouchers/voucher_lines.h"
 
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 
 namespace tarvo::test {
 namespace {
@@ -68,10 +71,15 @@ protected:
     }
 
     // The clerk's program started: his own session.
-    void log_on()
+    void log_on() { log_on(clerk_logon()); }
+    void log_on(const ConnParams& logon)
     {
-        desk = Db::open(harness_access().as_user(file.name(), users->role(clerk), "clerk's pw"));
+        desk = Db::open(logon);
         desk.run_sql("set lock_timeout = 2000");
+    }
+    ConnParams clerk_logon()
+    {
+        return harness_access().as_user(file.name(), users->role(clerk), "clerk's pw");
     }
 
     // ADD of `qty` units of Paracetamol 500 into the slot, as the screen writes it.
@@ -649,6 +657,82 @@ TEST_F(ModifiedBillMeetings, ACreditNoteLeftUnderModificationStaysAsSaved)
     EXPECT_EQ(note_as_saved(true), saved);
     EXPECT_EQ(db().scalar("select count(*) from inventory where saved_entry <> 0").toLongLong(), 0);
     expect_checker_passes();
+}
+
+// The clerk's SAVE of a bill opened again is held up at the batch its saved
+// lines give their units back to (a third session holds the row), and
+// another workstation's ADD of the same product from another batch comes
+// behind it. The two meet at the product's rows (its month's sales, its
+// units in stock): taken in opposite orders they would deadlock, and one of
+// them would be tried again. Both go through at their first try.
+TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock)
+{
+    const SaleBillMember& m = cashbill_member();
+    billing::test::add_batch(db(), {.code = 62,
+                                    .mcode = 7,
+                                    .batch = "B14",
+                                    .exp_dt = QDate(today.year() + 2, today.month(), 1),
+                                    .units = 300});
+    BillSlots bill;
+    const SaveOutcome first = saved_and_opened(m, bill);
+    ASSERT_TRUE(first.ok);
+    ASSERT_EQ(
+        db().scalar("select string_agg(distinct invt_ref::text, ',') from bills where cash_no = ? and op = ?",
+                    {qlonglong(first.bill.bill_no), m.op})
+            .toString(),
+        "61");
+
+    const ProductChoice c = choose_product(db(), m, 7, today, false, today);
+    SaleEntry e;
+    for (const BatchRow& b : c.batches)
+        if (b.code == 62)
+            e.batch = b;
+    ASSERT_TRUE(e.batch.has_value());
+    e.slot = 1;
+    e.mcode = 7;
+    e.product = "Paracetamol 500>>" + c.packing;
+    e.qty = 5;
+    e.rate = e.batch->rate;
+    e.packing = 10;
+    e.bill_date = today;
+    const SalePlan plan = plan_sale_line(m, e);
+    ASSERT_EQ(plan.stop, EntryField::none);
+
+    // Each workstation on a thread of its own, with its own session.
+    const ConnParams logon = clerk_logon();
+    const ConnParams other_workstation = file.params();
+    desk.close();
+    Db holder = file.open_another();
+    holder.begin();
+    holder.scalar("select code from inventory where code = 61 for update");
+    std::atomic<int> clerk_pid{0};
+    SaveOutcome saved;
+    std::thread saving([&] {
+        log_on(logon);
+        clerk_pid = desk.backend_pid();
+        saved = save(m, bill, 2);
+        desk.close();
+    });
+    for (int i = 0; i < 2000 && clerk_pid == 0; ++i) QThread::msleep(5);
+    const bool save_held = clerk_pid != 0 && wait_until_blocked_by(db(), holder.backend_pid());
+    LineWrite added;
+    std::thread adding([&] {
+        Db counter = Db::open(other_workstation);
+        added = write_sale_line(counter, m, e, plan, clerk + 1);
+    });
+    const bool add_behind_save = save_held && wait_until_blocked_by(db(), clerk_pid);
+    holder.rollback();
+    saving.join();
+    adding.join();
+
+    EXPECT_TRUE(save_held);
+    EXPECT_TRUE(add_behind_save);
+    EXPECT_TRUE(saved.ok);
+    EXPECT_EQ(saved.tries, 1);
+    EXPECT_TRUE(added.ok) << added.reason.toStdString();
+    EXPECT_EQ(added.failed_tries, 0) << added.reason.toStdString();
+    EXPECT_EQ(db().scalar("select a_sqty from inventory where code = 61").toLongLong(), 490);
+    EXPECT_EQ(db().scalar("select a_sqty from inventory where code = 62").toLongLong(), 295);
 }
 
 }  // namespace

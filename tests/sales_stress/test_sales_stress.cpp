@@ -30,6 +30,7 @@
 #include "data_check/data_file_check.h"
 
 #include <QDate>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -69,7 +70,7 @@ long env_number(const char* name, long fallback)
 
 enum class Foreseen {
     stock_gone,         // a line or a unit more than its batch holds now
-    sold_lines,         // a stock-in line deleted or cut below what was sold from it
+    sold_lines,         // a stock-in line deleted or cut below what was sold from it (then or by SAVE)
     bill_held,          // "NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER."
     bill_with_returns,  // a bill with its credit note while the form holds lines
     entry_held,         // a saved purchase or credit note another workstation has open
@@ -93,6 +94,11 @@ const QString below_received_box = "AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS TH
 // MODIFY of a stock-in line to fewer units than were sold from it meanwhile.
 const QString below_sold_units =
     "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.";
+
+// SAVE of a reopened stock-in entry whose line was cut or deleted while
+// unsold, and sold from before the SAVE.
+const QStringList sold_since_changed = {below_sold_units,
+                                        "ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD."};
 
 // ---- The record of saved documents ----
 
@@ -619,6 +625,14 @@ private:
                 saved_row[code] = long(row.toLongLong());
         }
         const stock_in::SaveOutcome out = stock_in::save_stock_entry(state_.conn, m, d, user_);
+        if (!out.ok && d.header.vno > 0 && sold_since_changed.contains(out.prompt)) {
+            // A line changed or deleted under the modification was sold from
+            // since: the user closes the entry, which stays as saved.
+            count(Foreseen::sold_lines);
+            if (!stock_in::cancel_saved_entry(state_.conn, m, d.header.vno, user_))
+                fail("a saved " + m.form_name.toStdString() + " not closed");
+            return;
+        }
         if (!out.ok)
             return fail(m.form_name.toStdString() + " SAVE failed: " + out.prompt.toStdString());
         SavedDoc doc{out.vno, {}, user_};

@@ -363,6 +363,91 @@ TEST_F(StockInSave, ASavedPurchaseChangedAndAbandonedStaysAsSaved)
     EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 1);
 }
 
+// A saved purchase opened again on a second workstation, one of its lines
+// cut, deleted or given another product while unsold, as MODIFY and DELETE
+// allow; a bill then sells from the saved row before the SAVE. The SAVE is
+// refused with the box MODIFY or DELETE gives for a sold line, nothing of it
+// stays, and the entry waits in the form: closed, it stays as saved.
+TEST_F(StockInSave, ALineSoldFromAfterItWasChangedRefusesTheSaveWithItsBox)
+{
+    const StockInMember& m = purchase_member();
+    add_product(db(), 8, "D'CAL GEL", 5);
+    struct Case {
+        const char* change;
+        int units_sold;
+        const char* prompt;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"cut", 151, "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.",
+         " TARVO : REGRET"},
+        {"deleted", 1, "ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD.",
+         "TARVO : INVALID OPERATION"},
+        {"product", 1,
+         "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. TO DO SO YOU WILL "
+         "HAVE TO "
+         "MODIFY THE CORRESPONDING BILLS.",
+         " TARVO : REGRET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        EntryHeader h = entry_header(201, QString("GM-%1").arg(c.change));
+        const WriteOutcome w1 = add_stock_line(db(), m, h, stock_line(7, 20, 0, 10, "B1"), user(), false);
+        const WriteOutcome w2 = add_stock_line(db(), m, h, stock_line(8, 12, 0, 5, "G1"), user(), false);
+        ASSERT_TRUE(w1.ok && w2.ok);
+        const SaveOutcome first = save(
+            document(figures({{Ctl::txt_pur_4, "2770.82"}, {Ctl::txt_vat_4, "138.54"}}), {w1.code, w2.code}));
+        ASSERT_TRUE(first.ok) << first.prompt.toStdString();
+
+        Db other = file.open_another();
+        const OpenedEntry opened = load_saved_entry(other, m, first.vno, 2);
+        ASSERT_EQ(opened.result, OpenResult::opened);
+        ASSERT_EQ(opened.lines.size(), 2u);
+        const long draft = opened.lines[0].code;
+        EntryHeader again = h;
+        again.vno = first.vno;
+        std::vector<long> shown{draft, opened.lines[1].code};
+        const QString change(c.change);
+        if (change == "cut") {
+            // 20 packs of 10 to 5: 50 units, with nothing sold yet.
+            ASSERT_TRUE(
+                modify_stock_line(other, m, again, stock_line(7, 5, 0, 10, "B1"), draft, 2, false).ok);
+        } else if (change == "deleted") {
+            ASSERT_EQ(delete_stock_line(other, m, draft, 2), DeleteResult::deleted);
+            shown.erase(shown.begin());
+        } else {
+            ASSERT_TRUE(
+                modify_stock_line(other, m, again, stock_line(8, 20, 0, 10, "B1"), draft, 2, false).ok);
+        }
+        sell(db(), w1.code, c.units_sold);
+        const auto state_of = [&] {
+            return db()
+                .scalar(
+                    "select string_agg((to_jsonb(i) - 'time_stamp')::text, ' ' order by code) || ' | ' || "
+                    "(select string_agg(mcode || ':' || cur_stk, ' ' order by mcode) from medicines) "
+                    "from inventory i")
+                .toString();
+        };
+        const QString before = state_of();
+
+        const SaveOutcome out =
+            save_stock_entry(other, m, document(reopened(first.vno), shown, first.vno), 2);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.prompt, c.prompt);
+        EXPECT_EQ(out.title, c.title);
+        EXPECT_EQ(out.style, mb_ok + mb_critical);
+        EXPECT_FALSE(out.claimed);
+        EXPECT_EQ(state_of(), before) << "nothing of the refused SAVE";
+
+        ASSERT_TRUE(cancel_saved_entry(other, m, first.vno, 2));
+        EXPECT_EQ(line(w1.code)["p_sqty"].toInt(), 20);
+        EXPECT_EQ(line(w1.code)["mcode"].toInt(), 7);
+        EXPECT_EQ(line(w1.code)["a_sqty"].toInt(), 200 - c.units_sold);
+        EXPECT_EQ(db().scalar("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(),
+                  0);
+    }
+}
+
 // A purchase booked on order 12 opened again on a second workstation: one
 // line changed (20 + 2 free packs to 25 + 3), one deleted, one added, each
 // booked on the order as the screen does it. Abandoned, cancelled or
