@@ -59,10 +59,10 @@ protected:
     std::unique_ptr<Form> open()
     {
         auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-        f->show_form = [this](const QString& name) {
-            opened << name;
-            state.modify_unlocked = supervisor_says ? -1 : 0;
-            state.discount_unlocked = state.modify_unlocked;
+        f->show_form = [this](const QString& name) { opened << name; };
+        f->ask_supervisor = [this] {
+            opened << "frmLogin1";
+            return supervisor_says;
         };
         return f;
     }

@@ -4,6 +4,7 @@
 #include "masters/forms/manf_mod.h"
 #include "masters/forms/medicine.h"
 #include "masters/forms/medicine_mod.h"
+#include "masters/forms/product_grids.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,7 +120,7 @@ TEST_F(MasterFormGui, ChoicesComeBackAfterTheFormIsActivatedAgain)
     EXPECT_EQ(MasterForm::chosen_key(f->Combo3), cat);
     EXPECT_EQ(MasterForm::chosen_key(f->Combo4), 0);
     EXPECT_FALSE(MasterForm::chosen_key(f->Combo_group).has_value());
-    EXPECT_EQ(state.prod_last_man, -1);
+    EXPECT_FALSE(f->product_choices().man.waiting());
     f->close();
 }
 

@@ -22,16 +22,16 @@ QPointer<frm_reg_prods>& the_list()
     return list;
 }
 
-// The bill that takes a click: the cash or the counter bill, whichever was
-// activated last; any other bill form takes nothing.
+// The bill that takes a click: the cash or the counter bill that opened
+// the list, while it is the bill activated last; any other bill form takes
+// nothing.
 SaleBillForm* clicked_bill(SharedState& state)
 {
     auto* bill = qobject_cast<SaleBillForm*>(state.active_bill_form);
-    if (!bill)
+    if (!bill || state.bill_activated_last != bill)
         return nullptr;
     const ActiveFlag flag = bill->member().active_flag;
-    if ((flag == ActiveFlag::cash_bill_on && state.cash_bill_on == 1) ||
-        (flag == ActiveFlag::counter_bill_on && state.counter_bill_on == 1))
+    if (flag == ActiveFlag::cash_bill_on || flag == ActiveFlag::counter_bill_on)
         return bill;
     return nullptr;
 }
@@ -146,15 +146,14 @@ void frm_reg_prods::Command1_Click()
     const long customer = chosen_customer();
     if (customer == 0)
         return;
-    std::vector<QVariantMap> rows = customer_product_rows(state_.conn, customer);
+    std::vector<HandedRow> rows = customer_product_rows(state_.conn, customer);
     if (rows.empty()) {
         state_.ask("PRODUCTS FOUND", mb_ok);
         Combo1->setFocus();
         return;
     }
-    hand_over_rows(state_, std::move(rows));
     if (auto* bill = qobject_cast<SaleBillForm*>(state_.active_bill_form))
-        bill->take_hand_over();
+        bill->take_hand_over(std::move(rows));
 }
 
 void frm_reg_prods::keyPressEvent(QKeyEvent* e)

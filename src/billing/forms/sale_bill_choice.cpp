@@ -14,7 +14,7 @@
 
 #include "billing/figures.h"
 #include "billing/held_lines.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"
 #include "billing/sale_bill_data.h"
@@ -273,7 +273,7 @@ void SaleBillForm::Combo_prod_GotFocus()
 
 void SaleBillForm::take_waiting_row()
 {
-    const std::optional<WaitingRow> row = waiting_bill_row(state_);
+    const std::optional<WaitingRow> row = handed_rows.waiting();
     if (row) {
         const int at = Combo_prod->findData(QVariant::fromValue<qlonglong>(row->mcode));
         if (at >= 0) {
@@ -283,7 +283,7 @@ void SaleBillForm::take_waiting_row()
             else
                 Combo_prod->setCurrentIndex(at);
             txt_sqty->setText(row->qty);
-            bill_row_taken(state_);
+            handed_rows.taken();
             if (row->last)
                 hand_over_ended(true);
             return;

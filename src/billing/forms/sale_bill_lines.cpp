@@ -14,7 +14,7 @@
 
 #include "billing/figures.h"
 #include "billing/held_lines.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"
 #include "billing/sale_bill_data.h"
@@ -140,7 +140,8 @@ void SaleBillForm::focus_field(EntryField f)
 void SaleBillForm::cmd_add_Click()
 {
     const AddDecision d =
-        decide_add(m_, state_, tex->date(), txt_sqty->text(), txt_disc->text(), slots_.mod_mode);
+        decide_add(m_, bill_limits(state_, discount_unlocked_), tex->date(), txt_sqty->text(), txt_disc->text(),
+                   slots_.mod_mode);
     if (d.box)
         show_box(*d.box);
     if (d.empty_discount)
@@ -150,7 +151,7 @@ void SaleBillForm::cmd_add_Click()
         return;
     }
     if (d.road == AddDecision::sale) {
-        state_.discount_unlocked = 0;
+        discount_unlocked_ = false;
         add_sale_line();
     } else if (d.road == AddDecision::customer_return) {
         // A return refused for its fields keeps the rate box as it was, to
@@ -322,10 +323,7 @@ void SaleBillForm::txt_sqty_Change()
 
 void SaleBillForm::txt_disc_DblClick()
 {
-    if (!show_form)
-        return;
-    show_form("frmLogin1");
-    if (state_.modify_unlocked == 0)
+    if (!supervisor_unlocks())
         return;
     txt_disc->setReadOnly(false);
     Command4->setEnabled(true);
@@ -334,10 +332,7 @@ void SaleBillForm::txt_disc_DblClick()
 void SaleBillForm::Label1_DblClick()
 {
     if (!rights_("all_rate")) {
-        if (!show_form)
-            return;
-        show_form("frmLogin1");
-        if (state_.modify_unlocked == 0)
+        if (!supervisor_unlocks())
             return;
         rate_unlocked_ = true;
     }
@@ -386,9 +381,8 @@ void SaleBillForm::lbl_code_Click()
     const long code = whole(val(lbl_code->text()));
     if (code == 0)
         return;
-    state_.label_code = code;
-    if (show_form)
-        show_form("bar_code");
+    if (show_labels)
+        show_labels(LabelSource{.stock_row = code});
 }
 
 void SaleBillForm::g3_focus(bool in)
@@ -671,13 +665,13 @@ void SaleBillForm::Command4_Click()
         txt_disc->setFocus();
         return;
     }
-    if (const std::optional<EntryBox> box = check_discount_limit(state_, d)) {
+    if (const std::optional<EntryBox> box = check_discount_limit(bill_limits(state_, discount_unlocked_), d)) {
         show_box(*box);
         txt_disc->clear();
         txt_disc->setFocus();
         return;
     }
-    state_.discount_unlocked = 0;
+    discount_unlocked_ = false;
     show_slot_change(discount_slot(state_.conn, m_, slots_, current_slot(), d, state_.cur_user_id));
 }
 

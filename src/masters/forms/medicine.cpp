@@ -24,7 +24,12 @@ ControlRule list_rule()
 }  // namespace
 
 medicine::medicine(SharedState& state, QWidget* parent)
-    : MasterForm(state, "medicine", "Product - Add New", KeyFilter::product, parent)
+    : medicine(state, std::make_shared<ProductChoices>(), parent)
+{
+}
+
+medicine::medicine(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : MasterForm(state, "medicine", "Product - Add New", KeyFilter::product, parent), choices_(std::move(choices))
 {
     Text1 = text_box("Text1", 50, "Type name of the product. Max len - 50.");
     Combo2 =
@@ -87,7 +92,7 @@ medicine::medicine(SharedState& state, QWidget* parent)
     setup_product_grid(g2);
     // The choices made on the product forms before this one opened are
     // not this form's.
-    state_.prod_last_group = state_.prod_last_man = state_.prod_last_cat = state_.prod_last_rack = -1;
+    *choices_ = ProductChoices{};
     tex->setText(fmt_short_date(QDate::currentDate()));
     min_stk->setText("0000");
     ord_level->setText("0000");
@@ -106,21 +111,13 @@ void medicine::Form_Activate()
         fill_list(Combo3, category_entries(state_.conn));
         fill_list(Combo4, rack_entries(state_.conn));
         fill_list(Combo_group, group_entries(state_.conn));
-        const std::pair<long*, QComboBox*> remembered[] = {{&state_.prod_last_group, Combo_group},
-                                                           {&state_.prod_last_man, Combo2},
-                                                           {&state_.prod_last_cat, Combo3},
-                                                           {&state_.prod_last_rack, Combo4}};
-        for (const auto& [code, list] : remembered) {
-            if (*code >= 0)
-                choose_key(list, *code);
-            *code = -1;
-        }
+        take_product_choices(*choices_, Combo_group, Combo2, Combo3, Combo4);
     });
 }
 
 void medicine::Form_Deactivate()
 {
-    remember_product_choices(state_, Combo_group, Combo2, Combo3, Combo4);
+    remember_product_choices(*choices_, Combo_group, Combo2, Combo3, Combo4);
 }
 
 void medicine::Text1_Change()

@@ -5,12 +5,18 @@
 #include "screen_kit/master_form.h"
 #include "masters/products.h"
 
+#include <memory>
+
 namespace tarvo::masters {
+
+struct ProductChoices;
 
 class medicine : public MasterForm {
     Q_OBJECT
 public:
     explicit medicine(SharedState& state, QWidget* parent = nullptr);
+    // With the choices the desk's product forms share.
+    medicine(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent = nullptr);
 
     QLineEdit* Text1;     // product name
     QComboBox* Combo2;    // manufacturer
@@ -37,8 +43,11 @@ public slots:
     void Combo_group_Click();
     void Command1_Click();
 
+    const ProductChoices& product_choices() const { return *choices_; }
+
 private:
     ProductInput read_fields() const;
+    std::shared_ptr<ProductChoices> choices_;
 };
 
 }  // namespace tarvo::masters

@@ -34,17 +34,30 @@ const QColor medicine_tick_colour{0xF5, 0xDC, 0xDA};
 }  // namespace
 
 medicine_mod::medicine_mod(SharedState& state, QWidget* parent)
-    : medicine_mod(state, regular_products, parent)
+    : medicine_mod(state, std::make_shared<ProductChoices>(), parent)
+{
+}
+
+medicine_mod::medicine_mod(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : medicine_mod(state, regular_products, std::move(choices), parent)
 {
 }
 
 medicine_mod1::medicine_mod1(SharedState& state, QWidget* parent)
-    : medicine_mod(state, discontinued_products, parent)
+    : medicine_mod1(state, std::make_shared<ProductChoices>(), parent)
 {
 }
 
-medicine_mod::medicine_mod(SharedState& state, const ProductModifyVariant& variant, QWidget* parent)
-    : MasterForm(state, variant.form_name, variant.caption, variant.filter, parent), variant_(variant)
+medicine_mod1::medicine_mod1(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : medicine_mod(state, discontinued_products, std::move(choices), parent)
+{
+}
+
+medicine_mod::medicine_mod(SharedState& state, const ProductModifyVariant& variant,
+                           std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : MasterForm(state, variant.form_name, variant.caption, variant.filter, parent),
+      variant_(variant),
+      choices_(std::move(choices))
 {
     ControlRule selection;
     selection.may_leave = [this] { return Combo1->currentIndex() >= 0; };
@@ -144,7 +157,7 @@ void medicine_mod::Form_Load()
     move(0, 0);
     setup_product_grid(g1);
     setup_product_grid(g2);
-    state_.prod_last_group = state_.prod_last_man = state_.prod_last_cat = state_.prod_last_rack = -1;
+    *choices_ = ProductChoices{};
     tex->setText(fmt_short_date(QDate::currentDate()));
     guarded([this] {
         Db& db = state_.conn;
@@ -158,7 +171,7 @@ void medicine_mod::Form_Load()
 
 void medicine_mod::Form_Deactivate()
 {
-    remember_product_choices(state_, Combo_group, Combo3, Combo4, Combo5);
+    remember_product_choices(*choices_, Combo_group, Combo3, Combo4, Combo5);
 }
 
 void medicine_mod::Combo1_Click()

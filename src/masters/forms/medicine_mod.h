@@ -6,7 +6,11 @@
 #include "screen_kit/master_form.h"
 #include "masters/products.h"
 
+#include <memory>
+
 namespace tarvo::masters {
+
+struct ProductChoices;
 
 // What sets the two product modify forms apart.
 struct ProductModifyVariant {
@@ -20,6 +24,8 @@ class medicine_mod : public MasterForm {
     Q_OBJECT
 public:
     explicit medicine_mod(SharedState& state, QWidget* parent = nullptr);
+    // With the choices the desk's product forms share.
+    medicine_mod(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent = nullptr);
 
     QComboBox* Combo1;  // the product to change
     QLineEdit* Text1;   // name
@@ -52,17 +58,20 @@ public slots:
     void Command4_Click();
 
 protected:
-    medicine_mod(SharedState& state, const ProductModifyVariant& variant, QWidget* parent);
+    medicine_mod(SharedState& state, const ProductModifyVariant& variant, std::shared_ptr<ProductChoices> choices,
+                 QWidget* parent);
 
 private:
     ProductInput read_fields() const;
     ProductModifyVariant variant_;
+    std::shared_ptr<ProductChoices> choices_;
 };
 
 class medicine_mod1 : public medicine_mod {
     Q_OBJECT
 public:
     explicit medicine_mod1(SharedState& state, QWidget* parent = nullptr);
+    medicine_mod1(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent = nullptr);
 };
 
 }  // namespace tarvo::masters
