@@ -129,20 +129,16 @@ struct SharedState {
     // hidden), else 0.
     int menu_reset = 0;
 
-    // The sale-bill screens: the one a side tool (the regular customer's
-    // products, the bill finder's copy) serves, and the one activated last
-    // of those that mark their activation. Null once that screen is gone.
-    QPointer<QObject> active_bill_form;
+    // The sale-bill screen activated last of those that mark their
+    // activation (the cash, counter and credit bills); null once it is
+    // gone. The regular customer's products beside a bill go into it only
+    // while it is this one.
     QPointer<QObject> bill_activated_last;
-
-    // The answer of the last box `ask` showed: 1 OK, 2 Cancel, 6 Yes, 7 No.
-    // Written by `ask` alone.
-    int ans = 0;
 
     bool is_super_user() const { return cur_user_id == 1; }
 
-    // Shows a box through `msg` and keeps its answer in `ans` (OK without
-    // a box).
+    // Shows a box through `msg`; its answer (1 OK, 2 Cancel, 6 Yes, 7 No),
+    // OK without a box.
     int ask(const QString& prompt, int style = mb_ok, const QString& title = QString());
 
     // Loads `cust_opt_rec` and the single options from the first row of

@@ -167,7 +167,8 @@ TEST_F(BillFinder, ABillsLinesAndItsProductsForCopy)
     // A new hand-over starts at its first row, wherever the last one stood.
     HandedRows handed;
     handed.give({{9, "1"}, {9, "1"}, {9, "1"}, {9, "1"}, {9, "1"}});
-    for (int taken = 0; taken < 4; ++taken) handed.taken();
+    for (int taken = 0; taken < 4; ++taken)
+        handed.taken();
     handed.give(c->rows);
     ASSERT_TRUE(handed.waiting());
     EXPECT_EQ(handed.waiting()->mcode, 7);

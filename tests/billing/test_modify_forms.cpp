@@ -391,11 +391,13 @@ TEST_F(ModifyForms, FindOpensTheFinderForThisForm)
     for (bool enabled : {true, false}) {
         f->Command1->setEnabled(enabled);
         bool seen = false;
+        QObject* copies_into = nullptr;
         QTimer::singleShot(0, [&] {
             auto* fb = qobject_cast<find_bill*>(QApplication::activeModalWidget());
             if (!fb)
                 return;
             seen = true;
+            copies_into = fb->copy_target;
             EXPECT_EQ(fb->windowTitle(), "Find Bill");
             EXPECT_EQ(fb->mnu_mod_counter->isVisible(), enabled);
             EXPECT_FALSE(fb->mnu_mod_cash->isVisible());
@@ -405,7 +407,7 @@ TEST_F(ModifyForms, FindOpensTheFinderForThisForm)
         });
         f->cmd_find->click();
         EXPECT_TRUE(seen);
-        EXPECT_EQ(state.active_bill_form, f.get());
+        EXPECT_EQ(copies_into, f.get());
     }
 }
 
@@ -491,8 +493,8 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
 {
     saved_bill_120();
     auto f = open<cashbill>();
-    state.active_bill_form = f.get();
     find_bill fb(state);
+    fb.copy_target = f.get();
     fb.show();
     fb.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fb));

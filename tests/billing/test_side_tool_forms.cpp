@@ -197,7 +197,7 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     EXPECT_EQ(list->windowTitle(), "Regular Customers's Products");
     EXPECT_EQ(list->geometry().size(), QSize(320, 425));
     EXPECT_EQ(state.bill_activated_last, f.get());
-    EXPECT_EQ(state.active_bill_form, f.get());
+    EXPECT_EQ(list->bill(), f.get());
     ASSERT_EQ(list->g1->rowCount(), 2);
     EXPECT_EQ(cell(list->g1, 0, 0), "Bcomplex >> 1");
 

@@ -2,6 +2,7 @@
 // with the user's drafts, the slots and their customer, the entry fields
 // and their keys, the product list and bar-code box, ADD from the main
 // window's Ctrl+F1, the line grid's and CLEAR ID's deletes, closing.
+#include "billing/forms/find_bill.h"
 #include "billing/forms/frm_reg_prods.h"
 #include "billing/handed_rows.h"
 #include "billing/sale_bill_data.h"
@@ -505,7 +506,7 @@ TEST_F(CreditBillForm, TheAccessKeys)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return billing::frm_reg_prods::open_form() && billing::frm_reg_prods::open_form()->isVisible();
     })) << "R. Cust";
-    EXPECT_EQ(state.active_bill_form, f.get());
+    EXPECT_EQ(billing::frm_reg_prods::open_form()->bill(), f.get());
     billing::frm_reg_prods::unload();
 
     // With the bar-code box shown instead of the list, Alt+1 goes to the quantity.
@@ -601,10 +602,15 @@ TEST_F(CreditBillForm, TheModificationBox)
 
     // Find hands the bill finder this form.
     QStringList shown;
-    f->run_modal = [&shown](QDialog& d) { shown << d.windowTitle(); };
+    QObject* copies_into = nullptr;
+    f->run_modal = [&shown, &copies_into](QDialog& d) {
+        shown << d.windowTitle();
+        if (auto* fb = qobject_cast<billing::find_bill*>(&d))
+            copies_into = fb->copy_target;
+    };
     f->cmd_find->click();
     EXPECT_EQ(shown, QStringList{"Find Bill"});
-    EXPECT_EQ(state.active_bill_form, f.get());
+    EXPECT_EQ(copies_into, f.get());
 }
 
 struct OptionCase {

@@ -277,8 +277,8 @@ private:
         const billing::ProductChoice c =
             billing::choose_product(state_.conn, *f.m, p.mcode, w_.today, false, w_.today);
         const QString qty = QString::number(1 + pick(10));
-        const billing::AddDecision d =
-            billing::decide_add(*f.m, billing::bill_limits(state_), w_.today, qty, "0", f.bill.mark(f.slot).modified ? -1 : 0);
+        const billing::AddDecision d = billing::decide_add(*f.m, billing::bill_limits(state_), w_.today, qty,
+                                                           "0", f.bill.mark(f.slot).modified ? -1 : 0);
         if (d.road != billing::AddDecision::sale)
             return fail("ADD refused: " + (d.box ? d.box->prompt.toStdString() : std::string()));
         if (c.batches.empty())
@@ -376,7 +376,8 @@ private:
         const std::optional<billing::KnownBatch> k = billing::find_batch(state_.conn, p.mcode, batch);
         if (!k)
             return fail("a batch of the data file not found for a return");
-        const billing::AddDecision d = billing::decide_add(*f.m, billing::bill_limits(state_), w_.today, "-1", "0", 0);
+        const billing::AddDecision d =
+            billing::decide_add(*f.m, billing::bill_limits(state_), w_.today, "-1", "0", 0);
         if (d.road != billing::AddDecision::customer_return)
             return fail("a return not taken as one");
         billing::ReturnEntry e;

@@ -341,11 +341,10 @@ void find_bill::mnu_copy_cash_Click()
     if (number == 0)
         return;
     const std::optional<CopiedBill> c = copy_bill(state_.conn, chosen_list_, number);
-    auto* target = qobject_cast<SaleBillForm*>(state_.active_bill_form);
-    if (!c || !target)
+    if (!c || !copy_target)
         return;
     accept();
-    target->take_copied_bill(*c);
+    copy_target->take_copied_bill(*c);
 }
 
 void find_bill::next_field(QWidget* from)

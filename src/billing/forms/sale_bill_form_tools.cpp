@@ -237,14 +237,13 @@ void SaleBillForm::random_patient()
 
 void SaleBillForm::Command2_Click()
 {
-    frm_reg_prods* f = frm_reg_prods::show_list(state_, window());
+    frm_reg_prods* f = frm_reg_prods::show_list(state_, window(), this);
     mark_activated();
     if (combo_cust->currentIndex() >= 0) {
         const int at = f->Combo1->findData(combo_cust->currentData());
         if (at >= 0)
             f->Combo1->setCurrentIndex(at);
     }
-    state_.active_bill_form = this;
     f->activateWindow();
     f->Combo1->setFocus();
 }

@@ -139,9 +139,8 @@ void SaleBillForm::focus_field(EntryField f)
 
 void SaleBillForm::cmd_add_Click()
 {
-    const AddDecision d =
-        decide_add(m_, bill_limits(state_, discount_unlocked_), tex->date(), txt_sqty->text(), txt_disc->text(),
-                   slots_.mod_mode);
+    const AddDecision d = decide_add(m_, bill_limits(state_, discount_unlocked_), tex->date(),
+                                     txt_sqty->text(), txt_disc->text(), slots_.mod_mode);
     if (d.box)
         show_box(*d.box);
     if (d.empty_discount)
@@ -665,7 +664,8 @@ void SaleBillForm::Command4_Click()
         txt_disc->setFocus();
         return;
     }
-    if (const std::optional<EntryBox> box = check_discount_limit(bill_limits(state_, discount_unlocked_), d)) {
+    if (const std::optional<EntryBox> box =
+            check_discount_limit(bill_limits(state_, discount_unlocked_), d)) {
         show_box(*box);
         txt_disc->clear();
         txt_disc->setFocus();

@@ -99,7 +99,6 @@ void SaleBillForm::cmd_find_Click()
 {
     // A member with a finder of its own (the debit note's) opens that one.
     if (m_.finder_form != "find_bill") {
-        state_.active_bill_form = this;
         if (show_form)
             show_form(m_.finder_form);
         return;
@@ -108,7 +107,7 @@ void SaleBillForm::cmd_find_Click()
     f.ask_supervisor = [this] { return supervisor_unlocks(); };
     f.bill_form = bill_form;
     f.offer_modify_for(finder_list_of(m_), Command1->isEnabled());
-    state_.active_bill_form = this;
+    f.copy_target = this;
     run_modal(f);
 }
 

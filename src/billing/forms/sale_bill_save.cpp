@@ -69,7 +69,8 @@ SaveParty SaleBillForm::read_party() const
 
 void SaleBillForm::cmd_save_Click()
 {
-    if (const std::optional<SaveRefusal> r = check_save_party(m_, bill_limits(state_), tex->date(), read_party())) {
+    if (const std::optional<SaveRefusal> r =
+            check_save_party(m_, bill_limits(state_), tex->date(), read_party())) {
         show_box(r->box);
         focus_field(r->focus);
         return;

@@ -29,7 +29,8 @@ medicine::medicine(SharedState& state, QWidget* parent)
 }
 
 medicine::medicine(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent)
-    : MasterForm(state, "medicine", "Product - Add New", KeyFilter::product, parent), choices_(std::move(choices))
+    : MasterForm(state, "medicine", "Product - Add New", KeyFilter::product, parent),
+      choices_(std::move(choices))
 {
     Text1 = text_box("Text1", 50, "Type name of the product. Max len - 50.");
     Combo2 =

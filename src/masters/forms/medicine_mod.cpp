@@ -279,8 +279,8 @@ void medicine_mod::Command4_Click()
         tell(*refusal);
         return;
     }
-    box(product_text::delete_question, mb_yes_no + mb_question + mb_default2, text::title_confirmation);
-    if (state_.ans == ans_yes) {
+    if (box(product_text::delete_question, mb_yes_no + mb_question + mb_default2, text::title_confirmation) ==
+        ans_yes) {
         if (!written([&] { return delete_product(state_.conn, *mcode); }, "product"))
             return;
         Combo1->removeItem(Combo1->currentIndex());

@@ -58,8 +58,8 @@ public slots:
     void Command4_Click();
 
 protected:
-    medicine_mod(SharedState& state, const ProductModifyVariant& variant, std::shared_ptr<ProductChoices> choices,
-                 QWidget* parent);
+    medicine_mod(SharedState& state, const ProductModifyVariant& variant,
+                 std::shared_ptr<ProductChoices> choices, QWidget* parent);
 
 private:
     ProductInput read_fields() const;
