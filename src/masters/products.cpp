@@ -40,10 +40,36 @@ long long rounded(double v)
     return std::llround(v);
 }
 
+// What the add and the modify forms' SAVE test before writing, in this
+// order: the name, the packing, the manufacturer, the category, the date.
+// A choice left empty is told with `unchosen`: the add form says invalid
+// data, the modify forms invalid selection.
+struct CheckedInput {
+    std::optional<Refusal> refusal;
+    int packing = 0;  // a whole number of at least one, when nothing is refused
+};
+
+CheckedInput check_input(const ProductInput& in, const QString& unchosen)
+{
+    if (in.name.trimmed().isEmpty())
+        return {invalid(text::invalid_data, "name")};
+    const std::optional<int> packing = whole_number_at_least_one(in.packing);
+    if (!packing)
+        return {invalid(product_text::invalid_packing, "packing")};
+    if (!in.man)
+        return {invalid(unchosen, "man")};
+    if (!in.category)
+        return {invalid(unchosen, "category")};
+    if (!in.item_cre.isValid())
+        return {invalid(unchosen, "date")};
+    return {std::nullopt, *packing};
+}
+
 // The product's identity for the duplicate test: name without regard to
 // case and surrounding blanks, the same packing, the same manufacturer.
-bool duplicate_product(Db& db, const QString& name, int packing, long long man,
-                       std::optional<long long> except)
+// `except` is the product being changed.
+std::optional<Refusal> duplicate_refusal(Db& db, const QString& name, int packing, long long man,
+                                         std::optional<long long> except)
 {
     QString sql = "select 1 from medicines where upper(mname) = ? and packing = ? and man = ?";
     QVariantList p{name.trimmed().toUpper(), packing, man};
@@ -51,7 +77,9 @@ bool duplicate_product(Db& db, const QString& name, int packing, long long man,
         sql += " and mcode <> ?";
         p << *except;
     }
-    return db.scalar(sql + " limit 1", p).isValid();
+    if (!db.scalar(sql + " limit 1", p).isValid())
+        return std::nullopt;
+    return Refusal{product_text::duplicate, text::title_duplicate, mb_information, "name"};
 }
 
 std::vector<ProductLine> product_lines(Db& db, const QString& sql, const QVariantList& params)
@@ -161,29 +189,18 @@ std::optional<ProductRow> load_product(Db& db, long long mcode)
 
 SaveResult add_product(Db& db, const ProductInput& in)
 {
-    if (in.name.trimmed().isEmpty())
-        return SaveResult::refuse(invalid(text::invalid_data, "name"));
-    const std::optional<int> packing = whole_number_at_least_one(in.packing);
-    if (!packing)
-        return SaveResult::refuse(invalid(product_text::invalid_packing, "packing"));
-    if (!in.man)
-        return SaveResult::refuse(invalid(text::invalid_data, "man"));
-    if (!in.category)
-        return SaveResult::refuse(invalid(text::invalid_data, "category"));
-    if (!in.item_cre.isValid())
-        return SaveResult::refuse(invalid(text::invalid_data, "date"));
+    const CheckedInput checked = check_input(in, text::invalid_data);
+    if (checked.refusal)
+        return SaveResult::refuse(*checked.refusal);
 
-    const QString name = in.name.trimmed().toUpper();
-    auto checks = [&](Db& d) -> std::optional<Refusal> {
-        if (duplicate_product(d, name, *packing, *in.man, std::nullopt))
-            return Refusal{product_text::duplicate, text::title_duplicate, mb_information, "name"};
-        return std::nullopt;
+    auto checks = [&](Db& d) {
+        return duplicate_refusal(d, in.name, checked.packing, *in.man, std::nullopt);
     };
     auto values = [&](Db&) {
         QVariantMap v{
-            {"mname", name},
+            {"mname", in.name.trimmed().toUpper()},
             {"man", *in.man},
-            {"packing", *packing},
+            {"packing", checked.packing},
             {"category", *in.category},
             {"item_cre", in.item_cre},
             {"counter_sal", in.ban_counter_sale ? 1 : 0},
@@ -208,23 +225,15 @@ SaveResult modify_product(Db& db, std::optional<long long> mcode, const ProductI
 {
     if (!mcode)
         return SaveResult::refuse(invalid(text::invalid_selection, "product"));
-    if (in.name.trimmed().isEmpty())
-        return SaveResult::refuse(invalid(text::invalid_data, "name"));
-    const std::optional<int> packing = whole_number_at_least_one(in.packing);
-    if (!packing)
-        return SaveResult::refuse(invalid(product_text::invalid_packing, "packing"));
-    if (!in.man)
-        return SaveResult::refuse(invalid(text::invalid_selection, "man"));
-    if (!in.category)
-        return SaveResult::refuse(invalid(text::invalid_selection, "category"));
-    if (!in.item_cre.isValid())
-        return SaveResult::refuse(invalid(text::invalid_selection, "date"));
+    const CheckedInput checked = check_input(in, text::invalid_selection);
+    if (checked.refusal)
+        return SaveResult::refuse(*checked.refusal);
 
     QVariantMap v{
         // The modify forms keep the name as typed; it is filled in capitals.
         {"mname", in.name.trimmed()},
         {"man", *in.man},
-        {"packing", *packing},
+        {"packing", checked.packing},
         {"category", *in.category},
         {"box", std::max(0LL, rounded(typed_value(in.box)))},
         // Emptied or typed as 0, the minimum stock and order level go back to 0.
@@ -238,11 +247,7 @@ SaveResult modify_product(Db& db, std::optional<long long> mcode, const ProductI
         {"counter_sal", in.ban_counter_sale ? 1 : 0},
     };
 
-    auto checks = [&](Db& d) -> std::optional<Refusal> {
-        if (duplicate_product(d, in.name, *packing, *in.man, mcode))
-            return Refusal{product_text::duplicate, text::title_duplicate, mb_information, "name"};
-        return std::nullopt;
-    };
+    auto checks = [&](Db& d) { return duplicate_refusal(d, in.name, checked.packing, *in.man, mcode); };
     return update_master_row(db, medicines_table, *mcode, checks, v);
 }
 

@@ -83,30 +83,30 @@ TEST_F(BillForms, OpeningBringsBackTheUsersBillsInTheirSlots)
     auto f = open<cashbill>();
     const QStringList captions = {"0.00", "28.35", "0.00", "0.00", "20.52", "0.00", "0.00", "0.00"};
     for (int s = 0; s < slot_count; ++s)
-        EXPECT_EQ(f->lbl_id[size_t(s)]->text(), captions[s]) << "slot " << s + 1;
-    EXPECT_EQ(f->txt_id->text(), "2");
-    EXPECT_EQ(back(f->lbl_id[1]), red);
-    EXPECT_NE(back(f->lbl_id[4]), red);
-    EXPECT_EQ(f->lbl_cr->text(), "21.00");
-    EXPECT_EQ(f->lbl_pay->text(), "7.35");
-    EXPECT_EQ(f->items->text(), "No of items : 1");
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_TRUE(f->g1->isRowHidden(0));
-    EXPECT_FALSE(f->g1->isRowHidden(1));
-    EXPECT_EQ(cell(f->g1, 1, 5), "28.35");
-    EXPECT_EQ(cell(f->g1, 1, 9), "30.00");
-    EXPECT_EQ(cell(f->g1, 0, 16), "2.52");
-    EXPECT_EQ(f->g7->rowCount(), 1);
-    EXPECT_TRUE(f->txt_id->isEnabled());
-    EXPECT_EQ(f->Combo_prod->count(), 3);
-    EXPECT_EQ(focused(), f->Combo_prod);
+        EXPECT_EQ(f->slot_bar().lbl_id[size_t(s)]->text(), captions[s]) << "slot " << s + 1;
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "2");
+    EXPECT_EQ(back(f->slot_bar().lbl_id[1]), red);
+    EXPECT_NE(back(f->slot_bar().lbl_id[4]), red);
+    EXPECT_EQ(f->totals().lbl_cr->text(), "21.00");
+    EXPECT_EQ(f->totals().lbl_pay->text(), "7.35");
+    EXPECT_EQ(f->totals().items->text(), "No of items : 1");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_TRUE(f->item_grid().g1->isRowHidden(0));
+    EXPECT_FALSE(f->item_grid().g1->isRowHidden(1));
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 5), "28.35");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 9), "30.00");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 16), "2.52");
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 1);
+    EXPECT_TRUE(f->slot_bar().txt_id->isEnabled());
+    EXPECT_EQ(f->line_entry().Combo_prod->count(), 3);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
     f->bill_slots() = BillSlots{};  // let it close
 
     msg.expect("UNSAVED BILLS FOUND");
     auto c = open<counter>();
-    ASSERT_EQ(c->g1->rowCount(), 1);
-    EXPECT_EQ(c->txt_id->text(), "3");
-    EXPECT_EQ(c->Combo_prod->count(), 2) << "a product not for counter sale is not offered";
+    ASSERT_EQ(c->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(c->slot_bar().txt_id->text(), "3");
+    EXPECT_EQ(c->line_entry().Combo_prod->count(), 2) << "a product not for counter sale is not offered";
     EXPECT_EQ(c->msc2, nullptr) << "the counter bill has no stock chart";
     c->bill_slots() = BillSlots{};
 }
@@ -115,9 +115,9 @@ TEST_F(BillForms, WithoutUnsavedLinesTheReturnsStayOut)
 {
     write_return(db(), 41, 5, 7, 2, "10", "5");
     auto f = open<cashbill>();  // no box
-    EXPECT_EQ(f->g7->rowCount(), 0);
-    EXPECT_EQ(f->txt_id->text(), "1");
-    EXPECT_EQ(back(f->lbl_id[0]), red);
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "1");
+    EXPECT_EQ(back(f->slot_bar().lbl_id[0]), red);
     EXPECT_EQ(f->tex->date(), QDate::currentDate());
 }
 
@@ -136,20 +136,21 @@ TEST_F(BillForms, ASavedBillUnderModificationLocksTheSlots)
     msg.expect("UNSAVED BILLS FOUND");
 
     auto f = open<cashbill>();
-    EXPECT_EQ(f->txt_id->text(), "3");
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "3");
     EXPECT_EQ(f->bill_slots().mod_mode, -1);
     EXPECT_EQ(f->bill_slots().cur_bill_no, 415);
     EXPECT_EQ(f->tex->date(), QDate(2025, 5, 3));
-    ASSERT_EQ(f->g7->rowCount(), 1);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     // A draft of it, which holds no stock: the saved return stays as saved.
-    EXPECT_EQ(db().scalar("select saved_row || '/' || a_sqty from inventory where code = ?", {cell(f->g7, 0, 9)})
+    EXPECT_EQ(db().scalar("select saved_row || '/' || a_sqty from inventory where code = ?",
+                          {cell(f->return_grid().g7, 0, 9)})
                   .toString(),
               "43/0");
-    EXPECT_EQ(f->lbl_cr->text(), "30.00");
-    EXPECT_FALSE(f->txt_id->isEnabled());
-    for (auto* l : f->lbl_id) EXPECT_FALSE(l->isEnabled());
-    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
-    EXPECT_EQ(f->txt_id->text(), "3") << "no switch while the slots are locked";
+    EXPECT_EQ(f->totals().lbl_cr->text(), "30.00");
+    EXPECT_FALSE(f->slot_bar().txt_id->isEnabled());
+    for (auto* l : f->slot_bar().lbl_id) EXPECT_FALSE(l->isEnabled());
+    QTest::mouseClick(f->slot_bar().lbl_id[0], Qt::LeftButton);
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "3") << "no switch while the slots are locked";
     f->bill_slots() = BillSlots{};
 }
 
@@ -160,29 +161,29 @@ TEST_F(BillForms, TheSlotBoxTakesOnlyASlot)
     write_draft(db(), {.slot = 1, .mcode = 7});
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
-    f->txt_id->setFocus();
+    f->slot_bar().txt_id->setFocus();
     type("9");
     enter();
-    EXPECT_EQ(focused(), f->txt_id);
+    EXPECT_EQ(focused(), f->slot_bar().txt_id);
     key(Qt::Key_Tab);
-    EXPECT_EQ(focused(), f->txt_id);
-    EXPECT_EQ(back(f->lbl_id[0]), red) << "9 switches nothing";
-    EXPECT_FALSE(f->g1->isRowHidden(0));
+    EXPECT_EQ(focused(), f->slot_bar().txt_id);
+    EXPECT_EQ(back(f->slot_bar().lbl_id[0]), red) << "9 switches nothing";
+    EXPECT_FALSE(f->item_grid().g1->isRowHidden(0));
 
     type("2");  // the box's text is selected after every key
-    EXPECT_EQ(f->txt_id->text(), "2");
-    EXPECT_EQ(back(f->lbl_id[1]), red);
-    EXPECT_TRUE(f->g1->isRowHidden(0));
-    EXPECT_EQ(f->items->text(), "No of items : 0");
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "2");
+    EXPECT_EQ(back(f->slot_bar().lbl_id[1]), red);
+    EXPECT_TRUE(f->item_grid().g1->isRowHidden(0));
+    EXPECT_EQ(f->totals().items->text(), "No of items : 0");
     enter();
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
 
     // Back from the quick stock-row editor the slot box hands on to the product.
     f->edited_stock_row.give(51);
-    f->txt_id->setFocus();
+    f->slot_bar().txt_id->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(f->edited_stock_row.waiting());
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
     f->bill_slots() = BillSlots{};
 }
 
@@ -191,45 +192,45 @@ TEST_F(BillForms, EachSlotKeepsItsParty)
     write_draft(db(), {.slot = 1, .mcode = 7});
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
-    f->txt_adr1->setFocus();
+    f->party().txt_adr1->setFocus();
     type("ravi kumar");
-    f->txt_city->setFocus();
+    f->party().txt_city->setFocus();
     type("Kochi");
 
-    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
-    EXPECT_EQ(f->txt_id->text(), "2");
-    EXPECT_EQ(f->txt_adr1->text(), "");
-    EXPECT_EQ(f->txt_city->text(), "");
-    f->combo_cust->setCurrentIndex(0);  // ABRAHAM JOSE, from the master
-    EXPECT_EQ(f->txt_adr1->text(), "MG ROAD");
-    EXPECT_EQ(f->txt_phone->text(), "98470");
-    EXPECT_EQ(f->txt_city->text(), "KOCHI");
-    EXPECT_FALSE(f->Command6->isEnabled()) << "Add C&ust waits for a walk-in patient";
+    QTest::mouseClick(f->slot_bar().lbl_id[1], Qt::LeftButton);
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "2");
+    EXPECT_EQ(f->party().txt_adr1->text(), "");
+    EXPECT_EQ(f->party().txt_city->text(), "");
+    f->party().combo_cust->setCurrentIndex(0);  // ABRAHAM JOSE, from the master
+    EXPECT_EQ(f->party().txt_adr1->text(), "MG ROAD");
+    EXPECT_EQ(f->party().txt_phone->text(), "98470");
+    EXPECT_EQ(f->party().txt_city->text(), "KOCHI");
+    EXPECT_FALSE(f->party().Command6->isEnabled()) << "Add C&ust waits for a walk-in patient";
 
-    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
-    EXPECT_EQ(f->txt_adr1->text(), "ravi kumar");
-    EXPECT_EQ(f->txt_city->text(), "Kochi");
-    EXPECT_EQ(f->combo_cust->currentIndex(), -1);
-    EXPECT_TRUE(f->Command6->isEnabled());
+    QTest::mouseClick(f->slot_bar().lbl_id[0], Qt::LeftButton);
+    EXPECT_EQ(f->party().txt_adr1->text(), "ravi kumar");
+    EXPECT_EQ(f->party().txt_city->text(), "Kochi");
+    EXPECT_EQ(f->party().combo_cust->currentIndex(), -1);
+    EXPECT_TRUE(f->party().Command6->isEnabled());
 
-    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
-    EXPECT_EQ(f->combo_cust->currentText(), "ABRAHAM JOSE");
+    QTest::mouseClick(f->slot_bar().lbl_id[1], Qt::LeftButton);
+    EXPECT_EQ(f->party().combo_cust->currentText(), "ABRAHAM JOSE");
     EXPECT_EQ(f->bill_slots().party(2).cust_name, "ABRAHAM JOSE");
     EXPECT_EQ(f->bill_slots().party(2).cust_adr1, "MG ROAD");
 
     // Emptying the list drops the customer: the name typed then is the bill's.
-    f->combo_cust->setFocus();
+    f->party().combo_cust->setFocus();
     key(Qt::Key_Delete);
-    f->txt_adr1->setText("WALK IN");
-    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
-    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
-    EXPECT_EQ(f->combo_cust->currentIndex(), -1);
-    EXPECT_EQ(f->txt_adr1->text(), "WALK IN");
+    f->party().txt_adr1->setText("WALK IN");
+    QTest::mouseClick(f->slot_bar().lbl_id[0], Qt::LeftButton);
+    QTest::mouseClick(f->slot_bar().lbl_id[1], Qt::LeftButton);
+    EXPECT_EQ(f->party().combo_cust->currentIndex(), -1);
+    EXPECT_EQ(f->party().txt_adr1->text(), "WALK IN");
 
     // While Copy fills the boxes the list reads nothing.
     f->bill_slots().copying = -1;
-    f->combo_cust->setCurrentIndex(0);
-    EXPECT_EQ(f->txt_adr1->text(), "WALK IN");
+    f->party().combo_cust->setCurrentIndex(0);
+    EXPECT_EQ(f->party().txt_adr1->text(), "WALK IN");
     f->bill_slots() = BillSlots{};
 }
 
@@ -271,11 +272,11 @@ TEST_F(BillForms, DroppingSlotOneOnTwoIsRefusedForASavedBill)
     write_draft(db(), {.slot = 2, .mcode = 7});
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
-    const QPoint over_two =
-        f->lbl_id[0]->mapFromGlobal(f->lbl_id[1]->mapToGlobal(f->lbl_id[1]->rect().center()));
+    const QPoint over_two = f->slot_bar().lbl_id[0]->mapFromGlobal(
+        f->slot_bar().lbl_id[1]->mapToGlobal(f->slot_bar().lbl_id[1]->rect().center()));
     msg.expect("BILL OPENED FOR MODIFICATION AND SHIFTING NOT POSSIBLE");
-    QTest::mousePress(f->lbl_id[0], Qt::LeftButton);
-    QTest::mouseRelease(f->lbl_id[0], Qt::LeftButton, {}, over_two);
+    QTest::mousePress(f->slot_bar().lbl_id[0], Qt::LeftButton);
+    QTest::mouseRelease(f->slot_bar().lbl_id[0], Qt::LeftButton, {}, over_two);
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(msg.shown().back().style, mb_critical);
     f->bill_slots() = BillSlots{};
@@ -285,18 +286,18 @@ TEST_F(BillForms, SaleOptionsLockWhatTheUserMayNotUse)
 {
     rights.clear();
     auto f = open<cashbill>();
-    EXPECT_FALSE(f->txt_rate->isEnabled());
-    EXPECT_TRUE(f->txt_disc->isReadOnly());
+    EXPECT_FALSE(f->line_entry().txt_rate->isEnabled());
+    EXPECT_TRUE(f->line_entry().txt_disc->isReadOnly());
     EXPECT_FALSE(f->Command4->isEnabled());
     EXPECT_FALSE(f->Command1->isEnabled());
-    EXPECT_FALSE(f->txt_sb->isEnabled());
+    EXPECT_FALSE(f->line_entry().txt_sb->isEnabled());
     EXPECT_FALSE(f->Command9->isEnabled());
     EXPECT_TRUE(f->g3->isColumnHidden(g3_prate));
 
     state.cur_user_id = 1;
     auto s = open<counter>();
-    EXPECT_TRUE(s->txt_rate->isEnabled());
-    EXPECT_FALSE(s->txt_disc->isReadOnly());
+    EXPECT_TRUE(s->line_entry().txt_rate->isEnabled());
+    EXPECT_FALSE(s->line_entry().txt_disc->isReadOnly());
     EXPECT_FALSE(s->g3->isColumnHidden(g3_prate));
 }
 
@@ -326,18 +327,18 @@ TEST_F(ProductChoiceForms, ChoosingAProductListsWhatTheCounterNeeds)
     auto f = open<cashbill>();
     f->chk_sales->click();
     EXPECT_TRUE(f->g6->isVisible());
-    EXPECT_FALSE(f->Picture4->isVisible());
+    EXPECT_FALSE(f->slot_bar().Picture4->isVisible());
     f->Check1->setChecked(true);
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
 
     ASSERT_EQ(f->g3->rowCount(), 2);
     EXPECT_EQ(cell(f->g3, 0, g3_batch), "NOW");
     EXPECT_EQ(f->g3->currentRow(), 0);
-    EXPECT_EQ(f->txt_rate->text(), "9.2500");
-    EXPECT_EQ(f->lbl_code->text(), "52");
-    EXPECT_EQ(f->lbl_qty->text(), "14");
-    EXPECT_EQ(f->txt_stk->text(), "20");
-    EXPECT_EQ(f->txt_sqty->text(), "");
+    EXPECT_EQ(f->line_entry().txt_rate->text(), "9.2500");
+    EXPECT_EQ(f->line_entry().lbl_code->text(), "52");
+    EXPECT_EQ(f->line_entry().lbl_qty->text(), "14");
+    EXPECT_EQ(f->line_entry().txt_stk->text(), "20");
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "");
     EXPECT_TRUE(f->p4->isVisible());
     EXPECT_EQ(cell(f->g4, 0, 0), "CIPLA");
     EXPECT_EQ(cell(f->g4, 0, 1), "RACK ID : SHELF A");
@@ -355,30 +356,30 @@ TEST_F(ProductChoiceForms, ChoosingAProductListsWhatTheCounterNeeds)
     EXPECT_EQ(f->chart_type(), 1);
 
     // A packing of 1 presets one unit; Delete empties the choice.
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(8));
-    EXPECT_EQ(f->txt_sqty->text(), "1");
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(8));
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "1");
     EXPECT_EQ(f->g3->rowCount(), 0);
-    EXPECT_EQ(f->lbl_code->text(), "");
-    f->Combo_prod->setFocus();
+    EXPECT_EQ(f->line_entry().lbl_code->text(), "");
+    f->line_entry().Combo_prod->setFocus();
     key(Qt::Key_Delete);
-    EXPECT_EQ(f->Combo_prod->currentIndex(), -1);
+    EXPECT_EQ(f->line_entry().Combo_prod->currentIndex(), -1);
     EXPECT_FALSE(f->g4->isVisible());
     EXPECT_FALSE(f->p4->isVisible());
-    EXPECT_EQ(f->txt_sqty->text(), "");
-    EXPECT_EQ(f->txt_pack->text(), "");
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "");
+    EXPECT_EQ(f->line_entry().txt_pack->text(), "");
 }
 
 TEST_F(ProductChoiceForms, TheCounterBillShowsItsOwnWay)
 {
     auto c = open<counter>();
-    c->Combo_prod->setCurrentIndex(c->Combo_prod->findData(7));
+    c->line_entry().Combo_prod->setCurrentIndex(c->line_entry().Combo_prod->findData(7));
     EXPECT_EQ(cell(c->g4, 0, 1), "SHELF A");
     EXPECT_TRUE(c->msc1->isVisible()) << "the counter bill's chart comes with every choice";
     EXPECT_EQ(c->chart_sold()[history_days - 1], 0) << "the history is read only when asked for";
     EXPECT_EQ(back(c.get()), QApplication::palette().color(QPalette::ButtonText));
-    c->Combo_prod->setCurrentIndex(c->Combo_prod->findData(8));
+    c->line_entry().Combo_prod->setCurrentIndex(c->line_entry().Combo_prod->findData(8));
     EXPECT_EQ(back(c.get()), QColor(0x65, 0xDA, 0xA3));
-    EXPECT_EQ(c->lbl_code->text(), "52") << "kept while no batch is listed";
+    EXPECT_EQ(c->line_entry().lbl_code->text(), "52") << "kept while no batch is listed";
 }
 
 struct ScanCase {
@@ -405,22 +406,25 @@ TEST_P(Scanning, TheBarCodeFieldGoesStraightToTheBatch)
         f = open<counter>();
     else
         f = open<cashbill>();
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setFocus();
     type(".");
-    ASSERT_EQ(focused(), f->txt_prod);
-    EXPECT_FALSE(f->Combo_prod->isVisible());
+    ASSERT_EQ(focused(), f->line_entry().txt_prod);
+    EXPECT_FALSE(f->line_entry().Combo_prod->isVisible());
     if (*c.box)
         msg.expect(c.box);
     type(c.typed);
     enter();
-    EXPECT_EQ(f->Combo_prod->currentIndex() < 0 ? 0 : f->Combo_prod->currentData().toInt(), c.product);
+    EXPECT_EQ(f->line_entry().Combo_prod->currentIndex() < 0
+                  ? 0
+                  : f->line_entry().Combo_prod->currentData().toInt(),
+              c.product);
     EXPECT_EQ(f->g3->currentRow(), c.batch_row);
     ASSERT_TRUE(focused());
     EXPECT_EQ(focused()->objectName(), c.focus);
     if (c.batch_row >= 0) {
-        EXPECT_EQ(f->lbl_code->text(), c.typed);
-        EXPECT_FALSE(f->txt_prod->isVisible());
-        EXPECT_EQ(f->txt_prod->text(), c.typed) << "the code stays for the next line";
+        EXPECT_EQ(f->line_entry().lbl_code->text(), c.typed);
+        EXPECT_FALSE(f->line_entry().txt_prod->isVisible());
+        EXPECT_EQ(f->line_entry().txt_prod->text(), c.typed) << "the code stays for the next line";
     }
 }
 
@@ -438,16 +442,16 @@ TEST_F(ProductChoiceForms, HandedOverProductsAreTakenOnePerFocus)
 {
     auto f = open<cashbill>();
     f->handed_rows.give({{7, "2"}, {8, "3"}});
-    f->txt_adr1->setFocus();
-    f->Combo_prod->setFocus();
-    EXPECT_EQ(f->Combo_prod->currentData().toInt(), 7);
-    EXPECT_EQ(f->txt_sqty->text(), "2");
+    f->party().txt_adr1->setFocus();
+    f->line_entry().Combo_prod->setFocus();
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toInt(), 7);
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "2");
     ASSERT_TRUE(f->handed_rows.waiting());
     EXPECT_EQ(f->handed_rows.waiting()->mcode, 8);
-    f->txt_adr1->setFocus();
-    f->Combo_prod->setFocus();
-    EXPECT_EQ(f->Combo_prod->currentData().toInt(), 8);
-    EXPECT_EQ(f->txt_sqty->text(), "3");
+    f->party().txt_adr1->setFocus();
+    f->line_entry().Combo_prod->setFocus();
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toInt(), 8);
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "3");
     EXPECT_FALSE(f->handed_rows.waiting());
 
     // A hand-over made before the cash bill opened is not the new bill's.
@@ -461,21 +465,21 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
     write_draft(db(), {.slot = 1, .mcode = 7});
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
-    ASSERT_EQ(focused(), f->Combo_prod);
+    ASSERT_EQ(focused(), f->line_entry().Combo_prod);
     key(Qt::Key_Down);
-    EXPECT_EQ(f->Combo_prod->currentData().toInt(), 9);  // AMOXIL comes first
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toInt(), 9);  // AMOXIL comes first
     enter();
     EXPECT_EQ(focused(), f->g3);
     enter();
-    EXPECT_EQ(focused(), f->txt_sqty);
+    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
     key(Qt::Key_F8);
-    EXPECT_EQ(focused(), f->g1);
-    EXPECT_EQ(f->g1->currentRow(), 0);
+    EXPECT_EQ(focused(), f->item_grid().g1);
+    EXPECT_EQ(f->item_grid().g1->currentRow(), 0);
     EXPECT_FALSE(f->p4->isVisible());
 
     // Elsewhere Enter moves on as Tab does, and Esc puts the stock chart
     // away, then the group.
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     ASSERT_TRUE(f->g5->isVisible());
     ASSERT_TRUE(f->msc2->isVisible()) << "the stock chart comes with the batches";
     auto* stock = qobject_cast<QAbstractBarSeries*>(f->msc2->chart()->series().value(0));
@@ -487,9 +491,9 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
         QTest::mouseClick(f->msc2->viewport(), Qt::LeftButton);
         EXPECT_TRUE(stock->isLabelsVisible()) << "a click shows the figures, and leaves them shown";
     }
-    f->txt_adr2->setFocus();
+    f->party().txt_adr2->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->txt_city);
+    EXPECT_EQ(focused(), f->party().txt_city);
     key(Qt::Key_Escape);
     EXPECT_FALSE(f->msc2->isVisible());
     EXPECT_TRUE(f->g5->isVisible());
@@ -522,9 +526,10 @@ TEST_F(BillForms, TwoWorkstationsKeepTheirOwnBills)
         for (SharedState* s : {&state, &other}) {
             msg.expect("UNSAVED BILLS FOUND");
             auto f = open_screen<cashbill>(*s, [](const QString&) { return true; });
-            ASSERT_EQ(f->g1->rowCount(), 12);
-            for (int r = 0; r < 12; ++r) EXPECT_EQ(cell(f->g1, r, 4), QString::number(s->cur_user_id));
-            EXPECT_EQ(f->txt_id->text(), "3");
+            ASSERT_EQ(f->item_grid().g1->rowCount(), 12);
+            for (int r = 0; r < 12; ++r)
+                EXPECT_EQ(cell(f->item_grid().g1, r, 4), QString::number(s->cur_user_id));
+            EXPECT_EQ(f->slot_bar().txt_id->text(), "3");
             f->bill_slots() = BillSlots{};
         }
     }

@@ -70,15 +70,15 @@ protected:
     // The product by its stock label, then the quantity and ADD by the plus key.
     void scan_and_add(SaleBillForm* f, const QString& qty)
     {
-        if (!f->txt_prod->isVisible()) {
-            f->Combo_prod->setFocus();
+        if (!f->line_entry().txt_prod->isVisible()) {
+            f->line_entry().Combo_prod->setFocus();
             type(".");
         }
-        f->txt_prod->setFocus();
-        f->txt_prod->clear();
+        f->line_entry().txt_prod->setFocus();
+        f->line_entry().txt_prod->clear();
         type("61");
         enter();
-        ASSERT_EQ(focused(), f->txt_sqty);
+        ASSERT_EQ(focused(), f->line_entry().txt_sqty);
         type(qty);
         type("+");
     }
@@ -103,27 +103,27 @@ protected:
 TEST_F(LineForms, AScannedLineTakenByThePlusKey)
 {
     auto f = open<cashbill>();
-    f->txt_id->setText("3");
+    f->slot_bar().txt_id->setText("3");
     scan_and_add(f.get(), "2");
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, 0), "PARACETAMOL 500>>10");
-    EXPECT_EQ(cell(f->g1, 0, 5), "21.00");
-    EXPECT_EQ(cell(f->g1, 0, 9), "20.0000");
-    EXPECT_EQ(cell(f->g1, 0, 18), "3");
-    EXPECT_FALSE(f->g1->isRowHidden(0));
-    EXPECT_EQ(f->lbl_id[2]->text(), "21.00");
-    EXPECT_EQ(f->items->text(), "No of items : 1");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 0), "PARACETAMOL 500>>10");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 5), "21.00");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 9), "20.0000");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 18), "3");
+    EXPECT_FALSE(f->item_grid().g1->isRowHidden(0));
+    EXPECT_EQ(f->slot_bar().lbl_id[2]->text(), "21.00");
+    EXPECT_EQ(f->totals().items->text(), "No of items : 1");
     EXPECT_EQ(count("select count(*) from bills where op = 2 and instance = 3 and modify = 5 and sqty = 2"),
               1);
     EXPECT_EQ(count("select a_sqty from inventory where code = 61"), 3);
     EXPECT_EQ(slot_file("cashbillidno3.txt"),
               "PARACETAMOL 500>>10: BATCH:B12: MRP:12.50: QTY:2: DISC:0.00: USER:COUNTER2\r\n");
     // The entry is ready for the next scan.
-    EXPECT_EQ(focused(), f->txt_prod);
-    EXPECT_EQ(f->txt_sqty->text(), "");
-    EXPECT_EQ(f->Combo_prod->currentIndex(), -1);
+    EXPECT_EQ(focused(), f->line_entry().txt_prod);
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "");
+    EXPECT_EQ(f->line_entry().Combo_prod->currentIndex(), -1);
     EXPECT_FALSE(f->p4->isVisible());
-    EXPECT_TRUE(f->txt_disc->isReadOnly()) << "without Allow Discount in Sales";
+    EXPECT_TRUE(f->line_entry().txt_disc->isReadOnly()) << "without Allow Discount in Sales";
     f->bill_slots() = BillSlots{};
 }
 
@@ -139,9 +139,9 @@ TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
     add_batch(db(), {.code = 63, .mcode = 9, .batch = "S1", .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1),
                      .units = 20});
     auto f = open<cashbill>();
-    f->txt_id->setText("1");
-    f->Combo_prod->setFocus();
-    ASSERT_EQ(focused(), f->Combo_prod);
+    f->slot_bar().txt_id->setText("1");
+    f->line_entry().Combo_prod->setFocus();
+    ASSERT_EQ(focused(), f->line_entry().Combo_prod);
 
     // Another workstation holds the stock for a little over a second.
     std::atomic<bool> locked{false};
@@ -168,9 +168,9 @@ TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
     }
     holder.join();
     QApplication::processEvents();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, 0), "CALPOL>>1");
-    EXPECT_EQ(cell(f->g1, 0, 4), "5");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 0), "CALPOL>>1");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "5");
     EXPECT_EQ(count("select sum(sqty) from bills where op = 2 and mcode = 8 and modify = 5"), 5);
     f->bill_slots() = BillSlots{};
 }
@@ -191,7 +191,7 @@ TEST_F(LineForms, TheChartsReadWhole)
     for (const QSize& screen : {QSize(1366, 700), QSize(1024, 700)}) {
         SCOPED_TRACE(screen.width());
         f->resize(screen);
-        f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(8));
+        f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(8));
         f->msc1->show();
         QApplication::processEvents();
         for (QChartView* v : {f->msc1, f->msc2})
@@ -231,33 +231,33 @@ TEST_F(LineForms, TheDiscountLimitAndTheSupervisor)
 {
     rights << "all_dis_sale";
     auto f = open<counter>();
-    f->txt_id->setText("1");
-    f->txt_disc->setText("10");
+    f->slot_bar().txt_id->setText("1");
+    f->line_entry().txt_disc->setText("10");
     msg.expect("NO PERMISSION");
     scan_and_add(f.get(), "1");
-    EXPECT_EQ(f->txt_disc->text(), "");
-    EXPECT_EQ(focused(), f->txt_disc);
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "");
+    EXPECT_EQ(focused(), f->line_entry().txt_disc);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
 
-    QTest::mouseDClick(f->txt_disc, Qt::LeftButton);
+    QTest::mouseDClick(f->line_entry().txt_disc, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{"frmLogin1"});
     type("10");
     type("+");
-    ASSERT_EQ(f->g1->rowCount(), 1) << "one line passes after the supervisor";
-    EXPECT_EQ(cell(f->g1, 0, 7), "10.00");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << "one line passes after the supervisor";
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 7), "10.00");
 
-    f->txt_disc->setText("10");
+    f->line_entry().txt_disc->setText("10");
     msg.expect("NO PERMISSION");
     scan_and_add(f.get(), "1");
-    EXPECT_EQ(f->g1->rowCount(), 1) << "and the next one is refused again";
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1) << "and the next one is refused again";
     f->bill_slots() = BillSlots{};
 }
 
 TEST_F(LineForms, ABatchSoldMeanwhileIsRefusedWhole)
 {
     auto f = open<cashbill>();
-    f->txt_id->setText("1");
-    f->Combo_prod->setFocus();
+    f->slot_bar().txt_id->setText("1");
+    f->line_entry().Combo_prod->setFocus();
     type(".");
     type("61");
     enter();
@@ -268,10 +268,10 @@ TEST_F(LineForms, ABatchSoldMeanwhileIsRefusedWhole)
     msg.expect("NOT ENOUGH STOCK IN BATCH B12. UNITS IN STOCK: 1");
     type("+");
     EXPECT_EQ(msg.shown().back().title, "TARVO");
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(count("select count(*) from bills where modify = 5"), 0);
-    EXPECT_EQ(focused(), f->txt_sqty);
-    EXPECT_EQ(f->txt_sqty->text(), "3");
+    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "3");
     EXPECT_EQ(cell(f->g3, 0, g3_aqty), "1") << "the batches as they stand now";
 }
 
@@ -288,8 +288,8 @@ TEST_F(LineForms, TheBatchAndReturnGridsShowEveryValueWhole)
                      .rate = "1234.5678",
                      .tax_rate = "12.5"});
     auto f = open<cashbill>();
-    f->txt_id->setText("1");
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->slot_bar().txt_id->setText("1");
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     ASSERT_EQ(f->g3->rowCount(), 2);
     ASSERT_EQ(cell(f->g3, 1, 0), "1100");
     const auto columns_width = [&f] {
@@ -309,52 +309,52 @@ TEST_F(LineForms, TheBatchAndReturnGridsShowEveryValueWhole)
     EXPECT_GT(wide, small);
     EXPECT_GE(wide, f->g3->viewport()->width() - 1) << "the columns fill the grown grid";
 
-    f->txt_sqty->setFocus();
+    f->line_entry().txt_sqty->setFocus();
     EXPECT_EQ(tarvo::test::cut_cells(f->g3), QStringList());
     EXPECT_LT(columns_width(), wide) << "and shrink with it";
 
     type("-2.5");
-    f->txt_batch->setText("XL5512345");
-    f->tex_exp->setText("04/28");
-    f->txt_vr->setText("12.5");
-    f->txt_mrp->setText("12345.67");
-    f->txt_sqty->setFocus();
+    f->line_entry().txt_batch->setText("XL5512345");
+    f->line_entry().tex_exp->setText("04/28");
+    f->line_entry().txt_vr->setText("12.5");
+    f->line_entry().txt_mrp->setText("12345.67");
+    f->line_entry().txt_sqty->setFocus();
     type("+");
-    ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(tarvo::test::cut_cells(f->g7), QStringList());
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
+    EXPECT_EQ(tarvo::test::cut_cells(f->return_grid().g7), QStringList());
 }
 
 TEST_F(LineForms, AReturnTypedWithAFraction)
 {
     auto f = open<cashbill>();
-    f->txt_id->setText("1");
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
-    f->txt_sqty->setFocus();
+    f->slot_bar().txt_id->setText("1");
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
+    f->line_entry().txt_sqty->setFocus();
     type("-2.5");
-    EXPECT_TRUE(f->txt_batch->isVisible());
-    EXPECT_TRUE(f->txt_rate->isEnabled());
-    f->txt_batch->setText("R9");
-    f->tex_exp->setText("05/27");
-    f->txt_vr->setText("5");
-    f->txt_mrp->setText("105");
-    EXPECT_EQ(f->txt_rate->text(), "10.0000") << "the unit rate from the MRP";
-    f->txt_sqty->setFocus();
+    EXPECT_TRUE(f->line_entry().txt_batch->isVisible());
+    EXPECT_TRUE(f->line_entry().txt_rate->isEnabled());
+    f->line_entry().txt_batch->setText("R9");
+    f->line_entry().tex_exp->setText("05/27");
+    f->line_entry().txt_vr->setText("5");
+    f->line_entry().txt_mrp->setText("105");
+    EXPECT_EQ(f->line_entry().txt_rate->text(), "10.0000") << "the unit rate from the MRP";
+    f->line_entry().txt_sqty->setFocus();
     type("+");
-    ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(cell(f->g7, 0, 3), "2");
-    EXPECT_EQ(cell(f->g7, 0, 0), "PARACETAMOL 500>>10");
-    EXPECT_EQ(f->lbl_cr->text(), "21.00");
-    EXPECT_EQ(f->lbl_pay->text(), "-21.00");
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
+    EXPECT_EQ(cell(f->return_grid().g7, 0, 3), "2");
+    EXPECT_EQ(cell(f->return_grid().g7, 0, 0), "PARACETAMOL 500>>10");
+    EXPECT_EQ(f->totals().lbl_cr->text(), "21.00");
+    EXPECT_EQ(f->totals().lbl_pay->text(), "-21.00");
     EXPECT_EQ(count("select p_sqty from inventory where op = 2 and unsaved = 2 and modify = 5"), 2);
-    EXPECT_FALSE(f->txt_batch->isVisible()) << "the emptied quantity hides the return fields";
-    EXPECT_EQ(f->txt_batch->text(), "R9") << "kept for the next return";
+    EXPECT_FALSE(f->line_entry().txt_batch->isVisible()) << "the emptied quantity hides the return fields";
+    EXPECT_EQ(f->line_entry().txt_batch->text(), "R9") << "kept for the next return";
 
     // Unsold, the return goes again by Delete.
-    f->g7->setFocus();
-    f->g7->setCurrentCell(0, 0);
+    f->return_grid().g7->setFocus();
+    f->return_grid().g7->setCurrentCell(0, 0);
     key(Qt::Key_Delete);
-    EXPECT_EQ(f->g7->rowCount(), 0);
-    EXPECT_EQ(f->lbl_cr->text(), "0.00");
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
+    EXPECT_EQ(f->totals().lbl_cr->text(), "0.00");
     EXPECT_EQ(count("select count(*) from inventory where op = 2"), 0);
 }
 
@@ -363,35 +363,36 @@ TEST_F(LineForms, AReturnTypedWithAFraction)
 TEST_F(LineForms, ThePlusKeyAddsFromEveryBoxOfTheLineAndEnterOnAddAdds)
 {
     auto f = open<cashbill>();
-    f->txt_id->setText("1");
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->slot_bar().txt_id->setText("1");
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     int returns = 0;
-    for (QLineEdit* box : {f->txt_sqty, f->txt_rate, f->txt_disc, f->txt_sb, f->txt_batch, f->tex_exp, f->txt_vr,
-                           f->txt_mrp, f->txt_s_rate}) {
+    for (QLineEdit* box : {f->line_entry().txt_sqty, f->line_entry().txt_rate, f->line_entry().txt_disc,
+                           f->line_entry().txt_sb, f->line_entry().txt_batch, f->line_entry().tex_exp,
+                           f->line_entry().txt_vr, f->line_entry().txt_mrp, f->line_entry().txt_s_rate}) {
         SCOPED_TRACE(box->objectName().toStdString());
-        f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
-        f->txt_sqty->setFocus();
-        f->txt_sqty->selectAll();
+        f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
+        f->line_entry().txt_sqty->setFocus();
+        f->line_entry().txt_sqty->selectAll();
         type("-1");
-        ASSERT_TRUE(f->txt_batch->isVisible());
-        f->txt_batch->setText("R9");
-        f->tex_exp->setText("05/27");
-        f->txt_vr->setText("5");
-        f->txt_mrp->clear();
-        f->txt_mrp->setText("105");
+        ASSERT_TRUE(f->line_entry().txt_batch->isVisible());
+        f->line_entry().txt_batch->setText("R9");
+        f->line_entry().tex_exp->setText("05/27");
+        f->line_entry().txt_vr->setText("5");
+        f->line_entry().txt_mrp->clear();
+        f->line_entry().txt_mrp->setText("105");
         box->setFocus();
         const QString before = box->text();
         type("+");
-        EXPECT_EQ(f->g7->rowCount(), ++returns);
+        EXPECT_EQ(f->return_grid().g7->rowCount(), ++returns);
         EXPECT_FALSE(box->text().contains('+')) << before.toStdString() << " became " << box->text().toStdString();
     }
     // A sale line by Enter on ADD.
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
-    f->txt_sqty->setText("2");
-    f->cmd_add->setFocus();
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
+    f->line_entry().txt_sqty->setText("2");
+    f->line_entry().cmd_add->setFocus();
     enter();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, 4), "2");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "2");
     f->bill_slots() = BillSlots{};
 }
 
@@ -400,48 +401,48 @@ TEST_F(LineForms, ThePlusKeyAddsFromEveryBoxOfTheLineAndEnterOnAddAdds)
 TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
 {
     auto f = open<cashbill>();
-    f->txt_id->setText("1");
-    if (!f->txt_prod->isVisible()) {
-        f->Combo_prod->setFocus();
+    f->slot_bar().txt_id->setText("1");
+    if (!f->line_entry().txt_prod->isVisible()) {
+        f->line_entry().Combo_prod->setFocus();
         type(".");
     }
-    f->txt_prod->setFocus();
+    f->line_entry().txt_prod->setFocus();
     type("61");
     enter();
-    ASSERT_EQ(focused(), f->txt_sqty);
-    EXPECT_EQ(f->txt_pack->text(), "10");
-    EXPECT_EQ(f->lbl_code->text(), "61");
+    ASSERT_EQ(focused(), f->line_entry().txt_sqty);
+    EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
+    EXPECT_EQ(f->line_entry().lbl_code->text(), "61");
     type("1");
     ASSERT_TRUE(f->msc2->isVisible());
     type("+");
-    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_FALSE(f->msc2->isVisible()) << "the stock chart of the line just added";
-    EXPECT_EQ(f->txt_pack->text(), "") << "the pack of the line just added";
-    EXPECT_EQ(f->lbl_code->text(), "") << "the stock row of the line just added";
+    EXPECT_EQ(f->line_entry().txt_pack->text(), "") << "the pack of the line just added";
+    EXPECT_EQ(f->line_entry().lbl_code->text(), "") << "the stock row of the line just added";
 
     // A return of batch B12: its rate comes with the batch; a wrong expiry
     // is refused and the rate box stays as the batch filled it.
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
-    f->txt_sqty->setFocus();
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
+    f->line_entry().txt_sqty->setFocus();
     type("-1");
-    f->txt_batch->setText("B12");
-    const QString batch_rate = f->txt_rate->text();
+    f->line_entry().txt_batch->setText("B12");
+    const QString batch_rate = f->line_entry().txt_rate->text();
     ASSERT_EQ(batch_rate, this->batch_rate().fmt4());
-    f->tex_exp->setText("00/27");
+    f->line_entry().tex_exp->setText("00/27");
     msg.expect("INVALID EXP DATE");
-    f->txt_sqty->setFocus();
+    f->line_entry().txt_sqty->setFocus();
     type("+");
     tarvo::test::expect_boxes_done(msg);
-    EXPECT_EQ(focused(), f->tex_exp);
-    EXPECT_EQ(f->txt_rate->text(), batch_rate);
-    EXPECT_TRUE(f->txt_rate->isEnabled()) << "the rate box stays usable";
-    EXPECT_EQ(f->g7->rowCount(), 0);
+    EXPECT_EQ(focused(), f->line_entry().tex_exp);
+    EXPECT_EQ(f->line_entry().txt_rate->text(), batch_rate);
+    EXPECT_TRUE(f->line_entry().txt_rate->isEnabled()) << "the rate box stays usable";
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
 
-    f->tex_exp->setText("05/27");
-    f->txt_sqty->setFocus();
+    f->line_entry().tex_exp->setText("05/27");
+    f->line_entry().txt_sqty->setFocus();
     type("+");
-    ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(cell(f->g7, 0, 4), batch_rate);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
+    EXPECT_EQ(cell(f->return_grid().g7, 0, 4), batch_rate);
 }
 
 TEST_F(LineForms, TheRateFieldWritesBackOnlyByRight)
@@ -453,23 +454,23 @@ TEST_F(LineForms, TheRateFieldWritesBackOnlyByRight)
                      .exp_dt = QDate(QDate::currentDate().year() + 2, 1, 1),
                      .tax_rate = "12.5"});
     auto f = open<cashbill>();
-    f->txt_id->setText("1");
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
-    f->txt_sqty->setText("-1");  // a return enables the rate for anyone
-    f->txt_rate->setFocus();
+    f->slot_bar().txt_id->setText("1");
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
+    f->line_entry().txt_sqty->setText("-1");  // a return enables the rate for anyone
+    f->line_entry().txt_rate->setFocus();
     msg.expect("NO PERMISSION");
     key(Qt::Key_F12);
     EXPECT_EQ(batch_rate(), Money::whole(10));
 
     // The pack price with VAT made a unit rate at the VAT of the batch in use.
-    f->txt_rate->setText("105");
+    f->line_entry().txt_rate->setText("105");
     type("-");
-    EXPECT_EQ(f->txt_rate->text(), "10.0000");
+    EXPECT_EQ(f->line_entry().txt_rate->text(), "10.0000");
 
     supervisor_says = true;
-    QTest::mouseDClick(f->Label1, Qt::LeftButton);
-    EXPECT_EQ(focused(), f->txt_rate);
-    f->txt_rate->setText("12");
+    QTest::mouseDClick(f->line_entry().Label1, Qt::LeftButton);
+    EXPECT_EQ(focused(), f->line_entry().txt_rate);
+    f->line_entry().txt_rate->setText("12");
     msg.expect("UPDATED");
     key(Qt::Key_F12);
     EXPECT_EQ(batch_rate(), Money::whole(12));
@@ -481,18 +482,18 @@ TEST_F(LineForms, TheLineGridsCommands)
     const long other_slot = write_draft(db(), {.slot = 2, .mcode = 7, .qty = 1, .invt_ref = 61});
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
-    f->txt_id->setText("1");
+    f->slot_bar().txt_id->setText("1");
     scan_and_add(f.get(), "1");
     scan_and_add(f.get(), "2");
-    ASSERT_EQ(f->g1->rowCount(), 3);
-    EXPECT_TRUE(f->g1->isRowHidden(0));
-    EXPECT_EQ(f->lbl_id[0]->text(), "31.50");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 3);
+    EXPECT_TRUE(f->item_grid().g1->isRowHidden(0));
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "31.50");
 
     // Down from the hidden line of slot 2 steps onto slot 1's first line.
-    f->g1->setFocus();
-    f->g1->setCurrentCell(0, 0);
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(0, 0);
     key(Qt::Key_Down);
-    EXPECT_EQ(f->g1->currentRow(), 1);
+    EXPECT_EQ(f->item_grid().g1->currentRow(), 1);
 
     // Sold at 10 what cost 30 a unit.
     msg.expect("PROFIT AMOUNT IN THIS BILL=-60.00");
@@ -501,31 +502,31 @@ TEST_F(LineForms, TheLineGridsCommands)
 
     // Moved to slot 5, the line leaves slot 1's total for slot 5's.
     msg.expect_input("5");
-    const QPoint on_line = f->g1->visualItemRect(f->g1->item(1, 0)).center();
-    QTest::mousePress(f->g1->viewport(), Qt::LeftButton, {}, on_line);
-    QTest::mouseDClick(f->g1->viewport(), Qt::LeftButton, {}, on_line);
-    EXPECT_EQ(f->lbl_id[4]->text(), "10.50");
-    EXPECT_EQ(f->lbl_id[0]->text(), "21.00");
-    EXPECT_TRUE(f->g1->isRowHidden(1));
+    const QPoint on_line = f->item_grid().g1->visualItemRect(f->item_grid().g1->item(1, 0)).center();
+    QTest::mousePress(f->item_grid().g1->viewport(), Qt::LeftButton, {}, on_line);
+    QTest::mouseDClick(f->item_grid().g1->viewport(), Qt::LeftButton, {}, on_line);
+    EXPECT_EQ(f->slot_bar().lbl_id[4]->text(), "10.50");
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "21.00");
+    EXPECT_TRUE(f->item_grid().g1->isRowHidden(1));
     EXPECT_EQ(count("select instance from bills where sqty = 1 and modify = 5 and instance <> 2"), 5);
 
-    f->g1->setCurrentCell(2, 0);
+    f->item_grid().g1->setCurrentCell(2, 0);
     key(Qt::Key_Delete);
-    EXPECT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(f->lbl_id[0]->text(), "0.00");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "0.00");
     EXPECT_EQ(slot_file("cashbillidno1.txt"), "");
 
     msg.expect("DELETE ALL THE ITEMS IN ID NO 2?", ans_no);
-    f->txt_id->setText("2");
+    f->slot_bar().txt_id->setText("2");
     f->cmd_clear->click();
-    EXPECT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
     msg.expect("DELETE ALL THE ITEMS IN ID NO 2?", ans_yes);
     f->cmd_clear->click();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, 18), "5");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 18), "5");
     EXPECT_EQ(count("select count(*) from bills"), 1);
-    EXPECT_EQ(f->lbl_id[1]->text(), "0.00");
-    EXPECT_EQ(focused(), f->txt_id);
+    EXPECT_EQ(f->slot_bar().lbl_id[1]->text(), "0.00");
+    EXPECT_EQ(focused(), f->slot_bar().txt_id);
     EXPECT_NE(other_slot, 0);
     f->bill_slots() = BillSlots{};
 }
@@ -536,14 +537,15 @@ TEST_F(LineForms, TheLineGridsCommands)
 TEST_F(LineForms, TheBatchGridGrowsWhileInFocus)
 {
     auto f = open<cashbill>();
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    f->line_entry().Combo_prod->setCurrentIndex(
+        f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     ASSERT_GT(f->g3->rowCount(), 0);
     const int width = f->g3->width();
     f->g3->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&f] { return f->g3->hasFocus(); }));
     EXPECT_EQ(f->g3->font().pointSize(), 12);
     EXPECT_GT(f->g3->width(), width);
-    f->txt_sqty->setFocus();
+    f->line_entry().txt_sqty->setFocus();
     EXPECT_EQ(f->g3->font().pointSize(), 10);
     EXPECT_EQ(f->g3->width(), width);
 

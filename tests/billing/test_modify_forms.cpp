@@ -131,21 +131,21 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     type("120");
     QTest::keyClick(focused(), Qt::Key_M, Qt::AltModifier);
     // An access key presses its button after the button's short animation.
-    EXPECT_TRUE(QTest::qWaitFor([&f] { return f->g1->rowCount() > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return f->item_grid().g1->rowCount() > 0; }));
 
-    ASSERT_EQ(f->g1->rowCount(), 3);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 3);
     for (int r = 0; r < 3; ++r) {
-        EXPECT_FALSE(f->g1->isRowHidden(r));
-        EXPECT_EQ(cell(f->g1, r, 18), "1");
+        EXPECT_FALSE(f->item_grid().g1->isRowHidden(r));
+        EXPECT_EQ(cell(f->item_grid().g1, r, 18), "1");
     }
-    EXPECT_EQ(cell(f->g1, 0, 0), "Paracetamol 500>>10");
-    EXPECT_EQ(f->txt_id->text(), "1");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 0), "Paracetamol 500>>10");
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "1");
     // A walk-in patient's line as it was typed, not the capitals of cust_name.
-    EXPECT_EQ(f->txt_adr1->text(), "ravi") << "a walk-in patient by name";
+    EXPECT_EQ(f->party().txt_adr1->text(), "ravi") << "a walk-in patient by name";
     EXPECT_EQ(f->tex->date(), QDate::currentDate().addDays(-3));
-    EXPECT_EQ(f->lbl_id[0]->text(), "63.00");
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "63.00");
     EXPECT_EQ(f->txt_mod_no->text(), "");
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
     EXPECT_FALSE(f->Command1->isEnabled()) << "each bill needs the supervisor again";
     EXPECT_EQ(f->bill_slots().mod_mode, -1);
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 5 and instance = 1"), 3);
@@ -155,7 +155,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     f->txt_mod_no->setText("120");
     msg.expect("BILL OPENED FOR MODIFICATION IN ID NO 1");
     f->Command1->click();
-    EXPECT_EQ(f->g1->rowCount(), 3);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 3);
 
     msg.expect("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.");
     f->txt_mod_no->setText("77");
@@ -174,7 +174,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
                     "and cust_name = 'RAVI'"),
               3);
     EXPECT_EQ(count("select cash_bill_no from sequences"), 121);
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
 }
 
 // The screen names the bill under modification, and its list of saved
@@ -193,15 +193,15 @@ TEST_F(ModifyForms, ABillUnderModificationIsNamedAndListedOnceWhenSavedAgain)
         EXPECT_EQ(f->lbl_banner->text(), "MODIFYING BILL NO 120") << round;
         if (round == 2) {
             // One line fewer: the total changes.
-            f->g1->setFocus();
-            f->g1->setCurrentCell(0, 0);
+            f->item_grid().g1->setFocus();
+            f->item_grid().g1->setCurrentCell(0, 0);
             key(Qt::Key_Delete);
-            ASSERT_EQ(f->g1->rowCount(), 2);
+            ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
         }
-        const QString total = f->lbl_id[0]->text();
-        f->Combo_prod->setFocus();
+        const QString total = f->slot_bar().lbl_id[0]->text();
+        f->line_entry().Combo_prod->setFocus();
         QTest::keyClick(focused(), Qt::Key_F10);
-        ASSERT_EQ(f->g1->rowCount(), 0) << round;
+        ASSERT_EQ(f->item_grid().g1->rowCount(), 0) << round;
         EXPECT_EQ(f->lbl_banner->text(), banner) << round;
         ASSERT_EQ(f->g2->rowCount(), 1) << round;
         EXPECT_EQ(cell(f->g2, 0, 0), "120");
@@ -226,25 +226,25 @@ TEST_F(ModifyForms, ABillWithACreditNoteWaitsForAnEmptyForm)
     msg.expect("THIS HAS CREDIT NOTES AND SHOULD BE OPENED IN EMPTY BILLS.");
     f->Command1->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO");
-    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(f->tex->date(), shown);
     EXPECT_EQ(f->txt_mod_no->text(), "120");
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 0"), 3);
 
     db().run_sql("delete from bills where code = ?", {qlonglong(other)});
     f->bill_slots().remove(other);
-    f->g1->setRowCount(0);
+    f->item_grid().g1->setRowCount(0);
     f->Command1->click();
-    ASSERT_EQ(f->g1->rowCount(), 3);
-    EXPECT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(f->lbl_cr->text(), "21.00");
-    EXPECT_FALSE(f->txt_id->isEnabled());
-    EXPECT_FALSE(f->lbl_id[1]->isEnabled());
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 3);
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 1);
+    EXPECT_EQ(f->totals().lbl_cr->text(), "21.00");
+    EXPECT_FALSE(f->slot_bar().txt_id->isEnabled());
+    EXPECT_FALSE(f->slot_bar().lbl_id[1]->isEnabled());
     EXPECT_EQ(f->bill_slots().bill_cr_note_no, 7);
 
     f->cmd_save->click();
-    EXPECT_TRUE(f->txt_id->isEnabled()) << "until SAVE";
-    EXPECT_TRUE(f->lbl_id[1]->isEnabled());
+    EXPECT_TRUE(f->slot_bar().txt_id->isEnabled()) << "until SAVE";
+    EXPECT_TRUE(f->slot_bar().lbl_id[1]->isEnabled());
     EXPECT_EQ(
         count("select count(*) from inventory where code = 41 and cr_note_no = 7 and bills_code = 5001"), 1);
     // The bill saved again still names its credit note in the last-bills
@@ -268,30 +268,30 @@ TEST_F(ModifyForms, ReturnsFollowTheBillNotTheForm)
     msg.set_lenient(true);  // "UNSAVED BILLS FOUND"
     auto f = open<cashbill>();
     msg.set_lenient(false);
-    ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(f->lbl_cr->text(), "1.00");
-    f->g1->setFocus();
-    f->g1->setCurrentCell(0, 0);
-    QTest::keyClick(f->g1, Qt::Key_Delete);
-    ASSERT_EQ(f->g1->rowCount(), 0);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
+    EXPECT_EQ(f->totals().lbl_cr->text(), "1.00");
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(0, 0);
+    QTest::keyClick(f->item_grid().g1, Qt::Key_Delete);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0);
 
     f->txt_mod_no->setText("120");
     f->Command1->click();
-    ASSERT_EQ(f->g1->rowCount(), 3);
-    ASSERT_EQ(f->g7->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 3);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(as_long(db().scalar("select saved_row from inventory where code = ?",
                                   {qlonglong(f->bill_slots().returns().front().code)})),
               41)
         << "a draft of the bill's return";
-    EXPECT_EQ(f->lbl_cr->text(), "1.80");
+    EXPECT_EQ(f->totals().lbl_cr->text(), "1.80");
 
     f->cmd_save->click();
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 0"), 3);
     EXPECT_EQ(count("select count(*) from inventory where saved_entry <> 0"), 0);
     EXPECT_EQ(count("select count(*) from inventory where code = 41 and cr_note_no = 7"), 1);
-    ASSERT_EQ(f->g7->rowCount(), 1);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(f->bill_slots().returns().front().code, 42);
-    EXPECT_EQ(f->lbl_cr->text(), "1.00");
+    EXPECT_EQ(f->totals().lbl_cr->text(), "1.00");
     EXPECT_EQ(count("select count(*) from inventory where code = 42 and modify = 5 and unsaved = 2"), 1);
 }
 
@@ -315,19 +315,19 @@ TEST_F(ModifyForms, AReturnDeletedOnTheScreenStaysInTheNoteUntilSave)
     auto f = open<cashbill>();
     f->txt_mod_no->setText("120");
     f->Command1->click();
-    ASSERT_EQ(f->g7->rowCount(), 2);
-    EXPECT_EQ(f->lbl_cr->text(), "2.80");
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 2);
+    EXPECT_EQ(f->totals().lbl_cr->text(), "2.80");
 
-    f->g7->setFocus();
-    f->g7->setCurrentCell(1, 0);
-    QTest::keyClick(f->g7, Qt::Key_Delete);
-    ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(f->lbl_cr->text(), "1.80");
+    f->return_grid().g7->setFocus();
+    f->return_grid().g7->setCurrentCell(1, 0);
+    QTest::keyClick(f->return_grid().g7, Qt::Key_Delete);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
+    EXPECT_EQ(f->totals().lbl_cr->text(), "1.80");
     EXPECT_EQ(note(), "41:2/2 42:1/1") << "nothing of the note before SAVE";
     msg.expect("LAST ROW IN MODIFICATION NOT PERMITTED.");
-    f->g7->setCurrentCell(0, 0);
-    QTest::keyClick(f->g7, Qt::Key_Delete);
-    EXPECT_EQ(f->g7->rowCount(), 1);
+    f->return_grid().g7->setCurrentCell(0, 0);
+    QTest::keyClick(f->return_grid().g7, Qt::Key_Delete);
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 1);
 
     EXPECT_TRUE(f->close());
     EXPECT_EQ(note(), "41:2/2 42:1/1");
@@ -344,17 +344,17 @@ TEST_F(ModifyForms, ALineTakenElsewhereIsReadAgainAndTheScreenCloses)
     auto f = open<cashbill>();
     f->txt_mod_no->setText("120");
     f->Command1->click();
-    ASSERT_EQ(f->g1->rowCount(), 3);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 3);
 
     db().run_sql("update bills set modify = 0 where modify <> 0");
     Db other = file.open_another();
     ASSERT_EQ(claim_saved_bill(other, cashbill_member(), 120, 6, 2).kind, ClaimOutcome::claimed);
 
-    f->g1->setFocus();
-    f->g1->setCurrentCell(1, 0);
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(1, 0);
     msg.expect("THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
-    QTest::keyClick(f->g1, Qt::Key_Delete);
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    QTest::keyClick(f->item_grid().g1, Qt::Key_Delete);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_TRUE(f->bill_slots().lines().empty());
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 6 and instance = 2"), 3);
     EXPECT_EQ(count("select sum(sqty) from bills where cash_no = 120"), 6) << "no unit went back to stock";
@@ -443,13 +443,13 @@ TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
     password_then({"Boss"});
     fb.mnu_mod_cash->trigger();
     EXPECT_FALSE(f->handed_bill.waiting());
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_TRUE(fb.isVisible());
 
     password_then({"boss"});
     fb.mnu_mod_cash->trigger();
     EXPECT_FALSE(fb.isVisible());
-    EXPECT_EQ(f->g1->rowCount(), 3);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 3);
     EXPECT_FALSE(f->handed_bill.waiting());
     EXPECT_EQ(f->txt_mod_no->text(), "");
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 5"), 3);
@@ -519,11 +519,11 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
 
     ASSERT_EQ(f->handed_rows.rows().size(), 2u);
     EXPECT_EQ(f->handed_rows.rows()[0].qty.toLongLong(), 5);
-    EXPECT_EQ(f->txt_adr1->text(), "RAVI");
-    EXPECT_EQ(f->txt_adr2->text(), "MG ROAD");
-    EXPECT_TRUE(f->Combo_prod->isVisible());
-    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 7) << "the first row taken";
-    EXPECT_EQ(f->txt_sqty->text(), "5");
+    EXPECT_EQ(f->party().txt_adr1->text(), "RAVI");
+    EXPECT_EQ(f->party().txt_adr2->text(), "MG ROAD");
+    EXPECT_TRUE(f->line_entry().Combo_prod->isVisible());
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7) << "the first row taken";
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "5");
 }
 
 // Any other key typed on a line of the item grid brings the slot's item
@@ -531,8 +531,8 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
 TEST_F(ModifyForms, OtherKeysOnTheItemGridRewriteTheSlotFile)
 {
     auto f = open<cashbill>();
-    f->g1->setFocus();
-    QTest::keyClick(f->g1, Qt::Key_A);
+    f->item_grid().g1->setFocus();
+    QTest::keyClick(f->item_grid().g1, Qt::Key_A);
     EXPECT_FALSE(QFile::exists(scratch.filePath("cashbillidno1.txt"))) << "no line";
 
     write_draft(db(), {.user = 5, .slot = 1, .mcode = 7, .qty = 2, .inv_date = QDate::currentDate()});
@@ -541,14 +541,14 @@ TEST_F(ModifyForms, OtherKeysOnTheItemGridRewriteTheSlotFile)
     f = open<cashbill>();
     msg.set_lenient(false);
     ASSERT_FALSE(QFile::exists(scratch.filePath("cashbillidno1.txt")));
-    f->g1->setFocus();
-    f->g1->setCurrentCell(0, 0);
-    for (Qt::Key k : {Qt::Key_Down, Qt::Key_F5}) QTest::keyClick(f->g1, k);
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(0, 0);
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_F5}) QTest::keyClick(f->item_grid().g1, k);
     EXPECT_FALSE(QFile::exists(scratch.filePath("cashbillidno1.txt"))) << "keys that type nothing";
-    QTest::keyClick(f->g1, Qt::Key_A);
+    QTest::keyClick(f->item_grid().g1, Qt::Key_A);
     EXPECT_EQ(slot_file("cashbillidno1.txt"),
               "PARACETAMOL 500>>10: BATCH:B1: MRP:50.00: QTY:2: DISC:0.00: USER:COUNTER2\r\n");
-    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
     f->bill_slots() = BillSlots{};
 }
 
@@ -630,7 +630,7 @@ TEST_F(ModifyForms, TheHandOverOpensTheTargetFormWhenItIsClosed)
     auto* counter_form = qobject_cast<SaleBillForm*>(desk.mdi()->subWindowList().back()->widget());
     ASSERT_TRUE(counter_form);
     EXPECT_EQ(counter_form->objectName(), "counter");
-    EXPECT_EQ(counter_form->g1->rowCount(), 1);
+    EXPECT_EQ(counter_form->item_grid().g1->rowCount(), 1);
     EXPECT_FALSE(counter_form->handed_bill.waiting());
     EXPECT_EQ(open_bill_form(desk, "counter"), counter_form) << "opened once";
     EXPECT_EQ(count("select count(*) from bills where counter_no = 44 and modify = 1"), 1);

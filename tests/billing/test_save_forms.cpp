@@ -96,7 +96,9 @@ protected:
     void save(SaleBillForm* f, int answer)
     {
         msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", answer);
-        (f->Combo_prod->isVisible() ? static_cast<QWidget*>(f->Combo_prod) : f->txt_prod)->setFocus();
+        (f->line_entry().Combo_prod->isVisible() ? static_cast<QWidget*>(f->line_entry().Combo_prod)
+                                                 : f->line_entry().txt_prod)
+            ->setFocus();
         key(Qt::Key_F10);
     }
 
@@ -123,22 +125,23 @@ protected:
         auto f = open<Form>();
         rights << "all_modify_sale";
         auto boxes = [&f] {
-            return QStringList{f->txt_adr1->text(), f->txt_adr2->text(),     f->txt_city->text(),
-                               f->txt_phone->text(), f->combo_doc->currentText(), f->txt_doc_adr->text()};
+            return QStringList{f->party().txt_adr1->text(),         f->party().txt_adr2->text(),
+                               f->party().txt_city->text(),         f->party().txt_phone->text(),
+                               f->party().combo_doc->currentText(), f->party().txt_doc_adr->text()};
         };
         const QStringList empty(6);
-        f->txt_id->setText("1");
-        f->txt_adr1->setText("ANITA VARGHESE");
-        f->combo_doc->setCurrentIndex(f->combo_doc->findData(12));
-        ASSERT_GE(f->combo_doc->currentIndex(), 0);
+        f->slot_bar().txt_id->setText("1");
+        f->party().txt_adr1->setText("ANITA VARGHESE");
+        f->party().combo_doc->setCurrentIndex(f->party().combo_doc->findData(12));
+        ASSERT_GE(f->party().combo_doc->currentIndex(), 0);
         f->cmd_save->click();
         ASSERT_EQ(f->g2->rowCount(), 1);
         EXPECT_EQ(cell(f->g2, 0, 0), number);
         EXPECT_EQ(cell(f->g2, 0, 1), "ANITA VARGHESE,DR. D'SOUZA");
         EXPECT_EQ(boxes(), empty) << "after SAVE";
-        EXPECT_EQ(f->combo_doc->currentIndex(), -1);
+        EXPECT_EQ(f->party().combo_doc->currentIndex(), -1);
         for (const char* slot : {"2", "4", "1"}) {
-            f->txt_id->setText(slot);
+            f->slot_bar().txt_id->setText(slot);
             EXPECT_EQ(boxes(), empty) << "slot " << slot;
         }
         // Blank boxes are stored as "-".
@@ -170,9 +173,9 @@ TEST_F(SaveForms, F10SavesTheSlotShownAndItsCreditNote)
 {
     write_bill();
     auto f = open<cashbill>();
-    ASSERT_EQ(f->txt_id->text(), "3");
-    ASSERT_EQ(f->g7->rowCount(), 1);
-    f->txt_adr1->setText("ravi");
+    ASSERT_EQ(f->slot_bar().txt_id->text(), "3");
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
+    f->party().txt_adr1->setText("ravi");
     f->rewrite_slot_file();
     save(f.get(), ans_yes);
 
@@ -190,18 +193,18 @@ TEST_F(SaveForms, F10SavesTheSlotShownAndItsCreditNote)
     EXPECT_EQ(cell(f->g2, 0, 2), "49.35");
     EXPECT_EQ(cell(f->g2, 0, 4), "7");
     // The slot empties and stays the current one; slot 1 keeps its line.
-    EXPECT_EQ(f->txt_id->text(), "3");
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_TRUE(f->g1->isRowHidden(0));
-    EXPECT_EQ(f->lbl_id[2]->text(), "0.00");
-    EXPECT_EQ(f->lbl_id[0]->text(), "10.50");
-    EXPECT_EQ(f->g7->rowCount(), 0);
-    EXPECT_EQ(f->lbl_cr->text(), "0.00");
-    EXPECT_EQ(f->txt_adr1->text(), "");
-    EXPECT_EQ(f->txt_disc->text(), "0");
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "3");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_TRUE(f->item_grid().g1->isRowHidden(0));
+    EXPECT_EQ(f->slot_bar().lbl_id[2]->text(), "0.00");
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "10.50");
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
+    EXPECT_EQ(f->totals().lbl_cr->text(), "0.00");
+    EXPECT_EQ(f->party().txt_adr1->text(), "");
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "0");
     EXPECT_TRUE(QFile::exists(scratch.filePath("cashbillno120.txt")));
     EXPECT_FALSE(QFile::exists(scratch.filePath("cashbillidno3.txt")));
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
     tarvo::test::expect_boxes_done(msg);
 
     // A clerk without "Re Print Bill" prints the bill once, and no credit note.
@@ -233,29 +236,29 @@ TEST_F(SaveForms, TheNextPatientStartsEmptyOnTheCounterBill)
 TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
 {
     auto f = open_screen<cashbill>(state, [this](const QString& menu) { return rights.contains(menu); });
-    f->txt_id->setText("1");
+    f->slot_bar().txt_id->setText("1");
     // Three of batch 61 sold, one of another batch taken back.
-    if (!f->txt_prod->isVisible()) {
-        f->Combo_prod->setFocus();
+    if (!f->line_entry().txt_prod->isVisible()) {
+        f->line_entry().Combo_prod->setFocus();
         type(".");
     }
-    f->txt_prod->setFocus();
+    f->line_entry().txt_prod->setFocus();
     type("61");
     enter();
-    ASSERT_EQ(focused(), f->txt_sqty);
+    ASSERT_EQ(focused(), f->line_entry().txt_sqty);
     type("3+");
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
-    f->txt_sqty->setFocus();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
+    f->line_entry().txt_sqty->setFocus();
     type("-1");
-    f->txt_batch->setText("R9");
-    f->tex_exp->setText("05/27");
-    f->txt_vr->setText("5");
-    f->txt_mrp->setText("105");
+    f->line_entry().txt_batch->setText("R9");
+    f->line_entry().tex_exp->setText("05/27");
+    f->line_entry().txt_vr->setText("5");
+    f->line_entry().txt_mrp->setText("105");
     type("+");
-    ASSERT_EQ(f->g7->rowCount(), 1);
-    const QString payable = f->lbl_pay->text();
-    const QString credit = f->lbl_cr->text();
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
+    const QString payable = f->totals().lbl_pay->text();
+    const QString credit = f->totals().lbl_cr->text();
     ASSERT_NE(credit, "0.00");
     save(f.get(), ans_yes);
     ASSERT_EQ(cell(f->g2, 0, 4), "7");
@@ -296,7 +299,7 @@ TEST_F(SaveForms, NoLeavesTheReturnsHeld)
     auto f = open<cashbill>();
     save(f.get(), ans_no);
     EXPECT_EQ(number("select count(*) from inventory where code = 41 and unsaved = 2 and modify = 5"), 1);
-    EXPECT_EQ(f->g7->rowCount(), 1);
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(cell(f->g2, 0, 4), "0");
     EXPECT_EQ(cell(f->g2, 0, 1), ",") << "the list names the bill as typed; a blank patient is stored as \"-\"";
     EXPECT_EQ(
@@ -304,19 +307,19 @@ TEST_F(SaveForms, NoLeavesTheReturnsHeld)
     EXPECT_EQ(number("select cash_bill_no * 100000 + vno from sequences"), 12105001);
 
     // Slot 1 next, then two bills added on the screen: three are kept, the newest last.
-    f->txt_id->setText("1");
+    f->slot_bar().txt_id->setText("1");
     save(f.get(), ans_no);
     EXPECT_EQ(cell(f->g2, 1, 0), "121");
     for (int i = 0; i < 2; ++i) {
-        if (!f->txt_prod->isVisible()) {
-            f->Combo_prod->setFocus();
+        if (!f->line_entry().txt_prod->isVisible()) {
+            f->line_entry().Combo_prod->setFocus();
             type(".");
         }
-        f->txt_prod->setFocus();
-        f->txt_prod->clear();
+        f->line_entry().txt_prod->setFocus();
+        f->line_entry().txt_prod->clear();
         type("61");
         enter();
-        ASSERT_EQ(focused(), f->txt_sqty);
+        ASSERT_EQ(focused(), f->line_entry().txt_sqty);
         type("1+");
         save(f.get(), ans_no);
     }
@@ -339,7 +342,7 @@ TEST_F(SaveForms, TheSuperUserPrintsAgainAndIsAskedForTheCreditNote)
     state.cur_user_id = 1;
     write_bill();
     auto f = open<cashbill>();
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setFocus();
     key(Qt::Key_F11);  // nothing saved yet: nothing to print
     EXPECT_TRUE(printers.jobs().empty());
 
@@ -379,19 +382,19 @@ TEST_F(SaveForms, ThePrintedCashBillNamesTheDoctorChosenAndItsLinesFoot)
                      .rate = "33.3367",
                      .tax_rate = "4"});
     auto f = open_screen<cashbill>(state, [this](const QString& menu) { return rights.contains(menu); });
-    f->combo_doc->setCurrentIndex(f->combo_doc->findData(12));
-    ASSERT_GE(f->combo_doc->currentIndex(), 0);
+    f->party().combo_doc->setCurrentIndex(f->party().combo_doc->findData(12));
+    ASSERT_GE(f->party().combo_doc->currentIndex(), 0);
     for (const auto& [code, qty] : {std::pair{"62", "8"}, std::pair{"61", "3"}}) {
-        if (!f->txt_prod->isVisible()) {
-            f->Combo_prod->setFocus();
+        if (!f->line_entry().txt_prod->isVisible()) {
+            f->line_entry().Combo_prod->setFocus();
             type(".");
         }
-        f->txt_prod->setFocus();
-        f->txt_prod->clear();
+        f->line_entry().txt_prod->setFocus();
+        f->line_entry().txt_prod->clear();
         type(code);
         enter();
-        ASSERT_EQ(focused(), f->txt_sqty) << code;
-        f->txt_sqty->setText(qty);
+        ASSERT_EQ(focused(), f->line_entry().txt_sqty) << code;
+        f->line_entry().txt_sqty->setText(qty);
         type("+");
     }
     f->cmd_save->click();
@@ -449,9 +452,9 @@ TEST_F(SaveForms, TheCounterBillKeepsItsReturnsUnsavedAndDoubleClickOnlyFocuses)
     EXPECT_EQ(number("select count(*) from inventory where code = 41 and unsaved = 2 and modify = 0 and "
                      "cr_note_no = 7"),
               1);
-    f->txt_sqty->setFocus();
+    f->line_entry().txt_sqty->setFocus();
     emit f->g2->cellDoubleClicked(0, 0);
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
     EXPECT_TRUE(printers.jobs().empty());
     f->bill_slots() = BillSlots{};
 }
@@ -461,12 +464,12 @@ TEST_F(SaveForms, RefusalsBeforeTheTransaction)
     write_bill();
     auto f = open<cashbill>();
     // Lines only in other slots: the question first, then the slot's refusal.
-    f->txt_id->setText("5");
+    f->slot_bar().txt_id->setText("5");
     msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", ans_no);
     msg.expect("NO ITEMS FOUND IN ID");
     f->cmd_save->click();
-    EXPECT_EQ(focused(), f->txt_id);
-    f->txt_id->setText("3");
+    EXPECT_EQ(focused(), f->slot_bar().txt_id);
+    f->slot_bar().txt_id->setText("3");
     f->tex->setDate(state.fin_yr_end.addDays(1));
     msg.expect("INVALID DATE");
     f->cmd_save->click();
@@ -491,9 +494,9 @@ TEST_F(SaveForms, SavingABillUnderModification)
     write_return(db(), 43, 5, 8, 1, "10", "0", 901);  // stored with bill 415
     auto f = open<cashbill>();
     ASSERT_EQ(f->bill_slots().mod_mode, -1);
-    ASSERT_EQ(f->g7->rowCount(), 1);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(f->tex->date(), QDate::currentDate().addDays(-3));
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setFocus();
     key(Qt::Key_F10);
     tarvo::test::expect_boxes_done(msg);
     EXPECT_EQ(number("select count(*) from bills where cash_no = 415 and vno = 900 and modify = 0"), 1);
@@ -504,10 +507,10 @@ TEST_F(SaveForms, SavingABillUnderModification)
     EXPECT_EQ(number("select bills_code from inventory where code = 43"), 901);
     EXPECT_EQ(cell(f->g2, 0, 0), "415");
     // The bill's own return went with it; the pending one is on screen for the next bill.
-    ASSERT_EQ(f->g7->rowCount(), 1);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(f->bill_slots().returns().front().code, 41);
     EXPECT_EQ(f->bill_slots().mod_mode, 0);
-    EXPECT_TRUE(f->txt_id->isEnabled());
+    EXPECT_TRUE(f->slot_bar().txt_id->isEnabled());
     EXPECT_EQ(f->tex->date(), QDate::currentDate());
 }
 
@@ -531,29 +534,29 @@ TEST_F(SaveForms, TheQuantityKeysOfTheItemGrid)
 {
     write_bill();
     auto f = open<cashbill>();
-    f->g1->setFocus();
-    f->g1->setCurrentCell(1, 0);  // slot 3's PARACETAMOL, 3 × 10.00 less 10 % at VAT 5
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(1, 0);  // slot 3's PARACETAMOL, 3 × 10.00 less 10 % at VAT 5
     msg.expect_input("5");
     enter();
-    EXPECT_EQ(cell(f->g1, 1, 4), "5");
-    EXPECT_EQ(cell(f->g1, 1, 5), "47.25");
-    EXPECT_EQ(f->lbl_id[2]->text(), "68.25");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "5");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 5), "47.25");
+    EXPECT_EQ(f->slot_bar().lbl_id[2]->text(), "68.25");
     EXPECT_EQ(number("select sqty from bills where instance = 3 and mcode = 7"), 5);
     type("+");
-    EXPECT_EQ(cell(f->g1, 1, 4), "6");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "6");
     type("-");
     type("-");
-    EXPECT_EQ(cell(f->g1, 1, 4), "4");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "4");
     EXPECT_EQ(number("select a_sqty from inventory where code = 61"), 40 - 1 - 4);
 
     msg.expect_input("0");
     enter();
-    EXPECT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(number("select count(*) from bills where instance = 3"), 1);
-    f->g1->setCurrentCell(1, 0);  // CALPOL, 2 units
+    f->item_grid().g1->setCurrentCell(1, 0);  // CALPOL, 2 units
     type("-");
     type("-");
-    EXPECT_EQ(cell(f->g1, 1, 4), "1") << "the minus key stops at one unit";
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "1") << "the minus key stops at one unit";
     tarvo::test::expect_boxes_done(msg);
     f->bill_slots() = BillSlots{};
 }
@@ -562,25 +565,25 @@ TEST_F(SaveForms, DisAndHalfChangeTheSlotShown)
 {
     write_bill();
     auto f = open<cashbill>();
-    f->txt_disc->setText("99.5");
+    f->line_entry().txt_disc->setText("99.5");
     msg.expect("INVALID DISCOUNT");
     f->Command4->click();
-    f->txt_disc->setText("5.5");
+    f->line_entry().txt_disc->setText("5.5");
     msg.expect("NO PERMISSION");
     f->Command4->click();
-    EXPECT_EQ(f->txt_disc->text(), "");
-    EXPECT_EQ(focused(), f->txt_disc);
-    f->txt_disc->setText("5");
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "");
+    EXPECT_EQ(focused(), f->line_entry().txt_disc);
+    f->line_entry().txt_disc->setText("5");
     f->Command4->click();
-    EXPECT_EQ(cell(f->g1, 1, 5), "29.93");  // 30 less 1.50, VAT 1.425
-    EXPECT_EQ(cell(f->g1, 2, 5), "19.95");
-    EXPECT_EQ(cell(f->g1, 0, 7), "0.00") << "slot 1 keeps its discount";
-    EXPECT_EQ(f->lbl_id[2]->text(), "49.88");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 5), "29.93");  // 30 less 1.50, VAT 1.425
+    EXPECT_EQ(cell(f->item_grid().g1, 2, 5), "19.95");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 7), "0.00") << "slot 1 keeps its discount";
+    EXPECT_EQ(f->slot_bar().lbl_id[2]->text(), "49.88");
 
     f->cmd_half->click();
-    EXPECT_EQ(cell(f->g1, 1, 4), "2");
-    EXPECT_EQ(cell(f->g1, 2, 4), "1");
-    EXPECT_EQ(cell(f->g1, 0, 4), "1");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "2");
+    EXPECT_EQ(cell(f->item_grid().g1, 2, 4), "1");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "1");
     EXPECT_EQ(number("select sum(sqty) from bills where instance = 3"), 3);
     EXPECT_TRUE(QFile::exists(scratch.filePath("cashbillidno3.txt")));
     tarvo::test::expect_boxes_done(msg);

@@ -83,7 +83,7 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
     saved_line(2, 0, 7, 1, "Ram Kumar", 3);
     saved_line(3, 0, 7, 1, "Ramesh", 0, "Dr Paul");
     auto f = open<cashbill>();
-    f->txt_adr1->setFocus();
+    f->party().txt_adr1->setFocus();
     type("RA");
     QTest::keyClick(focused(), Qt::Key_K, Qt::AltModifier);
     EXPECT_FALSE(f->Grid1->isVisible()) << "two letters search nothing";
@@ -93,18 +93,18 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
     ASSERT_TRUE(f->Grid1->isVisible());
     ASSERT_EQ(f->Grid1->rowCount(), 2);
     EXPECT_EQ(focused(), f->Grid1);
-    EXPECT_EQ(f->txt_adr1->text(), "RAM KUMAR");
-    EXPECT_EQ(f->combo_doc->currentText(), "DR MENON");
-    EXPECT_EQ(f->txt_doc_adr->text(), "");
+    EXPECT_EQ(f->party().txt_adr1->text(), "RAM KUMAR");
+    EXPECT_EQ(f->party().combo_doc->currentText(), "DR MENON");
+    EXPECT_EQ(f->party().txt_doc_adr->text(), "");
 
     key(Qt::Key_Down);
-    EXPECT_EQ(f->txt_adr1->text(), "RAMESH");
-    EXPECT_EQ(f->txt_adr2->text(), "MG ROAD");
-    EXPECT_EQ(f->combo_doc->currentIndex(), -1);
-    EXPECT_EQ(f->txt_doc_adr->text(), "DR PAUL");
+    EXPECT_EQ(f->party().txt_adr1->text(), "RAMESH");
+    EXPECT_EQ(f->party().txt_adr2->text(), "MG ROAD");
+    EXPECT_EQ(f->party().combo_doc->currentIndex(), -1);
+    EXPECT_EQ(f->party().txt_doc_adr->text(), "DR PAUL");
     enter();
     EXPECT_FALSE(f->Grid1->isVisible());
-    EXPECT_EQ(focused(), f->txt_adr1);
+    EXPECT_EQ(focused(), f->party().txt_adr1);
     EXPECT_EQ(f->bill_slots().party(1).cust_name, "RAMESH");
     EXPECT_EQ(f->bill_slots().party(1).doc_adr, "DR PAUL");
 }
@@ -114,11 +114,12 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
 TEST_F(SideToolForms, EnterFromThePatientLeadsToTheProduct)
 {
     auto f = open<cashbill>();
-    f->txt_adr1->setFocus();
+    f->party().txt_adr1->setFocus();
     type("RAMESH KUMAR");
     const std::pair<QWidget*, const char*> road[] = {
-        {f->txt_adr2, "txt_adr2"},   {f->txt_city, "txt_city"},       {f->txt_phone, "txt_phone"},
-        {f->combo_doc, "combo_doc"}, {f->txt_doc_adr, "txt_doc_adr"}, {f->Combo_prod, "Combo_prod"}};
+        {f->party().txt_adr2, "txt_adr2"},       {f->party().txt_city, "txt_city"},
+        {f->party().txt_phone, "txt_phone"},     {f->party().combo_doc, "combo_doc"},
+        {f->party().txt_doc_adr, "txt_doc_adr"}, {f->line_entry().Combo_prod, "Combo_prod"}};
     for (const auto& [next, name] : road) {
         enter();
         ASSERT_EQ(focused(), next) << "Enter should lead to " << name << ", not "
@@ -126,11 +127,11 @@ TEST_F(SideToolForms, EnterFromThePatientLeadsToTheProduct)
     }
     EXPECT_EQ(f->bill_slots().party(1).cust_name, "RAMESH KUMAR");
 
-    ASSERT_NE(f->Frame4_caption, nullptr);
-    EXPECT_EQ(f->Frame4_caption->text(), "Product Entry ( &1 )");
-    f->txt_phone->setFocus();
+    ASSERT_NE(f->line_entry().Frame4_caption, nullptr);
+    EXPECT_EQ(f->line_entry().Frame4_caption->text(), "Product Entry ( &1 )");
+    f->party().txt_phone->setFocus();
     QTest::keyClick(focused(), Qt::Key_1, Qt::AltModifier);
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
 }
 
 TEST_F(SideToolForms, RandomPatientTakesADoctorAsText)
@@ -138,17 +139,17 @@ TEST_F(SideToolForms, RandomPatientTakesADoctorAsText)
     db().run_sql("insert into random_tbl (code, name, city) values (1, 'ANU', 'KOCHI')");
     state.rand_max_code = 1;
     auto f = open<cashbill>();
-    f->txt_adr1->setFocus();
+    f->party().txt_adr1->setFocus();
     key(Qt::Key_F12);
-    EXPECT_EQ(f->txt_adr1->text(), "ANU");
-    EXPECT_EQ(f->txt_adr2->text(), "KOCHI");
-    EXPECT_EQ(f->combo_doc->currentIndex(), -1);
+    EXPECT_EQ(f->party().txt_adr1->text(), "ANU");
+    EXPECT_EQ(f->party().txt_adr2->text(), "KOCHI");
+    EXPECT_EQ(f->party().combo_doc->currentIndex(), -1);
     EXPECT_EQ(f->bill_slots().party(1).doc_code, 0);
-    const QString last = f->combo_doc->itemText(f->combo_doc->count() - 1);
+    const QString last = f->party().combo_doc->itemText(f->party().combo_doc->count() - 1);
     for (int i = 0; i < 20; ++i) {
         key(Qt::Key_F12);
-        EXPECT_GE(f->combo_doc->findText(f->txt_doc_adr->text()), 0);
-        EXPECT_NE(f->txt_doc_adr->text(), last) << "the last doctor of the list is never drawn";
+        EXPECT_GE(f->party().combo_doc->findText(f->party().txt_doc_adr->text()), 0);
+        EXPECT_NE(f->party().txt_doc_adr->text(), last) << "the last doctor of the list is never drawn";
     }
 }
 
@@ -170,15 +171,15 @@ TEST_F(SideToolForms, CopyTakesTheCashBillsProductsOneFocusAtATime)
 
         f->txt_copy->setText("120");
         f->Command3->click();
-        EXPECT_EQ(focused(), f->Combo_prod);
-        EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 7);
-        EXPECT_EQ(f->txt_sqty->text(), "5");
-        EXPECT_EQ(f->txt_adr1->text(), "Anu");
+        EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+        EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
+        EXPECT_EQ(f->line_entry().txt_sqty->text(), "5");
+        EXPECT_EQ(f->party().txt_adr1->text(), "Anu");
         EXPECT_EQ(f->txt_copy->text(), "120");
-        f->txt_adr2->setFocus();
-        f->Combo_prod->setFocus();
-        EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 8);
-        EXPECT_EQ(f->txt_sqty->text(), "1");
+        f->party().txt_adr2->setFocus();
+        f->line_entry().Combo_prod->setFocus();
+        EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 8);
+        EXPECT_EQ(f->line_entry().txt_sqty->text(), "1");
         EXPECT_EQ(f->txt_copy->text(), "") << "the hand-over ended";
     }
     tarvo::test::expect_boxes_done(msg);
@@ -190,7 +191,7 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
         "insert into cust_med (reg_cust_code, mcode, qty, day) values (501, 8, 4, 5), (501, 7, 2, 5)");
     auto f = open<counter>();
     f->cmd_ref->click();
-    f->combo_cust->setCurrentIndex(f->combo_cust->findData(501));
+    f->party().combo_cust->setCurrentIndex(f->party().combo_cust->findData(501));
     f->Command2->click();
     frm_reg_prods* list = frm_reg_prods::open_form();
     ASSERT_TRUE(list);
@@ -202,27 +203,27 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     EXPECT_EQ(cell(list->g1, 0, 0), "Bcomplex >> 1");
 
     list->g1_Click(1);
-    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 7);
-    EXPECT_EQ(f->txt_sqty->text(), "2");
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "2");
 
     // Another bill form activated last takes nothing.
     QObject credit_bill;
     state.bill_activated_last = &credit_bill;
     list->g1_Click(0);
-    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 7);
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
     state.bill_activated_last = f.get();
 
     f->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setFocus();
     list->Command1_Click();
-    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 8);
-    EXPECT_EQ(f->txt_sqty->text(), "4");
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 8);
+    EXPECT_EQ(f->line_entry().txt_sqty->text(), "4");
     // The last row taken: the list's customer becomes the bill's, the list goes.
-    f->txt_adr1->setFocus();
-    f->Combo_prod->setFocus();
-    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 7);
-    EXPECT_EQ(f->combo_cust->currentData().toLongLong(), 501);
+    f->party().txt_adr1->setFocus();
+    f->line_entry().Combo_prod->setFocus();
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
+    EXPECT_EQ(f->party().combo_cust->currentData().toLongLong(), 501);
     QApplication::processEvents();
     EXPECT_FALSE(frm_reg_prods::open_form());
 
@@ -248,7 +249,7 @@ TEST_F(SideToolForms, TheWindowsClicks)
         "insert into bills (code, op, mcode, sqty, inv_date) values (1, 2, 7, 3, ?), (2, 5, 7, 4, ?)",
         {QDate::currentDate(), QDate::currentDate()});
     auto f = open<cashbill>();
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->g6_Click();
     EXPECT_EQ(cell(f->g6, 0, history_days - 1), "7");
     EXPECT_EQ(cell(f->g6, 0, history_days), "7");
@@ -262,8 +263,8 @@ TEST_F(SideToolForms, TheWindowsClicks)
     while (cell(f->g5, other, 4) != "9") ++other;
     f->g5->setCurrentCell(other, 0);
     f->g5_Click();
-    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 9);
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 9);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
 
     ASSERT_TRUE(f->g4->isVisible());
     f->cmd_save->setFocus();
@@ -276,24 +277,24 @@ TEST_F(SideToolForms, AddCustAndUpdateProductsFromTheSlot)
     write_draft(db(), {.slot = 1, .mcode = 7, .qty = 2, .inv_date = QDate::currentDate()});
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
-    f->txt_adr1->setText("ram kumar");
+    f->party().txt_adr1->setText("ram kumar");
     msg.expect("CUSTOMER ADDED");
-    f->Command6->click();
+    f->party().Command6->click();
     const long code = db().scalar("select code from reg_cust where name = 'RAM KUMAR'").toLongLong();
     EXPECT_EQ(db().scalar("select qty from cust_med where reg_cust_code = ? and mcode = 7", {qlonglong(code)})
                   .toInt(),
               2);
 
     f->cmd_ref->click();
-    f->combo_cust->setCurrentIndex(f->combo_cust->findData(qlonglong(code)));
-    EXPECT_FALSE(f->Command6->isEnabled());
+    f->party().combo_cust->setCurrentIndex(f->party().combo_cust->findData(qlonglong(code)));
+    EXPECT_FALSE(f->party().Command6->isEnabled());
     msg.expect(upkeep_text::update_question, ans_no);
     f->Command7->click();
     msg.expect(upkeep_text::update_question, ans_yes);
     msg.expect(upkeep_text::remove_question, ans_yes);
     msg.expect("PRODUCTS UPDATED");
     f->Command7->click();
-    EXPECT_EQ(focused(), f->combo_cust);
+    EXPECT_EQ(focused(), f->party().combo_cust);
     tarvo::test::expect_boxes_done(msg);
     f->bill_slots() = BillSlots{};
 }
@@ -301,8 +302,8 @@ TEST_F(SideToolForms, AddCustAndUpdateProductsFromTheSlot)
 TEST_F(SideToolForms, EnterOnAProductWithoutStockOffersOneOrderRequest)
 {
     auto f = open<cashbill>();
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(8));
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(8));
+    f->line_entry().Combo_prod->setFocus();
     msg.expect(order_text::question, ans_yes);
     msg.expect(order_text::added);
     enter();
@@ -311,13 +312,13 @@ TEST_F(SideToolForms, EnterOnAProductWithoutStockOffersOneOrderRequest)
     tarvo::test::expect_boxes_done(msg);
 
     // A product with stock goes to its batches; "+" to the quantity.
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
+    f->line_entry().Combo_prod->setFocus();
     enter();
     EXPECT_EQ(focused(), f->g3);
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setFocus();
     type("+");
-    EXPECT_EQ(focused(), f->txt_sqty);
+    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
 }
 
 TEST_F(SideToolForms, StockRowEditorNeedsTheRightThenWritesTheRow)
@@ -336,7 +337,7 @@ TEST_F(SideToolForms, StockRowEditorNeedsTheRightThenWritesTheRow)
     };
     auto f = open<cashbill>();
     f->run_modal = drive;
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(7));
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->g3->setFocus();
     key(Qt::Key_F12);
     EXPECT_EQ(opened, QStringList{"frmLogin1"}) << "a clerk without the switch meets the supervisor";
@@ -346,7 +347,7 @@ TEST_F(SideToolForms, StockRowEditorNeedsTheRightThenWritesTheRow)
     rights << "all_modify_pur";
     auto g = open<counter>();
     g->run_modal = drive;
-    g->Combo_prod->setCurrentIndex(g->Combo_prod->findData(7));
+    g->line_entry().Combo_prod->setCurrentIndex(g->line_entry().Combo_prod->findData(7));
     g->g3->setFocus();
     key(Qt::Key_F12);
     EXPECT_TRUE(shown);

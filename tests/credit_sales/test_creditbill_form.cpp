@@ -107,18 +107,19 @@ TEST_F(CreditBillForm, OpeningBringsBackTheUsersCreditBills)
 
     auto f = open();
     EXPECT_EQ(f->windowTitle(), "Credit Bill");
-    EXPECT_EQ(f->txt_id->text(), "2");
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_TRUE(f->g1->isRowHidden(0));
-    EXPECT_FALSE(f->g1->isRowHidden(1));
-    EXPECT_EQ(cell(f->g1, 1, 5), "28.35");
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "2");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_TRUE(f->item_grid().g1->isRowHidden(0));
+    EXPECT_FALSE(f->item_grid().g1->isRowHidden(1));
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 5), "28.35");
     const QStringList captions = {"0.00", "28.35", "0.00", "0.00", "20.52", "0.00", "0.00", "0.00"};
-    for (int s = 0; s < 8; ++s) EXPECT_EQ(f->lbl_id[size_t(s)]->text(), captions[s]) << "slot " << s + 1;
-    EXPECT_EQ(back(f->lbl_id[1]), red);
-    ASSERT_EQ(f->g7->rowCount(), 1);
-    EXPECT_EQ(f->lbl_cr->text(), "21.00");
-    EXPECT_EQ(f->lbl_pay->text(), "7.35");
-    EXPECT_TRUE(f->txt_id->isEnabled());
+    for (int s = 0; s < 8; ++s)
+        EXPECT_EQ(f->slot_bar().lbl_id[size_t(s)]->text(), captions[s]) << "slot " << s + 1;
+    EXPECT_EQ(back(f->slot_bar().lbl_id[1]), red);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
+    EXPECT_EQ(f->totals().lbl_cr->text(), "21.00");
+    EXPECT_EQ(f->totals().lbl_pay->text(), "7.35");
+    EXPECT_TRUE(f->slot_bar().txt_id->isEnabled());
 
     // The other data files, filled by the opening: never the one in use.
     QStringList listed;
@@ -132,11 +133,11 @@ TEST_F(CreditBillForm, WithoutDraftsSlotOneAndNoReturns)
 {
     write_return(db(), 41, 5, 7, 2, "10", "5");
     auto f = open();  // no box
-    EXPECT_EQ(f->txt_id->text(), "1");
-    EXPECT_EQ(f->g7->rowCount(), 0);
-    EXPECT_EQ(back(f->lbl_id[0]), red);
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "1");
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
+    EXPECT_EQ(back(f->slot_bar().lbl_id[0]), red);
     EXPECT_EQ(state.bill_activated_last, f.get());
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
 }
 
 // A new bill's line first (voucher 0), then the newest, of credit bill 415
@@ -153,16 +154,17 @@ TEST_F(CreditBillForm, ABillUnderModificationShowsItsOwnReturns)
     msg.expect("UNSAVED BILLS FOUND");
 
     auto f = open();
-    EXPECT_EQ(f->txt_id->text(), "3");
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "3");
     EXPECT_EQ(f->bill_slots().mod_mode, -1);
     EXPECT_EQ(f->tex->date(), QDate(2025, 5, 3));
-    ASSERT_EQ(f->g7->rowCount(), 1);
+    ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     // A draft of it, which holds no stock: the saved return stays as saved.
-    EXPECT_EQ(db().scalar("select saved_row || '/' || a_sqty from inventory where code = ?", {cell(f->g7, 0, 9)})
+    EXPECT_EQ(db().scalar("select saved_row || '/' || a_sqty from inventory where code = ?",
+                          {cell(f->return_grid().g7, 0, 9)})
                   .toString(),
               "43/0");
-    EXPECT_FALSE(f->txt_id->isEnabled());
-    for (auto* l : f->lbl_id) EXPECT_FALSE(l->isEnabled());
+    EXPECT_FALSE(f->slot_bar().txt_id->isEnabled());
+    for (auto* l : f->slot_bar().lbl_id) EXPECT_FALSE(l->isEnabled());
     f->bill_slots() = BillSlots{};
 }
 
@@ -173,13 +175,13 @@ TEST_F(CreditBillForm, ABillUnderModificationWithoutReturnsLeavesTheSlotsFree)
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open();
     EXPECT_EQ(f->bill_slots().mod_mode, -1);
-    EXPECT_EQ(f->g7->rowCount(), 0);
-    EXPECT_TRUE(f->txt_id->isEnabled());
-    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
-    EXPECT_EQ(f->txt_id->text(), "1");
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
+    EXPECT_TRUE(f->slot_bar().txt_id->isEnabled());
+    QTest::mouseClick(f->slot_bar().lbl_id[0], Qt::LeftButton);
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "1");
     EXPECT_EQ(f->bill_slots().mod_mode, 0);
     EXPECT_EQ(f->tex->date(), QDate::currentDate());
-    QTest::mouseClick(f->lbl_id[2], Qt::LeftButton);
+    QTest::mouseClick(f->slot_bar().lbl_id[2], Qt::LeftButton);
     EXPECT_EQ(f->tex->date(), QDate(2025, 5, 3)) << "the bill's own date comes back";
     f->bill_slots() = BillSlots{};
 }
@@ -194,32 +196,33 @@ TEST_F(CreditBillForm, EachSlotKeepsItsCustomer)
         "(502, 'BEENA', 'CHURCH ROAD', '-', '4455', 9)");
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open();
-    f->combo_cust->setCurrentIndex(f->combo_cust->findText("ABRAHAM JOSE"));
-    EXPECT_EQ(f->txt_adr1->text(), "MG ROAD");
-    EXPECT_EQ(f->txt_adr2->text(), "NEAR PARK");
-    EXPECT_EQ(f->txt_phone->text(), "98470");
-    EXPECT_EQ(f->txt_city->text(), "KOCHI");
-    f->txt_phone->setText(" 111 ");
+    f->party().combo_cust->setCurrentIndex(f->party().combo_cust->findText("ABRAHAM JOSE"));
+    EXPECT_EQ(f->party().txt_adr1->text(), "MG ROAD");
+    EXPECT_EQ(f->party().txt_adr2->text(), "NEAR PARK");
+    EXPECT_EQ(f->party().txt_phone->text(), "98470");
+    EXPECT_EQ(f->party().txt_city->text(), "KOCHI");
+    f->party().txt_phone->setText(" 111 ");
     EXPECT_EQ(f->bill_slots().party(1).cuscode, 501);
     EXPECT_EQ(f->bill_slots().party(1).cust_ph, "111");
 
     // Another slot: a customer whose city is not on file leaves the city empty.
-    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
-    f->combo_cust->setCurrentIndex(f->combo_cust->findText("BEENA"));
-    EXPECT_EQ(f->txt_adr1->text(), "CHURCH ROAD");
-    EXPECT_EQ(f->txt_city->text(), "");
+    QTest::mouseClick(f->slot_bar().lbl_id[1], Qt::LeftButton);
+    f->party().combo_cust->setCurrentIndex(f->party().combo_cust->findText("BEENA"));
+    EXPECT_EQ(f->party().txt_adr1->text(), "CHURCH ROAD");
+    EXPECT_EQ(f->party().txt_city->text(), "");
 
     // Back on slot 1 the stored texts win over the master's.
-    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
-    EXPECT_EQ(f->combo_cust->currentText(), "ABRAHAM JOSE");
-    EXPECT_EQ(f->txt_phone->text(), "111");
-    EXPECT_EQ(f->txt_city->text(), "KOCHI");
+    QTest::mouseClick(f->slot_bar().lbl_id[0], Qt::LeftButton);
+    EXPECT_EQ(f->party().combo_cust->currentText(), "ABRAHAM JOSE");
+    EXPECT_EQ(f->party().txt_phone->text(), "111");
+    EXPECT_EQ(f->party().txt_city->text(), "KOCHI");
 
     // A customer gone from the master meanwhile fills nothing.
     db().run_sql("delete from reg_cust where code = 502");
-    QTest::mouseClick(f->lbl_id[2], Qt::LeftButton);
-    f->combo_cust->setCurrentIndex(f->combo_cust->findText("BEENA"));
-    for (QLineEdit* e : {f->txt_adr1, f->txt_adr2, f->txt_phone, f->txt_city}) EXPECT_EQ(e->text(), "");
+    QTest::mouseClick(f->slot_bar().lbl_id[2], Qt::LeftButton);
+    f->party().combo_cust->setCurrentIndex(f->party().combo_cust->findText("BEENA"));
+    for (QLineEdit* e : {f->party().txt_adr1, f->party().txt_adr2, f->party().txt_phone, f->party().txt_city})
+        EXPECT_EQ(e->text(), "");
     EXPECT_EQ(f->bill_slots().party(3).cuscode, 502);
     f->bill_slots() = BillSlots{};
 }
@@ -231,14 +234,14 @@ TEST_F(CreditBillForm, TheQuantityBoxKeepsWholeUnits)
     auto f = open();
     const std::pair<const char*, const char*> cases[] = {{"2.5", "2"}, {"3.5", "4"}, {"", "0"}, {"7", "7"}};
     for (const auto& [typed, shown] : cases) {
-        f->txt_sqty->setFocus();
-        f->txt_sqty->setText(typed);
-        f->txt_disc->setFocus();
-        EXPECT_EQ(f->txt_sqty->text(), shown) << typed;
+        f->line_entry().txt_sqty->setFocus();
+        f->line_entry().txt_sqty->setText(typed);
+        f->line_entry().txt_disc->setFocus();
+        EXPECT_EQ(f->line_entry().txt_sqty->text(), shown) << typed;
     }
-    EXPECT_FALSE(f->txt_batch->isVisible()) << "no return fields for a negative quantity";
-    f->txt_sqty->setText("-2");
-    EXPECT_FALSE(f->txt_batch->isVisible());
+    EXPECT_FALSE(f->line_entry().txt_batch->isVisible()) << "no return fields for a negative quantity";
+    f->line_entry().txt_sqty->setText("-2");
+    EXPECT_FALSE(f->line_entry().txt_batch->isVisible());
 }
 
 // Enter moves as Tab: past the disabled rate box, through ADD to the bill
@@ -246,9 +249,9 @@ TEST_F(CreditBillForm, TheQuantityBoxKeepsWholeUnits)
 TEST_F(CreditBillForm, EnterFollowsTheEntryFrameThenTheDateAndTheCustomer)
 {
     auto f = open();
-    EXPECT_FALSE(f->txt_rate->isEnabled());
-    f->txt_sqty->setFocus();
-    const QWidget* order[] = {f->txt_disc, f->txt_sb, f->cmd_add};
+    EXPECT_FALSE(f->line_entry().txt_rate->isEnabled());
+    f->line_entry().txt_sqty->setFocus();
+    const QWidget* order[] = {f->line_entry().txt_disc, f->line_entry().txt_sb, f->line_entry().cmd_add};
     for (const QWidget* next : order) {
         enter();
         EXPECT_EQ(focused(), next) << next->objectName().toStdString();
@@ -257,7 +260,7 @@ TEST_F(CreditBillForm, EnterFollowsTheEntryFrameThenTheDateAndTheCustomer)
     QTest::keyClick(focused(), Qt::Key_Tab);
     EXPECT_EQ(focused(), f->tex);
     enter();
-    EXPECT_EQ(focused(), f->combo_cust);
+    EXPECT_EQ(focused(), f->party().combo_cust);
 }
 
 // "-" in the rate box turns a pack price with VAT into the unit rate
@@ -270,16 +273,17 @@ TEST_F(CreditBillForm, MinusInTheRateBoxTakesTheVatOfTheBatchInUse)
               {.code = 62, .mcode = 7, .batch = "B", .exp_dt = next_year.addMonths(2), .tax_rate = "5"});
     rights << "all_rate";
     auto f = open();
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    f->line_entry().Combo_prod->setCurrentIndex(
+        f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     ASSERT_EQ(f->g3->rowCount(), 2);
     ASSERT_EQ(f->g3->currentRow(), 0);
     EXPECT_EQ(back(f.get()), QColor(0xF0, 0xCF, 0xC8)) << "20 units, the minimum stock";
-    QTest::mouseDClick(f->Label1, Qt::LeftButton);
+    QTest::mouseDClick(f->line_entry().Label1, Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty()) << "Enable Rate Filed in Sales asks no password";
-    ASSERT_EQ(focused(), f->txt_rate);
-    f->txt_rate->setText("112");
+    ASSERT_EQ(focused(), f->line_entry().txt_rate);
+    f->line_entry().txt_rate->setText("112");
     type("-");
-    EXPECT_EQ(f->txt_rate->text(), "10.0000");
+    EXPECT_EQ(f->line_entry().txt_rate->text(), "10.0000");
 }
 
 // ---------------------------------------------------------------- product list
@@ -289,37 +293,38 @@ TEST_F(CreditBillForm, TheProductListsKeysAndTheBarCodeBox)
     add_batch(db(), {.code = 61, .mcode = 7, .exp_dt = QDate(QDate::currentDate().year() + 1, 1, 1)});
     add_batch(db(), {.code = 62, .mcode = 7, .units = 0});
     auto f = open();
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->combo_cust) << "Enter in an empty list goes to the customer";
+    EXPECT_EQ(focused(), f->party().combo_cust) << "Enter in an empty list goes to the customer";
 
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setFocus();
     type(".");
-    ASSERT_EQ(focused(), f->txt_prod);
+    ASSERT_EQ(focused(), f->line_entry().txt_prod);
     const std::pair<const char*, const char*> refused[] = {{"999", "WRONG BAR CODE"}, {"62", "NO STOCK"}};
     for (const auto& [code, box] : refused) {
-        f->txt_prod->setText(code);
+        f->line_entry().txt_prod->setText(code);
         msg.expect(box);
         enter();
         EXPECT_EQ(msg.last_prompt(), box);
-        EXPECT_EQ(focused(), f->txt_prod);
+        EXPECT_EQ(focused(), f->line_entry().txt_prod);
     }
-    f->txt_prod->setText("61");
+    f->line_entry().txt_prod->setText("61");
     enter();
-    EXPECT_EQ(focused(), f->txt_sqty);
-    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 7);
-    EXPECT_EQ(f->lbl_code->text(), "61");
-    EXPECT_FALSE(f->txt_prod->isVisible());
+    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
+    EXPECT_EQ(f->line_entry().lbl_code->text(), "61");
+    EXPECT_FALSE(f->line_entry().txt_prod->isVisible());
 }
 
 // Enter on a product without a batch to sell offers an order request once.
 TEST_F(CreditBillForm, AProductWithoutStockIsRequested)
 {
     auto f = open();
-    f->Combo_prod->setFocus();
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(8)));
+    f->line_entry().Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setCurrentIndex(
+        f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(8)));
     EXPECT_EQ(f->g3->rowCount(), 0);
-    EXPECT_EQ(f->lbl_qty->text(), "0");
+    EXPECT_EQ(f->line_entry().lbl_qty->text(), "0");
     msg.expect("NO STOCK FOUND. REQUEST FOR ORDER?", ans_no);
     enter();
     EXPECT_EQ(number("select count(*) from req_ord_tbl"), 0);
@@ -360,36 +365,36 @@ TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
     auto* f = qobject_cast<creditbill*>(main.mdi()->activeSubWindow()->widget());
     ASSERT_TRUE(f);
     EXPECT_TRUE(main.mdi()->activeSubWindow()->isMaximized());
-    ASSERT_EQ(focused(), f->Combo_prod);
+    ASSERT_EQ(focused(), f->line_entry().Combo_prod);
     // The screen's access keys win over the main window's menus.
     QTest::keyClick(focused(), Qt::Key_B, Qt::AltModifier);
-    EXPECT_EQ(focused(), f->txt_id);
+    EXPECT_EQ(focused(), f->slot_bar().txt_id);
     QTest::keyClick(focused(), Qt::Key_1, Qt::AltModifier);
-    ASSERT_EQ(focused(), f->Combo_prod);
+    ASSERT_EQ(focused(), f->line_entry().Combo_prod);
 
     type("P");
-    ASSERT_EQ(f->Combo_prod->currentText(), "PARACETAMOL 500>>10");
+    ASSERT_EQ(f->line_entry().Combo_prod->currentText(), "PARACETAMOL 500>>10");
     enter();
     ASSERT_EQ(focused(), f->g3);
     enter();
-    ASSERT_EQ(focused(), f->txt_sqty);
+    ASSERT_EQ(focused(), f->line_entry().txt_sqty);
     type("3");
     type("+");
 
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, 0), "PARACETAMOL 500>>10");
-    EXPECT_EQ(cell(f->g1, 0, 5), "28.35");
-    EXPECT_EQ(f->lbl_id[0]->text(), "28.35");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 0), "PARACETAMOL 500>>10");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 5), "28.35");
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "28.35");
     EXPECT_EQ(number("select count(*) from bills where op = 3 and modify = 5 and userid = 5 and instance = 1 "
                      "and sqty = 3 and credit_no = 0"),
               1);
     EXPECT_EQ(number("select a_sqty from inventory where code = 61"), 7);
     EXPECT_EQ(slot_file("creditbillidno1.txt"),
               "PARACETAMOL 500>>10: BATCH:B12: MRP:50.00: QTY:3: DISC:0.00: USER:COUNTER2\r\n");
-    EXPECT_FALSE(f->txt_rate->isEnabled());
-    EXPECT_TRUE(f->txt_disc->isReadOnly()) << "without Allow Discount in Sales";
-    EXPECT_EQ(focused(), f->Combo_prod);
-    EXPECT_EQ(f->Combo_prod->currentIndex(), -1);
+    EXPECT_FALSE(f->line_entry().txt_rate->isEnabled());
+    EXPECT_TRUE(f->line_entry().txt_disc->isReadOnly()) << "without Allow Discount in Sales";
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_EQ(f->line_entry().Combo_prod->currentIndex(), -1);
     for (const ShownBox& b : msg.shown())
         EXPECT_NE(b.prompt, "NOTICE NUMBER OF ITEMS.") << "the credit bill counts no items";
     f->bill_slots() = BillSlots{};
@@ -404,14 +409,14 @@ TEST_F(CreditBillForm, ClearIdAsksNothingAndKeepsTheLastLineOfASavedBill)
     draft(2, 1);
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open();
-    EXPECT_EQ(f->txt_id->text(), "2");
-    QTest::mouseClick(f->lbl_id[0], Qt::LeftButton);
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "2");
+    QTest::mouseClick(f->slot_bar().lbl_id[0], Qt::LeftButton);
     f->cmd_clear->click();  // no question
     EXPECT_EQ(number("select count(*) from bills where instance = 1"), 0);
     EXPECT_EQ(number("select count(*) from bills where instance = 2"), 1);
-    EXPECT_EQ(f->lbl_id[0]->text(), "0.00");
-    EXPECT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(focused(), f->txt_id);
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "0.00");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(focused(), f->slot_bar().txt_id);
     f->bill_slots() = BillSlots{};
 }
 
@@ -427,15 +432,15 @@ TEST_F(CreditBillForm, ASavedBillKeepsItsTopLine)
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open();
     f->cmd_clear->click();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, 17), QString::number(top));
-    EXPECT_EQ(f->lbl_id[2]->text(), "10.50");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 17), QString::number(top));
+    EXPECT_EQ(f->slot_bar().lbl_id[2]->text(), "10.50");
     EXPECT_EQ(slot_file("creditbillidno3.txt"),
               "PARACETAMOL 500>>10: BATCH:B1: MRP:50.00: QTY:1: DISC:0.00: USER:COUNTER2: MODIFY True: "
               "BILLNO:415\r\n");
 
-    f->g1->setFocus();
-    f->g1->setCurrentCell(0, 0);
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(0, 0);
     msg.expect("LAST ROW IN THIS BILL CAN NOT BE DELETED.");
     key(Qt::Key_Delete);
     EXPECT_EQ(number("select count(*) from bills where saved_bill = 415"), 1);
@@ -456,7 +461,7 @@ TEST_F(CreditBillForm, ProfitOfTheSlot)
     auto f = open();
     const Money expected = Money::from_variant(db().scalar(
         "select sum(eff_sal_price_no_tax * sqty) - sum(l_cost_no_tax * sqty) from bills where op = 3"));
-    f->g1->setFocus();
+    f->item_grid().g1->setFocus();
     msg.expect("PROFIT AMOUNT IN THIS BILL=" + expected.fmt2());
     key(Qt::Key_F4);
     f->bill_slots() = BillSlots{};
@@ -486,13 +491,14 @@ TEST_F(CreditBillForm, TheAccessKeys)
     const auto alt = [&f](Qt::Key k) { QTest::keyClick(f.get(), k, Qt::AltModifier); };
 
     alt(Qt::Key_2);
-    EXPECT_EQ(focused(), f->combo_cust);
+    EXPECT_EQ(focused(), f->party().combo_cust);
     alt(Qt::Key_1);
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
     alt(Qt::Key_V);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f->chk_sales->isChecked(); }));
 
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    f->line_entry().Combo_prod->setCurrentIndex(
+        f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     ASSERT_TRUE(f->g4->isVisible());
     ASSERT_TRUE(f->g5->isVisible());
     ASSERT_TRUE(f->msc2->isVisible());
@@ -510,11 +516,11 @@ TEST_F(CreditBillForm, TheAccessKeys)
     billing::frm_reg_prods::unload();
 
     // With the bar-code box shown instead of the list, Alt+1 goes to the quantity.
-    f->Combo_prod->setCurrentIndex(-1);
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setCurrentIndex(-1);
+    f->line_entry().Combo_prod->setFocus();
     type(".");
     alt(Qt::Key_1);
-    EXPECT_EQ(focused(), f->txt_sqty);
+    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
 }
 
 // A click on the group grid chooses that product; one on the manufacturer
@@ -524,13 +530,14 @@ TEST_F(CreditBillForm, TheChoiceGridsClicks)
     db().run_sql("update medicines set med_group = 3");
     add_batch(db(), {.code = 61, .mcode = 7});
     auto f = open();
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    f->line_entry().Combo_prod->setCurrentIndex(
+        f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     ASSERT_EQ(f->g5->rowCount(), 2);
     ASSERT_EQ(cell(f->g5, 0, 0), "CALPOL");
     QTest::mouseClick(f->g5->viewport(), Qt::LeftButton, {},
                       f->g5->visualItemRect(f->g5->item(0, 0)).center());
-    EXPECT_EQ(f->Combo_prod->currentData().toLongLong(), 8);
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 8);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
 
     QTest::mouseClick(f->g4->viewport(), Qt::LeftButton, {},
                       f->g4->visualItemRect(f->g4->item(0, 0)).center());
@@ -547,7 +554,8 @@ TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
     const auto editor = [&editors](QDialog&) { ++editors; };
     auto f = open();
     f->run_modal = editor;
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    f->line_entry().Combo_prod->setCurrentIndex(
+        f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     f->g3->setFocus();
     ASSERT_EQ(focused(), f->g3) << (focused() ? focused()->objectName().toStdString() : "none");
     supervisor_says = false;
@@ -564,7 +572,8 @@ TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
     auto g = open();
     g->run_modal = editor;
     opened.clear();
-    g->Combo_prod->setCurrentIndex(g->Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
+    g->line_entry().Combo_prod->setCurrentIndex(
+        g->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     g->g3->setFocus();
     key(Qt::Key_F12);
     EXPECT_TRUE(opened.isEmpty());
@@ -638,11 +647,12 @@ TEST_F(CreditBillForm, SaleOptionsLockWhatTheUserMayNotUse)
         rights = c.rights;
         auto f = open();
         EXPECT_EQ(f->g3->isColumnHidden(billing::g3_prate), c.prate_hidden) << c.what;
-        EXPECT_EQ(f->txt_disc->isReadOnly(), c.discount_locked) << c.what;
+        EXPECT_EQ(f->line_entry().txt_disc->isReadOnly(), c.discount_locked) << c.what;
         EXPECT_EQ(f->Command4->isEnabled(), !c.discount_locked) << c.what;
         EXPECT_EQ(f->Command1->isEnabled(), !c.modify_disabled) << c.what;
-        EXPECT_EQ(f->txt_sb->isEnabled(), !c.sale_boy_disabled) << c.what;
-        EXPECT_FALSE(f->txt_rate->isEnabled()) << c.what << ": the rate box opens only by its label";
+        EXPECT_EQ(f->line_entry().txt_sb->isEnabled(), !c.sale_boy_disabled) << c.what;
+        EXPECT_FALSE(f->line_entry().txt_rate->isEnabled())
+            << c.what << ": the rate box opens only by its label";
     }
 }
 

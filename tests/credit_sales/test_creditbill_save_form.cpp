@@ -68,26 +68,26 @@ protected:
     void choose_customer(creditbill* f)
     {
         QTest::keyClick(f, Qt::Key_2, Qt::AltModifier);
-        ASSERT_EQ(focused(), f->combo_cust);
+        ASSERT_EQ(focused(), f->party().combo_cust);
         key(Qt::Key_Down);
-        ASSERT_EQ(f->combo_cust->currentText(), "ABRAHAM JOSE");
+        ASSERT_EQ(f->party().combo_cust->currentText(), "ABRAHAM JOSE");
     }
 
     void f10(creditbill* f)
     {
-        f->Combo_prod->setFocus();
+        f->line_entry().Combo_prod->setFocus();
         key(Qt::Key_F10);
     }
 
     // A key on the grid's row `row`.
     void on_line(creditbill* f, int row, Qt::Key k, const QString& text = {})
     {
-        f->g1->setFocus();
-        f->g1->setCurrentCell(row, 0);
+        f->item_grid().g1->setFocus();
+        f->item_grid().g1->setCurrentCell(row, 0);
         if (text.isEmpty())
             key(k);
         else
-            QTest::keyClick(f->g1, text.at(0).toLatin1());
+            QTest::keyClick(f->item_grid().g1, text.at(0).toLatin1());
     }
 
     // Each write of a bills row, by transaction.
@@ -127,8 +127,8 @@ TEST_F(CreditSaveForm, TheQuantityKeys)
     auto f = open();
 
     on_line(f.get(), 0, Qt::Key_Plus, "+");
-    EXPECT_EQ(cell(f->g1, 0, 4), "4");
-    EXPECT_EQ(cell(f->g1, 0, 5), "37.80");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "4");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 5), "37.80");
     EXPECT_EQ(number("select row_amt * 100 from bills where code = ? and sqty = 4 and sale4_amt = 40 and "
                      "disc_4 = 4 and vat4_amt = 1.8",
                      {qlonglong(a)}),
@@ -136,17 +136,17 @@ TEST_F(CreditSaveForm, TheQuantityKeys)
 
     // Minus goes down to 0 and no further.
     on_line(f.get(), 1, Qt::Key_Minus, "-");
-    EXPECT_EQ(cell(f->g1, 1, 4), "0");
-    EXPECT_EQ(cell(f->g1, 1, 5), "0.00");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "0");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 5), "0.00");
     on_line(f.get(), 1, Qt::Key_Minus, "-");
     EXPECT_EQ(number("select count(*) from line_writes where code = ?", {qlonglong(b)}), 1);
     EXPECT_EQ(number("select sqty from bills where code = ?", {qlonglong(b)}), 0);
-    EXPECT_EQ(f->lbl_id[0]->text(), "57.80");
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "57.80");
 
     // Enter walks from 2 to 5 one unit a transaction.
     msg.expect_input("5");
     on_line(f.get(), 2, Qt::Key_Return);
-    EXPECT_EQ(cell(f->g1, 2, 4), "5");
+    EXPECT_EQ(cell(f->item_grid().g1, 2, 4), "5");
     EXPECT_EQ(number("select count(distinct tx) from line_writes where code = ?", {qlonglong(c)}), 3);
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(slot_file("creditbillidno1.txt").count("\r\n"), 3);
@@ -160,14 +160,14 @@ TEST_F(CreditSaveForm, TheQuantityKeys)
     msg.expect_input("-1");
     on_line(f.get(), 2, Qt::Key_Return);
     EXPECT_EQ(number("select count(*) from line_writes"), before);
-    EXPECT_EQ(cell(f->g1, 2, 4), "5");
+    EXPECT_EQ(cell(f->item_grid().g1, 2, 4), "5");
 
     // 0 deletes the line as Del does; the others stay.
     msg.expect_input("0");
     on_line(f.get(), 1, Qt::Key_Return);
-    ASSERT_EQ(f->g1->rowCount(), 2);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(number("select count(*) from bills where code = ?", {qlonglong(b)}), 0);
-    EXPECT_EQ(cell(f->g1, 0, 4), "4");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "4");
     tarvo::test::expect_boxes_done(msg);
     f->bill_slots() = BillSlots{};
 }
@@ -187,10 +187,10 @@ TEST_F(CreditSaveForm, ARefusedUnitAndTheUnitsAfterIt)
     for (const ShownBox& b : msg.shown())
         refused += b.prompt.startsWith("CHECK DATA\n") && b.prompt.contains("refused");
     EXPECT_EQ(refused, 2) << "CHECK DATA and the data file's words";
-    EXPECT_EQ(cell(f->g1, 0, 4), "3");
-    EXPECT_EQ(cell(f->g1, 0, 5), "30.00");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "3");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 5), "30.00");
     EXPECT_EQ(number("select sqty from bills"), 3);
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
     tarvo::test::expect_boxes_done(msg);
     f->bill_slots() = BillSlots{};
 }
@@ -204,12 +204,12 @@ TEST_F(CreditSaveForm, DiscountAndHalf)
     const long b = line(1, 1, "10", "0", "5");
     line(2, 4, "10", "0", "5");
     auto f = open();
-    f->txt_id->setText("1");
+    f->slot_bar().txt_id->setText("1");
 
-    f->txt_disc->setText("10");
+    f->line_entry().txt_disc->setText("10");
     f->Command4->click();
-    EXPECT_EQ(cell(f->g1, 0, 5), "101.25");
-    EXPECT_EQ(cell(f->g1, 0, 7), "10.00");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 5), "101.25");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 7), "10.00");
     EXPECT_EQ(
         number("select count(*) from bills where disc = 10 and code in (?, ?)", {qlonglong(a), qlonglong(b)}),
         2);
@@ -217,13 +217,13 @@ TEST_F(CreditSaveForm, DiscountAndHalf)
 
     // A line whose write fails keeps its discount on the screen as in the data file.
     refuse_line_writes(QString("new.code = %1").arg(b));
-    f->txt_disc->setText("20");
+    f->line_entry().txt_disc->setText("20");
     msg.expect("");
     f->Command4->click();
     EXPECT_TRUE(msg.last_prompt().startsWith("CHECK DATA\n") && msg.last_prompt().contains("refused"))
         << msg.last_prompt().toStdString();
-    EXPECT_EQ(cell(f->g1, 0, 7), "20.00");
-    EXPECT_EQ(cell(f->g1, 1, 7), "10.00");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 7), "20.00");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, 7), "10.00");
     EXPECT_EQ(number("select disc from bills where code = ?", {qlonglong(b)}), 10);
     db().run_sql("drop trigger refuse_line on bills");
 
@@ -235,7 +235,7 @@ TEST_F(CreditSaveForm, DiscountAndHalf)
     f = open();
     f->cmd_half->click();
     QStringList halves;
-    for (int r = 0; r < f->g1->rowCount(); ++r) halves << cell(f->g1, r, 4);
+    for (int r = 0; r < f->item_grid().g1->rowCount(); ++r) halves << cell(f->item_grid().g1, r, 4);
     EXPECT_EQ(halves, (QStringList{"1", "1", "2", "5"}));
     EXPECT_EQ(number("select sum(sqty) from bills"), 9);
     tarvo::test::expect_boxes_done(msg);
@@ -249,7 +249,7 @@ TEST_F(CreditSaveForm, RefusalsBeforeTheTransaction)
     line(2, 1, "10", "0", "5");
     write_return(db(), 41, 5, 7, 2, "9", "5");
     auto f = open();
-    ASSERT_EQ(f->txt_id->text(), "2");
+    ASSERT_EQ(f->slot_bar().txt_id->text(), "2");
 
     f->tex->setDate(state.fin_yr_end.addDays(1));
     msg.expect("INVALID DATE");
@@ -261,15 +261,15 @@ TEST_F(CreditSaveForm, RefusalsBeforeTheTransaction)
     f10(f.get());
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(msg.shown().back().style, mb_critical);
-    EXPECT_EQ(focused(), f->combo_cust);
+    EXPECT_EQ(focused(), f->party().combo_cust);
 
-    f->txt_id->setText("5");
+    f->slot_bar().txt_id->setText("5");
     choose_customer(f.get());
     msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", ans_yes);
     msg.expect("NO ITEMS FOUND IN ID");
     f10(f.get());
     EXPECT_EQ(msg.shown()[msg.shown().size() - 2].title, "TARVO ");
-    EXPECT_EQ(focused(), f->txt_id);
+    EXPECT_EQ(focused(), f->slot_bar().txt_id);
     EXPECT_EQ(number("select credit_bill_no from sequences"), 60);
     EXPECT_EQ(number("select modify from inventory where code = 41"), 5);
     tarvo::test::expect_boxes_done(msg);
@@ -284,7 +284,7 @@ TEST_F(CreditSaveForm, AKeyedSaveThenPrint)
     line(2, 3, "10", "10", "5");
     line(2, 2, "7.5", "0", "0");
     auto f = open();
-    ASSERT_EQ(f->txt_id->text(), "2");
+    ASSERT_EQ(f->slot_bar().txt_id->text(), "2");
     choose_customer(f.get());
     f->rewrite_slot_file();
     f10(f.get());
@@ -295,9 +295,9 @@ TEST_F(CreditSaveForm, AKeyedSaveThenPrint)
     EXPECT_EQ(cell(f->g2, 0, 2), "43.35");
     EXPECT_EQ(cell(f->g2, 0, 4), "0");
     EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
-    EXPECT_EQ(f->lbl_id[1]->text(), "0.00");
-    EXPECT_EQ(f->lbl_id[0]->text(), "10.50") << "slot 1 keeps its line";
-    EXPECT_EQ(f->combo_cust->currentIndex(), -1);
+    EXPECT_EQ(f->slot_bar().lbl_id[1]->text(), "0.00");
+    EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "10.50") << "slot 1 keeps its line";
+    EXPECT_EQ(f->party().combo_cust->currentIndex(), -1);
     EXPECT_TRUE(QFile::exists(scratch.filePath("creditbillno60.txt")));
     EXPECT_FALSE(QFile::exists(scratch.filePath("creditbillidno2.txt")));
 
@@ -319,13 +319,13 @@ TEST_F(CreditSaveForm, TheCreditNoteSavedAndPrinted)
     line(2, 2, "7.5", "0", "0");
     write_return(db(), 41, 1, 7, 2, "9", "5");
     auto f = open();
-    EXPECT_EQ(f->lbl_cr->text(), "18.90");
-    EXPECT_EQ(f->lbl_pay->text(), "24.45");
+    EXPECT_EQ(f->totals().lbl_cr->text(), "18.90");
+    EXPECT_EQ(f->totals().lbl_pay->text(), "24.45");
     choose_customer(f.get());
     msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", ans_yes);
     f10(f.get());
     EXPECT_EQ(cell(f->g2, 0, 4), "7");
-    EXPECT_EQ(f->g7->rowCount(), 0);
+    EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
     EXPECT_EQ(number("select count(*) from inventory where code = 41 and cr_note_no = 7 and vno = 9001 and "
                      "bills_code = 9001 and unsaved = 2 and modify = 0"),
               1);
@@ -333,9 +333,9 @@ TEST_F(CreditSaveForm, TheCreditNoteSavedAndPrinted)
     msg.expect("PRINT CREDIT NOTE?", ans_yes);
     key(Qt::Key_F11);
     msg.expect("PRINT CREDIT NOTE?", ans_no);
-    f->txt_disc->setFocus();
+    f->line_entry().txt_disc->setFocus();
     f->cmd_print->click();
-    EXPECT_EQ(focused(), f->txt_disc) << "No ends PRINT where it stands";
+    EXPECT_EQ(focused(), f->line_entry().txt_disc) << "No ends PRINT where it stands";
     ASSERT_EQ(printers.jobs().size(), 3u);
     EXPECT_TRUE(pdf_text(printers.jobs()[1].file).contains("No : 7"));
     tarvo::test::expect_boxes_done(msg);
@@ -420,9 +420,9 @@ protected:
         f->txt_mod_no->setText("60");
         f->Command1->click();
         EXPECT_EQ(f->bill_slots().mark(1).bill_no, 60);
-        EXPECT_EQ(f->g1->rowCount(), 2);
+        EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
         on_line(f.get(), 1, Qt::Key_Delete);
-        EXPECT_EQ(f->g1->rowCount(), 1);
+        EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
         EXPECT_EQ(state_of_bill(), saved) << "the cut waits for SAVE";
         return f;
     }
@@ -437,13 +437,13 @@ TEST_F(CreditModifyForm, ARefusedSaveIsCancelledAndTheBillStaysAsSaved)
     msg.expect("AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.");
     msg.expect("CANCEL THE MODIFICATION? THE BILL WILL STAY AS SAVED.", ans_no);
     f10(f.get());
-    EXPECT_EQ(f->g1->rowCount(), 1) << "No keeps the modification on the screen";
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1) << "No keeps the modification on the screen";
     EXPECT_EQ(state_of_bill(), saved);
 
     msg.expect("AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.");
     msg.expect("CANCEL THE MODIFICATION? THE BILL WILL STAY AS SAVED.", ans_yes);
     f10(f.get());
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(f->bill_slots().mark(1).bill_no, 0);
     EXPECT_EQ(f->g2->rowCount(), 0);
     EXPECT_EQ(state_of_bill(), saved);
@@ -471,8 +471,8 @@ TEST_F(CreditSaveForm, ARefusedPostingKeepsTheSlot)
     msg.expect("DATA CAN NOT BE UPDATED. TRY AGAIN.");
     f10(f.get());
     EXPECT_EQ(f->g2->rowCount(), 0);
-    EXPECT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(f->lbl_id[1]->text(), "28.35");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(f->slot_bar().lbl_id[1]->text(), "28.35");
     EXPECT_EQ(number("select credit_bill_no * 10000 + vno from sequences"), 609000);
     EXPECT_EQ(number("select count(*) from bills where modify = 5 and credit_no = 0"), 1);
     EXPECT_EQ(number("select count(*) from daybok") + number("select count(*) from outstandings"), 0);

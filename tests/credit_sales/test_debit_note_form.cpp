@@ -54,22 +54,22 @@ TEST_F(DebitNoteForm, ASupplierAMonthAFillAndF10)
     EXPECT_EQ(f->cmd_find->text(), "&FIND");
     EXPECT_EQ(f->Command1->text(), "&MODIFY");
     EXPECT_EQ(f->cmd_ref->text(), "&REFRESH");
-    f->combo_cust->setFocus();
+    f->party().combo_cust->setFocus();
     key(Qt::Key_Down);
-    ASSERT_EQ(f->combo_cust->currentText(), "MEDI LINK");
+    ASSERT_EQ(f->party().combo_cust->currentText(), "MEDI LINK");
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->tex_exp1);
+    ASSERT_EQ(focused(), f->party().tex_exp1);
     type("0625");
-    EXPECT_EQ(f->tex_exp1->text(), "06/25");
+    EXPECT_EQ(f->party().tex_exp1->text(), "06/25");
     key(Qt::Key_Tab);
     ASSERT_EQ(focused(), f->Command2);
     key(Qt::Key_Space);
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, 4), "20");
-    EXPECT_EQ(f->txt_id->text(), "1");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "20");
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "1");
     EXPECT_EQ(f->bill_slots().party(1).cuscode, medi_link);
 
-    f->Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setFocus();
     key(Qt::Key_F10);
     EXPECT_EQ(f->g2->rowCount(), 1);
     EXPECT_EQ(number("select count(*) from bills where op = 10 and debit_no = 1 and cuscode = '802'"), 1);
@@ -88,12 +88,14 @@ TEST_F(DebitNoteForm, TheReturnScreensOwnWays)
     auto f = open();
     EXPECT_EQ(state.bill_activated_last, &cash_bill);
     EXPECT_EQ(f->g6->horizontalHeaderItem(29)->text(), QDate::currentDate().addDays(-1).toString("dd"));
-    QTest::mouseClick(f->lbl_id[1], Qt::LeftButton);
-    EXPECT_EQ(f->txt_id->text(), "2");
-    EXPECT_EQ(f->lbl_id[1]->palette().color(QPalette::Window), f->lbl_id[0]->palette().color(QPalette::Window));
+    QTest::mouseClick(f->slot_bar().lbl_id[1], Qt::LeftButton);
+    EXPECT_EQ(f->slot_bar().txt_id->text(), "2");
+    EXPECT_EQ(f->slot_bar().lbl_id[1]->palette().color(QPalette::Window),
+              f->slot_bar().lbl_id[0]->palette().color(QPalette::Window));
 
-    f->Combo_prod->setFocus();
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findData(QVariant::fromValue<qlonglong>(8)));
+    f->line_entry().Combo_prod->setFocus();
+    f->line_entry().Combo_prod->setCurrentIndex(
+        f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(8)));
     msg.expect("NO STOCK FOUND. REQUEST FOR ORDER?", ans_yes);
     msg.expect("ORDER ADDED");
     key(Qt::Key_Return);
@@ -102,7 +104,7 @@ TEST_F(DebitNoteForm, TheReturnScreensOwnWays)
     EXPECT_EQ(msg.shown()[1].title, "TARVO : ");
     EXPECT_EQ(number("select count(*) from req_ord_tbl where mcode = 8 and req_form = 1 and req_kind = 1"), 1);
 
-    f->g1->setFocus();
+    f->item_grid().g1->setFocus();
     key(Qt::Key_F4);
     EXPECT_EQ(msg.shown().size(), 2u) << "no profit on a return";
     tarvo::test::expect_boxes_done(msg);
@@ -112,14 +114,14 @@ TEST_F(DebitNoteForm, ExpDtIsLeftOnlyWithAMonthFrom1To12)
 {
     auto f = open();
     for (const char* typed : {"1325", "0025"}) {
-        f->tex_exp1->setFocus();
-        f->tex_exp1->clear();
+        f->party().tex_exp1->setFocus();
+        f->party().tex_exp1->clear();
         type(typed);
         key(Qt::Key_Tab);
         QApplication::processEvents();
-        EXPECT_EQ(focused(), f->tex_exp1) << typed;
+        EXPECT_EQ(focused(), f->party().tex_exp1) << typed;
     }
-    f->tex_exp1->clear();
+    f->party().tex_exp1->clear();
     type("1225");
     key(Qt::Key_Tab);
     QApplication::processEvents();
@@ -130,15 +132,15 @@ TEST_F(DebitNoteForm, AfterALineTheDiscountIsLockedForAnOrdinaryUser)
 {
     stock(40, sun_pharma, 10, QDate(QDate::currentDate().year() + 1, 3, 1), "12.5");
     auto f = open();
-    EXPECT_FALSE(f->txt_disc->isReadOnly()) << "the option opens it at the opening";
-    f->Combo_prod->setCurrentIndex(f->Combo_prod->findText("PARACETAMOL 500>>10"));
+    EXPECT_FALSE(f->line_entry().txt_disc->isReadOnly()) << "the option opens it at the opening";
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findText("PARACETAMOL 500>>10"));
     ASSERT_EQ(f->g3->rowCount(), 1);
-    EXPECT_EQ(f->txt_rate->text(), "12.5000");
-    f->txt_sqty->setText("4");
-    f->cmd_add->click();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, 5), "56.75");
-    EXPECT_TRUE(f->txt_disc->isReadOnly());
+    EXPECT_EQ(f->line_entry().txt_rate->text(), "12.5000");
+    f->line_entry().txt_sqty->setText("4");
+    f->line_entry().cmd_add->click();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, 5), "56.75");
+    EXPECT_TRUE(f->line_entry().txt_disc->isReadOnly());
     EXPECT_FALSE(f->Command4->isEnabled());
     tarvo::test::expect_boxes_done(msg);
 }
@@ -150,8 +152,8 @@ TEST_F(DebitNoteForm, FillRefusals)
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open();
     msg.expect("INVALID SELECTION");
-    f->Command6->click();
-    EXPECT_EQ(focused(), f->combo_cust);
+    f->party().Command6->click();
+    EXPECT_EQ(focused(), f->party().combo_cust);
     msg.expect("NONE OF THE ID IS FREE");
     f->Command7->click();
     EXPECT_EQ(number("select count(*) from bills"), 8);
@@ -173,7 +175,7 @@ TEST_F(DebitNoteForm, ModifyKeepsTheNotesNumberInItsBox)
     auto f = open();
     f->txt_mod_no->setText("9");
     f->Command1->click();
-    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(f->txt_mod_no->text(), "9");
 }
 

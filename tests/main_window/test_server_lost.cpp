@@ -80,15 +80,15 @@ protected:
     // The product by its stock label, a unit, and ADD by the plus key.
     void add_a_unit()
     {
-        if (!form->txt_prod->isVisible()) {
-            form->Combo_prod->setFocus();
+        if (!form->line_entry().txt_prod->isVisible()) {
+            form->line_entry().Combo_prod->setFocus();
             type(".");
         }
-        form->txt_prod->setFocus();
-        form->txt_prod->clear();
+        form->line_entry().txt_prod->setFocus();
+        form->line_entry().txt_prod->clear();
         type("61");
         enter();
-        if (focused() != form->txt_sqty)
+        if (focused() != form->line_entry().txt_sqty)
             return;  // the handler ended at the lost server
         type("1");
         type("+");
@@ -128,9 +128,9 @@ TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsTh
 {
     Settings::load(program.path()).set("paths/data_root", program.path());
     log_on_and_open_cash_bill();
-    form->txt_id->setText("1");
+    form->slot_bar().txt_id->setText("1");
     add_a_unit();
-    ASSERT_EQ(form->g1->rowCount(), 1);
+    ASSERT_EQ(form->item_grid().g1->rowCount(), 1);
     ASSERT_EQ(drafts(), 1);
 
     stop_server();
@@ -139,7 +139,7 @@ TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsTh
     ASSERT_EQ(msg.shown().size(), 1u);
     EXPECT_TRUE(msg.shown().back().prompt.startsWith("DATA SERVER NOT REACHABLE. "))
         << msg.shown().back().prompt.toStdString();
-    EXPECT_EQ(form->g1->rowCount(), 1);
+    EXPECT_EQ(form->item_grid().g1->rowCount(), 1);
     EXPECT_TRUE(state.conn.lost());
 
     ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
@@ -147,7 +147,7 @@ TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsTh
     add_a_unit();
     EXPECT_EQ(msg.shown().size(), 1u) << msg.last_prompt().toStdString();
     EXPECT_FALSE(state.conn.lost());
-    EXPECT_EQ(form->g1->rowCount(), 2);
+    EXPECT_EQ(form->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(drafts(), 2) << "the line before and the line after";
     EXPECT_EQ(state.conn.scalar("select current_user").toString(), super_role);
 }
@@ -157,7 +157,7 @@ TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsTh
 TEST_F(ServerLost, OnTheServersWorkstationTheProgramStartsItsServerAgain)
 {
     log_on_and_open_cash_bill();
-    form->txt_id->setText("1");
+    form->slot_bar().txt_id->setText("1");
     add_a_unit();
     ASSERT_EQ(drafts(), 1);
 
@@ -166,7 +166,7 @@ TEST_F(ServerLost, OnTheServersWorkstationTheProgramStartsItsServerAgain)
     add_a_unit();
     EXPECT_TRUE(msg.shown().empty()) << msg.last_prompt().toStdString();
     EXPECT_TRUE(LocalServer(server.folder()).running());
-    EXPECT_EQ(form->g1->rowCount(), 2);
+    EXPECT_EQ(form->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(drafts(), 2);
 }
 

@@ -2,8 +2,7 @@
 
 #include "masters/forms/manf_add.h"
 #include "masters/forms/manf_mod.h"
-#include "masters/forms/medicine.h"
-#include "masters/forms/medicine_mod.h"
+#include "masters/forms/product_form.h"
 #include "masters/forms/product_grids.h"
 
 #include <QCheckBox>
@@ -45,7 +44,7 @@ TEST_F(MasterFormGui, TypingFiltersEnterMovesOnEscCloses)
     f->Text1->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(base_colour(f->Text1), focus_colour);
-    EXPECT_EQ(f->LabHlP->text(), "Type name of the product. Max len - 50.");
+    EXPECT_EQ(f->help_label()->text(), "Type name of the product. Max len - 50.");
 
     QTest::keyClicks(f->Text1, R"(A\B#C'D"E:F;G*H)");
     EXPECT_EQ(f->Text1->text(), "ABC`D`E`F`G*H");
@@ -53,14 +52,14 @@ TEST_F(MasterFormGui, TypingFiltersEnterMovesOnEscCloses)
     EXPECT_EQ(f->Text1->text().size(), 50);
 
     QTest::keyClick(f->Text1, Qt::Key_Return);
-    EXPECT_TRUE(f->Combo2->hasFocus());
+    EXPECT_TRUE(f->man->hasFocus());
     EXPECT_EQ(base_colour(f->Text1), plain_colour);
-    EXPECT_EQ(base_colour(f->Combo2), focus_colour);
-    EXPECT_EQ(f->LabHlP->text(), "Select manufacrurer of this product. Use F4 TO Open / Close list.");
-    QTest::keyClick(f->Combo2, Qt::Key_Return);
-    EXPECT_TRUE(f->Combo3->hasFocus());
+    EXPECT_EQ(base_colour(f->man), focus_colour);
+    EXPECT_EQ(f->help_label()->text(), "Select manufacrurer of this product. Use F4 TO Open / Close list.");
+    QTest::keyClick(f->man, Qt::Key_Return);
+    EXPECT_TRUE(f->category->hasFocus());
 
-    QTest::keyClick(f->Combo3, Qt::Key_Escape);
+    QTest::keyClick(f->category, Qt::Key_Escape);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(f.isNull());
 }
@@ -71,15 +70,15 @@ TEST_F(MasterFormGui, ProductAddFromTheKeyboardStoresTheBackquote)
     add_product("OLD`S TONIC", "10", man);
     auto* f = new medicine(state);
     show_active(f);
-    ASSERT_GE(index_of_key(f->Combo2, man), 0);
+    ASSERT_GE(index_of_key(f->man, man), 0);
 
     f->Text1->setFocus();
     QTest::keyClicks(f->Text1, "ol");
     QTRY_COMPARE(f->g1->rowCount(), 1);
     EXPECT_EQ(f->g1->item(0, 2)->text(), "CIP");
     QTest::keyClicks(f->Text1, "d's syrup");
-    f->Combo2->setCurrentIndex(index_of_key(f->Combo2, man));
-    f->Combo3->setCurrentIndex(0);  // "UNDEFINED"
+    f->man->setCurrentIndex(index_of_key(f->man, man));
+    f->category->setCurrentIndex(0);  // "UNDEFINED"
     f->txt_pack->setText("100");
     f->Command1->setFocus();
     QTest::keyClick(f->Command1, Qt::Key_Return);
@@ -88,14 +87,14 @@ TEST_F(MasterFormGui, ProductAddFromTheKeyboardStoresTheBackquote)
     EXPECT_EQ(column("select disc_not_app from medicines where mcode = 2").toInt(), 1);
     // Emptied for the next product, the grid keeping its rows.
     EXPECT_TRUE(f->Text1->text().isEmpty());
-    EXPECT_EQ(f->Combo2->currentIndex(), -1);
+    EXPECT_EQ(f->man->currentIndex(), -1);
     EXPECT_EQ(f->g1->rowCount(), 1);
     EXPECT_TRUE(f->Text1->hasFocus());
 
     msg.expect("INVALID  PACKING");
     f->Text1->setText("NEW");
-    f->Combo2->setCurrentIndex(index_of_key(f->Combo2, man));
-    f->Combo3->setCurrentIndex(0);
+    f->man->setCurrentIndex(index_of_key(f->man, man));
+    f->category->setCurrentIndex(0);
     f->txt_pack->setText("0");
     f->Command1->click();
     EXPECT_TRUE(f->txt_pack->hasFocus());
@@ -109,19 +108,59 @@ TEST_F(MasterFormGui, ChoicesComeBackAfterTheFormIsActivatedAgain)
     const long long cat = add_cat("SYRUPS");
     auto* f = new medicine(state);
     show_active(f);
-    f->Combo2->setCurrentIndex(index_of_key(f->Combo2, man));
-    f->Combo3->setCurrentIndex(index_of_key(f->Combo3, cat));
-    f->Combo4->setCurrentIndex(0);
+    f->man->setCurrentIndex(index_of_key(f->man, man));
+    f->category->setCurrentIndex(index_of_key(f->category, cat));
+    f->rack->setCurrentIndex(0);
     f->Form_Deactivate();
     add_man("ABBOTT", "ABT");  // sorts first: the chosen entry moves
     f->Form_Activate();
-    EXPECT_EQ(f->Combo2->count(), 3);  // with "UNDEFINED"
-    EXPECT_EQ(MasterForm::chosen_key(f->Combo2), man);
-    EXPECT_EQ(MasterForm::chosen_key(f->Combo3), cat);
-    EXPECT_EQ(MasterForm::chosen_key(f->Combo4), 0);
+    EXPECT_EQ(f->man->count(), 3);  // with "UNDEFINED"
+    EXPECT_EQ(MasterForm::chosen_key(f->man), man);
+    EXPECT_EQ(MasterForm::chosen_key(f->category), cat);
+    EXPECT_EQ(MasterForm::chosen_key(f->rack), 0);
     EXPECT_FALSE(MasterForm::chosen_key(f->Combo_group).has_value());
     EXPECT_FALSE(f->product_choices().man.waiting());
     f->close();
+}
+
+// The add and the modify screens are one form; each keeps its own names for
+// the controls, in its own Enter order.
+TEST_F(MasterFormGui, EachProductScreenKeepsItsControlNames)
+{
+    const auto names = [](ProductForm* f) {
+        QStringList out;
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 f->Combo1, f->Text1, f->man, f->category, f->Text2, f->txt_pack, f->rack, f->min_stk,
+                 f->ord_level, f->tex, f->Combo_group, f->Chk_counter, f->Check2, f->Check1, f->Command1,
+                 f->Command4, f->help_label()})
+            if (w)
+                out << w->objectName();
+        return out;
+    };
+    const auto enter_order = [](ProductForm* f) {
+        QStringList out;
+        for (QWidget* w = f->nextInFocusChain(); w != f; w = w->nextInFocusChain())
+            if (w->parentWidget() == f && (w->focusPolicy() & Qt::TabFocus))
+                out << w->objectName();
+        return out;
+    };
+    const QStringList add_names{"Text1",       "Combo2",  "Combo3",    "Text2", "txt_pack",
+                                "Combo4",      "min_stk", "ord_level", "tex",   "Combo_group",
+                                "Chk_counter", "Check2",  "Command1"};
+    const QStringList modify_names{"Combo1",        "Text1",    "Combo3",      "Combo4",
+                                   "Text2",         "txt_pack", "Combo5",      "txt_min_stk",
+                                   "txt_ord_level", "tex",      "Combo_group", "Chk_counter",
+                                   "Check2",        "Check1",   "Command1",    "Command4"};
+    const std::pair<ProductForm*, QStringList> screens[] = {{new medicine(state), add_names},
+                                                            {new medicine_mod(state), modify_names},
+                                                            {new medicine_mod1(state), modify_names}};
+    for (const auto& [f, controls] : screens) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        const QString help = f->objectName() == "medicine" ? "LabHlP" : "Labhlp";
+        EXPECT_EQ(names(f), controls + QStringList{help});
+        EXPECT_EQ(enter_order(f).mid(0, controls.size()), controls);
+        f->close();
+    }
 }
 
 class ProductModifyGui : public MastersTest {};
@@ -142,17 +181,17 @@ TEST_F(ProductModifyGui, CodeFoundInNoListLeavesNoChoice)
     show_active(f);
     f->Combo1->setCurrentIndex(index_of_key(f->Combo1, a));
     f->Combo1_Click();
-    EXPECT_EQ(MasterForm::chosen_key(f->Combo4), cat);
-    EXPECT_EQ(MasterForm::chosen_key(f->Combo5), 0);
+    EXPECT_EQ(MasterForm::chosen_key(f->category), cat);
+    EXPECT_EQ(MasterForm::chosen_key(f->rack), 0);
     f->Combo1->setCurrentIndex(index_of_key(f->Combo1, b));
     f->Combo1_Click();
     EXPECT_EQ(f->Text1->text(), "BRUFEN");
-    EXPECT_FALSE(MasterForm::chosen_key(f->Combo4).has_value());
-    EXPECT_FALSE(MasterForm::chosen_key(f->Combo5).has_value());
+    EXPECT_FALSE(MasterForm::chosen_key(f->category).has_value());
+    EXPECT_FALSE(MasterForm::chosen_key(f->rack).has_value());
 
     msg.expect("INVALID SELECTION");
     f->Command1->click();
-    EXPECT_TRUE(f->Combo4->hasFocus());
+    EXPECT_TRUE(f->category->hasFocus());
     EXPECT_EQ(column("select category from medicines where mcode = ?", {b}).toInt(), 99);
     f->close();
 }
@@ -174,7 +213,7 @@ TEST_F(ProductModifyGui, FailedSaveIsToldAndTheFormKeepsItsValues)
     EXPECT_TRUE(msg.last_prompt().startsWith("DATA CAN NOT BE UPDATED. TRY AGAIN."));
     EXPECT_EQ(f->Text1->text(), "ASPIRIN FORTE");
     EXPECT_EQ(MasterForm::chosen_key(f->Combo1), a);
-    EXPECT_EQ(MasterForm::chosen_key(f->Combo3), man);
+    EXPECT_EQ(MasterForm::chosen_key(f->man), man);
     f->close();
 }
 
@@ -191,7 +230,7 @@ TEST_F(ProductModifyGui, SaveRefillsTheProductList)
     f->Combo1_Click();
     f->Text1->setText("ASPIRIN FORTE");
     f->txt_pack->setText("15");
-    f->txt_min_stk->setText("0");
+    f->min_stk->setText("0");
     f->Command1->click();
     EXPECT_EQ(f->Combo1->itemText(index_of_key(f->Combo1, a)), "ASPIRIN FORTE >> 15");
     EXPECT_EQ(f->Combo1->currentIndex(), -1);
@@ -232,7 +271,7 @@ TEST_F(ProductModifyGui, DeleteAsksAndNoKeepsEverything)
     f->Combo1->setFocus();
     QTest::keyClick(f->Combo1, Qt::Key_Tab);
     EXPECT_TRUE(f->Combo1->hasFocus());
-    EXPECT_EQ(f->Labhlp->text(), "INVALID SELECTION");
+    EXPECT_EQ(f->help_label()->text(), "INVALID SELECTION");
     f->close();
 }
 

@@ -2,7 +2,7 @@
 
 #include "main_window/forms/mdiform1.h"
 #include "masters/forms/master_menus.h"
-#include "masters/forms/medicine.h"
+#include "masters/forms/product_form.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

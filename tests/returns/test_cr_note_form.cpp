@@ -29,14 +29,14 @@ protected:
     // `units` of PARACETAMOL 500 at MRP 104.00 with VAT 4 %.
     void add_line(cr_note& f, const QString& batch, const QString& units)
     {
-        f.txt_product->setFocus();
-        f.txt_product->setText("PARAC");
-        QTest::keyClick(f.txt_product, Qt::Key_Return);
-        f.txt_batch->setText(batch);
-        f.tex_exp->setText("08/26");
-        f.txt_p_qty->setText(units);
-        f.txt_mrp_in->setText("104");
-        f.txt_tax_rate->setText("4");
+        f.line_entry().txt_product->setFocus();
+        f.line_entry().txt_product->setText("PARAC");
+        QTest::keyClick(f.line_entry().txt_product, Qt::Key_Return);
+        f.line_entry().txt_batch->setText(batch);
+        f.line_entry().tex_exp->setText("08/26");
+        f.line_entry().txt_p_qty->setText(units);
+        f.line_entry().txt_mrp_in->setText("104");
+        f.line_entry().txt_tax_rate->setText("4");
         f.cmd_add_Click();
     }
     void sold_bill(long code, long number, const char* batch, int qty)
@@ -53,53 +53,55 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
     {
         auto f = open_form();
         EXPECT_EQ(f->windowTitle(), "Credit Note");
-        EXPECT_EQ(f->Label20->text(), "CREDIT NOTE ENTRY");
-        EXPECT_EQ(f->combo_accounts->currentText(), "COUNTER RETURNS");
+        EXPECT_EQ(f->header().Label20->text(), "CREDIT NOTE ENTRY");
+        EXPECT_EQ(f->header().combo_accounts->currentText(), "COUNTER RETURNS");
         QTest::keyClick(f.get(), Qt::Key_4, Qt::AltModifier);
-        ASSERT_EQ(focused(), f->txt_product);
+        ASSERT_EQ(focused(), f->line_entry().txt_product);
         type("par");
-        ASSERT_TRUE(f->g->isVisible());
+        ASSERT_TRUE(f->search_list().g->isVisible());
         enter();
         // A product never taken in: on to its batch, no earlier batches.
-        ASSERT_EQ(focused(), f->txt_batch);
-        EXPECT_EQ(f->txt_pack->text(), "10");
-        EXPECT_EQ(f->combo_rak->currentText(), "SHELF A");
+        ASSERT_EQ(focused(), f->line_entry().txt_batch);
+        EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
+        EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF A");
         type("R1");
         enter();
-        ASSERT_EQ(focused(), f->tex_exp);
+        ASSERT_EQ(focused(), f->line_entry().tex_exp);
         type("0826");
         enter();
-        ASSERT_EQ(focused(), f->txt_p_qty);
+        ASSERT_EQ(focused(), f->line_entry().txt_p_qty);
         type("3");
         for (const QLineEdit* next :
-             {f->txt_p_fqty, f->txt_p_rate, f->txt_p_tax, f->txt_disc, f->txt_mrp_in}) {
+             {f->line_entry().txt_p_fqty, f->line_entry().txt_p_rate, f->line_entry().txt_p_tax,
+              f->line_entry().txt_disc, f->line_entry().txt_mrp_in}) {
             enter();
             ASSERT_EQ(focused(), next);
         }
         type("104");
         enter();
-        ASSERT_EQ(focused(), f->txt_tax_rate);
+        ASSERT_EQ(focused(), f->line_entry().txt_tax_rate);
         type("+");
-        EXPECT_EQ(f->txt_tax_rate->text(), "4.00");
-        EXPECT_EQ(f->txt_p_tax->text(), "4.00");
-        EXPECT_EQ(f->txt_mrp->text(), "100.0000");
-        EXPECT_EQ(f->txt_s_rate1->text(), "10.0000");
-        EXPECT_EQ(f->txt_p_rate->text(), "10.0000");
-        for (QWidget* next :
-             std::initializer_list<QWidget*>{f->opt_inclusive, f->txt_schm_percent, f->txt_s_rate1,
-                                             f->combo_rak, f->tex2, f->txt_tag1, f->cmd_add}) {
+        EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "4.00");
+        EXPECT_EQ(f->line_entry().txt_p_tax->text(), "4.00");
+        EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.0000");
+        EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.0000");
+        EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.0000");
+        for (QWidget* next : std::initializer_list<QWidget*>{
+                 f->line_entry().opt_inclusive, f->line_entry().txt_schm_percent, f->line_entry().txt_s_rate1,
+                 f->line_entry().combo_rak, f->line_entry().tex2, f->line_entry().txt_tag1,
+                 f->line_entry().cmd_add}) {
             enter();
             ASSERT_EQ(focused(), next);
         }
         enter();
 
-        ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
-        EXPECT_EQ(f->g1->columnCount(), 36);
-        EXPECT_EQ(cell(f->g1, 0, col_tax), "1.20");
-        EXPECT_EQ(cell(f->g1, 0, col_total), "31.20");
-        EXPECT_EQ(cell(f->g1, 0, col_a_qty), "3");
-        EXPECT_EQ(cell(f->g4, sum_low, scol_total), "31.20");
-        EXPECT_EQ(focused(), f->txt_product);
+        ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
+        EXPECT_EQ(f->item_grid().g1->columnCount(), 36);
+        EXPECT_EQ(cell(f->item_grid().g1, 0, col_tax), "1.20");
+        EXPECT_EQ(cell(f->item_grid().g1, 0, col_total), "31.20");
+        EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "3");
+        EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_total), "31.20");
+        EXPECT_EQ(focused(), f->line_entry().txt_product);
         const auto rows = db().rows("select * from inventory");
         ASSERT_EQ(rows.size(), 1u);
         const QVariantMap& r = rows[0];
@@ -120,11 +122,11 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
     }
     msg.expect("UN SAVED CREDIT NOTE  ITEMS RETREIVED.");
     auto again = open_form();
-    ASSERT_EQ(again->g1->rowCount(), 1);
-    EXPECT_EQ(cell(again->g1, 0, col_tax), "1.20");
-    EXPECT_EQ(cell(again->g1, 0, col_total), "31.20");
-    EXPECT_EQ(cell(again->g4, sum_totals, scol_total), "31.20");
-    EXPECT_EQ(again->txt_bill_no->text(), "0");
+    ASSERT_EQ(again->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(again->item_grid().g1, 0, col_tax), "1.20");
+    EXPECT_EQ(cell(again->item_grid().g1, 0, col_total), "31.20");
+    EXPECT_EQ(cell(again->class_summary().g4, sum_totals, scol_total), "31.20");
+    EXPECT_EQ(again->header().txt_bill_no->text(), "0");
     EXPECT_FALSE(again->editing_saved);
 }
 
@@ -134,22 +136,22 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
 TEST_F(CrNoteForm, ALineIsWorthNoMoreThanItsMrp)
 {
     auto f = open_form();
-    f->txt_product->setFocus();
-    f->txt_product->setText("PARAC");
-    QTest::keyClick(f->txt_product, Qt::Key_Return);
-    f->txt_batch->setText("R9");
-    f->tex_exp->setText("08/26");
-    f->txt_p_qty->setText("100");
-    f->txt_mrp_in->setText("100");
-    f->txt_tax_rate->setText("12.5");
-    EXPECT_EQ(f->txt_p_rate->text(), "8.8889");
-    f->txt_p_rate->setFocus();
-    f->txt_mrp_in->setFocus();
-    EXPECT_EQ(f->txt_p_rate->text(), "8.8889") << "leaving the box keeps the rate's places";
+    f->line_entry().txt_product->setFocus();
+    f->line_entry().txt_product->setText("PARAC");
+    QTest::keyClick(f->line_entry().txt_product, Qt::Key_Return);
+    f->line_entry().txt_batch->setText("R9");
+    f->line_entry().tex_exp->setText("08/26");
+    f->line_entry().txt_p_qty->setText("100");
+    f->line_entry().txt_mrp_in->setText("100");
+    f->line_entry().txt_tax_rate->setText("12.5");
+    EXPECT_EQ(f->line_entry().txt_p_rate->text(), "8.8889");
+    f->line_entry().txt_p_rate->setFocus();
+    f->line_entry().txt_mrp_in->setFocus();
+    EXPECT_EQ(f->line_entry().txt_p_rate->text(), "8.8889") << "leaving the box keeps the rate's places";
     f->cmd_add_Click();
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
-    EXPECT_EQ(cell(f->g1, 0, col_total), "1000.00");
-    EXPECT_EQ(cell(f->g4, sum_totals, scol_total), "1000.00");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_total), "1000.00");
+    EXPECT_EQ(cell(f->class_summary().g4, sum_totals, scol_total), "1000.00");
     const auto rows = db().rows("select p_rate, row_amt from inventory");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(Money::from_variant(rows[0]["p_rate"]), Money::from_text("8.8889"));
@@ -178,45 +180,45 @@ TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
     f->Command5->click();
     ASSERT_TRUE(f->fg1->isVisible());
     ASSERT_EQ(f->fg1->rowCount(), 3);
-    EXPECT_EQ(f->txt_tag1->text(), "Cash Bill no: 12-05/03/25");
-    EXPECT_EQ(f->txt_cust->currentText(), "RAVI");
+    EXPECT_EQ(f->line_entry().txt_tag1->text(), "Cash Bill no: 12-05/03/25");
+    EXPECT_EQ(f->header().txt_cust->currentText(), "RAVI");
     EXPECT_EQ(focused(), f->fg1);
 
     // Enter on the second line fills the fields; the picker stays.
     key(Qt::Key_Down);
     enter();
-    EXPECT_EQ(f->txt_product->text(), "PARACETAMOL 500");
-    EXPECT_FALSE(f->g->isVisible());
-    EXPECT_EQ(f->txt_pack->text(), "10");
-    EXPECT_EQ(f->combo_rak->currentText(), "SHELF A");
-    EXPECT_EQ(f->txt_batch->text(), "B2");
-    EXPECT_EQ(f->tex_exp->displayText(), "03/27");
-    EXPECT_EQ(f->txt_p_qty->text(), "1");
-    EXPECT_EQ(f->txt_tax_rate->text(), "5.00");
-    EXPECT_EQ(f->txt_p_tax->text(), "5.00");
+    EXPECT_EQ(f->line_entry().txt_product->text(), "PARACETAMOL 500");
+    EXPECT_FALSE(f->search_list().g->isVisible());
+    EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
+    EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF A");
+    EXPECT_EQ(f->line_entry().txt_batch->text(), "B2");
+    EXPECT_EQ(f->line_entry().tex_exp->displayText(), "03/27");
+    EXPECT_EQ(f->line_entry().txt_p_qty->text(), "1");
+    EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "5.00");
+    EXPECT_EQ(f->line_entry().txt_p_tax->text(), "5.00");
     // The MRP's rules run last: MRP for tax 105 / 1.05, the rate per unit of it.
-    EXPECT_EQ(f->txt_mrp->text(), "100.0000");
-    EXPECT_EQ(f->txt_p_rate->text(), "10.0000");
-    EXPECT_EQ(f->txt_s_rate1->text(), "10.0000");
-    EXPECT_EQ(focused(), f->txt_p_qty);
+    EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.0000");
+    EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.0000");
+    EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.0000");
+    EXPECT_EQ(focused(), f->line_entry().txt_p_qty);
     EXPECT_TRUE(f->fg1->isVisible());
     f->cmd_add_Click();
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
 
     // A double click picks too; Esc hides the picker before anything else.
     const QPoint third = f->fg1->visualItemRect(f->fg1->item(2, 1)).center();
     QTest::mouseClick(f->fg1->viewport(), Qt::LeftButton, {}, third);
     QTest::mouseDClick(f->fg1->viewport(), Qt::LeftButton, {}, third);
-    EXPECT_EQ(f->txt_batch->text(), "B3");
+    EXPECT_EQ(f->line_entry().txt_batch->text(), "B3");
     key(Qt::Key_Escape);
     EXPECT_FALSE(f->fg1->isVisible());
 
     // "Fill": the customers of earlier returns.
     db().run_sql("update inventory set cust_name = 'anil'");
     f->Command4->click();
-    ASSERT_EQ(f->txt_cust->count(), 1);
-    EXPECT_EQ(f->txt_cust->itemText(0), "ANIL");
-    EXPECT_EQ(f->txt_cust->currentText(), "RAVI");
+    ASSERT_EQ(f->header().txt_cust->count(), 1);
+    EXPECT_EQ(f->header().txt_cust->itemText(0), "ANIL");
+    EXPECT_EQ(f->header().txt_cust->currentText(), "RAVI");
 }
 
 // The bill buttons and "Fill" by keys alone: Enter and Tab reach them after
@@ -228,7 +230,7 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     EXPECT_EQ(f->Command5->text(), "Ref Ca Bi&ll No");
     EXPECT_EQ(f->Command6->text(), "&Cr");
     EXPECT_EQ(f->Command4->text(), "&Fill");
-    f->txt_cust->setFocus();
+    f->header().txt_cust->setFocus();
     enter();
     ASSERT_EQ(focused(), f->Command5);
     key(Qt::Key_Tab);
@@ -236,7 +238,7 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     key(Qt::Key_Tab);
     ASSERT_EQ(focused(), f->Command4);
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->txt_product);
+    ASSERT_EQ(focused(), f->line_entry().txt_product);
     QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(focused(), f->Command4);
 
@@ -245,25 +247,25 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     msg.expect_input("12");
     enter();
     ASSERT_TRUE(f->fg1->isVisible());
-    EXPECT_EQ(f->txt_tag1->text(), "Cash Bill no: 12-05/03/25");
+    EXPECT_EQ(f->line_entry().txt_tag1->text(), "Cash Bill no: 12-05/03/25");
     key(Qt::Key_Escape);
     ASSERT_FALSE(f->fg1->isVisible());
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     msg.expect_input("12");
     QTest::keyClick(focused(), Qt::Key_L, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
     ASSERT_TRUE(f->fg1->isVisible());
     key(Qt::Key_Escape);
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     msg.expect_input("99");
     msg.expect("BILL NOT FOUND");
     QTest::keyClick(focused(), Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
     db().run_sql("insert into inventory (code, op, cust_name) values (900, 2, 'anil')");
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txt_cust->count() == 1; }));
-    EXPECT_EQ(f->txt_cust->itemText(0), "ANIL");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->header().txt_cust->count() == 1; }));
+    EXPECT_EQ(f->header().txt_cust->itemText(0), "ANIL");
     tarvo::test::expect_boxes_done(msg);
 }
 
@@ -273,40 +275,40 @@ TEST_F(CrNoteForm, SaveNumbersTheNoteAndPrintPrintsItAlone)
     state.app_path = tarvo::test::source_dir();
     state.opt_cr_disc = Money::from_text("2.5");
     auto f = open_form();
-    EXPECT_EQ(f->txt_disc->text(), "2.50");
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "2.50");
     EXPECT_TRUE(f->Command1->isEnabled());  // the super user opens saved notes
     f->Command3->click();                   // nothing saved yet: nothing printed
     EXPECT_TRUE(printer.jobs().empty());
 
     msg.expect("NOTHING TO SAVE");
     f->Command2->click();
-    EXPECT_EQ(focused(), f->txt_product);
+    EXPECT_EQ(focused(), f->line_entry().txt_product);
 
     add_line(*f, "R1", "3");
     add_line(*f, "R2", "2");
-    ASSERT_EQ(f->g1->rowCount(), 2) << f->lbl_msg->text().toStdString();
-    EXPECT_EQ(f->txt_disc->text(), "2.50");  // the options' discount stays from line to line
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2) << f->line_entry().lbl_msg->text().toStdString();
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "2.50");  // the options' discount stays from line to line
 
-    f->tex->setText("31/02/25");
+    f->header().tex->setText("31/02/25");
     msg.expect("INVALID DATE");
     f->Command2->click();
-    EXPECT_EQ(focused(), f->tex);
-    f->tex->setText(state.fin_yr_end.addDays(1).toString("dd/MM/yy"));
+    EXPECT_EQ(focused(), f->header().tex);
+    f->header().tex->setText(state.fin_yr_end.addDays(1).toString("dd/MM/yy"));
     f->Command2->click();
-    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATE");
-    EXPECT_EQ(focused(), f->tex);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATE");
+    EXPECT_EQ(focused(), f->header().tex);
 
     const QDate day = state.fin_yr_start.addDays(3);
-    f->tex->setText(day.toString("dd/MM/yy"));
-    f->txt_cust->setEditText("ravi");
+    f->header().tex->setText(day.toString("dd/MM/yy"));
+    f->header().txt_cust->setEditText("ravi");
     f->Command2->click();
-    EXPECT_EQ(f->g1->rowCount(), 0);
-    EXPECT_EQ(f->txt_bill_no->text(), "0");
-    EXPECT_EQ(f->txt_vno->text(), "0");
-    EXPECT_EQ(f->tex->displayText(), QDate::currentDate().toString("dd/MM/yy"));
-    EXPECT_EQ(cell(f->g4, sum_low, scol_pur), "");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
+    EXPECT_EQ(f->header().txt_bill_no->text(), "0");
+    EXPECT_EQ(f->header().txt_vno->text(), "0");
+    EXPECT_EQ(f->header().tex->displayText(), QDate::currentDate().toString("dd/MM/yy"));
+    EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_pur), "");
     EXPECT_EQ(f->last_saved_number, 1);
-    EXPECT_EQ(focused(), f->txt_product);
+    EXPECT_EQ(focused(), f->line_entry().txt_product);
     const auto rows = db().rows("select cr_note_no, vdate, cust_name, modify from inventory order by code");
     ASSERT_EQ(rows.size(), 2u);
     for (const QVariantMap& r : rows) {
@@ -344,10 +346,10 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     add_line(*f, "DRAFT", "1");
     msg.expect("COMPLETE EXISING ENTRY");
     f->Command1->click();
-    EXPECT_EQ(f->g1->rowCount(), 1);
-    f->g1->setCurrentCell(0, 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
+    f->item_grid().g1->setCurrentCell(0, 0);
     f->cmd_delete_row_Click();
-    ASSERT_EQ(f->g1->rowCount(), 0);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0);
 
     f->Command1->click();
     ASSERT_EQ(focused(), f->Combo1);
@@ -356,31 +358,31 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     EXPECT_EQ(f->Combo1->itemText(1), "1-ANIL-01/05/25");
     key(Qt::Key_Down);
     enter();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "N1");
-    EXPECT_EQ(f->txt_bill_no->text(), "1");
-    EXPECT_EQ(f->txt_vno->text(), "1");
-    EXPECT_EQ(f->txt_cust->currentText(), "anil");
-    EXPECT_EQ(f->tex->displayText(), "01/05/25");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "N1");
+    EXPECT_EQ(f->header().txt_bill_no->text(), "1");
+    EXPECT_EQ(f->header().txt_vno->text(), "1");
+    EXPECT_EQ(f->header().txt_cust->currentText(), "anil");
+    EXPECT_EQ(f->header().tex->displayText(), "01/05/25");
     EXPECT_TRUE(f->editing_saved);
     EXPECT_FALSE(f->Combo1->isEnabled());
     EXPECT_FALSE(f->Command1->isEnabled());
     EXPECT_EQ(db().scalar("select modify from inventory where batch = 'N1'").toInt(), 1);
     add_line(*f, "NEW", "1");
-    ASSERT_EQ(f->g1->rowCount(), 2);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
 
     // Left open and the screen closed, the note comes back with its numbers.
     EXPECT_TRUE(f->close());
     msg.expect("UN SAVED CREDIT NOTE  ITEMS RETREIVED.");
     f = open_form();
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(f->txt_bill_no->text(), "1");
-    EXPECT_EQ(f->txt_vno->text(), "1");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(f->header().txt_bill_no->text(), "1");
+    EXPECT_EQ(f->header().txt_vno->text(), "1");
     EXPECT_TRUE(f->editing_saved);
     EXPECT_FALSE(f->Command1->isEnabled());
 
     // The note keeps its numbers; the new line joins it.
-    f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
+    f->header().tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
     f->Command2->click();
     EXPECT_EQ(f->last_saved_number, 1);
     EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 2);
@@ -405,14 +407,14 @@ TEST_F(CrNoteForm, AReloadedNoteKeepsItsNumberAndTakesNoOtherRow)
 
     msg.expect("UN SAVED CREDIT NOTE  ITEMS RETREIVED.");
     auto f = open_form();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "N1");
-    EXPECT_EQ(f->txt_bill_no->text(), "1");
-    EXPECT_EQ(f->txt_vno->text(), "1");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "N1");
+    EXPECT_EQ(f->header().txt_bill_no->text(), "1");
+    EXPECT_EQ(f->header().txt_vno->text(), "1");
     EXPECT_TRUE(f->editing_saved);
     EXPECT_FALSE(f->Command1->isEnabled()) << "Prev stays off while lines are on the screen";
 
-    f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
+    f->header().tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
     f->Command2->click();
     EXPECT_EQ(f->last_saved_number, 1);
     EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 1);
@@ -429,15 +431,15 @@ TEST_F(CrNoteForm, ASaveThatFindsALineNumberedMeanwhileShowsWhatIsStillTheUsers)
     msg.expect("UN SAVED CREDIT NOTE  ITEMS RETREIVED.");
     auto f = open_form();
     add_line(*f, "OWN", "1");
-    ASSERT_EQ(f->g1->rowCount(), 2);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
     // A sale bill's SAVE of the same user numbers the first line meanwhile.
     db().run_sql("update inventory set cr_note_no = 7, modify = 0, unsaved = 0 where code = ?",
                  {qlonglong(returned)});
-    f->tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
+    f->header().tex->setText(state.fin_yr_start.addDays(3).toString("dd/MM/yy"));
     msg.expect("DATA CAN NOT BE UPDATED. TRY AGAIN.");
     f->Command2->click();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "OWN");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "OWN");
     EXPECT_EQ(db().scalar("select cr_note_no from inventory where code = ?", {qlonglong(returned)}).toInt(),
               7);
     EXPECT_EQ(db().scalar("select count(*) from inventory where cr_note_no = 1").toInt(), 0);
@@ -457,37 +459,37 @@ TEST_F(CrNoteForm, AnEarlierBatchFillsTheLineThroughTheRules)
     db().run_sql("update inventory set pur_bill_no = 'X1', pur_bill_dt = '2025-04-02', modify = 0");
 
     auto f = open_form();
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     type("parac");
     enter();
-    ASSERT_EQ(focused(), f->combo_mrp);
-    ASSERT_EQ(f->combo_mrp->count(), 1);
-    EXPECT_EQ(f->combo_mrp->itemText(0), "MRP: 100.00               MRP IN: 104.00");
-    ASSERT_EQ(f->g3->rowCount(), 1);
-    EXPECT_EQ(cell(f->g3, 0, 2), "X1");
-    EXPECT_EQ(cell(f->g3, 0, 10), "4");
+    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
+    ASSERT_EQ(f->line_entry().combo_mrp->count(), 1);
+    EXPECT_EQ(f->line_entry().combo_mrp->itemText(0), "MRP: 100.00               MRP IN: 104.00");
+    ASSERT_EQ(f->previous_purchases().g3->rowCount(), 1);
+    EXPECT_EQ(cell(f->previous_purchases().g3, 0, 2), "X1");
+    EXPECT_EQ(cell(f->previous_purchases().g3, 0, 10), "4");
     key(Qt::Key_Down);
-    EXPECT_EQ(f->txt_batch->text(), "P7");
-    EXPECT_EQ(f->tex_exp->displayText(), "02/26");
+    EXPECT_EQ(f->line_entry().txt_batch->text(), "P7");
+    EXPECT_EQ(f->line_entry().tex_exp->displayText(), "02/26");
     // The VAT class differs from what the panel held: the MRP for tax is
     // derived again and the rates follow it.
-    EXPECT_EQ(f->txt_tax_rate->text(), "4.00");
-    EXPECT_EQ(f->txt_p_tax->text(), "4.00");
-    EXPECT_EQ(f->txt_mrp->text(), "100.0000");
-    EXPECT_EQ(f->txt_p_rate->text(), "10.0000");
-    EXPECT_EQ(f->txt_s_rate1->text(), "10.0000");
+    EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "4.00");
+    EXPECT_EQ(f->line_entry().txt_p_tax->text(), "4.00");
+    EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.0000");
+    EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.0000");
+    EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.0000");
 
     // Another VAT class than the earlier batch's asks first; No writes nothing.
-    f->txt_p_qty->setText("1");
-    f->txt_tax_rate->setText("12.5");
+    f->line_entry().txt_p_qty->setText("1");
+    f->line_entry().txt_tax_rate->setText("12.5");
     msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_no);
     f->cmd_add_Click();
     EXPECT_EQ(msg.shown().back().title, " TARVO INCOSISTENT DATA");
-    EXPECT_EQ(focused(), f->txt_tax_rate);
-    EXPECT_EQ(f->g1->rowCount(), 0);
-    f->txt_tax_rate->setText("4");
+    EXPECT_EQ(focused(), f->line_entry().txt_tax_rate);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
+    f->line_entry().txt_tax_rate->setText("4");
     f->cmd_add_Click();
-    EXPECT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
 }
 
 TEST_F(CrNoteForm, OpeningReadsTheSwitchAndEscClosesNothing)
@@ -497,14 +499,14 @@ TEST_F(CrNoteForm, OpeningReadsTheSwitchAndEscClosesNothing)
     state.opt_lock_ptax = 1;
     auto f = open_form();
     EXPECT_FALSE(f->Command1->isEnabled());  // no "Allow Credit Note Modification"
-    EXPECT_FALSE(f->txt_p_tax->isEnabled());
-    EXPECT_EQ(f->txt_p_tax->text(), "0");
-    EXPECT_FALSE(f->combo_inv_type->isEnabled());
-    EXPECT_EQ(f->combo_inv_type->currentText(), "1. TRP ON P.QTY");
-    EXPECT_EQ(f->combo_stock_type->currentText(), "1. SALABLE");
-    EXPECT_FALSE(f->Combo_man->isVisible());
-    EXPECT_EQ(cell(f->g4, sum_totals, scol_class), "Totals");
-    f->txt_batch->setFocus();
+    EXPECT_FALSE(f->line_entry().txt_p_tax->isEnabled());
+    EXPECT_EQ(f->line_entry().txt_p_tax->text(), "0");
+    EXPECT_FALSE(f->line_entry().combo_inv_type->isEnabled());
+    EXPECT_EQ(f->line_entry().combo_inv_type->currentText(), "1. TRP ON P.QTY");
+    EXPECT_EQ(f->line_entry().combo_stock_type->currentText(), "1. SALABLE");
+    EXPECT_FALSE(f->line_entry().Combo_man->isVisible());
+    EXPECT_EQ(cell(f->class_summary().g4, sum_totals, scol_class), "Totals");
+    f->line_entry().txt_batch->setFocus();
     key(Qt::Key_Escape);
     EXPECT_TRUE(f->isVisible());
     db().run_sql("insert into protect (mnu_name, user_id, permit) values ('all_modify_cr', 2, -1)");

@@ -36,11 +36,11 @@ TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)
         state.vat_scheme = c.vat_scheme;
         auto f = open_form();
         EXPECT_EQ(f->windowTitle(), "Opening Stock");
-        EXPECT_EQ(f->Label20->text(), "OPENING STOCK ENTRY");
+        EXPECT_EQ(f->header().Label20->text(), "OPENING STOCK ENTRY");
         QTest::keyClick(f.get(), Qt::Key_4, Qt::AltModifier);
         type("par");
         enter();
-        ASSERT_EQ(focused(), f->txt_batch);
+        ASSERT_EQ(focused(), f->line_entry().txt_batch);
         type("OP1");
         enter();
         type("0826");
@@ -49,34 +49,35 @@ TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)
         enter();
         type("1");
         enter();
-        ASSERT_EQ(focused(), f->txt_mrp_in);  // the rate follows the unit sale rate: no stop
+        ASSERT_EQ(focused(), f->line_entry().txt_mrp_in);  // the rate follows the unit sale rate: no stop
         type("105");
-        EXPECT_EQ(f->txt_mrp->text(), "105.0000");
-        EXPECT_EQ(f->txt_s_rate1->text(), "10.5000");
-        EXPECT_EQ(f->txt_p_rate->text(), "10.5000");
+        EXPECT_EQ(f->line_entry().txt_mrp->text(), "105.0000");
+        EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.5000");
+        EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.5000");
         enter();
-        ASSERT_EQ(focused(), f->txt_tax_rate);
+        ASSERT_EQ(focused(), f->line_entry().txt_tax_rate);
         type("5");
-        EXPECT_EQ(f->txt_p_tax->text(), "5");
-        EXPECT_EQ(f->txt_mrp->text(), c.mrp);
-        EXPECT_EQ(f->txt_p_rate->text(), c.rate);
-        const QWidget* const stops[] = {f->opt_inclusive, f->txt_s_rate1, f->tex2, f->combo_rak,
-                                        f->combo_inv_type};
+        EXPECT_EQ(f->line_entry().txt_p_tax->text(), "5");
+        EXPECT_EQ(f->line_entry().txt_mrp->text(), c.mrp);
+        EXPECT_EQ(f->line_entry().txt_p_rate->text(), c.rate);
+        const QWidget* const stops[] = {f->line_entry().opt_inclusive, f->line_entry().txt_s_rate1,
+                                        f->line_entry().tex2, f->line_entry().combo_rak,
+                                        f->line_entry().combo_inv_type};
         for (const QWidget* next : stops) {
             enter();
             ASSERT_EQ(focused(), next);
         }
         key(Qt::Key_Down);  // the first tax type
         enter();
-        ASSERT_EQ(focused(), f->combo_stock_type);
+        ASSERT_EQ(focused(), f->line_entry().combo_stock_type);
         enter();
-        ASSERT_EQ(focused(), f->cmd_add);
+        ASSERT_EQ(focused(), f->line_entry().cmd_add);
         enter();
-        ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
-        EXPECT_EQ(cell(f->g1, 0, col_a_qty), "6");
-        EXPECT_EQ(f->txt_tax_rate->text(), "5");  // kept for the next line
-        EXPECT_EQ(f->g4->rowCount(), 4);          // no totals row
-        EXPECT_EQ(cell(f->g4, sum_low, scol_class), "4.0 %");
+        ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
+        EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "6");
+        EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "5");  // kept for the next line
+        EXPECT_EQ(f->class_summary().g4->rowCount(), 4);       // no totals row
+        EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_class), "4.0 %");
         const auto rows = db().rows("select * from inventory");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]["op"].toInt(), 1);
@@ -91,20 +92,20 @@ TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)
 TEST_F(OpeningForm, AddWithoutAnEntryDateGoesBackToItSilently)
 {
     auto f = open_form();
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     type("parac");
     enter();
-    f->txt_batch->setText("OP1");
-    f->tex_exp->setText("08/26");
-    f->txt_p_qty->setText("5");
-    f->txt_mrp_in->setText("105");  // written, not typed: no rule follows it here
-    f->txt_mrp->setText("105");
-    f->txt_s_rate1->setText("10.5");
-    f->combo_inv_type->setCurrentIndex(0);
-    f->tex2->setText("31/02/25");
+    f->line_entry().txt_batch->setText("OP1");
+    f->line_entry().tex_exp->setText("08/26");
+    f->line_entry().txt_p_qty->setText("5");
+    f->line_entry().txt_mrp_in->setText("105");  // written, not typed: no rule follows it here
+    f->line_entry().txt_mrp->setText("105");
+    f->line_entry().txt_s_rate1->setText("10.5");
+    f->line_entry().combo_inv_type->setCurrentIndex(0);
+    f->line_entry().tex2->setText("31/02/25");
     f->cmd_add_Click();
-    EXPECT_EQ(focused(), f->tex2);
-    EXPECT_EQ(f->lbl_msg->text(), "");
+    EXPECT_EQ(focused(), f->line_entry().tex2);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "");
     EXPECT_TRUE(msg.shown().empty());
     EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 0);
 }
@@ -120,41 +121,41 @@ TEST_F(OpeningForm, OpenBringsBackAProductsBatchesUntilNew)
     f->Command1->click();  // no product chosen: nothing
     EXPECT_TRUE(msg.shown().empty());
 
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     type("parv");
     enter();
     msg.expect("NO RECORDS FOUND");
     f->Command1->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO");
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
 
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     type("parac");
     enter();
-    EXPECT_EQ(f->combo_mrp->count(), 3);  // its opening batches only
+    EXPECT_EQ(f->line_entry().combo_mrp->count(), 3);  // its opening batches only
     f->Command1->click();
-    ASSERT_EQ(f->g1->rowCount(), 3);
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "OP1");
-    EXPECT_EQ(cell(f->g1, 2, col_batch), "OP3");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 3);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "OP1");
+    EXPECT_EQ(cell(f->item_grid().g1, 2, col_batch), "OP3");
     EXPECT_FALSE(f->Command1->isEnabled());
-    EXPECT_EQ(focused(), f->txt_product);
-    EXPECT_EQ(cell(f->g4, sum_low, scol_pur), "80.00");
+    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_pur), "80.00");
 
     // A line brought back is corrected and stays final.
-    f->g1->setFocus();
-    f->g1->setCurrentCell(0, 0);
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(0, 0);
     enter();
-    EXPECT_EQ(f->txt_batch->text(), "OP1");
-    f->txt_p_qty->setText("7");
+    EXPECT_EQ(f->line_entry().txt_batch->text(), "OP1");
+    f->line_entry().txt_p_qty->setText("7");
     f->cmd_modify_Click();
-    EXPECT_EQ(cell(f->g1, 0, col_qty), "7");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_qty), "7");
     const auto row =
         db().rows("select p_sqty, a_sqty, modify from inventory where code = ?", {qlonglong(first)});
     EXPECT_EQ(row[0]["a_sqty"].toInt(), 7);
     EXPECT_EQ(row[0]["modify"].toInt(), 0);
 
     f->Command2->click();
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_TRUE(f->Command1->isEnabled());
     EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 4);  // the rows stay
 }
@@ -171,37 +172,37 @@ TEST_F(OpeningForm, AnEarlierOpeningBatchFillsTheLineWithoutConverting)
     add(opening_member(), earlier);
     add(cr_note_member(), units_line(7, 1, 0, "RETURN"));
     auto f = open_form();
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     type("parac");
     enter();
-    ASSERT_EQ(f->combo_mrp->count(), 1);
-    ASSERT_EQ(focused(), f->combo_mrp);
+    ASSERT_EQ(f->line_entry().combo_mrp->count(), 1);
+    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
     key(Qt::Key_Down);
-    EXPECT_EQ(f->txt_batch->text(), "");  // batch and expiry are the new line's own
-    EXPECT_EQ(f->txt_mrp->text(), "100.00");
-    EXPECT_EQ(f->txt_mrp_in->text(), "104.00");
-    EXPECT_EQ(f->txt_s_rate1->text(), "10.50");
-    EXPECT_EQ(f->txt_p_rate->text(), "10.50");  // the rate follows the unit sale rate
-    EXPECT_EQ(f->txt_disc->text(), "2.00");
-    EXPECT_EQ(f->txt_p_tax->text(), "4.00");
-    EXPECT_EQ(f->combo_inv_type->currentText(), "3. MRP ON P.QTY");
-    EXPECT_EQ(f->combo_stock_type->currentText(), "2. EXTRA1");
-    ASSERT_EQ(f->g3->rowCount(), 1);
-    EXPECT_EQ(cell(f->g3, 0, 7), "8");  // P.RATE of the opening batch, not the return's
+    EXPECT_EQ(f->line_entry().txt_batch->text(), "");  // batch and expiry are the new line's own
+    EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.00");
+    EXPECT_EQ(f->line_entry().txt_mrp_in->text(), "104.00");
+    EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.50");
+    EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.50");  // the rate follows the unit sale rate
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "2.00");
+    EXPECT_EQ(f->line_entry().txt_p_tax->text(), "4.00");
+    EXPECT_EQ(f->line_entry().combo_inv_type->currentText(), "3. MRP ON P.QTY");
+    EXPECT_EQ(f->line_entry().combo_stock_type->currentText(), "2. EXTRA1");
+    ASSERT_EQ(f->previous_purchases().g3->rowCount(), 1);
+    EXPECT_EQ(cell(f->previous_purchases().g3, 0, 7), "8");  // P.RATE of the opening batch, not the return's
 }
 
 TEST_F(OpeningForm, EscClosesTheFormOnceNoListIsShown)
 {
     auto f = open_form();
-    f->combo_rak->setFocus();
+    f->line_entry().combo_rak->setFocus();
     key(Qt::Key_Escape);
     EXPECT_TRUE(f->isVisible());  // the rack list passes Esc on to nothing
-    f->txt_batch->setFocus();
-    f->g->show();
+    f->line_entry().txt_batch->setFocus();
+    f->search_list().g->show();
     key(Qt::Key_Escape);
-    EXPECT_FALSE(f->g->isVisible());
+    EXPECT_FALSE(f->search_list().g->isVisible());
     EXPECT_TRUE(f->isVisible());
-    f->combo_inv_type->setFocus();
+    f->line_entry().combo_inv_type->setFocus();
     key(Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
 }

@@ -44,20 +44,21 @@ protected:
     void fill_line(StockInEntryForm& f, const QString& typed, const QString& batch, const QString& qty,
                    const QString& p_tax = "5") const
     {
-        f.txt_product->setFocus();
-        f.txt_product->setText(typed);
-        QTest::keyClick(f.txt_product, Qt::Key_Return);
-        f.txt_batch->setText(batch);
-        f.tex_exp->setText("02/28");
-        f.txt_p_qty->setText(qty);
-        f.txt_p_rate->setText("80");
-        f.txt_p_tax->setText(p_tax);
-        f.txt_mrp_in->setText("105");
-        f.txt_tax_rate->setText("5");
-        f.txt_mrp->setText("100");
-        f.txt_s_rate1->setText("10");
-        f.combo_inv_type->setCurrentIndex(0);
-        f.combo_rak->setCurrentIndex(line_rack.isEmpty() ? 0 : f.combo_rak->findText(line_rack));
+        f.line_entry().txt_product->setFocus();
+        f.line_entry().txt_product->setText(typed);
+        QTest::keyClick(f.line_entry().txt_product, Qt::Key_Return);
+        f.line_entry().txt_batch->setText(batch);
+        f.line_entry().tex_exp->setText("02/28");
+        f.line_entry().txt_p_qty->setText(qty);
+        f.line_entry().txt_p_rate->setText("80");
+        f.line_entry().txt_p_tax->setText(p_tax);
+        f.line_entry().txt_mrp_in->setText("105");
+        f.line_entry().txt_tax_rate->setText("5");
+        f.line_entry().txt_mrp->setText("100");
+        f.line_entry().txt_s_rate1->setText("10");
+        f.line_entry().combo_inv_type->setCurrentIndex(0);
+        f.line_entry().combo_rak->setCurrentIndex(
+            line_rack.isEmpty() ? 0 : f.line_entry().combo_rak->findText(line_rack));
     }
     void add_line(StockInEntryForm& f, const QString& typed, const QString& batch, const QString& qty,
                   const QString& p_tax = "5") const
@@ -67,15 +68,15 @@ protected:
     }
     static void choose_supplier(StockInEntryForm& f, const QString& name = "ACME PHARMA")
     {
-        f.combo_accounts->setCurrentIndex(f.combo_accounts->findText(name));
+        f.header().combo_accounts->setCurrentIndex(f.header().combo_accounts->findText(name));
         f.combo_accounts_Click();
     }
     // "Prev.  Bills ( &1 )", the first entry of the list, Enter.
     static void open_first_saved(StockInEntryForm& f)
     {
-        f.pre_bills->click();
-        ASSERT_EQ(focused(), f.Combo_bills);
-        ASSERT_GE(f.Combo_bills->count(), 1);
+        f.header().pre_bills->click();
+        ASSERT_EQ(focused(), f.header().Combo_bills);
+        ASSERT_GE(f.header().Combo_bills->count(), 1);
         key(Qt::Key_Down);
         enter();
     }

@@ -48,24 +48,24 @@ protected:
     // A line keyed straight into the fields (no keyboard walk) and added.
     void add_line(StockInEntryForm& f, const QString& typed, const QString& batch, const QString& qty)
     {
-        f.txt_product->setFocus();
-        f.txt_product->setText(typed);
-        QTest::keyClick(f.txt_product, Qt::Key_Return);
-        f.txt_batch->setText(batch);
-        f.tex_exp->setText("02/26");
-        f.txt_p_qty->setText(qty);
-        f.txt_p_rate->setText("80");
-        f.txt_mrp_in->setText("105");
-        f.txt_tax_rate->setText("5");
-        f.txt_mrp->setText("100");
-        f.txt_s_rate1->setText("10");
-        f.combo_inv_type->setCurrentIndex(0);
-        f.combo_rak->setCurrentIndex(0);
+        f.line_entry().txt_product->setFocus();
+        f.line_entry().txt_product->setText(typed);
+        QTest::keyClick(f.line_entry().txt_product, Qt::Key_Return);
+        f.line_entry().txt_batch->setText(batch);
+        f.line_entry().tex_exp->setText("02/26");
+        f.line_entry().txt_p_qty->setText(qty);
+        f.line_entry().txt_p_rate->setText("80");
+        f.line_entry().txt_mrp_in->setText("105");
+        f.line_entry().txt_tax_rate->setText("5");
+        f.line_entry().txt_mrp->setText("100");
+        f.line_entry().txt_s_rate1->setText("10");
+        f.line_entry().combo_inv_type->setCurrentIndex(0);
+        f.line_entry().combo_rak->setCurrentIndex(0);
         f.cmd_add_Click();
     }
     void choose_supplier(StockInEntryForm& f)
     {
-        f.combo_accounts->setCurrentIndex(0);
+        f.header().combo_accounts->setCurrentIndex(0);
         f.combo_accounts_Click();
     }
 };
@@ -74,42 +74,42 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
 {
     auto f = open_form<purchase>();
     QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);  // " SUPPLIER ( &5 )"
-    ASSERT_EQ(focused(), f->combo_accounts);
+    ASSERT_EQ(focused(), f->header().combo_accounts);
     key(Qt::Key_Down);
-    EXPECT_EQ(f->combo_accounts->currentText(), "ACME PHARMA");
-    EXPECT_EQ(f->txt_disc->text(), "2.50");  // the supplier's usual discount
+    EXPECT_EQ(f->header().combo_accounts->currentText(), "ACME PHARMA");
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "2.50");  // the supplier's usual discount
     enter();
-    ASSERT_EQ(focused(), f->txt_bill_no);
+    ASSERT_EQ(focused(), f->header().txt_bill_no);
     type("inv-9");
     enter();  // bill date, accounting date, L.R. number and date keep their texts
     enter();
     enter();
     enter();
     enter();
-    ASSERT_EQ(focused(), f->Option1);  // the location
+    ASSERT_EQ(focused(), f->header().Option1);  // the location
     enter();
-    ASSERT_EQ(focused(), f->txt_product);
+    ASSERT_EQ(focused(), f->line_entry().txt_product);
 
     type("pa");
-    EXPECT_FALSE(f->g->isVisible());
+    EXPECT_FALSE(f->search_list().g->isVisible());
     type("r");
-    ASSERT_TRUE(f->g->isVisible());
-    EXPECT_EQ(f->g->rowCount(), 3);
+    ASSERT_TRUE(f->search_list().g->isVisible());
+    EXPECT_EQ(f->search_list().g->rowCount(), 3);
     key(Qt::Key_Down);
     key(Qt::Key_Up);
     enter();  // takes PARACETAMOL 500
-    EXPECT_EQ(f->txt_product->text(), "PARACETAMOL 500");
-    EXPECT_EQ(f->txt_pack->text(), "10");
-    EXPECT_EQ(f->txt_product->property("Tag").toString(), "7");
-    EXPECT_FALSE(f->g->isVisible());
-    EXPECT_EQ(f->combo_rak->currentText(), "SHELF A");
-    ASSERT_EQ(focused(), f->combo_mrp);
+    EXPECT_EQ(f->line_entry().txt_product->text(), "PARACETAMOL 500");
+    EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
+    EXPECT_EQ(f->line_entry().txt_product->property("Tag").toString(), "7");
+    EXPECT_FALSE(f->search_list().g->isVisible());
+    EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF A");
+    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
 
     enter();
-    ASSERT_EQ(focused(), f->txt_batch);
+    ASSERT_EQ(focused(), f->line_entry().txt_batch);
     type("b-1#");  // "#" is dropped
     enter();
-    ASSERT_EQ(focused(), f->tex_exp);
+    ASSERT_EQ(focused(), f->line_entry().tex_exp);
     type("0226");
     enter();
     type("2");
@@ -118,55 +118,56 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     enter();
     type("80");
     enter();
-    ASSERT_EQ(focused(), f->txt_p_tax);
-    EXPECT_EQ(f->txt_p_rate->text(), "80.00");
+    ASSERT_EQ(focused(), f->line_entry().txt_p_tax);
+    EXPECT_EQ(f->line_entry().txt_p_rate->text(), "80.00");
     type("5");
     enter();
     type("0");
     enter();
-    ASSERT_EQ(focused(), f->txt_mrp_in);
+    ASSERT_EQ(focused(), f->line_entry().txt_mrp_in);
     type("105");
     enter();
-    ASSERT_EQ(focused(), f->txt_tax_rate);
+    ASSERT_EQ(focused(), f->line_entry().txt_tax_rate);
     type("+");  // 0 -> 5.00 under the 5 % / 13.5 % regime
-    EXPECT_EQ(f->txt_tax_rate->text(), "5.00");
-    EXPECT_EQ(f->txt_mrp->text(), "100.0000");
-    EXPECT_EQ(f->txt_s_rate1->text(), "10.0000");
+    EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "5.00");
+    EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.0000");
+    EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.0000");
     enter();
-    ASSERT_EQ(focused(), f->opt_inclusive);
+    ASSERT_EQ(focused(), f->line_entry().opt_inclusive);
     enter();
-    ASSERT_EQ(focused(), f->txt_schm_percent);
+    ASSERT_EQ(focused(), f->line_entry().txt_schm_percent);
     enter();
-    ASSERT_EQ(focused(), f->txt_s_rate1);
+    ASSERT_EQ(focused(), f->line_entry().txt_s_rate1);
     enter();
-    ASSERT_EQ(focused(), f->combo_rak);
+    ASSERT_EQ(focused(), f->line_entry().combo_rak);
     enter();
-    ASSERT_EQ(focused(), f->tex2);
+    ASSERT_EQ(focused(), f->line_entry().tex2);
     enter();
-    ASSERT_EQ(focused(), f->txt_tag1);  // the pack price with VAT is not shown
+    ASSERT_EQ(focused(), f->line_entry().txt_tag1);  // the pack price with VAT is not shown
     enter();
-    ASSERT_EQ(focused(), f->combo_inv_type);
-    EXPECT_EQ(f->combo_inv_type->currentText(), "1. TRP ON P.QTY") << "the first line has a tax type";
+    ASSERT_EQ(focused(), f->line_entry().combo_inv_type);
+    EXPECT_EQ(f->line_entry().combo_inv_type->currentText(), "1. TRP ON P.QTY")
+        << "the first line has a tax type";
     enter();
-    ASSERT_EQ(focused(), f->combo_stock_type);
+    ASSERT_EQ(focused(), f->line_entry().combo_stock_type);
     enter();
-    ASSERT_EQ(focused(), f->cmd_add);
+    ASSERT_EQ(focused(), f->line_entry().cmd_add);
     enter();
 
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
-    EXPECT_EQ(cell(f->g1, 0, col_product), "PARACETAMOL 500");
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "b-1");  // as typed, trimmed
-    EXPECT_EQ(cell(f->g1, 0, col_a_qty), "30");
-    EXPECT_EQ(cell(f->g1, 0, col_total), "168.00");
-    EXPECT_EQ(focused(), f->txt_product);
-    EXPECT_EQ(f->txt_product->text(), "");
-    EXPECT_EQ(f->txt_p_tax->text(), "5.00");  // kept for the next line
-    EXPECT_FALSE(f->combo_accounts->isEnabled());
-    EXPECT_EQ(cell(f->g4, sum_low, scol_pur), "160.00");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_product), "PARACETAMOL 500");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "b-1");  // as typed, trimmed
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "30");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_total), "168.00");
+    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_EQ(f->line_entry().txt_product->text(), "");
+    EXPECT_EQ(f->line_entry().txt_p_tax->text(), "5.00");  // kept for the next line
+    EXPECT_FALSE(f->header().combo_accounts->isEnabled());
+    EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_pur), "160.00");
 
     const auto rows = db().rows("select * from inventory");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["code"].toString(), cell(f->g1, 0, col_inv_code));
+    EXPECT_EQ(rows[0]["code"].toString(), cell(f->item_grid().g1, 0, col_inv_code));
     EXPECT_EQ(rows[0]["batch"].toString(), "b-1");
     EXPECT_EQ(rows[0]["pur_bill_no"].toString(), "inv-9");
     EXPECT_EQ(rows[0]["exp_dt"].toDate(), QDate(2026, 2, 1));
@@ -174,9 +175,9 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     EXPECT_EQ(rows[0]["unsaved"].toInt(), 3);
 
     // After an ADD, Enter from the tax type reaches ADD at once.
-    f->combo_inv_type->setFocus();
+    f->line_entry().combo_inv_type->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->cmd_add);
+    EXPECT_EQ(focused(), f->line_entry().cmd_add);
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
 }
@@ -185,22 +186,22 @@ TEST_F(EntryForms, LineChecksSpeakOnTheMessageLine)
 {
     auto f = open_form<purchase>();
     f->cmd_add_Click();
-    EXPECT_EQ(f->lbl_msg->text(), "INVALID SUPPLIER NAME");
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID SUPPLIER NAME");
     choose_supplier(*f);
-    f->txt_product->setText("PARACETAMOL");
+    f->line_entry().txt_product->setText("PARACETAMOL");
     f->cmd_add_Click();
-    EXPECT_EQ(f->lbl_msg->text(), "INVALID PRODUCT");
-    EXPECT_EQ(f->txt_product->text(), "?");
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID PRODUCT");
+    EXPECT_EQ(f->line_entry().txt_product->text(), "?");
     add_line(*f, "PARAC", "B1", "2");
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
-    f->txt_product->setFocus();
-    f->txt_product->setText("PARAC");
-    QTest::keyClick(f->txt_product, Qt::Key_Return);
-    f->tex_exp->setText("13/25");
-    f->txt_batch->setText("B2");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
+    f->line_entry().txt_product->setFocus();
+    f->line_entry().txt_product->setText("PARAC");
+    QTest::keyClick(f->line_entry().txt_product, Qt::Key_Return);
+    f->line_entry().tex_exp->setText("13/25");
+    f->line_entry().txt_batch->setText("B2");
     f->cmd_add_Click();
-    EXPECT_EQ(f->lbl_msg->text(), "INVALID EXPIRY.");
-    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID EXPIRY.");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     f->close();
 }
@@ -210,10 +211,10 @@ TEST_F(EntryForms, DraftsSurviveARestartOnTheirOwnForm)
     {
         auto f = open_form<purchase>();
         choose_supplier(*f);
-        f->txt_bill_no->setText("INV-4");
+        f->header().txt_bill_no->setText("INV-4");
         add_line(*f, "PARAC", "A1", "2");
         add_line(*f, "PARVO", "A2", "3");
-        ASSERT_EQ(f->g1->rowCount(), 2) << f->lbl_msg->text().toStdString();
+        ASSERT_EQ(f->item_grid().g1->rowCount(), 2) << f->line_entry().lbl_msg->text().toStdString();
         // The program is killed: the form goes without closing and the
         // connection with it.
     }
@@ -222,18 +223,18 @@ TEST_F(EntryForms, DraftsSurviveARestartOnTheirOwnForm)
 
     msg.expect("UN SAVED PURCHASE ITEMS RETREIVED.");
     auto again = open_form<purchase>();
-    ASSERT_EQ(again->g1->rowCount(), 2);
-    EXPECT_EQ(cell(again->g1, 0, col_batch), "A1");
-    EXPECT_EQ(cell(again->g1, 1, col_batch), "A2");
-    EXPECT_EQ(cell(again->g1, 1, col_product), "PARVOVAC");
-    EXPECT_EQ(cell(again->g1, 0, col_total), "156.00");  // 160.00 less the supplier's 2.5 %
-    EXPECT_EQ(again->combo_accounts->currentText(), "ACME PHARMA");
-    EXPECT_EQ(again->txt_bill_no->text(), "INV-4");
-    EXPECT_EQ(again->txt_vno->text(), "0");
+    ASSERT_EQ(again->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(cell(again->item_grid().g1, 0, col_batch), "A1");
+    EXPECT_EQ(cell(again->item_grid().g1, 1, col_batch), "A2");
+    EXPECT_EQ(cell(again->item_grid().g1, 1, col_product), "PARVOVAC");
+    EXPECT_EQ(cell(again->item_grid().g1, 0, col_total), "156.00");  // 160.00 less the supplier's 2.5 %
+    EXPECT_EQ(again->header().combo_accounts->currentText(), "ACME PHARMA");
+    EXPECT_EQ(again->header().txt_bill_no->text(), "INV-4");
+    EXPECT_EQ(again->header().txt_vno->text(), "0");
     EXPECT_FALSE(again->editing_saved);
 
     auto other = open_form<delivery>();  // no message expected
-    EXPECT_EQ(other->g1->rowCount(), 0);
+    EXPECT_EQ(other->item_grid().g1->rowCount(), 0);
     EXPECT_TRUE(other->close());
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(again->close());
@@ -245,33 +246,33 @@ TEST_F(EntryForms, TakeUpModifyAndDelete)
     choose_supplier(*f);
     add_line(*f, "PARAC", "A1", "2");
     add_line(*f, "PARAC", "A2", "4");
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(f->txt_tax_rate->text(), "0");  // the delivery note clears its taxes
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "0");  // the delivery note clears its taxes
 
     // Enter on the first line takes it up; MODIFY rewrites it.
-    f->g1->setFocus();
-    f->g1->setCurrentCell(0, 0);
-    QTest::keyClick(f->g1, Qt::Key_Return);
-    EXPECT_EQ(f->txt_batch->text(), "A1");
-    EXPECT_EQ(f->tex_exp->displayText(), "02/26");
-    f->txt_p_qty->setText("5");
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(0, 0);
+    QTest::keyClick(f->item_grid().g1, Qt::Key_Return);
+    EXPECT_EQ(f->line_entry().txt_batch->text(), "A1");
+    EXPECT_EQ(f->line_entry().tex_exp->displayText(), "02/26");
+    f->line_entry().txt_p_qty->setText("5");
     f->cmd_modify_Click();
-    EXPECT_EQ(cell(f->g1, 0, col_qty), "5");
-    EXPECT_EQ(cell(f->g1, 0, col_check), "TRUE");
-    const long first = cell(f->g1, 0, col_inv_code).toLong();
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_qty), "5");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_check), "TRUE");
+    const long first = cell(f->item_grid().g1, 0, col_inv_code).toLong();
     EXPECT_EQ(db().scalar("select a_sqty from inventory where code = ?", {qlonglong(first)}).toInt(), 50);
 
     // A line sold from cannot be deleted; an unsold one can, with the keyboard too.
     sell(db(), first, 1);
-    f->g1->setCurrentCell(0, 0);
+    f->item_grid().g1->setCurrentCell(0, 0);
     msg.expect("ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD.");
     f->cmd_delete_row_Click();
-    EXPECT_EQ(f->g1->rowCount(), 2);
-    f->g1->setFocus();
-    f->g1->setCurrentCell(1, 0);
-    QTest::keyClick(f->g1, Qt::Key_Delete);
-    EXPECT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g4, sum_exempt, scol_pur), "400.00");  // the sold line's 5 packs at 80
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(1, 0);
+    QTest::keyClick(f->item_grid().g1, Qt::Key_Delete);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->class_summary().g4, sum_exempt, scol_pur), "400.00");  // the sold line's 5 packs at 80
     msg.expect("SAVE THE DELIERY NOTE BEFORE CLOSING");
     EXPECT_FALSE(f->close());
 }
@@ -296,18 +297,18 @@ TEST_F(EntryForms, OpeningReadsOptionsAndSwitches)
         state.cust_opt_rec.unit_rate = c.unit_rate;
         state.vat_scheme = c.vat_scheme;
         auto f = open_form<purchase>();
-        EXPECT_EQ(f->pre_bills->isEnabled(), c.prev_bills) << c.user;
-        EXPECT_EQ(f->txt_p_tax->isEnabled(), c.lock_ptax == 0);
+        EXPECT_EQ(f->header().pre_bills->isEnabled(), c.prev_bills) << c.user;
+        EXPECT_EQ(f->line_entry().txt_p_tax->isEnabled(), c.lock_ptax == 0);
         if (c.lock_ptax) {
-            EXPECT_EQ(f->txt_p_tax->text(), "0");
+            EXPECT_EQ(f->line_entry().txt_p_tax->text(), "0");
         }
-        EXPECT_EQ(f->Text1->isVisible(), c.unit_rate != 0);
-        EXPECT_EQ(cell(f->g4, sum_low, scol_class), c.low);
-        EXPECT_EQ(cell(f->g4, sum_high, scol_class), c.high);
-        EXPECT_EQ(f->tex1->displayText(), QDate::currentDate().toString("dd/MM/yy"));
-        EXPECT_EQ(f->tex2->displayText(), f->tex1->displayText());
-        EXPECT_EQ(f->combo_stock_type->currentText(), "1. SALABLE");
-        EXPECT_EQ(f->Combo_man->itemText(0), "ALL");
+        EXPECT_EQ(f->line_entry().Text1->isVisible(), c.unit_rate != 0);
+        EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_class), c.low);
+        EXPECT_EQ(cell(f->class_summary().g4, sum_high, scol_class), c.high);
+        EXPECT_EQ(f->header().tex1->displayText(), QDate::currentDate().toString("dd/MM/yy"));
+        EXPECT_EQ(f->line_entry().tex2->displayText(), f->header().tex1->displayText());
+        EXPECT_EQ(f->line_entry().combo_stock_type->currentText(), "1. SALABLE");
+        EXPECT_EQ(f->line_entry().Combo_man->itemText(0), "ALL");
         EXPECT_TRUE(f->close());
     }
 }
@@ -321,31 +322,31 @@ TEST_F(EntryForms, InOrderModeLinesWaitForAPendingOrder)
         "(4, 9, 201, 5, 14, 1, 1), (5, 7, 201, 4, 12, 1, 0)");
     state.opt_kle_gkk = 1;
     auto f = open_form<purchase>();
-    EXPECT_TRUE(f->cmd_ord->isVisible());
-    EXPECT_FALSE(f->Frame1->isEnabled());
+    EXPECT_TRUE(f->header().cmd_ord->isVisible());
+    EXPECT_FALSE(f->line_entry().Frame1->isEnabled());
 
-    f->cmd_ord->click();  // no supplier yet: back to the supplier, no message
-    EXPECT_EQ(focused(), f->combo_accounts);
+    f->header().cmd_ord->click();  // no supplier yet: back to the supplier, no message
+    EXPECT_EQ(focused(), f->header().combo_accounts);
     EXPECT_TRUE(msg.shown().empty());
 
-    f->combo_accounts->setCurrentIndex(f->combo_accounts->findText("ZENITH DRUGS"));
+    f->header().combo_accounts->setCurrentIndex(f->header().combo_accounts->findText("ZENITH DRUGS"));
     f->combo_accounts_Click();
     msg.expect("No orders found", ans_ok);
-    f->cmd_ord->click();
+    f->header().cmd_ord->click();
     ASSERT_EQ(msg.shown().size(), 1u);
     EXPECT_EQ(msg.shown()[0].style, mb_ok + mb_information);
     EXPECT_EQ(msg.shown()[0].title, "Tarvo");
-    EXPECT_FALSE(f->Frame1->isEnabled());
-    EXPECT_EQ(f->combo_ord->count(), 0);
+    EXPECT_FALSE(f->line_entry().Frame1->isEnabled());
+    EXPECT_EQ(f->header().combo_ord->count(), 0);
 
     // Placed and still pending orders only, each once, in order.
-    f->combo_accounts->setCurrentIndex(f->combo_accounts->findText("ACME PHARMA"));
+    f->header().combo_accounts->setCurrentIndex(f->header().combo_accounts->findText("ACME PHARMA"));
     f->combo_accounts_Click();
-    f->cmd_ord->click();
-    EXPECT_TRUE(f->Frame1->isEnabled());
-    ASSERT_EQ(f->combo_ord->count(), 2);
-    EXPECT_EQ(f->combo_ord->itemText(0), "11");
-    EXPECT_EQ(f->combo_ord->itemText(1), "12");
+    f->header().cmd_ord->click();
+    EXPECT_TRUE(f->line_entry().Frame1->isEnabled());
+    ASSERT_EQ(f->header().combo_ord->count(), 2);
+    EXPECT_EQ(f->header().combo_ord->itemText(0), "11");
+    EXPECT_EQ(f->header().combo_ord->itemText(1), "12");
     EXPECT_TRUE(f->close());
 }
 
@@ -354,38 +355,38 @@ TEST_F(EntryForms, SearchListAndPreviousPurchases)
     auto f = open_form<purchase>();
     choose_supplier(*f);
     add_line(*f, "PARAC", "OLD1", "2");
-    f->txt_product->setFocus();
+    f->line_entry().txt_product->setFocus();
     type("PAR");
-    ASSERT_TRUE(f->g->isVisible());
-    EXPECT_EQ(cell(f->g, 0, 2), "20");  // stock of the product in units
-    EXPECT_EQ(f->g->item(1, 0)->background().color(), QColor(0xFF, 0xC0, 0xC0));  // no stock
+    ASSERT_TRUE(f->search_list().g->isVisible());
+    EXPECT_EQ(cell(f->search_list().g, 0, 2), "20");  // stock of the product in units
+    EXPECT_EQ(f->search_list().g->item(1, 0)->background().color(), QColor(0xFF, 0xC0, 0xC0));  // no stock
     // Typed into a second field, Esc closes the search list first, then the previous purchases.
     enter();
-    ASSERT_EQ(focused(), f->combo_mrp);
-    EXPECT_EQ(f->combo_mrp->count(), 1);
-    EXPECT_EQ(f->combo_mrp->itemText(0), "MRP IN: 105.00 Batch : OLD1");
-    EXPECT_TRUE(f->Picture3->isVisible());
-    EXPECT_EQ(f->g3->rowCount(), 1);
+    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
+    EXPECT_EQ(f->line_entry().combo_mrp->count(), 1);
+    EXPECT_EQ(f->line_entry().combo_mrp->itemText(0), "MRP IN: 105.00 Batch : OLD1");
+    EXPECT_TRUE(f->previous_purchases().Picture3->isVisible());
+    EXPECT_EQ(f->previous_purchases().g3->rowCount(), 1);
     key(Qt::Key_Down);  // choosing the earlier batch fills the line from it
-    EXPECT_EQ(f->txt_batch->text(), "OLD1");
-    EXPECT_EQ(f->txt_mrp_in->text(), "105.00");
-    EXPECT_EQ(f->combo_inv_type->currentIndex(), 0);
+    EXPECT_EQ(f->line_entry().txt_batch->text(), "OLD1");
+    EXPECT_EQ(f->line_entry().txt_mrp_in->text(), "105.00");
+    EXPECT_EQ(f->line_entry().combo_inv_type->currentIndex(), 0);
     key(Qt::Key_Escape);
-    EXPECT_FALSE(f->Picture3->isVisible());
+    EXPECT_FALSE(f->previous_purchases().Picture3->isVisible());
 
     // "Msg for variations": a VAT class other than the last purchase's asks
     // first; No writes nothing and goes back to the VAT class.
-    f->Check1->setChecked(true);
-    f->txt_p_qty->setText("1");
-    f->txt_tax_rate->setText("13.5");
-    f->txt_mrp->setText("92.5110");
+    f->line_entry().Check1->setChecked(true);
+    f->line_entry().txt_p_qty->setText("1");
+    f->line_entry().txt_tax_rate->setText("13.5");
+    f->line_entry().txt_mrp->setText("92.5110");
     msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_no);
     f->cmd_add_Click();
-    EXPECT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(focused(), f->txt_tax_rate);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(focused(), f->line_entry().txt_tax_rate);
     msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_yes);
     f->cmd_add_Click();
-    EXPECT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     f->close();
 }
@@ -395,20 +396,20 @@ TEST_F(EntryForms, RefreshKeepsTheChoicesAndStopsWithoutRacks)
     add_manufacturer(db(), 2, "SUN");
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->Combo_man->setCurrentIndex(f->Combo_man->findText("SUN"));
+    f->line_entry().Combo_man->setCurrentIndex(f->line_entry().Combo_man->findText("SUN"));
     db().run_sql("update ledger_acts set disc = 4 where code = 201");
     f->Command9_Click();
-    EXPECT_EQ(f->combo_accounts->currentText(), "ACME PHARMA");
-    EXPECT_EQ(f->combo_accounts->count(), 1);
-    EXPECT_EQ(f->txt_disc->text(), "4.00");
-    EXPECT_EQ(f->Combo_man->currentText(), "SUN");
-    EXPECT_EQ(f->Combo_man->count(), 4);  // "ALL", CIPLA, SUN and the data file's UNDEFINED
-    EXPECT_EQ(f->combo_rak->count(), 2);
+    EXPECT_EQ(f->header().combo_accounts->currentText(), "ACME PHARMA");
+    EXPECT_EQ(f->header().combo_accounts->count(), 1);
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "4.00");
+    EXPECT_EQ(f->line_entry().Combo_man->currentText(), "SUN");
+    EXPECT_EQ(f->line_entry().Combo_man->count(), 4);  // "ALL", CIPLA, SUN and the data file's UNDEFINED
+    EXPECT_EQ(f->line_entry().combo_rak->count(), 2);
 
     db().run_sql("delete from rak");
     msg.expect("NO RACK IDS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
     f->Command9_Click();
-    EXPECT_EQ(f->combo_rak->count(), 2);  // the list stays as it was
+    EXPECT_EQ(f->line_entry().combo_rak->count(), 2);  // the list stays as it was
     EXPECT_TRUE(f->close());
 }
 
@@ -420,12 +421,12 @@ TEST_F(EntryForms, TheLastLineOfASavedEntryStays)
     f->editing_saved = true;
     msg.expect("LAST ROW IN MODIFICATION CANNOT BE DELETED.");
     f->cmd_delete_row_Click();
-    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
     f->editing_saved = false;
     f->cmd_delete_row_Click();
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 0);
-    EXPECT_EQ(cell(f->g4, sum_exempt, scol_pur), "0.00");
+    EXPECT_EQ(cell(f->class_summary().g4, sum_exempt, scol_pur), "0.00");
     EXPECT_TRUE(f->close());
 }
 

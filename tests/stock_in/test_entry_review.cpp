@@ -40,16 +40,16 @@ protected:
     // Enter on a row of the item grid: the line is taken up into the fields.
     static void take_up(StockInEntryForm& f, int row)
     {
-        f.g1->setFocus();
-        f.g1->setCurrentCell(row, 0);
-        QTest::keyClick(f.g1, Qt::Key_Return);
+        f.item_grid().g1->setFocus();
+        f.item_grid().g1->setCurrentCell(row, 0);
+        QTest::keyClick(f.item_grid().g1, Qt::Key_Return);
     }
     // A purchase saved from the screen: its accounts copied from the lines.
     static void save_from_screen(StockInEntryForm& f)
     {
-        f.Command1->click();
+        f.accounts()->Command1->click();
         f.cmd_save->click();
-        ASSERT_EQ(f.g1->rowCount(), 0) << f.lbl_msg->text().toStdString();
+        ASSERT_EQ(f.item_grid().g1->rowCount(), 0) << f.line_entry().lbl_msg->text().toStdString();
     }
     // The form goes without closing, as when the program is ended, and the
     // user starts again on a connection of his own.
@@ -83,18 +83,18 @@ TEST_F(EntryReview, ModifyChangesTheLineTakenUpNotTheCurrentRow)
     choose_supplier(*f);
     add_line(*f, "PARAC", "A1", "2");
     add_line(*f, "PARAC", "A2", "4");
-    ASSERT_EQ(f->g1->rowCount(), 2);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
 
     take_up(*f, 0);
-    ASSERT_EQ(focused(), f->txt_product);
-    ASSERT_EQ(f->txt_batch->text(), "A1");
-    f->txt_p_qty->setText("5");
+    ASSERT_EQ(focused(), f->line_entry().txt_product);
+    ASSERT_EQ(f->line_entry().txt_batch->text(), "A1");
+    f->line_entry().txt_p_qty->setText("5");
     key(Qt::Key_F8);  // to the grid: its last line becomes current
-    ASSERT_EQ(focused(), f->g1);
-    EXPECT_EQ(f->g1->currentRow(), 1);
+    ASSERT_EQ(focused(), f->item_grid().g1);
+    EXPECT_EQ(f->item_grid().g1->currentRow(), 1);
     key(Qt::Key_F8);  // and back to the product field
-    ASSERT_EQ(focused(), f->txt_product);
-    f->cmd_modify->click();
+    ASSERT_EQ(focused(), f->line_entry().txt_product);
+    f->line_entry().cmd_modify->click();
 
     const auto rows = db().rows("select batch, p_sqty from inventory order by code");
     ASSERT_EQ(rows.size(), 2u);
@@ -102,10 +102,10 @@ TEST_F(EntryReview, ModifyChangesTheLineTakenUpNotTheCurrentRow)
     EXPECT_EQ(rows[0]["p_sqty"].toInt(), 5);
     EXPECT_EQ(rows[1]["batch"].toString(), "A2");
     EXPECT_EQ(rows[1]["p_sqty"].toInt(), 4);
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "A1");
-    EXPECT_EQ(cell(f->g1, 0, col_qty), "5");
-    EXPECT_EQ(cell(f->g1, 1, col_batch), "A2");
-    EXPECT_EQ(cell(f->g1, 1, col_qty), "4");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "A1");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_qty), "5");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, col_batch), "A2");
+    EXPECT_EQ(cell(f->item_grid().g1, 1, col_qty), "4");
     msg.expect("SAVE THE DELIERY NOTE BEFORE CLOSING");
     EXPECT_FALSE(f->close());
 }
@@ -115,24 +115,24 @@ TEST_F(EntryReview, ModifyWithNoLineTakenUpSaysSoAndWritesNothing)
     auto f = open_form<delivery>();
     choose_supplier(*f);
     add_line(*f, "PARAC", "A1", "2");
-    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     // A current row, but no line taken up: the fields hold a new line.
-    f->g1->setCurrentCell(0, 0);
+    f->item_grid().g1->setCurrentCell(0, 0);
     fill_line(*f, "PARAC", "X9", "7");
-    f->cmd_modify->click();
-    EXPECT_EQ(f->lbl_msg->text(), "NO LINE TAKEN UP TO MODIFY.");
+    f->line_entry().cmd_modify->click();
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "NO LINE TAKEN UP TO MODIFY.");
     EXPECT_EQ(value("select batch from inventory").toString(), "A1");
     EXPECT_EQ(value("select p_sqty from inventory").toInt(), 2);
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "A1");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "A1");
 
     // A line modified is no longer taken up.
     take_up(*f, 0);
-    f->txt_p_qty->setText("3");
-    f->cmd_modify->click();
+    f->line_entry().txt_p_qty->setText("3");
+    f->line_entry().cmd_modify->click();
     EXPECT_EQ(value("select p_sqty from inventory").toInt(), 3);
     fill_line(*f, "PARAC", "X9", "7");
-    f->cmd_modify->click();
-    EXPECT_EQ(f->lbl_msg->text(), "NO LINE TAKEN UP TO MODIFY.");
+    f->line_entry().cmd_modify->click();
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "NO LINE TAKEN UP TO MODIFY.");
     EXPECT_EQ(value("select batch from inventory").toString(), "A1");
     msg.expect("SAVE THE DELIERY NOTE BEFORE CLOSING");
     EXPECT_FALSE(f->close());
@@ -144,11 +144,11 @@ TEST_F(EntryReview, AReopenedLineKeepsItsOwnPackAndRack)
 {
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->txt_bill_no->setText("INV-3");
+    f->header().txt_bill_no->setText("INV-3");
     fill_line(*f, "PARAC", "R1", "10");
-    f->combo_rak->setCurrentIndex(f->combo_rak->findText("SHELF C"));
+    f->line_entry().combo_rak->setCurrentIndex(f->line_entry().combo_rak->findText("SHELF C"));
     f->cmd_add_Click();
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
     save_from_screen(*f);
     const long code = value("select code from inventory").toLongLong();
     ASSERT_EQ(value("select a_sqty from inventory").toInt(), 100);
@@ -157,12 +157,12 @@ TEST_F(EntryReview, AReopenedLineKeepsItsOwnPackAndRack)
     db().run_sql("update medicines set packing = 15 where mcode = 7");
     choose_supplier(*f);
     open_first_saved(*f);
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(cell(f->g1, 0, col_pack), "10");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_pack), "10");
     take_up(*f, 0);
-    EXPECT_EQ(f->txt_pack->text(), "10");
-    EXPECT_EQ(f->combo_rak->currentText(), "SHELF C");
-    f->cmd_modify->click();
+    EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
+    EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF C");
+    f->line_entry().cmd_modify->click();
 
     // The screen's line is a draft beside the saved one, which stays as saved.
     const auto row = db().rows("select * from inventory where saved_row = ?", {qlonglong(code)});
@@ -171,7 +171,7 @@ TEST_F(EntryReview, AReopenedLineKeepsItsOwnPackAndRack)
     EXPECT_EQ(row[0]["rak_id"].toInt(), 3);
     EXPECT_EQ(value("select a_sqty from inventory where code = ?", {qlonglong(code)}).toInt(), 100);
     EXPECT_EQ(value("select cur_stk from medicines where mcode = 7").toInt(), stock);
-    EXPECT_EQ(cell(f->g1, 0, col_a_qty), "100");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "100");
     // Closed, the purchase goes back as it was saved.
     EXPECT_TRUE(f->close());
     EXPECT_EQ(value("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
@@ -184,9 +184,9 @@ TEST_F(EntryReview, AReloadedDraftLineKeepsItsOwnPackAndRack)
         auto f = open_form<delivery>();
         choose_supplier(*f);
         fill_line(*f, "PARAC", "R1", "10");
-        f->combo_rak->setCurrentIndex(f->combo_rak->findText("SHELF C"));
+        f->line_entry().combo_rak->setCurrentIndex(f->line_entry().combo_rak->findText("SHELF C"));
         f->cmd_add_Click();
-        ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+        ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
     }
     restart();
     db().run_sql("update medicines set packing = 15 where mcode = 7");
@@ -194,11 +194,11 @@ TEST_F(EntryReview, AReloadedDraftLineKeepsItsOwnPackAndRack)
 
     msg.expect("UN SAVED DELIVERY ITEMS RETREIVED.");
     auto f = open_form<delivery>();
-    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     take_up(*f, 0);
-    EXPECT_EQ(f->txt_pack->text(), "10");
-    EXPECT_EQ(f->combo_rak->currentText(), "SHELF C");
-    f->cmd_modify->click();
+    EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
+    EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF C");
+    f->line_entry().cmd_modify->click();
     EXPECT_EQ(value("select packing from inventory").toInt(), 10);
     EXPECT_EQ(value("select a_sqty from inventory").toInt(), 100);
     EXPECT_EQ(value("select rak_id from inventory").toInt(), 3);
@@ -217,17 +217,17 @@ TEST_F(EntryReview, OutsideOrderModeALineBooksNoOrder)
     state.opt_kle_gkk = 0;
     auto f = open_form<delivery>();
     choose_supplier(*f);
-    f->cmd_ord->click();  // "Pending Orders" is on the delivery note in every mode
-    ASSERT_EQ(f->combo_ord->currentText(), "12");
+    f->header().cmd_ord->click();  // "Pending Orders" is on the delivery note in every mode
+    ASSERT_EQ(f->header().combo_ord->currentText(), "12");
     add_line(*f, "PARAC", "A1", "4");
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(value("select ord_no from inventory").toInt(), 0);
-    EXPECT_EQ(cell(f->g1, 0, col_order), "0");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_order), "0");
     EXPECT_EQ(value("select sup_qty1 from order_tbl").toInt(), 0);
 
-    f->g1->setCurrentCell(0, 0);
+    f->item_grid().g1->setCurrentCell(0, 0);
     f->cmd_delete_row_Click();
-    ASSERT_EQ(f->g1->rowCount(), 0);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(value("select sup_qty1 from order_tbl").toInt(), 0);
     EXPECT_TRUE(f->close());
 }
@@ -241,16 +241,16 @@ TEST_F(EntryReview, DeleteGivesTheQuantityBackToTheOrdersOwnSupplier)
     state.opt_kle_gkk = 1;
     auto f = open_form<delivery>();
     choose_supplier(*f);
-    f->cmd_ord->click();
-    ASSERT_EQ(f->combo_ord->currentText(), "12");
+    f->header().cmd_ord->click();
+    ASSERT_EQ(f->header().combo_ord->currentText(), "12");
     add_line(*f, "PARAC", "A1", "4");
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(value("select sup_qty1 from order_tbl where supcode = 201").toInt(), 4);
     EXPECT_EQ(value("select sup_qty1 from order_tbl where supcode = 202").toInt(), 0);
 
-    f->g1->setCurrentCell(0, 0);
+    f->item_grid().g1->setCurrentCell(0, 0);
     f->cmd_delete_row_Click();
-    ASSERT_EQ(f->g1->rowCount(), 0);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(value("select sup_qty1 from order_tbl where supcode = 201").toInt(), 0);
     EXPECT_EQ(value("select sup_qty1 from order_tbl where supcode = 202").toInt(), 0);
     EXPECT_TRUE(f->close());
@@ -263,25 +263,25 @@ TEST_F(EntryReview, AnOutsideStatePurchaseComesBackOutsideTheState)
     {
         auto f = open_form<purchase>();
         choose_supplier(*f);
-        f->txt_bill_no->setText("INV-5");
-        f->out_state->setChecked(true);
+        f->header().txt_bill_no->setText("INV-5");
+        f->header().out_state->setChecked(true);
         add_line(*f, "PARAC", "B1", "2");
         save_from_screen(*f);
         ASSERT_EQ(count("select count(*) from inventory where out_state = 1"), 1);
         choose_supplier(*f);
         open_first_saved(*f);
-        ASSERT_EQ(f->g1->rowCount(), 1);
-        EXPECT_TRUE(f->out_state->isChecked());
+        ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+        EXPECT_TRUE(f->header().out_state->isChecked());
     }
     restart();
 
     msg.expect("UN SAVED PURCHASE ITEMS RETREIVED.");
     auto f = open_form<purchase>();
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_TRUE(f->out_state->isChecked());
-    EXPECT_FALSE(f->Option1->isChecked());
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_TRUE(f->header().out_state->isChecked());
+    EXPECT_FALSE(f->header().Option1->isChecked());
     f->cmd_save->click();
-    ASSERT_EQ(f->g1->rowCount(), 0) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(count("select count(*) from inventory where out_state <> 1"), 0);
     EXPECT_GE(count("select count(*) from daybok where v_type = 'PR'"), 1);
     EXPECT_EQ(count("select count(*) from daybok where out_state <> 1"), 0);
@@ -299,22 +299,22 @@ TEST_F(EntryReview, DraftsOfASupplierNoLongerListedKeepTheirVoucher)
 
     msg.expect("UN SAVED PURCHASE ITEMS RETREIVED.");
     auto f = open_form<purchase>();
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(f->combo_accounts->currentIndex(), -1);
-    EXPECT_EQ(f->lbl_msg->text(), "SELECT ACCOUNT.");
-    EXPECT_EQ(f->txt_vno->text(), QString::number(saved.vno));
-    EXPECT_EQ(f->txt_bill_no->text(), "INV-7");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(f->header().combo_accounts->currentIndex(), -1);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "SELECT ACCOUNT.");
+    EXPECT_EQ(f->header().txt_vno->text(), QString::number(saved.vno));
+    EXPECT_EQ(f->header().txt_bill_no->text(), "INV-7");
     EXPECT_TRUE(f->editing_saved);
 
     f->cmd_save->click();
-    EXPECT_EQ(f->lbl_msg->text(), "SELECT ACCOUNT.");
-    EXPECT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "SELECT ACCOUNT.");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(next_vno(), counter);
 
     // Another supplier chosen: the entry is saved again under its own number.
     choose_supplier(*f);
     f->cmd_save->click();
-    ASSERT_EQ(f->g1->rowCount(), 0) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(next_vno(), counter);
     EXPECT_EQ(count("select count(*) from daybok"), postings);
     EXPECT_EQ(count("select count(*) from daybok where vno <> ?", {qlonglong(saved.vno)}), 0);
@@ -331,7 +331,7 @@ TEST_F(EntryReview, ASaveAgainWritesNoFalseLrDate)
 {
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->txt_bill_no->setText("INV-6");
+    f->header().txt_bill_no->setText("INV-6");
     add_line(*f, "PARAC", "B1", "2");
     save_from_screen(*f);
     ASSERT_GE(count("select count(*) from daybok where v_type = 'PR'"), 1);
@@ -339,10 +339,10 @@ TEST_F(EntryReview, ASaveAgainWritesNoFalseLrDate)
 
     choose_supplier(*f);
     open_first_saved(*f);
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(f->txt_lrno->text(), "-");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(f->header().txt_lrno->text(), "-");
     f->cmd_save->click();
-    ASSERT_EQ(f->g1->rowCount(), 0) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(count("select count(*) from daybok where v_type = 'PR' and lr_date is not null"), 0);
     EXPECT_TRUE(f->close());
 }
@@ -354,29 +354,29 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     auto f = open_form<purchase>();
     choose_supplier(*f);
     fill_line(*f, "PARAC", "B1", "3");
-    f->txt_disc->setText("2.555");
-    f->txt_p_rate->setFocus();
-    f->txt_p_rate->selectAll();
+    f->line_entry().txt_disc->setText("2.555");
+    f->line_entry().txt_p_rate->setFocus();
+    f->line_entry().txt_p_rate->selectAll();
     type("33.333");
     QTest::keyClick(focused(), Qt::Key_A, Qt::AltModifier);  // "&ADD": the button is let go a moment later
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 1; }, 2000))
-        << f->lbl_msg->text().toStdString();
-    EXPECT_EQ(cell(f->g1, 0, col_pur_rate), "33.33");
-    EXPECT_EQ(cell(f->g1, 0, col_disc), "2.56");
-    EXPECT_EQ(cell(f->g1, 0, col_basic_value), "99.99");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 1; }, 2000))
+        << f->line_entry().lbl_msg->text().toStdString();
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_pur_rate), "33.33");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_disc), "2.56");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_basic_value), "99.99");
     EXPECT_EQ(amt(value("select p_rate from inventory")), amt("33.33"));
     EXPECT_EQ(amt(value("select disc from inventory")), amt("2.56"));
 
     take_up(*f, 0);
-    f->txt_p_rate->setFocus();
-    f->txt_p_rate->selectAll();
+    f->line_entry().txt_p_rate->setFocus();
+    f->line_entry().txt_p_rate->selectAll();
     type("40.005");
     QTest::keyClick(focused(), Qt::Key_M, Qt::AltModifier);  // "&MODIFY"
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txt_batch->text().isEmpty(); }, 2000))
-        << f->lbl_msg->text().toStdString();
-    EXPECT_EQ(cell(f->g1, 0, col_pur_rate), "40.01");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->line_entry().txt_batch->text().isEmpty(); }, 2000))
+        << f->line_entry().lbl_msg->text().toStdString();
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_pur_rate), "40.01");
     EXPECT_EQ(amt(value("select p_rate from inventory")), amt("40.01"));
-    EXPECT_EQ(cell(f->g1, 0, col_basic_value), "120.03");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_basic_value), "120.03");
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
 }
@@ -386,23 +386,23 @@ TEST_F(EntryReview, CopyToAccountsAddsUpToTheLines)
 {
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->txt_bill_no->setText("INV-8");
+    f->header().txt_bill_no->setText("INV-8");
     fill_line(*f, "PARAC", "B1", "10");
-    f->txt_p_rate->setText("100");
-    f->txt_schm_percent->setText("10");
-    f->txt_disc->setText("10");
-    f->txt_s_rate1->setText("11");
+    f->line_entry().txt_p_rate->setText("100");
+    f->line_entry().txt_schm_percent->setText("10");
+    f->line_entry().txt_disc->setText("10");
+    f->line_entry().txt_s_rate1->setText("11");
     f->cmd_add_Click();
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
-    ASSERT_EQ(cell(f->g1, 0, col_total), "850.50");
-    ASSERT_EQ(cell(f->g4, sum_low, scol_total), "850.50");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
+    ASSERT_EQ(cell(f->item_grid().g1, 0, col_total), "850.50");
+    ASSERT_EQ(cell(f->class_summary().g4, sum_low, scol_total), "850.50");
 
-    f->Command1->click();
-    EXPECT_EQ(f->txt_pur_4->text(), "810.00");
-    EXPECT_EQ(f->txt_vat_4->text(), "40.50");
-    EXPECT_EQ(f->txt_tot->text(), "850.50");
+    f->accounts()->Command1->click();
+    EXPECT_EQ(f->accounts()->txt_pur_4->text(), "810.00");
+    EXPECT_EQ(f->accounts()->txt_vat_4->text(), "40.50");
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "850.50");
     f->cmd_save->click();
-    ASSERT_EQ(f->g1->rowCount(), 0) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(amt(value("select ori_cr_amt from outstandings")), amt("850.50"));
     EXPECT_EQ(amt(value("select sum(amount) from daybok where v_type = 'PR' and payact = 201")),
               amt("850.50"));
@@ -418,38 +418,39 @@ TEST_F(EntryReview, InOrderModeTheKeysReachAnOrderLine)
     state.opt_kle_gkk = 1;
     auto f = open_form<purchase>();
     QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);  // " SUPPLIER ( &5 )"
-    ASSERT_EQ(focused(), f->combo_accounts);
+    ASSERT_EQ(focused(), f->header().combo_accounts);
     key(Qt::Key_Down);
-    ASSERT_EQ(f->combo_accounts->currentText(), "ACME PHARMA");
+    ASSERT_EQ(f->header().combo_accounts->currentText(), "ACME PHARMA");
     enter();
-    ASSERT_EQ(focused(), f->txt_bill_no);
+    ASSERT_EQ(focused(), f->header().txt_bill_no);
     type("INV-9");
-    for (QWidget* next : std::initializer_list<QWidget*>{f->tex1, f->tex, f->txt_lrno, f->tex_lrdate}) {
+    for (QWidget* next : std::initializer_list<QWidget*>{f->header().tex1, f->header().tex,
+                                                         f->header().txt_lrno, f->header().tex_lrdate}) {
         enter();
         ASSERT_EQ(focused(), next);
     }
     enter();
-    ASSERT_EQ(focused(), f->Option1);  // the location
+    ASSERT_EQ(focused(), f->header().Option1);  // the location
     key(Qt::Key_Down);
-    ASSERT_EQ(focused(), f->out_state);
-    EXPECT_TRUE(f->out_state->isChecked());
+    ASSERT_EQ(focused(), f->header().out_state);
+    EXPECT_TRUE(f->header().out_state->isChecked());
     enter();
-    ASSERT_EQ(focused(), f->cmd_ord);
+    ASSERT_EQ(focused(), f->header().cmd_ord);
     enter();  // "Pending Orders"
-    ASSERT_EQ(focused(), f->combo_ord);
-    EXPECT_EQ(f->combo_ord->currentText(), "12");
-    EXPECT_TRUE(f->Frame1->isEnabled());
+    ASSERT_EQ(focused(), f->header().combo_ord);
+    EXPECT_EQ(f->header().combo_ord->currentText(), "12");
+    EXPECT_TRUE(f->line_entry().Frame1->isEnabled());
     enter();
-    ASSERT_EQ(focused(), f->txt_product);
+    ASSERT_EQ(focused(), f->line_entry().txt_product);
     type("par");
     enter();
-    ASSERT_EQ(focused(), f->combo_mrp);
+    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
     enter();
     type("O1");
     enter();
     type("0228");
     enter();
-    ASSERT_EQ(focused(), f->txt_p_qty);
+    ASSERT_EQ(focused(), f->line_entry().txt_p_qty);
     type("4");
     enter();
     enter();
@@ -458,25 +459,25 @@ TEST_F(EntryReview, InOrderModeTheKeysReachAnOrderLine)
     type("5");
     enter();
     enter();
-    ASSERT_EQ(focused(), f->txt_mrp_in);
+    ASSERT_EQ(focused(), f->line_entry().txt_mrp_in);
     type("105");
     enter();
     type("+");
     for (int i = 0; i < 7; ++i) enter();  // inclusive, scheme, sale rate, rack, I.P date, note, tax type
-    ASSERT_EQ(focused(), f->combo_inv_type);
+    ASSERT_EQ(focused(), f->line_entry().combo_inv_type);
     key(Qt::Key_Down);
     enter();
     enter();
-    ASSERT_EQ(focused(), f->cmd_add);
+    ASSERT_EQ(focused(), f->line_entry().cmd_add);
     enter();
-    ASSERT_EQ(f->g1->rowCount(), 1) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(value("select ord_no from inventory").toInt(), 12);
     EXPECT_EQ(value("select p_sqty from inventory").toInt(), 4);
     EXPECT_EQ(value("select sup_qty1 from order_tbl").toInt(), 4);
 
     QTest::keyClick(focused(), Qt::Key_S, Qt::AltModifier);  // "&SAVE", let go a moment later
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 0; }, 2000))
-        << f->lbl_msg->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 0; }, 2000))
+        << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(count("select count(*) from inventory where ord_no = 12 and vno > 0 and modify = 0 "
                     "and out_state = 1 and pur_bill_no = 'INV-9'"),
               1);
@@ -489,27 +490,27 @@ TEST_F(EntryReview, TheOtherControlsHaveAPlaceOrAnAccessKey)
     auto f = open_form<purchase>();
     choose_supplier(*f);
     add_line(*f, "PARAC", "B1", "2");
-    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
 
     // "Msg for variations" follows the line's buttons.
-    f->cmd_delete_row->setFocus();
+    f->line_entry().cmd_delete_row->setFocus();
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->Check1);
+    ASSERT_EQ(focused(), f->line_entry().Check1);
     key(Qt::Key_Space);
-    EXPECT_TRUE(f->Check1->isChecked());
+    EXPECT_TRUE(f->line_entry().Check1->isChecked());
     // "Checked" follows the narration, before SAVE.
-    f->txt_tag->setFocus();
+    f->accounts()->txt_tag->setFocus();
     enter();
-    ASSERT_EQ(focused(), f->chk1);
+    ASSERT_EQ(focused(), f->accounts()->chk1);
     key(Qt::Key_Space);
-    EXPECT_TRUE(f->chk1->isChecked());
+    EXPECT_TRUE(f->accounts()->chk1->isChecked());
     enter();
     ASSERT_EQ(focused(), f->cmd_save);
     // The returns panel's label has its access key.
     QTest::keyClick(focused(), Qt::Key_N, Qt::AltModifier);
-    EXPECT_TRUE(f->pic_creditnotes->isVisible());
-    EXPECT_EQ(focused(), f->txt_prtn_4);
-    EXPECT_EQ(f->Label62->text(), "HIDE CR. &NOTES");
+    EXPECT_TRUE(f->accounts()->pic_creditnotes->isVisible());
+    EXPECT_EQ(focused(), f->accounts()->txt_prtn_4);
+    EXPECT_EQ(f->accounts()->Label62->text(), "HIDE CR. &NOTES");
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
 }
@@ -521,14 +522,14 @@ TEST_F(EntryReview, AModifiedLineKeepsItsProductName)
     auto f = open_form<purchase>();
     choose_supplier(*f);
     add_line(*f, "PARAC", "B1", "2");
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    const QRect at = f->g1->visualItemRect(f->g1->item(0, col_batch));
-    QTest::mouseClick(f->g1->viewport(), Qt::LeftButton, {}, at.center());  // takes the line up
-    ASSERT_EQ(f->txt_batch->text(), "B1");
-    f->txt_p_qty->setText("3");
-    f->cmd_modify->click();
-    EXPECT_EQ(cell(f->g1, 0, col_qty), "3");
-    EXPECT_EQ(cell(f->g1, 0, col_product), "PARACETAMOL 500");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    const QRect at = f->item_grid().g1->visualItemRect(f->item_grid().g1->item(0, col_batch));
+    QTest::mouseClick(f->item_grid().g1->viewport(), Qt::LeftButton, {}, at.center());  // takes the line up
+    ASSERT_EQ(f->line_entry().txt_batch->text(), "B1");
+    f->line_entry().txt_p_qty->setText("3");
+    f->line_entry().cmd_modify->click();
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_qty), "3");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_product), "PARACETAMOL 500");
     EXPECT_EQ(value("select mcode from inventory").toInt(), 7);
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
@@ -542,34 +543,34 @@ TEST_F(EntryReview, ReloadedLinesShowWhatTheirEntryShowed)
     {
         auto f = open_form<purchase>();
         choose_supplier(*f);
-        f->txt_bill_no->setText("INV-4");
-        f->tex1->setText(bill_date.toString("dd/MM/yy"));
-        f->out_state->setChecked(true);
-        f->chk1->setChecked(true);
+        f->header().txt_bill_no->setText("INV-4");
+        f->header().tex1->setText(bill_date.toString("dd/MM/yy"));
+        f->header().out_state->setChecked(true);
+        f->accounts()->chk1->setChecked(true);
         fill_line(*f, "PARAC", "A1", "2");
-        f->txt_schm_percent->setText("5");
-        f->txt_disc->setText("2.5");
+        f->line_entry().txt_schm_percent->setText("5");
+        f->line_entry().txt_disc->setText("2.5");
         f->cmd_add_Click();
         add_line(*f, "PARVO", "A2", "3", "13.5");
-        ASSERT_EQ(f->g1->rowCount(), 2) << f->lbl_msg->text().toStdString();
-        before = grid_rows(f->g1);
-        totals = summary(f->g4);
+        ASSERT_EQ(f->item_grid().g1->rowCount(), 2) << f->line_entry().lbl_msg->text().toStdString();
+        before = grid_rows(f->item_grid().g1);
+        totals = summary(f->class_summary().g4);
     }
     restart();
 
     msg.expect("UN SAVED PURCHASE ITEMS RETREIVED.");
     auto f = open_form<purchase>();
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    const std::vector<GridRow> after = grid_rows(f->g1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    const std::vector<GridRow> after = grid_rows(f->item_grid().g1);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < item_columns; ++c)
             EXPECT_EQ(after[size_t(r)][size_t(c)], before[size_t(r)][size_t(c)])
                 << "row " << r << " column " << c;
-    EXPECT_EQ(summary(f->g4), totals);
-    EXPECT_TRUE(f->out_state->isChecked());  // a new entry's location comes back too
-    EXPECT_EQ(f->tex1->displayText(), bill_date.toString("dd/MM/yy"));
+    EXPECT_EQ(summary(f->class_summary().g4), totals);
+    EXPECT_TRUE(f->header().out_state->isChecked());  // a new entry's location comes back too
+    EXPECT_EQ(f->header().tex1->displayText(), bill_date.toString("dd/MM/yy"));
     // The accounting date is the lines' input date, inside the year.
-    EXPECT_EQ(f->tex->displayText(), QDate::currentDate().toString("dd/MM/yy"));
+    EXPECT_EQ(f->header().tex->displayText(), QDate::currentDate().toString("dd/MM/yy"));
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
 }
@@ -584,10 +585,10 @@ TEST_F(EntryReview, AReopenedPurchaseShowsItsPanelTotal)
               OpenResult::opened);
     msg.expect("UN SAVED PURCHASE ITEMS RETREIVED.");
     auto f = open_form<purchase>();
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(f->txt_pur_4->text(), "1000.00");
-    EXPECT_EQ(f->txt_tot->text(), "1285.00");
-    EXPECT_FALSE(cell(f->g4, sum_low, scol_pur).isEmpty());
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(f->accounts()->txt_pur_4->text(), "1000.00");
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "1285.00");
+    EXPECT_FALSE(cell(f->class_summary().g4, sum_low, scol_pur).isEmpty());
     // Closed, the purchase goes back as it was saved.
     EXPECT_TRUE(f->close());
     EXPECT_EQ(value("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
@@ -601,14 +602,14 @@ TEST_F(EntryReview, AFourPercentLineGoesUnderTheRowThatNamesIt)
     auto p = open_form<purchase>();
     choose_supplier(*p);
     add_line(*p, "PARAC", "B1", "2", "4");
-    ASSERT_EQ(p->g1->rowCount(), 1);
-    EXPECT_EQ(cell(p->g4, sum_low, scol_class), "4%");
-    EXPECT_EQ(cell(p->g4, sum_low, scol_pur), "160.00");
-    EXPECT_EQ(cell(p->g4, sum_other, scol_pur), "0.00");
-    p->Command1->click();
-    EXPECT_EQ(p->txt_pur_4->text(), "160.00");
-    EXPECT_EQ(p->txt_vat_4->text(), "6.40");
-    EXPECT_EQ(p->txt_pur_is->text(), "0.00");
+    ASSERT_EQ(p->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(p->class_summary().g4, sum_low, scol_class), "4%");
+    EXPECT_EQ(cell(p->class_summary().g4, sum_low, scol_pur), "160.00");
+    EXPECT_EQ(cell(p->class_summary().g4, sum_other, scol_pur), "0.00");
+    p->accounts()->Command1->click();
+    EXPECT_EQ(p->accounts()->txt_pur_4->text(), "160.00");
+    EXPECT_EQ(p->accounts()->txt_vat_4->text(), "6.40");
+    EXPECT_EQ(p->accounts()->txt_pur_is->text(), "0.00");
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(p->close());
 
@@ -616,10 +617,10 @@ TEST_F(EntryReview, AFourPercentLineGoesUnderTheRowThatNamesIt)
     auto d = open_form<delivery>();
     choose_supplier(*d);
     add_line(*d, "PARAC", "D1", "2", "4");
-    ASSERT_EQ(d->g1->rowCount(), 1);
-    EXPECT_EQ(cell(d->g4, sum_low, scol_class), "5%");
-    EXPECT_EQ(cell(d->g4, sum_low, scol_pur), "0.00");
-    EXPECT_EQ(cell(d->g4, sum_other, scol_pur), "160.00");
+    ASSERT_EQ(d->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(cell(d->class_summary().g4, sum_low, scol_class), "5%");
+    EXPECT_EQ(cell(d->class_summary().g4, sum_low, scol_pur), "0.00");
+    EXPECT_EQ(cell(d->class_summary().g4, sum_other, scol_pur), "160.00");
     msg.expect("SAVE THE DELIERY NOTE BEFORE CLOSING");
     EXPECT_FALSE(d->close());
 }
@@ -632,18 +633,18 @@ TEST_F(EntryReview, TypingASupplierNameWithASpaceChoosesIt)
     add_supplier(db(), 205, "DELTA DRUGS");
     auto f = open_form<purchase>();
     QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);
-    ASSERT_EQ(focused(), f->combo_accounts);
+    ASSERT_EQ(focused(), f->header().combo_accounts);
     for (const QChar c : QString("MALABAR DISTRIBUTORS")) {
         QWidget* to =
             QApplication::activePopupWidget() ? QApplication::activePopupWidget()->focusWidget() : focused();
         QTest::keyClicks(to ? to : focused(), QString(c));
     }
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(f->combo_accounts->currentText(), "MALABAR DISTRIBUTORS");
-    EXPECT_EQ(f->txt_disc->text(), "3.00");  // the choice is made, as a click would make it
+    EXPECT_EQ(f->header().combo_accounts->currentText(), "MALABAR DISTRIBUTORS");
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "3.00");  // the choice is made, as a click would make it
     enter();
-    EXPECT_EQ(focused(), f->txt_bill_no);
-    EXPECT_EQ(f->combo_accounts->currentText(), "MALABAR DISTRIBUTORS");
+    EXPECT_EQ(focused(), f->header().txt_bill_no);
+    EXPECT_EQ(f->header().combo_accounts->currentText(), "MALABAR DISTRIBUTORS");
     EXPECT_TRUE(f->close());
 }
 
@@ -652,13 +653,13 @@ TEST_F(EntryReview, SaveChecksTheHeaderFirst)
 {
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->txt_bill_no->setText("INV-7");
+    f->header().txt_bill_no->setText("INV-7");
     add_line(*f, "PARAC", "B1", "2");
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    f->combo_accounts->setCurrentIndex(-1);
-    f->txt_credit->setText("10");  // an addition without its account
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    f->header().combo_accounts->setCurrentIndex(-1);
+    f->accounts()->txt_credit->setText("10");  // an addition without its account
     f->cmd_save->click();
-    EXPECT_EQ(f->lbl_msg->text(), "SELECT ACCOUNT.");
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "SELECT ACCOUNT.");
     EXPECT_EQ(count("select count(*) from daybok"), 0);
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());

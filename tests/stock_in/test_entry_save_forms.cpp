@@ -47,35 +47,37 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
 {
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->txt_bill_no->setText("INV-7");
+    f->header().txt_bill_no->setText("INV-7");
     add_line(*f, "PARAC", "B1", "2");
     add_line(*f, "PARVO", "B2", "3");
-    ASSERT_EQ(f->g1->rowCount(), 2) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2) << f->line_entry().lbl_msg->text().toStdString();
     const long long counter = next_vno();
 
     QTest::keyClick(f.get(), Qt::Key_2, Qt::AltModifier);  // "ACCOUNTS ( &2 )"
-    ASSERT_EQ(focused(), f->txt_pur_4);
+    ASSERT_EQ(focused(), f->accounts()->txt_pur_4);
     type("1000");
     enter();
-    ASSERT_EQ(focused(), f->txt_vat_4);
-    EXPECT_EQ(f->txt_tot->text(), "1000.00");
+    ASSERT_EQ(focused(), f->accounts()->txt_vat_4);
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "1000.00");
     type("50");
-    for (QLineEdit* next : {f->txt_pur_12, f->txt_vat_12, f->txt_pur_0, f->txt_mrp_tot4, f->txt_pur_is,
-                            f->txt_cst, f->txt_round}) {
+    for (QLineEdit* next : {f->accounts()->txt_pur_12, f->accounts()->txt_vat_12, f->accounts()->txt_pur_0,
+                            f->accounts()->txt_mrp_tot4, f->accounts()->txt_pur_is, f->accounts()->txt_cst,
+                            f->accounts()->txt_round}) {
         enter();
         ASSERT_EQ(focused(), next);
     }
     type("-0.30");
     enter();
-    EXPECT_EQ(f->txt_tot->text(), "1049.70");
-    for (QWidget* next : std::initializer_list<QWidget*>{f->tex_due, f->combo_debit, f->txt_debit,
-                                                         f->combo_credit, f->txt_credit, f->txt_tag}) {
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "1049.70");
+    for (QWidget* next : std::initializer_list<QWidget*>{
+             f->accounts()->tex_due, f->accounts()->combo_debit, f->accounts()->txt_debit,
+             f->accounts()->combo_credit, f->accounts()->txt_credit, f->accounts()->txt_tag}) {
         enter();
         ASSERT_EQ(focused(), next);
     }
     type("first bill");
     enter();
-    ASSERT_EQ(focused(), f->chk1);  // "Checked"
+    ASSERT_EQ(focused(), f->accounts()->chk1);  // "Checked"
     enter();
     ASSERT_EQ(focused(), f->cmd_save);
     enter();
@@ -83,7 +85,7 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
     const long long vno = counter;
     EXPECT_EQ(next_vno(), counter + 1);
     const auto rows = db().rows("select * from daybok order by code");
-    ASSERT_EQ(rows.size(), 3u) << f->lbl_msg->text().toStdString();
+    ASSERT_EQ(rows.size(), 3u) << f->line_entry().lbl_msg->text().toStdString();
     const int sides[3][2] = {{16, 201}, {20, 201}, {201, 23}};
     const char* amounts[3] = {"1000", "50", "0.30"};
     for (int i = 0; i < 3; ++i) {
@@ -105,26 +107,26 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
               2);
 
     // The form is ready for the next entry.
-    EXPECT_EQ(f->g1->rowCount(), 0);
-    EXPECT_EQ(f->txt_vno->text(), "0");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
+    EXPECT_EQ(f->header().txt_vno->text(), "0");
     EXPECT_EQ(f->last_saved_vno, vno);
     EXPECT_EQ(f->last_saved_supplier, 201);
-    EXPECT_EQ(f->txt_bill_no->text(), "");
-    EXPECT_EQ(f->tex1->displayText(), QDate::currentDate().toString("dd/MM/yy"));
-    EXPECT_EQ(f->tex_due->displayText(), f->tex1->displayText());
-    EXPECT_TRUE(f->Option1->isChecked());
-    EXPECT_EQ(f->combo_accounts->currentIndex(), -1);
-    EXPECT_TRUE(f->combo_accounts->isEnabled());
-    EXPECT_EQ(focused(), f->combo_accounts);
-    EXPECT_EQ(f->txt_pur_4->text(), "0");
-    EXPECT_EQ(f->txt_round->text(), "0");
-    EXPECT_EQ(f->txt_debit->text(), "");
-    EXPECT_EQ(f->txt_tag->text(), "");
-    EXPECT_EQ(f->txt_tot->text(), "0.00");
-    EXPECT_EQ(f->txt_rtn_tot->text(), "0");
-    EXPECT_EQ(f->Label62->text(), "SHOW CREDIT &NOTES");
-    EXPECT_EQ(cell(f->g4, sum_low, scol_pur), "");
-    EXPECT_EQ(cell(f->g4, sum_low, scol_class), "5%");
+    EXPECT_EQ(f->header().txt_bill_no->text(), "");
+    EXPECT_EQ(f->header().tex1->displayText(), QDate::currentDate().toString("dd/MM/yy"));
+    EXPECT_EQ(f->accounts()->tex_due->displayText(), f->header().tex1->displayText());
+    EXPECT_TRUE(f->header().Option1->isChecked());
+    EXPECT_EQ(f->header().combo_accounts->currentIndex(), -1);
+    EXPECT_TRUE(f->header().combo_accounts->isEnabled());
+    EXPECT_EQ(focused(), f->header().combo_accounts);
+    EXPECT_EQ(f->accounts()->txt_pur_4->text(), "0");
+    EXPECT_EQ(f->accounts()->txt_round->text(), "0");
+    EXPECT_EQ(f->accounts()->txt_debit->text(), "");
+    EXPECT_EQ(f->accounts()->txt_tag->text(), "");
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "0.00");
+    EXPECT_EQ(f->accounts()->txt_rtn_tot->text(), "0");
+    EXPECT_EQ(f->accounts()->Label62->text(), "SHOW CREDIT &NOTES");
+    EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_pur), "");
+    EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_class), "5%");
     EXPECT_TRUE(f->close());
 }
 
@@ -138,34 +140,35 @@ TEST_F(EntrySave, AReopenedPurchaseIsSavedAgainUnderItsNumber)
     auto f = open_form<purchase>();
     choose_supplier(*f);
     open_first_saved(*f);
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(f->txt_vno->text(), QString::number(saved.vno));
-    EXPECT_EQ(f->txt_bill_no->text(), "INV-7");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(f->header().txt_vno->text(), QString::number(saved.vno));
+    EXPECT_EQ(f->header().txt_bill_no->text(), "INV-7");
     EXPECT_TRUE(f->editing_saved);
-    EXPECT_FALSE(f->combo_accounts->isEnabled());
-    EXPECT_FALSE(f->Combo_bills->isEnabled());
-    EXPECT_EQ(focused(), f->txt_product);
-    EXPECT_EQ(f->txt_pur_4->text(), "1000.00");
-    EXPECT_EQ(f->txt_round->text(), "-0.3");
-    EXPECT_EQ(f->txt_pur_4->property("Tag").toString(), before[0]["code"].toString());
-    EXPECT_EQ(f->txt_tot->text(), "1049.70");
-    EXPECT_TRUE(f->chk_account->isChecked());
-    EXPECT_FALSE(f->chk_account->isVisible());
-    EXPECT_EQ(f->txt_tag->text(), "FIRST BILL");
-    EXPECT_EQ(f->tex->displayText(), state.fin_yr_start.addDays(12).toString("dd/MM/yy"));
-    EXPECT_EQ(f->tex_due->displayText(), state.fin_yr_start.addDays(40).toString("dd/MM/yy"));
-    EXPECT_EQ(f->tex1->displayText(), state.fin_yr_start.addDays(10).toString("dd/MM/yy"));
-    EXPECT_EQ(cell(f->g1, 0, col_batch), "S1");
-    EXPECT_EQ(cell(f->g1, 0, col_p_tax), "5.00");  // a saved line's figures in their fixed formats
-    EXPECT_EQ(cell(f->g1, 0, col_u_rate), "10.5000");
-    EXPECT_EQ(cell(f->g1, 0, col_disc), "0.00");
-    EXPECT_FALSE(cell(f->g4, sum_low, scol_pur).isEmpty());
+    EXPECT_FALSE(f->header().combo_accounts->isEnabled());
+    EXPECT_FALSE(f->header().Combo_bills->isEnabled());
+    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_EQ(f->accounts()->txt_pur_4->text(), "1000.00");
+    EXPECT_EQ(f->accounts()->txt_round->text(), "-0.3");
+    EXPECT_EQ(f->accounts()->txt_pur_4->property("Tag").toString(), before[0]["code"].toString());
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "1049.70");
+    EXPECT_TRUE(f->accounts()->chk_account->isChecked());
+    EXPECT_FALSE(f->accounts()->chk_account->isVisible());
+    EXPECT_EQ(f->accounts()->txt_tag->text(), "FIRST BILL");
+    EXPECT_EQ(f->header().tex->displayText(), state.fin_yr_start.addDays(12).toString("dd/MM/yy"));
+    EXPECT_EQ(f->accounts()->tex_due->displayText(), state.fin_yr_start.addDays(40).toString("dd/MM/yy"));
+    EXPECT_EQ(f->header().tex1->displayText(), state.fin_yr_start.addDays(10).toString("dd/MM/yy"));
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "S1");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_p_tax),
+              "5.00");  // a saved line's figures in their fixed formats
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_u_rate), "10.5000");
+    EXPECT_EQ(cell(f->item_grid().g1, 0, col_disc), "0.00");
+    EXPECT_FALSE(cell(f->class_summary().g4, sum_low, scol_pur).isEmpty());
     EXPECT_EQ(count("select count(*) from inventory where modify = 1 and unsaved = 3"), 2);
 
     // The low-rate purchase set back to 0: its row goes, the others stay.
-    f->txt_pur_4->setText("0");
+    f->accounts()->txt_pur_4->setText("0");
     f->cmd_save->click();
-    EXPECT_EQ(f->lbl_msg->text(), "SAVED. VOUCHER NO " + QString::number(saved.vno));
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "SAVED. VOUCHER NO " + QString::number(saved.vno));
     EXPECT_EQ(next_vno(), counter);
     const auto after = db().rows("select * from daybok order by code");
     ASSERT_EQ(after.size(), 2u);
@@ -184,7 +187,7 @@ TEST_F(EntrySave, AReopenedPurchaseIsSavedAgainUnderItsNumber)
               2);
     EXPECT_FALSE(f->editing_saved);
     EXPECT_EQ(f->last_saved_vno, saved.vno);
-    EXPECT_FALSE(f->chk_account->isChecked());
+    EXPECT_FALSE(f->accounts()->chk_account->isChecked());
     EXPECT_TRUE(f->close());
 }
 
@@ -194,35 +197,35 @@ TEST_F(EntrySave, PreviousBillsRefusesAndTellsOfAnEntryTakenMeanwhile)
     auto f = open_form<purchase>();
 
     msg.expect("SELECT SUPPLIER");
-    f->pre_bills->click();
-    EXPECT_EQ(focused(), f->combo_accounts);
+    f->header().pre_bills->click();
+    EXPECT_EQ(focused(), f->header().combo_accounts);
     EXPECT_EQ(msg.shown().back().title, "TARVO INVALID SELECTION");
 
     choose_supplier(*f, "ZENITH DRUGS");  // nothing saved: an empty list and no message
-    f->pre_bills->click();
-    EXPECT_EQ(f->Combo_bills->count(), 0);
+    f->header().pre_bills->click();
+    EXPECT_EQ(f->header().Combo_bills->count(), 0);
 
     choose_supplier(*f);
     add_line(*f, "PARAC", "N1", "1");
-    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     msg.expect("COMPLETE EXISING ENTRY");
-    f->pre_bills->click();
+    f->header().pre_bills->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO INVALID OPERATION");
-    EXPECT_EQ(focused(), f->txt_product);
-    f->g1->setCurrentCell(0, 0);
+    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    f->item_grid().g1->setCurrentCell(0, 0);
     f->cmd_delete_row_Click();
-    ASSERT_EQ(f->g1->rowCount(), 0);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 0);
 
     // The list is read; another workstation opens the entry before Enter.
-    f->pre_bills->click();
-    ASSERT_EQ(f->Combo_bills->count(), 1);
+    f->header().pre_bills->click();
+    ASSERT_EQ(f->header().Combo_bills->count(), 1);
     Db other = file.open_another();
     ASSERT_EQ(load_saved_entry(other, purchase_member(), saved.vno, 2).result, OpenResult::opened);
     key(Qt::Key_Down);
     msg.expect("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.");
     enter();
-    EXPECT_EQ(f->g1->rowCount(), 0);
-    EXPECT_EQ(f->txt_vno->text(), "0");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
+    EXPECT_EQ(f->header().txt_vno->text(), "0");
     EXPECT_FALSE(f->editing_saved);
     EXPECT_EQ(count("select count(*) from inventory where modify = 2 and saved_entry = 0"), 2);
     EXPECT_TRUE(f->close());
@@ -232,66 +235,70 @@ TEST_F(EntrySave, SaveRefusesOnTheMessageLineAndWritesNothing)
 {
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->txt_bill_no->setText("INV-7");
+    f->header().txt_bill_no->setText("INV-7");
     const long long counter = next_vno();
 
     f->cmd_save->click();
-    EXPECT_EQ(f->lbl_msg->text(), "NOTHING TO SAVE.");
-    EXPECT_EQ(focused(), f->txt_product);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "NOTHING TO SAVE.");
+    EXPECT_EQ(focused(), f->line_entry().txt_product);
 
     add_line(*f, "PARAC", "B1", "2");
-    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     const struct {
         const char* name;
         std::function<void(StockInEntryForm&)> prepare;
         const char* message;
         std::function<QWidget*(StockInEntryForm&)> focus;
     } cases[] = {
-        {"blank bill number", [](StockInEntryForm& f) { f.txt_bill_no->setText("  "); }, "INVALID BILL NO.",
-         [](StockInEntryForm& f) { return f.txt_bill_no; }},
+        {"blank bill number", [](StockInEntryForm& f) { f.header().txt_bill_no->setText("  "); },
+         "INVALID BILL NO.", [](StockInEntryForm& f) { return f.header().txt_bill_no; }},
         {"L.R. number without a date",
          [](StockInEntryForm& f) {
-             f.txt_lrno->setText("LR-1");
-             f.tex_lrdate->setText("");
+             f.header().txt_lrno->setText("LR-1");
+             f.header().tex_lrdate->setText("");
          },
-         "INVALID DATE", [](StockInEntryForm& f) { return f.tex_lrdate; }},
+         "INVALID DATE", [](StockInEntryForm& f) { return f.header().tex_lrdate; }},
         {"returns above the purchase, typed and not left",
          [](StockInEntryForm& f) {
-             f.txt_pur_4->setText("100");
-             f.txt_prtn_4->setText("100.01");
+             f.accounts()->txt_pur_4->setText("100");
+             f.accounts()->txt_prtn_4->setText("100.01");
          },
          "CREDIT NOTE WITH HIGHER VALUE THAN PURCHASE AMOUNT WILL NOT BE ACCEPTED.",
-         [](StockInEntryForm& f) { return f.txt_prtn_4; }},
-        {"an addition without its account", [](StockInEntryForm& f) { f.txt_credit->setText("10"); },
-         "SELECT ACCOUNT FOR ADDITIONS.", [](StockInEntryForm& f) { return f.combo_credit; }},
-        {"a negative purchase figure", [](StockInEntryForm& f) { f.txt_pur_0->setText("-5"); },
-         "INVALID DATA", [](StockInEntryForm& f) { return f.txt_pur_0; }},
+         [](StockInEntryForm& f) { return f.accounts()->txt_prtn_4; }},
+        {"an addition without its account",
+         [](StockInEntryForm& f) { f.accounts()->txt_credit->setText("10"); },
+         "SELECT ACCOUNT FOR ADDITIONS.", [](StockInEntryForm& f) { return f.accounts()->combo_credit; }},
+        {"a negative purchase figure", [](StockInEntryForm& f) { f.accounts()->txt_pur_0->setText("-5"); },
+         "INVALID DATA", [](StockInEntryForm& f) { return f.accounts()->txt_pur_0; }},
         {"a deduction from the return without its account",
          [](StockInEntryForm& f) {
-             f.txt_pur_4->setText("100");
-             f.txt_prtn_4->setText("10");
-             f.txt_rtn_credit->setText("3");
+             f.accounts()->txt_pur_4->setText("100");
+             f.accounts()->txt_prtn_4->setText("10");
+             f.accounts()->txt_rtn_credit->setText("3");
          },
-         "SELECT ACCOUNT FOR DEDUCTIONS.", [](StockInEntryForm& f) { return f.combo_rtn_credit; }},
+         "SELECT ACCOUNT FOR DEDUCTIONS.",
+         [](StockInEntryForm& f) { return f.accounts()->combo_rtn_credit; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        f->txt_bill_no->setText("INV-7");
-        f->txt_lrno->clear();
-        f->tex_lrdate->setText(f->tex1->displayText());
-        for (QLineEdit* e : {f->txt_pur_4, f->txt_pur_0, f->txt_prtn_4, f->txt_rtn_credit}) e->setText("0");
-        f->txt_credit->clear();
-        if (f->pic_creditnotes->isVisible())
+        f->header().txt_bill_no->setText("INV-7");
+        f->header().txt_lrno->clear();
+        f->header().tex_lrdate->setText(f->header().tex1->displayText());
+        for (QLineEdit* e : {f->accounts()->txt_pur_4, f->accounts()->txt_pur_0, f->accounts()->txt_prtn_4,
+                             f->accounts()->txt_rtn_credit})
+            e->setText("0");
+        f->accounts()->txt_credit->clear();
+        if (f->accounts()->pic_creditnotes->isVisible())
             f->Label62_Click();
-        f->txt_product->setFocus();
-        f->lbl_msg->clear();
+        f->line_entry().txt_product->setFocus();
+        f->line_entry().lbl_msg->clear();
         c.prepare(*f);
         f->cmd_save->click();
-        EXPECT_EQ(f->lbl_msg->text(), c.message);
+        EXPECT_EQ(f->line_entry().lbl_msg->text(), c.message);
         EXPECT_EQ(focused(), c.focus(*f));
-        if (f->pic_creditnotes->isAncestorOf(c.focus(*f))) {
-            EXPECT_TRUE(f->pic_creditnotes->isVisible());
-            EXPECT_EQ(f->Label62->text(), "HIDE CR. &NOTES");
+        if (f->accounts()->pic_creditnotes->isAncestorOf(c.focus(*f))) {
+            EXPECT_TRUE(f->accounts()->pic_creditnotes->isVisible());
+            EXPECT_EQ(f->accounts()->Label62->text(), "HIDE CR. &NOTES");
         }
         EXPECT_EQ(next_vno(), counter);
         EXPECT_EQ(count("select count(*) from daybok"), 0);
@@ -313,28 +320,28 @@ TEST_F(EntrySave, HeaderBoxesHoldTheFocusUntilTheyAreRight)
     choose_supplier(*f);
 
     // Another row of the supplier carries the number, typed here in small letters.
-    f->txt_bill_no->setFocus();
+    f->header().txt_bill_no->setFocus();
     type("inv-7");
     msg.expect("DUPLICATE BILL NO FOUND. PROCEED.", ans_no);
     enter();
-    EXPECT_EQ(focused(), f->txt_bill_no);
+    EXPECT_EQ(focused(), f->header().txt_bill_no);
     EXPECT_EQ(msg.shown().back().title, "TARVO WARING");
     msg.expect("DUPLICATE BILL NO FOUND. PROCEED.", ans_yes);
     enter();
-    ASSERT_EQ(focused(), f->tex1);
+    ASSERT_EQ(focused(), f->header().tex1);
 
     // The bill date carries the accounting and due dates along.
     const QString day = state.fin_yr_start.addDays(3).toString("dd/MM/yy");
-    f->tex1->setText(day);
-    EXPECT_EQ(f->tex->displayText(), day);
-    EXPECT_EQ(f->tex_due->displayText(), day);
-    f->tex1->setText("");
+    f->header().tex1->setText(day);
+    EXPECT_EQ(f->header().tex->displayText(), day);
+    EXPECT_EQ(f->accounts()->tex_due->displayText(), day);
+    f->header().tex1->setText("");
     enter();
-    EXPECT_EQ(focused(), f->tex1);
-    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATE");
-    f->tex1->setText(day);
+    EXPECT_EQ(focused(), f->header().tex1);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATE");
+    f->header().tex1->setText(day);
     enter();
-    ASSERT_EQ(focused(), f->tex);
+    ASSERT_EQ(focused(), f->header().tex);
 
     const struct {
         QDate date;
@@ -343,14 +350,14 @@ TEST_F(EntrySave, HeaderBoxesHoldTheFocusUntilTheyAreRight)
                  {state.fin_yr_end.addDays(1), false},
                  {state.fin_yr_start, true}};
     for (const auto& d : dates) {
-        f->tex->setFocus();
-        f->lbl_msg->clear();
-        f->tex->setText(d.date.toString("dd/MM/yy"));
+        f->header().tex->setFocus();
+        f->line_entry().lbl_msg->clear();
+        f->header().tex->setText(d.date.toString("dd/MM/yy"));
         enter();
-        EXPECT_EQ(focused() == f->tex, !d.leaves) << d.date.toString().toStdString();
-        EXPECT_EQ(f->lbl_msg->text(), d.leaves ? "" : "INVALID DATE");
+        EXPECT_EQ(focused() == f->header().tex, !d.leaves) << d.date.toString().toStdString();
+        EXPECT_EQ(f->line_entry().lbl_msg->text(), d.leaves ? "" : "INVALID DATE");
     }
-    EXPECT_EQ(f->tex1->displayText(), day);  // the accounting date leaves the bill date alone
+    EXPECT_EQ(f->header().tex1->displayText(), day);  // the accounting date leaves the bill date alone
     EXPECT_TRUE(f->close());
 }
 
@@ -358,50 +365,51 @@ TEST_F(EntrySave, CopyToAccountsAndTheReturnsPanel)
 {
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->txt_bill_no->setText("INV-7");
+    f->header().txt_bill_no->setText("INV-7");
     add_line(*f, "PARAC", "B1", "2");
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    f->txt_round->setText("0.40");
-    f->Command1->click();
-    EXPECT_EQ(f->txt_pur_4->text(), cell(f->g4, sum_low, scol_pur));  // no discount on the line
-    EXPECT_EQ(f->txt_vat_4->text(), cell(f->g4, sum_low, scol_vat));
-    EXPECT_EQ(f->txt_round->text(), "0.40");
-    EXPECT_EQ(focused(), f->txt_pur_4);
-    EXPECT_EQ(f->txt_tot->text(), "168.40");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    f->accounts()->txt_round->setText("0.40");
+    f->accounts()->Command1->click();
+    EXPECT_EQ(f->accounts()->txt_pur_4->text(),
+              cell(f->class_summary().g4, sum_low, scol_pur));  // no discount on the line
+    EXPECT_EQ(f->accounts()->txt_vat_4->text(), cell(f->class_summary().g4, sum_low, scol_vat));
+    EXPECT_EQ(f->accounts()->txt_round->text(), "0.40");
+    EXPECT_EQ(focused(), f->accounts()->txt_pur_4);
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "168.40");
 
     // A negative figure cannot be left; the round off can.
     type("-1");
     enter();
-    EXPECT_EQ(focused(), f->txt_pur_4);
-    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATA");
+    EXPECT_EQ(focused(), f->accounts()->txt_pur_4);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
     type("160");
     enter();
-    EXPECT_EQ(focused(), f->txt_vat_4);
+    EXPECT_EQ(focused(), f->accounts()->txt_vat_4);
     // An addition without its account sends the focus to the account list.
-    f->txt_credit->setFocus();
+    f->accounts()->txt_credit->setFocus();
     type("10");
     enter();
-    EXPECT_EQ(f->lbl_msg->text(), "SELECT ACCOUNT FOR ADDITIONS.");
-    EXPECT_EQ(focused(), f->combo_credit);
-    f->combo_credit->setCurrentIndex(f->combo_credit->findText("FREIGHT INWARD"));
-    f->txt_credit->setFocus();
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "SELECT ACCOUNT FOR ADDITIONS.");
+    EXPECT_EQ(focused(), f->accounts()->combo_credit);
+    f->accounts()->combo_credit->setCurrentIndex(f->accounts()->combo_credit->findText("FREIGHT INWARD"));
+    f->accounts()->txt_credit->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->txt_tag);
-    EXPECT_EQ(f->txt_tot->text(), "178.40");
+    EXPECT_EQ(focused(), f->accounts()->txt_tag);
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "178.40");
 
     f->Label62_Click();
-    EXPECT_TRUE(f->pic_creditnotes->isVisible());
-    EXPECT_EQ(f->Label62->text(), "HIDE CR. &NOTES");
-    ASSERT_EQ(focused(), f->txt_prtn_4);
+    EXPECT_TRUE(f->accounts()->pic_creditnotes->isVisible());
+    EXPECT_EQ(f->accounts()->Label62->text(), "HIDE CR. &NOTES");
+    ASSERT_EQ(focused(), f->accounts()->txt_prtn_4);
     type("20");
     enter();
-    EXPECT_EQ(focused(), f->txt_vrtn_4);
-    EXPECT_EQ(f->txt_rtn_tot->text(), "20");
-    f->txt_note_no->setText("CN-1");
+    EXPECT_EQ(focused(), f->accounts()->txt_vrtn_4);
+    EXPECT_EQ(f->accounts()->txt_rtn_tot->text(), "20");
+    f->accounts()->txt_note_no->setText("CN-1");
     // Leaving the panel for the rest of the form hides it.
-    f->txt_product->setFocus();
-    EXPECT_FALSE(f->pic_creditnotes->isVisible());
-    EXPECT_EQ(f->Label62->text(), "SHOW CREDIT &NOTES");
+    f->line_entry().txt_product->setFocus();
+    EXPECT_FALSE(f->accounts()->pic_creditnotes->isVisible());
+    EXPECT_EQ(f->accounts()->Label62->text(), "SHOW CREDIT &NOTES");
 
     f->cmd_save->click();
     EXPECT_EQ(count("select count(*) from daybok where v_type = 'DN' and recact = 201 and payact = 16 "
@@ -416,13 +424,13 @@ TEST_F(EntrySave, ADeliveryNoteIsSavedAndOpenedAgain)
 {
     auto f = open_form<delivery>();
     choose_supplier(*f);
-    f->txt_bill_no->setText(" DN-3 ");
+    f->header().txt_bill_no->setText(" DN-3 ");
     add_line(*f, "PARAC", "D1", "2");
-    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     const long long counter = next_vno();
     f->cmd_save->setFocus();
     enter();
-    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(next_vno(), counter + 1);
     EXPECT_EQ(
         count("select count(*) from inventory where del_note_no = 'DN-3' and modify = 0 and unsaved = 0"), 1);
@@ -431,11 +439,11 @@ TEST_F(EntrySave, ADeliveryNoteIsSavedAndOpenedAgain)
 
     choose_supplier(*f);
     open_first_saved(*f);
-    ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(f->txt_bill_no->text(), "DN-3");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(f->header().txt_bill_no->text(), "DN-3");
     EXPECT_TRUE(f->editing_saved);
     add_line(*f, "PARVO", "D2", "1");
-    ASSERT_EQ(f->g1->rowCount(), 2);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
     f->cmd_save->click();
     EXPECT_EQ(next_vno(), counter + 1);
     EXPECT_EQ(count("select count(*) from inventory where vno = ? and modify = 0 and op = 4", {counter}), 2);
@@ -454,17 +462,17 @@ TEST_F(EntrySave, AReopenedPurchaseLeftUnsavedComesBackUnderItsNumber)
 
     msg.expect("UN SAVED PURCHASE ITEMS RETREIVED.");
     auto f = open_form<purchase>();
-    ASSERT_EQ(f->g1->rowCount(), 2);
-    EXPECT_EQ(f->txt_vno->text(), QString::number(saved.vno));
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(f->header().txt_vno->text(), QString::number(saved.vno));
     EXPECT_TRUE(f->editing_saved);
-    EXPECT_EQ(f->txt_pur_4->text(), "1000.00");
-    EXPECT_EQ(f->txt_round->text(), "0.40");
-    EXPECT_EQ(f->tex->displayText(), state.fin_yr_start.addDays(12).toString("dd/MM/yy"));
+    EXPECT_EQ(f->accounts()->txt_pur_4->text(), "1000.00");
+    EXPECT_EQ(f->accounts()->txt_round->text(), "0.40");
+    EXPECT_EQ(f->header().tex->displayText(), state.fin_yr_start.addDays(12).toString("dd/MM/yy"));
     f->recompute_panel_total();
-    EXPECT_EQ(f->txt_tot->text(), "1000.40");
-    f->txt_round->setText("0");
+    EXPECT_EQ(f->accounts()->txt_tot->text(), "1000.40");
+    f->accounts()->txt_round->setText("0");
     f->cmd_save->click();
-    EXPECT_EQ(f->lbl_msg->text(), "SAVED. VOUCHER NO " + QString::number(saved.vno));
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "SAVED. VOUCHER NO " + QString::number(saved.vno));
     EXPECT_EQ(next_vno(), counter);
     EXPECT_EQ(count("select count(*) from daybok where vno = ?", {qlonglong(saved.vno)}), 1);
     EXPECT_EQ(amt(db().scalar("select ori_cr_amt from outstandings")), amt("1000"));
@@ -479,20 +487,20 @@ TEST_F(EntrySave, ABoxLeftWithTheMouseIsCheckedToo)
 {
     auto f = open_form<purchase>();
     choose_supplier(*f);
-    f->txt_bill_no->setText("INV-7");
+    f->header().txt_bill_no->setText("INV-7");
     add_line(*f, "PARAC", "B1", "2");
-    f->txt_pur_4->setFocus();
+    f->accounts()->txt_pur_4->setFocus();
     type("-1");
-    QTest::mouseClick(f->txt_vat_4, Qt::LeftButton);
+    QTest::mouseClick(f->accounts()->txt_vat_4, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(focused(), f->txt_pur_4);
-    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATA");
+    EXPECT_EQ(focused(), f->accounts()->txt_pur_4);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
 
-    f->lbl_msg->clear();
+    f->line_entry().lbl_msg->clear();
     QTest::mouseClick(f->cmd_save, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(f->lbl_msg->text(), "INVALID DATA");
-    EXPECT_EQ(focused(), f->txt_pur_4);
+    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
+    EXPECT_EQ(focused(), f->accounts()->txt_pur_4);
     EXPECT_EQ(count("select count(*) from daybok"), 0);
     EXPECT_EQ(count("select count(*) from inventory where unsaved = 3"), 1);
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");

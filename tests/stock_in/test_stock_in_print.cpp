@@ -217,8 +217,8 @@ TEST_F(StockInPrint, PrintAndLabelsActOnTheEntrySavedLastOnly)
     EXPECT_EQ(f.Command3->text(), "PRINT &B.CODE");
 
     // Right after opening: neither prints anything.
-    f.combo_accounts->setFocus();
-    QTest::keyClick(f.combo_accounts, Qt::Key_F12);
+    f.header().combo_accounts->setFocus();
+    QTest::keyClick(f.header().combo_accounts, Qt::Key_F12);
     f.cmd_print->click();
     f.Command3->click();
     EXPECT_TRUE(previews.requests().empty());
@@ -226,21 +226,21 @@ TEST_F(StockInPrint, PrintAndLabelsActOnTheEntrySavedLastOnly)
     EXPECT_FALSE(handed);
 
     // Reopening the saved purchase and saving it again: PRINT waits for the SAVE.
-    f.combo_accounts->setCurrentIndex(f.combo_accounts->findText("ACME PHARMA"));
+    f.header().combo_accounts->setCurrentIndex(f.header().combo_accounts->findText("ACME PHARMA"));
     f.combo_accounts_Click();
-    f.pre_bills->click();
-    ASSERT_GE(f.Combo_bills->count(), 1);
-    f.Combo_bills->setCurrentIndex(0);
+    f.header().pre_bills->click();
+    ASSERT_GE(f.header().Combo_bills->count(), 1);
+    f.header().Combo_bills->setCurrentIndex(0);
     f.open_saved_entry();
     ASSERT_TRUE(f.editing_saved);
     EXPECT_FALSE(f.cmd_print->isEnabled());
     f.cmd_save->click();
-    ASSERT_FALSE(f.editing_saved) << f.lbl_msg->text().toStdString();
+    ASSERT_FALSE(f.editing_saved) << f.line_entry().lbl_msg->text().toStdString();
     EXPECT_TRUE(f.cmd_print->isEnabled());
     EXPECT_EQ(f.last_saved_vno, vno);
 
-    f.txt_bill_no->setFocus();
-    QTest::keyClick(f.txt_bill_no, Qt::Key_F12);
+    f.header().txt_bill_no->setFocus();
+    QTest::keyClick(f.header().txt_bill_no, Qt::Key_F12);
     ASSERT_EQ(previews.requests().size(), 1u);
     EXPECT_TRUE(previews.requests()[0].document->plain_text().contains("PARACETAMOL 500"));
 

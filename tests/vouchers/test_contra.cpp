@@ -80,32 +80,33 @@ TEST_F(ContraTest, LinesAreOnAccountAndTakeTheNextSerialAfterADel)
 TEST_F(ContraTest, BothListsOfferCashAndBankAndTheAccountsMustDiffer)
 {
     auto f = open_form();
-    for (QComboBox* c : {f->combo_accounts, f->combo_cash}) {
+    for (QComboBox* c : {f->combo_accounts, f->line_entry().combo_cash}) {
         EXPECT_GE(c->findData(QVariant::fromValue<qlonglong>(bank)), 0);
         EXPECT_EQ(c->findData(QVariant::fromValue<qlonglong>(customer)), -1);
     }
     f->tex->setText("10/04/09");
     choose(f->combo_accounts, bank);
-    EXPECT_FALSE(f->lis_cat->isEnabled());
-    EXPECT_EQ(f->combo_bills->currentText(), "ON ACCOUNT");
-    EXPECT_TRUE(f->tex_chq->isVisibleTo(f.get()));
-    choose(f->combo_cash, bank);
-    f->txt_rec_amt->setText("100");
-    f->txt_chq_no->setText("11");
-    f->tex_chq->setText("10/04/09");
+    EXPECT_FALSE(f->settlement().lis_cat->isEnabled());
+    EXPECT_EQ(f->settlement().combo_bills->currentText(), "ON ACCOUNT");
+    EXPECT_TRUE(f->line_entry().tex_chq->isVisibleTo(f.get()));
+    choose(f->line_entry().combo_cash, bank);
+    f->line_entry().txt_rec_amt->setText("100");
+    f->line_entry().txt_chq_no->setText("11");
+    f->line_entry().tex_chq->setText("10/04/09");
     f->cmd_save->setFocus();
     press(Qt::Key_Return);
     EXPECT_EQ(focused(), f->combo_accounts);
     EXPECT_EQ(db().scalar("select count(*) from daybok where v_type = 'CE'").toInt(), 0);
 
     choose(f->combo_accounts, cash);
-    EXPECT_FALSE(f->tex_chq->isVisibleTo(f.get())) << "cash credited: no cheque";
-    EXPECT_FALSE(f->txt_chq_no->isVisibleTo(f.get()));
-    EXPECT_TRUE(f->txt_rec_no->isVisibleTo(f.get()));
+    EXPECT_FALSE(f->line_entry().tex_chq->isVisibleTo(f.get())) << "cash credited: no cheque";
+    EXPECT_FALSE(f->line_entry().txt_chq_no->isVisibleTo(f.get()));
+    EXPECT_TRUE(f->line_entry().txt_rec_no->isVisibleTo(f.get()));
 
     // A click on a cheque caption shows or hides its box.
-    for (auto [caption, box] : {std::pair<QLabel*, QWidget*>{f->lbl_chq_no, f->txt_chq_no},
-                                std::pair<QLabel*, QWidget*>{f->lbl_chq_dt, f->tex_chq}}) {
+    for (auto [caption, box] :
+         {std::pair<QLabel*, QWidget*>{f->line_entry().lbl_chq_no, f->line_entry().txt_chq_no},
+          std::pair<QLabel*, QWidget*>{f->line_entry().lbl_chq_dt, f->line_entry().tex_chq}}) {
         QTest::mouseClick(caption, Qt::LeftButton);
         EXPECT_TRUE(box->isVisibleTo(f.get()));
         QTest::mouseClick(caption, Qt::LeftButton);
@@ -120,8 +121,8 @@ TEST_F(ContraTest, NoPartyPanelForABankAndEscClosesFromAnyField)
     auto f = open_form();
     f->combo_accounts->setFocus();
     choose(f->combo_accounts, bank);
-    EXPECT_FALSE(f->g->isVisible());
-    f->txt_rec_amt->setFocus();
+    EXPECT_FALSE(f->account_panel().g->isVisible());
+    f->line_entry().txt_rec_amt->setFocus();
     press(Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
 }
@@ -136,20 +137,20 @@ TEST_F(ContraTest, KeysAloneAddALine)
     QTest::keyClicks(f->combo_accounts, "U");
     EXPECT_EQ(f->combo_accounts->currentText(), "UNION BANK");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_cash) << "the settlement choice is fixed";
-    QTest::keyClicks(f->combo_cash, "C");
-    EXPECT_EQ(f->combo_cash->currentText(), "CASH");
+    ASSERT_EQ(focused(), f->line_entry().combo_cash) << "the settlement choice is fixed";
+    QTest::keyClicks(f->line_entry().combo_cash, "C");
+    EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_rec_amt);
-    QTest::keyClicks(f->txt_rec_amt, "500");
+    ASSERT_EQ(focused(), f->line_entry().txt_rec_amt);
+    QTest::keyClicks(f->line_entry().txt_rec_amt, "500");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_rec_no);
+    ASSERT_EQ(focused(), f->line_entry().txt_rec_no);
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_chq_no);
-    QTest::keyClicks(f->txt_chq_no, "445");
+    ASSERT_EQ(focused(), f->line_entry().txt_chq_no);
+    QTest::keyClicks(f->line_entry().txt_chq_no, "445");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->tex_chq);
-    QTest::keyClicks(f->tex_chq, "030509");
+    ASSERT_EQ(focused(), f->line_entry().tex_chq);
+    QTest::keyClicks(f->line_entry().tex_chq, "030509");
     while (focused() != f->cmd_save && focused() != nullptr) press(Qt::Key_Return);
     ASSERT_EQ(focused(), f->cmd_save);
     press(Qt::Key_Return);
@@ -163,7 +164,7 @@ TEST_F(ContraTest, KeysAloneAddALine)
     EXPECT_EQ(rows[0].value("payact").toLongLong(), bank);
     EXPECT_EQ(Money::from_variant(rows[0].value("amount")), rs("500"));
     EXPECT_EQ(rows[0].value("chqno").toString(), "445");
-    EXPECT_TRUE(f->txt_chq_no->text().isEmpty()) << "the cheque is the line's own";
+    EXPECT_TRUE(f->line_entry().txt_chq_no->text().isEmpty()) << "the cheque is the line's own";
 }
 
 // Two lines by keys alone, the second the reverse of the first: neither
@@ -178,20 +179,20 @@ TEST_F(ContraTest, KeysAloneAddTwoLinesAndNeitherOpensABill)
         ASSERT_EQ(focused(), f->combo_accounts);
         QTest::keyClicks(f->combo_accounts, credited);
         press(Qt::Key_Return);
-        EXPECT_FALSE(f->lis_cat->isEnabled());
-        EXPECT_EQ(f->lis_cat->currentRow(), int(Category::on_account));
-        if (focused() != f->combo_cash)
+        EXPECT_FALSE(f->settlement().lis_cat->isEnabled());
+        EXPECT_EQ(f->settlement().lis_cat->currentRow(), int(Category::on_account));
+        if (focused() != f->line_entry().combo_cash)
             ADD_FAILURE() << "Enter went to " << (focused() ? focused()->objectName().toStdString() : "nothing");
-        f->combo_cash->setFocus();
-        QTest::keyClicks(f->combo_cash, debited);
+        f->line_entry().combo_cash->setFocus();
+        QTest::keyClicks(f->line_entry().combo_cash, debited);
         press(Qt::Key_Return);
-        ASSERT_EQ(focused(), f->txt_rec_amt);
-        QTest::keyClicks(f->txt_rec_amt, amount);
+        ASSERT_EQ(focused(), f->line_entry().txt_rec_amt);
+        QTest::keyClicks(f->line_entry().txt_rec_amt, amount);
         for (int i = 0; i < 20 && focused() != f->cmd_save && focused() != nullptr; ++i) {
-            if (focused() == f->txt_chq_no)
-                QTest::keyClicks(f->txt_chq_no, "445");
-            if (focused() == f->tex_chq)
-                QTest::keyClicks(f->tex_chq, "030509");
+            if (focused() == f->line_entry().txt_chq_no)
+                QTest::keyClicks(f->line_entry().txt_chq_no, "445");
+            if (focused() == f->line_entry().tex_chq)
+                QTest::keyClicks(f->line_entry().tex_chq, "030509");
             press(Qt::Key_Return);
         }
         ASSERT_EQ(focused(), f->cmd_save);
@@ -212,35 +213,36 @@ TEST_F(ContraTest, LeavingTheCreditedAccountShowsItsDayAndTheMonthsAndKeysPageTh
     ASSERT_EQ(add(contra(bank, cash, QDate(2009, 4, 10), "2000"), 0, 1, contra_member()).result, AddResult::added);
     ASSERT_EQ(add(contra(cash, bank, QDate(2009, 5, 3), "500"), 0, 1, contra_member()).result, AddResult::added);
     auto f = open_form();
-    EXPECT_FALSE(f->Command1->isVisibleTo(f.get()));
+    EXPECT_FALSE(f->ledger().Command1->isVisibleTo(f.get()));
     f->tex->setText("03/05/09");
     f->combo_accounts->setFocus();
     choose(f->combo_accounts, bank);
     press(Qt::Key_Tab);
-    EXPECT_EQ(f->tex3->text(), "03/05/09");
+    EXPECT_EQ(f->ledger().tex3->text(), "03/05/09");
     auto cells = [&f](int r) {
         QStringList out;
-        for (int c = 0; c < 5; ++c) out << (f->g2->item(r, c) ? f->g2->item(r, c)->text() : QString());
+        for (int c = 0; c < 5; ++c)
+            out << (f->ledger().g2->item(r, c) ? f->ledger().g2->item(r, c)->text() : QString());
         return out;
     };
-    ASSERT_EQ(f->g2->rowCount(), 3) << "no blank row in the day view";
+    ASSERT_EQ(f->ledger().g2->rowCount(), 3) << "no blank row in the day view";
     EXPECT_EQ(cells(2), (QStringList{"03/05/09", "Totals", "7000.00", "500.00", "6500.00"}));
 
-    f->tex3->setFocus();
+    f->ledger().tex3->setFocus();
     press(Qt::Key_Plus);
-    EXPECT_EQ(f->tex3->text(), "04/05/09");
-    ASSERT_EQ(f->g2->rowCount(), 2);
+    EXPECT_EQ(f->ledger().tex3->text(), "04/05/09");
+    ASSERT_EQ(f->ledger().g2->rowCount(), 2);
     EXPECT_EQ(cells(1), (QStringList{"04/05/09", "Totals", "6500.00", "0.00", "6500.00"}));
     press(Qt::Key_Minus);
-    EXPECT_EQ(f->tex3->text(), "03/05/09");
-    f->tex3->setText("99/99/99");
-    EXPECT_EQ(f->g2->rowCount(), 0);
+    EXPECT_EQ(f->ledger().tex3->text(), "03/05/09");
+    f->ledger().tex3->setText("99/99/99");
+    EXPECT_EQ(f->ledger().g2->rowCount(), 0);
 
-    QTest::mouseClick(static_cast<QWidget*>(f->Label18[1]), Qt::LeftButton);
-    ASSERT_EQ(f->g2->rowCount(), 4);
+    QTest::mouseClick(static_cast<QWidget*>(f->ledger().Label18[1]), Qt::LeftButton);
+    ASSERT_EQ(f->ledger().g2->rowCount(), 4);
     EXPECT_EQ(cells(0), (QStringList{"01/04/09", "A Op Bal", "5000.00", "", ""}));
     EXPECT_EQ(cells(3), (QStringList{"30/04/09", "Totals", "7000.00", "0.00", "7000.00"}));
-    EXPECT_EQ(f->lbl_cls->text(), "Closing Balance : 7000.00  Dr.");
+    EXPECT_EQ(f->ledger().lbl_cls->text(), "Closing Balance : 7000.00  Dr.");
 }
 
 }  // namespace

@@ -47,27 +47,28 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     auto f = open_form();
     EXPECT_EQ(f->windowTitle(), "Journal");
     EXPECT_GE(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(40)), 0) << "every account";
-    EXPECT_GE(f->combo_cash->findData(QVariant::fromValue<qlonglong>(customer)), 0) << "in both lists";
+    EXPECT_GE(f->line_entry().combo_cash->findData(QVariant::fromValue<qlonglong>(customer)), 0)
+        << "in both lists";
     EXPECT_FALSE(f->lbl_total->isVisible());
-    EXPECT_FALSE(f->g2->isVisible()) << "no ledger of the account";
+    EXPECT_FALSE(f->ledger().g2->isVisible()) << "no ledger of the account";
 
     QTest::keyClicks(f->tex, "010509");
     press(Qt::Key_Return);
     ASSERT_EQ(focused(), f->combo_cr_dr);
     EXPECT_EQ(f->combo_cr_dr->currentText(), "CREDIT A/C");
-    EXPECT_EQ(f->Label14->text(), "DEBIT ACCOUNT");
+    EXPECT_EQ(f->line_entry().Label14->text(), "DEBIT ACCOUNT");
     press(Qt::Key_Down);
     EXPECT_EQ(f->combo_cr_dr->currentText(), "DEBIT A/C");
-    EXPECT_EQ(f->Label14->text(), "CREDIT ACCOUNT");
+    EXPECT_EQ(f->line_entry().Label14->text(), "CREDIT ACCOUNT");
     press(Qt::Key_Return);
     ASSERT_EQ(focused(), f->combo_accounts);
     choose(f->combo_accounts, 40);
-    EXPECT_FALSE(f->lis_cat->isEnabled());
-    EXPECT_EQ(f->combo_bills->currentText(), "ON ACCOUNT");
-    choose(f->combo_cash, cash);
-    EXPECT_FALSE(f->txt_chq_no->isVisible());
-    EXPECT_FALSE(f->txt_rec_no->isVisible());
-    f->txt_rec_amt->setText("250");
+    EXPECT_FALSE(f->settlement().lis_cat->isEnabled());
+    EXPECT_EQ(f->settlement().combo_bills->currentText(), "ON ACCOUNT");
+    choose(f->line_entry().combo_cash, cash);
+    EXPECT_FALSE(f->line_entry().txt_chq_no->isVisible());
+    EXPECT_FALSE(f->line_entry().txt_rec_no->isVisible());
+    f->line_entry().txt_rec_amt->setText("250");
     f->cmd_save->setFocus();
     press(Qt::Key_Return);
     ASSERT_EQ(f->g1->rowCount(), 1);
@@ -83,23 +84,23 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     // A party credited against its bill: the account stays for the next line.
     f->combo_cr_dr->setCurrentIndex(0);
     choose(f->combo_accounts, customer);
-    EXPECT_TRUE(f->lis_cat->isEnabled());
-    f->lis_cat->setFocus();
-    f->lis_cat->setCurrentRow(int(Category::against_ref));
+    EXPECT_TRUE(f->settlement().lis_cat->isEnabled());
+    f->settlement().lis_cat->setFocus();
+    f->settlement().lis_cat->setCurrentRow(int(Category::against_ref));
     press(Qt::Key_Return);
-    ASSERT_EQ(f->combo_bills->count(), 1);
-    EXPECT_EQ(f->combo_bills->currentText(), "9");
-    EXPECT_EQ(f->txt_rec_amt->text(), "300.00");
-    choose(f->combo_cash, customer);
+    ASSERT_EQ(f->settlement().combo_bills->count(), 1);
+    EXPECT_EQ(f->settlement().combo_bills->currentText(), "9");
+    EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "300.00");
+    choose(f->line_entry().combo_cash, customer);
     f->cmd_save->setFocus();
     press(Qt::Key_Return);
-    EXPECT_EQ(focused(), f->combo_cash) << "the second account must differ";
-    choose(f->combo_cash, 40);
+    EXPECT_EQ(focused(), f->line_entry().combo_cash) << "the second account must differ";
+    choose(f->line_entry().combo_cash, 40);
     f->cmd_save->setFocus();
     press(Qt::Key_Return);
     ASSERT_EQ(f->g1->rowCount(), 2);
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
-    EXPECT_EQ(focused(), f->lis_cat);
+    EXPECT_EQ(focused(), f->settlement().lis_cat);
     EXPECT_EQ(open_of(500), rs("0"));
 
     // Esc only hides the calendar.
@@ -116,13 +117,13 @@ TEST_F(JournalForm, PartyWithNothingDueReturnsToTheChoice)
     choose(f->combo_accounts, customer);
     f->combo_accounts->setFocus();
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->lis_cat);
-    EXPECT_EQ(f->lis_cat->currentItem()->text(), "ADVANCE") << "entering the choice";
-    f->lis_cat->setCurrentRow(int(Category::against_ref));
+    ASSERT_EQ(focused(), f->settlement().lis_cat);
+    EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "ADVANCE") << "entering the choice";
+    f->settlement().lis_cat->setCurrentRow(int(Category::against_ref));
     msg.expect("NO REFERENCES FOUND.");
     press(Qt::Key_Return);
-    EXPECT_EQ(f->combo_bills->count(), 0);
-    EXPECT_EQ(focused(), f->lis_cat);
+    EXPECT_EQ(f->settlement().combo_bills->count(), 0);
+    EXPECT_EQ(focused(), f->settlement().lis_cat);
 }
 
 TEST_F(JournalForm, HandOverOpensTheVoucherAndEndsEvenWhenNoneIsFound)

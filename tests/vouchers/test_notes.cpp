@@ -138,7 +138,7 @@ TEST_F(Notes, DebitNoteHandedOverShowsThePartyAndEndsTheHandOver)
     f->g1->setCurrentCell(1, 0);
     f->g1->setFocus();
     press(Qt::Key_Delete);
-    EXPECT_EQ(f->combo_cash->currentData().toLongLong(), returns_account);
+    EXPECT_EQ(f->line_entry().combo_cash->currentData().toLongLong(), returns_account);
     EXPECT_EQ(db().scalar("select count(*) from daybok where vno = ?", {qlonglong(v)}).toInt(), 1);
 }
 

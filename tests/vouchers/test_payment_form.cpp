@@ -64,28 +64,28 @@ TEST_F(PaymentForm, KeysAloneTakeALineAndNewVoucherKeepsTheLineCounter)
     QTest::keyClicks(f->combo_accounts, "M");
     EXPECT_EQ(f->combo_accounts->currentText(), "MEDI DISTRIBUTORS");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->lis_cat);
-    EXPECT_EQ(f->lis_cat->currentItem()->text(), "AGST REF");
+    ASSERT_EQ(focused(), f->settlement().lis_cat);
+    EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "AGST REF");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_bills);
-    ASSERT_EQ(f->combo_bills->count(), 1) << "P-10 falls due the day after";
-    EXPECT_EQ(f->combo_bills->currentText(), "P-9");
-    EXPECT_EQ(f->lbl_bal_amt->text(), "1049.70");
-    EXPECT_EQ(f->tot_due->text(), "1049.70");
-    EXPECT_EQ(f->txt_rec_amt->text(), "1049.70");
+    ASSERT_EQ(focused(), f->settlement().combo_bills);
+    ASSERT_EQ(f->settlement().combo_bills->count(), 1) << "P-10 falls due the day after";
+    EXPECT_EQ(f->settlement().combo_bills->currentText(), "P-9");
+    EXPECT_EQ(f->settlement().lbl_bal_amt->text(), "1049.70");
+    EXPECT_EQ(f->settlement().tot_due->text(), "1049.70");
+    EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "1049.70");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_cash);
-    EXPECT_EQ(f->combo_cash->currentText(), "CASH");
+    ASSERT_EQ(focused(), f->line_entry().combo_cash);
+    EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_rec_amt);
-    f->txt_rec_amt->selectAll();
-    QTest::keyClicks(f->txt_rec_amt, "1000");
+    ASSERT_EQ(focused(), f->line_entry().txt_rec_amt);
+    f->line_entry().txt_rec_amt->selectAll();
+    QTest::keyClicks(f->line_entry().txt_rec_amt, "1000");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_rec_no);
+    ASSERT_EQ(focused(), f->line_entry().txt_rec_no);
     press(Qt::Key_Return);
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_narration);
-    EXPECT_EQ(f->txt_narration->toPlainText(), "CASH PAID");
+    ASSERT_EQ(focused(), f->line_entry().txt_narration);
+    EXPECT_EQ(f->line_entry().txt_narration->toPlainText(), "CASH PAID");
     press(Qt::Key_Return);
     ASSERT_EQ(focused(), f->cmd_save);
     press(Qt::Key_Return);
@@ -116,15 +116,16 @@ TEST_F(PaymentForm, AmountMustReadAsANumberNotBelowZero)
     for (const FormAmountCase& c : cases) {
         f->tex->setText("01/05/09");
         f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier)));
-        f->lis_cat->setCurrentRow(int(Category::on_account));
-        f->combo_cash->setCurrentIndex(f->combo_cash->findData(QVariant::fromValue<qlonglong>(cash)));
-        f->txt_rec_amt->setText(c.text);
+        f->settlement().lis_cat->setCurrentRow(int(Category::on_account));
+        f->line_entry().combo_cash->setCurrentIndex(
+            f->line_entry().combo_cash->findData(QVariant::fromValue<qlonglong>(cash)));
+        f->line_entry().txt_rec_amt->setText(c.text);
         f->cmd_save->setFocus();
         press(Qt::Key_Return);
         expected += c.saved;
         EXPECT_EQ(payments(), expected) << c.text;
         if (!c.saved) {
-            EXPECT_EQ(focused(), f->txt_rec_amt) << c.text;
+            EXPECT_EQ(focused(), f->line_entry().txt_rec_amt) << c.text;
         }
     }
     EXPECT_EQ(f->lbl_total->text(), "TOTAL PAYMENTS : 0.00");
@@ -145,7 +146,7 @@ TEST_F(PaymentForm, SupplierWithNothingDueIsToldSo)
     msg.expect("NO REFERENCES FOUND.");
     list_bills(*f, "30/04/09");
     EXPECT_EQ(msg.shown().back().title, "TARVO");
-    EXPECT_EQ(f->combo_bills->count(), 0);
+    EXPECT_EQ(f->settlement().combo_bills->count(), 0);
     EXPECT_TRUE(f->combo_accounts->isEnabled());
     EXPECT_EQ(focused(), f->combo_accounts);
 }
@@ -154,22 +155,22 @@ TEST_F(PaymentForm, DelPutsBackOnlyTheCashAccount)
 {
     auto f = open_form();
     list_bills(*f);
-    f->txt_rec_amt->setText("600");
+    f->line_entry().txt_rec_amt->setText("600");
     f->cmd_save->click();
     list_bills(*f);
-    f->txt_rec_amt->setText("100");
+    f->line_entry().txt_rec_amt->setText("100");
     f->cmd_save->click();
     ASSERT_EQ(f->g1->rowCount(), 2);
     EXPECT_EQ(open_of(800), rs("349.70"));
 
-    f->combo_cash->setCurrentIndex(-1);
+    f->line_entry().combo_cash->setCurrentIndex(-1);
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
     f->g1->setFocus();
     f->g1->setCurrentCell(0, 0);
     press(Qt::Key_Delete);
     ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(f->txt_rec_amt->text(), "600.00");
-    EXPECT_EQ(f->combo_cash->currentText(), "CASH");
+    EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "600.00");
+    EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
     EXPECT_EQ(f->lbl_total->text(), "TOTAL PAYMENTS : 100.00");
     EXPECT_EQ(open_of(800), rs("949.70"));

@@ -65,29 +65,29 @@ TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
     QTest::keyClicks(f->combo_accounts, "R");
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->lis_cat);
-    EXPECT_EQ(f->lis_cat->currentItem()->text(), "AGAINST REF");
+    ASSERT_EQ(focused(), f->settlement().lis_cat);
+    EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "AGAINST REF");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_bills);
-    EXPECT_EQ(f->combo_bills->currentText(), "17");
-    EXPECT_EQ(f->lbl_rec_amt->text(), "600.00");
-    EXPECT_EQ(f->lbl_bal_amt->text(), "400.00");
-    EXPECT_EQ(f->lbl_days->text(), "31");
-    EXPECT_EQ(f->tot_due->text(), "400.00");
-    EXPECT_EQ(f->txt_rec_amt->text(), "400.00");
+    ASSERT_EQ(focused(), f->settlement().combo_bills);
+    EXPECT_EQ(f->settlement().combo_bills->currentText(), "17");
+    EXPECT_EQ(f->settlement().lbl_rec_amt->text(), "600.00");
+    EXPECT_EQ(f->settlement().lbl_bal_amt->text(), "400.00");
+    EXPECT_EQ(f->settlement().lbl_days->text(), "31");
+    EXPECT_EQ(f->settlement().tot_due->text(), "400.00");
+    EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "400.00");
     EXPECT_FALSE(f->combo_accounts->isEnabled());
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_cash);
-    EXPECT_EQ(f->combo_cash->currentText(), "CASH");
+    ASSERT_EQ(focused(), f->line_entry().combo_cash);
+    EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_rec_amt);
+    ASSERT_EQ(focused(), f->line_entry().txt_rec_amt);
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_rec_no);
+    ASSERT_EQ(focused(), f->line_entry().txt_rec_no);
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), static_cast<QWidget*>(f->opt_cur)) << "no cheque fields for cash";
+    ASSERT_EQ(focused(), static_cast<QWidget*>(f->line_entry().opt_cur)) << "no cheque fields for cash";
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->txt_narration);
-    EXPECT_EQ(f->txt_narration->toPlainText(), "CASH RECEIVED");
+    ASSERT_EQ(focused(), f->line_entry().txt_narration);
+    EXPECT_EQ(f->line_entry().txt_narration->toPlainText(), "CASH RECEIVED");
     press(Qt::Key_Return);
     ASSERT_EQ(focused(), f->cmd_save);
     const long number = counter();
@@ -115,9 +115,9 @@ TEST_F(ReceiptForm, ABillNumberTypedSetsTheAmountToThatBillsOpenFigure)
     credit_bill(502, "1,00,000", QDate(2009, 5, 3), "100000");
     auto f = open_form();
     list_bills(*f);
-    ASSERT_EQ(focused(), f->combo_bills);
-    ASSERT_EQ(f->combo_bills->count(), 3);
-    ASSERT_EQ(f->txt_rec_amt->text(), "400.00") << "the first bill chosen";
+    ASSERT_EQ(focused(), f->settlement().combo_bills);
+    ASSERT_EQ(f->settlement().combo_bills->count(), 3);
+    ASSERT_EQ(f->line_entry().txt_rec_amt->text(), "400.00") << "the first bill chosen";
     struct Case {
         const char* typed;
         const char* amount;
@@ -132,15 +132,15 @@ TEST_F(ReceiptForm, ABillNumberTypedSetsTheAmountToThatBillsOpenFigure)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        f->combo_bills->lineEdit()->selectAll();
-        QTest::keyClicks(f->combo_bills, c.typed);
-        EXPECT_EQ(f->combo_bills->currentText(), c.typed);
-        EXPECT_EQ(f->txt_rec_amt->text(), c.amount);
-        EXPECT_EQ(f->lbl_bal_amt->text(), c.balance);
+        f->settlement().combo_bills->lineEdit()->selectAll();
+        QTest::keyClicks(f->settlement().combo_bills, c.typed);
+        EXPECT_EQ(f->settlement().combo_bills->currentText(), c.typed);
+        EXPECT_EQ(f->line_entry().txt_rec_amt->text(), c.amount);
+        EXPECT_EQ(f->settlement().lbl_bal_amt->text(), c.balance);
     }
     // The bill typed is the bill ADD settles.
-    f->combo_bills->lineEdit()->selectAll();
-    QTest::keyClicks(f->combo_bills, "164");
+    f->settlement().combo_bills->lineEdit()->selectAll();
+    QTest::keyClicks(f->settlement().combo_bills, "164");
     f->cmd_save->click();
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(open_of(501), rs("0"));
@@ -169,7 +169,7 @@ TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
     EXPECT_EQ(f->tex->text(), "01/06/09");
     EXPECT_FALSE(f->tex->isEnabled());
     EXPECT_EQ(f->combo_accounts->currentIndex(), -1);
-    EXPECT_EQ(f->combo_cash->currentIndex(), -1);
+    EXPECT_EQ(f->line_entry().combo_cash->currentIndex(), -1);
     EXPECT_EQ(f->cur_vno, v);
     EXPECT_EQ(f->line_counter, 1);
 
@@ -218,11 +218,11 @@ TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
         list_bills(*f);
         EXPECT_TRUE(QtWarnings::seen().isEmpty()) << QtWarnings::seen().join('\n').toStdString();
     }
-    f->txt_rec_amt->setText("150");
-    f->txt_rec_no->setText("12");
+    f->line_entry().txt_rec_amt->setText("150");
+    f->line_entry().txt_rec_no->setText("12");
     f->cmd_save->click();
     list_bills(*f);
-    f->txt_rec_amt->setText("50");
+    f->line_entry().txt_rec_amt->setText("50");
     f->cmd_save->click();
     ASSERT_EQ(f->g1->rowCount(), 2);
     EXPECT_EQ(f->lbl_total->text(), "200.00");
@@ -232,18 +232,18 @@ TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
     f->g1->setCurrentCell(0, 0);
     press(Qt::Key_Delete);
     ASSERT_EQ(f->g1->rowCount(), 1);
-    EXPECT_EQ(f->txt_rec_amt->text(), "150.00");
-    EXPECT_EQ(f->txt_rec_no->text(), "12");
+    EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "150.00");
+    EXPECT_EQ(f->line_entry().txt_rec_no->text(), "12");
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
     EXPECT_EQ(f->lbl_total->text(), "50.00");
     EXPECT_EQ(open_of(500), rs("350"));
     EXPECT_EQ(focused(), f->combo_accounts);
     // The bills are listed again from the account: no choice stays
     // selected, and the pending total of before is gone.
-    EXPECT_EQ(f->lis_cat->currentRow(), -1);
-    EXPECT_TRUE(f->lis_cat->selectedItems().isEmpty());
-    EXPECT_TRUE(f->tot_due->text().isEmpty()) << f->tot_due->text().toStdString();
-    EXPECT_EQ(f->combo_bills->count(), 0);
+    EXPECT_EQ(f->settlement().lis_cat->currentRow(), -1);
+    EXPECT_TRUE(f->settlement().lis_cat->selectedItems().isEmpty());
+    EXPECT_TRUE(f->settlement().tot_due->text().isEmpty()) << f->settlement().tot_due->text().toStdString();
+    EXPECT_EQ(f->settlement().combo_bills->count(), 0);
 
     f->g1->setFocus();
     f->g1->setCurrentCell(0, 0);
@@ -261,7 +261,7 @@ TEST_F(ReceiptForm, PartyWithoutOpenBillsIsToldSoWithTheDate)
     msg.expect("NO REFERENCES FOUND AS ON 01/06/09");
     list_bills(*f);
     EXPECT_EQ(msg.shown().back().title, "TARVO");
-    EXPECT_EQ(f->combo_bills->count(), 0);
+    EXPECT_EQ(f->settlement().combo_bills->count(), 0);
     EXPECT_TRUE(f->combo_accounts->isEnabled());
     EXPECT_EQ(focused(), f->combo_accounts);
 }
@@ -270,7 +270,7 @@ TEST_F(ReceiptForm, BillSettledMeanwhileElsewhereRefusesTheLineAndShowsItsBalanc
 {
     auto f = open_form();
     list_bills(*f);
-    ASSERT_EQ(f->txt_rec_amt->text(), "400.00");
+    ASSERT_EQ(f->line_entry().txt_rec_amt->text(), "400.00");
     Db other = file.open_another();
     ASSERT_EQ(
         add_voucher_line(other, receipt_member(), 0, 1, line(Category::against_ref, "100", 500, "17")).result,
@@ -279,8 +279,8 @@ TEST_F(ReceiptForm, BillSettledMeanwhileElsewhereRefusesTheLineAndShowsItsBalanc
     msg.expect("BILL BALANCE CHANGED ON OTHER COMPUTER.");
     f->cmd_save->click();
     EXPECT_EQ(f->g1->rowCount(), 0);
-    EXPECT_EQ(f->lbl_bal_amt->text(), "300.00");
-    EXPECT_EQ(focused(), f->txt_rec_amt);
+    EXPECT_EQ(f->settlement().lbl_bal_amt->text(), "300.00");
+    EXPECT_EQ(focused(), f->line_entry().txt_rec_amt);
     EXPECT_EQ(counter(), number);
     EXPECT_EQ(open_of(500), rs("300"));
 }
@@ -290,22 +290,22 @@ TEST_F(ReceiptForm, AutoAdjustKeepsWhatNoBillTookInTheAmountBox)
     credit_bill(501, "18", QDate(2009, 5, 10), "500");
     auto f = open_form();
     list_bills(*f);
-    ASSERT_EQ(f->combo_bills->count(), 2);
-    f->txt_rec_amt->setText("1000");
+    ASSERT_EQ(f->settlement().combo_bills->count(), 2);
+    f->line_entry().txt_rec_amt->setText("1000");
     msg.expect("NO MORE BILLS TO ADJUST. AMOUNT NOT ADJUSTED : 100.00");
     f->Command3->click();
     ASSERT_EQ(f->g1->rowCount(), 2);
     EXPECT_EQ(f->g1->item(0, col_amount)->text(), "400.00");
     EXPECT_EQ(f->g1->item(1, col_amount)->text(), "500.00");
     EXPECT_EQ(f->lbl_total->text(), "900.00");
-    EXPECT_EQ(f->txt_rec_amt->text(), "100.00");
-    EXPECT_EQ(f->combo_bills->count(), 0);
+    EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "100.00");
+    EXPECT_EQ(f->settlement().combo_bills->count(), 0);
     EXPECT_EQ(f->line_counter, 2);
 
     // Under another choice there are no bills to spread over.
-    f->lis_cat->setCurrentRow(int(Category::on_account));
+    f->settlement().lis_cat->setCurrentRow(int(Category::on_account));
     f->Command3->click();
-    EXPECT_EQ(focused(), f->lis_cat);
+    EXPECT_EQ(focused(), f->settlement().lis_cat);
     EXPECT_EQ(f->g1->rowCount(), 2);
 }
 
@@ -315,13 +315,14 @@ TEST_F(ReceiptForm, LedgerGridOpensAndPrintsItsReceipts)
     CatchPreviews previews;
     auto f = open_form();
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
-    f->Command1->click();
-    ASSERT_EQ(f->g2->rowCount(), 5);
-    EXPECT_EQ(f->lbl_cls->text(), "Closing Balance : 400.00  Dr.");
+    f->ledger().Command1->click();
+    ASSERT_EQ(f->ledger().g2->rowCount(), 5);
+    EXPECT_EQ(f->ledger().lbl_cls->text(), "Closing Balance : 400.00  Dr.");
     EXPECT_EQ(state.rpt_date_from, "2009,04,01");
     EXPECT_EQ(state.rpt_date_to, "2010,04,01");
     auto click = [&](int row, Qt::MouseButton b) {
-        QTest::mouseClick(f->g2->viewport(), b, {}, f->g2->visualItemRect(f->g2->item(row, 0)).center());
+        QTest::mouseClick(f->ledger().g2->viewport(), b, {},
+                          f->ledger().g2->visualItemRect(f->ledger().g2->item(row, 0)).center());
     };
     click(1, Qt::RightButton);  // the credit bill: nothing
     EXPECT_TRUE(previews.requests().empty());
@@ -332,14 +333,14 @@ TEST_F(ReceiptForm, LedgerGridOpensAndPrintsItsReceipts)
     msg.expect("OPEN FOR MODIFICATION?", ans_no);
     click(2, Qt::LeftButton);
     EXPECT_EQ(f->g1->rowCount(), 0);
-    const QString receipt = f->g2->item(2, 7)->text();
+    const QString receipt = f->ledger().g2->item(2, 7)->text();
     const QString today = f->tex->text();
     msg.expect("OPEN FOR MODIFICATION?", ans_yes);
     click(2, Qt::LeftButton);
     EXPECT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->txt_vno->text(), receipt);
     EXPECT_EQ(f->tex->text(), "01/06/09");
-    EXPECT_EQ(f->g2->rowCount(), 0) << "the account unselected empties its ledger";
+    EXPECT_EQ(f->ledger().g2->rowCount(), 0) << "the account unselected empties its ledger";
     // NEW VOUCHER goes back to the date the screen had.
     f->cmd_new->click();
     EXPECT_EQ(f->tex->text(), today);
@@ -350,12 +351,13 @@ TEST_F(ReceiptForm, OtherUsersOpenFromTheLedgerByTheirPermission)
     state.cur_user_id = 2;
     auto f = open_form();
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
-    f->Command1->click();
-    const QPoint receipt_row = f->g2->visualItemRect(f->g2->item(2, 0)).center();
-    QTest::mouseClick(f->g2->viewport(), Qt::LeftButton, {}, receipt_row);  // no permission: nothing asked
+    f->ledger().Command1->click();
+    const QPoint receipt_row = f->ledger().g2->visualItemRect(f->ledger().g2->item(2, 0)).center();
+    QTest::mouseClick(f->ledger().g2->viewport(), Qt::LeftButton, {},
+                      receipt_row);  // no permission: nothing asked
     db().run_sql("insert into protect (mnu_name, user_id, permit) values ('mnu_vouch_mod', 2, -1)");
     msg.expect("OPEN FOR MODIFICATION?", ans_no);
-    QTest::mouseClick(f->g2->viewport(), Qt::LeftButton, {}, receipt_row);
+    QTest::mouseClick(f->ledger().g2->viewport(), Qt::LeftButton, {}, receipt_row);
 }
 
 struct MissingList {
@@ -376,7 +378,7 @@ TEST_P(ReceiptFormLists, EmptyListStopsTheSetUp)
     msg.expect("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.");
     Receipts f(state);
     EXPECT_EQ(msg.shown().back().title, "TARVO : MISSING DATA INFORMATION");
-    EXPECT_EQ(f.lis_cat->count(), 0);
+    EXPECT_EQ(f.settlement().lis_cat->count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -390,9 +392,9 @@ TEST_F(ReceiptForm, NewDataFileWithACustomerOpensTheScreen)
 {
     Receipts f(state);
     EXPECT_TRUE(msg.shown().empty());
-    EXPECT_EQ(f.lis_cat->count(), 3);
-    EXPECT_EQ(f.combo_cash->count(), 2);
-    EXPECT_EQ(f.combo_cash->itemText(1), "PETTY CASH");
+    EXPECT_EQ(f.settlement().lis_cat->count(), 3);
+    EXPECT_EQ(f.line_entry().combo_cash->count(), 2);
+    EXPECT_EQ(f.line_entry().combo_cash->itemText(1), "PETTY CASH");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_P(VoucherScreens, DatePastTheYearSendsTheFocusBackToTheDateBox)
 
     // Left by a click: the check runs once the click is done.
     msg.clear();
-    QTest::mouseClick(f->txt_rec_amt, Qt::LeftButton);
+    QTest::mouseClick(f->line_entry().txt_rec_amt, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(msg.last_prompt(), "INVALID DATE");
     EXPECT_EQ(focused(), f->tex);
@@ -78,7 +78,7 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
     auto f = open_form();
     QTest::mouseClick(static_cast<QWidget*>(f->Label17), Qt::LeftButton);
     ASSERT_TRUE(f->Calendar1->isVisible());
-    f->txt_rec_amt->setFocus();
+    f->line_entry().txt_rec_amt->setFocus();
     press(Qt::Key_Escape);
     if (!member_for_type(GetParam()).window.esc_alike_in_every_field) {
         // The receipt's rule: Esc outside the account box goes to it.
@@ -91,7 +91,7 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
         // Nothing more: the screen is closed by its window.
         press(Qt::Key_Escape);
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(focused(), f->txt_rec_amt);
+        EXPECT_EQ(focused(), f->line_entry().txt_rec_amt);
     }
 }
 
@@ -153,25 +153,25 @@ TEST_P(VoucherScreens, NewVoucherLeavesTheScreenAsFirstOpened)
     };
     f->tex->setText("01/06/09");
     choose_party();
-    if (f->lis_cat->isEnabled())
-        f->lis_cat->setCurrentRow(int(Category::on_account));
-    f->txt_rec_amt->setText("100");
-    f->txt_rec_no->setText("7");
-    f->txt_chq_no->setText("000123");
-    f->tex_chq->setText("01/06/09");
-    f->txt_narration->setPlainText("FIRST");
+    if (f->settlement().lis_cat->isEnabled())
+        f->settlement().lis_cat->setCurrentRow(int(Category::on_account));
+    f->line_entry().txt_rec_amt->setText("100");
+    f->line_entry().txt_rec_no->setText("7");
+    f->line_entry().txt_chq_no->setText("000123");
+    f->line_entry().tex_chq->setText("01/06/09");
+    f->line_entry().txt_narration->setPlainText("FIRST");
     f->cmd_save->click();
     ASSERT_EQ(f->g1->rowCount(), 1) << (msg.shown().empty() ? std::string() : msg.shown().back().prompt.toStdString()) << " at " << (focused() ? focused()->objectName().toStdString() : "");
     // A second line begun: the party's bills listed, one chosen.
     choose_party();
-    if (f->lis_cat->isEnabled()) {
-        f->lis_cat->setFocus(Qt::TabFocusReason);
+    if (f->settlement().lis_cat->isEnabled()) {
+        f->settlement().lis_cat->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
     }
-    f->txt_rec_amt->setText("55");
-    f->chk_acc->setChecked(true);
-    if (f->combo_cash->count() > 1)
-        f->combo_cash->setCurrentIndex(1);
+    f->line_entry().txt_rec_amt->setText("55");
+    f->line_entry().chk_acc->setChecked(true);
+    if (f->line_entry().combo_cash->count() > 1)
+        f->line_entry().combo_cash->setCurrentIndex(1);
 
     f->cmd_new->setFocus();
     press(Qt::Key_Return);
@@ -225,18 +225,18 @@ TEST_F(ContraScreen, TheDayShowsItsLastLinesAndAMonthLeavesTheGridWhereItWas)
     f->combo_accounts->setFocus();
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(120)));
     press(Qt::Key_Tab);
-    const int rows = f->g2->rowCount();
+    const int rows = f->ledger().g2->rowCount();
     ASSERT_EQ(rows, 32) << "opening, 30 vouchers, totals";
-    EXPECT_EQ(f->g2->currentRow(), rows - 1);
-    EXPECT_TRUE(row_in_sight(f->g2, rows - 12));
-    EXPECT_TRUE(row_in_sight(f->g2, rows - 1));
-    EXPECT_GT(f->g2->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(f->ledger().g2->currentRow(), rows - 1);
+    EXPECT_TRUE(row_in_sight(f->ledger().g2, rows - 12));
+    EXPECT_TRUE(row_in_sight(f->ledger().g2, rows - 1));
+    EXPECT_GT(f->ledger().g2->verticalScrollBar()->value(), 0);
 
-    f->g2->verticalScrollBar()->setValue(0);
-    QTest::mouseClick(static_cast<QWidget*>(f->Label18[2]), Qt::LeftButton);
-    ASSERT_EQ(f->g2->rowCount(), 33) << "the month has its blank line";
-    EXPECT_EQ(f->g2->currentRow(), 32);
-    EXPECT_EQ(f->g2->verticalScrollBar()->value(), 0);
+    f->ledger().g2->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(static_cast<QWidget*>(f->ledger().Label18[2]), Qt::LeftButton);
+    ASSERT_EQ(f->ledger().g2->rowCount(), 33) << "the month has its blank line";
+    EXPECT_EQ(f->ledger().g2->currentRow(), 32);
+    EXPECT_EQ(f->ledger().g2->verticalScrollBar()->value(), 0);
 }
 
 // A contra written shows at once in the ledger in view (the day of the
@@ -250,17 +250,18 @@ TEST_F(ContraScreen, AContraWrittenShowsInTheLedgerInViewAndBesideVoucherTotal)
     f->combo_accounts->setFocus();
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(120)));
     press(Qt::Key_Tab);
-    ASSERT_EQ(f->g2->rowCount(), 4) << "opening, 2 vouchers, totals";
+    ASSERT_EQ(f->ledger().g2->rowCount(), 4) << "opening, 2 vouchers, totals";
 
-    f->combo_cash->setCurrentIndex(f->combo_cash->findData(QVariant::fromValue<qlonglong>(cash)));
-    f->txt_rec_amt->setText("100000");
-    f->txt_chq_no->setText("000777");
-    f->tex_chq->setText("03/05/09");
+    f->line_entry().combo_cash->setCurrentIndex(
+        f->line_entry().combo_cash->findData(QVariant::fromValue<qlonglong>(cash)));
+    f->line_entry().txt_rec_amt->setText("100000");
+    f->line_entry().txt_chq_no->setText("000777");
+    f->line_entry().tex_chq->setText("03/05/09");
     f->cmd_save->click();
     ASSERT_EQ(f->g1->rowCount(), 1) << msg.last_prompt().toStdString();
-    ASSERT_EQ(f->g2->rowCount(), 5) << "the new contra in the ledger";
+    ASSERT_EQ(f->ledger().g2->rowCount(), 5) << "the new contra in the ledger";
     QStringList numbers;
-    for (int r = 0; r < f->g2->rowCount(); ++r) numbers << f->g2->item(r, 7)->text();
+    for (int r = 0; r < f->ledger().g2->rowCount(); ++r) numbers << f->ledger().g2->item(r, 7)->text();
     EXPECT_TRUE(numbers.contains(f->txt_vno->text())) << numbers.join(",").toStdString();
     EXPECT_TRUE(f->lbl_total->isVisibleTo(f.get()));
     EXPECT_EQ(f->lbl_total->text(), "100000.00");

@@ -164,7 +164,7 @@ void frm_reg_prods::keyPressEvent(QKeyEvent* e)
     }
     close();
     if (bill_)
-        bill_->Combo_prod->setFocus();
+        bill_->line_entry().Combo_prod->setFocus();
 }
 
 }  // namespace tarvo::billing

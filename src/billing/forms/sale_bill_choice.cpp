@@ -96,15 +96,15 @@ void SaleBillForm::Combo_prod_Click()
     g3->raise();
     g4->raise();
     g5->raise();
-    lbl_qty->clear();
-    txt_stk->clear();
+    line_->lbl_qty->clear();
+    line_->txt_stk->clear();
     empty_sales_row();
     const bool reset_chart = chk_sales->isChecked() || m_.choice.chart_reset_always;
     if (reset_chart)
         chart_received_.fill(0);
-    txt_rate->clear();
-    if (Combo_prod->currentIndex() >= 0)
-        show_choice(Combo_prod->currentData().toLongLong());
+    line_->txt_rate->clear();
+    if (line_->Combo_prod->currentIndex() >= 0)
+        show_choice(line_->Combo_prod->currentData().toLongLong());
     // Drawn once, with the figures of the product chosen.
     if (reset_chart || choice_.history)
         draw_chart();
@@ -124,9 +124,9 @@ void SaleBillForm::show_choice(long mcode)
         set_g6(0, history_days, QString::number(choice_.history->sold_total));
         set_g6(1, history_days + 1, QString::number(choice_.history->received_total));
     }
-    txt_pack->setText(choice_.packing);
-    txt_stk->setText(QString::number(choice_.min_stk));
-    txt_sqty->setText(choice_.preset_quantity());
+    line_->txt_pack->setText(choice_.packing);
+    line_->txt_stk->setText(QString::number(choice_.min_stk));
+    line_->txt_sqty->setText(choice_.preset_quantity());
 
     if (choice_.med_group != 0) {
         g5->show();
@@ -163,16 +163,16 @@ void SaleBillForm::show_choice(long mcode)
         msc2->raise();
     }
     if (!choice_.batches.empty())
-        lbl_code->setText(QString::number(choice_.batches.front().code));
+        line_->lbl_code->setText(QString::number(choice_.batches.front().code));
     else if (!m_.choice.code_kept_without_batch)
-        lbl_code->clear();
-    lbl_qty->setText(QString::number(choice_.stock));
+        line_->lbl_code->clear();
+    line_->lbl_qty->setText(QString::number(choice_.stock));
     if (!choice_.batches.empty())
-        txt_rate->setText(choice_.batches.front().rate.fmt4());
+        line_->txt_rate->setText(choice_.batches.front().rate.fmt4());
     set_g6(0, history_days + 1, QString::number(choice_.stock));
 
     if (m_.parts.min_stock && (m_.parts.check1 != Check1Use::colour_change || Check1->isChecked())) {
-        const QColor colour = val(lbl_qty->text()) < val(txt_stk->text())
+        const QColor colour = val(line_->lbl_qty->text()) < val(line_->txt_stk->text())
                                   ? QApplication::palette().color(QPalette::ButtonText)
                                   : QColor::fromRgb(m_.stock_ok_rgb);
         set_back(this, colour);
@@ -195,7 +195,7 @@ void SaleBillForm::empty_sales_row()
 
 void SaleBillForm::Combo_prod_Change()
 {
-    if (Combo_prod->currentIndex() >= 0 && !Combo_prod->currentText().isEmpty())
+    if (line_->Combo_prod->currentIndex() >= 0 && !line_->Combo_prod->currentText().isEmpty())
         return;
     empty_sales_row();
     chart_received_.fill(0);
@@ -207,20 +207,22 @@ void SaleBillForm::Combo_prod_Change()
         msc2->hide();
     if (p4)
         p4->hide();
-    for (QLineEdit* e : {txt_sqty, txt_batch, txt_mrp, txt_s_rate, txt_vr, txt_pack, txt_rate}) e->clear();
-    tex_exp->clear();
+    for (QLineEdit* e : {line_->txt_sqty, line_->txt_batch, line_->txt_mrp, line_->txt_s_rate, line_->txt_vr,
+                         line_->txt_pack, line_->txt_rate})
+        e->clear();
+    line_->tex_exp->clear();
 }
 
 void SaleBillForm::g3_RowColChange()
 {
     const int r = g3->currentRow();
     if (r < 0) {
-        txt_rate->clear();
-        lbl_code->clear();
+        line_->txt_rate->clear();
+        line_->lbl_code->clear();
         return;
     }
-    txt_rate->setText(val(g3->item(r, g3_rate)->text()).fmt4());
-    lbl_code->setText(g3->item(r, g3_code)->text());
+    line_->txt_rate->setText(val(g3->item(r, g3_rate)->text()).fmt4());
+    line_->lbl_code->setText(g3->item(r, g3_code)->text());
 }
 
 void SaleBillForm::show_product_field(bool bar_code)
@@ -235,20 +237,20 @@ void SaleBillForm::focus_product_field()
 
 void SaleBillForm::scan_bar_code()
 {
-    const ScannedLabel s = scan_label(state_.conn, txt_prod->text(), m_.choice.no_stock_names_product);
+    const ScannedLabel s = scan_label(state_.conn, line_->txt_prod->text(), m_.choice.no_stock_names_product);
     if (s.kind == ScannedLabel::wrong_code || s.kind == ScannedLabel::no_stock) {
         state_.ask(s.prompt, mb_ok);
-        txt_prod->setFocus();
-        txt_prod->selectAll();
+        line_->txt_prod->setFocus();
+        line_->txt_prod->selectAll();
         return;
     }
-    Combo_prod->setCurrentIndex(-1);
-    const int at = Combo_prod->findData(QVariant::fromValue<qlonglong>(s.mcode));
+    line_->Combo_prod->setCurrentIndex(-1);
+    const int at = line_->Combo_prod->findData(QVariant::fromValue<qlonglong>(s.mcode));
     // A product the list does not offer (not for counter sale) stops here.
     if (at < 0)
         return;
-    Combo_prod->setCurrentIndex(at);
-    Combo_prod->show();
+    line_->Combo_prod->setCurrentIndex(at);
+    line_->Combo_prod->show();
     int row = -1;
     if (g3->rowCount() == 1) {
         row = 0;
@@ -262,8 +264,8 @@ void SaleBillForm::scan_bar_code()
         return;
     g3->setCurrentCell(row, 0);
     g3->selectRow(row);
-    txt_sqty->setFocus();
-    txt_prod->hide();
+    line_->txt_sqty->setFocus();
+    line_->txt_prod->hide();
 }
 
 void SaleBillForm::Combo_prod_GotFocus()
@@ -275,14 +277,14 @@ void SaleBillForm::take_waiting_row()
 {
     const std::optional<WaitingRow> row = handed_rows.waiting();
     if (row) {
-        const int at = Combo_prod->findData(QVariant::fromValue<qlonglong>(row->mcode));
+        const int at = line_->Combo_prod->findData(QVariant::fromValue<qlonglong>(row->mcode));
         if (at >= 0) {
             // Chosen again, a product is loaded again.
-            if (Combo_prod->currentIndex() == at)
+            if (line_->Combo_prod->currentIndex() == at)
                 Combo_prod_Click();
             else
-                Combo_prod->setCurrentIndex(at);
-            txt_sqty->setText(row->qty);
+                line_->Combo_prod->setCurrentIndex(at);
+            line_->txt_sqty->setText(row->qty);
             handed_rows.taken();
             if (row->last)
                 hand_over_ended(true);
@@ -293,7 +295,7 @@ void SaleBillForm::take_waiting_row()
     }
     // The product in the list is read again, so that the batches shown are
     // the stock as it stands now.
-    if (Combo_prod->currentIndex() >= 0) {
+    if (line_->Combo_prod->currentIndex() >= 0) {
         g3->setUpdatesEnabled(false);
         Combo_prod_Click();
         g3->setUpdatesEnabled(true);
@@ -309,7 +311,7 @@ void SaleBillForm::chk_sales_Click()
     g6->setVisible(shown);
     if (shown)
         g6->raise();
-    Picture4->setVisible(!shown);
+    slot_bar_->Picture4->setVisible(!shown);
 }
 
 void SaleBillForm::msc1_Click()

@@ -14,17 +14,17 @@ namespace tarvo::billing {
 
 void SaleBillForm::product_frame_key()
 {
-    if (Combo_prod->isVisible())
-        Combo_prod->setFocus(Qt::ShortcutFocusReason);
+    if (line_->Combo_prod->isVisible())
+        line_->Combo_prod->setFocus(Qt::ShortcutFocusReason);
     else
-        txt_sqty->setFocus(Qt::ShortcutFocusReason);
+        line_->txt_sqty->setFocus(Qt::ShortcutFocusReason);
 }
 
 void SaleBillForm::order_request()
 {
-    if (Combo_prod->currentIndex() < 0)
+    if (line_->Combo_prod->currentIndex() < 0)
         return;
-    const long mcode = long(Combo_prod->currentData().toLongLong());
+    const long mcode = long(line_->Combo_prod->currentData().toLongLong());
     const OrderOffer o = offer_order_request(state_.conn, m_, mcode);
     if (o.pending)
         show_box(*o.pending);

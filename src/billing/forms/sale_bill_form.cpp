@@ -103,9 +103,9 @@ void SaleBillForm::build()
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
     // The slot labels too: a key that reaches one is the screen's.
-    for (ClickLabel* l : lbl_id) l->installEventFilter(this);
-    Label1->installEventFilter(this);
-    lbl_code->installEventFilter(this);
+    for (ClickLabel* l : slot_bar_->lbl_id) l->installEventFilter(this);
+    line_->Label1->installEventFilter(this);
+    line_->lbl_code->installEventFilter(this);
 }
 
 void SaleBillForm::build_heading()
@@ -150,45 +150,11 @@ void SaleBillForm::build_heading()
 void SaleBillForm::build_party()
 {
     party_ = std::make_unique<PartyFields>(this, m_);
-    Frame1 = party_->Frame1;
-    combo_cust = party_->combo_cust;
-    Command6 = party_->Command6;
-    tex_exp1 = party_->tex_exp1;
-    if (party_->Check1)
-        Check1 = party_->Check1;
-    Label5 = party_->Label5;
-    txt_adr1 = party_->txt_adr1;
-    txt_adr2 = party_->txt_adr2;
-    txt_city = party_->txt_city;
-    txt_phone = party_->txt_phone;
-    combo_doc = party_->combo_doc;
-    txt_doc_adr = party_->txt_doc_adr;
 }
 
 void SaleBillForm::build_line()
 {
     line_ = std::make_unique<LineEntry>(this, m_);
-    Frame4_caption = line_->Frame4_caption;
-    txt_prod = line_->txt_prod;
-    Combo_prod = line_->Combo_prod;
-    txt_pack = line_->txt_pack;
-    txt_stk = line_->txt_stk;
-    lbl_qty = line_->lbl_qty;
-    lbl_code = line_->lbl_code;
-    txt_sqty = line_->txt_sqty;
-    Label1 = line_->Label1;
-    txt_rate = line_->txt_rate;
-    txt_disc = line_->txt_disc;
-    txt_sb = line_->txt_sb;
-    cmd_add = line_->cmd_add;
-    txt_batch = line_->txt_batch;
-    tex_exp = line_->tex_exp;
-    txt_vr = line_->txt_vr;
-    txt_mrp = line_->txt_mrp;
-    txt_s_rate = line_->txt_s_rate;
-    Frame3 = line_->Frame3;
-    opt_incl = line_->opt_incl;
-    opt_exclusive = line_->opt_exclusive;
 }
 
 void SaleBillForm::build_commands()
@@ -209,13 +175,6 @@ void SaleBillForm::build_commands()
 void SaleBillForm::build_slot_panel()
 {
     slot_bar_ = new SlotBar(this, m_, slots_);
-    Picture4 = slot_bar_->Picture4;
-    txt_id = slot_bar_->txt_id;
-    Label41 = slot_bar_->Label41;
-    lbl_id = slot_bar_->lbl_id;
-    items = slot_bar_->totals().items;
-    lbl_cr = slot_bar_->totals().lbl_cr;
-    lbl_pay = slot_bar_->totals().lbl_pay;
 }
 
 void SaleBillForm::build_grids()
@@ -236,10 +195,8 @@ void SaleBillForm::build_grids()
     g5->hide();
 
     returns_ = new ReturnGrid(this, state_, slots_);
-    Picture3 = returns_->Picture3;
-    g7 = returns_->g7;
 
-    const QRect batch_place = Picture3->geometry();
+    const QRect batch_place = returns_->Picture3->geometry();
     QWidget* batch_parent = this;
     QRect g3_place = batch_place;
     if (m_.parts.p4) {
@@ -257,14 +214,14 @@ void SaleBillForm::build_grids()
     g3->hide();
 
     item_grid_ = std::make_unique<ItemGrid>(this);
-    g1 = item_grid_->g1;
     g2 = grid(this, "g2", {"Bill No", "Name", "Amount", "", ""}, QRect(4, 604, 420, 92));
     set_widths(g2, {900, 2800, 1100, 300, 600});
 
     if (m_.parts.grid1) {
-        Grid1 = grid(this, "Grid1", {"", "NAME", "ADDR", "PHONE", "CITY", "DOCTOR", ""}, g1->geometry());
+        Grid1 = grid(this, "Grid1", {"", "NAME", "ADDR", "PHONE", "CITY", "DOCTOR", ""},
+                     item_grid_->g1->geometry());
         // "NAME" twice as wide as each of the other four.
-        const int part = (g1->width() - 20) / 6 * layout_units_per_pixel;
+        const int part = (item_grid_->g1->width() - 20) / 6 * layout_units_per_pixel;
         set_widths(Grid1, {0, part * 2, part, part, part, part, 0});
         Grid1->hide();
     }
@@ -273,42 +230,43 @@ void SaleBillForm::build_grids()
 void SaleBillForm::wire()
 {
     connect(cmd_ref, &QPushButton::clicked, this, &SaleBillForm::cmd_ref_Click);
-    connect(txt_id, &QLineEdit::textChanged, this, &SaleBillForm::txt_id_Change);
+    connect(slot_bar_->txt_id, &QLineEdit::textChanged, this, &SaleBillForm::txt_id_Change);
     connect(slot_bar_, &SlotBar::one_dropped_on_two, this, &SaleBillForm::lbl_id2_DragDrop);
     // The return total follows the grid, and what the slot shown pays with it.
     connect(returns_, &ReturnGrid::shown, this, [this] {
         if (slot_bar_->totals().show_returns(slots_.returns_caption()))
             lbl_cr_Change();
     });
-    connect(combo_cust, &QComboBox::currentIndexChanged, this, &SaleBillForm::combo_cust_Click);
-    connect(combo_doc, &QComboBox::currentIndexChanged, this, &SaleBillForm::combo_doc_Click);
-    const std::pair<QLineEdit*, PartyBox> party_boxes[] = {{txt_adr1, PartyBox::txt_adr1},
-                                                           {txt_adr2, PartyBox::txt_adr2},
-                                                           {txt_city, PartyBox::txt_city},
-                                                           {txt_phone, PartyBox::txt_phone},
-                                                           {txt_doc_adr, PartyBox::txt_doc_adr}};
+    connect(party_->combo_cust, &QComboBox::currentIndexChanged, this, &SaleBillForm::combo_cust_Click);
+    connect(party_->combo_doc, &QComboBox::currentIndexChanged, this, &SaleBillForm::combo_doc_Click);
+    const std::pair<QLineEdit*, PartyBox> party_boxes[] = {{party_->txt_adr1, PartyBox::txt_adr1},
+                                                           {party_->txt_adr2, PartyBox::txt_adr2},
+                                                           {party_->txt_city, PartyBox::txt_city},
+                                                           {party_->txt_phone, PartyBox::txt_phone},
+                                                           {party_->txt_doc_adr, PartyBox::txt_doc_adr}};
     for (const auto& [e, which] : party_boxes)
         connect(e, &QLineEdit::textChanged, this, [this, which](const QString& text) {
-            slots_.store_text(txt_id->text(), which, text, combo_cust->currentIndex() >= 0);
+            slots_.store_text(slot_bar_->txt_id->text(), which, text,
+                              party_->combo_cust->currentIndex() >= 0);
         });
     // A date typed for a saved bill under modification stays with its slot.
     connect(tex, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        const int slot = BillSlots::slot_named(txt_id->text());
+        const int slot = BillSlots::slot_named(slot_bar_->txt_id->text());
         if (slots_.mod_mode == -1 && slot != 0)
             slots_.mark(slot).date = fmt_short_date(d);
     });
-    connect(Combo_prod, &QComboBox::currentIndexChanged, this, &SaleBillForm::Combo_prod_Click);
+    connect(line_->Combo_prod, &QComboBox::currentIndexChanged, this, &SaleBillForm::Combo_prod_Click);
     connect(g3, &QTableWidget::currentCellChanged, this, &SaleBillForm::g3_RowColChange);
     connect(chk_sales, &QCheckBox::clicked, this, &SaleBillForm::chk_sales_Click);
-    connect(cmd_add, &QPushButton::clicked, this, &SaleBillForm::cmd_add_Click);
+    connect(line_->cmd_add, &QPushButton::clicked, this, &SaleBillForm::cmd_add_Click);
     connect(cmd_clear, &QPushButton::clicked, this, &SaleBillForm::cmd_clear_Click);
-    connect(txt_sqty, &QLineEdit::textChanged, this, &SaleBillForm::txt_sqty_Change);
-    for (QLineEdit* e : {txt_mrp, txt_vr})
+    connect(line_->txt_sqty, &QLineEdit::textChanged, this, &SaleBillForm::txt_sqty_Change);
+    for (QLineEdit* e : {line_->txt_mrp, line_->txt_vr})
         connect(e, &QLineEdit::textChanged, this, &SaleBillForm::unit_rate_from_mrp);
-    for (QRadioButton* o : {opt_incl, opt_exclusive})
+    for (QRadioButton* o : {line_->opt_incl, line_->opt_exclusive})
         connect(o, &QRadioButton::clicked, this, &SaleBillForm::unit_rate_from_mrp);
-    connect(txt_batch, &QLineEdit::textChanged, this, &SaleBillForm::txt_batch_Change);
-    connect(g1, &QTableWidget::cellDoubleClicked, this, &SaleBillForm::g1_DblClick);
+    connect(line_->txt_batch, &QLineEdit::textChanged, this, &SaleBillForm::txt_batch_Change);
+    connect(item_grid_->g1, &QTableWidget::cellDoubleClicked, this, &SaleBillForm::g1_DblClick);
     connect(Command4, &QPushButton::clicked, this, &SaleBillForm::Command4_Click);
     connect(cmd_half, &QPushButton::clicked, this, &SaleBillForm::cmd_half_Click);
     connect(cmd_save, &QPushButton::clicked, this, &SaleBillForm::cmd_save_Click);
@@ -317,8 +275,8 @@ void SaleBillForm::wire()
     if (Command9)
         connect(Command9, &QPushButton::clicked, this, &SaleBillForm::Command9_Click);
     wire_modify();
-    if (Frame4_caption) {
-        connect(Frame4_caption, &ClickLabel::clicked, this, &SaleBillForm::product_frame_key);
+    if (line_->Frame4_caption) {
+        connect(line_->Frame4_caption, &ClickLabel::clicked, this, &SaleBillForm::product_frame_key);
         // Also where no main window hands the screen its access keys.
         auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_1), this);
         key->setContext(Qt::WidgetWithChildrenShortcut);
@@ -327,9 +285,10 @@ void SaleBillForm::wire()
     // Until Validate lets it go, a slot box without a slot keeps the focus
     // whichever way it was left.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old == txt_id && now && now != txt_id && isAncestorOf(now) &&
-            BillSlots::slot_named(txt_id->text()) == 0 && txt_id->isEnabled())
-            QTimer::singleShot(0, txt_id, [this] { txt_id->setFocus(Qt::OtherFocusReason); });
+        if (old == slot_bar_->txt_id && now && now != slot_bar_->txt_id && isAncestorOf(now) &&
+            BillSlots::slot_named(slot_bar_->txt_id->text()) == 0 && slot_bar_->txt_id->isEnabled())
+            QTimer::singleShot(0, slot_bar_->txt_id,
+                               [this] { slot_bar_->txt_id->setFocus(Qt::OtherFocusReason); });
     });
     wire_tools();
     build_keys();
@@ -356,13 +315,13 @@ void SaleBillForm::Form_Load()
 
     const std::vector<DraftLine> drafts = load_drafts(state_.conn, m_, state_.cur_user_id);
     if (drafts.empty()) {
-        txt_id->setText("1");
+        slot_bar_->txt_id->setText("1");
         return;
     }
     state_.ask("UNSAVED BILLS FOUND", mb_ok);
     take_drafts(slots_, drafts);
     show_lines();
-    txt_id->setText(QString::number(slots_.newest_slot()));
+    slot_bar_->txt_id->setText(QString::number(slots_.newest_slot()));
     read_slot_returns();
     // A saved bill that carries saved returns keeps the form to itself
     // until it is saved; without returns the other slots stay reachable.
@@ -374,17 +333,17 @@ void SaleBillForm::apply_sale_options()
 {
     const SaleOptionEffects e = sale_option_effects(m_, state_.is_super_user(), rights_);
     if (e.rate_enabled)
-        txt_rate->setEnabled(true);
+        line_->txt_rate->setEnabled(true);
     if (e.purchase_columns_hidden)
         for (int c : {g3_prate, g3_pq}) g3->setColumnWidth(c, 0), g3->setColumnHidden(c, true);
     if (e.discount_locked) {
-        txt_disc->setReadOnly(true);
+        line_->txt_disc->setReadOnly(true);
         Command4->setEnabled(false);
     }
     if (e.modify_disabled)
         Command1->setEnabled(false);
     if (e.sale_boy_disabled)
-        txt_sb->setEnabled(false);
+        line_->txt_sb->setEnabled(false);
     if (Command9 && e.reprint_enabled)
         Command9->setEnabled(*e.reprint_enabled);
     if (e.clear_disabled)
@@ -403,16 +362,16 @@ void SaleBillForm::cmd_ref_Click()
         for (const ListEntry& e : *entries) c->addItem(e.text, QVariant::fromValue<qlonglong>(e.code));
         c->setCurrentIndex(-1);
     };
-    refill(Combo_prod, lists.products);
-    refill(combo_doc, lists.doctors);
-    refill(combo_cust, lists.customers);
+    refill(line_->Combo_prod, lists.products);
+    refill(party_->combo_doc, lists.doctors);
+    refill(party_->combo_cust, lists.customers);
     if (Combo1 && lists.data_files) {
         Combo1->clear();
         Combo1->addItems(*lists.data_files);
         Combo1->setCurrentIndex(-1);  // nothing chosen until the user picks a target
     }
-    if (lists.finished && Combo_prod->isVisible())
-        Combo_prod->setFocus();
+    if (lists.finished && line_->Combo_prod->isVisible())
+        line_->Combo_prod->setFocus();
 }
 
 void SaleBillForm::show_lines()
@@ -430,7 +389,7 @@ void SaleBillForm::show_returns()
 
 QString SaleBillForm::current_slot_text() const
 {
-    return txt_id->text();
+    return slot_bar_->txt_id->text();
 }
 
 void SaleBillForm::set_label_caption(int slot, const QString& text)
@@ -454,12 +413,12 @@ void SaleBillForm::lbl_cr_Change()
     const int slot = BillSlots::slot_named(current_slot_text());
     if (slot != 0)
         slot_bar_->totals().show_payable_of(slot_bar_->caption(slot));
-    lbl_pay->repaint();
+    totals().lbl_pay->repaint();
 }
 
 void SaleBillForm::txt_id_Change()
 {
-    const SlotSwitch s = slots_.switch_slot(txt_id->text());
+    const SlotSwitch s = slots_.switch_slot(slot_bar_->txt_id->text());
     if (!s.ran)
         return;
     show_bill_in_hand();
@@ -469,8 +428,8 @@ void SaleBillForm::txt_id_Change()
         returns_->follow(current_slot());
         return;
     }
-    for (int r = 0; r < g1->rowCount() && r < int(s.shown.size()); ++r)
-        g1->setRowHidden(r, !s.shown[size_t(r)]);
+    for (int r = 0; r < item_grid_->g1->rowCount() && r < int(s.shown.size()); ++r)
+        item_grid_->g1->setRowHidden(r, !s.shown[size_t(r)]);
     if (s.party_slot != 0)
         put_party(s.party_slot);
     if (s.payable)
@@ -537,7 +496,7 @@ void SaleBillForm::go_to_lines()
     g3->hide();
     g4->hide();
     g5->hide();
-    g1->setFocus();
+    item_grid_->g1->setFocus();
     item_grid_->go_to_first_shown();
 }
 
@@ -547,39 +506,40 @@ void SaleBillForm::combo_cust_Click()
 {
     if (slots_.copying == -1)
         return;
-    const bool chosen = combo_cust->currentIndex() >= 0;
-    if (Command6 && m_.parts.add_customer)
-        Command6->setEnabled(!chosen);
+    const bool chosen = party_->combo_cust->currentIndex() >= 0;
+    if (party_->Command6 && m_.parts.add_customer)
+        party_->Command6->setEnabled(!chosen);
     if (!chosen) {
         // An emptied list drops the customer from the slot, so that the
         // typed name is the bill's party from now on.
         slots_.drop_party(current_slot_text());
         return;
     }
-    const long code = combo_cust->currentData().toLongLong();
+    const long code = party_->combo_cust->currentData().toLongLong();
     // A supplier is stored by code and name only.
     const std::optional<CustomerAddress> a =
         m_.party.kind == PartyKind::supplier ? std::nullopt : read_customer(state_.conn, code);
     if (a) {
-        txt_adr1->setText(a->addr1);
-        txt_adr2->setText(a->addr2);
-        txt_phone->setText(a->phone);
+        party_->txt_adr1->setText(a->addr1);
+        party_->txt_adr2->setText(a->addr2);
+        party_->txt_phone->setText(a->phone);
         if (a->city)
-            txt_city->setText(*a->city);
+            party_->txt_city->setText(*a->city);
     }
     if (m_.party.missing_customer_empties_boxes) {
         if (!a)
-            for (QLineEdit* e : {txt_adr1, txt_adr2, txt_phone}) e->clear();
+            for (QLineEdit* e : {party_->txt_adr1, party_->txt_adr2, party_->txt_phone}) e->clear();
         if (!a || !a->city)
-            txt_city->clear();
+            party_->txt_city->clear();
     }
-    slots_.store_party(current_slot_text(), code, combo_cust->currentText());
+    slots_.store_party(current_slot_text(), code, party_->combo_cust->currentText());
 }
 
 void SaleBillForm::combo_doc_Click()
 {
-    slots_.store_doctor(current_slot_text(),
-                        combo_doc->currentIndex() >= 0 ? combo_doc->currentData().toLongLong() : 0);
+    slots_.store_doctor(current_slot_text(), party_->combo_doc->currentIndex() >= 0
+                                                 ? party_->combo_doc->currentData().toLongLong()
+                                                 : 0);
 }
 
 // ---------------------------------------------------------------- form
@@ -614,23 +574,24 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
     // A screen larger than the design gives its room to the item grid.
     const int wider = std::max(0, width() - 1024);
     const int taller = std::max(0, height() - 700);
-    g1->setGeometry(4, g1->y(), 1016 + wider, 196 + 404 - g1->y() + taller);
+    item_grid_->g1->setGeometry(4, item_grid_->g1->y(), 1016 + wider,
+                                196 + 404 - item_grid_->g1->y() + taller);
     item_grid_->fit();
     // The returns take the width beside them too (the stock chart stands
     // above them, at the right).
-    Picture3->resize(590 + wider, Picture3->height());
-    g7->resize(586 + wider, g7->height());
-    fit_columns_to_cells(g7);
+    returns_->Picture3->resize(590 + wider, returns_->Picture3->height());
+    returns_->g7->resize(586 + wider, returns_->g7->height());
+    fit_columns_to_cells(returns_->g7);
     // The batches stand where the returns do (over them), as wide.
     if (!g3->hasFocus()) {
         QWidget* batches = p4 ? static_cast<QWidget*>(p4) : static_cast<QWidget*>(g3);
-        batches->setGeometry(Picture3->geometry());
+        batches->setGeometry(returns_->Picture3->geometry());
         if (p4)
             g3->setGeometry(0, 0, p4->width(), p4->height() - 4);
         fit_columns_to_cells(g3);
     }
     if (Grid1)
-        Grid1->setGeometry(g1->geometry());
+        Grid1->setGeometry(item_grid_->g1->geometry());
     g2->move(4, 604 + taller);
     msc1->setGeometry(430, 604 + taller, 590 + wider, 92);
     place_msc2();
@@ -664,14 +625,14 @@ void SaleBillForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
         if (reason == Qt::MouseFocusReason)
             QTimer::singleShot(0, e, &QLineEdit::selectAll);
     }
-    if (w == txt_id && edited_stock_row.take()) {
+    if (w == slot_bar_->txt_id && edited_stock_row.take()) {
         // Back from the quick stock-row editor: the batch list it changed goes.
         g3->hide();
         if (p4)
             p4->hide();
         focus_product_field();
     }
-    if (w == Combo_prod && reason != Qt::PopupFocusReason)
+    if (w == line_->Combo_prod && reason != Qt::PopupFocusReason)
         Combo_prod_GotFocus();
 }
 
@@ -692,8 +653,8 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::KeyRelease:
-            if (w == txt_id)
-                txt_id->selectAll();
+            if (w == slot_bar_->txt_id)
+                slot_bar_->txt_id->selectAll();
             break;
         case QEvent::FocusIn:
             if (w)
@@ -705,29 +666,30 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
             if (w == g3)
                 g3_focus(false);
             // The quantity box keeps whole units: the line takes what it shows.
-            if (w == txt_sqty &&
-                (m_.adding.empty_quantity_reads_zero || !txt_sqty->text().trimmed().isEmpty()))
-                txt_sqty->setText(QString::number(whole_even(val(txt_sqty->text()))));
+            if (w == line_->txt_sqty &&
+                (m_.adding.empty_quantity_reads_zero || !line_->txt_sqty->text().trimmed().isEmpty()))
+                line_->txt_sqty->setText(QString::number(whole_even(val(line_->txt_sqty->text()))));
             // A discount typed with more places than a line keeps shows
             // the rate the line will be priced and stored at.
-            if (w == txt_disc && !txt_disc->isReadOnly()) {
-                const Money typed = val(txt_disc->text());
+            if (w == line_->txt_disc && !line_->txt_disc->isReadOnly()) {
+                const Money typed = val(line_->txt_disc->text());
                 if (stored_percent(typed) != typed)
-                    txt_disc->setText(stored_percent(typed).fmt2());
+                    line_->txt_disc->setText(stored_percent(typed).fmt2());
             }
             // An expiry is left only with a month 1 to 12.
-            if (w == tex_exp && isVisible()) {
-                const int month = int(whole(val(tex_exp->text().left(2))));
+            if (w == line_->tex_exp && isVisible()) {
+                const int month = int(whole(val(line_->tex_exp->text().left(2))));
                 if (month < 1 || month > 12)
-                    QTimer::singleShot(0, tex_exp, [this] { tex_exp->setFocus(Qt::OtherFocusReason); });
+                    QTimer::singleShot(0, line_->tex_exp,
+                                       [this] { line_->tex_exp->setFocus(Qt::OtherFocusReason); });
             }
             break;
         case QEvent::MouseButtonDblClick:
-            if (w == txt_disc)
+            if (w == line_->txt_disc)
                 txt_disc_DblClick();
-            else if (w == Label1)
+            else if (w == line_->Label1)
                 Label1_DblClick();
-            else if (w == txt_stk)
+            else if (w == line_->txt_stk)
                 txt_stk_DblClick();
             else if (w == txt_mod_no)
                 txt_mod_no_DblClick();
@@ -737,7 +699,7 @@ bool SaleBillForm::eventFilter(QObject* watched, QEvent* event)
                 msc1_Click();
             if (msc2 && w == msc2->viewport())
                 msc2_Click();
-            if (w == lbl_code && m_.adding.code_click_labels)
+            if (w == line_->lbl_code && m_.adding.code_click_labels)
                 lbl_code_Click();
             break;
         default:

@@ -17,6 +17,12 @@
 #include "billing/sale_options.h"
 #include "core/hand_over.h"
 #include "screen_kit/hand_overs.h"
+#include "sale_bill_item_grid.h"
+#include "sale_bill_line_entry.h"
+#include "sale_bill_party.h"
+#include "sale_bill_return_grid.h"
+#include "sale_bill_slot_bar.h"
+#include "sale_bill_totals.h"
 #include "screen_kit/key_table.h"
 #include "screen_kit/list_typing.h"
 
@@ -53,16 +59,10 @@ struct SharedState;
 
 namespace tarvo::billing {
 
-class ItemGrid;
-class LineEntry;
-class PartyFields;
-class ReturnGrid;
-class SlotBar;
-
 // The screen is a frame over its panels: the slot bar with the totals, the
 // party fields, the line entry, the item grid and the return grid each own
-// their widgets (the form's control members point into them) and what they
-// keep of their own; the bill slots hold each slot's lines, party and
+// their widgets and what they keep of their own, and a control is reached
+// through its panel; the bill slots hold each slot's lines, party and
 // returns. The frame builds the panels, declares the keys in one table
 // (sale_bill_keys.cpp) and runs the handlers, which call the engine.
 class SaleBillForm : public QWidget {
@@ -97,50 +97,25 @@ public:
     const std::array<long, history_days>& chart_received() const { return chart_received_; }
     const std::array<long, history_days>& chart_sold() const { return chart_sold_; }
 
+    // The panels, each the one owner of its controls: a control is reached
+    // through its panel (`form->line_entry().txt_batch`).
+    SlotBar& slot_bar() const { return *slot_bar_; }
+    BillTotals& totals() const { return slot_bar_->totals(); }
+    PartyFields& party() const { return *party_; }
+    LineEntry& line_entry() const { return *line_; }
+    ItemGrid& item_grid() const { return *item_grid_; }
+    ReturnGrid& return_grid() const { return *returns_; }
+
     // ---- Heading ----
     QLabel* lbl_banner;
     QDateEdit* tex;               // the bill date
     QCheckBox* chk_sales;         // "Show Pre&v Sales"
-    QCheckBox* Check1 = nullptr;  // "Enable Color Change" (cash), "Bill on P.Rate+Tax" (credit)
+    // "Enable Color Change" (cash), "Bill on P.Rate+Tax" (credit); the debit
+    // note's "Loose Qty", of the same name, is the party fields'.
+    QCheckBox* Check1 = nullptr;
     QComboBox* Combo1 = nullptr;     // the server's other data files (Transfer)
     QLineEdit* Text16 = nullptr;     // the number of the bill to transfer
     QPushButton* cmd_trans = nullptr;  // "Transfer"
-
-    // ---- Party ----
-    QGroupBox* Frame1;  // "Customer Details ( &2 )"
-    QComboBox* combo_cust;
-    QLabel* Label5;
-    QLineEdit* txt_adr1;
-    QLineEdit* txt_adr2;
-    QLineEdit* txt_city;
-    QLineEdit* txt_phone;
-    QComboBox* combo_doc;
-    QLineEdit* txt_doc_adr;
-    QPushButton* Command6 = nullptr;  // "Add C&ust" (cash), "Fill All Products Supllier" (debit note)
-    QLineEdit* tex_exp1 = nullptr;    // "Exp Dt" of the fills (debit note)
-
-    // ---- Product and line ----
-    QLineEdit* txt_prod;  // bar code: a stock row's inventory.code
-    QComboBox* Combo_prod;
-    QLineEdit* txt_pack;
-    QLineEdit* txt_stk;  // "Min Stk"
-    QLabel* lbl_qty;     // "Cur Stk"
-    QLabel* lbl_code;    // the batch in use
-    QLineEdit* txt_sqty;
-    QLabel* Label1;  // "Rate": a double-click unlocks txt_rate
-    QLineEdit* txt_rate;
-    QLineEdit* txt_disc;
-    QLineEdit* txt_sb;
-    QPushButton* cmd_add;
-    // The fields of a customer return, shown while the quantity is negative.
-    QLineEdit* txt_batch;
-    QLineEdit* tex_exp;
-    QLineEdit* txt_vr;
-    QLineEdit* txt_mrp;
-    QLineEdit* txt_s_rate;
-    QGroupBox* Frame3;
-    QRadioButton* opt_incl;
-    QRadioButton* opt_exclusive;
 
     // ---- Commands ----
     QPushButton* cmd_save;
@@ -153,22 +128,9 @@ public:
     QPushButton* cmd_find;
     QPushButton* Command9 = nullptr;  // "R&eprint" (cash)
     QPushButton* cmd_half;            // "Reduce To &Half"
-    ClickLabel* Frame4_caption = nullptr;  // "Product Entry ( &1 )" (cash and credit)
-
-    // ---- Slots ----
-    QFrame* Picture4;
-    QLineEdit* txt_id;
-    std::array<QLabel*, slot_count> Label41;
-    std::array<ClickLabel*, slot_count> lbl_id;  // lbl_id1 … lbl_id8
-    QLabel* lbl_cr;
-    QLabel* lbl_pay;
-    QLabel* items;
 
     // ---- Grids ----
-    QTableWidget* g1;               // the lines of every slot, the current slot's shown
     QTableWidget* g2;               // bills saved since the form opened
-    QFrame* Picture3;               // the return panel
-    QTableWidget* g7;               // customer returns
     QFrame* p4 = nullptr;           // cash: the batch grid's panel, over the return panel
     QTableWidget* g3;               // batches
     QTableWidget* g4;               // manufacturer, rack, suppliers

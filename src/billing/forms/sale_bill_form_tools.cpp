@@ -65,7 +65,7 @@ void SaleBillForm::build_tools()
     };
     if (m_.parts.return_fills) {
         Command2 = tool_button(this, "Command2", "Fill Returnable Products", next(150), 150);
-        Command6 = tool_button(this, "Command6", "Fill All Products Supllier", next(160), 160);
+        party_->Command6 = tool_button(this, "Command6", "Fill All Products Supllier", next(160), 160);
         Command7 = tool_button(this, "Command7", "Fill (All Suppliers)", next(130), 130);
     } else {
         Command2 = tool_button(this, "Command2", m_.customer_products_caption, next(70), 70);
@@ -100,10 +100,10 @@ void SaleBillForm::build_tools()
         if (QLabel* l = findChild<QLabel*>("lbl_transfer"))
             l->setGeometry(right - 76, tools_top + 6, 76, 16);
     }
-    g1->setGeometry(4, tools_top + tools_height, 1016, 196 - tools_height);
+    item_grid_->g1->setGeometry(4, tools_top + tools_height, 1016, 196 - tools_height);
     if (Grid1)
-        Grid1->setGeometry(g1->geometry());
-    Label5->installEventFilter(this);
+        Grid1->setGeometry(item_grid_->g1->geometry());
+    party_->Label5->installEventFilter(this);
     run_modal = [](QDialog& d) { d.exec(); };
 }
 
@@ -115,8 +115,8 @@ void SaleBillForm::wire_tools()
     if (Command3)
         connect(Command3, &QPushButton::clicked, this, &SaleBillForm::Command3_Click);
     connect(Command5, &QPushButton::clicked, this, &SaleBillForm::Command5_Click);
-    if (Command6 && m_.parts.add_customer)
-        connect(Command6, &QPushButton::clicked, this, &SaleBillForm::Command6_Click);
+    if (party_->Command6 && m_.parts.add_customer)
+        connect(party_->Command6, &QPushButton::clicked, this, &SaleBillForm::Command6_Click);
     if (Command7 && m_.parts.add_customer)
         connect(Command7, &QPushButton::clicked, this, &SaleBillForm::Command7_Click);
     if (Command8)
@@ -135,7 +135,7 @@ bool SaleBillForm::tools_event(QWidget* w, QEvent* event)
 {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (w == Label5 && Grid1)
+            if (w == party_->Label5 && Grid1)
                 Label5_Click();
             return false;
         case QEvent::FocusIn:
@@ -143,11 +143,11 @@ bool SaleBillForm::tools_event(QWidget* w, QEvent* event)
                 Command5_Click();
             if (w == txt_copy && txt_copy)
                 txt_copy_GotFocus();
-            if (w == combo_cust && m_.parts.add_customer)
+            if (w == party_->combo_cust && m_.parts.add_customer)
                 frm_reg_prods::unload();
-            if (w == Combo_prod && pending_qty_) {
+            if (w == line_->Combo_prod && pending_qty_) {
                 // After the list's own reload of the product.
-                QTimer::singleShot(0, this, [this, q = *pending_qty_] { txt_sqty->setText(q); });
+                QTimer::singleShot(0, this, [this, q = *pending_qty_] { line_->txt_sqty->setText(q); });
                 pending_qty_.reset();
             }
             return false;
@@ -160,7 +160,7 @@ bool SaleBillForm::tools_event(QWidget* w, QEvent* event)
 
 int SaleBillForm::doc_last_index() const
 {
-    return combo_doc->count() - 1;
+    return party_->combo_doc->count() - 1;
 }
 
 void SaleBillForm::Label5_Click()
@@ -170,13 +170,13 @@ void SaleBillForm::Label5_Click()
 
 void SaleBillForm::previous_patient_search()
 {
-    if (!Grid1 || txt_adr1->text().size() < previous_patient_min_chars)
+    if (!Grid1 || party_->txt_adr1->text().size() < previous_patient_min_chars)
         return;
     {
         const QSignalBlocker quiet(Grid1);
         Grid1->setRowCount(0);
     }
-    const std::vector<EarlierPatient> found = previous_patients(state_.conn, txt_adr1->text());
+    const std::vector<EarlierPatient> found = previous_patients(state_.conn, party_->txt_adr1->text());
     if (found.empty())
         return;
     {
@@ -199,17 +199,17 @@ void SaleBillForm::previous_patient_search()
 
 void SaleBillForm::Grid1_RowColChange(int row)
 {
-    txt_adr1->setText(cell(Grid1, row, 1));
-    txt_adr2->setText(cell(Grid1, row, 2));
-    txt_phone->setText(cell(Grid1, row, 3));
-    txt_city->setText(cell(Grid1, row, 4));
+    party_->txt_adr1->setText(cell(Grid1, row, 1));
+    party_->txt_adr2->setText(cell(Grid1, row, 2));
+    party_->txt_phone->setText(cell(Grid1, row, 3));
+    party_->txt_city->setText(cell(Grid1, row, 4));
     const long doctor = cell(Grid1, row, 6).toLong();
     if (doctor > 0) {
-        choose_by_data(combo_doc, doctor);
-        txt_doc_adr->clear();
+        choose_by_data(party_->combo_doc, doctor);
+        party_->txt_doc_adr->clear();
     } else {
-        combo_doc->setCurrentIndex(-1);
-        txt_doc_adr->setText(cell(Grid1, row, 5));
+        party_->combo_doc->setCurrentIndex(-1);
+        party_->txt_doc_adr->setText(cell(Grid1, row, 5));
     }
     if (Grid1->isVisible())
         Grid1->setFocus();
@@ -222,15 +222,15 @@ void SaleBillForm::random_patient()
         billing::random_patient(state_.conn, state_.rand_max_code, g->generateDouble());
     if (!p)
         return;
-    txt_adr1->setText(p->name);
-    txt_adr2->setText(p->city);
+    party_->txt_adr1->setText(p->name);
+    party_->txt_adr2->setText(p->city);
     const int at = random_doctor_position(doc_last_index(), g->generateDouble());
-    if (at < 0 || at >= combo_doc->count())
+    if (at < 0 || at >= party_->combo_doc->count())
         return;
     // The doctor goes as typed text, without a doctor's code.
-    combo_doc->setCurrentIndex(at);
-    txt_doc_adr->setText(combo_doc->itemText(at));
-    combo_doc->setCurrentIndex(-1);
+    party_->combo_doc->setCurrentIndex(at);
+    party_->txt_doc_adr->setText(party_->combo_doc->itemText(at));
+    party_->combo_doc->setCurrentIndex(-1);
 }
 
 // ---------------------------------------------------------------- regular customers
@@ -239,8 +239,8 @@ void SaleBillForm::Command2_Click()
 {
     frm_reg_prods* f = frm_reg_prods::show_list(state_, window(), this);
     mark_activated();
-    if (combo_cust->currentIndex() >= 0) {
-        const int at = f->Combo1->findData(combo_cust->currentData());
+    if (party_->combo_cust->currentIndex() >= 0) {
+        const int at = f->Combo1->findData(party_->combo_cust->currentData());
         if (at >= 0)
             f->Combo1->setCurrentIndex(at);
     }
@@ -251,34 +251,34 @@ void SaleBillForm::Command2_Click()
 void SaleBillForm::take_customer_product(long mcode, const QString& qty)
 {
     show_product_field(false);
-    const int at = Combo_prod->findData(QVariant::fromValue<qlonglong>(mcode));
+    const int at = line_->Combo_prod->findData(QVariant::fromValue<qlonglong>(mcode));
     if (at >= 0) {
-        if (Combo_prod->currentIndex() == at)
+        if (line_->Combo_prod->currentIndex() == at)
             Combo_prod_Click();
         else
-            Combo_prod->setCurrentIndex(at);
+            line_->Combo_prod->setCurrentIndex(at);
     }
-    txt_sqty->setText(qty);
-    if (QApplication::focusWidget() != Combo_prod)
+    line_->txt_sqty->setText(qty);
+    if (QApplication::focusWidget() != line_->Combo_prod)
         pending_qty_ = qty;
-    Combo_prod->setFocus();
+    line_->Combo_prod->setFocus();
 }
 
 void SaleBillForm::take_hand_over(std::vector<HandedRow> rows)
 {
     handed_rows.give(std::move(rows));
     show_product_field(false);
-    if (QApplication::focusWidget() == Combo_prod)
+    if (QApplication::focusWidget() == line_->Combo_prod)
         take_waiting_row();
     else
-        Combo_prod->setFocus();
+        line_->Combo_prod->setFocus();
 }
 
 void SaleBillForm::hand_over_ended(bool taken)
 {
     frm_reg_prods* f = frm_reg_prods::open_form();
     if (taken && f && f->isVisible() && f->chosen_customer() != 0)
-        choose_by_data(combo_cust, f->chosen_customer());
+        choose_by_data(party_->combo_cust, f->chosen_customer());
     frm_reg_prods::unload();
     if (taken && txt_copy)
         txt_copy->clear();
@@ -299,15 +299,15 @@ void SaleBillForm::show_upkeep(const UpkeepOutcome& r)
 {
     state_.ask(r.box.prompt, r.box.style, r.box.title);
     if (r.focus == UpkeepFocus::combo_cust)
-        combo_cust->setFocus();
+        party_->combo_cust->setFocus();
     else if (r.focus == UpkeepFocus::txt_adr1)
-        txt_adr1->setFocus();
+        party_->txt_adr1->setFocus();
 }
 
 void SaleBillForm::Command6_Click()
 {
-    const NewCustomer c{combo_cust->currentIndex() >= 0, txt_adr1->text(), txt_adr2->text(),
-                        txt_phone->text(), tex->date()};
+    const NewCustomer c{party_->combo_cust->currentIndex() >= 0, party_->txt_adr1->text(),
+                        party_->txt_adr2->text(), party_->txt_phone->text(), tex->date()};
     show_upkeep(add_customer_from_bill(state_.conn, c, slot_lines()));
 }
 
@@ -315,7 +315,7 @@ void SaleBillForm::Command7_Click()
 {
     const std::vector<UpkeepLine> lines = slot_lines();
     if (const std::optional<UpkeepOutcome> r =
-            update_products_refusal(combo_cust->currentIndex() >= 0, lines)) {
+            update_products_refusal(party_->combo_cust->currentIndex() >= 0, lines)) {
         show_upkeep(*r);
         return;
     }
@@ -323,8 +323,8 @@ void SaleBillForm::Command7_Click()
         return;
     const bool remove =
         state_.ask(upkeep_text::remove_question, mb_yes_no + mb_question + mb_default2, "TARVO") == ans_yes;
-    show_upkeep(update_customer_products(state_.conn, long(combo_cust->currentData().toLongLong()), lines,
-                                         remove, tex->date()));
+    show_upkeep(update_customer_products(state_.conn, long(party_->combo_cust->currentData().toLongLong()),
+                                         lines, remove, tex->date()));
 }
 
 // ---------------------------------------------------------------- Copy
@@ -345,19 +345,19 @@ void SaleBillForm::Command3_Click()
     }
     // Meanwhile a customer chosen does not load its address into the slot.
     slots_.copying = -1;
-    combo_cust->setCurrentIndex(-1);
-    combo_doc->setCurrentIndex(-1);
+    party_->combo_cust->setCurrentIndex(-1);
+    party_->combo_doc->setCurrentIndex(-1);
     if (b->ccode > 0) {
-        choose_by_data(combo_cust, b->ccode);
+        choose_by_data(party_->combo_cust, b->ccode);
     } else {
-        txt_adr1->setText(b->cadr1);
-        txt_adr2->setText(b->cadr2);
-        txt_city->setText(b->ccity);
+        party_->txt_adr1->setText(b->cadr1);
+        party_->txt_adr2->setText(b->cadr2);
+        party_->txt_city->setText(b->ccity);
     }
     if (b->dcode > 0)
-        choose_by_data(combo_doc, b->dcode);
+        choose_by_data(party_->combo_doc, b->dcode);
     else
-        txt_doc_adr->setText(b->dname);
+        party_->txt_doc_adr->setText(b->dname);
     take_hand_over(b->rows);
     slots_.copying = 0;
 }
@@ -385,16 +385,16 @@ void SaleBillForm::g5_Click()
     const long mcode = row < 0 ? 0 : whole(val(cell(g5, row, 4)));
     if (mcode == 0)
         return;
-    choose_by_data(Combo_prod, mcode);
-    Combo_prod->setFocus();
+    choose_by_data(line_->Combo_prod, mcode);
+    line_->Combo_prod->setFocus();
 }
 
 void SaleBillForm::g6_Click()
 {
-    if (Combo_prod->currentIndex() < 0)
+    if (line_->Combo_prod->currentIndex() < 0)
         return;
     const std::array<long, history_days> sold =
-        daily_units_all_kinds(state_.conn, long(Combo_prod->currentData().toLongLong()), history_day_);
+        daily_units_all_kinds(state_.conn, long(line_->Combo_prod->currentData().toLongLong()), history_day_);
     long total = 0;
     for (int i = 0; i < history_days; ++i) {
         set_g6(0, i, QString::number(sold[size_t(i)]));
@@ -439,15 +439,16 @@ void SaleBillForm::g3_F12()
 
 void SaleBillForm::product_list_enter()
 {
-    if (Combo_prod->currentText().isEmpty()) {
-        txt_adr1->setFocus();
+    if (line_->Combo_prod->currentText().isEmpty()) {
+        party_->txt_adr1->setFocus();
         return;
     }
     OrderCheckInput in;
-    in.mcode = Combo_prod->currentIndex() < 0 ? 0 : long(Combo_prod->currentData().toLongLong());
+    in.mcode =
+        line_->Combo_prod->currentIndex() < 0 ? 0 : long(line_->Combo_prod->currentData().toLongLong());
     in.batches = g3->rowCount() > 0;
-    in.stock = val(lbl_qty->text());
-    in.minimum = val(txt_stk->text());
+    in.stock = val(line_->lbl_qty->text());
+    in.minimum = val(line_->txt_stk->text());
     in.lso = chk_ord->isChecked();
     in.opt_per_order = state_.opt_per_order;
     in.today = QDate::currentDate();

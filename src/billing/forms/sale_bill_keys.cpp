@@ -36,12 +36,21 @@ bool typed(const QKeyEvent* e, const char* text)
 std::vector<QWidget*> SaleBillForm::enter_order() const
 {
     // The party before the line entry, as the screen shows them: Enter from
-    // the last party box leads to the product.
+    // the last party box leads to the product. The heading's Check1 and the
+    // debit note's "Loose Qty" (the party fields') take one place: a member
+    // has one of the two.
+    // clang-format off
     std::vector<QWidget*> order = {
-        txt_id,    combo_cust, Command6, txt_adr1,   txt_adr2,   txt_city,  txt_phone, combo_doc, txt_doc_adr, txt_prod,
-        Combo_prod, txt_sqty,  txt_rate, txt_disc,   txt_sb,     txt_batch, tex_exp,   txt_vr,    txt_mrp,     txt_s_rate,
-        opt_incl,  cmd_add,    tex,      cmd_save,   cmd_print,  cmd_clear, Command4,  txt_mod_no, Command1,   cmd_find,
-        Command9,  cmd_half,   cmd_ref,  chk_sales,  Check1,     Combo1,    g1,        g7,        g2};
+        slot_bar_->txt_id,
+        party_->combo_cust, party_->Command6, party_->txt_adr1, party_->txt_adr2, party_->txt_city,
+        party_->txt_phone, party_->combo_doc, party_->txt_doc_adr,
+        line_->txt_prod, line_->Combo_prod, line_->txt_sqty, line_->txt_rate, line_->txt_disc, line_->txt_sb,
+        line_->txt_batch, line_->tex_exp, line_->txt_vr, line_->txt_mrp, line_->txt_s_rate, line_->opt_incl,
+        line_->cmd_add,
+        tex, cmd_save, cmd_print, cmd_clear, Command4, txt_mod_no, Command1, cmd_find, Command9, cmd_half,
+        cmd_ref, chk_sales, Check1, party_->Check1, Combo1,
+        item_grid_->g1, returns_->g7, g2};
+    // clang-format on
     if (!m_.focus_order.isEmpty()) {
         order.clear();
         for (const QString& name : m_.focus_order) order.push_back(findChild<QWidget*>(name));
@@ -93,19 +102,25 @@ void SaleBillForm::build_keys()
 
     // ---- The side tools ----
     if (Grid1) {
-        on(txt_adr1, Qt::Key_K, [this](QKeyEvent* e) {
-            if (!(e->modifiers() & Qt::AltModifier))
-                return false;
-            previous_patient_search();
-            return true;
-        }, "Alt+K: the earlier patients of the name typed");
-        on(txt_adr1, Qt::Key_F12, [this](QKeyEvent*) {
-            random_patient();
-            return true;
-        }, "a patient's name made up");
+        on(
+            party_->txt_adr1, Qt::Key_K,
+            [this](QKeyEvent* e) {
+                if (!(e->modifiers() & Qt::AltModifier))
+                    return false;
+                previous_patient_search();
+                return true;
+            },
+            "Alt+K: the earlier patients of the name typed");
+        on(
+            party_->txt_adr1, Qt::Key_F12,
+            [this](QKeyEvent*) {
+                random_patient();
+                return true;
+            },
+            "a patient's name made up");
         const auto close_patients = [this](QKeyEvent*) {
             Grid1->hide();
-            txt_adr1->setFocus();
+            party_->txt_adr1->setFocus();
             return true;
         };
         on(Grid1, enter_key, close_patients, "the patient taken: back to the name");
@@ -117,117 +132,161 @@ void SaleBillForm::build_keys()
     }, "the batch's stock row in the quick editor");
     // The credit bill offers its order request by a rule of its own.
     if (!m_.orders.offered_when_no_stock)
-        on(Combo_prod, enter_key, [this](QKeyEvent*) {
-            product_list_enter();
-            return true;
-        }, "the product's batches, or its order request");
+        on(
+            line_->Combo_prod, enter_key,
+            [this](QKeyEvent*) {
+                product_list_enter();
+                return true;
+            },
+            "the product's batches, or its order request");
 
     // ---- The slot box: only a slot lets it go ----
-    on(txt_id, Qt::Key_F8, lines, "to the lines");
-    on(txt_id, Qt::Key_F10, save, "SAVE");
-    on(txt_id, Qt::Key_F11, print, "PRINT");
-    on(txt_id, enter_key, [this](QKeyEvent*) {
-        const Money n = val(txt_id->text());
-        if (n >= Money::whole(1) && n <= Money::whole(slot_count))
-            focus_product_field();
-        return true;
-    }, "a slot chosen: to the product");
-    const auto keep_slot_box = [this](QKeyEvent*) { return BillSlots::slot_named(txt_id->text()) == 0; };
-    on(txt_id, Qt::Key_Tab, keep_slot_box, "no slot named: the box keeps the focus");
-    on(txt_id, Qt::Key_Backtab, keep_slot_box, "no slot named: the box keeps the focus");
+    on(slot_bar_->txt_id, Qt::Key_F8, lines, "to the lines");
+    on(slot_bar_->txt_id, Qt::Key_F10, save, "SAVE");
+    on(slot_bar_->txt_id, Qt::Key_F11, print, "PRINT");
+    on(
+        slot_bar_->txt_id, enter_key,
+        [this](QKeyEvent*) {
+            const Money n = val(slot_bar_->txt_id->text());
+            if (n >= Money::whole(1) && n <= Money::whole(slot_count))
+                focus_product_field();
+            return true;
+        },
+        "a slot chosen: to the product");
+    const auto keep_slot_box = [this](QKeyEvent*) {
+        return BillSlots::slot_named(slot_bar_->txt_id->text()) == 0;
+    };
+    on(slot_bar_->txt_id, Qt::Key_Tab, keep_slot_box, "no slot named: the box keeps the focus");
+    on(slot_bar_->txt_id, Qt::Key_Backtab, keep_slot_box, "no slot named: the box keeps the focus");
 
     // ---- The bar code ----
-    on(txt_prod, Qt::Key_F8, [this](QKeyEvent*) {
-        g1->setFocus();
-        return true;
-    }, "to the lines");
-    on(txt_prod, Qt::Key_F10, save, "SAVE");
-    on(txt_prod, Qt::Key_F11, print, "PRINT");
-    on(txt_prod, any_key, [this](QKeyEvent* e) {
-        if (!typed(e, "."))
-            return false;
-        show_product_field(false);
-        Combo_prod->setFocus();
-        return true;
-    }, "\".\": the product list instead");
-    on(txt_prod, enter_key, [this](QKeyEvent*) {
-        if (val(txt_prod->text()).is_zero())
-            return false;
-        scan_bar_code();
-        return true;
-    }, "the stock row of the code");
+    on(
+        line_->txt_prod, Qt::Key_F8,
+        [this](QKeyEvent*) {
+            item_grid_->g1->setFocus();
+            return true;
+        },
+        "to the lines");
+    on(line_->txt_prod, Qt::Key_F10, save, "SAVE");
+    on(line_->txt_prod, Qt::Key_F11, print, "PRINT");
+    on(
+        line_->txt_prod, any_key,
+        [this](QKeyEvent* e) {
+            if (!typed(e, "."))
+                return false;
+            show_product_field(false);
+            line_->Combo_prod->setFocus();
+            return true;
+        },
+        "\".\": the product list instead");
+    on(
+        line_->txt_prod, enter_key,
+        [this](QKeyEvent*) {
+            if (val(line_->txt_prod->text()).is_zero())
+                return false;
+            scan_bar_code();
+            return true;
+        },
+        "the stock row of the code");
 
     // ---- The product list ----
-    on(Combo_prod, Qt::Key_F8, lines, "to the lines");
-    on(Combo_prod, Qt::Key_F10, save, "SAVE");
-    on(Combo_prod, Qt::Key_F11, print, "PRINT");
+    on(line_->Combo_prod, Qt::Key_F8, lines, "to the lines");
+    on(line_->Combo_prod, Qt::Key_F10, save, "SAVE");
+    on(line_->Combo_prod, Qt::Key_F11, print, "PRINT");
     const auto no_product = [this](QKeyEvent*) {
         // The list's text emptied: no product, and the windows of the last one go.
-        Combo_prod->setCurrentIndex(-1);
+        line_->Combo_prod->setCurrentIndex(-1);
         Combo_prod_Change();
         return true;
     };
-    on(Combo_prod, Qt::Key_Delete, no_product, "no product");
-    on(Combo_prod, Qt::Key_Backspace, no_product, "no product");
-    on(Combo_prod, any_key, [this](QKeyEvent* e) {
-        if (typed(e, "+")) {
-            txt_sqty->setFocus();
+    on(line_->Combo_prod, Qt::Key_Delete, no_product, "no product");
+    on(line_->Combo_prod, Qt::Key_Backspace, no_product, "no product");
+    on(
+        line_->Combo_prod, any_key,
+        [this](QKeyEvent* e) {
+            if (typed(e, "+")) {
+                line_->txt_sqty->setFocus();
+                return true;
+            }
+            if (typed(e, ".") && line_->Combo_prod->currentIndex() < 0) {
+                show_product_field(true);
+                line_->txt_prod->setFocus();
+                return true;
+            }
+            return list_typing_.key(line_->Combo_prod, e);
+        },
+        "\"+\": to the quantity; \".\" with no product: the bar code instead; letters: the first product "
+        "that begins so, spaces included");
+    on(
+        line_->Combo_prod, enter_key,
+        [this](QKeyEvent*) {
+            if (line_->Combo_prod->currentIndex() < 0)
+                (m_.choice.empty_enter_to_party_list ? static_cast<QWidget*>(party_->combo_cust)
+                                                     : party_->txt_adr1)
+                    ->setFocus();
+            else if (g3->rowCount() > 0)
+                g3->setFocus();
+            else
+                order_request();
             return true;
-        }
-        if (typed(e, ".") && Combo_prod->currentIndex() < 0) {
-            show_product_field(true);
-            txt_prod->setFocus();
-            return true;
-        }
-        return list_typing_.key(Combo_prod, e);
-    }, "\"+\": to the quantity; \".\" with no product: the bar code instead; letters: the first product "
-       "that begins so, spaces included");
-    on(Combo_prod, enter_key, [this](QKeyEvent*) {
-        if (Combo_prod->currentIndex() < 0)
-            (m_.choice.empty_enter_to_party_list ? static_cast<QWidget*>(combo_cust) : txt_adr1)->setFocus();
-        else if (g3->rowCount() > 0)
-            g3->setFocus();
-        else
-            order_request();
-        return true;
-    }, "to the batches; with no product to the party");
+        },
+        "to the batches; with no product to the party");
 
     // ---- The line ----
-    on(txt_rate, any_key, [this](QKeyEvent* e) { return rate_key(e); }, "\"+\" ADD, \"-\" the pack's price, F12 the batch's rate");
-    on(g1, any_key, [this](QKeyEvent* e) { return g1_KeyPress(e) || g1_KeyDown(e); },
-       "\"+\"/\"-\"/Enter a line's quantity, Delete the line, F4 the profit, F8 to the product");
-    on(g7, Qt::Key_F8, [this](QKeyEvent*) {
-        focus_product_field();
-        return true;
-    }, "to the product");
-    on(g7, Qt::Key_Delete, [this](QKeyEvent*) {
-        returns_->delete_current(current_slot());
-        return true;
-    }, "the return taken off the bill");
+    on(
+        line_->txt_rate, any_key, [this](QKeyEvent* e) { return rate_key(e); },
+        "\"+\" ADD, \"-\" the pack's price, F12 the batch's rate");
+    on(
+        item_grid_->g1, any_key, [this](QKeyEvent* e) { return g1_KeyPress(e) || g1_KeyDown(e); },
+        "\"+\"/\"-\"/Enter a line's quantity, Delete the line, F4 the profit, F8 to the product");
+    on(
+        returns_->g7, Qt::Key_F8,
+        [this](QKeyEvent*) {
+            focus_product_field();
+            return true;
+        },
+        "to the product");
+    on(
+        returns_->g7, Qt::Key_Delete,
+        [this](QKeyEvent*) {
+            returns_->delete_current(current_slot());
+            return true;
+        },
+        "the return taken off the bill");
     // "+" is ADD in every box of the line, the return's included; it is
     // never typed into one.
-    for (QLineEdit* c : {txt_sqty, txt_disc, txt_sb, txt_batch, tex_exp, txt_vr, txt_mrp, txt_s_rate})
+    for (QLineEdit* c : {line_->txt_sqty, line_->txt_disc, line_->txt_sb, line_->txt_batch, line_->tex_exp,
+                         line_->txt_vr, line_->txt_mrp, line_->txt_s_rate})
         on(c, any_key, [this](QKeyEvent* e) {
             if (!typed(e, "+"))
                 return false;
-            cmd_add->click();
+            line_->cmd_add->click();
             return true;
         }, "\"+\": ADD");
-    on(cmd_add, enter_key, [this](QKeyEvent*) {
-        cmd_add->click();
-        return true;
-    }, "ADD");
-    on(g3, enter_key, [this](QKeyEvent*) {
-        txt_sqty->setFocus();
-        return true;
-    }, "the batch taken: to the quantity");
-    on(g3, Qt::Key_Escape, [this](QKeyEvent*) {
-        Combo_prod->setFocus();
-        return true;
-    }, "back to the product");
+    on(
+        line_->cmd_add, enter_key,
+        [this](QKeyEvent*) {
+            line_->cmd_add->click();
+            return true;
+        },
+        "ADD");
+    on(
+        g3, enter_key,
+        [this](QKeyEvent*) {
+            line_->txt_sqty->setFocus();
+            return true;
+        },
+        "the batch taken: to the quantity");
+    on(
+        g3, Qt::Key_Escape,
+        [this](QKeyEvent*) {
+            line_->Combo_prod->setFocus();
+            return true;
+        },
+        "back to the product");
 
     // ---- The party lists ----
-    for (QComboBox* c : {combo_cust, combo_doc}) {
+    for (QComboBox* c : {party_->combo_cust, party_->combo_doc}) {
         const auto none = [c](QKeyEvent*) {
             c->setCurrentIndex(-1);
             return true;
@@ -240,7 +299,8 @@ void SaleBillForm::build_keys()
 
     // ---- The whole screen, but for the three boxes above that keep their own keys ----
     const KeyTable::When screen = [this] {
-        return keyed_ && keyed_ != txt_id && keyed_ != txt_prod && keyed_ != Combo_prod && isAncestorOf(keyed_);
+        return keyed_ && keyed_ != slot_bar_->txt_id && keyed_ != line_->txt_prod &&
+               keyed_ != line_->Combo_prod && isAncestorOf(keyed_);
     };
     keys_.add({nullptr, enter_key, [this](QKeyEvent*) { return enter_as_tab(); }, screen, {}, "to the next control"});
     keys_.add({nullptr, Qt::Key_Escape, [this](QKeyEvent*) {
@@ -282,23 +342,23 @@ bool SaleBillForm::enter_as_tab()
 bool SaleBillForm::rate_key(QKeyEvent* e)
 {
     if (typed(e, "+")) {
-        cmd_add->click();
+        line_->cmd_add->click();
         return true;
     }
-    if (typed(e, "-") && Combo_prod->isVisible()) {
+    if (typed(e, "-") && line_->Combo_prod->isVisible()) {
         // The price of a pack with VAT, made the unit rate before VAT, at
         // the VAT of the batch in use.
         const int row = g3->currentRow();
         const Money vat = row >= 0 ? val(g3->item(row, g3_vr)->text()) : Money{};
-        const int packing = int(whole(val(txt_pack->text())));
-        txt_rate->setText(unit_rate_of_pack_price(val(txt_rate->text()), vat, packing).fmt4());
+        const int packing = int(whole(val(line_->txt_pack->text())));
+        line_->txt_rate->setText(unit_rate_of_pack_price(val(line_->txt_rate->text()), vat, packing).fmt4());
         return true;
     }
     if (e->key() == Qt::Key_F12) {
         const int row = g3->currentRow();
         const long code = row >= 0 ? whole(val(g3->item(row, g3_code)->text())) : 0;
         const bool by_right = state_.is_super_user() || rights_("all_rate") || rate_unlocked_;
-        show_box(write_batch_rate(state_.conn, by_right, code, val(txt_rate->text())));
+        show_box(write_batch_rate(state_.conn, by_right, code, val(line_->txt_rate->text())));
         return true;
     }
     return false;

@@ -77,7 +77,7 @@ bool typed_character(const QKeyEvent* e)
 
 int SaleBillForm::current_slot() const
 {
-    return BillSlots::slot_named(txt_id->text());
+    return BillSlots::slot_named(slot_bar_->txt_id->text());
 }
 
 void SaleBillForm::show_box(const EntryBox& b)
@@ -95,41 +95,41 @@ void SaleBillForm::focus_field(EntryField f)
             return;
         case EntryField::Combo_prod:
             show_product_field(false);
-            Combo_prod->setFocus();
+            line_->Combo_prod->setFocus();
             return;
         case EntryField::tex:
             tex->setFocus();
             return;
         case EntryField::txt_id:
-            txt_id->setFocus();
+            slot_bar_->txt_id->setFocus();
             return;
         case EntryField::txt_sqty:
-            txt_sqty->setFocus();
+            line_->txt_sqty->setFocus();
             return;
         case EntryField::txt_disc:
-            txt_disc->setFocus();
+            line_->txt_disc->setFocus();
             return;
         case EntryField::txt_batch:
-            txt_batch->setFocus();
+            line_->txt_batch->setFocus();
             return;
         case EntryField::tex_exp:
-            tex_exp->setFocus();
+            line_->tex_exp->setFocus();
             return;
         case EntryField::txt_adr1:
-            txt_adr1->setFocus();
+            party_->txt_adr1->setFocus();
             return;
         case EntryField::combo_doc:
-            combo_doc->setFocus();
+            party_->combo_doc->setFocus();
             return;
         case EntryField::combo_cust:
-            combo_cust->setFocus();
+            party_->combo_cust->setFocus();
             return;
         case EntryField::txt_rate:
         case EntryField::txt_mrp:
         case EntryField::txt_s_rate: {
-            QLineEdit* e = f == EntryField::txt_rate  ? txt_rate
-                           : f == EntryField::txt_mrp ? txt_mrp
-                                                      : txt_s_rate;
+            QLineEdit* e = f == EntryField::txt_rate  ? line_->txt_rate
+                           : f == EntryField::txt_mrp ? line_->txt_mrp
+                                                      : line_->txt_s_rate;
             e->setEnabled(true);
             e->setFocus();
             return;
@@ -140,11 +140,11 @@ void SaleBillForm::focus_field(EntryField f)
 void SaleBillForm::cmd_add_Click()
 {
     const AddDecision d = decide_add(m_, bill_limits(state_, discount_unlocked_), tex->date(),
-                                     txt_sqty->text(), txt_disc->text(), slots_.mod_mode);
+                                     line_->txt_sqty->text(), line_->txt_disc->text(), slots_.mod_mode);
     if (d.box)
         show_box(*d.box);
     if (d.empty_discount)
-        txt_disc->clear();
+        line_->txt_disc->clear();
     if (d.road == AddDecision::refused) {
         focus_field(d.focus);
         return;
@@ -158,19 +158,19 @@ void SaleBillForm::cmd_add_Click()
         if (!add_return_line())
             return;
         if (!m_.adding.disables_rate_always)
-            txt_rate->setEnabled(false);
+            line_->txt_rate->setEnabled(false);
     }
     if (m_.adding.disables_rate_always)
-        txt_rate->setEnabled(false);
+        line_->txt_rate->setEnabled(false);
     rate_unlocked_ = false;
     show_item_count();
     // Only the members that count their items hold a bill to the option.
     if (m_.parts.items_label && items_notice(item_grid_->shown_count(), state_.opt_max_items))
         state_.ask("NOTICE NUMBER OF ITEMS.", mb_information, "TARVO");
-    lbl_qty->clear();
-    txt_stk->clear();
-    if (g1->rowCount() > 0)
-        g1->scrollToItem(g1->item(g1->rowCount() - 1, 0));
+    line_->lbl_qty->clear();
+    line_->txt_stk->clear();
+    if (item_grid_->g1->rowCount() > 0)
+        item_grid_->g1->scrollToItem(item_grid_->g1->item(item_grid_->g1->rowCount() - 1, 0));
 }
 
 void SaleBillForm::add_sale_line()
@@ -180,13 +180,14 @@ void SaleBillForm::add_sale_line()
     const int row = g3->currentRow();
     if (row >= 0 && size_t(row) < choice_.batches.size())
         e.batch = choice_.batches[size_t(row)];
-    e.mcode = Combo_prod->currentIndex() >= 0 ? long(Combo_prod->currentData().toLongLong()) : 0;
-    e.product = Combo_prod->currentText();
-    e.qty = whole_even(val(txt_sqty->text()));
-    e.rate = val(txt_rate->text());
-    e.disc = stored_percent(val(txt_disc->text()));
-    e.packing = int(whole(val(txt_pack->text())));
-    e.sales_boy = int(whole(val(txt_sb->text())));
+    e.mcode =
+        line_->Combo_prod->currentIndex() >= 0 ? long(line_->Combo_prod->currentData().toLongLong()) : 0;
+    e.product = line_->Combo_prod->currentText();
+    e.qty = whole_even(val(line_->txt_sqty->text()));
+    e.rate = val(line_->txt_rate->text());
+    e.disc = stored_percent(val(line_->txt_disc->text()));
+    e.packing = int(whole(val(line_->txt_pack->text())));
+    e.sales_boy = int(whole(val(line_->txt_sb->text())));
     e.bill_date = tex->date();
     if (e.slot >= 1 && e.slot <= slot_count)
         e.bill_no = slots_.mark(e.slot).bill_no;
@@ -217,7 +218,7 @@ void SaleBillForm::add_sale_line()
         } else if (w.short_of_stock) {
             // Short of stock: the batches as they stand now, the line as typed.
             reload_batches();
-            txt_sqty->setFocus();
+            line_->txt_sqty->setFocus();
         } else {
             focus_field(EntryField::Combo_prod);
         }
@@ -229,37 +230,38 @@ void SaleBillForm::add_sale_line()
     play_sound(state_.app_path, "item_add");
     recompute_slot_totals();
     reset_product_entry();
-    txt_disc->clear();
+    line_->txt_disc->clear();
     open_discount_by_right();
-    txt_id->setText(QString());
-    txt_id->setText(QString::number(e.slot));
+    slot_bar_->txt_id->setText(QString());
+    slot_bar_->txt_id->setText(QString::number(e.slot));
     rewrite_slot_file();
 }
 
 void SaleBillForm::reload_batches()
 {
-    const QString qty = txt_sqty->text(), rate = txt_rate->text(), disc = txt_disc->text();
-    const long code = val(lbl_code->text()).units() / Money::scale;
+    const QString qty = line_->txt_sqty->text(), rate = line_->txt_rate->text(),
+                  disc = line_->txt_disc->text();
+    const long code = val(line_->lbl_code->text()).units() / Money::scale;
     Combo_prod_Click();
     for (size_t r = 0; r < choice_.batches.size(); ++r)
         if (choice_.batches[r].code == code) {
             g3->setCurrentCell(int(r), 0);
             g3->selectRow(int(r));
         }
-    txt_sqty->setText(qty);
-    txt_rate->setText(rate);
-    txt_disc->setText(disc);
+    line_->txt_sqty->setText(qty);
+    line_->txt_rate->setText(rate);
+    line_->txt_disc->setText(disc);
 }
 
 void SaleBillForm::reset_product_entry()
 {
-    const bool bar_code = !txt_prod->text().isEmpty();
+    const bool bar_code = !line_->txt_prod->text().isEmpty();
     show_product_field(bar_code);
     focus_product_field();
-    Combo_prod->setCurrentIndex(-1);
+    line_->Combo_prod->setCurrentIndex(-1);
     // Nothing of the line just added stays to be taken for the next one.
-    for (QLineEdit* e : {txt_prod, txt_sqty, txt_rate, txt_pack}) e->clear();
-    lbl_code->clear();
+    for (QLineEdit* e : {line_->txt_prod, line_->txt_sqty, line_->txt_rate, line_->txt_pack}) e->clear();
+    line_->lbl_code->clear();
     if (p4)
         p4->hide();
     empty_choice_grids();
@@ -272,9 +274,10 @@ void SaleBillForm::reset_product_entry()
 bool SaleBillForm::add_return_line()
 {
     ReturnEntry e;
-    e.mcode = Combo_prod->currentIndex() >= 0 ? long(Combo_prod->currentData().toLongLong()) : 0;
-    e.product = Combo_prod->currentText();
-    e.qty = std::labs(whole_even(val(txt_sqty->text())));
+    e.mcode =
+        line_->Combo_prod->currentIndex() >= 0 ? long(line_->Combo_prod->currentData().toLongLong()) : 0;
+    e.product = line_->Combo_prod->currentText();
+    e.qty = std::labs(whole_even(val(line_->txt_sqty->text())));
     line_->read_return(e);
     e.bill_date = tex->date();
 
@@ -306,25 +309,25 @@ void SaleBillForm::txt_sqty_Change()
     // A member without customer returns never shows their boxes.
     if (!m_.returns.typed_on_bill)
         return;
-    if (val(txt_sqty->text()) < Money{}) {
+    if (val(line_->txt_sqty->text()) < Money{}) {
         if (slots_.mod_mode == -1) {
             state_.ask("CREDIT NOTE ADDITION IN MODIFICATION NOT POSSIBLE.", mb_critical, "TARVO");
             return;
         }
         show_return_fields(true);
-        txt_rate->setEnabled(true);
+        line_->txt_rate->setEnabled(true);
         return;
     }
     show_return_fields(false);
     if (!state_.is_super_user())
-        txt_rate->setEnabled(false);
+        line_->txt_rate->setEnabled(false);
 }
 
 void SaleBillForm::txt_disc_DblClick()
 {
     if (!supervisor_unlocks())
         return;
-    txt_disc->setReadOnly(false);
+    line_->txt_disc->setReadOnly(false);
     Command4->setEnabled(true);
 }
 
@@ -335,8 +338,8 @@ void SaleBillForm::Label1_DblClick()
             return;
         rate_unlocked_ = true;
     }
-    txt_rate->setEnabled(true);
-    txt_rate->setFocus();
+    line_->txt_rate->setEnabled(true);
+    line_->txt_rate->setFocus();
 }
 
 void SaleBillForm::unit_rate_from_mrp()
@@ -346,38 +349,38 @@ void SaleBillForm::unit_rate_from_mrp()
 
 void SaleBillForm::txt_batch_Change()
 {
-    if (Combo_prod->currentIndex() < 0)
+    if (line_->Combo_prod->currentIndex() < 0)
         return;
-    const std::optional<KnownBatch> b =
-        find_batch(state_.conn, long(Combo_prod->currentData().toLongLong()), txt_batch->text());
+    const std::optional<KnownBatch> b = find_batch(
+        state_.conn, long(line_->Combo_prod->currentData().toLongLong()), line_->txt_batch->text());
     if (!b)
         return;
-    (b->incl ? opt_incl : opt_exclusive)->setChecked(true);
+    (b->incl ? line_->opt_incl : line_->opt_exclusive)->setChecked(true);
     unit_rate_from_mrp();
-    txt_mrp->setText(b->mrp_in.fmt2());
-    tex_exp->setText(fmt_expiry(b->exp_dt));
-    txt_vr->setText(b->tax_rate.fmt2());
+    line_->txt_mrp->setText(b->mrp_in.fmt2());
+    line_->tex_exp->setText(fmt_expiry(b->exp_dt));
+    line_->txt_vr->setText(b->tax_rate.fmt2());
     // The batch's own rate comes last: the MRP and VAT just set work a unit
     // rate out of the MRP, which must not stand in for the rate the batch
     // was sold at.
-    txt_rate->setText(b->rate.fmt4());
-    txt_s_rate->setText(b->rate.fmt4());
+    line_->txt_rate->setText(b->rate.fmt4());
+    line_->txt_s_rate->setText(b->rate.fmt4());
 }
 
 void SaleBillForm::txt_stk_DblClick()
 {
-    if (Combo_prod->currentIndex() < 0) {
-        if (Combo_prod->isVisible())
-            Combo_prod->setFocus();
+    if (line_->Combo_prod->currentIndex() < 0) {
+        if (line_->Combo_prod->isVisible())
+            line_->Combo_prod->setFocus();
         return;
     }
-    show_box(write_min_stock(state_.conn, long(Combo_prod->currentData().toLongLong()),
-                             whole(val(txt_stk->text()))));
+    show_box(write_min_stock(state_.conn, long(line_->Combo_prod->currentData().toLongLong()),
+                             whole(val(line_->txt_stk->text()))));
 }
 
 void SaleBillForm::lbl_code_Click()
 {
-    const long code = whole(val(lbl_code->text()));
+    const long code = whole(val(line_->lbl_code->text()));
     if (code == 0)
         return;
     if (show_labels)
@@ -391,7 +394,7 @@ void SaleBillForm::g3_focus(bool in)
     g3->setFont(f);
     g3->verticalHeader()->setDefaultSectionSize(in ? 23 : row_height);
     QWidget* moved = p4 ? static_cast<QWidget*>(p4) : static_cast<QWidget*>(g3);
-    const QRect home = Picture3->geometry();
+    const QRect home = returns_->Picture3->geometry();
     const QRect wide(33, 250, 936, home.height());
     moved->setGeometry(in ? wide : home);
     if (p4)
@@ -426,7 +429,7 @@ void SaleBillForm::show_item_count()
 
 void SaleBillForm::remove_g1_row(int row)
 {
-    g1->removeRow(row);
+    item_grid_->g1->removeRow(row);
 }
 
 void SaleBillForm::reload_slot(int slot)
@@ -445,8 +448,8 @@ void SaleBillForm::reload_slot(int slot)
     show_lines();
     // The slot switch runs again over the slot read back: a saved bill no
     // longer held leaves modification.
-    txt_id->setText(QString());
-    txt_id->setText(QString::number(slot));
+    slot_bar_->txt_id->setText(QString());
+    slot_bar_->txt_id->setText(QString::number(slot));
     if (slots_.mod_mode == 0)
         lock_slots(false);
     recompute_slot_totals();
@@ -468,7 +471,7 @@ void SaleBillForm::remove_lines(const std::vector<long>& codes)
 
 bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
 {
-    const int row = g1->currentRow();
+    const int row = item_grid_->g1->currentRow();
     switch (e->key()) {
         case Qt::Key_F8:
             focus_product_field();
@@ -486,7 +489,7 @@ bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
             if (e->modifiers() & Qt::ShiftModifier)
                 return false;
             const int slot = current_slot();
-            if (row < 0 || g1->isRowHidden(row)) {
+            if (row < 0 || item_grid_->g1->isRowHidden(row)) {
                 if (slot != 0 && slots_.mark(slot).bill_no != 0 && slots_.count(slot) < 2)
                     state_.ask("LAST ROW IN THIS BILL CAN NOT BE DELETED.", mb_information, "TARVO");
                 return true;
@@ -515,7 +518,7 @@ bool SaleBillForm::g1_KeyDown(QKeyEvent* e)
 
 void SaleBillForm::g1_DblClick()
 {
-    const int row = g1->currentRow();
+    const int row = item_grid_->g1->currentRow();
     if (row < 0 || size_t(row) >= slots_.lines().size())
         return;
     if (!m_.slot_bar.moves_lines || (m_.slot_bar.move_follows_kle_gkk && state_.opt_kle_gkk == 1))
@@ -535,7 +538,7 @@ void SaleBillForm::g1_DblClick()
     if (o.moved == 0)
         return;
     slots_.move(line.code, o.moved);
-    g1->item(row, 18)->setText(QString::number(o.moved));
+    item_grid_->g1->item(row, 18)->setText(QString::number(o.moved));
     recompute_slot_totals();
 }
 
@@ -561,7 +564,7 @@ void SaleBillForm::cmd_clear_Click()
         rewrite_slot_file();
         show_item_count();
     }
-    txt_id->setFocus();
+    slot_bar_->txt_id->setFocus();
 }
 
 // ---------------------------------------------------------------- line changes
@@ -633,19 +636,19 @@ bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
 {
     const bool enter = is_enter_key(e) && m_.revision.by_enter;
     const int step = e->text() == "+" ? 1 : e->text() == "-" ? -1 : 0;
-    const int row = g1->currentRow();
+    const int row = item_grid_->g1->currentRow();
     const bool on_line = row >= 0 && size_t(row) < slots_.lines().size();
     if (!enter && step == 0) {
         // Any other typed character only brings the grid and the slot's item
         // file up to date; the key goes on to the grid.
         if (typed_character(e) && on_line) {
-            g1->viewport()->update();
-            lbl_cr->update();
+            item_grid_->g1->viewport()->update();
+            totals().lbl_cr->update();
             rewrite_slot_file();
         }
         return false;
     }
-    if (!on_line || g1->isRowHidden(row))
+    if (!on_line || item_grid_->g1->isRowHidden(row))
         return true;
     const long code = slots_.lines()[size_t(row)].code;
     if (enter)
@@ -658,17 +661,17 @@ bool SaleBillForm::g1_KeyPress(QKeyEvent* e)
 
 void SaleBillForm::Command4_Click()
 {
-    const Money d = stored_percent(val(txt_disc->text()));
+    const Money d = stored_percent(val(line_->txt_disc->text()));
     if (const std::optional<EntryBox> box = check_discount_range(d)) {
         show_box(*box);
-        txt_disc->setFocus();
+        line_->txt_disc->setFocus();
         return;
     }
     if (const std::optional<EntryBox> box =
             check_discount_limit(bill_limits(state_, discount_unlocked_), d)) {
         show_box(*box);
-        txt_disc->clear();
-        txt_disc->setFocus();
+        line_->txt_disc->clear();
+        line_->txt_disc->setFocus();
         return;
     }
     discount_unlocked_ = false;
@@ -683,8 +686,8 @@ bool SaleBillForm::show_slot_change(const SlotChange& c)
         show_box(*c.box);
         if (c.not_held)
             reload_slot(current_slot());
-        if (Combo_prod->isVisible())
-            Combo_prod->setFocus();
+        if (line_->Combo_prod->isVisible())
+            line_->Combo_prod->setFocus();
         return false;
     }
     recompute_slot_totals();
@@ -700,8 +703,8 @@ void SaleBillForm::cmd_half_Click()
     if (!show_slot_change(halve_slot(state_.conn, m_, slots_, current_slot(), state_.cur_user_id,
                                      [this] { play_sound(state_.app_path, "item_add"); })))
         return;
-    if (Combo_prod->isVisible())
-        Combo_prod->setFocus();
+    if (line_->Combo_prod->isVisible())
+        line_->Combo_prod->setFocus();
 }
 
 }  // namespace tarvo::billing

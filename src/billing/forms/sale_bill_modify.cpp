@@ -47,8 +47,8 @@ void SaleBillForm::Command1_Click()
     show_lines();
     // Through the empty text, so that the switch runs even when the box
     // named this slot already.
-    txt_id->setText(QString());
-    txt_id->setText(QString::number(slot));
+    slot_bar_->txt_id->setText(QString());
+    slot_bar_->txt_id->setText(QString::number(slot));
     rewrite_slot_file();
     if (!state_.is_super_user() && !rights_("all_modify_sale"))
         Command1->setEnabled(false);
@@ -70,8 +70,8 @@ void SaleBillForm::Command1_Click()
         handed_bill.drop();
         txt_mod_no->clear();
     }
-    if (Combo_prod->isVisible())
-        Combo_prod->setFocus();
+    if (line_->Combo_prod->isVisible())
+        line_->Combo_prod->setFocus();
 }
 
 void SaleBillForm::txt_mod_no_Change()
@@ -113,27 +113,27 @@ void SaleBillForm::cmd_find_Click()
 
 void SaleBillForm::take_copied_bill(const CopiedBill& c)
 {
-    combo_cust->setCurrentIndex(-1);
-    combo_doc->setCurrentIndex(-1);
+    party_->combo_cust->setCurrentIndex(-1);
+    party_->combo_doc->setCurrentIndex(-1);
     if (c.ccode > 0) {
-        choose_by_data(combo_cust, c.ccode);
+        choose_by_data(party_->combo_cust, c.ccode);
     } else {
-        txt_adr1->setText(c.cadr1);
-        txt_adr2->setText(c.cadr2);
-        txt_city->setText(c.ccity);
+        party_->txt_adr1->setText(c.cadr1);
+        party_->txt_adr2->setText(c.cadr2);
+        party_->txt_city->setText(c.ccity);
     }
     if (c.dcode > 0)
-        choose_by_data(combo_doc, c.dcode);
+        choose_by_data(party_->combo_doc, c.dcode);
     else
-        txt_doc_adr->setText(c.dname);
+        party_->txt_doc_adr->setText(c.dname);
     handed_rows.give(c.rows);
     show_product_field(false);
     // The list takes the rows as it gets the focus; one that has it already
     // starts at once.
-    if (Combo_prod->hasFocus())
+    if (line_->Combo_prod->hasFocus())
         Combo_prod_GotFocus();
     else
-        Combo_prod->setFocus();
+        line_->Combo_prod->setFocus();
 }
 
 }  // namespace tarvo::billing

@@ -98,10 +98,10 @@ void SaleBillForm::cmd_save_Click()
         focus_field(r.focus);
         return;
     }
-    if (combo_doc->currentText().trimmed().isEmpty())
-        combo_doc->setCurrentIndex(-1);
-    if (combo_cust->currentText().trimmed().isEmpty())
-        combo_cust->setCurrentIndex(-1);
+    if (party_->combo_doc->currentText().trimmed().isEmpty())
+        party_->combo_doc->setCurrentIndex(-1);
+    if (party_->combo_cust->currentText().trimmed().isEmpty())
+        party_->combo_cust->setCurrentIndex(-1);
 
     SaveRequest r;
     r.slot = slot;
@@ -172,7 +172,7 @@ void SaleBillForm::open_discount_by_right()
         return;
     const bool discount_open =
         state_.is_super_user() || (!m_.adding.discount_super_user_only && rights_("all_dis_sale"));
-    txt_disc->setReadOnly(!discount_open);
+    line_->txt_disc->setReadOnly(!discount_open);
     Command4->setEnabled(discount_open);
 }
 
@@ -184,8 +184,8 @@ void SaleBillForm::take_written_lines(const std::vector<BillLine>& lines)
     for (const BillLine& l : lines) slots_.append(l);
     show_lines();
     // The slot switch runs again over the slot that took the lines.
-    txt_id->setText(QString());
-    txt_id->setText(QString::number(slot));
+    slot_bar_->txt_id->setText(QString());
+    slot_bar_->txt_id->setText(QString::number(slot));
     recompute_slot_totals();
 }
 
@@ -204,7 +204,7 @@ void SaleBillForm::reset_after_save(int slot)
     party_->clear_customer();
     slots_.cur_bill_no = 0;
     slots_.bill_cr_note_no = 0;
-    txt_disc->setText("0");
+    line_->txt_disc->setText("0");
     lock_slots(false);
     if (!state_.is_super_user() && !rights_("all_modify_sale"))
         Command1->setEnabled(false);
@@ -215,7 +215,7 @@ void SaleBillForm::reset_after_save(int slot)
     if (slots_.save_cr_note == -1) {
         while (!slots_.returns().empty()) slots_.remove_return(slots_.returns().front().code);
         show_returns();
-        lbl_pay->setText("0.00");
+        totals().lbl_pay->setText("0.00");
     }
     // The slot is a new bill's again: it shows the returns still pending,
     // for the next bill.
@@ -267,7 +267,7 @@ void SaleBillForm::g2_DblClick(int row)
         return;
     if (!m_.printing.g2_double_click_prints) {
         if (last_bills_.rows()[size_t(row)].bill_no != 0)
-            Combo_prod->setFocus();
+            line_->Combo_prod->setFocus();
         return;
     }
     const bool may_reprint = state_.is_super_user() || rights_("one_print");

@@ -30,7 +30,7 @@ debit_note::debit_note(SharedState& state, billing::SwitchReader rights, QWidget
     : billing::SaleBillForm(billing::debit_note_member(), state, std::move(rights), parent), state_(state)
 {
     connect(Command2, &QPushButton::clicked, this, &debit_note::Command2_Click);
-    connect(Command6, &QPushButton::clicked, this, &debit_note::Command6_Click);
+    connect(party().Command6, &QPushButton::clicked, this, &debit_note::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &debit_note::Command7_Click);
 }
 
@@ -52,11 +52,11 @@ void debit_note::Command7_Click()
 void debit_note::fill(FillKind kind)
 {
     const bool one_supplier = kind != FillKind::all_suppliers;
-    const int chosen = combo_cust->currentIndex();
+    const int chosen = party().combo_cust->currentIndex();
     if (one_supplier && chosen < 0) {
         const billing::EntryBox b = no_supplier_chosen_box();
         state_.ask(b.prompt, b.style, b.title);
-        combo_cust->setFocus();
+        party().combo_cust->setFocus();
         return;
     }
     const int slot = bill_slots().first_free_slot();
@@ -65,20 +65,20 @@ void debit_note::fill(FillKind kind)
         state_.ask(b.prompt, b.style, b.title);
         return;
     }
-    txt_id->setText(QString::number(slot));
+    slot_bar().txt_id->setText(QString::number(slot));
     if (one_supplier) {
         // The supplier becomes the new slot's party.
-        if (combo_cust->currentIndex() == chosen)
+        if (party().combo_cust->currentIndex() == chosen)
             combo_cust_Click();
         else
-            combo_cust->setCurrentIndex(chosen);
+            party().combo_cust->setCurrentIndex(chosen);
     }
 
     FillRequest r;
     r.kind = kind;
-    r.loose_only = kind == FillKind::all_suppliers && Check1->isChecked();
-    r.supplier = one_supplier ? long(combo_cust->itemData(chosen).toLongLong()) : 0;
-    r.limit_text = tex_exp1->text();
+    r.loose_only = kind == FillKind::all_suppliers && party().Check1->isChecked();
+    r.supplier = one_supplier ? long(party().combo_cust->itemData(chosen).toLongLong()) : 0;
+    r.limit_text = party().tex_exp1->text();
     r.slot = slot;
     r.user_id = state_.cur_user_id;
     r.bill_date = tex->date();
@@ -87,15 +87,16 @@ void debit_note::fill(FillKind kind)
     if (o.box)
         state_.ask(o.box->prompt, o.box->style, o.box->title);
     if (o.limit_refused)
-        tex_exp1->setFocus();
+        party().tex_exp1->setFocus();
     else if (o.focus == billing::EntryField::Combo_prod)
-        Combo_prod->setFocus();
+        line_entry().Combo_prod->setFocus();
 }
 
 bool debit_note::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tex_exp1 && event->type() == QEvent::FocusOut && !month_acceptable(tex_exp1->text())) {
-        QTimer::singleShot(0, tex_exp1, [box = tex_exp1] { box->setFocus(); });
+    if (watched == party().tex_exp1 && event->type() == QEvent::FocusOut &&
+        !month_acceptable(party().tex_exp1->text())) {
+        QTimer::singleShot(0, party().tex_exp1, [box = party().tex_exp1] { box->setFocus(); });
         return false;
     }
     return billing::SaleBillForm::eventFilter(watched, event);

@@ -5,8 +5,7 @@
 #include "frm_prod.h"
 #include "manf_add.h"
 #include "manf_mod.h"
-#include "medicine.h"
-#include "medicine_mod.h"
+#include "product_form.h"
 #include "prod_list.h"
 #include "product_grids.h"
 

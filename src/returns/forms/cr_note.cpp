@@ -15,8 +15,8 @@ namespace tarvo::returns {
 
 cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
     : StockInEntryForm(stock_in::cr_note_member(), state, std::move(rights), parent),
-      Command1(pre_bills),
-      Combo1(Combo_bills),
+      Command1(header().pre_bills),
+      Combo1(header().Combo_bills),
       Command2(cmd_save),
       Command3(cmd_print)
 {
@@ -27,9 +27,9 @@ cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
 
     // The bill buttons stand on the line panel where the purchase shows its margins.
     // Their access keys are letters no other control of the note takes.
-    Command5 = add_button(Frame1, "Command5", "Ref Ca Bi&ll No", 712, 96, 100, 22);
-    Command6 = add_button(Frame1, "Command6", "&Cr", 816, 96, 40, 22);
-    Command4 = add_button(Frame1, "Command4", "&Fill", 860, 96, 56, 22);
+    Command5 = add_button(line_entry().Frame1, "Command5", "Ref Ca Bi&ll No", 712, 96, 100, 22);
+    Command6 = add_button(line_entry().Frame1, "Command6", "&Cr", 816, 96, 40, 22);
+    Command4 = add_button(line_entry().Frame1, "Command4", "&Fill", 860, 96, 56, 22);
     // Enter and Tab reach them after the customer, whose name they fill.
     add_stops_after(stock_in::Ctl::txt_cust, {Command5, Command6, Command4});
 
@@ -83,8 +83,8 @@ void cr_note::list_bill(BillKind kind)
                 it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             fg1->setItem(r, c, it);
         }
-    txt_cust->setEditText(bill->cust_name);
-    txt_tag1->setText(bill->reference);
+    header().txt_cust->setEditText(bill->cust_name);
+    line_entry().txt_tag1->setText(bill->reference);
     if (bill->product_missing) {
         state().ask("UNBALE TO GET MEDICINE DETAILS.", mb_ok + mb_critical, "TARVO CAN NTO PROCEED.");
         return;
@@ -104,7 +104,7 @@ void cr_note::fg1_pick(int row)
     stop_search();
     apply(picked_line(state().conn, picked_from_[size_t(row)]));
     // The picker stays, for the bill's next line.
-    txt_p_qty->setFocus();
+    line_entry().txt_p_qty->setFocus();
 }
 
 void cr_note::Command4_Click()
@@ -112,10 +112,10 @@ void cr_note::Command4_Click()
     const QStringList names = return_customers(state().conn);
     if (names.isEmpty())
         return;
-    const QString typed = txt_cust->currentText();
-    txt_cust->clear();
-    txt_cust->addItems(names);
-    txt_cust->setEditText(typed);
+    const QString typed = header().txt_cust->currentText();
+    header().txt_cust->clear();
+    header().txt_cust->addItems(names);
+    header().txt_cust->setEditText(typed);
 }
 
 bool cr_note::hide_own_list()
@@ -136,7 +136,7 @@ bool cr_note::eventFilter(QObject* watched, QEvent* event)
         }
         if (e->key() == Qt::Key_Escape) {
             fg1->hide();
-            txt_product->setFocus();
+            line_entry().txt_product->setFocus();
             return true;
         }
     }

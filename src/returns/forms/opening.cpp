@@ -27,14 +27,14 @@ void opening::Command1_Click()
     const long mcode = product_tag();
     if (mcode <= 0)
         return;
-    g3->hide();
-    Picture3->hide();
+    previous_purchases().g3->hide();
+    previous_purchases().Picture3->hide();
     const std::vector<stock_in::StoredLine> rows = opening_batches(state().conn, mcode);
     if (rows.empty()) {
         state().ask("NO RECORDS FOUND", mb_ok + mb_information, "TARVO");
         return;
     }
-    txt_product->setFocus();
+    line_entry().txt_product->setFocus();
     Command1->setEnabled(false);
     append_saved_lines(rows);
     refresh_class_totals();
@@ -46,7 +46,7 @@ void opening::Command2_Click()
     clear_lines();
     refresh_class_totals();
     Command1->setEnabled(true);
-    txt_product->setFocus();
+    line_entry().txt_product->setFocus();
 }
 
 void opening::showEvent(QShowEvent* event)

@@ -52,30 +52,32 @@ KeyTable::When StockInEntryForm::stop_when(Ctl c) const
 
 void StockInEntryForm::add_own_keys(KeyTable& t, QWidget* w)
 {
-    if (w == txt_product) {
+    if (w == line_->txt_product) {
         // The product field's keys are all its own: the screen's keys never act there.
-        t.on(txt_product, enter_key, [this](QKeyEvent*) { return take_highlighted_product(), true; });
-        t.on(txt_product, Qt::Key_Down, [this](QKeyEvent*) { return search_->step(1), true; });
-        t.on(txt_product, Qt::Key_Up, [this](QKeyEvent*) { return search_->step(-1), true; });
+        t.on(line_->txt_product, enter_key, [this](QKeyEvent*) { return take_highlighted_product(), true; });
+        t.on(line_->txt_product, Qt::Key_Down, [this](QKeyEvent*) { return search_->step(1), true; });
+        t.on(line_->txt_product, Qt::Key_Up, [this](QKeyEvent*) { return search_->step(-1), true; });
         t.on(
-            txt_product, Qt::Key_F8, [this](QKeyEvent*) { return go_to_grid(), true; },
+            line_->txt_product, Qt::Key_F8, [this](QKeyEvent*) { return go_to_grid(), true; },
             [this] { return !lines_.empty(); });
         if (m_.choice.lists_purchases_on_focus)
-            t.on(txt_product, Qt::Key_F12, [this](QKeyEvent*) { return show_previous_purchases(), true; });
-        t.on(txt_product, Qt::Key_Tab, [this](QKeyEvent*) { return focus_next(txt_product, true), true; });
-        t.on(txt_product, Qt::Key_Backtab,
-             [this](QKeyEvent*) { return focus_next(txt_product, false), true; });
-        t.on(txt_product, any_key, [this](QKeyEvent* e) {
+            t.on(line_->txt_product, Qt::Key_F12,
+                 [this](QKeyEvent*) { return show_previous_purchases(), true; });
+        t.on(line_->txt_product, Qt::Key_Tab,
+             [this](QKeyEvent*) { return focus_next(line_->txt_product, true), true; });
+        t.on(line_->txt_product, Qt::Key_Backtab,
+             [this](QKeyEvent*) { return focus_next(line_->txt_product, false), true; });
+        t.on(line_->txt_product, any_key, [this](QKeyEvent* e) {
             if (e->text() != "'")
                 return false;
-            txt_product->insert(QString(product_field_char('\'')));
+            line_->txt_product->insert(QString(product_field_char('\'')));
             return true;
         });
         return;
     }
-    if (w == txt_tax_rate) {
+    if (w == line_->txt_tax_rate) {
         // "+" steps the VAT class; it is never typed.
-        t.on(txt_tax_rate, any_key, [this](QKeyEvent* e) {
+        t.on(line_->txt_tax_rate, any_key, [this](QKeyEvent* e) {
             if (e->text() != "+")
                 return false;
             line_->step_vat_class();
@@ -83,11 +85,11 @@ void StockInEntryForm::add_own_keys(KeyTable& t, QWidget* w)
         });
         return;
     }
-    if (w == txt_s_rate1) {
+    if (w == line_->txt_s_rate1) {
         // With the unit-rate option "+" and "-" work the sale rate out.
         if (m_.parts.unit_rate_box)
             t.on(
-                txt_s_rate1, any_key,
+                line_->txt_s_rate1, any_key,
                 [this](QKeyEvent* e) {
                     if (e->text() != "+" && e->text() != "-")
                         return false;
@@ -97,20 +99,20 @@ void StockInEntryForm::add_own_keys(KeyTable& t, QWidget* w)
                 [this] { return state_.cust_opt_rec.unit_rate != 0; });
         // "-" hands the unit sale rate to the rate, also where the rate is typed.
         if (m_.fields.rate_follows == RateFollows::sale_rate)
-            t.on(txt_s_rate1, any_key, [this](QKeyEvent* e) {
+            t.on(line_->txt_s_rate1, any_key, [this](QKeyEvent* e) {
                 if (e->text() != "-")
                     return false;
-                txt_p_rate->setText(txt_s_rate1->text());
+                line_->txt_p_rate->setText(line_->txt_s_rate1->text());
                 return true;
             });
         return;
     }
-    if (w == txt_mrp && m_.fields.mrp_key_from_purchase_tax) {
-        t.on(txt_mrp, any_key, [this](QKeyEvent* e) {
+    if (w == line_->txt_mrp && m_.fields.mrp_key_from_purchase_tax) {
+        t.on(line_->txt_mrp, any_key, [this](QKeyEvent* e) {
             if (e->text() != "-")
                 return false;
             if (const std::optional<QString> mrp = mrp_from_purchase_tax(read_line_fields()))
-                txt_mrp->setText(*mrp);
+                line_->txt_mrp->setText(*mrp);
             return true;
         });
     }
@@ -135,33 +137,35 @@ void StockInEntryForm::build_keys()
     // The screen's keys, for every control but the product field and the
     // item grid, which have keys of their own (the grid's come first).
     const auto target_is = [this](const QWidget* w) { return [this, w] { return key_target_ == w; }; };
-    const KeyTable::When screen = [this] { return key_target_ != txt_product && key_target_ != g1; };
+    const KeyTable::When screen = [this] {
+        return key_target_ != line_->txt_product && key_target_ != grid_->g1;
+    };
     const auto screen_row = [&](int key, KeyTable::Handler h, const QString& what) {
         t->add(KeyTable::Row{nullptr, key, std::move(h), screen, {}, what});
     };
     t->add({nullptr,
             enter_key,
             [this](QKeyEvent*) {
-                if (g1->currentRow() >= 0) {
-                    take_up_line(g1->currentRow());
-                    if (Frame1->isEnabled())
-                        txt_product->setFocus();
+                if (grid_->g1->currentRow() >= 0) {
+                    take_up_line(grid_->g1->currentRow());
+                    if (line_->Frame1->isEnabled())
+                        line_->txt_product->setFocus();
                 }
                 return true;
             },
-            target_is(g1),
+            target_is(grid_->g1),
             {},
             "the grid: takes the line up"});
     t->add({nullptr,
             Qt::Key_F8,
-            [this](QKeyEvent*) { return txt_product->setFocus(), true; },
-            target_is(g1),
+            [this](QKeyEvent*) { return line_->txt_product->setFocus(), true; },
+            target_is(grid_->g1),
             {},
             "the grid: back to the product"});
     t->add({nullptr,
             Qt::Key_Delete,
             [this](QKeyEvent*) { return cmd_delete_row_Click(), true; },
-            target_is(g1),
+            target_is(grid_->g1),
             {},
             "the grid: deletes the line"});
     // Typing into a list chooses by what was typed, spaces included.
@@ -175,13 +179,13 @@ void StockInEntryForm::build_keys()
     t->add({nullptr,
             enter_key,
             [this](QKeyEvent*) { return focusNextPrevChild(true), true; },
-            target_is(g),
+            target_is(search_->g),
             {},
             "the search list: on"});
     t->add({nullptr,
             enter_key,
             [this](QKeyEvent*) { return open_saved_entry(), true; },
-            target_is(Combo_bills),
+            target_is(header_->Combo_bills),
             {},
             "the saved entries: opens the one chosen"});
     screen_row(
@@ -207,13 +211,13 @@ void StockInEntryForm::build_keys()
         [this](QKeyEvent*) {
             QWidget* w = key_target_;
             if (hide_own_list()) {
-            } else if (g->isVisible()) {
-                g->hide();
-            } else if (g3->isVisible()) {
-                g3->hide();
-                Picture3->hide();
-            } else if (m_.window.esc_closes &&
-                       (!qobject_cast<QComboBox*>(w) || w == Combo_man || w == combo_inv_type)) {
+            } else if (search_->g->isVisible()) {
+                search_->g->hide();
+            } else if (history_->g3->isVisible()) {
+                history_->g3->hide();
+                history_->Picture3->hide();
+            } else if (m_.window.esc_closes && (!qobject_cast<QComboBox*>(w) || w == line_->Combo_man ||
+                                                w == line_->combo_inv_type)) {
                 // Of the lists only the manufacturer filter and the tax type pass Esc on.
                 close();
             }
@@ -253,8 +257,8 @@ bool StockInEntryForm::key_pressed(QWidget* w, QKeyEvent* e)
 std::vector<QWidget*> StockInEntryForm::enter_stops() const
 {
     // An option pair is one stop: the option chosen.
-    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {{opt_inclusive, opt_exclusive},
-                                                             {Option1, out_state}};
+    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {{line_->opt_inclusive, line_->opt_exclusive},
+                                                             {header_->Option1, header_->out_state}};
     std::vector<QWidget*> stops;
     for (const KeyTable::Row& r : keys_->rows()) {
         if (!is_stop_row(r) || (r.when && !r.when()))
@@ -273,8 +277,8 @@ void StockInEntryForm::focus_next(QWidget* from, bool forward)
     if (!validate_leaving(from))
         return;
     const std::vector<QWidget*> stops = enter_stops();
-    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {{opt_inclusive, opt_exclusive},
-                                                             {Option1, out_state}};
+    const std::pair<QRadioButton*, QRadioButton*> pairs[] = {{line_->opt_inclusive, line_->opt_exclusive},
+                                                             {header_->Option1, header_->out_state}};
     auto it = std::find(stops.begin(), stops.end(), from);
     for (const auto& [first, second] : pairs)
         if (it == stops.end() && first && (from == first || from == second)) {

@@ -74,19 +74,20 @@ void StockInEntryForm::build()
     if (m_.parts.accounts_panel)
         build_panels();
     // The line's note and "Checked" stand on the accounts panel, where the member has one.
-    line_->read_note_from(txt_tag, chk1);
+    if (accounts_)
+        line_->read_note_from(accounts_->txt_tag, accounts_->chk1);
 
     for (Ctl c : m_.read_only)
         if (auto* e = qobject_cast<QLineEdit*>(control(c)))
             e->setReadOnly(true);
     // The type lists of a member that fixes them stay on what the program chose.
     if (m_.fields.type_lists_fixed) {
-        combo_inv_type->setEnabled(false);
-        combo_stock_type->setEnabled(false);
+        line_->combo_inv_type->setEnabled(false);
+        line_->combo_stock_type->setEnabled(false);
     }
 
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (w->focusPolicy() != Qt::NoFocus || w == txt_mrp)
+        if (w->focusPolicy() != Qt::NoFocus || w == line_->txt_mrp)
             w->installEventFilter(this);
     }
     // Scaled to the desk it fills, not the whole screen: the menus and the
@@ -98,42 +99,21 @@ void StockInEntryForm::build()
 void StockInEntryForm::build_header()
 {
     header_ = new HeaderPanel(m_, this);
-    const HeaderPanel& h = *header_;
-    Frame2 = h.Frame2, lbl_supplier = h.lbl_supplier, combo_accounts = h.combo_accounts,
-    txt_cust = h.txt_cust;
-    txt_bill_no = h.txt_bill_no, tex1 = h.tex1, tex = h.tex, txt_lrno = h.txt_lrno, tex_lrdate = h.tex_lrdate;
-    Option1 = h.Option1, out_state = h.out_state, pre_bills = h.pre_bills, Combo_bills = h.Combo_bills;
-    cmd_ord = h.cmd_ord, combo_ord = h.combo_ord, txt_vno = h.txt_vno, Command9 = h.Command9,
-    Label20 = h.Label20;
-    for (const auto& [c, w] : h.controls()) controls_[c] = w;
+    for (const auto& [c, w] : header_->controls()) controls_[c] = w;
 }
 
 void StockInEntryForm::build_line_panel()
 {
     line_ = new LineEntry(m_, state_, this);
-    const LineEntry& l = *line_;
-    Frame1 = l.Frame1, Label25 = l.Label25, Combo_man = l.Combo_man, Label24 = l.Label24;
-    txt_product = l.txt_product, combo_mrp = l.combo_mrp, txt_pack = l.txt_pack, txt_batch = l.txt_batch;
-    tex_exp = l.tex_exp, txt_p_qty = l.txt_p_qty, txt_p_fqty = l.txt_p_fqty, txt_p_rate = l.txt_p_rate;
-    txt_p_tax = l.txt_p_tax, txt_disc = l.txt_disc, txt_mrp_in = l.txt_mrp_in, txt_tax_rate = l.txt_tax_rate;
-    txt_mrp = l.txt_mrp, opt_inclusive = l.opt_inclusive, opt_exclusive = l.opt_exclusive;
-    txt_schm_percent = l.txt_schm_percent, lbl_sch = l.lbl_sch, txt_schm_s_percent = l.txt_schm_s_percent;
-    txt_s_rate1 = l.txt_s_rate1, combo_rak = l.combo_rak, tex2 = l.tex2, lbl_text1 = l.lbl_text1,
-    Text1 = l.Text1;
-    txt_tag1 = l.txt_tag1, combo_inv_type = l.combo_inv_type, combo_stock_type = l.combo_stock_type;
-    Check1 = l.Check1, Check2 = l.Check2, cmd_add = l.cmd_add, cmd_modify = l.cmd_modify;
-    cmd_delete_row = l.cmd_delete_row, lbl_msg = l.lbl_msg, profit = l.profit, profit_sale = l.profit_sale;
-    for (const auto& [c, w] : l.controls()) controls_[c] = w;
+    for (const auto& [c, w] : line_->controls()) controls_[c] = w;
 }
 
 void StockInEntryForm::build_grids()
 {
     grid_ = new ItemGridView(m_, this);
-    Label11 = grid_->Label11, Label27 = grid_->Label27, Label30 = grid_->Label30, g1 = grid_->g1;
-    controls_[Ctl::g1] = g1;
+    controls_[Ctl::g1] = grid_->g1;
 
     summary_ = std::make_unique<ClassSummaryView>(m_, this);
-    g4 = summary_->g4;
 
     cmd_save = new QPushButton("&SAVE", this);
     cmd_save->setObjectName("cmd_save");
@@ -152,84 +132,63 @@ void StockInEntryForm::build_grids()
     }
 
     search_ = new ProductSearchList(m_, this);
-    g = search_->g;
-    history_ = new PreviousPurchases(m_, this, g1);
-    Picture3 = history_->Picture3, g3 = history_->g3, Command2 = history_->Command2,
-    Command4 = history_->Command4;
+    history_ = new PreviousPurchases(m_, this, grid_->g1);
 }
 
 void StockInEntryForm::build_panels()
 {
     accounts_ = new AccountsPanels(this);
-    const AccountsPanels& p = *accounts_;
-    Label62 = p.Label62;
-    Picture1 = p.Picture1;
-    ACCOUNTS = p.ACCOUNTS;
-    txt_pur_4 = p.txt_pur_4, txt_vat_4 = p.txt_vat_4, txt_pur_12 = p.txt_pur_12, txt_vat_12 = p.txt_vat_12;
-    txt_pur_0 = p.txt_pur_0, txt_mrp_tot4 = p.txt_mrp_tot4, txt_pur_is = p.txt_pur_is, txt_cst = p.txt_cst;
-    txt_round = p.txt_round, txt_mrp_tot12 = p.txt_mrp_tot12, txt_tot = p.txt_tot, tex_due = p.tex_due;
-    combo_debit = p.combo_debit, txt_debit = p.txt_debit, combo_credit = p.combo_credit,
-    txt_credit = p.txt_credit;
-    chk_account = p.chk_account, txt_tag = p.txt_tag, chk1 = p.chk1, Command1 = p.Command1;
-    pic_creditnotes = p.pic_creditnotes;
-    txt_prtn_4 = p.txt_prtn_4, txt_vrtn_4 = p.txt_vrtn_4, txt_prtn_12 = p.txt_prtn_12,
-    txt_vrtn_12 = p.txt_vrtn_12;
-    txt_rtn_0 = p.txt_rtn_0, txt_mrp_rtn_tot4 = p.txt_mrp_rtn_tot4, txt_rtn_is = p.txt_rtn_is;
-    txt_rtn_cst = p.txt_rtn_cst, txt_rtn_novat = p.txt_rtn_novat, txt_rtn_round = p.txt_rtn_round;
-    txt_rtn_tot = p.txt_rtn_tot, txt_mrp_rtn_tot12 = p.txt_mrp_rtn_tot12, txt_note_no = p.txt_note_no;
-    combo_rtn_credit = p.combo_rtn_credit, txt_rtn_credit = p.txt_rtn_credit;
-    combo_rtn_debit = p.combo_rtn_debit, txt_rtn_debit = p.txt_rtn_debit;
-    for (const auto& [c, w] : p.controls()) controls_[c] = w;
+    for (const auto& [c, w] : accounts_->controls()) controls_[c] = w;
 }
 
 void StockInEntryForm::wire()
 {
-    connect(Command9, &QPushButton::clicked, this, &StockInEntryForm::Command9_Click);
-    connect(combo_accounts, &QComboBox::activated, this, [this] { combo_accounts_Click(); });
-    connect(cmd_ord, &QPushButton::clicked, this, &StockInEntryForm::cmd_ord_Click);
-    connect(txt_product, &QLineEdit::textChanged, this, &StockInEntryForm::txt_product_Change);
-    connect(Combo_man, &QComboBox::activated, this, [this] {
-        if (search_->armed() && txt_product->text().trimmed().size() >= 3)
+    connect(header_->Command9, &QPushButton::clicked, this, &StockInEntryForm::Command9_Click);
+    connect(header_->combo_accounts, &QComboBox::activated, this, [this] { combo_accounts_Click(); });
+    connect(header_->cmd_ord, &QPushButton::clicked, this, &StockInEntryForm::cmd_ord_Click);
+    connect(line_->txt_product, &QLineEdit::textChanged, this, &StockInEntryForm::txt_product_Change);
+    connect(line_->Combo_man, &QComboBox::activated, this, [this] {
+        if (search_->armed() && line_->txt_product->text().trimmed().size() >= 3)
             txt_product_Change();
     });
-    connect(combo_mrp, &QComboBox::activated, this, &StockInEntryForm::combo_mrp_Click);
-    connect(cmd_add, &QPushButton::clicked, this, &StockInEntryForm::cmd_add_Click);
-    connect(cmd_modify, &QPushButton::clicked, this, &StockInEntryForm::cmd_modify_Click);
-    connect(cmd_delete_row, &QPushButton::clicked, this, &StockInEntryForm::cmd_delete_row_Click);
-    connect(Label27, &ClickLabel::clicked, this, &StockInEntryForm::Label27_Click);
-    connect(Label30, &ClickLabel::clicked, this, &StockInEntryForm::Label30_Click);
+    connect(line_->combo_mrp, &QComboBox::activated, this, &StockInEntryForm::combo_mrp_Click);
+    connect(line_->cmd_add, &QPushButton::clicked, this, &StockInEntryForm::cmd_add_Click);
+    connect(line_->cmd_modify, &QPushButton::clicked, this, &StockInEntryForm::cmd_modify_Click);
+    connect(line_->cmd_delete_row, &QPushButton::clicked, this, &StockInEntryForm::cmd_delete_row_Click);
+    connect(grid_->Label27, &ClickLabel::clicked, this, &StockInEntryForm::Label27_Click);
+    connect(grid_->Label30, &ClickLabel::clicked, this, &StockInEntryForm::Label30_Click);
     line_->wire();
     connect(line_, &LineEntry::derived, this, &StockInEntryForm::apply);
     // The accounting and due dates follow the bill date until typed over.
     if (m_.header.bill_date_drives_dates)
-        connect(tex1, &QLineEdit::textChanged, this, [this] {
-            tex->setText(tex1->displayText());
-            if (tex_due)
-                tex_due->setText(tex1->displayText());
+        connect(header_->tex1, &QLineEdit::textChanged, this, [this] {
+            header_->tex->setText(header_->tex1->displayText());
+            if (QLineEdit* due = due_date_box())
+                due->setText(header_->tex1->displayText());
         });
-    connect(pre_bills, &QPushButton::clicked, this, &StockInEntryForm::pre_bills_Click);
+    connect(header_->pre_bills, &QPushButton::clicked, this, &StockInEntryForm::pre_bills_Click);
     connect(cmd_save, &QPushButton::clicked, this, &StockInEntryForm::cmd_save_Click);
     connect(cmd_print, &QPushButton::clicked, this, &StockInEntryForm::cmd_print_Click);
     if (Command3)
         connect(Command3, &QPushButton::clicked, this, &StockInEntryForm::Command3_Click);
     if (accounts_)
-        connect(Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
+        connect(accounts_->Command1, &QPushButton::clicked, this, &StockInEntryForm::Command1_Click);
 
     connect(grid_, &ItemGridView::row_moved, this, [this](int row) {
         take_up_line(row);
         show_previous_purchases();
     });
-    connect(g1, &QTableWidget::cellClicked, this, [this] { txt_product->clear(); });
+    connect(grid_->g1, &QTableWidget::cellClicked, this, [this] { line_->txt_product->clear(); });
     connect(history_, &PreviousPurchases::row_clicked, this, &StockInEntryForm::g3_MouseUp);
 
     // Access keys of the labels "&3", "&4" and the supplier's "( &5 )",
     // where the member shows their boxes.
     std::vector<std::pair<QKeySequence, QWidget*>> access = {
-        {QKeySequence(Qt::ALT | Qt::Key_4), txt_product}};
+        {QKeySequence(Qt::ALT | Qt::Key_4), line_->txt_product}};
     if (m_.parts.manufacturer_filter)
-        access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_3), Combo_man);
+        access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_3), line_->Combo_man);
     if (m_.party == PartyKind::supplier)
-        access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_5), combo_accounts);
+        access.emplace_back(QKeySequence(Qt::ALT | Qt::Key_5), header_->combo_accounts);
     for (const auto& [keys, target] : access) {
         auto* sc = new QShortcut(keys, this);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -239,13 +198,13 @@ void StockInEntryForm::wire()
             t->setFocus();
         });
     }
-    connect(Label25, &ClickLabel::clicked, this,
-            [this] { Combo_man->setEnabled(true), Combo_man->setFocus(); });
-    connect(Label24, &ClickLabel::clicked, this,
-            [this] { txt_product->setEnabled(true), txt_product->setFocus(); });
+    connect(line_->Label25, &ClickLabel::clicked, this,
+            [this] { line_->Combo_man->setEnabled(true), line_->Combo_man->setFocus(); });
+    connect(line_->Label24, &ClickLabel::clicked, this,
+            [this] { line_->txt_product->setEnabled(true), line_->txt_product->setFocus(); });
     if (m_.party == PartyKind::supplier)
-        connect(lbl_supplier, &ClickLabel::clicked, this,
-                [this] { combo_accounts->setEnabled(true), combo_accounts->setFocus(); });
+        connect(header_->lbl_supplier, &ClickLabel::clicked, this,
+                [this] { header_->combo_accounts->setEnabled(true), header_->combo_accounts->setFocus(); });
 }
 
 // ---------------------------------------------------------------- opening
@@ -256,28 +215,28 @@ void StockInEntryForm::Form_Load()
     grid_->hold_row_fill = false;
     if (accounts_)
         accounts_->set_captions(state_.vat_scheme);
-    pre_bills->setEnabled(can_reopen());
+    header_->pre_bills->setEnabled(can_reopen());
     if (m_.parts.accounts_panel) {
-        combo_rtn_credit->clear();
-        combo_rtn_debit->clear();
+        accounts_->combo_rtn_credit->clear();
+        accounts_->combo_rtn_debit->clear();
     }
-    Combo_bills->clear();
+    header_->Combo_bills->clear();
     Command9_Click();
-    combo_stock_type->setCurrentIndex(0);
+    line_->combo_stock_type->setCurrentIndex(0);
 
     summary_->set_captions(state_.vat_scheme);
 
     const QString today = fmt_short_date(QDate::currentDate());
-    for (QLineEdit* e : {tex1, tex, tex2, tex_lrdate, tex_due})
+    for (QLineEdit* e : {header_->tex1, header_->tex, line_->tex2, header_->tex_lrdate, due_date_box()})
         if (e)
             e->setText(today);
 
     const bool order_mode = m_.parts.orders && state_.opt_kle_gkk == 1;
     const bool orders_shown = m_.parts.orders && (order_mode || m_.parts.order_button_always);
-    cmd_ord->setVisible(orders_shown);
-    combo_ord->setVisible(orders_shown);
+    header_->cmd_ord->setVisible(orders_shown);
+    header_->combo_ord->setVisible(orders_shown);
     if (order_mode)
-        Frame1->setEnabled(false);
+        line_->Frame1->setEnabled(false);
 
     if (!m_.drafts.reloaded || !has_drafts(state_.conn, state_.cur_user_id, m_.op))
         return;
@@ -300,7 +259,8 @@ void StockInEntryForm::Command9_Click()
 {
     const bool shown = isVisible();
     const long supplier = shown ? header_->supplier() : 0;
-    const long man = shown && Combo_man->currentIndex() >= 0 ? Combo_man->currentData().toLongLong() : 0;
+    const long man =
+        shown && line_->Combo_man->currentIndex() >= 0 ? line_->Combo_man->currentData().toLongLong() : 0;
     const QString missing_title = "TARVO : MISSING DATA INFORMATION";
 
     // Only a supplier party is chosen from a list; a fixed one never changes.
@@ -318,7 +278,8 @@ void StockInEntryForm::Command9_Click()
     // and expense accounts.
     std::vector<std::pair<QComboBox*, long>> panel_choices;
     if (m_.parts.accounts_panel) {
-        for (QComboBox* c : {combo_credit, combo_debit, combo_rtn_credit, combo_rtn_debit})
+        for (QComboBox* c : {accounts_->combo_credit, accounts_->combo_debit, accounts_->combo_rtn_credit,
+                             accounts_->combo_rtn_debit})
             panel_choices.emplace_back(c,
                                        shown && c->currentIndex() >= 0 ? c->currentData().toLongLong() : 0);
         const std::vector<ListEntry> accounts = list_panel_accounts(state_.conn);
@@ -350,20 +311,20 @@ void StockInEntryForm::Command9_Click()
         return;
     }
     line_->fill_racks(racks);
-    Combo_man->setCurrentIndex(Combo_man->count() > 0 ? 0 : -1);
+    line_->Combo_man->setCurrentIndex(line_->Combo_man->count() > 0 ? 0 : -1);
 
-    if (m_.party == PartyKind::supplier && combo_accounts->isVisible() && supplier > 0) {
-        const int at = combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier));
+    if (m_.party == PartyKind::supplier && header_->combo_accounts->isVisible() && supplier > 0) {
+        const int at = header_->combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier));
         if (at >= 0) {
-            combo_accounts->setCurrentIndex(at);
+            header_->combo_accounts->setCurrentIndex(at);
             combo_accounts_Click();
         }
-        g->hide();
+        search_->g->hide();
     }
-    if (Combo_man->isVisible() && man > 0) {
-        const int at = Combo_man->findData(QVariant::fromValue<qlonglong>(man));
+    if (line_->Combo_man->isVisible() && man > 0) {
+        const int at = line_->Combo_man->findData(QVariant::fromValue<qlonglong>(man));
         if (at >= 0)
-            Combo_man->setCurrentIndex(at);
+            line_->Combo_man->setCurrentIndex(at);
     }
     for (const auto& [c, code] : panel_choices)
         if (c->isVisible() && code > 0)
@@ -372,37 +333,38 @@ void StockInEntryForm::Command9_Click()
 
 void StockInEntryForm::combo_accounts_Click()
 {
-    lbl_msg->clear();
+    line_->lbl_msg->clear();
     if (!editing_saved)
-        Combo_bills->clear();
+        header_->Combo_bills->clear();
     if (!m_.header.supplier_sets_disc)
         return;
-    if (combo_accounts->currentIndex() < 0) {
-        txt_disc->clear();
+    if (header_->combo_accounts->currentIndex() < 0) {
+        line_->txt_disc->clear();
         return;
     }
     const std::optional<Money> disc =
-        supplier_discount(state_.conn, combo_accounts->currentData().toLongLong());
-    txt_disc->setText(disc ? fixed(*disc, 2) : QString());
+        supplier_discount(state_.conn, header_->combo_accounts->currentData().toLongLong());
+    line_->txt_disc->setText(disc ? fixed(*disc, 2) : QString());
 }
 
 void StockInEntryForm::cmd_ord_Click()
 {
-    combo_ord->clear();
-    if (combo_accounts->currentIndex() < 0) {
-        combo_accounts->setFocus();
+    header_->combo_ord->clear();
+    if (header_->combo_accounts->currentIndex() < 0) {
+        header_->combo_accounts->setFocus();
         return;
     }
-    const std::vector<int> orders = pending_orders(state_.conn, combo_accounts->currentData().toLongLong());
-    for (int o : orders) combo_ord->addItem(QString::number(o));
-    Frame1->setEnabled(!orders.empty());
+    const std::vector<int> orders =
+        pending_orders(state_.conn, header_->combo_accounts->currentData().toLongLong());
+    for (int o : orders) header_->combo_ord->addItem(QString::number(o));
+    line_->Frame1->setEnabled(!orders.empty());
     if (orders.empty()) {
         state_.ask("No orders found", mb_ok + mb_information, "Tarvo");
         return;
     }
     // The order is chosen next, with the keys as with the mouse.
     if (isAncestorOf(QApplication::focusWidget()))
-        combo_ord->setFocus(Qt::TabFocusReason);
+        header_->combo_ord->setFocus(Qt::TabFocusReason);
 }
 
 // ---------------------------------------------------------------- reading and writing fields
@@ -425,12 +387,12 @@ LineFields StockInEntryForm::read_line_fields() const
 HeaderFields StockInEntryForm::read_header_fields() const
 {
     HeaderFields h;
-    h.supplier_chosen = combo_accounts->currentIndex() >= 0;
+    h.supplier_chosen = header_->combo_accounts->currentIndex() >= 0;
     if (QLineEdit* date_box = box(m_.bill_date_box))
         h.bill_date = date_box->displayText();
-    h.input_date = tex->displayText();
-    if (tex2)
-        h.line_date = tex2->displayText();
+    h.input_date = header_->tex->displayText();
+    if (line_->tex2)
+        h.line_date = line_->tex2->displayText();
     return h;
 }
 
@@ -438,16 +400,16 @@ EntryHeader StockInEntryForm::read_entry_header() const
 {
     EntryHeader h;
     h.supcode = header_->supplier();
-    h.bill_no = txt_bill_no->text();
+    h.bill_no = header_->txt_bill_no->text();
     if (QLineEdit* date_box = box(m_.bill_date_box))
         h.bill_date = parse_short_date(date_box->displayText());
-    h.input_date = parse_short_date(tex->displayText());
+    h.input_date = parse_short_date(header_->tex->displayText());
     h.vno = header_->vno();
     // Lines are entered against an order only in order mode ("Pending
     // Orders" stands on the delivery note in every mode).
     if (m_.parts.orders && state_.opt_kle_gkk == 1)
-        h.ord_no = static_cast<int>(val(combo_ord->currentText()).units() / Money::scale);
-    h.outside_state = out_state && out_state->isChecked();
+        h.ord_no = static_cast<int>(val(header_->combo_ord->currentText()).units() / Money::scale);
+    h.outside_state = header_->out_state && header_->out_state->isChecked();
     return h;
 }
 
@@ -463,22 +425,23 @@ void StockInEntryForm::apply(const FieldUpdates& u)
         set_product_tag(*u.product_tag);
     for (const auto& [c, text] : u.texts) set_text(c, text);
     if (u.inclusive)
-        (*u.inclusive ? opt_inclusive : opt_exclusive)->setChecked(true);
+        (*u.inclusive ? line_->opt_inclusive : line_->opt_exclusive)->setChecked(true);
     if (u.tax_type_index)
-        combo_inv_type->setCurrentIndex(std::clamp(*u.tax_type_index, -1, int(combo_inv_type->count()) - 1));
+        line_->combo_inv_type->setCurrentIndex(
+            std::clamp(*u.tax_type_index, -1, int(line_->combo_inv_type->count()) - 1));
     if (u.stock_type_index)
-        combo_stock_type->setCurrentIndex(
-            std::clamp(*u.stock_type_index, -1, int(combo_stock_type->count()) - 1));
-    if (u.rack_first_if_missing && combo_rak->count() > 0)
-        combo_rak->setCurrentIndex(0);
+        line_->combo_stock_type->setCurrentIndex(
+            std::clamp(*u.stock_type_index, -1, int(line_->combo_stock_type->count()) - 1));
+    if (u.rack_first_if_missing && line_->combo_rak->count() > 0)
+        line_->combo_rak->setCurrentIndex(0);
     if (u.rack_code)
-        choose_by_data(combo_rak, *u.rack_code, u.rack_last_if_missing);
+        choose_by_data(line_->combo_rak, *u.rack_code, u.rack_last_if_missing);
     if (u.rack_none)
-        combo_rak->setCurrentIndex(-1);
-    if (u.checked && chk1)
-        chk1->setChecked(*u.checked);
+        line_->combo_rak->setCurrentIndex(-1);
+    if (u.checked && accounts_)
+        accounts_->chk1->setChecked(*u.checked);
     if (u.clear_batches)
-        combo_mrp->clear();
+        line_->combo_mrp->clear();
     if (u.hide_prev_purchases)
         history_->hide();
 }
@@ -487,17 +450,17 @@ void StockInEntryForm::apply(const FieldUpdates& u)
 
 void StockInEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 {
-    if (w == txt_product) {
+    if (w == line_->txt_product) {
         search_->arm();
-        txt_product->selectAll();
-        set_back(txt_product, focus_colour);
+        line_->txt_product->selectAll();
+        set_back(line_->txt_product, focus_colour);
         if (m_.choice.lists_purchases_on_focus) {
             grid_->hold_row_fill = true;
             show_previous_purchases();
         }
         return;
     }
-    if (w == g1) {
+    if (w == grid_->g1) {
         grid_->hold_row_fill = false;
         return;
     }
@@ -554,7 +517,7 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::MouseButtonDblClick:
-            if (w == txt_mrp && m_.fields.mrp_key_from_purchase_tax)
+            if (w == line_->txt_mrp && m_.fields.mrp_key_from_purchase_tax)
                 line_->unlock_mrp();
             break;
         default:
@@ -593,9 +556,10 @@ void StockInEntryForm::closeEvent(QCloseEvent* event)
 
 bool StockInEntryForm::duplicate_bill_test()
 {
-    if (!m_.header.tests_duplicate_bill || combo_accounts->currentIndex() < 0)
+    if (!m_.header.tests_duplicate_bill || header_->combo_accounts->currentIndex() < 0)
         return true;
-    if (!bill_number_used(state_.conn, m_, combo_accounts->currentData().toLongLong(), txt_bill_no->text()))
+    if (!bill_number_used(state_.conn, m_, header_->combo_accounts->currentData().toLongLong(),
+                          header_->txt_bill_no->text()))
         return true;
     return state_.ask("DUPLICATE BILL NO FOUND. PROCEED.", mb_yes_no + mb_default2, "TARVO WARING") ==
            ans_yes;
@@ -604,7 +568,7 @@ bool StockInEntryForm::duplicate_bill_test()
 bool StockInEntryForm::refuse_leaving(const LineCheck& c, QWidget* w)
 {
     if (!c.message.isNull())
-        lbl_msg->setText(c.message);
+        line_->lbl_msg->setText(c.message);
     if (c.focus != Ctl::none && control(c.focus) != w) {
         focus_control(c.focus);
         return false;
@@ -624,24 +588,25 @@ bool StockInEntryForm::validate_leaving(QWidget* w)
 {
     if (!w)
         return true;
-    if (w == txt_bill_no) {
+    if (w == header_->txt_bill_no) {
         // The duplicate warning only asks; No keeps the focus and says nothing more.
         return duplicate_bill_test() || refuse_leaving(LineCheck::fail(QString(), Ctl::none), w);
     }
     // The opening stock's expiry month is a month before the focus leaves it.
-    if (w == tex_exp && m_.fields.checks_expiry_month_on_leave) {
-        const int month = tex_exp->displayText().left(2).toInt();
+    if (w == line_->tex_exp && m_.fields.checks_expiry_month_on_leave) {
+        const int month = line_->tex_exp->displayText().left(2).toInt();
         if (month < 1 || month > 12) {
-            tex_exp->setFocus();
-            tex_exp->selectAll();
+            line_->tex_exp->setFocus();
+            line_->tex_exp->selectAll();
             return false;
         }
         return true;
     }
     // A credit note's date is checked by its SAVE.
-    if (w == tex1 || (w == tex && m_.parts.bill_date) || w == tex_due) {
+    if (w == header_->tex1 || (w == header_->tex && m_.parts.bill_date) || w == due_date_box()) {
         const QDate d = parse_short_date(static_cast<QLineEdit*>(w)->displayText());
-        const bool ok = w == tex ? in_period(d, state_.fin_yr_start, state_.fin_yr_end) : d.isValid();
+        const bool ok =
+            w == header_->tex ? in_period(d, state_.fin_yr_start, state_.fin_yr_end) : d.isValid();
         return ok || refuse_leaving(LineCheck::fail("INVALID DATE", Ctl::none), w);
     }
     if (!accounts_ || !accounts_->contains(w))
@@ -715,9 +680,14 @@ void StockInEntryForm::Label62_Click()
     accounts_->toggle_returns();
 }
 
+QLineEdit* StockInEntryForm::due_date_box() const
+{
+    return accounts_ ? accounts_->tex_due : nullptr;
+}
+
 void StockInEntryForm::ACCOUNTS_Click()
 {
-    txt_pur_4->setFocus();
+    accounts_->txt_pur_4->setFocus();
 }
 
 void StockInEntryForm::fit_added(QWidget* control, int x, int y, int w, int h)
@@ -727,7 +697,7 @@ void StockInEntryForm::fit_added(QWidget* control, int x, int y, int w, int h)
     const double rx = width() / 1024.0;
     const double ry = height() / 768.0;
     control->setGeometry(int(x * rx), int(y * ry), int(w * rx), int(h * ry));
-    control->setFont(cmd_add->font());
+    control->setFont(line_->cmd_add->font());
 }
 
 void StockInEntryForm::add_stops_after(Ctl after, std::vector<QWidget*> stops)

@@ -4,14 +4,21 @@
 // handlers carry the screen's own names; the rules, figures and statements
 // live in the stock_in library. The frame builds and wires the panels (the
 // header, the line entry, the product search list, the previous purchases,
-// the item grid, the accounts panels, the class summary) and keeps their
-// controls as its members; its handlers stand by what they serve: opening,
+// the item grid, the accounts panels, the class summary); each panel owns
+// its controls and is the way to them. The handlers stand by what they serve: opening,
 // focus and the panels here, the lines in stock_in_entry_lines.cpp, the
 // document (drafts, saved entries, SAVE, PRINT) in stock_in_entry_save.cpp,
 // the keys in entry_keys.cpp.
 #pragma once
 
+#include "accounts_panels.h"
+#include "class_summary_view.h"
 #include "core/user_switches.h"
+#include "header_panel.h"
+#include "item_grid_view.h"
+#include "line_entry.h"
+#include "previous_purchases.h"
+#include "product_search_list.h"
 #include "screen_kit/hand_overs.h"
 #include "screen_kit/list_typing.h"
 #include "stock_in/accounts_panel.h"
@@ -43,14 +50,6 @@ class KeyTable;
 
 namespace tarvo::stock_in {
 
-class AccountsPanels;
-class HeaderPanel;
-class ItemGridView;
-class LineEntry;
-class PreviousPurchases;
-class ProductSearchList;
-class ClassSummaryView;
-
 class StockInEntryForm : public QWidget {
     Q_OBJECT
 public:
@@ -70,125 +69,21 @@ public:
     // The controls Enter and Tab stop at now, in order.
     std::vector<QWidget*> enter_stops() const;
 
-    // ---- Header (Frame2) ----
-    QLabel* Label20 = nullptr;  // the heading ("CREDIT NOTE ENTRY")
-    QFrame* Frame2;
-    ClickLabel* lbl_supplier;  // " SUPPLIER ( &5 )"
-    QComboBox* combo_accounts;
-    QComboBox* txt_cust = nullptr;  // the credit note's customer, typed or chosen
-    QLineEdit* txt_bill_no;
-    QLineEdit* tex1;
-    QLineEdit* tex;
-    QLineEdit* txt_lrno = nullptr;      // purchase
-    QLineEdit* tex_lrdate = nullptr;    // purchase
-    QRadioButton* Option1 = nullptr;    // " Within State"
-    QRadioButton* out_state = nullptr;  // "Outside State"
-    QPushButton* pre_bills;
-    QComboBox* Combo_bills;
-    QPushButton* cmd_ord;
-    QComboBox* combo_ord;
-    QLineEdit* txt_vno;               // hidden
-    QPushButton* Command9;            // "&Refresh Lists" / "&Refresh"
+    // The panels, each the one owner of its controls: a control is reached
+    // through its panel (`form->line_entry().txt_batch`).
+    HeaderPanel& header() const { return *header_; }
+    LineEntry& line_entry() const { return *line_; }
+    ProductSearchList& search_list() const { return *search_; }
+    PreviousPurchases& previous_purchases() const { return *history_; }
+    ItemGridView& item_grid() const { return *grid_; }
+    ClassSummaryView& class_summary() const { return *summary_; }
+    // The purchase's accounts and returns panels; null on the other members.
+    AccountsPanels* accounts() const { return accounts_; }
+
+    // ---- The frame's own controls ----
     QPushButton* cmd_save;            // "&SAVE"
     QPushButton* cmd_print;           // "&PRINT" (F12): the entry saved last
     QPushButton* Command3 = nullptr;  // "PRINT &B.CODE": its bar-code labels
-
-    // ---- Line panel (Frame1) ----
-    QFrame* Frame1;
-    ClickLabel* Label25;  // "&3"
-    QComboBox* Combo_man;
-    ClickLabel* Label24;     // "&4"
-    QLineEdit* txt_product;  // property "Tag": the chosen product's mcode
-    QComboBox* combo_mrp;
-    QLineEdit* txt_pack;
-    QLineEdit* txt_batch;
-    QLineEdit* tex_exp;
-    QLineEdit* txt_p_qty;
-    QLineEdit* txt_p_fqty;
-    QLineEdit* txt_p_rate;
-    QLineEdit* txt_p_tax;
-    QLineEdit* txt_disc;
-    QLineEdit* txt_mrp_in;
-    QLineEdit* txt_tax_rate;
-    QLineEdit* txt_mrp;
-    QRadioButton* opt_inclusive;
-    QRadioButton* opt_exclusive;
-    QLineEdit* txt_schm_percent;
-    ClickLabel* lbl_sch;  // " SCH % ?"
-    QLineEdit* txt_schm_s_percent;
-    QLineEdit* txt_s_rate1;
-    QComboBox* combo_rak;
-    QLineEdit* tex2 = nullptr;  // purchase: the line's input date
-    QLabel* lbl_text1;
-    QLineEdit* Text1;
-    QLineEdit* txt_tag1;
-    QComboBox* combo_inv_type;
-    QComboBox* combo_stock_type;
-    QCheckBox* Check1;            // "Msg for variations"
-    QCheckBox* Check2 = nullptr;  // "List Previous" (purchase)
-    QPushButton* cmd_add;
-    QPushButton* cmd_modify;
-    QPushButton* cmd_delete_row;
-    QLabel* lbl_msg;
-    QLabel* profit;
-    QLabel* profit_sale;
-
-    // ---- Grids and lists ----
-    QTableWidget* g1;  // item grid
-    QTableWidget* g4;  // summary by VAT class
-    QTableWidget* g;   // product search list
-    QFrame* Picture3;  // previous purchases of the chosen product
-    QTableWidget* g3;
-    QPushButton* Command2 = nullptr;  // move Picture3 to the top (purchase)
-    QPushButton* Command4 = nullptr;  // and back down
-    ClickLabel* Label11;              // "HIDE COLUMNS" / "SHOW ALL"
-    ClickLabel* Label27;              // "SORT ON PRODUCT"
-    ClickLabel* Label30;              // "SORT AS FED"
-
-    // ---- Accounts panel (purchase) ----
-    QFrame* Picture1 = nullptr;
-    ClickLabel* ACCOUNTS = nullptr;  // "ACCOUNTS ( &2 )"
-    QLineEdit* txt_pur_4 = nullptr;
-    QLineEdit* txt_vat_4 = nullptr;
-    QLineEdit* txt_pur_12 = nullptr;
-    QLineEdit* txt_vat_12 = nullptr;
-    QLineEdit* txt_pur_0 = nullptr;
-    QLineEdit* txt_mrp_tot4 = nullptr;
-    QLineEdit* txt_pur_is = nullptr;
-    QLineEdit* txt_cst = nullptr;
-    QLineEdit* txt_round = nullptr;
-    QLineEdit* txt_mrp_tot12 = nullptr;
-    QLineEdit* txt_tot = nullptr;
-    QLineEdit* tex_due = nullptr;
-    QComboBox* combo_debit = nullptr;  // " DEDUCTIONS"
-    QLineEdit* txt_debit = nullptr;
-    QComboBox* combo_credit = nullptr;  // " ADDITIONS"
-    QLineEdit* txt_credit = nullptr;
-    QCheckBox* chk_account = nullptr;  // "No Accounts", never shown
-    QLineEdit* txt_tag = nullptr;      // " NARRATION"
-    QCheckBox* chk1 = nullptr;         // "Checked"
-    QPushButton* Command1 = nullptr;   // "&Copy to accounts"
-    ClickLabel* Label62 = nullptr;     // "SHOW CR. NOTES" / "HIDE CR. NOTES"
-
-    // ---- Returns panel (purchase), over the accounts panel while shown ----
-    QFrame* pic_creditnotes = nullptr;
-    QLineEdit* txt_prtn_4 = nullptr;
-    QLineEdit* txt_vrtn_4 = nullptr;
-    QLineEdit* txt_prtn_12 = nullptr;
-    QLineEdit* txt_vrtn_12 = nullptr;
-    QLineEdit* txt_rtn_0 = nullptr;
-    QLineEdit* txt_mrp_rtn_tot4 = nullptr;
-    QLineEdit* txt_rtn_is = nullptr;
-    QLineEdit* txt_rtn_cst = nullptr;
-    QLineEdit* txt_rtn_novat = nullptr;
-    QLineEdit* txt_rtn_round = nullptr;
-    QLineEdit* txt_rtn_tot = nullptr;
-    QLineEdit* txt_mrp_rtn_tot12 = nullptr;  // hidden
-    QLineEdit* txt_note_no = nullptr;
-    QComboBox* combo_rtn_credit = nullptr;  // " DEDUCTIONS"
-    QLineEdit* txt_rtn_credit = nullptr;
-    QComboBox* combo_rtn_debit = nullptr;  // " ADDITIONS"
-    QLineEdit* txt_rtn_debit = nullptr;
 
     // ---- Form values ----
     bool editing_saved = false;    // the entry already has its voucher number
@@ -291,6 +186,8 @@ private:
     SaveFields read_save_fields() const;
     StockDocument read_document() const;
     QLineEdit* box(Ctl c) const;
+    // The purchase's due date, on its accounts panel; null where there is none.
+    QLineEdit* due_date_box() const;
     QComboBox* list(Ctl c) const;
     void focus_control(Ctl c);
     void set_date_text(QLineEdit* e, const QDate& d);

@@ -29,7 +29,7 @@ void StockInEntryForm::show_check(const LineCheck& c)
     if (c.boxed)
         state_.ask(c.message, mb_ok);
     else
-        lbl_msg->setText(c.message);
+        line_->lbl_msg->setText(c.message);
     set_text(c.mark, "?");
     focus_control(c.focus);
 }
@@ -37,7 +37,7 @@ void StockInEntryForm::show_check(const LineCheck& c)
 bool StockInEntryForm::ask_variations(const LineFields& f, bool for_modify)
 {
     // Without the "Msg for variations" switch the questions are always asked.
-    if (m_.parts.variation_switch && !Check1->isChecked())
+    if (m_.parts.variation_switch && !line_->Check1->isChecked())
         return true;
     const std::optional<EarlierPurchaseFigures> earlier = history_->earlier(f.mcode);
     if (!earlier)
@@ -58,56 +58,57 @@ void StockInEntryForm::txt_product_Change()
 {
     if (!search_->armed())
         return;
-    if (txt_product->text().trimmed().size() < 3) {
-        g->hide();
+    if (line_->txt_product->text().trimmed().size() < 3) {
+        search_->g->hide();
         history_->hide();
-        combo_mrp->clear();
+        line_->combo_mrp->clear();
         set_product_tag(0);
-        txt_pack->clear();
+        line_->txt_pack->clear();
         return;
     }
     list_matching_products();
-    search_->place_under(txt_product);
+    search_->place_under(line_->txt_product);
 }
 
 void StockInEntryForm::list_matching_products()
 {
-    const long man = Combo_man->currentIndex() >= 1 ? Combo_man->currentData().toLongLong() : 0;
-    search_->list(state_.conn, txt_product->text(), man);
+    const long man = line_->Combo_man->currentIndex() >= 1 ? line_->Combo_man->currentData().toLongLong() : 0;
+    search_->list(state_.conn, line_->txt_product->text(), man);
 }
 
 void StockInEntryForm::take_highlighted_product()
 {
     const std::optional<ProductSearchList::Pick> pick = search_->highlighted();
     if (!pick) {
-        focus_next(txt_product, true);
+        focus_next(line_->txt_product, true);
         return;
     }
     const long mcode = pick->mcode;
     if (const std::optional<long> rack = product_rack(state_.conn, mcode))
-        choose_by_data(combo_rak, *rack, false);
-    combo_mrp->clear();
+        choose_by_data(line_->combo_rak, *rack, false);
+    line_->combo_mrp->clear();
     history_->clear_rows();
     const std::vector<BatchEntry> batches = earlier_batches(state_.conn, m_, mcode);
-    g->hide();
+    search_->g->hide();
     search_->disarm();
-    for (const BatchEntry& b : batches) combo_mrp->addItem(b.text, QVariant::fromValue<qlonglong>(b.code));
-    combo_mrp->setCurrentIndex(-1);
+    for (const BatchEntry& b : batches)
+        line_->combo_mrp->addItem(b.text, QVariant::fromValue<qlonglong>(b.code));
+    line_->combo_mrp->setCurrentIndex(-1);
     set_product_tag(mcode);
-    txt_product->setText(pick->name);
-    txt_pack->setText(pick->packing);
+    line_->txt_product->setText(pick->name);
+    line_->txt_pack->setText(pick->packing);
     // A product never taken in has nothing to choose from: on to its batch.
     if (batches.empty() && m_.choice.no_batches_skips_to_batch) {
         history_->hide();
         history_->stand_for(0);
-        txt_batch->setFocus();
+        line_->txt_batch->setFocus();
         return;
     }
     if (!batches.empty())
         history_->list(state_.conn, mcode);
     history_->stand_for(mcode);
     history_->pop_up();
-    combo_mrp->setFocus();
+    line_->combo_mrp->setFocus();
 }
 
 void StockInEntryForm::show_previous_purchases()
@@ -121,11 +122,11 @@ void StockInEntryForm::show_previous_purchases()
 
 void StockInEntryForm::combo_mrp_Click(int index)
 {
-    if (index < 0 || index >= combo_mrp->count())
+    if (index < 0 || index >= line_->combo_mrp->count())
         return;
     // A batch deleted meanwhile on another workstation leaves the fields as they are.
     const std::optional<EarlierBatch> b =
-        read_earlier_batch(state_.conn, combo_mrp->itemData(index).toLongLong());
+        read_earlier_batch(state_.conn, line_->combo_mrp->itemData(index).toLongLong());
     if (!b)
         return;
     apply(fill_from_earlier_batch(m_, *b));
@@ -134,11 +135,11 @@ void StockInEntryForm::combo_mrp_Click(int index)
 
 void StockInEntryForm::g3_MouseUp(int row)
 {
-    if (row < 0 || row >= combo_mrp->count())
+    if (row < 0 || row >= line_->combo_mrp->count())
         return;
-    combo_mrp->setCurrentIndex(row);
+    line_->combo_mrp->setCurrentIndex(row);
     combo_mrp_Click(row);
-    txt_batch->setFocus();
+    line_->txt_batch->setFocus();
 }
 
 // ---------------------------------------------------------------- ADD, MODIFY, DELETE
@@ -160,7 +161,7 @@ void StockInEntryForm::cmd_add_Click()
                        state_.cur_user_id, state_.opt_kle_gkk == 1);
     // The lines of one entry keep one supplier.
     if (out.attempted && m_.party == PartyKind::supplier)
-        combo_accounts->setEnabled(false);
+        header_->combo_accounts->setEnabled(false);
     if (!out.ok) {
         state_.ask(out.prompt, out.style, out.title);
         if (QWidget* w = control(out.focus))
@@ -174,7 +175,7 @@ void StockInEntryForm::cmd_add_Click()
     taken_up_code_ = 0;  // the fields no longer hold a line of the grid
     refresh_class_totals();
     move_action_button(Ctl::cmd_add);
-    txt_product->setFocus();
+    line_->txt_product->setFocus();
 }
 
 void StockInEntryForm::cmd_modify_Click()
@@ -185,7 +186,7 @@ void StockInEntryForm::cmd_modify_Click()
     // grid's current row has gone since (F8, sorting, a click).
     const int row = row_of_code(taken_up_code_);
     if (row < 0) {
-        lbl_msg->setText("NO LINE TAKEN UP TO MODIFY.");
+        line_->lbl_msg->setText("NO LINE TAKEN UP TO MODIFY.");
         return;
     }
     const LineFields f = read_line_fields();
@@ -230,7 +231,7 @@ void StockInEntryForm::cmd_modify_Click()
     taken_up_code_ = 0;
     refresh_class_totals();
     move_action_button(Ctl::cmd_add);
-    txt_product->setFocus();
+    line_->txt_product->setFocus();
 }
 
 void StockInEntryForm::cmd_delete_row_Click()
@@ -241,7 +242,7 @@ void StockInEntryForm::cmd_delete_row_Click()
     }
     if (lines_.empty())
         return;
-    const int row = lines_.count() == 1 ? 0 : g1->currentRow();
+    const int row = lines_.count() == 1 ? 0 : grid_->g1->currentRow();
     if (row < 0 || row >= lines_.count())
         return;
     const long code = static_cast<long>(val(lines_.row(row)[col_inv_code]).units() / Money::scale);

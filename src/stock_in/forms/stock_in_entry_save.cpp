@@ -41,41 +41,41 @@ void StockInEntryForm::load_unsaved_lines()
     entry_supcode_ = first.supcode;
     int at = -1;
     if (m_.party == PartyKind::supplier) {
-        at = combo_accounts->findData(QVariant::fromValue<qlonglong>(first.supcode));
+        at = header_->combo_accounts->findData(QVariant::fromValue<qlonglong>(first.supcode));
         if (at >= 0) {
-            combo_accounts->setCurrentIndex(at);
+            header_->combo_accounts->setCurrentIndex(at);
             combo_accounts_Click();
         } else {
             // A supplier the list cannot show: the user chooses one before SAVE.
-            combo_accounts->setCurrentIndex(-1);
-            lbl_msg->setText("SELECT ACCOUNT.");
+            header_->combo_accounts->setCurrentIndex(-1);
+            line_->lbl_msg->setText("SELECT ACCOUNT.");
         }
     }
     if (m_.party != PartyKind::fixed || first.supcode == m_.party_code) {
-        txt_vno->setText(QString::number(first.vno));
-        txt_bill_no->setText(first.bill_no);
+        header_->txt_vno->setText(QString::number(first.vno));
+        header_->txt_bill_no->setText(first.bill_no);
         editing_saved = first.vno > 0;
         // A saved note comes back under its own customer.
-        if (txt_cust && editing_saved)
-            txt_cust->setEditText(first.cust_name);
+        if (header_->txt_cust && editing_saved)
+            header_->txt_cust->setEditText(first.cust_name);
     }
     // The bill date first: it carries the accounting and due dates along,
     // and the accounting date is then set to the lines' own.
     if (m_.parts.bill_date) {
-        set_date_text(tex1, first.bill_date);
-        set_date_text(tex, first.vdate);
+        set_date_text(header_->tex1, first.bill_date);
+        set_date_text(header_->tex, first.vdate);
     } else if (QLineEdit* date_box = box(m_.bill_date_box)) {
         set_date_text(date_box, first.bill_date);
     }
     if (m_.parts.transport_fields)
-        (first.out_state == 1 ? out_state : Option1)->setChecked(true);
+        (first.out_state == 1 ? header_->out_state : header_->Option1)->setChecked(true);
     for (const StoredLine& s : rows) lines_.append(row_for_draft_line(m_, s));
     render_g1();
     // Lines on the screen: no saved entry may be opened over them.
-    pre_bills->setEnabled(false);
+    header_->pre_bills->setEnabled(false);
     if (m_.parts.orders && state_.opt_kle_gkk == 1 && at >= 0)
-        combo_accounts->setEnabled(false);
-    Frame1->setEnabled(true);
+        header_->combo_accounts->setEnabled(false);
+    line_->Frame1->setEnabled(true);
     // A saved purchase opened again and left unsaved brings its panels back.
     if (m_.parts.accounts_panel) {
         load_bill_accounts();
@@ -94,17 +94,18 @@ void StockInEntryForm::load_bill_accounts()
         return;
     // The additions and deductions stand against the entry's own supplier,
     // also when the list can no longer show it.
-    const long supcode =
-        combo_accounts->currentIndex() >= 0 ? combo_accounts->currentData().toLongLong() : entry_supcode_;
+    const long supcode = header_->combo_accounts->currentIndex() >= 0
+                             ? header_->combo_accounts->currentData().toLongLong()
+                             : entry_supcode_;
     const SavedPanels p = panels_from_rows(read_panel_rows(state_.conn, vno), supcode);
     accounts_->show_saved(p);
     if (p.header) {
         const SavedHeader& h = *p.header;
-        set_date_text(tex1, h.bill_date);
-        set_date_text(tex, h.input_date);
-        set_date_text(tex_due, h.due_date);
-        set_date_text(tex_lrdate, h.lr_date);
-        txt_lrno->setText(h.lr_no);
+        set_date_text(header_->tex1, h.bill_date);
+        set_date_text(header_->tex, h.input_date);
+        set_date_text(accounts_->tex_due, h.due_date);
+        set_date_text(header_->tex_lrdate, h.lr_date);
+        header_->txt_lrno->setText(h.lr_no);
     }
 }
 
@@ -116,35 +117,35 @@ void StockInEntryForm::pre_bills_Click()
     // it: the draft is saved or cleared first.
     if (!lines_.empty()) {
         state_.ask("COMPLETE EXISING ENTRY", mb_ok + mb_critical, "TARVO INVALID OPERATION");
-        txt_product->setFocus();
+        line_->txt_product->setFocus();
         return;
     }
-    if (m_.party == PartyKind::supplier && combo_accounts->currentIndex() < 0) {
+    if (m_.party == PartyKind::supplier && header_->combo_accounts->currentIndex() < 0) {
         state_.ask("SELECT SUPPLIER", mb_ok + mb_critical, "TARVO INVALID SELECTION");
-        combo_accounts->setFocus();
+        header_->combo_accounts->setFocus();
         return;
     }
     const long supcode = header_->supplier();
     const std::vector<SavedEntry> entries = list_saved_entries(state_.conn, m_, supcode);
     // A list of notes is left as it was when there is none.
     if (m_.saved_list == SavedList::supplier_bills)
-        Combo_bills->clear();
+        header_->Combo_bills->clear();
     if (entries.empty())
         return;
-    Combo_bills->clear();
+    header_->Combo_bills->clear();
     for (const SavedEntry& e : entries)
-        Combo_bills->addItem(e.bill_no, QVariant::fromValue<qlonglong>(e.key));
-    Combo_bills->setCurrentIndex(m_.saved_list == SavedList::numbered_notes ? 0 : -1);
-    Combo_bills->setEnabled(true);
-    Combo_bills->setFocus();
+        header_->Combo_bills->addItem(e.bill_no, QVariant::fromValue<qlonglong>(e.key));
+    header_->Combo_bills->setCurrentIndex(m_.saved_list == SavedList::numbered_notes ? 0 : -1);
+    header_->Combo_bills->setEnabled(true);
+    header_->Combo_bills->setFocus();
 }
 
 void StockInEntryForm::open_saved_entry()
 {
-    const int at = Combo_bills->currentIndex();
+    const int at = header_->Combo_bills->currentIndex();
     if (at < 0 || !lines_.empty())
         return;
-    const long key = Combo_bills->itemData(at).toLongLong();
+    const long key = header_->Combo_bills->itemData(at).toLongLong();
     // The lines are taken over first: an entry another workstation took
     // since the list was read is refused before the form changes.
     const OpenedEntry opened = load_saved_entry(state_.conn, m_, key, state_.cur_user_id);
@@ -157,33 +158,33 @@ void StockInEntryForm::open_saved_entry()
         return;
     }
     const StoredLine& first = opened.lines.front();
-    txt_vno->setText(QString::number(first.vno));
-    txt_bill_no->setText(first.bill_no);
-    if (txt_cust)
-        txt_cust->setEditText(first.cust_name);
-    g1->setUpdatesEnabled(false);
+    header_->txt_vno->setText(QString::number(first.vno));
+    header_->txt_bill_no->setText(first.bill_no);
+    if (header_->txt_cust)
+        header_->txt_cust->setEditText(first.cust_name);
+    grid_->g1->setUpdatesEnabled(false);
     load_bill_accounts();
     entry_supcode_ = first.supcode;
     if (m_.parts.transport_fields)
-        (first.out_state == 1 ? out_state : Option1)->setChecked(true);
+        (first.out_state == 1 ? header_->out_state : header_->Option1)->setChecked(true);
     set_date_text(box(m_.bill_date_box), first.bill_date);
     if (m_.line_date_source == LineDateSource::input_date)
-        set_date_text(tex, first.vdate);
+        set_date_text(header_->tex, first.vdate);
     append_saved_lines(opened.lines);
-    g1->setUpdatesEnabled(true);
+    grid_->g1->setUpdatesEnabled(true);
 
     editing_saved = true;
     if (m_.party == PartyKind::supplier)
-        combo_accounts->setEnabled(false);
-    Combo_bills->setEnabled(false);
+        header_->combo_accounts->setEnabled(false);
+    header_->Combo_bills->setEnabled(false);
     // Lines join the entry on the screen: no second one may join them.
     if (m_.reopening.appends)
-        pre_bills->setEnabled(false);
+        header_->pre_bills->setEnabled(false);
     recompute_panel_total();
     recompute_returns_total();
     refresh_class_totals();
-    Frame1->setEnabled(true);
-    txt_product->setFocus();
+    line_->Frame1->setEnabled(true);
+    line_->txt_product->setFocus();
     cmd_print->setEnabled(false);
 }
 
@@ -208,16 +209,16 @@ void StockInEntryForm::clear_lines()
 SaveFields StockInEntryForm::read_save_fields() const
 {
     SaveFields f;
-    f.supplier_chosen = combo_accounts->currentIndex() >= 0;
-    f.bill_no = txt_bill_no->text();
+    f.supplier_chosen = header_->combo_accounts->currentIndex() >= 0;
+    f.bill_no = header_->txt_bill_no->text();
     if (QLineEdit* date_box = box(m_.bill_date_box))
         f.bill_date = date_box->displayText();
-    f.input_date = tex->displayText();
-    if (tex_due)
-        f.due_date = tex_due->displayText();
-    if (txt_lrno) {
-        f.lr_no = txt_lrno->text();
-        f.lr_date = tex_lrdate->displayText();
+    f.input_date = header_->tex->displayText();
+    if (QLineEdit* due = due_date_box())
+        f.due_date = due->displayText();
+    if (header_->txt_lrno) {
+        f.lr_no = header_->txt_lrno->text();
+        f.lr_date = header_->tex_lrdate->displayText();
     }
     f.lines = lines_.count();
     if (m_.parts.accounts_panel) {
@@ -232,15 +233,15 @@ StockDocument StockInEntryForm::read_document() const
 {
     StockDocument d;
     d.header = read_entry_header();
-    if (txt_cust)
-        d.cust_name = txt_cust->currentText();
-    if (tex_due)
-        d.due_date = parse_short_date(tex_due->displayText());
-    if (txt_lrno) {
-        d.lr_no = txt_lrno->text();
-        d.lr_date = parse_short_date(tex_lrdate->displayText());
+    if (header_->txt_cust)
+        d.cust_name = header_->txt_cust->currentText();
+    if (QLineEdit* due = due_date_box())
+        d.due_date = parse_short_date(due->displayText());
+    if (header_->txt_lrno) {
+        d.lr_no = header_->txt_lrno->text();
+        d.lr_date = parse_short_date(header_->tex_lrdate->displayText());
     }
-    d.outside_state = out_state && out_state->isChecked();
+    d.outside_state = header_->out_state && header_->out_state->isChecked();
     d.panels = read_panel_figures();
     for (const GridRow& r : lines_.rows())
         d.line_codes.push_back(static_cast<long>(val(r[col_inv_code]).units() / Money::scale));
@@ -302,7 +303,7 @@ void StockInEntryForm::cmd_save_Click()
         }
         return;
     }
-    txt_vno->setText(QString::number(out.vno));
+    header_->txt_vno->setText(QString::number(out.vno));
     last_saved_number = out.number;
     if (m_.parts.accounts_panel)
         last_saved_supplier = doc.header.supcode;
@@ -310,14 +311,16 @@ void StockInEntryForm::cmd_save_Click()
     if (accounts_)
         accounts_->hide_returns();
     editing_saved = false;
-    (m_.party == PartyKind::supplier ? static_cast<QWidget*>(combo_accounts) : txt_product)->setFocus();
+    (m_.party == PartyKind::supplier ? static_cast<QWidget*>(header_->combo_accounts) : line_->txt_product)
+        ->setFocus();
     cmd_print->setEnabled(true);
     history_->hide();
     emit entry_reset();
     // Said on the message line, where it stays until the next entry's first
     // word: the clerk writes the number on the supplier's bill.
-    lbl_msg->setText(m_.numbering == Numbering::taken_in_save ? QString("SAVED. NO %1").arg(out.number)
-                                                               : QString("SAVED. VOUCHER NO %1").arg(out.vno));
+    line_->lbl_msg->setText(m_.numbering == Numbering::taken_in_save
+                                ? QString("SAVED. NO %1").arg(out.number)
+                                : QString("SAVED. VOUCHER NO %1").arg(out.vno));
 }
 
 // ---------------------------------------------------------------- PRINT, labels
@@ -345,7 +348,7 @@ void StockInEntryForm::reset_entry_form()
     header_->reset(can_reopen());
     summary_->clear();
     if (accounts_)
-        accounts_->clear(tex1->displayText());
+        accounts_->clear(header_->tex1->displayText());
 }
 
 }  // namespace tarvo::stock_in

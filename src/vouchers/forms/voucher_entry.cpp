@@ -119,45 +119,6 @@ void VoucherEntryForm::build()
     // gives a screen (700 lines under the menus and the toolbar).
     ledger_->build_grid(rx, 376, rw, 316, controls_);
 
-    // The panels' controls under the names the screen has always given them.
-    lis_cat = settlement_->lis_cat;
-    txt_unacc = settlement_->txt_unacc;
-    combo_bills = settlement_->combo_bills;
-    lbl_tex1 = settlement_->lbl_tex1;
-    tex1 = settlement_->tex1;
-    lbl_ori_amt = settlement_->lbl_ori_amt;
-    lbl_rec_amt = settlement_->lbl_rec_amt;
-    lbl_bal_amt = settlement_->lbl_bal_amt;
-    lbl_dis_amt = settlement_->lbl_dis_amt;
-    lbl_due = settlement_->lbl_due;
-    lbl_days = settlement_->lbl_days;
-    tot_due = settlement_->tot_due;
-    Label14 = entry_->Label14;
-    combo_cash = entry_->combo_cash;
-    txt_rec_amt = entry_->txt_rec_amt;
-    lbl_rec_no = entry_->lbl_rec_no;
-    txt_rec_no = entry_->txt_rec_no;
-    lbl_chq_no = entry_->lbl_chq_no;
-    txt_chq_no = entry_->txt_chq_no;
-    lbl_chq_dt = entry_->lbl_chq_dt;
-    tex_chq = entry_->tex_chq;
-    chk_acc = entry_->chk_acc;
-    Frame3 = entry_->Frame3;
-    opt_cur = entry_->opt_cur;
-    opt_post = entry_->opt_post;
-    txt_narration = entry_->txt_narration;
-    Frame1 = ledger_->Frame1;
-    Option1 = ledger_->Option1;
-    Option2 = ledger_->Option2;
-    Option3 = ledger_->Option3;
-    Command1 = ledger_->Command1;
-    Command2 = ledger_->Command2;
-    lbl_cls = ledger_->lbl_cls;
-    Label18 = ledger_->Label18;
-    tex3 = ledger_->tex3;
-    g2 = ledger_->g2;
-    g = account_panel_->g;
-
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
@@ -247,10 +208,10 @@ void VoucherEntryForm::fit_texts()
 void VoucherEntryForm::wire()
 {
     connect(combo_accounts, &QComboBox::currentIndexChanged, this, [this] { combo_accounts_Click(); });
-    connect(combo_cash, &QComboBox::currentIndexChanged, this, [this] { combo_cash_Click(); });
+    connect(entry_->combo_cash, &QComboBox::currentIndexChanged, this, [this] { combo_cash_Click(); });
     connect(combo_cr_dr, &QComboBox::currentIndexChanged, this, [this] { combo_cr_dr_Click(); });
-    connect(combo_bills, &QComboBox::currentIndexChanged, this, [this] { Combo_bills_Click(); });
-    connect(combo_bills, &QComboBox::editTextChanged, this, [this] { Combo_bills_Click(); });
+    connect(settlement_->combo_bills, &QComboBox::currentIndexChanged, this, [this] { Combo_bills_Click(); });
+    connect(settlement_->combo_bills, &QComboBox::editTextChanged, this, [this] { Combo_bills_Click(); });
     connect(txt_vno, &QLineEdit::textChanged, this, [this] { txt_vno_Change(); });
     connect(tex, &QLineEdit::textEdited, this, [this] {
         if (m_.fields.date_edit_empties_bills)
@@ -259,7 +220,7 @@ void VoucherEntryForm::wire()
     connect(cmd_save, &QPushButton::clicked, this, &VoucherEntryForm::cmd_save_Click);
     connect(cmd_new, &QPushButton::clicked, this, &VoucherEntryForm::cmd_new_Click);
     connect(cmd_print, &QPushButton::clicked, this, &VoucherEntryForm::cmd_print_Click);
-    connect(Command2, &QPushButton::clicked, this, &VoucherEntryForm::Command2_Click);
+    connect(ledger_->Command2, &QPushButton::clicked, this, &VoucherEntryForm::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &VoucherEntryForm::Command3_Click);
     connect(ledger_.get(), &LedgerPanel::open_asked, this, &VoucherEntryForm::open_from_ledger);
     connect(Label17, &ClickLabel::clicked, this, &VoucherEntryForm::Label17_Click);
@@ -286,20 +247,20 @@ void VoucherEntryForm::Form_Load()
     const std::vector<ListEntry> other =
         cash.empty() || !cash_and_bank ? std::vector<ListEntry>{} : list_other_cash(state_.conn);
     const QSignalBlocker quiet_accounts(combo_accounts);
-    const QSignalBlocker quiet_cash(combo_cash);
+    const QSignalBlocker quiet_cash(entry_->combo_cash);
     fill(combo_accounts, accounts);
     combo_accounts->setCurrentIndex(-1);
-    fill(combo_cash, cash);
+    fill(entry_->combo_cash, cash);
     if (accounts.empty() || cash.empty() || (cash_and_bank && other.empty())) {
         state_.ask("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.", mb_ok + mb_critical,
                    missing_title);
         return;
     }
-    fill(combo_cash, other);
+    fill(entry_->combo_cash, other);
     settlement_->fill_choices();
-    combo_cash->setCurrentIndex(0);
+    entry_->combo_cash->setCurrentIndex(0);
     combo_cash_Click();
-    combo_bills->setEditText(QString());
+    settlement_->combo_bills->setEditText(QString());
     vno_taken = false;
     Calendar1->setSelectedDate(QDate::currentDate());
     loaded_ = true;
@@ -319,7 +280,7 @@ bool VoucherEntryForm::account_credited() const
 
 void VoucherEntryForm::combo_cr_dr_Click()
 {
-    Label14->setText(account_credited() ? "DEBIT ACCOUNT" : "CREDIT ACCOUNT");
+    entry_->Label14->setText(account_credited() ? "DEBIT ACCOUNT" : "CREDIT ACCOUNT");
     // The bills listed lie on the other side: a new side lists anew.
     settlement_->empty_bills();
 }
@@ -396,7 +357,7 @@ bool VoucherEntryForm::lis_cat_LostFocus()
         tex->setFocus();
         return true;
     }
-    if (lis_cat->currentRow() != int(Category::against_ref))
+    if (settlement_->lis_cat->currentRow() != int(Category::against_ref))
         return false;
     const std::vector<OpenBill> bills = list_open_bills(state_.conn, m_, account_credited(), account, vdate);
     settlement_->empty_bills();
@@ -410,7 +371,7 @@ bool VoucherEntryForm::lis_cat_LostFocus()
     settlement_->list_bills(bills);
     combo_accounts->setEnabled(false);
     tex->setEnabled(false);
-    combo_bills->setCurrentIndex(0);
+    settlement_->combo_bills->setCurrentIndex(0);
     Combo_bills_Click();
     return false;
 }
@@ -422,14 +383,14 @@ void VoucherEntryForm::Combo_bills_Click()
     if (bill <= 0) {
         // The amount was the last bill's: with no bill named it goes with
         // that bill's figures.
-        if (lis_cat->currentRow() == int(Category::against_ref))
-            txt_rec_amt->clear();
+        if (settlement_->lis_cat->currentRow() == int(Category::against_ref))
+            entry_->txt_rec_amt->clear();
         return;
     }
     const std::optional<BillFigures> f =
         read_bill_figures(state_.conn, account_credited(), bill, chosen_account());
     if (f)
-        txt_rec_amt->setText(f->balance.fmt2());
+        entry_->txt_rec_amt->setText(f->balance.fmt2());
     settlement_->show_figures(f, parse_short_date(tex->displayText()));
 }
 
@@ -440,12 +401,12 @@ LineEntry VoucherEntryForm::read_entry() const
     LineEntry e;
     e.date_text = tex->displayText();
     e.account = chosen_account();
-    e.category = lis_cat->currentRow();
-    e.bill_text = combo_bills->currentText();
+    e.category = settlement_->lis_cat->currentRow();
+    e.bill_text = settlement_->combo_bills->currentText();
     e.bill_vno = settlement_->chosen_bill();
-    e.due_shown = tex1->isVisibleTo(this);
-    e.due_text = tex1->displayText();
-    e.balance_text = lbl_bal_amt->text();
+    e.due_shown = settlement_->tex1->isVisibleTo(this);
+    e.due_text = settlement_->tex1->displayText();
+    e.balance_text = settlement_->lbl_bal_amt->text();
     entry_->read_into(e);
     e.account_credited = account_credited();
     return e;
@@ -479,8 +440,9 @@ void VoucherEntryForm::cmd_save_Click()
         return;
     }
     line_counter = out.sl_no;
-    lines.push_back(grid_row(line, out.sl_no, combo_cash->currentText(), combo_accounts->currentText(),
-                             QString::number(line.bill_vno), m_.lines.grid_names_second_only));
+    lines.push_back(grid_row(line, out.sl_no, entry_->combo_cash->currentText(),
+                             combo_accounts->currentText(), QString::number(line.bill_vno),
+                             m_.lines.grid_names_second_only));
     if (!vno_taken || cur_vno != out.vno) {
         txt_vno->setText(QString::number(out.vno));
         txt_vno->setReadOnly(true);
@@ -508,7 +470,7 @@ void VoucherEntryForm::after_lines_written()
     if (m_.lines.keeps_party_after_add && !keep_party)
         combo_accounts->setCurrentIndex(-1);
     if (keep_party)
-        lis_cat->setFocus();
+        settlement_->lis_cat->setFocus();
     else
         combo_accounts->setFocus();
 }
@@ -563,7 +525,7 @@ void VoucherEntryForm::g1_Delete()
     entry_->restore(back);
     if (m_.lines.delete_restores_account)
         choose_account(back.account);
-    txt_narration->setPlainText(back.narration);
+    entry_->txt_narration->setPlainText(back.narration);
     lines.erase(lines.begin() + row);
     if (lines.empty() && !voucher_holds_rows(state_.conn, vno))
         empty_voucher();
@@ -574,7 +536,7 @@ void VoucherEntryForm::g1_Delete()
         // of the bills listed before stays on screen.
         settlement_->empty_bills();
         settlement_->unselect();
-        tot_due->clear();
+        settlement_->tot_due->clear();
     }
     lbl_total->setText(total_text(m_, lines));
     ledger_->refresh();
@@ -626,7 +588,7 @@ void VoucherEntryForm::show_voucher(const LoadedVoucher& v)
     line_counter = v.last_serial;
     if (m_.loading.accounts == LoadedAccounts::cleared) {
         combo_accounts->setCurrentIndex(-1);
-        combo_cash->setCurrentIndex(-1);
+        entry_->combo_cash->setCurrentIndex(-1);
     }
     lbl_total->setText(total_text(m_, lines));
     if (m_.loading.accounts == LoadedAccounts::first_line_chosen && !lines.empty()) {
@@ -664,8 +626,8 @@ void VoucherEntryForm::cmd_new_Click()
     combo_accounts_Click();
     settlement_->reset();
     entry_->clear();
-    if (combo_cash->count() > 0) {
-        combo_cash->setCurrentIndex(0);
+    if (entry_->combo_cash->count() > 0) {
+        entry_->combo_cash->setCurrentIndex(0);
         combo_cash_Click();
     }
     txt_vno->setReadOnly(false);
@@ -687,7 +649,7 @@ void VoucherEntryForm::Command3_Click()
 {
     if (!m_.parts.auto_adjust)
         return;
-    if (leading_number(txt_rec_amt->text()) <= Money{})
+    if (leading_number(entry_->txt_rec_amt->text()) <= Money{})
         return;
     const std::optional<LineEntry> checked = checked_entry(false);
     if (!checked)
@@ -704,19 +666,20 @@ void VoucherEntryForm::Command3_Click()
     }
     // The bill chosen first, then the list from the top (the oldest).
     std::vector<OpenBill> order;
-    const int chosen = combo_bills->currentIndex();
-    for (int i = -1; i < combo_bills->count(); ++i) {
+    const int chosen = settlement_->combo_bills->currentIndex();
+    for (int i = -1; i < settlement_->combo_bills->count(); ++i) {
         const int at = i < 0 ? chosen : i;
         if (i == chosen)
             continue;
-        order.push_back({long(combo_bills->itemData(at).toLongLong()), combo_bills->itemText(at), Money{}});
+        order.push_back({long(settlement_->combo_bills->itemData(at).toLongLong()),
+                         settlement_->combo_bills->itemText(at), Money{}});
     }
     const VoucherLine base = line_from_entry(e);
     const AutoAdjustOutcome out = auto_adjust(state_.conn, m_, vno_taken ? cur_vno : 0, line_counter, base,
                                               order, leading_number(e.amount_text).round2());
     for (const AdjustedLine& a : out.lines)
-        lines.push_back(grid_row(a.line, a.sl_no, combo_cash->currentText(), combo_accounts->currentText(),
-                                 QString::number(a.line.bill_vno)));
+        lines.push_back(grid_row(a.line, a.sl_no, entry_->combo_cash->currentText(),
+                                 combo_accounts->currentText(), QString::number(a.line.bill_vno)));
     if (!out.lines.empty()) {
         line_counter = out.last_serial;
         txt_vno->setText(QString::number(out.vno));
@@ -737,7 +700,7 @@ void VoucherEntryForm::Command3_Click()
     }
     if (out.remaining > Money{}) {
         // Nothing is dropped: what no bill took stays in the amount box.
-        txt_rec_amt->setText(out.remaining.fmt2());
+        entry_->txt_rec_amt->setText(out.remaining.fmt2());
         state_.ask("NO MORE BILLS TO ADJUST. AMOUNT NOT ADJUSTED : " + out.remaining.fmt2(),
                    mb_ok + mb_information, "TARVO");
     }

@@ -4,6 +4,10 @@
 // names; the rules, statements and figures live in the vouchers library.
 #pragma once
 
+#include "account_panel.h"
+#include "ledger_panel.h"
+#include "line_entry_panel.h"
+#include "settlement_panel.h"
 #include "voucher_screen_util.h"
 
 #include "core/hand_over.h"
@@ -40,11 +44,6 @@ class ClickLabel;
 
 namespace tarvo::vouchers {
 
-class AccountPanel;
-class LedgerPanel;
-class LineEntryPanel;
-class SettlementPanel;
-
 // The frame of the screen: the voucher's header (date, number, calendar),
 // the line's account and side, the buttons, the lines grid and the voucher
 // on screen, composed with the panels that own the rest: the settlement,
@@ -67,33 +66,19 @@ public:
     // its controls is the Enter and Tab order.
     const KeyTable& keys() const { return keys_; }
 
-    // ---- Entry fields, in the order Enter walks them ----
-    // (the settlement's and the line's own are their panels' controls)
+    // The panels, each the one owner of its controls: a control is reached
+    // through its panel (`form->line_entry().txt_rec_amt`).
+    SettlementPanel& settlement() const { return *settlement_; }
+    LineEntryPanel& line_entry() const { return *entry_; }
+    LedgerPanel& ledger() const { return *ledger_; }
+    AccountPanel& account_panel() const { return *account_panel_; }
+
+    // ---- The frame's entry fields ----
     QLineEdit* tex;  // voucher date, "dd/MM/yy"
     QLineEdit* txt_vno;
     ClickLabel* Label17;               // "Calender"
     QComboBox* combo_cr_dr = nullptr;  // the line's side, where the member chooses it per line
     QComboBox* combo_accounts;
-    QTableWidget* g;  // the account panel
-    QListWidget* lis_cat;
-    QLabel* txt_unacc;  // "U A"
-    QComboBox* combo_bills;
-    QLabel* lbl_tex1;  // "Due On"
-    QLineEdit* tex1;
-    QLabel* Label14 = nullptr;  // over combo_cash: the side it takes
-    QComboBox* combo_cash;
-    QLineEdit* txt_rec_amt;
-    QLabel* lbl_rec_no;
-    QLineEdit* txt_rec_no;
-    QLabel* lbl_chq_no;
-    QLineEdit* txt_chq_no;
-    QLabel* lbl_chq_dt;
-    QLineEdit* tex_chq;
-    QCheckBox* chk_acc;
-    QGroupBox* Frame3;  // "Posting"
-    QRadioButton* opt_cur;
-    QRadioButton* opt_post;
-    QPlainTextEdit* txt_narration;
     QLabel* lbl_total;
 
     // ---- Buttons, ledger, grids ----
@@ -101,29 +86,8 @@ public:
     QPushButton* cmd_print;
     QPushButton* Command3;  // "AUTO ADJUS&T"
     QPushButton* cmd_new;
-    QGroupBox* Frame1;  // "Ledger"
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
-    QPushButton* Command1;  // "&Refresh Ledger"
-    QPushButton* Command2;  // "Print Payin Slip"
-    QLabel* lbl_cls;
-    // The period views: "VOUCHER TOTAL" (the month before the year), then
-    // the twelve months; and the day box.
-    std::vector<ClickLabel*> Label18;
-    QLineEdit* tex3 = nullptr;
     QTableWidget* g1;  // the lines
-    QTableWidget* g2;  // the ledger
     QCalendarWidget* Calendar1;
-
-    // ---- Bill figures ----
-    QLabel* lbl_ori_amt;
-    QLabel* lbl_rec_amt;
-    QLabel* lbl_bal_amt;
-    QLabel* lbl_dis_amt;
-    QLabel* lbl_due;
-    QLabel* lbl_days;
-    QLabel* tot_due;
 
     // ---- The voucher on screen ----
     bool vno_taken = false;      // the voucher on screen has its number

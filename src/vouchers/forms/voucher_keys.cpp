@@ -31,9 +31,9 @@ namespace {
 std::vector<QRadioButton*> group_of(Ctl c, const VoucherEntryForm& f)
 {
     if (c == Ctl::opt_cur)
-        return {f.opt_cur, f.opt_post};
+        return {f.line_entry().opt_cur, f.line_entry().opt_post};
     if (c == Ctl::Option1)
-        return {f.Option1, f.Option2, f.Option3};
+        return {f.ledger().Option1, f.ledger().Option2, f.ledger().Option3};
     return {};
 }
 
@@ -80,18 +80,19 @@ void VoucherEntryForm::build_keys()
 
     // Typing in an account list chooses the first account that begins with
     // what was typed, spaces included.
-    for (QComboBox* list : {combo_accounts, combo_cash})
+    for (QComboBox* list : {combo_accounts, entry_->combo_cash})
         row(list, any_key, "typed: the first account that begins so",
             [this, list](QKeyEvent* e) { return list_typing_.key(list, e); });
 
     // The screen's own keys, for every control but the number box.
     const KeyTable::When screen_sees = [this] { return key_control_ != txt_vno; };
-    if (tex3) {
+    if (ledger_->tex3) {
         // The ledger's day box stands outside the field order (a click puts
         // the focus there), so its keys are the screen's while it has it.
         row(
             nullptr, any_key, "\"+\" and \"-\" step the day",
-            [this](QKeyEvent* e) { return ledger_->step_day(e); }, [this] { return key_control_ == tex3; });
+            [this](QKeyEvent* e) { return ledger_->step_day(e); },
+            [this] { return key_control_ == ledger_->tex3; });
     }
     row(
         nullptr, Qt::Key_F11, "to the date",
@@ -129,7 +130,7 @@ void VoucherEntryForm::on_escape(QWidget* from)
             Desk::close_child(this);
         else if (m_.window.esc_closes)
             close();
-    } else if (from != lis_cat) {
+    } else if (from != settlement_->lis_cat) {
         combo_accounts->setEnabled(true);
         combo_accounts->setFocus();
     }
@@ -152,7 +153,7 @@ void VoucherEntryForm::focus_next(QWidget* from, bool forward)
 {
     if (from == tex && !validate_date_box())
         return;
-    if (from == lis_cat && lis_cat_LostFocus())
+    if (from == settlement_->lis_cat && lis_cat_LostFocus())
         return;
     auto stop_of = [&](QWidget* w) -> QWidget* {
         for (Ctl c : {Ctl::opt_cur, Ctl::Option1}) {
@@ -176,12 +177,12 @@ void VoucherEntryForm::focus_next(QWidget* from, bool forward)
 
 void VoucherEntryForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
 {
-    if (w == lis_cat) {
+    if (w == settlement_->lis_cat) {
         settlement_->entered(reason);
         set_back(w, focus_colour);
         return;
     }
-    if (w == txt_narration) {
+    if (w == entry_->txt_narration) {
         entry_->narration_entered();
         return;
     }
@@ -204,7 +205,8 @@ void VoucherEntryForm::on_focus_out(QWidget* w, Qt::FocusReason reason)
         account_panel_->account_box_focused(false);
         ledger_->show_day(tex->displayText());
     }
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w == lis_cat || w == txt_narration)
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w == settlement_->lis_cat ||
+        w == entry_->txt_narration)
         set_back(w, plain_colour);
     // Leaving by Tab or Enter is checked before the move (focus_next); a
     // click elsewhere is checked once the click is done.
@@ -213,7 +215,7 @@ void VoucherEntryForm::on_focus_out(QWidget* w, Qt::FocusReason reason)
     if (w == tex)
         QMetaObject::invokeMethod(
             this, [this] { validate_date_box(); }, Qt::QueuedConnection);
-    if (w == lis_cat)
+    if (w == settlement_->lis_cat)
         QMetaObject::invokeMethod(
             this, [this] { lis_cat_LostFocus(); }, Qt::QueuedConnection);
 }
