@@ -5,7 +5,7 @@
 #include "bench_suites.h"
 #include "measure.h"
 #include "stock_in/stock_in_data.h"
-#include "returns/stock_lists.h"
+#include "credit_note_opening/stock_lists.h"
 #include "stock_in/stock_in_save.h"
 
 namespace tarvo::bench {
@@ -83,13 +83,13 @@ void register_returns()
     static long code = 0;
     static StockDocument note;
 
-    add_measured({"returns/line_add",
+    add_measured({"credit_note_opening/line_add",
                   Floor::insert,
                   500,
                   [](Db& db, long i) { code = add_returned_line(db, i); },
                   {},
                   [](Db& db, long) { remove_lines(db, {code}); }});
-    add_measured({"returns/cr_note_save_10_lines", Floor::insert, 200,
+    add_measured({"credit_note_opening/cr_note_save_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
                       const SaveOutcome out = save_stock_entry(db, cr_note_member(), note, returns_user);
                       if (!out.ok)
@@ -108,10 +108,10 @@ void register_returns()
 
     // The VAT reports screen's question, on the year's posted purchases.
     add_measured({"lists/unaccounted_question", Floor::select, 200,
-                  [](Db& db, long) { returns::has_unaccounted_purchases(db); }});
+                  [](Db& db, long) { credit_note_opening::has_unaccounted_purchases(db); }});
     add_measured({"lists/unaccounted_list", Floor::select, 100,
                   [](Db& db, long) {
-                      const size_t n = returns::unaccounted_purchases(db).size();
+                      const size_t n = credit_note_opening::unaccounted_purchases(db).size();
                       if (n < 100)
                           throw std::runtime_error("the 100 unposted vouchers are not listed once each: " +
                                                    std::to_string(n));

@@ -2,7 +2,7 @@
 
 #include "main_window/forms/mdiform1.h"
 #include "account_reports/forms/account_report_menus.h"
-#include "credit_sales/credit_posting.h"
+#include "billing/credit_posting.h"
 #include "billing/forms/billing_menus.h"
 #include "core/shared_state.h"
 #include "credit_sales/forms/credit_sales_menus.h"
@@ -11,7 +11,7 @@
 #include "maintenance/forms/maintenance_menus.h"
 #include "masters/forms/master_menus.h"
 #include "orders/forms/orders_menus.h"
-#include "returns/forms/returns_menus.h"
+#include "credit_note_opening/forms/returns_menus.h"
 #include "stock_in/forms/stock_in_menus.h"
 #include "stock_reports/forms/stock_report_menus.h"
 #include "vouchers/forms/voucher_menus.h"
@@ -26,9 +26,9 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     vouchers::register_voucher_menus(w, state);
     billing::register_billing_menus(w, state);
     credit_sales::register_credit_sales_menus(w, state);
-    returns::register_returns_menus(w, state);
+    credit_note_opening::register_returns_menus(w, state);
     // The service tools post a credit bill's sales voucher as its SAVE does.
-    register_maintenance_menus(w, state, [](Db& db, long long vno) { credit_sales::post_credit_bill(db, long(vno)); });
+    register_maintenance_menus(w, state, [](Db& db, long long vno) { billing::post_credit_bill(db, long(vno)); });
     account_reports::register_account_report_menus(w, state);
     // The bill forms' manufacturer window lists the manufacturer's products.
     w.set_hand_over_opener<ManufacturerProducts>(

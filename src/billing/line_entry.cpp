@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/datafile.h"
 #include "core/msgbox.h"
+#include "core/return_rows.h"
 #include "core/shared_state.h"
 #include "figures.h"
 #include "held_lines.h"
@@ -305,49 +306,51 @@ ReturnCheck check_return_line(const ReturnEntry& e)
 
 LineWrite write_return_line(Db& db, const ReturnEntry& e, int user_id)
 {
-    const Money disc = stored_percent(e.disc);
-    const SaleLineAmounts a = price_sale_line(e.qty, e.rate, disc, e.tax_rate);
     // An MRP with VAT in it is stored without, as the stock rows keep it.
     const Money mrp = e.incl && e.tax_rate > Money{}
                           ? e.mrp / (Money::whole(1) + e.tax_rate.percent(Money::whole(1)))
                           : e.mrp;
+    // A pending return: the user's (unsaved 2), priced by the return
+    // writer at the rate and VAT typed.
+    const std::pair<const char*, QVariant> given[] = {
+        {"code", QVariant()},  // the running key, taken in the statement
+        {"unsaved", 2},
+        {"modify", user_id},
+        {"userid", user_id},
+        {"vdate", e.bill_date},
+        {"pur_bill_dt", e.bill_date},
+        {"mcode", qlonglong(e.mcode)},
+        {"batch", e.batch.trimmed()},
+        {"exp_dt", parse_expiry(e.exp_text)},
+        {"p_sqty", qlonglong(e.qty)},
+        {"packing", e.packing},
+        {"p_rate", e.rate.to_variant()},
+        {"rate", e.rate.to_variant()},
+        {"mrp_in", e.mrp.to_variant()},
+        {"mrp", mrp.to_variant()},
+        {"incl", e.incl ? 1 : 0},
+        {"disc", stored_percent(e.disc).to_variant()},
+        {"p_tax", e.tax_rate.to_variant()},
+        {"tax_rate", e.tax_rate.to_variant()},
+        {"tax_type", 1},
+        {"stk_status", 1},
+    };
+    QStringList columns;
+    QVariantList values;
+    for (const auto& [column, value] : given) {
+        columns << column;
+        values << value;
+    }
+    const QString row = return_rows::row_json(columns, values);
     TxOutcome tx;
     LineWrite w = write_keyed_row(
         db, retry_limit_stock_add,
-        "with k as (update sequences set inv_code = inv_code + 1 returning inv_code) "
-        "insert into inventory (code, op, unsaved, modify, userid, vdate, pur_bill_dt, mcode, batch, "
-        "exp_dt, "
-        "p_sqty, packing, p_rate, rate, mrp_in, mrp, incl, disc, p_tax, tax_rate, vat4_pur, vat12_pur, "
-        "te_pur, vat4_amt, vat12_amt, row_amt, sale_act, tax_act, tax_type, stk_status) "
-        "select k.inv_code, 2, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, 1, "
-        "1 from k returning code",
-        {user_id,
-         user_id,
-         e.bill_date,
-         e.bill_date,
-         qlonglong(e.mcode),
-         e.batch.trimmed(),
-         parse_expiry(e.exp_text),
-         qlonglong(e.qty),
-         e.packing,
-         e.rate.to_variant(),
-         e.rate.to_variant(),
-         e.mrp.to_variant(),
-         mrp.to_variant(),
-         e.incl ? 1 : 0,
-         disc.to_variant(),
-         e.tax_rate.to_variant(),
-         e.tax_rate.to_variant(),
-         a.sale4.to_variant(),
-         a.sale12.to_variant(),
-         a.sale0.to_variant(),
-         a.vat4.to_variant(),
-         a.vat12.to_variant(),
-         a.amount.round2().to_variant(),
-         sale_account(a.vat_class),
-         output_vat_account(a.vat_class)},
-        tx);
+        "with k as (update sequences set inv_code = inv_code + 1 returning inv_code) " +
+            return_rows::insert_statement(
+                columns,
+                return_rows::json_row_source("?::jsonb || jsonb_build_object('code', k.inv_code)", "k, "),
+                return_rows::Amounts::priced, {}, "returning code"),
+        {row}, tx);
     if (!tx.ok)
         w.refusal = EntryBox{"DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_critical, "TARVO "};
     return w;

@@ -6,23 +6,17 @@
 #pragma once
 
 #include "core/money.h"
+#include "core/vat_classes.h"
 
 #include <QString>
 
 namespace tarvo::billing {
 
-// The class follows from the VAT rate alone, whatever the tax regime.
-enum class VatClass {
-    low,     // 4 or 5: sale4_amt, disc_4, vat4_amt; accounts 2 and 12
-    high,    // 12.5, 13.5 or 14: sale12_amt, disc_12, vat12_amt; accounts 3 and 13
-    exempt,  // 0: sale0_amt, disc_0, no VAT; accounts 4 and 0
-    none,    // any other rate: every amount 0, accounts 0
-};
-
-// The rate rounded to two decimals decides.
-VatClass vat_class_of(Money tax_rate);
-int sale_account(VatClass c);        // sale_act
-int output_vat_account(VatClass c);  // tax_act
+// The classes and their accounts are the one table's (core/vat_classes.h).
+using tarvo::output_vat_account;
+using tarvo::sale_account;
+using tarvo::vat_class_of;
+using tarvo::VatClass;
 
 struct SaleLineAmounts {
     VatClass vat_class = VatClass::none;

@@ -1,5 +1,6 @@
 #include "members.h"
 
+#include "credit_posting.h"
 #include "report/bill_printers.h"
 
 #include <stdexcept>
@@ -180,8 +181,7 @@ SaleBillMember make_creditbill()
     m.revision.quantity_floor = 0;
     m.save.demands = SaveDemand::customer;
     m.posting.kind = SavePosting::day_book;
-    // The day-book posting is the credit-sales subsystem's step; its
-    // member row (credit_sales::credit_bill_member) sets posting.step.
+    m.posting.step = &post_saved_credit_bill;
     m.printing.bill_printer = &print_credit_bill;
     m.printing.no_ends_command = true;
     m.finder_hands_over = true;
@@ -309,11 +309,6 @@ const SaleBillMember& cashbill_member()
 const SaleBillMember& counter_member()
 {
     return member_for_op(1);
-}
-
-const SaleBillMember& creditbill_member()
-{
-    return member_for_op(3);
 }
 
 const SaleBillMember& debit_note_member()

@@ -287,7 +287,6 @@ const std::vector<SaleBillMember>& sale_bill_members();
 const SaleBillMember& member_for_op(int op);
 const SaleBillMember& cashbill_member();
 const SaleBillMember& counter_member();
-const SaleBillMember& creditbill_member();
 const SaleBillMember& debit_note_member();
 
 }  // namespace tarvo::billing

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/helpers.h"
 #include "core/msgbox.h"
+#include "core/vat_classes.h"
 #include "figures.h"
 
 namespace tarvo::billing {
@@ -34,10 +35,12 @@ std::optional<StockRowFields> stock_row_fields(Db& db, long inv_code)
 
 bool vat_rate_accepted(Money rate, int vat_scheme)
 {
-    for (const char* r : {"0", "4", "12.5", "13.5", "5"})
-        if (rate == Money::from_text(r))
-            return true;
-    return vat_scheme == 2 && rate == Money::whole(14);
+    const VatClass c = vat_class_as_typed(rate);
+    if (c == VatClass::none)
+        return false;
+    // A rate no earlier regime has (14) belongs to scheme 2 alone.
+    const bool newest_only = rate != regime_rate(c, 0) && rate != regime_rate(c, 1);
+    return !newest_only || vat_scheme == 2;
 }
 
 StockRowOutcome modify_stock_row(Db& db, long inv_code, const StockRowInput& in, int vat_scheme)

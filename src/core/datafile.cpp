@@ -2,6 +2,7 @@
 
 #include "kept_summaries.h"
 #include "schema_upgrade.h"
+#include "settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -498,7 +499,7 @@ QString data_file_group_role(Db& db)
 
 QString quote_data_file_role(const QString& role)
 {
-    static const QRegularExpression re("^(users|owner|user[0-9]{1,9})@[a-z][a-z0-9_]*(~[0-9a-f]{8})?$");
+    static const QRegularExpression re("^(users|owner|restore|user[0-9]{1,9})@[a-z][a-z0-9_]*(~[0-9a-f]{8})?$");
     if (role.size() > 63 || !re.match(role).hasMatch())
         throw DbError("22023", "not a role of a data file: " + role);
     return '"' + role + '"';
@@ -715,6 +716,14 @@ void take_over(Db& su, const QString& database, const QString& owner_secret)
         if (have.size() < 2)
             su.run_sql("grant connect, temporary on database " + db + " to " + quoted_role(group));
     });
+    // A database is open to every role from its making until now: whoever
+    // came in meanwhile and may not connect any more is shown out, once no
+    // new session can come in so.
+    su.scalar(
+        "select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) from pg_catalog.pg_stat_activity a "
+        "where a.datname = ? and a.usesysid is not null "
+        "and not pg_catalog.has_database_privilege(a.usesysid, a.datid, 'CONNECT')",
+        {database});
 }
 
 // What the owner may not set right itself, done by the server's superuser
@@ -798,22 +807,26 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
                 " union select (pg_catalog.aclexplode(a.attacl)).grantee from pg_catalog.pg_attribute a "
                 "  join pg_catalog.pg_class c on c.oid = a.attrelid "
                 "  where c.relnamespace = 'public'::pg_catalog.regnamespace"
+                " union select (pg_catalog.aclexplode(n.nspacl)).grantee from pg_catalog.pg_namespace n "
+                "  where n.nspname = 'public'"
                 ") e left join pg_catalog.pg_roles x on x.oid = e.g "
-                "where coalesce(x.rolname::text, 'PUBLIC') not in (?, ?, ?, ?, 'PUBLIC')",
+                "where coalesce(x.rolname::text, 'PUBLIC') not in (?, ?, ?, ?, 'PUBLIC', 'pg_database_owner')",
                 {owner, group, QString(roles_role), QString(listing_role)}))
         others << r.value("grantee").toString();
     QStringList from{"PUBLIC", g, listing_role, m};
     for (const QString& who : others) from << pg_quote_name(who);
     const QString all = from.join(", ");
-    o.run_sql("revoke all on all tables in schema public from " + all);
-    o.run_sql("revoke all on all sequences in schema public from " + all);
+    // A right given with grant option may have been passed on: what was
+    // passed on goes with it (cascade).
+    o.run_sql("revoke all on all tables in schema public from " + all + " cascade");
+    o.run_sql("revoke all on all sequences in schema public from " + all + " cascade");
     // The role maker is not the owner's: its rights are the superuser's to give.
     for (const QVariantMap& r :
          o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
                 "where p.pronamespace = 'public'::pg_catalog.regnamespace "
                 "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
                 "                  where r.rolname = current_user)"))
-        o.run_sql("revoke all on routine " + r.value("name").toString() + " from " + all);
+        o.run_sql("revoke all on routine " + r.value("name").toString() + " from " + all + " cascade");
     // Column rights outlive the table's revoke.
     for (const QVariantMap& r : o.rows("select c.oid::pg_catalog.regclass::text as tbl, a.attname::text as "
                                        "col from pg_catalog.pg_attribute a "
@@ -821,7 +834,7 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
                                        "where c.relnamespace = 'public'::pg_catalog.regnamespace and "
                                        "a.attacl is not null and not a.attisdropped"))
         o.run_sql("revoke all (" + pg_quote_name(r.value("col").toString()) + ") on " +
-                  r.value("tbl").toString() + " from " + all);
+                  r.value("tbl").toString() + " from " + all + " cascade");
 
     // The users read and write the rows the screens write; the users and
     // rights, the kept summaries and the firm's year only through the
@@ -847,7 +860,9 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     // The role maker reads the users and their verifiers.
     o.run_sql("grant select on public.users, public.user_verifiers to " + m);
 
-    o.run_sql("revoke create on schema public from PUBLIC, " + g + ", " + QString(listing_role) + ", " + m);
+    // The schema: the group and the role maker use it, nobody else (but
+    // its owner, the database's) has any right on it.
+    o.run_sql("revoke all on schema public from " + all + " cascade");
     o.run_sql("grant usage on schema public to " + g + ", " + m);
 
     // What the owner makes later (a structure step) is the group's to use.
@@ -1015,7 +1030,7 @@ void drop_data_file_roles(Db& su, const QString& database)
                                         "and u.rolname ~ '^user[0-9]{1,9}@'",
                                         {group}))
         roles << r.value("name").toString();
-    roles << group << data_file_role_name("owner", database);
+    roles << group << data_file_role_name("owner", database) << data_file_role_name("restore", database);
     for (const QString& role : roles) {
         if (!su.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {role}).isValid())
             continue;
@@ -1029,6 +1044,71 @@ void drop_data_file_roles(Db& su, const QString& database)
         } catch (const DbError&) {
             // still named elsewhere: left, without the data file it served
         }
+    }
+}
+
+ConnParams make_row_writer(const DataFileServer& server, const QString& database, const QStringList& tables,
+                           const QStringList& sequences)
+{
+    const QString writer = data_file_role_name("restore", database);
+    const QString w = quoted_role(writer);
+    ConnParams p = server.owner(database);
+    p.user = writer;
+    p.password = Settings::random_secret();
+    {
+        Db su = Db::open(server.superuser);
+        in_a_transaction(su, [&] {
+            su.run_sql("set local search_path = pg_catalog, pg_temp");
+            take_turn_with_other_set_ups(su);
+            keep_role(su, writer, RoleAttributes{true, false, false}, {});
+            keep_without_members(su, writer);
+            set_role_password(su, writer, p.password);
+            su.run_sql("grant set on parameter session_replication_role to " + w);
+            su.run_sql("grant connect on database " + quote_identifier(database) + " to " + w);
+        });
+    }
+    Db o = Db::open(server.owner(database));
+    in_a_transaction(o, [&] {
+        o.run_sql("set local search_path = pg_catalog, pg_temp");
+        o.run_sql("grant usage on schema public to " + w);
+        for (const QString& t : tables) o.run_sql("grant insert on public." + quote_identifier(t) + " to " + w);
+        for (const QString& s : sequences)
+            o.run_sql("grant usage, update on sequence public." + quote_identifier(s) + " to " + w);
+    });
+    return p;
+}
+
+void drop_row_writer(const DataFileServer& server, const QString& database)
+{
+    const QString writer = data_file_role_name("restore", database);
+    const QString w = quoted_role(writer);
+    try {
+        Db su = Db::open(server.superuser);
+        if (!su.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {writer}).isValid())
+            return;
+        su.run_sql("alter role " + w + " nologin password null");
+        su.scalar(
+            "select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) from pg_catalog.pg_stat_activity a "
+            "where a.usename = ?",
+            {writer});
+        if (su.scalar("select 1 from pg_catalog.pg_database d where d.datname = ?", {database}).isValid()) {
+            Db o = Db::open(server.owner(database));
+            in_a_transaction(o, [&] {
+                o.run_sql("set local search_path = pg_catalog, pg_temp");
+                o.run_sql("revoke all on all tables in schema public from " + w);
+                o.run_sql("revoke all on all sequences in schema public from " + w);
+                o.run_sql("revoke all on schema public from " + w);
+            });
+        }
+        in_a_transaction(su, [&] {
+            su.run_sql("set local search_path = pg_catalog, pg_temp");
+            take_turn_with_other_set_ups(su);
+            // Its rights on the data file and on the server's parameter.
+            su.run_sql("drop owned by " + w);
+            su.run_sql("drop role " + w);
+        });
+    } catch (const DbError&) {
+        // left without log-on; a start or a later restore sets it right
     }
 }
 

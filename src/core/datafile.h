@@ -141,8 +141,26 @@ int sync_user_roles(Db& db);
 // restore's follow-up).
 void write_past_triggers(Db& owner, const std::function<void()>& body);
 // Drops the roles of a data file the superuser (on the maintenance
-// database) has dropped: its users', its group, its owner.
+// database) has dropped: its users', its group, its owner, a restore's
+// row writer left behind.
 void drop_data_file_roles(Db& superuser, const QString& database);
+
+// A log-on of its own for what a restore runs of a backup file: the role
+// `restore@<data file>`, a member of nothing, with a random password, that
+// connects to the data file alone (from this workstation), may write past
+// the triggers, and may insert the rows of the tables `tables` and set the
+// sequences `sequences` of the schema and do nothing else there. Whatever
+// statements a backup file carries beside its rows (a file made by hand
+// may carry any) run as it and can plant nothing: no table, function,
+// right or setting of the data file's. Made by the server's superuser on
+// the maintenance database and given its rights by the data file's owner.
+ConnParams make_row_writer(const DataFileServer& server, const QString& database, const QStringList& tables,
+                           const QStringList& sequences);
+// The row writer of `database` gone again: its rights there taken back by
+// the owner (when the data file is still there), its log-on ended, the role
+// dropped. Throws nothing: a role that cannot be dropped is left without
+// log-on or password.
+void drop_row_writer(const DataFileServer& server, const QString& database);
 
 // SQLSTATE of a change refused because it would take a batch's units in
 // stock (`inventory.a_sqty`) below zero: check_violation. Not transient: a

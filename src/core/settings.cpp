@@ -34,7 +34,10 @@ const QStringList& Settings::made_secrets()
 
 const QStringList& Settings::server_only_keys()
 {
-    static const QStringList keys{"server/program_role", "server/program_password", "server/owner_secret"};
+    // The demo's super user's password is a password of a data file: the
+    // server's workstation makes the demo, and no other workstation needs it.
+    static const QStringList keys{"server/program_role", "server/program_password", "server/owner_secret",
+                                  "demo/super_password"};
     return keys;
 }
 

@@ -44,7 +44,7 @@ public:
     //                                         "localhost" (this workstation only), "*"
     //                                         (every address: other workstations too) or
     //                                         addresses separated by commas
-    //   demo/super_password          demo     the demo data file's super user
+    //   demo/super_password          demo     the demo data file's super user; server.conf
     //   paths/data_root              (empty: the program folder) folder that holds tarvodata
     //   access/service_tools_code    pelqovu  asked by the main window's "Service Tools"
     //   access/transfer_code         mevqartol  asked by the service tools' "Transfer Data"

@@ -1,6 +1,8 @@
 #include "data_file_check.h"
 
+#include "core/credit_postings.h"
 #include "core/kept_summaries.h"
+#include "core/vat_classes.h"
 
 #include <QStringList>
 
@@ -79,12 +81,6 @@ const char* const documents = R"sql(
       from daybok where vno > 0 and v_type not in ('PR', 'DN')
 )sql";
 
-// The VAT class of a sale line as the credit bill's posting sees it: the
-// rate at two places; 1 low, 2 high, 3 exempt, none for other rates.
-const char* const sale_class =
-    "case when round(tax_rate, 2) in (4, 5) then 1 when round(tax_rate, 2) in (12.5, 13.5, 14) then 2 "
-    "when round(tax_rate, 2) = 0 then 3 end";
-
 // A day's automatic voucher against the documents of the day, one text of
 // rows "debit>credit:amount" a day. `%1` gives the day's lines (day, no,
 // party, full_view, tax_rate, row_amt, vat4_amt, vat12_amt), each in every
@@ -94,12 +90,13 @@ const char* const sale_class =
 // document's VAT rounded and added: the writer rounds after each addition,
 // the same while no sum goes below 0. The net row stands only above 0, its
 // VAT row with it. A day is right when its rows are those of one view.
+// `%4` is the class of `tax_rate`, `%5` and `%6` the sales and output-VAT
+// accounts of the class `c` (vat_classes.h).
 const char* const day_voucher_rows = R"sql(
 with line as (%1),
 classed as (
     select day, no, party, full_view, row_amt,
-           case when round(tax_rate, 2) in (4, 5) then 1 when round(tax_rate, 2) in (12.5, 13.5, 14) then 2
-                when round(tax_rate, 2) = 0 then 3 end as c, vat4_amt, vat12_amt
+           %4 as c, vat4_amt, vat12_amt
       from line),
 doc as (
     select full_view, day, party, no, c, sum(row_amt) as gross,
@@ -114,8 +111,8 @@ due as (
            string_agg(r.rec || '>' || r.pay || ':' || r.amount, ' ' order by r.rec, r.pay, r.amount) as rows
       from cls
      cross join lateral (values
-           (1, case c when 1 then 2 when 2 then 3 else 4 end, case when c = 3 then gross else gross - vat end),
-           (2, case c when 1 then 12 when 2 then 13 else 0 end, vat)) as x(row, account, amount)
+           (1, %5, case when c = 3 then gross else gross - vat end),
+           (2, %6, vat)) as x(row, account, amount)
      cross join lateral (select case when %2 then cls.party else x.account end as rec,
                                 case when %2 then x.account else cls.party end as pay,
                                 x.amount::numeric(15, 2) as amount) r
@@ -233,41 +230,35 @@ std::vector<Check> all_checks()
                  "        coalesce(sum(amount) filter (where coalesce(recact, 0) > 0), 0) as debit,"
                  "        coalesce(sum(amount) filter (where coalesce(payact, 0) > 0), 0) as credit"
                  "   from daybok group by vno) v where debit <> credit"});
-    // The credit bill's posting: per class the lines' amounts and VAT summed
-    // and rounded to two places, the sale row the gross less the VAT, each
-    // row debiting the customer.
+    // The credit bill's posting: what its SAVE posts by the one rule
+    // (core/credit_postings.h), each row debiting the customer.
     c.push_back(
         {kind::credit_bill_posting,
-         QString(
-             "with line as ("
-             " select vno, credit_no, %1 as c, row_amt, vat4_amt + vat12_amt as vat,"
-             "        case when cuscode ~ '^\\s*[0-9]+\\s*$' then trim(cuscode)::integer else 0 end as party"
-             "   from bills where op = 3 and credit_no > 0),"
-             "cls as (select vno, c, min(party) as party, round(sum(row_amt), 2) as gross,"
-             "               round(sum(vat), 2) as vat from line where c is not null group by vno, c),"
-             "due as (select vno, string_agg(party || '>' || x.payact || ':' || x.amount, ' '"
-             "                               order by x.payact) as rows"
-             "          from cls cross join lateral (values"
-             "               (case c when 1 then 2 when 2 then 3 else 4 end, gross - vat),"
-             "               (case c when 1 then 12 when 2 then 13 else 0 end, vat)) x(payact, amount)"
-             "         where x.payact > 0 and x.amount > 0 group by vno),"
+         credit_postings_with("true") +
+             ", due as (select vno, string_agg(customer || '>' || payact || ':' || amount, ' ' order by payact)"
+             "                 as rows from credit_postings where payact is not null group by vno),"
              "posted as (select vno, string_agg(recact || '>' || payact || ':' || amount, ' '"
              "                                  order by payact) as rows"
              "             from daybok where v_type = 'SR' and c_act > 0 group by vno),"
-             "bills as (select distinct vno from line) "
+             "bills as (select distinct vno from credit_postings) "
              "select 'voucher ' || b.vno || ': ' || coalesce(p.rows, 'nothing') || ' posted, ' ||"
              "       coalesce(d.rows, 'nothing') || ' due'"
              "  from bills b left join due d on d.vno = b.vno left join posted p on p.vno = b.vno"
              " where d.rows is distinct from p.rows "
              "union all "
              "select 'voucher ' || p.vno || ': credit-bill rows without a credit bill' from posted p"
-             " where not exists (select 1 from line l where l.vno = p.vno)")
-             .arg(sale_class)});
-    c.push_back({kind::day_sales_voucher, QString(day_voucher_rows)
-                                              .arg(day_sales_lines, "true",
-                                                   "v_type = 'SR' and p_act = 99 and c_act = 0")});
+             " where not exists (select 1 from bills b where b.vno = p.vno)"});
+    const QString day_class = vat_class_sql("tax_rate");
+    const QString day_sale_act = sale_account_sql("c");
+    const QString day_vat_act = output_vat_account_sql("c");
+    c.push_back({kind::day_sales_voucher,
+                 QString(day_voucher_rows)
+                     .arg(day_sales_lines, "true", "v_type = 'SR' and p_act = 99 and c_act = 0", day_class,
+                          day_sale_act, day_vat_act)});
     c.push_back({kind::day_returns_voucher,
-                 QString(day_voucher_rows).arg(day_return_lines, "false", "v_type = 'CN' and cn_act = 99")});
+                 QString(day_voucher_rows)
+                     .arg(day_return_lines, "false", "v_type = 'CN' and cn_act = 99", day_class, day_sale_act,
+                          day_vat_act)});
     c.push_back(
         {kind::purchase_posting,
          "select 'voucher ' || o.vno || ': open ' || o.ori_cr_amt || ', day book ' || d.net "

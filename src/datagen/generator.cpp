@@ -1,8 +1,12 @@
 #include "generator.h"
 
+#include "core/credit_postings.h"
 #include "core/kept_summaries.h"
+#include "core/return_rows.h"
+#include "core/vat_classes.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -126,21 +130,37 @@ create or replace function pg_temp.gen_int(lo integer, hi integer, u double prec
 returns integer language sql immutable as $f$
     select lo + floor(u * (hi - lo + 1))::integer
 $f$;
--- Four decimals with ties to even, as the program's amounts round.
-create or replace function pg_temp.gen_round4(x numeric)
-returns numeric language sql immutable as $f$
-    select case when abs(x * 10000 - trunc(x * 10000)) = 0.5
-                then 2 * round(x * 5000) / 10000
-                else round(x, 4) end
-$f$;
 )sql";
 
 const char* const drop_helpers = R"sql(
 drop function if exists pg_temp.gen_u(bigint, integer, bigint);
 drop function if exists pg_temp.gen_pick(text[], double precision);
 drop function if exists pg_temp.gen_int(integer, integer, double precision);
-drop function if exists pg_temp.gen_round4(numeric);
 )sql";
+
+// A statement with the VAT classes filled in from the one table
+// (core/vat_classes.h): {low_rate}, {high_rate} and {exempt_rate} the
+// classes' rates under the generated year's tax regime (0); {vat_class:x}
+// the class number of the rate x; {sale_act:c} and {tax_act:c} the sales and
+// output-VAT accounts of the class number c.
+QString with_vat_classes(const char* sql)
+{
+    QString s = QString::fromUtf8(sql);
+    s.replace("{low_rate}", regime_rate(VatClass::low, 0).fmt2());
+    s.replace("{high_rate}", regime_rate(VatClass::high, 0).fmt2());
+    s.replace("{exempt_rate}", regime_rate(VatClass::exempt, 0).fmt2());
+    const auto expand = [&s](const QRegularExpression& token, QString (*sql_of)(const QString&)) {
+        for (QRegularExpressionMatch m = token.match(s); m.hasMatch(); m = token.match(s))
+            s.replace(m.capturedStart(), m.capturedLength(), sql_of(m.captured(1).trimmed()));
+    };
+    static const QRegularExpression vat_class(R"(\{vat_class:([^{}]*)\})");
+    static const QRegularExpression sale_act(R"(\{sale_act:([^{}]*)\})");
+    static const QRegularExpression tax_act(R"(\{tax_act:([^{}]*)\})");
+    expand(vat_class, [](const QString& rate) { return vat_class_sql(rate); });
+    expand(sale_act, [](const QString& c) { return sale_account_sql(c); });
+    expand(tax_act, [](const QString& c) { return output_vat_account_sql(c); });
+    return s;
+}
 
 // A name that occurs more than once gets " 2", " 3" … after its first use,
 // so that names stay unique as the master screens require.
@@ -435,7 +455,8 @@ lp as (
         on m.mcode = p.prod_base + 1 + floor(power(pg_temp.gen_u(p.seed, 104, l.seq), 2) * p.n_prod)::integer),
 priced as (
     select lp.*,
-           case when u_class < 0.6 then 4.00 when u_class < 0.85 then 12.50 else 0.00 end::numeric as tax_rate,
+           case when u_class < 0.6 then {low_rate} when u_class < 0.85 then {high_rate} else {exempt_rate} end::numeric
+               as tax_rate,
            round(((case when packing > 1 then packing * (0.8 + 25 * u_price ^ 2) else 25 + 400 * u_price ^ 2 end)
                   * (case when vdate >= p.dt1 + 183 then 1.05 else 1 end))::numeric, 2) as mrp_in,
            -- single units (syrups, creams, injections) go out a few at a time: the
@@ -464,8 +485,8 @@ select p.inv0 + seq, vno, mcode, supcode, vdate, bill_no, bill_dt, qty,
        tax_rate,
        case when u_disc < 0.7 then 0 else (array[2, 3, 5, 10])[1 + floor((u_disc - 0.7) / 0.3 * 4)::integer] end,
        tax_rate,
-       case tax_rate when 4 then 12 when 12.5 then 13 else 0 end,
-       case tax_rate when 4 then 2 when 12.5 then 3 else 4 end,
+       {tax_act:{vat_class:tax_rate}},
+       {sale_act:{vat_class:tax_rate}},
        case when pg_temp.gen_u(p.seed, 116, seq) < 0.9 then 1 else 3 end,
        1, rack_id, 0, 0, 0, packing,
        case when pg_temp.gen_u(p.seed, 117, seq) < 0.95 then 0 else 5 end
@@ -480,7 +501,7 @@ select p.inv0 + seq, vno, mcode, supcode, vdate, bill_no, bill_dt, qty,
 const char* const insert_purchase_daybook = R"sql(
 with p as (select ?::integer as vno_lo, ?::integer as vno_hi),
 line as (
-    select i.vno, i.supcode, i.vdate, i.pur_bill_no, i.pur_bill_dt, i.tax_rate,
+    select i.vno, i.supcode, i.vdate, i.pur_bill_no, i.pur_bill_dt, {vat_class:i.tax_rate} as c,
            round(i.p_sqty * i.p_rate, 2) as basic,
            round(d.d * i.p_sqty, 2) as discount,
            case when i.p_tax = 0 then 0
@@ -502,13 +523,13 @@ line as (
 bill as (
     select vno, min(supcode) as sup, min(vdate) as vdate, min(pur_bill_no) as bill_no,
            min(pur_bill_dt) as bill_dt,
-           coalesce(sum(basic - discount) filter (where tax_rate = 4), 0) as pur_4,
-           coalesce(sum(tax) filter (where tax_rate = 4), 0) as vat_4,
-           coalesce(sum(tax_col_on) filter (where tax_rate = 4), 0) as mrp_tot_4,
-           coalesce(sum(basic - discount) filter (where tax_rate = 12.5), 0) as pur_12,
-           coalesce(sum(tax) filter (where tax_rate = 12.5), 0) as vat_12,
-           coalesce(sum(tax_col_on) filter (where tax_rate = 12.5), 0) as mrp_tot_12,
-           coalesce(sum(basic - discount) filter (where tax_rate = 0), 0) as pur_0
+           coalesce(sum(basic - discount) filter (where c = 1), 0) as pur_4,
+           coalesce(sum(tax) filter (where c = 1), 0) as vat_4,
+           coalesce(sum(tax_col_on) filter (where c = 1), 0) as mrp_tot_4,
+           coalesce(sum(basic - discount) filter (where c = 2), 0) as pur_12,
+           coalesce(sum(tax) filter (where c = 2), 0) as vat_12,
+           coalesce(sum(tax_col_on) filter (where c = 2), 0) as mrp_tot_12,
+           coalesce(sum(basic - discount) filter (where c = 3), 0) as pur_0
       from line
      group by vno),
 rounded as (
@@ -545,32 +566,17 @@ select vno, 0, 'PR', min(pur_act), min(pur_bill_no), min(bill_dt), min(due_dt),
  order by vno
 )sql";
 
-// The credit bills' day-book rows, as the credit bill's posting writes them
-// at SAVE: per VAT class the lines' amounts (two places) and VAT (four
-// places) summed and each sum rounded to two places, the sale row the
-// rounded gross less the rounded VAT; every row debits the customer, with
-// the bill number and the customer in c_act. The data file opens each
-// bill's receivable from these rows.
-const char* const insert_credit_postings = R"sql(
-with p as (select ?::integer as key_lo, ?::integer as key_hi),
-cls as (
-    select b.vno, min(b.credit_no) as no, min(b.cuscode)::integer as party, min(b.inv_date) as day,
-           case when round(b.tax_rate, 2) in (4, 5) then 1
-                when round(b.tax_rate, 2) in (12.5, 13.5, 14) then 2
-                when round(b.tax_rate, 2) = 0 then 3 end as c,
-           round(sum(b.row_amt), 2) as gross, round(sum(b.vat4_amt + b.vat12_amt), 2) as vat
-      from bills b, p
-     where b.op = 3 and b.credit_no <> 0 and b.code between p.key_lo and p.key_hi
-     group by b.vno, 5)
-insert into daybok (vno, vdate, recact, payact, amount, v_type, bill_no, c_act, userid)
-select cls.vno, cls.day, cls.party, x.payact, x.amount, 'SR', cls.no::text, cls.party, 1
-  from cls
- cross join lateral (values
-       (1, case cls.c when 1 then 2 when 2 then 3 else 4 end, cls.gross - cls.vat),
-       (2, case cls.c when 1 then 12 when 2 then 13 else 0 end, cls.vat)) as x(n, payact, amount)
- where cls.c is not null and x.payact > 0 and x.amount > 0
- order by cls.vno, cls.c, x.n
-)sql";
+// The credit bills' day-book rows, as their SAVE posts them by the one rule
+// (core/credit_postings.h), every row debiting the customer, with the bill
+// number and the customer in c_act. The data file opens each bill's
+// receivable from these rows.
+QString insert_credit_postings()
+{
+    return credit_postings_with("b.code between ?::integer and ?::integer") +
+           "insert into daybok (vno, vdate, recact, payact, amount, v_type, bill_no, c_act, userid) "
+           "select vno, vdate, customer, payact, amount, 'SR', bill_no::text, customer, 1 from credit_postings "
+           "where payact is not null order by vno, c, n";
+}
 
 // The older half of each customer's credit bills paid in cash a fortnight
 // after the bill, a receipt each: its day-book row and its settlement.
@@ -660,7 +666,9 @@ select row_number() over (order by inv_date, d, k, r)::integer as w, d, r, k, in
 // the customer in `cuscode`), no longer anybody's draft (modify and instance
 // 0), at the unit rate of the batch without discount, of the lines that
 // found a batch (gen_sale_kept). Only where sales outrun the purchases does
-// a slot stay without a bill. Numbers run per kind in the order of the
+// a slot stay without a bill. Each line is priced as the program prices a
+// line (billing/line_pricing.h: each product to four places as it is
+// formed, halves away from zero). Numbers run per kind in the order of the
 // bills' days; so do the voucher numbers, one a bill, and a cash bill with a
 // return takes the next one as well, for the return it numbers (as SAVE
 // does). Line keys follow the days too. The data file's triggers take the
@@ -693,12 +701,12 @@ noted as (
     insert into gen_returned_bill (vno) select vno from numbered where with_return),
 line as (
     select k.*, n.op, n.party, n.no, n.vno, row_number() over (order by k.inv_date, k.d, k.k) as seq,
-           round(k.tax_rate, 2) as rate2, k.sqty * k.rate as gross
+           round(k.tax_rate, 2) as rate2, {vat_class:k.tax_rate} as c, k.sqty * k.rate as gross
       from kept k join numbered n using (d)),
 priced as (
     select line.*,
-           case when rate2 = 0 then 0::numeric
-                else pg_temp.gen_round4(pg_temp.gen_round4(gross * rate2) * 0.01) end as vat
+           case when c is null or rate2 = 0 then 0::numeric
+                else round(round(gross * rate2, 4) * 0.01, 4) end as vat
       from line)
 insert into bills (code, cash_no, counter_no, credit_no, vno, inv_date, cuscode, mcode, batch, exp_dt, sqty, rate,
                    disc, mrp_in, invt_ref, tax_act, tax_rate, sale_act, op, modify, userid, time_stamp, cust_name,
@@ -709,17 +717,16 @@ select p.key0 + seq,
        case when op = 1 then p.counter0 + no - 1 else 0 end,
        case when op = 3 then p.credit0 + no - 1 else 0 end,
        vno, inv_date, party::text, mcode, batch, exp_dt, sqty, rate, 0, round(mrp_in, 2), invt_ref,
-       case rate2 when 4 then 12 when 12.5 then 13 else 0 end, rate2,
-       case rate2 when 4 then 2 when 12.5 then 3 else 4 end,
+       {tax_act:c}, rate2, {sale_act:c},
        op, 0, 1,
        inv_date + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 204, d))),
        case when op = 2 then coalesce(rn.name, '-') when op = 3 then coalesce(ca.name, '-') else '-' end,
        case when op = 2 then coalesce(dr.name, '-') else '-' end,
        0, 0, 0,
-       case when rate2 = 4 then vat else 0 end, case when rate2 = 12.5 then vat else 0 end, 0,
-       case when rate2 = 4 then gross else 0 end, case when rate2 = 12.5 then gross else 0 end,
-       case when rate2 = 0 then gross else 0 end,
-       round(gross + vat, 2), 0,
+       case when c = 1 then vat else 0 end, case when c = 2 then vat else 0 end, 0,
+       case when c = 1 then gross else 0 end, case when c = 2 then gross else 0 end,
+       case when c = 3 then gross else 0 end,
+       case when c is null then 0 else round(gross + vat, 2) end, 0,
        -- what bills_before gives: the effective prices and the batch's landed costs
        round(gross / sqty, 4), round((gross + vat) / sqty, 4), l_cost_no_tax, l_cost_tax
   from priced cross join p
@@ -735,9 +742,10 @@ select p.key0 + seq,
 // `bills_code`; what the voucher numbers of the sales left unused), and the
 // credit notes of the counter returns (`supcode` 99, unaccounted, a voucher
 // number each after the receipts). Each takes back one to three units of a
-// line sold earlier, at its rate and VAT, as a new batch of units; the data
-// file's triggers put them into stock.
-const char* const insert_returns = R"sql(
+// line sold earlier, at its rate and VAT, as a new batch of units, priced
+// by the return writer as every return is; the data file's triggers put
+// them into stock.
+const char* const returns_taken = R"sql(
 with p as (select ?::bigint as seed, ?::integer as key_lo, ?::integer as key_hi, ?::integer as inv0, ?::integer as cr0, ?::integer as n_notes,
                   ?::integer as note_vno0, ?::date as dt1, ?::date as dt2),
 on_bill as (
@@ -772,35 +780,35 @@ priced as (
       from numbered n cross join p
       join bills b on b.code = n.line
       join medicines m on m.mcode = b.mcode),
-amounts as (
-    select priced.*, qty * rate as gross,
-           case when rate2 = 0 then 0::numeric
-                else pg_temp.gen_round4(pg_temp.gen_round4(qty * rate * rate2) * 0.01) end as vat
-      from priced)
-insert into inventory (code, op, vno, bills_code, cr_note_no, supcode, un_act, vdate, pur_bill_dt, mcode, batch,
-                       exp_dt, p_sqty, packing, p_rate, rate, mrp_in, mrp, incl, disc, p_tax, tax_rate,
-                       vat4_pur, vat12_pur, te_pur, vat4_amt, vat12_amt, row_amt, sale_act, tax_act, tax_type,
-                       stk_status, cust_name, rak_id, modify, unsaved, userid, time_stamp, a_sqty)
-select p.inv0 + seq, 2,
-       case when kind = 1 then vno else p.note_vno0 + kseq - 1 end,
-       case when kind = 1 then vno else 0 end,
-       p.cr0 + seq - 1,
-       case when kind = 1 then 0 else 99 end,
-       case when kind = 1 then 0 else 1 end,
-       day, day, mcode, batch, exp_dt, qty, packing, rate, rate, mrp_in,
-       round(mrp_in / (1 + rate2 / 100), 4), 1, 0, rate2, rate2,
-       case when rate2 = 4 then gross else 0 end, case when rate2 = 12.5 then gross else 0 end,
-       case when rate2 = 0 then gross else 0 end,
-       case when rate2 = 4 then vat else 0 end, case when rate2 = 12.5 then vat else 0 end,
-       round(gross + vat, 2),
-       case rate2 when 4 then 2 when 12.5 then 3 else 4 end,
-       case rate2 when 4 then 12 when 12.5 then 13 else 0 end,
-       1, 1, coalesce(name, '-'), rack_id, 0, 0, 1,
-       day + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 213, seq))),
-       qty
-  from amounts cross join p
- order by seq
+returned as (
+    select p.inv0 + seq as code,
+           case when kind = 1 then vno else p.note_vno0 + kseq - 1 end as vno,
+           case when kind = 1 then vno else 0 end as bills_code,
+           p.cr0 + seq - 1 as cr_note_no,
+           case when kind = 1 then 0 else 99 end as supcode,
+           case when kind = 1 then 0 else 1 end as un_act,
+           day as vdate, day as pur_bill_dt, mcode, batch, exp_dt, qty as p_sqty, packing, rate as p_rate, rate,
+           mrp_in, round(mrp_in / (1 + rate2 / 100), 4) as mrp, 1 as incl, 0 as disc, rate2 as p_tax,
+           rate2 as tax_rate, 1 as tax_type, 1 as stk_status, coalesce(name, '-') as cust_name,
+           rack_id as rak_id, 0 as modify, 0 as unsaved, 1 as userid,
+           day + make_interval(secs => pg_temp.gen_int(32400, 75600, pg_temp.gen_u(p.seed, 213, seq)))
+               as time_stamp,
+           qty as a_sqty
+      from priced cross join p)
 )sql";
+
+// The returns' rows as the return writer takes them, which prices each.
+const QStringList returned_columns = {
+    "code",   "vno",    "bills_code", "cr_note_no", "supcode",    "un_act",   "vdate",      "pur_bill_dt",
+    "mcode",  "batch",  "exp_dt",     "p_sqty",     "packing",    "p_rate",   "rate",       "mrp_in",
+    "mrp",    "incl",   "disc",       "p_tax",      "tax_rate",   "tax_type", "stk_status", "cust_name",
+    "rak_id", "modify", "unsaved",    "userid",     "time_stamp", "a_sqty"};
+
+QString insert_returns()
+{
+    return QString(returns_taken) + return_rows::insert_statement(returned_columns, "select * from returned",
+                                                                  return_rows::Amounts::priced, "code");
+}
 
 // Each day's cash-sales voucher ("SR", `p_act` 99) and customer-return
 // voucher ("CN", `cn_act` 99) as "Create Vouchers" writes them, run over
@@ -815,15 +823,13 @@ select p.inv0 + seq, 2,
 const char* const insert_day_vouchers = R"sql(
 with p as (select ?::integer as vno0),
 doc as (
-    select 1 as kind, inv_date as day, cash_no as no, round(tax_rate, 2) as rate, row_amt, vat4_amt, vat12_amt
+    select 1 as kind, inv_date as day, cash_no as no, tax_rate as rate, row_amt, vat4_amt, vat12_amt
       from bills where cash_no > 0
     union all
-    select 2, vdate, cr_note_no, round(tax_rate, 2), row_amt, vat4_amt, vat12_amt
+    select 2, vdate, cr_note_no, tax_rate, row_amt, vat4_amt, vat12_amt
       from inventory where cr_note_no > 0),
 classed as (
-    select kind, day, no, row_amt,
-           case when rate in (4, 5) then 1 when rate in (12.5, 13.5, 14) then 2 when rate = 0 then 3 end as c,
-           vat4_amt, vat12_amt
+    select kind, day, no, row_amt, {vat_class:rate} as c, vat4_amt, vat12_amt
       from doc),
 one_doc as (
     select kind, day, no, c, sum(row_amt) as gross,
@@ -843,9 +849,8 @@ select p.vno0 + v.n - 1, v.day,
   from voucher v cross join p
   join cls on cls.kind = v.kind and cls.day = v.day
  cross join lateral (values
-       (1, case cls.c when 1 then 2 when 2 then 3 else 4 end,
-           case when cls.c = 3 then cls.gross else cls.gross - cls.vat end),
-       (2, case cls.c when 1 then 12 when 2 then 13 else 0 end, cls.vat)) as x(row, account, amount)
+       (1, {sale_act:cls.c}, case when cls.c = 3 then cls.gross else cls.gross - cls.vat end),
+       (2, {tax_act:cls.c}, cls.vat)) as x(row, account, amount)
  where case when cls.c = 3 then x.row = 1 and cls.gross > 0 else cls.gross - cls.vat > 0 end
  order by v.n, cls.c, x.row
 )sql";
@@ -1253,13 +1258,13 @@ Summary generate_year(Db& db, const Sizes& sz)
 
         if (sz.bills > 0) {
             sum.lines = steps.run("purchase lines", [&] {
-                return d.run_sql(insert_purchase_lines,
+                return d.run_sql(with_vat_classes(insert_purchase_lines),
                                  {seed, sz.bills, sz.lines_per_bill, vno0, inv0, sup_base, sz.suppliers, prod_base,
                                   sz.products, sum.dt1, sum.last_purchase_day});
             });
             const int vno_hi = vno0 + sz.bills - 1;
             sum.daybook_rows = steps.run("purchase vouchers", [&] {
-                return d.run_sql(insert_purchase_daybook, {vno0, vno_hi});
+                return d.run_sql(with_vat_classes(insert_purchase_daybook), {vno0, vno_hi});
             });
             sum.bills = steps.run("open supplier bills", [&] {
                 return d.run_sql(insert_purchase_outstandings, {vno0, vno_hi});
@@ -1310,7 +1315,7 @@ Summary generate_year(Db& db, const Sizes& sz)
                                          sum.last_inv_code);
             });
             sum.sale_lines = steps.run("sale bills", [&] {
-                return d.run_sql(insert_sale_bills,
+                return d.run_sql(with_vat_classes(insert_sale_bills),
                                  {seed, bills_key0, cash0, counter0, seq_credit0, vno_next, return_share,
                                   ready_base, ready_name_count, doctor_base, doctor_count});
             });
@@ -1343,7 +1348,7 @@ Summary generate_year(Db& db, const Sizes& sz)
                     .toInt();
             const qlonglong daybook_top = d.scalar("select coalesce(max(code), 0) from daybok").toLongLong();
             sum.daybook_rows += steps.run("credit bills' postings", [&] {
-                return d.run_sql(insert_credit_postings, {bills_key0 + 1, qlonglong(sum.last_bills_code)});
+                return d.run_sql(insert_credit_postings(), {bills_key0 + 1, qlonglong(sum.last_bills_code)});
             });
             d.run_sql("analyze daybok");
             if (set_based)
@@ -1372,7 +1377,7 @@ Summary generate_year(Db& db, const Sizes& sz)
             vno_next = int(std::max<long>(sum.last_sale_vno, sum.last_receipt_vno)) + 1;
         if (sum.sale_lines > 0 && all_returns > 0) {
             const long long returns = steps.run("customer returns", [&] {
-                return d.run_sql(insert_returns,
+                return d.run_sql(insert_returns(),
                                  {seed, bills_key0 + 1, qlonglong(sum.last_bills_code), qlonglong(inv_next),
                                   cr_note0, notes, vno_next, sum.dt1, sum.last_purchase_day});
             });
@@ -1393,7 +1398,7 @@ Summary generate_year(Db& db, const Sizes& sz)
         }
         if (sum.sale_lines > 0) {
             sum.daybook_rows += steps.run("day vouchers", [&] {
-                return d.run_sql(insert_day_vouchers, {vno_next});
+                return d.run_sql(with_vat_classes(insert_day_vouchers), {vno_next});
             });
             sum.day_vouchers = d.scalar("select (select count(distinct inv_date) from bills where cash_no > 0)"
                                         " + (select count(distinct vdate) from inventory where cr_note_no > 0)")

@@ -5,6 +5,7 @@
 #include "core/dbserver.h"
 #include "core/shared_state.h"
 #include "core/user_sessions.h"
+#include "core/vat_classes.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,11 +184,15 @@ bool release_locked_data(Db& db)
 
 bool change_tax_4_to_5(Db& db)
 {
+    // The low class's rate of regime 0 goes to regime 1's.
+    const Money from = regime_rate(VatClass::low, 0);
+    const Money to = regime_rate(VatClass::low, 1);
+    const QString factor = (Money::whole(1) + Money::whole(1).percent(to)).fmt2();
     return run_in_transaction(db, retry_limit_bill_edit,
-                              [](Db& tx) {
-                                  tx.run_sql(
-                                      "update inventory set tax_rate = 5, rate = mrp_in / (1.05 * packing) "
-                                      "where tax_rate = 4 and mrp_in > 0 and packing > 0");
+                              [&](Db& tx) {
+                                  tx.run_sql("update inventory set tax_rate = ?, rate = mrp_in / (?::numeric * packing) "
+                                             "where tax_rate = ? and mrp_in > 0 and packing > 0",
+                                             {to.to_variant(), factor, from.to_variant()});
                               })
         .ok;
 }

@@ -98,11 +98,14 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
     part.close();
     // The temporary file is its owner's alone, and so is the backup it
     // becomes: it holds the firm's books, and a dump made by the server's
-    // superuser the users' verifiers.
+    // superuser the users' verifiers. Large objects are left out: the
+    // program keeps none, any role may make one, and one its maker alone
+    // may read would stop every other role's dump.
     QStringList args{"-f",
                      part.fileName(),
                      "-F",
                      "c",
+                     "--no-blobs",
                      "--use-set-session-authorization",
                      "-w",
                      "-h",
@@ -239,17 +242,28 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         r.detail = e.message();
         return r;
     }
+    // A restore refused leaves nothing of the data file it began: neither
+    // the database nor its roles (its owner's log-on among them).
     auto drop_new = [&] {
         try {
             maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
         } catch (const DbError&) {
         }
+        drop_row_writer(server, name);
+        try {
+            drop_data_file_roles(maintenance, name);
+        } catch (const DbError&) {
+        }
     };
 
     // The schema is the program's own, built from its files as a new data
-    // file is, and emptied; the backup gives only rows, written by the new
-    // data file's owner (nothing in the file runs as anybody else) past the
-    // triggers, as they stand in the file.
+    // file is, and emptied; the backup gives only rows, written past the
+    // triggers as they stand in the file. A backup file carries a statement
+    // for each entry (a table's rows come after a "COPY", a sequence's value
+    // is a "SELECT setval"), and one made by hand may carry any statement
+    // there: they run as a role that may write those rows and nothing else
+    // (make_row_writer), so nothing of the file's is planted in the data
+    // file, nor runs as its owner or anybody else.
     const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, {});
     if (!listed.ok()) {
         r.tool = listed;
@@ -287,12 +301,21 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     list.write(rows_to_restore(listed, tables, sequences).join('\n').toUtf8() + "\n");
     list.close();
     const ConnParams owner = server.owner(name);
+    ConnParams writer;
+    try {
+        writer = make_row_writer(server, name, QStringList(tables.begin(), tables.end()),
+                                 QStringList(sequences.begin(), sequences.end()));
+    } catch (const DbError& e) {
+        r.detail = e.message();
+        drop_new();
+        return r;
+    }
     const QStringList args{"-h",
                            access.host,
                            "-p",
                            QString::number(access.port),
                            "-U",
-                           owner.user,
+                           writer.user,
                            "-w",
                            "-d",
                            "dbname=" + name + " options='-c session_replication_role=replica'",
@@ -301,12 +324,21 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                            list.fileName(),
                            "--single-transaction",
                            file};
-    r.tool = run_pg_tool("pg_restore", args, false, owner.password);
+    r.tool = run_pg_tool("pg_restore", args, false, writer.password);
     if (!r.tool.ok()) {
         drop_new();
         return r;
     }
     try {
+        // The only thing of its own the row writer could leave is a large
+        // object: a backup whose statements made one is none of the
+        // program's.
+        {
+            Db o = Db::open(owner);
+            if (o.scalar("select count(*) from pg_catalog.pg_largeobject_metadata").toInt() > 0)
+                throw DbError("42501", "The backup holds statements of its own beside its rows.");
+        }
+        drop_row_writer(server, name);
         Securing how;
         how.reinstall = true;
         {

@@ -1,5 +1,7 @@
 #include "old_data_transfer.h"
 
+#include "core/return_rows.h"
+#include "core/vat_classes.h"
 #include "old_data_sql.h"
 #include "table_copy.h"
 
@@ -94,44 +96,64 @@ void copy_masters(Db& d, Changes& c)
     });
 }
 
-void copy_old_stock(Db& d, Changes& c)
+// Every stock row of the kinds copied, by the columns it fills, as the
+// older file holds it; `n` its place in that file.
+QString old_stock_rows()
 {
     // The running stock code: from 410031, one up for an old bar code of 1,
     // else the old bar code itself; every row read moves it, copied or not.
+    return "with o as (select x.*, " + I("counter") + " as n, " + I("bar_code") + " as bc, " + I("op") +
+           " as kind from pg_temp.old_inventory x), "
+           "g as (select o.*, count(*) filter (where bc <> 1) over (order by n, staging_row) as grp "
+           "from o), "
+           "r as (select g.*, case when grp = 0 then 410031 else max(bc) filter (where bc <> 1) over "
+           "(partition by grp) - 1 end + row_number() over (partition by grp order by n, staging_row) "
+           "as running from g), "
+           "old_stock as (select n, running as code, case when kind in (0, 4) then " +
+           I("prno") + " else 0 end as vno, " + I("mcode") + " as mcode, " + I("sup_code") +
+           " + 60 as supcode, " + D("vdate") + " as vdate, " + C2("pur_bill_no") + " as pur_bill_no, " +
+           D("pur_bill_dt") + " as pur_bill_dt, " + C2("del_note_no") + " as del_note_no, " +
+           D("pur_bill_dt") + " as del_note_dt, case when kind = 3 then round(" +
+           leading_number_sql(C2("pur_bill_no")) + ")::integer else 0 end as cr_note_no, " + I("pur_sqty") +
+           " as p_sqty, " + I("pur_fqty") + " as p_fqty, " + D("exp_dt") +
+           " as exp_dt, case when batch is null then '-' else " + C2("batch") + " end as batch, " +
+           I("a_sqty") + " as a_sqty, " + N("pur_rate") + " as p_rate, " + N("unit_rate") + " as rate, " +
+           N("mrp") + " / (1 + " + N("ch_vat") + " * 0.01) as mrp, " + N("mrp") +
+           " as mrp_in, 1 as incl, case kind when 0 then 3 when 4 then 4 when 1 then 1 else 2 end as op, "
+           "0 as modify, 1 as userid, current_date as time_stamp, " +
+           N("ch_vat") + " as p_tax, " + leading_number_sql("extra1") + " as disc, " + N("ch_vat") +
+           " as tax_rate, 0 as tax_act, 0 as sale_act, '-' as tag, 0 as l_cost_tax, 0 as l_cost_no_tax, "
+           "3 as tax_type, 0 as checked, 1 as stk_status, 1 as link, 0 as schm_disc, 0 as rak_id, "
+           "0 as un_act, n as old_vno, 0 as unsaved, 1 as instance, 0 as vat4_pur, 0 as vat12_pur, "
+           "0 as te_pur, 0 as vat4_amt, 0 as vat12_amt, 0 as tax_col_on, 0 as out_state, '0' as bar_code, "
+           "'0' as tarvo_code, 1 as packing, 0 as bills_code, " +
+           C2("cr_name") + " as cust_name, 0 as cur_user, " + N("row_amt") +
+           " as row_amt from r where kind in (0, 1, 3, 4) and " + I("a_sqty") + " >= 0 and bc <> 0) ";
+}
+
+void copy_old_stock(Db& d, Changes& c)
+{
+    // The columns of a copied stock row; a customer return's (op 2) goes
+    // through the return writer as brought in, which gives it op, the
+    // line amount the older file holds and nothing by class.
+    static const QStringList columns = {
+        "code",        "vno",         "mcode",       "supcode",    "vdate",         "pur_bill_no",
+        "pur_bill_dt", "del_note_no", "del_note_dt", "cr_note_no", "p_sqty",        "p_fqty",
+        "exp_dt",      "batch",       "a_sqty",      "p_rate",     "rate",          "mrp",
+        "mrp_in",      "incl",        "modify",      "userid",     "time_stamp",    "p_tax",
+        "disc",        "tax_rate",    "tag",         "l_cost_tax", "l_cost_no_tax", "tax_type",
+        "checked",     "stk_status",  "link",        "schm_disc",  "rak_id",        "un_act",
+        "old_vno",     "unsaved",     "instance",    "tax_col_on", "out_state",     "bar_code",
+        "tarvo_code",  "packing",     "bills_code",  "cust_name",  "cur_user"};
+    static const QStringList worked_out = {"op",     "tax_act",  "sale_act",  "vat4_pur", "vat12_pur",
+                                           "te_pur", "vat4_amt", "vat12_amt", "row_amt"};
     step("INVENTORY", [&] {
-        c.add(
-            "inventory",
-            d.run_sql(
-                "with o as (select x.*, " + I("counter") + " as n, " + I("bar_code") + " as bc, " + I("op") +
-                " as kind from pg_temp.old_inventory x), "
-                "g as (select o.*, count(*) filter (where bc <> 1) over (order by n, staging_row) as grp "
-                "from o), "
-                "r as (select g.*, case when grp = 0 then 410031 else max(bc) filter (where bc <> 1) over "
-                "(partition by grp) - 1 end + row_number() over (partition by grp order by n, staging_row) "
-                "as running from g) "
-                "insert into inventory (code, vno, mcode, supcode, vdate, pur_bill_no, pur_bill_dt, "
-                "del_note_no, "
-                "del_note_dt, cr_note_no, p_sqty, p_fqty, exp_dt, batch, a_sqty, p_rate, rate, mrp, mrp_in, "
-                "incl, "
-                "op, modify, userid, time_stamp, p_tax, disc, tax_rate, tax_act, sale_act, tag, l_cost_tax, "
-                "l_cost_no_tax, tax_type, checked, stk_status, link, schm_disc, rak_id, un_act, old_vno, "
-                "unsaved, "
-                "instance, vat4_pur, vat12_pur, te_pur, vat4_amt, vat12_amt, tax_col_on, out_state, "
-                "bar_code, "
-                "tarvo_code, packing, bills_code, cust_name, cur_user, row_amt) "
-                "select running, case when kind in (0, 4) then " +
-                I("prno") + " else 0 end, " + I("mcode") + ", " + I("sup_code") + " + 60, " + D("vdate") +
-                ", " + C2("pur_bill_no") + ", " + D("pur_bill_dt") + ", " + C2("del_note_no") + ", " +
-                D("pur_bill_dt") + ", case when kind = 3 then round(" +
-                leading_number_sql(C2("pur_bill_no")) + ")::integer else 0 end, " + I("pur_sqty") + ", " +
-                I("pur_fqty") + ", " + D("exp_dt") + ", case when batch is null then '-' else " +
-                C2("batch") + " end, " + I("a_sqty") + ", " + N("pur_rate") + ", " + N("unit_rate") + ", " +
-                N("mrp") + " / (1 + " + N("ch_vat") + " * 0.01), " + N("mrp") +
-                ", 1, case kind when 0 then 3 when 4 then 4 when 1 then 1 else 2 end, 0, 1, current_date, " +
-                N("ch_vat") + ", " + leading_number_sql("extra1") + ", " + N("ch_vat") +
-                ", 0, 0, '-', 0, 0, 3, 0, 1, 1, 0, 0, 0, n, 0, 1, 0, 0, 0, 0, 0, 0, 0, '0', '0', 1, 0, " +
-                C2("cr_name") + ", 0, " + N("row_amt") + " from r where kind in (0, 1, 3, 4) and " +
-                I("a_sqty") + " >= 0 and bc <> 0 order by n"));
+        const QString all = (columns + worked_out).join(", ");
+        c.add("inventory", d.run_sql(old_stock_rows() + "insert into inventory (" + all + ") select " + all +
+                                     " from old_stock where op <> 2 order by n"));
+        c.add("inventory", d.run_sql(old_stock_rows() + return_rows::insert_statement(
+                                                            columns, "select * from old_stock where op = 2",
+                                                            return_rows::Amounts::as_brought_in, "n")));
     });
 }
 
@@ -235,27 +257,30 @@ void renumber_vouchers(Db& d)
     d.run_sql("update sequences set vno = ?", {v});
 }
 
+// The bill lines priced as the program prices a line (billing/line_pricing.h):
+// each product to four places as it is formed, the class and its output-VAT
+// account by the one table (core/vat_classes.h); the older file gives no
+// sales account.
 void recompute_bill_vat_split(Db& d)
 {
-    d.run_sql(
-        "with g as (select code, tax_rate as t, rate * sqty as gross, " +
-        money4("coalesce(disc, 0) * rate * sqty * 0.01") +
-        " as discount from bills), "
-        "n as (select g.*, gross - discount as net, case when t in (4, 5) then 1 when t in (12.5, 13.5, 14) "
-        "then 2 when t = 0 then 3 else 0 end as cls from g), "
-        "v as (select n.*, case when cls in (1, 2) then " +
-        money4("net * t * 0.01") +
-        " else 0 end as vat from n) "
-        "update bills b set sale4_amt = case when cls = 1 then gross else 0 end, "
-        "disc_4 = case when cls = 1 then discount else 0 end, vat4_amt = case when cls = 1 then vat else 0 "
-        "end, "
-        "sale12_amt = case when cls = 2 then gross else 0 end, "
-        "disc_12 = case when cls = 2 then discount else 0 end, "
-        "vat12_amt = case when cls = 2 then vat else 0 end, sale0_amt = case when cls = 3 then gross else 0 "
-        "end, "
-        "disc_0 = case when cls = 3 then discount else 0 end, "
-        "row_amt = case when cls = 0 then 0 else round(net + vat, 2) end, "
-        "tax_act = case cls when 1 then 12 when 2 then 13 else 0 end from v where b.code = v.code");
+    d.run_sql("with g as (select code, tax_rate as t, " + vat_class_sql("tax_rate") +
+              " as cls, rate * sqty as gross, " + money4(money4("rate * sqty * coalesce(disc, 0)") + " * 0.01") +
+              " as discount from bills), "
+              "n as (select g.*, gross - discount as net from g), "
+              "v as (select n.*, case when cls is null then 0 else " +
+              money4(money4("net * t") + " * 0.01") +
+              " end as vat from n) "
+              "update bills b set sale4_amt = case when cls = 1 then gross else 0 end, "
+              "disc_4 = case when cls = 1 then discount else 0 end, "
+              "vat4_amt = case when cls = 1 then vat else 0 end, "
+              "sale12_amt = case when cls = 2 then gross else 0 end, "
+              "disc_12 = case when cls = 2 then discount else 0 end, "
+              "vat12_amt = case when cls = 2 then vat else 0 end, "
+              "sale0_amt = case when cls = 3 then gross else 0 end, "
+              "disc_0 = case when cls = 3 then discount else 0 end, "
+              "row_amt = case when cls is null then 0 else round(net + vat, 2) end, "
+              "tax_act = " +
+              output_vat_account_sql("cls") + " from v where b.code = v.code");
 }
 
 void import_purchase_vouchers(Db& d, Changes& c)
@@ -330,7 +355,8 @@ void set_running_numbers(Db& d, Transferred& out)
             out.dt2 = year[0].value("dt2").toDate();
         }
     }
-    d.run_sql("update inventory set tax_type = 1 where tax_rate in (12.5, 13.5, 14)");
+    // The high class (2) takes the first tax type.
+    d.run_sql("update inventory set tax_type = 1 where " + vat_class_sql("tax_rate") + " = 2");
     long long v = number(d, "select coalesce(max(vno), 0) from bills");
     const long long in_books = number(d, "select coalesce(max(vno), 0) from daybok");
     if (in_books > v)

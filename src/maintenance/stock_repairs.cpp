@@ -2,6 +2,7 @@
 
 #include "core/kept_summaries.h"
 #include "core/money.h"
+#include "core/vat_classes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,12 +35,6 @@ Changes write_stock_past_triggers(Db& d, const QString& repair, int kept_parts)
         c.also(restore_kept_figures(d, {kept_parts | KeptScope::kept_summaries, products, {}}));
     return c;
 }
-
-struct VatClass {
-    QList<Money> rates;
-    int tax_act = 0;   // 0: the row's own stays
-    int sale_act = 0;
-};
 
 }  // namespace
 
@@ -128,9 +123,6 @@ StockRenumbered renumber_duplicate_stock_codes(Db& db)
 
 ReturnTotals fill_return_row_totals(Db& db)
 {
-    static const VatClass low{{Money::whole(4), Money::whole(5)}, 12, 2};
-    static const VatClass high{{Money::from_units(125000), Money::from_units(135000), Money::whole(14)}, 13, 3};
-    static const VatClass exempt{{Money{}}, 0, 4};
     ReturnTotals out;
     run_tool(db, [&](Db& d) {
         out = {};
@@ -140,11 +132,8 @@ ReturnTotals fill_return_row_totals(Db& db)
                                          "where op = 2 and cr_note_no > 0 order by code for update");
              !rs.eof(); rs.move_next()) {
             const Money rate = Money::from_variant(rs.value("tax_rate"));
-            const VatClass* vat_class = nullptr;
-            for (const VatClass* k : {&low, &high, &exempt})
-                if (k->rates.contains(rate))
-                    vat_class = k;
-            if (!vat_class)
+            const VatClass vat_class = vat_class_of(rate);
+            if (vat_class == VatClass::none)
                 continue;
             ++out.rows;
             const Money gross = Money::from_variant(rs.value("p_rate")) * std::abs(rs.integer("p_sqty"));
@@ -153,14 +142,15 @@ ReturnTotals fill_return_row_totals(Db& db)
             const Money none;
             figured.append(QJsonObject{
                 {"code", rs.integer("code")},
-                {"vat4_pur", (vat_class == &low ? gross : none).fmt4()},
-                {"vat12_pur", (vat_class == &high ? gross : none).fmt4()},
-                {"te_pur", (vat_class == &exempt ? gross : none).fmt4()},
-                {"vat4_amt", (vat_class == &low ? vat : none).fmt4()},
-                {"vat12_amt", (vat_class == &high ? vat : none).fmt4()},
+                {"vat4_pur", (vat_class == VatClass::low ? gross : none).fmt4()},
+                {"vat12_pur", (vat_class == VatClass::high ? gross : none).fmt4()},
+                {"te_pur", (vat_class == VatClass::exempt ? gross : none).fmt4()},
+                {"vat4_amt", (vat_class == VatClass::low ? vat : none).fmt4()},
+                {"vat12_amt", (vat_class == VatClass::high ? vat : none).fmt4()},
                 {"row_amt", (net + vat).fmt2()},
-                {"tax_act", vat_class->tax_act ? vat_class->tax_act : rs.integer("tax_act")},
-                {"sale_act", vat_class->sale_act}});
+                // A class without an output-VAT account leaves the row's own.
+                {"tax_act", output_vat_account(vat_class) ? output_vat_account(vat_class) : rs.integer("tax_act")},
+                {"sale_act", sale_account(vat_class)}});
         }
         if (figured.isEmpty())
             return;

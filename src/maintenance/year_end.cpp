@@ -1,6 +1,7 @@
 #include "year_end.h"
 
 #include "core/datafile.h"
+#include "core/vat_classes.h"
 #include "kept_figures.h"
 #include "table_copy.h"
 #include "year_carry.h"
@@ -58,10 +59,15 @@ void copy_stock(Db& from, Db& to, bool new_tax_rules)
             "update inventory set p_rate = l_cost_no_tax, disc = 0, p_fqty = 0, p_sqty = a_sqty, op = 1 "
             "where op < 4");
         to.run_sql("update inventory set modify = 0 where modify <> 0");
-        if (new_tax_rules)
-            to.run_sql(
-                "update inventory set rate = case when packing > 0 then mrp_in / 1.14 / packing else rate end, "
-                "tax_rate = 14 where tax_rate in (12.5, 13.5)");
+        // The high class's rates of the earlier regimes go to regime 2's,
+        // the rate before tax worked out again from the MRP.
+        if (new_tax_rules) {
+            const Money high = regime_rate(VatClass::high, 2);
+            to.run_sql("update inventory set rate = case when packing > 0 then mrp_in / ?::numeric / packing "
+                       "else rate end, tax_rate = ? where tax_rate in (?, ?)",
+                       {(Money::whole(1) + Money::whole(1).percent(high)).fmt2(), high.to_variant(),
+                        regime_rate(VatClass::high, 0).to_variant(), regime_rate(VatClass::high, 1).to_variant()});
+        }
     });
     restore_kept_figures(to, {KeptScope::product_stock, {}, {}});
 }

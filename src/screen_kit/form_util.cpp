@@ -5,20 +5,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <vector>
 
 namespace tarvo {
 
 namespace {
 
-void scale_font(QWidget* w, double f)
+void scale_font(QWidget* w, QFont font, double f)
 {
-    if (f <= 0)
+    if (f <= 0 || font.pointSizeF() <= 0)
         return;
-    QFont font = w->font();
-    if (font.pointSizeF() > 0) {
-        font.setPointSizeF(font.pointSizeF() * f);
-        w->setFont(font);
-    }
+    font.setPointSizeF(font.pointSizeF() * f);
+    w->setFont(font);
 }
 }  // namespace
 
@@ -41,16 +39,21 @@ void fit_form_to_screen(int design_width, int design_height, QWidget* form, QSiz
     // The fonts follow the width; a room as wide as the design (a desk a
     // little shorter than the screen) keeps them.
     const bool same_width = rx > 0.98f && rx < 1.05f;
-    // Controls first, while their fonts are still the design fonts.
+    // Controls first, while their fonts are still the design fonts. A
+    // control shows its panel's font until it is given its own, so each
+    // takes its design font scaled, never its panel's font once scaled.
     const auto children = form->findChildren<QWidget*>();
-    for (QWidget* c : children) {
+    std::vector<QFont> design_fonts;
+    for (QWidget* c : children) design_fonts.push_back(c->font());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        QWidget* c = children[i];
         const QRect g = c->geometry();
         c->setGeometry(int(g.x() * rx), int(g.y() * ry), int(g.width() * rx), int(g.height() * ry));
         if (!same_width)
-            scale_font(c, rx - 0.25);
+            scale_font(c, design_fonts[i], rx - 0.25);
     }
     if (!same_width)
-        scale_font(form, rx);
+        scale_font(form, form->font(), rx);
 }
 
 WaitCursor::WaitCursor()

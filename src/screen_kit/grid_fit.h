@@ -15,4 +15,12 @@ namespace tarvo {
 // (free text shown over the row's lines) keep their width.
 void fit_columns_to_cells(QTableView* grid, std::initializer_list<int> wrapped = {});
 
+// Fits a grid that shows every column whole inside its view, never
+// scrolling sideways (a summary beside a panel): the columns fit as above
+// where the grid is wide enough for that; else each takes only what its
+// heading and cells need, and where even that is too wide, the grid's cells
+// and headings take a smaller font (down to 6 points). Each fitting starts
+// again from the grid's own fonts.
+void fit_columns_within(QTableView* grid);
+
 }  // namespace tarvo

@@ -34,6 +34,7 @@ namespace tarvo {
 namespace {
 
 const char* const maximised_property = "tarvo_maximised_on_activation";
+const char* const whole_values_property = "tarvo_shows_values_whole";
 
 // Boxes a label can lead to: whatever takes typed or chosen input.
 bool is_box(const QWidget* w)
@@ -118,7 +119,8 @@ bool is_check(const QWidget* w)
 }
 
 // The width a caption's control needs to show it whole in the font it has
-// now (a check box's size hint is kept from its first font).
+// now (a check box's size hint is kept from its first font); a list box's,
+// the width that shows its longest value.
 int needed_width(const QWidget* w)
 {
     if (!is_check(w))
@@ -178,12 +180,12 @@ std::pair<int, int> free_stretch(const QWidget* w, bool right_aligned)
     return {left, right};
 }
 
-// Shows a caption of one line whole in the free stretch of its line: the
-// control grows (a right-aligned caption to the left, any other to the
-// right) into the stretch, slides along it where the room lies on the other
-// side or a neighbour lies over its start, and where the stretch is too
-// short its font is made smaller (down to 6 points). A caption whole where
-// it stands stays there.
+// Shows a caption of one line (or a list box's longest value) whole in the
+// free stretch of its line: the control grows (a right-aligned caption to
+// the left, any other to the right) into the stretch, slides along it where
+// the room lies on the other side or a neighbour lies over its start, and
+// where the stretch is too short its font is made smaller (down to 6
+// points). A caption whole where it stands stays there.
 void fit_in_line(QWidget* w, Qt::Alignment alignment)
 {
     const bool right_aligned = alignment & Qt::AlignRight;
@@ -293,6 +295,12 @@ void tidy_labels(QWidget* form)
                 h->resizeSection(c, wanted);
         }
     }
+    // A list box that shows its values whole first, so that the captions
+    // beside it make room for it.
+    for (QComboBox* box : form->findChildren<QComboBox*>())
+        if (box->property(whole_values_property).toBool() && !box->isHidden() && box->parentWidget() &&
+            !in_layout(box) && needed_width(box) > box->width())
+            fit_in_line(box, Qt::AlignLeft);
     for (QLabel* label : form->findChildren<QLabel*>()) {
         if (label->textFormat() == Qt::RichText)
             continue;
@@ -323,6 +331,11 @@ void tidy_labels(QWidget* form)
         if (is_check(b) && !b->isHidden() && b->parentWidget() && !in_layout(b) &&
             needed_width(b) > b->width())
             fit_in_line(b, Qt::AlignLeft);
+}
+
+void show_values_whole(QComboBox* box)
+{
+    box->setProperty(whole_values_property, true);
 }
 
 void fit_text(QLabel* label, const QString& text)

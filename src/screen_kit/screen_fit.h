@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -35,7 +36,15 @@ bool maximised_on_activation(const QWidget* form);
 // it), slides into the room before it, and only where that room is too
 // short takes a smaller font; a caption over several lines too tall for its
 // label takes a smaller font too. A caption whole where it stands stays.
+// A list box placed by coordinates that shows its values whole (below) is
+// readied first, as a caption is: it takes the width of its longest value
+// from the free room beside it, and only where that room is too short a
+// smaller font.
 void tidy_labels(QWidget* form);
+
+// Marks a list box of fixed values whose every value, once chosen, must
+// show whole (see tidy_labels).
+void show_values_whole(QComboBox* box);
 
 // Shows a label's changing text whole in its fixed place: the font is made
 // smaller (down to 6 points) while the text is wider than the label.

@@ -184,13 +184,28 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
     // It reads no server file, runs no program and makes no role and no
     // database: a role with CREATEROLE could give itself those rights, and a
     // database of its own would hold what it planted for the program's
-    // start to meet.
+    // start to meet. Every role may change its own password and the
+    // settings of its own sessions, and every workstation logs on as this
+    // one: the password of the settings and no settings of its own are
+    // given back to it at every start.
+    const QVariant stored =
+        superuser.scalar("select a.rolpassword from pg_catalog.pg_authid a where a.rolname = ?", {role});
+    const bool password_kept = stored.isValid() && !stored.isNull() && password_matches(stored.toString(), password);
     run_role_statement(
-        superuser, role, make_verifier(password),
-        "DO $$DECLARE r text := current_setting('tarvo.role_name'); m text; BEGIN "
+        superuser, role, password_kept ? QString() : make_verifier(password),
+        "DO $$DECLARE r text := current_setting('tarvo.role_name'); m text; d oid; BEGIN "
         "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN "
         "  EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', r, current_setting('tarvo.role_secret')); "
+        "ELSIF current_setting('tarvo.role_secret') <> '' THEN "
+        "  EXECUTE format('ALTER ROLE %I PASSWORD %L', r, current_setting('tarvo.role_secret')); "
         "END IF; "
+        "FOR d IN SELECT s.setdatabase FROM pg_catalog.pg_db_role_setting s "
+        "          JOIN pg_catalog.pg_roles u ON u.oid = s.setrole WHERE u.rolname = r LOOP "
+        "  IF d = 0 THEN EXECUTE format('ALTER ROLE %I RESET ALL', r); "
+        "  ELSE EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET ALL', r, "
+        "                      (SELECT k.datname FROM pg_catalog.pg_database k WHERE k.oid = d)); "
+        "  END IF; "
+        "END LOOP; "
         "EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
         "               NOBYPASSRLS', r); "
         "FOR m IN SELECT g.rolname FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "

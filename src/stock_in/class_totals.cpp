@@ -1,5 +1,6 @@
 #include "class_totals.h"
 
+#include "core/vat_classes.h"
 #include "figures.h"
 
 namespace tarvo::stock_in {
@@ -50,36 +51,13 @@ QStringList class_captions(const StockInMember& m, int vat_scheme)
 // posts to the accounts those regimes name for 4 % (19 and 22).
 SummaryRow class_of_rate(int vat_scheme, Money p_tax, bool four_is_low)
 {
-    if (four_is_low) {
-        if (is_rate(p_tax, {4, 5}))
-            return sum_low;
-        if (is_rate(p_tax, {12.5, 13.5, 14}))
-            return sum_high;
-        return p_tax.is_zero() ? sum_exempt : sum_other;
-    }
-    switch (vat_scheme) {
-        case 0:
-            if (is_rate(p_tax, {4}))
-                return sum_low;
-            if (is_rate(p_tax, {12.5}))
-                return sum_high;
-            break;
-        case 1:
-            if (is_rate(p_tax, {5}))
-                return sum_low;
-            if (is_rate(p_tax, {13.5}))
-                return sum_high;
-            break;
-        default:
-            if (is_rate(p_tax, {5}))
-                return sum_low;
-            if (is_rate(p_tax, {14}))
-                return sum_high;
-            break;
-    }
-    if (p_tax.is_zero())
+    const VatClass c = vat_class_as_typed(p_tax);
+    if (c == VatClass::exempt)
         return sum_exempt;
-    return sum_other;
+    // Without `four_is_low` only the regime's own rate of a class counts.
+    if (c == VatClass::none || (!four_is_low && p_tax != regime_rate(c, vat_scheme)))
+        return sum_other;
+    return c == VatClass::low ? sum_low : sum_high;
 }
 
 SummaryCells refresh_class_totals(const ItemGrid& grid, int vat_scheme, const StockInMember& m)

@@ -255,14 +255,6 @@ Money Fraction::money2() const
     return approx(as_long_double()).money2();
 }
 
-bool is_rate(Money r, std::initializer_list<double> rates)
-{
-    for (double x : rates)
-        if (r == Money::from_double(x))
-            return true;
-    return false;
-}
-
 QString fixed(Money m, int decimals)
 {
     return Fraction::of_money(m).fixed(decimals);

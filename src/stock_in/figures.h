@@ -7,7 +7,6 @@
 #include "core/money.h"
 
 #include <QString>
-#include <initializer_list>
 
 namespace tarvo::stock_in {
 
@@ -55,9 +54,6 @@ private:
     static Fraction approx(long double v);
     long double as_long_double() const;
 };
-
-// The rate is one of these (compared as numbers: "12.50" is 12.5).
-bool is_rate(Money r, std::initializer_list<double> rates);
 
 // Money with `decimals` places (0 to 6), halves away from zero, no grouping,
 // at least one digit before the point.

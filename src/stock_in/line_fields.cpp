@@ -1,6 +1,7 @@
 #include "line_fields.h"
 
 #include "core/dates.h"
+#include "core/vat_classes.h"
 #include "figures.h"
 
 namespace tarvo::stock_in {
@@ -210,55 +211,45 @@ StockLine stock_line_from_fields(const LineFields& f, int rate_places)
     return l;
 }
 
-ClassAmounts class_amounts(const StockLine& l)
-{
-    ClassAmounts a;
-    const Money pur = Money::whole(l.p_sqty < 0 ? -l.p_sqty : l.p_sqty) * l.p_rate;
-    const Money net = pur - pur.percent(l.disc);
-    if (is_rate(l.p_tax, {4, 5})) {
-        a.vat4_pur = pur;
-        a.vat4_amt = net.percent(l.p_tax);
-        a.row_amt = (net + a.vat4_amt).round2();
-    } else if (is_rate(l.p_tax, {12.5, 13.5, 14})) {
-        a.vat12_pur = pur;
-        a.vat12_amt = net.percent(l.p_tax);
-        a.row_amt = (net + a.vat12_amt).round2();
-    } else if (l.p_tax.is_zero()) {
-        a.te_pur = pur;
-        a.row_amt = net.round2();
-    }
-    return a;
-}
-
 SaleAccounts sale_accounts_for_rate(Money tax_rate)
 {
-    if (is_rate(tax_rate, {4, 5}))
-        return {12, 2};
-    if (is_rate(tax_rate, {12.5, 13.5, 14}))
-        return {13, 3};
-    if (tax_rate.is_zero())
-        return {std::nullopt, 4};
-    return {};
+    const VatClass c = vat_class_as_typed(tax_rate);
+    if (c == VatClass::none)
+        return {};
+    // The exempt class has no output-VAT account: the row keeps its own.
+    const int tax_act = output_vat_account(c);
+    return {tax_act ? std::optional<int>(tax_act) : std::nullopt, sale_account(c)};
 }
 
 // ---- Calculations while typing ----
+
+namespace {
+
+// Regime 2, which any number but 0 and 1 stands for.
+bool newest_regime(int vat_scheme)
+{
+    return vat_scheme != 0 && vat_scheme != 1;
+}
+
+}  // namespace
 
 std::optional<QString> step_vat_class(const StockInMember& m, int vat_scheme, const QString& now)
 {
     if (m.vat_step_regime >= 0)
         vat_scheme = m.vat_step_regime;
-    const Money r = val(now);
-    if (r.is_zero())
-        return vat_scheme == 0 ? "4.00" : "5.00";
-    if (is_rate(r, {4, 5})) {
-        if (vat_scheme == 0)
-            return "12.50";
-        if (vat_scheme == 1)
-            return "13.50";
-        return m.fields.vat_step_writes_14_plain ? "14" : "14.00";
+    // Exempt, low, high and round again, at the regime's rates.
+    switch (vat_class_as_typed(val(now))) {
+        case VatClass::exempt:
+            return regime_rate(VatClass::low, vat_scheme).fmt2();
+        case VatClass::low: {
+            const Money high = regime_rate(VatClass::high, vat_scheme);
+            return newest_regime(vat_scheme) && m.fields.vat_step_writes_14_plain ? plain(high) : high.fmt2();
+        }
+        case VatClass::high:
+            return regime_rate(VatClass::exempt, vat_scheme).fmt2();
+        case VatClass::none:
+            break;
     }
-    if (is_rate(r, {12.5, 13.5, 14}))
-        return "0.00";
     return std::nullopt;
 }
 
@@ -267,16 +258,18 @@ namespace {
 // The VAT classes whose VAT the derivation takes out of an inclusive MRP.
 bool derives_rate(const StockInMember& m, int vat_scheme, Money r)
 {
+    const VatClass c = vat_class_as_typed(r);
+    if (c != VatClass::low && c != VatClass::high)
+        return false;
     if (m.fields.derives_every_class)
-        return is_rate(r, {4, 5, 12.5, 13.5, 14});
-    switch (vat_scheme) {
-        case 0:
-            return is_rate(r, {4, 12.5});
-        case 1:
-            return is_rate(r, {4, 5, 13.5});
-        default:
-            return is_rate(r, {4, 5, 14}) || (m.fields.derives_13_5_under_2 && is_rate(r, {13.5}));
-    }
+        return true;
+    // Regime 0 takes its own low rate, the later ones every low rate; the
+    // high class its regime's own rate, or on some members regime 1's under 2.
+    if (c == VatClass::low)
+        return vat_scheme != 0 || r == regime_rate(VatClass::low, 0);
+    return r == regime_rate(VatClass::high, vat_scheme) ||
+           (m.fields.derives_13_5_under_2 && newest_regime(vat_scheme) &&
+            r == regime_rate(VatClass::high, 1));
 }
 
 QString unit_rate_of(const QString& mrp_text, const QString& pack_text)
@@ -315,7 +308,7 @@ std::optional<int> tax_type_after_vat_change(const StockInMember& m, const QStri
 {
     if (!m.fields.tax_type_follows_vat)
         return std::nullopt;
-    if (is_rate(val(vat), {12.5, 13.5, 14}))
+    if (vat_class_as_typed(val(vat)) == VatClass::high)
         return 0;
     return saved_index;
 }

@@ -147,16 +147,6 @@ struct SaleAccounts {
 };
 SaleAccounts sale_accounts_for_rate(Money tax_rate);
 
-// The amounts a line stores per VAT class of its purchase tax, which the
-// day's customer-return voucher adds up: the purchase value (quantity ×
-// rate), its VAT after the discount, and the line amount. The free quantity
-// carries no amount; a rate outside the five classes stores nothing.
-struct ClassAmounts {
-    Money vat4_pur, vat12_pur, te_pur, vat4_amt, vat12_amt;
-    Money row_amt;  // two decimals
-};
-ClassAmounts class_amounts(const StockLine& l);
-
 // ---- Calculations while typing ----
 
 // "+" in the VAT class: the next class of the tax regime, or nothing for a

@@ -230,7 +230,10 @@ struct ChoicePolicy {
 // ADD and MODIFY of a line.
 struct AddingPolicy {
     bool writes_order_first = false;              // MODIFY books the order line before the row
-    bool writes_class_amounts = false;            // ADD and MODIFY write the VAT-class amounts and row_amt
+    // The lines are customer returns: ADD and MODIFY write them through the
+    // return writer (core/return_rows.h), which works out their VAT-class
+    // amounts, row_amt and accounts.
+    bool writes_class_amounts = false;
     bool line_date_checked_after_fields = false;  // an invalid tex2 stops silently after the line check
 };
 

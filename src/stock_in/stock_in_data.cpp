@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/msgbox.h"
+#include "core/return_rows.h"
 #include "figures.h"
 #include "posting_rows.h"
 
@@ -105,11 +106,14 @@ void add_line_values(ColumnValues& cv, const StockInMember& m, const StockLine& 
     cv.add("disc", l.disc.to_variant());
     cv.add("schm_disc", l.schm_disc.to_variant());
     cv.add("tax_rate", l.tax_rate.to_variant());
-    const SaleAccounts acts = sale_accounts_for_rate(l.tax_rate);
-    if (acts.tax_act)
-        cv.add("tax_act", *acts.tax_act);
-    if (acts.sale_act)
-        cv.add("sale_act", *acts.sale_act);
+    // A customer return's accounts are the return writer's to work out.
+    if (!m.adding.writes_class_amounts) {
+        const SaleAccounts acts = sale_accounts_for_rate(l.tax_rate);
+        if (acts.tax_act)
+            cv.add("tax_act", *acts.tax_act);
+        if (acts.sale_act)
+            cv.add("sale_act", *acts.sale_act);
+    }
     if (m.grid.stores_note)
         cv.add("tag", l.note);
     // The "Checked" box of the members that have one: a reloaded line shows
@@ -120,15 +124,48 @@ void add_line_values(ColumnValues& cv, const StockInMember& m, const StockLine& 
     cv.add("stk_status", l.stk_status);
     cv.add("rak_id", qlonglong(l.rak_id));
     cv.add("packing", l.packing);
-    if (m.adding.writes_class_amounts) {
-        const ClassAmounts a = class_amounts(l);
-        cv.add("vat4_pur", a.vat4_pur.to_variant());
-        cv.add("vat12_pur", a.vat12_pur.to_variant());
-        cv.add("te_pur", a.te_pur.to_variant());
-        cv.add("vat4_amt", a.vat4_amt.to_variant());
-        cv.add("vat12_amt", a.vat12_amt.to_variant());
-        cv.add("row_amt", a.row_amt.to_variant());
-    }
+}
+
+// The columns of `cv` but op, which the return writer sets.
+ColumnValues without_op(const ColumnValues& cv)
+{
+    ColumnValues out;
+    for (qsizetype i = 0; i < cv.columns.size(); ++i)
+        if (cv.columns[i] != QLatin1String("op"))
+            out.add(cv.columns[i], cv.values[i]);
+    return out;
+}
+
+// A line's new row, with its stock and version. A customer return's row
+// goes through the return writer, which works out op, its VAT-class
+// amounts, row_amt and accounts from the line; another member's row is
+// written as its columns stand.
+QVariantMap insert_line(Db& d, const StockInMember& m, const ColumnValues& cv)
+{
+    const QString returning = "returning a_sqty, xmin::text as row_version";
+    if (!m.adding.writes_class_amounts)
+        return d.rows(cv.insert_into("inventory") + " " + returning, cv.values).front();
+    const ColumnValues given = without_op(cv);
+    return d
+        .rows(return_rows::insert_statement(given.columns, return_rows::json_row_source(),
+                                            return_rows::Amounts::priced, {}, returning),
+              {return_rows::row_json(given.columns, given.values)})
+        .front();
+}
+
+// A line's row changed, the same way; `code` names it.
+QVariantMap update_line(Db& d, const StockInMember& m, const ColumnValues& cv, long code)
+{
+    const QString rest = " where code = ? returning a_sqty, xmin::text as row_version";
+    if (!m.adding.writes_class_amounts)
+        return d
+            .rows("update inventory set " + cv.update_set() + rest, cv.values + QVariantList{qlonglong(code)})
+            .front();
+    const ColumnValues given = without_op(cv);
+    return d
+        .rows(return_rows::update_statement(given.columns, return_rows::json_row_source()) + rest,
+              {return_rows::row_json(given.columns, given.values), qlonglong(code)})
+        .front();
 }
 
 QVariant line_vdate(const StockInMember& m, const EntryHeader& h, const StockLine& l)
@@ -580,10 +617,7 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             if (m.parts.transport_fields)
                 cv.add("out_state", h.outside_state ? 1 : 0);
             // The units in stock are the data file's to count.
-            const QVariantMap added =
-                d.rows(cv.insert_into("inventory") + " returning a_sqty, xmin::text as row_version",
-                       cv.values)
-                    .front();
+            const QVariantMap added = insert_line(d, m, cv);
             a_sqty = as_long(added.value("a_sqty"));
             version = added.value("row_version").toString();
             if (order_mode)
@@ -697,15 +731,9 @@ WriteOutcome modify_stock_line(Db& db, const StockInMember& m, const EntryHeader
             cv.add("userid", user_id);
             if (order_mode)
                 cv.add("ord_no", h.ord_no);
-            QVariantList values = cv.values;
-            values << qlonglong(code);
             if (order_mode && m.adding.writes_order_first)
                 book_on_order(d, h, line.mcode, line.p_sqty, line.p_fqty);
-            const QVariantMap written =
-                d.rows("update inventory set " + cv.update_set() +
-                           " where code = ? returning a_sqty, xmin::text as row_version",
-                       values)
-                    .front();
+            const QVariantMap written = update_line(d, m, cv, code);
             a_sqty = draft_of_saved ? saved_a_sqty : as_long(written.value("a_sqty"));
             version = written.value("row_version").toString();
             if (order_mode && !m.adding.writes_order_first)

@@ -3,9 +3,11 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/msgbox.h"
+#include "core/vat_classes.h"
 #include "core/work_tables.h"
 #include "report/formula.h"
 #include "report/printing.h"
+#include "plain_number.h"
 #include "told_failure.h"
 
 namespace tarvo::stock_reports {
@@ -45,8 +47,8 @@ std::vector<CashColLine> read_lines(Db& db, const QString& sql, const QVariantLi
 
 QStringList cash_col_headings(int vat_scheme, bool credit_notes)
 {
-    const QString low = vat_scheme == 0 ? "4" : "5";
-    const QString high = vat_scheme == 0 ? "12.5" : vat_scheme == 1 ? "13.5" : "14";
+    const QString low = plain_number(regime_rate(VatClass::low, vat_scheme));
+    const QString high = plain_number(regime_rate(VatClass::high, vat_scheme));
     return {credit_notes ? "Cr Note No" : "Bill No", "Bill Date", "V Sale " + low, "V Sale " + high, "T.E. Sale",
             "VAT " + low, "VAT " + high, "Amount"};
 }

@@ -8,7 +8,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "report/document.h"
 #include "report_test_support.h"
-#include "returns/forms/returns_menus.h"
+#include "credit_note_opening/forms/returns_menus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,7 +90,7 @@ TEST_F(VatScreens, UnaccountedPurchasesAreOfferedBeforeAnyReport)
     msg.set_lenient(true);  // whatever the main window's own start says
     MDIForm1 main(state);
     register_account_report_menus(main, state);
-    returns::register_returns_menus(main, state);
+    credit_note_opening::register_returns_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_VAT_rep"));
     QApplication::processEvents();

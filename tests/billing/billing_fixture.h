@@ -3,6 +3,7 @@
 // as ADD leaves them (the user's, by slot, not yet saved).
 #pragma once
 
+#include "billing/line_pricing.h"
 #include "support/print_values.h"
 #include "support/test_db.h"
 
@@ -92,18 +93,27 @@ inline long write_draft(Db& db, const Draft& d)
 {
     static const char* const number_column[] = {"", "counter_no", "cash_no", "credit_no"};
     const char* const column = d.op == 10 ? "debit_no" : number_column[d.op];
+    // The amounts and accounts as ADD works them out from the line's figures.
+    const Money disc = Money::from_text(d.disc).round2();
+    const Money tax_rate = Money::from_text(d.tax_rate).round2();
+    const SaleLineAmounts a = price_sale_line(d.qty, Money::from_text(d.rate), disc, tax_rate);
     long code = 0;
     const TxOutcome tx = run_in_transaction(db, retry_limit_line_add, [&](Db& t) {
         code = static_cast<long>(take_row_key(t, "bills_code"));
         t.run_sql(
             QString(
                 "insert into bills (code, op, modify, userid, instance, mcode, batch, exp_dt, sqty, rate, "
-                "disc, tax_rate, mrp_in, %1, vno, inv_date, invt_ref, saved_bill) "
-                "values (?, ?, ?, ?, ?, ?, 'B1', '2026-03-01', ?, ?, ?, ?, 50, ?, ?, ?, ?, ?)")
+                "disc, tax_rate, mrp_in, %1, vno, inv_date, invt_ref, saved_bill, tax_act, sale_act, disc_4, "
+                "disc_12, disc_0, vat4_amt, vat12_amt, sale4_amt, sale12_amt, sale0_amt, row_amt) "
+                "values (?, ?, ?, ?, ?, ?, 'B1', '2026-03-01', ?, ?, ?, ?, 50, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?)")
                 .arg(column),
             {qlonglong(code), d.op, d.user, d.user, d.slot, qlonglong(d.mcode), d.qty, d.rate, d.disc,
              d.tax_rate, qlonglong(d.bill_no), qlonglong(d.vno), d.inv_date, qlonglong(d.invt_ref),
-             qlonglong(d.saved_bill)});
+             qlonglong(d.saved_bill), output_vat_account(a.vat_class), sale_account(a.vat_class),
+             a.dis4.to_variant(), a.dis12.to_variant(), a.dis0.to_variant(), a.vat4.to_variant(),
+             a.vat12.to_variant(), a.sale4.to_variant(), a.sale12.to_variant(), a.sale0.to_variant(),
+             a.amount.round2().to_variant()});
     });
     if (!tx.ok)
         throw DbError(tx.sqlstate, tx.message);

@@ -1,13 +1,20 @@
 #include "screen_kit/form_util.h"
+#include "screen_kit/grid_fit.h"
 #include "screen_kit/screen_fit.h"
 #include "core/helpers.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
+#include "support/cut_text.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -83,6 +90,25 @@ TEST(FitFormToScreen, DesignSizeOnlyMovesFormAndOtherSizesScale)
     EXPECT_NEAR(label->geometry().width(), 250, 1);
 }
 
+// A caption on a panel, on a panel of its own, and one on the screen itself
+// take one font size on a wider screen: each is scaled once.
+TEST(FitFormToScreen, EachControlsFontIsScaledOnce)
+{
+    QWidget form;
+    form.setGeometry(0, 0, 1024, 768);
+    auto* own = new QLabel("TOTAL", &form);
+    auto* panel = new QFrame(&form);
+    auto* on_panel = new QLabel("TOTAL", panel);
+    auto* inner = new QFrame(panel);
+    auto* on_inner = new QLabel("TOTAL", inner);
+    const double design = own->font().pointSizeF();
+    fit_form_to_screen(15360, 11520, &form, QSize(1366, 768));
+    EXPECT_NEAR(own->font().pointSizeF(), design * (1366.0 / 1024 - 0.25), 0.05);
+    EXPECT_EQ(on_panel->font().pointSizeF(), own->font().pointSizeF());
+    EXPECT_EQ(on_inner->font().pointSizeF(), own->font().pointSizeF());
+    EXPECT_EQ(panel->font().pointSizeF(), own->font().pointSizeF());
+}
+
 // A caption too long for its place on a scaled screen: it takes the free
 // room after it on its line, slides into the room before it, moves off a
 // neighbour lying over its start, and only where none of that is enough
@@ -142,6 +168,82 @@ TEST(TidyLabels, ACaptionTakesTheRoomBesideItBeforeASmallerFont)
     tidy_labels(&form);
     EXPECT_EQ(check->width(), check->sizeHint().width());
     EXPECT_LT(check->geometry().right(), add->x());
+}
+
+// A list box whose every value must show whole takes the width of its
+// longest value from the room beside it, and a smaller font only where that
+// room is too short; a list box not marked so keeps its place.
+TEST(TidyLabels, AListBoxOfFixedValuesShowsItsLongestWhole)
+{
+    const QStringList types = {"1. TRP ON P.QTY", "4. MRP ON P.QTY + F.QTY"};
+    for (const bool room_after : {true, false}) {
+        SCOPED_TRACE(room_after ? "room after it" : "too little room");
+        QWidget form;
+        form.resize(600, 100);
+        auto* box = new QComboBox(&form);
+        box->addItems(types);
+        box->setGeometry(6, 10, 100, 22);
+        show_values_whole(box);
+        auto* plain = new QComboBox(&form);
+        plain->addItems(types);
+        plain->setGeometry(300, 10, 100, 22);
+        const QFont design = box->font();
+        const int wanted = box->sizeHint().width();
+        auto* next = new QComboBox(&form);
+        next->setGeometry(room_after ? wanted + 20 : wanted - 20, 10, 100, 22);
+        tidy_labels(&form);
+        EXPECT_EQ(box->width(), box->sizeHint().width());
+        EXPECT_LT(box->geometry().right(), next->x());
+        EXPECT_GE(box->x(), 0);
+        if (room_after)
+            EXPECT_EQ(box->font(), design);
+        else
+            EXPECT_LT(box->font().pointSizeF(), design.pointSizeF());
+        EXPECT_EQ(plain->geometry(), QRect(300, 10, 100, 22));
+        EXPECT_EQ(plain->font(), design);
+    }
+}
+
+// A summary grid beside a panel, a purchase of lakhs in its cells: on a
+// narrow desk every column and figure shows at once, in a smaller font only
+// where the grid's own is too wide; on a wide one its font stays.
+TEST(FitColumnsWithin, EveryColumnAndFigureOfASummaryShowsAtOnce)
+{
+    const QStringList headings = {"CLASS", "PUR",    "DISCOUNT",   "VAT ON",        "VAT",
+                                  "TOTAL", "PROFIT AMT", "SALE AMT", "SALE % PROFIT", ""};
+    const QStringList classes = {"4%", "12.5%", "0%", "Other", "Totals"};
+    for (const int width : {560, 747}) {
+        for (const bool figures : {false, true}) {
+            SCOPED_TRACE(QString("%1 px%2").arg(width).arg(figures ? ", with figures" : "").toStdString());
+            QTableWidget grid(5, 10);
+            grid.setGeometry(0, 0, width, 130);
+            grid.verticalHeader()->hide();
+            grid.verticalHeader()->setDefaultSectionSize(20);
+            grid.setHorizontalHeaderLabels(headings);
+            for (int c = 0; c < 10; ++c) grid.setColumnWidth(c, c == 9 ? 20 : 60);
+            const QFont design = grid.font();
+            for (int r = 0; r < 5; ++r) {
+                grid.setItem(r, 0, new QTableWidgetItem(classes[r]));
+                for (int c = 1; figures && c < 9; ++c)
+                    grid.setItem(r, c, new QTableWidgetItem(c == 8 ? "18.25" : "1,23,456.78"));
+            }
+            fit_columns_within(&grid);
+            grid.show();
+            QApplication::processEvents();
+            EXPECT_EQ(tarvo::test::columns_out_of_sight(&grid), QStringList());
+            EXPECT_EQ(tarvo::test::cut_cells(&grid), QStringList());
+            if (width > 700 && !figures)
+                EXPECT_EQ(grid.font(), design);
+            // Figures gone, the grid takes its own font back.
+            for (int r = 0; r < 5; ++r)
+                for (int c = 1; c < 9; ++c)
+                    if (QTableWidgetItem* it = grid.item(r, c))
+                        it->setText(QString());
+            fit_columns_within(&grid);
+            if (width > 700)
+                EXPECT_EQ(grid.font(), design);
+        }
+    }
 }
 
 TEST(ScriptedMsgBox, AnswersFromScriptAndRecordsEveryBox)

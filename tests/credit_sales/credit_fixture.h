@@ -7,6 +7,8 @@
 #include "billing/billing_fixture.h"
 #include "billing/modify_fixture.h"
 #include "billing/figures.h"
+#include "billing/line_revision.h"
+#include "billing/sale_bill_data.h"
 #include "credit_sales/credit_bill.h"
 
 #include <QFile>
@@ -71,6 +73,21 @@ protected:
         p.customer_text = "ABRAHAM JOSE ";
         r.stamp = billing::stamp_values(p, QDate(2025, 6, 15));
         return r;
+    }
+
+    // A line of user 5's modification given `qty` units by the item grid's
+    // revision: its amounts worked out again and written as the grid writes
+    // them.
+    void set_units(long code, int qty)
+    {
+        billing::BillSlots shown;
+        billing::take_drafts(shown, billing::load_drafts(db(), credit(), 5));
+        const billing::BillLine* line = shown.line(code);
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(billing::write_line_amounts(db(), credit(), shown,
+                                                billing::repriced(*line, qty, line->disc), 5,
+                                                retry_limit_bill_edit)
+                        .ok);
     }
 
     // The contents of a file of the user's scratch folder.

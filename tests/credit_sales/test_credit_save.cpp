@@ -5,7 +5,7 @@
 // workstations saving at once.
 #include "credit_fixture.h"
 #include "billing/bill_modify.h"
-#include "credit_sales/credit_posting.h"
+#include "billing/credit_posting.h"
 #include "credit_sales/daily_vouchers.h"
 #include "data_check/data_file_check.h"
 #include "maintenance/stock_repairs.h"
@@ -19,6 +19,8 @@ namespace tarvo::credit_sales {
 namespace {
 
 using namespace tarvo::credit_sales::test;
+using billing::CreditPosting;
+using billing::post_credit_bill;
 using billing::save_bill;
 using billing::SaveOutcome;
 
@@ -142,7 +144,7 @@ TEST_F(CreditSave, ASavedBillSavedAgainKeepsItsNumbersAndItsReceipt)
     EXPECT_EQ(receivable(9000), "501 #60 23.35/43.35");
 
     const std::vector<long> drafts = open_for_modification(db(), credit(), 60, 5, 6);
-    db().run_sql("update bills set sqty = 3 where code = ?", {qlonglong(drafts[1])});
+    set_units(drafts[1], 3);
     billing::SaveRequest r = credit_request(6, drafts);
     r.modified = true;
     r.bill_no = 60;
@@ -167,7 +169,7 @@ protected:
     {
         const std::vector<long> lines = open_for_modification(db(), credit(), 60, 5, 6);
         for (size_t i = 0; i < qty.size() && i < lines.size(); ++i)
-            db().run_sql("update bills set sqty = ? where code = ?", {qty[i], qlonglong(lines[i])});
+            set_units(lines[i], qty[i]);
         billing::SaveRequest r = credit_request(6, lines);
         r.modified = true;
         r.bill_no = 60;
@@ -425,13 +427,23 @@ TEST_F(CreditSave, AFailedPostingLeavesNothingBehind)
     EXPECT_EQ(o.bill.vno, 9000);
 }
 
-// The engine's own credit row has no posting step: saved through it a
-// credit bill would reach no book, so it is refused before anything is written.
+// A member that posts but has no posting step would save a credit bill
+// that reaches no book: it is refused before anything is written.
 TEST_F(CreditSave, AMemberThatPostsWithoutItsStepIsRefused)
 {
     const std::vector<long> lines = two_classes();
-    EXPECT_THROW(save_bill(db(), billing::creditbill_member(), credit_request(2, lines)), std::logic_error);
+    billing::SaleBillMember stepless = credit();
+    stepless.posting.step = nullptr;
+    EXPECT_THROW(save_bill(db(), stepless, credit_request(2, lines)), std::logic_error);
     EXPECT_EQ(sequences(), "60/9000/7");
+}
+
+// The member table's credit bill is the one that posts.
+TEST_F(CreditSave, TheCreditBillOfTheMemberTablePosts)
+{
+    EXPECT_EQ(&billing::member_for_op(3), &credit());
+    ASSERT_TRUE(save_bill(db(), billing::member_for_op(3), credit_request(2, two_classes())).ok);
+    EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 15.00");
 }
 
 // The service tools post a saved bill again by its voucher number: its rows

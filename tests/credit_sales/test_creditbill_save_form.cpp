@@ -3,7 +3,7 @@
 // SAVE's refusals and its posting, a saved bill saved again, a SAVE the
 // data file refuses, and the bills printed into PDF files.
 #include "credit_fixture.h"
-#include "credit_sales/credit_posting.h"
+#include "billing/credit_posting.h"
 #include "credit_sales/forms/creditbill.h"
 #include "report/printing.h"
 #include "report_test_support.h"
@@ -25,6 +25,7 @@ namespace {
 
 using namespace tarvo::credit_sales::test;
 using billing::BillSlots;
+using billing::post_credit_bill;
 using tarvo::stock_in::test::cell;
 using tarvo::stock_in::test::enter;
 using tarvo::stock_in::test::focused;

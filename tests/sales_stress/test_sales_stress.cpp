@@ -20,7 +20,7 @@
 #include "credit_sales/credit_bill.h"
 #include "credit_sales/daily_vouchers.h"
 #include "datagen/generator.h"
-#include "returns/returns_data.h"
+#include "credit_note_opening/returns_data.h"
 #include "startup/startup_fixture.h"
 #include "stock_in/accounts_panel.h"
 #include "stock_in/line_fields.h"
@@ -651,12 +651,13 @@ private:
         const long saved =
             w_.record.any(cash ? cash_bill : credit_bill, [this](size_t n) { return pick_index(n); });
         const long number = saved != 0 && pick(2) == 0 ? saved : 1 + pick(int(std::max(1L, last)));
-        const std::optional<returns::SoldBill> bill = returns::read_sold_bill(
-            state_.conn, cash ? returns::BillKind::cash : returns::BillKind::credit, number);
+        const std::optional<credit_note_opening::SoldBill> bill = credit_note_opening::read_sold_bill(
+            state_.conn, cash ? credit_note_opening::BillKind::cash : credit_note_opening::BillKind::credit,
+            number);
         if (!bill || bill->rows.empty() || bill->product_missing)
             return std::nullopt;
         stock_in::FieldUpdates u =
-            returns::picked_line(state_.conn, bill->rows[pick_index(bill->rows.size())]);
+            credit_note_opening::picked_line(state_.conn, bill->rows[pick_index(bill->rows.size())]);
         stock_in::LineFields f;
         f.tax_type_index = 0;
         f.stock_type_index = 0;

@@ -695,7 +695,8 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
 // conversion's counter bills show every heading and value whole; so do the
 // captions of the receipt and the contra and the contra's boxes, and every
 // caption, heading and box of the stock-in screens (the purchase's returns
-// panel too), which fit the desk without scroll bars.
+// panel too, each tax and stock type of the line), which fit the desk
+// without scroll bars, their class summary with every column in sight.
 TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
 {
     auto w = open_desk();
@@ -796,6 +797,18 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
             for (const QString& f : faults_on(form)) ADD_FAILURE() << f.toStdString();
             EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
             EXPECT_EQ(tarvo::test::cut_boxes(form), QStringList());
+            EXPECT_EQ(tarvo::test::columns_out_of_sight(form->findChild<QTableView*>("g4")), QStringList());
+            // Each tax and stock type shows whole once chosen.
+            for (const char* name : {"combo_inv_type", "combo_stock_type"}) {
+                auto* types = form->findChild<QComboBox*>(name);
+                ASSERT_NE(types, nullptr) << name;
+                const int chosen = types->currentIndex();
+                for (int i = 0; i < types->count(); ++i) {
+                    types->setCurrentIndex(i);
+                    EXPECT_EQ(tarvo::test::cut_boxes(form), QStringList());
+                }
+                types->setCurrentIndex(chosen);
+            }
             // The purchase's returns panel, shown in place of its accounts.
             if (QString(menu) == "mmpur") {
                 auto* notes = form->findChild<QLabel*>("Label62");

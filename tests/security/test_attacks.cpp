@@ -364,6 +364,43 @@ TEST_F(Attacks, ATrapOwnedByTheDatabaseOwnerRoleRunsNothingAtTheNextStart)
     expect_server_intact();
 }
 
+// Rights on the data file's schema given to roles of every workstation
+// (each data file's group is a member of `tarvo_network`), as code a
+// crafted backup's rows brought ran before its restore wrote rows alone: the
+// next start takes back every right on the schema and its tables the
+// program does not give, whoever holds it and whoever it was passed on to.
+TEST_F(Attacks, RightsOnTheSchemaGivenToStrangersGoAtTheNextStart)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "rightshop", shop_info("RIGHT SHOP"));
+    {
+        Db o = as_owner(a, "rightshop");
+        o.run_sql("grant create, usage on schema public to tarvo_network, tarvo_listing");
+        o.run_sql("grant create on schema public to \"users@shop\" with grant option");
+        o.run_sql("grant select on public.bills to tarvo_network with grant option");
+    }
+    // A user of the data file passes it on (his group is of the network's).
+    Db::open(a.as_user("rightshop", "user1@rightshop", "boss pw"))
+        .run_sql("grant select on public.bills to tarvo_listing");
+    prepare_server(a);  // the program's next start
+    Db o = as_owner(a, "rightshop");
+    EXPECT_FALSE(o.scalar("select pg_catalog.has_table_privilege('tarvo_listing', 'public.bills', 'SELECT')")
+                     .toBool());
+    for (const char* role : {"tarvo_network", "tarvo_listing", "users@shop", "users@rightshop"})
+        EXPECT_FALSE(
+            o.scalar("select pg_catalog.has_schema_privilege(?, 'public', 'CREATE')", {QString(role)}).toBool())
+            << role;
+    EXPECT_EQ(o.scalar("select pg_catalog.array_length(n.nspacl, 1) from pg_catalog.pg_namespace n "
+                       "where n.nspname = 'public'")
+                  .toInt(),
+              3)  // its owner's, and the usage of the group and the role maker
+        << o.scalar("select n.nspacl::text from pg_catalog.pg_namespace n where n.nspname = 'public'")
+               .toString()
+               .toStdString();
+    EXPECT_NO_THROW(Db::open(a.as_user("rightshop", "user1@rightshop", "boss pw")));
+    expect_server_intact();
+}
+
 // Code the securing meets on its way (the firm's row made a view that
 // calls it) and that resets its role: it runs as the data file's owner,
 // whose own role it was, and reaches nothing beyond that data file.
@@ -649,5 +686,262 @@ TEST_F(Attacks, TheDataFilesFunctionsFixTheirSearchPathAndNoneAUserRunsAltersATa
                 "and p.prosrc ~* 'alter\\s+table'"))
         altering << r.value("name").toString();
     EXPECT_TRUE(altering.isEmpty()) << altering.join(", ").toStdString();
+    expect_server_intact();
+}
+
+namespace {
+
+// A backup file (pg_dump's custom format) read and written back with the
+// statements of its entries changed: each entry of the file's table of
+// contents carries the statement a restore runs for it (a table's rows come
+// after "COPY … FROM stdin", a sequence's value is a "SELECT setval(…)"),
+// and a backup made by hand may carry any statement there.
+class BackupEntries {
+public:
+    explicit BackupEntries(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        bytes_ = f.readAll();
+        if (!bytes_.startsWith("PGDMP") || bytes_.size() < 11)
+            return;
+        at_ = 8;
+        int_size_ = quint8(bytes_[at_++]);
+        off_size_ = quint8(bytes_[at_++]);
+        ++at_;  // the format
+        read_int();  // compression
+        for (int i = 0; i < 7; ++i) read_int();  // the time it was made
+        for (int i = 0; i < 3; ++i) read_str();  // database, server and pg_dump versions
+        toc_start_ = at_;
+        const int count = int(read_int());
+        for (int i = 0; i < count; ++i) {
+            Entry e;
+            e.id = read_int();
+            e.had_dumper = read_int();
+            for (Text* t : {&e.tableoid, &e.oid, &e.tag, &e.desc}) *t = read_str();
+            e.section = read_int();
+            for (Text* t : {&e.defn, &e.drop, &e.copy, &e.ns, &e.tablespace, &e.tableam, &e.owner, &e.with_oids})
+                *t = read_str();
+            for (Text d = read_str(); !d.null; d = read_str()) e.deps << d;
+            e.offset_flag = quint8(bytes_[at_++]);
+            for (int k = 0; k < off_size_; ++k) e.offset |= qint64(quint8(bytes_[at_++])) << (8 * k);
+            entries_.push_back(e);
+        }
+        toc_end_ = at_;
+    }
+
+    bool read() const { return !entries_.empty(); }
+
+    // Puts `sql` before the statement a restore runs for the entry of kind
+    // `desc` ("TABLE DATA", "SEQUENCE SET") named `tag`; false when the
+    // file has no such entry.
+    bool put_before(const char* desc, const QString& tag, const QString& sql)
+    {
+        for (Entry& e : entries_)
+            if (e.desc.bytes == desc && e.tag.bytes == tag.toUtf8()) {
+                Text& statement = e.desc.bytes == "TABLE DATA" ? e.copy : e.defn;
+                statement.bytes = sql.toUtf8() + "\n" + statement.bytes;
+                statement.null = false;
+                return true;
+            }
+        return false;
+    }
+
+    void write(const QString& file) const
+    {
+        // The rows' blocks follow the table of contents and each entry
+        // names where its block begins: they move by what it grew.
+        const qint64 grown = toc(0).size() - (toc_end_ - toc_start_);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes_.left(toc_start_) + toc(grown) + bytes_.mid(toc_end_));
+    }
+
+private:
+    struct Text {
+        bool null = true;
+        QByteArray bytes;
+    };
+    struct Entry {
+        qint64 id = 0, had_dumper = 0, section = 0;
+        Text tableoid, oid, tag, desc, defn, drop, copy, ns, tablespace, tableam, owner, with_oids;
+        QList<Text> deps;
+        quint8 offset_flag = 0;
+        qint64 offset = 0;
+    };
+
+    qint64 read_int()
+    {
+        const bool negative = bytes_[at_++] != 0;
+        qint64 v = 0;
+        for (int k = 0; k < int_size_; ++k) v |= qint64(quint8(bytes_[at_++])) << (8 * k);
+        return negative ? -v : v;
+    }
+    Text read_str()
+    {
+        const qint64 n = read_int();
+        Text t;
+        if (n < 0)
+            return t;
+        t.null = false;
+        t.bytes = bytes_.mid(at_, n);
+        at_ += n;
+        return t;
+    }
+    QByteArray int_bytes(qint64 v) const
+    {
+        QByteArray out(1, v < 0 ? '\1' : '\0');
+        const quint64 a = quint64(v < 0 ? -v : v);
+        for (int k = 0; k < int_size_; ++k) out += char((a >> (8 * k)) & 0xff);
+        return out;
+    }
+    QByteArray str_bytes(const Text& t) const
+    {
+        return t.null ? int_bytes(-1) : int_bytes(t.bytes.size()) + t.bytes;
+    }
+    QByteArray toc(qint64 grown) const
+    {
+        QByteArray out = int_bytes(qint64(entries_.size()));
+        for (const Entry& e : entries_) {
+            out += int_bytes(e.id) + int_bytes(e.had_dumper);
+            for (const Text* t : {&e.tableoid, &e.oid, &e.tag, &e.desc}) out += str_bytes(*t);
+            out += int_bytes(e.section);
+            for (const Text* t : {&e.defn, &e.drop, &e.copy, &e.ns, &e.tablespace, &e.tableam, &e.owner,
+                                  &e.with_oids})
+                out += str_bytes(*t);
+            for (const Text& d : e.deps) out += str_bytes(d);
+            out += int_bytes(-1);
+            out += char(e.offset_flag);
+            const qint64 offset = e.offset_flag == 2 ? e.offset + grown : e.offset;  // a block's place set
+            for (int k = 0; k < off_size_; ++k) out += char((quint64(offset) >> (8 * k)) & 0xff);
+        }
+        return out;
+    }
+
+    QByteArray bytes_;
+    qint64 at_ = 0, toc_start_ = 0, toc_end_ = 0;
+    int int_size_ = 4, off_size_ = 8;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+// A backup made by the program, its entries given statements of their own
+// beside their rows: a table of the stock's that no trigger guards (its
+// rows read as stock everywhere), the right to make functions in the
+// data file for every workstation's roles, a large object. The restore
+// runs the file's statements as a role that may write the program's rows
+// and nothing else: nothing of them is left in the data file (a backup
+// whose statements fail or leave something is refused, and no data file or
+// role is left of it).
+TEST_F(Attacks, ACraftedBackupsOwnStatementsPlantNothing)
+{
+    const ServerAccess& a = server->access;
+    QTemporaryDir dir;
+    const QString made = dir.path() + "/made.backup";
+    create_data_file(a.data_file_server(), "plantsrc", shop_info("PLANT SOURCE"));
+    ASSERT_TRUE(make_backup(a.as_owner("plantsrc"), "plantsrc", made).ok());
+    const struct {
+        const char* what;
+        const char* desc;
+        const char* tag;
+        const char* sql;
+    } plants[] = {
+        {"an unguarded table read as stock", "TABLE DATA", "super",
+         "create table public.planted_stock () inherits (public.inventory); "
+         "insert into public.planted_stock (code, mcode, a_sqty) values (987654321, 41, -1000);"},
+        {"functions made by every workstation's roles", "SEQUENCE SET", "protect_code_seq",
+         "grant create on schema public to tarvo_network;"},
+        {"a large object", "TABLE DATA", "users", "select pg_catalog.lo_from_bytea(0, 'planted');"},
+    };
+    Db maintenance = Db::open(a.as_program(a.maintenance_db));
+    for (const auto& p : plants) {
+        BackupEntries backup(made);
+        ASSERT_TRUE(backup.read());
+        ASSERT_TRUE(backup.put_before(p.desc, p.tag, p.sql)) << p.what;
+        const QString crafted = dir.path() + "/crafted.backup";
+        backup.write(crafted);
+        restore_data_file(a, "planted", crafted);
+        if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'planted'").isValid()) {
+            Db o = as_owner(a, "planted");
+            EXPECT_FALSE(o.scalar("select pg_catalog.to_regclass('public.planted_stock') is not null").toBool())
+                << p.what;
+            EXPECT_FALSE(
+                o.scalar("select pg_catalog.has_schema_privilege('tarvo_network', 'public', 'CREATE')").toBool())
+                << p.what;
+            EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_largeobject_metadata").toInt(), 0) << p.what;
+            o.close();
+            EXPECT_TRUE(drop_data_file(a, "planted").ok());
+        }
+        // The role the rows were written by is gone with the restore, and
+        // a restore refused leaves no role of the data file it would have made.
+        EXPECT_FALSE(maintenance.scalar("select 1 from pg_catalog.pg_roles where rolname like '%@planted'")
+                         .isValid())
+            << p.what;
+    }
+    // The backup as the program made it is restored whole.
+    const RestoreResult r = restore_data_file(a, "planted", made);
+    EXPECT_EQ(r.outcome, RestoreOutcome::restored) << r.tool.output.toStdString() << r.detail.toStdString();
+    EXPECT_NO_THROW(Db::open(a.as_user("planted", "user1@planted", "boss pw")));
+    expect_server_intact();
+}
+
+// A large object a clerk makes in the data file (any role may make one)
+// stops no backup: the super user's and the owner's dumps leave large
+// objects out (the program keeps none).
+TEST_F(Attacks, AClerksLargeObjectStopsNoBackup)
+{
+    const ServerAccess& a = server->access;
+    Db clerk = connect(Who::clerk);
+    const QVariant lo = clerk.scalar("select pg_catalog.lo_from_bytea(0, 'in the way')");
+    QTemporaryDir dir;
+    const ToolResult by_super = make_backup(a.as_user("shop", "user1@shop", "boss pw"), "shop", dir.path() + "/s.backup");
+    EXPECT_TRUE(by_super.ok()) << by_super.output.toStdString();
+    const ToolResult by_owner = make_backup(a.as_owner("shop"), "shop", dir.path() + "/o.backup");
+    EXPECT_TRUE(by_owner.ok()) << by_owner.output.toStdString();
+    clerk.scalar("select pg_catalog.lo_unlink(?::oid)", {lo});
+    expect_server_intact();
+}
+
+// The listing role may change its own password and its sessions'
+// settings (every role may): the next start of the program on the server's
+// workstation gives it back the password the settings hold and none of its
+// own settings, so no workstation is kept from the list for good.
+TEST_F(Attacks, TheListingRoleIsSetRightAtTheNextStart)
+{
+    const ServerAccess& a = server->access;
+    {
+        Db lister = connect(Who::lister);
+        lister.run_sql("alter role current_user set statement_timeout = 1");
+        lister.run_sql("alter role current_user in database edb set idle_in_transaction_session_timeout = 1");
+        lister.run_sql("alter role current_user password 'the one who took it'");
+    }
+    EXPECT_THROW(connect(Who::lister), DbError);
+    prepare_server(a);  // the program's next start
+    Db lister = connect(Who::lister);
+    EXPECT_EQ(lister.scalar("select pg_catalog.current_setting('statement_timeout')").toString(), "0");
+    EXPECT_EQ(lister.scalar("select pg_catalog.current_setting('idle_in_transaction_session_timeout')").toString(),
+              "0");
+    expect_server_intact();
+}
+
+// A database is open to every role from its making until the program takes
+// it over: a stranger (the listing role) who entered then is shown out, and
+// keeps nothing of it.
+TEST_F(Attacks, AStrangerInADataFileBeingMadeIsShownOut)
+{
+    const ServerAccess& a = server->access;
+    {
+        Db su = Db::open(a.as_program(a.maintenance_db));
+        su.run_sql("create database strangers template edbret");
+    }
+    Db stranger = Db::open(a.as_admin("strangers"));
+    Securing how;
+    how.super_verifier = make_verifier("maker pw");
+    make_data_file_own(a, "strangers", how);
+    EXPECT_THROW(stranger.scalar("select 1"), DbError);
+    EXPECT_THROW(Db::open(a.as_admin("strangers")), DbError);
+    EXPECT_NO_THROW(Db::open(a.as_user("strangers", "user1@strangers", "maker pw")));
     expect_server_intact();
 }

@@ -168,6 +168,7 @@ TEST(ServerPlace, SettingsAreNeverWrittenWhereOthersCouldReadThem)
     const QString copied = read_whole_file(s.file());
     EXPECT_FALSE(copied.contains("program_password")) << copied.toStdString();
     EXPECT_FALSE(copied.contains("owner_secret")) << copied.toStdString();
+    EXPECT_FALSE(copied.contains("super_password")) << copied.toStdString();
     EXPECT_TRUE(copied.contains("admin_password"));
     const Settings again = Settings::load(dir.path());
     EXPECT_EQ(again.get("server/program_password"), "from before");

@@ -272,14 +272,15 @@ TEST_F(UserRolesTest, TheListingRoleListsAndDoesNothingElse)
     users.add(2, "clerk", "clerk pw");
     const QString role = "SYSTEM_" + file.name().right(12);
     Db admin = Db::open(server_params());
-    // The role as it was made before it was stripped: a superuser, with more.
+    // The role as it was made before it was stripped: a superuser, with more,
+    // and a password other than the settings'.
     db().scalar("select set_config('tarvo_test.r', ?, false)", {role});
     db().run_sql(
-        "DO $$BEGIN EXECUTE format('CREATE ROLE %I LOGIN SUPERUSER CREATEROLE PASSWORD ''lister pw''', "
+        "DO $$BEGIN EXECUTE format('CREATE ROLE %I LOGIN SUPERUSER CREATEROLE PASSWORD ''set by hand''', "
         "current_setting('tarvo_test.r')); "
         "EXECUTE format('GRANT pg_execute_server_program, pg_read_server_files TO %I', "
         "current_setting('tarvo_test.r')); END$$");
-    prepare_listing_role(admin, role, "not used: the role exists");
+    prepare_listing_role(admin, role, "lister pw");  // the settings' password
 
     const auto r = admin.rows(
         "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, "

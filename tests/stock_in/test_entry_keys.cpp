@@ -3,8 +3,8 @@
 // field order on purpose (the reason stands beside it); and every control
 // the table names is one of the screen's own.
 #include "entry_screen_fixture.h"
-#include "returns/forms/cr_note.h"
-#include "returns/forms/opening.h"
+#include "credit_note_opening/forms/cr_note.h"
+#include "credit_note_opening/forms/opening.h"
 #include "screen_kit/key_table.h"
 #include "stock_in/forms/conv_pur.h"
 #include "stock_in/forms/delivery.h"
@@ -103,7 +103,7 @@ const std::vector<MemberCase>& member_cases()
           {"profit", "a margin, only shown"},
           {"profit_sale", "a margin, only shown"}}},
         {"credit note",
-         opened<returns::cr_note>,
+         opened<credit_note_opening::cr_note>,
          {"tex", "txt_cust", "Command5", "Command6", "Command4", "txt_p_rate", "txt_p_tax", "txt_disc",
           "txt_schm_percent", "tex2", "txt_tag1"},
          {{"combo_accounts", "one fixed account, chosen once and for all"},
@@ -119,7 +119,7 @@ const std::vector<MemberCase>& member_cases()
           {"fg1", "the bill's lines, reached from its buttons"},
           {"Label20", "the heading"}}},
         {"opening stock",
-         opened<returns::opening>,
+         opened<credit_note_opening::opening>,
          {"Combo_man", "txt_p_rate", "tex2", "combo_inv_type", "combo_stock_type"},
          {{"txt_p_tax", "reached with the mouse"},
           {"txt_disc", "reached with the mouse"},

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -144,6 +145,28 @@ QStringList cut_cells(const QTableView* grid)
         }
     }
     return cut;
+}
+
+QStringList columns_out_of_sight(const QTableView* grid)
+{
+    QStringList hidden;
+    if (!grid->model())
+        return hidden;
+    if (grid->horizontalScrollBar()->isVisibleTo(grid))
+        hidden << QString("%1 scrolls sideways").arg(where(grid));
+    const int room = grid->viewport()->width();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) <= 0)
+            continue;
+        const int at = grid->columnViewportPosition(c);
+        if (at < 0 || at + grid->columnWidth(c) > room)
+            hidden << QString("%1 column \"%2\" at %3 + %4 px of %5")
+                          .arg(where(grid), grid->model()->headerData(c, Qt::Horizontal).toString())
+                          .arg(at)
+                          .arg(grid->columnWidth(c))
+                          .arg(room);
+    }
+    return hidden;
 }
 
 QStringList cut_texts(QWidget* form)

@@ -19,6 +19,10 @@ QStringList cut_texts(QWidget* form);
 // that wraps its text may take a cell's value over the row's lines.
 QStringList cut_cells(const QTableView* grid);
 
+// What a grid that shows every column at once hides: a horizontal scroll
+// bar, and each shown column lying, whole or in part, outside its view.
+QStringList columns_out_of_sight(const QTableView* grid);
+
 // Every line box and list box shown on `form` whose text is wider than the
 // room the box draws it in: a line box shows the end of such a text ("N
 // ACCOUNT"), a list box its start.

@@ -4,7 +4,7 @@
 #include "account_reports/vat_registers.h"
 #include "core/dates.h"
 #include "core/msgbox.h"
-#include "returns/stock_lists.h"
+#include "credit_note_opening/stock_lists.h"
 #include "screen_kit/desk.h"
 
 #include <QCheckBox>
@@ -91,7 +91,8 @@ void sal_reg::Check2_Click()
 void sal_reg::Command1_Click()
 {
     bool unaccounted_purchases = false;
-    if (!guarded([&] { unaccounted_purchases = returns::has_unaccounted_purchases(state_.conn); }))
+    if (!guarded(
+            [&] { unaccounted_purchases = credit_note_opening::has_unaccounted_purchases(state_.conn); }))
         return;
     if (unaccounted_purchases &&
         box("UNACCOUNTED PURCHASES FOUND. DISPLAY LIST?", mb_yes_no + mb_information, "TARVO ") == ans_yes) {

@@ -36,6 +36,7 @@ void ClassSummaryView::set_captions(int vat_scheme)
     const QStringList captions = class_captions(m_, vat_scheme);
     for (int r = 0; r < int(captions.size()) && r < g4->rowCount(); ++r)
         set_cell(g4, r, scol_class, captions[r]);
+    fit_columns_within(g4);
 }
 
 void ClassSummaryView::show(const SummaryCells& cells)
@@ -46,7 +47,7 @@ void ClassSummaryView::show(const SummaryCells& cells)
                 set_cell(g4, r, c, *cells[r][c]);
                 g4->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
-    fit_columns_to_cells(g4);
+    fit_columns_within(g4);
 }
 
 void ClassSummaryView::clear()

@@ -20,7 +20,8 @@ public:
 
     QTableWidget* g4;
 
-    // The class captions of the regime in force.
+    // The class captions of the regime in force. Captions and figures show
+    // with every column in the grid's width, beside the accounts panel.
     void set_captions(int vat_scheme);
     void show(const SummaryCells& cells);
     // The figures gone, the captions kept (a new entry).

@@ -141,6 +141,8 @@ LineEntry::LineEntry(const StockInMember& m, SharedState& state, QWidget* screen
     combo_stock_type->addItems(stock_type_items());
     set_back(combo_inv_type, list_colour);
     set_back(combo_stock_type, list_colour);
+    // Whichever type is chosen shows whole, on a narrow desk too.
+    for (QComboBox* c : {combo_inv_type, combo_stock_type}) show_values_whole(c);
     Check1 = new QCheckBox("Msg for variations", Frame1);
     Check1->setObjectName("Check1");
     Check1->setGeometry(354, 96, 130, 20);

@@ -5,7 +5,7 @@
 #include "datagen/generator.h"
 #include "report/document.h"
 #include "report/report_test_support.h"
-#include "returns/stock_lists.h"
+#include "credit_note_opening/stock_lists.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/line_amounts.h"
 #include "stock_in/members.h"
@@ -78,11 +78,11 @@ TEST_F(GeneratedLists, PurchaseListPrintsTheLinesValues)
     ASSERT_GT(lines, 5);
     ASSERT_GT(expected, Money::whole(0));
 
-    const returns::ListPlan plan = returns::plan_purchase_list(
-        {fmt_short_date(from), fmt_short_date(to), returns::ListDisplay::draft_print}, state.fin_yr_start,
-        state.fin_yr_end);
+    const credit_note_opening::ListPlan plan = credit_note_opening::plan_purchase_list(
+        {fmt_short_date(from), fmt_short_date(to), credit_note_opening::ListDisplay::draft_print},
+        state.fin_yr_start, state.fin_yr_end);
     ASSERT_FALSE(plan.refusal);
-    const ReportResult r = returns::print_list(state, plan);
+    const ReportResult r = credit_note_opening::print_list(state, plan);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.records, lines);
     ASSERT_EQ(printers_.jobs().size(), 1u);

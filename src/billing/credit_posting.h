@@ -6,15 +6,15 @@
 // the bill's open receivable in `outstandings` from these rows.
 #pragma once
 
-#include "billing/bill_save.h"
-#include "billing/members.h"
+#include "bill_save.h"
+#include "members.h"
 #include "core/db.h"
 #include "core/money.h"
 
 #include <QDate>
 #include <vector>
 
-namespace tarvo::credit_sales {
+namespace tarvo::billing {
 
 struct PostingRow {
     int payact = 0;  // the account credited; the customer is debited
@@ -32,12 +32,8 @@ struct CreditPosting {
     std::vector<PostingRow> rows;
 };
 
-// What the credit bill with voucher number `vno` posts. Each line is priced
-// from its quantity, rate, discount and VAT rate by the one arithmetic of
-// sale lines, as the item grid shows it; per class the line amounts (two
-// places) and the VAT (four places) are summed and each sum rounded to two places, halves
-// away from zero; the net is the rounded gross less the rounded VAT. Lines
-// at a VAT rate of no class post nothing.
+// What the credit bill with voucher number `vno` posts, by the one rule of
+// core/credit_postings.h: from its lines' stored amounts, per VAT class.
 CreditPosting credit_bill_posting(Db& db, long vno);
 
 // Replaces the "SR" rows of the credit bill `vno` with what its lines post,
@@ -46,6 +42,6 @@ CreditPosting credit_bill_posting(Db& db, long vno);
 CreditPosting post_credit_bill(Db& db, long vno);
 
 // The credit member's posting step of SAVE: the bill just stamped.
-void post_saved_credit_bill(Db& db, const billing::SaleBillMember& m, const billing::SavedBill& bill);
+void post_saved_credit_bill(Db& db, const SaleBillMember& m, const SavedBill& bill);
 
-}  // namespace tarvo::credit_sales
+}  // namespace tarvo::billing

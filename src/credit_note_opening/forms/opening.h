@@ -9,7 +9,7 @@
 
 #include <QPushButton>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 class opening : public stock_in::StockInEntryForm {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
     bool placed_ = false;
 };
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

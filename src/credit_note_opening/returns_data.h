@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 // The bill the returned goods were sold on: a cash bill ("Ref Ca Bill No")
 // or a credit bill ("Cr").
@@ -52,4 +52,4 @@ QStringList return_customers(Db& db);
 // they stand: nobody's marks are touched, the lines being final.
 std::vector<stock_in::StoredLine> opening_batches(Db& db, long mcode);
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

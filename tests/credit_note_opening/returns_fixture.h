@@ -9,7 +9,7 @@
 #include "stock_in/stock_in_data.h"
 #include "support/test_db.h"
 
-namespace tarvo::returns::test {
+namespace tarvo::credit_note_opening::test {
 
 using namespace tarvo::stock_in::test;
 using stock_in::EntryHeader;
@@ -59,4 +59,4 @@ protected:
     }
 };
 
-}  // namespace tarvo::returns::test
+}  // namespace tarvo::credit_note_opening::test

@@ -2,13 +2,13 @@
 // the real server: what each list selects, heads and prints.
 #include "report/document.h"
 #include "report/report_test_support.h"
-#include "returns/stock_lists.h"
+#include "credit_note_opening/stock_lists.h"
 #include "support/test_db.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 namespace {
 
 using tarvo::test::CatchPreviews;
@@ -321,7 +321,8 @@ TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierVoucherAndBill)
     EXPECT_FALSE(has_unaccounted_purchases(db()));
     for (int i = 0; i < 5; ++i) stock_row(3, QDate(2009, 5, 1).addDays(i), 302, 40, "-", 0, "P-40");
     stock_row(3, QDate(2009, 5, 1), 301, 41, "-", 0, "P-41");  // posted
-    db().run_sql("insert into daybok (vno, vdate, recact, payact, amount) values (41, '2009-05-01', 16, 301, 100)");
+    db().run_sql(
+        "insert into daybok (vno, vdate, recact, payact, amount) values (41, '2009-05-01', 16, 301, 100)");
     stock_row(4, QDate(2009, 5, 1), 301, 42);         // a delivery note
     stock_row(2, QDate(2009, 5, 1), 99, 43, "X", 1);  // a customer return
     stock_row(3, QDate(2009, 5, 1), 0, 44);           // no supplier
@@ -347,4 +348,4 @@ TEST_F(StockLists, UnaccountedPurchasesAreOneRowPerSupplierVoucherAndBill)
 }
 
 }  // namespace
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

@@ -13,7 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 using masters::ControlRule;
 using masters::KeyFilter;
@@ -210,4 +210,4 @@ pur_unacc::pur_unacc(SharedState& state, QWidget* parent)
     setFixedSize(sizeHint());
 }
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

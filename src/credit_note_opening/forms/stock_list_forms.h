@@ -3,7 +3,7 @@
 // list, and the unaccounted purchase bills. Thin over returns/stock_lists.
 #pragma once
 
-#include "returns/stock_lists.h"
+#include "credit_note_opening/stock_lists.h"
 #include "screen_kit/master_form.h"
 
 class QComboBox;
@@ -11,7 +11,7 @@ class QLineEdit;
 class QRadioButton;
 class QTableWidget;
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 class PartyListForm : public masters::MasterForm {
     Q_OBJECT
@@ -77,4 +77,4 @@ public:
 
 ListDisplay chosen_display(const QRadioButton* prv, const QRadioButton* prt);
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

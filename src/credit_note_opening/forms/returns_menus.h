@@ -10,8 +10,8 @@ class Desk;
 struct SharedState;
 }  // namespace tarvo
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 void register_returns_menus(Desk& window, SharedState& state);
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

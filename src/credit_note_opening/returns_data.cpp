@@ -5,7 +5,7 @@
 #include "stock_in/members.h"
 #include "stock_in/stock_in_data.h"
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 using stock_in::Ctl;
 using stock_in::fixed;
@@ -108,4 +108,4 @@ std::vector<stock_in::StoredLine> opening_batches(Db& db, long mcode)
     return lines;
 }
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

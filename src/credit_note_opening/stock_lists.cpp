@@ -5,7 +5,7 @@
 #include "report/formula.h"
 #include "report/printing.h"
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 namespace {
 
@@ -185,4 +185,4 @@ bool has_unaccounted_purchases(Db& db)
         .toBool();
 }
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

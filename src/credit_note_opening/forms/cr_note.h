@@ -4,7 +4,7 @@
 // line fields, and the customers of earlier returns.
 #pragma once
 
-#include "returns/returns_data.h"
+#include "credit_note_opening/returns_data.h"
 #include "stock_in/forms/stock_in_entry.h"
 
 #include <QPushButton>
@@ -12,7 +12,7 @@
 
 class QTableWidget;
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 class cr_note : public stock_in::StockInEntryForm {
     Q_OBJECT
@@ -49,4 +49,4 @@ private:
     std::vector<PickerRow> picked_from_;  // the rows fg1 shows
 };
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

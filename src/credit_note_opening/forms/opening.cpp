@@ -1,7 +1,7 @@
 #include "opening.h"
 
 #include "core/shared_state.h"
-#include "returns/returns_data.h"
+#include "credit_note_opening/returns_data.h"
 #include "screen_kit/desk.h"
 #include "stock_in/members.h"
 
@@ -10,7 +10,7 @@
 #include <QMdiSubWindow>
 #include <QTableWidget>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 opening::opening(SharedState& state, RightReader rights, QWidget* parent)
     : StockInEntryForm(stock_in::opening_member(), state, std::move(rights), parent)
@@ -68,4 +68,4 @@ void opening::showEvent(QShowEvent* event)
     });
 }
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

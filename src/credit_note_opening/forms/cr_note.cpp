@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 cr_note::cr_note(SharedState& state, RightReader rights, QWidget* parent)
     : StockInEntryForm(stock_in::cr_note_member(), state, std::move(rights), parent),
@@ -143,4 +143,4 @@ bool cr_note::eventFilter(QObject* watched, QEvent* event)
     return StockInEntryForm::eventFilter(watched, event);
 }
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

@@ -1,7 +1,7 @@
 // The credit note screen driven offscreen with keys, read back from its
 // grids and from the data file.
 #include "report_test_support.h"
-#include "returns/forms/cr_note.h"
+#include "credit_note_opening/forms/cr_note.h"
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
@@ -15,10 +15,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 namespace {
 
-using namespace tarvo::returns::test;
+using namespace tarvo::credit_note_opening::test;
 using namespace tarvo::stock_in;
 
 class CrNoteForm : public ReturnsTest {
@@ -515,4 +515,4 @@ TEST_F(CrNoteForm, OpeningReadsTheSwitchAndEscClosesNothing)
 }
 
 }  // namespace
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

@@ -2,7 +2,7 @@
 // main window, one of each: the credit note maximised, the opening stock as
 // a normal window at the desk's top left whenever it comes forward.
 #include "main_window/forms/mdiform1.h"
-#include "returns/forms/returns_menus.h"
+#include "credit_note_opening/forms/returns_menus.h"
 #include "returns_fixture.h"
 
 #include <QApplication>
@@ -11,10 +11,10 @@
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 namespace {
 
-using namespace tarvo::returns::test;
+using namespace tarvo::credit_note_opening::test;
 
 class ReturnsMenus : public ReturnsTest {};
 
@@ -55,4 +55,4 @@ TEST_F(ReturnsMenus, OneScreenEachPlacedAsTheMemberSays)
 }
 
 }  // namespace
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

@@ -4,7 +4,7 @@
 #include "billing/bill_save.h"
 #include "billing/line_entry.h"
 #include "billing/members.h"
-#include "returns/returns_data.h"
+#include "credit_note_opening/returns_data.h"
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/stock_in_save.h"
@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 namespace {
 
-using namespace tarvo::returns::test;
+using namespace tarvo::credit_note_opening::test;
 using namespace tarvo::stock_in;
 
 // ---- The figures of the sale side's history list ----
@@ -52,40 +52,6 @@ TEST(EarlierStockCells, MarginsOnTheSaleRate)
         EXPECT_EQ(cells[4], "5 + 1");
         EXPECT_EQ(cells[3], "01/04/25");
         EXPECT_EQ(cells[10], "12.5");
-    }
-}
-
-// ---- VAT-class amounts of a credit-note line ----
-
-TEST(ClassAmounts, ByThePurchaseTaxOfTheLine)
-{
-    const struct {
-        const char* p_tax;
-        const char* disc;
-        int qty;
-        const char *vat4_pur, *vat4_amt, *vat12_pur, *vat12_amt, *te_pur, *row_amt;
-    } cases[] = {
-        {"4", "0", 3, "30", "1.2", "0", "0", "0", "31.20"},
-        {"5", "10", 3, "30", "1.35", "0", "0", "0", "28.35"},
-        {"13.5", "10", 3, "0", "0", "30", "3.645", "0", "30.65"},
-        {"0", "10", 3, "0", "0", "0", "0", "30", "27.00"},
-        {"7", "0", 3, "0", "0", "0", "0", "0", "0.00"},
-        {"4", "0", -3, "30", "1.2", "0", "0", "0", "31.20"},  // a quantity counts by its size
-    };
-    for (const auto& c : cases) {
-        StockLine l;
-        l.p_sqty = c.qty;
-        l.p_fqty = 2;  // free goods carry no amount
-        l.p_rate = Money::whole(10);
-        l.p_tax = Money::from_text(c.p_tax);
-        l.disc = Money::from_text(c.disc);
-        const ClassAmounts a = class_amounts(l);
-        EXPECT_EQ(a.vat4_pur, Money::from_text(c.vat4_pur)) << c.p_tax;
-        EXPECT_EQ(a.vat4_amt, Money::from_text(c.vat4_amt)) << c.p_tax;
-        EXPECT_EQ(a.vat12_pur, Money::from_text(c.vat12_pur)) << c.p_tax;
-        EXPECT_EQ(a.vat12_amt, Money::from_text(c.vat12_amt)) << c.p_tax;
-        EXPECT_EQ(a.te_pur, Money::from_text(c.te_pur)) << c.p_tax;
-        EXPECT_EQ(a.row_amt.fmt2(), c.row_amt) << c.p_tax;
     }
 }
 
@@ -288,7 +254,8 @@ TEST_F(ReturnsData, AReturnSavedWithABillIsNoLongerTheCreditNotes)
     e.rate = Money::whole(10);
     e.packing = 10;
     e.bill_date = QDate::currentDate();
-    const billing::LineWrite sold = billing::write_sale_line(till, cash, e, billing::plan_sale_line(cash, e), 1);
+    const billing::LineWrite sold =
+        billing::write_sale_line(till, cash, e, billing::plan_sale_line(cash, e), 1);
     ASSERT_TRUE(sold.ok);
     r.line_codes = {sold.code};
     r.return_codes = {code};
@@ -633,4 +600,4 @@ TEST_F(SoldBills, CustomersOfReturnsAndAProductsOpeningStock)
 }
 
 }  // namespace
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

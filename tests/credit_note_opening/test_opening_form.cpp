@@ -1,6 +1,6 @@
 // The opening stock screen driven offscreen with keys: its rules typed only,
 // its lines final when added, "&Open" and "&New", and Esc.
-#include "returns/forms/opening.h"
+#include "credit_note_opening/forms/opening.h"
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
@@ -14,10 +14,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 namespace {
 
-using namespace tarvo::returns::test;
+using namespace tarvo::credit_note_opening::test;
 using namespace tarvo::stock_in;
 
 class OpeningForm : public ReturnsTest {
@@ -208,4 +208,4 @@ TEST_F(OpeningForm, EscClosesTheFormOnceNoListIsShown)
 }
 
 }  // namespace
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

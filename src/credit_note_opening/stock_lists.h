@@ -16,7 +16,7 @@ namespace tarvo {
 class Db;
 }
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 enum class PartyListKind { delivery_notes, credit_notes, debit_notes };
 enum class ListDisplay { draft_preview, draft_print, screen };
@@ -93,4 +93,4 @@ struct UnaccountedBill {
 std::vector<UnaccountedBill> unaccounted_purchases(Db& db);
 bool has_unaccounted_purchases(Db& db);
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

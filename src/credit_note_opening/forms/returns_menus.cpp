@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 
 namespace {
 
@@ -62,4 +62,4 @@ void register_returns_menus(Desk& window, SharedState& state)
     });
 }
 
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

@@ -3,8 +3,8 @@
 #include "main_window/forms/mdiform1.h"
 #include "report/document.h"
 #include "report/report_test_support.h"
-#include "returns/forms/returns_menus.h"
-#include "returns/forms/stock_list_forms.h"
+#include "credit_note_opening/forms/returns_menus.h"
+#include "credit_note_opening/forms/stock_list_forms.h"
 #include "support/test_db.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace tarvo::returns {
+namespace tarvo::credit_note_opening {
 namespace {
 
 class StockListForms : public tarvo::test::DataFileTest {
@@ -174,4 +174,4 @@ TEST_F(StockListForms, UnaccountedBillsShowOneRowPerVoucher)
 }
 
 }  // namespace
-}  // namespace tarvo::returns
+}  // namespace tarvo::credit_note_opening

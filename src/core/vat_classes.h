@@ -1,0 +1,61 @@
+// The VAT classes of what the shop sells and takes back, and the accounts
+// each posts to: one table. Whatever classes a VAT rate reads it here, the
+// program's arithmetic through the functions below and the statements
+// (the writers of a return's row, the credit bill's posting, the day's
+// vouchers, the generator, the checker) through the SQL made from the same
+// rows, so that no statement spells a rate or an account of its own.
+#pragma once
+
+#include "money.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace tarvo {
+
+// The class follows from the VAT rate alone, whatever the tax regime.
+enum class VatClass {
+    low,     // sale4_amt, disc_4, vat4_amt (a return's vat4_pur)
+    high,    // sale12_amt, disc_12, vat12_amt (vat12_pur)
+    exempt,  // sale0_amt, disc_0, no VAT (te_pur)
+    none,    // any other rate: every amount 0, no accounts
+};
+
+struct VatClassRow {
+    VatClass vat_class;
+    // The class as the statements carry it (1 low, 2 high, 3 exempt; none
+    // is no number: SQL null).
+    int number;
+    // The class's rate under each tax regime (`vat_scheme` 0, 1, 2): its
+    // rates are these, whichever regime a line was written under.
+    std::array<Money, 3> regime_rates;
+    int sale_act;        // the sales account
+    int output_vat_act;  // the output-VAT account; 0: none
+};
+
+// The three classes, low, high, exempt.
+const std::vector<VatClassRow>& vat_classes();
+
+// The rate rounded to two decimals decides.
+VatClass vat_class_of(Money tax_rate);
+// The rate as it stands decides: a rate typed into a box before it is
+// stored (4.001 is of no class).
+VatClass vat_class_as_typed(Money rate);
+// The class's rate under `vat_scheme` (0 for none); a scheme other than
+// 0 and 1 reads as the newest, 2.
+Money regime_rate(VatClass c, int vat_scheme);
+int sale_account(VatClass c);        // sale_act; 0 for none
+int output_vat_account(VatClass c);  // tax_act; 0 for exempt and none
+
+// ---- The same table in SQL ----
+
+// The class number (1, 2, 3; null for none) of a VAT rate given by the
+// expression `rate`, rounded to two decimals.
+QString vat_class_sql(const QString& rate);
+// The sales account and the output-VAT account of the class number given
+// by `number` (null for none): `otherwise` where the class has none.
+QString sale_account_sql(const QString& number, const QString& otherwise = "0");
+QString output_vat_account_sql(const QString& number, const QString& otherwise = "0");
+
+}  // namespace tarvo
