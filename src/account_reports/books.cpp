@@ -10,11 +10,9 @@ void clear_report_state(SharedState& state)
 {
     state.rpt_path.clear();
     state.rpt_title.clear();
-    state.rpt_title2.clear();
     state.rpt_date_from.clear();
     state.rpt_date_to.clear();
     state.rpt_selection.clear();
-    state.rpt_selection2.clear();
 }
 
 DateCheck check_report_date(const QString& text, const QDate& fin_yr_start, const QDate& fin_yr_end)

@@ -40,9 +40,14 @@ const InvoiceKind kinds[] = {
 
 }  // namespace
 
-QStringList vat_invoice_kinds(const SharedState& state)
+bool counter_sales_hidden(const SharedState& state)
 {
-    if (state.accounted_only == -1 || state.menu_reset == -1)
+    return state.accounted_only == -1 || state.menu_reset == -1;
+}
+
+QStringList vat_invoice_kinds(bool counter_hidden)
+{
+    if (counter_hidden)
         return {"Cash sales", "Credit sales", "Purchase Returns", "Sales Returns"};
     return {"Cash Sales", "Credit Sales", "Purchase Returns", "Sales Returns", "Counter sales"};
 }
@@ -51,7 +56,7 @@ VatInvoicePlan plan_vat_invoice_report(SharedState& state, const VatInvoiceReque
 {
     VatInvoicePlan plan;
     clear_report_state(state);
-    if (r.kind < 0 || r.kind >= int(vat_invoice_kinds(state).size())) {
+    if (r.kind < 0 || r.kind >= int(vat_invoice_kinds(counter_sales_hidden(state)).size())) {
         plan.refusal = Refusal{invalid_sale_type_text, invalid_selection_title, mb_information, "Combo_sal"};
         return plan;
     }
@@ -85,7 +90,6 @@ ReportResult print_vat_invoice_report(SharedState& state, const VatInvoicePlan& 
 {
     state.rpt_window_options.has_group_tree = false;
     ReportResult r = run_report(state, plan.run);
-    state.preview_zoom = 114;
     state.rpt_window_options.has_group_tree = true;
     return r;
 }

@@ -8,9 +8,10 @@
 
 namespace tarvo::account_reports {
 
-// `Combo_sal`'s items: five, or four without "Counter sales" in the
-// accounted-only view and after the main window's "Reset Menu".
-QStringList vat_invoice_kinds(const SharedState& state);
+// `Combo_sal`'s items: five, or four without "Counter sales" while counter
+// sales are hidden (the accounted-only view, the main window's "Reset Menu").
+QStringList vat_invoice_kinds(bool counter_hidden);
+bool counter_sales_hidden(const SharedState& state);
 
 struct VatInvoiceRequest {
     int kind = -1;  // Combo_sal's index

@@ -567,7 +567,6 @@ VatPlan plan_vat_report(SharedState& state, const VatRequest& r)
     state.rpt_path.clear();
     state.rpt_title.clear();
     state.rpt_selection.clear();
-    state.rpt_selection2.clear();
 
     // The page goes on the printer that prints the job: the inkjet printer
     // of the options for the screen layout, else the default one.

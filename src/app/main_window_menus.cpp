@@ -31,7 +31,8 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     register_maintenance_menus(w, state, [](Db& db, long long vno) { billing::post_credit_bill(db, long(vno)); });
     account_reports::register_account_report_menus(w, state);
     // The bill forms' manufacturer window lists the manufacturer's products.
-    w.set_form_opener("frm_prod", [&state, &w] { masters::open_frm_prod(w, state); });
+    w.set_hand_over_opener<ManufacturerProducts>(
+        "frm_prod", [&state, &w](const ManufacturerProducts& p) { masters::open_frm_prod(w, state, p); });
     stock_reports::register_stock_report_menus(w, state);
     orders::register_order_menus(w, state);
     // "Back Up" shows the backup form beside the work; the closing of the

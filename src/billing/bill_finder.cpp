@@ -4,7 +4,7 @@
 #include "core/master_pattern.h"
 #include "core/shared_state.h"
 #include "figures.h"
-#include "hand_over.h"
+#include "handed_rows.h"
 
 #include <stdexcept>
 
@@ -380,8 +380,7 @@ std::optional<CopiedBill> copy_bill(Db& db, FinderList list, long number)
             c.ccity = rs.text("ccity");
             c.dname = rs.text("dname");
         }
-        c.rows.push_back({{bill_row_mcode, qlonglong(as_long(rs["mcode"]))},
-                          {bill_row_qty, qlonglong(as_long(rs["sqty"]))}});
+        c.rows.push_back({as_long(rs["mcode"]), QString::number(as_long(rs["sqty"]))});
     }
     if (c.rows.empty())
         return std::nullopt;

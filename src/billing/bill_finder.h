@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "handed_rows.h"
 #include "core/money.h"
 #include "members.h"
 #include "sale_bill_data.h"
@@ -89,13 +90,13 @@ std::vector<QStringList> bill_lines(Db& db, FinderList list, long number);
 // "Copy to Bill": the bill's products, one row per product with its
 // quantities summed (at most bill_rows_limit), and its party.
 struct CopiedBill {
-    std::vector<QVariantMap> rows;  // bill_row_mcode, bill_row_qty
+    std::vector<HandedRow> rows;
     long ccode = 0;                 // regular customer, 0: the typed name below
     long dcode = 0;                 // doctor, 0: the typed name below
     QString cadr1, cadr2, ccity, dname;
 };
 std::optional<CopiedBill> copy_bill(Db& db, FinderList list, long number);
-// The rows wait in `bill_rows` for the product list of the active bill form
-// (party_fills.h: hand_over_rows).
+// The rows are handed to the bill form that opened the finder, whose
+// product list takes them (handed_rows.h).
 
 }  // namespace tarvo::billing

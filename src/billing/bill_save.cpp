@@ -2,7 +2,6 @@
 
 #include "core/dates.h"
 #include "core/msgbox.h"
-#include "core/shared_state.h"
 #include "figures.h"
 #include "held_lines.h"
 
@@ -172,21 +171,20 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 
 // ---- Checks ----
 
-std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const SharedState& s,
+std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const BillLimits& l,
                                             const QDate& bill_date, const SaveParty& p)
 {
-    if (!in_period(bill_date, s.fin_yr_start, s.fin_yr_end))
+    if (!in_period(bill_date, l.fin_yr_start, l.fin_yr_end))
         return SaveRefusal{{"INVALID DATE", mb_ok, {}}, EntryField::tex};
-    if (m.adding.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() &&
-        s.def_bill_date > bill_date)
+    if (m.adding.earliest_date_rule && l.earliest_date.isValid() && l.earliest_date > bill_date)
         return SaveRefusal{
-            {"INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}},
+            {"INVALID DATE. Date should be on or after " + fmt_short_date(l.earliest_date), mb_ok, {}},
             EntryField::tex};
     if (m.save.demands == SaveDemand::supplier && !p.customer_chosen)
         return SaveRefusal{{"INVALID DATA", mb_ok, {}}, EntryField::combo_cust};
     if (m.save.demands == SaveDemand::customer && !p.customer_chosen)
         return SaveRefusal{{"INVALID CUSTOMER NAME", mb_critical, "TARVO"}, EntryField::combo_cust};
-    if (m.save.demands == SaveDemand::patient && s.opt_p_name == 1) {
+    if (m.save.demands == SaveDemand::patient && l.patient_required) {
         const EntryBox invalid{"INVALID DATA", mb_critical, "TARVO"};
         if (!p.customer_chosen && p.adr1.trimmed().isEmpty())
             return SaveRefusal{invalid, EntryField::txt_adr1};

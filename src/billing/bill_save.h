@@ -18,10 +18,6 @@
 #include <optional>
 #include <vector>
 
-namespace tarvo {
-struct SharedState;
-}
-
 namespace tarvo::billing {
 
 // What SAVE reads of the party boxes.
@@ -43,7 +39,7 @@ struct SaveRefusal {
 
 // The date and party checks, in their order (the date in the year, the
 // earliest date, a customer, a patient and a doctor).
-std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const SharedState& s,
+std::optional<SaveRefusal> check_save_party(const SaleBillMember& m, const BillLimits& l,
                                             const QDate& bill_date, const SaveParty& p);
 // No line in any slot.
 SaveRefusal nothing_to_save(const SaleBillMember& m);

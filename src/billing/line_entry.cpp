@@ -63,28 +63,41 @@ std::optional<EntryBox> check_discount_range(Money d)
     return std::nullopt;
 }
 
-std::optional<EntryBox> check_discount_limit(const SharedState& s, Money d)
+BillLimits bill_limits(const SharedState& s, bool discount_unlocked)
 {
-    if (!s.is_super_user() && s.discount_unlocked == 0 && d > Money::from_double(s.user_discount))
+    BillLimits l;
+    l.fin_yr_start = s.fin_yr_start;
+    l.fin_yr_end = s.fin_yr_end;
+    if (s.opt_kle_gkk == 1)
+        l.earliest_date = s.def_bill_date;
+    l.super_user = s.is_super_user();
+    l.user_discount = Money::from_double(s.user_discount);
+    l.discount_unlocked = discount_unlocked;
+    l.patient_required = s.opt_p_name == 1;
+    return l;
+}
+
+std::optional<EntryBox> check_discount_limit(const BillLimits& l, Money d)
+{
+    if (!l.super_user && !l.discount_unlocked && d > l.user_discount)
         return EntryBox{"NO PERMISSION", mb_critical, tarvo_title};
     return std::nullopt;
 }
 
 // ---- ADD ----
 
-AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDate& bill_date,
+AddDecision decide_add(const SaleBillMember& m, const BillLimits& l, const QDate& bill_date,
                        const QString& sqty, const QString& disc, int mod_mode)
 {
     AddDecision d;
-    if (!in_period(bill_date, s.fin_yr_start, s.fin_yr_end)) {
+    if (!in_period(bill_date, l.fin_yr_start, l.fin_yr_end)) {
         d.box = EntryBox{"INVALID DATE", mb_ok, {}};
         d.focus = EntryField::tex;
         return d;
     }
-    if (m.adding.earliest_date_rule && s.opt_kle_gkk == 1 && s.def_bill_date.isValid() &&
-        bill_date < s.def_bill_date) {
+    if (m.adding.earliest_date_rule && l.earliest_date.isValid() && bill_date < l.earliest_date) {
         d.box = EntryBox{
-            "INVALID DATE. Date should be on or after " + fmt_short_date(s.def_bill_date), mb_ok, {}};
+            "INVALID DATE. Date should be on or after " + fmt_short_date(l.earliest_date), mb_ok, {}};
         d.focus = EntryField::tex;
         return d;
     }
@@ -104,7 +117,7 @@ AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDat
         return d;
     }
     if (d.qty > 0) {
-        if (const std::optional<EntryBox> box = check_discount_limit(s, discount)) {
+        if (const std::optional<EntryBox> box = check_discount_limit(l, discount)) {
             d.box = box;
             d.focus = EntryField::txt_disc;
             d.empty_discount = true;

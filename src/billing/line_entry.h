@@ -49,13 +49,28 @@ struct EntryBox {
     QString title;
 };
 
+// What a line's and a bill's checks hold the user to: his year, the
+// earliest bill date the option sets, his discount limit, and whether the
+// bill's patient must be named.
+struct BillLimits {
+    QDate fin_yr_start;
+    QDate fin_yr_end;
+    QDate earliest_date;  // while the option of the earliest date is on (opt_kle_gkk 1); else none
+    bool super_user = false;
+    Money user_discount;
+    bool discount_unlocked = false;  // the supervisor let this one line pass the user's limit
+    bool patient_required = false;   // opt_p_name 1: a patient and a doctor
+};
+// The limits of the logged-on user.
+BillLimits bill_limits(const SharedState& s, bool discount_unlocked = false);
+
 // ---- Discount ----
 
 // A rate from 0 to 99 per cent: else "INVALID DISCOUNT".
 std::optional<EntryBox> check_discount_range(Money d);
 // Above the user's limit, without the supervisor's unlock and for any user
 // but the super user: "NO PERMISSION".
-std::optional<EntryBox> check_discount_limit(const SharedState& s, Money d);
+std::optional<EntryBox> check_discount_limit(const BillLimits& l, Money d);
 
 // A line refused because its batch holds fewer units, with the units left.
 EntryBox stock_shortage_box(const QString& batch, long units);
@@ -70,8 +85,7 @@ struct AddDecision {
     bool empty_discount = false;  // "NO PERMISSION" empties the discount box
     long qty = 0;                 // the whole number the quantity box shows, sign kept
 };
-// `discount_unlocked`: the supervisor let this one line pass the user's limit.
-AddDecision decide_add(const SaleBillMember& m, const SharedState& s, const QDate& bill_date,
+AddDecision decide_add(const SaleBillMember& m, const BillLimits& l, const QDate& bill_date,
                        const QString& sqty, const QString& disc, int mod_mode);
 
 // The count after ADD reaches the option's limit: "NOTICE NUMBER OF ITEMS.".

@@ -1,7 +1,6 @@
 #include "members.h"
 
 #include "credit_posting.h"
-#include "core/shared_state.h"
 #include "report/bill_printers.h"
 
 #include <stdexcept>
@@ -41,7 +40,6 @@ SaleBillMember make_cashbill()
     m.parts.reprint = true;
     m.slot_bar.clear_can_be_hidden = true;
     m.parts.check1 = Check1Use::colour_change;
-    m.opening.drops_hand_over = true;
     m.refresh.counter_products_only = false;
     m.refresh.needs_customers = true;
     m.choice.batch_rule = BatchRule::from_bill_month;
@@ -67,7 +65,7 @@ SaleBillMember make_cashbill()
     m.posting.kind = SavePosting::none;
     m.printing.bill_printer = &print_cash_bill;
     m.printing.g2_double_click_prints = true;
-    m.find_no = &SharedState::find_cash_no;
+    m.finder_hands_over = true;
     m.transfer.inv_code_step = 0;
     m.orders.form_code = 2;
     m.orders.form_code2 = 3;
@@ -109,7 +107,6 @@ SaleBillMember make_counter()
     m.parts.reprint = false;
     m.slot_bar.clear_can_be_hidden = false;
     m.transfer.list = TransferList::at_refresh;
-    m.opening.drops_hand_over = false;
     m.refresh.counter_products_only = true;
     m.refresh.needs_customers = false;
     m.choice.batch_rule = BatchRule::from_bill_month;
@@ -134,7 +131,7 @@ SaleBillMember make_counter()
     m.posting.kind = SavePosting::none;
     m.printing.bill_printer = &print_counter_bill;
     m.printing.no_ends_command = true;
-    m.find_no = &SharedState::find_counter_no;
+    m.finder_hands_over = true;
     m.transfer.inv_code_step = 2;
     m.orders.form_code = 1;
     m.orders.form_code2 = 3;
@@ -187,7 +184,7 @@ SaleBillMember make_creditbill()
     m.posting.step = &post_saved_credit_bill;
     m.printing.bill_printer = &print_credit_bill;
     m.printing.no_ends_command = true;
-    m.find_no = &SharedState::find_credit_no;
+    m.finder_hands_over = true;
     m.transfer.inv_code_step = 2;
     m.orders.form_code = 3;
     m.orders.form_code2 = 3;
@@ -257,7 +254,7 @@ SaleBillMember make_debit_note()
     m.posting.kind = SavePosting::none;
     m.posting.step = nullptr;
     m.printing.bill_printer = &print_debit_note;
-    m.find_no = nullptr;  // its finder only looks notes up
+    m.finder_hands_over = false;  // its finder only looks notes up
     m.transfer.inv_code_step = 1;
     m.orders.form_code = 1;
     m.orders.form_code2 = 1;
@@ -317,15 +314,6 @@ const SaleBillMember& counter_member()
 const SaleBillMember& debit_note_member()
 {
     return member_for_op(10);
-}
-
-void mark_active_bill(const SaleBillMember& m, SharedState& state)
-{
-    if (m.active_flag == ActiveFlag::none)
-        return;
-    state.cash_bill_on = m.active_flag == ActiveFlag::cash_bill_on ? 1 : 0;
-    state.counter_bill_on = m.active_flag == ActiveFlag::counter_bill_on ? 1 : 0;
-    state.credit_bill_on = m.active_flag == ActiveFlag::credit_bill_on ? 1 : 0;
 }
 
 }  // namespace tarvo::billing

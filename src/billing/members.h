@@ -36,7 +36,9 @@ enum class PartyKind {
     supplier,             // accounts under group 23
 };
 
-// Which shared flag says that this form was activated last.
+// Which kind of bill the form's activation marks as the one activated last
+// (none: its activation marks nothing); the regular customer's products go
+// only into a cash or counter bill so marked.
 enum class ActiveFlag { cash_bill_on, counter_bill_on, credit_bill_on, none };
 
 // What SAVE posts besides stamping the lines.
@@ -101,7 +103,6 @@ struct PartsPolicy {
 
 // Opening the screen.
 struct OpeningPolicy {
-    bool drops_hand_over = false;      // a hand-over of products made before the form opened is dropped
     bool super_user_rate_open = true;  // the super user's opening opens the rate box (else as designed)
 };
 
@@ -261,8 +262,10 @@ struct SaleBillMember {
     QString rack_prefix;        // before the rack's name in g4
     unsigned stock_ok_rgb = 0;  // back colour (0xRRGGBB) while the stock is not below the minimum
 
-    // Modify hands its number back through this shared value (none: kept).
-    long SharedState::*find_no = nullptr;
+    // The bill finder hands bills over for Modify through txt_mod_no, which
+    // Modify then empties (else the finder only looks bills up and the
+    // number stays in the box).
+    bool finder_hands_over = false;
 
     // Command2: a regular customer's usual products handed to the bill.
     QString customer_products_caption = "R.Cus&t";
@@ -285,9 +288,5 @@ const SaleBillMember& member_for_op(int op);
 const SaleBillMember& cashbill_member();
 const SaleBillMember& counter_member();
 const SaleBillMember& debit_note_member();
-
-// Activation: the member's own flag 1 and the other bill flags 0 (a member
-// without a flag leaves them all).
-void mark_active_bill(const SaleBillMember& m, SharedState& state);
 
 }  // namespace tarvo::billing

@@ -3,7 +3,7 @@
 #include "core/master_pattern.h"
 #include "core/shared_state.h"
 #include "figures.h"
-#include "hand_over.h"
+#include "handed_rows.h"
 
 #include <cmath>
 
@@ -72,22 +72,15 @@ std::vector<CustomerProduct> customer_products(Db& db, long customer)
     return out;
 }
 
-std::vector<QVariantMap> customer_product_rows(Db& db, long customer)
+std::vector<HandedRow> customer_product_rows(Db& db, long customer)
 {
-    std::vector<QVariantMap> out;
+    std::vector<HandedRow> out;
     Recordset rs =
         db.open_query("select mcode, qty from cust_med where reg_cust_code = ? order by code limit ?",
                       {qlonglong(customer), bill_rows_limit});
     for (; !rs.eof(); rs.move_next())
-        out.push_back({{bill_row_mcode, rs.integer("mcode")}, {bill_row_qty, rs.text("qty")}});
+        out.push_back({long(rs.integer("mcode")), rs.text("qty")});
     return out;
-}
-
-void hand_over_rows(SharedState& state, std::vector<QVariantMap> rows)
-{
-    state.bill_rows = std::move(rows);
-    state.bill_rows_pos = 0;
-    state.bill_rows_ready = state.bill_rows.empty() ? 0 : -1;
 }
 
 }  // namespace tarvo::billing

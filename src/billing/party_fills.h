@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "handed_rows.h"
 #include "sale_bill_data.h"
 
 #include <QString>
@@ -62,10 +63,6 @@ struct CustomerProduct {
 // The customer's products in the order they were listed.
 std::vector<CustomerProduct> customer_products(Db& db, long customer);
 // The same, as rows to hand over to a bill (at most bill_rows_limit).
-std::vector<QVariantMap> customer_product_rows(Db& db, long customer);
-
-// Puts rows into the shared hand-over: the product list of the bill form
-// takes them one by one from its next focus on.
-void hand_over_rows(SharedState& state, std::vector<QVariantMap> rows);
+std::vector<HandedRow> customer_product_rows(Db& db, long customer);
 
 }  // namespace tarvo::billing

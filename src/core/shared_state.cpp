@@ -6,8 +6,7 @@ namespace tarvo {
 
 int SharedState::ask(const QString& prompt, int style, const QString& title)
 {
-    ans = msg ? msg->show(prompt, style, title) : ans_ok;
-    return ans;
+    return msg ? msg->show(prompt, style, title) : ans_ok;
 }
 
 void SharedState::load_options()

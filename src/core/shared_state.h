@@ -1,7 +1,9 @@
 // The values every screen shares for one run: the log-on connection, the
 // user's identity and period, the options of `cust_options`, the report and
-// printer state, and the hand-over values through which one screen passes a
-// choice to another. One object, owned by the application, handed to forms.
+// printer state, the main window's view and which sale-bill screen is
+// active. One object, owned by the application, handed to forms. A value
+// one screen hands another is not kept here: the screen it is meant for
+// takes it (`hand_over.h`, `screen_kit/hand_overs.h`).
 #pragma once
 
 #include "db.h"
@@ -9,13 +11,13 @@
 #include "msgbox.h"
 
 #include <QDate>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <vector>
-
-class QObject;
 
 namespace tarvo {
 
@@ -109,16 +111,12 @@ struct SharedState {
     int rand_max_code = 0;
 
     // Report and printer state.
-    int rpt_job = 0;
     QString rpt_path;
     QString rpt_title;
-    QString rpt_title2;
     QString rpt_co_name;  // always empty
     QString rpt_selection;
-    QString rpt_selection2;
     QString rpt_date_from;  // "yyyy,MM,dd"
     QString rpt_date_to;
-    int preview_zoom = 114;
     RptLogon rpt_logon;
     RptWindowOptions rpt_window_options;
     QString printer_name;
@@ -127,39 +125,20 @@ struct SharedState {
     // its page: a missing printer is then not worth a box.
     bool tell_missing_printer = true;
 
-    // Hand-over values between screens.
-    QObject* active_bill_form = nullptr;
-    int cash_bill_on = 0;
-    int counter_bill_on = 0;
-    int credit_bill_on = 0;
-    std::vector<QVariantMap> bill_rows;  // products to copy into the active bill
-    int bill_rows_ready = 0;
-    int bill_rows_pos = 0;
-    long find_cash_no = 0;
-    long find_counter_no = 0;
-    long find_credit_no = 0;
-    long pass_code = 0;
-    long label_code = 0;
-    long pick_man_code = 0;
-    int open_voucher = 0;
-    int open_journal = 0;
-    int modify_unlocked = 0;
-    int discount_unlocked = 0;
+    // The main window's "Reset Menu": -1 once chosen (counter sales
+    // hidden), else 0.
     int menu_reset = 0;
-    long new_code = 0;
-    long prod_last_group = -1;
-    long prod_last_man = -1;
-    long prod_last_cat = -1;
-    long prod_last_rack = -1;
-    long prod_last_extra = -1;
 
-    // Scratch.
-    int ans = 0;  // answer of the last message box: 1 OK, 2 Cancel, 6 Yes, 7 No
-    int idx = 0;
+    // The sale-bill screen activated last of those that mark their
+    // activation (the cash, counter and credit bills); null once it is
+    // gone. The regular customer's products beside a bill go into it only
+    // while it is this one.
+    QPointer<QObject> bill_activated_last;
 
     bool is_super_user() const { return cur_user_id == 1; }
 
-    // Shows a box through `msg` and keeps its answer in `ans`.
+    // Shows a box through `msg`; its answer (1 OK, 2 Cancel, 6 Yes, 7 No),
+    // OK without a box.
     int ask(const QString& prompt, int style = mb_ok, const QString& title = QString());
 
     // Loads `cust_opt_rec` and the single options from the first row of

@@ -148,9 +148,7 @@ ReportResult print_list(SharedState& state, const ListPlan& plan)
 {
     ready_printer(state, plan.run.output == ReportOutput::printer, set_paper_form_8x12);
     state.rpt_title = plan.run.formulas.front().second;
-    state.rpt_title2.clear();
     state.rpt_selection = plan.run.selection;
-    state.rpt_selection2.clear();
     state.rpt_window_options.has_group_tree = plan.group_tree;
     ReportResult result = run_report(state, plan.run);
     state.rpt_window_options.has_group_tree = true;

@@ -259,8 +259,6 @@ ReportResult lay_out_report(SharedState& state, const ReportRun& run)
 
 ReportResult run_report(SharedState& state, const ReportRun& run)
 {
-    ++state.rpt_job;
-
     // 1-3: the default printer and the report's paper form on it. Only a
     // job for the printer needs one; a preview or a PDF opens without.
     if (!run.printer_ready)

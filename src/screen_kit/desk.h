@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QString>
+#include <any>
 #include <functional>
+#include <map>
 
 class QMdiArea;
 class QWidget;
@@ -32,6 +34,35 @@ public:
     // "bar_code", …).
     virtual void set_form_opener(const QString& form_name, std::function<void()> opener) = 0;
     virtual void open_form(const QString& form_name) = 0;
+
+    // Forms the desk opens by name with a value the opening screen hands
+    // them (`hand_overs.h`): the opener makes the form take that value as
+    // its own, so nothing of the hand-over is left waiting elsewhere.
+    // Replaces any earlier opener of the name.
+    template <class T>
+    void set_hand_over_opener(const QString& form_name, std::function<void(const T&)> opener)
+    {
+        hand_over_openers_[form_name] = [opener = std::move(opener)](const std::any& value) {
+            const T* v = std::any_cast<T>(&value);
+            if (v)
+                opener(*v);
+            return v != nullptr;
+        };
+    }
+    // Opens `form_name` with `value`; false when no form of that name takes
+    // a value of that type.
+    template <class T>
+    bool hand_over(const QString& form_name, const T& value)
+    {
+        const auto at = hand_over_openers_.find(form_name);
+        return at != hand_over_openers_.end() && at->second(std::any(value));
+    }
+
+    // The supervisor's password, asked before a screen lets the user go
+    // beyond his rights: true when it was given. The users' screens set the
+    // form that asks; without one nothing is unlocked.
+    void set_supervisor_prompt(std::function<bool()> prompt) { supervisor_prompt_ = std::move(prompt); }
+    bool ask_supervisor() { return supervisor_prompt_ && supervisor_prompt_(); }
     // The menu's check mark (the switches, "Preview Mode", …).
     virtual bool menu_checked(const QString& mnu_name) const = 0;
     // A right a screen reads from a switch menu: the super user always passes.
@@ -51,6 +82,10 @@ public:
     // Closes `form` as soon as another screen of the desk is activated;
     // false when the form is not (yet) a child screen.
     static bool close_when_deactivated(QWidget* form);
+
+private:
+    std::map<QString, std::function<bool(const std::any&)>> hand_over_openers_;
+    std::function<bool()> supervisor_prompt_;
 };
 
 }  // namespace tarvo

@@ -65,7 +65,7 @@ public:
     virtual void Form_Activate() {}
     virtual void Form_Deactivate() {}
 
-    // Shows a box through the shared state, its answer in `state().ans`.
+    // Shows a box through the shared state; its answer.
     int box(const QString& prompt, int style, const QString& title);
     // Tells a refusal and puts the focus on its field.
     void tell(const Refusal& r);

@@ -78,18 +78,11 @@ QStringList label_list_headings()
     return {"", "Product", "Packing", "Qty", "Bar Code", "No Labels", "Exp", "Batch", "Sup", "MRP IN", "Per Unit"};
 }
 
-std::vector<LabelRow> label_list(Db& db, long pass_code, long label_code)
+std::vector<LabelRow> label_list(Db& db, long voucher, long stock_row)
 {
-    if (pass_code >= 1)
-        return read_list(db, "where vno = ? order by code", {qlonglong(pass_code)});
-    return read_list(db, "where code = ?", {qlonglong(label_code)});
-}
-
-std::vector<LabelRow> take_handed_over_list(SharedState& state)
-{
-    const long pass = state.pass_code;
-    state.pass_code = 0;
-    return label_list(state.conn, pass, state.label_code);
+    if (voucher >= 1)
+        return read_list(db, "where vno = ? order by code", {qlonglong(voucher)});
+    return read_list(db, "where code = ?", {qlonglong(stock_row)});
 }
 
 std::vector<LabelRow> product_labels(Db& db, long mcode)

@@ -39,13 +39,9 @@ struct LabelRow {
 
 QStringList label_list_headings();
 
-// The list handed over: the rows of voucher `pass_code` (1 or more) by
-// code, else the stock row `label_code`.
-std::vector<LabelRow> label_list(Db& db, long pass_code, long label_code);
-
-// The list the hand-over values name, read the way the screen reads them:
-// `pass_code` is set back to 0 once read.
-std::vector<LabelRow> take_handed_over_list(SharedState& state);
+// The list handed over: the rows of stock-in voucher `voucher` (1 or more)
+// by code, else the stock row `stock_row`.
+std::vector<LabelRow> label_list(Db& db, long voucher, long stock_row);
 
 // The batches of a product still in stock, one label each (the age-wise
 // list's F11).

@@ -70,11 +70,6 @@ QString ctl_name(Ctl c)
     return {};
 }
 
-int& hand_over_flag(SharedState& state, HandOver h)
-{
-    return h == HandOver::open_journal ? state.open_journal : state.open_voucher;
-}
-
 namespace {
 
 VoucherMember make_receipt()
@@ -84,7 +79,6 @@ VoucherMember make_receipt()
     m.form_name = "Receipts";
     m.caption = "Reciept";
     m.menu_name = "mnu_rec";
-    m.hand_over = HandOver::open_voucher;
     m.cash_narration_count = 1;
     m.other_narration_count = 2;
     m.party_side = PartySide::credited;
@@ -216,7 +210,6 @@ VoucherMember make_journal()
     m.form_name = "Journal";
     m.caption = "Journal";
     m.menu_name = "mnu_jou";
-    m.hand_over = HandOver::open_journal;
     m.cash_narration_count = 0;
     m.other_narration_count = 0;
     m.party_side = PartySide::per_line;
@@ -311,7 +304,6 @@ VoucherMember make_debit()
     m.form_name = "debit";
     m.caption = "DEBIT NOTE";
     m.menu_name = "";
-    m.hand_over = HandOver::open_voucher;
     m.party_side = PartySide::debited;
     m.party_list = AccountList::user_accounts;
     m.cash_list = AccountList::other_cash;

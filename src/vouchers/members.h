@@ -86,11 +86,6 @@ enum class BillCutoff { bill_date, due_date };
 // What an amount must be to be posted.
 enum class AmountRule { above_zero, not_below_zero };
 
-// The hand-over value through which the voucher list and the ledger zoom
-// open a saved voucher on the screen.
-enum class HandOver { open_voucher, open_journal };
-int& hand_over_flag(SharedState& state, HandOver h);
-
 // A print of the screen: template under the report root, paper form
 // routine (none: no printer steps), preview window and zoom (0: none).
 struct PrintChoice {
@@ -180,7 +175,6 @@ struct VoucherMember {
     QString form_name;  // "Receipts"
     QString caption;    // window caption
     QString menu_name;  // the main-window menu that shows it (empty: opened only by hand-over)
-    HandOver hand_over = HandOver::open_voucher;
 
     // `narrations` rows offered when the narration box is entered empty:
     // with the cash account 1, and with any other.

@@ -196,7 +196,7 @@ TEST_F(ZoomInMainWindow, OpensAVoucherOnlyForAUserWithTheRight)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->txt_vno->text(), "5");
     EXPECT_EQ(r->g1->rowCount(), 1);
-    EXPECT_EQ(state.open_voucher, 0);
+    EXPECT_FALSE(r->handed_voucher.waiting());
 
     // A screen with a voucher in hand takes no other.
     zoom->g1_DblClick(row);

@@ -4,7 +4,7 @@
 #include "billing/bill_finder.h"
 #include "billing/figures.h"
 #include "billing/forms/find_bill.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/party_fills.h"
 #include "billing_fixture.h"
 #include "core/shared_state.h"
@@ -157,20 +157,22 @@ TEST_F(BillFinder, ABillsLinesAndItsProductsForCopy)
     const std::optional<CopiedBill> c = copy_bill(db(), FinderList::cash, 12);
     ASSERT_TRUE(c);
     ASSERT_EQ(c->rows.size(), 2u) << "one row per product";
-    EXPECT_EQ(c->rows[0].value(bill_row_mcode).toLongLong(), 7);
-    EXPECT_EQ(c->rows[0].value(bill_row_qty).toLongLong(), 5);
+    EXPECT_EQ(c->rows[0].mcode, 7);
+    EXPECT_EQ(c->rows[0].qty.toLongLong(), 5);
     EXPECT_EQ(c->ccode, 0);
     EXPECT_EQ(c->cadr1, "RAVI");
     EXPECT_EQ(c->cadr2, "MG ROAD");
     EXPECT_FALSE(copy_bill(db(), FinderList::cash, 99));
 
-    SharedState s;
-    s.bill_rows_pos = 4;
-    hand_over_rows(s, c->rows);
-    EXPECT_EQ(s.bill_rows_ready, -1);
-    EXPECT_EQ(s.bill_rows_pos, 0);
-    ASSERT_TRUE(waiting_bill_row(s));
-    EXPECT_EQ(waiting_bill_row(s)->qty, "5");
+    // A new hand-over starts at its first row, wherever the last one stood.
+    HandedRows handed;
+    handed.give({{9, "1"}, {9, "1"}, {9, "1"}, {9, "1"}, {9, "1"}});
+    for (int taken = 0; taken < 4; ++taken)
+        handed.taken();
+    handed.give(c->rows);
+    ASSERT_TRUE(handed.waiting());
+    EXPECT_EQ(handed.waiting()->mcode, 7);
+    EXPECT_EQ(handed.waiting()->qty, "5");
 }
 
 TEST_F(BillFinder, CopyHandsOverAtMost150Products)
@@ -182,7 +184,7 @@ TEST_F(BillFinder, CopyHandsOverAtMost150Products)
     const std::optional<CopiedBill> c = copy_bill(db(), FinderList::counter, 8);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->rows.size(), size_t(bill_rows_limit));
-    EXPECT_EQ(c->rows.front().value(bill_row_mcode).toLongLong(), 100) << "in the bill's order";
+    EXPECT_EQ(c->rows.front().mcode, 100) << "in the bill's order";
 }
 
 // A list shows the newest bills up to the limit; "more…" brings the next

@@ -3,7 +3,7 @@
 // product choice and the bar-code field, closing.
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing_fixture.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
@@ -179,10 +179,10 @@ TEST_F(BillForms, TheSlotBoxTakesOnlyASlot)
     EXPECT_EQ(focused(), f->line_entry().Combo_prod);
 
     // Back from the quick stock-row editor the slot box hands on to the product.
-    state.pass_code = 51;
+    f->edited_stock_row.give(51);
     f->slot_bar().txt_id->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(state.pass_code, 0);
+    EXPECT_FALSE(f->edited_stock_row.waiting());
     EXPECT_EQ(focused(), f->line_entry().Combo_prod);
     f->bill_slots() = BillSlots{};
 }
@@ -258,11 +258,11 @@ TEST_F(BillForms, ActivationMarksTheBillAndResetMenuHidesFind)
 {
     state.menu_reset = -1;
     auto c = open<counter>();
-    EXPECT_EQ(state.counter_bill_on, 1);
+    EXPECT_EQ(state.bill_activated_last, c.get());
     EXPECT_TRUE(c->cmd_find->isVisible()) << "the counter bill keeps Find";
     auto f = open<cashbill>();
-    EXPECT_EQ(state.cash_bill_on, 1);
-    EXPECT_EQ(state.counter_bill_on, 0);
+    EXPECT_EQ(state.bill_activated_last, f.get());
+    EXPECT_NE(state.bill_activated_last, c.get());
     EXPECT_FALSE(f->cmd_find->isVisible());
 }
 
@@ -441,24 +441,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProductChoiceForms, HandedOverProductsAreTakenOnePerFocus)
 {
     auto f = open<cashbill>();
-    state.bill_rows = {{{bill_row_mcode, 7}, {bill_row_qty, 2}}, {{bill_row_mcode, 8}, {bill_row_qty, 3}}};
-    state.bill_rows_pos = 0;
-    state.bill_rows_ready = -1;
+    f->handed_rows.give({{7, "2"}, {8, "3"}});
     f->party().txt_adr1->setFocus();
     f->line_entry().Combo_prod->setFocus();
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toInt(), 7);
     EXPECT_EQ(f->line_entry().txt_sqty->text(), "2");
-    EXPECT_EQ(state.bill_rows_pos, 1);
+    ASSERT_TRUE(f->handed_rows.waiting());
+    EXPECT_EQ(f->handed_rows.waiting()->mcode, 8);
     f->party().txt_adr1->setFocus();
     f->line_entry().Combo_prod->setFocus();
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toInt(), 8);
     EXPECT_EQ(f->line_entry().txt_sqty->text(), "3");
-    EXPECT_EQ(state.bill_rows_ready, 0);
+    EXPECT_FALSE(f->handed_rows.waiting());
 
-    // A hand-over made before the cash bill opened is dropped.
-    state.bill_rows_ready = -1;
+    // A hand-over made before the cash bill opened is not the new bill's.
+    f->handed_rows.give({{7, "2"}});
     auto again = open<cashbill>();
-    EXPECT_EQ(state.bill_rows_ready, 0);
+    EXPECT_FALSE(again->handed_rows.waiting());
 }
 
 TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)

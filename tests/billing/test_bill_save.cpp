@@ -264,7 +264,8 @@ TEST_F(BillSave, TheChecksBeforeTheTransaction)
         SCOPED_TRACE(c.what);
         state.opt_kle_gkk = c.kle_gkk;
         state.opt_p_name = c.p_name;
-        const std::optional<SaveRefusal> r = check_save_party(member_for_op(c.op), state, c.date, c.party);
+        const std::optional<SaveRefusal> r =
+            check_save_party(member_for_op(c.op), bill_limits(state), c.date, c.party);
         if (!c.prompt) {
             EXPECT_FALSE(r.has_value());
             continue;

@@ -50,8 +50,8 @@ TEST_P(AddChecks, DateQuantityAndDiscountFirst)
     s.def_bill_date = QDate(2025, 6, 10);
     s.user_discount = 5;
     s.cur_user_id = c.user;
-    s.discount_unlocked = c.unlocked;
-    const AddDecision d = decide_add(cashbill_member(), s, c.date, c.sqty, c.disc, c.mod_mode);
+    const AddDecision d =
+        decide_add(cashbill_member(), bill_limits(s, c.unlocked != 0), c.date, c.sqty, c.disc, c.mod_mode);
     EXPECT_EQ(d.road, c.road);
     EXPECT_EQ(d.box ? d.box->prompt : QString(), QString(c.box));
     EXPECT_EQ(d.focus, c.focus);

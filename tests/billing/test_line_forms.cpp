@@ -59,10 +59,10 @@ protected:
     std::unique_ptr<Form> open()
     {
         auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-        f->show_form = [this](const QString& name) {
-            opened << name;
-            state.modify_unlocked = supervisor_says ? -1 : 0;
-            state.discount_unlocked = state.modify_unlocked;
+        f->show_form = [this](const QString& name) { opened << name; };
+        f->ask_supervisor = [this] {
+            opened << "frmLogin1";
+            return supervisor_says;
         };
         return f;
     }
@@ -251,6 +251,59 @@ TEST_F(LineForms, TheDiscountLimitAndTheSupervisor)
     scan_and_add(f.get(), "1");
     EXPECT_EQ(f->item_grid().g1->rowCount(), 1) << "and the next one is refused again";
     f->bill_slots() = BillSlots{};
+}
+
+// The supervisor's password given on one screen lets that screen go beyond
+// the user's rights, never another: the counter bill beside it still
+// refuses a discount above the user's limit.
+TEST_F(LineForms, ThePasswordGivenOnAnotherScreenUnlocksNoDiscountHere)
+{
+    rights << "all_dis_sale";
+    auto other = open<cashbill>();
+    QTest::mouseDClick(other->txt_mod_no, Qt::LeftButton);
+    ASSERT_EQ(opened, QStringList{"frmLogin1"});
+    ASSERT_TRUE(other->Command1->isEnabled()) << "the password was given";
+
+    auto f = open<counter>();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->slot_bar().txt_id->setText("1");
+    f->line_entry().txt_disc->setText("10");
+    msg.expect("NO PERMISSION");
+    scan_and_add(f.get(), "1");
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
+    EXPECT_EQ(opened, QStringList{"frmLogin1"}) << "nothing more was asked";
+    tarvo::test::expect_boxes_done(msg);
+}
+
+// A click on the batch code hands the labels its stock row, also after the
+// quick stock-row editor changed that row.
+TEST_F(LineForms, TheBatchCodesClickHandsItsStockRowToTheLabels)
+{
+    rights << "all_modify_pur";
+    auto f = open<cashbill>();
+    std::vector<LabelSource> handed;
+    f->show_labels = [&handed](const LabelSource& l) { handed.push_back(l); };
+    int editors = 0;
+    f->run_modal = [&editors](QDialog&) { ++editors; };
+    f->slot_bar().txt_id->setText("1");
+    if (!f->line_entry().txt_prod->isVisible()) {
+        f->line_entry().Combo_prod->setFocus();
+        type(".");
+    }
+    f->line_entry().txt_prod->setFocus();
+    type("61");
+    enter();
+    ASSERT_EQ(f->line_entry().lbl_code->text(), "61");
+    f->g3->setFocus();
+    f->g3->setCurrentCell(0, 0);
+    key(Qt::Key_F12);
+    ASSERT_EQ(editors, 1);
+
+    QTest::mouseClick(f->line_entry().lbl_code, Qt::LeftButton);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].voucher, 0) << "no stock-in entry named";
+    EXPECT_EQ(handed[0].stock_row, 61);
 }
 
 TEST_F(LineForms, ABatchSoldMeanwhileIsRefusedWhole)

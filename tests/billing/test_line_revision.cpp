@@ -176,16 +176,14 @@ TEST_F(LineRevision, TheBillWideDiscount)
         const Money d = val(c.d);
         EXPECT_EQ(!check_discount_range(d).has_value(), c.in_range);
         if (c.in_range) {
-            EXPECT_EQ(!check_discount_limit(state, d).has_value(), c.permitted);
+            EXPECT_EQ(!check_discount_limit(bill_limits(state), d).has_value(), c.permitted);
         }
     }
     EXPECT_EQ(check_discount_range(val("99.5"))->prompt, "INVALID DISCOUNT");
-    EXPECT_EQ(check_discount_limit(state, val("5.5"))->prompt, "NO PERMISSION");
-    state.discount_unlocked = -1;
-    EXPECT_FALSE(check_discount_limit(state, val("20")).has_value());
-    state.discount_unlocked = 0;
+    EXPECT_EQ(check_discount_limit(bill_limits(state), val("5.5"))->prompt, "NO PERMISSION");
+    EXPECT_FALSE(check_discount_limit(bill_limits(state, true), val("20")).has_value());
     state.cur_user_id = 1;
-    EXPECT_FALSE(check_discount_limit(state, val("99")).has_value());
+    EXPECT_FALSE(check_discount_limit(bill_limits(state), val("99")).has_value());
 
     // 3 × 10.00 at VAT 12.5 with 10 %: 30.375, stored 30.38; slot 2 keeps its line.
     const long a = draft(1, 3, "0", "12.5");

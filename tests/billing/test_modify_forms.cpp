@@ -8,7 +8,7 @@
 #include "billing/forms/counter.h"
 #include "billing/forms/billing_menus.h"
 #include "billing/forms/find_bill.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing_fixture.h"
 #include "screen_kit/click_label.h"
 #include "screen_kit/desk.h"
@@ -81,10 +81,10 @@ protected:
     std::unique_ptr<Form> open()
     {
         auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-        f->show_form = [this](const QString& name) {
-            opened << name;
-            if (name == "frmLogin1")
-                users::show_frmLogin1(state, nullptr);
+        f->show_form = [this](const QString& name) { opened << name; };
+        f->ask_supervisor = [this] {
+            opened << "frmLogin1";
+            return users::show_frmLogin1(state, nullptr);
         };
         return f;
     }
@@ -391,11 +391,13 @@ TEST_F(ModifyForms, FindOpensTheFinderForThisForm)
     for (bool enabled : {true, false}) {
         f->Command1->setEnabled(enabled);
         bool seen = false;
+        QObject* copies_into = nullptr;
         QTimer::singleShot(0, [&] {
             auto* fb = qobject_cast<find_bill*>(QApplication::activeModalWidget());
             if (!fb)
                 return;
             seen = true;
+            copies_into = fb->copy_target;
             EXPECT_EQ(fb->windowTitle(), "Find Bill");
             EXPECT_EQ(fb->mnu_mod_counter->isVisible(), enabled);
             EXPECT_FALSE(fb->mnu_mod_cash->isVisible());
@@ -405,7 +407,7 @@ TEST_F(ModifyForms, FindOpensTheFinderForThisForm)
         });
         f->cmd_find->click();
         EXPECT_TRUE(seen);
-        EXPECT_EQ(state.active_bill_form, f.get());
+        EXPECT_EQ(copies_into, f.get());
     }
 }
 
@@ -414,7 +416,7 @@ TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
     saved_bill_120();
     auto f = open<cashbill>();
     find_bill fb(state);
-    fb.show_form = f->show_form;
+    fb.ask_supervisor = f->ask_supervisor;
     fb.bill_form = [&f](const QString& name) -> SaleBillForm* {
         return name == "cashbill" ? f.get() : nullptr;
     };
@@ -440,7 +442,7 @@ TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
     msg.expect("Invalid Password, try again!");
     password_then({"Boss"});
     fb.mnu_mod_cash->trigger();
-    EXPECT_EQ(state.find_cash_no, 0);
+    EXPECT_FALSE(f->handed_bill.waiting());
     EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_TRUE(fb.isVisible());
 
@@ -448,7 +450,7 @@ TEST_F(ModifyForms, TheFinderHandsABillOverAfterThePassword)
     fb.mnu_mod_cash->trigger();
     EXPECT_FALSE(fb.isVisible());
     EXPECT_EQ(f->item_grid().g1->rowCount(), 3);
-    EXPECT_EQ(state.find_cash_no, 0);
+    EXPECT_FALSE(f->handed_bill.waiting());
     EXPECT_EQ(f->txt_mod_no->text(), "");
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 5"), 3);
 }
@@ -491,8 +493,8 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
 {
     saved_bill_120();
     auto f = open<cashbill>();
-    state.active_bill_form = f.get();
     find_bill fb(state);
+    fb.copy_target = f.get();
     fb.show();
     fb.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fb));
@@ -515,8 +517,8 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
     f->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
 
-    ASSERT_EQ(state.bill_rows.size(), 2u);
-    EXPECT_EQ(state.bill_rows[0].value(bill_row_qty).toLongLong(), 5);
+    ASSERT_EQ(f->handed_rows.rows().size(), 2u);
+    EXPECT_EQ(f->handed_rows.rows()[0].qty.toLongLong(), 5);
     EXPECT_EQ(f->party().txt_adr1->text(), "RAVI");
     EXPECT_EQ(f->party().txt_adr2->text(), "MG ROAD");
     EXPECT_TRUE(f->line_entry().Combo_prod->isVisible());
@@ -629,7 +631,7 @@ TEST_F(ModifyForms, TheHandOverOpensTheTargetFormWhenItIsClosed)
     ASSERT_TRUE(counter_form);
     EXPECT_EQ(counter_form->objectName(), "counter");
     EXPECT_EQ(counter_form->item_grid().g1->rowCount(), 1);
-    EXPECT_EQ(state.find_counter_no, 0);
+    EXPECT_FALSE(counter_form->handed_bill.waiting());
     EXPECT_EQ(open_bill_form(desk, "counter"), counter_form) << "opened once";
     EXPECT_EQ(count("select count(*) from bills where counter_no = 44 and modify = 1"), 1);
     counter_form->bill_slots() = BillSlots{};

@@ -1,6 +1,6 @@
 // The quick fills of a bill: earlier patients, the random patient, Copy of
 // a saved cash bill, a regular customer's products.
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/bill_finder.h"
 #include "billing/party_fills.h"
 #include "billing_fixture.h"
@@ -110,9 +110,9 @@ TEST_F(PartyFills, CopySumsEachProductOfTheCashBill)
     const std::optional<CopiedBill> b = copy_bill(db(), FinderList::cash, 120);
     ASSERT_TRUE(b);
     ASSERT_EQ(b->rows.size(), 2u);
-    EXPECT_EQ(b->rows[0].value(bill_row_mcode).toLongLong(), 7);
-    EXPECT_EQ(b->rows[0].value(bill_row_qty).toString(), "5");
-    EXPECT_EQ(b->rows[1].value(bill_row_mcode).toLongLong(), 8);
+    EXPECT_EQ(b->rows[0].mcode, 7);
+    EXPECT_EQ(b->rows[0].qty, "5");
+    EXPECT_EQ(b->rows[1].mcode, 8);
     EXPECT_EQ(b->cadr1, "Anu");
     EXPECT_EQ(b->ccity, "Kochi");
     EXPECT_EQ(b->dname, "Dr Paul");
@@ -149,17 +149,18 @@ TEST_F(PartyFills, ACustomersProductsInTheOrderListedAndHandedOver)
     EXPECT_EQ(p[1].qty, 3);
     EXPECT_TRUE(customer_products(db(), 51).empty());
 
-    hand_over_rows(state, customer_product_rows(db(), 50));
-    std::optional<WaitingRow> w = waiting_bill_row(state);
+    HandedRows handed;
+    handed.give(customer_product_rows(db(), 50));
+    std::optional<WaitingRow> w = handed.waiting();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->mcode, 8);
     EXPECT_EQ(w->qty, "2");
-    bill_row_taken(state);
-    EXPECT_EQ(waiting_bill_row(state)->mcode, 7);
-    bill_row_taken(state);
-    EXPECT_FALSE(waiting_bill_row(state));
-    hand_over_rows(state, {});
-    EXPECT_FALSE(waiting_bill_row(state));
+    handed.taken();
+    EXPECT_EQ(handed.waiting()->mcode, 7);
+    handed.taken();
+    EXPECT_FALSE(handed.waiting());
+    handed.give({});
+    EXPECT_FALSE(handed.waiting());
 }
 
 }  // namespace

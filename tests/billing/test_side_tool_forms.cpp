@@ -51,9 +51,14 @@ protected:
     std::unique_ptr<Form> open()
     {
         auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-        f->show_form = [this](const QString& name) {
-            opened << name;
-            state.modify_unlocked = 0;
+        f->show_form = [this](const QString& name) { opened << name; };
+        f->ask_supervisor = [this] {
+            opened << "frmLogin1";
+            return false;
+        };
+        f->show_products = [this](const ManufacturerProducts& p) {
+            opened << "frm_prod";
+            listed_manufacturer = p.man_code;
         };
         return f;
     }
@@ -68,6 +73,7 @@ protected:
     }
 
     QStringList rights;
+    long listed_manufacturer = 0;
     QStringList opened;
 };
 
@@ -191,8 +197,8 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Regular Customers's Products");
     EXPECT_EQ(list->geometry().size(), QSize(320, 425));
-    EXPECT_EQ(state.counter_bill_on, 1);
-    EXPECT_EQ(state.active_bill_form, f.get());
+    EXPECT_EQ(state.bill_activated_last, f.get());
+    EXPECT_EQ(list->bill(), f.get());
     ASSERT_EQ(list->g1->rowCount(), 2);
     EXPECT_EQ(cell(list->g1, 0, 0), "Bcomplex >> 1");
 
@@ -201,11 +207,11 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     EXPECT_EQ(f->line_entry().txt_sqty->text(), "2");
 
     // Another bill form activated last takes nothing.
-    state.counter_bill_on = 0;
-    state.credit_bill_on = 1;
+    QObject credit_bill;
+    state.bill_activated_last = &credit_bill;
     list->g1_Click(0);
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
-    state.counter_bill_on = 1;
+    state.bill_activated_last = f.get();
 
     f->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
@@ -250,7 +256,7 @@ TEST_F(SideToolForms, TheWindowsClicks)
 
     f->g4_Click();
     EXPECT_EQ(opened, QStringList{"frm_prod"});
-    EXPECT_EQ(state.pick_man_code, 2);
+    EXPECT_EQ(listed_manufacturer, 2);
 
     ASSERT_GE(f->g5->rowCount(), 2);
     int other = 0;

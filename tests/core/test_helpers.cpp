@@ -253,7 +253,6 @@ TEST(ScriptedMsgBox, AnswersFromScriptAndRecordsEveryBox)
     state.msg = &msg;
     msg.expect("SAVE ?", ans_no);
     EXPECT_EQ(state.ask("SAVE ?", mb_yes_no + mb_question + mb_default2, "TARVO : CONFIRMATION"), ans_no);
-    EXPECT_EQ(state.ans, ans_no);
     EXPECT_TRUE(msg.failures().empty());
     state.ask("SURPRISE", mb_ok, "TARVO");
     ASSERT_EQ(msg.failures().size(), 1u);

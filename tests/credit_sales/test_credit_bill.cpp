@@ -76,7 +76,8 @@ TEST_P(CreditAddChecks, NoQuantityBelowOneAndTheDiscountLimit)
     s.user_discount = 5;
     s.cur_user_id = c.user;
     const QDate bill = QString(c.what) == "after_the_year" ? QDate(2026, 4, 1) : QDate(2025, 6, 15);
-    const AddDecision d = billing::decide_add(credit_bill_member(), s, bill, c.sqty, c.disc, 0);
+    const AddDecision d =
+        billing::decide_add(credit_bill_member(), billing::bill_limits(s), bill, c.sqty, c.disc, 0);
     EXPECT_EQ(d.road, c.road);
     EXPECT_EQ(d.box ? d.box->prompt : QString(), QString(c.box));
 }

@@ -2,8 +2,9 @@
 // with the user's drafts, the slots and their customer, the entry fields
 // and their keys, the product list and bar-code box, ADD from the main
 // window's Ctrl+F1, the line grid's and CLEAR ID's deletes, closing.
+#include "billing/forms/find_bill.h"
 #include "billing/forms/frm_reg_prods.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/sale_bill_data.h"
 #include "credit_fixture.h"
 #include "credit_sales/forms/credit_sales_menus.h"
@@ -53,9 +54,14 @@ protected:
     {
         auto f =
             open_screen<creditbill>(state, [this](const QString& menu) { return rights.contains(menu); });
-        f->show_form = [this](const QString& name) {
-            opened << name;
-            state.modify_unlocked = supervisor_says ? -1 : 0;
+        f->show_form = [this](const QString& name) { opened << name; };
+        f->ask_supervisor = [this] {
+            opened << "frmLogin1";
+            return supervisor_says;
+        };
+        f->show_products = [this](const ManufacturerProducts& p) {
+            opened << "frm_prod";
+            listed_manufacturer = p.man_code;
         };
         return f;
     }
@@ -77,6 +83,7 @@ protected:
 
     QStringList rights = {"show_prate_sale", "sb_com"};
     QStringList opened;
+    long listed_manufacturer = 0;
     bool supervisor_says = true;
 };
 
@@ -129,7 +136,7 @@ TEST_F(CreditBillForm, WithoutDraftsSlotOneAndNoReturns)
     EXPECT_EQ(f->slot_bar().txt_id->text(), "1");
     EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
     EXPECT_EQ(back(f->slot_bar().lbl_id[0]), red);
-    EXPECT_EQ(state.credit_bill_on, 1);
+    EXPECT_EQ(state.bill_activated_last, f.get());
     EXPECT_EQ(focused(), f->line_entry().Combo_prod);
 }
 
@@ -505,7 +512,7 @@ TEST_F(CreditBillForm, TheAccessKeys)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return billing::frm_reg_prods::open_form() && billing::frm_reg_prods::open_form()->isVisible();
     })) << "R. Cust";
-    EXPECT_EQ(state.active_bill_form, f.get());
+    EXPECT_EQ(billing::frm_reg_prods::open_form()->bill(), f.get());
     billing::frm_reg_prods::unload();
 
     // With the bar-code box shown instead of the list, Alt+1 goes to the quantity.
@@ -534,7 +541,7 @@ TEST_F(CreditBillForm, TheChoiceGridsClicks)
 
     QTest::mouseClick(f->g4->viewport(), Qt::LeftButton, {},
                       f->g4->visualItemRect(f->g4->item(0, 0)).center());
-    EXPECT_EQ(state.pick_man_code, 1);
+    EXPECT_EQ(listed_manufacturer, 1);
     EXPECT_EQ(opened, QStringList{"frm_prod"});
 }
 
@@ -559,7 +566,7 @@ TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
     key(Qt::Key_F12);
     EXPECT_EQ(opened, (QStringList{"frmLogin1", "frmLogin1"}));
     EXPECT_EQ(editors, 1);
-    EXPECT_EQ(state.pass_code, 61);
+    EXPECT_EQ(f->edited_stock_row.peek() ? *f->edited_stock_row.peek() : 0, 61);
 
     rights << "all_modify_pur";
     auto g = open();
@@ -592,7 +599,7 @@ TEST_F(CreditBillForm, TheModificationBox)
     QObject::connect(f->Command1, &QPushButton::clicked, [&pressed] { ++pressed; });
     f->txt_mod_no->setText("12");
     EXPECT_EQ(pressed, 0) << "a typed number opens nothing by itself";
-    state.find_credit_no = 15;
+    f->handed_bill.give(15);
     msg.expect("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.");
     f->txt_mod_no->setText("15");
     EXPECT_EQ(pressed, 1);
@@ -604,10 +611,15 @@ TEST_F(CreditBillForm, TheModificationBox)
 
     // Find hands the bill finder this form.
     QStringList shown;
-    f->run_modal = [&shown](QDialog& d) { shown << d.windowTitle(); };
+    QObject* copies_into = nullptr;
+    f->run_modal = [&shown, &copies_into](QDialog& d) {
+        shown << d.windowTitle();
+        if (auto* fb = qobject_cast<billing::find_bill*>(&d))
+            copies_into = fb->copy_target;
+    };
     f->cmd_find->click();
     EXPECT_EQ(shown, QStringList{"Find Bill"});
-    EXPECT_EQ(state.active_bill_form, f.get());
+    EXPECT_EQ(copies_into, f.get());
 }
 
 struct OptionCase {

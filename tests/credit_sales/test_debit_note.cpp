@@ -102,7 +102,8 @@ TEST_F(DebitNoteTest, ALineAtCostAsksOnlyAboutAZeroRate)
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(number("select op from bills where code = ?", {qlonglong(w.code)}), 10);
     // No return is typed on a debit note.
-    const billing::AddDecision d = billing::decide_add(debit(), state, QDate::currentDate(), "-2", "0", 0);
+    const billing::AddDecision d =
+        billing::decide_add(debit(), billing::bill_limits(state), QDate::currentDate(), "-2", "0", 0);
     EXPECT_NE(d.road, billing::AddDecision::customer_return);
 }
 
@@ -126,8 +127,8 @@ protected:
 
 TEST_F(DebitSave, WithoutASupplierInvalidData)
 {
-    const std::optional<billing::SaveRefusal> r =
-        billing::check_save_party(debit(), state, QDate::currentDate(), billing::SaveParty{});
+    const std::optional<billing::SaveRefusal> r = billing::check_save_party(
+        debit(), billing::bill_limits(state), QDate::currentDate(), billing::SaveParty{});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->box.prompt, "INVALID DATA");
     EXPECT_EQ(r->box.style, 0);

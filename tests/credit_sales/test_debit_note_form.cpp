@@ -82,10 +82,11 @@ TEST_F(DebitNoteForm, ASupplierAMonthAFillAndF10)
 // order request's codes and titles, no profit on F4.
 TEST_F(DebitNoteForm, TheReturnScreensOwnWays)
 {
-    state.cash_bill_on = 1;
+    QObject cash_bill;
+    state.bill_activated_last = &cash_bill;
     state.cur_user_id = 1;
     auto f = open();
-    EXPECT_EQ(state.cash_bill_on, 1);
+    EXPECT_EQ(state.bill_activated_last, &cash_bill);
     EXPECT_EQ(f->g6->horizontalHeaderItem(29)->text(), QDate::currentDate().addDays(-1).toString("dd"));
     QTest::mouseClick(f->slot_bar().lbl_id[1], Qt::LeftButton);
     EXPECT_EQ(f->slot_bar().txt_id->text(), "2");

@@ -701,15 +701,11 @@ TEST_F(MainWindowTest, LockAsksForTheUsersOwnPasswordAndPutsTheSupervisorsBack)
     w->set_form_opener("frmLogin1", [&] {
         asked_for = state.unlock_password;
         cancel_allowed = !w->locking();
-        state.modify_unlocked = -1;  // as the unlock form's OK does
-        state.discount_unlocked = -1;
     });
     w->run_menu("mnu_lock");
     EXPECT_EQ(asked_for, "mine");
     EXPECT_FALSE(cancel_allowed);
     EXPECT_EQ(state.unlock_password, "supervisor");
-    EXPECT_EQ(state.modify_unlocked, 0);
-    EXPECT_EQ(state.discount_unlocked, 0);
     EXPECT_FALSE(w->locking());
 }
 
@@ -752,7 +748,6 @@ TEST_F(MainWindowTest, LockWithoutAnUnlockFormShowsABoxOnlyThePasswordCloses)
     EXPECT_FALSE(cancel_enabled);
     EXPECT_EQ(msg.shown().at(0).title, "Login");
     EXPECT_EQ(state.unlock_password, supervisor);
-    EXPECT_EQ(state.modify_unlocked, 0);
 }
 
 TEST_F(MainWindowTest, SetDisplayPropertiesFillsTheScreen)

@@ -3,6 +3,7 @@
 #include "masters/forms/manf_add.h"
 #include "masters/forms/manf_mod.h"
 #include "masters/forms/product_form.h"
+#include "masters/forms/product_grids.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,7 +119,7 @@ TEST_F(MasterFormGui, ChoicesComeBackAfterTheFormIsActivatedAgain)
     EXPECT_EQ(MasterForm::chosen_key(f->category), cat);
     EXPECT_EQ(MasterForm::chosen_key(f->rack), 0);
     EXPECT_FALSE(MasterForm::chosen_key(f->Combo_group).has_value());
-    EXPECT_EQ(state.prod_last_man, -1);
+    EXPECT_FALSE(f->product_choices().man.waiting());
     f->close();
 }
 

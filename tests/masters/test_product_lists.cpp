@@ -39,9 +39,7 @@ TEST_F(ProductListing, EnterListsAProductsBatchesOnceBelowIt)
     add_stock(a, 1, QDate(2030, 1, 1));
     add_stock(a, 2, QDate(2031, 1, 1));
     add_stock(b, 3, QDate(2030, 5, 1));
-    state.pick_man_code = man;
-
-    auto* f = new frm_prod(state);
+    auto* f = new frm_prod(state, long(man));
     show_active(f);
     QTableWidget* g = f->g1;
     ASSERT_EQ(g->rowCount(), 2);

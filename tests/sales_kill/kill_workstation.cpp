@@ -218,7 +218,7 @@ private:
             p.cuscode = customers_.front().code;
             p.customer_text = customers_.front().text;
         }
-        if (const std::optional<SaveRefusal> refusal = check_save_party(m, s_, today(), p))
+        if (const std::optional<SaveRefusal> refusal = check_save_party(m, bill_limits(s_), today(), p))
             throw Failed("save refused: " + refusal->box.prompt.toStdString());
         SaveRequest r;
         r.slot = slot;

@@ -283,8 +283,8 @@ private:
         const billing::ProductChoice c =
             billing::choose_product(state_.conn, *f.m, p.mcode, w_.today, false, w_.today);
         const QString qty = QString::number(1 + pick(10));
-        const billing::AddDecision d =
-            billing::decide_add(*f.m, state_, w_.today, qty, "0", f.bill.mark(f.slot).modified ? -1 : 0);
+        const billing::AddDecision d = billing::decide_add(*f.m, billing::bill_limits(state_), w_.today, qty,
+                                                           "0", f.bill.mark(f.slot).modified ? -1 : 0);
         if (d.road != billing::AddDecision::sale)
             return fail("ADD refused: " + (d.box ? d.box->prompt.toStdString() : std::string()));
         if (c.batches.empty())
@@ -382,7 +382,8 @@ private:
         const std::optional<billing::KnownBatch> k = billing::find_batch(state_.conn, p.mcode, batch);
         if (!k)
             return fail("a batch of the data file not found for a return");
-        const billing::AddDecision d = billing::decide_add(*f.m, state_, w_.today, "-1", "0", 0);
+        const billing::AddDecision d =
+            billing::decide_add(*f.m, billing::bill_limits(state_), w_.today, "-1", "0", 0);
         if (d.road != billing::AddDecision::customer_return)
             return fail("a return not taken as one");
         billing::ReturnEntry e;
@@ -425,7 +426,7 @@ private:
             party.customer_text = keep ? had.cust_name : name;
         }
         for (QString* box : {&party.adr1, &party.adr2, &party.phone, &party.city, &party.doc_adr}) *box = "-";
-        if (const auto r = billing::check_save_party(*f.m, state_, w_.today, party))
+        if (const auto r = billing::check_save_party(*f.m, billing::bill_limits(state_), w_.today, party))
             return fail("SAVE refused: " + r->box.prompt.toStdString());
 
         billing::SaveRequest r;

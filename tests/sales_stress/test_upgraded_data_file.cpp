@@ -161,7 +161,8 @@ TEST(PreviousRelease, ADataFileItMadeWorksWholeAfterTheStart)
         const long mcode = p.value("mcode").toLongLong();
         const billing::ProductChoice c = billing::choose_product(state.conn, m, mcode, today, false, today);
         ASSERT_FALSE(c.batches.empty());
-        const billing::AddDecision d = billing::decide_add(m, state, today, "2", "0", 0);
+        const billing::AddDecision d =
+            billing::decide_add(m, billing::bill_limits(state), today, "2", "0", 0);
         ASSERT_EQ(d.road, billing::AddDecision::sale);
         billing::SaleEntry e;
         e.slot = 1;

@@ -59,14 +59,18 @@ TEST_F(StockInMenus, OpenOnceAndRefuseToCloseWithLines)
 
     // "PRINT B.CODE" asks the main window for its label form.
     int labels_opened = 0;
-    main.set_form_opener("bar_code", [&] { ++labels_opened; });
+    LabelSource handed;
+    main.set_hand_over_opener<LabelSource>("bar_code", [&](const LabelSource& l) {
+        ++labels_opened;
+        handed = l;
+    });
     ASSERT_TRUE(main.run_menu("mnu_del_note"));
     auto* note = qobject_cast<StockInEntryForm*>(main.mdi()->activeSubWindow()->widget());
     ASSERT_NE(note, nullptr);
     note->last_saved_vno = 17;
     note->Command3->click();
     EXPECT_EQ(labels_opened, 1);
-    EXPECT_EQ(state.pass_code, 17);
+    EXPECT_EQ(handed.voucher, 17);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace tarvo::stock_in {
 namespace {
@@ -207,7 +208,11 @@ TEST_F(StockInPrint, PrintAndLabelsActOnTheEntrySavedLastOnly)
     std::vector<QString> shown;
     auto screen = open_screen<purchase>(state);
     purchase& f = *screen;
-    f.show_form = [&shown](const QString& name) { shown.push_back(name); };
+    std::optional<LabelSource> handed;
+    f.show_labels = [&shown, &handed](const LabelSource& l) {
+        shown.push_back("bar_code");
+        handed = l;
+    };
     EXPECT_EQ(f.cmd_print->text(), "&PRINT");
     EXPECT_EQ(f.Command3->text(), "PRINT &B.CODE");
 
@@ -218,7 +223,7 @@ TEST_F(StockInPrint, PrintAndLabelsActOnTheEntrySavedLastOnly)
     f.Command3->click();
     EXPECT_TRUE(previews.requests().empty());
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(state.pass_code, 0);
+    EXPECT_FALSE(handed);
 
     // Reopening the saved purchase and saving it again: PRINT waits for the SAVE.
     f.header().combo_accounts->setCurrentIndex(f.header().combo_accounts->findText("ACME PHARMA"));
@@ -240,7 +245,8 @@ TEST_F(StockInPrint, PrintAndLabelsActOnTheEntrySavedLastOnly)
     EXPECT_TRUE(previews.requests()[0].document->plain_text().contains("PARACETAMOL 500"));
 
     f.Command3->click();
-    EXPECT_EQ(state.pass_code, vno);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->voucher, vno);
     EXPECT_EQ(shown, std::vector<QString>{"bar_code"});
     EXPECT_TRUE(f.close());
 }

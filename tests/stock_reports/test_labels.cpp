@@ -91,15 +91,12 @@ protected:
 
 TEST_F(LabelsTest, TheHandOverListsAVoucherByCodeOrOneStockRow)
 {
-    state.pass_code = 715;
-    state.label_code = 1300;
-    const std::vector<LabelRow> voucher = take_handed_over_list(state);
-    EXPECT_EQ(state.pass_code, 0);
-    ASSERT_EQ(voucher.size(), 3u);
+    const std::vector<LabelRow> voucher = label_list(db(), 715, 1300);
+    ASSERT_EQ(voucher.size(), 3u) << "a voucher named goes before the stock row";
     EXPECT_EQ(voucher[0].cells(), QStringList({"", "P", "10", "3", "1256", "3", "03/27", "X1", "301", "12.5",
                                                "10.5000"}));
     EXPECT_EQ(voucher[1].code, "1257");
-    const std::vector<LabelRow> one = take_handed_over_list(state);
+    const std::vector<LabelRow> one = label_list(db(), 0, 1300);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].code, "1300");
 }
@@ -420,8 +417,7 @@ protected:
     }
     bar_code* open_on(long voucher)
     {
-        state.pass_code = voucher;
-        main_.open_form("bar_code");
+        EXPECT_TRUE(main_.hand_over("bar_code", LabelSource{.voucher = voucher}));
         QApplication::processEvents();
         return main_.mdi()->activeSubWindow() ? qobject_cast<bar_code*>(main_.mdi()->activeSubWindow()->widget())
                                               : nullptr;
@@ -438,7 +434,6 @@ TEST_F(LabelScreen, ANewHandOverRefillsTheOpenList)
     EXPECT_EQ(open_on(716), f);
     ASSERT_EQ(f->Grid1->rowCount(), 1);
     EXPECT_EQ(f->Grid1->item(0, 4)->text(), "1300");
-    EXPECT_EQ(state.pass_code, 0);
     EXPECT_FALSE(f->Grid1->item(0, 4)->flags() & Qt::ItemIsEditable);
     EXPECT_TRUE(f->Grid1->item(0, 5)->flags() & Qt::ItemIsEditable);
 }

@@ -152,13 +152,15 @@ TEST_F(UserForms, OnlyTheSuperUserListsTheNamesAfterTheSupervisorPassword)
     EXPECT_EQ(f->G1->rowCount(), 0) << "Cancel shows nothing";
 
     msg.expect("Invalid Password, try again!");
-    on_secured_zone([](frmLogin1* z) {
+    bool accepted = false;
+    on_secured_zone([&accepted](frmLogin1* z) {
         type_password(z, "Boss");
         EXPECT_TRUE(z->isVisible());
         type_password(z, "boss");
+        accepted = z->result() == QDialog::Accepted;
     });
     f->Command2_Click();
-    EXPECT_EQ(state.modify_unlocked, -1);
+    EXPECT_TRUE(accepted);
     ASSERT_EQ(f->G1->rowCount(), 2);
     EXPECT_EQ(f->G1->columnCount(), 1) << "names only";
     QStringList names = {f->G1->item(0, 0)->text(), f->G1->item(1, 0)->text()};
@@ -238,7 +240,7 @@ TEST_F(UserForms, ModifyChangesThePasswordAndRefusesAWrongOldPassword)
     delete f;
 }
 
-TEST_F(UserForms, SecuredZoneSetsTheUnlockFlags)
+TEST_F(UserForms, SecuredZoneAnswersWhetherThePasswordWasGiven)
 {
     state.unlock_password = make_verifier("boss");
     frmLogin1 f(state);
@@ -249,20 +251,18 @@ TEST_F(UserForms, SecuredZoneSetsTheUnlockFlags)
     EXPECT_EQ(msg.shown().back().title, "Login");
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.txtPassword->selectedText(), "boss ");
-    EXPECT_EQ(state.modify_unlocked, 0);
+    EXPECT_NE(f.result(), QDialog::Accepted);
 
     f.txtPassword->setText("boss");
     f.cmdOK_Click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(f.txtPassword->text().isEmpty());
-    EXPECT_EQ(state.modify_unlocked, -1);
-    EXPECT_EQ(state.discount_unlocked, -1);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
 
     f.show();
     f.cmdCancel_Click();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(state.modify_unlocked, 0);
-    EXPECT_EQ(state.discount_unlocked, 0);
+    EXPECT_EQ(f.result(), QDialog::Rejected);
 
     // Locked: Esc and the close box do nothing, only the password opens.
     f.cmdCancel->setEnabled(false);

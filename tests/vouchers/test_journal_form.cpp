@@ -3,6 +3,7 @@
 // what ADD leaves for the next line, and Esc that never closes it.
 #include "report_test_support.h"
 #include "vouchers/forms/journal.h"
+#include "vouchers/forms/receipts.h"
 #include "vouchers_fixture.h"
 
 #include <QApplication>
@@ -131,17 +132,32 @@ TEST_F(JournalForm, HandOverOpensTheVoucherAndEndsEvenWhenNoneIsFound)
     l.cash = 40;
     const long v = add(l, 0, 1, journal_member()).vno;
     auto f = open_form();
-    state.open_journal = -1;
+    f->handed_voucher.give(9999);
     msg.expect("NO VOUCHER FOUND");
     f->txt_vno->setText("9999");
-    EXPECT_EQ(state.open_journal, 0);
-    state.open_journal = -1;
+    EXPECT_FALSE(f->handed_voucher.waiting());
+    f->handed_voucher.give(v);
     f->txt_vno->setText(QString::number(v));
-    EXPECT_EQ(state.open_journal, 0);
+    EXPECT_FALSE(f->handed_voucher.waiting());
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "GENERAL EXPENSES");
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
     EXPECT_FALSE(f->combo_accounts->isEnabled());
+}
+
+// A voucher handed to one screen waits on that screen alone: the journal's
+// box, written meanwhile, only shows what was typed.
+TEST_F(JournalForm, AHandOverIsTheScreensItWasGivenTo)
+{
+    VoucherLine l = line(Category::on_account, "75");
+    l.cash = 40;
+    const long v = add(l, 0, 1, journal_member()).vno;
+    auto receipts = open_voucher_screen<Receipts>(state);
+    auto f = open_form();
+    receipts->handed_voucher.give(v);
+    f->txt_vno->setText(QString::number(v));
+    EXPECT_EQ(f->g1->rowCount(), 0);
+    EXPECT_TRUE(receipts->handed_voucher.waiting());
 }
 
 }  // namespace

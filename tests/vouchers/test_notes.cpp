@@ -126,9 +126,9 @@ TEST_F(Notes, DebitNoteHandedOverShowsThePartyAndEndsTheHandOver)
     add(note(supplier, Category::on_account, "20"), v, 2, debit_member());
     auto f = open_voucher_screen<Debit>(state);
     EXPECT_EQ(f->windowTitle(), "DEBIT NOTE");
-    state.open_voucher = -1;
+    f->handed_voucher.give(v);
     f->txt_vno->setText(QString::number(v));
-    EXPECT_EQ(state.open_voucher, 0);
+    EXPECT_FALSE(f->handed_voucher.waiting());
     ASSERT_EQ(f->g1->rowCount(), 2);
     EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "RETURNS ADJUSTMENT");
     EXPECT_EQ(f->combo_accounts->currentData().toLongLong(), supplier);

@@ -156,14 +156,14 @@ TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
     press(Qt::Key_Return);
     EXPECT_TRUE(f->txt_vno->text().isEmpty());
 
-    state.open_voucher = -1;
+    f->handed_voucher.give(9999);
     msg.expect("NO VOUCHER FOUND");
     f->txt_vno->setText("9999");
-    EXPECT_EQ(state.open_voucher, 0) << "a failed opening ends the hand-over";
+    EXPECT_FALSE(f->handed_voucher.waiting()) << "a failed opening ends the hand-over";
 
-    state.open_voucher = -1;
+    f->handed_voucher.give(v);
     f->txt_vno->setText(QString::number(v));
-    EXPECT_EQ(state.open_voucher, 0);
+    EXPECT_FALSE(f->handed_voucher.waiting());
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->lbl_total->text(), "100.00");
     EXPECT_EQ(f->tex->text(), "01/06/09");

@@ -106,7 +106,7 @@ TEST_F(VoucherListTest, SortsAndWhatARowOpens)
     EXPECT_TRUE(member_to_open("", "").stock_document) << "the empty row of a fresh list";
     EXPECT_EQ(member_to_open("PV", "1").member, &payment_member());
     EXPECT_EQ(member_to_open("DN", "2").member, &debit_member());
-    EXPECT_EQ(member_to_open("JV", "1").member->hand_over, HandOver::open_journal);
+    EXPECT_EQ(member_to_open("JV", "1").member, &journal_member());
     EXPECT_EQ(member_to_open("CN", "1").member, nullptr);
     EXPECT_EQ(member_to_open("SR", "3").member, nullptr);
 }
@@ -165,7 +165,7 @@ TEST_F(VoucherListScreen, KeysOpenAPaymentInItsScreen)
     VoucherEntryForm* f = screens.at("payments").get();
     ASSERT_EQ(f->lines.size(), 1u);
     EXPECT_EQ(f->txt_vno->text(), QString::number(payment));
-    EXPECT_EQ(state.open_voucher, 0);
+    EXPECT_FALSE(f->handed_voucher.waiting());
 
     // With lines on the screen nothing more happens.
     l->g1_DblClick();

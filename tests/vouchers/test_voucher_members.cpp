@@ -94,15 +94,5 @@ TEST(Members, EveryMemberIsWholeAndFoundByItsType)
     EXPECT_THROW(member_for_type("ZZ"), std::out_of_range);
 }
 
-TEST(Members, HandOverFlagIsTheMembersOwn)
-{
-    SharedState state;
-    hand_over_flag(state, receipt_member().hand_over) = -1;
-    EXPECT_EQ(state.open_voucher, -1);
-    EXPECT_EQ(state.open_journal, 0);
-    hand_over_flag(state, journal_member().hand_over) = -1;
-    EXPECT_EQ(state.open_journal, -1);
-}
-
 }  // namespace
 }  // namespace tarvo::vouchers

@@ -90,7 +90,6 @@ void sal_reg::Check2_Click()
 
 void sal_reg::Command1_Click()
 {
-    state_.ans = ans_no;
     bool unaccounted_purchases = false;
     if (!guarded(
             [&] { unaccounted_purchases = credit_note_opening::has_unaccounted_purchases(state_.conn); }))
@@ -167,7 +166,7 @@ sales_acct::sales_acct(SharedState& state, QWidget* parent)
 void sales_acct::Form_Load()
 {
     Combo_sal->clear();
-    Combo_sal->addItems(vat_invoice_kinds(state_));
+    Combo_sal->addItems(vat_invoice_kinds(counter_sales_hidden(state_)));
     Combo_sal->setCurrentIndex(-1);
     tex1->setText(fmt_short_date(state_.fin_yr_start));
     tex2->setText(fmt_short_date(QDate::currentDate()));

@@ -31,6 +31,11 @@ void register_sale_bill_menu(Desk& window, SharedState& state, const QString& me
         if (!*open) {
             *open = make(state, [&window](const QString& name) { return window.has_right(name); });
             (*open)->show_form = [&window](const QString& name) { window.open_form(name); };
+            (*open)->ask_supervisor = [&window] { return window.ask_supervisor(); };
+            (*open)->show_labels = [&window](const LabelSource& l) { window.hand_over("bar_code", l); };
+            (*open)->show_products = [&window](const ManufacturerProducts& p) {
+                window.hand_over("frm_prod", p);
+            };
             (*open)->bill_form = [&window](const QString& name) { return open_bill_form(window, name); };
         }
         window.show_child(*open);

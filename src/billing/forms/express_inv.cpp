@@ -11,7 +11,8 @@
 
 namespace tarvo::billing {
 
-express_inv::express_inv(SharedState& state, QWidget* parent) : QDialog(parent), state_(state)
+express_inv::express_inv(SharedState& state, long stock_row, QWidget* parent)
+    : QDialog(parent), state_(state), stock_row_(stock_row)
 {
     setObjectName("express_inv");
     setWindowTitle("TARVO Express Edit ( Inventory Input )");
@@ -57,7 +58,7 @@ void express_inv::showEvent(QShowEvent* e)
 void express_inv::Command1_Click()
 {
     const StockRowOutcome r = modify_stock_row(
-        state_.conn, state_.pass_code, {Text1->text(), Text2->text(), Text3->text()}, state_.vat_scheme);
+        state_.conn, stock_row_, {Text1->text(), Text2->text(), Text3->text()}, state_.vat_scheme);
     if (!r.batch.isEmpty())
         Text1->setText(r.batch);
     state_.ask(r.box.prompt, r.box.style, r.box.title);

@@ -1,6 +1,6 @@
 // "TARVO Express Edit ( Inventory Input )": corrects the batch number,
-// expiry month and VAT rate of the stock row `pass_code` while a bill is
-// written. The bill fills the fields before showing it modally.
+// expiry month and VAT rate of the stock row it is opened on while a bill
+// is written. The bill fills the fields before showing it modally.
 #pragma once
 
 #include <QDialog>
@@ -18,7 +18,9 @@ namespace tarvo::billing {
 class express_inv : public QDialog {
     Q_OBJECT
 public:
-    explicit express_inv(SharedState& state, QWidget* parent = nullptr);
+    express_inv(SharedState& state, long stock_row, QWidget* parent = nullptr);
+
+    long stock_row() const { return stock_row_; }
 
     QLineEdit* Text1;       // "Batch"
     QLineEdit* Text2;       // "Expiry", "MM/yy"
@@ -36,6 +38,7 @@ protected:
 
 private:
     SharedState& state_;
+    long stock_row_;
 };
 
 }  // namespace tarvo::billing

@@ -64,20 +64,16 @@ QComboBox* list_box(QWidget* parent, const QString& name, const QRect& at)
     return c;
 }
 
-// Where a list's Modify command hands its bill over.
-struct HandOver {
-    long SharedState::*find_no;
-    const char* form_name;
-};
-HandOver hand_over_of(FinderList l)
+// The bill form a list's Modify command hands its bill to.
+const char* target_form(FinderList l)
 {
     switch (l) {
         case FinderList::counter:
-            return {&SharedState::find_counter_no, "counter"};
+            return "counter";
         case FinderList::credit:
-            return {&SharedState::find_credit_no, "creditbill"};
+            return "creditbill";
         default:
-            return {&SharedState::find_cash_no, "cashbill"};
+            return "cashbill";
     }
 }
 
@@ -327,22 +323,13 @@ void find_bill::mnu_mod_Click(FinderList l)
     const long number = current_bill(l);
     if (number == 0)
         return;
-    if (!state_.is_super_user()) {
-        if (!show_form)
-            return;
-        show_form("frmLogin1");
-        if (state_.modify_unlocked == 0)
-            return;
-    }
-    const HandOver h = hand_over_of(l);
-    state_.*h.find_no = number;
-    accept();
-    SaleBillForm* target = bill_form ? bill_form(h.form_name) : nullptr;
-    if (!target) {
-        // No such bill form in this program: nothing waits for it.
-        state_.*h.find_no = 0;
+    if (!state_.is_super_user() && !(ask_supervisor && ask_supervisor()))
         return;
-    }
+    accept();
+    SaleBillForm* target = bill_form ? bill_form(target_form(l)) : nullptr;
+    if (!target)
+        return;  // no such bill form in this program
+    target->handed_bill.give(number);
     target->txt_mod_no->setText(QString::number(number));
 }
 
@@ -354,11 +341,10 @@ void find_bill::mnu_copy_cash_Click()
     if (number == 0)
         return;
     const std::optional<CopiedBill> c = copy_bill(state_.conn, chosen_list_, number);
-    auto* target = qobject_cast<SaleBillForm*>(state_.active_bill_form);
-    if (!c || !target)
+    if (!c || !copy_target)
         return;
     accept();
-    target->take_copied_bill(*c);
+    copy_target->take_copied_bill(*c);
 }
 
 void find_bill::next_field(QWidget* from)

@@ -7,6 +7,7 @@
 #include "billing/bill_finder.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -32,9 +33,12 @@ class find_bill : public QDialog {
 public:
     explicit find_bill(SharedState& state, QWidget* parent = nullptr);
 
-    // The desk's: another screen by name ("frmLogin1"), a bill form by name.
-    std::function<void(const QString& form_name)> show_form;
+    // The supervisor's password, asked through the bill form that opened
+    // the finder (true when it was given); the desk's bill form by name.
+    std::function<bool()> ask_supervisor;
     std::function<SaleBillForm*(const QString& form_name)> bill_form;
+    // The bill form that opened the finder: "Copy to Bill" fills it.
+    QPointer<SaleBillForm> copy_target;
 
     // Set by the bill form that opens the finder: of the three modify
     // commands only its own stays, and that one only while its Modify is

@@ -22,16 +22,15 @@ QPointer<frm_reg_prods>& the_list()
     return list;
 }
 
-// The bill that takes a click: the cash or the counter bill, whichever was
-// activated last; any other bill form takes nothing.
-SaleBillForm* clicked_bill(SharedState& state)
+// The bill that takes a click: the cash or the counter bill that opened
+// the list, while it is the bill activated last; any other bill form takes
+// nothing.
+SaleBillForm* clicked_bill(SaleBillForm* bill, const SharedState& state)
 {
-    auto* bill = qobject_cast<SaleBillForm*>(state.active_bill_form);
-    if (!bill)
+    if (!bill || state.bill_activated_last != bill)
         return nullptr;
     const ActiveFlag flag = bill->member().active_flag;
-    if ((flag == ActiveFlag::cash_bill_on && state.cash_bill_on == 1) ||
-        (flag == ActiveFlag::counter_bill_on && state.counter_bill_on == 1))
+    if (flag == ActiveFlag::cash_bill_on || flag == ActiveFlag::counter_bill_on)
         return bill;
     return nullptr;
 }
@@ -43,12 +42,13 @@ frm_reg_prods* frm_reg_prods::open_form()
     return the_list();
 }
 
-frm_reg_prods* frm_reg_prods::show_list(SharedState& state, QWidget* parent)
+frm_reg_prods* frm_reg_prods::show_list(SharedState& state, QWidget* parent, SaleBillForm* bill)
 {
     if (!the_list()) {
         the_list() = new frm_reg_prods(state, parent);
     }
     frm_reg_prods* f = the_list();
+    f->bill_ = bill;
     if (!f->isVisible()) {
         f->setGeometry(400, 0, 320, 425);
         f->show();
@@ -137,7 +137,7 @@ void frm_reg_prods::g1_Click(int row)
 {
     if (row < 0 || row >= g1->rowCount())
         return;
-    if (SaleBillForm* bill = clicked_bill(state_))
+    if (SaleBillForm* bill = clicked_bill(bill_, state_))
         bill->take_customer_product(long(g1->item(row, 2)->text().toLongLong()), g1->item(row, 1)->text());
 }
 
@@ -146,15 +146,14 @@ void frm_reg_prods::Command1_Click()
     const long customer = chosen_customer();
     if (customer == 0)
         return;
-    std::vector<QVariantMap> rows = customer_product_rows(state_.conn, customer);
+    std::vector<HandedRow> rows = customer_product_rows(state_.conn, customer);
     if (rows.empty()) {
         state_.ask("PRODUCTS FOUND", mb_ok);
         Combo1->setFocus();
         return;
     }
-    hand_over_rows(state_, std::move(rows));
-    if (auto* bill = qobject_cast<SaleBillForm*>(state_.active_bill_form))
-        bill->take_hand_over();
+    if (bill_)
+        bill_->take_hand_over(std::move(rows));
 }
 
 void frm_reg_prods::keyPressEvent(QKeyEvent* e)
@@ -164,8 +163,8 @@ void frm_reg_prods::keyPressEvent(QKeyEvent* e)
         return;
     }
     close();
-    if (auto* bill = qobject_cast<SaleBillForm*>(state_.active_bill_form))
-        bill->line_entry().Combo_prod->setFocus();
+    if (bill_)
+        bill_->line_entry().Combo_prod->setFocus();
 }
 
 }  // namespace tarvo::billing

@@ -1,8 +1,10 @@
 // "Regular Customers's Products": one regular customer's monthly products
 // beside an open bill. A click puts a product with its quantity into the
-// bill activated last; "C&opy" hands all of them to it at once.
+// bill that opened the list while that bill is the one activated last;
+// "C&opy" hands all of them to that bill at once.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -15,13 +17,16 @@ struct SharedState;
 
 namespace tarvo::billing {
 
+class SaleBillForm;
+
 class frm_reg_prods : public QWidget {
     Q_OBJECT
 public:
     // The one open list, none when it is not open.
     static frm_reg_prods* open_form();
-    // Opens the list (or finds the open one), placed beside the bills.
-    static frm_reg_prods* show_list(SharedState& state, QWidget* parent);
+    // Opens the list (or finds the open one), placed beside the bills, for
+    // `bill`: the open list serves the bill that asked for it last.
+    static frm_reg_prods* show_list(SharedState& state, QWidget* parent, SaleBillForm* bill);
     // Unloads the open list.
     static void unload();
 
@@ -31,6 +36,8 @@ public:
 
     // The customer chosen, 0 for none.
     long chosen_customer() const;
+    // The bill the list serves; null once that bill is gone.
+    SaleBillForm* bill() const { return bill_; }
 
 public slots:
     void Combo1_Click();
@@ -44,6 +51,7 @@ private:
     frm_reg_prods(SharedState& state, QWidget* parent);
     void Form_Load();
     SharedState& state_;
+    QPointer<SaleBillForm> bill_;
 };
 
 }  // namespace tarvo::billing

@@ -14,7 +14,7 @@
 
 #include "billing/figures.h"
 #include "billing/held_lines.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"
 #include "billing/sale_bill_data.h"
@@ -275,7 +275,7 @@ void SaleBillForm::Combo_prod_GotFocus()
 
 void SaleBillForm::take_waiting_row()
 {
-    const std::optional<WaitingRow> row = waiting_bill_row(state_);
+    const std::optional<WaitingRow> row = handed_rows.waiting();
     if (row) {
         const int at = line_->Combo_prod->findData(QVariant::fromValue<qlonglong>(row->mcode));
         if (at >= 0) {
@@ -285,7 +285,7 @@ void SaleBillForm::take_waiting_row()
             else
                 line_->Combo_prod->setCurrentIndex(at);
             line_->txt_sqty->setText(row->qty);
-            bill_row_taken(state_);
+            handed_rows.taken();
             if (row->last)
                 hand_over_ended(true);
             return;

@@ -14,7 +14,7 @@
 
 #include "billing/figures.h"
 #include "billing/held_lines.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"
 #include "billing/sale_bill_data.h"
@@ -299,8 +299,6 @@ void SaleBillForm::wire()
 void SaleBillForm::Form_Load()
 {
     slots_ = BillSlots{};
-    if (m_.opening.drops_hand_over)
-        state_.bill_rows_ready = 0;
     cmd_ref_Click();
     if (Combo1 && m_.transfer.list == TransferList::at_opening) {
         Combo1->clear();
@@ -546,9 +544,25 @@ void SaleBillForm::combo_doc_Click()
 
 // ---------------------------------------------------------------- form
 
+void SaleBillForm::mark_activated()
+{
+    if (m_.active_flag != ActiveFlag::none)
+        state_.bill_activated_last = this;
+}
+
+bool SaleBillForm::supervisor_unlocks()
+{
+    if (!ask_supervisor)
+        return false;
+    // The answer stands for this screen's next discount too, as it would
+    // for any right the supervisor was asked for here.
+    discount_unlocked_ = ask_supervisor();
+    return discount_unlocked_;
+}
+
 void SaleBillForm::Form_Activate()
 {
-    mark_active_bill(m_, state_);
+    mark_activated();
     focus_product_field();
     if (m_.reset.hides_find && state_.menu_reset == -1)
         cmd_find->hide();
@@ -611,12 +625,11 @@ void SaleBillForm::on_focus_in(QWidget* w, Qt::FocusReason reason)
         if (reason == Qt::MouseFocusReason)
             QTimer::singleShot(0, e, &QLineEdit::selectAll);
     }
-    if (w == slot_bar_->txt_id && state_.pass_code != 0) {
+    if (w == slot_bar_->txt_id && edited_stock_row.take()) {
         // Back from the quick stock-row editor: the batch list it changed goes.
         g3->hide();
         if (p4)
             p4->hide();
-        state_.pass_code = 0;
         focus_product_field();
     }
     if (w == line_->Combo_prod && reason != Qt::PopupFocusReason)

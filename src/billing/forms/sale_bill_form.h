@@ -13,7 +13,10 @@
 #include "billing/line_revision.h"
 #include "billing/members.h"
 #include "billing/product_choice.h"
+#include "billing/handed_rows.h"
 #include "billing/sale_options.h"
+#include "core/hand_over.h"
+#include "screen_kit/hand_overs.h"
 #include "sale_bill_item_grid.h"
 #include "sale_bill_line_entry.h"
 #include "sale_bill_party.h"
@@ -77,8 +80,13 @@ public:
     // The screen's keys: the member's Enter order, then every key it takes.
     const KeyTable& keys() const { return keys_; }
     int chart_type() const { return chart_type_; }
-    // Opens another screen by its name ("frmLogin1", "bar_code"); the desk's.
+    // Opens another screen by its name (the debit note's finder); the desk's.
     std::function<void(const QString& form_name)> show_form;
+    // The desk's: the supervisor's password (true when it was given), the
+    // labels of a stock row, the products of a manufacturer.
+    std::function<bool()> ask_supervisor;
+    std::function<void(const LabelSource&)> show_labels;
+    std::function<void(const ManufacturerProducts&)> show_products;
     // The bill form of that name ("cashbill", "counter", "creditbill"),
     // opened when it is not; null where there is none.
     std::function<SaleBillForm*(const QString& form_name)> bill_form;
@@ -150,8 +158,16 @@ public:
     // A regular customer's product put into the entry fields, chosen as by
     // a click on the list (frm_reg_prods).
     void take_customer_product(long mcode, const QString& qty);
-    // Rows handed over in `bill_rows` start to be taken.
-    void take_hand_over();
+    // Products handed to this bill, taken by the product list one a focus.
+    HandedRows handed_rows;
+    // Rows handed over start to be taken.
+    void take_hand_over(std::vector<HandedRow> rows);
+    // A saved bill the bill finder hands over for Modify, given just before
+    // its number is written into txt_mod_no.
+    HandOver<long> handed_bill;
+    // The stock row the quick editor (F12 on a batch) was opened on, until
+    // the slot box takes the focus back and the batch list goes.
+    HandOver<long> edited_stock_row;
     int doc_last_index() const;  // entries of combo_doc less one
     // Lines written as drafts of one slot by another step than ADD (the
     // debit note's fills): listed, and their slot made current.
@@ -322,6 +338,10 @@ private:
     void wire_tools();
     bool tools_event(QWidget* w, QEvent* event);
     void hand_over_ended(bool taken);  // the last row taken, or a product not offered
+    // The supervisor's password through the desk: true when it was given.
+    bool supervisor_unlocks();
+    // This form is the bill activated last, when its member marks that.
+    void mark_activated();
     void product_list_enter();
     std::vector<UpkeepLine> slot_lines() const;
     void show_upkeep(const UpkeepOutcome& r);
@@ -355,6 +375,9 @@ private:
     ListTyping list_typing_;  // typing into a party list chooses by what was typed
     QWidget* keyed_ = nullptr;  // the control the key press being dispatched came to
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
+    // The supervisor's last answer to this screen lets the next line's, or
+    // the next "D&is"'s, discount pass the user's limit.
+    bool discount_unlocked_ = false;
     LastBills last_bills_;
     // The quantity of a regular customer's product chosen while the bill
     // was not the active window: it outlives the reload of the product

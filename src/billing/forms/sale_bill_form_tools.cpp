@@ -5,7 +5,7 @@
 #include "billing/bill_finder.h"
 #include "billing/estimate.h"
 #include "billing/figures.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/order_request.h"
 #include "billing/party_fills.h"
 #include "billing/stock_row_edit.h"
@@ -237,14 +237,13 @@ void SaleBillForm::random_patient()
 
 void SaleBillForm::Command2_Click()
 {
-    frm_reg_prods* f = frm_reg_prods::show_list(state_, window());
-    mark_active_bill(m_, state_);
+    frm_reg_prods* f = frm_reg_prods::show_list(state_, window(), this);
+    mark_activated();
     if (party_->combo_cust->currentIndex() >= 0) {
         const int at = f->Combo1->findData(party_->combo_cust->currentData());
         if (at >= 0)
             f->Combo1->setCurrentIndex(at);
     }
-    state_.active_bill_form = this;
     f->activateWindow();
     f->Combo1->setFocus();
 }
@@ -265,8 +264,9 @@ void SaleBillForm::take_customer_product(long mcode, const QString& qty)
     line_->Combo_prod->setFocus();
 }
 
-void SaleBillForm::take_hand_over()
+void SaleBillForm::take_hand_over(std::vector<HandedRow> rows)
 {
+    handed_rows.give(std::move(rows));
     show_product_field(false);
     if (QApplication::focusWidget() == line_->Combo_prod)
         take_waiting_row();
@@ -358,8 +358,7 @@ void SaleBillForm::Command3_Click()
         choose_by_data(party_->combo_doc, b->dcode);
     else
         party_->txt_doc_adr->setText(b->dname);
-    hand_over_rows(state_, b->rows);
-    take_hand_over();
+    take_hand_over(b->rows);
     slots_.copying = 0;
 }
 
@@ -376,9 +375,8 @@ void SaleBillForm::g4_Click()
 {
     if (g4->rowCount() == 0)
         return;
-    state_.pick_man_code = cell(g4, 0, 2).toLong();
-    if (show_form)
-        show_form("frm_prod");
+    if (show_products)
+        show_products(ManufacturerProducts{cell(g4, 0, 2).toLong()});
 }
 
 void SaleBillForm::g5_Click()
@@ -421,18 +419,15 @@ void SaleBillForm::g3_F12()
         return;
     // The editor changes purchase data.
     if (!stock_row_edit_allowed(state_.is_super_user(), rights_)) {
-        if (!show_form)
-            return;
-        show_form("frmLogin1");
-        if (state_.modify_unlocked == 0)
+        if (!supervisor_unlocks())
             return;
     }
     const long code = whole(val(cell(g3, row, g3_code)));
     const std::optional<StockRowFields> f = stock_row_fields(state_.conn, code);
     if (!f)
         return;
-    state_.pass_code = code;
-    express_inv form(state_, this);
+    edited_stock_row.give(code);
+    express_inv form(state_, code, this);
     form.Label1->setText(f->l_cost_tax);
     form.Text1->setText(cell(g3, row, g3_batch));
     form.Text2->setText(f->expiry);

@@ -14,7 +14,7 @@
 
 #include "billing/figures.h"
 #include "billing/held_lines.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"
 #include "billing/sale_bill_data.h"
@@ -139,8 +139,8 @@ void SaleBillForm::focus_field(EntryField f)
 
 void SaleBillForm::cmd_add_Click()
 {
-    const AddDecision d = decide_add(m_, state_, tex->date(), line_->txt_sqty->text(),
-                                     line_->txt_disc->text(), slots_.mod_mode);
+    const AddDecision d = decide_add(m_, bill_limits(state_, discount_unlocked_), tex->date(),
+                                     line_->txt_sqty->text(), line_->txt_disc->text(), slots_.mod_mode);
     if (d.box)
         show_box(*d.box);
     if (d.empty_discount)
@@ -150,7 +150,7 @@ void SaleBillForm::cmd_add_Click()
         return;
     }
     if (d.road == AddDecision::sale) {
-        state_.discount_unlocked = 0;
+        discount_unlocked_ = false;
         add_sale_line();
     } else if (d.road == AddDecision::customer_return) {
         // A return refused for its fields keeps the rate box as it was, to
@@ -325,10 +325,7 @@ void SaleBillForm::txt_sqty_Change()
 
 void SaleBillForm::txt_disc_DblClick()
 {
-    if (!show_form)
-        return;
-    show_form("frmLogin1");
-    if (state_.modify_unlocked == 0)
+    if (!supervisor_unlocks())
         return;
     line_->txt_disc->setReadOnly(false);
     Command4->setEnabled(true);
@@ -337,10 +334,7 @@ void SaleBillForm::txt_disc_DblClick()
 void SaleBillForm::Label1_DblClick()
 {
     if (!rights_("all_rate")) {
-        if (!show_form)
-            return;
-        show_form("frmLogin1");
-        if (state_.modify_unlocked == 0)
+        if (!supervisor_unlocks())
             return;
         rate_unlocked_ = true;
     }
@@ -389,9 +383,8 @@ void SaleBillForm::lbl_code_Click()
     const long code = whole(val(line_->lbl_code->text()));
     if (code == 0)
         return;
-    state_.label_code = code;
-    if (show_form)
-        show_form("bar_code");
+    if (show_labels)
+        show_labels(LabelSource{.stock_row = code});
 }
 
 void SaleBillForm::g3_focus(bool in)
@@ -674,13 +667,14 @@ void SaleBillForm::Command4_Click()
         line_->txt_disc->setFocus();
         return;
     }
-    if (const std::optional<EntryBox> box = check_discount_limit(state_, d)) {
+    if (const std::optional<EntryBox> box =
+            check_discount_limit(bill_limits(state_, discount_unlocked_), d)) {
         show_box(*box);
         line_->txt_disc->clear();
         line_->txt_disc->setFocus();
         return;
     }
-    state_.discount_unlocked = 0;
+    discount_unlocked_ = false;
     show_slot_change(discount_slot(state_.conn, m_, slots_, current_slot(), d, state_.cur_user_id));
 }
 

@@ -66,8 +66,8 @@ void SaleBillForm::Command1_Click()
     // A member whose finder hands bills over through the box empties it, so
     // that the next hand-over changes it again; the debit note's finder
     // hands nothing over and its number stays in the box.
-    if (m_.find_no) {
-        state_.*m_.find_no = 0;
+    if (m_.finder_hands_over) {
+        handed_bill.drop();
         txt_mod_no->clear();
     }
     if (line_->Combo_prod->isVisible())
@@ -77,22 +77,21 @@ void SaleBillForm::Command1_Click()
 void SaleBillForm::txt_mod_no_Change()
 {
     // The bill finder hands a bill over by its number: Modify opens it.
-    if (m_.find_no && state_.*m_.find_no != 0)
+    if (m_.finder_hands_over && handed_bill.waiting())
         Command1->click();
 }
 
 void SaleBillForm::txt_copy_GotFocus()
 {
-    if (m_.find_no && state_.*m_.find_no != 0)
+    if (m_.finder_hands_over && handed_bill.waiting())
         Command1->click();
 }
 
 void SaleBillForm::txt_mod_no_DblClick()
 {
-    if (state_.is_super_user() || !show_form)
+    if (state_.is_super_user())
         return;
-    show_form("frmLogin1");
-    if (state_.modify_unlocked != 0)
+    if (supervisor_unlocks())
         Command1->setEnabled(true);
 }
 
@@ -100,16 +99,15 @@ void SaleBillForm::cmd_find_Click()
 {
     // A member with a finder of its own (the debit note's) opens that one.
     if (m_.finder_form != "find_bill") {
-        state_.active_bill_form = this;
         if (show_form)
             show_form(m_.finder_form);
         return;
     }
     find_bill f(state_, this);
-    f.show_form = show_form;
+    f.ask_supervisor = [this] { return supervisor_unlocks(); };
     f.bill_form = bill_form;
     f.offer_modify_for(finder_list_of(m_), Command1->isEnabled());
-    state_.active_bill_form = this;
+    f.copy_target = this;
     run_modal(f);
 }
 
@@ -128,7 +126,7 @@ void SaleBillForm::take_copied_bill(const CopiedBill& c)
         choose_by_data(party_->combo_doc, c.dcode);
     else
         party_->txt_doc_adr->setText(c.dname);
-    hand_over_rows(state_, c.rows);
+    handed_rows.give(c.rows);
     show_product_field(false);
     // The list takes the rows as it gets the focus; one that has it already
     // starts at once.

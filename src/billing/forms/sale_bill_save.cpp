@@ -14,7 +14,7 @@
 #include "billing/bill_modify.h"
 #include "billing/figures.h"
 #include "billing/held_lines.h"
-#include "billing/hand_over.h"
+#include "billing/handed_rows.h"
 #include "billing/line_commands.h"
 #include "billing/line_revision.h"
 #include "billing/sale_bill_data.h"
@@ -69,7 +69,8 @@ SaveParty SaleBillForm::read_party() const
 
 void SaleBillForm::cmd_save_Click()
 {
-    if (const std::optional<SaveRefusal> r = check_save_party(m_, state_, tex->date(), read_party())) {
+    if (const std::optional<SaveRefusal> r =
+            check_save_party(m_, bill_limits(state_), tex->date(), read_party())) {
         show_box(r->box);
         focus_field(r->focus);
         return;

@@ -100,8 +100,6 @@ private:
             txtPassword->selectAll();
             return;
         }
-        state_.modify_unlocked = -1;
-        state_.discount_unlocked = -1;
         txtPassword->clear();
         accept();
     }
@@ -757,13 +755,11 @@ void MDIForm1::all_hide_Click()
 
 void MDIForm1::mnu_lock_Click()
 {
-    // The unlock form compares with `unlock_password` and sets the two unlock
-    // flags; the lock borrows both and puts them back afterwards, so that the
-    // supervisor prompts of the bill screens keep asking for the super user's
-    // password and no right is left unlocked by unlocking the workstation.
+    // The unlock form compares with `unlock_password`; the lock borrows it
+    // and puts it back afterwards, so that the supervisor prompts of the
+    // screens keep asking for the super user's password. The lock's answer
+    // goes to nobody: no right is unlocked by unlocking the workstation.
     const QString supervisor_password = state_.unlock_password;
-    const int modify_unlocked = state_.modify_unlocked;
-    const int discount_unlocked = state_.discount_unlocked;
     state_.unlock_password = state_.user_password;
     locking_ = true;
     if (openers_.contains("frmLogin1")) {
@@ -774,8 +770,6 @@ void MDIForm1::mnu_lock_Click()
     }
     locking_ = false;
     state_.unlock_password = supervisor_password;
-    state_.modify_unlocked = modify_unlocked;
-    state_.discount_unlocked = discount_unlocked;
 }
 
 void MDIForm1::mnu_tools_Click()

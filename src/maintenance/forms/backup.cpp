@@ -109,8 +109,8 @@ void backup::Command1_Click()
         return;
     }
     if (QFileInfo::exists(file)) {
-        state_.ask("FILE " + file + " ALREADY EXISTS. REPLACE IT?", mb_yes_no + mb_question + mb_default2, "TARVO");
-        if (state_.ans != ans_yes)
+        if (state_.ask("FILE " + file + " ALREADY EXISTS. REPLACE IT?", mb_yes_no + mb_question + mb_default2,
+                       "TARVO") != ans_yes)
             return;
     }
     // A logged-on user's own role makes the dump; before log-on (from the

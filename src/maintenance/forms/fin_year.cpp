@@ -118,10 +118,10 @@ void fin_year::Command1_Click()
         state_.ask("NEW FILE NAME " + roll.next.name + " IS NOT ACCEPTABLE. NO FILE CREATED.", mb_critical, "TARVO");
         return;
     }
-    state_.ask("THIS WILL CREATE NEW FILE FOR " + (state_.sel_datafile.isEmpty() ? closing : state_.sel_datafile) +
-                   ". NEW FILE NAME WILL BE " + roll.next.name,
-               mb_yes_no + mb_information + mb_default2, "Tarvo");
-    if (state_.ans != ans_yes)
+    if (state_.ask("THIS WILL CREATE NEW FILE FOR " +
+                       (state_.sel_datafile.isEmpty() ? closing : state_.sel_datafile) +
+                       ". NEW FILE NAME WILL BE " + roll.next.name,
+                   mb_yes_no + mb_information + mb_default2, "Tarvo") != ans_yes)
         return;
     RichTextBox1->clear();
 
@@ -132,19 +132,17 @@ void fin_year::Command1_Click()
         // What a roll-over killed half-way left is no year to ask about.
         drop_unfinished_data_files(access.data_file_server());
         if (data_file_exists(admin, roll.next.name)) {
-            state_.ask(roll.next.name + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?",
-                       mb_yes_no + mb_question + mb_default2, "TARVO");
-            if (state_.ans != ans_yes)
+            if (state_.ask(roll.next.name +
+                               "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?",
+                           mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes)
                 return;
-            state_.ask("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", mb_yes_no + mb_question + mb_default2,
-                       "TARVO");
-            if (state_.ans != ans_yes)
+            if (state_.ask("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?",
+                           mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes)
                 return;
             // The question Delete Datafile asks last: a year already worked
             // in is never dropped on two answers.
-            state_.ask("Database " + roll.next.name + " will be permanently removed. Are you sure?",
-                       mb_yes_no + mb_question + mb_default2, "TARVO");
-            if (state_.ans != ans_yes)
+            if (state_.ask("Database " + roll.next.name + " will be permanently removed. Are you sure?",
+                           mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes)
                 return;
             state_.other_conn.close();
             // A backup of it first, in the folder the backup screen proposes;
@@ -260,9 +258,8 @@ bool fin_year::open_previous(Db& previous)
 
 void fin_year::Command4_Click()
 {
-    state_.ask("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?",
-               mb_yes_no + mb_question + mb_default2, "TARVO");
-    if (state_.ans != ans_yes)
+    if (state_.ask("THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?",
+                   mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes)
         return;
     Db previous;
     if (!open_previous(previous))
@@ -282,9 +279,8 @@ void fin_year::Command4_Click()
 
 void fin_year::Command3_Click()
 {
-    state_.ask("THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?", mb_yes_no + mb_question + mb_default2,
-               "TARVO");
-    if (state_.ans != ans_yes)
+    if (state_.ask("THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?",
+                   mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes)
         return;
     auto denied = [this] {
         state_.ask("THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.", mb_critical,

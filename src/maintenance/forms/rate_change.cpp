@@ -116,9 +116,8 @@ void rate_change::Form_Load()
 
 bool rate_change::proceed_with(int rows)
 {
-    state_.ask(QString::number(rows) + " STOCK ROWS WILL BE CHANGED. PROCEED?", mb_yes_no + mb_question + mb_default2,
-               "TARVO");
-    return state_.ans == ans_yes;
+    return state_.ask(QString::number(rows) + " STOCK ROWS WILL BE CHANGED. PROCEED?",
+                      mb_yes_no + mb_question + mb_default2, "TARVO") == ans_yes;
 }
 
 void rate_change::failed(const QString& message)

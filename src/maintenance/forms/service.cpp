@@ -303,8 +303,7 @@ void service::Command27_Click()
 
 void service::Command30_Click()
 {
-    state_.ask("CONTINUE", mb_yes_no, "TARVO");
-    if (state_.ans != ans_yes)
+    if (state_.ask("CONTINUE", mb_yes_no, "TARVO") != ans_yes)
         return;
     bool done = false;
     run([&] {
@@ -369,8 +368,7 @@ void service::Command2_Click()
 {
     run([this] {
         state_.ask(QString::number(count_stock_disagreements(state_.conn)), mb_ok, QString());
-        state_.ask("CHECK A_SQTY OF INVENTORY WITH RESPECT TO BILLS", mb_yes_no, "TARVO");
-        if (state_.ans == ans_yes)
+        if (state_.ask("CHECK A_SQTY OF INVENTORY WITH RESPECT TO BILLS", mb_yes_no, "TARVO") == ans_yes)
             state_.ask(QString::number(count_batches_off_bills(state_.conn)), mb_ok, QString());
         // The summaries the triggers keep (core/kept_summaries.h): the
         // checker names this tool as the one that writes them anew.
@@ -438,8 +436,8 @@ void service::Command1_Click()
 {
     if (!state_.is_super_user() || !state_.msg)
         return;
-    state_.ask("THIS WILL REMOVE DATA FROM SYSTEM. PROCEED?", mb_yes_no + mb_question + mb_default2, "TARV;");
-    if (state_.ans != ans_yes)
+    if (state_.ask("THIS WILL REMOVE DATA FROM SYSTEM. PROCEED?", mb_yes_no + mb_question + mb_default2,
+                   "TARV;") != ans_yes)
         return;
     bool ok = false;
     // Typed into a masked box: nobody reads the code off the screen.

@@ -20,8 +20,10 @@ bool is_product_row(const QTableWidget* g, int row)
 }
 }  // namespace
 
-frm_prod::frm_prod(SharedState& state, QWidget* parent)
-    : MasterForm(state, "frm_prod", "Product Listing", KeyFilter::none, parent), today_(QDate::currentDate())
+frm_prod::frm_prod(SharedState& state, long man_code, QWidget* parent)
+    : MasterForm(state, "frm_prod", "Product Listing", KeyFilter::none, parent),
+      man_code_(man_code),
+      today_(QDate::currentDate())
 {
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xD8, 0xFE, 0xEB));  // &HEBFED8
@@ -47,7 +49,7 @@ void frm_prod::Form_Load()
                {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
     guarded([this] {
         g1->setUpdatesEnabled(false);
-        for (const ManufacturerProduct& m : products_of_manufacturer(state_.conn, state_.pick_man_code))
+        for (const ManufacturerProduct& m : products_of_manufacturer(state_.conn, man_code_))
             grid_add(g1, {m.name, m.packing, QString::number(m.cur_stk), QString::number(m.mcode)});
         g1->setUpdatesEnabled(true);
     });

@@ -1,5 +1,5 @@
-// "Product Listing": the products of one manufacturer (`pick_man_code`)
-// with their stock; Enter on a product lists its unexpired batches below
+// "Product Listing": the products of one manufacturer, handed over by the
+// bill screen that opens it, with their stock; Enter on a product lists its unexpired batches below
 // it. A look-up window of the bill screens: it writes nothing.
 #pragma once
 
@@ -10,7 +10,7 @@ namespace tarvo::masters {
 class frm_prod : public MasterForm {
     Q_OBJECT
 public:
-    explicit frm_prod(SharedState& state, QWidget* parent = nullptr);
+    frm_prod(SharedState& state, long man_code, QWidget* parent = nullptr);
 
     QTableWidget* g1;
 
@@ -25,6 +25,7 @@ protected:
     bool form_key(QWidget* control, int key) override;
 
 private:
+    long man_code_;
     QDate today_;
 };
 

@@ -139,9 +139,8 @@ void led_act_mod::Command4_Click()
         Combo4->setFocus();
         return;
     }
-    box(ledger_account_text::delete_question, mb_yes_no + mb_question + mb_default2,
-        ledger_account_text::title_delete_question);
-    if (state_.ans != ans_no) {
+    if (box(ledger_account_text::delete_question, mb_yes_no + mb_question + mb_default2,
+            ledger_account_text::title_delete_question) != ans_no) {
         SaveResult r;
         if (!guarded([&] { r = delete_ledger_account(state_.conn, *code); }))
             return;

@@ -157,8 +157,8 @@ void led_grps_mod::Command2_Click()
         if (refusal) {
             tell(*refusal);
         } else {
-            box(ledger_group_text::delete_question, mb_yes_no + mb_question, text::title_confirmation);
-            if (state_.ans == ans_yes) {
+            if (box(ledger_group_text::delete_question, mb_yes_no + mb_question, text::title_confirmation) ==
+                ans_yes) {
                 SaveResult r;
                 if (!guarded([&] { r = delete_ledger_group(state_.conn, *code); }))
                     return;

@@ -77,7 +77,6 @@ void led_list::Command1_Click()
 {
     state_.rpt_path.clear();
     state_.rpt_title.clear();
-    state_.rpt_title2.clear();
     state_.rpt_selection.clear();
     AccountListKind kind = AccountListKind::alphabetical;
     if (Option3->isChecked())

@@ -176,8 +176,8 @@ void manf_mod::Command2_Click()
         tell(*refusal);
         return;
     }
-    box(manufacturer_text::delete_question, mb_yes_no + mb_question + mb_default2, text::title_confirmation);
-    if (state_.ans == ans_yes) {
+    if (box(manufacturer_text::delete_question, mb_yes_no + mb_question + mb_default2,
+            text::title_confirmation) == ans_yes) {
         if (!written([&] { return delete_manufacturer(state_.conn, *code); }, "manufacturer"))
             return;
     }

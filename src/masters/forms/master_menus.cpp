@@ -7,6 +7,7 @@
 #include "manf_mod.h"
 #include "product_form.h"
 #include "prod_list.h"
+#include "product_grids.h"
 
 #include <QPointer>
 
@@ -31,12 +32,12 @@ OpenMasterForms& open_forms(Desk& main)
     return f ? *f : *new OpenMasterForms(main.desk_widget());
 }
 
-template <class Form>
-void show_master_form(Desk& main, SharedState& state, const QString& name)
+template <class Form, class... Args>
+void show_master_form(Desk& main, SharedState& state, const QString& name, const Args&... args)
 {
     QPointer<QWidget>& slot = open_forms(main).slot(name);
     if (!slot)
-        slot = new Form(state);
+        slot = new Form(state, args...);
     main.show_child(slot);
 }
 
@@ -46,10 +47,12 @@ std::vector<MasterMenuCommand> master_menu_commands(Desk& main, SharedState& sta
 {
     Desk* m = &main;
     SharedState* s = &state;
+    // The choices last made on any product form come to the add form.
+    auto c = std::make_shared<ProductChoices>();
     return {
-        {"mnu_prod_add", [m, s] { show_master_form<medicine>(*m, *s, "medicine"); }},
-        {"mnu_prod_mod", [m, s] { show_master_form<medicine_mod>(*m, *s, "medicine_mod"); }},
-        {"mnu_prod_mod1", [m, s] { show_master_form<medicine_mod1>(*m, *s, "medicine_mod1"); }},
+        {"mnu_prod_add", [m, s, c] { show_master_form<medicine>(*m, *s, "medicine", c); }},
+        {"mnu_prod_mod", [m, s, c] { show_master_form<medicine_mod>(*m, *s, "medicine_mod", c); }},
+        {"mnu_prod_mod1", [m, s, c] { show_master_form<medicine_mod1>(*m, *s, "medicine_mod1", c); }},
         {"mnu_prod_lst", [m, s] { show_master_form<prod_list>(*m, *s, "prod_list"); }},
         {"mnu_man_add", [m, s] { show_master_form<manf_add>(*m, *s, "manf_add"); }},
         {"mnu_man_mod", [m, s] { show_master_form<manf_mod>(*m, *s, "manf_mod"); }},
@@ -65,9 +68,9 @@ void register_master_menus(Desk& main, SharedState& state)
     void register_firm_menus(Desk&, SharedState&); register_firm_menus(main, state);
 }
 
-void open_frm_prod(Desk& main, SharedState& state)
+void open_frm_prod(Desk& main, SharedState& state, const ManufacturerProducts& handed)
 {
-    show_master_form<frm_prod>(main, state, "frm_prod");
+    show_master_form<frm_prod>(main, state, "frm_prod", handed.man_code);
 }
 
 }  // namespace tarvo::masters

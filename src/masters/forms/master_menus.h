@@ -1,9 +1,11 @@
 // The main window's commands of the product and manufacturer masters.
 #pragma once
 
+#include "screen_kit/hand_overs.h"
+
+#include <QString>
 #include <functional>
 #include <vector>
-#include <QString>
 
 namespace tarvo {
 class Desk;
@@ -24,8 +26,8 @@ std::vector<MasterMenuCommand> master_menu_commands(Desk& main, SharedState& sta
 // Binds those commands to the main window's menus of the same names.
 void register_master_menus(Desk& main, SharedState& state);
 
-// The bill screens' manufacturer panel: shows "Product Listing" for
-// `state.pick_man_code`, or brings the open one to the front unchanged.
-void open_frm_prod(Desk& main, SharedState& state);
+// The bill screens' manufacturer panel: shows "Product Listing" for the
+// manufacturer handed over, or brings the open one to the front unchanged.
+void open_frm_prod(Desk& main, SharedState& state, const ManufacturerProducts& handed);
 
 }  // namespace tarvo::masters

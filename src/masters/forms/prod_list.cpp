@@ -85,7 +85,6 @@ void prod_list::Command1_Click()
         return;
     state_.rpt_path.clear();
     state_.rpt_title.clear();
-    state_.rpt_title2.clear();
     state_.rpt_selection.clear();
 
     ProductListArrangement a = ProductListArrangement::alphabetical;

@@ -118,8 +118,11 @@ const ProductScreen& discontinued_screen()
 
 // ---------------------------------------------------------------- the form
 
-ProductForm::ProductForm(SharedState& state, const ProductScreen& screen, QWidget* parent)
-    : MasterForm(state, screen.form_name, screen.caption, screen.filter, parent), screen_(screen)
+ProductForm::ProductForm(SharedState& state, const ProductScreen& screen,
+                         std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : MasterForm(state, screen.form_name, screen.caption, screen.filter, parent),
+      screen_(screen),
+      choices_(std::move(choices))
 {
     build();
     refill_on_change(Text1, [this] { Text1_Change(); });
@@ -221,7 +224,7 @@ void ProductForm::build()
 
 void ProductForm::Form_Deactivate()
 {
-    remember_product_choices(state_, Combo_group, man, category, rack);
+    remember_product_choices(*choices_, Combo_group, man, category, rack);
 }
 
 void ProductForm::Text1_Change()
@@ -255,14 +258,20 @@ ProductInput ProductForm::read_fields() const
 
 // ---------------------------------------------------------------- add
 
-medicine::medicine(SharedState& state, QWidget* parent) : ProductForm(state, add_screen(), parent)
+medicine::medicine(SharedState& state, QWidget* parent)
+    : medicine(state, std::make_shared<ProductChoices>(), parent)
+{
+}
+
+medicine::medicine(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : ProductForm(state, add_screen(), std::move(choices), parent)
 {
     move(0, 0);
     setup_product_grid(g1);
     setup_product_grid(g2);
     // The choices made on the product forms before this one opened are
     // not this form's.
-    state_.prod_last_group = state_.prod_last_man = state_.prod_last_cat = state_.prod_last_rack = -1;
+    this->choices() = ProductChoices{};
     tex->setText(fmt_short_date(QDate::currentDate()));
     min_stk->setText("0000");
     ord_level->setText("0000");
@@ -277,15 +286,7 @@ void medicine::Form_Activate()
         fill_list(category, category_entries(state_.conn));
         fill_list(rack, rack_entries(state_.conn));
         fill_list(Combo_group, group_entries(state_.conn));
-        const std::pair<long*, QComboBox*> remembered[] = {{&state_.prod_last_group, Combo_group},
-                                                           {&state_.prod_last_man, man},
-                                                           {&state_.prod_last_cat, category},
-                                                           {&state_.prod_last_rack, rack}};
-        for (const auto& [code, list] : remembered) {
-            if (*code >= 0)
-                choose_key(list, *code);
-            *code = -1;
-        }
+        take_product_choices(choices(), Combo_group, man, category, rack);
     });
 }
 
@@ -325,17 +326,28 @@ void medicine::Command1_Click()
 // ---------------------------------------------------------------- modify
 
 medicine_mod::medicine_mod(SharedState& state, QWidget* parent)
-    : medicine_mod(state, regular_screen(), parent)
+    : medicine_mod(state, std::make_shared<ProductChoices>(), parent)
+{
+}
+
+medicine_mod::medicine_mod(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : medicine_mod(state, regular_screen(), std::move(choices), parent)
 {
 }
 
 medicine_mod1::medicine_mod1(SharedState& state, QWidget* parent)
-    : medicine_mod(state, discontinued_screen(), parent)
+    : medicine_mod1(state, std::make_shared<ProductChoices>(), parent)
 {
 }
 
-medicine_mod::medicine_mod(SharedState& state, const ProductScreen& screen, QWidget* parent)
-    : ProductForm(state, screen, parent)
+medicine_mod1::medicine_mod1(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : medicine_mod(state, discontinued_screen(), std::move(choices), parent)
+{
+}
+
+medicine_mod::medicine_mod(SharedState& state, const ProductScreen& screen,
+                           std::shared_ptr<ProductChoices> choices, QWidget* parent)
+    : ProductForm(state, screen, std::move(choices), parent)
 {
     connect(Combo1, qOverload<int>(&QComboBox::activated), this,
             [this] { guarded([this] { Combo1_Click(); }); });
@@ -349,7 +361,7 @@ void medicine_mod::Form_Load()
     move(0, 0);
     setup_product_grid(g1);
     setup_product_grid(g2);
-    state_.prod_last_group = state_.prod_last_man = state_.prod_last_cat = state_.prod_last_rack = -1;
+    choices() = ProductChoices{};
     tex->setText(fmt_short_date(QDate::currentDate()));
     guarded([this] {
         Db& db = state_.conn;
@@ -437,8 +449,8 @@ void medicine_mod::Command4_Click()
         tell(*refusal);
         return;
     }
-    box(product_text::delete_question, mb_yes_no + mb_question + mb_default2, text::title_confirmation);
-    if (state_.ans == ans_yes) {
+    if (box(product_text::delete_question, mb_yes_no + mb_question + mb_default2, text::title_confirmation) ==
+        ans_yes) {
         if (!written([&] { return delete_product(state_.conn, *mcode); }, "product"))
             return;
         Combo1->removeItem(Combo1->currentIndex());

@@ -9,9 +9,12 @@
 #include "masters/products.h"
 #include "screen_kit/master_form.h"
 
+#include <memory>
 #include <optional>
 
 namespace tarvo::masters {
+
+struct ProductChoices;
 
 // One control of a product screen: its name on that screen, its one-line
 // help and its rule.
@@ -71,20 +74,26 @@ public:
 
     void Form_Deactivate() override;
 
+    // The choices the desk's product forms share.
+    const ProductChoices& product_choices() const { return *choices_; }
+
 public slots:
     void Text1_Change();
     void Combo_group_Click();
 
 protected:
-    ProductForm(SharedState& state, const ProductScreen& screen, QWidget* parent);
+    ProductForm(SharedState& state, const ProductScreen& screen, std::shared_ptr<ProductChoices> choices,
+                QWidget* parent);
 
     const ProductScreen& screen() const { return screen_; }
     ProductInput read_fields() const;
+    ProductChoices& choices() { return *choices_; }
 
 private:
     void build();
 
     const ProductScreen& screen_;
+    std::shared_ptr<ProductChoices> choices_;
 };
 
 // "Product - Add New": one new product per SAVE; the form stays open,
@@ -93,6 +102,8 @@ class medicine : public ProductForm {
     Q_OBJECT
 public:
     explicit medicine(SharedState& state, QWidget* parent = nullptr);
+    // With the choices the desk's product forms share.
+    medicine(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent = nullptr);
 
     void Form_Activate() override;
 
@@ -106,6 +117,7 @@ class medicine_mod : public ProductForm {
     Q_OBJECT
 public:
     explicit medicine_mod(SharedState& state, QWidget* parent = nullptr);
+    medicine_mod(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent = nullptr);
 
     void Form_Load();
 
@@ -115,7 +127,8 @@ public slots:
     void Command4_Click();
 
 protected:
-    medicine_mod(SharedState& state, const ProductScreen& screen, QWidget* parent);
+    medicine_mod(SharedState& state, const ProductScreen& screen, std::shared_ptr<ProductChoices> choices,
+                 QWidget* parent);
 };
 
 // "Product - Modify Discontinued": the same over the discontinued products.
@@ -123,6 +136,7 @@ class medicine_mod1 : public medicine_mod {
     Q_OBJECT
 public:
     explicit medicine_mod1(SharedState& state, QWidget* parent = nullptr);
+    medicine_mod1(SharedState& state, std::shared_ptr<ProductChoices> choices, QWidget* parent = nullptr);
 };
 
 }  // namespace tarvo::masters

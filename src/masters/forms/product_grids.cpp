@@ -32,16 +32,25 @@ void show_group_products(Db& db, QTableWidget* grid, const QComboBox* group)
     show_product_lines(grid, g && *g > 0 ? products_in_group(db, *g) : std::vector<ProductLine>{});
 }
 
-void remember_product_choices(SharedState& state, const QComboBox* group, const QComboBox* man,
+void remember_product_choices(ProductChoices& choices, const QComboBox* group, const QComboBox* man,
                               const QComboBox* cat, const QComboBox* rack)
 {
-    const std::pair<long*, const QComboBox*> remembered[] = {{&state.prod_last_group, group},
-                                                             {&state.prod_last_man, man},
-                                                             {&state.prod_last_cat, cat},
-                                                             {&state.prod_last_rack, rack}};
-    for (const auto& [code, list] : remembered) {
+    const std::pair<HandOver<long>*, const QComboBox*> remembered[] = {
+        {&choices.group, group}, {&choices.man, man}, {&choices.cat, cat}, {&choices.rack, rack}};
+    for (const auto& [kept, list] : remembered) {
         if (const auto k = MasterForm::chosen_key(list))
-            *code = long(*k);
+            kept->give(long(*k));
+    }
+}
+
+void take_product_choices(ProductChoices& choices, QComboBox* group, QComboBox* man, QComboBox* cat,
+                          QComboBox* rack)
+{
+    const std::pair<HandOver<long>*, QComboBox*> remembered[] = {
+        {&choices.group, group}, {&choices.man, man}, {&choices.cat, cat}, {&choices.rack, rack}};
+    for (const auto& [kept, list] : remembered) {
+        if (const std::optional<long> code = kept->take(); code && *code >= 0)
+            MasterForm::choose_key(list, *code);
     }
 }
 

@@ -421,8 +421,8 @@ void reg_cust_mod::cmd_add_Click()
         return;
     }
     if (const int existing = find_product(products_, c.line.mcode); existing >= 0) {
-        box(reg_cust_text::modify_existing, mb_yes_no + mb_question, reg_cust_text::title_modify_existing);
-        if (state_.ans == ans_yes) {
+        if (box(reg_cust_text::modify_existing, mb_yes_no + mb_question,
+                reg_cust_text::title_modify_existing) == ans_yes) {
             CustProduct& p = products_[size_t(existing)];
             p.qty = c.line.qty;
             p.day = c.line.day;

@@ -55,8 +55,8 @@ void Form2::Form_Load()
 
 void Form2::Command2_Click()
 {
-    state_.ask("EXIT  TARVO ?", mb_yes_no + mb_question, "TARVO  :  LOG OFF");
-    if (state_.ans == ans_yes && hooks_.end_program)
+    if (state_.ask("EXIT  TARVO ?", mb_yes_no + mb_question, "TARVO  :  LOG OFF") == ans_yes &&
+        hooks_.end_program)
         hooks_.end_program();
 }
 

@@ -138,10 +138,9 @@ void welcome::Form_Load()
     const Settings settings = Settings::load(state_.app_path);
     const int folders = count_data_folders(data_roots(settings, state_.app_path));
     if (folders > 1) {
-        state_.ask(
-            "MORE THAN REQUIRED DATA FOLDERS FOUND. THIS MAY BE BECAUSE OF FOLDER CREATION BY YOU. PROCEED?.",
-            mb_yes_no + mb_critical, "TARVO");
-        if (state_.ans == ans_no) {
+        if (state_.ask("MORE THAN REQUIRED DATA FOLDERS FOUND. THIS MAY BE BECAUSE OF FOLDER CREATION BY "
+                       "YOU. PROCEED?.",
+                       mb_yes_no + mb_critical, "TARVO") == ans_no) {
             end_program();
             return;
         }
@@ -251,9 +250,8 @@ void welcome::Command7_Click()
 void welcome::Command12_Click()
 {
     clear_grid();
-    state_.ask("INVALID PARAMETER MAY RESULT IN LOOSING CONNECTIVITY TO DATA. PROCEED?",
-               mb_yes_no + mb_question + mb_default2, "TARVO");
-    if (state_.ans != ans_yes) {
+    if (state_.ask("INVALID PARAMETER MAY RESULT IN LOOSING CONNECTIVITY TO DATA. PROCEED?",
+                   mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes) {
         state_.ask("ERALIER VALUE RESTORED", mb_information, "TARVO SYSTEM SETTINGS");
     } else if (write_server_address(state_.app_path, Text1->text())) {
         state_.ask("DONE", mb_information, "TARVO SYSTEM SETTINGS");
@@ -327,20 +325,17 @@ void welcome::Command2_Click()
         return;
     }
     const QString name = row_text(row, 0);
-    state_.ask("ARE YOU SURE YOU WANT TO DELETE DATAFILE " + name + "\nCOMPANY NAME :" + row_text(row, 1) +
-                   "\nFIN YEAR :" + row_text(row, 2),
-               mb_yes_no + mb_question + mb_default2, "TARVO");
-    if (state_.ans != ans_yes)
+    if (state_.ask("ARE YOU SURE YOU WANT TO DELETE DATAFILE " + name +
+                       "\nCOMPANY NAME :" + row_text(row, 1) + "\nFIN YEAR :" + row_text(row, 2),
+                   mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes)
         return;
-    state_.ask("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", mb_yes_no + mb_question + mb_default2,
-               "TARVO");
-    if (state_.ans != ans_yes)
+    if (state_.ask("ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?", mb_yes_no + mb_question + mb_default2,
+                   "TARVO") != ans_yes)
         return;
     // The drop tool's own confirmation, asked here since the tool runs
     // without a console.
-    state_.ask("Database " + name + " will be permanently removed. Are you sure?",
-               mb_yes_no + mb_question + mb_default2, "TARVO");
-    if (state_.ans != ans_yes)
+    if (state_.ask("Database " + name + " will be permanently removed. Are you sure?",
+                   mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes)
         return;
     state_.conn.close();
     ToolResult r;

@@ -19,6 +19,7 @@
 #include "line_entry.h"
 #include "previous_purchases.h"
 #include "product_search_list.h"
+#include "screen_kit/hand_overs.h"
 #include "screen_kit/list_typing.h"
 #include "stock_in/accounts_panel.h"
 #include "stock_in/class_totals.h"
@@ -91,9 +92,9 @@ public:
     long last_saved_number = 0;    // a numbered note's number, saved last (printing)
     long last_saved_supplier = 0;  // purchase: its supplier
 
-    // Shows another form of the main window by name (the bar-code labels);
-    // set by whoever opens this form.
-    std::function<void(const QString& form_name)> show_form;
+    // Shows the main window's bar-code labels of a saved entry; set by
+    // whoever opens this form.
+    std::function<void(const LabelSource&)> show_labels;
 
 public slots:
     void Form_Load();

@@ -336,9 +336,8 @@ void StockInEntryForm::Command3_Click()
 {
     if (last_saved_vno == 0)
         return;
-    state_.pass_code = last_saved_vno;
-    if (show_form)
-        show_form("bar_code");
+    if (show_labels)
+        show_labels(LabelSource{.voucher = last_saved_vno});
 }
 
 void StockInEntryForm::reset_entry_form()

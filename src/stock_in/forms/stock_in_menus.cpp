@@ -18,7 +18,7 @@ void open_once(Desk& window, QPointer<Shown>& open, Args&&... args)
     if (!open) {
         open = new Form(std::forward<Args>(args)...);
         if constexpr (std::is_base_of_v<StockInEntryForm, Form>)
-            open->show_form = [&window](const QString& form_name) { window.open_form(form_name); };
+            open->show_labels = [&window](const LabelSource& l) { window.hand_over("bar_code", l); };
     }
     window.show_child(open);
 }

@@ -52,7 +52,7 @@ public:
 
 }  // namespace
 
-bar_code::bar_code(SharedState& state, QWidget* parent)
+bar_code::bar_code(SharedState& state, const LabelSource& handed, QWidget* parent)
     : MasterForm(state, "bar_code", "Bar Code Printing", masters::KeyFilter::none, parent)
 {
     Grid1 = new QTableWidget(this);
@@ -84,14 +84,14 @@ bar_code::bar_code(SharedState& state, QWidget* parent)
         bars form(s, this);
         form.exec();
     };
-    fill_from_hand_over();
+    fill_from_hand_over(handed);
 }
 
-void bar_code::fill_from_hand_over()
+void bar_code::fill_from_hand_over(const LabelSource& handed)
 {
     Grid1->setRowCount(0);
     std::vector<LabelRow> rows;
-    if (!guarded([&] { rows = take_handed_over_list(state_); }))
+    if (!guarded([&] { rows = label_list(state_.conn, handed.voucher, handed.stock_row); }))
         return;
     for (const LabelRow& l : rows) {
         const int r = Grid1->rowCount();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "screen_kit/hand_overs.h"
 #include "screen_kit/master_form.h"
 #include "stock_reports/bar_labels.h"
 
@@ -24,16 +25,16 @@ namespace tarvo::stock_reports {
 class bar_code : public masters::MasterForm {
     Q_OBJECT
 public:
-    explicit bar_code(SharedState& state, QWidget* parent = nullptr);
+    bar_code(SharedState& state, const LabelSource& handed, QWidget* parent = nullptr);
 
     QTableWidget* Grid1;
     QPushButton* Command2;  // "Print Tarvo Code"
     QPushButton* Command1;  // "Show Bar Code"
     QPushButton* Command3;  // "Show &Large Bar Code"
 
-    // Fills the list from the hand-over values (at opening, and again for
+    // Fills the list from what was handed over (at opening, and again for
     // each new hand-over while the screen stays open).
-    void fill_from_hand_over();
+    void fill_from_hand_over(const LabelSource& handed);
     std::vector<LabelRow> list_rows() const;
 
     // Shows the sheet modally (tests replace it to read the sheet).

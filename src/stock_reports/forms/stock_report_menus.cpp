@@ -61,13 +61,14 @@ void register_stock_report_menus(Desk& window, SharedState& state)
     // The stock-in screens' "PRINT &B.CODE" and the cash bill's batch code
     // hand a voucher or a stock row over; an open list takes the new one.
     auto labels = std::make_shared<QPointer<bar_code>>();
-    window.set_form_opener("bar_code", [&window, &state, labels] {
+    auto open_labels = [&window, &state, labels](const LabelSource& handed) {
         if (!*labels)
-            *labels = new bar_code(state);
+            *labels = new bar_code(state, handed);
         else
-            (*labels)->fill_from_hand_over();
+            (*labels)->fill_from_hand_over(handed);
         window.show_child(*labels);
-    });
+    };
+    window.set_hand_over_opener<LabelSource>("bar_code", open_labels);
 }
 
 }  // namespace tarvo::stock_reports

@@ -53,8 +53,6 @@ void frmLogin1::cmdOK_Click()
         txtPassword->selectAll();
         return;
     }
-    state_.modify_unlocked = -1;
-    state_.discount_unlocked = -1;
     txtPassword->clear();
     done(QDialog::Accepted);
 }
@@ -62,8 +60,6 @@ void frmLogin1::cmdOK_Click()
 void frmLogin1::cmdCancel_Click()
 {
     txtPassword->clear();
-    state_.modify_unlocked = 0;
-    state_.discount_unlocked = 0;
     done(QDialog::Rejected);
 }
 
@@ -73,12 +69,12 @@ void frmLogin1::reject()
         cmdCancel_Click();
 }
 
-void show_frmLogin1(SharedState& state, QWidget* parent, bool locked)
+bool show_frmLogin1(SharedState& state, QWidget* parent, bool locked)
 {
     frmLogin1 f(state, parent);
     f.cmdCancel->setEnabled(!locked);
     f.txtPassword->setFocus();
-    f.exec();
+    return f.exec() == QDialog::Accepted;
 }
 
 }  // namespace tarvo::users

@@ -1,7 +1,7 @@
 // "Secured Zone": the supervisor password, asked before a screen lets the
 // user go beyond the user's rights, and by the main window's "Lock" before
-// work goes on. OK with the right password sets `modify_unlocked` and
-// `discount_unlocked` to -1; Cancel sets both to 0. Either hides the form.
+// work goes on. OK with the right password accepts the form, Cancel
+// rejects it; either hides it. The answer is the asking screen's alone.
 #pragma once
 
 #include <QDialog>
@@ -38,8 +38,8 @@ private:
 };
 
 // Shows the form modally over `parent`, the way every caller asks for the
-// supervisor password; afterwards the caller reads the two flags. With
-// `locked` the Cancel button is disabled: only the password closes it.
-void show_frmLogin1(SharedState& state, QWidget* parent, bool locked = false);
+// supervisor password: true when it was given. With `locked` the Cancel
+// button is disabled: only the password closes it.
+bool show_frmLogin1(SharedState& state, QWidget* parent, bool locked = false);
 
 }  // namespace tarvo::users

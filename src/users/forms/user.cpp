@@ -106,8 +106,7 @@ void user::Command2_Click()
         box(text::super_list_only, mb_information, text::title_permission_add);
         return;
     }
-    show_frmLogin1(state_, this);
-    if (state_.modify_unlocked != -1)
+    if (!show_frmLogin1(state_, this))
         return;
     guarded([this] {
         grid_clear(G1);

@@ -45,7 +45,10 @@ void register_user_menus(Desk& main, SharedState& state)
     });
     main.set_menu_handler("mnu_prt", [m, s] { show_form<users::cust_opt>(*m, *s, "cust_opt"); });
     main.set_menu_handler("mnu_auto_back", [m, s] { show_form<users::conf>(*m, *s, "conf"); });
+    // The workstation's lock opens the form by its name; the screens that
+    // go beyond a user's rights ask through the desk and take the answer.
     main.set_form_opener("frmLogin1", [m, s] { users::show_frmLogin1(*s, m->desk_widget(), m->locking()); });
+    main.set_supervisor_prompt([m, s] { return users::show_frmLogin1(*s, m->desk_widget(), m->locking()); });
 }
 
 }  // namespace tarvo

@@ -253,7 +253,7 @@ void vouch_list::g1_DblClick()
         Desk::close_child(form);
         return;
     }
-    hand_over_flag(state_, target.member->hand_over) = -1;
+    form->handed_voucher.give(row.value(vl_vno).toLong());
     form->txt_vno->setText(row.value(vl_vno));
 }
 

@@ -563,7 +563,7 @@ void VoucherEntryForm::txt_vno_KeyPress()
 {
     // Whatever happens, the hand-over is over: a failed opening must not
     // leave the next change of the box opening a voucher.
-    hand_over_flag(state_, m_.hand_over) = 0;
+    handed_voucher.drop();
     if (txt_vno->isReadOnly())
         return;
     const long vno = voucher_number(txt_vno->text());
@@ -604,7 +604,7 @@ void VoucherEntryForm::show_voucher(const LoadedVoucher& v)
 
 void VoucherEntryForm::txt_vno_Change()
 {
-    if (hand_over_flag(state_, m_.hand_over) == -1) {
+    if (handed_voucher.waiting()) {
         txt_vno_KeyPress();
         if (Desk* d = Desk::of(this))
             d->show_child(this);

@@ -10,6 +10,7 @@
 #include "settlement_panel.h"
 #include "voucher_screen_util.h"
 
+#include "core/hand_over.h"
 #include "core/user_switches.h"
 #include "screen_kit/key_table.h"
 #include "screen_kit/list_typing.h"
@@ -94,6 +95,10 @@ public:
     int line_counter = 0;        // serial of the last line written or loaded
     QString saved_date_text;     // the date kept while a voucher opened from the ledger is on screen
     std::vector<GridRow> lines;  // the rows of g1
+    // A saved voucher another screen hands over (the voucher list, the
+    // ledger zoom): given just before its number is written into txt_vno,
+    // which then opens it; any change of the box ends the hand-over.
+    HandOver<long> handed_voucher;
 
 public slots:
     void Form_Load();

@@ -132,7 +132,7 @@ bool hand_voucher_over(Desk& window, SharedState& state, const QString& v_type, 
             delete form;
         return false;
     }
-    hand_over_flag(state, form->member().hand_over) = -1;
+    form->handed_voucher.give(vno);
     form->txt_vno->setReadOnly(false);
     // The screen loads the voucher and comes forward as the number arrives.
     form->txt_vno->setText(QString::number(vno));

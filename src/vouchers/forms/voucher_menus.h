@@ -29,9 +29,10 @@ void register_voucher_menus(Desk& window, SharedState& state);
 // Hands a saved voucher to the entry screen of its type for modification,
 // as other screens open one (the ledger zoom's double click): the screen
 // is loaded when it is not open; only a screen with no line in hand takes
-// it, after "OPEN FOR MODIFICATION?" (No closes that screen); Yes loads the
-// voucher through the screen's hand-over value and brings it forward. False
-// when no screen of the window takes the type or nothing was opened.
+// it, after "OPEN FOR MODIFICATION?" (No closes that screen); Yes hands the
+// voucher to the screen (`handed_voucher`), which loads it and comes
+// forward. False when no screen of the window takes the type or nothing was
+// opened.
 bool hand_voucher_over(Desk& window, SharedState& state, const QString& v_type, long vno);
 
 }  // namespace tarvo::vouchers
