@@ -1,106 +1,38 @@
 #include "daily_vouchers.h"
 
 #include "billing/figures.h"
-#include "billing/line_pricing.h"
 #include "core/dates.h"
+#include "core/day_postings.h"
 
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <map>
 
 namespace tarvo::credit_sales {
 
 namespace {
 
-using billing::VatClass;
-
 constexpr long cash_account = 1;
 // The advisory-lock class of a day's automatic vouchers; the day's Julian
 // number is the second key.
 constexpr int day_voucher_lock = 0x5352;
 
-const std::array<VatClass, 3> voucher_classes = {VatClass::low, VatClass::high, VatClass::exempt};
-
-struct VoucherClassSums {
-    Money gross, vat;
-};
-using DocSums = std::array<VoucherClassSums, 3>;
-
-int class_index(VatClass c)
+// The day's voucher of the kind as the one rule gives it.
+DayVoucher day_voucher(Db& db, const QDate& day, int kind, bool accounted_only)
 {
-    return c == VatClass::low ? 0 : c == VatClass::high ? 1 : 2;
-}
-
-// Adds one document's lines, grouped by VAT rate, to its class sums.
-void add_line_group(DocSums& doc, const QVariantMap& r)
-{
-    const VatClass c = billing::vat_class_of(Money::from_variant(r.value("tax_rate")));
-    if (c == VatClass::none)
-        return;
-    VoucherClassSums& s = doc[class_index(c)];
-    s.gross += Money::from_variant(r.value("gross"));
-    if (c == VatClass::low)
-        s.vat += Money::from_variant(r.value("v4"));
-    else if (c == VatClass::high)
-        s.vat += Money::from_variant(r.value("v12"));
-}
-
-// The class rows of one party from its documents in number order: the gross
-// plainly summed, the VAT rounded to two places after each document's
-// addition. `sales` debits the party and credits sales and VAT; otherwise
-// the reverse.
-void add_party_rows(std::vector<DayVoucherRow>& rows, long party, const std::vector<DocSums>& docs, bool sales)
-{
-    const auto add = [&](long account, Money amount) {
-        rows.push_back(sales ? DayVoucherRow{party, account, amount} : DayVoucherRow{account, party, amount});
-    };
-    for (VatClass c : voucher_classes) {
-        Money gross, vat;
-        for (const DocSums& d : docs) {
-            gross += d[class_index(c)].gross;
-            vat = (vat + d[class_index(c)].vat).round2();
-        }
-        gross = gross.round2();
-        if (c == VatClass::exempt) {
-            if (gross > Money{})
-                add(billing::sale_account(c), gross);
-        } else if (gross - vat > Money{}) {
-            add(billing::sale_account(c), gross - vat);
-            add(billing::output_vat_account(c), vat);
-        }
+    DayVoucher v;
+    for (const QVariantMap& r :
+         db.rows(day_postings_with("day = ?::date and kind = ? and accounted_only = ?") +
+                     " select lo, hi, recact, payact, amount from day_postings order by party, c, n",
+                 {day, kind, accounted_only})) {
+        v.found = true;
+        v.lowest = billing::as_long(r.value("lo"));
+        v.highest = billing::as_long(r.value("hi"));
+        if (!r.value("amount").isNull())
+            v.rows.push_back({billing::as_long(r.value("recact")), billing::as_long(r.value("payact")),
+                              Money::from_variant(r.value("amount"))});
     }
-}
-
-// The rows of the day's documents, grouped by party (cash first) and then by
-// document number.
-void add_rows(DayVoucher& v, const std::vector<QVariantMap>& groups, bool sales)
-{
-    std::map<long, std::map<long, DocSums>> by_party;
-    for (const QVariantMap& r : groups) {
-        const long party = long(r.value("party").toString().trimmed().toLongLong());
-        add_line_group(by_party[party > 0 ? party : cash_account][billing::as_long(r.value("doc"))], r);
-    }
-    const auto party_rows = [&](long party, const std::map<long, DocSums>& docs) {
-        std::vector<DocSums> ordered;
-        for (const auto& [no, sums] : docs)
-            ordered.push_back(sums);
-        add_party_rows(v.rows, party, ordered, sales);
-    };
-    if (const auto cash = by_party.find(cash_account); cash != by_party.end())
-        party_rows(cash_account, cash->second);
-    for (const auto& [party, docs] : by_party)
-        if (party != cash_account)
-            party_rows(party, docs);
-}
-
-void read_range(DayVoucher& v, Db& db, const QString& sql, const QDate& day)
-{
-    const std::vector<QVariantMap> found = db.rows(sql, {day});
-    const QVariantMap r = found.empty() ? QVariantMap{} : found.front();
-    v.found = !r.value("minno").isNull();
-    v.lowest = billing::as_long(r.value("minno"));
-    v.highest = billing::as_long(r.value("maxno"));
+    return v;
 }
 
 // The day cannot be done as asked: nothing of it is written.
@@ -237,44 +169,12 @@ void write_voucher(Db& t, const QDate& day, const QString& v_type, const DayVouc
 
 DayVoucher day_sales_voucher(Db& db, const QDate& day, bool accounted_only)
 {
-    DayVoucher v;
-    read_range(v, db, "select min(cash_no) as minno, max(cash_no) as maxno from bills where inv_date = ? and cash_no > 0",
-               day);
-    if (!v.found)
-        return v;
-    // The batch's table is qualified throughout: both tables have `tax_rate`.
-    add_rows(v,
-             db.rows("select b.cash_no as doc, b.tax_rate, sum(b.row_amt) as gross, sum(b.vat4_amt) as v4, "
-                     "sum(b.vat12_amt) as v12, '0' as party from bills b "
-                     "where b.inv_date = ? and b.cash_no > 0 and (not ? or exists (select 1 from inventory i "
-                     "where i.code = b.invt_ref and i.un_act = 0)) "
-                     "group by b.cash_no, b.tax_rate order by b.cash_no",
-                     {day, accounted_only}),
-             true);
-    return v;
+    return day_voucher(db, day, day_sales_kind, accounted_only);
 }
 
 DayVoucher day_returns_voucher(Db& db, const QDate& day)
 {
-    DayVoucher v;
-    read_range(v, db,
-               "select min(cr_note_no) as minno, max(cr_note_no) as maxno from inventory "
-               "where vdate = ? and cr_note_no > 0",
-               day);
-    if (!v.found)
-        return v;
-    // A return saved with a credit bill carries that bill's voucher number
-    // plus one as its `bills_code`.
-    add_rows(v,
-             db.rows("select i.cr_note_no as doc, i.tax_rate, sum(i.row_amt) as gross, sum(i.vat4_amt) as v4, "
-                     "sum(i.vat12_amt) as v12, coalesce(c.cuscode, '0') as party from inventory i "
-                     "left join lateral (select b.cuscode from bills b where b.vno = i.bills_code - 1 "
-                     "and b.vno > 0 and b.credit_no > 0 limit 1) c on true "
-                     "where i.vdate = ? and i.cr_note_no > 0 "
-                     "group by i.cr_note_no, i.tax_rate, c.cuscode order by i.cr_note_no",
-                     {day}),
-             false);
-    return v;
+    return day_voucher(db, day, day_returns_kind, false);
 }
 
 VoucherRun create_day_vouchers(Db& db, const QDate& from, const QDate& to, bool accounted_only)

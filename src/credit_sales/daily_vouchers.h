@@ -30,17 +30,11 @@ struct DayVoucher {
     std::vector<DayVoucherRow> rows;
 };
 
-// The day's cash-sales voucher: per VAT class gross the sum of `row_amt`,
-// VAT summed bill by bill and rounded to two places after each addition,
-// the net row only above 0 and its VAT row with it. In the accounted-only
-// view lines sold from unaccounted batches (`un_act` 1) are left out, the
-// lowest and highest numbers still cover every cash bill.
+// The day's cash-sales voucher and customer-return voucher as the one rule
+// of what a day posts gives them (core/day_postings.h); in the accounted-only
+// view the sales leave out lines sold from unaccounted batches, the lowest
+// and highest numbers still cover every cash bill.
 DayVoucher day_sales_voucher(Db& db, const QDate& day, bool accounted_only);
-
-// The day's customer-return voucher over every `inventory` row with a
-// credit-note number, the reverse of the sales rows. A return taken at a
-// credit bill's SAVE was paid off that bill, so it credits the bill's
-// customer instead of cash, in rows of its own.
 DayVoucher day_returns_voucher(Db& db, const QDate& day);
 
 struct FailedDay {

@@ -1,8 +1,8 @@
 #include "data_file_check.h"
 
 #include "core/credit_postings.h"
+#include "core/day_postings.h"
 #include "core/kept_summaries.h"
-#include "core/vat_classes.h"
 
 #include <QStringList>
 
@@ -81,76 +81,31 @@ const char* const documents = R"sql(
       from daybok where vno > 0 and v_type not in ('PR', 'DN')
 )sql";
 
-// A day's automatic voucher against the documents of the day, one text of
-// rows "debit>credit:amount" a day. `%1` gives the day's lines (day, no,
-// party, full_view, tax_rate, row_amt, vat4_amt, vat12_amt), each in every
-// view of the day that counts it; `%2` is true where the party is debited
-// (sales); `%3` picks the voucher's rows. Per party and VAT class the
-// documents' amounts are summed and rounded to two places, and each
-// document's VAT rounded and added: the writer rounds after each addition,
-// the same while no sum goes below 0. The net row stands only above 0, its
-// VAT row with it. A day is right when its rows are those of one view.
-// `%4` is the class of `tax_rate`, `%5` and `%6` the sales and output-VAT
-// accounts of the class `c` (vat_classes.h).
-const char* const day_voucher_rows = R"sql(
-with line as (%1),
-classed as (
-    select day, no, party, full_view, row_amt,
-           %4 as c, vat4_amt, vat12_amt
-      from line),
-doc as (
-    select full_view, day, party, no, c, sum(row_amt) as gross,
-           sum(case c when 1 then vat4_amt when 2 then vat12_amt else 0 end) as vat
-      from classed where c is not null group by full_view, day, party, no, c),
-cls as (
-    select full_view, day, case when party > 0 then party else 1 end as party, c,
-           round(sum(gross), 2) as gross, sum(round(vat, 2)) as vat
-      from doc group by 1, 2, 3, 4),
+// A day's automatic voucher of a kind against what the one rule
+// (core/day_postings.h) says the day's documents post, one text of rows
+// "debit>credit:amount" a day; `%1` picks the voucher's rows. A day is
+// right when its rows are those of one view.
+const char* const day_voucher_rows = R"sql(,
 due as (
-    select full_view, day,
-           string_agg(r.rec || '>' || r.pay || ':' || r.amount, ' ' order by r.rec, r.pay, r.amount) as rows
-      from cls
-     cross join lateral (values
-           (1, %5, case when c = 3 then gross else gross - vat end),
-           (2, %6, vat)) as x(row, account, amount)
-     cross join lateral (select case when %2 then cls.party else x.account end as rec,
-                                case when %2 then x.account else cls.party end as pay,
-                                x.amount::numeric(15, 2) as amount) r
-     where case when c = 3 then x.row = 1 and gross > 0 else gross - vat > 0 end
-     group by full_view, day),
+    select accounted_only, day,
+           string_agg(recact || '>' || payact || ':' || amount::numeric(15, 2), ' '
+                      order by recact, payact, amount::numeric(15, 2)) as rows
+      from day_postings where amount is not null group by accounted_only, day),
 posted as (
     select vdate as day,
            string_agg(recact || '>' || payact || ':' || amount, ' ' order by recact, payact, amount) as rows
-      from daybok where %3 group by vdate)
+      from daybok where %1 group by vdate)
 select 'day ' || p.day || ': ' || p.rows || ' posted, ' || coalesce(f.rows, 'nothing') || ' due'
   from posted p
-  left join due f on f.day = p.day and f.full_view
-  left join due a on a.day = p.day and not a.full_view
+  left join due f on f.day = p.day and not f.accounted_only
+  left join due a on a.day = p.day and a.accounted_only
  where p.rows is distinct from f.rows and p.rows is distinct from a.rows
 )sql";
 
-// The day's cash bills, every line, and again only the lines of accounted
-// batches (`un_act` 0): "Create Vouchers" in the accounted-only view.
-const char* const day_sales_lines = R"sql(
-select b.inv_date as day, b.cash_no as no, 0 as party, v.full_view, b.tax_rate, b.row_amt, b.vat4_amt,
-       b.vat12_amt
-  from bills b left join inventory i on i.code = b.invt_ref
- cross join (values (true), (false)) v(full_view)
- where b.cash_no > 0 and (v.full_view or i.un_act = 0)
-)sql";
-
-// The day's numbered returns; one taken at a credit bill's SAVE (its
-// `bills_code` that bill's voucher number plus one) credits the bill's
-// customer instead of cash.
-const char* const day_return_lines = R"sql(
-select i.vdate as day, i.cr_note_no as no,
-       case when c.cuscode ~ '^\s*[0-9]+\s*$' then trim(c.cuscode)::bigint else 0 end as party,
-       true as full_view, i.tax_rate, i.row_amt, i.vat4_amt, i.vat12_amt
-  from inventory i
-  left join (select distinct on (vno) vno, cuscode from bills where vno > 0 and credit_no > 0
-              order by vno, code) c on c.vno = i.bills_code - 1
- where i.cr_note_no > 0
-)sql";
+QString day_voucher_check(int kind, const char* rows)
+{
+    return day_postings_with(QString("kind = %1").arg(kind)) + QString(day_voucher_rows).arg(rows);
+}
 
 // Each kept summary `which` takes: the kept rows that differ from what
 // its rows give, both ways, under its own kind.
@@ -248,17 +203,9 @@ std::vector<Check> all_checks()
              "union all "
              "select 'voucher ' || p.vno || ': credit-bill rows without a credit bill' from posted p"
              " where not exists (select 1 from bills b where b.vno = p.vno)"});
-    const QString day_class = vat_class_sql("tax_rate");
-    const QString day_sale_act = sale_account_sql("c");
-    const QString day_vat_act = output_vat_account_sql("c");
     c.push_back({kind::day_sales_voucher,
-                 QString(day_voucher_rows)
-                     .arg(day_sales_lines, "true", "v_type = 'SR' and p_act = 99 and c_act = 0", day_class,
-                          day_sale_act, day_vat_act)});
-    c.push_back({kind::day_returns_voucher,
-                 QString(day_voucher_rows)
-                     .arg(day_return_lines, "false", "v_type = 'CN' and cn_act = 99", day_class, day_sale_act,
-                          day_vat_act)});
+                 day_voucher_check(day_sales_kind, "v_type = 'SR' and p_act = 99 and c_act = 0")});
+    c.push_back({kind::day_returns_voucher, day_voucher_check(day_returns_kind, "v_type = 'CN' and cn_act = 99")});
     c.push_back(
         {kind::purchase_posting,
          "select 'voucher ' || o.vno || ': open ' || o.ori_cr_amt || ', day book ' || d.net "

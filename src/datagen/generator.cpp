@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include "core/credit_postings.h"
+#include "core/day_postings.h"
 #include "core/kept_summaries.h"
 #include "core/return_rows.h"
 #include "core/vat_classes.h"
@@ -811,49 +812,26 @@ QString insert_returns()
 }
 
 // Each day's cash-sales voucher ("SR", `p_act` 99) and customer-return
-// voucher ("CN", `cn_act` 99) as "Create Vouchers" writes them, run over
-// the year: a voucher number per day and kind that has documents, in the
-// order of the days, the sales' first; the lowest and highest document
-// number in `bill_no` and `pur_bill_no`; per VAT class the documents'
-// amounts summed and rounded to two places, and the VAT of each document
-// rounded and added (the writer rounds after each addition, the same while
-// no sum is below 0), the net row only above 0 and its VAT row with it. The
-// sales debit cash and credit the sale and VAT accounts, the returns the
-// reverse; the generated returns were all paid in cash.
-const char* const insert_day_vouchers = R"sql(
-with p as (select ?::integer as vno0),
-doc as (
-    select 1 as kind, inv_date as day, cash_no as no, tax_rate as rate, row_amt, vat4_amt, vat12_amt
-      from bills where cash_no > 0
-    union all
-    select 2, vdate, cr_note_no, tax_rate, row_amt, vat4_amt, vat12_amt
-      from inventory where cr_note_no > 0),
-classed as (
-    select kind, day, no, row_amt, {vat_class:rate} as c, vat4_amt, vat12_amt
-      from doc),
-one_doc as (
-    select kind, day, no, c, sum(row_amt) as gross,
-           sum(case c when 1 then vat4_amt when 2 then vat12_amt else 0 end) as vat
-      from classed where c is not null group by kind, day, no, c),
-cls as (
-    select kind, day, c, round(sum(gross), 2) as gross, sum(round(vat, 2)) as vat
-      from one_doc group by kind, day, c),
+// voucher ("CN", `cn_act` 99) as "Create Vouchers" writes them, by the one
+// rule (core/day_postings.h), run over the year: a voucher number per day
+// and kind that has documents, in the order of the days, the sales' first.
+QString insert_day_vouchers()
+{
+    return day_postings_with("not accounted_only") + R"sql(,
+p as (select ?::integer as vno0),
 voucher as (
-    select kind, day, min(no) as lo, max(no) as hi, row_number() over (order by day, kind) as n
-      from doc group by kind, day)
+    select day, kind, row_number() over (order by day, kind) as n from day_vouchers)
 insert into daybok (vno, vdate, recact, payact, amount, bill_no, pur_bill_no, v_type, p_act, cn_act, userid)
-select p.vno0 + v.n - 1, v.day,
-       case when v.kind = 1 then 1 else x.account end, case when v.kind = 1 then x.account else 1 end,
-       x.amount, v.lo::text, v.hi::text, case when v.kind = 1 then 'SR' else 'CN' end,
-       case when v.kind = 1 then 99 else 0 end, case when v.kind = 2 then 99 else 0 end, 1
-  from voucher v cross join p
-  join cls on cls.kind = v.kind and cls.day = v.day
- cross join lateral (values
-       (1, {sale_act:cls.c}, case when cls.c = 3 then cls.gross else cls.gross - cls.vat end),
-       (2, {tax_act:cls.c}, cls.vat)) as x(row, account, amount)
- where case when cls.c = 3 then x.row = 1 and cls.gross > 0 else cls.gross - cls.vat > 0 end
- order by v.n, cls.c, x.row
+select p.vno0 + v.n - 1, d.day, d.recact, d.payact, d.amount, d.lo::text, d.hi::text,
+       case when d.kind = )sql" + QString::number(day_sales_kind) + R"sql( then 'SR' else 'CN' end,
+       case when d.kind = )sql" + QString::number(day_sales_kind) + R"sql( then 99 else 0 end,
+       case when d.kind = )sql" + QString::number(day_returns_kind) + R"sql( then 99 else 0 end, 1
+  from day_postings d cross join p
+  join voucher v on v.day = d.day and v.kind = d.kind
+ where d.amount is not null
+ order by v.n, d.party, d.c, d.n
 )sql";
+}
 
 // ---- What the triggers keep, set-based, for a load with them off ----
 // Each statement gives exactly what the data file's triggers give row by
@@ -1398,7 +1376,7 @@ Summary generate_year(Db& db, const Sizes& sz)
         }
         if (sum.sale_lines > 0) {
             sum.daybook_rows += steps.run("day vouchers", [&] {
-                return d.run_sql(with_vat_classes(insert_day_vouchers), {vno_next});
+                return d.run_sql(insert_day_vouchers(), {vno_next});
             });
             sum.day_vouchers = d.scalar("select (select count(distinct inv_date) from bills where cash_no > 0)"
                                         " + (select count(distinct vdate) from inventory where cr_note_no > 0)")

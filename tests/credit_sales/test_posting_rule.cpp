@@ -1,8 +1,11 @@
 // One rule of what a saved bill posts, read by SAVE, the generator and the
-// checker alike: credit and cash bills of every edge the rule meets (a line
-// of 0.26 at 5 %, a rate of no class, a line cut to no units, lines brought
-// in by the transfer from an older data file) saved through SAVE, the day's
-// vouchers made, and the whole checker finds nothing.
+// checker alike, and one of what a day's cash bills and returns post, read
+// by Create Vouchers, the generator and the checker: credit and cash bills
+// of every edge the rules meet (a line of 0.26 at 5 %, a rate of no class, a
+// line cut to no units, returns on cash and credit bills, a day the tax
+// regime changes, lines brought in by the transfer from an older data file)
+// saved through SAVE, the day's vouchers made, and the whole checker finds
+// nothing.
 #include "billing/bill_save.h"
 #include "billing/line_entry.h"
 #include "billing/line_revision.h"
@@ -30,8 +33,8 @@ const QDate year_end_day(2012, 3, 10);
 // opening stock, at 13.5, 5, 7 (a rate of no class) and 0 %, and a credit
 // bill of one unit at 0.4537 and 13.5 % (VAT 0.0613 as the program prices
 // it, 0.0612 if the product were rounded once) that the older file never
-// posted.
-void last_year_file(CannedReader& old)
+// posted; `more_bills` are further lines of its bills.
+void last_year_file(CannedReader& old, const QStringList& more_bills = {})
 {
     old.set("category", "code,name");
     old.set("ledger_Acts",
@@ -52,18 +55,21 @@ void last_year_file(CannedReader& old)
             {opening.arg(1).arg("H1").arg(99).arg("0.4537", "0.55", "13.5"),
              opening.arg(2).arg("L1").arg(100).arg("0.26", "0.30", "5"),
              opening.arg(3).arg("N1").arg(100).arg("2", "2.50", "7"),
-             opening.arg(4).arg("E1").arg(100).arg("7.5", "7.50", "0")});
+             opening.arg(4).arg("E1").arg(100).arg("7.5", "7.50", "0"),
+             opening.arg(5).arg("L0").arg(100).arg("0.26", "0.30", "4"),
+             opening.arg(6).arg("H0").arg(100).arg("0.4537", "0.55", "14")});
     old.set("doctors", "Doctors");
     old.set(
         "bills",
         "count,inv_no_Cash,inv_no_Counter,inv_no_credit,inv_no_debit,inv_date,Time,cuscode,ad1,ad2,medcode,"
         "batch,exp_Dt,sqty,rate,mrp,vat_tax,vno,sales_boy,invt_ref,doctor",
-        {"1,0,0,1,0,\"2012-02-10 00:00:00\",,\"ramesh\",,,1,\"H1\",,1,0.4537,0.55,13.5,0,0,1,"});
+        QStringList{"1,0,0,1,0,\"2012-02-10 00:00:00\",,\"ramesh\",,,1,\"H1\",,1,0.4537,0.55,13.5,0,0,1,"} +
+            more_bills);
     old.set("daybok", "vouctype,vno,Date,recact,payact,amount,bill_dt,billno,due_dt,narration");
 }
 
 struct Line {
-    const char* batch;  // H1 13.5 %, L1 5 %, N1 7 %, E1 0 %
+    const char* batch;  // H1 13.5 %, L1 5 %, N1 7 %, E1 0 %; L0 4 %, H0 14 % (the rates of another regime)
     long qty;
     const char* rate;
     const char* disc = "0";
@@ -79,9 +85,11 @@ struct Bill {
 
 class PostingRule : public OldFileTest {
 protected:
+    virtual QStringList more_bills() const { return {}; }
+
     void SetUp() override
     {
-        last_year_file(old);
+        last_year_file(old, more_bills());
         stage(transfer_needs());
         transfer_old_data_file(db());
     }
@@ -142,6 +150,20 @@ protected:
         return w.code;
     }
 
+    // The older file's credit bill opened and saved again, as the shop
+    // would carry it on: its SAVE posts it.
+    bool carry_on_old_credit_bill()
+    {
+        const SaleBillMember& credit = credit_bill_member();
+        const long old_vno = db().scalar("select vno from bills where credit_no = 1").toLongLong();
+        billing::SaveRequest again = request(
+            true, billing::test::open_for_modification(db(), credit, 1, clerk, 1), {}, QDate(2012, 2, 10));
+        again.modified = true;
+        again.bill_no = 1;
+        again.vno = old_vno;
+        return billing::save_bill(db(), credit, again).ok;
+    }
+
     static billing::SaveRequest request(bool credit, std::vector<long> lines, std::vector<long> returns,
                                         const QDate& day)
     {
@@ -161,16 +183,8 @@ protected:
 
 TEST_F(PostingRule, EveryBillSavedPostsWhatTheCheckerExpects)
 {
-    // The older file's credit bill opened and saved again, as the shop
-    // would carry it on: its SAVE posts it.
+    ASSERT_TRUE(carry_on_old_credit_bill());
     const SaleBillMember& credit = credit_bill_member();
-    const long old_vno = db().scalar("select vno from bills where credit_no = 1").toLongLong();
-    billing::SaveRequest again = request(
-        true, billing::test::open_for_modification(db(), credit, 1, clerk, 1), {}, QDate(2012, 2, 10));
-    again.modified = true;
-    again.bill_no = 1;
-    again.vno = old_vno;
-    ASSERT_TRUE(billing::save_bill(db(), credit, again).ok);
 
     const Bill bills[] = {
         {"a credit bill of 0.26 at 5 %, a rate of no class and a line cut to nothing",
@@ -183,6 +197,11 @@ TEST_F(PostingRule, EveryBillSavedPostsWhatTheCheckerExpects)
         {"a cash bill at every class",
          false,
          {{"H1", 2, "0.4537"}, {"L1", 3, "0.26", "5"}, {"E1", 1, "7.5"}}},
+        {"a cash bill of the day's other regime, 4 and 14 %, with a return",
+         false,
+         {{"L0", 3, "0.26"}, {"H0", 1, "0.4537", "2.5"}, {"L1", 1, "0.26"}},
+         true},
+        {"a credit bill with a return, which credits the customer", true, {{"H1", 2, "0.4537"}}, true},
     };
     for (const Bill& b : bills) {
         SCOPED_TRACE(b.what);
@@ -204,6 +223,41 @@ TEST_F(PostingRule, EveryBillSavedPostsWhatTheCheckerExpects)
         db().scalar("select count(*) from daybok where v_type = 'SR' and c_act = ?", {qlonglong(customer)})
             .toInt(),
         0);
+    EXPECT_GT(db().scalar("select count(*) from daybok where v_type = 'CN' and cn_act = 99 and payact = ?",
+                          {qlonglong(customer)})
+                  .toInt(),
+              0);
+    const std::vector<check::Problem> problems = check::check_data_file(db());
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+}
+
+// Cash bills of the older file, one with a line of -1 unit and one of no
+// units, which the older program let through: the day's VAT is rounded
+// after each bill's addition, 0.05 then 0.05 - 0.015 = 0.035 rounded 0.04
+// (not 0.05 - 0.02 of each bill rounded), and the checker expects what
+// Create Vouchers writes.
+class OlderCashBills : public PostingRule {
+protected:
+    QStringList more_bills() const override
+    {
+        const QString line = "%1,%2,0,0,0,\"2012-02-11 00:00:00\",,,,,1,\"%3\",,%4,%5,0.30,%6,0,0,%7,";
+        return {line.arg(2).arg(1).arg("L1").arg(1).arg("1.00").arg(5).arg(2),
+                line.arg(3).arg(2).arg("L1").arg(-1).arg("0.30").arg(5).arg(2),
+                line.arg(4).arg(2).arg("E1").arg(0).arg("7.5").arg(0).arg(4)};
+    }
+};
+
+TEST_F(OlderCashBills, DayVatRoundsAfterEachBillAndTheCheckerAgrees)
+{
+    ASSERT_TRUE(carry_on_old_credit_bill());
+    const QDate day(2012, 2, 11);
+    ASSERT_TRUE(create_day_vouchers(db(), day, day, false).ok);
+    QStringList rows;
+    for (const QVariantMap& r : db().rows(
+             "select recact, payact, amount from daybok where v_type = 'SR' and vdate = ? order by code", {day}))
+        rows << r.value("recact").toString() + " " + r.value("payact").toString() + " " +
+                    Money::from_variant(r.value("amount")).fmt2();
+    EXPECT_EQ(rows, (QStringList{"1 2 0.69", "1 12 0.04"}));
     const std::vector<check::Problem> problems = check::check_data_file(db());
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
 }
