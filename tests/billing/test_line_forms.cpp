@@ -5,6 +5,7 @@
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
 #include "billing_fixture.h"
+#include "line_keys.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/cut_text.h"
@@ -70,14 +71,7 @@ protected:
     // The product by its stock label, then the quantity and ADD by the plus key.
     void scan_and_add(SaleBillForm* f, const QString& qty)
     {
-        if (!f->line_entry().txt_prod->isVisible()) {
-            f->line_entry().Combo_prod->setFocus();
-            type(".");
-        }
-        f->line_entry().txt_prod->setFocus();
-        f->line_entry().txt_prod->clear();
-        type("61");
-        enter();
+        type_stock_label(f, "61");
         ASSERT_EQ(focused(), f->line_entry().txt_sqty);
         type(qty);
         type("+");
@@ -287,13 +281,7 @@ TEST_F(LineForms, TheBatchCodesClickHandsItsStockRowToTheLabels)
     int editors = 0;
     f->run_modal = [&editors](QDialog&) { ++editors; };
     f->slot_bar().txt_id->setText("1");
-    if (!f->line_entry().txt_prod->isVisible()) {
-        f->line_entry().Combo_prod->setFocus();
-        type(".");
-    }
-    f->line_entry().txt_prod->setFocus();
-    type("61");
-    enter();
+    type_stock_label(f.get(), "61");
     ASSERT_EQ(f->line_entry().lbl_code->text(), "61");
     f->g3->setFocus();
     f->g3->setCurrentCell(0, 0);
@@ -455,13 +443,7 @@ TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
 {
     auto f = open<cashbill>();
     f->slot_bar().txt_id->setText("1");
-    if (!f->line_entry().txt_prod->isVisible()) {
-        f->line_entry().Combo_prod->setFocus();
-        type(".");
-    }
-    f->line_entry().txt_prod->setFocus();
-    type("61");
-    enter();
+    type_stock_label(f.get(), "61");
     ASSERT_EQ(focused(), f->line_entry().txt_sqty);
     EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
     EXPECT_EQ(f->line_entry().lbl_code->text(), "61");

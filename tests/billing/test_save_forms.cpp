@@ -6,6 +6,7 @@
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
 #include "billing_fixture.h"
+#include "line_keys.h"
 #include "report/printing.h"
 #include "report/report.h"
 #include "report_test_support.h"
@@ -238,13 +239,7 @@ TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
     auto f = open_screen<cashbill>(state, [this](const QString& menu) { return rights.contains(menu); });
     f->slot_bar().txt_id->setText("1");
     // Three of batch 61 sold, one of another batch taken back.
-    if (!f->line_entry().txt_prod->isVisible()) {
-        f->line_entry().Combo_prod->setFocus();
-        type(".");
-    }
-    f->line_entry().txt_prod->setFocus();
-    type("61");
-    enter();
+    type_stock_label(f.get(), "61");
     ASSERT_EQ(focused(), f->line_entry().txt_sqty);
     type("3+");
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
@@ -311,14 +306,7 @@ TEST_F(SaveForms, NoLeavesTheReturnsHeld)
     save(f.get(), ans_no);
     EXPECT_EQ(cell(f->g2, 1, 0), "121");
     for (int i = 0; i < 2; ++i) {
-        if (!f->line_entry().txt_prod->isVisible()) {
-            f->line_entry().Combo_prod->setFocus();
-            type(".");
-        }
-        f->line_entry().txt_prod->setFocus();
-        f->line_entry().txt_prod->clear();
-        type("61");
-        enter();
+        type_stock_label(f.get(), "61");
         ASSERT_EQ(focused(), f->line_entry().txt_sqty);
         type("1+");
         save(f.get(), ans_no);

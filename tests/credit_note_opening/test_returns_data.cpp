@@ -140,20 +140,6 @@ TEST(ClearLineFields, TheCreditNoteClearsItsTaxesTheOpeningStockKeepsThem)
 
 class ReturnsData : public ReturnsTest {
 protected:
-    // Waits until another connection stands behind a lock of this data file.
-    void wait_for_a_waiter()
-    {
-        bool waiting = false;
-        for (int i = 0; i < 1500 && !waiting; ++i) {
-            waiting = db().scalar(
-                              "select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-                              "where not l.granted and a.datname = current_database()")
-                          .toInt() > 0;
-            if (!waiting)
-                QThread::msleep(20);
-        }
-        EXPECT_TRUE(waiting);
-    }
     QVariantMap row(long code)
     {
         const auto rows = db().rows("select * from inventory where code = ?", {qlonglong(code)});
@@ -325,7 +311,7 @@ TEST_F(ReturnsData, DeleteWaitsForASaleInBetweenAndThenRefuses)
         result = delete_stock_line(mine, cr_note_member(), code, 1);
         mine.close();
     });
-    wait_for_a_waiter();
+    EXPECT_TRUE(tarvo::test::wait_until_blocked_by(db(), till.backend_pid()));
     till.commit();
     deleting.join();
     EXPECT_EQ(result, DeleteResult::sold);

@@ -53,17 +53,6 @@ protected:
         db().run_sql("alter table " + quote_identifier(table) + " drop constraint " +
                      quote_identifier(table + "_pkey"));
     }
-    // Waits until another connection waits for a lock.
-    void wait_for_a_waiter()
-    {
-        for (int i = 0; i < 500; ++i) {
-            if (db().scalar("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-                            "where not l.granted and a.datname = current_database()")
-                    .toInt() > 0)
-                return;
-            QThread::msleep(20);
-        }
-    }
 };
 
 // A second data file on the same server, made as the program makes one,

@@ -162,7 +162,7 @@ TEST_F(TransferTest, AnotherWorkstationSeesTheOldProductsOrTheNewNeverNone)
             failure = e.message();
         }
     });
-    wait_for_a_waiter();
+    EXPECT_TRUE(wait_until_blocked_by(db(), holder.backend_pid()));
     Db reader = file.open_another();
     EXPECT_EQ(reader.scalar("select string_agg(mcode::text, ',') from medicines").toString(), "77");
     holder.commit();

@@ -78,7 +78,7 @@ TEST_F(ServiceTest, APackingRepairAndASaleOnAnotherWorkstationBothComplete)
         }
         mine.close();
     });
-    wait_for_a_waiter();
+    EXPECT_TRUE(wait_until_blocked_by(db(), till.backend_pid()));
     till.commit();
     repair.join();
     EXPECT_EQ(failure, "");
@@ -98,7 +98,7 @@ TEST_F(ServiceTest, APackingRepairAndASaleOnAnotherWorkstationBothComplete)
         sell(mine, 3, 1, 1);
         mine.close();
     });
-    wait_for_a_waiter();
+    EXPECT_TRUE(wait_until_blocked_by(db(), repairing.backend_pid()));
     repairing.commit();
     sale.join();
     EXPECT_EQ(text("select packing || ':' || a_sqty from inventory"), "20:2");

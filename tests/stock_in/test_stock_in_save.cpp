@@ -696,16 +696,7 @@ TEST_F(StockInSave, TwoWorkstationsOpeningTogetherOneIsRefused)
         mine.close();
     });
     // Wait until the opener stands behind the first workstation's rows.
-    bool waiting = false;
-    for (int i = 0; i < 1500 && !waiting; ++i) {
-        waiting = db().scalar(
-                          "select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-                          "where not l.granted and a.datname = current_database()")
-                      .toInt() > 0;
-        if (!waiting)
-            QThread::msleep(20);
-    }
-    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(tarvo::test::wait_until_blocked_by(db(), first.backend_pid()));
     first.commit();
     opener.join();
     EXPECT_EQ(second, OpenResult::refused);
