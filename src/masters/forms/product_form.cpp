@@ -290,24 +290,31 @@ void medicine::Form_Activate()
     });
 }
 
-void medicine::Command1_Click()
+bool ProductForm::told_unsaved(const SaveResult& r, const QString& taken)
 {
-    SaveResult r;
-    if (!guarded([&] { r = add_product(state_.conn, read_fields()); }))
-        return;
     if (r.kind == SaveResult::refused) {
         tell(r.refusal);
-        return;
+        return true;
     }
     if (r.kind == SaveResult::failed) {
         // A product code or name taken by another workstation however often
         // the save was tried; anything else is told as the database says it.
         if (r.tx.sqlstate == "23505")
-            tell({product_text::add_write_failed, product_text::title_write_failed, mb_information, "name"});
+            tell({taken, product_text::title_write_failed, mb_information, "name"});
         else
             tell_failure(r.tx, "name");
-        return;
+        return true;
     }
+    return false;
+}
+
+void medicine::Command1_Click()
+{
+    SaveResult r;
+    if (!guarded([&] { r = add_product(state_.conn, read_fields()); }))
+        return;
+    if (told_unsaved(r, product_text::add_write_failed))
+        return;
     {
         const QSignalBlocker block(Text1);
         Text1->clear();
@@ -406,18 +413,8 @@ void medicine_mod::Command1_Click()
     SaveResult r;
     if (!guarded([&] { r = modify_product(state_.conn, chosen_key(Combo1), read_fields()); }))
         return;
-    if (r.kind == SaveResult::refused) {
-        tell(r.refusal);
+    if (told_unsaved(r, product_text::modify_write_failed))
         return;
-    }
-    if (r.kind == SaveResult::failed) {
-        if (r.tx.sqlstate == "23505")
-            tell({product_text::modify_write_failed, product_text::title_write_failed, mb_information,
-                  "name"});
-        else
-            tell_failure(r.tx, "name");
-        return;
-    }
     {
         const QSignalBlocker block(Text1);
         Text1->clear();

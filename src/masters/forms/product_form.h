@@ -88,6 +88,9 @@ protected:
     const ProductScreen& screen() const { return screen_; }
     ProductInput read_fields() const;
     ProductChoices& choices() { return *choices_; }
+    // Tells why a SAVE wrote nothing; false when it was saved. `taken` is
+    // the screen's text for a code or name another workstation took.
+    bool told_unsaved(const SaveResult& r, const QString& taken);
 
 private:
     void build();
