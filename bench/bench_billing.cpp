@@ -16,6 +16,7 @@
 #include "bench_sales.h"
 #include "bench_suites.h"
 #include "billing/bill_finder.h"
+#include "billing/bill_modify.h"
 #include "billing/bill_save.h"
 #include "billing/forms/find_bill.h"
 #include "billing/figures.h"
@@ -51,7 +52,7 @@ struct CashBillScreen {
         form->resize(1366, 690);
         show_active(form.get(), "the cash bill");
         form->chk_sales->click();
-        form->Combo_prod->setFocus();
+        form->line_entry().Combo_prod->setFocus();
         QApplication::processEvents();
     }
 };
@@ -216,11 +217,14 @@ struct ModifyScreen {
 
     void release()
     {
-        desk.state.conn.run_sql("update bills set modify = 0, instance = 0 where cash_no = ? and op = 2",
-                                {qlonglong(bill_no)});
+        // The modification ends as a clerk's cancel ends it: the drafts go and
+        // the saved lines are free again.
+        if (!billing::cancel_modification(desk.state.conn, billing::cashbill_member(), bill_no,
+                                          desk.state.cur_user_id, 1))
+            throw std::runtime_error("the modification could not be cancelled");
         form->bill_slots() = billing::BillSlots{};
-        form->g1->setRowCount(0);
-        form->txt_id->setText("1");
+        form->item_grid().g1->setRowCount(0);
+        form->slot_bar().txt_id->setText("1");
     }
 };
 
@@ -255,7 +259,7 @@ void register_billing()
                       ModifyScreen& s = kept_until_tear_down<ModifyScreen>();
                       s.form->txt_mod_no->setText(QString::number(s.bill_no));
                       s.form->Command1->click();
-                      if (s.form->g1->rowCount() != 10)
+                      if (s.form->item_grid().g1->rowCount() != 10)
                           throw std::runtime_error("Modify did not bring the bill's ten lines");
                   },
                   {},
@@ -315,18 +319,18 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
     add_measured({name, Floor::select, 300,
                   [screen](Db&, long) {
                       billing::SaleBillForm& f = screen();
-                      const int before = f.Combo_prod->currentIndex();
-                      QTest::keyClick(f.Combo_prod, Qt::Key_Down);
+                      const int before = f.line_entry().Combo_prod->currentIndex();
+                      QTest::keyClick(f.line_entry().Combo_prod, Qt::Key_Down);
                       QApplication::processEvents();
-                      if (f.Combo_prod->currentIndex() != before + 1 || !f.g4->isVisible() ||
+                      if (f.line_entry().Combo_prod->currentIndex() != before + 1 || !f.g4->isVisible() ||
                           !f.msc1->isVisible())
                           throw std::runtime_error("Down did not bring up the next product's windows");
                   },
                   // Past the list's end the clerk starts again from its top (untimed).
                   [screen](Db&, long) {
                       billing::SaleBillForm& f = screen();
-                      if (f.Combo_prod->currentIndex() >= f.Combo_prod->count() - 1) {
-                          f.Combo_prod->setCurrentIndex(-1);
+                      if (f.line_entry().Combo_prod->currentIndex() >= f.line_entry().Combo_prod->count() - 1) {
+                          f.line_entry().Combo_prod->setCurrentIndex(-1);
                           QApplication::processEvents();
                       }
                   }});
@@ -336,7 +340,7 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
     add_measured({"sales/previous_patient", Floor::select, 100,
                   [](Db&, long) {
                       billing::cashbill& f = cash_bill();
-                      QTest::keyClick(f.txt_adr1, Qt::Key_K, Qt::AltModifier);
+                      QTest::keyClick(f.party().txt_adr1, Qt::Key_K, Qt::AltModifier);
                       QApplication::processEvents();
                       if (!f.Grid1->isVisible() || f.Grid1->rowCount() == 0)
                           throw std::runtime_error("Alt+K listed no earlier patient");
@@ -344,8 +348,8 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
                   [](Db& db, long i) {
                       billing::cashbill& f = cash_bill();
                       f.Grid1->hide();
-                      f.txt_adr1->setText(patient_letters(db, i));
-                      f.txt_adr1->setFocus();
+                      f.party().txt_adr1->setText(patient_letters(db, i));
+                      f.party().txt_adr1->setFocus();
                       QApplication::processEvents();
                   }});
 
@@ -355,15 +359,15 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
     add_measured({"sales/order_request_check", Floor::select, 300,
                   [](Db&, long) {
                       billing::cashbill& f = cash_bill();
-                      QTest::keyClick(f.Combo_prod, Qt::Key_Return);
+                      QTest::keyClick(f.line_entry().Combo_prod, Qt::Key_Return);
                       QApplication::processEvents();
                       if (f.focusWidget() != f.g3) {
                           const QWidget* at = f.focusWidget();
                           throw std::runtime_error(
                               "Enter did not go to the batches: product " +
-                              f.Combo_prod->currentText().toStdString() + ", " +
+                              f.line_entry().Combo_prod->currentText().toStdString() + ", " +
                               std::to_string(f.g3->rowCount()) + " batches, stock " +
-                              f.lbl_qty->text().toStdString() + ", minimum " + f.txt_stk->text().toStdString() +
+                              f.line_entry().lbl_qty->text().toStdString() + ", minimum " + f.line_entry().txt_stk->text().toStdString() +
                               ", focus in " + (at ? at->objectName().toStdString() : std::string("nothing")));
                       }
                   },
@@ -377,18 +381,18 @@ void add_product_choice_measure(const std::string& name, std::function<billing::
                       // active window; the clerk works on this one.
                       if (!f.isActiveWindow())
                           show_active(&f, "the cash bill");
-                      const int n = f.Combo_prod->count();
+                      const int n = f.line_entry().Combo_prod->count();
                       for (int k = 0; k < n; ++k) {
                           // From no product, so that the choice is made anew
                           // and its windows shown, whatever the last figure
                           // left on the form.
-                          f.Combo_prod->setCurrentIndex(-1);
-                          f.Combo_prod->setCurrentIndex(int((i * 37 + k) % n));
+                          f.line_entry().Combo_prod->setCurrentIndex(-1);
+                          f.line_entry().Combo_prod->setCurrentIndex(int((i * 37 + k) % n));
                           if (f.g3->rowCount() > 0 && f.g3->isVisible() &&
-                              f.lbl_qty->text().toLongLong() >= f.txt_stk->text().toLongLong())
+                              f.line_entry().lbl_qty->text().toLongLong() >= f.line_entry().txt_stk->text().toLongLong())
                               break;
                       }
-                      f.Combo_prod->setFocus();
+                      f.line_entry().Combo_prod->setFocus();
                       QApplication::processEvents();
                   }});
 }

@@ -36,6 +36,7 @@
 // call and taken back after it. Goal: within 50 ms at the median.
 #include "bench_sales.h"
 #include "bench_suites.h"
+#include "billing/bill_modify.h"
 #include "billing/bill_save.h"
 #include "billing/figures.h"
 #include "credit_sales/counter_conversion.h"
@@ -70,7 +71,7 @@ struct CreditBillScreen {
         form->resize(1366, 690);
         show_active(form.get(), "the credit bill");
         form->chk_sales->click();
-        form->Combo_prod->setFocus();
+        form->line_entry().Combo_prod->setFocus();
         QApplication::processEvents();
     }
 };
@@ -321,9 +322,17 @@ void register_credit_sales()
                       s.outcome = billing::save_bill(db, credit_sales::credit_bill_member(), s.request);
                   },
                   [](Db& db, long) {
-                      const SaveSlot& s = saved_credit_bill(db);
-                      db.run_sql("update bills set modify = 2, instance = 1 where credit_no = ? and op = 3",
-                                 {qlonglong(s.request.bill_no)});
+                      // Opened for modification as Modify opens it: the saved
+                      // lines' drafts are the slot's lines.
+                      SaveSlot& s = saved_credit_bill(db);
+                      const billing::ClaimOutcome c =
+                          billing::claim_saved_bill(db, credit_sales::credit_bill_member(), s.request.bill_no,
+                                                    s.request.user_id, s.request.slot);
+                      if (c.kind != billing::ClaimOutcome::claimed)
+                          throw std::runtime_error("the saved credit bill could not be opened for modification");
+                      s.request.line_codes.clear();
+                      for (const billing::BillLine& l : c.bill.lines)
+                          s.request.line_codes.push_back(l.code);
                   },
                   [](Db& db, long) { check_posted(db, saved_credit_bill(db).outcome); }});
     add_line_add_measure("sales/credit_bill_line_add", credit_sales::credit_bill_member());

@@ -48,7 +48,7 @@ struct SearchScreen {
     {
         form = std::make_unique<stock_in::purchase>(desk.state);
         show_active(form.get(), "the purchase form");
-        form->txt_product->setFocus();
+        form->line_entry().txt_product->setFocus();
         QApplication::processEvents();
     }
 };
@@ -72,14 +72,14 @@ void register_search()
     for (int length : {3, 6}) {
         add_measured({"screen/stock_in_search_refresh_" + std::to_string(length), Floor::select, 300,
                       [length](Db&, long i) {
-                          QLineEdit* field = search_form().txt_product;
+                          QLineEdit* field = search_form().line_entry().txt_product;
                           QTest::keyClick(field, typed_prefix(i, length).back().toLatin1());
                           QApplication::processEvents();
-                          if (field->text() != typed_prefix(i, length) || !search_form().g->isVisible())
+                          if (field->text() != typed_prefix(i, length) || !search_form().search_list().g->isVisible())
                               throw std::runtime_error("typing did not bring up the list of matches");
                       },
                       [length](Db&, long i) {
-                          search_form().txt_product->setText(typed_prefix(i, length - 1));
+                          search_form().line_entry().txt_product->setText(typed_prefix(i, length - 1));
                           QApplication::processEvents();
                       }});
     }

@@ -199,9 +199,9 @@ void register_vouchers()
     add_measured({"vouchers/contra_day_view", Floor::select, 300,
                   [](Db&, long) {
                       Contra& f = contra_screen();
-                      f.combo_cash->setFocus();
+                      f.line_entry().combo_cash->setFocus();
                       QApplication::processEvents();
-                      if (f.g2->rowCount() < 2)
+                      if (f.ledger().g2->rowCount() < 2)
                           throw std::runtime_error("leaving the credited account showed no day");
                   },
                   [](Db&, long i) {
@@ -212,9 +212,9 @@ void register_vouchers()
                   }});
     add_measured({"vouchers/contra_month_view", Floor::select, 120, [](Db&, long i) {
                       Contra& f = contra_screen();
-                      f.Label18[size_t(i % 12) + 1]->click();
+                      f.ledger().Label18[size_t(i % 12) + 1]->click();
                       QApplication::processEvents();
-                      if (f.g2->rowCount() < 3)
+                      if (f.ledger().g2->rowCount() < 3)
                           throw std::runtime_error("the month view showed nothing");
                   }});
     add_measured({"vouchers/voucher_list_month", Floor::select, 60,
