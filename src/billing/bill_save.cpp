@@ -150,10 +150,12 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
                 "%2where code = any(?::int[]) and %3")
             .arg(column, stamp_columns, held_condition(m)),
         params);
-    if (stamped != int(r.line_codes.size()) || t.scalar("select 1 from bills where " + held_condition(m) +
-                                                            " limit 1",
-                                                        holder)
-                                                   .isValid())
+    // Counted, not looked for with `limit 1`: the statement is kept
+    // prepared, and its generic plan, guessing a user's drafts are a share
+    // of all lines, would read the whole of `bills` to find none; a count
+    // keeps the plan of the values, through the holder's index.
+    if (stamped != int(r.line_codes.size()) ||
+        t.scalar("select count(*) from bills where " + held_condition(m), holder).toLongLong() != 0)
         throw StampMissed{};
     save_modified_returns(t, r);
     out.bill_no = r.bill_no;
