@@ -319,27 +319,28 @@ QString pg_quote_name(const QString& name)
 void drop_code(Db& o, bool keep_role_maker)
 {
     const QString pub = "c.relnamespace = 'public'::pg_catalog.regnamespace";
-    for (const QVariantMap& r :
-         o.rows("select t.tgname::text as name, c.oid::pg_catalog.regclass::text as tbl "
-                "from pg_catalog.pg_trigger t join pg_catalog.pg_class c on c.oid = t.tgrelid "
-                "where not t.tgisinternal and " +
-                pub))
-        o.run_sql("drop trigger " + pg_quote_name(r.value("name").toString()) + " on " +
-                  r.value("tbl").toString());
-    for (const QVariantMap& r :
-         o.rows("select w.rulename::text as name, c.oid::pg_catalog.regclass::text as tbl "
-                "from pg_catalog.pg_rewrite w join pg_catalog.pg_class c on c.oid = w.ev_class "
-                "where c.relkind not in ('v', 'm') and " +
-                pub))
-        o.run_sql("drop rule " + pg_quote_name(r.value("name").toString()) + " on " +
-                  r.value("tbl").toString());
-    for (const QVariantMap& r :
-         o.rows("select p.polname::text as name, c.oid::pg_catalog.regclass::text as tbl "
-                "from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid "
-                "where " +
-                pub))
-        o.run_sql("drop policy " + pg_quote_name(r.value("name").toString()) + " on " +
-                  r.value("tbl").toString());
+    // What hangs on a table, each by its name and its table.
+    struct OnTables {
+        const char* listing;
+        const char* drop;
+    };
+    static const OnTables on_tables[] = {
+        {"select t.tgname::text as name, c.oid::pg_catalog.regclass::text as tbl "
+         "from pg_catalog.pg_trigger t join pg_catalog.pg_class c on c.oid = t.tgrelid "
+         "where not t.tgisinternal and ",
+         "drop trigger "},
+        {"select w.rulename::text as name, c.oid::pg_catalog.regclass::text as tbl "
+         "from pg_catalog.pg_rewrite w join pg_catalog.pg_class c on c.oid = w.ev_class "
+         "where c.relkind not in ('v', 'm') and ",
+         "drop rule "},
+        {"select p.polname::text as name, c.oid::pg_catalog.regclass::text as tbl "
+         "from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid where ",
+         "drop policy "},
+    };
+    for (const OnTables& k : on_tables)
+        for (const QVariantMap& r : o.rows(QString::fromLatin1(k.listing) + pub))
+            o.run_sql(QString::fromLatin1(k.drop) + pg_quote_name(r.value("name").toString()) + " on " +
+                      r.value("tbl").toString());
     for (const QVariantMap& r :
          o.rows("select c.oid::pg_catalog.regclass::text as tbl from pg_catalog.pg_class c "
                 "where (c.relrowsecurity or c.relforcerowsecurity) and " +
