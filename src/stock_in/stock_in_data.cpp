@@ -822,9 +822,13 @@ std::optional<StoredLine> read_stored_line(Db& db, const StockInMember& m, long 
 
 bool has_drafts(Db& db, int user_id, int draft_op)
 {
-    return db
-        .scalar("select unsaved from inventory where modify = ? and unsaved = ? limit 1", {user_id, draft_op})
-        .isValid();
+    // Counted, not looked for with `limit 1`: the statement is kept
+    // prepared, and from a screen's sixth opening its generic plan, guessing
+    // every row of `inventory` is a user's draft, would read the whole table
+    // to find none; a count keeps the plan of the values, through the
+    // holder's index.
+    return db.scalar("select count(*) from inventory where modify = ? and unsaved = ?", {user_id, draft_op})
+               .toLongLong() != 0;
 }
 
 std::vector<StoredLine> load_unsaved_lines(Db& db, const StockInMember& m, int user_id, int draft_op)
