@@ -336,17 +336,20 @@ DeleteResult delete_voucher_line(Db& db, long vno, int sl_no)
     DeleteResult result = DeleteResult::failed;
     const TxOutcome tx = run_in_transaction(db, retry_limit_voucher_line, [&](Db& t) {
         // The line's open row is locked first: a settlement made against it
-        // elsewhere either came before (and is seen) or waits for the Del.
-        const std::vector<QVariantMap> open = t.rows(
-            QString("select %1 as referenced from outstandings o where o.vno = ? and o.sl_no = ? and "
-                    "o.sl_no > 0 and o.adj_no = 0 for update")
-                .arg(settled_against),
-            {qlonglong(vno), sl_no});
-        for (const QVariantMap& o : open)
-            if (o.value("referenced").toBool()) {
-                result = DeleteResult::referenced;
-                return;
-            }
+        // elsewhere either came before or waits for the Del. One that came
+        // while the lock was awaited is seen only by a statement begun after
+        // it, so the settlements are looked for in a statement of their own.
+        t.rows("select o.code from outstandings o where o.vno = ? and o.sl_no = ? and o.sl_no > 0 and "
+               "o.adj_no = 0 for update",
+               {qlonglong(vno), sl_no});
+        if (t.scalar(QString("select count(*) from outstandings o where o.vno = ? and o.sl_no = ? and "
+                             "o.sl_no > 0 and o.adj_no = 0 and %1")
+                         .arg(settled_against),
+                     {qlonglong(vno), sl_no})
+                .toLongLong() > 0) {
+            result = DeleteResult::referenced;
+            return;
+        }
         const bool found =
             t.run_sql("delete from daybok where vno = ? and sl_no = ?", {qlonglong(vno), sl_no}) > 0;
         t.run_sql("delete from outstandings where vno = ? and sl_no = ?", {qlonglong(vno), sl_no});

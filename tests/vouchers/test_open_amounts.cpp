@@ -5,6 +5,7 @@
 #include "vouchers_fixture.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tarvo::vouchers {
 namespace {
@@ -79,6 +80,34 @@ TEST_F(OpenAmounts, AnAdvanceSettledAgainstIsNotDeleted)
     pay_against(800, v, "400");
     ASSERT_EQ(open_of(v), rs("600"));
     EXPECT_EQ(delete_voucher_line(db(), v, 1), DeleteResult::referenced);
+    EXPECT_EQ(open_of(v), rs("600"));
+    EXPECT_EQ(db().scalar("select count(*) from daybok where vno = ?", {qlonglong(v)}).toInt(), 1);
+}
+
+// Advance 1000; another workstation pays 400 of it back and commits while
+// the Del of the receipt's line waits for the advance's row: the Del sees
+// the refund and is refused, as it is when the refund came first.
+TEST_F(OpenAmounts, AnAdvanceSettledWhileItsDelWaitsIsNotDeleted)
+{
+    ASSERT_EQ(add(line(Category::advance, "1000"), 0, 1).result, AddResult::added);
+    const long v = db().scalar("select vno from daybok where v_type = 'RV'").toLongLong();
+    Db refunding = file.open_another();
+    refunding.begin();
+    refunding.run_sql(
+        "insert into outstandings (vno, sl_no, v_type, party_act, bill_no, dr_amt, ori_dr_amt, adj_no) "
+        "values (800, 1, 'PV', ?, 'ADVANCE', 400, 400, ?)",
+        {qlonglong(customer), qlonglong(v)});
+    DeleteResult result = DeleteResult::failed;
+    const ConnParams params = file.params();
+    std::thread deleting([&] {
+        Db mine = Db::open(params);
+        result = delete_voucher_line(mine, v, 1);
+        mine.close();
+    });
+    EXPECT_TRUE(tarvo::test::wait_until_blocked_by(db(), refunding.backend_pid()));
+    refunding.commit();
+    deleting.join();
+    EXPECT_EQ(result, DeleteResult::referenced);
     EXPECT_EQ(open_of(v), rs("600"));
     EXPECT_EQ(db().scalar("select count(*) from daybok where vno = ?", {qlonglong(v)}).toInt(), 1);
 }
