@@ -57,6 +57,28 @@ protected:
         db().run_sql(row, {1300, 716, in, 2, "Q2", exp, 4, 0});
     }
 
+    // The sheet's screen shown at 1366 x 768 and its labels printed into an
+    // A4 PDF at 300 dpi with the labels' margins, as its PRINT prints them.
+    struct PrintedSheet {
+        QString pdf;
+        bars::Printed printed;
+        QRect paint_rect;
+    };
+    PrintedSheet print_to_pdf(bars& form, const QString& name)
+    {
+        form.resize(1366, 768);
+        form.show();
+        QApplication::processEvents();
+        PrintedSheet out{printers_.folder() + "/" + name, {}, {}};
+        QPdfWriter writer(out.pdf);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        bars::set_label_margins(writer);
+        out.paint_rect = writer.pageLayout().paintRectPixels(300);
+        out.printed = form.print_sheet(writer);
+        return out;
+    }
+
     std::vector<LabelRow> voucher_715_with_counts()
     {
         std::vector<LabelRow> rows = label_list(db(), 715, 0);
@@ -284,20 +306,7 @@ TEST_F(LabelsTest, EveryLabelOfASheetOfManyPagesPrints)
     ASSERT_EQ(expected.size(), 1110u);
 
     bars form(sheet);
-    form.resize(1366, 768);
-    form.show();
-    QApplication::processEvents();
-    const QString pdf = printers_.folder() + "/sheet.pdf";
-    bars::Printed printed;
-    QRect paint_rect;
-    {
-        QPdfWriter writer(pdf);
-        writer.setResolution(300);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        bars::set_label_margins(writer);
-        paint_rect = writer.pageLayout().paintRectPixels(300);
-        printed = form.print_sheet(writer);
-    }
+    const auto [pdf, printed, paint_rect] = print_to_pdf(form, "sheet.pdf");
     ASSERT_GT(printed.first_rows.size(), 2u);
     QProcess p;
     p.start("pdftoppm", {"-r", "300", "-gray", "-png", pdf, printers_.folder() + "/page"});
@@ -342,20 +351,7 @@ TEST_F(LabelsTest, EveryLabelPrintsItsTextWhole)
         SCOPED_TRACE(layout->across);
         const LabelSheet sheet = std::get<LabelSheet>(label_sheet(rows, "1", *layout));
         bars form(sheet);
-        form.resize(1366, 768);
-        form.show();
-        QApplication::processEvents();
-        const QString pdf = printers_.folder() + "/whole.pdf";
-        bars::Printed printed;
-        QRect paint_rect;
-        {
-            QPdfWriter writer(pdf);
-            writer.setResolution(300);
-            writer.setPageSize(QPageSize(QPageSize::A4));
-            bars::set_label_margins(writer);
-            paint_rect = writer.pageLayout().paintRectPixels(300);
-            printed = form.print_sheet(writer);
-        }
+        const auto [pdf, printed, paint_rect] = print_to_pdf(form, "whole.pdf");
         ASSERT_EQ(printed.first_rows.size(), 1u);
         // Each label's text read from its own place on the page, as printed.
         for (const SheetCell& cell : sheet.cells) {
