@@ -12,6 +12,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "report/document.h"
 #include "report_test_support.h"
+#include "support/focus.h"
 #include "vouchers/forms/voucher_entry.h"
 #include "vouchers/forms/voucher_menus.h"
 
@@ -26,6 +27,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::account_reports {
 namespace {
@@ -69,7 +72,7 @@ TEST_F(ReportScreens, TrialBalanceByKeysToItsPreview)
     f->tex1->setFocus();
     QTest::keyClicks(f->tex1, "010509");
     QTest::keyClick(f->tex1, Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), f->tex2);
+    ASSERT_TRUE(has_focus(f->tex2));
     QTest::keyClicks(f->tex2, "310509");
     QTest::keyClick(f->tex2, Qt::Key_S, Qt::AltModifier);
     ASSERT_EQ(previews.requests().size(), 1u);
@@ -88,7 +91,7 @@ TEST_F(ReportScreens, TrialBalanceByKeysToItsPreview)
     QTest::keyClicks(f->tex2, "010410");
     msg.expect("INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.");
     QTest::keyClick(f->tex2, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), f->tex2);
+    EXPECT_TRUE(has_focus(f->tex2));
 }
 
 TEST_F(ReportScreens, CashBookStoppedByADayBookHeldElsewhereShowsNothing)

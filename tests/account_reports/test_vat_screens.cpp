@@ -9,6 +9,7 @@
 #include "report/document.h"
 #include "report_test_support.h"
 #include "credit_note_opening/forms/returns_menus.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::account_reports {
 namespace {
@@ -52,10 +55,10 @@ TEST_F(VatScreens, SalesRegisterByKeysToItsPreview)
     f.tex1->setFocus();
     QTest::keyClicks(f.tex1, "010409");
     QTest::keyClick(f.tex1, Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), f.tex2);
+    ASSERT_TRUE(has_focus(f.tex2));
     QTest::keyClicks(f.tex2, "310310");
     QTest::keyClick(f.tex2, Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), f.Combo1);
+    ASSERT_TRUE(has_focus(f.Combo1));
     QTest::keyClicks(f.Combo1, "SALES REG");
     EXPECT_EQ(f.Combo1->currentText(), "SALES REGISTER");
     EXPECT_TRUE(f.Opt1->isChecked());
@@ -71,7 +74,7 @@ TEST_F(VatScreens, SalesRegisterByKeysToItsPreview)
     f.tex2->setFocus();
     QTest::keyClicks(f.tex2, "010410");
     QTest::keyClick(f.tex2, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), f.tex2);
+    EXPECT_TRUE(has_focus(f.tex2));
     EXPECT_EQ(f.err_msg->text(), "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.");
 
     // Unaccounted invoices take the VAT format away, and give it back.

@@ -7,6 +7,7 @@
 #include "billing_fixture.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
 
 #include <QAbstractBarSeries>
 #include <QBarSeries>
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::billing {
 namespace {
@@ -99,7 +102,7 @@ TEST_F(BillForms, OpeningBringsBackTheUsersBillsInTheirSlots)
     EXPECT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_TRUE(f->slot_bar().txt_id->isEnabled());
     EXPECT_EQ(f->line_entry().Combo_prod->count(), 3);
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     f->bill_slots() = BillSlots{};  // let it close
 
     msg.expect("UNSAVED BILLS FOUND");
@@ -164,9 +167,9 @@ TEST_F(BillForms, TheSlotBoxTakesOnlyASlot)
     f->slot_bar().txt_id->setFocus();
     type("9");
     enter();
-    EXPECT_EQ(focused(), f->slot_bar().txt_id);
+    EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
     key(Qt::Key_Tab);
-    EXPECT_EQ(focused(), f->slot_bar().txt_id);
+    EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
     EXPECT_EQ(back(f->slot_bar().lbl_id[0]), red) << "9 switches nothing";
     EXPECT_FALSE(f->item_grid().g1->isRowHidden(0));
 
@@ -176,14 +179,14 @@ TEST_F(BillForms, TheSlotBoxTakesOnlyASlot)
     EXPECT_TRUE(f->item_grid().g1->isRowHidden(0));
     EXPECT_EQ(f->totals().items->text(), "No of items : 0");
     enter();
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
 
     // Back from the quick stock-row editor the slot box hands on to the product.
     f->edited_stock_row.give(51);
     f->slot_bar().txt_id->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(f->edited_stock_row.waiting());
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     f->bill_slots() = BillSlots{};
 }
 
@@ -408,7 +411,7 @@ TEST_P(Scanning, TheBarCodeFieldGoesStraightToTheBatch)
         f = open<cashbill>();
     f->line_entry().Combo_prod->setFocus();
     type(".");
-    ASSERT_EQ(focused(), f->line_entry().txt_prod);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_prod));
     EXPECT_FALSE(f->line_entry().Combo_prod->isVisible());
     if (*c.box)
         msg.expect(c.box);
@@ -465,15 +468,15 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
     write_draft(db(), {.slot = 1, .mcode = 7});
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
-    ASSERT_EQ(focused(), f->line_entry().Combo_prod);
+    ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
     key(Qt::Key_Down);
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toInt(), 9);  // AMOXIL comes first
     enter();
-    EXPECT_EQ(focused(), f->g3);
+    EXPECT_TRUE(has_focus(f->g3));
     enter();
-    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
     key(Qt::Key_F8);
-    EXPECT_EQ(focused(), f->item_grid().g1);
+    EXPECT_TRUE(has_focus(f->item_grid().g1));
     EXPECT_EQ(f->item_grid().g1->currentRow(), 0);
     EXPECT_FALSE(f->p4->isVisible());
 
@@ -493,7 +496,7 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
     }
     f->party().txt_adr2->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->party().txt_city);
+    EXPECT_TRUE(has_focus(f->party().txt_city));
     key(Qt::Key_Escape);
     EXPECT_FALSE(f->msc2->isVisible());
     EXPECT_TRUE(f->g5->isVisible());

@@ -4,6 +4,7 @@
 #include "billing/forms/counter.h"
 #include "stock_in/screen_support.h"
 #include "startup/startup_fixture.h"
+#include "support/focus.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <atomic>
 #include <thread>
+
+using tarvo::test::has_focus;
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -185,6 +188,7 @@ TEST_F(TransferTest, TwoWorkstationsAtOnceCopyTheBillOnce)
 {
     TransferResult second;
     std::atomic<bool> rival_done = false;
+    std::atomic<int> rival_pid = 0;
     std::thread rival;
     TransferHooks hooks;
     hooks.after_target_commit = [&] {
@@ -193,15 +197,13 @@ TEST_F(TransferTest, TwoWorkstationsAtOnceCopyTheBillOnce)
         rival = std::thread([&] {
             // A connection belongs to the thread that opened it.
             Db other = file.open_another();
+            rival_pid = other.backend_pid();
             Db to = target();
             second = transfer_bill_stock(other, to, counter_member, 31, 6);
             rival_done = true;
         });
         Db watcher = file.open_another();
-        while (watcher.scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = "
-                              "current_database()")
-                   .toInt() == 0 &&
-               !rival_done)
+        while (!rival_done && (!rival_pid || tarvo::test::waiting_for_a_lock(watcher, {rival_pid}) == 0))
             std::this_thread::yield();
     };
     const TransferResult first = transfer(db(), 31, hooks);
@@ -244,14 +246,14 @@ TEST_F(TransferTest, TheCounterFormTransfersTheBillAfterTheQuestionAndThePasswor
     auto c = tarvo::stock_in::test::open_screen<counter>(state, [](const QString&) { return true; });
     EXPECT_EQ(c->cmd_trans->text(), "Transfer");
     QTest::mouseClick(c->cmd_trans, Qt::LeftButton);
-    EXPECT_EQ(tarvo::stock_in::test::focused(), c->Combo1) << "no target chosen yet";
+    EXPECT_TRUE(has_focus(c->Combo1)) << "no target chosen yet";
 
     QTest::mouseClick(c->cmd_ref, Qt::LeftButton);
     EXPECT_EQ(c->Combo1->findText(file.name()), -1) << "never the data file in use";
     c->Combo1->setCurrentIndex(c->Combo1->findText(target_file.name()));
     ASSERT_GE(c->Combo1->currentIndex(), 0);
     QTest::mouseClick(c->cmd_trans, Qt::LeftButton);
-    EXPECT_EQ(tarvo::stock_in::test::focused(), c->Text16) << "no bill number yet";
+    EXPECT_TRUE(has_focus(c->Text16)) << "no bill number yet";
 
     QTest::keyClicks(c->Text16, "31");
     msg.expect(transfer_question(target_file.name()), ans_yes);

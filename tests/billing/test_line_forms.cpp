@@ -9,6 +9,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/cut_text.h"
+#include "support/focus.h"
 
 #include <QChartView>
 #include <QChart>
@@ -28,6 +29,8 @@
 #include <cmath>
 #include <chrono>
 #include <thread>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::billing {
 namespace {
@@ -72,7 +75,7 @@ protected:
     void scan_and_add(SaleBillForm* f, const QString& qty)
     {
         type_stock_label(f, "61");
-        ASSERT_EQ(focused(), f->line_entry().txt_sqty);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
         type(qty);
         type("+");
     }
@@ -113,7 +116,7 @@ TEST_F(LineForms, AScannedLineTakenByThePlusKey)
     EXPECT_EQ(slot_file("cashbillidno3.txt"),
               "PARACETAMOL 500>>10: BATCH:B12: MRP:12.50: QTY:2: DISC:0.00: USER:COUNTER2\r\n");
     // The entry is ready for the next scan.
-    EXPECT_EQ(focused(), f->line_entry().txt_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_prod));
     EXPECT_EQ(f->line_entry().txt_sqty->text(), "");
     EXPECT_EQ(f->line_entry().Combo_prod->currentIndex(), -1);
     EXPECT_FALSE(f->p4->isVisible());
@@ -135,7 +138,7 @@ TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
     auto f = open<cashbill>();
     f->slot_bar().txt_id->setText("1");
     f->line_entry().Combo_prod->setFocus();
-    ASSERT_EQ(focused(), f->line_entry().Combo_prod);
+    ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
 
     // Another workstation holds the stock for a little over a second.
     std::atomic<bool> locked{false};
@@ -230,7 +233,7 @@ TEST_F(LineForms, TheDiscountLimitAndTheSupervisor)
     msg.expect("NO PERMISSION");
     scan_and_add(f.get(), "1");
     EXPECT_EQ(f->line_entry().txt_disc->text(), "");
-    EXPECT_EQ(focused(), f->line_entry().txt_disc);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_disc));
     EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
 
     QTest::mouseDClick(f->line_entry().txt_disc, Qt::LeftButton);
@@ -311,7 +314,7 @@ TEST_F(LineForms, ABatchSoldMeanwhileIsRefusedWhole)
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(count("select count(*) from bills where modify = 5"), 0);
-    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
     EXPECT_EQ(f->line_entry().txt_sqty->text(), "3");
     EXPECT_EQ(cell(f->g3, 0, g3_aqty), "1") << "the batches as they stand now";
 }
@@ -344,7 +347,7 @@ TEST_F(LineForms, TheBatchAndReturnGridsShowEveryValueWhole)
     const int small = columns_width();
 
     f->g3->setFocus();
-    ASSERT_EQ(focused(), f->g3);
+    ASSERT_TRUE(has_focus(f->g3));
     EXPECT_EQ(tarvo::test::cut_cells(f->g3), QStringList());
     const int wide = columns_width();
     EXPECT_GT(wide, small);
@@ -444,7 +447,7 @@ TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
     auto f = open<cashbill>();
     f->slot_bar().txt_id->setText("1");
     type_stock_label(f.get(), "61");
-    ASSERT_EQ(focused(), f->line_entry().txt_sqty);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
     EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
     EXPECT_EQ(f->line_entry().lbl_code->text(), "61");
     type("1");
@@ -468,7 +471,7 @@ TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
     f->line_entry().txt_sqty->setFocus();
     type("+");
     tarvo::test::expect_boxes_done(msg);
-    EXPECT_EQ(focused(), f->line_entry().tex_exp);
+    EXPECT_TRUE(has_focus(f->line_entry().tex_exp));
     EXPECT_EQ(f->line_entry().txt_rate->text(), batch_rate);
     EXPECT_TRUE(f->line_entry().txt_rate->isEnabled()) << "the rate box stays usable";
     EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
@@ -504,7 +507,7 @@ TEST_F(LineForms, TheRateFieldWritesBackOnlyByRight)
 
     supervisor_says = true;
     QTest::mouseDClick(f->line_entry().Label1, Qt::LeftButton);
-    EXPECT_EQ(focused(), f->line_entry().txt_rate);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_rate));
     f->line_entry().txt_rate->setText("12");
     msg.expect("UPDATED");
     key(Qt::Key_F12);
@@ -561,7 +564,7 @@ TEST_F(LineForms, TheLineGridsCommands)
     EXPECT_EQ(cell(f->item_grid().g1, 0, 18), "5");
     EXPECT_EQ(count("select count(*) from bills"), 1);
     EXPECT_EQ(f->slot_bar().lbl_id[1]->text(), "0.00");
-    EXPECT_EQ(focused(), f->slot_bar().txt_id);
+    EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
     EXPECT_NE(other_slot, 0);
     f->bill_slots() = BillSlots{};
 }

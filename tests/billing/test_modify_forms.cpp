@@ -14,6 +14,7 @@
 #include "screen_kit/desk.h"
 #include "startup/user_roles.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
 #include "users/forms/frmlogin1.h"
 
 #include <QAction>
@@ -32,6 +33,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
+using tarvo::test::key_to_focus;
 
 namespace tarvo::billing {
 namespace {
@@ -129,7 +133,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     f->Command1->setEnabled(true);
     f->txt_mod_no->setFocus();
     type("120");
-    QTest::keyClick(focused(), Qt::Key_M, Qt::AltModifier);
+    key_to_focus(Qt::Key_M, Qt::AltModifier);
     // An access key presses its button after the button's short animation.
     EXPECT_TRUE(QTest::qWaitFor([&f] { return f->item_grid().g1->rowCount() > 0; }));
 
@@ -145,7 +149,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     EXPECT_EQ(f->tex->date(), QDate::currentDate().addDays(-3));
     EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "63.00");
     EXPECT_EQ(f->txt_mod_no->text(), "");
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     EXPECT_FALSE(f->Command1->isEnabled()) << "each bill needs the supervisor again";
     EXPECT_EQ(f->bill_slots().mod_mode, -1);
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 5 and instance = 1"), 3);
@@ -160,7 +164,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     msg.expect("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.");
     f->txt_mod_no->setText("77");
     f->Command1->click();
-    EXPECT_EQ(focused(), f->txt_mod_no);
+    EXPECT_TRUE(has_focus(f->txt_mod_no));
     EXPECT_EQ(f->txt_mod_no->text(), "77");
 
     f->txt_mod_no->setText("abc");
@@ -168,7 +172,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     EXPECT_EQ(f->txt_mod_no->text(), "");
 
     // SAVE writes it back under its number.
-    QTest::keyClick(focused(), Qt::Key_F10);
+    key_to_focus(Qt::Key_F10);
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and vno = 5000 and modify = 0"), 3);
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and cust_adr1 = 'ravi' "
                     "and cust_name = 'RAVI'"),
@@ -200,7 +204,7 @@ TEST_F(ModifyForms, ABillUnderModificationIsNamedAndListedOnceWhenSavedAgain)
         }
         const QString total = f->slot_bar().lbl_id[0]->text();
         f->line_entry().Combo_prod->setFocus();
-        QTest::keyClick(focused(), Qt::Key_F10);
+        key_to_focus(Qt::Key_F10);
         ASSERT_EQ(f->item_grid().g1->rowCount(), 0) << round;
         EXPECT_EQ(f->lbl_banner->text(), banner) << round;
         ASSERT_EQ(f->g2->rowCount(), 1) << round;
@@ -502,7 +506,7 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
     // Enter moves on to the next box shown.
     fb.combo_cust->setFocus();
     QTest::keyClick(fb.combo_cust->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(focused(), fb.Text1);
+    EXPECT_TRUE(has_focus(fb.Text1));
     fb.Command2->click();
     ASSERT_EQ(fb.g1->rowCount(), 1);
 

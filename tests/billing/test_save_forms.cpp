@@ -12,6 +12,7 @@
 #include "report_test_support.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::billing {
 namespace {
@@ -205,7 +208,7 @@ TEST_F(SaveForms, F10SavesTheSlotShownAndItsCreditNote)
     EXPECT_EQ(f->line_entry().txt_disc->text(), "0");
     EXPECT_TRUE(QFile::exists(scratch.filePath("cashbillno120.txt")));
     EXPECT_FALSE(QFile::exists(scratch.filePath("cashbillidno3.txt")));
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     tarvo::test::expect_boxes_done(msg);
 
     // A clerk without "Re Print Bill" prints the bill once, and no credit note.
@@ -240,7 +243,7 @@ TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
     f->slot_bar().txt_id->setText("1");
     // Three of batch 61 sold, one of another batch taken back.
     type_stock_label(f.get(), "61");
-    ASSERT_EQ(focused(), f->line_entry().txt_sqty);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
     type("3+");
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
@@ -307,7 +310,7 @@ TEST_F(SaveForms, NoLeavesTheReturnsHeld)
     EXPECT_EQ(cell(f->g2, 1, 0), "121");
     for (int i = 0; i < 2; ++i) {
         type_stock_label(f.get(), "61");
-        ASSERT_EQ(focused(), f->line_entry().txt_sqty);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
         type("1+");
         save(f.get(), ans_no);
     }
@@ -381,7 +384,7 @@ TEST_F(SaveForms, ThePrintedCashBillNamesTheDoctorChosenAndItsLinesFoot)
         f->line_entry().txt_prod->clear();
         type(code);
         enter();
-        ASSERT_EQ(focused(), f->line_entry().txt_sqty) << code;
+        ASSERT_TRUE(has_focus(f->line_entry().txt_sqty)) << code;
         f->line_entry().txt_sqty->setText(qty);
         type("+");
     }
@@ -442,7 +445,7 @@ TEST_F(SaveForms, TheCounterBillKeepsItsReturnsUnsavedAndDoubleClickOnlyFocuses)
               1);
     f->line_entry().txt_sqty->setFocus();
     emit f->g2->cellDoubleClicked(0, 0);
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     EXPECT_TRUE(printers.jobs().empty());
     f->bill_slots() = BillSlots{};
 }
@@ -456,12 +459,12 @@ TEST_F(SaveForms, RefusalsBeforeTheTransaction)
     msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", ans_no);
     msg.expect("NO ITEMS FOUND IN ID");
     f->cmd_save->click();
-    EXPECT_EQ(focused(), f->slot_bar().txt_id);
+    EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
     f->slot_bar().txt_id->setText("3");
     f->tex->setDate(state.fin_yr_end.addDays(1));
     msg.expect("INVALID DATE");
     f->cmd_save->click();
-    EXPECT_EQ(focused(), f->tex);
+    EXPECT_TRUE(has_focus(f->tex));
     tarvo::test::expect_boxes_done(msg);
     EXPECT_EQ(number("select count(*) from bills where cash_no > 0"), 0);
     f->bill_slots() = BillSlots{};
@@ -560,7 +563,7 @@ TEST_F(SaveForms, DisAndHalfChangeTheSlotShown)
     msg.expect("NO PERMISSION");
     f->Command4->click();
     EXPECT_EQ(f->line_entry().txt_disc->text(), "");
-    EXPECT_EQ(focused(), f->line_entry().txt_disc);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_disc));
     f->line_entry().txt_disc->setText("5");
     f->Command4->click();
     EXPECT_EQ(cell(f->item_grid().g1, 1, 5), "29.93");  // 30 less 1.50, VAT 1.425

@@ -12,6 +12,7 @@
 #include "core/shared_state.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
+using tarvo::test::key_to_focus;
 
 namespace tarvo::billing {
 namespace {
@@ -85,14 +89,14 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
     auto f = open<cashbill>();
     f->party().txt_adr1->setFocus();
     type("RA");
-    QTest::keyClick(focused(), Qt::Key_K, Qt::AltModifier);
+    key_to_focus(Qt::Key_K, Qt::AltModifier);
     EXPECT_FALSE(f->Grid1->isVisible()) << "two letters search nothing";
 
     type("M");
-    QTest::keyClick(focused(), Qt::Key_K, Qt::AltModifier);
+    key_to_focus(Qt::Key_K, Qt::AltModifier);
     ASSERT_TRUE(f->Grid1->isVisible());
     ASSERT_EQ(f->Grid1->rowCount(), 2);
-    EXPECT_EQ(focused(), f->Grid1);
+    EXPECT_TRUE(has_focus(f->Grid1));
     EXPECT_EQ(f->party().txt_adr1->text(), "RAM KUMAR");
     EXPECT_EQ(f->party().combo_doc->currentText(), "DR MENON");
     EXPECT_EQ(f->party().txt_doc_adr->text(), "");
@@ -104,7 +108,7 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
     EXPECT_EQ(f->party().txt_doc_adr->text(), "DR PAUL");
     enter();
     EXPECT_FALSE(f->Grid1->isVisible());
-    EXPECT_EQ(focused(), f->party().txt_adr1);
+    EXPECT_TRUE(has_focus(f->party().txt_adr1));
     EXPECT_EQ(f->bill_slots().party(1).cust_name, "RAMESH");
     EXPECT_EQ(f->bill_slots().party(1).doc_adr, "DR PAUL");
 }
@@ -122,16 +126,15 @@ TEST_F(SideToolForms, EnterFromThePatientLeadsToTheProduct)
         {f->party().txt_doc_adr, "txt_doc_adr"}, {f->line_entry().Combo_prod, "Combo_prod"}};
     for (const auto& [next, name] : road) {
         enter();
-        ASSERT_EQ(focused(), next) << "Enter should lead to " << name << ", not "
-                                   << focused()->objectName().toStdString();
+        ASSERT_TRUE(has_focus(next)) << "Enter should lead to " << name;
     }
     EXPECT_EQ(f->bill_slots().party(1).cust_name, "RAMESH KUMAR");
 
     ASSERT_NE(f->line_entry().Frame4_caption, nullptr);
     EXPECT_EQ(f->line_entry().Frame4_caption->text(), "Product Entry ( &1 )");
     f->party().txt_phone->setFocus();
-    QTest::keyClick(focused(), Qt::Key_1, Qt::AltModifier);
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    key_to_focus(Qt::Key_1, Qt::AltModifier);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
 }
 
 TEST_F(SideToolForms, RandomPatientTakesADoctorAsText)
@@ -167,11 +170,11 @@ TEST_F(SideToolForms, CopyTakesTheCashBillsProductsOneFocusAtATime)
         f->txt_copy->setText("999");
         msg.expect("NO SUCH BILL FOUND");
         f->Command3->click();
-        EXPECT_EQ(focused(), f->txt_copy);
+        EXPECT_TRUE(has_focus(f->txt_copy));
 
         f->txt_copy->setText("120");
         f->Command3->click();
-        EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+        EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
         EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
         EXPECT_EQ(f->line_entry().txt_sqty->text(), "5");
         EXPECT_EQ(f->party().txt_adr1->text(), "Anu");
@@ -264,7 +267,7 @@ TEST_F(SideToolForms, TheWindowsClicks)
     f->g5->setCurrentCell(other, 0);
     f->g5_Click();
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 9);
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
 
     ASSERT_TRUE(f->g4->isVisible());
     f->cmd_save->setFocus();
@@ -294,7 +297,7 @@ TEST_F(SideToolForms, AddCustAndUpdateProductsFromTheSlot)
     msg.expect(upkeep_text::remove_question, ans_yes);
     msg.expect("PRODUCTS UPDATED");
     f->Command7->click();
-    EXPECT_EQ(focused(), f->party().combo_cust);
+    EXPECT_TRUE(has_focus(f->party().combo_cust));
     tarvo::test::expect_boxes_done(msg);
     f->bill_slots() = BillSlots{};
 }
@@ -315,10 +318,10 @@ TEST_F(SideToolForms, EnterOnAProductWithoutStockOffersOneOrderRequest)
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->line_entry().Combo_prod->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->g3);
+    EXPECT_TRUE(has_focus(f->g3));
     f->line_entry().Combo_prod->setFocus();
     type("+");
-    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
 }
 
 TEST_F(SideToolForms, StockRowEditorNeedsTheRightThenWritesTheRow)

@@ -5,6 +5,7 @@
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
+#include "support/focus.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
+using tarvo::test::key_to_focus;
 
 namespace tarvo::credit_note_opening {
 namespace {
@@ -56,30 +60,30 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
         EXPECT_EQ(f->header().Label20->text(), "CREDIT NOTE ENTRY");
         EXPECT_EQ(f->header().combo_accounts->currentText(), "COUNTER RETURNS");
         QTest::keyClick(f.get(), Qt::Key_4, Qt::AltModifier);
-        ASSERT_EQ(focused(), f->line_entry().txt_product);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_product));
         type("par");
         ASSERT_TRUE(f->search_list().g->isVisible());
         enter();
         // A product never taken in: on to its batch, no earlier batches.
-        ASSERT_EQ(focused(), f->line_entry().txt_batch);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_batch));
         EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
         EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF A");
         type("R1");
         enter();
-        ASSERT_EQ(focused(), f->line_entry().tex_exp);
+        ASSERT_TRUE(has_focus(f->line_entry().tex_exp));
         type("0826");
         enter();
-        ASSERT_EQ(focused(), f->line_entry().txt_p_qty);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_p_qty));
         type("3");
         for (const QLineEdit* next :
              {f->line_entry().txt_p_fqty, f->line_entry().txt_p_rate, f->line_entry().txt_p_tax,
               f->line_entry().txt_disc, f->line_entry().txt_mrp_in}) {
             enter();
-            ASSERT_EQ(focused(), next);
+            ASSERT_TRUE(has_focus(next));
         }
         type("104");
         enter();
-        ASSERT_EQ(focused(), f->line_entry().txt_tax_rate);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_tax_rate));
         type("+");
         EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "4.00");
         EXPECT_EQ(f->line_entry().txt_p_tax->text(), "4.00");
@@ -91,7 +95,7 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
                  f->line_entry().combo_rak, f->line_entry().tex2, f->line_entry().txt_tag1,
                  f->line_entry().cmd_add}) {
             enter();
-            ASSERT_EQ(focused(), next);
+            ASSERT_TRUE(has_focus(next));
         }
         enter();
 
@@ -101,7 +105,7 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
         EXPECT_EQ(cell(f->item_grid().g1, 0, col_total), "31.20");
         EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "3");
         EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_total), "31.20");
-        EXPECT_EQ(focused(), f->line_entry().txt_product);
+        EXPECT_TRUE(has_focus(f->line_entry().txt_product));
         const auto rows = db().rows("select * from inventory");
         ASSERT_EQ(rows.size(), 1u);
         const QVariantMap& r = rows[0];
@@ -182,7 +186,7 @@ TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
     ASSERT_EQ(f->fg1->rowCount(), 3);
     EXPECT_EQ(f->line_entry().txt_tag1->text(), "Cash Bill no: 12-05/03/25");
     EXPECT_EQ(f->header().txt_cust->currentText(), "RAVI");
-    EXPECT_EQ(focused(), f->fg1);
+    EXPECT_TRUE(has_focus(f->fg1));
 
     // Enter on the second line fills the fields; the picker stays.
     key(Qt::Key_Down);
@@ -200,7 +204,7 @@ TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
     EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.0000");
     EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.0000");
     EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.0000");
-    EXPECT_EQ(focused(), f->line_entry().txt_p_qty);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_p_qty));
     EXPECT_TRUE(f->fg1->isVisible());
     f->cmd_add_Click();
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
@@ -232,15 +236,15 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     EXPECT_EQ(f->Command4->text(), "&Fill");
     f->header().txt_cust->setFocus();
     enter();
-    ASSERT_EQ(focused(), f->Command5);
+    ASSERT_TRUE(has_focus(f->Command5));
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->Command6);
+    ASSERT_TRUE(has_focus(f->Command6));
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->Command4);
+    ASSERT_TRUE(has_focus(f->Command4));
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->line_entry().txt_product);
-    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(focused(), f->Command4);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_product));
+    key_to_focus(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(has_focus(f->Command4));
 
     // Enter on a button presses it; so does its access key.
     f->Command5->setFocus();
@@ -252,18 +256,18 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     ASSERT_FALSE(f->fg1->isVisible());
     f->line_entry().txt_product->setFocus();
     msg.expect_input("12");
-    QTest::keyClick(focused(), Qt::Key_L, Qt::AltModifier);
+    key_to_focus(Qt::Key_L, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
     ASSERT_TRUE(f->fg1->isVisible());
     key(Qt::Key_Escape);
     f->line_entry().txt_product->setFocus();
     msg.expect_input("99");
     msg.expect("BILL NOT FOUND");
-    QTest::keyClick(focused(), Qt::Key_C, Qt::AltModifier);
+    key_to_focus(Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
     db().run_sql("insert into inventory (code, op, cust_name) values (900, 2, 'anil')");
     f->line_entry().txt_product->setFocus();
-    QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+    key_to_focus(Qt::Key_F, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->header().txt_cust->count() == 1; }));
     EXPECT_EQ(f->header().txt_cust->itemText(0), "ANIL");
     tarvo::test::expect_boxes_done(msg);
@@ -282,7 +286,7 @@ TEST_F(CrNoteForm, SaveNumbersTheNoteAndPrintPrintsItAlone)
 
     msg.expect("NOTHING TO SAVE");
     f->Command2->click();
-    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_product));
 
     add_line(*f, "R1", "3");
     add_line(*f, "R2", "2");
@@ -292,11 +296,11 @@ TEST_F(CrNoteForm, SaveNumbersTheNoteAndPrintPrintsItAlone)
     f->header().tex->setText("31/02/25");
     msg.expect("INVALID DATE");
     f->Command2->click();
-    EXPECT_EQ(focused(), f->header().tex);
+    EXPECT_TRUE(has_focus(f->header().tex));
     f->header().tex->setText(state.fin_yr_end.addDays(1).toString("dd/MM/yy"));
     f->Command2->click();
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATE");
-    EXPECT_EQ(focused(), f->header().tex);
+    EXPECT_TRUE(has_focus(f->header().tex));
 
     const QDate day = state.fin_yr_start.addDays(3);
     f->header().tex->setText(day.toString("dd/MM/yy"));
@@ -308,7 +312,7 @@ TEST_F(CrNoteForm, SaveNumbersTheNoteAndPrintPrintsItAlone)
     EXPECT_EQ(f->header().tex->displayText(), QDate::currentDate().toString("dd/MM/yy"));
     EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_pur), "");
     EXPECT_EQ(f->last_saved_number, 1);
-    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_product));
     const auto rows = db().rows("select cr_note_no, vdate, cust_name, modify from inventory order by code");
     ASSERT_EQ(rows.size(), 2u);
     for (const QVariantMap& r : rows) {
@@ -352,7 +356,7 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     ASSERT_EQ(f->item_grid().g1->rowCount(), 0);
 
     f->Command1->click();
-    ASSERT_EQ(focused(), f->Combo1);
+    ASSERT_TRUE(has_focus(f->Combo1));
     ASSERT_EQ(f->Combo1->count(), 2);
     EXPECT_EQ(f->Combo1->itemText(0), "2-RAVI-02/05/25");
     EXPECT_EQ(f->Combo1->itemText(1), "1-ANIL-01/05/25");
@@ -462,7 +466,7 @@ TEST_F(CrNoteForm, AnEarlierBatchFillsTheLineThroughTheRules)
     f->line_entry().txt_product->setFocus();
     type("parac");
     enter();
-    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
     ASSERT_EQ(f->line_entry().combo_mrp->count(), 1);
     EXPECT_EQ(f->line_entry().combo_mrp->itemText(0), "MRP: 100.00               MRP IN: 104.00");
     ASSERT_EQ(f->previous_purchases().g3->rowCount(), 1);
@@ -485,7 +489,7 @@ TEST_F(CrNoteForm, AnEarlierBatchFillsTheLineThroughTheRules)
     msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_no);
     f->cmd_add_Click();
     EXPECT_EQ(msg.shown().back().title, " TARVO INCOSISTENT DATA");
-    EXPECT_EQ(focused(), f->line_entry().txt_tax_rate);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_tax_rate));
     EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     f->line_entry().txt_tax_rate->setText("4");
     f->cmd_add_Click();

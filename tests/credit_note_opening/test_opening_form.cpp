@@ -4,6 +4,7 @@
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
+#include "support/focus.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::credit_note_opening {
 namespace {
@@ -40,7 +43,7 @@ TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)
         QTest::keyClick(f.get(), Qt::Key_4, Qt::AltModifier);
         type("par");
         enter();
-        ASSERT_EQ(focused(), f->line_entry().txt_batch);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_batch));
         type("OP1");
         enter();
         type("0826");
@@ -49,13 +52,13 @@ TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)
         enter();
         type("1");
         enter();
-        ASSERT_EQ(focused(), f->line_entry().txt_mrp_in);  // the rate follows the unit sale rate: no stop
+        ASSERT_TRUE(has_focus(f->line_entry().txt_mrp_in));  // the rate follows the unit sale rate: no stop
         type("105");
         EXPECT_EQ(f->line_entry().txt_mrp->text(), "105.0000");
         EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.5000");
         EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.5000");
         enter();
-        ASSERT_EQ(focused(), f->line_entry().txt_tax_rate);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_tax_rate));
         type("5");
         EXPECT_EQ(f->line_entry().txt_p_tax->text(), "5");
         EXPECT_EQ(f->line_entry().txt_mrp->text(), c.mrp);
@@ -65,13 +68,13 @@ TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)
                                         f->line_entry().combo_inv_type};
         for (const QWidget* next : stops) {
             enter();
-            ASSERT_EQ(focused(), next);
+            ASSERT_TRUE(has_focus(next));
         }
         key(Qt::Key_Down);  // the first tax type
         enter();
-        ASSERT_EQ(focused(), f->line_entry().combo_stock_type);
+        ASSERT_TRUE(has_focus(f->line_entry().combo_stock_type));
         enter();
-        ASSERT_EQ(focused(), f->line_entry().cmd_add);
+        ASSERT_TRUE(has_focus(f->line_entry().cmd_add));
         enter();
         ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
         EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "6");
@@ -104,7 +107,7 @@ TEST_F(OpeningForm, AddWithoutAnEntryDateGoesBackToItSilently)
     f->line_entry().combo_inv_type->setCurrentIndex(0);
     f->line_entry().tex2->setText("31/02/25");
     f->cmd_add_Click();
-    EXPECT_EQ(focused(), f->line_entry().tex2);
+    EXPECT_TRUE(has_focus(f->line_entry().tex2));
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "");
     EXPECT_TRUE(msg.shown().empty());
     EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), 0);
@@ -138,7 +141,7 @@ TEST_F(OpeningForm, OpenBringsBackAProductsBatchesUntilNew)
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "OP1");
     EXPECT_EQ(cell(f->item_grid().g1, 2, col_batch), "OP3");
     EXPECT_FALSE(f->Command1->isEnabled());
-    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_product));
     EXPECT_EQ(cell(f->class_summary().g4, sum_low, scol_pur), "80.00");
 
     // A line brought back is corrected and stays final.
@@ -176,7 +179,7 @@ TEST_F(OpeningForm, AnEarlierOpeningBatchFillsTheLineWithoutConverting)
     type("parac");
     enter();
     ASSERT_EQ(f->line_entry().combo_mrp->count(), 1);
-    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
     key(Qt::Key_Down);
     EXPECT_EQ(f->line_entry().txt_batch->text(), "");  // batch and expiry are the new line's own
     EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.00");

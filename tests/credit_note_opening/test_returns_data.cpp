@@ -11,6 +11,7 @@
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 namespace tarvo::credit_note_opening {
@@ -417,20 +418,22 @@ TEST_F(CreditNoteSave, TwoWorkstationsSavingAtOnceGetOneAndTwo)
 
     SaveOutcome first, second;
     const ConnParams params = file.params();
-    auto saver = [&](SaveOutcome& out, long code, int user) {
+    std::atomic<int> pids[2] = {0, 0};
+    auto saver = [&](SaveOutcome& out, long code, int user, std::atomic<int>& pid) {
         Db mine = Db::open(params);
+        pid = mine.backend_pid();
         out = save_stock_entry(mine, cr_note_member(), note({code}, QDate(2025, 5, 6)), user);
         mine.close();
     };
-    std::thread one(saver, std::ref(first), codes[0]["code"].toLongLong(), 1);
-    std::thread two(saver, std::ref(second), codes[1]["code"].toLongLong(), 2);
-    for (int i = 0; i < 1500; ++i) {
-        if (db().scalar("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-                        "where not l.granted and a.datname = current_database()")
-                .toInt() >= 2)
-            break;
-        QThread::msleep(20);
+    std::thread one(saver, std::ref(first), codes[0]["code"].toLongLong(), 1, std::ref(pids[0]));
+    std::thread two(saver, std::ref(second), codes[1]["code"].toLongLong(), 2, std::ref(pids[1]));
+    bool both = false;
+    for (int i = 0; i < 1500 && !both; ++i) {
+        both = pids[0] && pids[1] && tarvo::test::waiting_for_a_lock(db(), {pids[0], pids[1]}) == 2;
+        if (!both)
+            QThread::msleep(20);
     }
+    EXPECT_TRUE(both) << "the two saves never waited together";
     holder.commit();
     one.join();
     two.join();

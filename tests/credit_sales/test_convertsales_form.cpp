@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
 #include "support/test_db.h"
 
 #include <QFrame>
@@ -15,6 +16,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
+using tarvo::test::key_to_focus;
 
 namespace tarvo::credit_sales {
 namespace {
@@ -47,19 +51,19 @@ TEST_F(ConvertSalesForm, KeysListAndConvertTheDaysCounterBills)
     type("150625");
     EXPECT_EQ(f->tex->text(), "15/06/25");
     EXPECT_NE(focused(), f->tex) << "the year's last digit moves on";
-    QTest::keyClick(focused(), Qt::Key_1, Qt::AltModifier);
+    key_to_focus(Qt::Key_1, Qt::AltModifier);
     // The access key clicks the button animated.
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 3; }));
     EXPECT_EQ(f->g1->item(2, 1)->text(), "21.00");
     EXPECT_EQ(f->g1->item(2, 2)->text(), "63.00");
-    EXPECT_EQ(focused(), f->g1);
+    EXPECT_TRUE(has_focus(f->g1));
     key(Qt::Key_F8);
-    ASSERT_EQ(focused(), f->Text1);
+    ASSERT_TRUE(has_focus(f->Text1));
     type("-10");
     key(Qt::Key_Tab);
     type("-12");
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->Command2);
+    ASSERT_TRUE(has_focus(f->Command2));
     msg.expect("ARE YOU SURE YOU WOULD  LIKE TO CONVERT BILLS FROM -10 TO -12 ?", ans_yes);
     msg.expect("CONVERTED SUCCESSFULLY.");
     key(Qt::Key_Space);
@@ -100,7 +104,7 @@ TEST_F(ConvertSalesForm, VoucherDatesAreCheckedAndTheAccountedOnlyViewShowsOnlyT
     f->tex1->setText("15/06/25");
     msg.expect("INVALID DATE");
     f->Command4->click();
-    EXPECT_EQ(focused(), f->tex2);
+    EXPECT_TRUE(has_focus(f->tex2));
     f->tex2->setText("16/06/25");
     msg.expect("VOUCHER CREATED FOR THE DAY.");
     f->Command4->click();

@@ -12,6 +12,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,6 +29,9 @@
 #include <QChartView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
+using tarvo::test::key_to_focus;
 
 namespace tarvo::credit_sales {
 namespace {
@@ -137,7 +141,7 @@ TEST_F(CreditBillForm, WithoutDraftsSlotOneAndNoReturns)
     EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
     EXPECT_EQ(back(f->slot_bar().lbl_id[0]), red);
     EXPECT_EQ(state.bill_activated_last, f.get());
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
 }
 
 // A new bill's line first (voucher 0), then the newest, of credit bill 415
@@ -254,13 +258,13 @@ TEST_F(CreditBillForm, EnterFollowsTheEntryFrameThenTheDateAndTheCustomer)
     const QWidget* order[] = {f->line_entry().txt_disc, f->line_entry().txt_sb, f->line_entry().cmd_add};
     for (const QWidget* next : order) {
         enter();
-        EXPECT_EQ(focused(), next) << next->objectName().toStdString();
+        EXPECT_TRUE(has_focus(next)) << next->objectName().toStdString();
     }
     // Enter on ADD adds; Tab goes on from it to the date, and Enter from there.
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), f->tex);
+    key_to_focus(Qt::Key_Tab);
+    EXPECT_TRUE(has_focus(f->tex));
     enter();
-    EXPECT_EQ(focused(), f->party().combo_cust);
+    EXPECT_TRUE(has_focus(f->party().combo_cust));
 }
 
 // "-" in the rate box turns a pack price with VAT into the unit rate
@@ -280,7 +284,7 @@ TEST_F(CreditBillForm, MinusInTheRateBoxTakesTheVatOfTheBatchInUse)
     EXPECT_EQ(back(f.get()), QColor(0xF0, 0xCF, 0xC8)) << "20 units, the minimum stock";
     QTest::mouseDClick(f->line_entry().Label1, Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty()) << "Enable Rate Filed in Sales asks no password";
-    ASSERT_EQ(focused(), f->line_entry().txt_rate);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_rate));
     f->line_entry().txt_rate->setText("112");
     type("-");
     EXPECT_EQ(f->line_entry().txt_rate->text(), "10.0000");
@@ -295,22 +299,22 @@ TEST_F(CreditBillForm, TheProductListsKeysAndTheBarCodeBox)
     auto f = open();
     f->line_entry().Combo_prod->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->party().combo_cust) << "Enter in an empty list goes to the customer";
+    EXPECT_TRUE(has_focus(f->party().combo_cust)) << "Enter in an empty list goes to the customer";
 
     f->line_entry().Combo_prod->setFocus();
     type(".");
-    ASSERT_EQ(focused(), f->line_entry().txt_prod);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_prod));
     const std::pair<const char*, const char*> refused[] = {{"999", "WRONG BAR CODE"}, {"62", "NO STOCK"}};
     for (const auto& [code, box] : refused) {
         f->line_entry().txt_prod->setText(code);
         msg.expect(box);
         enter();
         EXPECT_EQ(msg.last_prompt(), box);
-        EXPECT_EQ(focused(), f->line_entry().txt_prod);
+        EXPECT_TRUE(has_focus(f->line_entry().txt_prod));
     }
     f->line_entry().txt_prod->setText("61");
     enter();
-    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
     EXPECT_EQ(f->line_entry().lbl_code->text(), "61");
     EXPECT_FALSE(f->line_entry().txt_prod->isVisible());
@@ -365,19 +369,19 @@ TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
     auto* f = qobject_cast<creditbill*>(main.mdi()->activeSubWindow()->widget());
     ASSERT_TRUE(f);
     EXPECT_TRUE(main.mdi()->activeSubWindow()->isMaximized());
-    ASSERT_EQ(focused(), f->line_entry().Combo_prod);
+    ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
     // The screen's access keys win over the main window's menus.
-    QTest::keyClick(focused(), Qt::Key_B, Qt::AltModifier);
-    EXPECT_EQ(focused(), f->slot_bar().txt_id);
-    QTest::keyClick(focused(), Qt::Key_1, Qt::AltModifier);
-    ASSERT_EQ(focused(), f->line_entry().Combo_prod);
+    key_to_focus(Qt::Key_B, Qt::AltModifier);
+    EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
+    key_to_focus(Qt::Key_1, Qt::AltModifier);
+    ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
 
     type("P");
     ASSERT_EQ(f->line_entry().Combo_prod->currentText(), "PARACETAMOL 500>>10");
     enter();
-    ASSERT_EQ(focused(), f->g3);
+    ASSERT_TRUE(has_focus(f->g3));
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_sqty);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
     type("3");
     type("+");
 
@@ -393,7 +397,7 @@ TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
               "PARACETAMOL 500>>10: BATCH:B12: MRP:50.00: QTY:3: DISC:0.00: USER:COUNTER2\r\n");
     EXPECT_FALSE(f->line_entry().txt_rate->isEnabled());
     EXPECT_TRUE(f->line_entry().txt_disc->isReadOnly()) << "without Allow Discount in Sales";
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     EXPECT_EQ(f->line_entry().Combo_prod->currentIndex(), -1);
     for (const ShownBox& b : msg.shown())
         EXPECT_NE(b.prompt, "NOTICE NUMBER OF ITEMS.") << "the credit bill counts no items";
@@ -416,7 +420,7 @@ TEST_F(CreditBillForm, ClearIdAsksNothingAndKeepsTheLastLineOfASavedBill)
     EXPECT_EQ(number("select count(*) from bills where instance = 2"), 1);
     EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "0.00");
     EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
-    EXPECT_EQ(focused(), f->slot_bar().txt_id);
+    EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
     f->bill_slots() = BillSlots{};
 }
 
@@ -491,9 +495,9 @@ TEST_F(CreditBillForm, TheAccessKeys)
     const auto alt = [&f](Qt::Key k) { QTest::keyClick(f.get(), k, Qt::AltModifier); };
 
     alt(Qt::Key_2);
-    EXPECT_EQ(focused(), f->party().combo_cust);
+    EXPECT_TRUE(has_focus(f->party().combo_cust));
     alt(Qt::Key_1);
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     alt(Qt::Key_V);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f->chk_sales->isChecked(); }));
 
@@ -520,7 +524,7 @@ TEST_F(CreditBillForm, TheAccessKeys)
     f->line_entry().Combo_prod->setFocus();
     type(".");
     alt(Qt::Key_1);
-    EXPECT_EQ(focused(), f->line_entry().txt_sqty);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
 }
 
 // A click on the group grid chooses that product; one on the manufacturer
@@ -537,7 +541,7 @@ TEST_F(CreditBillForm, TheChoiceGridsClicks)
     QTest::mouseClick(f->g5->viewport(), Qt::LeftButton, {},
                       f->g5->visualItemRect(f->g5->item(0, 0)).center());
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 8);
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
 
     QTest::mouseClick(f->g4->viewport(), Qt::LeftButton, {},
                       f->g4->visualItemRect(f->g4->item(0, 0)).center());
@@ -557,7 +561,7 @@ TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
     f->line_entry().Combo_prod->setCurrentIndex(
         f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     f->g3->setFocus();
-    ASSERT_EQ(focused(), f->g3) << (focused() ? focused()->objectName().toStdString() : "none");
+    ASSERT_TRUE(has_focus(f->g3));
     supervisor_says = false;
     key(Qt::Key_F12);
     EXPECT_EQ(opened, QStringList{"frmLogin1"});

@@ -9,6 +9,7 @@
 #include "report_test_support.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +20,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::credit_sales {
 namespace {
@@ -69,7 +72,7 @@ protected:
     void choose_customer(creditbill* f)
     {
         QTest::keyClick(f, Qt::Key_2, Qt::AltModifier);
-        ASSERT_EQ(focused(), f->party().combo_cust);
+        ASSERT_TRUE(has_focus(f->party().combo_cust));
         key(Qt::Key_Down);
         ASSERT_EQ(f->party().combo_cust->currentText(), "ABRAHAM JOSE");
     }
@@ -191,7 +194,7 @@ TEST_F(CreditSaveForm, ARefusedUnitAndTheUnitsAfterIt)
     EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "3");
     EXPECT_EQ(cell(f->item_grid().g1, 0, 5), "30.00");
     EXPECT_EQ(number("select sqty from bills"), 3);
-    EXPECT_EQ(focused(), f->line_entry().Combo_prod);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     tarvo::test::expect_boxes_done(msg);
     f->bill_slots() = BillSlots{};
 }
@@ -255,14 +258,14 @@ TEST_F(CreditSaveForm, RefusalsBeforeTheTransaction)
     f->tex->setDate(state.fin_yr_end.addDays(1));
     msg.expect("INVALID DATE");
     f10(f.get());
-    EXPECT_EQ(focused(), f->tex);
+    EXPECT_TRUE(has_focus(f->tex));
     f->tex->setDate(QDate::currentDate());
 
     msg.expect("INVALID CUSTOMER NAME");
     f10(f.get());
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(msg.shown().back().style, mb_critical);
-    EXPECT_EQ(focused(), f->party().combo_cust);
+    EXPECT_TRUE(has_focus(f->party().combo_cust));
 
     f->slot_bar().txt_id->setText("5");
     choose_customer(f.get());
@@ -270,7 +273,7 @@ TEST_F(CreditSaveForm, RefusalsBeforeTheTransaction)
     msg.expect("NO ITEMS FOUND IN ID");
     f10(f.get());
     EXPECT_EQ(msg.shown()[msg.shown().size() - 2].title, "TARVO ");
-    EXPECT_EQ(focused(), f->slot_bar().txt_id);
+    EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
     EXPECT_EQ(number("select credit_bill_no from sequences"), 60);
     EXPECT_EQ(number("select modify from inventory where code = 41"), 5);
     tarvo::test::expect_boxes_done(msg);
@@ -336,7 +339,7 @@ TEST_F(CreditSaveForm, TheCreditNoteSavedAndPrinted)
     msg.expect("PRINT CREDIT NOTE?", ans_no);
     f->line_entry().txt_disc->setFocus();
     f->cmd_print->click();
-    EXPECT_EQ(focused(), f->line_entry().txt_disc) << "No ends PRINT where it stands";
+    EXPECT_TRUE(has_focus(f->line_entry().txt_disc)) << "No ends PRINT where it stands";
     ASSERT_EQ(printers.jobs().size(), 3u);
     EXPECT_TRUE(pdf_text(printers.jobs()[1].file).contains("No : 7"));
     tarvo::test::expect_boxes_done(msg);

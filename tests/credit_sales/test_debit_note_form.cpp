@@ -8,6 +8,7 @@
 #include "screen_kit/click_label.h"
 #include "report_test_support.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::credit_sales {
 namespace {
@@ -58,11 +61,11 @@ TEST_F(DebitNoteForm, ASupplierAMonthAFillAndF10)
     key(Qt::Key_Down);
     ASSERT_EQ(f->party().combo_cust->currentText(), "MEDI LINK");
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->party().tex_exp1);
+    ASSERT_TRUE(has_focus(f->party().tex_exp1));
     type("0625");
     EXPECT_EQ(f->party().tex_exp1->text(), "06/25");
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->Command2);
+    ASSERT_TRUE(has_focus(f->Command2));
     key(Qt::Key_Space);
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "20");
@@ -119,13 +122,13 @@ TEST_F(DebitNoteForm, ExpDtIsLeftOnlyWithAMonthFrom1To12)
         type(typed);
         key(Qt::Key_Tab);
         QApplication::processEvents();
-        EXPECT_EQ(focused(), f->party().tex_exp1) << typed;
+        EXPECT_TRUE(has_focus(f->party().tex_exp1)) << typed;
     }
     f->party().tex_exp1->clear();
     type("1225");
     key(Qt::Key_Tab);
     QApplication::processEvents();
-    EXPECT_EQ(focused(), f->Command2);
+    EXPECT_TRUE(has_focus(f->Command2));
 }
 
 TEST_F(DebitNoteForm, AfterALineTheDiscountIsLockedForAnOrdinaryUser)
@@ -153,7 +156,7 @@ TEST_F(DebitNoteForm, FillRefusals)
     auto f = open();
     msg.expect("INVALID SELECTION");
     f->party().Command6->click();
-    EXPECT_EQ(focused(), f->party().combo_cust);
+    EXPECT_TRUE(has_focus(f->party().combo_cust));
     msg.expect("NONE OF THE ID IS FREE");
     f->Command7->click();
     EXPECT_EQ(number("select count(*) from bills"), 8);
@@ -214,7 +217,7 @@ TEST_F(DebitNoteForm, TheFinderListsASuppliersNotesAndTheLinesOfOne)
     EXPECT_EQ(cell(f->g2, 1, 4), "3.0000");
     f->combo_cust->setFocus();
     key(Qt::Key_Return);
-    EXPECT_EQ(focused(), f->Combo_prod);
+    EXPECT_TRUE(has_focus(f->Combo_prod));
     tarvo::test::expect_boxes_done(msg);
 }
 

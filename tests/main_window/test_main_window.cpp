@@ -497,10 +497,10 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
     EXPECT_EQ(marks("inventory"), "3:4");
 
     // Once clerk 3 has left too, his saved bill goes back; his draft stays.
+    const int at_work_pid = at_work.backend_pid();
     at_work.close();
     for (int i = 0;
-         i < 50 &&
-         db().scalar("select count(*) from pg_stat_activity where usename = ?", QVariantList{users.role(3)}).toInt() > 0;
+         i < 1000 && db().scalar("select 1 from pg_stat_activity where pid = ?", {at_work_pid}).isValid();
          ++i)
         QThread::msleep(20);
     ASSERT_TRUE(release_locked_data(db()));

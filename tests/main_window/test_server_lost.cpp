@@ -88,7 +88,7 @@ protected:
         form->line_entry().txt_prod->clear();
         type("61");
         enter();
-        if (focused() != form->line_entry().txt_sqty)
+        if (!form->line_entry().txt_sqty->hasFocus())
             return;  // the handler ended at the lost server
         type("1");
         type("+");

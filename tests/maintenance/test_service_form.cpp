@@ -4,6 +4,7 @@
 #include "maintenance/forms/maintenance_menus.h"
 #include "maintenance/forms/service.h"
 #include "startup/startup_fixture.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,10 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+using tarvo::test::has_focus;
+using tarvo::test::key_in;
+using tarvo::test::key_to;
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -95,9 +100,9 @@ TEST_F(ServiceFormTest, KeysTypeAStatementAndExecuteIt)
     ASSERT_NE(tools, nullptr);
     QApplication::setActiveWindow(w.get());
     tools->Text1->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), tools->Text3);
+    key_to(tools->Text1, Qt::Key_Return);
+    key_in(tools, Qt::Key_Tab);
+    ASSERT_TRUE(has_focus(tools->Text3));
     QTest::keyClicks(tools->Text3, "select 1");
     QTest::keyClick(tools->Text3, Qt::Key_Escape);
     EXPECT_TRUE(tools->isVisible()) << "Esc does not close the window";

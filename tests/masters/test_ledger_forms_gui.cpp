@@ -8,6 +8,7 @@
 #include "masters/forms/led_grps_mod.h"
 #include "masters/forms/master_menus.h"
 #include "masters/ledger_accounts.h"
+#include "support/focus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+
+using tarvo::test::has_focus;
 
 using namespace tarvo;
 using namespace tarvo::masters;
@@ -395,18 +398,18 @@ TEST_F(LedgerFormsGui, AccountScreensKeyOrder)
         }
         f->detail("ph")->setFocus();
         QTest::keyClick(f->detail("ph"), Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), f->detail("e_mail")) << form;
+        EXPECT_TRUE(has_focus(f->detail("e_mail"))) << form;
         QTest::keyClick(f->detail("e_mail"), Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), f->detail("fax")) << form;
+        EXPECT_TRUE(has_focus(f->detail("fax"))) << form;
 
         f->Text4->setText("0.00");
         f->Text8->setFocus();
         QTest::keyClick(f->Text8, Qt::Key_Backtab, Qt::ShiftModifier);
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), f->Text4) << form;
+        EXPECT_TRUE(has_focus(f->Text4)) << form;
         QTest::keyClick(f->Text4, Qt::Key_Tab);
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), f->Text8) << form;
+        EXPECT_TRUE(has_focus(f->Text8)) << form;
         f->close();
     }
 }

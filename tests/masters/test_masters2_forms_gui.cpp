@@ -13,6 +13,7 @@
 #include "masters/forms/rak_forms.h"
 #include "masters/forms/reg_cust.h"
 #include "masters/reg_customers.h"
+#include "support/focus.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +23,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+
+using tarvo::test::has_focus;
+using tarvo::test::key_to_focus;
 
 using namespace tarvo;
 using namespace tarvo::masters;
@@ -92,8 +96,8 @@ TEST_F(Masters2Gui, CityAndDoctorNamesKeepTheirApostrophes)
     doctor->txt_name->setFocus();
     QTest::keyClicks(doctor->txt_name, "Dr. O'Brien");
     for (QLineEdit* next : {doctor->txt_adrs, doctor->txt_phone, doctor->txt_spec}) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), next);
+        key_to_focus(Qt::Key_Return);
+        EXPECT_TRUE(has_focus(next));
     }
     QTest::keyClicks(doctor->txt_spec, "Children's");
     press(doctor->cmd_save);
@@ -284,7 +288,7 @@ TEST_F(Masters2Gui, RegularCustomerAddedWithItsProducts)
     // Enter from the quantity goes towards ADD, not to the day.
     f->txt_qty->setFocus();
     QTest::keyClick(f->txt_qty, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "combo1");
+    EXPECT_TRUE(has_focus(f->combo1));
 
     press(f->cmd_save);
     const long long code = highest + 1;
@@ -360,9 +364,10 @@ TEST_F(Masters2Gui, ProductGridFromTheKeyboard)
 {
     const auto [code, a, b] = ravi_with_two_products();
     auto tab_to_grid = [](QWidget* f, QTableWidget* g1) {
-        for (int i = 0; i < 30 && QApplication::focusWidget() != g1; ++i)
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_Tab);
-        return QApplication::focusWidget() == g1;
+        for (int i = 0; i < 30 && !g1->hasFocus(); ++i)
+            if (!tarvo::test::key_in(f, Qt::Key_Tab))
+                return false;
+        return g1->hasFocus();
     };
 
     auto* mod = new reg_cust_mod(state);
@@ -379,7 +384,7 @@ TEST_F(Masters2Gui, ProductGridFromTheKeyboard)
     QTest::keyClick(mod->g1, Qt::Key_Delete);  // marked and unmarked again
     EXPECT_EQ(mod->g1->item(1, 0)->text(), "+");
     QTest::keyClick(mod->g1, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), mod->cmd_save);
+    ASSERT_TRUE(has_focus(mod->cmd_save));
     QTest::keyClick(mod->cmd_save, Qt::Key_Return);
     EXPECT_EQ(
         text_of("select string_agg(mcode::text, ',') from cust_med where reg_cust_code = ?", db(), {code}),
@@ -403,7 +408,7 @@ TEST_F(Masters2Gui, ProductGridFromTheKeyboard)
     ASSERT_EQ(add->g1->rowCount(), 1);
     EXPECT_EQ(add->g1->item(0, 1)->text(), "BRUFEN");
     QTest::keyClick(add->g1, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), add->cmd_save);
+    ASSERT_TRUE(has_focus(add->cmd_save));
     QTest::keyClick(add->cmd_save, Qt::Key_Return);
     EXPECT_EQ(text_of("select string_agg(c.mcode::text, ',') from cust_med c join reg_cust r "
                       "on r.code = c.reg_cust_code where r.name = 'SITA'",

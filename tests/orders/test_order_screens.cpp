@@ -6,6 +6,7 @@
 #include "orders/forms/ord_edit.h"
 #include "orders/forms/sup_det.h"
 #include "orders/forms/sup_ord.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::orders {
 namespace {
@@ -39,8 +42,7 @@ protected:
     // Alt + the access key, then the button's animated click.
     static void alt(QWidget* form, char key)
     {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, key,
-                        Qt::AltModifier);
+        tarvo::test::key_in(form, Qt::Key(key), Qt::AltModifier);
         QTest::qWait(250);
     }
 
@@ -60,7 +62,7 @@ TEST_F(OrderScreens, KeysGatherTypeAndSaveAnOrder)
     ASSERT_EQ(f->model->rowCount(), 4);
     EXPECT_FALSE(f->combo_sup->isEnabled());
     EXPECT_EQ(f->fg1->currentIndex(), f->model->index(0, col_ord));
-    EXPECT_EQ(QApplication::focusWidget(), f->fg1);
+    EXPECT_TRUE(has_focus(f->fg1));
     QTest::keyClick(f->fg1, '5');
     msg.expect("ORDER SAVED. ORDER NO 1");
     alt(f.get(), 'S');
@@ -323,7 +325,7 @@ TEST_F(OrderScreens, SupplierDetailAddsOnceAndDeletesByDoubleClick)
     f->txt_tag->setText("  weekly ");
     f->cmd_save->click();
     EXPECT_TRUE(f->txt_tag->text().isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), f->Combo_man);
+    EXPECT_TRUE(has_focus(f->Combo_man));
     EXPECT_EQ(f->g1->horizontalHeaderItem(1)->text(), "BETA PHARMA`s Manufacturers");
     ASSERT_EQ(f->g1->rowCount(), 1);
     msg.expect("THIS DETAIL ALREADY EXIST");

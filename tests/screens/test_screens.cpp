@@ -14,6 +14,7 @@
 #include "startup/forms/frmlogin.h"
 #include "startup/forms/welcome.h"
 #include "support/cut_text.h"
+#include "support/focus.h"
 #include "support/test_db.h"
 #include "users/main_menu.h"
 
@@ -41,6 +42,12 @@
 #include <QTest>
 #include <QTimer>
 #include <set>
+
+using tarvo::test::focus_in;
+using tarvo::test::has_focus;
+using tarvo::test::key_in;
+using tarvo::test::key_to;
+using tarvo::test::keys_to;
 
 using namespace tarvo;
 using tarvo::test::DataFileTest;
@@ -288,7 +295,7 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     QApplication::setActiveWindow(w.get());
     supplier->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), supplier);
+    ASSERT_TRUE(has_focus(supplier));
 
     // Alt+S presses "&SAVE" and opens no menu.
     QAbstractButton* save = nullptr;
@@ -298,7 +305,7 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     ASSERT_NE(save, nullptr);
     int pressed = 0;
     QObject::connect(save, &QAbstractButton::clicked, [&pressed] { ++pressed; });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    key_to(supplier, Qt::Key_S, Qt::AltModifier);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the System menu opened";
     EXPECT_EQ(pressed, 1) << "SAVE was not pressed";
@@ -311,21 +318,21 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     ASSERT_NE(three, nullptr);
     ASSERT_NE(three->buddy(), nullptr);
     supplier->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::AltModifier);
-    EXPECT_EQ(QApplication::focusWidget(), three->buddy());
+    key_to(supplier, Qt::Key_3, Qt::AltModifier);
+    EXPECT_TRUE(has_focus(three->buddy()));
 
     // A label that acts on a click takes its key as the click: Alt+N shows
     // the returns panel, and hides it again.
     auto* notes = purchase->findChild<QLabel*>("Label62");
     ASSERT_NE(notes, nullptr);
     const QString shown_caption = notes->text();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    key_in(w.get(), Qt::Key_N, Qt::AltModifier);
     EXPECT_NE(notes->text(), shown_caption);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    key_in(w.get(), Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(notes->text(), shown_caption);
 
     // A key no screen claims still opens its menu: Alt+V, "Vouchers".
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    key_in(w.get(), Qt::Key_V, Qt::AltModifier);
     QApplication::processEvents();
     QWidget* popup = QApplication::activePopupWidget();
     EXPECT_NE(popup, nullptr);
@@ -360,18 +367,18 @@ TEST_F(ScreensTest, AltWithAFramesDigitMovesIntoTheFrameAndOpensNoMenu)
         QWidget* form = w->mdi()->activeSubWindow()->widget();
         QWidget* frame = form->findChild<QWidget*>(c.frame);
         ASSERT_NE(frame, nullptr);
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        ASSERT_FALSE(frame->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), c.digit, Qt::AltModifier);
+        QWidget* before = focus_in(form);
+        ASSERT_NE(before, nullptr);
+        ASSERT_FALSE(frame->isAncestorOf(before));
+        key_to(before, c.digit, Qt::AltModifier);
         QApplication::processEvents();
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
         EXPECT_EQ(w->menuBar()->activeAction(), nullptr) << "the menu bar took the keys";
-        ASSERT_TRUE(frame->isAncestorOf(QApplication::focusWidget()))
-            << QApplication::focusWidget()->objectName().toStdString();
+        ASSERT_NE(focus_in(frame), nullptr);
         if (c.box) {
-            QTest::keyClicks(QApplication::focusWidget(), "545");
             auto* box = form->findChild<QLineEdit*>(c.box);
-            EXPECT_EQ(QApplication::focusWidget(), box);
+            ASSERT_TRUE(has_focus(box));
+            QTest::keyClicks(box, "545");
             EXPECT_EQ(box->text(), "545");
         }
     }
@@ -436,14 +443,13 @@ TEST_F(ScreensTest, ANameTypedWithSpacesIntoAPartyOrAccountListChoosesIt)
             if (target.isEmpty())
                 continue;
             list->setFocus();
-            QApplication::processEvents();
+            ASSERT_TRUE(has_focus(list));
             for (const QChar ch : target) {
-                QWidget* at = QApplication::focusWidget();
-                if (at != list) {
+                if (!list->hasFocus()) {
                     ADD_FAILURE() << "the focus left the list at \"" << QString(ch).toStdString() << "\"";
                     break;
                 }
-                QTest::keyClick(at, ch.toLatin1());
+                QTest::keyClick(list, ch.toLatin1());
             }
             QApplication::processEvents();
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the drop-down opened";
@@ -486,14 +492,13 @@ TEST_F(ScreensTest, APurchaseByKeysAloneFromPrevBillsToSave)
     auto* supplier = form->findChild<QComboBox*>("combo_accounts");
     supplier->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), supplier);
-    for (const QChar ch : last[0].value("name").toString())
-        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    ASSERT_TRUE(has_focus(supplier));
+    keys_to(supplier, last[0].value("name").toString());
     ASSERT_EQ(supplier->currentText(), last[0].value("name").toString());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);  // "Prev.  Bills ( &1 )"
+    key_to(supplier, Qt::Key_1, Qt::AltModifier);  // "Prev.  Bills ( &1 )"
     QApplication::processEvents();
     auto* bills = form->findChild<QComboBox*>("Combo_bills");
-    ASSERT_EQ(QApplication::focusWidget(), bills);
+    ASSERT_TRUE(has_focus(bills));
     ASSERT_GT(bills->count(), 0);
     const int at = bills->findData(vno);
     ASSERT_GE(at, 0);
@@ -507,7 +512,7 @@ TEST_F(ScreensTest, APurchaseByKeysAloneFromPrevBillsToSave)
     EXPECT_EQ(tarvo::test::cut_cells(lines), QStringList());
 
     msg.set_lenient(true);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);  // "&SAVE"
+    key_in(form, Qt::Key_S, Qt::AltModifier);  // "&SAVE"
     QApplication::processEvents();
     EXPECT_EQ(lines->rowCount(), 0) << msg.last_prompt().toStdString();
     EXPECT_EQ(form->findChild<QLabel*>("lbl_msg")->text(), "SAVED. VOUCHER NO " + QString::number(vno));
@@ -530,7 +535,7 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
     ASSERT_NE(patient, nullptr);
     patient->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), patient);
+    ASSERT_TRUE(has_focus(patient));
 
     QTest::keyPress(patient, Qt::Key_Alt);
     QTest::keyRelease(patient, Qt::Key_Alt, Qt::AltModifier);
@@ -575,17 +580,14 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
     std::set<QMdiSubWindow*> met;
     for (int i = 0; i < 3; ++i) {
         QMdiSubWindow* before = w->mdi()->activeSubWindow();
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Tab,
-                        Qt::ControlModifier);
+        key_in(w.get(), Qt::Key_Tab, Qt::ControlModifier);
         QApplication::processEvents();
         EXPECT_NE(w->mdi()->activeSubWindow(), before) << "Ctrl+Tab moved nowhere";
         met.insert(w->mdi()->activeSubWindow());
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Backtab,
-                        Qt::ControlModifier | Qt::ShiftModifier);
+        key_in(w.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QApplication::processEvents();
         EXPECT_EQ(w->mdi()->activeSubWindow(), before) << "Ctrl+Shift+Tab goes back";
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Tab,
-                        Qt::ControlModifier);
+        key_in(w.get(), Qt::Key_Tab, Qt::ControlModifier);
         QApplication::processEvents();
     }
     EXPECT_EQ(met.size(), 3u) << "Ctrl+Tab goes round every open screen";
@@ -814,8 +816,7 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
                 auto* notes = form->findChild<QLabel*>("Label62");
                 ASSERT_NE(notes, nullptr);
                 const QString shown = notes->text();
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_N,
-                                Qt::AltModifier);
+                key_in(w.get(), Qt::Key_N, Qt::AltModifier);
                 QApplication::processEvents();
                 EXPECT_NE(notes->text(), shown);
                 EXPECT_EQ(tarvo::test::cut_texts(form), QStringList()) << "with the returns";

@@ -2,6 +2,7 @@
 #include "startup/forms/frmcreate.h"
 #include "startup/forms/welcome.h"
 #include "startup_fixture.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+using tarvo::test::has_focus;
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -176,7 +179,7 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
     // while the box was being read.
     QApplication::setActiveWindow(&w);
     w.g->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), w.g);
+    ASSERT_TRUE(has_focus(w.g));
     QMetaObject::invokeMethod(
         &w,
         [&w] {
@@ -190,7 +193,7 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
     ASSERT_NE(login, nullptr);
     ASSERT_EQ(login->List1->count(), 1);
     EXPECT_TRUE(msg.shown().empty()) << msg.shown().front().prompt.toStdString();
-    EXPECT_EQ(QApplication::focusWidget(), login->txtPassword) << "the keyboard is not in the log-on box";
+    EXPECT_TRUE(has_focus(login->txtPassword)) << "the keyboard is not in the log-on box";
     login->close();
     QApplication::processEvents();
 
@@ -204,13 +207,13 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
     login = w.login_form();
     ASSERT_NE(login, nullptr);
     ASSERT_EQ(login->List1->count(), 2);
-    ASSERT_EQ(QApplication::focusWidget(), login->List1) << QApplication::focusWidget()->objectName().toStdString();
+    ASSERT_TRUE(has_focus(login->List1));
     while (login->List1->currentItem()->text() != clerk.toUpper() &&
            login->List1->currentRow() + 1 < login->List1->count())
         QTest::keyClick(login->List1, Qt::Key_Down);
     ASSERT_EQ(login->List1->currentItem()->text(), clerk.toUpper());
     QTest::keyClick(login->List1, Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), login->txtPassword);
+    ASSERT_TRUE(has_focus(login->txtPassword));
     QTest::keyClicks(login->txtPassword, "pw");
     QTest::keyClick(login->txtPassword, Qt::Key_Return);
     EXPECT_EQ(main_windows, 1);

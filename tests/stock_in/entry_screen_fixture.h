@@ -8,6 +8,7 @@
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
 #include "stock_in_fixture.h"
+#include "support/focus.h"
 #include "support/test_db.h"
 
 #include <QComboBox>
@@ -75,7 +76,7 @@ protected:
     static void open_first_saved(StockInEntryForm& f)
     {
         f.header().pre_bills->click();
-        ASSERT_EQ(focused(), f.header().Combo_bills);
+        ASSERT_TRUE(tarvo::test::has_focus(f.header().Combo_bills));
         ASSERT_GE(f.header().Combo_bills->count(), 1);
         key(Qt::Key_Down);
         enter();

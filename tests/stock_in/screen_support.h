@@ -1,6 +1,9 @@
 // Driving the stock-in screens offscreen: a screen shown and active, kept by
-// the test, and keys sent to whatever has the focus.
+// the test, and keys sent to whatever has the focus once a widget has it (a
+// focus that never comes fails the test; see support/focus.h).
 #pragma once
+
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -24,15 +27,15 @@ std::unique_ptr<Form> open_screen(Args&&... args)
 
 inline QWidget* focused()
 {
-    return QApplication::focusWidget();
+    return tarvo::test::focus_anywhere();
 }
 inline void type(const QString& text)
 {
-    QTest::keyClicks(focused(), text);
+    tarvo::test::keys_to_focus(text);
 }
 inline void key(Qt::Key k)
 {
-    QTest::keyClick(focused(), k);
+    tarvo::test::key_to_focus(k);
 }
 inline void enter()
 {

@@ -7,6 +7,7 @@
 #include "stock_in/conversion.h"
 #include "stock_in/forms/conv_pur.h"
 #include "stock_in/forms/stock_in_menus.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::stock_in {
 namespace {
@@ -55,7 +58,7 @@ protected:
         for (QWidget* next : {static_cast<QWidget*>(f.tex), static_cast<QWidget*>(f.tex1),
                               static_cast<QWidget*>(f.Command1)}) {
             key(Qt::Key_Return);
-            ASSERT_EQ(focused(), next);
+            ASSERT_TRUE(has_focus(next));
         }
         key(Qt::Key_Return);
         ASSERT_EQ(f.List1->count(), 2);
@@ -136,7 +139,9 @@ TEST_F(ConversionForm, ListingRefusesWithoutSupplierOrDates)
         f->Command1->click();
         EXPECT_EQ(msg.shown().back().title, c.title);
         EXPECT_EQ(msg.shown().back().style, mb_ok + mb_critical);
-        EXPECT_EQ(focused()->objectName(), c.focus);
+        QWidget* at = focused();
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at->objectName(), c.focus);
         EXPECT_EQ(f->List1->count(), 0);
         EXPECT_TRUE(f->Command1->isEnabled());
     }
@@ -170,10 +175,14 @@ TEST_F(ConversionForm, TypingASupplierNameWithASpaceChoosesIt)
     add_supplier(db(), 205, "DELTA DRUGS");
     auto f = open_form();
     f->combo_sup->setFocus();
+    ASSERT_TRUE(has_focus(f->combo_sup));
     for (const QChar c : QString("MALABAR DISTRIBUTORS")) {
-        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->focusWidget()
-                                                        : focused();
-        QTest::keyClicks(to ? to : focused(), QString(c));
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* to = popup ? popup->focusWidget() : nullptr;
+        if (to)
+            QTest::keyClicks(to, QString(c));
+        else
+            tarvo::test::keys_to_focus(QString(c));
     }
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(f->combo_sup->currentText(), "MALABAR DISTRIBUTORS");
@@ -184,7 +193,7 @@ TEST_F(ConversionForm, TickedNotesBringTheirLinesOnce)
 {
     auto f = open_form();
     list_notes(*f);
-    EXPECT_EQ(focused(), f->List1);
+    EXPECT_TRUE(has_focus(f->List1));
     EXPECT_FALSE(f->Command1->isEnabled());
     EXPECT_EQ(f->List1->item(0)->text(), "DN-1 Date :02/05/25");
 
@@ -228,7 +237,7 @@ TEST_F(ConversionForm, SpaceAndDoubleClickToggleALine)
     const QString total = cell(f->g4, sum_totals, scol_total);
 
     key(Qt::Key_F8);
-    ASSERT_EQ(focused(), f->g1);
+    ASSERT_TRUE(has_focus(f->g1));
     ASSERT_EQ(f->g1->currentRow(), 0);
     const auto shown = [&](int row) {
         const QFont font = f->g1->item(row, col_product)->font();
@@ -251,9 +260,9 @@ TEST_F(ConversionForm, SpaceAndDoubleClickToggleALine)
     EXPECT_EQ(f->Label1->text(), "No of items : 3");
 
     key(Qt::Key_Return);  // the grid keeps Enter to itself
-    EXPECT_EQ(focused(), f->g1);
+    EXPECT_TRUE(has_focus(f->g1));
     key(Qt::Key_F8);
-    EXPECT_EQ(focused(), f->List1);
+    EXPECT_TRUE(has_focus(f->List1));
 }
 
 TEST_F(ConversionForm, SaveChecksAsksThenConvertsAndEmpties)
@@ -270,12 +279,12 @@ TEST_F(ConversionForm, SaveChecksAsksThenConvertsAndEmpties)
     msg.expect("INVALID BILL NO");
     f->txt_bill_no->setText("  ");
     f->Command2->click();
-    EXPECT_EQ(focused(), f->txt_bill_no);
+    EXPECT_TRUE(has_focus(f->txt_bill_no));
     f->txt_bill_no->setText("O'NEIL-1");
     f->tex3->clear();
     msg.expect("INVALID DATE");
     f->Command2->click();
-    EXPECT_EQ(focused(), f->tex3);
+    EXPECT_TRUE(has_focus(f->tex3));
     for (const ShownBox& box : msg.shown()) {
         EXPECT_EQ(box.title, "TARVO");
         EXPECT_EQ(box.style, mb_ok + mb_critical);
@@ -304,7 +313,7 @@ TEST_F(ConversionForm, SaveChecksAsksThenConvertsAndEmpties)
     EXPECT_TRUE(f->Command1->isEnabled());
     EXPECT_EQ(f->txt_bill_no->text(), "O'NEIL-1");
     EXPECT_EQ(f->tex3->text(), "20/05/25");
-    EXPECT_EQ(focused(), f->combo_sup);
+    EXPECT_TRUE(has_focus(f->combo_sup));
 }
 
 TEST_F(ConversionForm, LinesTakenMeanwhileLeaveTheScreenAsItWas)

@@ -5,6 +5,7 @@
 #include "stock_in/stock_in_data.h"
 #include "screen_support.h"
 #include "stock_in_fixture.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::stock_in {
 namespace {
@@ -74,21 +77,21 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
 {
     auto f = open_form<purchase>();
     QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);  // " SUPPLIER ( &5 )"
-    ASSERT_EQ(focused(), f->header().combo_accounts);
+    ASSERT_TRUE(has_focus(f->header().combo_accounts));
     key(Qt::Key_Down);
     EXPECT_EQ(f->header().combo_accounts->currentText(), "ACME PHARMA");
     EXPECT_EQ(f->line_entry().txt_disc->text(), "2.50");  // the supplier's usual discount
     enter();
-    ASSERT_EQ(focused(), f->header().txt_bill_no);
+    ASSERT_TRUE(has_focus(f->header().txt_bill_no));
     type("inv-9");
     enter();  // bill date, accounting date, L.R. number and date keep their texts
     enter();
     enter();
     enter();
     enter();
-    ASSERT_EQ(focused(), f->header().Option1);  // the location
+    ASSERT_TRUE(has_focus(f->header().Option1));  // the location
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_product);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_product));
 
     type("pa");
     EXPECT_FALSE(f->search_list().g->isVisible());
@@ -103,13 +106,13 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     EXPECT_EQ(f->line_entry().txt_product->property("Tag").toString(), "7");
     EXPECT_FALSE(f->search_list().g->isVisible());
     EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF A");
-    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
 
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_batch);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_batch));
     type("b-1#");  // "#" is dropped
     enter();
-    ASSERT_EQ(focused(), f->line_entry().tex_exp);
+    ASSERT_TRUE(has_focus(f->line_entry().tex_exp));
     type("0226");
     enter();
     type("2");
@@ -118,40 +121,40 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     enter();
     type("80");
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_p_tax);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_p_tax));
     EXPECT_EQ(f->line_entry().txt_p_rate->text(), "80.00");
     type("5");
     enter();
     type("0");
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_mrp_in);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_mrp_in));
     type("105");
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_tax_rate);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_tax_rate));
     type("+");  // 0 -> 5.00 under the 5 % / 13.5 % regime
     EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "5.00");
     EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.0000");
     EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.0000");
     enter();
-    ASSERT_EQ(focused(), f->line_entry().opt_inclusive);
+    ASSERT_TRUE(has_focus(f->line_entry().opt_inclusive));
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_schm_percent);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_schm_percent));
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_s_rate1);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_s_rate1));
     enter();
-    ASSERT_EQ(focused(), f->line_entry().combo_rak);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_rak));
     enter();
-    ASSERT_EQ(focused(), f->line_entry().tex2);
+    ASSERT_TRUE(has_focus(f->line_entry().tex2));
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_tag1);  // the pack price with VAT is not shown
+    ASSERT_TRUE(has_focus(f->line_entry().txt_tag1));  // the pack price with VAT is not shown
     enter();
-    ASSERT_EQ(focused(), f->line_entry().combo_inv_type);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_inv_type));
     EXPECT_EQ(f->line_entry().combo_inv_type->currentText(), "1. TRP ON P.QTY")
         << "the first line has a tax type";
     enter();
-    ASSERT_EQ(focused(), f->line_entry().combo_stock_type);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_stock_type));
     enter();
-    ASSERT_EQ(focused(), f->line_entry().cmd_add);
+    ASSERT_TRUE(has_focus(f->line_entry().cmd_add));
     enter();
 
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
@@ -159,7 +162,7 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "b-1");  // as typed, trimmed
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "30");
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_total), "168.00");
-    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_product));
     EXPECT_EQ(f->line_entry().txt_product->text(), "");
     EXPECT_EQ(f->line_entry().txt_p_tax->text(), "5.00");  // kept for the next line
     EXPECT_FALSE(f->header().combo_accounts->isEnabled());
@@ -177,7 +180,7 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     // After an ADD, Enter from the tax type reaches ADD at once.
     f->line_entry().combo_inv_type->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->line_entry().cmd_add);
+    EXPECT_TRUE(has_focus(f->line_entry().cmd_add));
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
 }
@@ -326,7 +329,7 @@ TEST_F(EntryForms, InOrderModeLinesWaitForAPendingOrder)
     EXPECT_FALSE(f->line_entry().Frame1->isEnabled());
 
     f->header().cmd_ord->click();  // no supplier yet: back to the supplier, no message
-    EXPECT_EQ(focused(), f->header().combo_accounts);
+    EXPECT_TRUE(has_focus(f->header().combo_accounts));
     EXPECT_TRUE(msg.shown().empty());
 
     f->header().combo_accounts->setCurrentIndex(f->header().combo_accounts->findText("ZENITH DRUGS"));
@@ -362,7 +365,7 @@ TEST_F(EntryForms, SearchListAndPreviousPurchases)
     EXPECT_EQ(f->search_list().g->item(1, 0)->background().color(), QColor(0xFF, 0xC0, 0xC0));  // no stock
     // Typed into a second field, Esc closes the search list first, then the previous purchases.
     enter();
-    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
     EXPECT_EQ(f->line_entry().combo_mrp->count(), 1);
     EXPECT_EQ(f->line_entry().combo_mrp->itemText(0), "MRP IN: 105.00 Batch : OLD1");
     EXPECT_TRUE(f->previous_purchases().Picture3->isVisible());
@@ -383,7 +386,7 @@ TEST_F(EntryForms, SearchListAndPreviousPurchases)
     msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_no);
     f->cmd_add_Click();
     EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
-    EXPECT_EQ(focused(), f->line_entry().txt_tax_rate);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_tax_rate));
     msg.expect("EARLIER TAX RATE AND PRESENT TAX RATE DIFFERS. PROCEED?", ans_yes);
     f->cmd_add_Click();
     EXPECT_EQ(f->item_grid().g1->rowCount(), 2);

@@ -7,6 +7,7 @@
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
 #include "entry_screen_fixture.h"
+#include "support/focus.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,6 +22,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+using tarvo::test::has_focus;
+using tarvo::test::key_to_focus;
 
 namespace tarvo::stock_in {
 namespace {
@@ -86,14 +90,14 @@ TEST_F(EntryReview, ModifyChangesTheLineTakenUpNotTheCurrentRow)
     ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
 
     take_up(*f, 0);
-    ASSERT_EQ(focused(), f->line_entry().txt_product);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_product));
     ASSERT_EQ(f->line_entry().txt_batch->text(), "A1");
     f->line_entry().txt_p_qty->setText("5");
     key(Qt::Key_F8);  // to the grid: its last line becomes current
-    ASSERT_EQ(focused(), f->item_grid().g1);
+    ASSERT_TRUE(has_focus(f->item_grid().g1));
     EXPECT_EQ(f->item_grid().g1->currentRow(), 1);
     key(Qt::Key_F8);  // and back to the product field
-    ASSERT_EQ(focused(), f->line_entry().txt_product);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_product));
     f->line_entry().cmd_modify->click();
 
     const auto rows = db().rows("select batch, p_sqty from inventory order by code");
@@ -358,7 +362,7 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     f->line_entry().txt_p_rate->setFocus();
     f->line_entry().txt_p_rate->selectAll();
     type("33.333");
-    QTest::keyClick(focused(), Qt::Key_A, Qt::AltModifier);  // "&ADD": the button is let go a moment later
+    key_to_focus(Qt::Key_A, Qt::AltModifier);  // "&ADD": the button is let go a moment later
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 1; }, 2000))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_pur_rate), "33.33");
@@ -371,7 +375,7 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     f->line_entry().txt_p_rate->setFocus();
     f->line_entry().txt_p_rate->selectAll();
     type("40.005");
-    QTest::keyClick(focused(), Qt::Key_M, Qt::AltModifier);  // "&MODIFY"
+    key_to_focus(Qt::Key_M, Qt::AltModifier);  // "&MODIFY"
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->line_entry().txt_batch->text().isEmpty(); }, 2000))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_pur_rate), "40.01");
@@ -418,39 +422,39 @@ TEST_F(EntryReview, InOrderModeTheKeysReachAnOrderLine)
     state.opt_kle_gkk = 1;
     auto f = open_form<purchase>();
     QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);  // " SUPPLIER ( &5 )"
-    ASSERT_EQ(focused(), f->header().combo_accounts);
+    ASSERT_TRUE(has_focus(f->header().combo_accounts));
     key(Qt::Key_Down);
     ASSERT_EQ(f->header().combo_accounts->currentText(), "ACME PHARMA");
     enter();
-    ASSERT_EQ(focused(), f->header().txt_bill_no);
+    ASSERT_TRUE(has_focus(f->header().txt_bill_no));
     type("INV-9");
     for (QWidget* next : std::initializer_list<QWidget*>{f->header().tex1, f->header().tex,
                                                          f->header().txt_lrno, f->header().tex_lrdate}) {
         enter();
-        ASSERT_EQ(focused(), next);
+        ASSERT_TRUE(has_focus(next));
     }
     enter();
-    ASSERT_EQ(focused(), f->header().Option1);  // the location
+    ASSERT_TRUE(has_focus(f->header().Option1));  // the location
     key(Qt::Key_Down);
-    ASSERT_EQ(focused(), f->header().out_state);
+    ASSERT_TRUE(has_focus(f->header().out_state));
     EXPECT_TRUE(f->header().out_state->isChecked());
     enter();
-    ASSERT_EQ(focused(), f->header().cmd_ord);
+    ASSERT_TRUE(has_focus(f->header().cmd_ord));
     enter();  // "Pending Orders"
-    ASSERT_EQ(focused(), f->header().combo_ord);
+    ASSERT_TRUE(has_focus(f->header().combo_ord));
     EXPECT_EQ(f->header().combo_ord->currentText(), "12");
     EXPECT_TRUE(f->line_entry().Frame1->isEnabled());
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_product);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_product));
     type("par");
     enter();
-    ASSERT_EQ(focused(), f->line_entry().combo_mrp);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
     enter();
     type("O1");
     enter();
     type("0228");
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_p_qty);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_p_qty));
     type("4");
     enter();
     enter();
@@ -459,23 +463,23 @@ TEST_F(EntryReview, InOrderModeTheKeysReachAnOrderLine)
     type("5");
     enter();
     enter();
-    ASSERT_EQ(focused(), f->line_entry().txt_mrp_in);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_mrp_in));
     type("105");
     enter();
     type("+");
     for (int i = 0; i < 7; ++i) enter();  // inclusive, scheme, sale rate, rack, I.P date, note, tax type
-    ASSERT_EQ(focused(), f->line_entry().combo_inv_type);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_inv_type));
     key(Qt::Key_Down);
     enter();
     enter();
-    ASSERT_EQ(focused(), f->line_entry().cmd_add);
+    ASSERT_TRUE(has_focus(f->line_entry().cmd_add));
     enter();
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(value("select ord_no from inventory").toInt(), 12);
     EXPECT_EQ(value("select p_sqty from inventory").toInt(), 4);
     EXPECT_EQ(value("select sup_qty1 from order_tbl").toInt(), 4);
 
-    QTest::keyClick(focused(), Qt::Key_S, Qt::AltModifier);  // "&SAVE", let go a moment later
+    key_to_focus(Qt::Key_S, Qt::AltModifier);  // "&SAVE", let go a moment later
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 0; }, 2000))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(count("select count(*) from inventory where ord_no = 12 and vno > 0 and modify = 0 "
@@ -495,21 +499,21 @@ TEST_F(EntryReview, TheOtherControlsHaveAPlaceOrAnAccessKey)
     // "Msg for variations" follows the line's buttons.
     f->line_entry().cmd_delete_row->setFocus();
     key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), f->line_entry().Check1);
+    ASSERT_TRUE(has_focus(f->line_entry().Check1));
     key(Qt::Key_Space);
     EXPECT_TRUE(f->line_entry().Check1->isChecked());
     // "Checked" follows the narration, before SAVE.
     f->accounts()->txt_tag->setFocus();
     enter();
-    ASSERT_EQ(focused(), f->accounts()->chk1);
+    ASSERT_TRUE(has_focus(f->accounts()->chk1));
     key(Qt::Key_Space);
     EXPECT_TRUE(f->accounts()->chk1->isChecked());
     enter();
-    ASSERT_EQ(focused(), f->cmd_save);
+    ASSERT_TRUE(has_focus(f->cmd_save));
     // The returns panel's label has its access key.
-    QTest::keyClick(focused(), Qt::Key_N, Qt::AltModifier);
+    key_to_focus(Qt::Key_N, Qt::AltModifier);
     EXPECT_TRUE(f->accounts()->pic_creditnotes->isVisible());
-    EXPECT_EQ(focused(), f->accounts()->txt_prtn_4);
+    EXPECT_TRUE(has_focus(f->accounts()->txt_prtn_4));
     EXPECT_EQ(f->accounts()->Label62->text(), "HIDE CR. &NOTES");
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
@@ -633,17 +637,20 @@ TEST_F(EntryReview, TypingASupplierNameWithASpaceChoosesIt)
     add_supplier(db(), 205, "DELTA DRUGS");
     auto f = open_form<purchase>();
     QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);
-    ASSERT_EQ(focused(), f->header().combo_accounts);
+    ASSERT_TRUE(has_focus(f->header().combo_accounts));
     for (const QChar c : QString("MALABAR DISTRIBUTORS")) {
-        QWidget* to =
-            QApplication::activePopupWidget() ? QApplication::activePopupWidget()->focusWidget() : focused();
-        QTest::keyClicks(to ? to : focused(), QString(c));
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* to = popup ? popup->focusWidget() : nullptr;
+        if (to)
+            QTest::keyClicks(to, QString(c));
+        else
+            tarvo::test::keys_to_focus(QString(c));
     }
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(f->header().combo_accounts->currentText(), "MALABAR DISTRIBUTORS");
     EXPECT_EQ(f->line_entry().txt_disc->text(), "3.00");  // the choice is made, as a click would make it
     enter();
-    EXPECT_EQ(focused(), f->header().txt_bill_no);
+    EXPECT_TRUE(has_focus(f->header().txt_bill_no));
     EXPECT_EQ(f->header().combo_accounts->currentText(), "MALABAR DISTRIBUTORS");
     EXPECT_TRUE(f->close());
 }

@@ -7,6 +7,7 @@
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
 #include "entry_screen_fixture.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::stock_in {
 namespace {
@@ -54,17 +57,17 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
     const long long counter = next_vno();
 
     QTest::keyClick(f.get(), Qt::Key_2, Qt::AltModifier);  // "ACCOUNTS ( &2 )"
-    ASSERT_EQ(focused(), f->accounts()->txt_pur_4);
+    ASSERT_TRUE(has_focus(f->accounts()->txt_pur_4));
     type("1000");
     enter();
-    ASSERT_EQ(focused(), f->accounts()->txt_vat_4);
+    ASSERT_TRUE(has_focus(f->accounts()->txt_vat_4));
     EXPECT_EQ(f->accounts()->txt_tot->text(), "1000.00");
     type("50");
     for (QLineEdit* next : {f->accounts()->txt_pur_12, f->accounts()->txt_vat_12, f->accounts()->txt_pur_0,
                             f->accounts()->txt_mrp_tot4, f->accounts()->txt_pur_is, f->accounts()->txt_cst,
                             f->accounts()->txt_round}) {
         enter();
-        ASSERT_EQ(focused(), next);
+        ASSERT_TRUE(has_focus(next));
     }
     type("-0.30");
     enter();
@@ -73,13 +76,13 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
              f->accounts()->tex_due, f->accounts()->combo_debit, f->accounts()->txt_debit,
              f->accounts()->combo_credit, f->accounts()->txt_credit, f->accounts()->txt_tag}) {
         enter();
-        ASSERT_EQ(focused(), next);
+        ASSERT_TRUE(has_focus(next));
     }
     type("first bill");
     enter();
-    ASSERT_EQ(focused(), f->accounts()->chk1);  // "Checked"
+    ASSERT_TRUE(has_focus(f->accounts()->chk1));  // "Checked"
     enter();
-    ASSERT_EQ(focused(), f->cmd_save);
+    ASSERT_TRUE(has_focus(f->cmd_save));
     enter();
 
     const long long vno = counter;
@@ -117,7 +120,7 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
     EXPECT_TRUE(f->header().Option1->isChecked());
     EXPECT_EQ(f->header().combo_accounts->currentIndex(), -1);
     EXPECT_TRUE(f->header().combo_accounts->isEnabled());
-    EXPECT_EQ(focused(), f->header().combo_accounts);
+    EXPECT_TRUE(has_focus(f->header().combo_accounts));
     EXPECT_EQ(f->accounts()->txt_pur_4->text(), "0");
     EXPECT_EQ(f->accounts()->txt_round->text(), "0");
     EXPECT_EQ(f->accounts()->txt_debit->text(), "");
@@ -146,7 +149,7 @@ TEST_F(EntrySave, AReopenedPurchaseIsSavedAgainUnderItsNumber)
     EXPECT_TRUE(f->editing_saved);
     EXPECT_FALSE(f->header().combo_accounts->isEnabled());
     EXPECT_FALSE(f->header().Combo_bills->isEnabled());
-    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_product));
     EXPECT_EQ(f->accounts()->txt_pur_4->text(), "1000.00");
     EXPECT_EQ(f->accounts()->txt_round->text(), "-0.3");
     EXPECT_EQ(f->accounts()->txt_pur_4->property("Tag").toString(), before[0]["code"].toString());
@@ -198,7 +201,7 @@ TEST_F(EntrySave, PreviousBillsRefusesAndTellsOfAnEntryTakenMeanwhile)
 
     msg.expect("SELECT SUPPLIER");
     f->header().pre_bills->click();
-    EXPECT_EQ(focused(), f->header().combo_accounts);
+    EXPECT_TRUE(has_focus(f->header().combo_accounts));
     EXPECT_EQ(msg.shown().back().title, "TARVO INVALID SELECTION");
 
     choose_supplier(*f, "ZENITH DRUGS");  // nothing saved: an empty list and no message
@@ -211,7 +214,7 @@ TEST_F(EntrySave, PreviousBillsRefusesAndTellsOfAnEntryTakenMeanwhile)
     msg.expect("COMPLETE EXISING ENTRY");
     f->header().pre_bills->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO INVALID OPERATION");
-    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_product));
     f->item_grid().g1->setCurrentCell(0, 0);
     f->cmd_delete_row_Click();
     ASSERT_EQ(f->item_grid().g1->rowCount(), 0);
@@ -240,7 +243,7 @@ TEST_F(EntrySave, SaveRefusesOnTheMessageLineAndWritesNothing)
 
     f->cmd_save->click();
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "NOTHING TO SAVE.");
-    EXPECT_EQ(focused(), f->line_entry().txt_product);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_product));
 
     add_line(*f, "PARAC", "B1", "2");
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
@@ -295,7 +298,7 @@ TEST_F(EntrySave, SaveRefusesOnTheMessageLineAndWritesNothing)
         c.prepare(*f);
         f->cmd_save->click();
         EXPECT_EQ(f->line_entry().lbl_msg->text(), c.message);
-        EXPECT_EQ(focused(), c.focus(*f));
+        EXPECT_TRUE(has_focus(c.focus(*f)));
         if (f->accounts()->pic_creditnotes->isAncestorOf(c.focus(*f))) {
             EXPECT_TRUE(f->accounts()->pic_creditnotes->isVisible());
             EXPECT_EQ(f->accounts()->Label62->text(), "HIDE CR. &NOTES");
@@ -324,11 +327,11 @@ TEST_F(EntrySave, HeaderBoxesHoldTheFocusUntilTheyAreRight)
     type("inv-7");
     msg.expect("DUPLICATE BILL NO FOUND. PROCEED.", ans_no);
     enter();
-    EXPECT_EQ(focused(), f->header().txt_bill_no);
+    EXPECT_TRUE(has_focus(f->header().txt_bill_no));
     EXPECT_EQ(msg.shown().back().title, "TARVO WARING");
     msg.expect("DUPLICATE BILL NO FOUND. PROCEED.", ans_yes);
     enter();
-    ASSERT_EQ(focused(), f->header().tex1);
+    ASSERT_TRUE(has_focus(f->header().tex1));
 
     // The bill date carries the accounting and due dates along.
     const QString day = state.fin_yr_start.addDays(3).toString("dd/MM/yy");
@@ -337,11 +340,11 @@ TEST_F(EntrySave, HeaderBoxesHoldTheFocusUntilTheyAreRight)
     EXPECT_EQ(f->accounts()->tex_due->displayText(), day);
     f->header().tex1->setText("");
     enter();
-    EXPECT_EQ(focused(), f->header().tex1);
+    EXPECT_TRUE(has_focus(f->header().tex1));
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATE");
     f->header().tex1->setText(day);
     enter();
-    ASSERT_EQ(focused(), f->header().tex);
+    ASSERT_TRUE(has_focus(f->header().tex));
 
     const struct {
         QDate date;
@@ -374,36 +377,36 @@ TEST_F(EntrySave, CopyToAccountsAndTheReturnsPanel)
               cell(f->class_summary().g4, sum_low, scol_pur));  // no discount on the line
     EXPECT_EQ(f->accounts()->txt_vat_4->text(), cell(f->class_summary().g4, sum_low, scol_vat));
     EXPECT_EQ(f->accounts()->txt_round->text(), "0.40");
-    EXPECT_EQ(focused(), f->accounts()->txt_pur_4);
+    EXPECT_TRUE(has_focus(f->accounts()->txt_pur_4));
     EXPECT_EQ(f->accounts()->txt_tot->text(), "168.40");
 
     // A negative figure cannot be left; the round off can.
     type("-1");
     enter();
-    EXPECT_EQ(focused(), f->accounts()->txt_pur_4);
+    EXPECT_TRUE(has_focus(f->accounts()->txt_pur_4));
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
     type("160");
     enter();
-    EXPECT_EQ(focused(), f->accounts()->txt_vat_4);
+    EXPECT_TRUE(has_focus(f->accounts()->txt_vat_4));
     // An addition without its account sends the focus to the account list.
     f->accounts()->txt_credit->setFocus();
     type("10");
     enter();
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "SELECT ACCOUNT FOR ADDITIONS.");
-    EXPECT_EQ(focused(), f->accounts()->combo_credit);
+    EXPECT_TRUE(has_focus(f->accounts()->combo_credit));
     f->accounts()->combo_credit->setCurrentIndex(f->accounts()->combo_credit->findText("FREIGHT INWARD"));
     f->accounts()->txt_credit->setFocus();
     enter();
-    EXPECT_EQ(focused(), f->accounts()->txt_tag);
+    EXPECT_TRUE(has_focus(f->accounts()->txt_tag));
     EXPECT_EQ(f->accounts()->txt_tot->text(), "178.40");
 
     f->Label62_Click();
     EXPECT_TRUE(f->accounts()->pic_creditnotes->isVisible());
     EXPECT_EQ(f->accounts()->Label62->text(), "HIDE CR. &NOTES");
-    ASSERT_EQ(focused(), f->accounts()->txt_prtn_4);
+    ASSERT_TRUE(has_focus(f->accounts()->txt_prtn_4));
     type("20");
     enter();
-    EXPECT_EQ(focused(), f->accounts()->txt_vrtn_4);
+    EXPECT_TRUE(has_focus(f->accounts()->txt_vrtn_4));
     EXPECT_EQ(f->accounts()->txt_rtn_tot->text(), "20");
     f->accounts()->txt_note_no->setText("CN-1");
     // Leaving the panel for the rest of the form hides it.
@@ -493,14 +496,14 @@ TEST_F(EntrySave, ABoxLeftWithTheMouseIsCheckedToo)
     type("-1");
     QTest::mouseClick(f->accounts()->txt_vat_4, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(focused(), f->accounts()->txt_pur_4);
+    EXPECT_TRUE(has_focus(f->accounts()->txt_pur_4));
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
 
     f->line_entry().lbl_msg->clear();
     QTest::mouseClick(f->cmd_save, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
-    EXPECT_EQ(focused(), f->accounts()->txt_pur_4);
+    EXPECT_TRUE(has_focus(f->accounts()->txt_pur_4));
     EXPECT_EQ(count("select count(*) from daybok"), 0);
     EXPECT_EQ(count("select count(*) from inventory where unsaved = 3"), 1);
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");

@@ -7,6 +7,7 @@
 #include "stock_reports/forms/sold_item_list.h"
 #include "stock_reports/forms/stock_report_menus.h"
 #include "stock_reports/forms/tra_graph.h"
+#include "support/focus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using tarvo::test::has_focus;
+
 namespace tarvo::stock_reports {
 namespace {
 
@@ -36,7 +39,7 @@ TEST_F(CollectionScreens, CashCollectionByKeysShowsAndPrints)
     f->Text1->setFocus();
     QTest::keyClicks(f->Text1, "1");
     QTest::keyClick(f->Text1, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), f->Text2) << "Enter moves on";
+    EXPECT_TRUE(has_focus(f->Text2)) << "Enter moves on";
     QTest::keyClicks(f->Text2, "1");
     f->Command2_Click();
     ASSERT_EQ(f->g1->rowCount(), 1);

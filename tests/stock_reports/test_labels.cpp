@@ -10,6 +10,7 @@
 #include "stock_reports/bar_labels.h"
 #include "stock_reports/forms/bar_code.h"
 #include "stock_reports/forms/stock_report_menus.h"
+#include "support/focus.h"
 #include "report_test_support.h"
 
 #include <QApplication>
@@ -481,10 +482,8 @@ TEST_F(LabelScreen, F11WhileACountIsTypedPrintsTheTypedCount)
     f->Grid1->setFocus();
     f->Grid1->setCurrentCell(1, 5);
     f->Grid1->editItem(f->Grid1->item(1, 5));
-    QApplication::processEvents();
-    QWidget* editor = QApplication::focusWidget();
+    QWidget* editor = tarvo::test::focus_in(f->Grid1->viewport());  // the cell's editor
     ASSERT_NE(editor, nullptr);
-    ASSERT_NE(editor, f->Grid1);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "0");
     msg.set_lenient(false);

@@ -5,6 +5,7 @@
 #include "stock_reports/forms/stock_report_menus.h"
 #include "stock_reports/forms/sales.h"
 #include "stock_reports/forms/stock_screens.h"
+#include "support/focus.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using tarvo::test::key_in;
 
 namespace tarvo::stock_reports {
 namespace {
@@ -89,7 +92,7 @@ TEST_F(StockScreens, AsOnDateByKeys)
     EXPECT_TRUE(form->last_result().template_path.endsWith("astk_alp_PPB.rpt"));
 
     QPointer<QWidget> alive = form;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    key_in(form, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(alive.isNull());
 }

@@ -3,6 +3,7 @@
 // a line typed by keys alone landing in the grid and the day book.
 #include "report_test_support.h"
 #include "screen_kit/click_label.h"
+#include "support/focus.h"
 #include "vouchers/forms/contra.h"
 #include "vouchers_fixture.h"
 
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "vouchers/voucher_ledger.h"
+
+using tarvo::test::has_focus;
 
 namespace tarvo::vouchers {
 namespace {
@@ -95,7 +98,7 @@ TEST_F(ContraTest, BothListsOfferCashAndBankAndTheAccountsMustDiffer)
     f->line_entry().tex_chq->setText("10/04/09");
     f->cmd_save->setFocus();
     press(Qt::Key_Return);
-    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_TRUE(has_focus(f->combo_accounts));
     EXPECT_EQ(db().scalar("select count(*) from daybok where v_type = 'CE'").toInt(), 0);
 
     choose(f->combo_accounts, cash);
@@ -130,29 +133,29 @@ TEST_F(ContraTest, NoPartyPanelForABankAndEscClosesFromAnyField)
 TEST_F(ContraTest, KeysAloneAddALine)
 {
     auto f = open_form();
-    ASSERT_EQ(focused(), f->tex);
+    ASSERT_TRUE(has_focus(f->tex));
     QTest::keyClicks(f->tex, "030509");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_accounts);
+    ASSERT_TRUE(has_focus(f->combo_accounts));
     QTest::keyClicks(f->combo_accounts, "U");
     EXPECT_EQ(f->combo_accounts->currentText(), "UNION BANK");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().combo_cash) << "the settlement choice is fixed";
+    ASSERT_TRUE(has_focus(f->line_entry().combo_cash)) << "the settlement choice is fixed";
     QTest::keyClicks(f->line_entry().combo_cash, "C");
     EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_rec_amt);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_rec_amt));
     QTest::keyClicks(f->line_entry().txt_rec_amt, "500");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_rec_no);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_rec_no));
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_chq_no);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_chq_no));
     QTest::keyClicks(f->line_entry().txt_chq_no, "445");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().tex_chq);
+    ASSERT_TRUE(has_focus(f->line_entry().tex_chq));
     QTest::keyClicks(f->line_entry().tex_chq, "030509");
-    while (focused() != f->cmd_save && focused() != nullptr) press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->cmd_save);
+    for (int i = 0; i < 20 && !f->cmd_save->hasFocus(); ++i) press(Qt::Key_Return);
+    ASSERT_TRUE(has_focus(f->cmd_save));
     press(Qt::Key_Return);
 
     ASSERT_EQ(f->g1->rowCount(), 1);
@@ -176,26 +179,26 @@ TEST_F(ContraTest, KeysAloneAddTwoLinesAndNeitherOpensABill)
     QTest::keyClicks(f->tex, "030509");
     press(Qt::Key_Return);
     const auto add_line = [&](const char* credited, const char* debited, const char* amount) {
-        ASSERT_EQ(focused(), f->combo_accounts);
+        ASSERT_TRUE(has_focus(f->combo_accounts));
         QTest::keyClicks(f->combo_accounts, credited);
         press(Qt::Key_Return);
         EXPECT_FALSE(f->settlement().lis_cat->isEnabled());
         EXPECT_EQ(f->settlement().lis_cat->currentRow(), int(Category::on_account));
-        if (focused() != f->line_entry().combo_cash)
-            ADD_FAILURE() << "Enter went to " << (focused() ? focused()->objectName().toStdString() : "nothing");
+        if (!f->line_entry().combo_cash->hasFocus())
+            ADD_FAILURE() << "Enter went to " << tarvo::test::focus_now();
         f->line_entry().combo_cash->setFocus();
         QTest::keyClicks(f->line_entry().combo_cash, debited);
         press(Qt::Key_Return);
-        ASSERT_EQ(focused(), f->line_entry().txt_rec_amt);
+        ASSERT_TRUE(has_focus(f->line_entry().txt_rec_amt));
         QTest::keyClicks(f->line_entry().txt_rec_amt, amount);
-        for (int i = 0; i < 20 && focused() != f->cmd_save && focused() != nullptr; ++i) {
-            if (focused() == f->line_entry().txt_chq_no)
+        for (int i = 0; i < 20 && !f->cmd_save->hasFocus(); ++i) {
+            if (f->line_entry().txt_chq_no->hasFocus())
                 QTest::keyClicks(f->line_entry().txt_chq_no, "445");
-            if (focused() == f->line_entry().tex_chq)
+            if (f->line_entry().tex_chq->hasFocus())
                 QTest::keyClicks(f->line_entry().tex_chq, "030509");
             press(Qt::Key_Return);
         }
-        ASSERT_EQ(focused(), f->cmd_save);
+        ASSERT_TRUE(has_focus(f->cmd_save));
         press(Qt::Key_Return);
     };
     add_line("U", "C", "500");

@@ -2,6 +2,7 @@
 // every account in both lists, the settlement choice only for a party,
 // what ADD leaves for the next line, and Esc that never closes it.
 #include "report_test_support.h"
+#include "support/focus.h"
 #include "vouchers/forms/journal.h"
 #include "vouchers/forms/receipts.h"
 #include "vouchers_fixture.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::vouchers {
 namespace {
@@ -54,14 +57,14 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
 
     QTest::keyClicks(f->tex, "010509");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_cr_dr);
+    ASSERT_TRUE(has_focus(f->combo_cr_dr));
     EXPECT_EQ(f->combo_cr_dr->currentText(), "CREDIT A/C");
     EXPECT_EQ(f->line_entry().Label14->text(), "DEBIT ACCOUNT");
     press(Qt::Key_Down);
     EXPECT_EQ(f->combo_cr_dr->currentText(), "DEBIT A/C");
     EXPECT_EQ(f->line_entry().Label14->text(), "CREDIT ACCOUNT");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_accounts);
+    ASSERT_TRUE(has_focus(f->combo_accounts));
     choose(f->combo_accounts, 40);
     EXPECT_FALSE(f->settlement().lis_cat->isEnabled());
     EXPECT_EQ(f->settlement().combo_bills->currentText(), "ON ACCOUNT");
@@ -78,7 +81,7 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     EXPECT_EQ(d.value("payact").toInt(), cash);
     EXPECT_EQ(d.value("jv_cr").toInt(), 0);
     EXPECT_EQ(f->combo_accounts->currentIndex(), -1);
-    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_TRUE(has_focus(f->combo_accounts));
     EXPECT_EQ(f->combo_cr_dr->currentText(), "DEBIT A/C") << "the side stays";
 
     // A party credited against its bill: the account stays for the next line.
@@ -94,13 +97,13 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     choose(f->line_entry().combo_cash, customer);
     f->cmd_save->setFocus();
     press(Qt::Key_Return);
-    EXPECT_EQ(focused(), f->line_entry().combo_cash) << "the second account must differ";
+    EXPECT_TRUE(has_focus(f->line_entry().combo_cash)) << "the second account must differ";
     choose(f->line_entry().combo_cash, 40);
     f->cmd_save->setFocus();
     press(Qt::Key_Return);
     ASSERT_EQ(f->g1->rowCount(), 2);
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
-    EXPECT_EQ(focused(), f->settlement().lis_cat);
+    EXPECT_TRUE(has_focus(f->settlement().lis_cat));
     EXPECT_EQ(open_of(500), rs("0"));
 
     // Esc only hides the calendar.
@@ -117,13 +120,13 @@ TEST_F(JournalForm, PartyWithNothingDueReturnsToTheChoice)
     choose(f->combo_accounts, customer);
     f->combo_accounts->setFocus();
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->settlement().lis_cat);
+    ASSERT_TRUE(has_focus(f->settlement().lis_cat));
     EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "ADVANCE") << "entering the choice";
     f->settlement().lis_cat->setCurrentRow(int(Category::against_ref));
     msg.expect("NO REFERENCES FOUND.");
     press(Qt::Key_Return);
     EXPECT_EQ(f->settlement().combo_bills->count(), 0);
-    EXPECT_EQ(focused(), f->settlement().lis_cat);
+    EXPECT_TRUE(has_focus(f->settlement().lis_cat));
 }
 
 TEST_F(JournalForm, HandOverOpensTheVoucherAndEndsEvenWhenNoneIsFound)

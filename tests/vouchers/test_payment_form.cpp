@@ -3,6 +3,7 @@
 // the line counter (the total goes with the voucher), Del putting back only
 // the cash account.
 #include "report_test_support.h"
+#include "support/focus.h"
 #include "vouchers/forms/payments.h"
 #include "vouchers_fixture.h"
 
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::vouchers {
 namespace {
@@ -57,37 +60,37 @@ TEST_F(PaymentForm, KeysAloneTakeALineAndNewVoucherKeepsTheLineCounter)
 {
     auto f = open_form();
     EXPECT_EQ(f->windowTitle(), "PAYMENT");
-    ASSERT_EQ(focused(), f->tex);
+    ASSERT_TRUE(has_focus(f->tex));
     QTest::keyClicks(f->tex, "010509");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_accounts);
+    ASSERT_TRUE(has_focus(f->combo_accounts));
     QTest::keyClicks(f->combo_accounts, "M");
     EXPECT_EQ(f->combo_accounts->currentText(), "MEDI DISTRIBUTORS");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->settlement().lis_cat);
+    ASSERT_TRUE(has_focus(f->settlement().lis_cat));
     EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "AGST REF");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->settlement().combo_bills);
+    ASSERT_TRUE(has_focus(f->settlement().combo_bills));
     ASSERT_EQ(f->settlement().combo_bills->count(), 1) << "P-10 falls due the day after";
     EXPECT_EQ(f->settlement().combo_bills->currentText(), "P-9");
     EXPECT_EQ(f->settlement().lbl_bal_amt->text(), "1049.70");
     EXPECT_EQ(f->settlement().tot_due->text(), "1049.70");
     EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "1049.70");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().combo_cash);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_cash));
     EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_rec_amt);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_rec_amt));
     f->line_entry().txt_rec_amt->selectAll();
     QTest::keyClicks(f->line_entry().txt_rec_amt, "1000");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_rec_no);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_rec_no));
     press(Qt::Key_Return);
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_narration);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_narration));
     EXPECT_EQ(f->line_entry().txt_narration->toPlainText(), "CASH PAID");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->cmd_save);
+    ASSERT_TRUE(has_focus(f->cmd_save));
     press(Qt::Key_Return);
 
     ASSERT_EQ(f->g1->rowCount(), 1);
@@ -100,7 +103,7 @@ TEST_F(PaymentForm, KeysAloneTakeALineAndNewVoucherKeepsTheLineCounter)
     EXPECT_EQ(f->g1->rowCount(), 0);
     EXPECT_EQ(f->lbl_total->text(), "");
     EXPECT_EQ(f->line_counter, 1);
-    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_TRUE(has_focus(f->combo_accounts));
 }
 
 struct FormAmountCase {
@@ -125,7 +128,7 @@ TEST_F(PaymentForm, AmountMustReadAsANumberNotBelowZero)
         expected += c.saved;
         EXPECT_EQ(payments(), expected) << c.text;
         if (!c.saved) {
-            EXPECT_EQ(focused(), f->line_entry().txt_rec_amt) << c.text;
+            EXPECT_TRUE(has_focus(f->line_entry().txt_rec_amt)) << c.text;
         }
     }
     EXPECT_EQ(f->lbl_total->text(), "TOTAL PAYMENTS : 0.00");
@@ -148,7 +151,7 @@ TEST_F(PaymentForm, SupplierWithNothingDueIsToldSo)
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(f->settlement().combo_bills->count(), 0);
     EXPECT_TRUE(f->combo_accounts->isEnabled());
-    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_TRUE(has_focus(f->combo_accounts));
 }
 
 TEST_F(PaymentForm, DelPutsBackOnlyTheCashAccount)
@@ -174,7 +177,7 @@ TEST_F(PaymentForm, DelPutsBackOnlyTheCashAccount)
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
     EXPECT_EQ(f->lbl_total->text(), "TOTAL PAYMENTS : 100.00");
     EXPECT_EQ(open_of(800), rs("949.70"));
-    EXPECT_EQ(focused(), f->g1);
+    EXPECT_TRUE(has_focus(f->g1));
 }
 
 }  // namespace

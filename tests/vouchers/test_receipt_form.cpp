@@ -3,6 +3,7 @@
 // lists it needs, its ledger grid with its clicks, AUTO ADJUST and a bill
 // settled meanwhile on another workstation.
 #include "report_test_support.h"
+#include "support/focus.h"
 #include "vouchers/forms/receipts.h"
 #include "vouchers_fixture.h"
 
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::vouchers {
 namespace {
@@ -58,17 +61,17 @@ protected:
 TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
 {
     auto f = open_form();
-    ASSERT_EQ(focused(), f->tex);
+    ASSERT_TRUE(has_focus(f->tex));
     QTest::keyClicks(f->tex, "010609");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_accounts);
+    ASSERT_TRUE(has_focus(f->combo_accounts));
     QTest::keyClicks(f->combo_accounts, "R");
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->settlement().lis_cat);
+    ASSERT_TRUE(has_focus(f->settlement().lis_cat));
     EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "AGAINST REF");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->settlement().combo_bills);
+    ASSERT_TRUE(has_focus(f->settlement().combo_bills));
     EXPECT_EQ(f->settlement().combo_bills->currentText(), "17");
     EXPECT_EQ(f->settlement().lbl_rec_amt->text(), "600.00");
     EXPECT_EQ(f->settlement().lbl_bal_amt->text(), "400.00");
@@ -77,19 +80,19 @@ TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
     EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "400.00");
     EXPECT_FALSE(f->combo_accounts->isEnabled());
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().combo_cash);
+    ASSERT_TRUE(has_focus(f->line_entry().combo_cash));
     EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_rec_amt);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_rec_amt));
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_rec_no);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_rec_no));
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), static_cast<QWidget*>(f->line_entry().opt_cur)) << "no cheque fields for cash";
+    ASSERT_TRUE(has_focus(static_cast<QWidget*>(f->line_entry().opt_cur))) << "no cheque fields for cash";
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->line_entry().txt_narration);
+    ASSERT_TRUE(has_focus(f->line_entry().txt_narration));
     EXPECT_EQ(f->line_entry().txt_narration->toPlainText(), "CASH RECEIVED");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->cmd_save);
+    ASSERT_TRUE(has_focus(f->cmd_save));
     const long number = counter();
     press(Qt::Key_Return);
 
@@ -101,7 +104,7 @@ TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
     EXPECT_EQ(f->txt_vno->text(), QString::number(number));
     EXPECT_TRUE(f->txt_vno->isReadOnly());
     EXPECT_FALSE(f->tex->isEnabled());
-    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_TRUE(has_focus(f->combo_accounts));
     EXPECT_EQ(receipts(), 2);
     EXPECT_EQ(open_of(500), rs("0"));
 }
@@ -115,7 +118,7 @@ TEST_F(ReceiptForm, ABillNumberTypedSetsTheAmountToThatBillsOpenFigure)
     credit_bill(502, "1,00,000", QDate(2009, 5, 3), "100000");
     auto f = open_form();
     list_bills(*f);
-    ASSERT_EQ(focused(), f->settlement().combo_bills);
+    ASSERT_TRUE(has_focus(f->settlement().combo_bills));
     ASSERT_EQ(f->settlement().combo_bills->count(), 3);
     ASSERT_EQ(f->line_entry().txt_rec_amt->text(), "400.00") << "the first bill chosen";
     struct Case {
@@ -178,7 +181,7 @@ TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
     EXPECT_FALSE(f->txt_vno->isReadOnly());
     EXPECT_TRUE(f->tex->isEnabled());
     EXPECT_EQ(f->cur_vno, 0);
-    EXPECT_EQ(focused(), f->tex);
+    EXPECT_TRUE(has_focus(f->tex));
 
     // The box's text is read for its number, which goes to the server as a value.
     f->txt_vno->setFocus();
@@ -237,7 +240,7 @@ TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
     EXPECT_EQ(f->lbl_total->text(), "50.00");
     EXPECT_EQ(open_of(500), rs("350"));
-    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_TRUE(has_focus(f->combo_accounts));
     // The bills are listed again from the account: no choice stays
     // selected, and the pending total of before is gone.
     EXPECT_EQ(f->settlement().lis_cat->currentRow(), -1);
@@ -263,7 +266,7 @@ TEST_F(ReceiptForm, PartyWithoutOpenBillsIsToldSoWithTheDate)
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(f->settlement().combo_bills->count(), 0);
     EXPECT_TRUE(f->combo_accounts->isEnabled());
-    EXPECT_EQ(focused(), f->combo_accounts);
+    EXPECT_TRUE(has_focus(f->combo_accounts));
 }
 
 TEST_F(ReceiptForm, BillSettledMeanwhileElsewhereRefusesTheLineAndShowsItsBalance)
@@ -280,7 +283,7 @@ TEST_F(ReceiptForm, BillSettledMeanwhileElsewhereRefusesTheLineAndShowsItsBalanc
     f->cmd_save->click();
     EXPECT_EQ(f->g1->rowCount(), 0);
     EXPECT_EQ(f->settlement().lbl_bal_amt->text(), "300.00");
-    EXPECT_EQ(focused(), f->line_entry().txt_rec_amt);
+    EXPECT_TRUE(has_focus(f->line_entry().txt_rec_amt));
     EXPECT_EQ(counter(), number);
     EXPECT_EQ(open_of(500), rs("300"));
 }
@@ -305,7 +308,7 @@ TEST_F(ReceiptForm, AutoAdjustKeepsWhatNoBillTookInTheAmountBox)
     // Under another choice there are no bills to spread over.
     f->settlement().lis_cat->setCurrentRow(int(Category::on_account));
     f->Command3->click();
-    EXPECT_EQ(focused(), f->settlement().lis_cat);
+    EXPECT_TRUE(has_focus(f->settlement().lis_cat));
     EXPECT_EQ(f->g1->rowCount(), 2);
 }
 

@@ -3,6 +3,7 @@
 // note opened again with its supplier, narration and category, saved again
 // and deleted; what two workstations meet on one bill.
 #include "stock_in/figures.h"
+#include "support/focus.h"
 #include "vouchers/forms/debit_note_vat.h"
 #include "vouchers/vat_note.h"
 #include "vouchers_fixture.h"
@@ -13,7 +14,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::vouchers {
 namespace {
@@ -278,19 +282,21 @@ TEST_F(VatNoteTest, TwoWorkstationsOnOneBillAndOnOneNote)
     holder.scalar("select cr_amt from outstandings where vno = 800 for update");
     const ConnParams params = file.params();
     NoteSave a, b;
-    auto run = [&](NoteSave& out) {
+    std::atomic<int> pids[2] = {0, 0};
+    auto run = [&](NoteSave& out, std::atomic<int>& pid) {
         Db d = Db::open(params);
+        pid = d.backend_pid();
         out = save_vat_note(d, n);
     };
-    std::thread ta(run, std::ref(a));
-    std::thread tb(run, std::ref(b));
-    for (int i = 0; i < 2000; ++i) {
-        if (db().scalar("select count(*) from pg_stat_activity where datname = current_database() "
-                        "and cardinality(pg_blocking_pids(pid)) > 0")
-                .toInt() >= 2)
-            break;
-        QThread::msleep(5);
+    std::thread ta(run, std::ref(a), std::ref(pids[0]));
+    std::thread tb(run, std::ref(b), std::ref(pids[1]));
+    bool both = false;
+    for (int i = 0; i < 2000 && !both; ++i) {
+        both = pids[0] && pids[1] && tarvo::test::waiting_for_a_lock(db(), {pids[0], pids[1]}) == 2;
+        if (!both)
+            QThread::msleep(5);
     }
+    EXPECT_TRUE(both) << "the two workstations never waited together";
     holder.commit();
     ta.join();
     tb.join();
@@ -321,11 +327,11 @@ TEST_F(VatNoteTest, ScreenSavesByKeysOpensByNumberAndRefusesAnEmptyNote)
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier)));
     f->combo_accounts->setFocus();
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->lis_cat);
+    ASSERT_TRUE(has_focus(f->lis_cat));
     EXPECT_EQ(f->lis_cat->currentRow(), int(Category::advance));
     press(Qt::Key_Down);
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), f->combo_bills);
+    ASSERT_TRUE(has_focus(f->combo_bills));
     f->combo_bills->setCurrentIndex(0);
     EXPECT_EQ(f->lbl_bal_amt->text(), "2000.00");
 
@@ -339,7 +345,7 @@ TEST_F(VatNoteTest, ScreenSavesByKeysOpensByNumberAndRefusesAnEmptyNote)
     f->box(HeadCtl::txt_vrtn_4)->setFocus();
     QTest::keyClicks(f->box(HeadCtl::txt_vrtn_4), "-5");
     press(Qt::Key_Return);
-    EXPECT_EQ(focused(), f->box(HeadCtl::txt_vrtn_4)) << "a negative VAT head is refused";
+    EXPECT_TRUE(has_focus(f->box(HeadCtl::txt_vrtn_4))) << "a negative VAT head is refused";
     f->box(HeadCtl::txt_vrtn_4)->setText("40");
     f->box(HeadCtl::txt_prtn_4)->setText("1000");
     f->txt_tag->setText("BREAKAGE");

@@ -3,6 +3,7 @@
 // opened in its entry screen only while that screen is empty, after the
 // question (No closes the screen).
 #include "report_test_support.h"
+#include "support/focus.h"
 #include "vouchers/forms/payments.h"
 #include "vouchers/forms/vouch_list.h"
 #include "vouchers/voucher_list.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::vouchers {
 namespace {
@@ -148,7 +151,7 @@ TEST_F(VoucherListScreen, KeysOpenAPaymentInItsScreen)
     l->tex1->setFocus();
     QTest::keyClicks(l->tex1, "010509");
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), l->tex2);
+    ASSERT_TRUE(has_focus(l->tex2));
     QTest::keyClicks(l->tex2, "310509");
     l->Combo1->setFocus();
     QTest::keyClicks(l->Combo1, "P");
@@ -192,12 +195,12 @@ TEST_F(VoucherListScreen, NoClosesTheScreenAndStockRowsAreRefused)
     l->tex2->setText("01/04/10");
     msg.expect("INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.");
     l->Command1_Click();
-    EXPECT_EQ(focused(), l->tex2);
+    EXPECT_TRUE(has_focus(l->tex2));
     l->tex1->setText("31/05/09");
     l->tex2->setText("01/05/09");
     msg.expect("NO VOUCHERS MADE DURING THE SPECIFIED PERIOD.");
     l->Command1_Click();
-    EXPECT_EQ(focused(), l->Combo1);
+    EXPECT_TRUE(has_focus(l->Combo1));
 }
 
 }  // namespace

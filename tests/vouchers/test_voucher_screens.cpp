@@ -5,6 +5,7 @@
 // a loaded contra shows its lines by serial.
 #include "report_test_support.h"
 #include "screen_kit/click_label.h"
+#include "support/focus.h"
 #include "vouchers/forms/contra.h"
 #include "vouchers/forms/voucher_entry.h"
 #include "vouchers_fixture.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+using tarvo::test::has_focus;
 
 namespace tarvo::vouchers {
 namespace {
@@ -53,18 +56,18 @@ TEST_P(VoucherScreens, DatePastTheYearSendsTheFocusBackToTheDateBox)
 {
     auto f = open_form();
     EXPECT_EQ(f->Calendar1->selectedDate(), QDate::currentDate());
-    ASSERT_EQ(focused(), f->tex);
+    ASSERT_TRUE(has_focus(f->tex));
     QTest::keyClicks(f->tex, "010410");
     press(Qt::Key_Return);
     EXPECT_EQ(msg.last_prompt(), "INVALID DATE");
-    EXPECT_EQ(focused(), f->tex);
+    EXPECT_TRUE(has_focus(f->tex));
 
     // Left by a click: the check runs once the click is done.
     msg.clear();
     QTest::mouseClick(f->line_entry().txt_rec_amt, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(msg.last_prompt(), "INVALID DATE");
-    EXPECT_EQ(focused(), f->tex);
+    EXPECT_TRUE(has_focus(f->tex));
 
     f->tex->setText("31/03/10");
     msg.clear();
@@ -82,7 +85,7 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
     press(Qt::Key_Escape);
     if (!member_for_type(GetParam()).window.esc_alike_in_every_field) {
         // The receipt's rule: Esc outside the account box goes to it.
-        EXPECT_EQ(focused(), f->combo_accounts);
+        EXPECT_TRUE(has_focus(f->combo_accounts));
         return;
     }
     EXPECT_FALSE(f->Calendar1->isVisible());
@@ -91,7 +94,7 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
         // Nothing more: the screen is closed by its window.
         press(Qt::Key_Escape);
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(focused(), f->line_entry().txt_rec_amt);
+        EXPECT_TRUE(has_focus(f->line_entry().txt_rec_amt));
     }
 }
 
@@ -161,7 +164,9 @@ TEST_P(VoucherScreens, NewVoucherLeavesTheScreenAsFirstOpened)
     f->line_entry().tex_chq->setText("01/06/09");
     f->line_entry().txt_narration->setPlainText("FIRST");
     f->cmd_save->click();
-    ASSERT_EQ(f->g1->rowCount(), 1) << (msg.shown().empty() ? std::string() : msg.shown().back().prompt.toStdString()) << " at " << (focused() ? focused()->objectName().toStdString() : "");
+    ASSERT_EQ(f->g1->rowCount(), 1) << (msg.shown().empty() ? std::string()
+                                                            : msg.shown().back().prompt.toStdString())
+                                    << " at " << tarvo::test::focus_now();
     // A second line begun: the party's bills listed, one chosen.
     choose_party();
     if (f->settlement().lis_cat->isEnabled()) {
@@ -183,7 +188,7 @@ TEST_P(VoucherScreens, NewVoucherLeavesTheScreenAsFirstOpened)
         if (!opened.contains(now))
             ADD_FAILURE() << "now " << now.toStdString();
     QWidget* focus = f->control(member_for_type(GetParam()).new_voucher_focus);
-    EXPECT_EQ(focused(), focus);
+    EXPECT_TRUE(has_focus(focus));
     EXPECT_TRUE(focus->isEnabled());
 }
 

@@ -4,6 +4,7 @@
 // and lines as the receipt and payment screens make them.
 #pragma once
 
+#include "support/focus.h"
 #include "support/print_values.h"
 #include "support/test_db.h"
 #include "vouchers/members.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 #include <memory>
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -28,14 +30,15 @@ inline Money rs(const char* amount)
     return Money::from_text(amount);
 }
 
-// Keys go to whatever has the focus, as the user's do.
+// Keys go to whatever has the focus, as the user's do, once a widget has it
+// (a focus that never comes fails the test; see support/focus.h).
 inline QWidget* focused()
 {
-    return QApplication::focusWidget();
+    return tarvo::test::focus_anywhere();
 }
 inline void press(Qt::Key k)
 {
-    QTest::keyClick(focused(), k);
+    tarvo::test::key_to_focus(k);
 }
 
 // A voucher screen shown and active on its own, kept by the test.
@@ -137,19 +140,19 @@ protected:
     {
         const ConnParams params = file.params();
         AddOutcome out_a, out_b;
-        auto run = [&](AddOutcome& out, const VoucherLine& l) {
+        std::atomic<int> pids[2] = {0, 0};
+        auto run = [&](AddOutcome& out, const VoucherLine& l, std::atomic<int>& pid) {
             Db d = Db::open(params);
+            pid = d.backend_pid();
             out = add_voucher_line(d, m, vno, vno ? 2 : 1, l);
         };
-        std::thread ta(run, std::ref(out_a), std::cref(a));
-        std::thread tb(run, std::ref(out_b), std::cref(b));
+        std::thread ta(run, std::ref(out_a), std::cref(a), std::ref(pids[0]));
+        std::thread tb(run, std::ref(out_b), std::cref(b), std::ref(pids[1]));
         int waiting = 0;
         for (int i = 0; i < 2000 && waiting < 2; ++i) {
             // The second waits for the first, which waits for the holder.
-            waiting = db().scalar(
-                              "select count(*) from pg_stat_activity where datname = current_database() "
-                              "and cardinality(pg_blocking_pids(pid)) > 0")
-                          .toInt();
+            if (pids[0] && pids[1])
+                waiting = tarvo::test::waiting_for_a_lock(db(), {pids[0], pids[1]});
             if (waiting < 2)
                 QThread::msleep(5);
         }
