@@ -369,9 +369,10 @@ TEST_F(ModifiedBillMeetings, APaidCreditBillCutAndRefusedStaysAsSaved)
     }
 }
 
-// A cash bill with a line added and both its own lines deleted, abandoned:
-// the bill as saved whichever way the modification ends.
-TEST_F(ModifiedBillMeetings, ACashBillCutAndAbandonedStaysAsSaved)
+// A saved document changes only at SAVE: a cash bill with a line added and
+// both its own lines deleted, abandoned, is the bill as saved whichever way
+// the modification ends.
+TEST_F(ModifiedBillMeetings, ASavedCashBillChangesOnlyAtSave)
 {
     const SaleBillMember& m = cashbill_member();
     for (WayOut way : {WayOut::cancel, WayOut::killed_and_started_again, WayOut::released_elsewhere}) {
@@ -467,7 +468,7 @@ TEST_F(ModifiedBillMeetings, ARefusedSaveOfACreditBillLeavesItUnderItsNumber)
 // Nothing of the credit note changes before SAVE (its return rows, the
 // units in stock, the day book's return rows, the open rows), and each way
 // out without SAVE leaves it so, with no draft left behind.
-TEST_F(ModifiedBillMeetings, AReturnDeletedFromASavedBillStaysUntilSave)
+TEST_F(ModifiedBillMeetings, ASavedBillsCreditNoteChangesOnlyAtSave)
 {
     for (const SaleBillMember* m : {&cashbill_member(), &counter_member(), &credit_sales::credit_bill_member()}) {
         for (WayOut way : {WayOut::cancel, WayOut::killed_and_started_again, WayOut::released_elsewhere}) {
