@@ -4,6 +4,7 @@
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
 #include "billing/handed_rows.h"
+#include "bill_screens_fixture.h"
 #include "billing_fixture.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
@@ -45,11 +46,11 @@ QColor back(const QWidget* w)
     return w->palette().color(QPalette::Window);
 }
 
-class BillForms : public tarvo::test::DataFileTest {
+class BillForms : public BillScreens {
 protected:
     void SetUp() override
     {
-        state.cur_user_id = 5;
+        rights = {"show_prate_sale", "all_dis_sale", "all_modify_sale", "sb_com", "all_cash_print"};
         db().run_sql("insert into city (code, name) values (4, 'KOCHI')");
         db().run_sql(
             "insert into reg_cust (code, name, addr1, addr2, phone, city) values "
@@ -58,15 +59,6 @@ protected:
         add_product(db(),
                     {.mcode = 9, .name = "Amoxil", .packing = 1, .man = 1, .rack = 4, .counter_sal = 1});
     }
-
-    template <class Form>
-    std::unique_ptr<Form> open()
-    {
-        return open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-    }
-
-    // The switch menus with their check mark.
-    QStringList rights = {"show_prate_sale", "all_dis_sale", "all_modify_sale", "sb_com", "all_cash_print"};
 };
 
 // ---------------------------------------------------------------- opening

@@ -4,6 +4,7 @@
 #include "billing/figures.h"
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
+#include "bill_screens_fixture.h"
 #include "billing_fixture.h"
 #include "line_keys.h"
 #include "screen_kit/click_label.h"
@@ -43,32 +44,18 @@ using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
 
-class LineForms : public tarvo::test::DataFileTest {
+class LineForms : public BillScreens {
 protected:
     void SetUp() override
     {
-        state.cur_user_id = 5;
-        state.user_name = "COUNTER2";
-        state.user_temp_dir = scratch.path();
-        state.fin_yr_start = QDate::currentDate().addYears(-1);
-        state.fin_yr_end = QDate::currentDate().addYears(1);
+        as_counter_clerk();
+        rights = {"show_prate_sale", "sb_com", "all_modify_sale"};
+        supervisor_says = true;
         state.user_discount = 5;
         add_group_products(db());
         const QDate next_year(QDate::currentDate().year() + 1, 3, 1);
         add_batch(db(), {.code = 61, .mcode = 7, .batch = "B12", .exp_dt = next_year, .units = 5});
         db().run_sql("update inventory set mrp_in = 12.5 where code = 61");
-    }
-
-    template <class Form>
-    std::unique_ptr<Form> open()
-    {
-        auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-        f->show_form = [this](const QString& name) { opened << name; };
-        f->ask_supervisor = [this] {
-            opened << "frmLogin1";
-            return supervisor_says;
-        };
-        return f;
     }
 
     // The product by its stock label, then the quantity and ADD by the plus key.
@@ -80,21 +67,10 @@ protected:
         type("+");
     }
 
-    QString slot_file(const QString& name)
-    {
-        QFile f(scratch.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-    long count(const char* sql) { return as_long(db().scalar(sql)); }
     Money batch_rate()
     {
         return Money::from_variant(db().scalar("select rate from inventory where code = 61"));
     }
-
-    QTemporaryDir scratch;
-    QStringList rights = {"show_prate_sale", "sb_com", "all_modify_sale"};
-    QStringList opened;
-    bool supervisor_says = true;
 };
 
 TEST_F(LineForms, AScannedLineTakenByThePlusKey)

@@ -9,6 +9,7 @@
 #include "billing/forms/billing_menus.h"
 #include "billing/forms/find_bill.h"
 #include "billing/handed_rows.h"
+#include "bill_screens_fixture.h"
 #include "billing_fixture.h"
 #include "screen_kit/click_label.h"
 #include "screen_kit/desk.h"
@@ -47,15 +48,12 @@ using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
 
-class ModifyForms : public tarvo::test::DataFileTest {
+class ModifyForms : public BillScreens {
 protected:
     void SetUp() override
     {
-        state.cur_user_id = 5;
-        state.user_name = "COUNTER2";
-        state.user_temp_dir = scratch.path();
-        state.fin_yr_start = QDate::currentDate().addYears(-1);
-        state.fin_yr_end = QDate::currentDate().addYears(1);
+        as_counter_clerk();
+        rights = {"sb_com", "all_modify_sale"};
         state.unlock_password = make_verifier("boss");
         add_group_products(db());
         add_batch(db(), {.code = 61, .mcode = 7, .batch = "B12", .units = 50});
@@ -81,17 +79,8 @@ protected:
             "cust_adr2 = 'MG ROAD', cuscode = '0' where cash_no = 120");
     }
 
-    template <class Form>
-    std::unique_ptr<Form> open()
-    {
-        auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-        f->show_form = [this](const QString& name) { opened << name; };
-        f->ask_supervisor = [this] {
-            opened << "frmLogin1";
-            return users::show_frmLogin1(state, nullptr);
-        };
-        return f;
-    }
+    // The supervisor's own form, answered by password_then.
+    bool supervisor() override { return users::show_frmLogin1(state, nullptr); }
 
     // The supervisor form answered as soon as it shows.
     void password_then(const QStringList& typed)
@@ -111,17 +100,6 @@ protected:
                 QTest::keyClick(z->txtPassword, Qt::Key_Escape);
         });
     }
-
-    QString slot_file(const QString& name)
-    {
-        QFile f(scratch.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-    long count(const char* sql) { return as_long(db().scalar(sql)); }
-
-    QTemporaryDir scratch;
-    QStringList rights = {"sb_com", "all_modify_sale"};
-    QStringList opened;
 };
 
 TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)

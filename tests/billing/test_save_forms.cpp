@@ -5,6 +5,7 @@
 #include "billing/line_pricing.h"
 #include "billing/forms/cashbill.h"
 #include "billing/forms/counter.h"
+#include "bill_screens_fixture.h"
 #include "billing_fixture.h"
 #include "line_keys.h"
 #include "report/printing.h"
@@ -41,16 +42,13 @@ using tarvo::test::pdf_page_sizes;
 using tarvo::test::pdf_text;
 using tarvo::test::PrintToFiles;
 
-class SaveForms : public tarvo::test::DataFileTest {
+class SaveForms : public BillScreens {
 protected:
     void SetUp() override
     {
-        state.cur_user_id = 5;
-        state.user_name = "COUNTER2";
-        state.user_temp_dir = scratch.path();
+        as_counter_clerk();
+        rights = {"show_prate_sale", "all_dis_sale", "sb_com"};
         state.app_path = tarvo::test::source_dir();
-        state.fin_yr_start = QDate::currentDate().addYears(-1);
-        state.fin_yr_end = QDate::currentDate().addYears(1);
         state.user_discount = 5;
         state.load_options();  // a new data file prints on eight_by_four in format 1
         add_group_products(db());
@@ -92,8 +90,7 @@ protected:
     std::unique_ptr<Form> open()
     {
         msg.expect("UNSAVED BILLS FOUND");
-        auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-        return f;
+        return BillScreens::open<Form>();
     }
 
     // F10 on the product field shown, the credit note answered.
@@ -167,9 +164,7 @@ protected:
         f->bill_slots() = BillSlots{};
     }
 
-    QTemporaryDir scratch;
     PrintToFiles printers;
-    QStringList rights = {"show_prate_sale", "all_dis_sale", "sb_com"};
     PreviewModeSource previous_mode_;
 };
 

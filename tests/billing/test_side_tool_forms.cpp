@@ -8,6 +8,7 @@
 #include "billing/forms/frm_estimate.h"
 #include "billing/forms/frm_reg_prods.h"
 #include "billing/order_request.h"
+#include "bill_screens_fixture.h"
 #include "billing_fixture.h"
 #include "core/shared_state.h"
 #include "screen_kit/click_label.h"
@@ -38,11 +39,10 @@ using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
 
-class SideToolForms : public tarvo::test::DataFileTest {
+class SideToolForms : public BillScreens {
 protected:
     void SetUp() override
     {
-        state.cur_user_id = 5;
         db().run_sql("insert into doctors (code, name) values (3, 'DR MENON'), (4, 'DR ZACHARIAH')");
         db().run_sql("insert into reg_cust (code, name) values (501, 'ABRAHAM JOSE')");
         add_product(db(), {.mcode = 7, .name = "Aspirin", .packing = 10, .min_stk = 20});
@@ -54,12 +54,7 @@ protected:
     template <class Form>
     std::unique_ptr<Form> open()
     {
-        auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
-        f->show_form = [this](const QString& name) { opened << name; };
-        f->ask_supervisor = [this] {
-            opened << "frmLogin1";
-            return false;
-        };
+        auto f = BillScreens::open<Form>();
         f->show_products = [this](const ManufacturerProducts& p) {
             opened << "frm_prod";
             listed_manufacturer = p.man_code;
@@ -76,9 +71,7 @@ protected:
             {qlonglong(code), qlonglong(cash_no), qlonglong(mcode), qty, name, qlonglong(doc_code), doc_adr});
     }
 
-    QStringList rights;
     long listed_manufacturer = 0;
-    QStringList opened;
 };
 
 TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
