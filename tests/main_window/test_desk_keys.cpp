@@ -2,10 +2,13 @@
 // with a letter nothing answers, and Ctrl+F4 closing the screen in front.
 #include "main_window/forms/mdiform1.h"
 #include "main_window_fixture.h"
+#include "report/document.h"
+#include "report/forms/report_preview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -137,6 +140,55 @@ TEST_F(DeskKeys, CtrlF4ClosesTheScreenInFrontUnlessAControlTakesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
     QTest::keyClick(box, Qt::Key_F4, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().isEmpty(); }));
+}
+
+// A bill's preview, and its credit note's preview in front of it: Esc
+// closes the one in front, and the next Esc the one behind, without a
+// Ctrl+Tab between; then the keys are the screen's again.
+TEST_F(DeskKeys, EscClosesOnePreviewAfterAnother)
+{
+    open_screen();
+    w.mdi()->activeSubWindow()->showMaximized();  // as an entry screen stands
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    const auto preview = [this](const QString& title) -> ReportPreview* {
+        auto doc = std::make_shared<report::Document>();
+        doc->title = title;
+        doc->pages.resize(1);
+        PreviewRequest req;
+        req.document = doc;
+        req.title = title;
+        req.window = QRect(0, 0, 600, 400);
+        EXPECT_TRUE(open_report_preview(state, req));
+        QMdiSubWindow* front = w.mdi()->activeSubWindow();
+        return front ? qobject_cast<ReportPreview*>(front->widget()) : nullptr;
+    };
+    ReportPreview* bill = preview("BILL");
+    {
+        // "PRINT CREDIT NOTE?" between the two: a box of its own takes the
+        // keys while it stands.
+        QDialog question(&w);
+        question.show();
+        QApplication::setActiveWindow(&question);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question.isActiveWindow(); }));
+        question.accept();
+        QApplication::setActiveWindow(&w);
+    }
+    ReportPreview* credit_note = preview("CREDIT NOTE");
+    ASSERT_NE(bill, nullptr);
+    ASSERT_NE(credit_note, nullptr);
+    ASSERT_NE(bill, credit_note);
+    const auto has_keys = [](QWidget* p) {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == p || p->isAncestorOf(f));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return credit_note->hasFocus(); }));
+    QTest::keyClick(credit_note, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return has_keys(bill); })) << "the preview behind has no keys";
+    QTest::keyClick(bill, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
 }
 
 }  // namespace
