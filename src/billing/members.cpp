@@ -140,6 +140,7 @@ SaleBillMember make_counter()
     m.orders.tell_open = true;
     m.parts.estimate = false;
     m.save.focus_hides_windows = false;
+    m.product_frame_caption = "Product Entry ( &1 )";
     return m;
 }
 

@@ -355,6 +355,21 @@ void fit_text(QLabel* label, const QString& text)
     label->setText(text);
 }
 
+namespace {
+
+// The first control of a frame in the screen's Tab order that can take the
+// focus now.
+QWidget* first_control(QGroupBox* frame)
+{
+    for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain())
+        if (frame->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+            !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
 QWidget* access_key_target(QWidget* form, QChar key)
 {
     if (!form || key.isNull())
@@ -373,7 +388,7 @@ QWidget* access_key_target(QWidget* form, QChar key)
             if (l->buddy() && l->buddy()->isEnabled() && l->buddy()->isVisible() && access_key(l->text()) == key)
                 return l->buddy();
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-            if (g->isCheckable() && access_key(g->title()) == key)
+            if (access_key(g->title()) == key && (g->isCheckable() || first_control(g)))
                 return g;
         }
     }
@@ -388,6 +403,13 @@ void use_access_key(QWidget* target)
         return;
     }
     if (auto* g = qobject_cast<QGroupBox*>(target)) {
+        // A frame's key goes to its first control, whichever of its
+        // controls had the focus last.
+        if (!g->isCheckable()) {
+            if (QWidget* first = first_control(g))
+                first->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
         g->setChecked(!g->isChecked());
         return;
     }

@@ -455,6 +455,39 @@ TEST_F(ProductChoiceForms, HandedOverProductsAreTakenOnePerFocus)
     EXPECT_FALSE(again->handed_rows.waiting());
 }
 
+// A quantity typed ahead in the batch list goes to the quantity: the
+// earliest-expiry batch stays chosen, whatever batch's stock begins with
+// the digits.
+TEST_F(ProductChoiceForms, AQuantityTypedInTheBatchListKeepsTheEarliestBatch)
+{
+    add_batch(db(), {.code = 56, .mcode = 7, .batch = "LATE", .exp_dt = QDate::currentDate().addYears(2),
+                     .units = 20, .rate = "9.75"});
+    const auto check = [this](SaleBillForm& f, const char* name) {
+        SCOPED_TRACE(name);
+        f.line_entry().Combo_prod->setCurrentIndex(f.line_entry().Combo_prod->findData(7));
+        ASSERT_EQ(f.g3->rowCount(), 3);
+        ASSERT_EQ(cell(f.g3, 2, g3_aqty), "20");
+        f.g3->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }));
+        QTest::keyClick(f.g3, Qt::Key_2);
+        EXPECT_EQ(f.g3->currentRow(), 0) << "the digit picked another batch";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.line_entry().txt_sqty->hasFocus(); }));
+        QTest::keyClick(f.line_entry().txt_sqty, Qt::Key_0);
+        EXPECT_EQ(f.line_entry().txt_sqty->text(), "20");
+        EXPECT_EQ(f.g3->currentRow(), 0);
+        EXPECT_EQ(cell(f.g3, f.g3->currentRow(), g3_batch), "NOW");
+        EXPECT_EQ(f.line_entry().lbl_code->text(), "52");
+        EXPECT_EQ(f.line_entry().txt_rate->text(), "9.2500");
+        // A letter picks no other batch either.
+        f.g3->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }));
+        QTest::keyClick(f.g3, Qt::Key_L);
+        EXPECT_EQ(f.g3->currentRow(), 0);
+    };
+    check(*open<cashbill>(), "cash bill");
+    check(*open<counter>(), "counter bill");
+}
+
 TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
 {
     write_draft(db(), {.slot = 1, .mcode = 7});

@@ -1,6 +1,8 @@
 // The conversion screen driven by keys, as at the counter: a day, Alt+1,
 // F8, the range, Space on Convert and Yes; and the voucher frame's dates.
 #include "credit_sales/forms/convertsales.h"
+#include "credit_sales/forms/credit_sales_menus.h"
+#include "main_window/forms/mdiform1.h"
 
 #include "billing/figures.h"
 #include "core/dates.h"
@@ -12,6 +14,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -111,6 +116,30 @@ TEST_F(ConvertSalesForm, VoucherDatesAreCheckedAndTheAccountedOnlyViewShowsOnlyT
     ASSERT_EQ(msg.shown().size(), 2u);
     EXPECT_EQ(msg.shown()[0].title, "TARVO");
     tarvo::test::expect_boxes_done(msg);
+}
+
+// Esc takes the screen's frame with it, so the menu opens the whole screen
+// again, as often as the day end is redone.
+TEST_F(ConvertSalesForm, EscClosesTheScreenAndTheMenuOpensItWholeAgain)
+{
+    MDIForm1 main(state);
+    register_credit_sales_menus(main, state);
+    main.show();
+    for (int time = 1; time <= 2; ++time) {
+        ASSERT_TRUE(main.run_menu("conv_sale"));
+        QApplication::processEvents();
+        ASSERT_NE(main.mdi()->activeSubWindow(), nullptr) << "opening " << time;
+        auto* f = qobject_cast<convertsales*>(main.mdi()->activeSubWindow()->widget());
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->isVisible()) << "opening " << time;
+        EXPECT_TRUE(f->Command1->isVisible()) << "opening " << time;
+        f->tex->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->tex->hasFocus(); }));
+        const QPointer<convertsales> closed = f;
+        QTest::keyClick(f->tex, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
+        EXPECT_EQ(main.mdi()->subWindowList().size(), 0);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QChart>
+#include <QChartView>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 using tarvo::test::has_focus;
@@ -115,6 +118,27 @@ TEST_F(CollectionScreens, TheGraphFillsItsStrip)
     EXPECT_EQ(f->g6->item(0, 30)->text(), "TOTAL");
     EXPECT_EQ(f->g6->item(0, 31)->text(), "STOCK/PUR");
     EXPECT_EQ(f->g6->item(2, 30)->text(), " 100");  // 50 + 30 + 20 at the rates, the debit note left out
+}
+
+// The value axis steps in whole rupees, whatever the days' values: a day of
+// 10,142.00 gives ticks of 2,000 up to 12,000, not 2028.2, 4056.4 ...
+TEST_F(CollectionScreens, TheGraphsValuesStepInWholeRupees)
+{
+    db().run_sql("insert into bills (code, op, inv_date, sqty, rate) values (9001, 2, '2026-03-05', 1, 10142)");
+    auto* f = open<tra_graph>("tra_gra");
+    ASSERT_NE(f, nullptr);
+    f->today = [] { return QDate(2026, 3, 10); };
+    f->Command1_Click();
+    QValueAxis* y = nullptr;
+    for (QAbstractAxis* a : f->msc1->chart()->axes(Qt::Vertical))
+        if (auto* v = qobject_cast<QValueAxis*>(a))
+            y = v;
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->min(), 0);
+    EXPECT_GE(y->max(), 10142);
+    EXPECT_EQ(y->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(y->tickInterval(), 2000);
+    EXPECT_EQ(y->max(), 12000);
 }
 
 }  // namespace

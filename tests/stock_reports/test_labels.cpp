@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QTimer>
 #include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <ZXing/ReadBarcode.h>
@@ -367,6 +368,34 @@ TEST_F(LabelsTest, EveryLabelPrintsItsTextWhole)
             EXPECT_EQ(read, QString(cell.text).remove(' ')) << cell.text.toStdString();
         }
     }
+}
+
+// The sheet's one button by keys: Tab from the sheet reaches it, and Alt+P
+// presses it from anywhere on the sheet.
+TEST_F(LabelsTest, ThePreviewButtonIsReachedByKeys)
+{
+    std::vector<LabelRow> rows = voucher_715_with_counts();
+    const LabelSheet sheet = std::get<LabelSheet>(label_sheet(rows, "1", sheet_in_use()));
+    bars form(sheet);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.fg1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }));
+    QTest::keyClick(form.fg1, Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Command1->hasFocus(); }));
+
+    form.fg1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }));
+    bool previewed = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            previewed = true;
+            preview->reject();
+        }
+    });
+    QTest::keyClick(form.fg1, Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(previewed);
 }
 
 // Esc closes the label sheet, and its preview offers the sheet as a PDF file.

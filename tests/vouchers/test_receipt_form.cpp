@@ -4,6 +4,8 @@
 // settled meanwhile on another workstation.
 #include "report_test_support.h"
 #include "support/focus.h"
+#include "vouchers/forms/account_panel.h"
+#include "vouchers/forms/ledger_panel.h"
 #include "vouchers/forms/receipts.h"
 #include "vouchers_fixture.h"
 
@@ -107,6 +109,39 @@ TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
     EXPECT_TRUE(has_focus(f->combo_accounts));
     EXPECT_EQ(receipts(), 2);
     EXPECT_EQ(open_of(500), rs("0"));
+}
+
+// ADD reads the party's figures again: its balance in the account panel and
+// the total of its pending bills; NEW VOUCHER leaves none of them, nor the
+// ledger's closing balance, on screen.
+TEST_F(ReceiptForm, AddReadsThePartysFiguresAgainAndNewVoucherClearsThem)
+{
+    const auto panel_text = [](Receipts& f) {
+        QStringList cells;
+        QTableWidget* g = f.account_panel().g;
+        for (int r = 0; r < g->rowCount(); ++r)
+            for (int c = 0; c < g->columnCount(); ++c)
+                if (g->item(r, c))
+                    cells << g->item(r, c)->text();
+        return cells.join('|');
+    };
+    auto f = open_form();
+    list_bills(*f);
+    ASSERT_EQ(f->settlement().tot_due->text(), "400.00");
+    const QString before = panel_text(*f);
+    ASSERT_FALSE(before.isEmpty());
+    f->cmd_save->click();
+    ASSERT_EQ(f->g1->rowCount(), 1);
+    ASSERT_EQ(open_of(500), rs("0"));
+    ASSERT_GT(f->combo_accounts->currentIndex(), -1);
+    EXPECT_EQ(f->settlement().tot_due->text(), "0.00");
+    EXPECT_NE(panel_text(*f), before) << "the balance before the receipt";
+
+    f->ledger().lbl_cls->setText("Closing Balance : 5804.86  Dr.");
+    f->cmd_new->click();
+    EXPECT_TRUE(f->ledger().lbl_cls->text().isEmpty());
+    EXPECT_TRUE(panel_text(*f).isEmpty());
+    EXPECT_TRUE(f->settlement().tot_due->text().isEmpty());
 }
 
 // A bill number typed into the bill list is that bill as a choice would

@@ -284,6 +284,23 @@ void SaleBillForm::build_keys()
             return true;
         },
         "back to the product");
+    on(
+        g3, any_key,
+        [this](QKeyEvent* e) {
+            // The batch is chosen by the arrows alone: a typed character
+            // never searches the list (a quantity typed ahead would pick
+            // the batch whose stock begins with it). A quantity typed here
+            // goes to the quantity box, the earliest-expiry batch kept.
+            const QString t = e->text();
+            if (t.size() != 1 || !t[0].isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                return false;
+            if (t[0].isDigit() || t == "-" || t == ".") {
+                line_->txt_sqty->setFocus(Qt::OtherFocusReason);
+                line_->txt_sqty->insert(t);
+            }
+            return true;
+        },
+        "a quantity typed: to the quantity, the batch kept; other characters choose nothing");
 
     // ---- The party lists ----
     for (QComboBox* c : {party_->combo_cust, party_->combo_doc}) {

@@ -7,6 +7,7 @@
 #include "credit_sales/counter_conversion.h"
 #include "credit_sales/daily_vouchers.h"
 #include "report/bill_printers.h"
+#include "screen_kit/desk.h"
 #include "screen_kit/grid_fit.h"
 
 #include <QFrame>
@@ -295,7 +296,8 @@ bool convertsales::eventFilter(QObject* watched, QEvent* event)
             focusNextChild();
             return true;
         case Qt::Key_Escape:
-            close();
+            // The frame goes with the screen: the menu opens a new one.
+            Desk::close_child(this);
             return true;
         default:
             break;

@@ -443,6 +443,15 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
 
+    // Ctrl+F4 goes first to the control that has the keys (the bill's line
+    // grid shows the bill's profit by it); when none takes it, the window
+    // closes the screen in front (keyPressEvent).
+    if (type == QEvent::ShortcutOverride && ke->key() == Qt::Key_F4 &&
+        (ke->modifiers() & shortcut_modifiers) == Qt::ControlModifier) {
+        event->accept();
+        return true;
+    }
+
     // A screen's own access keys win over the menu bar's: Alt+S on the
     // purchase screen presses "&SAVE" rather than opening "System".
     if ((ke->modifiers() & shortcut_modifiers) == Qt::AltModifier) {
@@ -464,6 +473,17 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
             actions_.value(name)->trigger();
             return true;
         }
+    }
+    // Alt with a letter that nothing took is a key, never a character: the
+    // screen's own keys see it, but no box types the letter.
+    if ((ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == Qt::AltModifier &&
+        ke->text().size() == 1 &&
+        ke->text().at(0).isPrint()) {
+        QKeyEvent bare(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
+                       ke->nativeModifiers(), QString(), ke->isAutoRepeat(), ke->count());
+        QCoreApplication::sendEvent(watched, &bare);
+        event->setAccepted(bare.isAccepted());
+        return true;
     }
     return false;
 }
@@ -489,6 +509,14 @@ bool MDIForm1::bar_menu_event(QMenu* menu, QEvent* event)
             return false;
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        // Esc leaves the bar altogether: typing goes on where it was, not
+        // into the bar's own keys.
+        menu->hide();
+        menuBar()->setActiveAction(nullptr);
+        focus_back_to_screen();
+        return true;
+    }
     if (key != Qt::Key_Right) {
         if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End ||
             key == Qt::Key_PageUp || key == Qt::Key_PageDown)
@@ -507,6 +535,30 @@ bool MDIForm1::bar_menu_event(QMenu* menu, QEvent* event)
         }
     }
     return true;
+}
+
+void MDIForm1::focus_back_to_screen()
+{
+    QWidget* to = nullptr;
+    if (QMdiSubWindow* active = mdi_->activeSubWindow(); active && active->widget())
+        to = active->widget()->focusWidget() ? active->widget()->focusWidget() : active->widget();
+    if (!to)
+        to = mdi_;
+    if (menuBar()->hasFocus())
+        menuBar()->clearFocus();
+    to->setFocus(Qt::MenuBarFocusReason);
+}
+
+void MDIForm1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F4 && (event->modifiers() & shortcut_modifiers) == Qt::ControlModifier) {
+        if (QMdiSubWindow* active = mdi_->activeSubWindow()) {
+            active->close();
+            event->accept();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MDIForm1::open_menu_bar()

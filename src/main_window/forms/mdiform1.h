@@ -120,6 +120,9 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Ctrl+F4, when no control of the screen in front took it, closes that
+    // screen.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();
@@ -140,6 +143,9 @@ private:
     // Keys and moves in a menu of the bar: Right goes along the bar until the
     // user has moved within the menu.
     bool bar_menu_event(QMenu* menu, QEvent* event);
+    // The keyboard back to the screen in front, where it was before the
+    // menu bar took it.
+    void focus_back_to_screen();
     // The screen of the active child window when `focus` lies in it.
     QWidget* active_screen(QWidget* focus) const;
 

@@ -24,6 +24,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <unordered_map>
@@ -380,8 +381,21 @@ void ReportPreview::closeEvent(QCloseEvent* e)
 {
     // Its frame is still the active one here: made inactive now, the desk
     // has no other screen to bring forward when the frame goes.
-    if (opener_ && opener_->isVisible() && opener_->mdiArea())
+    if (opener_ && opener_->isVisible() && opener_->mdiArea()) {
         opener_->mdiArea()->setActiveSubWindow(opener_);
+        // The keys go with it, once this frame has gone: to the control that
+        // had them there, else to the screen itself (a preview behind this
+        // one, whose Esc then closes it).
+        QTimer::singleShot(0, opener_.data(), [opener = opener_] {
+            QWidget* screen = opener ? opener->widget() : nullptr;
+            if (!screen || opener->mdiArea()->activeSubWindow() != opener)
+                return;
+            QWidget* f = QApplication::focusWidget();
+            if (f && (f == screen || screen->isAncestorOf(f)))
+                return;
+            (screen->focusWidget() ? screen->focusWidget() : screen)->setFocus(Qt::ActiveWindowFocusReason);
+        });
+    }
     QWidget::closeEvent(e);
 }
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <set>
@@ -254,6 +255,11 @@ bars::bars(const LabelSheet& sheet, QWidget* parent) : QDialog(parent), sheet_(s
     outer->addWidget(fg1, 1);
     outer->addWidget(Command1, 0, Qt::AlignLeft);
     connect(Command1, &QPushButton::clicked, this, &bars::Command1_Click);
+    // The button by keys: Tab leaves the sheet for it (the sheet's cells are
+    // read, never stepped through), and Alt+P presses it.
+    fg1->setTabKeyNavigation(false);
+    auto* preview_key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this);
+    connect(preview_key, &QShortcut::activated, Command1, &QPushButton::click);
     // Maximised; the whole screen also where no window manager maximises.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());

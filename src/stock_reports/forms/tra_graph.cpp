@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace tarvo::stock_reports {
@@ -88,6 +90,23 @@ void tra_graph::Command1_Click()
     auto* y = new QValueAxis;
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+    // Rupees in whole steps of 1, 2 or 5 times a power of ten, from 0 up
+    // past the highest day, at most eight steps.
+    double highest = 0;
+    for (const GraphDay& d : g.days) highest = std::max(highest, d.value.to_double());
+    double step = 1;
+    for (double power = 1; highest / step > 8; power *= 10)
+        for (double m : {1.0, 2.0, 5.0, 10.0}) {
+            step = m * power;
+            if (highest / step <= 8)
+                break;
+        }
+    const int steps = std::max(1, int(std::ceil(highest / step)));
+    y->setRange(0, steps * step);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(step);
+    y->setLabelFormat("%.0f");
     chart->legend()->setVisible(false);
     QChart* old = msc1->chart();
     msc1->setChart(chart);

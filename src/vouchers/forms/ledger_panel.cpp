@@ -249,6 +249,8 @@ void LedgerPanel::show_ledger(const LedgerView& view, bool keeps_scroll)
 void LedgerPanel::clear()
 {
     g2->setRowCount(0);
+    if (lbl_cls)
+        lbl_cls->clear();
     shown_.reset();
 }
 

@@ -469,10 +469,26 @@ void VoucherEntryForm::after_lines_written()
     combo_accounts->setEnabled(true);
     if (m_.lines.keeps_party_after_add && !keep_party)
         combo_accounts->setCurrentIndex(-1);
+    refresh_party_figures();
     if (keep_party)
         settlement_->lis_cat->setFocus();
     else
         combo_accounts->setFocus();
+}
+
+void VoucherEntryForm::refresh_party_figures()
+{
+    const long account = chosen_account();
+    if (account <= 0)
+        return;
+    const PartyPanel panel = read_party_panel(state_.conn, account, m_.parts.panel_for_every_account);
+    if (panel.readable && (panel.party || m_.parts.panel_for_every_account))
+        account_panel_->show_rows(panel.rows, combo_accounts);
+    if (settlement_->tot_due->text().isEmpty())
+        return;
+    const QDate vdate = parse_short_date(tex->displayText());
+    settlement_->tot_due->setText(
+        total_open(list_open_bills(state_.conn, m_, account_credited(), account, vdate)).fmt2());
 }
 
 void VoucherEntryForm::show_lines()
@@ -624,6 +640,7 @@ void VoucherEntryForm::cmd_new_Click()
     combo_accounts->setEnabled(true);
     combo_accounts->setCurrentIndex(-1);
     combo_accounts_Click();
+    ledger_->clear();
     settlement_->reset();
     entry_->clear();
     if (entry_->combo_cash->count() > 0) {

@@ -136,6 +136,9 @@ private:
     bool account_credited() const;
     void choose_account(long code);
     void after_lines_written();
+    // The chosen party's figures read again: its balance in the account
+    // panel and the total of its pending bills.
+    void refresh_party_figures();
     void show_lines();
     void show_voucher(const LoadedVoucher& v);
     void empty_voucher();

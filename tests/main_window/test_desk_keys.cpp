@@ -1,0 +1,194 @@
+// Keys of the desk around the screens: the menu bar let go with Esc, Alt
+// with a letter nothing answers, and Ctrl+F4 closing the screen in front.
+#include "main_window/forms/mdiform1.h"
+#include "main_window_fixture.h"
+#include "report/document.h"
+#include "report/forms/report_preview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+class DeskKeys : public tarvo::test::ProgramFolderTest {
+protected:
+    DeskKeys() : w(state)
+    {
+        msg.set_lenient(true);  // the window's own start-up boxes are not what these tests are about
+        w.Timer2->stop();
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+
+    // A screen with a box and an editable list, shown in front.
+    QWidget* open_screen()
+    {
+        auto* screen = new QWidget;
+        screen->setObjectName("screen");
+        auto* layout = new QVBoxLayout(screen);
+        box = new QLineEdit(screen);
+        list = new QComboBox(screen);
+        list->setEditable(true);
+        list->addItems({"ANIL", "RAVI SHANKAR"});
+        layout->addWidget(box);
+        layout->addWidget(list);
+        w.show_child(screen);
+        return screen;
+    }
+
+    // A letter that no menu of the bar answers to.
+    QChar letter_of_no_menu() const
+    {
+        QString taken;
+        for (QAction* a : w.menuBar()->actions()) {
+            const int at = a->text().indexOf('&');
+            if (at >= 0 && at + 1 < a->text().size())
+                taken += a->text().at(at + 1).toUpper();
+        }
+        for (QChar c = 'A'; c <= 'Z'; c = QChar(c.unicode() + 1))
+            if (!taken.contains(c))
+                return c;
+        return {};
+    }
+
+    MDIForm1 w;
+    QLineEdit* box = nullptr;
+    QComboBox* list = nullptr;
+};
+
+// Alt opens the bar's first menu; Esc closes it and the keys go on into
+// the box that had them.
+TEST_F(DeskKeys, EscFromTheMenuBarGivesTheKeysBackToTheScreen)
+{
+    open_screen();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    QTest::keyPress(box, Qt::Key_Alt);
+    QTest::keyRelease(box, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(w.menuBar()->activeAction(), nullptr) << "the bar still holds the keys";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    QTest::keyClicks(box, "LINERIL");
+    EXPECT_EQ(box->text(), "LINERIL");
+}
+
+// Alt with a letter neither the screen nor the bar has types nothing.
+TEST_F(DeskKeys, AltWithALetterNothingAnswersTypesNothing)
+{
+    open_screen();
+    const QChar letter = letter_of_no_menu();
+    ASSERT_FALSE(letter.isNull());
+    QLineEdit* typed_into = list->lineEdit();
+    typed_into->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed_into->hasFocus(); }));
+    typed_into->setText("ANIL");
+    QTest::keyClick(typed_into, Qt::Key(letter.unicode()), Qt::AltModifier);
+    EXPECT_EQ(typed_into->text(), "ANIL");
+    QTest::keyClick(box, Qt::Key(letter.unicode()), Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(box->text(), "");
+    // Without Alt the letter is typed as ever.
+    QTest::keyClick(typed_into, Qt::Key(letter.unicode()));
+    EXPECT_EQ(typed_into->text().size(), 5);
+}
+
+// Ctrl+F4 closes the screen in front, but a control that takes the key
+// (the bill's line grid shows the bill's profit by it) keeps it.
+TEST_F(DeskKeys, CtrlF4ClosesTheScreenInFrontUnlessAControlTakesIt)
+{
+    QWidget* screen = open_screen();
+    auto* grid = new QTableWidget(1, 1, screen);
+    screen->layout()->addWidget(grid);
+    int taken = 0;
+    struct Taker : QObject {
+        int& taken;
+        explicit Taker(int& t) : taken(t) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
+                ++taken;
+                return true;
+            }
+            return false;
+        }
+    } taker(taken);
+    grid->installEventFilter(&taker);
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(w.mdi()->subWindowList().size(), 1);
+
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().isEmpty(); }));
+}
+
+// A bill's preview, and its credit note's preview in front of it: Esc
+// closes the one in front, and the next Esc the one behind, without a
+// Ctrl+Tab between; then the keys are the screen's again.
+TEST_F(DeskKeys, EscClosesOnePreviewAfterAnother)
+{
+    open_screen();
+    w.mdi()->activeSubWindow()->showMaximized();  // as an entry screen stands
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    const auto preview = [this](const QString& title) -> ReportPreview* {
+        auto doc = std::make_shared<report::Document>();
+        doc->title = title;
+        doc->pages.resize(1);
+        PreviewRequest req;
+        req.document = doc;
+        req.title = title;
+        req.window = QRect(0, 0, 600, 400);
+        EXPECT_TRUE(open_report_preview(state, req));
+        QMdiSubWindow* front = w.mdi()->activeSubWindow();
+        return front ? qobject_cast<ReportPreview*>(front->widget()) : nullptr;
+    };
+    ReportPreview* bill = preview("BILL");
+    {
+        // "PRINT CREDIT NOTE?" between the two: a box of its own takes the
+        // keys while it stands.
+        QDialog question(&w);
+        question.show();
+        QApplication::setActiveWindow(&question);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question.isActiveWindow(); }));
+        question.accept();
+        QApplication::setActiveWindow(&w);
+    }
+    ReportPreview* credit_note = preview("CREDIT NOTE");
+    ASSERT_NE(bill, nullptr);
+    ASSERT_NE(credit_note, nullptr);
+    ASSERT_NE(bill, credit_note);
+    const auto has_keys = [](QWidget* p) {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == p || p->isAncestorOf(f));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return credit_note->hasFocus(); }));
+    QTest::keyClick(credit_note, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return has_keys(bill); })) << "the preview behind has no keys";
+    QTest::keyClick(bill, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+}
+
+}  // namespace
