@@ -318,6 +318,13 @@ void drafts_out_of_monthly_sales(GuardedSteps& steps)
               "where a.mcode = d.mcode and a.month_year = d.month_year and d.units <> 0");
 }
 
+// Step 3: when "Release Locked Data" last freed each user's marks.
+void released_marks(GuardedSteps& steps)
+{
+    steps.sql("CREATE TABLE IF NOT EXISTS released_marks (userid integer PRIMARY KEY, "
+              "released_at timestamp with time zone NOT NULL)");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -332,6 +339,7 @@ const std::vector<StructureStep>& structure_steps()
     static const std::vector<StructureStep> steps = {
         {1, structure_of_earlier_versions},
         {2, drafts_out_of_monthly_sales},
+        {3, released_marks},
     };
     return steps;
 }
