@@ -26,12 +26,19 @@ int main(int argc, char** argv)
     gen::DemoOutcome demo;
     try {
         Settings settings = Settings::load(app_path);
+        if (!settings.problem().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(settings.problem()));
+            return 1;
+        }
         const ServerPlace place = read_server_place(app_path);
         bool found = false;
         for (const QString& root : data_roots(settings, app_path))
             found = found || QFileInfo::exists(QDir(root).filePath("tarvodata/PG_VERSION"));
         if (!found) {
             const QString root = install_data_root(app_path);
+            const QString kept = keep_left_server_aside(root);
+            if (!kept.isEmpty())
+                std::printf("%s\n", qPrintable(kept));
             const ServerAccess access = server_access(settings, "localhost", QString::number(place.port));
             std::printf("%s\n", qPrintable(create_data_server(root, access, settings.get("server/listen"))));
             if (root != QDir(app_path).absolutePath()) {

@@ -960,6 +960,41 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
     return out;
 }
 
+// The data file's listing written with `attention`: why the program could
+// not make it its own (its upgrade stopped). Read from its rows by the
+// owner's log-on `o` in a transaction of its own, by statements that run
+// nothing of the data file's (its code may be an earlier version's); the
+// listing written by the file's own code, once the securing succeeds,
+// holds no such word.
+void list_with_attention(Db& o, const QString& why)
+{
+    in_a_transaction(o, [&] {
+        o.run_sql("set local search_path = pg_catalog, pg_temp");
+        o.scalar("select pg_catalog.set_config('tarvo.attention', ?, true)", {why});
+        o.run_sql(R"sql(
+do $do$
+declare
+    listing text;
+begin
+    perform pg_catalog.pg_advisory_xact_lock(7404, 0);
+    select pg_catalog.json_build_object(
+               'tarvo', 1,
+               'co_name', (select s.co_name from public.super s limit 1),
+               'dt1', (select s.dt1 from public.super s limit 1),
+               'dt2', (select s.dt2 from public.super s limit 1),
+               'package1', (select s.package1 from public.super s limit 1),
+               'code', '',
+               'users', (select coalesce(pg_catalog.json_agg(pg_catalog.json_build_array(u.userid, u.user1)
+                                                             order by u.userid), '[]'::json)
+                           from public.users u),
+               'attention', pg_catalog.current_setting('tarvo.attention'))::text
+      into listing;
+    execute pg_catalog.format('comment on database %I is %L', pg_catalog.current_database(), listing);
+end
+$do$)sql");
+    });
+}
+
 }  // namespace
 
 void make_role_maker(Db& su)
@@ -991,7 +1026,17 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
     }
     for (int round = 0;; ++round) {
         Db o = Db::open(server.owner(database));
-        const OwnersPart part = secure_as_owner(o, how);
+        OwnersPart part;
+        try {
+            part = secure_as_owner(o, how);
+        } catch (const UpgradeStopped& e) {
+            try {
+                list_with_attention(o, e.message());
+            } catch (const DbError&) {
+                // listed as it was; the next start tries again all the same
+            }
+            throw;
+        }
         if (part.hand_over || part.role_maker) {
             if (round >= 2)
                 throw DbError("42501", "the data file " + database + " cannot be made the program's own");
@@ -1221,9 +1266,11 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
         db.close();
         secure_data_file(server, name);
     } catch (...) {
-        // No half-made data file is left for the data-file list to find.
+        // No half-made data file is left for the data-file list to find,
+        // nor any of its roles.
         try {
             admin.run_sql("drop database if exists " + quoted + " with (force)");
+            drop_data_file_roles(admin, name);
         } catch (...) {
         }
         throw;

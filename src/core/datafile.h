@@ -62,8 +62,8 @@ QString data_file_owner_password(const QString& owner_secret, const QString& dat
 // `fill` (which writes the data file's rows, on the owner's connection) and
 // the comment the data-file list reads. Before that transaction commits
 // the database is marked unfinished and nobody but its owner may connect.
-// On any failure the database is dropped: nobody sees a half-made data
-// file.
+// On any failure the database and its roles are dropped: nobody sees a
+// half-made data file.
 void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
                       const std::function<void(Db&)>& fill = {});
 // Drops the databases that create_data_file began and never finished (its
@@ -125,7 +125,10 @@ struct Securing {
 // to the owner, and the function that makes the users' roles made from the
 // program's own text. Last the users' roles are made. A table in use
 // elsewhere is waited for two seconds at most (DbError 55P03). Returns the
-// number of user roles made.
+// number of user roles made. A statement of the upgrade that fails throws
+// UpgradeStopped (core/schema_upgrade.h) and nothing of the securing is
+// kept; the data file's listing then carries why (`attention`), until a
+// later securing succeeds.
 int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how = {});
 // The function that makes the users' roles (sql/server/role_maker.sql),
 // made from the program's text by the server's superuser connected to the

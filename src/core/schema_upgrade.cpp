@@ -11,64 +11,45 @@ namespace tarvo {
 
 namespace {
 
-// How long a needed change waits for its table before the log-on gives up
-// and says the network is busy.
-constexpr int upgrade_lock_timeout_ms = 2000;
-
 const QString lock_not_available = QStringLiteral("55P03");
 
-// Runs one step in a savepoint of its own, so that a failure undoes only
-// that step and the transaction goes on. Returns whether the step
-// succeeded. A step that could not have its table in time is not passed
-// over: its DbError (55P03) leaves the savepoint undone and goes to the
-// caller.
+// Runs the statements of the upgrade in the owner's transaction, one after
+// another. The upgrade is done whole or not at all: a statement that fails
+// throws UpgradeStopped, naming it, and the caller's transaction (with
+// every step before it) is rolled back; a change that could not have its
+// table in time throws its DbError (55P03) as it came.
 class GuardedSteps {
 public:
     explicit GuardedSteps(Db& db) : db_(db) {}
 
     template <class Step>
-    bool run(Step&& step)
+    void run(const QString& what, Step&& step)
     {
-        const QString sp = QString("tarvo_upgrade_%1").arg(count_++);
-        try {
-            db_.savepoint(sp);
-        } catch (const DbError&) {
-            return false;
-        }
         try {
             step(db_);
-            db_.release(sp);
-            return true;
+        } catch (const UpgradeStopped&) {
+            throw;
         } catch (const DbError& e) {
-            db_.rollback_to(sp);
-            try {
-                db_.release(sp);
-            } catch (const DbError&) {
-            }
-            if (e.sqlstate() == lock_not_available)
+            if (e.sqlstate() == lock_not_available || e.connection_lost())
                 throw;
-            return false;
+            throw UpgradeStopped(e.sqlstate(), what + ": " + e.message());
         }
     }
 
-    bool sql(const QString& text, const QVariantList& params = {})
+    void sql(const QString& text, const QVariantList& params = {})
     {
-        return run([&](Db& db) { db.run_sql(text, params); });
+        run(text, [&](Db& db) { db.run_sql(text, params); });
     }
 
 private:
     Db& db_;
-    int count_ = 0;
 };
 
-// A row 0 named "-" in `city` or `doctors`. When the look-up itself fails the
-// insert is tried all the same.
+// A row 0 named "-" in `city` or `doctors`.
 void keep_row_zero(GuardedSteps& steps, const QString& table)
 {
-    bool found = false;
-    steps.run([&](Db& db) { found = db.scalar("select 1 from " + table + " where code = 0").isValid(); });
-    if (!found)
-        steps.sql("insert into " + table + " (code, name) values (0, '-')");
+    steps.sql("insert into " + table + " (code, name) select 0, '-' where not exists (select 1 from " + table +
+              " where code = 0)");
 }
 
 // Gives every doctor code but the first of its kind a new number above the
@@ -76,16 +57,14 @@ void keep_row_zero(GuardedSteps& steps, const QString& table)
 // highest. With fewer than two doctors nothing is done.
 void repair_doctor_codes(GuardedSteps& steps)
 {
-    long long running_max = 0;  // stays 0 when the maximum cannot be read
-    steps.run(
-        [&](Db& db) { running_max = db.scalar("select max(code) as m_code from doctors").toLongLong(); });
-
+    long long running_max = 0;
     std::vector<long long> codes;
-    const bool listed = steps.run([&](Db& db) {
+    steps.run("the doctors' codes", [&](Db& db) {
+        running_max = db.scalar("select max(code) as m_code from doctors").toLongLong();
         for (const QVariantMap& r : db.rows("select code from doctors order by code"))
             codes.push_back(r.value("code").toLongLong());
     });
-    if (!listed || codes.size() < 2)
+    if (codes.size() < 2)
         return;
 
     long long last_distinct = codes.front();
@@ -101,7 +80,7 @@ void repair_doctor_codes(GuardedSteps& steps)
         }
     }
     // The sequence is set only when its next number is another.
-    steps.run([&](Db& db) {
+    steps.run("the doctors' code sequence", [&](Db& db) {
         const QVariant next = db.scalar(
             "select case when is_called then last_value + 1 else last_value end from doctors_code_seq");
         if (next.toLongLong() != running_max + 1)
@@ -136,20 +115,20 @@ void name_regime_one_accounts(GuardedSteps& steps)
 }
 
 // A key that data files made before it lack, added only when the catalog
-// does not list it. `repair` first removes the rows the key would refuse,
-// in the same step: rows that still break it leave the file as it was.
+// does not list it. `repair` first removes the rows the key would refuse;
+// rows that still break it stop the upgrade.
 void add_missing_key(GuardedSteps& steps, const QString& table, const QString& key, const QString& definition,
                      const QString& repair = QString())
 {
-    bool present = true;  // a look-up that fails adds nothing
-    steps.run([&](Db& db) {
+    bool present = true;
+    steps.run("the look-up of the key " + key, [&](Db& db) {
         present = db.scalar("select 1 from pg_constraint where conrelid = to_regclass(?) and conname = ?",
                             {table, key})
                       .isValid();
     });
     if (present)
         return;
-    steps.run([&](Db& db) {
+    steps.run("the key " + key + " of " + table, [&](Db& db) {
         if (!repair.isEmpty())
             db.run_sql(repair);
         db.run_sql("alter table " + table + " add constraint " + key + " " + definition);
@@ -188,7 +167,7 @@ void structure_of_earlier_versions(GuardedSteps& steps)
     // Each batch's tax rate as it was when the bulk rate change first
     // opened: a data file whose change made the column then kept the rates.
     bool rates_kept = false;
-    steps.run([&](Db& db) {
+    steps.run("the look-up of the kept tax rates", [&](Db& db) {
         rates_kept = db.scalar("select 1 from pg_attribute where attrelid = to_regclass('public.inventory') "
                                "and attname = 'ori_tax' and not attisdropped")
                          .isValid() &&
@@ -293,7 +272,7 @@ void make_kept_summaries(GuardedSteps& steps, int step, std::vector<const KeptSu
     for (const KeptSummary& k : kept_summaries) {
         if (k.step != step)
             continue;
-        steps.run([&](Db& db) {
+        steps.run(QString("the kept summary ") + k.table, [&](Db& db) {
             if (db.scalar("select to_regclass(?) is null", {QString("public.") + k.table}).toBool()) {
                 db.run_sql(schema_file_text(k.file));
                 made.push_back(&k);
@@ -351,6 +330,11 @@ int latest_structure_step()
     return structure_steps().back().number;
 }
 
+UpgradeStopped::UpgradeStopped(const QString& sqlstate, const QString& what)
+    : DbError(sqlstate, "the upgrade of the data file stopped at " + what)
+{
+}
+
 std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme)
 {
     std::vector<const KeptSummary*> made;
@@ -364,63 +348,13 @@ std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme)
         }
     if (taken < latest_structure_step())
         owner.run_sql("update public.tarvo_schema set step = ?", {latest_structure_step()});
+    // The rows the screens rely on, whatever the step: a restore brings
+    // rows of any age into the latest structure.
+    keep_row_zero(steps, "doctors");
+    keep_row_zero(steps, "city");
     if (vat_scheme == 1)
         name_regime_one_accounts(steps);
     return made;
-}
-
-void upgrade_schema(Db& conn, [[maybe_unused]] const QString& user_name, int vat_scheme)
-{
-    const bool own_transaction = !conn.in_transaction();
-    if (own_transaction) {
-        try {
-            conn.begin();
-        } catch (const DbError&) {
-            return;
-        }
-    }
-    QString timeout_before;
-    try {
-        timeout_before = conn.scalar("select current_setting('lock_timeout')").toString();
-        conn.scalar("select set_config('lock_timeout', ?, true)", {QString::number(upgrade_lock_timeout_ms)});
-    } catch (const DbError&) {
-        if (own_transaction)
-            conn.rollback();
-        return;
-    }
-
-    GuardedSteps steps(conn);
-    try {
-        keep_row_zero(steps, "doctors");
-        if (vat_scheme == 1)
-            name_regime_one_accounts(steps);
-        keep_row_zero(steps, "city");
-        repair_doctor_codes(steps);
-    } catch (const DbError& busy) {
-        // Only a table in use elsewhere comes here: nothing is kept.
-        if (own_transaction) {
-            conn.rollback();
-        } else {
-            try {
-                conn.scalar("select set_config('lock_timeout', ?, true)", {timeout_before});
-            } catch (const DbError&) {
-            }
-        }
-        throw;
-    }
-
-    if (own_transaction) {
-        try {
-            conn.commit();
-        } catch (const DbError&) {
-            conn.rollback();
-        }
-    } else {
-        try {
-            conn.scalar("select set_config('lock_timeout', ?, true)", {timeout_before});
-        } catch (const DbError&) {
-        }
-    }
 }
 
 }  // namespace tarvo

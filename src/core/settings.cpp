@@ -85,12 +85,39 @@ QString raw_ini_value(const QString& file, const QString& key)
 struct IniRead {
     std::map<QString, QString> values;
     QStringList read_as_list;
+    QString unreadable;  // why the file there cannot be read; empty when it can
 };
+
+// Why a settings file that is there cannot be read as one: it cannot be
+// opened, or a line of it is neither a section, a setting, a comment nor
+// empty (a file overwritten by something else, or damaged).
+QString why_unreadable(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    int n = 0;
+    while (!f.atEnd()) {
+        ++n;
+        const QByteArray raw = f.readLine();
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (raw.contains('\0') || line.contains(QChar::ReplacementCharacter))
+            return QString("line %1 is not text").arg(n);
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') ||
+            (line.startsWith('[') && line.endsWith(']')) || line.indexOf('=') > 0)
+            continue;
+        return QString("line %1 is no setting").arg(n);
+    }
+    return {};
+}
 
 IniRead read_ini(const QString& file)
 {
     IniRead out;
     if (!QFileInfo::exists(file))
+        return out;
+    out.unreadable = why_unreadable(file);
+    if (!out.unreadable.isEmpty())
         return out;
     QSettings ini(file, QSettings::IniFormat);
     for (const QString& k : ini.allKeys()) {
@@ -152,6 +179,18 @@ Settings Settings::load(const QString& app_path)
     QDir().mkpath(dir);
     const IniRead shared = read_ini(s.file_);
     const IniRead server = read_ini(s.server_file_);
+    for (const IniRead* r : {&shared, &server})
+        if (!r->unreadable.isEmpty())
+            s.problem_ += QString("The settings file %1 cannot be read (%2). Put back a good copy of it (on "
+                                  "another workstation: the server's workstation's 8.3R/tarvo.conf), or move "
+                                  "it aside to have a new one made, whose passwords the data server does not "
+                                  "know until it is set up again. ")
+                              .arg(r == &shared ? s.file_ : s.server_file_, r->unreadable);
+    // An unreadable file is left as it is: nothing is written into it.
+    if (!s.problem_.isEmpty()) {
+        s.file_.clear();
+        s.server_file_.clear();
+    }
     std::map<QString, QString> to_shared;
     std::map<QString, QString> to_server;
     QStringList out_of_shared;
@@ -180,6 +219,10 @@ Settings Settings::load(const QString& app_path)
             v = random_secret();
         if (!written)
             write[k] = v;
+    }
+    if (!s.problem_.isEmpty()) {
+        s.problem_ = s.problem_.trimmed();
+        return s;
     }
     if (!to_server.empty())
         write_private_ini(s.server_file_, to_server);

@@ -26,6 +26,10 @@ public:
     QString get(const QString& key) const;
     void set(const QString& key, const QString& value);  // written at once when loaded from a file
     QString file() const { return file_; }
+    // Why a settings file that is there cannot be read, naming it, with
+    // what to do; empty when both were read. Such settings hold the
+    // defaults (and new secrets) and are never written back.
+    QString problem() const { return problem_; }
     QString server_file() const { return server_file_; }
 
     // Well-known keys and their defaults:
@@ -59,6 +63,7 @@ private:
     QString file_;
     QString server_file_;
     std::map<QString, QString> values_;
+    QString problem_;
 };
 
 // A folder the program ships beside its binary ("reports", "sounds"): the

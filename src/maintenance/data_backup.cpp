@@ -3,6 +3,7 @@
 #include "core/datafile.h"
 #include "core/kept_summaries.h"
 #include "core/settings.h"
+#include "core/work_tables.h"
 #include "startup/datafile_list.h"
 #include "startup/user_roles.h"
 
@@ -220,6 +221,39 @@ QStringList rows_to_restore(const ToolResult& listed, const QSet<QString>& table
     return chosen;
 }
 
+// The tables whose rows the backup holds, as "schema.table".
+QStringList tables_with_rows(const ToolResult& listed)
+{
+    static const QRegularExpression entry("^\\d+; \\d+ \\d+ TABLE DATA (\\S+) (\\S+) ");
+    QStringList out;
+    for (const QString& line : listed.output.split('\n')) {
+        const QRegularExpressionMatch m = entry.match(line);
+        if (m.hasMatch())
+            out << m.captured(1) + "." + m.captured(2);
+    }
+    return out;
+}
+
+// The server's restore tool stopped reading the file itself (rather than
+// the server refusing a statement): the file is damaged.
+bool file_unreadable(const ToolResult& tool)
+{
+    if (tool.ok() || tool.output.contains("ERROR:"))
+        return false;
+    static const QRegularExpression damage(
+        "out of memory|could not uncompress|unexpected end of file|could not read|corrupt|"
+        "did not find magic string|unsupported version|invalid|unrecognized|could not find block|"
+        "bad dumpId|not a valid archive|input file does not appear|input file is too short",
+        QRegularExpression::CaseInsensitiveOption);
+    return damage.match(tool.output).hasMatch();
+}
+
+QString damaged_text(const QString& file)
+{
+    return "THE BACKUP FILE " + QFileInfo(file).fileName() +
+           " IS DAMAGED: IT CANNOT BE READ WHOLE. NOTHING RESTORED. RESTORE AN EARLIER BACKUP.";
+}
+
 }  // namespace
 
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file,
@@ -267,6 +301,25 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, {});
     if (!listed.ok()) {
         r.tool = listed;
+        if (file_unreadable(listed))
+            r.detail = damaged_text(file);
+        return r;
+    }
+    // The whole file read once, by the tool alone (its statements written
+    // nowhere): a file the tool cannot read whole is damaged, and nothing is
+    // made for it.
+    const ToolResult read_whole = run_pg_tool("pg_restore", {"-f", "/dev/null", file}, false, {});
+    if (!read_whole.ok()) {
+        r.tool = read_whole;
+        r.detail = damaged_text(file);
+        return r;
+    }
+    // A data file's backup holds its firm and its users: any other (of
+    // another database, of the server's own) is no data file.
+    const QStringList with_rows = tables_with_rows(listed);
+    if (!with_rows.contains("public.super") || !with_rows.contains("public.users")) {
+        r.detail = "THE BACKUP HOLDS NO DATA FILE: NO FIRM AND NO USERS ARE IN IT (A BACKUP OF ANOTHER "
+                   "DATABASE?). NOTHING RESTORED.";
         return r;
     }
     QSet<QString> tables;
@@ -274,6 +327,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     try {
         create_data_file(server, name, DataFileInfo{}, [&](Db& o) {
             QStringList all;
+            QSet<QString> known;
             for (const QVariantMap& t :
                  o.rows("select c.relname::text as name, c.relkind::text as kind from pg_catalog.pg_class c "
                         "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', "
@@ -281,11 +335,28 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                 const QString n = t.value("name").toString();
                 if (t.value("kind").toString() == "S") {
                     sequences.insert(n);
-                } else if (n != "tarvo_schema" && !is_kept_summary(n)) {
-                    tables.insert(n);
-                    all << "public." + quote_identifier(n);
+                } else {
+                    known.insert("public." + n);
+                    if (n != "tarvo_schema" && !is_kept_summary(n)) {
+                        tables.insert(n);
+                        all << "public." + quote_identifier(n);
+                    }
                 }
             }
+            // The rows of a table this version does not know would be left
+            // out without a word (a newer version's backup): refused. The
+            // reports' work tables are scratch, whatever an older data file
+            // kept of them.
+            for (const QString& w : work_table_names()) known.insert("public." + w);
+            QStringList unknown;
+            for (const QString& t : with_rows)
+                if (!known.contains(t))
+                    unknown << t.mid(t.startsWith("public.") ? 7 : 0);
+            if (!unknown.isEmpty())
+                throw DbError("0A000", "THE BACKUP HOLDS TABLES THIS VERSION OF THE PROGRAM DOES NOT KNOW: " +
+                                           unknown.join(", ") +
+                                           ". IT MAY BE A NEWER VERSION'S BACKUP: RESTORE IT WITH THAT "
+                                           "VERSION. NOTHING RESTORED.");
             o.run_sql("truncate " + all.join(", "));
         });
     } catch (const DbError& e) {
@@ -326,6 +397,8 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                            file};
     r.tool = run_pg_tool("pg_restore", args, false, writer.password);
     if (!r.tool.ok()) {
+        if (file_unreadable(r.tool))
+            r.detail = damaged_text(file);
         drop_new();
         return r;
     }
@@ -337,6 +410,10 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
             Db o = Db::open(owner);
             if (o.scalar("select count(*) from pg_catalog.pg_largeobject_metadata").toInt() > 0)
                 throw DbError("42501", "The backup holds statements of its own beside its rows.");
+            if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)")
+                     .toBool())
+                throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
+                                       "NOTHING RESTORED.");
         }
         drop_row_writer(server, name);
         Securing how;

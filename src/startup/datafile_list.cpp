@@ -26,6 +26,13 @@ QString financial_year_text(const QDate& dt1, const QDate& dt2)
     return fmt_short_date(dt1) + " TO " + fmt_short_date(dt2);
 }
 
+QString attention_text(const DataFileRow& row)
+{
+    return "DATA FILE " + row.name.toUpper() + " NEEDS ATTENTION: " + row.attention +
+           "\n\nITS UPGRADE TO THIS VERSION IS NOT DONE. MEND WHAT IS NAMED AND START THE PROGRAM "
+           "AGAIN ON THE SERVER'S COMPUTER: IT TRIES THE UPGRADE AGAIN.";
+}
+
 std::optional<DataFileRow> data_file_listing(const QString& name, const QString& comment)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(comment.toUtf8());
@@ -42,6 +49,7 @@ std::optional<DataFileRow> data_file_listing(const QString& name, const QString&
     r.dt2 = QDate::fromString(o.value("dt2").toString(), Qt::ISODate);
     r.year = financial_year_text(r.dt1, r.dt2);
     r.code = o.value("code").toString();
+    r.attention = o.value("attention").toString();
     for (const QJsonValue& u : o.value("users").toArray()) {
         const QJsonArray pair = u.toArray();
         if (pair.size() == 2 && pair.at(0).isDouble())

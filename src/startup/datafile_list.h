@@ -30,6 +30,9 @@ struct DataFileRow {
     QDate dt2;
     int package1 = 0;
     QString code;  // the digest of the server-side code it holds (code_fingerprint)
+    // Why the program could not make it its own (its upgrade stopped);
+    // empty when nothing is wrong.
+    QString attention;
     std::vector<DataFileUser> users;
 };
 
@@ -39,6 +42,10 @@ struct DataFileRow {
 bool is_listed_database_name(const QString& name);
 bool is_data_file_package(int package1);
 QString financial_year_text(const QDate& dt1, const QDate& dt2);
+
+// What the list and the log-on say of a data file that needs attention:
+// its name, why, and what to do.
+QString attention_text(const DataFileRow& row);
 
 // What database `name` shows the list, read from its comment; none for a
 // database whose comment is not a data file's listing (a data file of

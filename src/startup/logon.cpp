@@ -2,7 +2,6 @@
 
 #include "core/dbserver.h"
 #include "core/saved_lines.h"
-#include "core/schema_upgrade.h"
 #include "core/user_sessions.h"
 #include "data_file_login.h"
 #include "datafile_list.h"
@@ -133,6 +132,8 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             for (const DataFileUser& u : listed->users)
                 if (u.name.toUpper() == chosen.toUpper())
                     userid = u.userid;
+        if (listed && !listed->attention.isEmpty())
+            r.attention = attention_text(*listed);
         if (chosen.trimmed().isEmpty() || userid == 0) {
             r.outcome = GoOutcome::invalid_user;
             return r;
@@ -238,8 +239,6 @@ void load_logon_state(SharedState& state, const ServerAccess& access)
     state.fin_yr_start = s.value("dt1").toDate();
     state.fin_yr_end = s.value("dt2").toDate();
     state.vat_scheme = vat_scheme_of(s.value("package1").toInt());
-
-    upgrade_schema(db, state.user_name, state.vat_scheme);
 
     Recordset rnd = db.open_query(
         "select coalesce(min(code), 0) as min_code, coalesce(max(code), 0) as max_code from random_tbl");

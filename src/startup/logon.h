@@ -51,6 +51,9 @@ enum class GoOutcome { ok, invalid_user, invalid_password, second_login, busy, f
 struct GoResult {
     GoOutcome outcome = GoOutcome::failed;
     QString detail;  // the server's words when the outcome is `failed`
+    // Why the data file needs attention (its listing's, attention_text);
+    // the user is logged on all the same.
+    QString attention;
 };
 
 // GO: on the server's workstation makes a data file of an earlier version
@@ -74,7 +77,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
 Reconnection log_on_reconnection(const QString& app_path, int userid, const QString& role);
 
 // The steps after the reconnection, on `state.conn`: the firm's row of
-// `super`, the schema upgrade, the ready names' code range, the options,
+// `super`, the ready names' code range, the options,
 // the default bill date and the previous year's data file.
 void load_logon_state(SharedState& state, const ServerAccess& access);
 

@@ -1,5 +1,7 @@
 #include "server_place.h"
 
+#include "core/settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +11,16 @@ namespace tarvo {
 
 namespace {
 
-QString read_or_write(const QString& path, const QString& fallback)
+QString read_or_write(const QString& path, const QString& fallback, QString* note = nullptr)
 {
     const QString t = read_whole_file(path).trimmed();
     if (!t.isEmpty())
         return t;
+    if (note)
+        *note += QString("%1 was %2: %3 was taken (and written there). If the data server is elsewhere, "
+                         "write its %4 there, as the server's workstation's file holds it. ")
+                     .arg(path, QFileInfo::exists(path) ? "empty or unreadable" : "missing", fallback,
+                          path.endsWith("port.txt") ? "port" : "address");
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(fallback.toUtf8());
@@ -43,9 +50,26 @@ ServerPlace read_server_place(const QString& app_path)
 {
     QDir().mkpath(app_path + "/8.3R");
     ServerPlace p;
-    p.address = read_or_write(app_path + "/8.3R/adrs.txt", "localhost");
-    p.port = port_of(read_or_write(app_path + "/8.3R/port.txt", "5444"), 5444);
+    p.address = read_or_write(app_path + "/8.3R/adrs.txt", "localhost", &p.note);
+    const QString port = read_or_write(app_path + "/8.3R/port.txt", "5444", &p.note);
+    p.port = port_of(port, 5444);
+    bool number = false;
+    const int read = port.toInt(&number);
+    if (!number || read <= 0 || read >= 65536)
+        p.note += QString("%1 holds no port (\"%2\"): 5444 was taken. ").arg(app_path + "/8.3R/port.txt", port);
+    p.note = p.note.trimmed();
     return p;
+}
+
+QString connection_notes(const QString& app_path, const ServerPlace& place)
+{
+    QStringList notes;
+    const QString settings = Settings::load(app_path).problem();
+    if (!settings.isEmpty())
+        notes << settings;
+    if (!place.note.isEmpty())
+        notes << place.note;
+    return notes.join("\n\n");
 }
 
 bool write_server_address(const QString& app_path, const QString& address)

@@ -17,6 +17,9 @@ namespace tarvo {
 struct ServerPlace {
     QString address;  // 8.3R/adrs.txt
     int port = 5444;  // 8.3R/port.txt
+    // What was missing or could not be read, naming the file, the value
+    // taken instead and what to do; empty when both files were read.
+    QString note{};
 };
 
 // The whole text of a file, or an empty text when it cannot be read.
@@ -25,6 +28,12 @@ QString read_whole_file(const QString& path);
 // Reads `8.3R/adrs.txt` and `8.3R/port.txt` of the program folder, writing
 // them with the defaults (this workstation, 5444) when they are missing.
 ServerPlace read_server_place(const QString& app_path);
+
+// What a message that the server cannot be reached adds: a settings file
+// of the program folder that cannot be read, and what `place` (as read
+// from the program folder) says was missing; each named, with what to do.
+// Empty when nothing was wrong.
+QString connection_notes(const QString& app_path, const ServerPlace& place);
 // "Set": the server box's text, trimmed, becomes the whole of `8.3R/adrs.txt`.
 bool write_server_address(const QString& app_path, const QString& address);
 // The internet variant: `8.1txt/adrs.txt`, then `8.3R/netstart.txt` (which

@@ -5,7 +5,9 @@
 #include "datafile_list.h"
 #include "user_roles.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QStorageInfo>
 #include <cmath>
@@ -169,12 +171,51 @@ QString install_data_root(const QString& app_path)
     const QString program = QDir(app_path).absolutePath();
     if (server_user_can_enter(program))
         return program;
-    // "/root/tarvo/build/src/app" -> "root-tarvo-build-src-app": two
-    // program folders never share a data folder.
+    // The whole path, written so that two program folders never share a
+    // data folder: "/root/tarvo/build/src/app" -> "root-tarvo-build-src-app",
+    // "/root/my shop" -> "root-my_20shop", "/root/my_shop" -> "root-my_5fshop".
+    // A '/' becomes '-'; letters, digits and '.' stay; every other byte of
+    // the path is '_' and its two hex digits. A name too long for a folder
+    // keeps its beginning and ends in "_h" and a digest of the whole path.
     QString name;
-    for (const QChar c : program.mid(1))
-        name += c == '/' ? QChar('-') : (c.isLetterOrNumber() && c.unicode() < 128) || c == '.' || c == '_' ? c : QChar('_');
+    for (const char c : program.mid(1).toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/')
+            name += '-';
+        else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '.')
+            name += QChar(c);
+        else
+            name += '_' + QString("%1").arg(u, 2, 16, QChar('0'));
+    }
+    if (name.size() > 200)
+        name = name.left(160) + "_h" +
+               QString::fromLatin1(QCryptographicHash::hash(program.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
     return "/var/lib/tarvo/" + (name.isEmpty() ? QStringLiteral("root") : name);
+}
+
+QString keep_left_server_aside(const QString& root)
+{
+    const QString folder = QDir(root).absoluteFilePath("tarvodata");
+    const LocalServer left(folder);
+    if (!left.exists())
+        return {};
+    if (left.running())
+        throw ServerError("A data server left by an earlier program folder is running in " + folder +
+                          ". Stop it (pg_ctl stop -D " + folder +
+                          ", as the server's system user) and set up again: it is then kept aside and a "
+                          "new one made. Or put back that program folder's 8.3R/tarvo.conf and "
+                          "8.3R/server.conf to work with it.");
+    const QString kept = folder + ".kept-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss");
+    if (!QDir().rename(folder, kept))
+        throw ServerError("A data server left by an earlier program folder is in " + folder +
+                          " and cannot be moved aside. Move it aside yourself (a new name beside it) "
+                          "and set up again.");
+    return "A data server left in " + folder +
+           " by an earlier program folder at this place (its passwords went with that folder's "
+           "settings) is kept aside as " + kept +
+           "; a new one is made. To work with the kept one instead, stop the new one, move the kept "
+           "folder back to " + folder + " and put back that program folder's 8.3R/tarvo.conf and "
+           "8.3R/server.conf.";
 }
 
 QString demo_super_password(Settings& settings)

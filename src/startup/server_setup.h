@@ -45,8 +45,18 @@ QString create_data_server(const QString& root, const ServerAccess& access,
 // Where the install makes this workstation's data server: the program
 // folder `app_path`, or, when the server's system user cannot enter it (a
 // program folder in root's home folder, mode 0700), a folder of its own
-// below `/var/lib/tarvo` named after the program folder.
+// below `/var/lib/tarvo` named after the program folder's whole path (two
+// program folders never share one). An install made before keeps the
+// folder its settings name (`paths/data_root`).
 QString install_data_root(const QString& app_path);
+
+// Before a new data server is made in `root`: a data server left there by
+// an earlier program folder at the same place (whose settings, which held
+// its passwords, went with that folder) is kept aside under a new name,
+// "tarvodata.kept-<yyyyMMdd-hhmmss>". Returns what was done and how to
+// reach the kept one, for the screen; empty when there was none. Throws
+// ServerError, with what to do, when that server is running.
+QString keep_left_server_aside(const QString& root);
 
 // The password the demo data file's super user gets: the setting
 // `demo/super_password`, written with its default when missing.

@@ -257,13 +257,68 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
             const bool made_by_program =
                 listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
                            r[0].value("comment").toString() != "tarvo: data file being made");
-            if (!made_by_program || (listed && listed->code == code_fingerprint()))
+            if (!made_by_program || (listed && listed->code == code_fingerprint() && listed->attention.isEmpty()))
                 continue;
             make_data_file_own(access, name);
         } catch (const DbError&) {
             // in use, or not to be made the program's own: listed as it is
         }
     }
+}
+
+QStringList data_files_out_of_sight(const ServerAccess& access, const QStringList& names)
+{
+    QStringList out;
+    Db su;
+    try {
+        su = Db::open(access.as_program(access.maintenance_db));
+    } catch (const DbError&) {
+        return out;  // not the server's workstation
+    }
+    for (const QString& name : names) {
+        if (name == access.maintenance_db || name == "postgres" || !is_listed_database_name(name))
+            continue;
+        try {
+            const auto r = su.rows(
+                "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
+                "o.oid is not null as has_owner from pg_catalog.pg_database d "
+                "left join pg_catalog.pg_roles o on o.rolname = ? "
+                "where d.datname = ? and not d.datistemplate and d.datallowconn",
+                {data_file_role_name("owner", name), name});
+            if (r.empty() || r[0].value("has_owner").toBool() ||
+                data_file_listing(name, r[0].value("comment").toString()))
+                continue;
+            ConnParams in_file = access.as_program(access.maintenance_db);
+            in_file.database = name;
+            in_file.catalog_search_path = true;
+            Db look = Db::open(in_file);
+            const bool holds_data_file =
+                look.scalar("select pg_catalog.count(*) from pg_catalog.pg_class c "
+                            "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind = 'r' "
+                            "and c.relname in ('super', 'users')")
+                    .toInt() == 2;
+            if (holds_data_file)
+                out << name;
+        } catch (const DbError&) {
+            // not to be looked at now: looked at by the next start
+        }
+    }
+    return out;
+}
+
+QString out_of_sight_text(const QStringList& databases, const ServerAccess& access)
+{
+    QStringList lines;
+    lines << "THESE DATABASES HOLD DATA FILES OF AN EARLIER VERSION THAT THIS VERSION CANNOT LIST: " +
+                 databases.join(", ") + ".";
+    lines << QString("TO BRING ONE IN: BACK IT UP ON THIS COMPUTER (pg_dump -F c -h localhost -p %1 -U %2 "
+                     "-d NAME -f NAME.backup, WITH THE PASSWORD server/program_password OF 8.3R/server.conf), "
+                     "THEN RESTORE THAT FILE UNDER A NEW NAME WITH \"Restore from Backup file\": ITS ROWS, "
+                     "USERS AND PASSWORDS COME IN AS A DATA FILE OF THIS VERSION. THE OLD DATABASE STAYS AS "
+                     "IT IS UNTIL YOU DROP IT.")
+                 .arg(access.port)
+                 .arg(access.program_role);
+    return lines.join("\n\n");
 }
 
 bool make_user_roles(const ServerAccess& access, const QString& datafile)

@@ -65,6 +65,15 @@ int make_data_file_own(const ServerAccess& access, const QString& datafile, Secu
 // (in use) is passed over and listed as it is.
 void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names);
 
+// The databases among `names` that hold a data file of an earlier version
+// the program cannot make its own: no listing, no owner role (made before
+// data files had owners), yet the firm's and the users' tables are there.
+// The server's superuser reads each one's catalog alone (nothing of the
+// database runs). On the server's workstation alone; elsewhere none.
+QStringList data_files_out_of_sight(const ServerAccess& access, const QStringList& names);
+// What the start says of them: each named, and how to bring it in.
+QString out_of_sight_text(const QStringList& databases, const ServerAccess& access);
+
 // The users' roles made to match the data file's rows (sync_user_roles)
 // over its owner's log-on: on the server's workstation alone. False where
 // the owner's log-on is not to be had.

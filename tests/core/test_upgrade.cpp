@@ -10,9 +10,8 @@ namespace {
 
 class UpgradeTest : public DataFileTest {
 protected:
-    // What the program's securing changes of the structure of a data file
-    // made before the numbered steps (as the data file's owner) and the
-    // log-on of the rows (as the user).
+    // What the program's securing changes of the structure and the rows of
+    // a data file made before the numbered steps (as the data file's owner).
     void upgrade(int vat_scheme)
     {
         const bool own = !db().in_transaction();
@@ -22,7 +21,6 @@ protected:
         upgrade_structure(db(), vat_scheme);
         if (own)
             db().commit();
-        upgrade_schema(db(), state.user_name, vat_scheme);
     }
 
     // A kept summary the upgrade made: its rows as `shown` (a select ending
@@ -162,33 +160,54 @@ TEST_F(UpgradeTest, RowZeroOfCitiesAndDoctorsComesBack)
 
 // A data file made before the keys on the codes of cities and doctors and
 // on a customer's products gains them once the rows they would refuse are
-// repaired; a city code that is still doubled leaves the city's table as it
-// was until a later log-on finds it repaired.
-TEST_F(UpgradeTest, OldDataFileGainsItsKeysOnceTheDuplicatesAreRepaired)
+// repaired. A city code that is still doubled stops the upgrade: nothing of
+// it is kept (no step recorded, no key, no column, no row repaired), the
+// data file's listing says why, and the next securing tries again.
+TEST_F(UpgradeTest, AnUpgradeWhoseKeyCannotBeMadeKeepsNothingAndSaysWhy)
 {
     const char* const keys[][2] = {
         {"city", "city_pkey"}, {"doctors", "doctors_pkey"}, {"cust_med", "cust_med_product"}};
     for (const auto& [table, key] : keys)
         db().run_sql(QString("alter table %1 drop constraint %2").arg(table, key));
+    db().run_sql("alter table bills drop column transfer");
     db().run_sql("insert into city (code, name) values (9, 'KOCHI'), (9, 'ALUVA')");
     db().run_sql("insert into doctors (code, name) values (5, 'A'), (5, 'B')");
     db().run_sql(
         "insert into cust_med (code, reg_cust_code, mcode, qty) "
         "values (1, 200, 7, 2), (2, 200, 7, 3), (3, 200, 8, 1), (4, 201, 7, 1)");
+    db().run_sql("update tarvo_schema set step = 0");
+    const auto listing = [&] {
+        return db()
+            .scalar("select shobj_description(oid, 'pg_database') from pg_database "
+                    "where datname = current_database()")
+            .toString();
+    };
 
-    upgrade(0);
-    EXPECT_FALSE(has_key("city", "city_pkey"));
-    EXPECT_EQ(db().scalar("select count(*) from city where code = 9").toInt(), 2);
-    EXPECT_TRUE(has_key("doctors", "doctors_pkey"));
+    try {
+        secure_data_file(harness_server(), file.name());
+        ADD_FAILURE() << "the upgrade went on past a key it could not make";
+    } catch (const UpgradeStopped& e) {
+        EXPECT_TRUE(e.message().contains("city_pkey")) << e.message().toStdString();
+    }
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), 0);
+    for (const auto& [table, key] : keys) EXPECT_FALSE(has_key(table, key)) << key;
+    EXPECT_FALSE(db().scalar("select 1 from information_schema.columns where table_name = 'bills' "
+                             "and column_name = 'transfer'")
+                     .isValid());
+    EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 5}));
+    EXPECT_EQ(db().scalar("select count(*) from cust_med").toInt(), 4);
+    const QString said = listing();
+    EXPECT_TRUE(said.contains("city_pkey") && said.contains("\"attention\"")) << said.toStdString();
+
+    db().run_sql("delete from city where name = 'ALUVA'");
+    secure_data_file(harness_server(), file.name());
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    EXPECT_FALSE(listing().contains("attention")) << listing().toStdString();
+    for (const auto& [table, key] : keys) EXPECT_TRUE(has_key(table, key)) << key;
     EXPECT_EQ(doctor_codes(), (QList<int>{0, 5, 6}));
-    EXPECT_TRUE(has_key("cust_med", "cust_med_product"));
     EXPECT_EQ(
         db().scalar("select string_agg(code || ':' || qty, ',' order by code) from cust_med").toString(),
         "1:2,3:1,4:1");
-
-    db().run_sql("delete from city where name = 'ALUVA'");
-    upgrade(0);
-    for (const auto& [table, key] : keys) EXPECT_TRUE(has_key(table, key)) << key;
     for (const char* duplicate :
          {"insert into city (code, name) values (9, 'X')", "insert into doctors (code, name) values (6, 'X')",
           "insert into cust_med (reg_cust_code, mcode) values (200, 8)"}) {
@@ -404,7 +423,10 @@ TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
     db().rollback();
 }
 
-TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
+// A program user changes no table and repairs no row: what is missing is
+// made, and the rows the screens rely on repaired, by the data file's owner
+// when the program makes the file its own (at the server's start).
+TEST(UpgradeAsUser, TheOwnerUpgradesAMadeDataFileForItsUsers)
 {
     UserDataFile made(22, 2);
     {
@@ -413,21 +435,18 @@ TEST(UpgradeAsUser, ProgramUserRunsItTwiceOnAMadeDataFile)
         admin.run_sql("insert into doctors (code, name) values (3, 'A'), (3, 'B')");
         admin.run_sql("drop table random_tbl");
         admin.run_sql("update tarvo_schema set step = 0");  // as a data file made before the steps
+        admin.run_sql("update ledger_acts set name = 'PURCHASES' where code = 16");
+        admin.run_sql("delete from city where code = 0");
     }
     Db user = made.user_db();
-    upgrade_schema(user, made.role(), 1);
-    upgrade_schema(user, made.role(), 1);
-    EXPECT_EQ(user.scalar("select string_agg(code::text, ',' order by code) from doctors").toString(),
-              "0,3,4");
-    EXPECT_EQ(user.scalar("select name from ledger_acts where code = 16").toString(), "PURCHASES 5%");
-    // A user changes no table: what is missing is made by the data file's
-    // owner when the program makes the file its own (at the server's start).
-    EXPECT_FALSE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
-    EXPECT_FALSE(user.scalar("select to_regclass('public.random_tbl') is not null").toBool());
     {
         Db admin = made.admin_db();
         secure_data_file(harness_server(), admin.params().database);
     }
+    EXPECT_EQ(user.scalar("select string_agg(code::text, ',' order by code) from doctors").toString(),
+              "0,3,4");
+    EXPECT_EQ(user.scalar("select name from ledger_acts where code = 16").toString(), "PURCHASES 5%");
+    EXPECT_EQ(user.scalar("select name from city where code = 0").toString(), "-");
     EXPECT_TRUE(user.scalar("select 1 from pg_constraint where conname = 'doctors_pkey'").isValid());
     const QString owner = data_file_role_name("owner", made.name());
     EXPECT_EQ(user.scalar("select pg_get_userbyid(relowner)::text from pg_class where relname = 'random_tbl'")

@@ -192,6 +192,88 @@ TEST_F(BackupRestoreTest, FailuresLeaveNothingBehind)
         EXPECT_EQ(restore_data_file(harness_access(), bad, damaged).outcome, RestoreOutcome::bad_name) << bad;
 }
 
+// A restore says what it restored or refuses, and a refused one leaves
+// neither the database nor any role of the data file it began, whatever
+// stopped it.
+TEST_F(BackupRestoreTest, RefusedRestoresSayWhyAndLeaveNothingBehind)
+{
+    Db admin = Db::open(server_params());
+    const ConnParams server = server_params();
+
+    // A backup of another database: tables of its own, no firm, no users.
+    const QString other = QString(file.name()).remove('_') + "notes";
+    restored << other;
+    admin.run_sql("create database " + quote_identifier(other));
+    {
+        ConnParams p = server;
+        p.database = other;
+        Db o = Db::open(p);
+        o.run_sql("create table t (a integer)");
+        o.run_sql("create table shop_notes (note text)");
+        o.run_sql("insert into shop_notes values ('D''SOUZA CALLED')");
+    }
+    const QString other_backup = backup_file_path(dir.path(), "other");
+    ASSERT_TRUE(make_backup(server, other, other_backup).ok());
+    const QString maintenance_backup = backup_file_path(dir.path(), "maintenance");
+    ASSERT_TRUE(make_backup(server, "postgres", maintenance_backup).ok());
+
+    // A newer version's backup: a table this version does not know.
+    db().run_sql("create table loyalty_points (cust integer, points integer)");
+    db().run_sql("insert into loyalty_points values (200, 1500)");
+    const QString newer_backup = backup_now();
+    db().run_sql("drop table loyalty_points");
+
+    // A damaged backup: bytes flipped in the middle of its rows (a year's
+    // worth of rows, so that the middle of the file is rows).
+    const QString damaged_backup = backup_file_path(dir.path(), "damaged");
+    {
+        db().run_sql("insert into random_tbl (name, city) select left(md5(i::text), 40), left(md5((i * 7)::text), 25) "
+                     "from generate_series(1, 20000) i");
+        ASSERT_TRUE(make_backup(file.params(), file.name(), damaged_backup).ok());
+        QByteArray bytes = read_file_bytes(damaged_backup);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = char(~bytes[i]);
+        QFile f(damaged_backup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        db().run_sql("delete from random_tbl where length(name) = 32");
+    }
+
+    // A good backup, met by a server whose connections for the new data
+    // file's owner are full.
+    const QString good_backup = backup_now();
+
+    struct Case {
+        const char* label;
+        QString backup;
+        const char* says;  // in the detail
+        bool connections_full = false;
+    };
+    const Case cases[] = {
+        {"another database", other_backup, "NO DATA FILE"},
+        {"the maintenance database", maintenance_backup, "NO DATA FILE"},
+        {"a newer version's", newer_backup, "LOYALTY_POINTS"},
+        {"damaged", damaged_backup, "DAMAGED"},
+        {"connections full", good_backup, "too many connections", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = restore_name(QString("x%1").arg(n++).toLatin1().constData());
+        if (c.connections_full)
+            admin.run_sql("create role \"" + data_file_role_name("owner", name) + "\" login connection limit 0");
+        const RestoreResult r = restore_data_file(harness_access(), name, c.backup);
+        EXPECT_EQ(r.outcome, RestoreOutcome::failed);
+        EXPECT_TRUE(r.detail.toUpper().contains(QString(c.says).toUpper()))
+            << r.detail.toStdString() << "\n" << r.tool.output.toStdString();
+        EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid());
+        EXPECT_EQ(admin.scalar("select string_agg(rolname, ', ') from pg_roles where rolname like ?",
+                               {"%@" + name})
+                      .toString(),
+                  QString());
+    }
+}
+
 TEST_F(BackupRestoreTest, AFailedDumpKeepsTheEarlierBackupByteForByte)
 {
     const QString path = backup_file_path(dir.path(), "shop's last");

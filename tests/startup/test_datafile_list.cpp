@@ -115,3 +115,38 @@ TEST(DataFileList, ShowsDataFilesOnlyWithCompanyAndYear)
     EXPECT_EQ(rows[0].co_name, "KALMIR MEDICALS");
     EXPECT_EQ(rows[0].year, "01/04/10 TO 31/03/11");
 }
+
+// A data file of an earlier version that has neither a listing nor an owner
+// role is never out of sight on the server's workstation: it is named, with
+// how to bring it in. A database of something else, and a data file the
+// program lists, are not.
+TEST(DataFileList, AnEarlierVersionsDataFileWithoutAnOwnerIsNamed)
+{
+    TestDataFile listed;
+    DataFileInfo info;
+    info.co_name = "Kalmir Medicals";
+    info.dt1 = QDate(2010, 4, 1);
+    info.dt2 = QDate(2011, 3, 31);
+    as_program_data_file(listed.db(), info);
+
+    ExtraDatabases extra;
+    const QString old = extra.make(listed.name() + "old");
+    const QString other = extra.make(listed.name() + "notes");
+    {
+        ConnParams p = server_params(old);
+        Db o = Db::open(p);
+        o.run_sql("create table super (co_name text, dt1 date, dt2 date, package1 integer)");
+        o.run_sql("create table users (userid integer, user1 text, password text)");
+        o.run_sql("insert into super values ('D''SOUZA MEDICALS', '2001-04-01', '2002-03-31', 2)");
+        o.run_sql("insert into users values (1, 'boss', 'boss pw')");
+        Db n = Db::open(server_params(other));
+        n.run_sql("create table shop_notes (note text)");
+    }
+    const ServerAccess access = harness_access();
+    const QStringList out = data_files_out_of_sight(access, {listed.name(), old, other, "postgres"});
+    EXPECT_EQ(out, QStringList{old});
+    const QString said = out_of_sight_text(out, access);
+    EXPECT_TRUE(said.contains(old) && said.contains("pg_dump -F c -h localhost -p " + QString::number(access.port)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("Restore from Backup file"));
+}

@@ -1,5 +1,6 @@
 #include "startup/forms/frmlogin.h"
 #include "startup/logon.h"
+#include "core/schema_upgrade.h"
 #include "startup_fixture.h"
 
 #include <QListWidget>
@@ -132,6 +133,38 @@ INSTANTIATE_TEST_SUITE_P(Passwords, LogonCases,
                                            GoCase{"super_wrong_three_blanks", true, "bosspx   ",
                                                   "INVALID PASSWORD", 0}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A data file whose upgrade stopped (a key its rows break) is named at the
+// log-on with why and what to do; the user is logged on all the same, and
+// once the rows are mended the next log-on finishes the upgrade.
+TEST_F(LogonTest, ADataFileWhoseUpgradeStoppedIsNamedAtLogOn)
+{
+    Db& o = file.db();
+    o.run_sql("alter table city drop constraint city_pkey");
+    o.run_sql("insert into city (code, name) values (9, 'KOCHI'), (9, 'ALUVA')");
+    // As a data file of an earlier version lists itself.
+    o.run_sql("update tarvo_schema set step = 0, code_digest = 'earlier'");
+    o.scalar("select tarvo_write_listing(true)");
+
+    auto f = open_form();
+    msg.expect("");
+    go(*f, clerk, "clerk pw");
+    ASSERT_FALSE(msg.shown().empty());
+    const QString said = msg.shown().back().prompt;
+    EXPECT_TRUE(said.contains("DATA FILE " + file.name().toUpper() + " NEEDS ATTENTION") && said.contains("city_pkey"))
+        << said.toStdString();
+    EXPECT_EQ(main_windows, 1);
+    EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), 0);
+    state.conn.close();
+
+    o.run_sql("delete from city where name = 'ALUVA'");
+    const size_t boxes = msg.shown().size();
+    auto again = open_form();
+    go(*again, clerk, "clerk pw");
+    EXPECT_EQ(msg.shown().size(), boxes);
+    EXPECT_EQ(main_windows, 2);
+    EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+}
 
 TEST_F(LogonTest, ConnectedUserIsNotListedAndStaleListGetsSecondLoginDenied)
 {

@@ -82,6 +82,51 @@ TEST(ServerPlace, AddressAndPortFiles)
     EXPECT_FALSE(is_this_workstation("192.0.2.7"));
 }
 
+// A settings file that cannot be read, a missing or wrong port.txt, and a
+// data server left by an earlier program folder at the same place: each is
+// named, with what to do; an unreadable settings file is never written.
+TEST(ServerPlace, WhatCannotBeReadIsNamedWithWhatToDo)
+{
+    QTemporaryDir dir;
+    ServerPlace p = read_server_place(dir.path());
+    EXPECT_TRUE(p.note.contains(dir.path() + "/8.3R/port.txt was missing: 5444 was taken")) << p.note.toStdString();
+    p = read_server_place(dir.path());
+    EXPECT_TRUE(p.note.isEmpty()) << p.note.toStdString();
+    EXPECT_TRUE(connection_notes(dir.path(), p).isEmpty());
+    write_text_file(dir.path() + "/8.3R/port.txt", "five four four five");
+    p = read_server_place(dir.path());
+    EXPECT_EQ(p.port, 5444);
+    EXPECT_TRUE(p.note.contains("port.txt holds no port")) << p.note.toStdString();
+
+    const QString conf = dir.path() + "/8.3R/tarvo.conf";
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i) garbage += char(QRandomGenerator::global()->bounded(256));
+    garbage[100] = '\0';
+    {
+        QFile f(conf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(garbage);
+    }
+    const Settings s = Settings::load(dir.path());
+    EXPECT_TRUE(s.problem().contains("The settings file " + conf + " cannot be read")) << s.problem().toStdString();
+    EXPECT_TRUE(connection_notes(dir.path(), p).contains(conf));
+    QFile f(conf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), garbage) << "an unreadable settings file was written";
+
+    // A data server left where a new one is to be made is kept aside whole.
+    QTemporaryDir root;
+    EXPECT_TRUE(keep_left_server_aside(root.path()).isEmpty());
+    QDir(root.path()).mkpath("tarvodata");
+    write_text_file(root.path() + "/tarvodata/PG_VERSION", "15\n");
+    const QString said = keep_left_server_aside(root.path());
+    EXPECT_TRUE(said.contains("is kept aside as " + root.path() + "/tarvodata.kept-")) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root.path() + "/tarvodata"));
+    const QStringList kept = QDir(root.path()).entryList({"tarvodata.kept-*"}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(read_whole_file(root.path() + "/" + kept[0] + "/PG_VERSION"), "15\n");
+}
+
 TEST(ServerPlace, DataFoldersAreCountedInEveryDataRoot)
 {
     QTemporaryDir a;
@@ -256,6 +301,15 @@ TEST(ServerSetup, ADataServerIsMadeOnlyWhereItsSystemUserCanEnter)
     EXPECT_TRUE(root.startsWith("/var/lib/tarvo/")) << root.toStdString();
     EXPECT_TRUE(root.endsWith("-tarvo-build-src-app")) << root.toStdString();
     EXPECT_NE(install_data_root(home.path() + "/other/build/src/app"), root);
+    // Folders whose names differ only in what a folder name cannot hold
+    // as it is: each its own.
+    QStringList roots;
+    for (const char* folder : {"/my shop", "/my_shop", "/my-shop", "/my/shop", "/my_20shop", "/mY shop"})
+        roots << install_data_root(home.path() + folder);
+    roots << install_data_root(home.path() + "/" + QString(300, 'x') + "/a")
+          << install_data_root(home.path() + "/" + QString(300, 'x') + "/b");
+    for (const QString& r : roots) EXPECT_EQ(roots.count(r), 1) << r.toStdString();
+    for (const QString& r : roots) EXPECT_LE(r.section('/', -1).size(), 255) << r.toStdString();
 
     QTemporaryDir open;
     QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |

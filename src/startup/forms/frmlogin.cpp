@@ -151,6 +151,8 @@ void frmLogin::cmdOK_Click()
         case GoOutcome::ok:
             break;
     }
+    if (!r.attention.isEmpty())
+        state_.ask(r.attention, mb_exclamation, "TARVO : DATA FILE");
     txtPassword->clear();
     if (hooks_.open_main_window)
         hooks_.open_main_window();

@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "startup/datafile_tools.h"
 #include "startup/server_place.h"
+#include "startup/user_roles.h"
 #include "frmlogin.h"
 #include "inst_dbserver.h"
 #include "core/tool_report.h"
@@ -187,6 +188,12 @@ void welcome::show_listing(const std::vector<DataFileRow>& rows)
         g->selectRow(row);
     }
     g->setFocus();
+    QStringList attention;
+    for (const DataFileRow& r : rows)
+        if (!r.attention.isEmpty())
+            attention << attention_text(r);
+    if (!attention.isEmpty())
+        state_.ask(attention.join("\n\n"), mb_exclamation, "TARVO : DATA FILE");
 }
 
 void welcome::Command1_Click()
@@ -207,13 +214,18 @@ void welcome::Command1_Click()
         candidates = catalog_candidates(catalog);
     } catch (const DbError& e) {
         Command1->setText("List Datafiles");
-        state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT", mb_ok);
+        const QString notes = connection_notes(state_.app_path, place);
+        state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT" + (notes.isEmpty() ? "" : "\n\n" + notes),
+                   mb_ok);
         end_program();
         return;
     }
     state_.datafile_list = candidates;
     show_listing(list_data_files(access, candidates, ListingOptions{true}));
     Command1->setText("List Datafiles");
+    const QStringList out_of_sight = data_files_out_of_sight(access, candidates);
+    if (!out_of_sight.isEmpty())
+        state_.ask(out_of_sight_text(out_of_sight, access), mb_exclamation, "TARVO : DATA FILE");
 }
 
 void welcome::Command7_Click()
