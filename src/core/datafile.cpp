@@ -2,6 +2,7 @@
 
 #include "chart_of_accounts.h"
 #include "kept_summaries.h"
+#include "program_log.h"
 #include "schema_upgrade.h"
 #include "settings.h"
 #include "vat_classes.h"
@@ -1154,7 +1155,8 @@ int drop_unfinished_data_files(const DataFileServer& server)
             // keeps it for that one to drop.
             admin.run_sql("drop database " + quote_identifier(name));
             ++dropped;
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            log_passed_over("dropping a leftover data file", e);
         }
     }
     return dropped;
