@@ -15,7 +15,7 @@ using stock_in::PostingBox;
 namespace {
 
 // Our own SQLSTATE of a settlement that would take a bill's open amount
-// below zero (sql/060_triggers_outstandings.sql).
+// below zero (sql/code/060_triggers_outstandings.sql).
 const QString sqlstate_note_overdrawn = "TV001";
 
 struct NoteVanished {};
