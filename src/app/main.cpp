@@ -4,6 +4,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "screen_kit/guarded_application.h"
 #include "screen_kit/qt_msgbox.h"
+#include "core/program_log.h"
 #include "core/shared_state.h"
 #include "maintenance/forms/startup_openers.h"
 #include "startup/forms/welcome.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     // The program folder: TARVO_HOME when set, else the folder of the program.
     state.app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
     QDir().mkpath(state.app_path);
+    // The program's log (core/program_log.h) beside its settings.
+    write_log_to(QDir(state.app_path).filePath("tarvo.log"));
 
     const QString problem = prepare_workstation(state.app_path);
     if (!problem.isEmpty())

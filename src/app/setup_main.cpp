@@ -6,6 +6,7 @@
 #include "app_setup.h"
 
 #include "core/dbserver.h"
+#include "core/program_log.h"
 #include "core/settings.h"
 #include "datagen/demo.h"
 #include "startup/server_place.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
+    write_log_to(QDir(app_path).filePath("tarvo.log"));
     gen::DemoOutcome demo;
     try {
         Settings settings = Settings::load(app_path);

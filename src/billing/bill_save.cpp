@@ -318,7 +318,7 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
         });
         o.ok = tx.ok;
         // The data file keeps a credit bill's receipts and returns with it
-        // (sql/060_triggers_outstandings.sql): no passing conflict, so said.
+        // (sql/code/060_triggers_outstandings.sql): no passing conflict, so said.
         if (tx.sqlstate == "TV003")
             o.refusal = EntryBox{"AMOUNTS HAVE BEEN RECEIVED AGAINST THIS BILL. CUSTOMER CAN NOT BE CHANGED.",
                                  mb_critical, "TARVO"};

@@ -1,5 +1,6 @@
 #include "bill_transfer.h"
 
+#include "core/program_log.h"
 #include "startup/data_file_login.h"
 
 #include <vector>
@@ -145,7 +146,8 @@ TransferResult open_transfer_target(const ServerAccess& access, const QString& t
         case DataFileLogin::refused:
             return {false, "INVALID PASSWORD", "TARVO : INVALID DATA", 0};
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        log_passed_over("logging on for a transfer", e);
     }
     return {false, "TRANFER FAILURE. TYR AGAIN.", "TARVO : FALILURE TO TRANSFER DATA.", 0};
 }

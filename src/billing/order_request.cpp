@@ -1,6 +1,7 @@
 #include "order_request.h"
 
 #include "core/msgbox.h"
+#include "core/program_log.h"
 
 namespace tarvo::billing {
 
@@ -65,7 +66,8 @@ EntryBox add_order_request(Db& db, const SaleBillMember& m, long mcode, int user
         if (rows == 1)
             return EntryBox{order_text::added, mb_ok,
                             m.orders.added_title.isEmpty() ? "TARVO" : m.orders.added_title};
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        log_passed_over("raising an order request", e);
     }
     return EntryBox{"ERROR NOT UPDATED", mb_information, "TARVO : REGRET"};
 }

@@ -12,7 +12,7 @@ QString credit_postings_with(const QString& lines)
      where b.op = 3 and b.credit_no <> 0 and (%2)),
 credit_bill as (
     select distinct on (vno) vno, inv_date as vdate, credit_no as bill_no,
-           case when cuscode ~ '^\s*[0-9]+\s*$' then trim(cuscode)::integer else 0 end as customer
+           coalesce(%5, 0) as customer
       from credit_line order by vno, code),
 credit_class as (
     select vno, c, round(sum(row_amt), 2) as gross, round(sum(vat), 2) as vat
@@ -26,7 +26,8 @@ credit_postings as (
     select b.vno, b.vdate, b.customer, b.bill_no, r.c, r.n, r.payact, r.amount
       from credit_bill b left join credit_row r on r.vno = b.vno)
 )sql")
-        .arg(vat_class_sql("b.tax_rate"), lines, sale_account_sql("k.c"), output_vat_account_sql("k.c"));
+        .arg(vat_class_sql("b.tax_rate"), lines, sale_account_sql("k.c"), output_vat_account_sql("k.c"),
+             customer_code_sql("cuscode"));
 }
 
 }  // namespace tarvo

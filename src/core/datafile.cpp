@@ -1,8 +1,11 @@
 #include "datafile.h"
 
+#include "chart_of_accounts.h"
 #include "kept_summaries.h"
+#include "program_log.h"
 #include "schema_upgrade.h"
 #include "settings.h"
+#include "vat_classes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -69,42 +72,16 @@ QString digest_of(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12));
 }
 
-struct AccountName {
-    int code;
-    const char* name;
-};
-
-// The chart is delivered with the names of tax regime 0 (4 % and 12.5 %). A
-// new data file of another regime gets the names of its rates: for regime 1
-// the purchase side as the log-on upgrade names it, for regime 2 the 14 %
-// accounts as the year-end roll-over names them.
-const std::vector<AccountName>& regime_names(int package1)
-{
-    static const std::vector<AccountName> regime1 = {
-        {2, "VAT SALES 5%"},  {3, "VAT SALES 13.5%"}, {7, "DIS ON 5%"},      {8, "DIS ON 13.5%"},
-        {12, "O/P VAT 5%"},   {13, "O/P VAT 13.5%"},  {16, "PURCHASES 5%"},  {17, "PURCHASES 13.5%"},
-        {19, "PURCHASES 4%"}, {20, "I/P VAT 5%"},     {21, "I/P VAT 13.5%"}, {22, "I/P VAT 4 %"},
-    };
-    static const std::vector<AccountName> regime2 = {
-        {2, "VAT SALES 5%"}, {3, "Vat Sales 14%"}, {7, "DIS ON 5%"},     {8, "DIS ON 14%"},
-        {12, "O/P VAT 5%"},  {13, "O/P VAT 14%"},  {16, "PURCHASES 5%"}, {17, "Purcases 14%"},
-        {20, "I/P VAT 5%"},  {21, "I/P VAT 14%"},
-    };
-    static const std::vector<AccountName> none;
-    if (package1 == 22)
-        return regime1;
-    if (package1 == 222)
-        return regime2;
-    return none;
-}
-
+// A new data file of another regime than 0 gets the names of its rates
+// (core/vat_classes.h).
 void name_accounts_for_regime(Db& db, int package1)
 {
-    for (const AccountName& a : regime_names(package1))
-        db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromUtf8(a.name), a.code});
-    // Under regime 1 account 22 is an input-VAT account.
-    if (package1 == 22)
-        db.run_sql("update ledger_acts set type = 21 where code = 22");
+    const int regime = package1 == 22 ? 1 : package1 == 222 ? 2 : 0;
+    for (const RegimeAccountName& a : regime_account_names())
+        if (const char* name = regime_name(a, regime))
+            db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromUtf8(name), a.code});
+    if (regime == 1)
+        db.run_sql("update ledger_acts set type = ? where code = ?", {regime1_cst_group, int(act_purchase_cst)});
 }
 
 // Runs `body` in the caller's open transaction, or in one of its own that
@@ -1223,7 +1200,8 @@ int drop_unfinished_data_files(const DataFileServer& server)
             // keeps it for that one to drop.
             admin.run_sql("drop database " + quote_identifier(name));
             ++dropped;
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            log_passed_over("dropping a leftover data file", e);
         }
     }
     return dropped;

@@ -68,8 +68,6 @@ QDate parse_expiry(const QString& text)
     return QDate(full_year(m.captured(2)), month, 1);
 }
 
-QDate parse_sql_date(const QString& text) { return QDate::fromString(text.left(10), "yyyy-MM-dd"); }
-
 int month_key(const QDate& d) { return d.month() * 10000 + d.year(); }
 
 bool in_period(const QDate& d, const QDate& from, const QDate& to)

@@ -18,8 +18,6 @@ QString fmt_month_year(const QDate& d);   // "MMM-yyyy", English month names ("J
 QDate parse_short_date(const QString& text);
 // "MM/yy" typed expiry, stored as the first of the month; invalid when not a month.
 QDate parse_expiry(const QString& text);
-// "yyyy-MM-dd"
-QDate parse_sql_date(const QString& text);
 
 // Month key of the monthly sales table: month × 10000 + year (March 2009 -> 32009).
 int month_key(const QDate& d);

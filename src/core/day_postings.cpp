@@ -22,8 +22,7 @@ QString day_postings_with(const QString& which)
          where b.cash_no > 0
         union all
         select i.vdate, %3, v.accounted_only, i.cr_note_no,
-               case when c.cuscode ~ '^\s*[0-9]{1,18}\s*$' and trim(c.cuscode)::bigint > 0
-                    then trim(c.cuscode)::bigint else 1 end,
+               coalesce(nullif(%7, 0), 1),
                true, i.tax_rate, i.row_amt, i.vat4_amt, i.vat12_amt
           from public.inventory i cross join (values (false), (true)) as v(accounted_only)
           left join lateral (select b.cuscode from public.bills b
@@ -72,7 +71,8 @@ day_postings as (
       left join day_row r on r.accounted_only = v.accounted_only and r.day = v.day and r.kind = v.kind)
 )sql")
         .arg(which, QString::number(day_sales_kind), QString::number(day_returns_kind),
-             vat_class_sql("l.tax_rate"), sale_account_sql("k.c"), output_vat_account_sql("k.c"));
+             vat_class_sql("l.tax_rate"), sale_account_sql("k.c"), output_vat_account_sql("k.c"),
+             customer_code_sql("c.cuscode"));
 }
 
 }  // namespace tarvo

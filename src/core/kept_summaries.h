@@ -14,7 +14,7 @@
 //     bit of `KeptScope`) counts the rows that differ and writes the table
 //     anew through `refill`; the copies into another data file do so for
 //     each summary of a table they copied;
-//   - the report engine (report/query.cpp) reads it in place of its rows for
+//   - the report engine (report/kept_reading.cpp) reads it in place of its rows for
 //     the grouping of a report it serves, `report`.
 //
 // Adding a summary:
@@ -31,7 +31,7 @@
 //      step's number in its entry, so that an older data file gets it.
 //   4. Add its entry below: the next free `scope` bit; `report` none unless
 //      the report engine is to read it (a new grouping is a case of its own
-//      in report/query.cpp, `kept_reading`).
+//      in report/kept_reading.cpp, `kept_reading`).
 //   5. Say what it keeps and who reads it in docs/architecture.md ("Data
 //      access").
 // The tests of one summary (tests/core/test_bill_sums.cpp and its

@@ -1,7 +1,9 @@
 #include "schema_upgrade.h"
 
+#include "chart_of_accounts.h"
 #include "datafile.h"
 #include "kept_summaries.h"
+#include "vat_classes.h"
 
 #include <map>
 #include <string>
@@ -88,26 +90,19 @@ void repair_doctor_codes(GuardedSteps& steps)
     });
 }
 
-struct RenamedAccount {
-    int code;
-    const char* name;
-};
-
 // Under tax regime 1 the purchase and input-VAT accounts carry that
-// regime's rates; account 22 is an input-VAT account (group 21).
+// regime's rates; account 22 is an input-VAT account (core/vat_classes.h).
 void name_regime_one_accounts(GuardedSteps& steps)
 {
-    static const RenamedAccount names[] = {
-        {19, "PURCHASES 4%"}, {22, "I/P VAT 4 %"},     {16, "PURCHASES 5%"},
-        {20, "I/P VAT 5%"},   {17, "PURCHASES 13.5%"}, {21, "I/P VAT 13.5%"},
-    };
-    for (const RenamedAccount& a : names) {
-        const QString name = QString::fromUtf8(a.name);
-        if (a.code == 22)
+    for (const RegimeAccountName& a : regime_account_names()) {
+        if (!a.purchase_side)
+            continue;
+        const QString name = QString::fromUtf8(a.regime1);
+        if (a.code == act_purchase_cst)
             steps.sql(
-                "update ledger_acts set name = ?, type = 21 where code = ? "
-                "and (name is distinct from ? or type is distinct from 21)",
-                {name, a.code, name});
+                "update ledger_acts set name = ?, type = ? where code = ? "
+                "and (name is distinct from ? or type is distinct from ?)",
+                {name, regime1_cst_group, a.code, name, regime1_cst_group});
         else
             steps.sql("update ledger_acts set name = ? where code = ? and name is distinct from ?",
                       {name, a.code, name});

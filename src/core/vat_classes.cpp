@@ -1,5 +1,7 @@
 #include "vat_classes.h"
 
+#include "chart_of_accounts.h"
+
 #include <QStringList>
 
 namespace tarvo {
@@ -7,9 +9,11 @@ namespace tarvo {
 const std::vector<VatClassRow>& vat_classes()
 {
     static const std::vector<VatClassRow> rows = {
-        {VatClass::low, 1, {Money::whole(4), Money::whole(5), Money::whole(5)}, 2, 12},
-        {VatClass::high, 2, {Money::from_units(125000), Money::from_units(135000), Money::whole(14)}, 3, 13},
-        {VatClass::exempt, 3, {Money{}, Money{}, Money{}}, 4, 0},
+        {VatClass::low, 1, {Money::whole(4), Money::whole(5), Money::whole(5)},
+         act_sales_low, act_output_vat_low, act_purchase_low, act_input_vat_low},
+        {VatClass::high, 2, {Money::from_units(125000), Money::from_units(135000), Money::whole(14)},
+         act_sales_high, act_output_vat_high, act_purchase_high, act_input_vat_high},
+        {VatClass::exempt, 3, {Money{}, Money{}, Money{}}, act_sales_exempt, 0, act_purchase_exempt, 0},
     };
     return rows;
 }
@@ -78,6 +82,58 @@ int output_vat_account(VatClass c)
 {
     const VatClassRow* r = row_of(c);
     return r ? r->output_vat_act : 0;
+}
+
+int purchase_account(VatClass c)
+{
+    const VatClassRow* r = row_of(c);
+    return r ? r->purchase_act : 0;
+}
+
+int input_vat_account(VatClass c)
+{
+    const VatClassRow* r = row_of(c);
+    return r ? r->input_vat_act : 0;
+}
+
+QString rate_caption(VatClass c, int vat_scheme)
+{
+    // "12.50" to "12.5", "14.00" to "14": the zeros after the point go.
+    QString s = regime_rate(c, vat_scheme).fmt2();
+    while (s.endsWith('0'))
+        s.chop(1);
+    if (s.endsWith('.'))
+        s.chop(1);
+    return s;
+}
+
+const std::vector<RegimeAccountName>& regime_account_names()
+{
+    static const std::vector<RegimeAccountName> names = {
+        {act_sales_low, "VAT SALES 5%", "VAT SALES 5%", false, false},
+        {act_sales_high, "VAT SALES 13.5%", "Vat Sales 14%", false, true},
+        {act_sales_disc_low, "DIS ON 5%", "DIS ON 5%", false, false},
+        {act_sales_disc_high, "DIS ON 13.5%", "DIS ON 14%", false, true},
+        {act_output_vat_low, "O/P VAT 5%", "O/P VAT 5%", false, false},
+        {act_output_vat_high, "O/P VAT 13.5%", "O/P VAT 14%", false, false},
+        {act_purchase_low, "PURCHASES 5%", "PURCHASES 5%", true, false},
+        {act_purchase_high, "PURCHASES 13.5%", "Purcases 14%", true, true},
+        {act_purchase_interstate, "PURCHASES 4%", nullptr, true, false},
+        {act_input_vat_low, "I/P VAT 5%", "I/P VAT 5%", true, false},
+        {act_input_vat_high, "I/P VAT 13.5%", "I/P VAT 14%", true, true},
+        {act_purchase_cst, "I/P VAT 4 %", nullptr, true, false},
+    };
+    return names;
+}
+
+const char* regime_name(const RegimeAccountName& a, int vat_scheme)
+{
+    return vat_scheme == 1 ? a.regime1 : vat_scheme == 2 ? a.regime2 : nullptr;
+}
+
+QString customer_code_sql(const QString& code)
+{
+    return QString(R"(case when %1 ~ '^\s*[0-9]{1,18}\s*$' then trim(%1)::bigint end)").arg(code);
 }
 
 QString vat_class_sql(const QString& rate)

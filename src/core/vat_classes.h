@@ -1,5 +1,6 @@
-// The VAT classes of what the shop sells and takes back, and the accounts
-// each posts to: one table. Whatever classes a VAT rate reads it here, the
+// The VAT classes of what the shop sells, buys and takes back, and the
+// accounts each posts to: one table. Beside it, the names the chart's
+// accounts take under each tax regime. Whatever classes a VAT rate reads it here, the
 // program's arithmetic through the functions below and the statements
 // (the writers of a return's row, the credit bill's posting, the day's
 // vouchers, the generator, the checker) through the SQL made from the same
@@ -32,6 +33,8 @@ struct VatClassRow {
     std::array<Money, 3> regime_rates;
     int sale_act;        // the sales account
     int output_vat_act;  // the output-VAT account; 0: none
+    int purchase_act;    // the purchases account
+    int input_vat_act;   // the input-VAT account; 0: none
 };
 
 // The three classes, low, high, exempt.
@@ -47,6 +50,42 @@ VatClass vat_class_as_typed(Money rate);
 Money regime_rate(VatClass c, int vat_scheme);
 int sale_account(VatClass c);        // sale_act; 0 for none
 int output_vat_account(VatClass c);  // tax_act; 0 for exempt and none
+int purchase_account(VatClass c);    // 0 for none
+int input_vat_account(VatClass c);   // 0 for exempt and none
+// The class's rate under `vat_scheme` as the captions show it, without the
+// sign: "4", "12.5", "13.5", "14", "0".
+QString rate_caption(VatClass c, int vat_scheme);
+
+// ---- The accounts' names per tax regime ----
+
+// The chart is delivered with the names of tax regime 0 (4 % and 12.5 %);
+// under regimes 1 and 2 the accounts of the classes carry those regimes'
+// rates, and under regime 1 the interstate purchase and CST accounts are
+// the 4 % purchases and their input VAT (account 22 then of the input-VAT
+// group).
+struct RegimeAccountName {
+    int code;
+    const char* regime1;  // the name under regime 1; null: as delivered
+    const char* regime2;  // the name under regime 2; null: as delivered
+    // Named so also by the log-on's upgrade of a regime-1 data file, which
+    // names the purchase side only.
+    bool purchase_side;
+    // Renamed by the year-end roll-over that takes the new tax rules (the
+    // 13.5 % accounts of regime 1 to 14 %; the output VAT keeps its name).
+    bool at_new_tax_rules;
+};
+const std::vector<RegimeAccountName>& regime_account_names();
+// The name of `a` under `vat_scheme`, null where the delivered name stands.
+const char* regime_name(const RegimeAccountName& a, int vat_scheme);
+// The group account 22 has under regime 1 (the input-VAT group).
+constexpr int regime1_cst_group = 21;
+
+// ---- The customer code ----
+
+// The customer's account a typed customer code names, as SQL of the text
+// expression `code`: up to 18 digits (spaces around them allowed) read as a
+// bigint, anything else null.
+QString customer_code_sql(const QString& code);
 
 // ---- The same table in SQL ----
 

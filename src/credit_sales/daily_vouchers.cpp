@@ -1,6 +1,7 @@
 #include "daily_vouchers.h"
 
 #include "billing/figures.h"
+#include "core/chart_of_accounts.h"
 #include "core/dates.h"
 #include "core/day_postings.h"
 
@@ -12,7 +13,6 @@ namespace tarvo::credit_sales {
 
 namespace {
 
-constexpr long cash_account = 1;
 // The advisory-lock class of a day's automatic vouchers; the day's Julian
 // number is the second key.
 constexpr int day_voucher_lock = 0x5352;
@@ -53,7 +53,7 @@ void settle_returns(Db& t, const QDate& day, long long vno)
     const std::vector<QVariantMap> credited =
         t.rows("select payact, sum(amount) as amount from daybok where vno = ? and v_type = 'CN' "
                "and payact <> ? group by payact order by payact",
-               {vno, qlonglong(cash_account)});
+               {vno, qlonglong(act_cash)});
     for (const QVariantMap& c : credited) {
         const long party = billing::as_long(c.value("payact"));
         Money left = Money::from_variant(c.value("amount"));

@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/kept_summaries.h"
+#include "core/program_log.h"
 #include "core/settings.h"
 #include "core/work_tables.h"
 #include "startup/datafile_list.h"
@@ -281,12 +282,14 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     auto drop_new = [&] {
         try {
             maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            log_passed_over("dropping a refused restore's data file", e);
         }
         drop_row_writer(server, name);
         try {
             drop_data_file_roles(maintenance, name);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            log_passed_over("dropping a refused restore's roles", e);
         }
     };
 

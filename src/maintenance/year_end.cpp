@@ -31,9 +31,6 @@ const QStringList& masters_after_stock()
     return t;
 }
 
-// The 14 % accounts of regime 222.
-const int renamed_accounts[] = {3, 8, 17, 21};
-
 // The new data file disagrees with the closing one: nothing is kept.
 struct NewFileDiffers {
     QStringList differences;
@@ -374,12 +371,10 @@ bool data_file_exists(Db& db, const QString& name)
 
 void take_new_tax_rules(Db& db)
 {
-    static const std::pair<int, const char*> names[] = {
-        {3, "Vat Sales 14%"}, {17, "Purcases 14%"}, {8, "DIS ON 14%"}, {21, "I/P VAT 14%"}};
-    static_assert(std::size(names) == std::size(renamed_accounts));
     db.run_sql("update super set package1 = 222");
-    for (const auto& [code, name] : names)
-        db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromLatin1(name), code});
+    for (const RegimeAccountName& a : regime_account_names())
+        if (a.at_new_tax_rules)
+            db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromLatin1(a.regime2), a.code});
 }
 
 RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing, const RollOver& roll,

@@ -1,8 +1,9 @@
-// The fixed part of the chart of accounts: the group and account codes the
-// postings, lists and reports name, the ranges that protect the delivered
-// rows, and the primary types the final accounts select groups by. The rows
-// themselves come with the data file.
+// What the masters add to the fixed part of the chart of accounts
+// (core/chart_of_accounts.h): the ranges that protect the delivered groups,
+// and the primary types the final accounts select groups by.
 #pragma once
+
+#include "core/chart_of_accounts.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,50 +12,12 @@ namespace tarvo::masters {
 
 // ---- Groups ----
 
-constexpr long long group_input_vat = 21;
-constexpr long long group_suppliers = 23;  // root: accounts of groups with this `parent` are suppliers
-constexpr long long group_customers = 24;  // regular customers have this `type`
-constexpr long long group_cash = 25;
-constexpr long long group_bank = 26;
-constexpr long long group_bank_od = 36;
-constexpr long long group_bank_occ = 37;
-constexpr long long group_bank_deposit = 38;
+// The groups and accounts the program names are core/chart_of_accounts.h.
 
 // Groups up to this code are not offered for modification.
 constexpr long long fixed_group_max = 90;
 // Groups up to this code are never deleted.
 constexpr long long default_group_max = 100;
-
-// ---- Accounts ----
-
-constexpr long long act_cash = 1;
-constexpr long long act_sales_low = 2;
-constexpr long long act_sales_high = 3;
-constexpr long long act_sales_exempt = 4;
-constexpr long long act_sales_interstate = 6;
-constexpr long long act_sales_disc_low = 7;
-constexpr long long act_sales_disc_high = 8;
-constexpr long long act_sales_disc_exempt = 9;
-constexpr long long act_sales_disc_interstate = 11;
-constexpr long long act_output_vat_low = 12;
-constexpr long long act_output_vat_high = 13;
-constexpr long long act_sales_cst = 14;
-constexpr long long act_purchase_low = 16;
-constexpr long long act_purchase_high = 17;
-constexpr long long act_purchase_exempt = 18;
-constexpr long long act_purchase_interstate = 19;
-constexpr long long act_input_vat_low = 20;
-constexpr long long act_input_vat_high = 21;
-constexpr long long act_purchase_cst = 22;
-constexpr long long act_round_off_purchase = 23;
-constexpr long long act_round_off_sales = 24;
-constexpr long long act_non_vat_return_purchase = 26;
-constexpr long long act_non_vat_return_sales = 27;
-
-// Accounts up to this code are kept out of the vouchers' further cash choice.
-constexpr long long system_account_max = 24;
-// Default accounts: never deleted, their name and group never changed.
-constexpr long long default_account_max = 100;
 
 // ---- Primary types ----
 

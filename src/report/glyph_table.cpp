@@ -160,9 +160,4 @@ int GlyphTable::letters() const
     return n;
 }
 
-int GlyphTable::joined_pairs() const
-{
-    return int(std::count(joined_.cbegin(), joined_.cend(), true));
-}
-
 }  // namespace tarvo::report

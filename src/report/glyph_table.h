@@ -33,10 +33,8 @@ public:
 
     // The font the glyphs belong to, as the shaper chose it.
     const QRawFont& raw_font() const { return raw_; }
-    // The number of letters the table holds and of pairs it leaves to the
-    // shaper (tests, notes).
+    // The number of letters the table holds (tests, notes).
     int letters() const;
-    int joined_pairs() const;
 
 private:
     QRawFont raw_;

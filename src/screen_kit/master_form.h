@@ -58,7 +58,6 @@ public:
 
     SharedState& state() { return state_; }
     QLabel* help_label() const { return help_label_; }
-    bool is_active() const { return active_; }
 
     // Run when the form becomes the active window and when it stops being
     // it; boxes the form shows itself do not count as leaving it.

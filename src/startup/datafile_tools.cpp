@@ -1,6 +1,7 @@
 #include "datafile_tools.h"
 
 #include "core/db.h"
+#include "core/program_log.h"
 #include "user_roles.h"
 
 namespace tarvo {
@@ -37,7 +38,8 @@ ToolResult drop_data_file(const ServerAccess& access, const QString& name)
     try {
         Db maintenance = Db::open(access.as_program(access.maintenance_db));
         drop_data_file_roles(maintenance, name);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        log_passed_over("dropping a data file's roles", e);
     }
     return r;
 }
@@ -87,7 +89,8 @@ BlankFileOutcome create_blank_data_file(const ServerAccess& access, const QStrin
         if (made) {
             try {
                 maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
-            } catch (const DbError&) {
+            } catch (const DbError& dropping) {
+                log_passed_over("dropping a data file not made whole", dropping);
             }
         }
         if (detail)

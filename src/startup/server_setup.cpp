@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/dbserver.h"
+#include "core/program_log.h"
 #include "datafile_list.h"
 #include "user_roles.h"
 
@@ -136,12 +137,14 @@ void prepare_server(const ServerAccess& access)
                   r[0].value("comment").toString() != "tarvo: data file being made"))
                 continue;
             make_data_file_own(access, name);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            log_passed_over("securing a data file", e);
         }
     }
     try {
         make_data_file_own(access, blank);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        log_passed_over("securing the blank data file", e);
     }
 }
 

@@ -1,6 +1,6 @@
 // Program users and their server roles. Every row of `users` is also a login
 // role on the data server, of its data file alone ("user<userid>@<data
-// file>", see sql/200_roles.sql): the same user name in two data files is
+// file>", see sql/code/200_roles.sql): the same user name in two data files is
 // two users with two passwords. The program connects as that role after
 // log-on, and the server's own authentication decides whether a typed
 // password is right. The data file keeps no clear password: `user_verifiers`

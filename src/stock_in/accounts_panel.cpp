@@ -2,6 +2,8 @@
 
 #include "figures.h"
 
+#include "core/vat_classes.h"
+
 #include <algorithm>
 
 namespace tarvo::stock_in {
@@ -40,40 +42,65 @@ PostingBox chosen_box(Ctl box, bool returns, Ctl list, Debited debited)
     return b;
 }
 
+// A box of a VAT class: its words, then the class's rate under the regime
+// (" VAT PUR 4 %" under regime 0, "VAT PUR 5%" under the others).
+struct ClassCaption {
+    Ctl box;
+    const char* words;
+    VatClass vat_class;
+};
+
+const ClassCaption class_boxes[] = {
+    {Ctl::txt_pur_4, "VAT PUR", VatClass::low},
+    {Ctl::txt_vat_4, "INPUT VAT", VatClass::low},
+    {Ctl::txt_pur_12, "VAT PUR", VatClass::high},
+    {Ctl::txt_vat_12, "INPUT VAT", VatClass::high},
+    {Ctl::txt_mrp_tot4, "MRP TOT FOR", VatClass::low},
+    {Ctl::txt_mrp_tot12, "MRP TOT FOR", VatClass::high},
+    {Ctl::txt_prtn_4, "VAT Pur Rtn", VatClass::low},
+    {Ctl::txt_vrtn_4, "INPUT VAT", VatClass::low},
+    {Ctl::txt_prtn_12, "VAT PUR RTN", VatClass::high},
+    {Ctl::txt_vrtn_12, "INPUT VAT", VatClass::high},
+    {Ctl::txt_mrp_rtn_tot4, "MRP TOT FOR", VatClass::low},
+    {Ctl::txt_mrp_rtn_tot12, "MRP TOT FOR", VatClass::high},
+};
+
+QString class_caption(const char* words, VatClass c, int regime)
+{
+    return regime == 0 ? QString(" %1 %2 %").arg(words, rate_caption(c, 0))
+                       : QString("%1 %2%").arg(words, rate_caption(c, regime));
+}
+
+// Under regimes 1 and 2 the interstate purchase and its CST are the
+// purchases at regime 0's low rate (4 %), which those regimes read as
+// "Other" and name accounts 19 and 22 by.
+const std::pair<Ctl, const char*> other_rate_captions[] = {
+    {Ctl::txt_pur_is, "VAT PUR"},
+    {Ctl::txt_cst, "INPUT VAT"},
+};
+
 struct Captions {
     Ctl box;
     const char* regime[3];
 };
 
-// Captions of the boxes' labels under regimes 0, 1 and 2.
+// Captions of the other boxes' labels under regimes 0, 1 and 2.
 const Captions captions[] = {
-    {Ctl::txt_pur_4, {" VAT PUR 4 %", "VAT PUR 5%", "VAT PUR 5%"}},
-    {Ctl::txt_vat_4, {" INPUT VAT 4 %", "INPUT VAT 5%", "INPUT VAT 5%"}},
-    {Ctl::txt_pur_12, {" VAT PUR 12.5 %", "VAT PUR 13.5%", "VAT PUR 14%"}},
-    {Ctl::txt_vat_12, {" INPUT VAT 12.5 %", "INPUT VAT 13.5%", "INPUT VAT 14%"}},
     {Ctl::txt_pur_0, {" TAX EX. PUR", "TAX EX PUR", "TAX EX PUR"}},
-    {Ctl::txt_mrp_tot4, {" MRP TOT FOR 4 %", "MRP TOT FOR 5%", "MRP TOT FOR 5%"}},
-    {Ctl::txt_pur_is, {" I. STATE PURCHASE", "VAT PUR 4%", "VAT PUR 4%"}},
-    {Ctl::txt_cst, {" CST", "INPUT VAT 4%", "INPUT VAT 4%"}},
+    {Ctl::txt_pur_is, {" I. STATE PURCHASE", nullptr, nullptr}},
+    {Ctl::txt_cst, {" CST", nullptr, nullptr}},
     {Ctl::txt_round, {" ROUND OFF +/-", " ROUND OFF +/-", " ROUND OFF +/-"}},
-    {Ctl::txt_mrp_tot12, {" MRP TOT FOR 12.5 %", "MRP TOT FOR 13.5%", "MRP TOT FOR 14%"}},
     {Ctl::txt_tot, {" TOTAL", " TOTAL", " TOTAL"}},
     {Ctl::tex_due, {"DUE DATE", "DUE DATE", "DUE DATE"}},
     {Ctl::txt_debit, {" DEDUCTIONS", " DEDUCTIONS", " DEDUCTIONS"}},
     {Ctl::txt_credit, {" ADDITIONS", " ADDITIONS", " ADDITIONS"}},
     {Ctl::txt_tag, {" NARRATION", "NARRATION", "NARRATION"}},
-    {Ctl::txt_prtn_4, {" VAT Pur Rtn 4 %", "VAT Pur Rtn 5%", "VAT Pur Rtn 5%"}},
-    {Ctl::txt_vrtn_4, {" INPUT VAT 4 %", "INPUT VAT 5%", "INPUT VAT 5%"}},
-    {Ctl::txt_prtn_12, {" VAT PUR RTN 12.5 %", "VAT PUR RTN 13.5%", "VAT PUR RTN 14%"}},
-    {Ctl::txt_vrtn_12, {" INPUT VAT 12.5 %", "INPUT VAT 13.5%", "INPUT VAT 14%"}},
     {Ctl::txt_rtn_0, {" TAX EXPT PUR RTN", "TAX EXPT PUR RTN", "TAX EXPT PUR RTN"}},
-    {Ctl::txt_mrp_rtn_tot4, {" MRP TOT FOR 4 %", "MRP TOT FOR 5%", "MRP TOT FOR 5%"}},
     {Ctl::txt_rtn_is, {" I. STATE PUR RTN", " I. STATE PUR RTN", " I. STATE PUR RTN"}},
     {Ctl::txt_rtn_cst, {" CST", " CST", " CST"}},
     {Ctl::txt_rtn_novat, {" NON VAT RTN", " NON VAT RTN", " NON VAT RTN"}},
     {Ctl::txt_rtn_round, {" ROUND OFF +/-", " ROUND OFF +/-", " ROUND OFF +/-"}},
     {Ctl::txt_rtn_tot, {" TOTAL", " TOTAL", " TOTAL"}},
-    {Ctl::txt_mrp_rtn_tot12, {" MRP TOT FOR 12.5 %", "MRP TOT FOR 13.5%", "MRP TOT FOR 14%"}},
     {Ctl::txt_rtn_credit, {" DEDUCTIONS", " DEDUCTIONS", " DEDUCTIONS"}},
     {Ctl::txt_rtn_debit, {" ADDITIONS", " ADDITIONS", " ADDITIONS"}},
     {Ctl::txt_note_no, {" NOTE NO", " NOTE NO", " NOTE NO"}},
@@ -105,21 +132,21 @@ QString two_decimals(Money m)
 const std::vector<PostingBox>& posting_boxes()
 {
     static const std::vector<PostingBox> boxes = {
-        fixed_box(Ctl::txt_pur_4, false, act_purchase_low, MrpColumn::low, Ctl::txt_mrp_tot4),
-        fixed_box(Ctl::txt_vat_4, false, act_input_vat_low),
-        fixed_box(Ctl::txt_pur_12, false, act_purchase_high, MrpColumn::high, Ctl::txt_mrp_tot12),
-        fixed_box(Ctl::txt_vat_12, false, act_input_vat_high),
-        fixed_box(Ctl::txt_pur_0, false, act_purchase_exempt),
+        fixed_box(Ctl::txt_pur_4, false, purchase_account(VatClass::low), MrpColumn::low, Ctl::txt_mrp_tot4),
+        fixed_box(Ctl::txt_vat_4, false, input_vat_account(VatClass::low)),
+        fixed_box(Ctl::txt_pur_12, false, purchase_account(VatClass::high), MrpColumn::high, Ctl::txt_mrp_tot12),
+        fixed_box(Ctl::txt_vat_12, false, input_vat_account(VatClass::high)),
+        fixed_box(Ctl::txt_pur_0, false, purchase_account(VatClass::exempt)),
         fixed_box(Ctl::txt_pur_is, false, act_purchase_interstate),
         fixed_box(Ctl::txt_cst, false, act_purchase_cst),
         round_box(Ctl::txt_round, false),
         chosen_box(Ctl::txt_debit, false, Ctl::combo_debit, Debited::supplier),
         chosen_box(Ctl::txt_credit, false, Ctl::combo_credit, Debited::account),
-        fixed_box(Ctl::txt_prtn_4, true, act_purchase_low, MrpColumn::low, Ctl::txt_mrp_rtn_tot4),
-        fixed_box(Ctl::txt_vrtn_4, true, act_input_vat_low),
-        fixed_box(Ctl::txt_prtn_12, true, act_purchase_high, MrpColumn::high, Ctl::txt_mrp_rtn_tot12),
-        fixed_box(Ctl::txt_vrtn_12, true, act_input_vat_high),
-        fixed_box(Ctl::txt_rtn_0, true, act_purchase_exempt),
+        fixed_box(Ctl::txt_prtn_4, true, purchase_account(VatClass::low), MrpColumn::low, Ctl::txt_mrp_rtn_tot4),
+        fixed_box(Ctl::txt_vrtn_4, true, input_vat_account(VatClass::low)),
+        fixed_box(Ctl::txt_prtn_12, true, purchase_account(VatClass::high), MrpColumn::high, Ctl::txt_mrp_rtn_tot12),
+        fixed_box(Ctl::txt_vrtn_12, true, input_vat_account(VatClass::high)),
+        fixed_box(Ctl::txt_rtn_0, true, purchase_account(VatClass::exempt)),
         fixed_box(Ctl::txt_rtn_is, true, act_purchase_interstate),
         fixed_box(Ctl::txt_rtn_cst, true, act_purchase_cst),
         fixed_box(Ctl::txt_rtn_novat, true, act_non_vat_return_purchase),
@@ -273,6 +300,13 @@ FieldUpdates copy_class_totals_to_accounts(const SummaryTexts& g4)
 QString panel_caption(Ctl box, int vat_scheme)
 {
     const int regime = std::clamp(vat_scheme, 0, 2);
+    for (const ClassCaption& c : class_boxes)
+        if (c.box == box)
+            return class_caption(c.words, c.vat_class, regime);
+    if (regime > 0)
+        for (const auto& [other, words] : other_rate_captions)
+            if (other == box)
+                return QString("%1 %2%").arg(words, rate_caption(VatClass::low, 0));
     for (const Captions& c : captions)
         if (c.box == box)
             return c.regime[regime];

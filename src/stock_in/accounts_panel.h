@@ -7,6 +7,7 @@
 #pragma once
 
 #include "class_totals.h"
+#include "core/chart_of_accounts.h"
 #include "core/money.h"
 #include "line_fields.h"
 #include "members.h"
@@ -41,19 +42,6 @@ struct PostingBox {
 // then the returns panel's eleven.
 const std::vector<PostingBox>& posting_boxes();
 const PostingBox* posting_box(Ctl box);
-
-// The fixed accounts the panels name.
-constexpr int act_purchase_low = 16;
-constexpr int act_purchase_high = 17;
-constexpr int act_purchase_exempt = 18;
-constexpr int act_purchase_interstate = 19;
-constexpr int act_input_vat_low = 20;
-constexpr int act_input_vat_high = 21;
-constexpr int act_purchase_cst = 22;
-constexpr int act_round_off_purchase = 23;
-constexpr int act_non_vat_return_purchase = 26;
-// The user's accounts (additions and deductions) start above this.
-constexpr int default_account_max = 100;
 
 // What the two panels hold, read from their boxes.
 struct PanelFigures {

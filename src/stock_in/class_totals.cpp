@@ -22,14 +22,10 @@ const QStringList& summary_headings()
 
 QStringList class_captions(int vat_scheme)
 {
-    switch (vat_scheme) {
-        case 0:
-            return {"4%", "12.5%", "0%", "Other", "Totals"};
-        case 1:
-            return {"5%", "13.5%", "0%", "Other", "Totals"};
-        default:
-            return {"5%", "14%", "0%", "Other", "Totals"};
-    }
+    QStringList c;
+    for (VatClass k : {VatClass::low, VatClass::high, VatClass::exempt})
+        c << rate_caption(k, vat_scheme) + "%";
+    return c << "Other" << "Totals";
 }
 
 QStringList summary_headings(const StockInMember& m)

@@ -15,7 +15,7 @@ using stock_in::PostingBox;
 namespace {
 
 // Our own SQLSTATE of a settlement that would take a bill's open amount
-// below zero (sql/060_triggers_outstandings.sql).
+// below zero (sql/code/060_triggers_outstandings.sql).
 const QString sqlstate_note_overdrawn = "TV001";
 
 struct NoteVanished {};
@@ -97,7 +97,7 @@ std::vector<ListEntry> list_note_suppliers(Db& db)
     return read_list(db,
                      "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
                      "where g.parent = ? order by a.name, a.code",
-                     {qlonglong(grp_creditors)});
+                     {qlonglong(group_suppliers)});
 }
 
 std::vector<ListEntry> list_note_accounts(Db& db)
@@ -105,7 +105,7 @@ std::vector<ListEntry> list_note_accounts(Db& db)
     return read_list(db,
                      "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
                      "where a.code > ? and upper(g.p_type) in ('INCOME', 'EXPENSE') order by a.name, a.code",
-                     {qlonglong(stock_in::default_account_max)});
+                     {qlonglong(default_account_max)});
 }
 
 NoteCheck check_vat_note(const VatNote& n, const QDate& fin_yr_start, const QDate& fin_yr_end)

@@ -73,7 +73,7 @@ bool account_takes_bills(Db& db, long account)
         db.scalar("select g.parent from ledger_acts a join ledger_grps g on g.code = a.type where a.code = ?",
                   {qlonglong(account)});
     const long root = parent.toLongLong();
-    return parent.isValid() && (root == grp_creditors || root == grp_debtors);
+    return parent.isValid() && (root == group_suppliers || root == group_customers);
 }
 
 PartyPanel read_party_panel(Db& db, long account, bool any_account)
@@ -107,7 +107,7 @@ NumberFields number_fields_of(Db& db, long account)
 {
     const QVariant group = db.scalar("select type from ledger_acts where code = ?", {qlonglong(account)});
     switch (group.toLongLong()) {
-        case grp_cash:
+        case group_cash:
             return NumberFields::receipt_number;
         case 26:
         case 36:

@@ -3,6 +3,7 @@
 // party's open bills with the figures of one.
 #pragma once
 
+#include "core/chart_of_accounts.h"
 #include "core/money.h"
 #include "members.h"
 
@@ -18,13 +19,6 @@ class Db;
 }
 
 namespace tarvo::vouchers {
-
-// Codes of the chart the voucher screens rely on.
-constexpr long act_cash = 1;
-constexpr long system_account_max = 24;  // never offered as a further cash choice
-constexpr long grp_creditors = 23;
-constexpr long grp_debtors = 24;
-constexpr long grp_cash = 25;
 
 struct ListEntry {
     long code = 0;

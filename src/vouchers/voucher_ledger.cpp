@@ -129,11 +129,9 @@ int unact_filter(LedgerOption option)
     return option == LedgerOption::all ? -1 : option == LedgerOption::accounted ? 0 : 1;
 }
 
-QString opening_balances_select()
-{
-    return openings_sql;
-}
+namespace {
 
+// The values of `openings_sql`: the accounts as one array, the day, the option.
 QVariantList opening_balance_params(const std::vector<long>& accounts, const QDate& first_day,
                                     LedgerOption option)
 {
@@ -141,6 +139,8 @@ QVariantList opening_balance_params(const std::vector<long>& accounts, const QDa
     for (long a : accounts) codes << QString::number(a);
     return {"{" + codes.join(',') + "}", first_day, unact_filter(option)};
 }
+
+}  // namespace
 
 std::map<long, Money> opening_balances(Db& db, const std::vector<long>& accounts, const QDate& first_day,
                                        LedgerOption option)

@@ -35,11 +35,6 @@ Money opening_balance(Db& db, long account, const QDate& first_day, LedgerOption
 // The same for many accounts in one statement, by account.
 std::map<long, Money> opening_balances(Db& db, const std::vector<long>& accounts, const QDate& first_day,
                                        LedgerOption option);
-// The statement behind both: columns `act` and `opening`, one row per
-// account; its values are the accounts as opening_balance_params gives them.
-QString opening_balances_select();
-QVariantList opening_balance_params(const std::vector<long>& accounts, const QDate& first_day,
-                                    LedgerOption option);
 
 // What the "B/R No" column shows of a voucher.
 enum class LedgerBillColumn {

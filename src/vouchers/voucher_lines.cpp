@@ -15,7 +15,7 @@ namespace {
 constexpr int voucher_line_lock_class = 7301;
 
 // Our own SQLSTATE of a settlement that would take a bill's open amount
-// below zero (sql/060_triggers_outstandings.sql).
+// below zero (sql/code/060_triggers_outstandings.sql).
 const QString sqlstate_overdrawn = "TV001";
 
 bool is_date(const QString& text)

@@ -4,6 +4,10 @@
 #include "billing/order_request.h"
 #include "billing/stock_row_edit.h"
 #include "billing_fixture.h"
+#include "core/program_log.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +134,24 @@ TEST_F(SideTools, OrderRequestOfferAndRow)
     EXPECT_EQ(r["packing"].toInt(), 10);
     EXPECT_EQ(add_order_request(db(), counter_member(), 9, 5, today).prompt, "ORDER ADDED");
     EXPECT_EQ(db().scalar("select req_form from req_ord_tbl where mcode = 9").toInt(), 1);
+}
+
+// A request the data file refuses is told as not updated, and the server's
+// words go to the program's log rather than nowhere.
+TEST_F(SideTools, ARefusedOrderRequestIsLogged)
+{
+    db().run_sql("alter table req_ord_tbl add constraint no_requests check (mcode < 0) not valid");
+    QTemporaryDir dir;
+    const QString log = dir.filePath("tarvo.log");
+    write_log_to(log);
+    const EntryBox box = add_order_request(db(), cashbill_member(), 7, 5, QDate::currentDate());
+    write_log_to({});
+    EXPECT_EQ(box.prompt, "ERROR NOT UPDATED");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("raising an order request passed over 23514")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("no_requests")) << qPrintable(text);
 }
 
 TEST_F(SideTools, OrderRequestChecksOfEachMember)

@@ -473,6 +473,22 @@ TEST_F(CreditSave, RepostingByVoucherNumber)
     EXPECT_EQ(number("select count(*) from daybok where vno = 0"), 0);
 }
 
+// A customer code of more digits than an integer holds is read whole, as
+// the day's return vouchers read it: the posting names that account, and
+// the checker lists the bill whose rows name another instead of failing.
+TEST_F(CreditSave, ACustomerCodePastTenDigitsIsReadWhole)
+{
+    ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, two_classes())).ok);
+    db().run_sql("update bills set cuscode = ' 12345678901 ' where vno = 9000");
+    EXPECT_EQ(billing::credit_bill_posting(db(), 9000).customer, 12345678901L);
+    QStringList listed;
+    for (const check::Problem& p : check::check_data_file(db()))
+        if (p.kind == check::kind::credit_bill_posting)
+            listed << p.detail;
+    EXPECT_EQ(listed, QStringList{"voucher 9000: 501>2:27.00 501>4:15.00 501>12:1.35 posted, "
+                                  "12345678901>2:27.00 12345678901>4:15.00 12345678901>12:1.35 due"});
+}
+
 // The service tools give a credit bill that lost its sales voucher the one
 // its SAVE posts, through the same posting step, and only once.
 TEST_F(CreditSave, TheServiceToolPostsALostVoucherAsSaveDid)

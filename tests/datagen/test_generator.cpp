@@ -472,13 +472,13 @@ TEST_F(DemoFileTest, MadeOnceWithRowsInEveryListTheScreensRead)
         EXPECT_GT(num(demo,
                       "select count(*) from ledger_acts a join ledger_grps g on g.code = a.type"
                       " where a.code > ? and g.p_type = ?",
-                      {masters::default_account_max, kind}),
+                      {default_account_max, kind}),
                   0)
             << kind;
     EXPECT_GT(num(demo,
                   "select count(*) from ledger_acts a join ledger_grps g on g.code = a.type"
                   " where a.code > ? and g.parent in (?, ?)",
-                  {masters::system_account_max, masters::group_cash, masters::group_bank}),
+                  {system_account_max, group_cash, group_bank}),
               0);
 
     // Of the running year, nothing bought after today.

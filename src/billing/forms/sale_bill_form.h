@@ -76,7 +76,6 @@ public:
     const BillSlots& bill_slots() const { return slots_; }
     BillSlots& bill_slots() { return slots_; }
     const ProductChoice& product_choice() const { return choice_; }
-    const LastBills& last_bills() const { return last_bills_; }
     // The screen's keys: the member's Enter order, then every key it takes.
     const KeyTable& keys() const { return keys_; }
     int chart_type() const { return chart_type_; }
@@ -93,8 +92,7 @@ public:
     // The bill finder's "Copy to Bill": the party into the boxes and the
     // products handed over to the product list.
     void take_copied_bill(const CopiedBill& c);
-    // The chart's figures, day 1 the oldest: series 1 received, series 2 sold.
-    const std::array<long, history_days>& chart_received() const { return chart_received_; }
+    // The chart's sold figures, day 1 the oldest (series 2).
     const std::array<long, history_days>& chart_sold() const { return chart_sold_; }
 
     // The panels, each the one owner of its controls: a control is reached

@@ -28,7 +28,6 @@ public:
     QPushButton* Command1;
     bool drive_error = false;
 
-    const QString& dir_path() const { return dir_path_; }
     // Dir1's path: the folder to save in.
     void set_dir_path(const QString& path);
 

@@ -29,7 +29,6 @@ public:
     QPushButton* Command1;
     bool drive_error = false;
 
-    const QString& dir_path() const { return dir_path_; }
     void set_dir_path(const QString& path);
 
 public slots:

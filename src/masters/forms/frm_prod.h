@@ -15,8 +15,6 @@ public:
     QTableWidget* g1;
 
     void Form_Load();
-    // The day whose month the batches must not expire before (tests set it).
-    void set_today(const QDate& d) { today_ = d; }
 
 public slots:
     void g1_KeyPress_Enter();

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/master_pattern.h"
+#include "core/program_log.h"
 #include "screen_kit/desk.h"
 
 #include <QApplication>
@@ -487,7 +488,8 @@ void sup_ord::fg1_CellChange(int row, int col)
         // The write-back passes over its failures: the order is what matters here.
         try {
             write_levels(state_.conn, r.mcode(), r[col_min_stk], r[col_level]);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            log_passed_over("writing a product's order levels", e);
         }
     }
 }

@@ -1,0 +1,29 @@
+// The program's log: each server error the program passes over (a clean-up
+// or a side write that may fail without harm to what the user asked) and
+// each change the program makes to a data file's structure or delivered
+// rows, one line each, through the logging category "tarvo". The program
+// writes it to tarvo.log in its folder (`write_log_to`); elsewhere (the
+// tests, tarvo-gen) the lines go where Qt's messages go.
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+namespace tarvo {
+
+class DbError;
+
+Q_DECLARE_LOGGING_CATEGORY(program_log)
+
+// From now on every line of the category is appended to the file `path` as
+// well, stamped with the local time; an empty path stops that.
+void write_log_to(const QString& path);
+
+// A server error passed over at `where` ("sup_ord: write_levels"): its
+// code and the server's words.
+void log_passed_over(const char* where, const DbError& e);
+
+// A change made to the data file `data_file` as it was upgraded.
+void log_upgrade(const QString& data_file, const QString& what);
+
+}  // namespace tarvo
