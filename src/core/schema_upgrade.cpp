@@ -361,7 +361,14 @@ std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme)
     if (taken < latest_structure_step())
         owner.run_sql("update public.tarvo_schema set step = ?", {latest_structure_step()});
     // The rows the screens rely on, whatever the step: a restore brings
-    // rows of any age into the latest structure.
+    // rows of any age into the latest structure. A data file without its
+    // firm's row is one a restore has emptied for the backup's rows: they
+    // are repaired once those are in.
+    bool has_firm = false;
+    steps.run("the look-up of the firm's row",
+              [&](Db& db) { has_firm = db.scalar("select exists (select 1 from public.super)").toBool(); });
+    if (!has_firm)
+        return made;
     keep_row_zero(steps, "doctors");
     keep_row_zero(steps, "city");
     if (vat_scheme == 1)
