@@ -199,11 +199,17 @@ BEGIN
 END
 $fn$;
 
--- Has the user a password (a verifier) at all?
+-- Has the user a password (a verifier) at all? Asked by the user about
+-- himself, or by the super user about anybody.
 CREATE FUNCTION tarvo_has_password(p_userid integer) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
-    SELECT EXISTS (SELECT 1 FROM public.user_verifiers v
-                    WHERE v.userid = p_userid AND public.tarvo_is_verifier(v.verifier::text))
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF p_userid IS DISTINCT FROM public.tarvo_session_userid() AND NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('only the super user asks about another user''s password');
+    END IF;
+    RETURN EXISTS (SELECT 1 FROM public.user_verifiers v
+                    WHERE v.userid = p_userid AND public.tarvo_is_verifier(v.verifier::text));
+END
 $fn$;
 
 -- The menu rows of a user in step with the main window's menus: a menu

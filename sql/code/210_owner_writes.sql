@@ -8,8 +8,23 @@
 -- to replica for its own run alone: neither the triggers nor the checks at
 -- commit fire for the rows it writes. No user may set that parameter (the
 -- server lets its superuser and, by a grant of the program's set-up, the
--- data file's owner alone), so no user writes a row past the triggers but
--- through these functions.
+-- data file's owner alone), and no user may run such a function: the
+-- program's set-up gives the users' group no right to execute a function
+-- that sets it (core/datafile.cpp), and each checks that the session is the
+-- owner's own log-on. So what writes past the triggers is done over the
+-- owner's log-on, on the server's workstation, and by nobody else.
+
+-- The first line of a function that writes past the triggers: the data
+-- file's owner's own log-on (or a server's superuser: the tests).
+CREATE FUNCTION tarvo_require_owner(message text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT (session_user::text = public.tarvo_owner_role()
+            OR coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false)) THEN
+        PERFORM public.tarvo_refuse(message);
+    END IF;
+END
+$fn$;
 
 -- ---- The data-file list ----
 
@@ -65,9 +80,12 @@ CREATE TRIGGER users_listing AFTER INSERT OR UPDATE OR DELETE ON users
 
 -- Each batch's tax rate as it was when the bulk rate change was first
 -- opened, kept once per data file in `inventory.ori_tax`: rows written
--- later keep it null. Any user of the data file may open the screen.
+-- later keep it null. Any user of the data file may open the screen; the
+-- rows are written with the triggers on (a change of `ori_tax` alone moves
+-- no stock and no cost), and nothing but `ori_tax` and the mark that it is
+-- kept.
 CREATE FUNCTION tarvo_keep_original_tax_rates() RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET session_replication_role = replica
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $fn$
 BEGIN
     IF NOT public.tarvo_session_of_file() THEN
@@ -80,7 +98,7 @@ BEGIN
     IF EXISTS (SELECT 1 FROM public.super s WHERE s.ori_tax_kept = 1) THEN
         RETURN;
     END IF;
-    UPDATE public.inventory SET ori_tax = tax_rate;
+    UPDATE public.inventory SET ori_tax = tax_rate WHERE ori_tax IS DISTINCT FROM tax_rate;
     UPDATE public.super SET ori_tax_kept = 1;
 END
 $fn$;
@@ -90,14 +108,15 @@ $fn$;
 -- A stock repair written past the triggers, which would move the units of
 -- a row whose op or packing changes: the rows keep their units, and the
 -- caller puts the costs and stock figures right with the triggers on.
--- Returns the products of the rows changed. The super user's alone.
+-- Returns the products of the rows changed. The owner's alone (the super
+-- user's service tools, over the owner's log-on).
 --   'purchase_reference_rows': the rows of negative code are purchases (op 3);
 --   'batch_packing':           each batch takes its product's packing.
 CREATE FUNCTION tarvo_repair_stock(p_repair text) RETURNS SETOF integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET session_replication_role = replica
 AS $fn$
 BEGIN
-    PERFORM public.tarvo_require_super('only the super user repairs the stock');
+    PERFORM public.tarvo_require_owner('only the data file''s owner repairs the stock');
     IF p_repair = 'purchase_reference_rows' THEN
         RETURN QUERY WITH written AS (
             UPDATE public.inventory SET op = 3 WHERE code < 0 AND op IS DISTINCT FROM 3 RETURNING mcode)
@@ -116,14 +135,14 @@ $fn$;
 -- The sale lines of each batch follow its new code when the stock is
 -- numbered anew from `p_first` (the batches in code order): only the name
 -- of their batch changes, their units stay where they are. Returns the
--- lines changed. The super user's alone.
+-- lines changed. The owner's alone.
 CREATE FUNCTION tarvo_renumber_bill_batches(p_first bigint) RETURNS bigint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET session_replication_role = replica
 AS $fn$
 DECLARE
     changed bigint;
 BEGIN
-    PERFORM public.tarvo_require_super('only the super user renumbers the stock');
+    PERFORM public.tarvo_require_owner('only the data file''s owner renumbers the stock');
     UPDATE public.bills b SET invt_ref = p_first + m.k - 1
       FROM (SELECT i.code, pg_catalog.row_number() OVER (ORDER BY i.code, i.ctid) AS k FROM public.inventory i) m
      WHERE b.invt_ref = m.code;
@@ -136,12 +155,12 @@ $fn$;
 -- product bought at 4, 5, 12.5 or 13.5 %, that tax rate and the MRP
 -- without it; a new packing keeps the units on the shelf. Returns the
 -- products of the rows changed (the caller works their costs out again).
--- The super user's alone.
+-- The owner's alone.
 CREATE FUNCTION tarvo_convert_vat_stock() RETURNS SETOF integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET session_replication_role = replica
 AS $fn$
 BEGIN
-    PERFORM public.tarvo_require_super('only the super user converts the stock');
+    PERFORM public.tarvo_require_owner('only the data file''s owner converts the stock');
     RETURN QUERY
     WITH target AS (
         SELECT x.ctid AS row_id, coalesce(m.packing, x.packing) AS packing,
@@ -174,8 +193,7 @@ $fn$;
 -- batches there. What the guards hold still holds for what is copied: no
 -- batch below zero, no sale line of units from a batch this file lacks
 -- (batches are copied before the lines). The caller puts the kept figures
--- right with the triggers on. Returns the rows written. The super user's
--- alone.
+-- right with the triggers on. Returns the rows written. The owner's alone.
 CREATE FUNCTION tarvo_copy_rows(p_table text, p_rows json) RETURNS bigint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET session_replication_role = replica
 AS $fn$
@@ -183,7 +201,7 @@ DECLARE
     columns text;
     written bigint;
 BEGIN
-    PERFORM public.tarvo_require_super('only the super user copies data files');
+    PERFORM public.tarvo_require_owner('only the data file''s owner copies data files');
     IF p_table NOT IN ('inventory', 'bills', 'medicines') THEN
         RAISE EXCEPTION 'not a table copied from another data file: %', p_table USING ERRCODE = '22023';
     END IF;
@@ -217,22 +235,50 @@ $fn$;
 -- The open bills of the previous year carried into this one (a JSON array
 -- of rows), stored exactly as that year left them open: a carried row
 -- names the previous year's voucher (`old_vno`), is dated before this
--- year, and settles nothing. Returns the rows written. Any user of the data
--- file may carry.
+-- year, and settles nothing. Once per data file; each row under a voucher
+-- number taken from this year's counter for it and held by nothing else,
+-- on an account of this data file, with an amount open. Returns
+-- the rows written. The owner's alone (the roll-over's carry, over the
+-- owner's log-on).
 CREATE FUNCTION tarvo_carry_open_bills(p_rows json) RETURNS bigint
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET session_replication_role = replica
 AS $fn$
 DECLARE
     written bigint;
+    year_start date;
 BEGIN
-    IF NOT public.tarvo_session_of_file() THEN
-        PERFORM public.tarvo_refuse('not a user of this data file');
+    PERFORM public.tarvo_require_owner('only the data file''s owner carries open bills');
+    PERFORM pg_catalog.set_config('lock_timeout', '2000', true);
+    LOCK TABLE public.outstandings IN SHARE ROW EXCLUSIVE MODE;
+    SELECT s.dt1 INTO year_start FROM public.super s LIMIT 1;
+    IF year_start IS NULL OR EXISTS (SELECT 1 FROM public.outstandings o
+                                      WHERE o.old_vno > 0 AND o.bill_dt < year_start) THEN
+        RAISE EXCEPTION 'the open bills were carried before' USING ERRCODE = '55000';
+    END IF;
+    IF pg_catalog.json_typeof(p_rows) IS DISTINCT FROM 'array' THEN
+        RAISE EXCEPTION 'not an open bill of the previous year' USING ERRCODE = '22023';
     END IF;
     IF EXISTS (SELECT 1 FROM pg_catalog.json_populate_recordset(NULL::public.outstandings, p_rows) r
                 WHERE coalesce(r.old_vno, 0) <= 0 OR coalesce(r.vno, 0) <= 0 OR r.bill_dt IS NULL
-                   OR r.bill_dt >= (SELECT s.dt1 FROM public.super s LIMIT 1)
-                   OR coalesce(r.dr_amt, 0) < 0 OR coalesce(r.cr_amt, 0) < 0) THEN
+                   OR r.bill_dt >= year_start
+                   OR coalesce(r.dr_amt, 0) < 0 OR coalesce(r.cr_amt, 0) < 0
+                   OR coalesce(r.ori_dr_amt, 0) < 0 OR coalesce(r.ori_cr_amt, 0) < 0
+                   OR coalesce(r.dis_amt, 0) < 0 OR coalesce(r.info_credits, 0) < 0
+                   OR NOT (coalesce(r.dr_amt, 0) > 0 OR coalesce(r.cr_amt, 0) > 0)
+                   OR NOT EXISTS (SELECT 1 FROM public.ledger_acts a WHERE a.code = r.party_act)) THEN
         RAISE EXCEPTION 'not an open bill of the previous year' USING ERRCODE = '22023';
+    END IF;
+    -- Each row's voucher number is one the counter gave out and nothing
+    -- else holds.
+    IF EXISTS (SELECT 1 FROM pg_catalog.json_populate_recordset(NULL::public.outstandings, p_rows) r
+                GROUP BY r.vno HAVING pg_catalog.count(*) > 1)
+       OR EXISTS (SELECT 1 FROM pg_catalog.json_populate_recordset(NULL::public.outstandings, p_rows) r
+                   WHERE r.vno >= (SELECT q.vno FROM public.sequences q LIMIT 1)
+                      OR EXISTS (SELECT 1 FROM public.outstandings o WHERE o.vno = r.vno)
+                      OR EXISTS (SELECT 1 FROM public.daybok d WHERE d.vno = r.vno)
+                      OR EXISTS (SELECT 1 FROM public.bills b WHERE b.vno = r.vno)
+                      OR EXISTS (SELECT 1 FROM public.inventory i WHERE i.vno = r.vno)) THEN
+        RAISE EXCEPTION 'a carried open bill''s voucher number is in use' USING ERRCODE = '22023';
     END IF;
     INSERT INTO public.outstandings (vno, bill_no, bill_dt, dr_amt, cr_amt, party_act, v_type, adj_no,
                                      info_credits, due_dt, narration, not_to_list, ori_dr_amt, ori_cr_amt,

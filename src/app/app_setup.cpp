@@ -24,6 +24,8 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
         // A data file whose making was cut off (the program killed in a
         // roll-over) is dropped before anyone lists the data files.
         drop_unfinished_data_files(access.data_file_server());
+        // So is one a restore cut off was filling, and the restore's log-on.
+        drop_left_over_restores(access.data_file_server());
         const QString password = demo_super_password(settings);
         if (make_demo)
             make_demo(access, demo_data_file, password);

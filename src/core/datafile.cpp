@@ -16,6 +16,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
+
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -114,7 +119,10 @@ void in_a_transaction(Db& db, const std::function<void()>& body)
 // has been made or changed since.
 const char* const code_in_catalog = R"sql(
 with pub as (select 'public'::pg_catalog.regnamespace::oid as n),
-ext as (select e.classid, e.objid from pg_catalog.pg_depend e where e.deptype = 'e')
+ext as (select e.classid, e.objid from pg_catalog.pg_depend e where e.deptype = 'e'
+         and not (e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass
+                  and e.objid in (select p.oid from pg_catalog.pg_proc p join pg_catalog.pg_language l
+                                   on l.oid = p.prolang where l.lanname <> 'c')))
 select pg_catalog.md5(coalesce(pg_catalog.string_agg(x, E'\n' order by x), '')) from (
   select 'f ' || p.oid::pg_catalog.regprocedure::text || ' ' || pg_catalog.pg_get_userbyid(p.proowner)::text
          || ' ' || p.prokind::text || ' ' || p.prosecdef::text || ' ' || l.lanname::text
@@ -263,19 +271,43 @@ void install_code(Db& db)
     db.run_sql(QString("update public.tarvo_schema set catalog_digest = (") + code_in_catalog + ")");
 }
 
+// The digest of the catalog's code right after the program installed it is
+// kept where the data file's owner cannot write: as the comment on the
+// owner's role, which the server's superuser writes (a role without the
+// right to make roles cannot comment on itself). tarvo_schema's copy is
+// the owner's to write and is not trusted.
+const char code_digest_mark[] = "tarvo code ";
+
+QString recorded_code_digest(Db& o)
+{
+    const QString comment = o.scalar("select pg_catalog.shobj_description(r.oid, 'pg_authid') "
+                                     "from pg_catalog.pg_roles r where r.rolname = current_user")
+                                .toString();
+    return comment.startsWith(code_digest_mark) ? comment.mid(int(sizeof code_digest_mark) - 1) : QString();
+}
+
+void record_code_digest(Db& su, const QString& database, const QString& digest)
+{
+    static const QRegularExpression md5("^[0-9a-f]{32}$");
+    if (!md5.match(digest).hasMatch())
+        throw DbError("22023", "not a digest of the catalog: " + digest);
+    su.run_sql("comment on role " + quote_data_file_role(data_file_role_name("owner", database)) + " is '" +
+               code_digest_mark + digest + "'");
+}
+
 // Does the data file hold this program's code, installed by its owner
 // (the connected role), and nothing besides?
 bool code_current(Db& db)
 {
     const auto r = db.rows(
-        QString("select t.code_digest, t.catalog_digest, (") + code_in_catalog +
+        QString("select t.code_digest, (") + code_in_catalog +
         ") as now, exists (select 1 from pg_catalog.pg_proc p where p.pronamespace = "
         "'public'::pg_catalog.regnamespace and pg_catalog.pg_get_userbyid(p.proowner) not in (current_user, "
         "'tarvo_roles') and not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
         "and e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass and e.objid = p.oid)) as others "
         "from public.tarvo_schema t limit 1");
     return !r.empty() && r[0].value("code_digest").toString() == code_fingerprint() &&
-           r[0].value("catalog_digest").toString() == r[0].value("now").toString() &&
+           recorded_code_digest(db) == r[0].value("now").toString() &&
            !r[0].value("others").toBool();
 }
 
@@ -346,6 +378,22 @@ void drop_code(Db& o, bool keep_role_maker)
                 not_extension.arg("pg_catalog.pg_cast", "k")))
         o.run_sql("drop cast if exists (" + r.value("source").toString() + " as " +
                   r.value("target").toString() + ") cascade");
+    // The program's extensions bring functions of their own module alone: a
+    // function of another language made a member of one (which its owner
+    // may) is taken out of it and dropped with the rest.
+    for (const QVariantMap& r :
+         o.rows("select p.oid::pg_catalog.regprocedure::text as name, x.extname::text as ext, "
+                "p.prokind::text as kind from pg_catalog.pg_proc p "
+                "join pg_catalog.pg_language l on l.oid = p.prolang "
+                "join pg_catalog.pg_depend e on e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass "
+                "and e.objid = p.oid and e.deptype = 'e' "
+                "join pg_catalog.pg_extension x on x.oid = e.refobjid "
+                "where p.pronamespace = 'public'::pg_catalog.regnamespace and l.lanname <> 'c'"))
+        o.run_sql("alter extension " + pg_quote_name(r.value("ext").toString()) + " drop " +
+                  (r.value("kind").toString() == "a"   ? "aggregate "
+                   : r.value("kind").toString() == "p" ? "procedure "
+                                                       : "function ") +
+                  r.value("name").toString());
     for (const QVariantMap& r :
          o.rows("select p.oid::pg_catalog.regprocedure::text as name, p.prokind::text as kind, "
                 "(p.proname = 'tarvo_sync_users' and p.pronargs = 0) as role_maker from pg_catalog.pg_proc p "
@@ -415,6 +463,11 @@ void drop_code(Db& o, bool keep_role_maker)
 }
 
 }  // namespace
+
+QString catalog_code_digest(Db& db)
+{
+    return db.scalar(QString("select (") + code_in_catalog + ")").toString();
+}
 
 QString schema_file_text(const QString& name)
 {
@@ -611,12 +664,34 @@ void keep_without_members(Db& su, const QString& role)
 // the secret reach the server as bound values of session settings and the
 // server quotes them itself (format's %I and %L). The settings go with the
 // transaction.
+// The password leaves this workstation only as its SCRAM verifier, worked
+// out here (libpq's own way, with the server's iteration count): no
+// statement's text, which a failing statement's log line would show,
+// holds the password itself.
+QString scram_verifier(Db& su, const QString& role, const QString& password)
+{
+    su.ensure_connection();
+    const QSqlDatabase c = QSqlDatabase::database(su.connection_name(), false);
+    const QVariant h = c.isValid() && c.driver() ? c.driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        throw DbError("08003", "no connection");
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    char* v = conn ? PQencryptPasswordConn(conn, password.toUtf8().constData(), role.toUtf8().constData(),
+                                           "scram-sha-256")
+                   : nullptr;
+    if (!v)
+        throw DbError("08003", "the password's verifier could not be made");
+    const QString out = QString::fromLatin1(v);
+    PQfreemem(v);
+    return out;
+}
+
 void set_role_password(Db& su, const QString& role, const QString& password)
 {
     su.scalar(
         "select pg_catalog.set_config('tarvo.role_name', ?, true), "
         "pg_catalog.set_config('tarvo.role_secret', ?, true)",
-        {role, password});
+        {role, scram_verifier(su, role, password)});
     su.run_sql(
         "do $$ begin execute pg_catalog.format('alter role %I password %L', "
         "pg_catalog.current_setting('tarvo.role_name'), pg_catalog.current_setting('tarvo.role_secret')); "
@@ -633,6 +708,47 @@ void set_role_password(Db& su, const QString& role, const QString& password)
 void take_turn_with_other_set_ups(Db& su)
 {
     su.run_sql("lock table pg_catalog.pg_parameter_acl in share row exclusive mode");
+}
+
+// The database's own settings (every session of it starts with them, the
+// superuser's too) go: its owner may set them.
+void clear_database_settings(Db& su, const QString& database)
+{
+    if (su.scalar("select 1 from pg_catalog.pg_db_role_setting s join pg_catalog.pg_database d "
+                  "on d.oid = s.setdatabase where d.datname = ? and s.setrole = 0",
+                  {database})
+            .isValid())
+        su.run_sql("alter database " + quote_identifier(database) + " reset all");
+}
+
+// The server's superuser's session in a data file, for the few catalog
+// statements only it may run there (hand_over, make_role_maker). Its search
+// path comes with its start-up packet; the database's settings, which the
+// owner may have set again in its transaction, are cleared first, and the
+// session is refused when any came with it all the same.
+Db superuser_in_data_file(const DataFileServer& server, const QString& database)
+{
+    {
+        Db su = Db::open(server.superuser);
+        su.run_sql("set search_path = pg_catalog, pg_temp");
+        clear_database_settings(su, database);
+    }
+    ConnParams in_file = server.superuser;
+    in_file.database = database;
+    in_file.catalog_search_path = true;
+    Db su = Db::open(in_file);
+    const bool clean =
+        su.scalar("select pg_catalog.replace(pg_catalog.current_setting('search_path'), ' ', '') = "
+                  "'pg_catalog,pg_temp' "
+                  "and not exists (select 1 from pg_catalog.pg_db_role_setting s "
+                  "  where s.setdatabase = (select d.oid from pg_catalog.pg_database d "
+                  "                          where d.datname = pg_catalog.current_database()) "
+                  "  and s.setrole in (0, (select r.oid from pg_catalog.pg_roles r where r.rolname = session_user)))")
+            .toBool();
+    if (!clean)
+        throw DbError("42501", "the data file " + database + " was given settings of its own while it was made "
+                               "the program's own");
+    return su;
 }
 
 // The superuser's part of making a data file the program's own, on the
@@ -670,11 +786,7 @@ void take_over(Db& su, const QString& database, const QString& owner_secret)
                       {database})
                 .toString() != owner)
             su.run_sql("alter database " + db + " owner to " + quoted_role(owner));
-        if (su.scalar("select 1 from pg_catalog.pg_db_role_setting s join pg_catalog.pg_database d "
-                      "on d.oid = s.setdatabase where d.datname = ? and s.setrole = 0",
-                      {database})
-                .isValid())
-            su.run_sql("alter database " + db + " reset all");
+        clear_database_settings(su, database);
         QSet<QString> have;
         for (const QVariantMap& r :
              su.rows("select coalesce(g.rolname::text, 'PUBLIC') as grantee, x.privilege_type as right from "
@@ -828,11 +940,14 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
         g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
     o.run_sql("grant usage, select, update on all sequences in schema public to " + g);
+    // A function that writes past the triggers is the owner's alone.
     for (const QVariantMap& r :
          o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
                 "where p.pronamespace = 'public'::pg_catalog.regnamespace "
                 "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
-                "                  where r.rolname = current_user)"))
+                "                  where r.rolname = current_user) "
+                "and not exists (select 1 from pg_catalog.unnest(p.proconfig) c "
+                "                where pg_catalog.split_part(c, '=', 1) = 'session_replication_role')"))
         o.run_sql("grant execute on routine " + r.value("name").toString() + " to " + g);
 
     // The role maker reads the users and their verifiers.
@@ -881,6 +996,7 @@ void move_verifiers(Db& o, const Securing& how)
 struct OwnersPart {
     bool hand_over = false;   // the superuser must hand objects over first
     bool role_maker = false;  // the superuser must make the role maker
+    QString code_digest;      // the catalog's code as installed, to be recorded
 };
 
 // The owner's part of making its data file the program's own, in one
@@ -918,6 +1034,7 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
         if (how.reinstall || !made.empty() || !code_current(o)) {
             drop_code(o, role_maker_ok);
             install_code(o);
+            out.code_digest = o.scalar("select t.catalog_digest from public.tarvo_schema t limit 1").toString();
         }
         out.role_maker = !role_maker_ok;
         if (out.role_maker)
@@ -1014,13 +1131,14 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
             }
             throw;
         }
+        if (!part.code_digest.isEmpty()) {
+            Db su = Db::open(server.superuser);
+            record_code_digest(su, database, part.code_digest);
+        }
         if (part.hand_over || part.role_maker) {
             if (round >= 2)
                 throw DbError("42501", "the data file " + database + " cannot be made the program's own");
-            ConnParams in_file = server.superuser;
-            in_file.database = database;
-            in_file.catalog_search_path = true;
-            Db su = Db::open(in_file);
+            Db su = superuser_in_data_file(server, database);
             if (part.hand_over) {
                 hand_over(su, data_file_role_name("owner", database));
                 continue;
@@ -1070,6 +1188,27 @@ void drop_data_file_roles(Db& su, const QString& database)
     }
 }
 
+namespace {
+
+// The restore's own log-on logs on once, at once: after a few minutes it
+// logs on no more, whatever password it was given meanwhile (a role may
+// change its own password, not its time), and no statement or wait of its
+// sessions outlasts the restore's.
+void limit_row_writer(Db& su, const QString& writer)
+{
+    su.scalar("select pg_catalog.set_config('tarvo.role_name', ?, true)", {writer});
+    su.run_sql(
+        "do $$ begin execute pg_catalog.format('alter role %I valid until %L', "
+        "pg_catalog.current_setting('tarvo.role_name'), (pg_catalog.now() + interval '5 minutes')::text); "
+        "end $$");
+    const QString w = quoted_role(writer);
+    su.run_sql("alter role " + w + " set statement_timeout = '5min'");
+    su.run_sql("alter role " + w + " set idle_in_transaction_session_timeout = '1min'");
+    su.run_sql("alter role " + w + " set idle_session_timeout = '1min'");
+}
+
+}  // namespace
+
 ConnParams make_row_writer(const DataFileServer& server, const QString& database, const QStringList& tables,
                            const QStringList& sequences)
 {
@@ -1086,6 +1225,7 @@ ConnParams make_row_writer(const DataFileServer& server, const QString& database
             keep_role(su, writer, RoleAttributes{true, false, false}, {});
             keep_without_members(su, writer);
             set_role_password(su, writer, p.password);
+            limit_row_writer(su, writer);
             su.run_sql("grant set on parameter session_replication_role to " + w);
             su.run_sql("grant connect on database " + quote_identifier(database) + " to " + w);
         });
@@ -1152,6 +1292,64 @@ namespace {
 const char unfinished_mark[] = "tarvo: data file being made";
 
 }  // namespace
+
+int drop_left_over_restores(const DataFileServer& server)
+{
+    int dropped = 0;
+    Db admin = Db::open(server.superuser);
+    admin.run_sql("set search_path = pg_catalog, pg_temp");
+    const auto writers = admin.rows(
+        "select r.rolname::text as name, r.rolcanlogin as login, "
+        "coalesce(r.rolvaliduntil < pg_catalog.now(), true) as expired, "
+        "exists (select 1 from pg_catalog.pg_stat_activity a where a.usename = r.rolname) as connected "
+        "from pg_catalog.pg_roles r where r.rolname ~ '^restore@'");
+    if (writers.empty())
+        return 0;
+    QStringList databases;
+    for (const QVariantMap& d : admin.rows("select d.datname::text as name from pg_catalog.pg_database d "
+                                           "where not d.datistemplate"))
+        databases << d.value("name").toString();
+    for (const QVariantMap& r : writers) {
+        const QString writer = r.value("name").toString();
+        try {
+            quote_data_file_role(writer);
+        } catch (const DbError&) {
+            continue;  // not a name the program makes
+        }
+        // A restore still writing (its log-on connected and still valid)
+        // is left to finish.
+        if (r.value("connected").toBool() && !r.value("expired").toBool() && r.value("login").toBool())
+            continue;
+        QString database;
+        for (const QString& d : databases)
+            if (is_safe_identifier(d) && data_file_role_name("restore", d) == writer)
+                database = d;
+        try {
+            admin.run_sql("alter role " + quote_data_file_role(writer) + " nologin password null");
+            admin.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
+                         "from pg_catalog.pg_stat_activity a where a.usename = ?",
+                         {writer});
+            if (r.value("login").toBool() && !database.isEmpty()) {
+                // Cut off before its rows were all written: the data file
+                // it was filling is no data file.
+                admin.run_sql("drop database if exists " + quote_identifier(database) + " with (force)");
+                drop_data_file_roles(admin, database);
+                ++dropped;
+            } else if (!database.isEmpty()) {
+                drop_row_writer(server, database);  // its rows were written; the log-on alone was left
+            } else {
+                in_a_transaction(admin, [&] {
+                    take_turn_with_other_set_ups(admin);
+                    admin.run_sql("drop owned by " + quote_data_file_role(writer));
+                    admin.run_sql("drop role " + quote_data_file_role(writer));
+                });
+            }
+        } catch (const DbError&) {
+            // in use: the next start tries again; it can no longer log on
+        }
+    }
+    return dropped;
+}
 
 int drop_unfinished_data_files(const DataFileServer& server)
 {
@@ -1240,8 +1438,11 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
         const QString owner = data_file_role_name("owner", name);
         grant_rights(db, owner, data_file_role_name("users", name));
         db.scalar("select public.tarvo_write_listing(true)");
+        const QString code_digest =
+            db.scalar("select t.catalog_digest from public.tarvo_schema t limit 1").toString();
         db.commit();
         db.close();
+        record_code_digest(admin, name, code_digest);
         secure_data_file(server, name);
     } catch (...) {
         // No half-made data file is left for the data-file list to find,

@@ -71,6 +71,11 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
 // maker. One whose maker is still connected (it may finish at any moment),
 // or one another session is in, stays. Returns how many were dropped.
 int drop_unfinished_data_files(const DataFileServer& server);
+// Drops what a restore cut off left (its program or its tool killed): the
+// restore's log-on, and the data file it was filling when its rows were not
+// all written, with that data file's roles. A restore still writing is
+// left. Returns how many data files were dropped.
+int drop_left_over_restores(const DataFileServer& server);
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);
 
@@ -130,6 +135,12 @@ struct Securing {
 // kept; the data file's listing then carries why (`attention`), until a
 // later securing succeeds.
 int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how = {});
+// The digest of what the data file's catalog holds of code now, as the
+// securing takes it: the one taken right after the program installed its
+// code is kept as the comment on the owner's role, which the owner cannot
+// write (anybody may work the digest out; only the server's superuser
+// records it).
+QString catalog_code_digest(Db& db);
 // The function that makes the users' roles (sql/server/role_maker.sql),
 // made from the program's text by the server's superuser connected to the
 // data file (`superuser`), and given to the role `tarvo_roles`.

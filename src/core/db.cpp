@@ -187,7 +187,13 @@ Db Db::open(const ConnParams& p)
         c.setDatabaseName(p.database);
         c.setUserName(p.user);
         c.setPassword(p.password);
-        c.setConnectOptions("connect_timeout=10;application_name=tarvo");
+        // A catalog-only session has its search path from its start-up
+        // packet: the driver's own first statement already runs under it,
+        // whatever the database's or the role's settings say.
+        c.setConnectOptions(p.catalog_search_path
+                                ? "connect_timeout=10;application_name=tarvo;"
+                                  "options='-c search_path=pg_catalog,pg_temp'"
+                                : "connect_timeout=10;application_name=tarvo");
         if (!c.open()) {
             DbError e = error_of(c.lastError());
             c = QSqlDatabase();

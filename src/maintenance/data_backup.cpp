@@ -164,9 +164,10 @@ QString filter_restore_name_key(const QString& typed)
 
 namespace {
 
-QString dumped_database(const ServerAccess& access, const QString& file)
+QString dumped_database(const QString& file)
 {
-    const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, access.program_password);
+    // A list reads the file alone: the tool is given no password.
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, {});
     static const QRegularExpression dbname(
         "^;\\s+dbname:\\s+(\\S+)\\s*$",
         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
@@ -185,7 +186,7 @@ void take_verifiers_of_source(const ServerAccess& access, Db& owner, const QStri
         "and not exists (select 1 from public.user_verifiers v where v.userid = u.userid)");
     if (without.empty())
         return;
-    const QString source = dumped_database(access, file);
+    const QString source = dumped_database(file);
     if (!is_safe_identifier(source))
         return;
     Db catalog = Db::open(access.as_program(access.maintenance_db));
@@ -253,6 +254,57 @@ QString damaged_text(const QString& file)
 {
     return "THE BACKUP FILE " + QFileInfo(file).fileName() +
            " IS DAMAGED: IT CANNOT BE READ WHOLE. NOTHING RESTORED. RESTORE AN EARLIER BACKUP.";
+}
+
+// Does the backup carry, for the entries of `list`, nothing but their
+// rows: each table's rows after its plain "COPY … FROM stdin;", each
+// sequence's value in its plain "SELECT pg_catalog.setval(…);"? A file made
+// by hand may carry any statement beside an entry's rows; such a file is
+// refused before any of it runs. The tool writes what a restore would run,
+// without running it, and that is read line by line: everything before the
+// first entry is the tool's own, inside an entry only the entry's
+// statement, its rows and the tool's own lines may stand.
+bool backup_holds_only_rows(const QString& file, const QString& list)
+{
+    QTemporaryFile script(QDir::tempPath() + "/tarvo_restore_XXXXXX.sql");
+    if (!script.open())
+        return false;
+    script.close();
+    const ToolResult written =
+        run_pg_tool("pg_restore", {"--data-only", "-L", list, "-f", script.fileName(), file}, false, {});
+    if (!written.ok() || !script.open())
+        return false;
+    static const QRegularExpression entry_head(R"(^-- (Data for )?Name: )");
+    static const QRegularExpression copy(
+        R"(^COPY public\.[a-z_][a-z0-9_]* \(("(?:[^"]|"")*"|[a-z_][a-z0-9_$]*)(, ("(?:[^"]|"")*"|[a-z_][a-z0-9_$]*))*\) FROM stdin;$)");
+    static const QRegularExpression setval(
+        R"(^SELECT pg_catalog\.setval\('public\.[a-z_][a-z0-9_]*', -?[0-9]+, (true|false)\);$)");
+    static const QRegularExpression tool_line(
+        R"(^(--.*|SET (search_path|default_tablespace|default_table_access_method) = [^;]*;|\\(un)?restrict [A-Za-z0-9]+|)$)");
+    bool in_entries = false;
+    bool in_rows = false;
+    while (!script.atEnd()) {
+        QByteArray bytes = script.readLine();
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (in_rows) {
+            if (bytes == "\\.")
+                in_rows = false;
+            continue;
+        }
+        const QString line = QString::fromUtf8(bytes);
+        if (entry_head.match(line).hasMatch())
+            in_entries = true;
+        if (!in_entries)
+            continue;
+        if (copy.match(line).hasMatch()) {
+            in_rows = true;
+            continue;
+        }
+        if (!setval.match(line).hasMatch() && !tool_line.match(line).hasMatch())
+            return false;
+    }
+    return !in_rows;
 }
 
 }  // namespace
@@ -374,6 +426,11 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     }
     list.write(rows_to_restore(listed, tables, sequences).join('\n').toUtf8() + "\n");
     list.close();
+    if (!backup_holds_only_rows(file, list.fileName())) {
+        r.detail = "The backup holds statements of its own beside its rows.";
+        drop_new();
+        return r;
+    }
     const ConnParams owner = server.owner(name);
     ConnParams writer;
     try {

@@ -5,6 +5,7 @@
 #include "maintenance/forms/service.h"
 #include "startup/startup_fixture.h"
 #include "support/focus.h"
+#include "startup/user_roles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,8 +137,17 @@ TEST_F(ServiceFormTest, ToolsCloseWithTheirWordsAndWhatTheyChanged)
     tools.Command[13]->click();
     EXPECT_EQ(text("select mname from medicines"), "D'OLO");
 
-    // The renumbering asks first and ends the program after.
+    // The renumbering asks first and ends the program after. It writes past
+    // the triggers, over the data file's owner's log-on: on the server's
+    // workstation alone.
     stock(1, 1, 3, 1, 10);
+    msg.expect("CONTINUE", ans_yes);
+    msg.expect("THIS TOOL IS RUN ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NO DATA CHANGED.");
+    tools.Command[30]->click();
+    EXPECT_EQ(text("select code from inventory"), "1");
+    ProgramFolder folder;
+    folder.point(state, file.name());
+    make_data_file_own(harness_access(), file.name());
     int ended = 0;
     tools.end_program = [&] { ++ended; };
     msg.expect("CONTINUE", ans_no);

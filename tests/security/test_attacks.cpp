@@ -945,3 +945,257 @@ TEST_F(Attacks, AStrangerInADataFileBeingMadeIsShownOut)
     EXPECT_NO_THROW(Db::open(a.as_user("strangers", "user1@strangers", "maker pw")));
     expect_server_intact();
 }
+
+namespace {
+
+// The SECURITY DEFINER functions a workstation's role may run, each with a
+// call of it a clerk makes that its check of the caller refuses (none: any
+// user of the data file may, or only a trigger runs it).
+const struct {
+    const char* name;
+    const char* refused_to_clerk;
+} definers_for_users[] = {
+    {"tarvo_add_user", "select public.tarvo_add_user('mole', 'x')"},
+    {"tarvo_change_user", "select public.tarvo_change_user(1, 'admin', 'x')"},
+    {"tarvo_delete_user", "select public.tarvo_delete_user(1)"},
+    {"tarvo_has_password", "select public.tarvo_has_password(1)"},
+    {"tarvo_keep_menus", "select public.tarvo_keep_menus(1, array['x'], array['x'], array[1], array[1])"},
+    {"tarvo_set_permit", "select public.tarvo_set_permit(1, 1, -1)"},
+    {"tarvo_set_all_permits", "select public.tarvo_set_all_permits(2, true)"},
+    {"bill_sums_refill", "select public.bill_sums_refill()"},
+    {"voucher_effects_refill", "select public.voucher_effects_refill()"},
+    {"product_month_sums_refill", "select public.product_month_sums_refill()"},
+    {"tarvo_lock_kept_summary", "select public.tarvo_lock_kept_summary('bill_sums')"},
+    {"tarvo_write_listing", nullptr},            // the listing, written from the rows
+    {"tarvo_keep_original_tax_rates", nullptr},  // ori_tax, once, through the triggers
+    {"tarvo_keep_listing", nullptr},             // the triggers'
+    {"bills_sums", nullptr},
+    {"daybok_effects", nullptr},
+    {"bills_product_months", nullptr},
+};
+
+}  // namespace
+
+// No function a workstation's role may run writes past the triggers (sets
+// `session_replication_role`, in its settings or its body), and every
+// function of the owner's that they may run is one of a short list, each
+// checking its caller.
+TEST_F(Attacks, NoFunctionAWorkstationRunsWritesPastTheTriggers)
+{
+    Db o = as_owner(server->access, "shop");
+    const QString runnable =
+        "(pg_catalog.has_function_privilege('users@shop', p.oid, 'EXECUTE') "
+        " or pg_catalog.has_function_privilege('user2@shop', p.oid, 'EXECUTE') "
+        " or pg_catalog.has_function_privilege('tarvo_network', p.oid, 'EXECUTE') "
+        " or pg_catalog.has_function_privilege('tarvo_listing', p.oid, 'EXECUTE') "
+        " or pg_catalog.has_function_privilege('public', p.oid, 'EXECUTE'))";
+    QStringList past;
+    for (const QVariantMap& r :
+         o.rows("select p.oid::regprocedure::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::regnamespace and " + runnable +
+                " and (pg_catalog.array_to_string(p.proconfig, ' ') ~* 'session_replication_role' "
+                "      or p.prosrc ~* 'session_replication_role')"))
+        past << r.value("name").toString();
+    EXPECT_TRUE(past.isEmpty()) << past.join(", ").toStdString();
+    // What writes past the triggers is there, for the owner.
+    EXPECT_GE(o.scalar("select count(*) from pg_catalog.pg_proc p where p.pronamespace = 'public'::regnamespace "
+                       "and pg_catalog.array_to_string(p.proconfig, ' ') ~* 'session_replication_role'")
+                  .toInt(),
+              5);
+
+    QStringList named;
+    for (const auto& d : definers_for_users) named << d.name;
+    QStringList unnamed;
+    for (const QVariantMap& r :
+         o.rows("select p.proname::text as name from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'public'::regnamespace and p.prosecdef and " + runnable +
+                " and p.proname <> 'tarvo_sync_users'"))
+        if (!named.contains(r.value("name").toString()))
+            unnamed << r.value("name").toString();
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+    for (const auto& d : definers_for_users) {
+        if (!d.refused_to_clerk)
+            continue;
+        Db clerk = connect(Who::clerk);
+        try {
+            clerk.scalar(d.refused_to_clerk);
+            ADD_FAILURE() << "a clerk ran " << d.refused_to_clerk;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlstate(), "42501") << d.name << ": " << e.message().toStdString();
+        }
+    }
+    expect_server_intact();
+}
+
+// The carry of the previous year's open bills writes past the triggers: a
+// clerk (or the super user's own log-on) who calls it with bills of his own
+// making is refused; the owner's log-on, which the roll-over's carry uses,
+// is refused bills on a number a voucher holds or the counter never gave,
+// on no account of the file, of negative or no amounts, and a second carry.
+TEST_F(Attacks, NobodyButTheOwnerCarriesOpenBillsAndTheOwnerOnlyRealOnes)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "carryshop", shop_info("CARRY SHOP"));
+    Db admin = Db::open(a.as_user("carryshop", "user1@carryshop", "boss pw"));
+    const QString attack =
+        "select public.tarvo_carry_open_bills('[{\"vno\":3342,\"old_vno\":1,\"bill_dt\":\"2026-03-31\","
+        "\"dr_amt\":1000000,\"party_act\":127,\"v_type\":\"SR\",\"ori_dr_amt\":-5,\"bill_no\":\"X1\"}]')";
+    EXPECT_THROW(admin.scalar(attack), DbError);
+    EXPECT_EQ(admin.scalar("select count(*) from outstandings").toInt(), 0);
+
+    Db o = as_owner(a, "carryshop");
+    const int account = o.scalar("select min(code) from ledger_acts where code > 0").toInt();
+    auto carry = [&](const QString& rows_with_vno) {
+        // The number the roll-over's carry takes from the counter.
+        o.begin();
+        const int vno = o.scalar("update sequences set vno = vno + 1 returning vno - 1").toInt();
+        QString rows = rows_with_vno;
+        rows.replace("$VNO", QString::number(vno)).replace("$ACT", QString::number(account));
+        try {
+            o.scalar("select public.tarvo_carry_open_bills(?::json)", {rows});
+            o.commit();
+            return true;
+        } catch (const DbError&) {
+            o.rollback();
+            return false;
+        }
+    };
+    const struct {
+        const char* what;
+        const char* rows;
+    } refused[] = {
+        {"a number the counter never gave",
+         "[{\"vno\":99999,\"old_vno\":1,\"bill_dt\":\"2026-03-31\",\"dr_amt\":100,\"ori_dr_amt\":100,"
+         "\"party_act\":$ACT}]"},
+        {"a negative amount",
+         "[{\"vno\":$VNO,\"old_vno\":1,\"bill_dt\":\"2026-03-31\",\"dr_amt\":100,\"ori_dr_amt\":-5,"
+         "\"party_act\":$ACT}]"},
+        {"nothing open",
+         "[{\"vno\":$VNO,\"old_vno\":1,\"bill_dt\":\"2026-03-31\",\"dr_amt\":0,\"cr_amt\":0,\"party_act\":$ACT}]"},
+        {"no account of the file",
+         "[{\"vno\":$VNO,\"old_vno\":1,\"bill_dt\":\"2026-03-31\",\"dr_amt\":100,\"ori_dr_amt\":100,"
+         "\"party_act\":987654}]"},
+        {"one number twice",
+         "[{\"vno\":$VNO,\"old_vno\":1,\"bill_dt\":\"2026-03-31\",\"dr_amt\":100,\"ori_dr_amt\":100,"
+         "\"party_act\":$ACT},{\"vno\":$VNO,\"old_vno\":2,\"bill_dt\":\"2026-03-30\",\"cr_amt\":7,"
+         "\"ori_cr_amt\":7,\"party_act\":$ACT}]"},
+        {"dated in this year",
+         "[{\"vno\":$VNO,\"old_vno\":1,\"bill_dt\":\"2026-04-01\",\"dr_amt\":100,\"ori_dr_amt\":100,"
+         "\"party_act\":$ACT}]"},
+    };
+    for (const auto& r : refused) EXPECT_FALSE(carry(r.rows)) << r.what;
+    EXPECT_EQ(o.scalar("select count(*) from outstandings").toInt(), 0);
+    const char* real =
+        "[{\"vno\":$VNO,\"old_vno\":1,\"bill_dt\":\"2026-03-31\",\"dr_amt\":1000000,\"ori_dr_amt\":1000000,"
+        "\"party_act\":$ACT,\"v_type\":\"SR\",\"bill_no\":\"D'SOUZA 1\"}]";
+    EXPECT_TRUE(carry(real));
+    EXPECT_FALSE(carry(real)) << "carried twice";
+    EXPECT_EQ(o.scalar("select count(*) from outstandings").toInt(), 1);
+    expect_server_intact();
+}
+
+// The data file's owner plants `public.version()`, which the database
+// driver calls as soon as a session opens, makes it a member of one of the
+// program's extensions, has the database's search path set to find it
+// first from inside the securing (a function of the program's it rewrote,
+// the digest the data file keeps rewritten to match) and drops the role
+// maker so that the server's superuser connects to make it again: the
+// superuser's session has its search path from its start-up, and the
+// planted code goes.
+TEST_F(Attacks, AVersionFunctionOfTheOwnersRunsNothingAsTheSuperuser)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "vershop", shop_info("VERSION SHOP"));
+    {
+        Db o = as_owner(a, "vershop");
+        o.run_sql(trap("create function public.version() returns text", "return 'PostgreSQL 15.0'"));
+        o.run_sql("alter extension pg_trgm add function public.version()");
+        o.run_sql(
+            "create or replace function public.tarvo_write_listing(p_finished boolean) returns void "
+            "language plpgsql security definer set search_path = pg_catalog, pg_temp as $$ begin "
+            "execute pg_catalog.format('alter database %I set search_path = public, pg_catalog', "
+            "pg_catalog.current_database()); end $$");
+        o.run_sql("drop function public.tarvo_sync_users()");
+        o.run_sql("set search_path = pg_catalog, pg_temp");
+        o.run_sql("update public.tarvo_schema set catalog_digest = ?", {catalog_code_digest(o)});
+        // The listing says the code is another's, so the next start secures it.
+        o.run_sql(
+            "do $$ begin execute pg_catalog.format('comment on database %I is %L', "
+            "pg_catalog.current_database(), pg_catalog.jsonb_set(pg_catalog.shobj_description("
+            "(select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()), "
+            "'pg_database')::jsonb, '{code}', '\"older\"')::text); end $$");
+    }
+    prepare_server(a);  // the program's next start
+    Db o = as_owner(a, "vershop");
+    EXPECT_FALSE(o.scalar("select pg_catalog.to_regprocedure('public.version()') is not null").toBool());
+    EXPECT_FALSE(o.scalar("select exists (select 1 from pg_catalog.pg_db_role_setting s join pg_catalog.pg_database d "
+                          "on d.oid = s.setdatabase where d.datname = 'vershop')")
+                     .toBool());
+    EXPECT_NO_THROW(Db::open(a.as_user("vershop", "user1@vershop", "boss pw")));
+    expect_server_intact();
+}
+
+// Whether another user has a password is the super user's to ask.
+TEST_F(Attacks, AClerkAsksAboutNoOtherUsersPassword)
+{
+    Db clerk = connect(Who::clerk);
+    EXPECT_TRUE(clerk.scalar("select public.tarvo_has_password(2)").toBool());
+    EXPECT_THROW(clerk.scalar("select public.tarvo_has_password(1)"), DbError);
+    EXPECT_TRUE(connect(Who::super_user).scalar("select public.tarvo_has_password(2)").toBool());
+}
+
+// A backup whose statement before a table's rows ends the restore's
+// transaction, gives the restore's log-on a password of the file's choosing
+// and keeps the restore waiting: the file is refused before any of its
+// statements runs, and nothing of the data file or its roles is left.
+TEST_F(Attacks, ABackupsOwnStatementsStopTheRestoreAtOnce)
+{
+    const ServerAccess& a = server->access;
+    QTemporaryDir dir;
+    const QString made = dir.path() + "/made.backup";
+    create_data_file(a.data_file_server(), "holdsrc", shop_info("HOLD SOURCE"));
+    ASSERT_TRUE(make_backup(a.as_owner("holdsrc"), "holdsrc", made).ok());
+    BackupEntries backup(made);
+    ASSERT_TRUE(backup.read());
+    ASSERT_TRUE(backup.put_before("TABLE DATA", "super",
+                                  "COMMIT; ALTER ROLE current_user PASSWORD 'chosen by the file'; COMMIT; "
+                                  "BEGIN; SELECT pg_catalog.pg_sleep(3);"));
+    const QString crafted = dir.path() + "/crafted.backup";
+    backup.write(crafted);
+    const RestoreResult r = restore_data_file(a, "held", crafted);
+    EXPECT_NE(r.outcome, RestoreOutcome::restored);
+    EXPECT_TRUE(r.detail.contains("statements of its own")) << r.detail.toStdString();
+    Db maintenance = Db::open(a.as_program(a.maintenance_db));
+    EXPECT_FALSE(maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'held'").isValid());
+    EXPECT_FALSE(
+        maintenance.scalar("select 1 from pg_catalog.pg_roles where rolname like '%@held'").isValid());
+    expect_server_intact();
+}
+
+// The restore's own log-on logs on for a few minutes alone, which it cannot
+// change; one a killed restore left, with the data file it was filling, is
+// dropped by the next start.
+TEST_F(Attacks, ARestoreCutOffLeavesNoLogOnBehind)
+{
+    const ServerAccess& a = server->access;
+    const DataFileServer s = a.data_file_server();
+    create_data_file(s, "cutrest", shop_info("CUT RESTORE"));
+    const ConnParams writer = make_row_writer(s, "cutrest", {"bills"}, {});
+    Db maintenance = Db::open(a.as_program(a.maintenance_db));
+    EXPECT_TRUE(maintenance
+                    .scalar("select r.rolvaliduntil < pg_catalog.now() + interval '10 minutes' "
+                            "from pg_catalog.pg_roles r where r.rolname = 'restore@cutrest'")
+                    .toBool());
+    {
+        Db w = Db::open(writer);
+        EXPECT_THROW(w.run_sql("alter role current_user valid until 'infinity'"), DbError);
+        EXPECT_EQ(w.scalar("select pg_catalog.current_setting('statement_timeout')").toString(), "5min");
+        // It may choose its own password, for these minutes.
+        w.run_sql("alter role current_user password 'chosen by the file'");
+    }
+    EXPECT_EQ(drop_left_over_restores(s), 1);  // the next start
+    EXPECT_FALSE(maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'cutrest'").isValid());
+    EXPECT_FALSE(
+        maintenance.scalar("select 1 from pg_catalog.pg_roles where rolname like '%@cutrest'").isValid());
+    expect_server_intact();
+}

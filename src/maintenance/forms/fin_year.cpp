@@ -9,6 +9,7 @@
 #include "screen_kit/form_util.h"
 #include "startup/datafile_list.h"
 #include "startup/datafile_tools.h"
+#include "startup/user_roles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -298,10 +299,21 @@ void fin_year::Command3_Click()
     Db previous;
     if (!open_previous(previous))
         return;
+    // Stored past the triggers, as the previous year left them open: over
+    // this data file's owner's log-on, the server's workstation's alone.
+    Db owner;
+    try {
+        owner = open_data_file_as_owner(server_access(state_.app_path, state_.db_server, state_.db_port),
+                                        state_.conn.params().database);
+    } catch (const DbError&) {
+        state_.ask("PENDING BILLS ARE TRANSFERRED ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NOTHING CHANGED.",
+                   mb_information, "TARVO");
+        return;
+    }
     BillsCarried carried;
     try {
         WaitCursor wait;
-        carried = carry_pending_bills(previous, state_.conn, state_.fin_yr_start);
+        carried = carry_pending_bills(previous, owner, state_.fin_yr_start);
     } catch (const DbError& e) {
         state_.ask("PENDING BILLS NOT TRANSFERRED. NOTHING CHANGED.\n\n" + e.message(), mb_critical, "TARVO");
         return;

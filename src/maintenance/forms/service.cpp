@@ -229,6 +229,22 @@ void service::run(const std::function<void()>& tool)
     }
 }
 
+void service::run_as_owner(const std::function<void(Db&)>& tool)
+{
+    if (!state_.is_super_user())
+        return;
+    Db owner;
+    try {
+        owner = open_data_file_as_owner(server_access(state_.app_path, state_.db_server, state_.db_port),
+                                        state_.conn.params().database);
+    } catch (const DbError&) {
+        state_.ask("THIS TOOL IS RUN ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NO DATA CHANGED.",
+                   mb_information, "TARVO");
+        return;
+    }
+    run([&] { tool(owner); });
+}
+
 void service::closing(const QString& words, const Changes& changes)
 {
     state_.ask(closing_text(words, changes), mb_ok, QString());
@@ -306,8 +322,8 @@ void service::Command30_Click()
     if (state_.ask("CONTINUE", mb_yes_no, "TARVO") != ans_yes)
         return;
     bool done = false;
-    run([&] {
-        const StockRenumbered r = renumber_stock_codes(state_.conn, number_in(Text3->text()) + 100);
+    run_as_owner([&](Db& owner) {
+        const StockRenumbered r = renumber_stock_codes(owner, number_in(Text3->text()) + 100);
         closing("CORRECTIONS DONE", r.changes);
         done = true;
     });
@@ -345,7 +361,7 @@ void service::Command19_Click()
 
 void service::Command32_Click()
 {
-    run([this] { closing("END", convert_vat(state_.conn)); });
+    run_as_owner([this](Db& owner) { closing("END", convert_vat(owner)); });
 }
 
 // ---- Stock, stock-in and day-book repairs ----
@@ -382,18 +398,18 @@ void service::Command2_Click()
 
 void service::Command8_Click()
 {
-    run([this] { closing(QString(), set_reference_rows_purchases(state_.conn)); });
+    run_as_owner([this](Db& owner) { closing(QString(), set_reference_rows_purchases(owner)); });
 }
 
 void service::Command14_Click()
 {
-    run([this] { closing("END", set_inventory_packing(state_.conn)); });
+    run_as_owner([this](Db& owner) { closing("END", set_inventory_packing(owner)); });
 }
 
 void service::Command28_Click()
 {
-    run([this] {
-        const StockRenumbered r = renumber_duplicate_stock_codes(state_.conn);
+    run_as_owner([this](Db& owner) {
+        const StockRenumbered r = renumber_duplicate_stock_codes(owner);
         closing("OVER " + QString::number(r.rows), r.changes);
     });
 }
@@ -563,10 +579,27 @@ void service::copy_into(DataFileCopy copy)
             state_.ask("PASSWORD NOT ACCEPTED BY " + target + ". NOTHING COPIED.", mb_critical, "TARVO");
             return;
         }
+        // Written past the target's triggers: the target's super user
+        // asks, its owner's log-on writes.
+        if (!to.scalar("select public.tarvo_session_is_super()").toBool()) {
+            state_.ask("ONLY THE SUPER USER OF " + target + " COPIES INTO IT. NOTHING COPIED.", mb_information,
+                       "TARVO");
+            return;
+        }
+        to.close();
+        Db owner;
+        try {
+            owner = open_data_file_as_owner(access, target);
+        } catch (const DbError&) {
+            state_.ask("COPIES INTO ANOTHER DATA FILE ARE MADE ON THE WORKSTATION THAT HOLDS THE DATA SERVER. "
+                       "NOTHING COPIED.",
+                       mb_information, "TARVO");
+            return;
+        }
         Changes copied;
         {
             WaitCursor wait;
-            copied = copy_into_data_file(state_.conn, to, copy);
+            copied = copy_into_data_file(state_.conn, owner, copy);
         }
         state_.ask("COPIED INTO " + target + "\n\n" + copied.text(), mb_ok, QString());
     } catch (const DbError& e) {

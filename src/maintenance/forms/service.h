@@ -102,6 +102,9 @@ protected:
 private:
     // Runs a tool; its closing box, or the failure with the server's words.
     void run(const std::function<void()>& tool);
+    // A tool that writes past the triggers, over the data file's owner's
+    // log-on (the server's workstation's alone).
+    void run_as_owner(const std::function<void(Db&)>& tool);
     void closing(const QString& words, const Changes& changes);
     void copy_into(DataFileCopy copy);
     // Loads what a tool reads of the older file at `path`, then runs it.
