@@ -37,12 +37,17 @@ ServerWait server_wait_in(QStatusBar* bar)
     QPointer<QStatusBar> line(bar);
     return [line](const std::function<void()>& work) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        // A line kept hidden takes no room from the screens; it shows for
+        // the wait only.
+        const bool hidden = line && line->isHidden();
         if (line) {
+            if (hidden)
+                line->show();
             line->showMessage(server_wait_line);
             line->repaint();
         }
         QGuiApplication::sync();  // the cursor and the line reach the screen before the wait
-        const auto end = [&line] {
+        const auto end = [&line, hidden] {
             // What was typed or clicked while the window could not answer
             // arrives now, and goes nowhere.
             InputDropper dropper;
@@ -51,6 +56,8 @@ ServerWait server_wait_in(QStatusBar* bar)
             qApp->removeEventFilter(&dropper);
             if (line && line->currentMessage() == server_wait_line)
                 line->clearMessage();
+            if (line && hidden)
+                line->hide();
             QApplication::restoreOverrideCursor();
         };
         try {

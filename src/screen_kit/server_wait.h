@@ -12,7 +12,8 @@ namespace tarvo {
 // The line the window shows meanwhile.
 inline constexpr const char* server_wait_line = "THE DATA SERVER IS BEING REACHED AGAIN. PLEASE WAIT.";
 
-// A wait cursor and `server_wait_line` in `bar` while the work runs; the keys
+// A wait cursor and `server_wait_line` in `bar` (shown for the wait when
+// it is kept hidden) while the work runs; the keys
 // and clicks made meanwhile are dropped once it ends, so that a SAVE clicked
 // again while the first one waits is not a second SAVE.
 ServerWait server_wait_in(QStatusBar* bar);

@@ -3,6 +3,7 @@
 #include "maintenance/data_file_copies.h"
 #include "maintenance/table_copy.h"
 #include "maintenance/year_carry.h"
+#include "startup/user_roles.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -34,6 +35,10 @@ protected:
         EXPECT_EQ(login, DataFileLogin::ok);
         return out;
     }
+    // Copies write past the target's triggers: over the target's owner's
+    // log-on, as the service tool opens it once the target's super user
+    // has said his password.
+    static Db owner_of(const QString& name) { return open_data_file_as_owner(harness_access(), name); }
     QString digest(Db& on, const QString& table)
     {
         return table_digest(on, table, common_columns(db(), on, table));
@@ -44,9 +49,8 @@ protected:
 
 TEST_F(CopyTest, TheStockRowsGoAcrossAsTheyStandOnceOnly)
 {
-    Db to = target();
-    ASSERT_TRUE(to.is_open());
-    EXPECT_EQ(to.scalar("select session_user::text").toString(), other.boss_role());
+    ASSERT_TRUE(target().is_open());
+    Db to = owner_of(other.name());
     const Changes c = copy_into_data_file(db(), to, DataFileCopy::inventory);
     EXPECT_EQ(c.text(), "INVENTORY: 2 ROWS");
     const QStringList columns = {"code", "mcode", "a_sqty", "l_cost_no_tax", "cust_name", "p_sqty", "op"};
@@ -68,14 +72,14 @@ TEST_F(CopyTest, TheStockRowsGoAcrossAsTheyStandOnceOnly)
 
 TEST_F(CopyTest, StockBillsAndProductsGoAcrossWithTheStockAndSalesTheyMake)
 {
-    Db to = target();
+    Db to = owner_of(other.name());
     const Changes c = copy_into_data_file(db(), to, DataFileCopy::inventory_bills_medicines);
     EXPECT_EQ(c.text(), "INVENTORY: 2 ROWS\nBILLS: 2 ROWS\nMEDICINES: 2 ROWS");
     for (const char* t : {"inventory", "bills", "medicines", "avg_sale"})
         EXPECT_EQ(digest(db(), t), digest(to, t)) << t;
 
     // A product the target had already refuses the copy whole.
-    Db again = target();
+    Db again = owner_of(other.name());
     again.run_sql("delete from inventory");
     again.run_sql("delete from bills");
     EXPECT_THROW(copy_into_data_file(db(), again, DataFileCopy::inventory_bills_medicines), DbError);
@@ -93,7 +97,10 @@ TEST_F(CopyTest, TheTargetsNewStockAndBillLinesTakeKeysPastTheCopiedOnes)
         if (copy == DataFileCopy::inventory)
             to.run_sql("insert into medicines (mcode, mname, packing) values (1, 'PARACETAMOL', 10), "
                        "(2, 'PARACETAMOL', 5)");
-        copy_into_data_file(db(), to, copy);
+        {
+            Db owner = owner_of(fresh.name());
+            copy_into_data_file(db(), owner, copy);
+        }
 
         // A stock line as the stock-in screens add one, and a bill line as
         // the bill screens key theirs: both saved.

@@ -124,7 +124,7 @@ TEST_F(CollectionScreens, TheGraphFillsItsStrip)
 // 10,142.00 gives ticks of 2,000 up to 12,000, not 2028.2, 4056.4 ...
 TEST_F(CollectionScreens, TheGraphsValuesStepInWholeRupees)
 {
-    db().run_sql("insert into bills (code, op, inv_date, sqty, rate) values (9001, 2, '2026-03-05', 1, 10142)");
+    db().run_sql("insert into bills (code, op, inv_date, sqty, rate, cash_no) values (9001, 2, '2026-03-05', 1, 10142, 1)");
     auto* f = open<tra_graph>("tra_gra");
     ASSERT_NE(f, nullptr);
     f->today = [] { return QDate(2026, 3, 10); };

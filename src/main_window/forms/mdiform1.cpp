@@ -178,6 +178,7 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     GuardedApplication::add_error_handler(this, [this](const DbError& e) { data_error(e); });
     // While the connection opens again (the server started first on its
     // workstation), the window says so and takes no second SAVE.
+    statusBar()->hide();
     state_.conn.wait_with(server_wait_in(statusBar()));
 
     build_menus();
