@@ -130,7 +130,8 @@ LineEntry::LineEntry(const StockInMember& m, SharedState& state, QWidget* screen
     Text1 = line_edit(Ctl::Text1, x, 64, 70, 16);
     if (m_.parts.unit_rate_box)
         x += 74;
-    caption(Ctl::txt_tag1, x, 48, 60);
+    // The note's caption keeps inside the frame, over its box.
+    caption(Ctl::txt_tag1, x, 48, std::min(60, Frame1->width() - 4 - x));
     txt_tag1 = line_edit(Ctl::txt_tag1, x, 64, 916 - x, 50);
 
     // Third row: the two type lists, options, buttons and the message line.
