@@ -414,14 +414,15 @@ std::vector<PreviousPurchase> history_rows(Db& db, const StockInMember& m, long 
     if (!purchases)
         params << m.history_op << m.history_op;
     // Rows without a bill date (delivery notes not yet converted) come after
-    // the dated bills: they are not the latest purchase.
+    // the dated bills: they are not the latest purchase. A draft standing for
+    // a saved row of an entry under modification is not listed beside it.
     std::vector<PreviousPurchase> out;
     for (Recordset rs = db.open_query(
              "select i.p_rate, i.rate, i.disc, i.schm_disc, i.tax_rate, i.mrp_in, i.packing, i.p_sqty, "
              "i.p_fqty, "
              "i.batch, i.exp_dt, i.pur_bill_no, i.pur_bill_dt, l.name, l.contact from inventory i "
              "left join ledger_acts l on l.code = i.supcode "
-             "where i.p_rate > 0 and i.mcode = ? and " +
+             "where i.p_rate > 0 and i.mcode = ? and i.saved_entry = 0 and " +
                  which + " order by i.pur_bill_dt desc nulls last, i.code desc limit 5",
              params);
          !rs.eof(); rs.move_next()) {

@@ -81,5 +81,25 @@ TEST_F(BillFrameKeys, AltWithAFramesDigitGoesToItsFirstControlEveryTime)
     }
 }
 
+
+// A walk-in patient: from the customer list, with no customer chosen, one
+// Tab reaches the patient's name.
+TEST_F(BillFrameKeys, TabFromTheCustomerListReachesThePatientsNameInOnePress)
+{
+    for (billing::SaleBillForm* f : std::initializer_list<billing::SaleBillForm*>{open<billing::cashbill>(),
+                                                                                 open<billing::counter>()}) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        main.show_child(f);
+        QApplication::processEvents();
+        QComboBox* customers = f->party().combo_cust;
+        customers->setCurrentIndex(-1);
+        ASSERT_TRUE(focus_to(customers));
+        QTest::keyClick(customers, Qt::Key_Tab);
+        QLineEdit* name = f->party().txt_adr1;
+        EXPECT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 500))
+            << "the keys went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    }
+}
+
 }  // namespace
 }  // namespace tarvo::credit_sales

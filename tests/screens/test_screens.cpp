@@ -1,6 +1,6 @@
-// The screens as a user meets them on a 1366 x 768 workstation: every screen
-// a menu opens, in the real main window with every subsystem's menus, on a
-// data file filled by the generator. And, on demand, the documentation's
+// The screens as a user meets them on a 1366 x 768 workstation (every screen a
+// menu opens on a 1024 x 768 one too), in the real main window with every
+// subsystem's menus, on a data file filled by the generator. And, on demand, the documentation's
 // screenshots of the main screens (tools/screenshots.sh).
 #include "billing/billing_fixture.h"
 #include "core/dates.h"
@@ -19,6 +19,8 @@
 #include "users/main_menu.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -101,6 +103,21 @@ QStringList faults_on(QWidget* form)
                 faults << QString("%1 lies outside the screen").arg(c->objectName());
         }
     }
+    // A control placed by hand inside a frame or panel that does not hold it
+    // whole is cut at the frame's edge (what scrolls inside a list, grid or
+    // scroll area is the scrolling control's own business).
+    for (QWidget* c : form->findChildren<QWidget*>()) {
+        QWidget* parent = c->parentWidget();
+        if (parent == form || !c->isVisibleTo(form) || c->isWindow() || parent->layout())
+            continue;
+        bool scrolled = false;
+        for (QWidget* a = parent; a && a != form; a = a->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(a) || qobject_cast<QAbstractSpinBox*>(a) ||
+                qobject_cast<QComboBox*>(a) || qobject_cast<QLineEdit*>(a) || a->isWindow())
+                scrolled = true;
+        if (!scrolled && !parent->rect().contains(c->geometry()))
+            faults << QString("%1 is cut by %2").arg(c->objectName(), parent->objectName());
+    }
     return faults;
 }
 
@@ -177,7 +194,7 @@ TEST_F(ScreensTest, EveryScreenAMenuOpensIsWholeInsideTheMainWindow)
 {
     auto w = open_desk();
     const QRect screen = w->screen()->availableGeometry();
-    ASSERT_EQ(screen.size(), QSize(1366, 768));
+    ASSERT_TRUE(screen.size() == QSize(1366, 768) || screen.size() == QSize(1024, 768)) << screen.width();
     EXPECT_EQ(w->geometry(), screen) << "the main window fills the screen";
 
     int opened = 0;

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QKeySequence>
+#include <QSet>
 #include <QTest>
 
 using tarvo::test::has_focus;
@@ -218,6 +220,52 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
     QTest::keyClick(login->txtPassword, Qt::Key_Return);
     EXPECT_EQ(main_windows, 1);
     EXPECT_TRUE(msg.shown().empty()) << msg.shown().front().prompt.toStdString();
+}
+
+// The start form by keys: Tab runs the server box, "Set", the list of data
+// files and the buttons top to bottom, leaving the list in one press (it
+// does not step through its cells); every button has a letter of its own.
+TEST_F(WelcomeTest, TabAndAccessLettersReachEveryButton)
+{
+    welcome w(state, hooks);
+    w.Form_Load();
+    for (QPushButton* b : w.findChildren<QPushButton*>()) b->setEnabled(true);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    put_row(w, file.name(), "-", "");
+    put_row(w, "other", "-", "");
+    w.g->setCurrentCell(0, 1);
+    w.g->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.g->hasFocus(); }));
+    QTest::keyClick(w.g, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Command1->hasFocus(); })) << "Tab stayed in the list";
+
+    const std::vector<QWidget*> order = {w.Text1,    w.Command12, w.g,        w.Command1, w.Command7, w.Command6,
+                                         w.Command2, w.Command8,  w.Command3, w.Command4, w.Command5, w.Command11};
+    for (size_t i = 0; i < order.size(); ++i) {
+        QWidget* from = order[i];
+        QWidget* to = order[(i + 1) % order.size()];
+        from->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return from->hasFocus(); })) << from->objectName().toStdString();
+        QTest::keyClick(from, Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return to->hasFocus(); }, 500))
+            << "Tab from " << from->objectName().toStdString() << " did not reach " << to->objectName().toStdString();
+    }
+
+    QSet<QString> letters;
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        const QKeySequence letter = QKeySequence::mnemonic(b->text());
+        EXPECT_FALSE(letter.isEmpty()) << b->objectName().toStdString() << " has no access letter";
+        EXPECT_FALSE(letters.contains(letter.toString())) << b->text().toStdString();
+        letters.insert(letter.toString());
+    }
+    // Alt with the server label's letter takes the keys to the server box.
+    w.g->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.g->hasFocus(); }));
+    QTest::keyClick(w.g, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Text1->hasFocus(); }, 500));
+    EXPECT_FALSE(letters.contains(QKeySequence(Qt::ALT | Qt::Key_S).toString()));
 }
 
 TEST_F(WelcomeTest, CompactAndDeleteRunTheServerToolsAndReportTheirOutcome)

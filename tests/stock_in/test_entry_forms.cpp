@@ -353,6 +353,26 @@ TEST_F(EntryForms, InOrderModeLinesWaitForAPendingOrder)
     EXPECT_TRUE(f->close());
 }
 
+// Choosing a supplier writes its usual discount into the empty line; there
+// is nothing to work a margin out from yet, so the margin labels stay blank.
+// Once the line has its figures the labels follow them.
+TEST_F(EntryForms, ASupplierChosenOnAnEmptyLineLeavesTheMarginsBlank)
+{
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    EXPECT_EQ(f->line_entry().txt_disc->text(), "2.50");
+    EXPECT_EQ(f->line_entry().profit->text(), "");
+    EXPECT_EQ(f->line_entry().profit_sale->text(), "");
+    f->line_entry().txt_pack->setText("10");
+    f->line_entry().txt_p_rate->setText("80");
+    f->line_entry().txt_s_rate1->setText("10");
+    EXPECT_EQ(f->line_entry().profit_sale->text(), "20.0");
+    // A pack of 0 typed is a failing step, and says so.
+    f->line_entry().txt_pack->setText("0");
+    f->line_entry().txt_s_rate1->setText("11");
+    EXPECT_EQ(f->line_entry().profit_sale->text(), "INVALID PARAMETER");
+}
+
 TEST_F(EntryForms, SearchListAndPreviousPurchases)
 {
     auto f = open_form<purchase>();

@@ -344,7 +344,7 @@ TEST_F(EntryReview, ASaveAgainWritesNoFalseLrDate)
     choose_supplier(*f);
     open_first_saved(*f);
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
-    EXPECT_EQ(f->header().txt_lrno->text(), "-");
+    EXPECT_EQ(f->header().txt_lrno->text(), "");  // the data file's "-" is no number
     f->cmd_save->click();
     ASSERT_EQ(f->item_grid().g1->rowCount(), 0) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(count("select count(*) from daybok where v_type = 'PR' and lr_date is not null"), 0);

@@ -194,6 +194,24 @@ TEST_F(EntrySave, AReopenedPurchaseIsSavedAgainUnderItsNumber)
     EXPECT_TRUE(f->close());
 }
 
+// A purchase saved with no L.R. number and no narration, opened again: the
+// boxes stay empty (the data file keeps "-" for an empty text), and the
+// product's previous purchases list each saved line once, not its draft too.
+TEST_F(EntrySave, AReopenedPurchaseShowsItsBoxesAndPurchasesOnce)
+{
+    EntryScreenTest::saved_purchase(201, {{Ctl::txt_pur_4, "1000"}, {Ctl::txt_vat_4, "50"}}, true);
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    open_first_saved(*f);
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
+    EXPECT_EQ(f->header().txt_lrno->text(), "");
+    EXPECT_EQ(f->accounts()->txt_tag->text(), "");
+    f->previous_purchases().list(db(), 7);
+    EXPECT_EQ(f->previous_purchases().g3->rowCount(), 2);
+    EXPECT_EQ(count("select count(*) from inventory where mcode = 7"), 4);  // the saved lines and their drafts
+    EXPECT_TRUE(f->close());
+}
+
 TEST_F(EntrySave, PreviousBillsRefusesAndTellsOfAnEntryTakenMeanwhile)
 {
     const SaveOutcome saved = saved_purchase({{Ctl::txt_pur_4, "100"}});

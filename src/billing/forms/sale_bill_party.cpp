@@ -22,8 +22,12 @@ PartyFields::PartyFields(QWidget* screen, const SaleBillMember& m)
     combo_cust = new QComboBox(Frame1);
     combo_cust->setObjectName("combo_cust");
     combo_cust->setGeometry(8, 20, m.parts.add_customer ? 300 : m.parts.return_fills ? 214 : 402, 22);
-    if (m.parts.add_customer)
+    if (m.parts.add_customer) {
         Command6 = button(Frame1, "Command6", "Add C&ust", QRect(314, 20, 96, 22));
+        // Tab goes from the customer list straight to the patient's name; the
+        // button is pressed by its letter (Alt+U) or the mouse.
+        Command6->setFocusPolicy(Qt::ClickFocus);
+    }
     if (m.parts.return_fills) {
         // The expiry limit of the fills, month and two-digit year.
         caption(Frame1, "Exp Dt", 226, 23, 42);

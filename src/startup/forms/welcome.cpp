@@ -38,16 +38,16 @@ constexpr int plain_row_height = 345;
 
 welcome::welcome(SharedState& state, StartupHooks hooks, QWidget* parent)
     : QWidget(parent),
-      Command1(new QPushButton("List Datafiles", this)),
-      Command7(new QPushButton("List Datafiles Via Internet", this)),
-      Command12(new QPushButton("Set", this)),
-      Command6(new QPushButton("Log on Datafile", this)),
-      Command2(new QPushButton("Delete Datafile", this)),
-      Command8(new QPushButton("Compact and Reindex Datafile", this)),
-      Command11(new QPushButton("Install ODBC", this)),
-      Command5(new QPushButton("Create Data Folder", this)),
-      Command3(new QPushButton("Backup Datafile", this)),
-      Command4(new QPushButton("Restore from Backup file", this)),
+      Command1(new QPushButton("&List Datafiles", this)),
+      Command7(new QPushButton("List Datafiles &Via Internet", this)),
+      Command12(new QPushButton("Se&t", this)),
+      Command6(new QPushButton("Log &on Datafile", this)),
+      Command2(new QPushButton("&Delete Datafile", this)),
+      Command8(new QPushButton("&Compact and Reindex Datafile", this)),
+      Command11(new QPushButton("&Install ODBC", this)),
+      Command5(new QPushButton("Create Data &Folder", this)),
+      Command3(new QPushButton("&Backup Datafile", this)),
+      Command4(new QPushButton("&Restore from Backup file", this)),
       Text1(new QLineEdit(this)),
       g(new QTableWidget(0, 3, this)),
       state_(state),
@@ -68,7 +68,9 @@ welcome::welcome(SharedState& state, StartupHooks hooks, QWidget* parent)
     g->verticalHeader()->hide();
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel("SERVER", this), 0, 0);
+    auto* server_label = new QLabel("&SERVER", this);
+    server_label->setBuddy(Text1);
+    grid->addWidget(server_label, 0, 0);
     grid->addWidget(Text1, 0, 1);
     grid->addWidget(Command12, 0, 2);
     grid->addWidget(g, 1, 0, 1, 3);
@@ -79,6 +81,16 @@ welcome::welcome(SharedState& state, StartupHooks hooks, QWidget* parent)
     buttons->addStretch();
     grid->addLayout(buttons, 0, 3, 2, 1);
     grid->setColumnStretch(1, 1);
+
+    // Tab runs as the form reads: the server box and "Set", the list (left
+    // in one press, not stepped through its cells), the buttons downwards.
+    g->setTabKeyNavigation(false);
+    QWidget* previous = Text1;
+    for (QWidget* next : std::initializer_list<QWidget*>{Command12, g, Command1, Command7, Command6, Command2, Command8,
+                                                         Command3, Command4, Command5, Command11}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 
     // Enter on a focused button presses it, as Space does.
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(true);
@@ -213,7 +225,7 @@ void welcome::Command1_Click()
         Db catalog = Db::open(access.as_admin(access.maintenance_db));
         candidates = catalog_candidates(catalog);
     } catch (const DbError& e) {
-        Command1->setText("List Datafiles");
+        Command1->setText("&List Datafiles");
         const QString notes = connection_notes(state_.app_path, place);
         state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT" + (notes.isEmpty() ? "" : "\n\n" + notes),
                    mb_ok);
@@ -222,7 +234,7 @@ void welcome::Command1_Click()
     }
     state_.datafile_list = candidates;
     show_listing(list_data_files(access, candidates, ListingOptions{true}));
-    Command1->setText("List Datafiles");
+    Command1->setText("&List Datafiles");
     const QStringList out_of_sight = data_files_out_of_sight(access, candidates);
     if (!out_of_sight.isEmpty())
         state_.ask(out_of_sight_text(out_of_sight, access), mb_exclamation, "TARVO : DATA FILE");
@@ -246,7 +258,7 @@ void welcome::Command7_Click()
         Db catalog = Db::open(access.as_admin(access.maintenance_db));
         candidates = catalog_candidates(catalog);
     } catch (const DbError& e) {
-        Command7->setText("List Datafiles Via Internet");
+        Command7->setText("List Datafiles &Via Internet");
         state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT", mb_ok);
         return;
     }
@@ -256,7 +268,7 @@ void welcome::Command7_Click()
     g->setColumnWidth(2, px(2600));
     if (g->rowCount() > 0)
         g->setRowHeight(0, px(1000));
-    Command7->setText("List Datafiles Via Internet");
+    Command7->setText("List Datafiles &Via Internet");
 }
 
 void welcome::Command12_Click()
@@ -382,7 +394,7 @@ void welcome::Command11_Click()
     Command11->setText("Please Wait");
     state_.ask("NOTHING TO INSTALL. THE PROGRAM REACHES ITS DATA SERVER WITHOUT AN ODBC DRIVER.",
                mb_information, "TARVO");
-    Command11->setText("Install ODBC");
+    Command11->setText("&Install ODBC");
 }
 
 void welcome::Command5_Click()

@@ -353,7 +353,8 @@ void AccountsPanels::show_saved(const SavedPanels& p)
             txt_note_no->setText(*b.note_no);
     }
     if (p.header) {
-        txt_tag->setText(p.header->narration);
+        // "-" is the data file's narration of an entry saved without one.
+        txt_tag->setText(p.header->narration == "-" ? QString() : p.header->narration);
         chk_account->setChecked(p.header->no_accounts);
     }
 }

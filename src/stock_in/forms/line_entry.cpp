@@ -130,7 +130,8 @@ LineEntry::LineEntry(const StockInMember& m, SharedState& state, QWidget* screen
     Text1 = line_edit(Ctl::Text1, x, 64, 70, 16);
     if (m_.parts.unit_rate_box)
         x += 74;
-    caption(Ctl::txt_tag1, x, 48, 60);
+    // The note's caption keeps inside the frame, over its box.
+    caption(Ctl::txt_tag1, x, 48, std::min(60, Frame1->width() - 4 - x));
     txt_tag1 = line_edit(Ctl::txt_tag1, x, 64, 916 - x, 50);
 
     // Third row: the two type lists, options, buttons and the message line.
@@ -369,10 +370,25 @@ void LineEntry::step_vat_class()
 
 // ---------------------------------------------------------------- typing
 
+namespace {
+
+// A line with no pack yet has no product taken (taking one writes its pack):
+// the supplier's discount written into the empty line, or the fields cleared
+// after ADD, leave no margin to show.
+bool margins_unset(const LineFields& f)
+{
+    return f.pack.trimmed().isEmpty();
+}
+
+}  // namespace
+
 void LineEntry::on_sale_rate_changed()
 {
     const LineFields f = read();
-    if (m_.margins.shown) {
+    if (m_.margins.shown && margins_unset(f)) {
+        profit->clear();
+        profit_sale->clear();
+    } else if (m_.margins.shown) {
         const Margins mg = compute_margins(m_, MarginChange::sale_rate, f);
         if (mg.profit)
             fit_text(profit, *mg.profit);
@@ -388,7 +404,13 @@ void LineEntry::on_sale_rate_changed()
 
 void LineEntry::on_margin_input_changed(MarginChange change)
 {
-    const Margins mg = compute_margins(m_, change, read());
+    const LineFields f = read();
+    if (margins_unset(f)) {
+        profit->clear();
+        profit_sale->clear();
+        return;
+    }
+    const Margins mg = compute_margins(m_, change, f);
     if (mg.profit)
         fit_text(profit, *mg.profit);
     fit_text(profit_sale, mg.profit_sale);

@@ -105,7 +105,8 @@ void StockInEntryForm::load_bill_accounts()
         set_date_text(header_->tex, h.input_date);
         set_date_text(accounts_->tex_due, h.due_date);
         set_date_text(header_->tex_lrdate, h.lr_date);
-        header_->txt_lrno->setText(h.lr_no);
+        // The data file keeps "-" for a purchase saved without an L.R. number.
+        header_->txt_lrno->setText(h.lr_no == "-" ? QString() : h.lr_no);
     }
 }
 
