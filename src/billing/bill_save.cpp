@@ -283,6 +283,7 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
                 save_modified_bill(t, m, r, o.bill);
             else
                 save_new_bill(t, m, r, o.bill);
+            t.note_written("BILL " + QString::number(o.bill.bill_no));
             if (m.posting.step)
                 m.posting.step(t, m, o.bill);
         });

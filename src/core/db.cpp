@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <QElapsedTimer>
+#include <QThread>
+#include <optional>
 #include <set>
 
 namespace tarvo {
@@ -91,6 +94,19 @@ constexpr qint64 restore_pause_ms = 1000;
 
 }  // namespace
 
+// The session of process `pid` that began at `start` (by the server's clock)
+// ended, when it still stands and is of the connected role: a session of
+// this program the server has not yet seen lost. Waits up to five seconds
+// for it to go.
+void end_lost_session(Db& on, int pid, const QString& start)
+{
+    if (pid == 0 || start.isEmpty() || pid == on.session_pid())
+        return;
+    on.scalar("select pg_catalog.pg_terminate_backend(a.pid, 5000) from pg_catalog.pg_stat_activity a "
+              "where a.pid = ? and a.backend_start = ?::timestamptz and a.usename = current_user",
+              {pid, start});
+}
+
 DbError::DbError(QString sqlstate, QString message)
     : std::runtime_error((sqlstate.isEmpty() ? message : sqlstate + ": " + message).toStdString()),
       sqlstate_(std::move(sqlstate)), message_(std::move(message))
@@ -107,6 +123,11 @@ bool DbError::transient() const
         "57014",  // statement cancelled (statement timeout)
     };
     return codes.count(sqlstate_) > 0 || connection_lost();
+}
+
+bool DbError::for_the_user() const
+{
+    return sqlstate_ == commit_unknown_state || sqlstate_ == marks_released_state;
 }
 
 bool DbError::connection_lost() const
@@ -187,14 +208,26 @@ Db Db::open(const ConnParams& p)
     db.run_sql("set client_min_messages = warning");
     if (p.read_only)
         db.run_sql("set default_transaction_read_only = on");
+    db.learn_session();
     return db;
+}
+
+void Db::learn_session()
+{
+    if (PGconn* conn = libpq_of(name_))
+        session_pid_ = PQbackendPID(conn);
+    session_start_ =
+        scalar("select backend_start::text from pg_catalog.pg_stat_activity where pid = pg_catalog.pg_backend_pid()")
+            .toString();
 }
 
 Db::Db(Db&& o) noexcept
     : name_(std::move(o.name_)), params_(std::move(o.params_)), in_tx_(o.in_tx_),
       statements_(std::move(o.statements_)), lost_(o.lost_), lost_state_(std::move(o.lost_state_)),
       lost_words_(std::move(o.lost_words_)), restore_failed_at_(o.restore_failed_at_),
-      reconnection_(std::move(o.reconnection_))
+      reconnection_(std::move(o.reconnection_)), session_pid_(o.session_pid_),
+      session_start_(std::move(o.session_start_)), lost_session_start_(std::move(o.lost_session_start_)),
+      written_(std::move(o.written_)), wait_(std::move(o.wait_)), waiting_(o.waiting_)
 {
     o.name_.clear();
     o.in_tx_ = false;
@@ -214,6 +247,12 @@ Db& Db::operator=(Db&& o) noexcept
         lost_words_ = std::move(o.lost_words_);
         restore_failed_at_ = o.restore_failed_at_;
         reconnection_ = std::move(o.reconnection_);
+        session_pid_ = o.session_pid_;
+        session_start_ = std::move(o.session_start_);
+        lost_session_start_ = std::move(o.lost_session_start_);
+        written_ = std::move(o.written_);
+        wait_ = std::move(o.wait_);
+        waiting_ = o.waiting_;
         o.name_.clear();
         o.in_tx_ = false;
         o.lost_ = false;
@@ -302,21 +341,57 @@ void Db::restore()
     if (restore_failed_at_ > 0 && now - restore_failed_at_ < restore_pause_ms)
         throw lost_error();
     const std::shared_ptr<Reconnection> way = reconnection_;
-    try {
-        if (way->before)
-            way->before();
-        Db fresh = open(params_);
-        if (way->after)
-            way->after(fresh);
-        fresh.reconnection_ = way;
-        *this = std::move(fresh);
-    } catch (const DbError& e) {
-        // A server that refuses the connection says nothing of its own.
-        lost_state_ = e.sqlstate().isEmpty() ? QStringLiteral("08001") : e.sqlstate();
-        lost_words_ = e.message();
-        restore_failed_at_ = QDateTime::currentMSecsSinceEpoch();
-        throw lost_error();
+    std::optional<DbError> notice;
+    waiting([&] {
+        try {
+            if (way->before)
+                way->before();
+            Db fresh = open(params_);
+            // The lost session may still stand, the server not yet aware
+            // that its connection went: it is ours, and goes before anything
+            // asks who else is logged on as this user.
+            end_lost_session(fresh, session_pid_, session_start_);
+            fresh.lost_session_start_ = session_start_;
+            if (way->after) {
+                try {
+                    way->after(fresh);
+                } catch (const DbError& e) {
+                    if (!e.for_the_user())
+                        throw;
+                    notice = e;  // the connection stands; the user is told
+                }
+            }
+            fresh.reconnection_ = way;
+            fresh.wait_ = wait_;
+            fresh.waiting_ = waiting_;
+            *this = std::move(fresh);
+        } catch (const DbError& e) {
+            // A server that refuses the connection says nothing of its own.
+            lost_state_ = e.sqlstate().isEmpty() ? QStringLiteral("08001") : e.sqlstate();
+            lost_words_ = e.message();
+            restore_failed_at_ = QDateTime::currentMSecsSinceEpoch();
+            throw lost_error();
+        }
+    });
+    if (notice)
+        throw *notice;
+}
+
+void Db::waiting(const std::function<void()>& work)
+{
+    if (!wait_ || waiting_) {
+        work();
+        return;
     }
+    const ServerWait wait = wait_;  // the connection may be opened anew within
+    waiting_ = true;
+    try {
+        wait(work);
+    } catch (...) {
+        waiting_ = false;
+        throw;
+    }
+    waiting_ = false;
 }
 
 std::unique_ptr<QSqlQuery> Db::prepare_and_run(const QString& sql, const QVariantList& params)
@@ -457,19 +532,23 @@ void Db::begin()
 {
     run_sql("begin");
     in_tx_ = true;
+    written_.clear();
 }
 
 void Db::commit()
 {
-    run_sql("commit");
+    // A COMMIT that fails ends the transaction all the same: nothing is
+    // left to roll back.
     in_tx_ = false;
+    run_sql("commit");
 }
 
 void Db::rollback() noexcept
 {
     try {
-        // A lost connection took its transaction with it.
-        if (!name_.isEmpty() && !lost_)
+        // A lost connection took its transaction with it; a failed COMMIT
+        // ended it.
+        if (!name_.isEmpty() && !lost_ && in_tx_)
             run_sql("rollback");
     } catch (...) {
     }
@@ -504,24 +583,110 @@ QString quote_identifier(const QString& name)
 
 // ---- Transaction and retry ----
 
+namespace {
+
+enum class CommitFate { committed, not_committed, unknown };
+
+CommitFate fate_of(const QString& status)
+{
+    if (status == "committed")
+        return CommitFate::committed;
+    // Aborted, or a transaction the server no longer runs nor knows
+    // (null: so old a transaction is no longer kept).
+    return status == "aborted" ? CommitFate::not_committed : CommitFate::unknown;
+}
+
+// What became of transaction `xid`, whose COMMIT's answer `db` lost: asked
+// on `db` opened again, or where it has no way back on a connection opened
+// for the question, while the server cannot be reached for at most
+// `commit_fate_wait_ms`. A word for the user met while `db` opened again
+// (its marks released meanwhile) is kept in `notice`.
+CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& notice)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const int lost_pid = db.session_pid();
+    const QString lost_start = db.session_start();
+    for (;;) {
+        try {
+            Db side;
+            if (db.reconnects()) {
+                try {
+                    db.restore();
+                } catch (const DbError& e) {
+                    if (!e.for_the_user())
+                        throw;
+                    notice = e;
+                }
+            } else {
+                side = Db::open(db.params());
+                end_lost_session(side, lost_pid, lost_start);
+            }
+            Db& asker = db.reconnects() ? db : side;
+            const QString status = asker.scalar("select pg_catalog.pg_xact_status(?::text::xid8)",
+                                                {QString::number(xid)})
+                                       .toString();
+            // "in progress": the lost session still runs its COMMIT.
+            if (status != "in progress")
+                return fate_of(status);
+        } catch (const DbError& e) {
+            if (!e.connection_lost())
+                return CommitFate::unknown;
+        }
+        if (waited.elapsed() > commit_fate_wait_ms)
+            return CommitFate::unknown;
+        QThread::msleep(200);
+    }
+}
+
+}  // namespace
+
 TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body)
 {
     TxOutcome out;
     int failed = 0;
     for (;;) {
         ++out.tries;
+        long long xid = 0;        // the transaction's id, 0 while it has written nothing
+        bool commit_sent = false;
         try {
             db.begin();
             body(db);
+            xid = db.scalar("select pg_catalog.pg_current_xact_id_if_assigned()::text::bigint").toLongLong();
+            commit_sent = true;
             db.commit();
             out.ok = true;
             return out;
         } catch (const DbError& e) {
             db.rollback();
+            if (e.for_the_user())
+                throw;
             out.sqlstate = e.sqlstate();
             out.message = e.message();
             ++failed;
-            if (e.connection_lost()) {
+            if (e.connection_lost() && commit_sent && xid != 0) {
+                // The COMMIT went out and its answer did not come back: the
+                // server may have committed. Done is done; only a
+                // transaction that did not commit is tried again.
+                std::optional<DbError> notice;
+                CommitFate fate = CommitFate::unknown;
+                db.waiting([&] { fate = learn_commit_fate(db, xid, notice); });
+                if (fate == CommitFate::committed) {
+                    out.ok = true;
+                    out.sqlstate.clear();
+                    out.message.clear();
+                    return out;
+                }
+                if (fate == CommitFate::unknown)
+                    throw DbError(commit_unknown_state,
+                                  "THE LAST SAVE MAY HAVE BEEN DONE: CHECK " +
+                                      (db.written().isEmpty() ? QStringLiteral("IT BEFORE DOING IT AGAIN")
+                                                              : db.written()));
+                if (notice)
+                    throw *notice;
+                if (!db.reconnects())
+                    return out;
+            } else if (e.connection_lost()) {
                 // Nothing more is tried on a connection that is gone; one
                 // with a way back opens again first, or says that the
                 // server cannot be reached.

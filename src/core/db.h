@@ -36,11 +36,24 @@ public:
     // or ended the session, or the network failed (class 08, and the
     // server's own words as it ends a session: 57P01, 57P02, 57P03).
     bool connection_lost() const;
+    // A word of the program's own about a reconnection, shown to the user as
+    // it is and never tried again: a SAVE whose end could not be learnt
+    // (`commit_unknown_state`), or the user's marks released while his
+    // connection was away (`marks_released_state`).
+    bool for_the_user() const;
 
 private:
     QString sqlstate_;
     QString message_;
 };
+
+// The server took a COMMIT whose answer was lost, and what became of it
+// could not be learnt (the standard code of an unknown transaction
+// resolution).
+inline constexpr const char* commit_unknown_state = "08007";
+// The connection opened again, and "Release Locked Data" had freed the
+// user's marks while it was away.
+inline constexpr const char* marks_released_state = "08R01";
 
 struct ConnParams {
     QString host = "127.0.0.1";
@@ -94,11 +107,20 @@ class Db;
 // again with the same log-on before its next statement outside a
 // transaction: `before` first (it starts this workstation's server when it
 // is not running), then the connection, then `after` on it before anything
-// else runs there. Either may throw DbError.
+// else runs there. Either may throw DbError. A session of the lost
+// connection that the server still keeps (it has not seen the connection
+// go) is ended first, after the new one stands: it is this program's own,
+// not another workstation's.
 struct Reconnection {
     std::function<void()> before;
     std::function<void(Db&)> after;
 };
+
+// How a program waits while its connection opens again or the end of a
+// COMMIT is asked after (a server being started takes seconds): runs `work`
+// and returns or throws as it does. The program's window shows a wait
+// cursor and a line meanwhile and takes no keys or clicks made during it.
+using ServerWait = std::function<void(const std::function<void()>& work)>;
 
 class Db {
 public:
@@ -141,6 +163,25 @@ public:
     int backend_pid();
 
     void reconnect_when_lost(Reconnection r);
+    // The program's wait while this connection opens again (none: the work
+    // runs as it is); kept across reconnections.
+    void wait_with(ServerWait wait) { wait_ = std::move(wait); }
+    // Runs `work` within the program's wait (once: a wait within it runs
+    // its work as it is).
+    void waiting(const std::function<void()>& work);
+    // When this connection's session began, by the server's clock (known on
+    // a connection with a way back), and on a connection opened again, when
+    // the lost one's began: what happened to the user's rows since then
+    // happened while this program was at work.
+    const QString& session_start() const { return session_start_; }
+    int session_pid() const { return session_pid_; }
+    const QString& lost_session_start() const { return lost_session_start_; }
+
+    // What the transaction now running writes, for the user ("BILL 6"): the
+    // one message when its COMMIT's end cannot be learnt names it. Cleared
+    // at begin().
+    void note_written(const QString& what) { written_ = what; }
+    const QString& written() const { return written_; }
     bool reconnects() const { return reconnection_ != nullptr; }
     bool lost() const { return lost_; }
     // A lost connection with a way back opens again now (outside a
@@ -153,6 +194,9 @@ public:
     void ensure_connection();
 
 private:
+    // Reads the session's process id and start (after a connection opens).
+    void learn_session();
+
     // A failed call's error; a connection found gone is marked lost.
     DbError failure(const QSqlError& e);
     DbError lost_error() const;
@@ -176,6 +220,11 @@ private:
     QString lost_state_, lost_words_;  // how the connection was lost, or the last try to open it again failed
     qint64 restore_failed_at_ = 0;      // ms since the epoch of the last failed try
     std::shared_ptr<Reconnection> reconnection_;
+    int session_pid_ = 0;
+    QString session_start_, lost_session_start_;
+    QString written_;
+    ServerWait wait_;
+    bool waiting_ = false;
 };
 
 // A name that goes into SQL as an identifier (database, role): lower-case
@@ -210,7 +259,21 @@ struct TxOutcome {
 // DbError roll back and propagate. A lost connection is tried again only
 // where it opens again (`Reconnection`); while its server cannot be reached
 // the DbError saying so propagates, for the screen's one message.
+//
+// A transaction is done at most once. Before its COMMIT the transaction's
+// id is read; when the connection goes while the COMMIT is on its way or
+// its answer is, the server is asked (on the connection opened again, or on
+// one opened for the question alone) what became of that transaction:
+// committed, the outcome is a success and what the body left behind is
+// what was saved; not committed, it is tried again as any lost connection.
+// When no answer comes in `commit_fate_wait_ms`, a DbError of
+// `commit_unknown_state` says "THE LAST SAVE MAY HAVE BEEN DONE: CHECK …"
+// with what the body noted (`Db::note_written`), and nothing is tried again.
 TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body);
+
+// How long the end of a COMMIT whose answer was lost is asked after while
+// the server cannot be reached (a restart of the server takes some seconds).
+constexpr int commit_fate_wait_ms = 30000;
 
 // ---- Running numbers of `sequences` (call inside the saving transaction) ----
 

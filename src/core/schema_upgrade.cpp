@@ -276,6 +276,13 @@ void make_kept_summaries(GuardedSteps& steps, int step, std::vector<const KeptSu
     }
 }
 
+// Step 2: when "Release Locked Data" last freed each user's marks.
+void released_marks(GuardedSteps& steps)
+{
+    steps.sql("CREATE TABLE IF NOT EXISTS released_marks (userid integer PRIMARY KEY, "
+              "released_at timestamp with time zone NOT NULL)");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -289,6 +296,7 @@ const std::vector<StructureStep>& structure_steps()
 {
     static const std::vector<StructureStep> steps = {
         {1, structure_of_earlier_versions},
+        {2, released_marks},
     };
     return steps;
 }

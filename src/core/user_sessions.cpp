@@ -13,4 +13,22 @@ void wait_for_release_of(Db& db, int userid)
     db.scalar("select pg_catalog.pg_advisory_xact_lock_shared(?, ?)", {user_session_lock_class, userid});
 }
 
+void record_release_of(Db& tx, int userid)
+{
+    // The clock's time, not the transaction's start: later than the start
+    // of every session the release saw gone.
+    tx.run_sql("insert into released_marks (userid, released_at) values (?, clock_timestamp()) "
+               "on conflict (userid) do update set released_at = excluded.released_at",
+               {userid});
+}
+
+bool marks_released_since(Db& db, int userid, const QString& since)
+{
+    if (since.isEmpty())
+        return false;
+    return db.scalar("select 1 from released_marks where userid = ? and released_at > ?::timestamptz",
+                     {userid, since})
+        .isValid();
+}
+
 }  // namespace tarvo

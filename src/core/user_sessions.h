@@ -22,4 +22,12 @@ void lock_user_for_release(Db& tx, int userid);
 // DbError 55P03).
 void wait_for_release_of(Db& db, int userid);
 
+// Inside the release's transaction, once it freed marks of the user: when
+// it did so (`released_marks`), for the user's program that comes back.
+void record_release_of(Db& tx, int userid);
+
+// Did a release free the user's marks after `since` (a session's start, by
+// the server's clock)? False when `since` is empty.
+bool marks_released_since(Db& db, int userid, const QString& since);
+
 }  // namespace tarvo

@@ -161,8 +161,8 @@ bool release_locked_data(Db& db)
                              "limit 1",
                              {holder})
                         .isValid();
-                if (!at_work)
-                    d.run_sql(release, QVariantList(release.count('?'), holder));
+                if (!at_work && d.run_sql(release, QVariantList(release.count('?'), holder)) > 0)
+                    record_release_of(d, holder);
             };
             // Dropping a modification's drafts gives their stock back, which
             // may meet a SAVE elsewhere in the other order: a deadlock is

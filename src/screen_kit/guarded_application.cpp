@@ -36,6 +36,8 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 
 QString data_error_text(const DbError& e)
 {
+    if (e.for_the_user())
+        return e.message();
     return (e.connection_lost() ? QStringLiteral("DATA SERVER NOT REACHABLE. ") : QStringLiteral("CHECK DATA ")) +
            e.message();
 }

@@ -35,7 +35,8 @@ private:
 
 // The one message of a data server error that no screen took: "DATA SERVER
 // NOT REACHABLE. " followed by the server's words when the connection is
-// lost, else "CHECK DATA " followed by them.
+// lost, else "CHECK DATA " followed by them; the program's own words about
+// a reconnection (`DbError::for_the_user`) as they are.
 QString data_error_text(const DbError& e);
 
 }  // namespace tarvo

@@ -103,8 +103,13 @@ Reconnection log_on_reconnection(const QString& app_path, int userid, const QStr
         wait_for_release_of(db, userid);
         // The same user logged on at another workstation while this one
         // was away: two screens would share his lines.
-        if (connected_already(db, db.params().database, role, db.backend_pid()))
+        if (connected_already(db, db.params().database, role, db.session_pid()))
             throw DbError("08004", "the user is logged on at another workstation");
+        // "Release Locked Data" found the user away and gave up what he
+        // held: his screens are told before they write on rows no longer
+        // his.
+        if (marks_released_since(db, userid, db.lost_session_start()))
+            throw DbError(marks_released_state, "YOUR BILL WAS RELEASED FROM ANOTHER COMPUTER.");
     };
     return r;
 }

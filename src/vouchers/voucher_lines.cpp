@@ -236,6 +236,7 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
             // nobody else's until it commits.
             t.scalar("select pg_advisory_xact_lock(?, ?)", {voucher_line_lock_class, qlonglong(v)});
         }
+        t.note_written("VOUCHER " + QString::number(v));
 
         QDate due;
         if (line.settles())

@@ -8,6 +8,12 @@
 // open row stay as saved, and the checker, run whole, passes once nobody
 // holds the bill. And the SAVE of a bill opened again meets another
 // workstation's ADD of its product without a deadlock.
+//
+// Writes whose answer was lost on the way back (the COMMIT reached the
+// server, which committed, and the clerk's connection was cut before the
+// answer came) are done once and told as done; and a modification released
+// from another computer while the clerk's connection was away is told as
+// released when it opens again.
 #include "billing/bill_modify.h"
 #include "billing/bill_save.h"
 #include "billing/billing_fixture.h"
@@ -18,17 +24,23 @@
 #include "billing/sale_bill_data.h"
 #include "core/dates.h"
 #include "credit_sales/credit_bill.h"
+#include "core/user_sessions.h"
 #include "credit_sales/daily_vouchers.h"
 #include "data_check/data_file_check.h"
 #include "main_window/main_window_logic.h"
 #include "stock_in/members.h"
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
+#include "startup/logon.h"
 #include "startup/startup_fixture.h"
+#include "support/commit_cut_proxy.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
 
+#include <QTemporaryFile>
 #include <QThread>
+#include <unistd.h>
+#include <cstdio>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
@@ -734,6 +746,201 @@ TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock
     EXPECT_EQ(added.failed_tries, 0) << added.reason.toStdString();
     EXPECT_EQ(db().scalar("select a_sqty from inventory where code = 61").toLongLong(), 490);
     EXPECT_EQ(db().scalar("select a_sqty from inventory where code = 62").toLongLong(), 295);
+}
+
+
+// The clerk's connection runs through a proxy that can lose a COMMIT's
+// answer, and opens again as the log-on's does.
+class LostReplies : public ModifiedBillMeetings {
+protected:
+    void SetUp() override
+    {
+        proxy.emplace(file.params().port);
+        ModifiedBillMeetings::SetUp();
+        ConnParams through = clerk_logon();
+        through.port = proxy->port();
+        log_on(through);
+        desk.reconnect_when_lost(log_on_reconnection(QString(), clerk, users->role(clerk)));
+    }
+    void TearDown() override
+    {
+        desk.close();
+        proxy.reset();
+    }
+
+    // The next COMMIT's answer is lost: at once, or with the clerk's old
+    // session still standing on the server (it has not yet seen the loss),
+    // which the reconnection must not take for a second log-on.
+    void lose_next_answer(bool session_stays)
+    {
+        proxy->cut_next_commit(session_stays);
+        cuts_expected = proxy->cuts() + 1;
+    }
+    void expect_answer_lost() { EXPECT_EQ(proxy->cuts(), cuts_expected) << "no answer was lost"; }
+
+    long count(const QString& sql, const QVariantList& params = {})
+    {
+        return db().scalar(sql, params).toLongLong();
+    }
+
+    std::optional<CommitCutProxy> proxy;
+    int cuts_expected = 0;
+};
+
+const char* stays_name(bool session_stays)
+{
+    return session_stays ? "the old session still standing" : "the old session gone";
+}
+
+TEST_F(LostReplies, AnAdvanceReceiptWhoseAnswerWasLostIsWrittenOnce)
+{
+    for (bool session_stays : {false, true}) {
+        SCOPED_TRACE(stays_name(session_stays));
+        vouchers::VoucherLine l;
+        l.vdate = today;
+        l.account = 501;
+        l.cash = 1;
+        l.account_credited = true;
+        l.category = vouchers::Category::advance;
+        l.bill_text = "ADVANCE";
+        l.amount = Money::from_text(session_stays ? "1,50,000" : "150");
+        const long before = count("select count(*) from outstandings where bill_no = 'ADVANCE'");
+        lose_next_answer(session_stays);
+        const vouchers::AddOutcome o = vouchers::add_voucher_line(desk, vouchers::receipt_member(), 0, 1, l);
+        expect_answer_lost();
+        ASSERT_EQ(o.result, vouchers::AddResult::added) << o.prompt.toStdString();
+        EXPECT_EQ(count("select count(*) from outstandings where bill_no = 'ADVANCE'"), before + 1);
+        EXPECT_EQ(count("select count(*) from outstandings where vno = ? and bill_no = 'ADVANCE'", {qlonglong(o.vno)}),
+                  1)
+            << "the voucher the screen was told";
+    }
+    expect_checker_passes();
+}
+
+TEST_F(LostReplies, ALineAddWhoseAnswerWasLostWritesOneLine)
+{
+    const SaleBillMember& m = cashbill_member();
+    for (bool session_stays : {false, true}) {
+        SCOPED_TRACE(stays_name(session_stays));
+        BillSlots bill;
+        const long stock_before = stock();
+        const long lines_before = count("select count(*) from bills where modify = ?", {clerk});
+        lose_next_answer(session_stays);
+        const long code = add(m, bill, 1, 3);
+        expect_answer_lost();
+        ASSERT_NE(code, 0);
+        EXPECT_EQ(count("select count(*) from bills where modify = ?", {clerk}), lines_before + 1);
+        EXPECT_EQ(count("select sqty from bills where code = ? and modify = ?", {qlonglong(code), clerk}), 3);
+        EXPECT_EQ(stock(), stock_before - 3);
+        ASSERT_TRUE(save(m, bill, 1).ok);
+    }
+    expect_checker_passes();
+}
+
+TEST_F(LostReplies, ANewCashBillWhoseSaveAnswerWasLostIsToldItsNumber)
+{
+    const SaleBillMember& m = cashbill_member();
+    for (bool session_stays : {false, true}) {
+        SCOPED_TRACE(stays_name(session_stays));
+        BillSlots bill;
+        const long four = add(m, bill, 1, 4);
+        const long six = add(m, bill, 1, 6);
+        const long next = count("select cash_bill_no from sequences");
+        lose_next_answer(session_stays);
+        const SaveOutcome o = save(m, bill, 1);
+        expect_answer_lost();
+        ASSERT_TRUE(o.ok) << "not held: " << o.not_held;
+        EXPECT_EQ(o.bill.bill_no, next);
+        EXPECT_EQ(db().scalar("select string_agg(code || ':' || sqty, ' ' order by code) from bills where op = 2 "
+                              "and cash_no = ? and modify = 0",
+                              {qlonglong(next)})
+                      .toString(),
+                  QString("%1:4 %2:6").arg(four).arg(six));
+        EXPECT_EQ(count("select cash_bill_no from sequences"), next + 1) << "one number taken";
+    }
+    EXPECT_EQ(drafts_left(), 0);
+    expect_checker_passes();
+}
+
+TEST_F(LostReplies, AModifiedCreditBillWhoseSaveAnswerWasLostIsSavedAsModified)
+{
+    const SaleBillMember& m = credit_sales::credit_bill_member();
+    for (bool session_stays : {false, true}) {
+        SCOPED_TRACE(stays_name(session_stays));
+        BillSlots bill;
+        const SaveOutcome first = saved_and_opened(m, bill);
+        const long number = first.bill.bill_no;
+        const long added = add(m, bill, 2, 5);
+        ASSERT_NE(added, 0);
+        lose_next_answer(session_stays);
+        const SaveOutcome o = save(m, bill, 2);
+        expect_answer_lost();
+        ASSERT_TRUE(o.ok) << "not held: " << o.not_held;
+        EXPECT_EQ(o.bill.bill_no, number);
+        EXPECT_EQ(db().scalar("select string_agg(sqty::text, ' ' order by sqty) from bills where op = 3 and "
+                              "credit_no = ? and modify = 0",
+                              {qlonglong(number)})
+                      .toString(),
+                  "4 5 6");
+        EXPECT_EQ(count("select count(*) from outstandings where vno = ? and adj_no = 0", {qlonglong(o.bill.vno)}), 1);
+    }
+    EXPECT_EQ(drafts_left(), 0);
+    expect_checker_passes();
+}
+
+// A failed COMMIT ends its transaction: nothing is rolled back after it (the
+// server would only warn that no transaction is in progress).
+TEST_F(LostReplies, AFailedCommitIsNotRolledBackAgain)
+{
+    desk.run_sql("create temp table parent (code integer primary key)");
+    desk.run_sql("create temp table child (code integer references parent deferrable initially deferred)");
+    QTemporaryFile said;
+    ASSERT_TRUE(said.open());
+    const int kept_stderr = ::dup(2);
+    ::dup2(said.handle(), 2);
+    const TxOutcome out = run_in_transaction(desk, retry_limit_once, [](Db& d) {
+        d.run_sql("insert into child values (?)", {7});
+    });
+    ::fflush(stderr);
+    ::dup2(kept_stderr, 2);
+    ::close(kept_stderr);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.sqlstate, "23503");
+    EXPECT_FALSE(desk.in_transaction());
+    said.seek(0);
+    EXPECT_FALSE(said.readAll().contains("no transaction in progress"));
+    EXPECT_EQ(desk.scalar("select count(*) from child").toInt(), 0);
+}
+
+// The clerk's connection is away (a restart ended his session) while he
+// modifies a saved bill, and "Release Locked Data" on another computer finds
+// him gone and gives the bill back as saved: when his connection opens
+// again he is told so, and nothing he then does is written on the bill.
+TEST_F(LostReplies, ABillReleasedWhileTheConnectionWasAwayIsToldAsReleased)
+{
+    const SaleBillMember& m = cashbill_member();
+    BillSlots bill;
+    const SaveOutcome first = saved_and_opened(m, bill);
+    const QString saved = as_saved(m, first.bill.bill_no, first.bill.vno, false);
+    ASSERT_NE(add(m, bill, 2, 3), 0);
+    const int pid = desk.session_pid();
+    ASSERT_TRUE(db().scalar("select pg_terminate_backend(?)", {pid}).toBool());
+    for (int i = 0; i < 500 && db().scalar("select 1 from pg_stat_activity where pid = ?", {pid}).isValid(); ++i)
+        QThread::msleep(10);
+    Db other = file.open_another();
+    ASSERT_TRUE(release_locked_data(other));
+    try {
+        save(m, bill, 2);
+        ADD_FAILURE() << "the SAVE went on as if nothing happened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), marks_released_state);
+        EXPECT_EQ(e.message(), "YOUR BILL WAS RELEASED FROM ANOTHER COMPUTER.");
+    }
+    EXPECT_FALSE(desk.lost()) << "the connection stands again";
+    EXPECT_EQ(as_saved(m, first.bill.bill_no, first.bill.vno, false), saved);
+    // Told once: the next command meets the rows as the data file has them.
+    EXPECT_TRUE(save(m, bill, 2).not_held);
+    expect_checker_passes();
 }
 
 }  // namespace

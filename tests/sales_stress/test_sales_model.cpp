@@ -8,7 +8,12 @@
 // advances, Del of voucher lines (refused where others settled against
 // them), "Release Locked Data", and kills (the session dropped, now and then
 // while it holds a row, and the program started again, reading back what its
-// user still holds).
+// user still holds). Every workstation's connection runs through a proxy
+// that now and then loses a COMMIT's answer after the server committed, and
+// that cuts every connection at once and refuses new ones for a moment
+// (the server restarted, as the workstations meet it); each connection
+// opens again as the log-on's does, and a workstation told that its bill
+// was released meanwhile reads its screens again.
 //
 // What each workstation holds on its screen is what the data file says is
 // its own: a live workstation never meets a line that is no longer its own.
@@ -18,7 +23,10 @@
 //
 // TARVO_MODEL_SEED replays a run; TARVO_MODEL_ACTS sets the acts of each
 // workstation (120 by default), TARVO_MODEL_WORKSTATIONS their number (6).
-// Every saved bill must hold the lines and quantities its last saver saved.
+// Every saved bill must hold the lines and quantities its last saver saved,
+// and every voucher written in the run is one a workstation was told of.
+// TARVO_MODEL_CUTS sets the lost answers in a thousand COMMITs (30),
+// TARVO_MODEL_RESTARTS the restarts in a run (4).
 #include "billing/bill_modify.h"
 #include "billing/bill_save.h"
 #include "billing/line_commands.h"
@@ -33,7 +41,9 @@
 #include "main_window/main_window_logic.h"
 #include "credit_sales/credit_bill.h"
 #include "data_check/data_file_check.h"
+#include "startup/logon.h"
 #include "startup/startup_fixture.h"
+#include "support/commit_cut_proxy.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
 
@@ -46,6 +56,9 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <atomic>
+#include <functional>
+#include <QThread>
 
 namespace tarvo::test {
 namespace {
@@ -81,6 +94,7 @@ struct SavedBill {
 
 struct World {
     std::vector<ConnParams> logons;
+    std::vector<QString> roles;
     std::vector<Product> products;
     std::vector<long> customers;  // regular customers with their accounts
     QDate today;
@@ -89,10 +103,13 @@ struct World {
     std::vector<std::pair<int, long>> saved;  // op, number of the bills saved in the run
     std::vector<std::pair<long, int>> voucher_lines;  // vno, serial of the lines added in the run
 
+    std::set<long> told_vouchers;  // every voucher a workstation was told it wrote
+
     void add_voucher_line(long vno, int sl_no)
     {
         std::lock_guard g(saved_m);
         voucher_lines.emplace_back(vno, sl_no);
+        told_vouchers.insert(vno);
     }
     std::pair<long, int> any_voucher_line(unsigned r)
     {
@@ -144,12 +161,17 @@ public:
     {
         try {
             start();
-            for (int i = 0; i < w_.acts && failures.empty(); ++i) next_act();
+            for (int i = 0; i < w_.acts && failures.empty(); ++i) as_the_screen_does([this] { next_act(); });
             // The user finishes: every bill in progress is saved.
-            for (BillForm& f : forms_)
-                for (int s = 1; s <= billing::slot_count; ++s)
-                    if (f.bill.count(s) > 0 && !save_slot(f, s, false) && f.bill.mark(s).bill_no != 0)
-                        cancel(f, s);
+            for (int round = 0; round < 50 && failures.empty() && !finished(); ++round)
+                as_the_screen_does([this] {
+                    for (BillForm& f : forms_)
+                        for (int s = 1; s <= billing::slot_count; ++s)
+                            if (f.bill.count(s) > 0 && !save_slot(f, s, false) && f.bill.mark(s).bill_no != 0)
+                                cancel(f, s);
+                });
+            if (!finished())
+                fail("bills left unsaved at the end");
             conn_.close();
         } catch (const std::exception& e) {
             fail(std::string("exception: ") + e.what());
@@ -163,14 +185,61 @@ private:
     int pick(int n) { return n <= 1 ? 0 : int(rng_() % unsigned(n)); }
     void fail(const std::string& what) { failures.push_back("user " + std::to_string(user_) + ": " + what); }
 
+    bool finished() const
+    {
+        for (const BillForm& f : forms_)
+            if (!f.bill.lines().empty())
+                return false;
+        return true;
+    }
+
+    // What the application does with a data error that escapes a handler:
+    // the server out of reach is one message, and the user tries again; a
+    // bill released while the connection was away is told, and the screens
+    // read again what the user holds.
+    void as_the_screen_does(const std::function<void()>& act)
+    {
+        for (int tries = 0; tries < 200; ++tries) {
+            try {
+                act();
+                return;
+            } catch (const DbError& e) {
+                if (e.sqlstate() == marks_released_state) {
+                    ++acts["told released, screens read again"];
+                    read_screens();
+                    return;
+                }
+                if (!e.connection_lost() || e.for_the_user())
+                    return fail("data error: " + std::string(e.what()));
+                ++acts["data server not reachable"];
+                QThread::msleep(100);
+            }
+        }
+        fail("the data server stayed out of reach");
+    }
+
     // The program started: a session of the user's role, and the screens
     // filled with what the data file says the user holds.
     void start()
     {
-        conn_ = Db::open(w_.logons[size_t(user_ - first_user)]);
-        conn_.run_sql("set lock_timeout = 2000");
+        for (int tries = 0;; ++tries) {
+            try {
+                conn_ = Db::open(w_.logons[size_t(user_ - first_user)]);
+                break;
+            } catch (const DbError& e) {
+                if (tries > 100)
+                    throw;
+                QThread::msleep(100);  // the server restarting
+            }
+        }
+        conn_.reconnect_when_lost(log_on_reconnection(QString(), user_, w_.roles[size_t(user_ - first_user)]));
         // As the log-on: a release of this user's marks that found him away ends first.
         wait_for_release_of(conn_, user_);
+        read_screens();
+    }
+
+    void read_screens()
+    {
         for (BillForm& f : forms_) {
             f.bill = BillSlots{};
             billing::take_drafts(f.bill, billing::load_drafts(conn_, *f.m, user_));
@@ -261,7 +330,16 @@ private:
                     break;
                 }
         conn_.close();
-        start();
+        for (int tries = 0;; ++tries) {
+            try {
+                start();
+                return;
+            } catch (const DbError& e) {
+                if (!e.connection_lost() || tries > 100)
+                    throw;
+                QThread::msleep(100);
+            }
+        }
     }
 
     // ---- Lines ----
@@ -642,18 +720,43 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
 
     TestUsers users(db(), file.name());
     const ServerAccess access = harness_access();
+    CommitCutProxy proxy(file.params().port);
+    proxy.cut_commits(int(env_number("TARVO_MODEL_CUTS", 30)), seed);
     for (int i = 0; i < workstations; ++i) {
         const QString password = QString("counter %1 pw").arg(i);
         users.add(first_user + i, QString("counter%1").arg(i), password);
-        w.logons.push_back(access.as_user(file.name(), users.role(first_user + i), password));
+        ConnParams logon = access.as_user(file.name(), users.role(first_user + i), password);
+        logon.port = proxy.port();
+        logon.lock_timeout_ms = 2000;
+        w.logons.push_back(logon);
+        w.roles.push_back(users.role(first_user + i));
     }
+    const long vouchers_before = db().scalar("select coalesce(max(vno), 0) from daybok").toLongLong();
 
     std::vector<std::unique_ptr<Workstation>> ws;
     for (int i = 0; i < workstations; ++i)
         ws.push_back(std::make_unique<Workstation>(w, i, seed * 7919u + unsigned(i)));
     std::vector<std::thread> threads;
-    for (auto& station : ws) threads.emplace_back([&station] { station->run(); });
+    std::atomic<int> running{int(ws.size())};
+    for (auto& station : ws)
+        threads.emplace_back([&station, &running] {
+            station->run();
+            --running;
+        });
+    // The server restarted now and then while the workstations work: every
+    // connection cut at once, new ones refused for a moment.
+    const int restarts = int(env_number("TARVO_MODEL_RESTARTS", 4));
+    std::mt19937 restart_rng(seed);
+    int restarted = 0;
+    for (int i = 0; i < restarts && running > 0; ++i) {
+        for (int ms = int(300 + restart_rng() % 1500); ms > 0 && running > 0; ms -= 50) QThread::msleep(50);
+        if (running == 0)
+            break;
+        proxy.restart(int(200 + restart_rng() % 1200));
+        ++restarted;
+    }
     for (std::thread& t : threads) t.join();
+    std::cout << "sales model: answers lost " << proxy.cuts() << ", restarts " << restarted << std::endl;
 
     std::map<std::string, int> acts;
     bool failed = false;
@@ -680,6 +783,13 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
               0)
         << "lines of no bill";
     EXPECT_EQ(number("select count(*) from bills where modify <> 0"), 0) << "lines still held";
+    EXPECT_EQ(number("select count(*) from daybok where modify <> 0"), 0) << "voucher rows still held";
+    // No voucher twice: every receipt and payment written in the run is one
+    // a workstation was told it wrote.
+    for (const QVariantMap& r : db().rows("select distinct vno from daybok where vno > ? and v_type in ('RV', 'PV')",
+                                          {qlonglong(vouchers_before)}))
+        EXPECT_TRUE(w.told_vouchers.count(long(r["vno"].toLongLong())) > 0)
+            << "voucher " << r["vno"].toLongLong() << " written, and no workstation was told of it";
     // A saved bill is whole: its lines share its voucher number and date.
     EXPECT_EQ(number("select count(*) from (select op, cash_no, counter_no from bills where op in (1, 2) "
                      "group by op, cash_no, counter_no having count(distinct vno) > 1 or "

@@ -12,6 +12,7 @@
 #include "screen_kit/guarded_application.h"
 #include "startup/server_place.h"
 #include "screen_kit/screen_fit.h"
+#include "screen_kit/server_wait.h"
 #include "users/users.h"
 
 #include <QAction>
@@ -175,6 +176,10 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     reconnect_timer_->setInterval(5000);
     connect(reconnect_timer_, &QTimer::timeout, this, &MDIForm1::try_reconnect);
     GuardedApplication::add_error_handler(this, [this](const DbError& e) { data_error(e); });
+    // While the connection opens again (the server started first on its
+    // workstation), the window says so and takes no second SAVE.
+    statusBar()->hide();
+    state_.conn.wait_with(server_wait_in(statusBar()));
 
     build_menus();
     handlers_.insert("mnu_rel_data", [this] { mnu_rel_data_Click(); });
@@ -205,6 +210,7 @@ MDIForm1::~MDIForm1()
 {
     GuardedApplication::remove_error_handler(this);
     qApp->removeEventFilter(this);
+    state_.conn.wait_with({});
     // A window made after this one (a new log-on) keeps the source it set.
     if (preview_source_owner == this) {
         set_preview_mode_source(std::move(previous_preview_source_));
