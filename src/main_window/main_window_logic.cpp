@@ -141,7 +141,9 @@ bool release_locked_data(Db& db)
         try {
             for (const QVariantMap& r : db.rows(QString::fromLatin1(t.holders)))
                 holders.push_back(r.value("modify").toInt());
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            if (e.connection_lost())
+                throw;  // the application's one message
             all_ok = false;
             continue;
         }
@@ -172,7 +174,9 @@ bool release_locked_data(Db& db)
                 const TxOutcome tx = run_in_transaction(db, retry_limit_once, free_marks);
                 if (tx.ok)
                     break;
-                if (tx.sqlstate != "40P01" || tries == retry_limit_bill_edit) {
+                // So is a connection that went meanwhile and opened again.
+                const bool again = tx.sqlstate == "40P01" || DbError(tx.sqlstate, {}).connection_lost();
+                if (!again || tries == retry_limit_bill_edit) {
                     all_ok = false;
                     break;
                 }

@@ -58,7 +58,9 @@ QString scratch_data_file_key(const QString& server, const QString& port, const 
 // waits for them, `core/user_sessions.h`); the marks of a user still
 // connected stay, and so do drafts: they are their user's. A saved bill or
 // entry under modification goes back as saved, the drafts beside it
-// dropped.
+// dropped. A user whose marks were freed is recorded so (`released_marks`),
+// for his program should it still run. A server out of reach is its
+// DbError, not a failure of the release.
 bool release_locked_data(Db& db);
 
 // Moves every batch at 4 % VAT with an inclusive MRP and a packing to 5 %

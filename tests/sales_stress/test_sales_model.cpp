@@ -211,7 +211,12 @@ private:
                 }
                 if (!e.connection_lost() || e.for_the_user())
                     return fail("data error: " + std::string(e.what()));
+                // The command met the server gone: whether a statement it
+                // ran alone got through is not known, so its lines may be
+                // found no longer held, and read again then.
                 ++acts["data server not reachable"];
+                for (const BillForm& f : forms_)
+                    for (const BillLine& l : f.bill.lines()) read_at_restart_.insert(l.code);
                 QThread::msleep(100);
             }
         }
