@@ -302,23 +302,21 @@ BEGIN
 END
 $$;
 
--- A line counts the units it takes (bills_units_taken): a draft line of a
--- bill under modification only what it adds to the saved line's.
+-- A saved line counts its units; a draft, of a bill being made or of a
+-- saved bill under modification, is no sale and counts none: a bill's
+-- units count from the SAVE that numbers its lines.
 CREATE FUNCTION bills_avg() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     new_units integer;
     old_units integer;
 BEGIN
-    -- bills_units_taken's arithmetic
     IF TG_OP <> 'DELETE' THEN
-        new_units := CASE WHEN coalesce(NEW.saved_units, 0) <> 0
-                          THEN greatest(coalesce(NEW.sqty, 0) - NEW.saved_units, 0)
-                          ELSE coalesce(NEW.sqty, 0) END;
+        new_units := CASE WHEN NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0
+                          THEN coalesce(NEW.sqty, 0) ELSE 0 END;
     END IF;
     IF TG_OP <> 'INSERT' THEN
-        old_units := CASE WHEN coalesce(OLD.saved_units, 0) <> 0
-                          THEN greatest(coalesce(OLD.sqty, 0) - OLD.saved_units, 0)
-                          ELSE coalesce(OLD.sqty, 0) END;
+        old_units := CASE WHEN OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0
+                          THEN coalesce(OLD.sqty, 0) ELSE 0 END;
     END IF;
     IF TG_OP = 'UPDATE' AND (NEW.op, NEW.mcode, NEW.inv_date, new_units)
                             IS NOT DISTINCT FROM (OLD.op, OLD.mcode, OLD.inv_date, old_units) THEN

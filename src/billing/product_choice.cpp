@@ -1,6 +1,7 @@
 #include "product_choice.h"
 
 #include "core/dates.h"
+#include "core/saved_lines.h"
 #include "figures.h"
 
 #include <map>
@@ -108,8 +109,8 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
         const std::array<QDate, history_days> days = history_dates(today);
         DailyFigures h;
         fill_days(db,
-                  "select inv_date as day, coalesce(sum(sqty), 0) as units from bills "
-                  "where op < 4 and mcode = ? and inv_date between ? and ? group by inv_date",
+                  "select inv_date as day, coalesce(sum(sqty), 0) as units from bills where op < 4 and " +
+                      saved_sale_line() + " and mcode = ? and inv_date between ? and ? group by inv_date",
                   mcode, days, h.sold, h.sold_total);
         // Packs times packing for purchases and delivery notes, units as
         // entered for opening stock and customer returns; the debit note
@@ -228,8 +229,8 @@ std::array<long, history_days> daily_units_all_kinds(Db& db, long mcode, const Q
     std::array<long, history_days> out{};
     const std::array<QDate, history_days> days = history_dates(last_day);
     Recordset rs = db.open_query(
-        "select inv_date, coalesce(sum(sqty), 0) as sqty from bills where mcode = ? and inv_date between ? and ? "
-        "group by inv_date",
+        "select inv_date, coalesce(sum(sqty), 0) as sqty from bills where " + saved_bill_line() +
+            " and mcode = ? and inv_date between ? and ? group by inv_date",
         {qlonglong(mcode), days.front(), days.back()});
     for (; !rs.eof(); rs.move_next()) {
         const qint64 i = days.front().daysTo(rs.value("inv_date").toDate());

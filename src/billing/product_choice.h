@@ -112,7 +112,7 @@ ProductChoice choose_product(Db& db, const SaleBillMember& m, long mcode, const 
 namespace tarvo::billing {
 
 // The sales row refilled by a click on the history grid: the product's units
-// on every `bills` line of each of the 30 days ending `last_day` (sale bills
+// on every saved `bills` line of each of the 30 days ending `last_day` (sale bills
 // and supplier debit notes alike), oldest first.
 std::array<long, history_days> daily_units_all_kinds(Db& db, long mcode, const QDate& last_day);
 

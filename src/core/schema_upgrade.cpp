@@ -276,7 +276,23 @@ void make_kept_summaries(GuardedSteps& steps, int step, std::vector<const KeptSu
     }
 }
 
-// Step 2: when "Release Locked Data" last freed each user's marks.
+// The monthly sales count saved lines only: an earlier version counted
+// the units a draft took (a new bill's line, or what a draft of a saved
+// bill under modification had above its saved line's), which come out.
+void drafts_out_of_monthly_sales(GuardedSteps& steps)
+{
+    steps.sql("update avg_sale a set s_qty = coalesce(a.s_qty, 0) - d.units "
+              "from (select mcode, extract(month from inv_date)::integer * 10000 "
+              "             + extract(year from inv_date)::integer as month_year, "
+              "             sum(case when coalesce(saved_units, 0) <> 0 "
+              "                      then greatest(coalesce(sqty, 0) - saved_units, 0) "
+              "                      else coalesce(sqty, 0) end) as units "
+              "        from bills where op in (1, 2, 3) and inv_date is not null "
+              "         and not (cash_no > 0 or counter_no > 0 or credit_no > 0) group by 1, 2) d "
+              "where a.mcode = d.mcode and a.month_year = d.month_year and d.units <> 0");
+}
+
+// Step 3: when "Release Locked Data" last freed each user's marks.
 void released_marks(GuardedSteps& steps)
 {
     steps.sql("CREATE TABLE IF NOT EXISTS released_marks (userid integer PRIMARY KEY, "
@@ -296,7 +312,8 @@ const std::vector<StructureStep>& structure_steps()
 {
     static const std::vector<StructureStep> steps = {
         {1, structure_of_earlier_versions},
-        {2, released_marks},
+        {2, drafts_out_of_monthly_sales},
+        {3, released_marks},
     };
     return steps;
 }

@@ -22,7 +22,8 @@ std::vector<CounterBillValue> day_counter_bills(Db& db, const QDate& day)
     std::vector<CounterBillValue> out;
     Money running;
     for (const QVariantMap& r :
-         db.rows("select round(sum(eff_sal_price_no_tax * sqty * (1 + (tax_rate / 100))), 4) as amount, counter_no "
+         // Each bill's amount as its cash bill will sum it: its lines' amounts.
+         db.rows("select sum(row_amt) as amount, counter_no "
                  "from bills where inv_date = ? and counter_no > 0 group by counter_no order by counter_no",
                  {day})) {
         CounterBillValue v;

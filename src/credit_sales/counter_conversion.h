@@ -14,7 +14,7 @@ namespace tarvo::credit_sales {
 
 struct CounterBillValue {
     long counter_no = 0;
-    Money amount;       // Σ eff_sal_price_no_tax × sqty × (1 + tax_rate / 100)
+    Money amount;       // Σ row_amt: the amount its cash bill will sum to
     Money running_sum;  // of the listing down to this bill
 };
 

@@ -156,8 +156,9 @@ std::vector<Check> all_checks()
          "|| ': ' || coalesce(a.s_qty, 0) || ' kept, ' || coalesce(b.qty, 0) || ' sold' "
          "from avg_sale a full join ("
          " select mcode, extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer"
-         "        as month_year, sum(bills_units_taken(sqty, saved_units)) as qty"
-         "   from bills where op in (1, 2, 3) and inv_date is not null group by 1, 2) b"
+         "        as month_year, sum(sqty) as qty"
+         "   from bills where op in (1, 2, 3) and (cash_no > 0 or counter_no > 0 or credit_no > 0)"
+         "    and inv_date is not null group by 1, 2) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year "
          "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0) "
          // A new year carries the closing year's last months of sales, whose
@@ -342,12 +343,29 @@ std::vector<Check> all_checks()
          "from credited c left join taken t on t.vno = c.vno and t.party = c.party "
          "where c.amount <> coalesce(t.amount, 0)"});
 
+    // A saved line held by a user is a modification in progress while his
+    // drafts of it stand beside it (a bill's in his slot under its number,
+    // a credit note's under its voucher or returns key) or a session of his
+    // other than the checker's own is live, and is not listed: the checker
+    // runs while the shop works. Held with neither, nobody will ever SAVE or
+    // cancel it.
     c.push_back({kind::saved_line_held,
-                 "select 'bill line ' || code || ' held by ' || modify from bills "
-                 "where cash_no + counter_no + credit_no + debit_no > 0 and modify <> 0 "
+                 "with live as (select distinct a.usename from pg_stat_activity a "
+                 "               where a.datname = current_database() and a.pid <> pg_backend_pid() "
+                 "                 and coalesce(a.application_name, '') <> 'pg_dump') "
+                 "select 'bill line ' || b.code || ' held by ' || b.modify from bills b "
+                 "where b.cash_no + b.counter_no + b.credit_no + b.debit_no > 0 and b.modify <> 0 "
+                 "and not exists (select 1 from bills d where d.modify = b.modify and d.instance = b.instance "
+                 "                and d.op = b.op and d.cash_no = 0 and d.counter_no = 0 and d.credit_no = 0 "
+                 "                and d.debit_no = 0 "
+                 "                and d.saved_bill = b.cash_no + b.counter_no + b.credit_no + b.debit_no) "
+                 "and not exists (select 1 from live where live.usename = tarvo_user_role(b.modify)) "
                  "union all "
-                 "select 'return line ' || code || ' held by ' || modify from inventory "
-                 "where op = 2 and cr_note_no > 0 and modify <> 0"});
+                 "select 'return line ' || r.code || ' held by ' || r.modify from inventory r "
+                 "where r.op = 2 and r.cr_note_no > 0 and r.modify <> 0 "
+                 "and not exists (select 1 from inventory d where d.modify = r.modify and d.saved_entry <> 0 "
+                 "                and d.saved_entry in (r.vno, r.bills_code)) "
+                 "and not exists (select 1 from live where live.usename = tarvo_user_role(r.modify))"});
     c.push_back({kind::number_on_part,
                  "select 'voucher ' || vno || ' of bill lines' from bills where vno > 0 group by vno "
                  "having bool_or(cash_no + counter_no + credit_no + debit_no = 0) "

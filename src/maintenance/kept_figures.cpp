@@ -1,6 +1,7 @@
 #include "kept_figures.h"
 
 #include "core/datafile.h"
+#include "core/saved_lines.h"
 
 namespace tarvo {
 
@@ -190,22 +191,21 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
         long long n = db.run_sql(
             "insert into avg_sale (month_year, p_qty, s_qty, mcode) "
             "select extract(month from b.inv_date)::integer * 10000 + extract(year from b.inv_date)::integer, 0, "
-            "sum(bills_units_taken(b.sqty, b.saved_units)), b.mcode from bills b "
+            "sum(b.sqty), b.mcode from bills b "
             "left join (select dt1, dt2 from super limit 1) s on true "
-            "where b.op in (1, 2, 3) and b.inv_date is not null and " +
+            "where b.op in (1, 2, 3) and " + saved_sale_line("b") + " and b.inv_date is not null and " +
                 filter("b.mcode") +
                 " and coalesce(b.inv_date >= date_trunc('month', s.dt1) and b.inv_date <= s.dt2, true) "
-                "group by 1, b.mcode having sum(bills_units_taken(b.sqty, b.saved_units)) <> 0 "
+                "group by 1, b.mcode having sum(b.sqty) <> 0 "
                 "on conflict (mcode, month_year) do update set s_qty = excluded.s_qty "
                 "where avg_sale.s_qty is distinct from excluded.s_qty",
             {products});
         n += db.run_sql("update avg_sale a set s_qty = 0 where coalesce(a.s_qty, 0) <> 0 and " + filter("a.mcode") +
                             " and exists (select 1 from super s where " + month_start +
                             " between date_trunc('month', s.dt1) and s.dt2) "
-                            "and not exists (select 1 from bills b where b.mcode = a.mcode and b.op in (1, 2, 3) "
-                            "and b.inv_date >= " +
-                            month_start + " and b.inv_date < " + month_start +
-                            " + interval '1 month' having sum(bills_units_taken(b.sqty, b.saved_units)) <> 0)",
+                            "and not exists (select 1 from bills b where b.mcode = a.mcode and b.op in (1, 2, 3) and " +
+                            saved_sale_line("b") + " and b.inv_date >= " + month_start + " and b.inv_date < " +
+                            month_start + " + interval '1 month' having sum(b.sqty) <> 0)",
                         {products});
         changes.add("avg_sale", n);
     }

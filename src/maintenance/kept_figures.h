@@ -60,7 +60,7 @@ struct KeptScope {
         landed_costs = 1,   // inventory's landed costs from its own prices (inventory_set_costs)
         product_stock = 2,  // medicines.cur_stk = the units its batches hold
         bill_lines = 4,     // bill lines' effective prices and their batches' landed costs
-        monthly_sales = 8,  // avg_sale of the year's months from the sale lines (op 1 to 3)
+        monthly_sales = 8,  // avg_sale of the year's months from the saved sale lines (op 1 to 3)
         open_amounts = 16,  // open bills: initial amount less the settlements against them
         // Each kept summary (core/kept_summaries.h) by its own bit, each
         // written anew whole from its rows; these three by name.

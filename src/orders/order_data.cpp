@@ -2,6 +2,7 @@
 
 #include "core/cursor.h"
 #include "core/dates.h"
+#include "core/saved_lines.h"
 #include "report/printing.h"
 
 #include <charconv>
@@ -238,13 +239,14 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
         // lines: a quarter's 250 000 lines are some 70 000 kept rows.
         const auto [first, last] = whole_months(p.from, p.to);
         const QString lines =
-            "select mcode, sqty from bills where op < 10 and inv_date >= ? and inv_date < ? {codes}";
+            "select mcode, sqty from bills where op < 10 and " + saved_sale_line() +
+            " and inv_date >= ? and inv_date < ? {codes}";
         if (p.from.isValid() && p.to.isValid() && first < last)
             sums =
                 "select mcode, coalesce(sum(sqty), 0) as sqty from (" +
                 part(
-                    "select mcode, sqty from product_month_sums where op < 10 and month >= ? and month < ? "
-                    "{codes}",
+                    "select mcode, sqty from product_month_sums where op < 10 and (cash or credit or counter) "
+                    "and month >= ? and month < ? {codes}",
                     {first, last}) +
                 " union all " + part(lines, {p.from, first}) + " union all " + part(lines, {last, p.to}) +
                 ") s group by mcode";

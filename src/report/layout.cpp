@@ -1299,7 +1299,11 @@ private:
                 if (!added)
                     it->second = std::min(it->second, places);
             }
-            for (const NodePtr& a : n->args) walk(a, places, depth);
+            // A figure the template rounds itself (`Round(Sum({bills.vat4_amt}), 2)`,
+            // a bill's VAT whose lines' VAT no row prints) is its values'
+            // sum rounded once: its rows are not taken as printed.
+            const bool rounds_itself = n->kind == Node::Kind::call && (n->name == "round" || n->name == "truncate");
+            for (const NodePtr& a : n->args) walk(a, rounds_itself ? 4 : places, depth);
         };
         for (const Band& band : t_.bands)
             for (const Item& item : band.items) {

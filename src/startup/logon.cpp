@@ -1,6 +1,7 @@
 #include "logon.h"
 
 #include "core/dbserver.h"
+#include "core/saved_lines.h"
 #include "core/user_sessions.h"
 #include "data_file_login.h"
 #include "datafile_list.h"
@@ -247,7 +248,8 @@ void load_logon_state(SharedState& state, const ServerAccess& access)
     state.load_options();
 
     if (state.opt_kle_gkk == 1) {
-        const QVariant last = db.scalar("select max(inv_date) as in_date from bills where op < 4");
+        const QVariant last =
+            db.scalar("select max(inv_date) as in_date from bills where op < 4 and " + saved_sale_line());
         state.def_bill_date =
             last.isNull() || !last.toDate().isValid() ? QDate::currentDate() : last.toDate();
     }

@@ -1,6 +1,7 @@
 #include "agewise.h"
 
 #include "core/db.h"
+#include "core/saved_lines.h"
 
 namespace tarvo::stock_reports {
 
@@ -37,7 +38,8 @@ std::vector<AgeRow> agewise_list(Db& db, const QDate& today)
     const auto rows = db.rows(
         "select m.mcode, m.mname, m.packing as pack, f.man_code as manc, f.man_name as mann, l.last_bill "
         "from medicines m join manufactures f on f.man_code = m.man "
-        "cross join lateral (select max(b.inv_date) as last_bill from bills b where b.mcode = m.mcode) l "
+        "cross join lateral (select max(b.inv_date) as last_bill from bills b where b.mcode = m.mcode and " +
+            saved_bill_line("b") + ") l "
         "where exists (select 1 from inventory i where i.mcode = m.mcode and i.pur_bill_dt < ?) "
         "and (l.last_bill is null or l.last_bill <= ?) "
         "order by m.mname, m.mcode",

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/msgbox.h"
+#include "core/saved_lines.h"
 #include "core/work_tables.h"
 #include "report/formula.h"
 #include "report/printing.h"
@@ -91,12 +92,12 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
     // into one line: the same sums as the lines joined to their products and
     // grouped by name, without joining and grouping every line by its texts.
     const auto rows = db.rows(
-        QString("with sold as (select mcode, sum(sqty) as sqty from bills where op < 10 and inv_date >= ? "
-                "and inv_date < ? group by mcode), "
-                "g as (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, "
-                "sum(sold.sqty)::bigint as sqty, max(mname) as mname, max(packing) as packing, "
-                "max(medicines.mcode) as mcode from manufactures, medicines, sold "
-                "where manufactures.man_code = medicines.man and medicines.mcode = sold.mcode") +
+        "with sold as (select mcode, sum(sqty) as sqty from bills where op < 10 and " + saved_sale_line() +
+            " and inv_date >= ? and inv_date < ? group by mcode), "
+            "g as (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, "
+            "sum(sold.sqty)::bigint as sqty, max(mname) as mname, max(packing) as packing, "
+            "max(medicines.mcode) as mcode from manufactures, medicines, sold "
+            "where manufactures.man_code = medicines.man and medicines.mcode = sold.mcode" +
             criterion_condition(criterion) + " group by man_name, man_code, mname), "
             "main as (select distinct on (mcode) mcode, supcode from (select mcode, supcode, "
             "sum(p_sqty + p_fqty) as p_qty from inventory where supcode > 101 and mcode in (select mcode from g) "

@@ -46,7 +46,7 @@ struct SoldItemList {
 };
 
 // SHOW: "To" then "From" must be dates with From not after To; the sale
-// lines of every bill kind (`op` below 10) from From to the end of To.
+// saved lines of every bill kind (`op` below 10) from From to the end of To.
 SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to_text, SoldCriterion criterion,
                             SoldGrouping grouping);
 

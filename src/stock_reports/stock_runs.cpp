@@ -1,6 +1,7 @@
 #include "stock_runs.h"
 
 #include "core/dates.h"
+#include "core/saved_lines.h"
 #include "core/stock_figures.h"
 #include "core/work_tables.h"
 
@@ -77,7 +78,8 @@ FillResult make_not_sold_view(Db& db, const QDate& since)
             "create or replace temporary view test as select inventory.mcode, a_sqty, pur_bill_dt, pur_bill_no, "
             "inventory.batch, inventory.exp_dt, inventory.l_cost_tax, inventory.l_cost_no_tax, inventory.mrp_in, "
             "inventory.rate, supcode, inv_date from inventory join bills on inventory.mcode = bills.mcode "
-            "where bills.inv_date >= current_setting('tarvo.not_sold_since')::date");
+            "where bills.inv_date >= current_setting('tarvo.not_sold_since')::date and " +
+            saved_bill_line("bills"));
     });
     return tx.ok ? FillResult::filled : FillResult::fill_failed;
 }

@@ -1,6 +1,7 @@
 #include "transaction_graph.h"
 
 #include "core/db.h"
+#include "core/saved_lines.h"
 
 namespace tarvo::stock_reports {
 
@@ -23,8 +24,9 @@ TransactionGraph transaction_graph(Db& db, const QDate& today)
     TransactionGraph g;
     const auto rows = db.rows(
         "select d::date as day, coalesce(s.value, 0) as value from generate_series(?::date, ?::date, "
-        "interval '1 day') d left join (select inv_date, sum(sqty * rate) as value from bills where op < 4 "
-        "and inv_date >= ? and inv_date < ? group by inv_date) s on s.inv_date = d::date order by d",
+        "interval '1 day') d left join (select inv_date, sum(sqty * rate) as value from bills where op < 4 and " +
+            saved_sale_line() + " and inv_date >= ? and inv_date < ? group by inv_date) s on s.inv_date = d::date "
+                                "order by d",
         {today.addDays(-30), today.addDays(-1), today.addDays(-30), today});
     for (const QVariantMap& r : rows) {
         GraphDay day;

@@ -1,6 +1,6 @@
 // The transaction graph (`tra_graph`): the sales value of each of the 30
-// days before today (today left out), every sale line counted whether its
-// bill is saved or not, and their running total. No widgets.
+// days before today (today left out), of the saved sale lines alone (a
+// draft is no sale), and their running total. No widgets.
 #pragma once
 
 #include "core/money.h"

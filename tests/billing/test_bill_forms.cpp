@@ -313,7 +313,7 @@ protected:
         add_batch(db(), {.code = 53, .mcode = 8, .exp_dt = next_year, .units = 0});
         add_batch(db(), {.code = 54, .mcode = 9, .exp_dt = next_year, .units = 5});
         add_batch(db(), {.code = 55, .mcode = 8, .exp_dt = QDate(2020, 1, 1), .units = 2});
-        write_draft(db(), {.user = 6, .mcode = 7, .qty = 3, .inv_date = QDate::currentDate()});
+        write_draft(db(), {.user = 6, .mcode = 7, .qty = 3, .bill_no = 1, .inv_date = QDate::currentDate()});
     }
 };
 

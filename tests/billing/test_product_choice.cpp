@@ -99,13 +99,16 @@ TEST_F(Choice, GroupMakerAndEachSupplierOnce)
 TEST_F(Choice, ThirtyDaysOfSalesAndReceipts)
 {
     const QDate today(2025, 6, 20);
-    // Sold: two lines today, one of a debit note (not a sale), one 29 days
-    // back, one 30 days back (outside).
-    write_draft(db(), {.mcode = 7, .qty = 2, .inv_date = today});
-    write_draft(db(), {.op = 1, .mcode = 7, .qty = 3, .inv_date = today});
-    write_draft(db(), {.mcode = 7, .qty = 5, .inv_date = today.addDays(-29)});
-    write_draft(db(), {.mcode = 7, .qty = 6, .inv_date = today.addDays(-30)});
-    db().run_sql("insert into bills (code, op, mcode, sqty, inv_date) values (900, 10, 7, 8, ?)", {today});
+    // Sold: two saved lines today, one of a debit note (not a sale), a
+    // line of a bill still in progress (no sale), one 29 days back, one 30
+    // days back (outside).
+    write_draft(db(), {.mcode = 7, .qty = 2, .bill_no = 11, .inv_date = today});
+    write_draft(db(), {.op = 1, .mcode = 7, .qty = 3, .bill_no = 12, .inv_date = today});
+    write_draft(db(), {.mcode = 7, .qty = 9, .inv_date = today});
+    write_draft(db(), {.mcode = 7, .qty = 5, .bill_no = 13, .inv_date = today.addDays(-29)});
+    write_draft(db(), {.mcode = 7, .qty = 6, .bill_no = 14, .inv_date = today.addDays(-30)});
+    db().run_sql("insert into bills (code, op, debit_no, mcode, sqty, inv_date) values (900, 10, 1, 7, 8, ?)",
+                 {today});
     // Received: a purchase of 2 + 1 packs of 10 and a return of 4 units the same day.
     add_batch(db(), {.code = 71, .mcode = 7, .units = 2, .op = 3, .vdate = today.addDays(-1)});
     db().run_sql("update inventory set p_fqty = 1 where code = 71");

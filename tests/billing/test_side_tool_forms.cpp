@@ -240,10 +240,12 @@ TEST_F(SideToolForms, TheWindowsClicks)
     add_product(db(), {.mcode = 9, .name = "Aspirin junior", .packing = 10, .man = 2, .group = 6});
     db().run_sql("update medicines set man = 2, med_group = 6 where mcode = 7");
     db().run_sql("insert into manufactures (man_code, man_name) values (2, 'Cipla')");
-    // Units of every kind of bill line count: a sale and a supplier debit note today.
+    // Units of every kind of saved bill line count: a sale and a supplier
+    // debit note today; a bill in progress is no sale.
     db().run_sql(
-        "insert into bills (code, op, mcode, sqty, inv_date) values (1, 2, 7, 3, ?), (2, 5, 7, 4, ?)",
-        {QDate::currentDate(), QDate::currentDate()});
+        "insert into bills (code, op, cash_no, debit_no, mcode, sqty, inv_date) values (1, 2, 1, 0, 7, 3, ?), "
+        "(2, 5, 0, 2, 7, 4, ?), (3, 2, 0, 0, 7, 9, ?)",
+        {QDate::currentDate(), QDate::currentDate(), QDate::currentDate()});
     auto f = open<cashbill>();
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->g6_Click();

@@ -26,12 +26,14 @@ protected:
             "values (?, ?, ?, ?, ?, ?, 'B1')",
             {code, mcode, op, qty, free, packing});
     }
+    // A saved line, numbered by its code in its kind's number column.
     void sell(int code, int invt_ref, int qty, int op = 2, QDate date = QDate(2009, 3, 15))
     {
         db().run_sql(
-            "insert into bills (code, op, mcode, invt_ref, sqty, inv_date) "
-            "select ?, ?, mcode, code, ?, ? from inventory where code = ?",
-            {code, op, qty, date, invt_ref});
+            "insert into bills (code, op, cash_no, counter_no, credit_no, debit_no, mcode, invt_ref, sqty, inv_date) "
+            "select ?, ?, ?, ?, ?, ?, mcode, code, ?, ? from inventory where code = ?",
+            {code, op, op == 2 ? code : 0, op == 1 ? code : 0, op == 3 ? code : 0, op == 10 ? code : 0, qty, date,
+             invt_ref});
     }
     int a_sqty(int code)
     {
@@ -252,6 +254,11 @@ TEST_F(StockTest, MonthlySalesFollowTheSaleLines)
     EXPECT_EQ(sold_in(1, 32009), 0);
     EXPECT_EQ(db().scalar("select count(*) from avg_sale where mcode = 1 and month_year = 122009").toInt(),
               1);
+    // A draft is no sale until SAVE numbers it.
+    db().run_sql("insert into bills (code, op, mcode, invt_ref, sqty, inv_date) values (4, 2, 1, 1, 1, '2009-03-20')");
+    EXPECT_EQ(sold_in(1, 32009), 0);
+    db().run_sql("update bills set cash_no = 4 where code = 4");
+    EXPECT_EQ(sold_in(1, 32009), 1);
 }
 
 TEST_F(StockTest, SwitchedOffTriggersKeepTheValuesWritten)

@@ -466,3 +466,25 @@ TEST(UpgradeAsUser, TheOwnerUpgradesAMadeDataFileForItsUsers)
     EXPECT_EQ(sync_user_roles(admin), 0);
     EXPECT_FALSE(role_exists(admin, made.role(0))) << "the first user's role went with his row";
 }
+
+// The monthly sales of an earlier version counted the units its drafts
+// took: a new bill's line of 3 and a saved line of 5 revised to 7 under
+// modification beside a saved line of 10 and that saved 5. The upgrade
+// takes the drafts' units out; the saved lines' stay.
+TEST_F(UpgradeTest, TheMonthlySalesLoseWhatTheDraftsTook)
+{
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql(
+        "insert into bills (code, op, cash_no, counter_no, saved_bill, saved_units, mcode, sqty, inv_date) values "
+        "(1, 2, 17, 0, 0, 0, 7, 10, '2026-03-05'), (2, 1, 0, 4, 0, 0, 7, 5, '2026-03-06'), "
+        "(3, 2, 0, 0, 0, 0, 7, 3, '2026-03-31'), (4, 1, 0, 0, 4, 5, 7, 7, '2026-03-06')");
+    db().run_sql("alter table bills enable trigger user");
+    db().run_sql("insert into avg_sale (month_year, p_qty, s_qty, mcode) values (32026, 0, 20, 7), (42026, 0, 1, 7)");
+    db().begin();
+    db().run_sql("update tarvo_schema set step = 1");
+    upgrade_structure(db(), 0);
+    db().commit();
+    EXPECT_EQ(db().scalar("select string_agg(month_year || ':' || s_qty, ' ' order by month_year) from avg_sale")
+                  .toString(),
+              "32026:15 42026:1");
+}

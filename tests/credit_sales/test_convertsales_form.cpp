@@ -39,8 +39,8 @@ protected:
     {
         for (long n : {10, 11, 12})
             db().run_sql(
-                "insert into bills (code, counter_no, op, inv_date, vno, sqty, rate, tax_rate) "
-                "values (?, ?, 1, '2025-06-15', ?, 2, 10, 5)",
+                "insert into bills (code, counter_no, op, inv_date, vno, sqty, rate, tax_rate, row_amt) "
+                "values (?, ?, 1, '2025-06-15', ?, 2, 10, 5, 21)",
                 {qlonglong(n), qlonglong(n), qlonglong(40 + n)});
         db().run_sql("update sequences set cash_bill_no = 300");
     }

@@ -24,8 +24,8 @@ protected:
         for (long n : {10, 11, 12})
             for (int line = 0; line < 2; ++line)
                 db().run_sql(
-                    "insert into bills (code, counter_no, op, inv_date, vno, sqty, rate, tax_rate) "
-                    "values (?, ?, 1, ?, ?, 2, 10, 5)",
+                    "insert into bills (code, counter_no, op, inv_date, vno, sqty, rate, tax_rate, row_amt) "
+                    "values (?, ?, 1, ?, ?, 2, 10, 5, 21)",
                     {qlonglong(n * 10 + line), qlonglong(n), day_d, qlonglong(40 + n)});
         db().run_sql("update sequences set cash_bill_no = ?", {qlonglong(first_cash)});
     }

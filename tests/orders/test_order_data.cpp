@@ -81,6 +81,10 @@ TEST_F(OrderData, SalesOfTheMonthOrOfAHalfOpenRange)
     db().run_sql(sale, {2, 1, QDate(2009, 3, 31), 3});
     db().run_sql(sale, {3, 2, QDate(2009, 4, 1), 100});   // the To day is left out
     db().run_sql(sale, {4, 10, QDate(2009, 3, 10), 50});  // a debit note is no sale
+    // Saved lines, each under a number of its kind.
+    db().run_sql("update bills set cash_no = case op when 2 then code else 0 end, counter_no = case op when 1 "
+                 "then code else 0 end, credit_no = case op when 3 then code else 0 end, debit_no = case op "
+                 "when 10 then code else 0 end");
     // Written past the triggers: the kept months follow, as a tool's repair puts them.
     db().scalar("select product_month_sums_refill()");
     p.kind = SalesPeriod::date_range;
@@ -112,6 +116,10 @@ TEST_F(OrderData, ASheetOfThousandsTakesTheSalesItsProductsFindAFewAtATime)
                                        {2, QDate(2009, 3, 2), 5000, 6},
                                        {2, QDate(2009, 2, 28), 2, 1}})
         db().run_sql(sale, {++code, op, day, mcode, qty});
+    // Saved lines, each under a number of its kind.
+    db().run_sql("update bills set cash_no = case op when 2 then code else 0 end, counter_no = case op when 1 "
+                 "then code else 0 end, credit_no = case op when 3 then code else 0 end, debit_no = case op "
+                 "when 10 then code else 0 end");
     // Written past the triggers: the kept months follow, as a tool's repair puts them.
     db().scalar("select product_month_sums_refill()");
     SalesPeriod month;
@@ -139,8 +147,8 @@ TEST_F(OrderData, ASheetOfThousandsTakesTheSalesItsProductsFindAFewAtATime)
 // A range of dates takes its whole months from each product's kept months
 // of sales and the days at its edges from the lines: whatever the range,
 // the sums are the lines'. Lines of 1,00,000 units on the year's first and
-// last days and a month's edges, a debit note, a line being entered, lines
-// changed, moved to another month and deleted.
+// last days and a month's edges, a debit note, a line being entered (a
+// draft, no sale), lines changed, moved to another month and deleted.
 TEST_F(OrderData, ARangesSalesAreItsLinesWhateverMonthsItSpans)
 {
     const char* sale =
@@ -184,6 +192,7 @@ TEST_F(OrderData, ARangesSalesAreItsLinesWhateverMonthsItSpans)
         p.to = r[1];
         std::map<long long, double> lines_sum;
         for (Recordset rs = db().open_query("select mcode, sum(sqty) as q from bills where op < 10 and "
+                                            "(cash_no > 0 or counter_no > 0 or credit_no > 0) and "
                                             "inv_date >= ? and inv_date < ? group by mcode",
                                             {p.from, p.to});
              !rs.eof(); rs.move_next())

@@ -141,7 +141,7 @@ TEST_F(report_bills, NotesPrintTheirOwnRows)
     text = last_job_text();
     for (const char* want : {"CREDIT NOTE", "No : 5", "ANIL", "PARACETAMOL 500", "3.15"})
         EXPECT_TRUE(text.contains(want)) << want << "\n" << text.toStdString();
-    EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 3.00 0.15")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 3.00 0.00 0.15")) << text.toStdString();
 }
 
 TEST_F(report_bills, PaperFollowsTheCashPaperOption)

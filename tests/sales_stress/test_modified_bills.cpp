@@ -19,6 +19,7 @@
 #include "billing/billing_fixture.h"
 #include "billing/line_commands.h"
 #include "billing/line_entry.h"
+#include "billing/line_revision.h"
 #include "billing/members.h"
 #include "billing/product_choice.h"
 #include "billing/sale_bill_data.h"
@@ -28,6 +29,9 @@
 #include "credit_sales/daily_vouchers.h"
 #include "data_check/data_file_check.h"
 #include "main_window/main_window_logic.h"
+#include "orders/order_data.h"
+#include "stock_reports/sold_items.h"
+#include "stock_reports/transaction_graph.h"
 #include "stock_in/members.h"
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
@@ -44,6 +48,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ranges>
 #include <thread>
 
 namespace tarvo::test {
@@ -941,6 +946,164 @@ TEST_F(LostReplies, ABillReleasedWhileTheConnectionWasAwayIsToldAsReleased)
     // Told once: the next command meets the rows as the data file has them.
     EXPECT_TRUE(save(m, bill, 2).not_held);
     expect_checker_passes();
+}
+
+}  // namespace
+}  // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+using namespace tarvo::billing;
+
+// Every reading of sales of Paracetamol 500 (product 7) as the screens and
+// reports make it: the sold item list, the order screen's sales of a
+// period (whole months from the kept sums, days from the lines, this
+// month's units), the 30-day transaction graph with today in it, the bill
+// screen's history of the product, the history grid's row of every kind.
+QString sales_readings(Db& db, const SaleBillMember& m, const QDate& today)
+{
+    QStringList out;
+    const QString day = today.toString("dd/MM/yy");
+    for (const stock_reports::SoldItemRow& r :
+         stock_reports::list_sold_items(db, day, day, stock_reports::SoldCriterion::all,
+                                        stock_reports::SoldGrouping::manufacturer)
+             .rows)
+        if (r.is_product())
+            out << "sold items " + r.mname + " " + QString::number(r.sold);
+    const QDate month(today.year(), today.month(), 1);
+    for (const orders::SalesPeriod& p :
+         {orders::SalesPeriod{orders::SalesPeriod::date_range, today, month, month.addMonths(1)},
+          orders::SalesPeriod{orders::SalesPeriod::date_range, today, today, today.addDays(1)},
+          orders::SalesPeriod{orders::SalesPeriod::this_month, today, {}, {}}})
+        for (const auto& [mcode, units] : orders::period_sales(db, p, {7}))
+            out << "period sales " + QString::number(mcode) + " " + QString::number(units);
+    const stock_reports::TransactionGraph g = stock_reports::transaction_graph(db, today.addDays(1));
+    out << "graph " + g.days.back().shown + " " + g.total_text();
+    const ProductChoice c = choose_product(db, m, 7, today, true, today);
+    out << "history " + QString::number(c.history ? c.history->sold_total : -1);
+    out << "all kinds " + QString::number(daily_units_all_kinds(db, 7, today).back());
+    return out.join("\n");
+}
+
+// A saved cash bill of 4 and 6 units, opened for modification: its line of
+// 6 cut and a line of 3 added, and a new bill of 2 begun in another slot.
+// Every reading of sales reads the bill as saved and the new bill as
+// nothing, under the modification and after each way out without SAVE;
+// after SAVE, the bill as saved anew.
+TEST_F(ModifiedBillMeetings, EveryReadingOfSalesCountsSavedLinesOnly)
+{
+    const SaleBillMember& m = cashbill_member();
+    for (WayOut way : {WayOut::cancel, WayOut::killed_and_started_again, WayOut::released_elsewhere}) {
+        SCOPED_TRACE(way_name(way));
+        const QString before = sales_readings(db(), m, today);
+        BillSlots bill;
+        const long number = saved_and_opened(m, bill).bill.bill_no;
+        const QString saved = sales_readings(db(), m, today);
+        EXPECT_NE(saved, before) << "the saved bill sold 10 units";
+        const long six = bill.codes(2).back();
+        ASSERT_TRUE(delete_sale_line(desk, m, bill, 2, six, clerk).done);
+        bill.remove(six);
+        ASSERT_NE(add(m, bill, 2, 3), 0);
+        ASSERT_NE(add(m, bill, 3, 2), 0);
+        EXPECT_EQ(sales_readings(db(), m, today), saved) << "a line cut, a line added, a new bill begun";
+        ASSERT_TRUE(delete_sale_line(desk, m, bill, 3, bill.codes(3).front(), clerk).done);
+        bill.remove(bill.codes(3).front());
+        end_without_save(way, m, bill, number);
+        EXPECT_EQ(sales_readings(db(), m, today), saved);
+        if (way == WayOut::released_elsewhere)
+            log_on();
+    }
+    BillSlots bill;
+    const long number = saved_and_opened(m, bill).bill.bill_no;
+    ASSERT_TRUE(delete_sale_line(desk, m, bill, 2, bill.codes(2).back(), clerk).done);
+    bill.remove(bill.codes(2).back());
+    const QString modified = sales_readings(db(), m, today);
+    ASSERT_TRUE(save(m, bill, 2).ok);
+    EXPECT_NE(sales_readings(db(), m, today), modified) << "the cut counts from SAVE";
+    EXPECT_EQ(db().scalar("select sum(sqty) from bills where cash_no = ?", {qlonglong(number)}).toLongLong(), 4);
+    expect_checker_passes();
+}
+
+// A saved line's draft revised below its saved units and above them, step
+// by step: the batch keeps the saved line's units, and gives out only
+// what the draft has above them, until SAVE; every way out without SAVE
+// leaves the stock as saved, and SAVE takes the revised units.
+TEST_F(ModifiedBillMeetings, ASavedLineRevisedDownAndUpKeepsItsStockUntilSave)
+{
+    const SaleBillMember& m = cashbill_member();
+    enum class Out { cancel, killed, released, save };
+    for (Out out : {Out::cancel, Out::killed, Out::released, Out::save}) {
+        SCOPED_TRACE(int(out));
+        BillSlots bill;
+        const long number = saved_and_opened(m, bill).bill.bill_no;
+        const long saved_stock = stock();
+        const long six = bill.codes(2).back();
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(step_quantity(desk, m, bill, six, -1, clerk).done);
+        EXPECT_EQ(stock(), saved_stock) << "revised down to 2: nothing back before SAVE";
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(step_quantity(desk, m, bill, six, +1, clerk).done);
+        EXPECT_EQ(stock(), saved_stock) << "up again to 5";
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(step_quantity(desk, m, bill, six, +1, clerk).done);
+        EXPECT_EQ(stock(), saved_stock - 2) << "up to 8: the 2 above the saved 6 taken";
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(step_quantity(desk, m, bill, six, -1, clerk).done);
+        EXPECT_EQ(stock(), saved_stock) << "down to 3";
+        switch (out) {
+            case Out::cancel:
+                end_without_save(WayOut::cancel, m, bill, number);
+                break;
+            case Out::killed:
+                end_without_save(WayOut::killed_and_started_again, m, bill, number);
+                break;
+            case Out::released:
+                end_without_save(WayOut::released_elsewhere, m, bill, number);
+                log_on();
+                break;
+            case Out::save:
+                ASSERT_TRUE(save(m, bill, 2).ok);
+                break;
+        }
+        EXPECT_EQ(stock(), out == Out::save ? saved_stock + 3 : saved_stock);
+        EXPECT_EQ(db().scalar("select count(*) from bills where modify <> 0 or saved_bill <> 0").toLongLong(), 0);
+        expect_checker_passes();
+    }
+}
+
+// The checker runs while the shop works: a saved bill held by a clerk
+// whose drafts of it stand beside it, or whose session is live, is a
+// modification in progress and no fault; held with neither, it is.
+TEST_F(ModifiedBillMeetings, TheCheckerTellsAModificationInProgressFromAHeldBill)
+{
+    const SaleBillMember& m = cashbill_member();
+    const auto held_faults = [this] {
+        QStringList out;
+        for (const check::Problem& p : check::check_data_file(db())) out << p.kind + ": " + p.detail;
+        return out.join("\n");
+    };
+    BillSlots bill;
+    long number = saved_and_opened(m, bill).bill.bill_no;
+    EXPECT_EQ(held_faults(), "") << "drafts beside it, his session live";
+    kill();
+    EXPECT_EQ(held_faults(), "") << "his program killed: his drafts wait for his next log-on";
+    log_on();
+    end_without_save(WayOut::cancel, m, bill, number);
+
+    // Its drafts gone from under it (no line command leaves a saved bill
+    // without lines).
+    number = saved_and_opened(m, bill).bill.bill_no;
+    ASSERT_EQ(db().run_sql("delete from bills where modify = ? and saved_bill = ? and cash_no = 0",
+                           {clerk, qlonglong(number)}),
+              2);
+    EXPECT_EQ(held_faults(), "") << "no draft, his session live";
+    kill();
+    QStringList held;
+    for (const QVariant& code :
+         db().rows("select code from bills where cash_no = ? order by code", {qlonglong(number)}) |
+             std::views::transform([](const QVariantMap& r) { return r.value("code"); }))
+        held << check::kind::saved_line_held + ": bill line " + code.toString() + " held by " +
+                    QString::number(clerk);
+    QStringList found = held_faults().split("\n");
+    found.sort();
+    EXPECT_EQ(found, held)        << "no draft, no session";
 }
 
 }  // namespace

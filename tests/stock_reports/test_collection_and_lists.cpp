@@ -126,12 +126,13 @@ TEST_F(StockYearTest, TheGraphSumsTheThirtyDaysBeforeToday)
 {
     const QDate today(2026, 3, 20);
     db().run_sql("delete from bills");
-    const char* line = "insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, modify) "
-                       "values (?, ?, 0, ?, 1, 'B1', 1, 1, ?, ?)";
-    db().run_sql(line, {21, 2, today.addDays(-3), "10.4", 0});
-    db().run_sql(line, {22, 1, today.addDays(-30), "10.4", 5});  // still being entered: counts
-    db().run_sql(line, {23, 2, today, "99", 0});                // today: not yet
-    db().run_sql(line, {24, 10, today.addDays(-2), "50", 0});   // a debit note
+    const char* line = "insert into bills (code, op, cash_no, counter_no, inv_date, mcode, batch, invt_ref, sqty, "
+                       "rate, modify) values (?, ?, ?, ?, ?, 1, 'B1', 1, 1, ?, ?)";
+    db().run_sql(line, {21, 2, 21, 0, today.addDays(-3), "10.4", 0});
+    db().run_sql(line, {22, 1, 0, 22, today.addDays(-30), "10.4", 0});
+    db().run_sql(line, {25, 1, 0, 0, today.addDays(-30), "7", 5});  // still being entered: no sale
+    db().run_sql(line, {23, 2, 23, 0, today, "99", 0});            // today: not yet
+    db().run_sql(line, {24, 10, 0, 0, today.addDays(-2), "50", 0});  // a debit note
     const TransactionGraph g = transaction_graph(db(), today);
     ASSERT_EQ(g.days.size(), 30u);
     EXPECT_EQ(g.days.front().day, today.addDays(-30));
@@ -163,6 +164,10 @@ protected:
         db().run_sql(line, {32, 3, QDate(2026, 3, 10), 4});
         db().run_sql(line, {33, 2, QDate(2026, 3, 31), 5});
         db().run_sql(line, {34, 10, QDate(2026, 3, 12), 7});  // a debit note: not sold
+        // Saved lines, each under a number of its kind.
+        db().run_sql("update bills set cash_no = case op when 2 then code else 0 end, counter_no = case op when 1 "
+                     "then code else 0 end, credit_no = case op when 3 then code else 0 end, debit_no = case op "
+                     "when 10 then code else 0 end");
     }
 };
 
@@ -278,6 +283,10 @@ protected:
             db().run_sql("insert into bills (code, op, inv_date, mcode, batch, invt_ref, sqty, rate, modify) "
                          "values (?, ?, ?, ?, 'X', ?, ?, 10, 0)",
                          {++code, b.op, b.day, b.mcode, b.batch, b.qty});
+        // Saved lines, each under a number of its kind.
+        db().run_sql("update bills set cash_no = case op when 2 then code else 0 end, counter_no = case op when 1 "
+                     "then code else 0 end, credit_no = case op when 3 then code else 0 end, debit_no = case op "
+                     "when 10 then code else 0 end");
     }
 
     // The product rows as "heading/name/sold/stock/supplier".
