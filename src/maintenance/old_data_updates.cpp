@@ -1,6 +1,7 @@
 #include "old_data_updates.h"
 
 #include "old_data_sql.h"
+#include "core/saved_lines.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -342,7 +343,8 @@ Changes update_sales_history(Db& db, const HistoryRebuild& what)
     const QString sold =
         what.source == HistorySource::this_data_file
             ? QString("select m.key, sum(b.sqty) as s, b.mcode from bills b join") + months_table +
-                  "on extract(month from b.inv_date) = m.month where b.op < 4 group by m.key, b.mcode"
+                  "on extract(month from b.inv_date) = m.month where b.op < 4 and " + saved_sale_line("b") +
+                  " group by m.key, b.mcode"
             : "select m.key, sum(" + I("o.sqty") +
                   ") as s, p.mcode from pg_temp.old_bills o join medicines p on "
                   "p.mcode = " +

@@ -158,6 +158,10 @@ TEST_F(OldUpdatesTest, PurchaseAndSalesHistoryOfFixedMonths)
         "'2007-08-01')");
     sell(1, 1, 3, QDate(2007, 5, 9));
     sell(2, 1, 4, QDate(2007, 6, 9));
+    // Drafts are no sales: a new bill's line of 2 and the draft of the
+    // saved line of 3, revised to 5, of a bill under modification.
+    db().run_sql("insert into bills (code, mcode, invt_ref, sqty, rate, op, inv_date, saved_bill, saved_units) "
+                 "values (3, 1, 1, 2, 12, 2, '2007-05-10', 0, 0), (4, 1, 1, 5, 12, 2, '2007-05-09', 1, 3)");
     db().run_sql("insert into avg_sale (month_year, p_qty, s_qty, mcode) values (12020, 1, 1, 9)");
     rebuild_purchase_history_2007_08(db());
     EXPECT_EQ(text("select string_agg(month_year || ' ' || p_qty || ' ' || s_qty || ' ' || mcode, ',' "

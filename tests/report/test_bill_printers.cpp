@@ -144,6 +144,52 @@ TEST_F(report_bills, NotesPrintTheirOwnRows)
     EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 3.00 0.00 0.15")) << text.toStdString();
 }
 
+// A bill whose lines' rounded amounts differ from its gross less discount
+// plus VAT prints the round-off among those sums, above the amount payable
+// and clear of every other text: five lines of 1.6633, three at 5 % and two
+// at 13.5 %, are 8.32 + 0.70 against lines of 9.03.
+TEST_F(report_bills, TheRoundOffStandsWithTheSumsItCompletes)
+{
+    for (int op : {1, 2, 3}) {
+        BillLine l;
+        l.op = op, l.number = 40, l.rate = "1.6633", l.cuscode = op == 3 ? "160" : "0";
+        for (int mcode : {1, 1, 1, 2, 2}) {
+            l.mcode = mcode, l.tax_rate = mcode == 1 ? "5" : "13.5";
+            add_bill_line(db(), l);
+        }
+    }
+    using Print = ReportResult (*)(SharedState&, long);
+    for (const auto& [kind, print] : {std::pair<const char*, Print>{"counter", print_counter_bill},
+                                      {"cash", print_cash_bill},
+                                      {"credit", print_credit_bill}})
+        for (int format : {1, 3}) {
+            SCOPED_TRACE(std::string(kind) + " bill, format " + std::to_string(format));
+            state.cust_opt_rec.bill_format = format;
+            const ReportResult r = print(state, 40);
+            ASSERT_TRUE(r.ok && r.document);
+            const report::Page& page =
+                r.document->pages.empty() ? r.document->maker->page(0) : r.document->pages.front();
+            const auto find = [&](const QRegularExpression& re) -> const report::DrawOp* {
+                for (const report::DrawOp& op : page.ops)
+                    if (op.kind == report::DrawOp::Kind::text && re.match(op.text).hasMatch())
+                        return &op;
+                return nullptr;
+            };
+            const report::DrawOp* vat = find(QRegularExpression("^(VAT :|Add VAT)$"));
+            const report::DrawOp* payable = find(QRegularExpression("^(AMOUNT PAYABLE :|Amount Payable)$"));
+            const report::DrawOp* round_off = find(QRegularExpression("^Round Off"));
+            ASSERT_TRUE(vat && payable && round_off);
+            EXPECT_GT(round_off->rect.top(), vat->rect.top());
+            EXPECT_LT(round_off->rect.top(), payable->rect.top());
+            EXPECT_LT(round_off->rect.left(), payable->rect.right());
+            EXPECT_GT(round_off->rect.right(), payable->rect.left()) << "the round-off stands beside the sums";
+            for (const report::DrawOp& op : page.ops)
+                if (&op != round_off && op.kind == report::DrawOp::Kind::text && !op.text.isEmpty())
+                    EXPECT_FALSE(op.rect.intersects(round_off->rect)) << op.text.toStdString();
+            EXPECT_TRUE(last_job_text().contains(QRegularExpression("Round O(ff|\\x{FB00}) ?:? +0\\.01")));
+        }
+}
+
 TEST_F(report_bills, PaperFollowsTheCashPaperOption)
 {
     struct Case {
