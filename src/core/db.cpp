@@ -227,7 +227,8 @@ Db::Db(Db&& o) noexcept
       lost_words_(std::move(o.lost_words_)), restore_failed_at_(o.restore_failed_at_),
       reconnection_(std::move(o.reconnection_)), session_pid_(o.session_pid_),
       session_start_(std::move(o.session_start_)), lost_session_start_(std::move(o.lost_session_start_)),
-      written_(std::move(o.written_)), wait_(std::move(o.wait_)), waiting_(o.waiting_)
+      written_(std::move(o.written_)), untold_(std::move(o.untold_)), wait_(std::move(o.wait_)),
+      waiting_(o.waiting_)
 {
     o.name_.clear();
     o.in_tx_ = false;
@@ -251,6 +252,7 @@ Db& Db::operator=(Db&& o) noexcept
         session_start_ = std::move(o.session_start_);
         lost_session_start_ = std::move(o.lost_session_start_);
         written_ = std::move(o.written_);
+        untold_ = std::move(o.untold_);
         wait_ = std::move(o.wait_);
         waiting_ = o.waiting_;
         o.name_.clear();
@@ -315,6 +317,11 @@ void Db::ensure_connection()
 {
     if (name_.isEmpty())
         throw DbError("08003", "no connection");
+    if (untold_ && !in_tx_) {
+        const DbError e = *untold_;
+        untold_.reset();
+        throw e;
+    }
     if (!lost_ && reconnection_ && !in_tx_) {
         if (PGconn* conn = libpq_of(name_); conn && ended_while_idle(conn)) {
             lost_ = true;
@@ -672,6 +679,10 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
                 CommitFate fate = CommitFate::unknown;
                 db.waiting([&] { fate = learn_commit_fate(db, xid, notice); });
                 if (fate == CommitFate::committed) {
+                    // Done, and told as done; a release met meanwhile is
+                    // told at the next command, before it writes.
+                    if (notice)
+                        db.keep_for_user(*notice);
                     out.ok = true;
                     out.sqlstate.clear();
                     out.message.clear();

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -190,8 +191,14 @@ public:
     // do on a connection that stands.
     void restore();
     // Before every statement (and a reading in pieces of a cursor): a lost
-    // connection opens again when it may, else the loss is thrown.
+    // connection opens again when it may, else the loss is thrown; a word
+    // for the user kept back (`keep_for_user`) is thrown first.
     void ensure_connection();
+    // A word of the connection opened again (`for_the_user`) that could not
+    // be thrown where it came (a COMMIT whose answer was lost turned out
+    // done: the work stands and is told as done): the next statement outside
+    // a transaction throws it, before it writes on rows no longer the user's.
+    void keep_for_user(const DbError& e) { untold_ = e; }
 
 private:
     // Reads the session's process id and start (after a connection opens).
@@ -223,6 +230,7 @@ private:
     int session_pid_ = 0;
     QString session_start_, lost_session_start_;
     QString written_;
+    std::optional<DbError> untold_;
     ServerWait wait_;
     bool waiting_ = false;
 };

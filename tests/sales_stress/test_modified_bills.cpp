@@ -948,6 +948,49 @@ TEST_F(LostReplies, ABillReleasedWhileTheConnectionWasAwayIsToldAsReleased)
     expect_checker_passes();
 }
 
+// The clerk's ADD to a saved bill under modification commits, its answer is
+// lost, and while his connection is away "Release Locked Data" on another
+// computer gives the bill back as saved. His connection opens again and
+// learns that the ADD was done: the ADD stands as done, and his next command
+// is told that the bill was released before it writes anything.
+TEST_F(LostReplies, ABillReleasedWhileACommittedAnswerWasLostIsToldAtTheNextCommand)
+{
+    const SaleBillMember& m = cashbill_member();
+    BillSlots bill;
+    const SaveOutcome first = saved_and_opened(m, bill);
+    const QString saved = as_saved(m, first.bill.bill_no, first.bill.vno, false);
+    // The program's wait while the end of the COMMIT is asked after: the
+    // clerk's lost session ends, and the release runs elsewhere meanwhile.
+    bool released = false;
+    const int pid = desk.session_pid();
+    desk.wait_with([&](const std::function<void()>& work) {
+        if (!released) {
+            for (int i = 0; i < 500 && db().scalar("select 1 from pg_stat_activity where pid = ?", {pid}).isValid();
+                 ++i)
+                QThread::msleep(10);
+            Db other = file.open_another();
+            released = release_locked_data(other) &&
+                       other.scalar("select 1 from released_marks where userid = ?", {clerk}).isValid();
+        }
+        work();
+    });
+    lose_next_answer(false);
+    const long added = add(m, bill, 2, 3);
+    expect_answer_lost();
+    ASSERT_TRUE(released);
+    EXPECT_NE(added, 0) << "the ADD was done";
+    try {
+        save(m, bill, 2);
+        ADD_FAILURE() << "the SAVE went on as if nothing happened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), marks_released_state);
+        EXPECT_EQ(e.message(), "YOUR BILL WAS RELEASED FROM ANOTHER COMPUTER.");
+    }
+    EXPECT_EQ(as_saved(m, first.bill.bill_no, first.bill.vno, false), saved);
+    EXPECT_TRUE(save(m, bill, 2).not_held) << "told once";
+    expect_checker_passes();
+}
+
 }  // namespace
 }  // namespace tarvo::test
 
