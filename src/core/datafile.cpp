@@ -530,7 +530,8 @@ QString data_file_group_role(Db& db)
 
 QString quote_data_file_role(const QString& role)
 {
-    static const QRegularExpression re("^(users|owner|restore|user[0-9]{1,9})@[a-z][a-z0-9_]*(~[0-9a-f]{8})?$");
+    static const QRegularExpression re(
+        "^(users|owner|restore|reader|user[0-9]{1,9})@[a-z][a-z0-9_]*(~[0-9a-f]{8})?$");
     if (role.size() > 63 || !re.match(role).hasMatch())
         throw DbError("22023", "not a role of a data file: " + role);
     return '"' + role + '"';
@@ -1275,6 +1276,58 @@ void drop_row_writer(const DataFileServer& server, const QString& database)
     }
 }
 
+ConnParams make_reader(const DataFileServer& server, const QString& database)
+{
+    const QString reader = data_file_role_name("reader", database);
+    const QString q = quoted_role(reader);
+    ConnParams p = server.superuser;
+    p.database = database;
+    p.user = reader;
+    p.password = Settings::random_secret();
+    p.catalog_search_path = true;
+    Db su = Db::open(server.superuser);
+    in_a_transaction(su, [&] {
+        su.run_sql("set local search_path = pg_catalog, pg_temp");
+        take_turn_with_other_set_ups(su);
+        keep_role(su, reader, RoleAttributes{true, true, false}, {});
+        keep_without_members(su, reader);
+        // Every row, whatever rights or row policies the database's own
+        // roles gave or set: a dump that leaves rows out is no bringing in.
+        su.run_sql("alter role " + q + " bypassrls");
+        su.run_sql("grant pg_read_all_data to " + q);
+        set_role_password(su, reader, p.password);
+        limit_row_writer(su, reader);
+        su.run_sql("grant connect on database " + quote_identifier(database) + " to " + q);
+    });
+    return p;
+}
+
+void drop_reader(const DataFileServer& server, const QString& database)
+{
+    const QString reader = data_file_role_name("reader", database);
+    try {
+        const QString q = quoted_role(reader);
+        Db su = Db::open(server.superuser);
+        if (!su.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {reader}).isValid())
+            return;
+        su.run_sql("alter role " + q + " nologin password null");
+        su.scalar(
+            "select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) from pg_catalog.pg_stat_activity a "
+            "where a.usename = ?",
+            {reader});
+        in_a_transaction(su, [&] {
+            su.run_sql("set local search_path = pg_catalog, pg_temp");
+            take_turn_with_other_set_ups(su);
+            // Its right to connect (the database is the server's object, so
+            // it goes from here) and its memberships.
+            su.run_sql("drop owned by " + q);
+            su.run_sql("drop role " + q);
+        });
+    } catch (const DbError&) {
+        // left without log-on; the next start drops it
+    }
+}
+
 void set_data_file_info(Db& db, const DataFileInfo& info)
 {
     const QVariantList values{info.co_name, info.dt1, info.dt2, info.package1};
@@ -1303,6 +1356,27 @@ int drop_left_over_restores(const DataFileServer& server)
         "coalesce(r.rolvaliduntil < pg_catalog.now(), true) as expired, "
         "exists (select 1 from pg_catalog.pg_stat_activity a where a.usename = r.rolname) as connected "
         "from pg_catalog.pg_roles r where r.rolname ~ '^restore@'");
+    // A bringing in cut off leaves its reader: it reads no more.
+    for (const QVariantMap& r : admin.rows(
+             "select r.rolname::text as name from pg_catalog.pg_roles r where r.rolname ~ '^reader@' "
+             "and not (r.rolcanlogin and coalesce(r.rolvaliduntil > pg_catalog.now(), false) "
+             "         and exists (select 1 from pg_catalog.pg_stat_activity a where a.usename = r.rolname))")) {
+        const QString reader = r.value("name").toString();
+        try {
+            const QString q = quote_data_file_role(reader);
+            admin.run_sql("alter role " + q + " nologin password null");
+            admin.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
+                         "from pg_catalog.pg_stat_activity a where a.usename = ?",
+                         {reader});
+            in_a_transaction(admin, [&] {
+                take_turn_with_other_set_ups(admin);
+                admin.run_sql("drop owned by " + q);
+                admin.run_sql("drop role " + q);
+            });
+        } catch (const DbError&) {
+            // not a name the program makes, or still named elsewhere
+        }
+    }
     if (writers.empty())
         return 0;
     QStringList databases;

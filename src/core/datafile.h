@@ -73,8 +73,9 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
 int drop_unfinished_data_files(const DataFileServer& server);
 // Drops what a restore cut off left (its program or its tool killed): the
 // restore's log-on, and the data file it was filling when its rows were not
-// all written, with that data file's roles. A restore still writing is
-// left. Returns how many data files were dropped.
+// all written, with that data file's roles; and the reader of a bringing in
+// (make_reader) that no longer reads. A restore still writing is left.
+// Returns how many data files were dropped.
 int drop_left_over_restores(const DataFileServer& server);
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);
@@ -175,6 +176,22 @@ ConnParams make_row_writer(const DataFileServer& server, const QString& database
 // dropped. Throws nothing: a role that cannot be dropped is left without
 // log-on or password.
 void drop_row_writer(const DataFileServer& server, const QString& database);
+
+// A log-on of its own that reads a database of the server the program
+// cannot yet call its own (a data file of an earlier version, which roles
+// of its own may have written anything into): the role `reader@<database>`,
+// a member of `pg_read_all_data` alone, past row policies, that connects to
+// that database alone (from this workstation) and logs on only for a few
+// minutes. The server's dump tool reads the database's rows as it, so the
+// server's superuser never enters it; whatever runs there as it can read
+// and nothing else. Made by the server's superuser on the maintenance
+// database.
+ConnParams make_reader(const DataFileServer& server, const QString& database);
+// The reader of `database` gone again: its log-on ended, its right to
+// connect and the role dropped. Throws nothing: a role that cannot be
+// dropped is left without log-on or password (the next start drops it,
+// drop_left_over_restores).
+void drop_reader(const DataFileServer& server, const QString& database);
 
 // SQLSTATE of a change refused because it would take a batch's units in
 // stock (`inventory.a_sqty`) below zero: check_violation. Not transient: a

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <filesystem>
@@ -512,6 +513,60 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         return r;
     }
     r.outcome = RestoreOutcome::restored;
+    return r;
+}
+
+RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QString& database, const QString& name,
+                                         const std::function<QString()>& ask_super_password)
+{
+    RestoreResult r;
+    if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
+        r.outcome = RestoreOutcome::bad_name;
+        return r;
+    }
+    try {
+        Db maintenance = Db::open(access.as_program(access.maintenance_db));
+        if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = ?", {name}).isValid()) {
+            r.outcome = RestoreOutcome::exists;
+            return r;
+        }
+    } catch (const DbError& e) {
+        r.detail = e.message();
+        return r;
+    }
+    if (!data_files_out_of_sight(access, {database}).contains(database)) {
+        r.detail = "THE DATABASE " + database + " HOLDS NO DATA FILE OF AN EARLIER VERSION. NOTHING BROUGHT IN.";
+        return r;
+    }
+    // The dump is the bringing in's alone: in a folder only this program's
+    // user may enter, gone with it.
+    QTemporaryDir folder(QDir::tempPath() + "/tarvo_bring_in_XXXXXX");
+    if (!folder.isValid()) {
+        r.detail = "The database's rows cannot be written down: " + folder.errorString();
+        return r;
+    }
+    const QString file = folder.filePath(database + ".backup");
+    const DataFileServer server = access.data_file_server();
+    try {
+        const ConnParams reader = make_reader(server, database);
+        r.tool = make_backup(reader, database, file);
+    } catch (const DbError& e) {
+        r.detail = e.message();
+    }
+    drop_reader(server, database);
+    if (!r.tool.ok()) {
+        if (r.detail.isEmpty())
+            r.detail = "THE DATABASE " + database + " COULD NOT BE READ WHOLE. NOTHING BROUGHT IN.";
+        return r;
+    }
+    r = restore_data_file(access, name, file, ask_super_password);
+    if (r.outcome == RestoreOutcome::restored) {
+        try {
+            mark_brought_in(access, database, name);
+        } catch (const DbError& e) {
+            log_passed_over("marking a database brought in", e);
+        }
+    }
     return r;
 }
 

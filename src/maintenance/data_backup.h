@@ -85,4 +85,17 @@ struct RestoreResult {
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file,
                                 const std::function<QString()>& ask_super_password = {});
 
+// Brings the data file of an earlier version that the database `database`
+// holds (one data_files_out_of_sight names: no owner, no listing) in as the
+// new data file `name`, by the program's own road: its rows dumped as a
+// backup is, by a log-on that only reads (make_reader: the server's
+// superuser never enters a database others could write), then that dump
+// restored as restore_data_file restores a backup file (the same refusals,
+// the same asking of a super user's password). The dump is deleted; the old
+// database stays as it was, marked brought in (mark_brought_in), so the
+// start names it no more while `name` is there. A name the restore would
+// refuse is refused before anything is read.
+RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QString& database, const QString& name,
+                                         const std::function<QString()>& ask_super_password = {});
+
 }  // namespace tarvo

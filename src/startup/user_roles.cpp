@@ -266,6 +266,14 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
     }
 }
 
+namespace {
+
+// The comment a database of an earlier version is given once its data file
+// was brought in as a data file of this version.
+const char brought_in_mark[] = "tarvo: brought in as ";
+
+}  // namespace
+
 QStringList data_files_out_of_sight(const ServerAccess& access, const QStringList& names)
 {
     QStringList out;
@@ -281,22 +289,44 @@ QStringList data_files_out_of_sight(const ServerAccess& access, const QStringLis
         try {
             const auto r = su.rows(
                 "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
-                "o.oid is not null as has_owner from pg_catalog.pg_database d "
+                "o.oid is not null as has_owner, g.oid is not null as has_group, "
+                "(select k.rolsuper from pg_catalog.pg_roles k where k.rolname = ?) as lister_super "
+                "from pg_catalog.pg_database d "
                 "left join pg_catalog.pg_roles o on o.rolname = ? "
+                "left join pg_catalog.pg_roles g on g.rolname = ? "
                 "where d.datname = ? and not d.datistemplate and d.datallowconn",
-                {data_file_role_name("owner", name), name});
-            if (r.empty() || r[0].value("has_owner").toBool() ||
-                data_file_listing(name, r[0].value("comment").toString()))
+                {access.admin_role, data_file_role_name("owner", name), data_file_role_name("users", name),
+                 name});
+            if (r.empty() || r[0].value("has_owner").toBool())
                 continue;
-            ConnParams in_file = access.as_program(access.maintenance_db);
-            in_file.database = name;
-            in_file.catalog_search_path = true;
-            Db look = Db::open(in_file);
-            const bool holds_data_file =
-                look.scalar("select pg_catalog.count(*) from pg_catalog.pg_class c "
-                            "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind = 'r' "
-                            "and c.relname in ('super', 'users')")
-                    .toInt() == 2;
+            const QString comment = r[0].value("comment").toString();
+            if (data_file_listing(name, comment))
+                continue;
+            if (comment.startsWith(QLatin1String(brought_in_mark)) &&
+                su.scalar("select 1 from pg_catalog.pg_database d where d.datname = ?",
+                          {comment.mid(int(qstrlen(brought_in_mark)))})
+                    .isValid())
+                continue;  // its rows are in the data file named there
+            // Whoever may write the database is not known: the server's
+            // superuser stays out of it. The listing role, which has no
+            // right of the server's, looks at its catalog; where it may not
+            // enter, the group role an earlier version made for the data
+            // file says what it is.
+            bool holds_data_file = r[0].value("has_group").toBool();
+            if (!holds_data_file && !r[0].value("lister_super").toBool()) {
+                try {
+                    ConnParams in_file = access.as_admin(name);
+                    in_file.catalog_search_path = true;
+                    Db look = Db::open(in_file);
+                    holds_data_file =
+                        look.scalar("select pg_catalog.count(*) from pg_catalog.pg_class c "
+                                    "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind = 'r' "
+                                    "and c.relname in ('super', 'users')")
+                            .toInt() == 2;
+                } catch (const DbError&) {
+                    // not to be entered by the listing role
+                }
+            }
             if (holds_data_file)
                 out << name;
         } catch (const DbError&) {
@@ -304,6 +334,26 @@ QStringList data_files_out_of_sight(const ServerAccess& access, const QStringLis
         }
     }
     return out;
+}
+
+void mark_brought_in(const ServerAccess& access, const QString& database, const QString& data_file)
+{
+    Db su = Db::open(access.as_program(access.maintenance_db));
+    su.begin();
+    su.scalar("select pg_catalog.set_config('tarvo.database', ?, true), pg_catalog.set_config('tarvo.mark', ?, true)",
+              {database, QString::fromLatin1(brought_in_mark) + data_file});
+    su.run_sql(
+        "do $$ begin execute pg_catalog.format('comment on database %I is %L', "
+        "pg_catalog.current_setting('tarvo.database'), pg_catalog.current_setting('tarvo.mark')); end $$");
+    su.commit();
+}
+
+QString bring_in_question(const QString& database)
+{
+    return "THE DATABASE " + database +
+           " HOLDS A DATA FILE OF AN EARLIER VERSION THAT THIS VERSION CANNOT LIST.\n\nBRING IT IN NOW AS A NEW "
+           "DATA FILE OF THIS VERSION? ITS ROWS, USERS AND PASSWORDS ARE TAKEN AS A RESTORE TAKES THEM; THE OLD "
+           "DATABASE STAYS AS IT IS UNTIL YOU DROP IT. (NO: THE NEXT START ASKS AGAIN.)";
 }
 
 QString out_of_sight_text(const QStringList& databases, const ServerAccess& access)

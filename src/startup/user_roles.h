@@ -67,12 +67,23 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
 
 // The databases among `names` that hold a data file of an earlier version
 // the program cannot make its own: no listing, no owner role (made before
-// data files had owners), yet the firm's and the users' tables are there.
-// The server's superuser reads each one's catalog alone (nothing of the
-// database runs). On the server's workstation alone; elsewhere none.
+// data files had owners), yet the firm's and the users' tables are there,
+// and not yet brought in (mark_brought_in). The server's superuser reads
+// the maintenance database's catalog alone and never enters such a
+// database (whoever worked in it may have written anything there): the
+// listing role (`admin_role`, no superuser: a superuser in its place does
+// not look) reads each one's catalog, and where it may not enter, the group
+// role an earlier version made for the data file ("users@<name>") tells.
+// On the server's workstation alone; elsewhere none.
 QStringList data_files_out_of_sight(const ServerAccess& access, const QStringList& names);
-// What the start says of them: each named, and how to bring it in.
+// What the start says of them: each named, and how to bring it in by hand.
 QString out_of_sight_text(const QStringList& databases, const ServerAccess& access);
+// The start's question for one of them: bring it in now?
+QString bring_in_question(const QString& database);
+// `database` brought in as the data file `data_file`: its comment says so
+// (written by the server's superuser on the maintenance database), and
+// data_files_out_of_sight passes it over while that data file is there.
+void mark_brought_in(const ServerAccess& access, const QString& database, const QString& data_file);
 
 // The users' roles made to match the data file's rows (sync_user_roles)
 // over its owner's log-on: on the server's workstation alone. False where

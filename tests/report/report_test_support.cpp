@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace tarvo::test {
 
@@ -16,6 +18,75 @@ QString pdf_text(const QString& path)
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::vector<std::vector<PdfWord>> pdf_words(const QString& path)
+{
+    std::vector<std::vector<PdfWord>> pages;
+    QProcess p;
+    p.start("pdftotext", {"-bbox", path, "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return pages;
+    static const QRegularExpression item(
+        R"re(<page |<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    const double mm = 25.4 / 72.0;
+    for (auto it = item.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            pages.emplace_back();
+            continue;
+        }
+        if (pages.empty())
+            continue;
+        QString text = m.captured(5);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+        pages.back().push_back({m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
+                                m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm, text});
+    }
+    return pages;
+}
+
+std::vector<PrePrintedFoot> pre_printed_feet(const QString& path)
+{
+    const double margin = 8.0;
+    static const QRegularExpression amount("^-?[0-9]+\\.[0-9]{2}$");
+    static const QRegularExpression number("^[0-9]+$");
+    std::vector<PrePrintedFoot> out;
+    for (const std::vector<PdfWord>& page : pdf_words(path)) {
+        PrePrintedFoot f;
+        double first_line = -1;
+        for (const PdfWord& w : page) {
+            f.words += QString("%1@%2,%3 ").arg(w.text).arg(w.right - margin, 0, 'f', 1).arg(w.top, 0, 'f', 1);
+            if (f.number == 0 && w.top < 20 && w.left - margin > 148 && number.match(w.text).hasMatch())
+                f.number = w.text.toLong();
+            if (w.top > 80 && amount.match(w.text).hasMatch() && (first_line < 0 || w.top < first_line))
+                first_line = w.top;
+        }
+        for (const PdfWord& w : page) {
+            if (first_line < 0 || w.top < first_line - 1 || !amount.match(w.text).hasMatch())
+                continue;
+            const int line = int(std::lround((w.top - first_line) / 4.0));
+            const double right = w.right - margin;
+            const Money m = Money::from_text(w.text);
+            f.lines = std::max(f.lines, line + 1);
+            const bool at_right = std::abs(right - 199) < 2;
+            if (std::abs(right - 62) < 2)
+                f.taxable += m;
+            else if (std::abs(right - 88) < 2 && line < 2)
+                f.vat += m;
+            else if (at_right && line == 0)
+                f.credit_note = m;
+            else if (at_right && line == 1)
+                f.payable = m;
+            else if (at_right && line == 2)
+                f.round_off = m;
+            else
+                ADD_FAILURE() << path.toStdString() << ": a figure at " << right << " mm, line " << line << ": "
+                              << w.text.toStdString();
+        }
+        out.push_back(f);
+    }
+    return out;
 }
 
 std::vector<QSizeF> pdf_page_sizes(const QString& path)

@@ -190,6 +190,48 @@ TEST_F(report_bills, TheRoundOffStandsWithTheSumsItCompletes)
         }
 }
 
+// A bill longer than a page of the stationery (Format 4 takes 12 lines a
+// page) carries the bill's whole foot on every page: its taxable values,
+// VAT, round-off and amount payable, the VAT the books take for it. Thirty
+// lines of 1.6633 at 5 %, 13.5 % and exempt, less 2.5 %.
+TEST_F(report_bills, EveryPageOfAPrePrintedBillCarriesTheBillsFoot)
+{
+    for (int op : {1, 2, 3}) {
+        BillLine l;
+        l.op = op, l.number = 41, l.rate = "1.6633", l.disc = "2.5", l.cuscode = op == 3 ? "160" : "0";
+        for (int i = 0; i < 30; ++i) {
+            l.mcode = 1 + i % 3, l.sqty = 1 + i % 4;
+            l.tax_rate = l.mcode == 1 ? "5" : l.mcode == 2 ? "13.5" : "0";
+            add_bill_line(db(), l);
+        }
+    }
+    state.cust_opt_rec.bill_format = 4;
+    using Print = ReportResult (*)(SharedState&, long);
+    for (const auto& [column, print] : {std::pair<const char*, Print>{"counter_no", print_counter_bill},
+                                        {"cash_no", print_cash_bill},
+                                        {"credit_no", print_credit_bill}}) {
+        SCOPED_TRACE(column);
+        const ReportResult r = print(state, 41);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const auto books = db().rows(QString("select round(sum(vat4_amt), 2) + round(sum(vat12_amt), 2) as vat, "
+                                             "sum(row_amt) as payable from bills where %1 = 41")
+                                         .arg(column));
+        const Money vat = Money::from_variant(books[0].value("vat"));
+        const Money payable = Money::from_variant(books[0].value("payable"));
+        const std::vector<PrePrintedFoot> feet = pre_printed_feet(printers_.jobs().back().file);
+        EXPECT_EQ(feet.size(), 3u);
+        for (size_t page = 0; page < feet.size(); ++page) {
+            const PrePrintedFoot& f = feet[page];
+            const std::string at = "page " + std::to_string(page + 1) + ": " + f.words.toStdString();
+            EXPECT_EQ(f.number, 41) << at;
+            EXPECT_EQ(f.lines, 3) << at;
+            EXPECT_EQ(f.vat.fmt2(), vat.fmt2()) << at;
+            EXPECT_EQ(f.payable.fmt2(), payable.fmt2()) << at;
+            EXPECT_EQ((f.taxable + f.vat + f.round_off).fmt2(), f.payable.fmt2()) << at;
+        }
+    }
+}
+
 TEST_F(report_bills, PaperFollowsTheCashPaperOption)
 {
     struct Case {

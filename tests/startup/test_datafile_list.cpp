@@ -1,6 +1,8 @@
 #include "startup/datafile_list.h"
 #include "startup_fixture.h"
 
+#include <QScopeGuard>
+
 using namespace tarvo;
 using namespace tarvo::test;
 
@@ -119,7 +121,9 @@ TEST(DataFileList, ShowsDataFilesOnlyWithCompanyAndYear)
 // A data file of an earlier version that has neither a listing nor an owner
 // role is never out of sight on the server's workstation: it is named, with
 // how to bring it in. A database of something else, and a data file the
-// program lists, are not.
+// program lists, are not. Whoever worked in such a database may have
+// written anything there, so the server's superuser never enters it (here
+// its sessions there are refused): the listing role looks.
 TEST(DataFileList, AnEarlierVersionsDataFileWithoutAnOwnerIsNamed)
 {
     TestDataFile listed;
@@ -132,6 +136,8 @@ TEST(DataFileList, AnEarlierVersionsDataFileWithoutAnOwnerIsNamed)
     ExtraDatabases extra;
     const QString old = extra.make(listed.name() + "old");
     const QString other = extra.make(listed.name() + "notes");
+    const QString grouped = extra.make(listed.name() + "grp");
+    Db admin = Db::open(server_params());
     {
         ConnParams p = server_params(old);
         Db o = Db::open(p);
@@ -142,11 +148,35 @@ TEST(DataFileList, AnEarlierVersionsDataFileWithoutAnOwnerIsNamed)
         Db n = Db::open(server_params(other));
         n.run_sql("create table shop_notes (note text)");
     }
-    const ServerAccess access = harness_access();
-    const QStringList out = data_files_out_of_sight(access, {listed.name(), old, other, "postgres"});
-    EXPECT_EQ(out, QStringList{old});
+    // A data file of the layout whose group role owned the tables: closed
+    // to the listing role, told by its group role.
+    const QString group = data_file_role_name("users", grouped);
+    admin.run_sql("create role " + quote_data_file_role(group) + " nologin");
+    admin.run_sql("revoke connect on database " + quote_identifier(grouped) + " from public");
+    const QString lister = "SYSTEM_" + listed.name().right(12);
+    prepare_listing_role(admin, lister, "lister pw");
+    auto drop_roles = qScopeGuard([&] {
+        Db a = Db::open(server_params());
+        for (const QString& r : {"\"" + lister + "\"", quote_data_file_role(group)}) {
+            a.run_sql("drop owned by " + r);
+            a.run_sql("drop role " + r);
+        }
+    });
+    for (const QString& d : {old, other, grouped})
+        admin.run_sql("alter role " + quote_identifier(server_params().user) + " in database " + quote_identifier(d) +
+                      " set session_preload_libraries = 'tarvo_the_superuser_stays_out'");
+    EXPECT_THROW(Db::open(server_params(old)), DbError) << "the superuser's sessions there are refused";
+
+    ServerAccess access = harness_access();
+    access.admin_role = lister;
+    access.admin_password = "lister pw";
+    const QStringList out = data_files_out_of_sight(access, {listed.name(), old, other, grouped, "postgres"});
+    EXPECT_EQ(out.join(", "), QStringList({old, grouped}).join(", "));
     const QString said = out_of_sight_text(out, access);
     EXPECT_TRUE(said.contains(old) && said.contains("pg_dump -F c -h localhost -p " + QString::number(access.port)))
         << said.toStdString();
     EXPECT_TRUE(said.contains("Restore from Backup file"));
+
+    // A superuser in the listing role's place does not look either.
+    EXPECT_EQ(data_files_out_of_sight(harness_access(), {old, grouped}).join(", "), grouped);
 }

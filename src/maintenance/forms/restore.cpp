@@ -136,45 +136,52 @@ void restore::Command1_Click()
     const ServerAccess access =
         server_access(Settings::load(state_.app_path), state_.db_server, state_.db_port);
 
-    // A backup that keeps no password of its super user: whoever restores
-    // it gives him one now, before anybody else may.
-    auto ask_super_password = [&]() -> QString {
-        if (!state_.msg)
-            return {};
-        QApplication::restoreOverrideCursor();
-        bool ok = false;
-        QString typed;
-        for (;;) {
-            typed = state_.msg->password("THE BACKUP KEEPS NO PASSWORD OF ITS SUPER USER (ADMIN). HIS PASSWORD:",
-                                         "TARVO", &ok);
-            if (!ok || typed.trimmed().isEmpty()) {
-                typed.clear();
-                break;
-            }
-            if (state_.msg->password("TYPE THE PASSWORD AGAIN", "TARVO", &ok) == typed && ok)
-                break;
-            state_.ask("THE PASSWORDS DIFFER.", mb_information, "TARVO");
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        return typed;
-    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RestoreResult r = restore_data_file(access, name, file, ask_super_password);
+    const RestoreResult r = restore_data_file(access, name, file, [this] { return ask_restored_super_password(state_); });
     QApplication::restoreOverrideCursor();
+    tell_restore_result(state_, r, name, "RESTORE DONE. DATAFILE : " + name);
+    if (r.outcome == RestoreOutcome::restored)
+        Text1->clear();
+    else if (r.outcome == RestoreOutcome::bad_name || r.outcome == RestoreOutcome::exists)
+        Text1->setFocus();
+}
+
+// A backup that keeps no password of its super user: whoever restores it
+// gives him one now, before anybody else may.
+QString ask_restored_super_password(SharedState& state)
+{
+    if (!state.msg)
+        return {};
+    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    QString typed;
+    for (;;) {
+        typed = state.msg->password("THE BACKUP KEEPS NO PASSWORD OF ITS SUPER USER (ADMIN). HIS PASSWORD:", "TARVO",
+                                    &ok);
+        if (!ok || typed.trimmed().isEmpty()) {
+            typed.clear();
+            break;
+        }
+        if (state.msg->password("TYPE THE PASSWORD AGAIN", "TARVO", &ok) == typed && ok)
+            break;
+        state.ask("THE PASSWORDS DIFFER.", mb_information, "TARVO");
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return typed;
+}
+
+void tell_restore_result(SharedState& state, const RestoreResult& r, const QString& name, const QString& done)
+{
     switch (r.outcome) {
         case RestoreOutcome::restored:
-            state_.ask(tool_report("RESTORE DONE. DATAFILE : " + name, QString(), r.tool), mb_information,
-                       "TARVO");
-            Text1->clear();
+            state.ask(tool_report(done, QString(), r.tool), mb_information, "TARVO");
             break;
         case RestoreOutcome::bad_name:
-            state_.ask("INVALID DATA", mb_information, "TARVO : INVALID DATA");
-            Text1->setFocus();
+            state.ask("INVALID DATA", mb_information, "TARVO : INVALID DATA");
             break;
         case RestoreOutcome::exists:
-            state_.ask("DATAFILE " + name + " EXISTS ALREADY. RESTORE UNDER A NEW NAME.", mb_critical,
-                       "TARVO : REGRET");
-            Text1->setFocus();
+            state.ask("DATAFILE " + name + " EXISTS ALREADY. RESTORE UNDER A NEW NAME.", mb_critical,
+                      "TARVO : REGRET");
             break;
         case RestoreOutcome::failed: {
             QString text = "RESTORE FAILED. NO DATAFILE MADE.";
@@ -182,9 +189,41 @@ void restore::Command1_Click()
                 text = tool_report(QString(), text, r.tool);
             if (!r.detail.isEmpty())
                 text += "\n\n" + r.detail;
-            state_.ask(text, mb_critical, "TARVO");
+            state.ask(text, mb_critical, "TARVO");
             break;
         }
+    }
+}
+
+bool bring_in_data_file(SharedState& state, const QString& database)
+{
+    if (!state.msg)
+        return false;
+    // A data file's name has neither capitals nor blanks.
+    QString proposed = filter_restore_name_key(database.toLower()) + "new";
+    for (;;) {
+        bool ok = false;
+        const QString name =
+            state.msg
+                ->input("NAME OF THE NEW DATA FILE THAT " + database +
+                            " IS BROUGHT IN AS (LETTERS a TO z AND DIGITS, WITHOUT SPACE):",
+                        "TARVO : DATA FILE", proposed, &ok)
+                .trimmed();
+        if (!ok || name.isEmpty())
+            return false;
+        const ServerAccess access = server_access(Settings::load(state.app_path), state.db_server, state.db_port);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const RestoreResult r =
+            bring_in_earlier_data_file(access, database, name, [&] { return ask_restored_super_password(state); });
+        QApplication::restoreOverrideCursor();
+        tell_restore_result(state, r, name,
+                            "DATABASE " + database + " BROUGHT IN AS DATAFILE " + name +
+                                ". THE OLD DATABASE STAYS AS IT IS UNTIL YOU DROP IT.");
+        if (r.outcome == RestoreOutcome::restored)
+            return true;
+        if (r.outcome != RestoreOutcome::bad_name && r.outcome != RestoreOutcome::exists)
+            return false;
+        proposed = name;
     }
 }
 

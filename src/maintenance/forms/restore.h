@@ -3,6 +3,7 @@
 // from the start form.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class QComboBox;
@@ -15,6 +16,19 @@ class QTableWidget;
 namespace tarvo {
 
 struct SharedState;
+struct RestoreResult;
+
+// Asked of whoever restores a backup that keeps no password of its super
+// user: his password, typed twice; empty when none was given.
+QString ask_restored_super_password(SharedState& state);
+// The restore's outcome into the data file `name` told as the restore
+// screen tells it; `done` the words of a restore done.
+void tell_restore_result(SharedState& state, const RestoreResult& r, const QString& name, const QString& done);
+// The start's yes to bring the data file of an earlier version in
+// `database` in: asks the new data file's name (again after a name refused)
+// and brings it in (bring_in_earlier_data_file), telling the outcome. True
+// when it was brought in.
+bool bring_in_data_file(SharedState& state, const QString& database);
 
 class restore : public QWidget {
     Q_OBJECT

@@ -18,6 +18,7 @@ void add_backup_restore_openers(StartupHooks& hooks, SharedState& state)
         form->show();
         form->raise();
     };
+    hooks.bring_in = [s](QWidget*, const QString& database) { return bring_in_data_file(*s, database); };
 }
 
 }  // namespace tarvo

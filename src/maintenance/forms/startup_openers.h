@@ -7,7 +7,9 @@ namespace tarvo {
 
 struct SharedState;
 
-// Fills the start form's backup and restore openers with this subsystem's screens.
+// Fills the start form's backup and restore openers with this subsystem's
+// screens, and its bringing in of an earlier version's data file with this
+// subsystem's road (dump and restore).
 void add_backup_restore_openers(StartupHooks& hooks, SharedState& state);
 
 }  // namespace tarvo

@@ -236,8 +236,30 @@ void welcome::Command1_Click()
     show_listing(list_data_files(access, candidates, ListingOptions{true}));
     Command1->setText("&List Datafiles");
     const QStringList out_of_sight = data_files_out_of_sight(access, candidates);
-    if (!out_of_sight.isEmpty())
-        state_.ask(out_of_sight_text(out_of_sight, access), mb_exclamation, "TARVO : DATA FILE");
+    if (!out_of_sight.isEmpty() && offer_bringing_in(out_of_sight, access)) {
+        try {
+            Db catalog = Db::open(access.as_admin(access.maintenance_db));
+            candidates = catalog_candidates(catalog);
+        } catch (const DbError&) {
+            return;  // the list stays as it was read
+        }
+        clear_grid();
+        state_.datafile_list = candidates;
+        show_listing(list_data_files(access, candidates, ListingOptions{true}));
+    }
+}
+
+bool welcome::offer_bringing_in(const QStringList& databases, const ServerAccess& access)
+{
+    if (!hooks_.bring_in) {
+        state_.ask(out_of_sight_text(databases, access), mb_exclamation, "TARVO : DATA FILE");
+        return false;
+    }
+    bool brought = false;
+    for (const QString& database : databases)
+        if (state_.ask(bring_in_question(database), mb_yes_no + mb_question, "TARVO : DATA FILE") == ans_yes)
+            brought = hooks_.bring_in(this, database) || brought;
+    return brought;
 }
 
 void welcome::Command7_Click()

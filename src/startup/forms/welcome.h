@@ -5,6 +5,7 @@
 #pragma once
 
 #include "startup/datafile_list.h"
+#include "startup/server_place.h"
 #include "frmlogin.h"
 #include "startup_hooks.h"
 
@@ -52,6 +53,13 @@ public slots:
     void Command7_Click();
     void Command12_Click();
     void Command6_Click();
+    // The data files of an earlier version the listing found out of sight
+    // (data_files_out_of_sight), each named with the question whether to
+    // bring it in now; a yes brings it in by the hook `bring_in`. Without
+    // that hook they are named with how to bring them in by hand. True when
+    // one was brought in (the list is then read again).
+    bool offer_bringing_in(const QStringList& databases, const ServerAccess& access);
+
     void Command2_Click();
     void Command8_Click();
     void Command11_Click();

@@ -123,6 +123,20 @@ protected:
         return out;
     }
 
+    // Format 4 (Pre Printed): each page's foot, read by where its words stand.
+    std::vector<PrePrintedFoot> print_pre_printed(const QString& template_name, const QString& selection)
+    {
+        ReportRun run;
+        run.template_name = template_name;
+        run.output = ReportOutput::pdf;
+        run.pdf_path = dir_.filePath(QString(template_name).replace('/', '_') + ".pdf");
+        run.selection = selection;
+        run.printer_ready = true;
+        const ReportResult r = run_report(state, run);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return pre_printed_feet(run.pdf_path);
+    }
+
     // Each printed document's arithmetic; the printed VAT by number.
     std::map<long, Money> check_arithmetic(const std::vector<Printed>& docs, const QString& what)
     {
@@ -180,7 +194,7 @@ TEST_F(GeneratedBills, EveryPrintedBillAddsUpAndPrintsTheBooksVat)
         const char* selection;
         const std::map<long, Money>& books;
     };
-    std::map<long, Money> counter_payable;
+    std::map<std::string, std::map<long, Money>> payable;  // Format 1's, by kind
     for (const Kind& k : {Kind{"cash_bill", "{bills.cash_no}>0", cash_books},
                           Kind{"counter_bill", "{bills.counter_no}>0", counter_books},
                           Kind{"credit_bill", "{bills.credit_no}>0", credit_books}})
@@ -189,10 +203,34 @@ TEST_F(GeneratedBills, EveryPrintedBillAddsUpAndPrintsTheBooksVat)
             SCOPED_TRACE(name.toStdString());
             const std::vector<Printed> docs = print_all(name, k.selection, *format == '2' ? "No\\." : "Bill No :");
             EXPECT_EQ(check_arithmetic(docs, name), k.books);
-            if (k.base == std::string("counter_bill") && *format == 0)
-                for (const Printed& p : docs) counter_payable[p.number] = p.payable;
+            if (*format == 0)
+                for (const Printed& p : docs) payable[k.base][p.number] = p.payable;
         }
     EXPECT_GT(lines_checked, 500);
+
+    // Format 4: on every page of every document, the taxable values and
+    // the VAT plus the round-off are the amount payable, the VAT is the
+    // books' and the amount payable the one Format 1 prints.
+    for (const Kind& k : {Kind{"cash_bill", "{bills.cash_no}>0", cash_books},
+                          Kind{"counter_bill", "{bills.counter_no}>0", counter_books},
+                          Kind{"credit_bill", "{bills.credit_no}>0", credit_books}}) {
+        const QString name = QString("invoices/") + k.base + "4.rpt";
+        SCOPED_TRACE(name.toStdString());
+        std::map<long, Money> vat_printed;
+        int pages = 0;
+        for (const PrePrintedFoot& f : print_pre_printed(name, k.selection)) {
+            ++pages;
+            EXPECT_EQ(f.lines, 3) << f.number << ": " << f.words.toStdString();
+            EXPECT_EQ((f.taxable + f.vat + f.round_off + f.credit_note).fmt2(), f.payable.fmt2()) << f.number << ": " << f.words.toStdString();
+            EXPECT_EQ(k.books.count(f.number), 1u) << f.number << ": " << f.words.toStdString();
+            if (k.books.count(f.number))
+                EXPECT_EQ(f.vat.fmt2(), k.books.at(f.number).fmt2()) << f.number << ": " << f.words.toStdString();
+            EXPECT_EQ(f.payable.fmt2(), payable[k.base][f.number].fmt2()) << f.number << ": " << f.words.toStdString();
+            vat_printed[f.number] = f.vat;
+        }
+        EXPECT_EQ(vat_printed.size(), k.books.size());
+        std::cout << name.toStdString() << ": " << vat_printed.size() << " documents on " << pages << " pages\n";
+    }
 
     // The conversion list shows each counter bill at its printed payable.
     std::map<long, Money> listed;
@@ -200,7 +238,7 @@ TEST_F(GeneratedBills, EveryPrintedBillAddsUpAndPrintsTheBooksVat)
         for (const credit_sales::CounterBillValue& v :
              credit_sales::day_counter_bills(db(), d.value("inv_date").toDate()))
             listed[v.counter_no] = v.amount;
-    EXPECT_EQ(listed, counter_payable);
+    EXPECT_EQ(listed, payable["counter_bill"]);
 
     // Credit notes: each day's printed VAT is the VAT of that day's returns voucher.
     const std::map<long, Money> notes = check_arithmetic(
