@@ -1,4 +1,5 @@
 #include "bill_fixture.h"
+#include "core/return_rows.h"
 #include "main_window/forms/mdiform1.h"
 #include "report/bill_printers.h"
 #include "report/printing.h"
@@ -142,6 +143,29 @@ TEST_F(report_bills, NotesPrintTheirOwnRows)
     for (const char* want : {"CREDIT NOTE", "No : 5", "ANIL", "PARACETAMOL 500", "3.15"})
         EXPECT_TRUE(text.contains(want)) << want << "\n" << text.toStdString();
     EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 3.00 0.00 0.15")) << text.toStdString();
+}
+
+// A credit note's line prints the VAT rate its VAT and its class were
+// worked out at (`p_tax`), also where the rate of its accounts
+// (`tax_rate`) differs: 2 × 10.0000 less 2.5 % at 5 % is 20.48, in the class
+// of 5 %; beside it a line whose two rates agree.
+TEST_F(report_bills, ACreditNotePrintsTheRateItsVatWasWorkedAt)
+{
+    const QStringList columns{"code",   "cr_note_no", "vdate", "mcode", "batch",    "exp_dt",   "p_sqty",
+                              "packing", "p_rate",    "disc",  "p_tax", "tax_rate", "cust_name"};
+    for (const QVariantList& row :
+         {QVariantList{901, 6, QDate(2009, 5, 4), 1, "B1", QDate(2010, 6, 1), 2, 10, "10.00", "2.5", "5", "13.5",
+                       "D'SOUZA"},
+          QVariantList{902, 6, QDate(2009, 5, 4), 2, "A7", QDate(2010, 12, 1), 1, 10, "10.00", "0", "13.5", "13.5",
+                       "D'SOUZA"}})
+        db().run_sql(return_rows::insert_statement(columns, return_rows::json_row_source()),
+                     {return_rows::row_json(columns, row)});
+    ASSERT_TRUE(print_cr_note(state, 6).ok);
+    const QString text = last_job_text();
+    EXPECT_TRUE(line_with(text, "PARACETAMOL 500").endsWith("2 10.0000 2.50 5.00 20.48")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "AMOXYCILLIN 250").endsWith("1 10.0000 0.00 13.50 11.35")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 20.00 0.50 0.98")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "VAT 13.5%").startsWith("VAT 13.5% 10.00 0.00 1.35")) << text.toStdString();
 }
 
 // A bill whose lines' rounded amounts differ from its gross less discount

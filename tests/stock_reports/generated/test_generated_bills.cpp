@@ -62,7 +62,7 @@ protected:
     // prints each class's taxable value and VAT on one line, and no gross:
     // its taxable values stand for the gross less the discount. Each line
     // of format 1 (quantity, rate, VAT%, discount%, amount) is its rate's
-    // amount, counted in `lines_checked`.
+    // amount, counted in `lines_checked`; so is each credit note's line.
     std::vector<Printed> print_all(const QString& template_name, const QString& selection,
                                    const QString& number_caption)
     {
@@ -89,11 +89,13 @@ protected:
                 out.push_back({n});
             for (const QString& l : page.split('\n')) {
                 const QRegularExpressionMatch d = line.match(l.trimmed().prepend(' '));
-                if (!template_name.endsWith("_bill.rpt") || !d.hasMatch())
+                const bool bill = template_name.endsWith("_bill.rpt");
+                if (!(bill || template_name.endsWith("cr_note.rpt")) || !d.hasMatch())
                     continue;
+                // A bill prints the VAT% before the discount, a credit note after it.
                 const Money amount = billing::price_sale_line(d.captured(1).toLong(), Money::from_text(d.captured(2)),
-                                                              Money::from_text(d.captured(4)),
-                                                              Money::from_text(d.captured(3)))
+                                                              Money::from_text(d.captured(bill ? 4 : 3)),
+                                                              Money::from_text(d.captured(bill ? 3 : 4)))
                                          .amount.round2();
                 EXPECT_EQ(amount.fmt2(), d.captured(5)) << template_name.toStdString() << ": " << l.toStdString();
                 ++lines_checked;
@@ -241,8 +243,10 @@ TEST_F(GeneratedBills, EveryPrintedBillAddsUpAndPrintsTheBooksVat)
     EXPECT_EQ(listed, payable["counter_bill"]);
 
     // Credit notes: each day's printed VAT is the VAT of that day's returns voucher.
+    const int bill_lines = lines_checked;
     const std::map<long, Money> notes = check_arithmetic(
         print_all("invoices/cr_note.rpt", "{inventory.op}=2 and {inventory.cr_note_no}>0", "No :"), "credit note");
+    EXPECT_GE(lines_checked - bill_lines, int(notes.size())) << "a line of every credit note checked";
     std::map<QDate, Money> printed_notes, books_notes;
     for (const QVariantMap& r :
          db().rows("select distinct cr_note_no, vdate from inventory where op = 2 and cr_note_no > 0"))
