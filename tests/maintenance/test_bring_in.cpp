@@ -116,4 +116,11 @@ TEST_F(EarlierVersionsDataFile, IsBroughtInAtTheYesWithoutTheSuperuserEnteringIt
     EXPECT_EQ(data_files_out_of_sight(access, {old}), QStringList());
     admin.run_sql("drop database " + quote_identifier(name) + " with (force)");
     EXPECT_EQ(data_files_out_of_sight(access, {old}), QStringList{old});
+
+    // A reader a bringing in cut off left reads no more after the next start.
+    const ConnParams reader = make_reader(harness_server(), old);
+    EXPECT_EQ(Db::open(reader).scalar("select count(*) from public.bills").toInt(), old_bills);
+    drop_left_over_restores(harness_server());
+    EXPECT_FALSE(role_there(admin, data_file_role_name("reader", old)));
+    EXPECT_THROW(Db::open(reader), DbError);
 }

@@ -145,6 +145,42 @@ TEST_F(report_bills, NotesPrintTheirOwnRows)
     EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 3.00 0.00 0.15")) << text.toStdString();
 }
 
+// A supplier's debit note prints as a bill does: each line's rate to its
+// four places (quantity × rate less discount plus VAT is its amount), each
+// class's figures rounded once, and Gross − Discount + VAT + Round Off as
+// the NET AMOUNT, the sum of the lines. Five lines of 1.6633, three at 5 %
+// and two at 13.5 %, are 8.32 + 0.70 against lines of 9.03.
+TEST_F(report_bills, ADebitNoteAddsUpAsABillDoes)
+{
+    BillLine l;
+    l.op = 10, l.number = 42, l.rate = "1.6633", l.cuscode = "160";
+    for (int mcode : {1, 1, 1, 2, 2}) {
+        l.mcode = mcode, l.tax_rate = mcode == 1 ? "5" : "13.5";
+        add_bill_line(db(), l);
+    }
+    ASSERT_TRUE(print_debit_note(state, 42).ok);
+    const QString text = last_job_text();
+    int lines = 0;
+    for (const QString& row : text.split('\n')) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(" ([0-9]+) +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)$").match(row);
+        if (!row.contains("PARACETAMOL") && !row.contains("AMOXYCILLIN"))
+            continue;
+        ++lines;
+        ASSERT_TRUE(m.hasMatch()) << row.toStdString();
+        const Money rate = Money::from_text(m.captured(2));
+        const Money net = rate * m.captured(1).toLong() - (rate * m.captured(1).toLong()).percent(Money::from_text(m.captured(4)));
+        EXPECT_EQ((net + net.percent(Money::from_text(m.captured(3)))).round2().fmt2(), m.captured(5)) << row.toStdString();
+    }
+    EXPECT_EQ(lines, 5);
+    EXPECT_TRUE(line_with(text, "VAT 5%").startsWith("VAT 5% 4.99 0.25")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "VAT 13.5%").startsWith("VAT 13.5% 3.33 0.45")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "Gross :").endsWith("Gross : 8.32")) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "VAT :").endsWith("VAT : 0.70")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Round O(ff|\\x{FB00}) ?: +0\\.01"))) << text.toStdString();
+    EXPECT_TRUE(line_with(text, "NET AMOUNT").endsWith("NET AMOUNT : 9.03")) << text.toStdString();
+}
+
 // A credit note's line prints the VAT rate its VAT and its class were
 // worked out at (`p_tax`), also where the rate of its accounts
 // (`tax_rate`) differs: 2 × 10.0000 less 2.5 % at 5 % is 20.48, in the class
