@@ -835,17 +835,20 @@ select p.vno0 + v.n - 1, d.day, d.recact, d.payact, d.amount, d.lo::text, d.hi::
 
 // ---- What the triggers keep, set-based, for a load with them off ----
 // Each statement gives exactly what the data file's triggers give row by
-// row (050_triggers_stock.sql, 060_triggers_outstandings.sql), by the data
-// file's own definitions of a line's units and its month where they are
-// one, as the year-end roll-over writes with the triggers off and then puts
-// the kept values right.
+// row (050_triggers_stock.sql, 060_triggers_outstandings.sql), as the
+// year-end roll-over writes with the triggers off and then puts the kept
+// values right. They spell the arithmetic out rather than call the data
+// file's definitions of a line's units and month (`bills_units_taken`,
+// `bills_units_sold`, `month_key`): the generator fills data files of the
+// release before too (tests/sales_stress, PreviousRelease), which have
+// neither those functions nor `saved_units`. Its lines are saved lines,
+// none a draft, so each takes and sells its quantity.
 
 // The units the new sale lines took, out of their batches and products
 // (bills_before, inventory_after), and the month's sales (bills_avg).
 const char* const sold_from_stock = R"sql(
 with sold as (
-    select invt_ref, sum(bills_units_taken(sqty, saved_units)) as units from bills
-     where code between ?::integer and ?::integer group by invt_ref),
+    select invt_ref, sum(sqty) as units from bills where code between ?::integer and ?::integer group by invt_ref),
 batches as (
     update inventory i set a_sqty = i.a_sqty - sold.units from sold where i.code = sold.invt_ref
     returning i.mcode, sold.units)
@@ -856,9 +859,9 @@ update medicines m set cur_stk = coalesce(m.cur_stk, 0) - t.units
 
 const char* const monthly_sales = R"sql(
 insert into avg_sale (month_year, p_qty, s_qty, mcode)
-select month_key(inv_date), 0, sum(bills_units_sold(op, cash_no, counter_no, credit_no, sqty)), mcode
+select extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer, 0, sum(sqty), mcode
   from bills
- where code between ?::integer and ?::integer and bills_units_sold(op, cash_no, counter_no, credit_no, sqty) <> 0
+ where code between ?::integer and ?::integer and op in (1, 2, 3) and sqty <> 0
  group by 1, 4
  order by 4, 1
 on conflict (mcode, month_year) do update set s_qty = coalesce(avg_sale.s_qty, 0) + excluded.s_qty
