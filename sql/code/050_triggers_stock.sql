@@ -353,10 +353,9 @@ CREATE TRIGGER bills_avg AFTER INSERT OR UPDATE OR DELETE ON bills
 -- ---- The kept figures as their rows give them ----
 -- What the triggers above keep row by row, each worked out whole from the
 -- rows it is kept of, by the same definitions: the checker lists where a
--- kept figure differs, the service tools' refill writes them, the data
--- generator loads with the triggers off by the per-line definitions. Each
--- runs as its caller (the server writes it into the statement, so that a
--- condition on a product reaches its rows).
+-- kept figure differs, the service tools' refill writes them. Each runs as
+-- its caller (the server writes it into the statement, so that a condition
+-- on a product reaches its rows).
 
 -- Each batch's units in stock: what it brought in less what its bill lines
 -- took; a draft of a saved entry holds none.
