@@ -189,10 +189,10 @@ CREATE TRIGGER inventory_after AFTER INSERT OR UPDATE OR DELETE ON inventory
 -- line's units: the saved line keeps its own until the bill's SAVE, which
 -- deletes it and clears `saved_units`. So a modification never ended leaves
 -- the stock as saved, and a line cut under it gives nothing back until then.
--- The readings of many lines call it and the server writes it into their
--- statements (a function with a search path of its own it would call once a
--- line); it names nothing a search path could find elsewhere. The triggers
--- below work the same out themselves.
+-- The readings of many lines and the triggers below call it, and the server
+-- writes it into their statements and expressions (a function with a search
+-- path of its own it would call once a line); it names nothing a search
+-- path could find elsewhere. So do the figures' other definitions here.
 CREATE FUNCTION bills_units_taken(sqty integer, saved_units integer)
 RETURNS integer LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN coalesce(saved_units, 0) <> 0 THEN greatest(coalesce(sqty, 0) - saved_units, 0)
@@ -227,9 +227,7 @@ BEGIN
     IF TG_OP = 'UPDATE' AND NEW.invt_ref IS DISTINCT FROM OLD.invt_ref THEN
         NEW.saved_units := 0;
     END IF;
-    -- bills_units_taken's arithmetic
-    taken := CASE WHEN coalesce(NEW.saved_units, 0) <> 0 THEN greatest(coalesce(NEW.sqty, 0) - NEW.saved_units, 0)
-                  ELSE coalesce(NEW.sqty, 0) END;
+    taken := public.bills_units_taken(NEW.sqty, NEW.saved_units);
     -- A new line, or a line moved to another batch, takes its units out of
     -- the batch here rather than in bills_stock: the one UPDATE both takes
     -- the stock and reads the landed costs, which saves a lookup and an
@@ -263,18 +261,14 @@ $$;
 -- difference, a line moved to another batch gives the old one back.
 CREATE FUNCTION bills_stock() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-    -- bills_units_taken's arithmetic
-    old_units integer := CASE WHEN coalesce(OLD.saved_units, 0) <> 0
-                              THEN greatest(coalesce(OLD.sqty, 0) - OLD.saved_units, 0)
-                              ELSE coalesce(OLD.sqty, 0) END;
+    old_units integer := public.bills_units_taken(OLD.sqty, OLD.saved_units);
     moved integer;
 BEGIN
     IF old_units <> 0 AND (TG_OP = 'DELETE' OR NEW.invt_ref IS DISTINCT FROM OLD.invt_ref) THEN
         UPDATE public.inventory SET a_sqty = a_sqty + old_units WHERE code = OLD.invt_ref;
     END IF;
     IF TG_OP = 'UPDATE' AND NEW.invt_ref IS NOT DISTINCT FROM OLD.invt_ref THEN
-        moved := CASE WHEN coalesce(NEW.saved_units, 0) <> 0 THEN greatest(coalesce(NEW.sqty, 0) - NEW.saved_units, 0)
-                      ELSE coalesce(NEW.sqty, 0) END - old_units;
+        moved := public.bills_units_taken(NEW.sqty, NEW.saved_units) - old_units;
         IF moved <> 0 THEN
             UPDATE public.inventory SET a_sqty = a_sqty - moved WHERE code = NEW.invt_ref;
             IF NOT FOUND AND coalesce(NEW.invt_ref, 0) <> 0 AND moved > 0 THEN
@@ -287,9 +281,26 @@ BEGIN
 END
 $$;
 
--- Units sold per product and month, month key month * 10000 + year
--- (32009 is March 2009). Only sale lines (op 1 to 3) count; supplier debit
--- notes (op 10) do not.
+-- The month key of the monthly sales (`avg_sale.month_year`): month * 10000
+-- + year (32009 is March 2009).
+CREATE FUNCTION month_key(day date)
+RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+    SELECT extract(month FROM day)::integer * 10000 + extract(year FROM day)::integer
+$$;
+
+-- The units a bill line counts in its month's sales: a saved sale line's
+-- (op 1 to 3) quantity. A draft, of a bill being made or of a saved bill
+-- under modification, is no sale and counts none, nor does a supplier
+-- debit note (op 10): a bill's units count from the SAVE that numbers its
+-- lines (core/saved_lines.h).
+CREATE FUNCTION bills_units_sold(op smallint, cash_no integer, counter_no integer, credit_no integer,
+                                 sqty integer)
+RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN op IN (1, 2, 3) AND (cash_no > 0 OR counter_no > 0 OR credit_no > 0)
+                THEN coalesce(sqty, 0) ELSE 0 END
+$$;
+
+-- Units sold per product and month (month_key).
 CREATE FUNCTION avg_sale_add(p_mcode integer, p_date date, p_qty integer)
 RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
@@ -297,26 +308,22 @@ BEGIN
         RETURN;
     END IF;
     INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode)
-    VALUES (extract(month FROM p_date)::integer * 10000 + extract(year FROM p_date)::integer, 0, p_qty, p_mcode)
+    VALUES (public.month_key(p_date), 0, p_qty, p_mcode)
     ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
 END
 $$;
 
--- A saved line counts its units; a draft, of a bill being made or of a
--- saved bill under modification, is no sale and counts none: a bill's
--- units count from the SAVE that numbers its lines.
+-- A line's units in its month's sales (bills_units_sold).
 CREATE FUNCTION bills_avg() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     new_units integer;
     old_units integer;
 BEGIN
     IF TG_OP <> 'DELETE' THEN
-        new_units := CASE WHEN NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0
-                          THEN coalesce(NEW.sqty, 0) ELSE 0 END;
+        new_units := public.bills_units_sold(NEW.op, NEW.cash_no, NEW.counter_no, NEW.credit_no, NEW.sqty);
     END IF;
     IF TG_OP <> 'INSERT' THEN
-        old_units := CASE WHEN OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0
-                          THEN coalesce(OLD.sqty, 0) ELSE 0 END;
+        old_units := public.bills_units_sold(OLD.op, OLD.cash_no, OLD.counter_no, OLD.credit_no, OLD.sqty);
     END IF;
     IF TG_OP = 'UPDATE' AND (NEW.op, NEW.mcode, NEW.inv_date, new_units)
                             IS NOT DISTINCT FROM (OLD.op, OLD.mcode, OLD.inv_date, old_units) THEN
@@ -329,8 +336,7 @@ BEGIN
     END IF;
     IF TG_OP <> 'DELETE' AND NEW.op IN (1, 2, 3) AND NEW.inv_date IS NOT NULL AND new_units <> 0 THEN
         INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode)
-        VALUES (extract(month FROM NEW.inv_date)::integer * 10000 + extract(year FROM NEW.inv_date)::integer,
-                0, new_units, NEW.mcode)
+        VALUES (public.month_key(NEW.inv_date), 0, new_units, NEW.mcode)
         ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
     END IF;
     RETURN NULL;
@@ -343,3 +349,43 @@ CREATE TRIGGER bills_stock AFTER UPDATE OR DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_stock();
 CREATE TRIGGER bills_avg AFTER INSERT OR UPDATE OR DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_avg();
+
+-- ---- The kept figures as their rows give them ----
+-- What the triggers above keep row by row, each worked out whole from the
+-- rows it is kept of, by the same definitions: the checker lists where a
+-- kept figure differs, the service tools' refill writes them. Each runs as
+-- its caller (the server writes it into the statement, so that a condition
+-- on a product reaches its rows).
+
+-- Each batch's units in stock: what it brought in less what its bill lines
+-- took; a draft of a saved entry holds none.
+CREATE FUNCTION batch_stock_due()
+RETURNS TABLE (code integer, units bigint) LANGUAGE sql STABLE AS $$
+    SELECT i.code,
+           CASE WHEN coalesce(i.saved_entry, 0) <> 0 THEN 0
+                ELSE public.inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0) END
+      FROM public.inventory i
+      LEFT JOIN (SELECT b.invt_ref, sum(public.bills_units_taken(b.sqty, b.saved_units)) AS sold
+                   FROM public.bills b GROUP BY b.invt_ref) s ON s.invt_ref = i.code
+$$;
+
+-- Each product's units in stock: its batches' units.
+CREATE FUNCTION product_stock_due()
+RETURNS TABLE (mcode integer, units bigint) LANGUAGE sql STABLE AS $$
+    SELECT m.mcode, coalesce(sum(i.a_sqty), 0)
+      FROM public.medicines m LEFT JOIN public.inventory i ON i.mcode = m.mcode
+     GROUP BY m.mcode
+$$;
+
+-- Each product's units sold per month (month_key) by the bill lines dated
+-- from `since` to `till` (either null: no bound), the months with sales.
+CREATE FUNCTION monthly_sales_due(since date, till date)
+RETURNS TABLE (mcode integer, month_year integer, units bigint) LANGUAGE sql STABLE AS $$
+    SELECT b.mcode, public.month_key(b.inv_date),
+           sum(public.bills_units_sold(b.op, b.cash_no, b.counter_no, b.credit_no, b.sqty))
+      FROM public.bills b
+     WHERE public.bills_units_sold(b.op, b.cash_no, b.counter_no, b.credit_no, b.sqty) <> 0
+       AND b.inv_date IS NOT NULL
+       AND coalesce(b.inv_date >= since, true) AND coalesce(b.inv_date <= till, true)
+     GROUP BY 1, 2
+$$;

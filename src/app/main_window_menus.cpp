@@ -4,6 +4,7 @@
 #include "account_reports/forms/account_report_menus.h"
 #include "billing/credit_posting.h"
 #include "billing/forms/billing_menus.h"
+#include "billing/held_lines.h"
 #include "core/shared_state.h"
 #include "credit_sales/forms/credit_sales_menus.h"
 #include "users/forms/user_menus.h"
@@ -13,6 +14,7 @@
 #include "orders/forms/orders_menus.h"
 #include "credit_note_opening/forms/returns_menus.h"
 #include "stock_in/forms/stock_in_menus.h"
+#include "stock_in/stock_in_data.h"
 #include "stock_reports/forms/stock_report_menus.h"
 #include "vouchers/forms/voucher_menus.h"
 
@@ -29,6 +31,9 @@ void register_main_window_menus(MDIForm1& w, SharedState& state)
     credit_note_opening::register_returns_menus(w, state);
     // The service tools post a credit bill's sales voucher as its SAVE does.
     register_maintenance_menus(w, state, [](Db& db, long long vno) { billing::post_credit_bill(db, long(vno)); });
+    // "Release Locked Data" frees the stock-in's and the sale bills' marks
+    // by their own rules of what is saved and what a draft is.
+    w.set_marks_releases({{"inventory", stock_in::release_drafts_of}, {"bills", billing::release_drafts_of}});
     account_reports::register_account_report_menus(w, state);
     // The bill forms' manufacturer window lists the manufacturer's products.
     w.set_hand_over_opener<ManufacturerProducts>(

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/master_pattern.h"
+#include "core/program_log.h"
 #include "core/shared_state.h"
 #include "figures.h"
 #include "handed_rows.h"
@@ -308,7 +309,8 @@ FinderResult find_bills(Db& db, const FinderQuery& q)
             into = list_bills(db, list, by_name && list != FinderList::credit,
                               list_filters(q, list, accounts), limit, 0, more);
             return true;
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("a bill finder's search", passed);
             ++r.failures;
             return !(by_name && q.product);
         }
@@ -321,7 +323,8 @@ FinderResult find_bills(Db& db, const FinderQuery& q)
     if (by_name) {
         try {
             accounts = name_accounts(db, q);
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("a bill finder's accounts", passed);
             return r;
         }
         if (accounts.isEmpty())
@@ -344,7 +347,8 @@ FoundPage find_more_bills(Db& db, const FinderQuery& q, FinderList list, long be
         }
         p.bills = list_bills(db, list, by_name && list != FinderList::credit, list_filters(q, list, accounts),
                              q.limit > 0 ? q.limit : finder_bill_limit, below, p.more);
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("a bill finder's product", passed);
         p.failed = true;
     }
     return p;

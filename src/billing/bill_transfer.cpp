@@ -190,7 +190,8 @@ TransferResult transfer_bill_stock(Db& conn, Db& other_conn, const SaleBillMembe
         rollback_quietly(other_conn);
         rollback_quietly(conn);
         out = {false, r.text, r.title, 0};
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("a bill transfer", passed);
         rollback_quietly(other_conn);
         rollback_quietly(conn);
         out = {false, "TRANFER FAILURE. TYR AGAIN.", "TARVO : FALILURE TO TRANSFER DATA.", 0};

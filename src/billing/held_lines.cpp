@@ -1,5 +1,6 @@
 #include "held_lines.h"
 
+#include "core/db.h"
 #include "core/msgbox.h"
 #include "sale_bill_data.h"
 
@@ -59,6 +60,18 @@ QString pending_returns_condition(const QString& alias)
 {
     const QString a = alias.isEmpty() ? QString() : alias + ".";
     return a + "modify = ? and " + a + "unsaved = 2 and coalesce(" + a + "saved_entry, 0) = 0";
+}
+
+int release_drafts_of(Db& db, int user_id)
+{
+    // A line with any number is a saved document's; a draft of a saved bill
+    // carries the bill in `saved_bill` and no number.
+    return db.run_sql(
+        "with drafts as (delete from bills b where b.modify = ? and b.saved_bill > 0 and b.cash_no = 0 and "
+        "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0 returning 1) "
+        "update bills b set modify = 0 where b.modify = ? and (b.cash_no <> 0 or b.credit_no <> 0 or "
+        "b.counter_no <> 0 or b.debit_no <> 0)",
+        {user_id, user_id});
 }
 
 EntryBox line_not_held_box()

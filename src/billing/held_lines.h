@@ -66,6 +66,16 @@ QVariantList held_returns_params(int user_id, int slot, long returns_key);
 // saved document. One value: the user.
 QString pending_returns_condition(const QString& alias = {});
 
+// "Release Locked Data" for one user with no session (the main window runs
+// it in its transaction, under the user's session lock): his saved lines go
+// back as saved (`modify` 0), the drafts of a saved bill he had under
+// modification go in the same statement, and the lines of a bill he was
+// making stay his, for his next log-on. The saved lines freed. Drafts of
+// the bill's returns are rows of `inventory`, dropped by the stock-in
+// release (`stock_in::release_drafts_of`) with the other drafts of saved
+// documents.
+int release_drafts_of(Db& db, int user_id);
+
 // The box of a write that found its line no longer held; the screen then
 // reloads the slot from the data file.
 EntryBox line_not_held_box();

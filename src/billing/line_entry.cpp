@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/datafile.h"
 #include "core/msgbox.h"
+#include "core/program_log.h"
 #include "core/return_rows.h"
 #include "core/shared_state.h"
 #include "figures.h"
@@ -417,7 +418,8 @@ EntryBox write_batch_rate(Db& db, bool may_write, long inv_code, Money rate)
         return {"NOTHING TO UPDATE", mb_ok, {}};
     try {
         db.run_sql("update inventory set rate = ? where code = ?", {rate.to_variant(), qlonglong(inv_code)});
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("a line's update", passed);
         return {"NOT UPDATED", mb_ok, {}};
     }
     return {"UPDATED", mb_ok, {}};
@@ -428,7 +430,8 @@ EntryBox write_min_stock(Db& db, long mcode, long min_stk)
     try {
         db.run_sql("update medicines set min_stk = ? where mcode = ?",
                    {qlonglong(min_stk), qlonglong(mcode)});
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("a line's update", passed);
         return {"ERROR NOT UPDATED", mb_ok, {}};
     }
     return {"UPDATED", mb_ok, {}};

@@ -998,6 +998,7 @@ struct OwnersPart {
     bool hand_over = false;   // the superuser must hand objects over first
     bool role_maker = false;  // the superuser must make the role maker
     QString code_digest;      // the catalog's code as installed, to be recorded
+    QStringList upgraded;     // what the upgrade changed, for the program's log
 };
 
 // The owner's part of making its data file the program's own, in one
@@ -1028,7 +1029,7 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
         }
         const int package1 = o.scalar("select s.package1 from public.super s limit 1").toInt();
         const int regime = package1 == 22 ? 1 : package1 == 222 ? 2 : 0;
-        const std::vector<const KeptSummary*> made = upgrade_structure(o, regime);
+        const std::vector<const KeptSummary*> made = upgrade_structure(o, regime, &out.upgraded);
         o.run_sql("set local search_path = pg_catalog, pg_temp");
 
         const bool role_maker_ok = role_maker_current(o);
@@ -1036,6 +1037,7 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
             drop_code(o, role_maker_ok);
             install_code(o);
             out.code_digest = o.scalar("select t.catalog_digest from public.tarvo_schema t limit 1").toString();
+            out.upgraded << "code installed";
         }
         out.role_maker = !role_maker_ok;
         if (out.role_maker)
@@ -1125,13 +1127,16 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
         try {
             part = secure_as_owner(o, how);
         } catch (const UpgradeStopped& e) {
+            log_upgrade(database, e.message());
             try {
                 list_with_attention(o, e.message());
-            } catch (const DbError&) {
+            } catch (const DbError& listing) {
                 // listed as it was; the next start tries again all the same
+                log_passed_over("listing a data file whose upgrade stopped", listing);
             }
             throw;
         }
+        for (const QString& what : part.upgraded) log_upgrade(database, what);
         if (!part.code_digest.isEmpty()) {
             Db su = Db::open(server.superuser);
             record_code_digest(su, database, part.code_digest);
@@ -1183,7 +1188,8 @@ void drop_data_file_roles(Db& su, const QString& database)
                 su.run_sql("drop owned by " + quote_data_file_role(role));
                 su.run_sql("drop role " + quote_data_file_role(role));
             });
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("dropping a data file's role", passed);
             // still named elsewhere: left, without the data file it served
         }
     }
@@ -1271,7 +1277,8 @@ void drop_row_writer(const DataFileServer& server, const QString& database)
             su.run_sql("drop owned by " + w);
             su.run_sql("drop role " + w);
         });
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("dropping a restore's log-on", passed);
         // left without log-on; a start or a later restore sets it right
     }
 }
@@ -1418,7 +1425,8 @@ int drop_left_over_restores(const DataFileServer& server)
                     admin.run_sql("drop role " + quote_data_file_role(writer));
                 });
             }
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("dropping a restore's leftover log-on", passed);
             // in use: the next start tries again; it can no longer log on
         }
     }

@@ -38,20 +38,29 @@ public:
         }
     }
 
-    void sql(const QString& text, const QVariantList& params = {})
+    // The rows the statement changed.
+    int sql(const QString& text, const QVariantList& params = {})
     {
-        run(text, [&](Db& db) { db.run_sql(text, params); });
+        int rows = 0;
+        run(text, [&](Db& db) { rows = db.run_sql(text, params); });
+        return rows;
     }
+
+    // What the upgrade changed, for the program's log once it stands.
+    void note(const QString& what) { changes_ << what; }
+    const QStringList& changes() const { return changes_; }
 
 private:
     Db& db_;
+    QStringList changes_;
 };
 
 // A row 0 named "-" in `city` or `doctors`.
 void keep_row_zero(GuardedSteps& steps, const QString& table)
 {
-    steps.sql("insert into " + table + " (code, name) select 0, '-' where not exists (select 1 from " + table +
-              " where code = 0)");
+    if (steps.sql("insert into " + table + " (code, name) select 0, '-' where not exists (select 1 from " +
+                  table + " where code = 0)") > 0)
+        steps.note("row 0 of " + table + " added");
 }
 
 // Gives every doctor code but the first of its kind a new number above the
@@ -98,14 +107,15 @@ void name_regime_one_accounts(GuardedSteps& steps)
         if (!a.purchase_side)
             continue;
         const QString name = QString::fromUtf8(a.regime1);
-        if (a.code == act_purchase_cst)
-            steps.sql(
-                "update ledger_acts set name = ?, type = ? where code = ? "
-                "and (name is distinct from ? or type is distinct from ?)",
-                {name, regime1_cst_group, a.code, name, regime1_cst_group});
-        else
-            steps.sql("update ledger_acts set name = ? where code = ? and name is distinct from ?",
-                      {name, a.code, name});
+        const int renamed =
+            a.code == act_purchase_cst
+                ? steps.sql("update ledger_acts set name = ?, type = ? where code = ? "
+                            "and (name is distinct from ? or type is distinct from ?)",
+                            {name, regime1_cst_group, a.code, name, regime1_cst_group})
+                : steps.sql("update ledger_acts set name = ? where code = ? and name is distinct from ?",
+                            {name, a.code, name});
+        if (renamed > 0)
+            steps.note(QString("account %1 named %2").arg(a.code).arg(name));
     }
 }
 
@@ -330,7 +340,7 @@ UpgradeStopped::UpgradeStopped(const QString& sqlstate, const QString& what)
 {
 }
 
-std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme)
+std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme, QStringList* changed)
 {
     std::vector<const KeptSummary*> made;
     owner.run_sql("set local search_path = public, pg_catalog");
@@ -339,6 +349,7 @@ std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme)
     for (const StructureStep& step : structure_steps())
         if (step.number > taken) {
             step.take(steps);
+            steps.note(QString("structure step %1 taken").arg(step.number));
             make_kept_summaries(steps, step.number, made);
         }
     if (taken < latest_structure_step())
@@ -350,12 +361,15 @@ std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme)
     bool has_firm = false;
     steps.run("the look-up of the firm's row",
               [&](Db& db) { has_firm = db.scalar("select exists (select 1 from public.super)").toBool(); });
-    if (!has_firm)
-        return made;
-    keep_row_zero(steps, "doctors");
-    keep_row_zero(steps, "city");
-    if (vat_scheme == 1)
-        name_regime_one_accounts(steps);
+    if (has_firm) {
+        keep_row_zero(steps, "doctors");
+        keep_row_zero(steps, "city");
+        if (vat_scheme == 1)
+            name_regime_one_accounts(steps);
+    }
+    for (const KeptSummary* k : made) steps.note(QString("kept summary ") + k->table + " made");
+    if (changed)
+        *changed = steps.changes();
     return made;
 }
 

@@ -134,33 +134,25 @@ std::vector<Check> all_checks()
 
     c.push_back({kind::stock_below_zero,
                  "select 'batch ' || code || ': ' || a_sqty from inventory where a_sqty < 0"});
+    // The kept figures against what their rows give, by the data file's own
+    // definitions (050_triggers_stock.sql).
     c.push_back(
         {kind::batch_stock,
-         "select 'batch ' || i.code || ': ' || coalesce(i.a_sqty, 0) || ' in stock, ' || "
-         "(inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0)) || ' due' "
-         "from inventory i left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as sold "
-         "from bills group by invt_ref) s "
-         "on s.invt_ref = i.code "
-         "where coalesce(i.a_sqty, 0) <> case when coalesce(i.saved_entry, 0) <> 0 then 0 else "
-         "inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0) end"});
+         "select 'batch ' || i.code || ': ' || coalesce(i.a_sqty, 0) || ' in stock, ' || d.units || ' due' "
+         "from inventory i join batch_stock_due() d on d.code = i.code "
+         "where coalesce(i.a_sqty, 0) <> d.units"});
     c.push_back({kind::product_stock,
                  "select 'product ' || m.mcode || ': ' || coalesce(m.cur_stk, 0) || ' in stock, batches ' || "
-                 "coalesce(s.units, 0) from medicines m "
-                 "left join (select mcode, sum(a_sqty) as units from inventory group by mcode) s on s.mcode "
-                 "= m.mcode "
-                 "where coalesce(m.cur_stk, 0) <> coalesce(s.units, 0)"});
+                 "d.units from medicines m join product_stock_due() d on d.mcode = m.mcode "
+                 "where coalesce(m.cur_stk, 0) <> d.units"});
     c.push_back(
         {kind::monthly_sales,
          "select 'product ' || coalesce(a.mcode, b.mcode) || ' month ' || coalesce(a.month_year, "
          "b.month_year) "
-         "|| ': ' || coalesce(a.s_qty, 0) || ' kept, ' || coalesce(b.qty, 0) || ' sold' "
-         "from avg_sale a full join ("
-         " select mcode, extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer"
-         "        as month_year, sum(sqty) as qty"
-         "   from bills where op in (1, 2, 3) and (cash_no > 0 or counter_no > 0 or credit_no > 0)"
-         "    and inv_date is not null group by 1, 2) b"
+         "|| ': ' || coalesce(a.s_qty, 0) || ' kept, ' || coalesce(b.units, 0) || ' sold' "
+         "from avg_sale a full join monthly_sales_due(null, null) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year "
-         "where coalesce(a.s_qty, 0) <> coalesce(b.qty, 0) "
+         "where coalesce(a.s_qty, 0) <> coalesce(b.units, 0) "
          // A new year carries the closing year's last months of sales, whose
          // bills stay in the closing year's data file.
          "and not (b.mcode is null and make_date(a.month_year % 10000, a.month_year / 10000, 1) "

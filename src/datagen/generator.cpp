@@ -837,7 +837,12 @@ select p.vno0 + v.n - 1, d.day, d.recact, d.payact, d.amount, d.lo::text, d.hi::
 // Each statement gives exactly what the data file's triggers give row by
 // row (050_triggers_stock.sql, 060_triggers_outstandings.sql), as the
 // year-end roll-over writes with the triggers off and then puts the kept
-// values right.
+// values right. They spell the arithmetic out rather than call the data
+// file's definitions of a line's units and month (`bills_units_taken`,
+// `bills_units_sold`, `month_key`): the generator fills data files of the
+// release before too (tests/sales_stress, PreviousRelease), which have
+// neither those functions nor `saved_units`. Its lines are saved lines,
+// none a draft, so each takes and sells its quantity.
 
 // The units the new sale lines took, out of their batches and products
 // (bills_before, inventory_after), and the month's sales (bills_avg).

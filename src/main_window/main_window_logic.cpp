@@ -97,49 +97,23 @@ QString make_scratch_folder(const QString& root, const QString& data_file, const
     return path;
 }
 
-bool release_locked_data(Db& db)
+bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines)
 {
     // Only rows of saved documents go back: a draft keeps its user, who
     // finds it again at his next log-on, so that no line is left in
-    // progress on no bill with its units out of stock. A saved bill's line
-    // carries its number; a saved stock-in row its voucher or note number.
-    // A saved bill or stock-in entry under modification goes back as saved:
-    // the drafts beside its saved rows go in the same statement, and so
-    // does what they booked on purchase orders. The screen books as it
-    // goes, so every draft gives back its booking and every saved row the
-    // modification took over (held with `unsaved` 0) books its own again,
-    // as closing the screen does (`stock_in::cancel_saved_entry`). Each
-    // statement names the holder at each mark `?`.
-    struct Marks {
-        const char* holders;
-        const char* release;
-    };
-    static const Marks tables[] = {
-        {"select distinct modify from inventory where modify <> 0",
-         "with drafts as (delete from inventory i where i.modify = ? and i.saved_entry <> 0"
-         " returning i.modify, i.saved_entry, i.op, i.ord_no, i.mcode, i.supcode, i.p_sqty, i.p_fqty), "
-         "booked as (select ord_no, mcode, supcode, -p_sqty as q, -p_fqty as f from drafts where ord_no > 0 "
-         "union all select s.ord_no, s.mcode, s.supcode, s.p_sqty, s.p_fqty from inventory s where s.ord_no > 0 "
-         "and s.saved_entry = 0 and s.unsaved = 0 and (s.modify, s.vno, s.op) in (select modify, saved_entry, op "
-         "from drafts)), "
-         "given as (update order_tbl o set sup_qty1 = o.sup_qty1 + n.q, sup_fqty1 = o.sup_fqty1 + n.f from "
-         "(select ord_no, mcode, supcode, sum(q) as q, sum(f) as f from booked group by ord_no, mcode, supcode) n "
-         "where o.ord_no = n.ord_no and o.mcode = n.mcode and o.supcode = n.supcode and (n.q <> 0 or n.f <> 0) "
-         "returning 1) "
-         "update inventory i set modify = 0 where i.modify = ? and i.saved_entry = 0 and "
-         "(i.unsaved = 0 or i.vno > 0 or i.cr_note_no > 0)"},
-        {"select distinct modify from bills where modify <> 0",
-         "with drafts as (delete from bills b where b.modify = ? and b.saved_bill > 0 and b.cash_no = 0 and "
-         "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0 returning 1) "
-         "update bills b set modify = 0 where b.modify = ? and (b.cash_no <> 0 or b.credit_no <> 0 or "
-         "b.counter_no <> 0 or b.debit_no <> 0)"},
-        {"select distinct modify from daybok where modify <> 0", "update daybok set modify = 0 where modify = ?"},
-    };
+    // progress on no bill with its units out of stock. Which rows are saved
+    // and which drafts go with them is the engines' own (each hands its
+    // release); a voucher has no drafts, its marks simply go.
+    std::vector<MarksRelease> tables = engines;
+    tables.push_back({"daybok", [](Db& d, int holder) {
+                          return d.run_sql("update daybok set modify = 0 where modify = ?", {holder});
+                      }});
     bool all_ok = true;
-    for (const Marks& t : tables) {
+    for (const MarksRelease& t : tables) {
         std::vector<int> holders;
         try {
-            for (const QVariantMap& r : db.rows(QString::fromLatin1(t.holders)))
+            for (const QVariantMap& r :
+                 db.rows("select distinct modify from " + t.table + " where modify <> 0"))
                 holders.push_back(r.value("modify").toInt());
         } catch (const DbError& e) {
             if (e.connection_lost())
@@ -147,7 +121,6 @@ bool release_locked_data(Db& db)
             all_ok = false;
             continue;
         }
-        const QString release = QString::fromLatin1(t.release);
         // Each holder in a transaction of his own, under his session lock,
         // which a log-on takes too: the sessions are read after it, so a
         // user who logs on meanwhile is either seen here or waits until his
@@ -163,7 +136,7 @@ bool release_locked_data(Db& db)
                              "limit 1",
                              {holder})
                         .isValid();
-                if (!at_work && d.run_sql(release, QVariantList(release.count('?'), holder)) > 0)
+                if (!at_work && t.release(d, holder) > 0)
                     record_release_of(d, holder);
             };
             // Dropping a modification's drafts gives their stock back, which

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QThread;
@@ -61,7 +62,18 @@ QString scratch_data_file_key(const QString& server, const QString& port, const 
 // dropped. A user whose marks were freed is recorded so (`released_marks`),
 // for his program should it still run. A server out of reach is its
 // DbError, not a failure of the release.
-bool release_locked_data(Db& db);
+//
+// `engines`: the subsystems' releases of their tables (the stock-in's of
+// `inventory`, the sale bills' of `bills`), which the program hands over;
+// the vouchers' marks are the window's own.
+struct MarksRelease {
+    // The table whose `modify` names the holders.
+    QString table;
+    // Frees the marks of one holder on the table and drops his drafts of
+    // saved documents there, in the release's transaction; the rows freed.
+    std::function<int(Db&, int holder)> release;
+};
+bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines);
 
 // Moves every batch at 4 % VAT with an inclusive MRP and a packing to 5 %
 // and works out its unit rate before tax again (mrp_in / (1.05 × packing)),

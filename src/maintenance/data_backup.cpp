@@ -65,7 +65,8 @@ bool reads_verifiers(const ConnParams& who, const QString& datafile)
                 "select pg_catalog.to_regclass('public.user_verifiers') is not null and "
                 "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
             .toBool();
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("a backup's look-up", passed);
         return false;
     }
 }

@@ -65,6 +65,11 @@ QStringList tables_of(DataFileCopy copy)
     return {"inventory", "bills", "medicines"};
 }
 
+bool copied_at_super_users_asking(Db& target_user)
+{
+    return target_user.scalar("select public.tarvo_session_is_super()").toBool();
+}
+
 Changes copy_into_data_file(Db& source, Db& target, DataFileCopy copy)
 {
     const QStringList tables = tables_of(copy);

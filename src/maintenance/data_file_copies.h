@@ -28,4 +28,9 @@ QStringList tables_of(DataFileCopy copy);
 // already there), and nothing is copied.
 Changes copy_into_data_file(Db& source, Db& target, DataFileCopy copy);
 
+// A copy is written past the target's triggers: the target's super user
+// asks for it (over his own log-on there, `target_user`), its owner's log-on
+// writes it. Whether the user of that log-on is the super user.
+bool copied_at_super_users_asking(Db& target_user);
+
 }  // namespace tarvo

@@ -1,7 +1,6 @@
 #include "kept_figures.h"
 
 #include "core/datafile.h"
-#include "core/saved_lines.h"
 
 namespace tarvo {
 
@@ -174,13 +173,13 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
                                    " and (i.l_cost, i.l_cost_shm, i.l_cost_no_tax, i.l_cost_tax) is distinct from "
                                    "(c.l_cost, c.l_cost_shm, c.l_cost_no_tax, c.l_cost_tax)",
                                {products}));
+    // Stock and monthly sales by the data file's own definitions of them
+    // (050_triggers_stock.sql).
     if (scope.parts & KeptScope::product_stock)
         changes.add("medicines",
-                    db.run_sql("update medicines m set cur_stk = s.units from (select m2.mcode, "
-                               "coalesce(sum(i.a_sqty), 0)::integer as units from medicines m2 left join inventory i "
-                               "on i.mcode = m2.mcode where " +
-                                   filter("m2.mcode") +
-                                   " group by m2.mcode) s where s.mcode = m.mcode and m.cur_stk is distinct from s.units",
+                    db.run_sql("update medicines m set cur_stk = s.units from product_stock_due() s "
+                               "where s.mcode = m.mcode and " +
+                                   filter("s.mcode") + " and m.cur_stk is distinct from s.units",
                                {products}));
     if (scope.parts & KeptScope::monthly_sales) {
         // Only the months of this data file's year: the months carried from
@@ -190,22 +189,18 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
             "then make_date(a.month_year % 10000, a.month_year / 10000, 1) end";
         long long n = db.run_sql(
             "insert into avg_sale (month_year, p_qty, s_qty, mcode) "
-            "select extract(month from b.inv_date)::integer * 10000 + extract(year from b.inv_date)::integer, 0, "
-            "sum(b.sqty), b.mcode from bills b "
-            "left join (select dt1, dt2 from super limit 1) s on true "
-            "where b.op in (1, 2, 3) and " + saved_sale_line("b") + " and b.inv_date is not null and " +
-                filter("b.mcode") +
-                " and coalesce(b.inv_date >= date_trunc('month', s.dt1) and b.inv_date <= s.dt2, true) "
-                "group by 1, b.mcode having sum(b.sqty) <> 0 "
-                "on conflict (mcode, month_year) do update set s_qty = excluded.s_qty "
+            "select s.month_year, 0, s.units, s.mcode from monthly_sales_due("
+            "(select date_trunc('month', dt1)::date from super limit 1), (select dt2 from super limit 1)) s "
+            "where s.units <> 0 and " + filter("s.mcode") +
+                " on conflict (mcode, month_year) do update set s_qty = excluded.s_qty "
                 "where avg_sale.s_qty is distinct from excluded.s_qty",
             {products});
         n += db.run_sql("update avg_sale a set s_qty = 0 where coalesce(a.s_qty, 0) <> 0 and " + filter("a.mcode") +
                             " and exists (select 1 from super s where " + month_start +
                             " between date_trunc('month', s.dt1) and s.dt2) "
-                            "and not exists (select 1 from bills b where b.mcode = a.mcode and b.op in (1, 2, 3) and " +
-                            saved_sale_line("b") + " and b.inv_date >= " + month_start + " and b.inv_date < " +
-                            month_start + " + interval '1 month' having sum(b.sqty) <> 0)",
+                            "and not exists (select 1 from monthly_sales_due(" + month_start + ", (" +
+                            month_start + " + interval '1 month' - interval '1 day')::date) d "
+                            "where d.mcode = a.mcode and d.units <> 0)",
                         {products});
         changes.add("avg_sale", n);
     }

@@ -77,11 +77,8 @@ Changes mend_kept_summaries(Db& db)
 
 int count_batches_off_bills(Db& db)
 {
-    return int(run_count(db, "select count(*) from inventory i left join (select invt_ref, "
-                             "sum(bills_units_taken(sqty, saved_units)) as sold from bills group by invt_ref) b "
-                             "on b.invt_ref = i.code where coalesce(i.a_sqty, 0) <> case when "
-                             "coalesce(i.saved_entry, 0) <> 0 then 0 else inventory_full_units(i.op, i.p_sqty, "
-                             "i.p_fqty, i.packing) - coalesce(b.sold, 0) end"));
+    return int(run_count(db, "select count(*) from inventory i join batch_stock_due() d on d.code = i.code "
+                             "where coalesce(i.a_sqty, 0) <> d.units"));
 }
 
 Changes set_reference_rows_purchases(Db& db)

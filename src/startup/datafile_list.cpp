@@ -1,6 +1,7 @@
 #include "datafile_list.h"
 
 #include "core/dates.h"
+#include "core/program_log.h"
 #include "user_roles.h"
 
 #include <QJsonArray>
@@ -98,7 +99,8 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
             if (row && is_data_file_package(row->package1))
                 rows.push_back(*row);
         }
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("listing the data files", passed);
         // no listing to be had: nothing listed
     }
     return rows;

@@ -73,7 +73,8 @@ BlankFileOutcome create_blank_data_file(const ServerAccess& access, const QStrin
     Db maintenance;
     try {
         maintenance = Db::open(access.as_program(access.maintenance_db));
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("reaching the server's superuser for a blank data file", passed);
         // Only the server's own workstation reaches its superuser, and the
         // listing role makes no database.
         return BlankFileOutcome::not_here;

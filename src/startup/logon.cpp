@@ -1,6 +1,7 @@
 #include "logon.h"
 
 #include "core/dbserver.h"
+#include "core/program_log.h"
 #include "core/saved_lines.h"
 #include "core/user_sessions.h"
 #include "data_file_login.h"
@@ -275,7 +276,8 @@ QString find_previous_data_file(Db& catalog, const ServerAccess& access, const Q
              catalog.rows("select datname::text as datname from pg_catalog.pg_database where not datistemplate"))
             if (r.value("datname").toString() != current)
                 names << r.value("datname").toString();
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("listing the data files of the next year", passed);
         return {};
     }
     for (const DataFileRow& row : list_data_files(access, names, ListingOptions{false}))

@@ -1,5 +1,6 @@
 #include "user_roles.h"
 
+#include "core/program_log.h"
 #include "datafile_list.h"
 
 #include <QCryptographicHash>
@@ -104,7 +105,8 @@ void run_role_statement(Db& db, const QString& role, const QString& secret, cons
             db.scalar(
                 "select set_config('tarvo.role_name', '', false), set_config('tarvo.role_secret', '', "
                 "false)");
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("a setting of the user roles' transaction", passed);
             // an aborted transaction drops the settings with it
         }
     };
@@ -237,7 +239,8 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
     Db su;
     try {
         su = Db::open(access.as_program(access.maintenance_db));
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("bringing the data files up to date", passed);
         return;  // not the server's workstation
     }
     for (const QString& name : names) {
@@ -260,7 +263,8 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
             if (!made_by_program || (listed && listed->code == code_fingerprint() && listed->attention.isEmpty()))
                 continue;
             make_data_file_own(access, name);
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("making a database the program's own", passed);
             // in use, or not to be made the program's own: listed as it is
         }
     }
@@ -280,7 +284,8 @@ QStringList data_files_out_of_sight(const ServerAccess& access, const QStringLis
     Db su;
     try {
         su = Db::open(access.as_program(access.maintenance_db));
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("listing the databases to look at", passed);
         return out;  // not the server's workstation
     }
     for (const QString& name : names) {
@@ -329,7 +334,8 @@ QStringList data_files_out_of_sight(const ServerAccess& access, const QStringLis
             }
             if (holds_data_file)
                 out << name;
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("looking at a database", passed);
             // not to be looked at now: looked at by the next start
         }
     }
@@ -377,7 +383,8 @@ bool make_user_roles(const ServerAccess& access, const QString& datafile)
         Db owner = Db::open(access.as_owner(datafile));
         sync_user_roles(owner);
         return true;
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("making the user roles", passed);
         return false;
     }
 }
@@ -407,7 +414,8 @@ bool claim_super_user(const ServerAccess& access, const QString& datafile, const
         if (kept == 1)
             sync_user_roles(owner);
         return kept == 1;
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("claiming the super user", passed);
         return false;
     }
 }

@@ -875,6 +875,28 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
     return out;
 }
 
+namespace {
+
+// The head of a statement (ending in its WITH list) that deletes the drafts
+// `drafts_where` picks (alias `c`) and gives back on the orders what they
+// booked: every draft its booking, and every saved row the modification
+// took over (held with `unsaved` 0) books its own again.
+QString drop_drafts_giving_back(const QString& drafts_where)
+{
+    return "with drafts as (delete from inventory c where " + drafts_where +
+           " returning c.modify, c.saved_entry, c.op, c.ord_no, c.mcode, c.supcode, c.p_sqty, c.p_fqty), "
+           "booked as (select ord_no, mcode, supcode, -p_sqty as q, -p_fqty as f from drafts "
+           "where ord_no > 0 union all select s.ord_no, s.mcode, s.supcode, s.p_sqty, s.p_fqty "
+           "from inventory s where s.ord_no > 0 and s.saved_entry = 0 and s.unsaved = 0 and "
+           "(s.modify, s.vno, s.op) in (select modify, saved_entry, op from drafts)), "
+           "given as (update order_tbl o set sup_qty1 = o.sup_qty1 + n.q, sup_fqty1 = o.sup_fqty1 + n.f "
+           "from (select ord_no, mcode, supcode, sum(q) as q, sum(f) as f from booked "
+           "group by ord_no, mcode, supcode) n where o.ord_no = n.ord_no and o.mcode = n.mcode and "
+           "o.supcode = n.supcode and (n.q <> 0 or n.f <> 0) returning 1) ";
+}
+
+}  // namespace
+
 bool cancel_saved_entry(Db& db, const StockInMember& m, long vno, int user_id)
 {
     if (vno <= 0)
@@ -885,24 +907,25 @@ bool cancel_saved_entry(Db& db, const StockInMember& m, long vno, int user_id)
     // back its booking and every saved row the modification took over
     // (held with `unsaved` 0, as opening holds it) books its own again; in
     // one statement with the drafts' delete. "Release Locked Data" gives
-    // back by the same rule.
+    // back by the same rule (release_drafts_of).
     const QVariantList entry{user_id, qlonglong(vno), m.op};
     return run_in_transaction(db, retry_limit_once, [&](Db& d) {
-               d.run_sql(
-                   "with drafts as (delete from inventory c where c.modify = ? and c.saved_entry = ? and c.op = ? "
-                   "returning c.modify, c.saved_entry, c.op, c.ord_no, c.mcode, c.supcode, c.p_sqty, c.p_fqty), "
-                   "booked as (select ord_no, mcode, supcode, -p_sqty as q, -p_fqty as f from drafts "
-                   "where ord_no > 0 union all select s.ord_no, s.mcode, s.supcode, s.p_sqty, s.p_fqty "
-                   "from inventory s where s.ord_no > 0 and s.saved_entry = 0 and s.unsaved = 0 and "
-                   "(s.modify, s.vno, s.op) in (select modify, saved_entry, op from drafts)), "
-                   "given as (update order_tbl o set sup_qty1 = o.sup_qty1 + n.q, sup_fqty1 = o.sup_fqty1 + n.f "
-                   "from (select ord_no, mcode, supcode, sum(q) as q, sum(f) as f from booked "
-                   "group by ord_no, mcode, supcode) n where o.ord_no = n.ord_no and o.mcode = n.mcode and "
-                   "o.supcode = n.supcode and (n.q <> 0 or n.f <> 0) returning 1) "
-                   "update inventory set modify = 0 where modify = ? and vno = ? and op = ? and saved_entry = 0",
-                   entry + entry);
+               d.run_sql(drop_drafts_giving_back("c.modify = ? and c.saved_entry = ? and c.op = ?") +
+                             "update inventory set modify = 0 where modify = ? and vno = ? and op = ? and "
+                             "saved_entry = 0",
+                         entry + entry);
            })
         .ok;
+}
+
+int release_drafts_of(Db& db, int user_id)
+{
+    // A saved row is one of a saved entry (`unsaved` 0) or one numbered (a
+    // return on a saved bill or credit note).
+    return db.run_sql(drop_drafts_giving_back("c.modify = ? and c.saved_entry <> 0") +
+                          "update inventory i set modify = 0 where i.modify = ? and i.saved_entry = 0 and "
+                          "(i.unsaved = 0 or i.vno > 0 or i.cr_note_no > 0)",
+                      {user_id, user_id});
 }
 
 }  // namespace tarvo::stock_in

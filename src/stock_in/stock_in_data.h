@@ -205,4 +205,13 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
 // saved rows are free again, as saved. False when it could not be written.
 bool cancel_saved_entry(Db& db, const StockInMember& m, long vno, int user_id);
 
+// "Release Locked Data" for one user with no session (the main window runs
+// it in its transaction, under the user's session lock): every saved row of
+// `inventory` he holds goes back as saved, by the rule of
+// cancel_saved_entry, and every draft of a saved document he holds goes,
+// what it booked on orders given back: a stock-in entry's, and a saved
+// bill's return's (`billing/held_lines.h`, a draft of the same columns).
+// His pending returns stay his, for his next log-on. The saved rows freed.
+int release_drafts_of(Db& db, int user_id);
+
 }  // namespace tarvo::stock_in

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/msgbox.h"
+#include "core/program_log.h"
 #include "figures.h"
 #include "posting_rows.h"
 
@@ -444,7 +445,8 @@ bool bill_number_used(Db& db, const StockInMember& m, long supcode, const QStrin
                 "select 1 from inventory where upper(" + m.bill_no_column + ") = ? and supcode = ? limit 1",
                 {bill_no.trimmed().toUpper(), qlonglong(supcode)})
             .isValid();
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("the look-up of a supplier's bill number", passed);
         return false;
     }
 }

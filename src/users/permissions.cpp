@@ -1,5 +1,6 @@
 #include "permissions.h"
 
+#include "core/program_log.h"
 #include "users/main_menu.h"
 
 namespace tarvo::users {
@@ -56,7 +57,8 @@ std::optional<int> set_permission(Db& db, int userid, long long code, int permit
         if (!stored.isValid())
             return std::nullopt;
         return stored.toInt();
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("reading a user's rights", passed);
         return std::nullopt;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/master_pattern.h"
+#include "core/program_log.h"
 #include "core/shared_state.h"
 #include "startup/user_roles.h"
 
@@ -250,7 +251,8 @@ bool password_opens(const ConnParams& connection, int userid, const QString& pas
     try {
         Db probe = Db::open(p);
         return true;
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("a user's change", passed);
         return false;
     }
 }

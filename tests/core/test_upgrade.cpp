@@ -1,7 +1,11 @@
 #include "core/datafile.h"
+#include "core/program_log.h"
 #include "core/schema_upgrade.h"
 #include "support/test_db.h"
 #include "test_schema_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -439,10 +443,24 @@ TEST(UpgradeAsUser, TheOwnerUpgradesAMadeDataFileForItsUsers)
         admin.run_sql("delete from city where code = 0");
     }
     Db user = made.user_db();
+    QTemporaryDir dir;
+    const QString log = dir.filePath("tarvo.log");
+    write_log_to(log);
     {
         Db admin = made.admin_db();
         secure_data_file(harness_server(), admin.params().database);
     }
+    write_log_to({});
+    // Each change the upgrade made is in the program's log.
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(f.readAll());
+    const QStringList changes{"structure step 1 taken",
+                              QString("structure step %1 taken").arg(latest_structure_step()),
+                              "account 16 named PURCHASES 5%", "row 0 of city added"};
+    for (const QString& line : changes)
+        EXPECT_TRUE(logged.contains("upgrade of " + made.name() + " " + line))
+            << qPrintable(line + "\n" + logged);
     EXPECT_EQ(user.scalar("select string_agg(code::text, ',' order by code) from doctors").toString(),
               "0,3,4");
     EXPECT_EQ(user.scalar("select name from ledger_acts where code = 16").toString(), "PURCHASES 5%");

@@ -12,6 +12,7 @@
 #include "main_window_fixture.h"
 #include "screen_kit/screen_fit.h"
 #include "startup/startup_fixture.h"
+#include "support/marks_releases.h"
 #include "support/test_db.h"
 #include "core/user_sessions.h"
 
@@ -54,6 +55,7 @@ protected:
     {
         auto w = std::make_unique<MDIForm1>(state);
         w->Timer2->stop();
+        w->set_marks_releases(test::program_marks_releases());
         return w;
     }
 
@@ -485,7 +487,7 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
     db().run_sql(
         "insert into inventory (code, mcode, op, p_sqty, modify, unsaved) values (3, 1, 2, 1, 4, 2)");
 
-    ASSERT_TRUE(release_locked_data(db()));
+    ASSERT_TRUE(test::release_locked_data(db()));
     const auto marks = [&](const char* table) {
         QStringList out;
         for (const QVariantMap& r :
@@ -503,7 +505,7 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
          i < 1000 && db().scalar("select 1 from pg_stat_activity where pid = ?", {at_work_pid}).isValid();
          ++i)
         QThread::msleep(20);
-    ASSERT_TRUE(release_locked_data(db()));
+    ASSERT_TRUE(test::release_locked_data(db()));
     EXPECT_EQ(marks("bills"), "1:0 2:0 3:4 4:3");
 }
 
@@ -539,7 +541,7 @@ TEST_F(MainWindowTest, ReleaseLockedDataLeavesARowGivenMeanwhileToAUserAtWork)
     std::thread release([&] {
         Db r = file.open_another();
         release_pid = r.backend_pid();
-        released = release_locked_data(r);
+        released = test::release_locked_data(r);
     });
     for (int i = 0; i < 500 && release_pid == 0; ++i) QThread::msleep(10);
     const bool release_waits = waits_on(db(), release_pid, k.backend_pid());
@@ -572,7 +574,7 @@ TEST_F(MainWindowTest, ALogOnWaitsForARunningReleaseOfTheUsersMarks)
     std::thread release([&] {
         Db r = file.open_another();
         release_pid = r.backend_pid();
-        release_locked_data(r);
+        test::release_locked_data(r);
     });
     for (int i = 0; i < 500 && release_pid == 0; ++i) QThread::msleep(10);
     const bool release_waits = waits_on(db(), release_pid, k.backend_pid());

@@ -28,7 +28,7 @@
 #include "core/user_sessions.h"
 #include "credit_sales/daily_vouchers.h"
 #include "data_check/data_file_check.h"
-#include "main_window/main_window_logic.h"
+#include "support/marks_releases.h"
 #include "orders/order_data.h"
 #include "stock_reports/sold_items.h"
 #include "stock_reports/transaction_graph.h"

@@ -38,12 +38,13 @@
 #include "core/dates.h"
 #include "core/user_sessions.h"
 #include "datagen/generator.h"
-#include "main_window/main_window_logic.h"
+#include "support/marks_releases.h"
 #include "credit_sales/credit_bill.h"
 #include "data_check/data_file_check.h"
 #include "startup/logon.h"
 #include "startup/startup_fixture.h"
 #include "support/commit_cut_proxy.h"
+#include "workstation_harness.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
 
@@ -66,18 +67,6 @@ namespace {
 using billing::BillLine;
 using billing::BillSlots;
 using billing::SaleBillMember;
-
-constexpr int first_user = 2;
-
-long env_number(const char* name, long fallback)
-{
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        return fallback;
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    return end && *end == 0 && n >= 0 ? n : fallback;
-}
 
 struct Product {
     long mcode = 0;
@@ -142,20 +131,9 @@ struct World {
     }
 };
 
-struct BillForm {
-    const SaleBillMember* m = nullptr;
-    BillSlots bill;
-    int slot = 1;
-};
-
-class Workstation {
+class Workstation : public WorkstationBase {
 public:
-    Workstation(World& w, int index, unsigned seed) : w_(w), user_(first_user + index), rng_(seed)
-    {
-        forms_[0].m = &billing::cashbill_member();
-        forms_[1].m = &billing::counter_member();
-        forms_[2].m = &credit_sales::credit_bill_member();
-    }
+    Workstation(World& w, int index, unsigned seed) : WorkstationBase(index, seed), w_(w) {}
 
     void run()
     {
@@ -178,12 +156,8 @@ public:
         }
     }
 
-    std::vector<std::string> failures;
-    std::map<std::string, int> acts;
 
 private:
-    int pick(int n) { return n <= 1 ? 0 : int(rng_() % unsigned(n)); }
-    void fail(const std::string& what) { failures.push_back("user " + std::to_string(user_) + ": " + what); }
 
     bool finished() const
     {
@@ -196,18 +170,20 @@ private:
     // What the application does with a data error that escapes a handler:
     // the server out of reach is one message, and the user tries again; a
     // bill released while the connection was away is told, and the screens
-    // read again what the user holds.
+    // read again what the user holds. That reading is a command too: it may
+    // meet the server gone, or be told of another release, and is done again.
     void as_the_screen_does(const std::function<void()>& act)
     {
+        std::function<void()> command = act;
         for (int tries = 0; tries < 200; ++tries) {
             try {
-                act();
+                command();
                 return;
             } catch (const DbError& e) {
                 if (e.sqlstate() == marks_released_state) {
                     ++acts["told released, screens read again"];
-                    read_screens();
-                    return;
+                    command = [this] { read_screens(); };
+                    continue;
                 }
                 if (!e.connection_lost() || e.for_the_user())
                     return fail("data error: " + std::string(e.what()));
@@ -676,10 +652,7 @@ private:
     }
 
     World& w_;
-    int user_;
-    std::mt19937 rng_;
     Db conn_;
-    std::array<BillForm, 3> forms_;
     std::set<long> read_at_restart_;  // lines the screens read back at a start
 };
 
@@ -724,17 +697,13 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
     ASSERT_FALSE(w.customers.empty());
 
     TestUsers users(db(), file.name());
-    const ServerAccess access = harness_access();
     CommitCutProxy proxy(file.params().port);
     proxy.cut_commits(int(env_number("TARVO_MODEL_CUTS", 30)), seed);
-    for (int i = 0; i < workstations; ++i) {
-        const QString password = QString("counter %1 pw").arg(i);
-        users.add(first_user + i, QString("counter%1").arg(i), password);
-        ConnParams logon = access.as_user(file.name(), users.role(first_user + i), password);
-        logon.port = proxy.port();
-        logon.lock_timeout_ms = 2000;
-        w.logons.push_back(logon);
-        w.roles.push_back(users.role(first_user + i));
+    for (Till& till : add_tills(users, file.name(), "counter", workstations)) {
+        till.logon.port = proxy.port();
+        till.logon.lock_timeout_ms = 2000;
+        w.logons.push_back(till.logon);
+        w.roles.push_back(till.role);
     }
     const long vouchers_before = db().scalar("select coalesce(max(vno), 0) from daybok").toLongLong();
 

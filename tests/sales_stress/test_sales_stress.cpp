@@ -28,6 +28,7 @@
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
 #include "data_check/data_file_check.h"
+#include "workstation_harness.h"
 
 #include <QDate>
 #include <QStringList>
@@ -53,18 +54,7 @@ using stock_in::Ctl;
 using stock_in::StockLine;
 
 constexpr int workstations = 16;
-constexpr int first_user = 2;
 constexpr int hot_product_count = 10;
-
-long env_number(const char* name, long fallback)
-{
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        return fallback;
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    return end && *end == 0 && n >= 0 ? n : fallback;
-}
 
 // ---- What the rules foresee when workstations meet ----
 
@@ -188,24 +178,9 @@ struct World {
 
 // ---- One workstation ----
 
-// One sale-bill form as the workstation holds it: its bill, and the slot
-// the user works in.
-struct BillForm {
-    const SaleBillMember* m = nullptr;
-    BillSlots bill;
-    int slot = 1;
-    // A bill opened again with its credit note holds the form to its slot until SAVE.
-    bool slots_locked = false;
-};
-
-class Workstation {
+class Workstation : public WorkstationBase {
 public:
-    Workstation(World& w, int index, unsigned seed) : w_(w), user_(first_user + index), rng_(seed)
-    {
-        forms_[0].m = &billing::cashbill_member();
-        forms_[1].m = &billing::counter_member();
-        forms_[2].m = &credit_sales::credit_bill_member();
-    }
+    Workstation(World& w, int index, unsigned seed) : WorkstationBase(index, seed), w_(w) {}
 
     void run()
     {
@@ -233,16 +208,11 @@ public:
     }
 
     int user() const { return user_; }
-    std::vector<std::string> failures;
     std::map<Foreseen, int> foreseen;
-    std::map<std::string, int> acts;
 
 private:
     bool finishing_ = false;  // the user is saving what he holds before he leaves
 
-    int pick(int n) { return n <= 1 ? 0 : int(rng_() % unsigned(n)); }
-    size_t pick_index(size_t n) { return size_t(pick(int(n))); }
-    void fail(const std::string& what) { failures.push_back("user " + std::to_string(user_) + ": " + what); }
     void count(Foreseen f) { ++foreseen[f]; }
 
     BillForm& any_form()
@@ -896,10 +866,7 @@ private:
     }
 
     World& w_;
-    int user_;
-    std::mt19937 rng_;
     SharedState state_;
-    std::array<BillForm, 3> forms_;
     int batches_ = 0, purchases_ = 0;
 };
 
@@ -952,12 +919,8 @@ protected:
             db().scalar("select coalesce(max(credit_no), 0) from bills where op = 3").toLongLong();
 
         TestUsers users(db(), file.name());
-        const ServerAccess access = harness_access();
-        for (int i = 0; i < workstations; ++i) {
-            const QString password = QString("till %1 pw").arg(i);
-            users.add(first_user + i, QString("till%1").arg(i), password);
-            w.logons.push_back(access.as_user(file.name(), users.role(first_user + i), password));
-        }
+        for (const Till& till : add_tills(users, file.name(), "till", workstations))
+            w.logons.push_back(till.logon);
     }
 
     // Every document as its last writer saved it: the same rows, quantities

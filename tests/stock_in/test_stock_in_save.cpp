@@ -2,7 +2,7 @@
 // day-book rows of the accounts and returns panels, the stamping of the
 // lines, the supplier's open bill, a second SAVE of a reopened purchase, the
 // atomic reopening, and the rollback of a save that fails part-way.
-#include "main_window/main_window_logic.h"
+#include "support/marks_releases.h"
 #include "stock_in/accounts_panel.h"
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
@@ -342,7 +342,7 @@ TEST_F(StockInSave, ASavedPurchaseChangedAndAbandonedStaysAsSaved)
             ASSERT_TRUE(cancel_saved_entry(other, m, first.vno, 2));
         } else {
             other.close();
-            ASSERT_TRUE(release_locked_data(db()));
+            ASSERT_TRUE(tarvo::test::release_locked_data(db()));
         }
         EXPECT_EQ(state_of(), saved);
         EXPECT_EQ(db().scalar("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
@@ -496,7 +496,7 @@ TEST_F(StockInSave, AnAbandonedPurchaseGivesItsOrderBackWhatTheDraftsBooked)
             ASSERT_TRUE(cancel_saved_entry(other, m, first.vno, 2));
         } else {
             other.close();
-            ASSERT_TRUE(release_locked_data(db()));
+            ASSERT_TRUE(tarvo::test::release_locked_data(db()));
         }
         EXPECT_EQ(booked(), "7:20+2 8:12+0");
         EXPECT_EQ(db().scalar("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);

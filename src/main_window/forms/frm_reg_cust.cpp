@@ -2,6 +2,7 @@
 #include "core/layout_units.h"
 
 #include "core/db.h"
+#include "core/program_log.h"
 #include "main_window/forms/mdiform1.h"
 #include "core/shared_state.h"
 
@@ -89,7 +90,8 @@ void frm_reg_cust::g1_RowColChange()
     try {
         products =
             customer_products(state_.conn, g1->item(row, 2)->text().toLongLong(), QDate::currentDate());
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("reading the expected regular customers", passed);
         return;  // the list stays empty; it is only a reminder
     }
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;

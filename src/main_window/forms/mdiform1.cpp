@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/program_log.h"
 #include "report/master_lists.h"
 #include "report/printing.h"
 #include "report/report.h"
@@ -713,7 +714,8 @@ void MDIForm1::try_reconnect()
 {
     try {
         state_.conn.restore();
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("reaching the data server again", passed);
         return;
     }
     if (!state_.conn.lost()) {
@@ -776,7 +778,7 @@ void MDIForm1::mnu_rel_data_Click()
         return;
     if (state_.ask("YOU HAVE SELECTED TO RELEASE DATA.  PROCEED?", style, "TARVO : WARNING.") != ans_yes)
         return;
-    if (release_locked_data(state_.conn))
+    if (release_locked_data(state_.conn, marks_releases_))
         state_.ask("OPERATION SUCCESSFUL.", mb_information, " TARVO : INFORMATION");
     else
         state_.ask("ERRORS WERE ENCOUNTERED DURING THE PROCESS. RETRY AGAIN", mb_critical,

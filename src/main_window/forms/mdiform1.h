@@ -78,6 +78,11 @@ public:
     // True while "Lock" shows the unlock form.
     bool locking() const override { return locking_; }
 
+    // ---- Release Locked Data ----
+    // The subsystems' releases of their tables' marks and drafts, which the
+    // program hands over (see release_locked_data).
+    void set_marks_releases(std::vector<MarksRelease> releases) { marks_releases_ = std::move(releases); }
+
     // ---- Automatic backup ----
     // Replaces the start of a dump (tests record the jobs instead).
     void set_backup_starter(std::function<void(const BackupJob&)> starter);
@@ -164,6 +169,7 @@ private:
     QPointer<QMenu> menu_browsed_;
     DumpRunner* dump_runner_;
     std::function<void(const BackupJob&)> backup_starter_;
+    std::vector<MarksRelease> marks_releases_;
     std::function<bool()> previous_preview_source_;
     bool telling_data_error_ = false;
     QTimer* reconnect_timer_;

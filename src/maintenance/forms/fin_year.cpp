@@ -4,6 +4,7 @@
 #include "core/shared_state.h"
 #include "core/tool_report.h"
 #include "maintenance/data_backup.h"
+#include "maintenance/owner_log_on.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_end.h"
 #include "screen_kit/form_util.h"
@@ -302,14 +303,10 @@ void fin_year::Command3_Click()
     // Stored past the triggers, as the previous year left them open: over
     // this data file's owner's log-on, the server's workstation's alone.
     Db owner;
-    try {
-        owner = open_data_file_as_owner(server_access(state_.app_path, state_.db_server, state_.db_port),
-                                        state_.conn.params().database);
-    } catch (const DbError&) {
-        state_.ask("PENDING BILLS ARE TRANSFERRED ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NOTHING CHANGED.",
-                   mb_information, "TARVO");
+    if (!open_owner_log_on(
+            state_, owner,
+            "PENDING BILLS ARE TRANSFERRED ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NOTHING CHANGED."))
         return;
-    }
     BillsCarried carried;
     try {
         WaitCursor wait;

@@ -1,10 +1,12 @@
 #include "service.h"
 
+#include "core/program_log.h"
 #include "core/shared_state.h"
 #include "core/settings.h"
 #include "maintenance/data_file_copies.h"
 #include "maintenance/old_data_transfer.h"
 #include "maintenance/old_data_updates.h"
+#include "maintenance/owner_log_on.h"
 #include "maintenance/service_tools.h"
 #include "maintenance/stock_repairs.h"
 #include "maintenance/year_carry.h"
@@ -187,7 +189,8 @@ void service::Form_Load()
             for (const DataFileRow& row : list_data_files(access, names, ListingOptions{false}))
                 cbo_target->addItem(row.name);
         }
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("the service tools' lists", passed);
         // Lists the server cannot give stay empty; every other tool works.
     }
     Combo1->setCurrentIndex(-1);
@@ -234,15 +237,9 @@ void service::run_as_owner(const std::function<void(Db&)>& tool)
     if (!state_.is_super_user())
         return;
     Db owner;
-    try {
-        owner = open_data_file_as_owner(server_access(state_.app_path, state_.db_server, state_.db_port),
-                                        state_.conn.params().database);
-    } catch (const DbError&) {
-        state_.ask("THIS TOOL IS RUN ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NO DATA CHANGED.",
-                   mb_information, "TARVO");
-        return;
-    }
-    run([&] { tool(owner); });
+    if (open_owner_log_on(state_, owner,
+                          "THIS TOOL IS RUN ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NO DATA CHANGED."))
+        run([&] { tool(owner); });
 }
 
 void service::closing(const QString& words, const Changes& changes)
@@ -464,14 +461,11 @@ void service::Command1_Click()
     // file's owner alone may: its log-on reaches the server from the
     // server's workstation only.
     Db owner;
-    try {
-        owner = open_data_file_as_owner(server_access(state_.app_path, state_.db_server, state_.db_port),
-                                        state_.datafile);
-    } catch (const DbError&) {
-        state_.ask("TRANSFER DATA IS DONE ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NO DATA CHANGED.",
-                   mb_information, "TARVO");
+    if (!open_owner_log_on(
+            state_, owner,
+            "TRANSFER DATA IS DONE ON THE WORKSTATION THAT HOLDS THE DATA SERVER. NO DATA CHANGED.",
+            state_.datafile))
         return;
-    }
     try {
         Transferred t;
         {
@@ -579,23 +573,18 @@ void service::copy_into(DataFileCopy copy)
             state_.ask("PASSWORD NOT ACCEPTED BY " + target + ". NOTHING COPIED.", mb_critical, "TARVO");
             return;
         }
-        // Written past the target's triggers: the target's super user
-        // asks, its owner's log-on writes.
-        if (!to.scalar("select public.tarvo_session_is_super()").toBool()) {
+        if (!copied_at_super_users_asking(to)) {
             state_.ask("ONLY THE SUPER USER OF " + target + " COPIES INTO IT. NOTHING COPIED.", mb_information,
                        "TARVO");
             return;
         }
         to.close();
         Db owner;
-        try {
-            owner = open_data_file_as_owner(access, target);
-        } catch (const DbError&) {
-            state_.ask("COPIES INTO ANOTHER DATA FILE ARE MADE ON THE WORKSTATION THAT HOLDS THE DATA SERVER. "
-                       "NOTHING COPIED.",
-                       mb_information, "TARVO");
+        if (!open_owner_log_on(state_, owner,
+                               "COPIES INTO ANOTHER DATA FILE ARE MADE ON THE WORKSTATION THAT HOLDS THE DATA "
+                               "SERVER. NOTHING COPIED.",
+                               target))
             return;
-        }
         Changes copied;
         {
             WaitCursor wait;

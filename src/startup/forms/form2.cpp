@@ -1,5 +1,6 @@
 #include "form2.h"
 
+#include "core/program_log.h"
 #include "core/shared_state.h"
 #include "startup/logon.h"
 
@@ -48,7 +49,8 @@ void Form2::Form_Load()
             auto* item = new QListWidgetItem(u.name, List1);
             item->setData(Qt::UserRole, u.userid);
         }
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("listing the users", passed);
         // the list only shows who might log on; nothing depends on it
     }
 }

@@ -2,6 +2,7 @@
 #include "core/layout_units.h"
 
 #include "core/dates.h"
+#include "core/program_log.h"
 #include "screen_kit/screen_fit.h"
 
 #include <QCheckBox>
@@ -176,7 +177,8 @@ void sold_item_list::g1_Click()
     std::vector<std::pair<QString, QString>> suppliers;
     try {
         suppliers = product_suppliers(state_.conn, rows_[size_t(r)].mcode);
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("reading a product's suppliers", passed);
         return;  // the list's moves pass over a failure silently
     }
     for (const auto& [name, phone] : suppliers) grid_add(g2, {name, phone, ""});

@@ -1,5 +1,6 @@
 #include "conf.h"
 
+#include "core/program_log.h"
 #include "core/shared_state.h"
 #include "users/configuration.h"
 #include "screen_kit/master_form.h"
@@ -89,7 +90,8 @@ void conf::Form_Load()
             Text1->setText(s->auto_back);
             Combo1->setCurrentIndex(backup_interval_position(s->back_int));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("reading the users", passed);
         // the screen opens empty
     }
 }
