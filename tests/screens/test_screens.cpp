@@ -22,6 +22,9 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsTextItem>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -119,6 +122,26 @@ QStringList faults_on(QWidget* form)
             faults << QString("%1 is cut by %2").arg(c->objectName(), parent->objectName());
     }
     return faults;
+}
+
+// The labels of every chart shown on `form` that the chart drew cut ("..."
+// in place of a day's number, a batch or a figure).
+QStringList cut_chart_labels(QWidget* form)
+{
+    QStringList cut;
+    for (QChartView* v : form->findChildren<QChartView*>()) {
+        if (!v->isVisibleTo(form) || !v->chart() || !v->chart()->scene())
+            continue;
+        for (QGraphicsItem* item : v->chart()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (!text || !text->isVisible())
+                continue;
+            const QString shown = text->toPlainText();
+            if (shown.contains(QChar(0x2026)) || shown.contains("..."))
+                cut << QString("%1: \"%2\"").arg(v->objectName(), shown);
+        }
+    }
+    return cut;
 }
 
 class ScreensTest : public DataFileTest {
@@ -701,6 +724,13 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
         QApplication::processEvents();
         ASSERT_GT(batches->rowCount(), 1);
         EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
+        // The stock by batch, and the days' sales and receipts as the
+        // bill shows them with the product.
+        auto* days = form->findChild<QChartView*>("msc1");
+        ASSERT_NE(days, nullptr);
+        days->show();
+        QApplication::processEvents();
+        EXPECT_EQ(cut_chart_labels(form), QStringList());
         batches->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(tarvo::test::cut_cells(batches), QStringList()) << "grown";
