@@ -836,6 +836,23 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         EXPECT_EQ(tarvo::test::cut_cells(conversion->findChild<QTableWidget*>("g1")), QStringList());
         clear_desk(*w);
 
+        // The balance sheet of the year: each party's town and every
+        // figure whole, no column out of sight.
+        ASSERT_TRUE(w->run_menu("mnu_bal_sht"));
+        QApplication::processEvents();
+        QWidget* sheet = w->mdi()->activeSubWindow()->widget();
+        sheet->findChild<QPushButton*>("Command1")->click();
+        QApplication::processEvents();
+        for (const char* name : {"g1", "g2", "g3", "g4"}) {
+            SCOPED_TRACE(name);
+            auto* g = sheet->findChild<QTableWidget*>(name);
+            ASSERT_NE(g, nullptr);
+            ASSERT_GT(g->rowCount(), 0);
+            EXPECT_EQ(tarvo::test::cut_cells(g), QStringList());
+            EXPECT_EQ(tarvo::test::columns_out_of_sight(g), QStringList());
+        }
+        clear_desk(*w);
+
         for (const char* menu : {"mmpur", "mnu_del_note", "mcr_note"}) {
             SCOPED_TRACE(menu);
             ASSERT_TRUE(w->run_menu(menu));
