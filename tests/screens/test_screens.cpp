@@ -10,6 +10,7 @@
 #include "main_window_menus.h"
 #include "report/forms/report_preview.h"
 #include "report_test_support.h"
+#include "screen_kit/hand_overs.h"
 #include "screen_kit/screen_fit.h"
 #include "startup/forms/frmlogin.h"
 #include "startup/forms/welcome.h"
@@ -889,6 +890,35 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         }
     }
     w->fill_screen();
+}
+
+// The bar-code label list a purchase's "PRINT B.CODE" opens over the
+// purchase lies whole inside the desk, its buttons in sight: the purchase
+// behind it fills the desk, which then scrolls to nothing beyond.
+TEST_F(ScreensTest, TheLabelListOverAPurchaseIsWholeInsideTheDesk)
+{
+    auto w = open_desk();
+    const qlonglong voucher =
+        db().scalar("select vno from inventory where op = 3 and vno > 0 group by vno order by count(*) desc limit 1")
+            .toLongLong();
+    ASSERT_GT(voucher, 0);
+    ASSERT_TRUE(w->run_menu("mmpur"));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->hand_over("bar_code", LabelSource{.voucher = long(voucher)}));
+    QApplication::processEvents();
+    QMdiSubWindow* sw = w->mdi()->activeSubWindow();
+    ASSERT_NE(sw, nullptr);
+    QWidget* labels = sw->widget();
+    ASSERT_EQ(labels->objectName(), "bar_code");
+    const QRect room = w->mdi()->viewport()->rect();
+    EXPECT_TRUE(room.contains(sw->geometry())) << "the list's frame " << sw->geometry().right() << " wide in "
+                                               << room.width();
+    for (QPushButton* b : labels->findChildren<QPushButton*>()) {
+        const QRect at(b->mapTo(w->mdi()->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(room.contains(at)) << b->text().toStdString();
+    }
+    for (const QString& f : tarvo::test::cut_texts(labels)) ADD_FAILURE() << f.toStdString();
+    clear_desk(*w);
 }
 
 // A report screen opened while a bill fills the desk keeps its boxes at
