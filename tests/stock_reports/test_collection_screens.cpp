@@ -155,6 +155,9 @@ TEST_F(CollectionScreens, TheGraphsGridShowsEachDaysValueWhole)
     f->Command1_Click();
     QApplication::processEvents();
     EXPECT_EQ(tarvo::test::cut_cells(f->g6), QStringList());
+    // Its three rows in sight above the scroll bar.
+    const int rows = f->g6->rowViewportPosition(2) + f->g6->rowHeight(2);
+    EXPECT_LE(rows, f->g6->viewport()->height());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QFontMetrics>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,10 @@ tra_graph::tra_graph(SharedState& state, QWidget* parent)
     g6->setColumnCount(day_columns + 2);
     g6->setRowCount(3);
     g6->horizontalHeader()->setVisible(false);
-    g6->setFixedHeight(3 * 24 + 20);
+    // Its three rows in sight, with the scroll bar the days may need below.
+    g6->setFixedHeight(3 * g6->verticalHeader()->defaultSectionSize() + 2 * g6->frameWidth() +
+                       g6->horizontalScrollBar()->sizeHint().height());
+    g6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont small = g6->font();
     small.setPointSizeF(7);  // thirty days' values side by side
     g6->setFont(small);
