@@ -466,9 +466,9 @@ void SaleBillForm::draw_stock_chart()
     // (across) the numbers' own column; each batch takes a line of its
     // number (across) or the number's width (upright).
     const int room = stock_across_ ? msc2->height() - 3 * fm.height() - 40 : msc2->width() - 80;
-    // (the chart draws a label inside a margin of its own, some 20 points
-    // beyond the text, and cuts it to "..." where that does not fit).
-    const int per_batch = (stock_across_ ? fm.height() : widest) + 24;
+    // (upright, the chart draws a label inside a margin of its own, some 20
+    // points beyond the text, and cuts it to "..." where that does not fit).
+    const int per_batch = stock_across_ ? fm.height() + 12 : widest + 24;
     const int shown = std::min(int(choice_.batches.size()), std::max(1, room / per_batch));
     QStringList names;
     QList<qreal> units;
