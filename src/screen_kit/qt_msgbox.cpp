@@ -1,10 +1,57 @@
 #include "qt_msgbox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace tarvo {
+
+int title_room(const QString& title)
+{
+    // The window manager writes the title in a bold face of about the
+    // program's size, beside its own close, shrink and grow buttons: a box
+    // narrower than that cuts its title ("TARVO : IN...RMATION").
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + 140;
+}
+
+namespace {
+
+// A message box sizes itself to its text and buttons alone; a spacer across
+// its whole grid keeps it as wide as its title needs.
+void widen_for_title(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(title_room(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QString text_asked(QWidget* parent, const QString& prompt, const QString& title, QLineEdit::EchoMode echo,
+                   const QString& default_text, bool* ok)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(echo);
+    box.setTextValue(default_text);
+    // The dialog sizes itself by its controls: its prompt is what widens it.
+    if (auto* asked = box.findChild<QLabel*>())
+        asked->setMinimumWidth(title_room(title));
+    const bool taken = box.exec() == QDialog::Accepted;
+    if (ok)
+        *ok = taken;
+    return taken ? box.textValue() : QString();
+}
+
+}  // namespace
 
 int QtMsgBox::show(const QString& prompt, int style, const QString& title)
 {
@@ -34,6 +81,7 @@ int QtMsgBox::show(const QString& prompt, int style, const QString& title)
     box.setStandardButtons(set);
     const size_t def = (style & mb_default2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[def].b);
+    widen_for_title(box);
     const int r = box.exec();
     for (const B& b : buttons)
         if (r == b.b)
@@ -44,12 +92,12 @@ int QtMsgBox::show(const QString& prompt, int style, const QString& title)
 
 QString QtMsgBox::input(const QString& prompt, const QString& title, const QString& default_text, bool* ok)
 {
-    return QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, default_text, ok);
+    return text_asked(parent_, prompt, title, QLineEdit::Normal, default_text, ok);
 }
 
 QString QtMsgBox::password(const QString& prompt, const QString& title, bool* ok)
 {
-    return QInputDialog::getText(parent_, title, prompt, QLineEdit::Password, QString(), ok);
+    return text_asked(parent_, prompt, title, QLineEdit::Password, QString(), ok);
 }
 
 }  // namespace tarvo

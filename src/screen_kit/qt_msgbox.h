@@ -3,9 +3,14 @@
 
 #include "core/msgbox.h"
 
+class QString;
 class QWidget;
 
 namespace tarvo {
+
+// The width a message or question box needs for its title whole in the
+// window manager's title bar.
+int title_room(const QString& title);
 
 class QtMsgBox : public MsgBox {
 public:

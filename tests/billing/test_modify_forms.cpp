@@ -36,7 +36,8 @@
 #include <gtest/gtest.h>
 
 using tarvo::test::has_focus;
-using tarvo::test::key_to_focus;
+using tarvo::test::key_in;
+using tarvo::test::key_to;
 
 namespace tarvo::billing {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     f->Command1->setEnabled(true);
     f->txt_mod_no->setFocus();
     type("120");
-    key_to_focus(Qt::Key_M, Qt::AltModifier);
+    key_to(f->txt_mod_no, Qt::Key_M, Qt::AltModifier);
     // An access key presses its button after the button's short animation.
     EXPECT_TRUE(QTest::qWaitFor([&f] { return f->item_grid().g1->rowCount() > 0; }));
 
@@ -150,7 +151,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     EXPECT_EQ(f->txt_mod_no->text(), "");
 
     // SAVE writes it back under its number.
-    key_to_focus(Qt::Key_F10);
+    key_in(f.get(), Qt::Key_F10);
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and vno = 5000 and modify = 0"), 3);
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and cust_adr1 = 'ravi' "
                     "and cust_name = 'RAVI'"),
@@ -182,7 +183,7 @@ TEST_F(ModifyForms, ABillUnderModificationIsNamedAndListedOnceWhenSavedAgain)
         }
         const QString total = f->slot_bar().lbl_id[0]->text();
         f->line_entry().Combo_prod->setFocus();
-        key_to_focus(Qt::Key_F10);
+        key_to(f->line_entry().Combo_prod, Qt::Key_F10);
         ASSERT_EQ(f->item_grid().g1->rowCount(), 0) << round;
         EXPECT_EQ(f->lbl_banner->text(), banner) << round;
         ASSERT_EQ(f->g2->rowCount(), 1) << round;

@@ -13,6 +13,7 @@
 #include "report_test_support.h"
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
+#include "support/cut_text.h"
 #include "support/focus.h"
 
 #include <QComboBox>
@@ -167,6 +168,26 @@ protected:
     PrintToFiles printers;
     PreviewModeSource previous_mode_;
 };
+
+// The saved-bills list under the bill names the patient and the doctor
+// whole: the name takes the room the figures leave, and the pointer shows
+// it whole too.
+TEST_F(SaveForms, TheSavedBillsListShowsThePatientAndDoctorWhole)
+{
+    db().run_sql("insert into doctors (code, name) values (12, 'LATHA KRISHNAN')");
+    write_bill();
+    auto f = open<cashbill>();
+    f->party().txt_adr1->setText("RAVI SHANKAR");
+    f->party().combo_doc->setCurrentIndex(f->party().combo_doc->findData(12));
+    ASSERT_GE(f->party().combo_doc->currentIndex(), 0);
+    f->rewrite_slot_file();
+    save(f.get(), ans_yes);
+    ASSERT_EQ(f->g2->rowCount(), 1);
+    ASSERT_EQ(cell(f->g2, 0, 1), "RAVI SHANKAR,LATHA KRISHNAN");
+    EXPECT_EQ(tarvo::test::cut_cells(f->g2), QStringList());
+    EXPECT_EQ(f->g2->item(0, 1)->toolTip(), "RAVI SHANKAR,LATHA KRISHNAN");
+    f->bill_slots() = BillSlots{};
+}
 
 TEST_F(SaveForms, F10SavesTheSlotShownAndItsCreditNote)
 {

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 using tarvo::test::has_focus;
-using tarvo::test::key_to_focus;
+using tarvo::test::key_to;
 
 namespace tarvo::billing {
 namespace {
@@ -82,11 +82,11 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
     auto f = open<cashbill>();
     f->party().txt_adr1->setFocus();
     type("RA");
-    key_to_focus(Qt::Key_K, Qt::AltModifier);
+    key_to(f->party().txt_adr1, Qt::Key_K, Qt::AltModifier);
     EXPECT_FALSE(f->Grid1->isVisible()) << "two letters search nothing";
 
     type("M");
-    key_to_focus(Qt::Key_K, Qt::AltModifier);
+    key_to(f->party().txt_adr1, Qt::Key_K, Qt::AltModifier);
     ASSERT_TRUE(f->Grid1->isVisible());
     ASSERT_EQ(f->Grid1->rowCount(), 2);
     EXPECT_TRUE(has_focus(f->Grid1));
@@ -126,7 +126,7 @@ TEST_F(SideToolForms, EnterFromThePatientLeadsToTheProduct)
     ASSERT_NE(f->line_entry().Frame4_caption, nullptr);
     EXPECT_EQ(f->line_entry().Frame4_caption->text(), "Product Entry ( &1 )");
     f->party().txt_phone->setFocus();
-    key_to_focus(Qt::Key_1, Qt::AltModifier);
+    key_to(f->party().txt_phone, Qt::Key_1, Qt::AltModifier);
     EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
 }
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 using tarvo::test::has_focus;
-using tarvo::test::key_to_focus;
+using tarvo::test::key_to;
 
 namespace tarvo::credit_note_opening {
 namespace {
@@ -243,7 +243,7 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     ASSERT_TRUE(has_focus(f->Command4));
     key(Qt::Key_Tab);
     ASSERT_TRUE(has_focus(f->line_entry().txt_product));
-    key_to_focus(Qt::Key_Backtab, Qt::ShiftModifier);
+    key_to(f->line_entry().txt_product, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_TRUE(has_focus(f->Command4));
 
     // Enter on a button presses it; so does its access key.
@@ -256,18 +256,18 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     ASSERT_FALSE(f->fg1->isVisible());
     f->line_entry().txt_product->setFocus();
     msg.expect_input("12");
-    key_to_focus(Qt::Key_L, Qt::AltModifier);
+    key_to(f->line_entry().txt_product, Qt::Key_L, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
     ASSERT_TRUE(f->fg1->isVisible());
     key(Qt::Key_Escape);
     f->line_entry().txt_product->setFocus();
     msg.expect_input("99");
     msg.expect("BILL NOT FOUND");
-    key_to_focus(Qt::Key_C, Qt::AltModifier);
+    key_to(f->line_entry().txt_product, Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
     db().run_sql("insert into inventory (code, op, cust_name) values (900, 2, 'anil')");
     f->line_entry().txt_product->setFocus();
-    key_to_focus(Qt::Key_F, Qt::AltModifier);
+    key_to(f->line_entry().txt_product, Qt::Key_F, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->header().txt_cust->count() == 1; }));
     EXPECT_EQ(f->header().txt_cust->itemText(0), "ANIL");
     tarvo::test::expect_boxes_done(msg);

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 using tarvo::test::has_focus;
-using tarvo::test::key_to_focus;
+using tarvo::test::key_in;
 
 namespace tarvo::credit_sales {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(ConvertSalesForm, KeysListAndConvertTheDaysCounterBills)
     type("150625");
     EXPECT_EQ(f->tex->text(), "15/06/25");
     EXPECT_NE(focused(), f->tex) << "the year's last digit moves on";
-    key_to_focus(Qt::Key_1, Qt::AltModifier);
+    key_in(f.get(), Qt::Key_1, Qt::AltModifier);
     // The access key clicks the button animated.
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 3; }));
     EXPECT_EQ(f->g1->item(2, 1)->text(), "21.00");

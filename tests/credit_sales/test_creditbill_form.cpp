@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 
 using tarvo::test::has_focus;
-using tarvo::test::key_to_focus;
+using tarvo::test::key_to;
 
 namespace tarvo::credit_sales {
 namespace {
@@ -261,7 +261,7 @@ TEST_F(CreditBillForm, EnterFollowsTheEntryFrameThenTheDateAndTheCustomer)
         EXPECT_TRUE(has_focus(next)) << next->objectName().toStdString();
     }
     // Enter on ADD adds; Tab goes on from it to the date, and Enter from there.
-    key_to_focus(Qt::Key_Tab);
+    key_to(f->line_entry().cmd_add, Qt::Key_Tab);
     EXPECT_TRUE(has_focus(f->tex));
     enter();
     EXPECT_TRUE(has_focus(f->party().combo_cust));
@@ -371,9 +371,9 @@ TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
     EXPECT_TRUE(main.mdi()->activeSubWindow()->isMaximized());
     ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
     // The screen's access keys win over the main window's menus.
-    key_to_focus(Qt::Key_B, Qt::AltModifier);
-    EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
-    key_to_focus(Qt::Key_1, Qt::AltModifier);
+    key_to(f->line_entry().Combo_prod, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(has_focus(f->slot_bar().txt_id));
+    key_to(f->slot_bar().txt_id, Qt::Key_1, Qt::AltModifier);
     ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
 
     type("P");

@@ -5,6 +5,8 @@
 #include "masters/firm.h"
 #include "masters/forms/master_firm.h"
 #include "masters/forms/master_menus.h"
+#include "support/cut_text.h"
+#include "support/print_values.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -145,4 +147,28 @@ TEST_F(FirmTest, SelfInformationMenuOpensTheScreenOnce)
     int found = 0;
     for (QMdiSubWindow* w : main.mdi()->subWindowList()) found += qobject_cast<master*>(w->widget()) ? 1 : 0;
     EXPECT_EQ(found, 1);
+}
+
+// The particulars a shop has show whole in their boxes on the screen the
+// menu opens.
+TEST_F(FirmTest, TheParticularsShowWholeInTheScreenTheMenuOpens)
+{
+    db().run_sql("update super set co_name = 'SREE KRISHNA MEDICALS AND SURGICALS', "
+                 "addr1 = '14/220 MARKET ROAD, OPP. BUS STAND', addr2 = 'NEAR TOWN HALL', "
+                 "phone = '0484 2361234, 98470 12345', lis1 = 'KL-EKM-20B/1234/2019', "
+                 "jurisdiction = 'ERNAKULAM', wish = 'GET WELL SOON'");
+    msg.set_lenient(true);
+    state.app_path = QDir::tempPath();
+    MDIForm1 main(state);
+    register_master_menus(main, state);
+    main.show();
+    ASSERT_TRUE(main.run_menu("mnu_self"));
+    QApplication::processEvents();
+    master* f = nullptr;
+    for (QMdiSubWindow* w : main.mdi()->subWindowList())
+        if (auto* m = qobject_cast<master*>(w->widget()))
+            f = m;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Text6->text(), "14/220 MARKET ROAD, OPP. BUS STAND");
+    EXPECT_EQ(tarvo::test::cut_boxes(f), QStringList());
 }

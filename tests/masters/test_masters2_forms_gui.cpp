@@ -25,7 +25,7 @@
 #include <QTableWidget>
 
 using tarvo::test::has_focus;
-using tarvo::test::key_to_focus;
+using tarvo::test::key_to;
 
 using namespace tarvo;
 using namespace tarvo::masters;
@@ -95,9 +95,11 @@ TEST_F(Masters2Gui, CityAndDoctorNamesKeepTheirApostrophes)
     show_active(doctor);
     doctor->txt_name->setFocus();
     QTest::keyClicks(doctor->txt_name, "Dr. O'Brien");
+    QLineEdit* at = doctor->txt_name;
     for (QLineEdit* next : {doctor->txt_adrs, doctor->txt_phone, doctor->txt_spec}) {
-        key_to_focus(Qt::Key_Return);
+        key_to(at, Qt::Key_Return);
         EXPECT_TRUE(has_focus(next));
+        at = next;
     }
     QTest::keyClicks(doctor->txt_spec, "Children's");
     press(doctor->cmd_save);

@@ -10,6 +10,7 @@
 #include "main_window_menus.h"
 #include "report/forms/report_preview.h"
 #include "report_test_support.h"
+#include "screen_kit/hand_overs.h"
 #include "screen_kit/screen_fit.h"
 #include "startup/forms/frmlogin.h"
 #include "startup/forms/welcome.h"
@@ -22,6 +23,9 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsTextItem>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -119,6 +123,26 @@ QStringList faults_on(QWidget* form)
             faults << QString("%1 is cut by %2").arg(c->objectName(), parent->objectName());
     }
     return faults;
+}
+
+// The labels of every chart shown on `form` that the chart drew cut ("..."
+// in place of a day's number, a batch or a figure).
+QStringList cut_chart_labels(QWidget* form)
+{
+    QStringList cut;
+    for (QChartView* v : form->findChildren<QChartView*>()) {
+        if (!v->isVisibleTo(form) || !v->chart() || !v->chart()->scene())
+            continue;
+        for (QGraphicsItem* item : v->chart()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (!text || !text->isVisible())
+                continue;
+            const QString shown = text->toPlainText();
+            if (shown.contains(QChar(0x2026)) || shown.contains("..."))
+                cut << QString("%1: \"%2\"").arg(v->objectName(), shown);
+        }
+    }
+    return cut;
 }
 
 class ScreensTest : public DataFileTest {
@@ -701,6 +725,13 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
         QApplication::processEvents();
         ASSERT_GT(batches->rowCount(), 1);
         EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
+        // The stock by batch, and the days' sales and receipts as the
+        // bill shows them with the product.
+        auto* days = form->findChild<QChartView*>("msc1");
+        ASSERT_NE(days, nullptr);
+        days->show();
+        QApplication::processEvents();
+        EXPECT_EQ(cut_chart_labels(form), QStringList());
         batches->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(tarvo::test::cut_cells(batches), QStringList()) << "grown";
@@ -806,6 +837,23 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         EXPECT_EQ(tarvo::test::cut_cells(conversion->findChild<QTableWidget*>("g1")), QStringList());
         clear_desk(*w);
 
+        // The balance sheet of the year: each party's town and every
+        // figure whole, no column out of sight.
+        ASSERT_TRUE(w->run_menu("mnu_bal_sht"));
+        QApplication::processEvents();
+        QWidget* sheet = w->mdi()->activeSubWindow()->widget();
+        sheet->findChild<QPushButton*>("Command1")->click();
+        QApplication::processEvents();
+        for (const char* name : {"g1", "g2", "g3", "g4"}) {
+            SCOPED_TRACE(name);
+            auto* g = sheet->findChild<QTableWidget*>(name);
+            ASSERT_NE(g, nullptr);
+            ASSERT_GT(g->rowCount(), 0);
+            EXPECT_EQ(tarvo::test::cut_cells(g), QStringList());
+            EXPECT_EQ(tarvo::test::columns_out_of_sight(g), QStringList());
+        }
+        clear_desk(*w);
+
         for (const char* menu : {"mmpur", "mnu_del_note", "mcr_note"}) {
             SCOPED_TRACE(menu);
             ASSERT_TRUE(w->run_menu(menu));
@@ -842,6 +890,35 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         }
     }
     w->fill_screen();
+}
+
+// The bar-code label list a purchase's "PRINT B.CODE" opens over the
+// purchase lies whole inside the desk, its buttons in sight: the purchase
+// behind it fills the desk, which then scrolls to nothing beyond.
+TEST_F(ScreensTest, TheLabelListOverAPurchaseIsWholeInsideTheDesk)
+{
+    auto w = open_desk();
+    const qlonglong voucher =
+        db().scalar("select vno from inventory where op = 3 and vno > 0 group by vno order by count(*) desc limit 1")
+            .toLongLong();
+    ASSERT_GT(voucher, 0);
+    ASSERT_TRUE(w->run_menu("mmpur"));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->hand_over("bar_code", LabelSource{.voucher = long(voucher)}));
+    QApplication::processEvents();
+    QMdiSubWindow* sw = w->mdi()->activeSubWindow();
+    ASSERT_NE(sw, nullptr);
+    QWidget* labels = sw->widget();
+    ASSERT_EQ(labels->objectName(), "bar_code");
+    const QRect room = w->mdi()->viewport()->rect();
+    EXPECT_TRUE(room.contains(sw->geometry())) << "the list's frame " << sw->geometry().right() << " wide in "
+                                               << room.width();
+    for (QPushButton* b : labels->findChildren<QPushButton*>()) {
+        const QRect at(b->mapTo(w->mdi()->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(room.contains(at)) << b->text().toStdString();
+    }
+    for (const QString& f : tarvo::test::cut_texts(labels)) ADD_FAILURE() << f.toStdString();
+    clear_desk(*w);
 }
 
 // A report screen opened while a bill fills the desk keeps its boxes at

@@ -182,7 +182,7 @@ TEST_F(ConversionForm, TypingASupplierNameWithASpaceChoosesIt)
         if (to)
             QTest::keyClicks(to, QString(c));
         else
-            tarvo::test::keys_to_focus(QString(c));
+            tarvo::test::keys_to(f->combo_sup, QString(c));
     }
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(f->combo_sup->currentText(), "MALABAR DISTRIBUTORS");

@@ -24,7 +24,9 @@
 #include <memory>
 
 using tarvo::test::has_focus;
-using tarvo::test::key_to_focus;
+using tarvo::test::key_in;
+using tarvo::test::key_to;
+using tarvo::test::keys_to;
 
 namespace tarvo::stock_in {
 namespace {
@@ -362,7 +364,7 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     f->line_entry().txt_p_rate->setFocus();
     f->line_entry().txt_p_rate->selectAll();
     type("33.333");
-    key_to_focus(Qt::Key_A, Qt::AltModifier);  // "&ADD": the button is let go a moment later
+    key_to(f->line_entry().txt_p_rate, Qt::Key_A, Qt::AltModifier);  // "&ADD": the button is let go a moment later
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 1; }, 2000))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_pur_rate), "33.33");
@@ -375,7 +377,7 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     f->line_entry().txt_p_rate->setFocus();
     f->line_entry().txt_p_rate->selectAll();
     type("40.005");
-    key_to_focus(Qt::Key_M, Qt::AltModifier);  // "&MODIFY"
+    key_to(f->line_entry().txt_p_rate, Qt::Key_M, Qt::AltModifier);  // "&MODIFY"
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->line_entry().txt_batch->text().isEmpty(); }, 2000))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_pur_rate), "40.01");
@@ -479,7 +481,7 @@ TEST_F(EntryReview, InOrderModeTheKeysReachAnOrderLine)
     EXPECT_EQ(value("select p_sqty from inventory").toInt(), 4);
     EXPECT_EQ(value("select sup_qty1 from order_tbl").toInt(), 4);
 
-    key_to_focus(Qt::Key_S, Qt::AltModifier);  // "&SAVE", let go a moment later
+    key_in(f.get(), Qt::Key_S, Qt::AltModifier);  // "&SAVE", let go a moment later
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 0; }, 2000))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(count("select count(*) from inventory where ord_no = 12 and vno > 0 and modify = 0 "
@@ -511,7 +513,7 @@ TEST_F(EntryReview, TheOtherControlsHaveAPlaceOrAnAccessKey)
     enter();
     ASSERT_TRUE(has_focus(f->cmd_save));
     // The returns panel's label has its access key.
-    key_to_focus(Qt::Key_N, Qt::AltModifier);
+    key_to(f->cmd_save, Qt::Key_N, Qt::AltModifier);
     EXPECT_TRUE(f->accounts()->pic_creditnotes->isVisible());
     EXPECT_TRUE(has_focus(f->accounts()->txt_prtn_4));
     EXPECT_EQ(f->accounts()->Label62->text(), "HIDE CR. &NOTES");
@@ -644,7 +646,7 @@ TEST_F(EntryReview, TypingASupplierNameWithASpaceChoosesIt)
         if (to)
             QTest::keyClicks(to, QString(c));
         else
-            tarvo::test::keys_to_focus(QString(c));
+            keys_to(f->header().combo_accounts, QString(c));
     }
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(f->header().combo_accounts->currentText(), "MALABAR DISTRIBUTORS");

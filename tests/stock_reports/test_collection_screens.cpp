@@ -7,6 +7,8 @@
 #include "stock_reports/forms/sold_item_list.h"
 #include "stock_reports/forms/stock_report_menus.h"
 #include "stock_reports/forms/tra_graph.h"
+#include "support/cut_text.h"
+#include "support/print_values.h"
 #include "support/focus.h"
 
 #include <QApplication>
@@ -139,6 +141,23 @@ TEST_F(CollectionScreens, TheGraphsValuesStepInWholeRupees)
     EXPECT_EQ(y->tickType(), QValueAxis::TicksDynamic);
     EXPECT_EQ(y->tickInterval(), 2000);
     EXPECT_EQ(y->max(), 12000);
+}
+
+// The grid under the graph shows each day's value whole, a day of
+// 10,142.00 too (the grid scrolls sideways where the days need more room
+// than the screen has).
+TEST_F(CollectionScreens, TheGraphsGridShowsEachDaysValueWhole)
+{
+    db().run_sql("insert into bills (code, op, inv_date, sqty, rate, cash_no) values (9001, 2, '2026-03-05', 1, 10142, 1)");
+    auto* f = open<tra_graph>("tra_gra");
+    ASSERT_NE(f, nullptr);
+    f->today = [] { return QDate(2026, 3, 10); };
+    f->Command1_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(tarvo::test::cut_cells(f->g6), QStringList());
+    // Its three rows in sight above the scroll bar.
+    const int rows = f->g6->rowViewportPosition(2) + f->g6->rowHeight(2);
+    EXPECT_LE(rows, f->g6->viewport()->height());
 }
 
 }  // namespace

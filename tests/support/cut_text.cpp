@@ -131,10 +131,12 @@ QStringList cut_cells(const QTableView* grid)
                 continue;
             const QVariant font = i.data(Qt::FontRole);
             const QFontMetrics fm(font.isValid() ? font.value<QFont>() : grid->font());
-            const bool whole =
-                grid->wordWrap()
-                    ? fm.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text).height() <= grid->rowHeight(r)
-                    : fm.horizontalAdvance(text) <= room;
+            // A wrapping grid breaks a text at its spaces only: a word wider
+            // than the column is cut ("THALAS...") however high the row.
+            const QRect wrapped = fm.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text);
+            const bool whole = grid->wordWrap()
+                                   ? wrapped.height() <= grid->rowHeight(r) && wrapped.width() <= room
+                                   : fm.horizontalAdvance(text) <= room;
             if (!whole)
                 cut << QString("%1 cell (%2, %3) \"%4\" in %5 px")
                            .arg(where(grid))

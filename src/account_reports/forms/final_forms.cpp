@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/msgbox.h"
+#include "screen_kit/grid_fit.h"
 #include "screen_kit/screen_fit.h"
 
 #include <QGridLayout>
@@ -146,6 +147,12 @@ void StatementForm::draw_side(int k)
             f->setItem(r, c, cells[c]);
         }
     }
+    // Every column whole beside the others (a party's town, a total's
+    // figure), none scrolled out of sight; the footer's columns stand under
+    // the side's.
+    fit_columns_within(g);
+    for (int c = 0; c < 4; ++c) f->setColumnWidth(c, g->columnWidth(c));
+    f->setFont(g->font());
 }
 
 void StatementForm::grid_MouseDown(int side_grid, int row, int column)

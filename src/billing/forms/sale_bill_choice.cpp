@@ -32,6 +32,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -72,6 +73,7 @@ qreal whole_axis_top(long top, int intervals)
 }
 
 constexpr int units_axis_ticks = 3;
+constexpr int day_label_step = 3;
 
 }  // namespace
 
@@ -369,10 +371,18 @@ void SaleBillForm::build_chart()
     chart_->addSeries(bars);
     chart_->addSeries(received_line_);
     chart_->addSeries(sold_line_);
-    auto* days = new QBarCategoryAxis;
+    // Thirty days' numbers side by side do not fit the chart's width (each
+    // would show as "..."): every third day carries its number, the last
+    // day always, each under its own bar.
+    auto* days = new QCategoryAxis;
     QStringList labels = g6_headings(history_day_);
     labels.resize(history_days);
-    days->append(labels);
+    days->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    days->setRange(-0.5, history_days - 0.5);
+    days->setStartValue(-0.5);
+    for (int i = (history_days - 1) % day_label_step; i < history_days; i += day_label_step)
+        days->append(labels[i], i);
+    days->setGridLineVisible(false);
     auto* units = new QValueAxis;
     units->setLabelFormat("%d");
     units->setTickCount(units_axis_ticks);
@@ -456,7 +466,9 @@ void SaleBillForm::draw_stock_chart()
     // (across) the numbers' own column; each batch takes a line of its
     // number (across) or the number's width (upright).
     const int room = stock_across_ ? msc2->height() - 3 * fm.height() - 40 : msc2->width() - 80;
-    const int per_batch = (stock_across_ ? fm.height() : widest) + 12;
+    // (upright, the chart draws a label inside a margin of its own, some 20
+    // points beyond the text, and cuts it to "..." where that does not fit).
+    const int per_batch = stock_across_ ? fm.height() + 12 : widest + 24;
     const int shown = std::min(int(choice_.batches.size()), std::max(1, room / per_batch));
     QStringList names;
     QList<qreal> units;

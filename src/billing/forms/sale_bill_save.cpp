@@ -28,6 +28,7 @@
 #include "screen_kit/screen_fit.h"
 #include "screen_kit/sounds.h"
 
+#include <algorithm>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -228,8 +229,17 @@ void SaleBillForm::show_last_bills()
 {
     g2->setRowCount(0);
     for (const SavedBillRow& r : last_bills_.rows()) append_row(g2, g2_cells(r));
-    for (int r = 0; r < g2->rowCount(); ++r)
+    // The patient's and doctor's names take the room the figures leave
+    // them, and the pointer shows a name too long even for that whole.
+    int figures = 0;
+    for (int c = 0; c < g2->columnCount(); ++c)
+        if (c != 1 && !g2->isColumnHidden(c))
+            figures += g2->columnWidth(c);
+    g2->setColumnWidth(1, std::max(g2->columnWidth(1), g2->viewport()->width() - figures));
+    for (int r = 0; r < g2->rowCount(); ++r) {
         g2->item(r, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        g2->item(r, 1)->setToolTip(g2->item(r, 1)->text());
+    }
 }
 
 void SaleBillForm::cmd_print_Click()

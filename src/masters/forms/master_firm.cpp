@@ -4,6 +4,7 @@
 #include "masters/firm.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -22,6 +23,9 @@ master::master(SharedState& state, QWidget* parent)
         // Leaving the jurisdiction restores the colour but keeps its help shown.
         rule.keep_help_on_leave = f.column == "jurisdiction";
         QLineEdit* t = text_box(f.control, f.max_len, f.help, rule);
+        // Each box shows what it takes, up to a line of 50 capitals (the
+        // longest licence and wishes scroll within it).
+        t->setMinimumWidth(t->fontMetrics().horizontalAdvance(QString(std::min(f.max_len, 50), 'X')) + 12);
         boxes_.insert(f.column, t);
         bind_field(f.column, t);
         add_row(grid, f.label, t);

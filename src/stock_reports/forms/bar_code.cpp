@@ -1,5 +1,7 @@
 #include "bar_code.h"
 
+#include "screen_kit/screen_fit.h"
+
 #include "list_look.h"
 #include "report/barcode.h"
 
@@ -53,6 +55,15 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The list's "Batch" column, and what the desk's frame and the screen's own
+// margins take of the desk's width.
+constexpr int batch_column = 7;
+constexpr int room_for_frame = 60;
+
+}  // namespace
+
 bar_code::bar_code(SharedState& state, const LabelSource& handed, QWidget* parent)
     : MasterForm(state, "bar_code", "Bar Code Printing", masters::KeyFilter::none, parent)
 {
@@ -75,9 +86,17 @@ bar_code::bar_code(SharedState& state, const LabelSource& handed, QWidget* paren
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(Grid1, 1);
     outer->addLayout(buttons);
-    int width = 40;
-    for (int c = 0; c < 11; ++c) width += Grid1->columnWidth(c);
-    Grid1->setMinimumSize(width, 300);
+    // Every column in sight where the desk has the room; on a narrower desk
+    // the list keeps the product to its batch in sight and scrolls sideways
+    // to the rest, so that the list and its buttons stay inside the desk.
+    int width = 40, to_batch = 40;
+    for (int c = 0; c < 11; ++c) {
+        width += Grid1->columnWidth(c);
+        if (c <= batch_column)
+            to_batch += Grid1->columnWidth(c);
+    }
+    const int room = desk_room(this).width() - room_for_frame;
+    Grid1->setMinimumSize(std::max(to_batch, std::min(width, room)), 300);
     connect(Command2, &QPushButton::clicked, this, &bar_code::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &bar_code::Command1_Click);
     connect(Command3, &QPushButton::clicked, this, &bar_code::Command3_Click);

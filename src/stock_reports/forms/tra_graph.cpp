@@ -11,7 +11,9 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,8 @@ namespace tarvo::stock_reports {
 
 namespace {
 constexpr int day_columns = 30;
+// What a cell takes beside its text: its margins and the grid line.
+constexpr int cell_room = 10;
 }
 
 tra_graph::tra_graph(SharedState& state, QWidget* parent)
@@ -34,7 +38,10 @@ tra_graph::tra_graph(SharedState& state, QWidget* parent)
     g6->setColumnCount(day_columns + 2);
     g6->setRowCount(3);
     g6->horizontalHeader()->setVisible(false);
-    g6->setFixedHeight(3 * 24 + 20);
+    // Its three rows in sight, with the scroll bar the days may need below.
+    g6->setFixedHeight(3 * g6->verticalHeader()->defaultSectionSize() + 2 * g6->frameWidth() +
+                       g6->horizontalScrollBar()->sizeHint().height());
+    g6->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont small = g6->font();
     small.setPointSizeF(7);  // thirty days' values side by side
     g6->setFont(small);
@@ -60,10 +67,15 @@ void tra_graph::Command1_Click()
         it->setTextAlignment(Qt::AlignCenter);
         g6->setItem(row, column, it);
     };
-    // 430 layout units a day at the least; on a wider screen the days share
-    // it, so that a day's value shows whole.
+    // 430 layout units a day at the least, and the room its widest value
+    // needs; on a wider screen the days share it. Where the screen is too
+    // narrow for that the grid scrolls sideways: a value is never cut.
     const int total_width = px(930);
-    const int day_width = std::max(px(430), (g6->viewport()->width() - 2 * total_width - 4) / day_columns);
+    const QFontMetrics fm(g6->font());
+    int widest = 0;
+    for (const GraphDay& d : g.days) widest = std::max(widest, fm.horizontalAdvance(d.shown));
+    const int day_width = std::max({px(430), widest + cell_room,
+                                    (g6->viewport()->width() - 2 * total_width - 4) / day_columns});
     for (int i = 0; i < int(g.days.size()) && i < day_columns; ++i) {
         const GraphDay& d = g.days[size_t(i)];
         g6->setColumnWidth(i, day_width);
