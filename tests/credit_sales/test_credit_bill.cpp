@@ -197,7 +197,8 @@ TEST_F(CreditLineWrites, ADraftLineOfTheUsersSlot)
 
 TEST_F(CreditLineWrites, AFailedWriteSaysCheckData)
 {
-    db().run_sql("delete from sequences");
+    // The lines' keys have run out.
+    db().scalar("select setval('bills_code_seq', 2147483647)");
     const LineWrite w = add(1, "10", "0", "5");
     EXPECT_FALSE(w.ok);
     ASSERT_TRUE(w.refusal);
