@@ -299,6 +299,22 @@ void released_marks(GuardedSteps& steps)
               "released_at timestamp with time zone NOT NULL)");
 }
 
+// The keys of bill lines and stock rows from sequences of their own
+// (sql/010_masters.sql), going on past the counters' row's figures and the
+// keys the tables hold.
+void row_key_sequences(GuardedSteps& steps)
+{
+    static const char* const keys[][3] = {{"bills_code_seq", "bills_code", "bills"},
+                                          {"inventory_code_seq", "inv_code", "inventory"}};
+    for (const auto& k : keys) {
+        steps.sql(QString("CREATE SEQUENCE IF NOT EXISTS %1 AS integer MINVALUE 0 START 1").arg(k[0]));
+        steps.sql(QString("select setval('%1', greatest(v, 1), v > 0) from (select greatest("
+                          "(select coalesce(max(%2), 0) from sequences), "
+                          "(select coalesce(max(code), 0) from %3)) as v) s")
+                      .arg(k[0], k[1], k[2]));
+    }
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -314,6 +330,7 @@ const std::vector<StructureStep>& structure_steps()
         {1, structure_of_earlier_versions},
         {2, drafts_out_of_monthly_sales},
         {3, released_marks},
+        {4, row_key_sequences},
     };
     return steps;
 }

@@ -192,7 +192,7 @@ TEST_F(CreditLineWrites, ADraftLineOfTheUsersSlot)
     EXPECT_EQ(as_long(r.value("instance")), 3);
     EXPECT_EQ(as_long(r.value("invt_ref")), 51);
     EXPECT_EQ(a_sqty(), 7);
-    EXPECT_EQ(number("select bills_code from sequences"), 701);
+    EXPECT_EQ(last_row_key(db(), "bills_code"), 701);
 }
 
 TEST_F(CreditLineWrites, AFailedWriteSaysCheckData)
