@@ -116,9 +116,12 @@ TEST_F(BillSums, TwoWorkstationsAddingLinesToOneBillAreBothCounted)
 // lines give, and no kept row stands for drafts.
 TEST_F(BillSums, DraftsAreKeptInNoSummary)
 {
+    // `no_number`: the kept rows of no sale number, each summary's kind and
+    // lines (only a saved debit note's belong there).
     struct Step {
         const char* what;
         const char* sql;
+        const char* no_number = "";
     };
     const Step steps[] = {
         {"a new bill's draft",
@@ -140,12 +143,19 @@ TEST_F(BillSums, DraftsAreKeptInNoSummary)
         {"a debit note's draft line",
          "insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate) "
          "values (4, 10, '2026-04-02', 2, 2, 1, 8)"},
-        {"the debit note saved", "update bills set debit_no = 3 where code = 4"},
+        {"the debit note saved", "update bills set debit_no = 3 where code = 4", "10:1 10:1"},
     };
     for (const Step& s : steps) {
         EXPECT_GT(db().run_sql(s.sql), 0) << s.what;
         EXPECT_EQ(drift(), "") << s.what;
         EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "") << s.what;
+        EXPECT_EQ(db().scalar("select concat_ws(' ', (select string_agg(op || ':' || lines, ' ') from bill_sums "
+                              "where not (cash_no > 0 or credit_no > 0 or counter_no > 0)), (select "
+                              "string_agg(op || ':' || lines, ' ') from product_month_sums "
+                              "where not (cash or credit or counter)))")
+                      .toString(),
+                  s.no_number)
+            << s.what;
     }
     EXPECT_EQ(kept(7), "2026-04-01 2 1 6 600000.0000 0.0000");
     EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', inv_date, op, lines, sqty), '; ') from bill_sums "

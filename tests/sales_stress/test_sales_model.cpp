@@ -160,7 +160,7 @@ public:
     void run()
     {
         try {
-            start();
+            start_until_reached();
             for (int i = 0; i < w_.acts && failures.empty(); ++i) as_the_screen_does([this] { next_act(); });
             // The user finishes: every bill in progress is saved.
             for (int round = 0; round < 50 && failures.empty() && !finished(); ++round)
@@ -335,6 +335,15 @@ private:
                     break;
                 }
         conn_.close();
+        start_until_reached();
+    }
+
+    // The program started again as long as the server restarting cuts its
+    // start short (the user starts it again): the first start too, which on
+    // a loaded machine may still be reading the screens when the first
+    // restart comes.
+    void start_until_reached()
+    {
         for (int tries = 0;; ++tries) {
             try {
                 start();
