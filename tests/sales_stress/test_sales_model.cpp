@@ -205,9 +205,11 @@ private:
                 return;
             } catch (const DbError& e) {
                 if (e.sqlstate() == marks_released_state) {
+                    // The screens read again as a command of their own: the
+                    // server gone or another release meanwhile are met as
+                    // any command meets them.
                     ++acts["told released, screens read again"];
-                    read_screens();
-                    return;
+                    return as_the_screen_does([this] { read_screens(); });
                 }
                 if (!e.connection_lost() || e.for_the_user())
                     return fail("data error: " + std::string(e.what()));
@@ -339,9 +341,10 @@ private:
     }
 
     // The program started again as long as the server restarting cuts its
-    // start short (the user starts it again): the first start too, which on
-    // a loaded machine may still be reading the screens when the first
-    // restart comes.
+    // start short (the user starts it again), or a release of his bills met
+    // while it started is told (he is told and the screens read again): the
+    // first start too, which on a loaded machine may still be reading the
+    // screens when the first restart or another's release comes.
     void start_until_reached()
     {
         for (int tries = 0;; ++tries) {
@@ -349,6 +352,10 @@ private:
                 start();
                 return;
             } catch (const DbError& e) {
+                if (e.sqlstate() == marks_released_state && tries <= 100) {
+                    ++acts["told released, screens read again"];
+                    continue;
+                }
                 if (!e.connection_lost() || tries > 100)
                     throw;
                 QThread::msleep(100);
