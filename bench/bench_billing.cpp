@@ -11,7 +11,7 @@
 // filled lists. Goal: 100 ms at the median.
 //
 // A cash draft line added as ADD writes it: one unit from a batch in stock,
-// the key from sequences in the same statement, the stock taken by the data
+// the key from its sequence in the same statement, the stock taken by the data
 // file; taken back untimed. Goal: the median within 3 times the insert floor.
 #include "bench_sales.h"
 #include "bench_suites.h"

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         tarvo::bench::register_account_reports();
         tarvo::bench::register_orders();
         tarvo::bench::register_reports();
+        tarvo::bench::register_workstations();
         benchmark::RunSpecifiedBenchmarks();
         tarvo::bench::print_summary(std::cout);
     } catch (const tarvo::DbError& e) {

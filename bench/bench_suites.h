@@ -16,5 +16,6 @@ void register_vouchers();  // a receipt's open bills, line ADD, AUTO ADJUST and 
 void register_account_reports();  // trial balance, cash book, ledger print and zoom, VAT registers and summary; a ledger print to PDF
 void register_orders();    // the order screen's gathering and quantities for every product
 void register_reports();   // the stock reports, SHOW to the laid-out document
+void register_workstations();  // workstations selling at once: SAVE and whole bills, bills a second
 
 }  // namespace tarvo::bench

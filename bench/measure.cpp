@@ -330,6 +330,20 @@ void tear_down()
 
 void add_measured(Measured m) { register_one(std::move(m), false); }
 
+namespace {
+std::vector<std::string> notes;
+}
+
+void record_figure(const std::string& name, Floor floor, const std::vector<double>& us)
+{
+    Measured m;
+    m.name = name;
+    m.floor = floor;
+    record(m, false, stats_of(us), int(us.size()), peak_resident_mb());
+}
+
+void note_line(const std::string& line) { notes.push_back(line); }
+
 void at_tear_down(std::function<void()> step) { tear_down_steps.push_back(std::move(step)); }
 
 void register_floors()
@@ -394,6 +408,9 @@ void print_summary(std::ostream& out)
         }
         out << " |\n";
     }
+    if (!notes.empty())
+        out << "\n";
+    for (const std::string& n : notes) out << "- " << n << "\n";
 }
 
 }  // namespace tarvo::bench

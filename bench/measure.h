@@ -57,6 +57,12 @@ struct Measured {
 
 void add_measured(Measured m);
 
+// A figure measured by a benchmark of its own (several connections at
+// once): its calls' durations, set beside `floor` in the table.
+void record_figure(const std::string& name, Floor floor, const std::vector<double>& us);
+// A line printed under the table (what a figure's durations do not say).
+void note_line(const std::string& line);
+
 // A step of tear_down, run before the connection closes and the server
 // stops, newest first: windows and connections a group made for itself.
 void at_tear_down(std::function<void()> step);

@@ -30,6 +30,15 @@ CREATE TABLE sequences (
     cr_note_no_ca     integer DEFAULT 1
 );
 
+-- The keys of bill lines and stock rows. A workstation takes one without
+-- waiting for another's commit; a key a rolled-back write took is not
+-- given again, and none needs to be: only the document numbers of
+-- `sequences` run without gaps. `sequences.bills_code` and `inv_code`
+-- say how far a key must be past (what the program writes there raises
+-- these; sql/code/480_row_keys.sql).
+CREATE SEQUENCE bills_code_seq AS integer MINVALUE 0 START 1;
+CREATE SEQUENCE inventory_code_seq AS integer MINVALUE 0 START 1;
+
 -- The single row of the firm and the data file. `package1` 2, 22 or 222
 -- marks a data file of this program and chooses the tax regime.
 CREATE TABLE super (

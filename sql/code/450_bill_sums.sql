@@ -15,9 +15,13 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT pg_catalog.round(CAST(pg_catalog.round(price, 4) AS numeric) * CAST(CAST(units AS bigint) AS numeric), 4)
 $$;
 
--- Every bill's sums from its lines, as the table should hold them: what
--- fills it, what the data-file checker compares it with and what a repair
--- writes anew.
+-- Every bill's sums from its saved lines, as the table should hold them:
+-- what fills it, what the data-file checker compares it with and what a
+-- repair writes anew. A saved line carries its bill's (or debit note's)
+-- number; a draft, of a bill being made or a copy of a saved line under
+-- modification, carries none and is kept nowhere: it is no sale, and the
+-- row of a day's drafts would be written by every workstation's every ADD
+-- and SAVE.
 CREATE FUNCTION bill_sums_of_lines()
 RETURNS TABLE (inv_date date, op smallint, cash_no integer, credit_no integer, counter_no integer,
                lines bigint, sqty bigint, sqty_lines bigint, sale numeric, sale_lines bigint,
@@ -30,12 +34,14 @@ LANGUAGE sql STABLE AS $$
            coalesce(pg_catalog.sum(public.bill_line_value(b.l_cost_no_tax, b.sqty)), 0),
            pg_catalog.count(public.bill_line_value(b.l_cost_no_tax, b.sqty))
       FROM public.bills b JOIN public.medicines m ON m.mcode = b.mcode
+     WHERE b.cash_no > 0 OR b.counter_no > 0 OR b.credit_no > 0 OR b.debit_no > 0
      GROUP BY b.inv_date, b.op, b.cash_no, b.credit_no, b.counter_no
 $$;
 
--- Adds a line to its bill's sums (`sign` 1) or takes it out (-1). The line's
--- row is added to by an upsert, so two workstations saving lines of one bill
--- at once both count; a bill left without lines goes.
+-- Adds a saved line to its bill's sums (`sign` 1) or takes it out (-1); a
+-- draft counts nowhere. The line's row is added to by an upsert, so two
+-- workstations saving lines of one bill at once both count; a bill left
+-- without lines goes.
 CREATE FUNCTION bill_sums_add(l public.bills, sign integer) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -46,7 +52,8 @@ DECLARE
     left_lines bigint;
     at tid;
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM public.medicines m WHERE m.mcode = l.mcode) THEN
+    IF NOT coalesce(l.cash_no > 0 OR l.counter_no > 0 OR l.credit_no > 0 OR l.debit_no > 0, false)
+       OR NOT EXISTS (SELECT 1 FROM public.medicines m WHERE m.mcode = l.mcode) THEN
         RETURN;
     END IF;
     INSERT INTO public.bill_sums AS t (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines,
@@ -78,8 +85,10 @@ BEGIN
         -- A new line (every ADD) is added here rather than through
         -- bill_sums_add: PERFORM runs a query of its own, and a function
         -- with a search path of its own costs its setting and resetting.
-        -- The same upsert; a bill's row only grows.
-        IF NOT EXISTS (SELECT 1 FROM public.medicines m WHERE m.mcode = NEW.mcode) THEN
+        -- The same upsert; a bill's row only grows. A draft (every ADD's
+        -- line) counts nowhere.
+        IF NOT coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+           OR NOT EXISTS (SELECT 1 FROM public.medicines m WHERE m.mcode = NEW.mcode) THEN
             RETURN NULL;
         END IF;
         q := CAST(NEW.sqty AS bigint);
@@ -107,14 +116,18 @@ $$;
 
 CREATE TRIGGER bills_sums_write AFTER INSERT OR DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_sums();
--- A line rewritten for anything else (its batch, a flag) leaves its bill's sums.
+-- A saved line rewritten for anything else (its batch, a flag), and a draft
+-- rewritten whatever changed, leave the sums as they are.
 CREATE TRIGGER bills_sums_change AFTER UPDATE ON bills
     FOR EACH ROW
-    WHEN ((OLD.inv_date, OLD.op, OLD.cash_no, OLD.credit_no, OLD.counter_no, OLD.mcode, OLD.sqty,
-           OLD.eff_sal_price_no_tax, OLD.l_cost_no_tax)
-          IS DISTINCT FROM
-          (NEW.inv_date, NEW.op, NEW.cash_no, NEW.credit_no, NEW.counter_no, NEW.mcode, NEW.sqty,
-           NEW.eff_sal_price_no_tax, NEW.l_cost_no_tax))
+    WHEN (coalesce(OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0, false)
+          <> coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+          OR (coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+              AND (OLD.inv_date, OLD.op, OLD.cash_no, OLD.credit_no, OLD.counter_no, OLD.mcode, OLD.sqty,
+                   OLD.eff_sal_price_no_tax, OLD.l_cost_no_tax)
+                  IS DISTINCT FROM
+                  (NEW.inv_date, NEW.op, NEW.cash_no, NEW.credit_no, NEW.counter_no, NEW.mcode, NEW.sqty,
+                   NEW.eff_sal_price_no_tax, NEW.l_cost_no_tax)))
     EXECUTE FUNCTION bills_sums();
 
 -- Writes every bill's sums anew from its lines, in the order the reports

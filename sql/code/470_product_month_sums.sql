@@ -12,8 +12,10 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT day - CAST(extract(day FROM day) AS integer) + 1
 $$;
 
--- Every row from the lines, as the table should hold it: what fills it,
--- what the data-file checker compares it with and what a repair writes anew.
+-- Every row from the saved lines, as the table should hold it: what fills
+-- it, what the data-file checker compares it with and what a repair writes
+-- anew. A draft carries no number and is kept nowhere, as in the bills'
+-- sums (450_bill_sums.sql).
 CREATE FUNCTION product_month_sums_of_lines()
 RETURNS TABLE (month date, mcode integer, op smallint, cash boolean, credit boolean, counter boolean,
                lines bigint, sqty bigint, sqty_lines bigint, sale numeric, sale_lines bigint)
@@ -25,11 +27,12 @@ LANGUAGE sql STABLE AS $$
            pg_catalog.count(public.bill_line_value(b.eff_sal_price_no_tax, b.sqty))
       FROM public.bills b
      WHERE b.inv_date IS NOT NULL
+       AND (b.cash_no > 0 OR b.counter_no > 0 OR b.credit_no > 0 OR b.debit_no > 0)
      GROUP BY 1, 2, 3, 4, 5, 6
 $$;
 
--- Adds a line to its month's row (`sign` 1) or takes it out (-1), by an
--- upsert, so two workstations saving lines of one product at once both
+-- Adds a saved line to its month's row (`sign` 1) or takes it out (-1),
+-- a draft nowhere, by an upsert, so two workstations saving lines of one product at once both
 -- count; a row left without lines goes.
 CREATE FUNCTION product_month_sums_add(l public.bills, sign integer) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
@@ -40,7 +43,8 @@ DECLARE
     left_lines bigint;
     at tid;
 BEGIN
-    IF l.inv_date IS NULL THEN
+    IF l.inv_date IS NULL
+       OR NOT coalesce(l.cash_no > 0 OR l.counter_no > 0 OR l.credit_no > 0 OR l.debit_no > 0, false) THEN
         RETURN;
     END IF;
     INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
@@ -68,8 +72,11 @@ DECLARE
 BEGIN
     IF TG_OP = 'INSERT' THEN
         -- A new line (every ADD) is added here rather than through
-        -- product_month_sums_add, as the bills' sums do (450_bill_sums.sql).
-        IF NEW.inv_date IS NULL THEN
+        -- product_month_sums_add, as the bills' sums do (450_bill_sums.sql);
+        -- a draft (every ADD's line) counts nowhere.
+        IF NEW.inv_date IS NULL
+           OR NOT coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0,
+                           false) THEN
             RETURN NULL;
         END IF;
         q := CAST(NEW.sqty AS bigint);
@@ -96,19 +103,23 @@ $$;
 
 -- Triggers of one event fire in the order of their names: these come after
 -- the monthly units' (`bills_avg`) and the bill's own sums
--- (`bills_sums_*`), whose rows the workstations writing one product's
--- month or one day's unsaved lines meet first. Two of them then wait there
--- rather than take these rows in opposite orders.
+-- (`bills_sums_*`), whose rows the workstations saving one product's month
+-- meet first. Two of them then wait there rather than take these rows in
+-- opposite orders.
 CREATE TRIGGER bills_to_product_months AFTER INSERT OR DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_product_months();
--- A line rewritten for anything else (its batch, a flag) leaves its month's sums.
+-- A saved line rewritten for anything else (its batch, a flag), and a draft
+-- rewritten whatever changed, leave its month's sums as they are.
 CREATE TRIGGER bills_to_product_months_change AFTER UPDATE ON bills
     FOR EACH ROW
-    WHEN ((OLD.inv_date, OLD.mcode, OLD.op, OLD.cash_no, OLD.credit_no, OLD.counter_no, OLD.sqty,
-           OLD.eff_sal_price_no_tax)
-          IS DISTINCT FROM
-          (NEW.inv_date, NEW.mcode, NEW.op, NEW.cash_no, NEW.credit_no, NEW.counter_no, NEW.sqty,
-           NEW.eff_sal_price_no_tax))
+    WHEN (coalesce(OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0, false)
+          <> coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+          OR (coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+              AND (OLD.inv_date, OLD.mcode, OLD.op, OLD.cash_no, OLD.credit_no, OLD.counter_no, OLD.sqty,
+                   OLD.eff_sal_price_no_tax)
+                  IS DISTINCT FROM
+                  (NEW.inv_date, NEW.mcode, NEW.op, NEW.cash_no, NEW.credit_no, NEW.counter_no, NEW.sqty,
+                   NEW.eff_sal_price_no_tax)))
     EXECUTE FUNCTION bills_product_months();
 
 -- Writes every row anew from the lines: the making of the table, a repair,

@@ -78,17 +78,17 @@ int copy_saved_lines(Db& t, const SaleBillMember& m, long number, int user, int 
     const QString column = number_column(m);
     // Every column of the saved line but its key, numbers and marks, so
     // that SAVE has the line as it was saved when nothing changed it. The
-    // keys follow the saved lines' order.
+    // keys, from the lines' sequence, follow the saved lines' order.
     return t.run_sql(
-        "with s as (select b.code, row_number() over (order by b.code) as n from bills b where " +
+        "with s as materialized (select o.code, nextval('public.bills_code_seq') as n from (select b.code "
+        "from bills b where " +
             saved_lines_condition(m, "b") +
-            "), k as (update sequences set bills_code = bills_code + (select count(*) from s) "
-            "returning bills_code - (select count(*) from s) as base) "
-            "insert into bills select (jsonb_populate_record(b, jsonb_build_object('code', k.base + s.n, '" +
+            " order by b.code) o) "
+            "insert into bills select (jsonb_populate_record(b, jsonb_build_object('code', s.n, '" +
             column +
             "', 0, 'vno', 0, 'saved_bill', b." + column +
             ", 'saved_units', b.sqty))).* "
-            "from s join bills b on b.code = s.code cross join k order by s.n",
+            "from s join bills b on b.code = s.code order by s.n",
         held_params({m.op, user, slot, number}));
 }
 
@@ -100,15 +100,13 @@ int copy_saved_returns(Db& t, int user, int slot, long returns_key)
     // keys follow the saved rows' order. A modification that has its drafts
     // already keeps them: the returns deleted from it stay deleted.
     return t.run_sql(
-        "with s as (select i.code, row_number() over (order by i.code) as n from inventory i "
-        "where i.bills_code = ? and coalesce(i.saved_entry, 0) = 0 and not exists (select 1 from inventory d "
-        "where " + held_returns_condition("d") + ")), "
-        "k as (update sequences set inv_code = inv_code + (select count(*) from s) "
-        "returning inv_code - (select count(*) from s) as base) "
-        "insert into inventory select (jsonb_populate_record(i, jsonb_build_object('code', k.base + s.n, "
+        "with s as materialized (select o.code, nextval('public.inventory_code_seq') as n from (select i.code "
+        "from inventory i where i.bills_code = ? and coalesce(i.saved_entry, 0) = 0 and not exists (select 1 "
+        "from inventory d where " + held_returns_condition("d") + ") order by i.code) o) "
+        "insert into inventory select (jsonb_populate_record(i, jsonb_build_object('code', s.n, "
         "'vno', 0, 'cr_note_no', 0, 'bills_code', 0, 'unsaved', 0, 'modify', ?::int, 'instance', ?::int, "
         "'saved_entry', ?::int, 'saved_row', i.code, 'a_sqty', 0))).* "
-        "from s join inventory i on i.code = s.code cross join k order by s.n",
+        "from s join inventory i on i.code = s.code order by s.n",
         QVariantList{qlonglong(returns_key)} + held_returns_params(user, slot, returns_key) +
             held_returns_params(user, slot, returns_key));
 }
@@ -145,6 +143,13 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
                                           {slot, user, qlonglong(number), m.op});
             if (claimed != int(rows.size()))
                 throw NotClaimable{};
+            // The drafts below add to each product's kept sums one product
+            // after another: their products are locked first, by code, as a
+            // SAVE locks them (billing/bill_save.cpp), so that two such
+            // writers never take them in opposite orders.
+            t.scalar("select count(*) from (select 1 from medicines where mcode in (select mcode from bills "
+                     "where " + saved_lines_condition(m) + ") order by mcode for no key update) s",
+                     held_params({m.op, user, slot, number}));
             // The slot shows drafts of the saved lines; the saved lines stay
             // as saved until SAVE.
             if (copy_saved_lines(t, m, number, user, slot) != claimed)

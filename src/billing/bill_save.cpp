@@ -55,12 +55,37 @@ QVariantList stamp_params(const BillStamp& s)
             s.cust_city, qlonglong(s.doc_code), s.doc_name,  s.doc_adr,   s.inv_date};
 }
 
+// What a SAVE writes that others write too, locked first and in one fixed
+// order: the batches its lines and returns take from or give back to, by
+// key, then their products, by code; a new bill's numbers come after them.
+// A line's ADD locks its batch and then its product (the product's stock),
+// and the kept sums of a product or a day only after its product, so no two
+// SAVEs, nor a SAVE and an ADD, wait for each other in a circle, and a new
+// bill's SAVE holds the counters' row only for its own writes and commit.
+// `lines` and `returns` pick the rows of `bills` and `inventory` the SAVE
+// writes, with their values in `params` (the lines' first).
+void lock_in_order(Db& t, const QString& lines, const QString& returns, const QVariantList& params)
+{
+    const QString touched = "with l as (select invt_ref, mcode from bills where " + lines +
+                            "), r as (select code, mcode from inventory where " + returns + ") ";
+    t.scalar(touched +
+                 "select count(*) from (select 1 from inventory where code in (select invt_ref from l union "
+                 "select code from r) order by code for no key update) s",
+             params);
+    t.scalar(touched +
+                 "select count(*) from (select 1 from medicines where mcode in (select mcode from l union "
+                 "select mcode from r) order by mcode for no key update) s",
+             params);
+}
+
 // A new bill: its numbers, the bill stamp and the return stamp in one
-// statement. The update of `sequences` locks its row until the commit, so
-// no other workstation takes the same numbers, and a rolled-back try
-// leaves them to the next SAVE: none is skipped.
+// statement, after lock_in_order. The update of `sequences` locks its row
+// until the commit, so no other workstation takes the same numbers, and a
+// rolled-back try leaves them to the next SAVE: none is skipped.
 void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
 {
+    lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
+                  {int_array(r.line_codes), int_array(r.return_codes)});
     const auto [column, counter] = number_names(m);
     const int notes = r.return_codes.empty() ? 0 : 1;
     const QString sql =
@@ -126,14 +151,18 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 {
     const QString column = number_names(m).first;
     const QVariantList holder = held_params({m.op, r.user_id, r.slot, r.bill_no});
-    // The bill's turn first, at the counters' row, where a new bill's SAVE,
-    // a line's ADD and the opening of a saved bill take theirs before they
-    // write a line: the lines written below lock the stock and kept sums of
-    // each product one after another (its month's sales, its units in
-    // stock, the day's and month's sums), in the order the lines come, and
-    // two such writers at once would lock them in opposite orders and
-    // deadlock.
-    t.scalar("select 1 from sequences for no key update");
+    // The lines written below lock the stock and kept sums of each product
+    // one after another (its month's sales, its units in stock, the day's
+    // and month's sums), in the order the lines come: their batches and
+    // products are locked first, in their fixed order, or two such writers
+    // at once would lock them in opposite orders and deadlock. The saved
+    // lines and the slot's drafts; the saved returns and their drafts.
+    QVariantList locked = holder;
+    locked += holder;
+    locked += QVariantList{qlonglong(r.vno + 1)};
+    locked += held_returns_params(r.user_id, r.slot, r.vno + 1);
+    lock_in_order(t, "(" + saved_lines_condition(m) + ") or (" + held_condition(m) + ")",
+                  "(bills_code = ? and op = 2) or (" + held_returns_condition() + ")", locked);
     // A counter bill converted into this cash bill left its number in the
     // saved lines' `link`: every line saved now keeps it, an added one too.
     const QVariant link = t.scalar("select min(link) from bills where " + saved_lines_condition(m), holder);

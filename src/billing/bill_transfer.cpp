@@ -110,8 +110,9 @@ void carry_line(Db& conn, Db& other, const SaleBillMember& m, const ClaimedLine&
         throw Refusal{"DATA CAN NOT BE TRANSFERED DUE TO UNKNOWN REASONS.", "TARVO : DATA ACCESS FAILURE"};
     const qlonglong code =
         other
-            .scalar("update sequences set inv_code = inv_code + ? returning inv_code - ? + 1",
-                    {m.transfer.inv_code_step, m.transfer.inv_code_step})
+            .scalar("select min(k) from (select nextval('public.inventory_code_seq') as k "
+                    "from generate_series(1, greatest(?::int, 1))) s",
+                    {m.transfer.inv_code_step})
             .toLongLong();
     const QVariant mcode = batch.value("mcode");
     carry_product(conn, other, mcode);

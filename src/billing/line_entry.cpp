@@ -26,9 +26,9 @@ EntryBox short_of_stock(Db& db, const QString& batch, long inv_code)
 // The row a write joins to is no longer the user's: nothing is written.
 struct JoinedRowGone {};
 
-// One row and its key from `sequences` in one statement, in one transaction:
-// the counter row stays locked until the commit, so no other workstation
-// takes the same key, and a failed try leaves the counter as it was.
+// One row and its key from the key's sequence in one statement, in one
+// transaction: no workstation waits for another's key, and the counters'
+// row is not touched (only a SAVE takes it, for the document numbers).
 // `joins_held_row`: the statement writes nothing when the row it copies from
 // is gone, which is then no fault of the data file.
 LineWrite write_keyed_row(Db& db, int retry_limit, const QString& sql, const QVariantList& params,
@@ -234,7 +234,7 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
         w = write_keyed_row(
             db, retry_limit,
             "with " + bill_row +
-                "k as (update sequences set bills_code = bills_code + 1 returning bills_code) "
+                "k as (select nextval('public.bills_code_seq') as bills_code) "
                 "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
                 "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
                 "vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt, row_amt" +
@@ -346,7 +346,7 @@ LineWrite write_return_line(Db& db, const ReturnEntry& e, int user_id)
     TxOutcome tx;
     LineWrite w = write_keyed_row(
         db, retry_limit_stock_add,
-        "with k as (update sequences set inv_code = inv_code + 1 returning inv_code) " +
+        "with k as (select nextval('public.inventory_code_seq') as inv_code) " +
             return_rows::insert_statement(
                 columns,
                 return_rows::json_row_source("?::jsonb || jsonb_build_object('code', k.inv_code)", "k, "),

@@ -2,8 +2,8 @@
 // it: the checks of the bill date, quantity and discount, then either a sale
 // line (a `bills` row of the user's slot, its stock taken from the batch at
 // once) or a customer return (an unsaved `inventory` row of the user). Each
-// write is one transaction whose key comes from `sequences` in the same
-// statement as the row. The form asks the questions and moves the focus;
+// write is one transaction whose key comes from the key's sequence in the
+// same statement as the row. The form asks the questions and moves the focus;
 // what to ask and where to go is decided here.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QDateTime>
 #include <libpq-fe.h>
+#include <map>
 #include <poll.h>
 #include <QElapsedTimer>
 #include <QThread>
@@ -717,21 +718,39 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
 // ---- sequences ----
 
 namespace {
-const std::set<QString> row_key_counters = {"bills_code", "inv_code"};
+// The counters' row's figure of each row key and the sequence that gives
+// the keys (sql/010_masters.sql).
+const std::map<QString, QString> row_key_sequences = {{"bills_code", "public.bills_code_seq"},
+                                                      {"inv_code", "public.inventory_code_seq"}};
 const std::set<QString> doc_counters = {"cash_bill_no", "counter_bill_no", "credit_bill_no",
                                         "debit_note_no", "cr_note_no", "vno"};
 }  // namespace
 
+QString row_key_sequence(const QString& counter)
+{
+    const auto s = row_key_sequences.find(counter);
+    if (s == row_key_sequences.end())
+        throw DbError("42703", "not a row-key counter: " + counter);
+    return s->second;
+}
+
 long long take_row_key(Db& db, const QString& counter)
 {
-    if (!row_key_counters.count(counter))
-        throw DbError("42703", "not a row-key counter: " + counter);
-    // The update locks the single counter row until the transaction ends, so
-    // a second workstation waits and then reads the raised value.
-    const QVariant v = db.scalar(QString("update sequences set %1 = %1 + 1 returning %1").arg(counter));
-    if (!v.isValid())
-        throw DbError("02000", "the sequences row is missing");
-    return v.toLongLong();
+    // From the key's sequence: no workstation waits for another's commit,
+    // and a rolled-back write's key is not given again.
+    return db.scalar("select nextval(?::regclass)", {row_key_sequence(counter)}).toLongLong();
+}
+
+long long last_row_key(Db& db, const QString& counter)
+{
+    return db.scalar(QString("select case when is_called then last_value else last_value - 1 end from %1")
+                         .arg(row_key_sequence(counter)))
+        .toLongLong();
+}
+
+void raise_row_keys(Db& db)
+{
+    db.scalar("select public.tarvo_raise_row_keys()");
 }
 
 long long take_doc_number(Db& db, const QString& counter)

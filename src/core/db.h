@@ -285,8 +285,17 @@ constexpr int commit_fate_wait_ms = 30000;
 
 // ---- Running numbers of `sequences` (call inside the saving transaction) ----
 
-// Row keys (`bills_code`, `inv_code`): raised by one, the raised value is the key.
+// Row keys (`bills_code`, `inv_code`): the next value of the key's own
+// sequence (not of the counters' row, which only says how far the keys
+// must be past): unique, taken without waiting, not gapless.
 long long take_row_key(Db& db, const QString& counter);
+// The sequence that gives a row key (`public.bills_code_seq`, …), and the
+// last key it gave.
+QString row_key_sequence(const QString& counter);
+long long last_row_key(Db& db, const QString& counter);
+// Raises the row keys' sequences past the counters' row and the keys the
+// tables hold: after rows came in past the triggers.
+void raise_row_keys(Db& db);
 // Document numbers (`cash_bill_no`, `counter_bill_no`, `credit_bill_no`,
 // `debit_note_no`, `cr_note_no`, `vno`): the value read is used, then raised.
 long long take_doc_number(Db& db, const QString& counter);

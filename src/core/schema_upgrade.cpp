@@ -309,6 +309,53 @@ void released_marks(GuardedSteps& steps)
               "released_at timestamp with time zone NOT NULL)");
 }
 
+// The keys of bill lines and stock rows from sequences of their own
+// (sql/010_masters.sql), going on past the counters' row's figures and the
+// keys the tables hold.
+void row_key_sequences(GuardedSteps& steps)
+{
+    static const char* const keys[][3] = {{"bills_code_seq", "bills_code", "bills"},
+                                          {"inventory_code_seq", "inv_code", "inventory"}};
+    for (const auto& k : keys) {
+        steps.sql(QString("CREATE SEQUENCE IF NOT EXISTS %1 AS integer MINVALUE 0 START 1").arg(k[0]));
+        steps.sql(QString("select setval('%1', greatest(v, 1), v > 0) from (select greatest("
+                          "(select coalesce(max(%2), 0) from sequences), "
+                          "(select coalesce(max(code), 0) from %3)) as v) s")
+                      .arg(k[0], k[1], k[2]));
+    }
+}
+
+// Step 5: the kept summaries count saved lines only. An earlier version
+// kept the drafts too, under the keys of no sale number (a day's row of
+// drafts in the bills' sums, a product's month of drafts): those rows are
+// written anew from the saved lines of their keys (a saved debit note's
+// carry no sale number either), with the arithmetic of the summaries' code
+// (sql/code/450_bill_sums.sql, 470_product_month_sums.sql), which is
+// installed after the steps.
+void drafts_out_of_kept_summaries(GuardedSteps& steps)
+{
+    const QString no_sale_number = "not coalesce(%1cash_no > 0 or %1credit_no > 0 or %1counter_no > 0, false)";
+    const QString value = "round(round(%1, 4)::numeric * b.sqty::bigint::numeric, 4)";
+    steps.sql("delete from bill_sums where " + no_sale_number.arg(QString()));
+    steps.sql("insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, "
+              "sale, sale_lines, cost, cost_lines) "
+              "select b.inv_date, b.op, b.cash_no, b.credit_no, b.counter_no, count(*), "
+              "coalesce(sum(b.sqty::bigint), 0), count(b.sqty), coalesce(sum(" +
+              value.arg("b.eff_sal_price_no_tax") + "), 0), count(" + value.arg("b.eff_sal_price_no_tax") +
+              "), coalesce(sum(" + value.arg("b.l_cost_no_tax") + "), 0), count(" +
+              value.arg("b.l_cost_no_tax") +
+              ") from bills b join medicines m on m.mcode = b.mcode where " + no_sale_number.arg("b.") +
+              " and b.debit_no > 0 group by b.inv_date, b.op, b.cash_no, b.credit_no, b.counter_no");
+    steps.sql("delete from product_month_sums where not (cash or credit or counter)");
+    steps.sql("insert into product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, "
+              "sale, sale_lines) "
+              "select b.inv_date - extract(day from b.inv_date)::integer + 1, b.mcode, b.op, false, false, "
+              "false, count(*), coalesce(sum(b.sqty::bigint), 0), count(b.sqty), coalesce(sum(" +
+              value.arg("b.eff_sal_price_no_tax") + "), 0), count(" + value.arg("b.eff_sal_price_no_tax") +
+              ") from bills b where b.inv_date is not null and " + no_sale_number.arg("b.") +
+              " and b.debit_no > 0 group by 1, 2, 3");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -324,6 +371,8 @@ const std::vector<StructureStep>& structure_steps()
         {1, structure_of_earlier_versions},
         {2, drafts_out_of_monthly_sales},
         {3, released_marks},
+        {4, row_key_sequences},
+        {5, drafts_out_of_kept_summaries},
     };
     return steps;
 }

@@ -1140,9 +1140,17 @@ Summary generate_year(Db& db, const Sizes& sz)
             " from sequences for update");
         if (seq.empty())
             throw std::invalid_argument("the data file has no running numbers");
-        const int inv0 = seq[0].value("inv_code").toInt();
+        // The row keys go on from their sequences, which are past the
+        // counters' row's figures (a data file of an earlier version has
+        // none until its upgrade).
+        const bool key_sequences = d.scalar("select to_regclass('public.bills_code_seq') is not null").toBool();
+        const auto key_past = [&](const char* counter) {
+            const long long row = seq[0].value(counter).toLongLong();
+            return int(key_sequences ? std::max(row, last_row_key(d, counter)) : row);
+        };
+        const int inv0 = key_past("inv_code");
         const int vno0 = seq[0].value("vno").toInt();
-        const int bills_key0 = seq[0].value("bills_code").toInt();
+        const int bills_key0 = key_past("bills_code");
         const int cash0 = seq[0].value("cash_bill_no").toInt();
         const int counter0 = seq[0].value("counter_bill_no").toInt();
         const int city_base = d.scalar("select coalesce(max(code), 0) from city").toInt();

@@ -508,6 +508,9 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         QStringList refills;
         for (const KeptSummary& k : kept_summaries) refills << QString("public.%1()").arg(k.refill);
         o.scalar("select " + refills.join(", "));
+        // A backup of an earlier version holds no values of the row keys'
+        // sequences: they go on past its rows.
+        raise_row_keys(o);
     } catch (const DbError& e) {
         r.detail = e.message();
         drop_new();

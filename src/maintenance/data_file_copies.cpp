@@ -99,6 +99,7 @@ Changes copy_into_data_file(Db& source, Db& target, DataFileCopy copy)
             if (tables.contains("bills"))
                 to.run_sql("update sequences set bills_code = greatest(bills_code, "
                            "(select coalesce(max(code), 0) from bills))");
+            raise_row_keys(to);
             int kept = KeptScope::product_stock;
             if (tables.contains("bills"))
                 kept |= KeptScope::monthly_sales;

@@ -336,6 +336,7 @@ void set_running_numbers(Db& d, Transferred& out)
         "bills_code = (select coalesce(max(code), 0) + 1 from bills), "
         "inv_code = (select coalesce(max(code), 0) + 1 from inventory), "
         "cr_note_no = (select coalesce(max(cr_note_no), 0) + 1 from inventory)");
+    raise_row_keys(d);
     d.run_sql("update inventory set supcode = 0 where supcode = 60");
     for (const char* t : {"doctors", "city"})
         d.run_sql(QString("insert into %1 (code, name) select 0, '-' where not exists (select 1 from %1 "

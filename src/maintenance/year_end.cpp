@@ -84,6 +84,7 @@ void set_sequences(Db& from, Db& to)
     to.run_sql(
         "update sequences set inv_code = coalesce((select max(code) from inventory), 0) + 1, "
         "vno = coalesce((select max(vno) from inventory), 0) + 1");
+    raise_row_keys(to);
 }
 
 // The verifiers of the closing data file's users' roles, by user: the

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/kept_summaries.h"
+#include "core/saved_lines.h"
 
 #include <span>
 #include <set>
@@ -289,10 +290,12 @@ std::optional<KeptReading> read_products_over_whole_months(const KeptSummary& k,
     if (!types.isEmpty())
         sql += " WHERE " + types.join(" AND ");
     // The lines of the days before the first whole month and after the last,
-    // each read by its own range of days.
+    // each read by its own range of days: saved lines, as the kept months
+    // hold (a draft is no sale).
     for (const char* edge : {" < ?", " >= ?"}) {
         sql += " UNION ALL SELECT " + line_sums + " FROM " + rows + " AS " + rows + " WHERE (" +
-               to_sql(selection, scope, out.params) + ") AND " + rows + ".\"inv_date\"" + edge;
+               to_sql(selection, scope, out.params) + ") AND " + saved_bill_line(rows) + " AND " + rows +
+               ".\"inv_date\"" + edge;
         out.params << QVariant(edge == QString(" < ?") ? first : last);
     }
     out.from = sql + ") AS x GROUP BY x.mcode) AS " + rows;

@@ -821,14 +821,8 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
     const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
         out.lines.clear();
         out.result = OpenResult::refused;
-        // The drafts' keys are taken first, as every writer of a line takes
-        // its key before it touches a stock row: a sale from one of the
-        // entry's batches then never waits for this while holding the key.
         const long long rows_seen =
             d.scalar("select count(*) from inventory i where " + rows, {qlonglong(key), m.op}).toLongLong();
-        const long long base =
-            d.scalar("update sequences set inv_code = inv_code + ? returning inv_code - ?", {rows_seen, rows_seen})
-                .toLongLong();
         // The rows are locked before their marks are read: a workstation
         // that chose the same entry waits here and then sees the first one's
         // marks, so only one of them takes it.
@@ -854,12 +848,13 @@ OpenedEntry load_saved_entry(Db& db, const StockInMember& m, long key, int user_
         const long entry = out.lines.front().vno;
         d.run_sql("update inventory set modify = ? where " + marked, {user_id, qlonglong(key), m.op});
         d.run_sql(
-            "with s as (select i.code, row_number() over (order by i.code) as n from inventory i where " + rows +
-                ") insert into inventory select (jsonb_populate_record(i, jsonb_build_object('code', ?::bigint + "
-                "s.n, 'vno', 0, 'cr_note_no', 0, 'bills_code', 0, 'unsaved', ?::int, 'modify', ?::int, "
+            "with s as materialized (select o.code, nextval('public.inventory_code_seq') as n from (select "
+            "i.code from inventory i where " + rows +
+                " order by i.code) o) insert into inventory select (jsonb_populate_record(i, "
+                "jsonb_build_object('code', s.n, 'vno', 0, 'cr_note_no', 0, 'bills_code', 0, 'unsaved', ?::int, 'modify', ?::int, "
                 "'saved_entry', ?::int, 'saved_row', i.code, 'a_sqty', 0))).* "
                 "from s join inventory i on i.code = s.code order by s.n",
-            {qlonglong(key), m.op, base, m.op, user_id, qlonglong(entry)});
+            {qlonglong(key), m.op, m.op, user_id, qlonglong(entry)});
         out.lines.clear();
         for (Recordset rs = d.open_query(stored_line_select +
                                              "where i.modify = ? and i.saved_entry = ? and i.op = ? order by i.code",

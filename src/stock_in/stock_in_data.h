@@ -140,7 +140,7 @@ QString held_line_test(const StockInMember& m);
 QVariantList held_line_params(const StockInMember& m, int user_id);
 
 // ADD: one inventory row as the user's draft (a final line where the member
-// keeps no drafts), its key from sequences.inv_code in the same
+// keeps no drafts), its key from the stock rows' sequence in the same
 // transaction, and in order mode the order line's supplied quantities;
 // outside order mode the row names no order. Up to 76 tries.
 WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h, const StockLine& line,

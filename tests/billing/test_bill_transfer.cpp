@@ -101,7 +101,7 @@ TEST_F(TransferTest, TheBillsLinesArriveAsOpeningStockOnce)
               "501 1 7 P7 2 2 10 2025-06-15 5; 503 1 8 C8 3 3 1 2025-06-15 5; 505 1 9 T9 4 4 15 2025-06-15 5");
     EXPECT_EQ(rows_of(t, "select code, p_rate::numeric(12,2) from inventory order by code"),
               rows_of(db(), "select code + 490 + (code - 11), l_cost::numeric(12,2) from inventory order by code"));
-    EXPECT_EQ(t.scalar("select inv_code from sequences").toInt(), 506);
+    EXPECT_EQ(last_row_key(t, "inv_code"), 506);
     EXPECT_EQ(flags(db()), 3);
     EXPECT_EQ(records(), 1);
     // Known products refreshed from this file, the unknown one made with its manufacturer.
@@ -117,7 +117,7 @@ TEST_F(TransferTest, TheBillsLinesArriveAsOpeningStockOnce)
     EXPECT_EQ(again.text, "BILL ALREADY TRANSFERED. SECOND TRANSFER NOT PERMITTED.");
     EXPECT_EQ(again.title, "TARVO : DATA NOT FOUND.");
     EXPECT_EQ(target_rows(), 3);
-    EXPECT_EQ(t.scalar("select inv_code from sequences").toInt(), 506);
+    EXPECT_EQ(last_row_key(t, "inv_code"), 506);
 }
 
 TEST_F(TransferTest, RefusalsLeaveBothFilesAsTheyWere)

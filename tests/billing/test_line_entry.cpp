@@ -358,7 +358,7 @@ TEST_F(LineWrites, EachMemberWritesItsOwnLineIntoTheSlot)
         EXPECT_EQ(r.value("exp_dt").toDate(), QDate(2026, 3, 1));
         EXPECT_EQ(a_sqty(), before - 3);
     }
-    EXPECT_EQ(as_long(db().scalar("select bills_code from sequences")), 702);
+    EXPECT_EQ(last_row_key(db(), "bills_code"), 702);
     EXPECT_EQ(as_long(db().scalar("select min(code) from bills")), 701);
 }
 
@@ -369,7 +369,7 @@ TEST_F(LineWrites, TheDataFileHasTheLastWordOnStock)
     db().run_sql("update inventory set p_sqty = 5 where code = 51");
     Db b = file.open_another();
     ASSERT_TRUE(add(cashbill_member(), 3, "10", "0", "5", &b, 5).ok);
-    const long key_after_b = as_long(db().scalar("select bills_code from sequences"));
+    const long key_after_b = as_long(db().scalar("select max(code) from bills"));
 
     const LineWrite w = add(cashbill_member(), 4, "10", "0", "5", nullptr, 5);
     EXPECT_FALSE(w.ok);
@@ -379,7 +379,7 @@ TEST_F(LineWrites, TheDataFileHasTheLastWordOnStock)
     EXPECT_EQ(w.refusal->title, "TARVO");
     EXPECT_EQ(a_sqty(), 2);
     EXPECT_EQ(as_long(db().scalar("select count(*) from bills")), 1);
-    EXPECT_EQ(as_long(db().scalar("select bills_code from sequences")), key_after_b);
+    EXPECT_EQ(as_long(db().scalar("select max(code) from bills")), key_after_b);
 }
 
 // Workstation A shows a customer return of B's in its batch grid; B deletes
@@ -410,7 +410,8 @@ TEST_F(LineWrites, NoSaleFromABatchDeletedMeanwhile)
 // "CHECK DATA", and beneath it the data file's reason, on every member.
 TEST_F(LineWrites, AFailedWriteSaysCheckDataAndWhy)
 {
-    db().run_sql("delete from sequences");
+    // The lines' keys have run out.
+    db().scalar("select setval('bills_code_seq', 2147483647)");
     for (const SaleBillMember* m : {&cashbill_member(), &counter_member()}) {
         const LineWrite w = add(*m, 1, "10", "0", "5");
         EXPECT_FALSE(w.ok);

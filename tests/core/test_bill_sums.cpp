@@ -107,3 +107,88 @@ TEST_F(BillSums, TwoWorkstationsAddingLinesToOneBillAreBothCounted)
     EXPECT_EQ(db().scalar("select lines || ' ' || sqty from bill_sums where cash_no = 5").toString(), "2 5");
     EXPECT_EQ(drift(), "");
 }
+
+// A draft (a line of a bill being made, or the copy of a saved line under
+// modification) carries no number and is no sale: neither the bills' sums
+// nor the products' months keep it, from its ADD through its revisions to
+// its SAVE, which counts it under its number; a debit note's line counts
+// from its SAVE too. After every write both summaries are what their
+// lines give, and no kept row stands for drafts.
+TEST_F(BillSums, DraftsAreKeptInNoSummary)
+{
+    // `no_number`: the kept rows of no sale number, each summary's kind and
+    // lines (only a saved debit note's belong there).
+    struct Step {
+        const char* what;
+        const char* sql;
+        const char* no_number = "";
+    };
+    const Step steps[] = {
+        {"a new bill's draft",
+         "insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate, l_cost_no_tax) "
+         "values (1, 2, '2026-04-01', 1, 1, 2, 100000, 90000)"},
+        {"a second draft, of the other product of the name",
+         "insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate) "
+         "values (2, 2, '2026-04-01', 2, 2, 3, 12.5)"},
+        {"a draft's units revised", "update bills set sqty = 4 where code = 2"},
+        {"a draft taken out", "delete from bills where code = 2"},
+        {"the bill saved", "update bills set cash_no = 7, vno = 40 where code = 1"},
+        {"a draft copy of the saved line under modification",
+         "insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate, saved_bill, saved_units) "
+         "values (3, 2, '2026-04-01', 1, 1, 5, 100000, 7, 2)"},
+        {"the copy revised", "update bills set sqty = 6 where code = 3"},
+        {"the modification saved: the saved line goes, the copy takes its number",
+         "with gone as (delete from bills where code = 1) update bills set cash_no = 7, saved_bill = 0, "
+         "saved_units = 0 where code = 3"},
+        {"a debit note's draft line",
+         "insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate) "
+         "values (4, 10, '2026-04-02', 2, 2, 1, 8)"},
+        {"the debit note saved", "update bills set debit_no = 3 where code = 4", "10:1 10:1"},
+    };
+    for (const Step& s : steps) {
+        EXPECT_GT(db().run_sql(s.sql), 0) << s.what;
+        EXPECT_EQ(drift(), "") << s.what;
+        EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "") << s.what;
+        EXPECT_EQ(db().scalar("select concat_ws(' ', (select string_agg(op || ':' || lines, ' ') from bill_sums "
+                              "where not (cash_no > 0 or credit_no > 0 or counter_no > 0)), (select "
+                              "string_agg(op || ':' || lines, ' ') from product_month_sums "
+                              "where not (cash or credit or counter)))")
+                      .toString(),
+                  s.no_number)
+            << s.what;
+    }
+    EXPECT_EQ(kept(7), "2026-04-01 2 1 6 600000.0000 0.0000");
+    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', inv_date, op, lines, sqty), '; ') from bill_sums "
+                          "where not (cash_no > 0 or credit_no > 0 or counter_no > 0)")
+                  .toString(),
+              "2026-04-02 10 1 1");
+    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', month, mcode, op, lines, sqty), '; ' order by op) "
+                          "from product_month_sums")
+                  .toString(),
+              "2026-04-01 1 2 1 6; 2026-04-01 2 10 1 1");
+}
+
+// The drafts of one day, of two workstations' bills, meet at no kept row:
+// while the first's ADD is not yet committed the second adds its own line
+// and saves its bill without waiting.
+TEST_F(BillSums, TwoWorkstationsDraftingOneDayDoNotWaitForEachOther)
+{
+    Db first = file.open_another();
+    first.begin();
+    first.run_sql("insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate) "
+                  "values (1, 2, '2026-04-01', 1, 1, 2, 10.5)");
+    Db second = file.open_another();
+    second.run_sql("set lock_timeout = '3s'");
+    for (const char* sql : {"insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate) "
+                            "values (2, 2, '2026-04-01', 2, 2, 3, 0.0833)",
+                            "update bills set cash_no = 5, vno = 41 where code = 2"}) {
+        try {
+            second.run_sql(sql);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << sql << ": " << e.sqlstate().toStdString() << " " << e.message().toStdString();
+        }
+    }
+    first.commit();
+    EXPECT_EQ(kept(5), "2026-04-01 2 1 3 0.2499 0.0000");
+    EXPECT_EQ(drift(), "");
+}

@@ -3,6 +3,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -144,13 +145,14 @@ TEST_F(DataAccessTest, EmptyQueryIsEndOfFileAndErrorsCarrySqlstate)
     }
 }
 
-TEST_F(DataAccessTest, RetryGivesUpAfterLimitWithNothingWrittenAndCounterNotRaised)
+TEST_F(DataAccessTest, RetryGivesUpAfterLimitWithNothingWrittenAndNoKeyGivenTwice)
 {
-    const long long before = db().scalar("select inv_code from sequences").toLongLong();
+    std::set<long long> keys;
     int calls = 0;
     const TxOutcome out = run_in_transaction(db(), retry_limit_stock_add, [&](Db& d) {
         ++calls;
         const long long key = take_row_key(d, "inv_code");
+        keys.insert(key);
         d.run_sql("insert into scratch values (?, 'line')", {key});
         throw DbError("40001", "could not serialize access");  // a lasting transient failure
     });
@@ -158,7 +160,8 @@ TEST_F(DataAccessTest, RetryGivesUpAfterLimitWithNothingWrittenAndCounterNotRais
     EXPECT_EQ(calls, retry_limit_stock_add + 1);
     EXPECT_EQ(out.tries, retry_limit_stock_add + 1);
     EXPECT_EQ(out.sqlstate, "40001");
-    EXPECT_EQ(db().scalar("select inv_code from sequences").toLongLong(), before);
+    EXPECT_EQ(keys.size(), size_t(calls));
+    EXPECT_FALSE(keys.count(take_row_key(db(), "inv_code")));
     EXPECT_EQ(db().scalar("select count(*) from scratch").toInt(), 0);
     EXPECT_FALSE(db().in_transaction());
 }
@@ -251,7 +254,7 @@ TEST_F(DataAccessTest, CountersRowKeyIsRaisedValueDocumentNumberIsValueRead)
         EXPECT_EQ(take_doc_number(d, "vno"), 500);
     });
     ASSERT_TRUE(out.ok);
-    EXPECT_EQ(db().scalar("select inv_code from sequences").toInt(), 42);
+    EXPECT_EQ(last_row_key(db(), "inv_code"), 42);
     EXPECT_EQ(db().scalar("select vno from sequences").toInt(), 501);
     EXPECT_THROW(take_doc_number(db(), "vno; delete from sequences"), DbError);
     EXPECT_THROW(take_row_key(db(), "vno"), DbError);

@@ -506,3 +506,43 @@ TEST_F(UpgradeTest, TheMonthlySalesLoseWhatTheDraftsTook)
                   .toString(),
               "32026:15 42026:1");
 }
+
+// The kept summaries of an earlier version kept the drafts too, under the
+// keys of no sale number, where a saved debit note's lines are kept as
+// well: a saved cash line, a new bill's draft and a draft copy of a saved
+// line of one day and product, and a saved debit note beside a debit
+// note's draft. The upgrade leaves the saved lines' figures only.
+TEST_F(UpgradeTest, TheKeptSummariesLoseTheDrafts)
+{
+    db().run_sql("insert into medicines (mcode, mname) values (7, 'D''SOUZA SYRUP')");
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql(
+        "insert into bills (code, op, cash_no, debit_no, saved_bill, saved_units, mcode, sqty, "
+        "eff_sal_price_no_tax, l_cost_no_tax, inv_date) values "
+        "(1, 2, 17, 0, 0, 0, 7, 10, 12.5, 10, '2026-03-05'), (2, 2, 0, 0, 0, 0, 7, 3, 12.5, 10, '2026-03-05'), "
+        "(3, 2, 0, 0, 17, 10, 7, 12, 12.5, 10, '2026-03-05'), (4, 10, 0, 6, 0, 0, 7, 2, 9, 9, '2026-03-05'), "
+        "(5, 10, 0, 0, 0, 0, 7, 1, 9, 9, '2026-03-05')");
+    db().run_sql("alter table bills enable trigger user");
+    // As the earlier version kept them: every line, drafts too.
+    db().run_sql("delete from bill_sums");
+    db().run_sql(
+        "insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, "
+        "sale_lines, cost, cost_lines) select inv_date, op, cash_no, credit_no, counter_no, count(*), sum(sqty), "
+        "count(*), sum(eff_sal_price_no_tax * sqty), count(*), sum(l_cost_no_tax * sqty), count(*) from bills "
+        "group by 1, 2, 3, 4, 5");
+    db().run_sql("delete from product_month_sums");
+    db().run_sql(
+        "insert into product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, "
+        "sale_lines) select '2026-03-01', mcode, op, cash_no > 0, credit_no > 0, counter_no > 0, count(*), "
+        "sum(sqty), count(*), sum(eff_sal_price_no_tax * sqty), count(*) from bills group by 2, 3, 4, 5, 6");
+    db().begin();
+    db().run_sql("update tarvo_schema set step = 4");
+    upgrade_structure(db(), 0);
+    db().commit();
+    EXPECT_EQ(kept_summary_drift(db(), bill_sums_summary), "");
+    EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "");
+    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', op, cash_no, lines, sqty, sale), '; ' order by op) "
+                          "from bill_sums")
+                  .toString(),
+              "2 17 1 10 125.0000; 10 0 1 2 18.0000");
+}

@@ -192,12 +192,13 @@ TEST_F(CreditLineWrites, ADraftLineOfTheUsersSlot)
     EXPECT_EQ(as_long(r.value("instance")), 3);
     EXPECT_EQ(as_long(r.value("invt_ref")), 51);
     EXPECT_EQ(a_sqty(), 7);
-    EXPECT_EQ(number("select bills_code from sequences"), 701);
+    EXPECT_EQ(last_row_key(db(), "bills_code"), 701);
 }
 
 TEST_F(CreditLineWrites, AFailedWriteSaysCheckData)
 {
-    db().run_sql("delete from sequences");
+    // The lines' keys have run out.
+    db().scalar("select setval('bills_code_seq', 2147483647)");
     const LineWrite w = add(1, "10", "0", "5");
     EXPECT_FALSE(w.ok);
     ASSERT_TRUE(w.refusal);

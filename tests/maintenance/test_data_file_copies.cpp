@@ -111,7 +111,7 @@ TEST_F(CopyTest, TheTargetsNewStockAndBillLinesTakeKeysPastTheCopiedOnes)
                       {code});
         });
         EXPECT_EQ(to.scalar("select count(*) from inventory where batch = 'NEW'").toInt(), 1) << tables_of(copy).join(',').toStdString();
-        EXPECT_EQ(to.scalar("select inv_code from sequences").toInt(), 3);
+        EXPECT_EQ(last_row_key(to, "inv_code"), 3);
         const long long bill_key = take_row_key(to, "bills_code");
         EXPECT_EQ(to.scalar("select count(*) from bills where code = ?", {bill_key}).toInt(), 0);
     }

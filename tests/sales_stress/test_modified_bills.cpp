@@ -677,8 +677,9 @@ TEST_F(ModifiedBillMeetings, ACreditNoteLeftUnderModificationStaysAsSaved)
     expect_checker_passes();
 }
 
-// The clerk's SAVE of a bill opened again is held up at the batch its saved
-// lines give their units back to (a third session holds the row), and
+// The clerk's SAVE of a bill opened again is held up at its product's
+// month of sales (a third session holds the row) once it has locked the
+// batch its saved lines give their units back to and the product, and
 // another workstation's ADD of the same product from another batch comes
 // behind it. The two meet at the product's rows (its month's sales, its
 // units in stock): taken in opposite orders they would deadlock, and one of
@@ -722,7 +723,7 @@ TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock
     desk.close();
     Db holder = file.open_another();
     holder.begin();
-    holder.scalar("select code from inventory where code = 61 for update");
+    holder.scalar("select count(*) from (select 1 from avg_sale where mcode = 7 for update) s");
     std::atomic<int> clerk_pid{0};
     SaveOutcome saved;
     std::thread saving([&] {

@@ -138,7 +138,7 @@ public:
     void run()
     {
         try {
-            start();
+            start_until_reached();
             for (int i = 0; i < w_.acts && failures.empty(); ++i) as_the_screen_does([this] { next_act(); });
             // The user finishes: every bill in progress is saved.
             for (int round = 0; round < 50 && failures.empty() && !finished(); ++round)
@@ -311,11 +311,25 @@ private:
                     break;
                 }
         conn_.close();
+        start_until_reached();
+    }
+
+    // The program started again as long as the server restarting cuts its
+    // start short (the user starts it again), or a release of his bills met
+    // while it started is told (he is told and the screens read again): the
+    // first start too, which on a loaded machine may still be reading the
+    // screens when the first restart or another's release comes.
+    void start_until_reached()
+    {
         for (int tries = 0;; ++tries) {
             try {
                 start();
                 return;
             } catch (const DbError& e) {
+                if (e.sqlstate() == marks_released_state && tries <= 100) {
+                    ++acts["told released, screens read again"];
+                    continue;
+                }
                 if (!e.connection_lost() || tries > 100)
                     throw;
                 QThread::msleep(100);

@@ -117,6 +117,20 @@ inline HeldCounter hold_counter(const tarvo::test::TestDataFile& file, const cha
     return h;
 }
 
+// Another workstation holding a product's row (a sale from one of its
+// batches does, to its commit), and an impatient connection as above: every
+// try of a stock line of that product times out.
+inline HeldCounter hold_product(const tarvo::test::TestDataFile& file, long mcode)
+{
+    HeldCounter h{file.open_another(), Db()};
+    h.holder.begin();
+    h.holder.scalar("select 1 from medicines where mcode = ? for update", {qlonglong(mcode)});
+    ConnParams quick = file.params();
+    quick.lock_timeout_ms = 20;
+    h.impatient = Db::open(quick);
+    return h;
+}
+
 // A sale of `units` from a stock row, through a bill line as billing writes it.
 inline void sell(Db& db, long inventory_code, int units)
 {

@@ -27,7 +27,7 @@ protected:
     {
         return add_stock_line(db(), m, h, l, state.cur_user_id, order_mode);
     }
-    long long inv_code() { return db().scalar("select inv_code from sequences").toLongLong(); }
+    long long inv_code() { return last_row_key(db(), "inv_code"); }
     QVariantMap row(long code)
     {
         return db().rows("select * from inventory where code = ?", {qlonglong(code)}).at(0);
@@ -98,7 +98,7 @@ TEST_F(StockInData, AccountsOfTheBatchFollowItsVatRate)
 
 TEST_F(StockInData, AddGivesUpAfter76Tries)
 {
-    HeldCounter held = hold_counter(file, "inv_code");
+    HeldCounter held = hold_product(file, 7);
     const long long rows_before = db().scalar("select count(*) from inventory").toLongLong();
 
     const WriteOutcome out = add_stock_line(held.impatient, purchase_member(), entry_header(201),
@@ -108,7 +108,6 @@ TEST_F(StockInData, AddGivesUpAfter76Tries)
     EXPECT_EQ(out.tries, 76);
     EXPECT_EQ(out.prompt, "DATA CAN NOT BE UPDATED. TRY AGAIN.");
     EXPECT_EQ(out.title, "TARVO ");
-    EXPECT_EQ(inv_code(), 0);
     EXPECT_EQ(db().scalar("select count(*) from inventory").toLongLong(), rows_before);
 }
 

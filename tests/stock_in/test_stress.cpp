@@ -164,7 +164,7 @@ protected:
 
 TEST_F(StockInStress, EightWorkstationsKeepKeysStockAndBooksConsistent)
 {
-    const long long inv_code_before = db().scalar("select inv_code from sequences").toLongLong();
+    const long long inv_code_before = last_row_key(db(), "inv_code");
     const long long vno_before = db().scalar("select vno from sequences").toLongLong();
 
     std::vector<Workstation> ws(workstations);
@@ -179,7 +179,8 @@ TEST_F(StockInStress, EightWorkstationsKeepKeysStockAndBooksConsistent)
     for (const Workstation& w : ws)
         for (const std::string& f : w.failures) ADD_FAILURE() << f;
 
-    // Row keys: every ADD a key of its own, drawn from the counter without gaps.
+    // Row keys: every ADD a key of its own, drawn from the keys' sequence (a
+    // try rolled back leaves its key unused).
     std::set<long> added;
     size_t adds = 0;
     for (const Workstation& w : ws) {
@@ -188,11 +189,11 @@ TEST_F(StockInStress, EightWorkstationsKeepKeysStockAndBooksConsistent)
     }
     ASSERT_GT(adds, 0u);
     EXPECT_EQ(added.size(), adds);
-    const long long inv_code = db().scalar("select inv_code from sequences").toLongLong();
-    EXPECT_EQ(inv_code - inv_code_before, static_cast<long long>(adds));
-    EXPECT_EQ(*added.begin(), inv_code_before + 1);
-    EXPECT_EQ(*added.rbegin(), inv_code);
-    EXPECT_EQ(db().scalar("select max(code) from inventory").toLongLong(), inv_code);
+    const long long inv_code = last_row_key(db(), "inv_code");
+    EXPECT_GE(inv_code - inv_code_before, static_cast<long long>(adds));
+    EXPECT_GT(*added.begin(), inv_code_before);
+    EXPECT_LE(*added.rbegin(), inv_code);
+    EXPECT_LE(db().scalar("select max(code) from inventory").toLongLong(), inv_code);
     EXPECT_EQ(db().scalar("select count(*) - count(distinct code) from inventory").toInt(), 0);
 
     // Voucher numbers: one per saved purchase, unique, and together the whole

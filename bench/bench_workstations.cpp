@@ -1,0 +1,209 @@
+// Workstations selling at once: 1, 4, 8 and 16 of them, each its own
+// connection and user, each selling cash bills of ten lines (ten ADDs and
+// a SAVE, as the counter does) for TARVO_BENCH_WS_SECONDS (default 8)
+// seconds, one after another in the same day, from the batches of the
+// year's best-stocked products. The figure of n workstations is the SAVE's
+// duration (`workstations/<n>_save`) and a whole bill's, from its first ADD
+// to its SAVE (`workstations/<n>_bill`); the bills a second of each are
+// printed beside them. The server flushes each commit to disk for these
+// figures (`fsync` and `synchronous_commit` on), as the program's own
+// server does, and is set back after. Goal: 8 workstations sell at least
+// 4 times the bills a second of one, the SAVE's 99th percentile within 3
+// times one workstation's.
+//
+// The bills are taken back afterwards, and the counters set back to where
+// they were, so the data file is left as the figure found it.
+#include "bench_sales.h"
+#include "bench_suites.h"
+#include "billing/bill_save.h"
+#include "billing/line_entry.h"
+#include "billing/members.h"
+#include "measure.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace tarvo::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Counters {
+    qlonglong cash_bill_no = 0;
+    qlonglong vno = 0;
+};
+
+Counters read_counters(Db& db)
+{
+    const QVariantMap r = db.rows("select cash_bill_no, vno from sequences").front();
+    return {r.value("cash_bill_no").toLongLong(), r.value("vno").toLongLong()};
+}
+
+// The batches sold from: the year's best stocked, one a product.
+std::vector<billing::SaleEntry> stocked_entries(Db& db, const QDate& day)
+{
+    std::vector<billing::SaleEntry> out;
+    for (const QVariantMap& r : db.rows(
+             "select distinct on (i.mcode) i.code, i.mcode, i.batch, i.exp_dt, i.a_sqty, i.mrp_in, i.rate, "
+             "i.tax_rate, i.p_rate, m.packing from inventory i join medicines m on m.mcode = i.mcode "
+             "where i.a_sqty >= 50 and coalesce(i.saved_entry, 0) = 0 order by i.mcode, i.a_sqty desc "
+             "limit 400")) {
+        billing::BatchRow b;
+        b.code = billing::as_long(r.value("code"));
+        b.a_sqty = billing::as_long(r.value("a_sqty"));
+        b.batch = r.value("batch").toString();
+        b.exp_dt = r.value("exp_dt").toDate();
+        b.mrp_in = Money::from_variant(r.value("mrp_in"));
+        b.tax_rate = Money::from_variant(r.value("tax_rate"));
+        b.p_rate = Money::from_variant(r.value("p_rate"));
+        billing::SaleEntry e;
+        e.slot = 1;
+        e.batch = b;
+        e.mcode = billing::as_long(r.value("mcode"));
+        e.qty = 1;
+        e.rate = Money::from_variant(r.value("rate"));
+        e.packing = int(billing::as_long(r.value("packing")));
+        e.bill_date = day;
+        out.push_back(e);
+    }
+    if (out.size() < 10)
+        throw std::runtime_error("the generated year holds too few batches in stock for the workstations");
+    return out;
+}
+
+struct Run {
+    std::vector<double> save_us;
+    std::vector<double> bill_us;
+    std::vector<long> bill_nos;
+    long failures = 0;
+    double seconds = 0;
+};
+
+void sell(const ConnParams& params, int user, const std::vector<billing::SaleEntry>& entries, Clock::time_point until,
+          Run& run, std::mutex& lock)
+{
+    Db db = Db::open(params);
+    db.run_sql("set synchronous_commit = on");
+    const billing::SaleBillMember& m = billing::cashbill_member();
+    std::vector<double> saves, bills;
+    std::vector<long> numbers;
+    long failures = 0;
+    unsigned next = unsigned(user) * 7919u;
+    while (Clock::now() < until) {
+        billing::SaveRequest r;
+        r.slot = 1;
+        r.user_id = user;
+        const auto t0 = Clock::now();
+        bool added = true;
+        for (int k = 0; k < 10 && added; ++k) {
+            next = next * 1103515245u + 12345u;
+            billing::SaleEntry e = entries[(next >> 8) % entries.size()];
+            const billing::LineWrite w = billing::write_sale_line(db, m, e, billing::plan_sale_line(m, e), user);
+            added = w.ok;
+            if (w.ok)
+                r.line_codes.push_back(w.code);
+        }
+        if (!added) {
+            ++failures;
+            if (!r.line_codes.empty())
+                db.run_sql("delete from bills where modify = ? and instance = 1 and cash_no = 0", {user});
+            continue;
+        }
+        billing::SaveParty p;
+        p.adr1 = "WORKSTATION " + QString::number(user);
+        r.stamp = billing::stamp_values(p, entries.front().bill_date);
+        const auto t1 = Clock::now();
+        const billing::SaveOutcome o = billing::save_bill(db, m, r);
+        const auto t2 = Clock::now();
+        if (!o.ok) {
+            ++failures;
+            db.run_sql("delete from bills where modify = ? and instance = 1 and cash_no = 0", {user});
+            continue;
+        }
+        saves.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        bills.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
+        numbers.push_back(o.bill.bill_no);
+    }
+    const std::lock_guard<std::mutex> g(lock);
+    run.save_us.insert(run.save_us.end(), saves.begin(), saves.end());
+    run.bill_us.insert(run.bill_us.end(), bills.begin(), bills.end());
+    run.bill_nos.insert(run.bill_nos.end(), numbers.begin(), numbers.end());
+    run.failures += failures;
+}
+
+// Disk flushes on for the figure, when the bench's role may set them (a
+// data file of one's own, TARVO_BENCH_DATABASE, keeps its server's).
+void set_flush(Db& db, bool on)
+{
+    try {
+        db.run_sql(on ? "alter system set fsync = on" : "alter system reset fsync");
+        db.scalar("select pg_reload_conf()");
+        // The server's processes read the file at their next command.
+        db.scalar("select pg_sleep(0.2)");
+    } catch (const DbError& e) {
+        if (on)
+            std::fprintf(stderr, "the server's flushes stay as set: %s\n", qPrintable(e.message()));
+    }
+}
+
+}  // namespace
+
+void register_workstations()
+{
+    for (const int n : {1, 4, 8, 16}) {
+        const std::string name = "workstations/" + std::to_string(n);
+        benchmark::RegisterBenchmark(name.c_str(), [n, name](benchmark::State& st) {
+            for (auto _ : st) {
+                Db& db = env().db;
+                const double seconds = std::max(1.0, qEnvironmentVariable("TARVO_BENCH_WS_SECONDS", "8").toDouble());
+                const QDate day = db.scalar("select dt2 from super limit 1").toDate();
+                const std::vector<billing::SaleEntry> entries = stocked_entries(db, day);
+                const Counters before = read_counters(db);
+                set_flush(db, true);
+                Run run;
+                std::mutex lock;
+                std::vector<std::thread> threads;
+                const auto start = Clock::now();
+                const auto until = start + std::chrono::milliseconds(qint64(seconds * 1000));
+                for (int w = 0; w < n; ++w)
+                    threads.emplace_back(sell, env().params, 900 + w, std::cref(entries), until, std::ref(run),
+                                         std::ref(lock));
+                for (std::thread& t : threads) t.join();
+                run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                set_flush(db, false);
+
+                // Numbers without gaps, each bill whole: then taken back.
+                const qlonglong saved = qlonglong(run.bill_nos.size());
+                const Counters after = read_counters(db);
+                const qlonglong lines =
+                    db.scalar("select count(*) from bills where op = 2 and cash_no >= ? and modify = 0",
+                              {before.cash_bill_no})
+                        .toLongLong();
+                if (after.cash_bill_no - before.cash_bill_no != saved || lines != saved * 10)
+                    throw std::runtime_error(name + ": " + std::to_string(saved) + " bills saved, the numbers ran " +
+                                             std::to_string(after.cash_bill_no - before.cash_bill_no) + ", " +
+                                             std::to_string(lines) + " lines");
+                db.run_sql("delete from bills where op = 2 and cash_no >= ?", {before.cash_bill_no});
+                db.run_sql("update sequences set cash_bill_no = ?, vno = ?", {before.cash_bill_no, before.vno});
+
+                record_figure(name + "_save", Floor::insert, run.save_us);
+                record_figure(name + "_bill", Floor::insert, run.bill_us);
+                const double per_second = double(saved) / run.seconds;
+                st.counters["bills_per_s"] = per_second;
+                st.counters["failures"] = double(run.failures);
+                std::fprintf(stderr, "%s: %lld bills in %.1f s, %.1f bills/s, %ld failed\n", name.c_str(), saved,
+                             run.seconds, per_second, run.failures);
+                note_line(name + ": " + std::to_string(saved) + " bills, " + std::to_string(per_second) +
+                          " bills/s");
+            }
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace tarvo::bench
