@@ -125,6 +125,18 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $fn$
     SELECT coalesce(user1 ~ '^[a-z][a-z0-9_]{0,62}$', false)
 $fn$;
 
+-- The users' turn: one change of the users at a time, held to the end of
+-- the transaction. A lock on `users` that only a writer of the table may
+-- take: no user of the data file can take it and hold it to stop the
+-- others (an advisory lock, anybody's to take, could be). Readers of
+-- `users` do not wait for it.
+CREATE FUNCTION tarvo_users_turn() RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    LOCK TABLE public.users IN SHARE ROW EXCLUSIVE MODE;
+END
+$fn$;
+
 -- A user's name and verifier as the program keeps them, the name nobody
 -- else's (`p_userid` null for a new user). Holds the users' lock to the
 -- end of the transaction, so the name stays free until it is written.
@@ -134,7 +146,7 @@ BEGIN
     IF NOT public.tarvo_acceptable_user_name(p_user1) OR NOT public.tarvo_is_verifier(p_verifier) THEN
         RAISE EXCEPTION 'not an acceptable user name or verifier' USING ERRCODE = '22023';
     END IF;
-    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
+    PERFORM public.tarvo_users_turn();
     IF EXISTS (SELECT 1 FROM public.users u
                 WHERE pg_catalog.upper(u.user1::text) = pg_catalog.upper(p_user1)
                   AND u.userid IS DISTINCT FROM p_userid) THEN
@@ -189,7 +201,7 @@ BEGIN
     IF p_userid = 1 THEN
         PERFORM public.tarvo_refuse('the super user is never deleted');
     END IF;
-    PERFORM pg_catalog.pg_advisory_xact_lock(7402, 0);
+    PERFORM public.tarvo_users_turn();
     DELETE FROM public.users WHERE userid = p_userid;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'no such user' USING ERRCODE = '02000';
@@ -228,7 +240,9 @@ BEGIN
     IF NOT (public.tarvo_session_is_super() OR public.tarvo_session_userid() = p_user_id) THEN
         PERFORM public.tarvo_refuse('only the super user keeps another user''s menus');
     END IF;
-    PERFORM pg_catalog.pg_advisory_xact_lock(7401, p_user_id);
+    -- One keeping of a user's menus at a time: his row of `users`, which
+    -- no user may lock (the rights to write it are the owner's).
+    PERFORM 1 FROM public.users u WHERE u.userid = p_user_id FOR NO KEY UPDATE;
     FOR i IN 1 .. coalesce(pg_catalog.array_length(p_names, 1), 0) LOOP
         SELECT p.code, (p.mnu_caption::text IS NOT DISTINCT FROM p_captions[i]
                         AND p.control_num IS NOT DISTINCT FROM p_places[i]

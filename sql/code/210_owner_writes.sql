@@ -46,8 +46,8 @@ BEGIN
            'pg_database') = 'tarvo: data file being made' THEN
         RETURN;
     END IF;
-    -- Two writers of the comment take turns.
-    PERFORM pg_catalog.pg_advisory_xact_lock(7404, 0);
+    -- Two writers of the comment take turns, on a table no user may lock.
+    LOCK TABLE public.tarvo_schema IN SHARE ROW EXCLUSIVE MODE;
     SELECT pg_catalog.json_build_object(
                'tarvo', 1,
                'co_name', (SELECT s.co_name FROM public.super s LIMIT 1),
@@ -76,6 +76,48 @@ CREATE TRIGGER super_listing AFTER INSERT OR UPDATE OR DELETE ON super
 CREATE TRIGGER users_listing AFTER INSERT OR UPDATE OR DELETE ON users
     FOR EACH STATEMENT EXECUTE FUNCTION tarvo_keep_listing();
 
+-- ---- The firm's row ----
+
+-- The firm's particulars as the firm screen ("Self Information") saves
+-- them: the user must be allowed that menu (the super user always is).
+-- Names every column itself; a particular the object does not hold is
+-- written null. Returns false when the data file has no firm's row.
+CREATE FUNCTION tarvo_save_firm(p_firm jsonb) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+DECLARE
+    row_id tid;
+BEGIN
+    IF NOT (public.tarvo_session_is_super()
+            OR coalesce((SELECT p.permit FROM public.protect p
+                          WHERE p.user_id = public.tarvo_session_userid() AND p.mnu_name::text = 'mnu_self'
+                          ORDER BY p.code LIMIT 1) = -1, false)) THEN
+        PERFORM public.tarvo_refuse('the firm''s particulars are saved by a user allowed "Self Information"');
+    END IF;
+    SELECT s.ctid INTO row_id FROM public.super s LIMIT 1 FOR UPDATE;
+    IF row_id IS NULL THEN
+        RETURN false;
+    END IF;
+    UPDATE public.super
+       SET co_name = p_firm ->> 'co_name', kst = p_firm ->> 'kst', cst = p_firm ->> 'cst',
+           addr1 = p_firm ->> 'addr1', addr2 = p_firm ->> 'addr2', city = p_firm ->> 'city',
+           pin = p_firm ->> 'pin', phone = p_firm ->> 'phone', fax = p_firm ->> 'fax',
+           e_mail = p_firm ->> 'e_mail', lis1 = p_firm ->> 'lis1', lis2 = p_firm ->> 'lis2',
+           jurisdiction = p_firm ->> 'jurisdiction', wish = p_firm ->> 'wish'
+     WHERE ctid = row_id;
+    RETURN true;
+END
+$fn$;
+
+-- The new tax rules (regime 2) taken: the super user's alone. The regime
+-- (`package1`) is written by nothing else a user may run.
+CREATE FUNCTION tarvo_take_new_tax_rules() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    PERFORM public.tarvo_require_super('only the super user changes the tax rules');
+    UPDATE public.super SET package1 = 222;
+END
+$fn$;
+
 -- ---- The bulk rate change ----
 
 -- Each batch's tax rate as it was when the bulk rate change was first
@@ -90,6 +132,11 @@ AS $fn$
 BEGIN
     IF NOT public.tarvo_session_of_file() THEN
         PERFORM public.tarvo_refuse('not a user of this data file');
+    END IF;
+    -- Once kept, the row is not locked: a session that called this and
+    -- stayed in its transaction holds nothing others wait for.
+    IF EXISTS (SELECT 1 FROM public.super s WHERE s.ori_tax_kept = 1) THEN
+        RETURN;
     END IF;
     -- Another workstation's screen opening at the same time waits here and
     -- then finds the rates kept.

@@ -933,20 +933,21 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     o.run_sql("grant select, insert, update, delete on all tables in schema public to " + g);
     QStringList owners_to_write{"public.users", "public.protect"};
     for (const KeptSummary& k : kept_summaries) owners_to_write << QString("public.") + k.table;
+    // The firm's row: its particulars through the owner's function that
+    // checks the user's menu right, its tax regime by the program alone.
     owners_to_write << "public.super";
     o.run_sql("revoke insert, update, delete, truncate on " + owners_to_write.join(", ") + " from " + g);
-    o.run_sql(
-        "grant update (co_name, kst, cst, addr1, addr2, city, pin, phone, fax, e_mail, lis1, lis2, "
-        "jurisdiction, wish, package1) on public.super to " +
-        g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
     o.run_sql("grant usage, select, update on all sequences in schema public to " + g);
-    // A function that writes past the triggers is the owner's alone.
+    // A function that writes past the triggers is the owner's alone, and
+    // so is the writing of the listing (its triggers call it as the owner):
+    // its lock held in a user's open transaction would stop the others.
     for (const QVariantMap& r :
          o.rows("select p.oid::pg_catalog.regprocedure::text as name from pg_catalog.pg_proc p "
                 "where p.pronamespace = 'public'::pg_catalog.regnamespace "
                 "and p.proowner = (select r.oid from pg_catalog.pg_roles r "
                 "                  where r.rolname = current_user) "
+                "and p.proname <> 'tarvo_write_listing' "
                 "and not exists (select 1 from pg_catalog.unnest(p.proconfig) c "
                 "                where pg_catalog.split_part(c, '=', 1) = 'session_replication_role')"))
         o.run_sql("grant execute on routine " + r.value("name").toString() + " to " + g);
@@ -1014,11 +1015,18 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
         const QString group = data_file_role_name("users", database);
         if (o.scalar("select current_user::text").toString() != owner)
             throw DbError("42501", "a data file is made the program's own by its owner's log-on");
-        o.scalar("select pg_catalog.pg_advisory_xact_lock(7403, 0)");
         if (needs_hand_over(o)) {
             out.hand_over = true;
             return;
         }
+        // Two securings of a data file take turns, and writers of the users,
+        // the firm's row and the listing wait for this one, in the order
+        // they lock those tables themselves (the users' turn, the firm's
+        // row, the listing): locks only a writer of those tables may take,
+        // so no user of the data file can hold them to stop the securing.
+        o.run_sql("lock table public.users, public.super in share row exclusive mode");
+        if (o.scalar("select pg_catalog.to_regclass('public.tarvo_schema') is not null").toBool())
+            o.run_sql("lock table public.tarvo_schema in share row exclusive mode");
 
         // The structure of an older data file brought up to this version,
         // and the kept summaries it lacked made (filled once the code is in).
@@ -1073,7 +1081,9 @@ do $do$
 declare
     listing text;
 begin
-    perform pg_catalog.pg_advisory_xact_lock(7404, 0);
+    if pg_catalog.to_regclass('public.tarvo_schema') is not null then
+        lock table public.tarvo_schema in share row exclusive mode;
+    end if;
     select pg_catalog.json_build_object(
                'tarvo', 1,
                'co_name', (select s.co_name from public.super s limit 1),
@@ -1152,6 +1162,37 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
             make_role_maker(su);
         }
         return sync_user_roles(o);
+    }
+}
+
+void list_as_not_secured(const DataFileServer& server, const QString& database, const QString& why)
+{
+    try {
+        Db su = Db::open(server.superuser);
+        in_a_transaction(su, [&] {
+            su.run_sql("set local search_path = pg_catalog, pg_temp");
+            su.scalar("select pg_catalog.set_config('tarvo.listing_of', ?, true), "
+                      "pg_catalog.set_config('tarvo.attention', ?, true)",
+                      {database, "NOT SECURED AT THE PROGRAM'S LAST START ON THE SERVER'S COMPUTER (" + why + ")"});
+            su.run_sql(R"sql(
+do $do$
+declare
+    listing text;
+begin
+    select pg_catalog.shobj_description(d.oid, 'pg_database') into listing
+      from pg_catalog.pg_database d where d.datname = pg_catalog.current_setting('tarvo.listing_of');
+    if listing is null or listing !~ '^\s*\{' or pg_catalog.jsonb_typeof(listing::jsonb) <> 'object'
+       or (listing::jsonb ->> 'tarvo') is distinct from '1' then
+        return;
+    end if;
+    execute pg_catalog.format('comment on database %I is %L', pg_catalog.current_setting('tarvo.listing_of'),
+        pg_catalog.jsonb_set(listing::jsonb, '{attention}',
+                             pg_catalog.to_jsonb(pg_catalog.current_setting('tarvo.attention')))::text);
+end
+$do$)sql");
+        });
+    } catch (const DbError& e) {
+        log_passed_over("listing a data file the start could not secure", e);
     }
 }
 

@@ -136,6 +136,13 @@ struct Securing {
 // kept; the data file's listing then carries why (`attention`), until a
 // later securing succeeds.
 int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how = {});
+// The start's securing of `database` failed for `why` (a table held by a
+// session there, the data file in use): its listing says so (`attention`)
+// until a later securing succeeds. Written by the server's superuser on
+// the maintenance database (a database's comment is the server's), into a
+// listing of the program's alone; anything else is left as it is. Throws
+// nothing: a listing that cannot be written stays as it was.
+void list_as_not_secured(const DataFileServer& server, const QString& database, const QString& why);
 // The digest of what the data file's catalog holds of code now, as the
 // securing takes it: the one taken right after the program installed its
 // code is kept as the comment on the owner's role, which the owner cannot

@@ -237,7 +237,16 @@ void LocalServer::write_settings(int port, const QString& listen)
           // A report's statement that the planner guesses costly would be
           // compiled to machine code first: seconds spent before a first
           // row that a shop's year reads in a fraction of that.
-          << "jit = off\n";
+          << "jit = off\n"
+          // A statement's text holds the values bound to it (the database
+          // driver sends them in it), passwords' verifiers among them: a
+          // failing statement is logged by its error alone, with no
+          // statement, no parameters and no context (which would quote a
+          // function's statement), whoever ran it.
+          << "log_min_error_statement = panic\n"
+          << "log_parameter_max_length_on_error = 0\n"
+          << "log_parameter_max_length = 0\n"
+          << "log_error_verbosity = terse\n";
     }
     hand_to_server_user(conf_path);
     write_client_rules(data_dir_ + "/pg_hba.conf");

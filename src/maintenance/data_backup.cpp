@@ -311,10 +311,11 @@ bool backup_holds_only_rows(const QString& file, const QString& list)
 
 }  // namespace
 
-RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file,
+RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& named_file,
                                 const std::function<QString()>& ask_super_password)
 {
     RestoreResult r;
+    const QString& shown = named_file;  // what messages name
     if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
         r.outcome = RestoreOutcome::bad_name;
         return r;
@@ -347,6 +348,17 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         }
     };
 
+    // The file is read once, into a copy of the restore's own that nobody
+    // else may write: what is checked below is what is restored, whatever
+    // happens to the file meanwhile (a file swapped after its check).
+    QTemporaryDir own(QDir::tempPath() + "/tarvo_restore_XXXXXX");
+    const QString file = own.filePath("restored.backup");
+    if (!own.isValid() || !QFile::copy(named_file, file)) {
+        r.detail = damaged_text(shown);
+        return r;
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
     // The schema is the program's own, built from its files as a new data
     // file is, and emptied; the backup gives only rows, written past the
     // triggers as they stand in the file. A backup file carries a statement
@@ -359,7 +371,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     if (!listed.ok()) {
         r.tool = listed;
         if (file_unreadable(listed))
-            r.detail = damaged_text(file);
+            r.detail = damaged_text(shown);
         return r;
     }
     // The whole file read once, by the tool alone (its statements written
@@ -368,7 +380,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     const ToolResult read_whole = run_pg_tool("pg_restore", {"-f", "/dev/null", file}, false, {});
     if (!read_whole.ok()) {
         r.tool = read_whole;
-        r.detail = damaged_text(file);
+        r.detail = damaged_text(shown);
         return r;
     }
     // A data file's backup holds its firm and its users: any other (of
@@ -460,7 +472,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     r.tool = run_pg_tool("pg_restore", args, false, writer.password);
     if (!r.tool.ok()) {
         if (file_unreadable(r.tool))
-            r.detail = damaged_text(file);
+            r.detail = damaged_text(shown);
         drop_new();
         return r;
     }

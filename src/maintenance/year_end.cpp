@@ -371,7 +371,7 @@ bool data_file_exists(Db& db, const QString& name)
 
 void take_new_tax_rules(Db& db)
 {
-    db.run_sql("update super set package1 = 222");
+    db.scalar("select public.tarvo_take_new_tax_rules()");
     for (const RegimeAccountName& a : regime_account_names())
         if (a.at_new_tax_rules)
             db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromLatin1(a.regime2), a.code});

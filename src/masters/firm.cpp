@@ -2,6 +2,9 @@
 
 #include "manufacturers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace tarvo::masters {
 
 QString firm_text::error_on_open()
@@ -53,23 +56,19 @@ std::optional<Refusal> check_firm(const FirmParticulars& typed)
 
 FirmSave save_firm(Db& db, const FirmParticulars& typed)
 {
-    QStringList sets;
-    QVariantList values;
+    // The firm's row is written by the data file's owner, for a user
+    // allowed the firm screen's menu: the names of the particulars are the
+    // function's own, the values travel as one bound object.
+    QJsonObject firm;
     for (const FirmField& f : firm_fields()) {
         const QString t = typed.value(f.column).trimmed();
-        sets << f.column + " = ?";
-        values << (t.isEmpty() && f.column != "co_name" ? QStringLiteral("-") : t);
+        firm.insert(f.column, t.isEmpty() && f.column != "co_name" ? QStringLiteral("-") : t);
     }
+    const QString values = QString::fromUtf8(QJsonDocument(firm).toJson(QJsonDocument::Compact));
     FirmSave out;
     bool found = true;
     out.tx = run_in_transaction(db, retry_limit_master_save, [&](Db& tx) {
-        const QVariant row = tx.scalar("select ctid::text from super limit 1 for update");
-        found = row.isValid();
-        if (!found)
-            return;
-        QVariantList params = values;
-        params << row;
-        tx.run_sql("update super set " + sets.join(", ") + " where ctid = ?::tid", params);
+        found = tx.scalar("select public.tarvo_save_firm(?::jsonb)", {values}).toBool();
     });
     out.kind = !out.tx.ok ? FirmSave::failed : found ? FirmSave::saved : FirmSave::no_row;
     return out;

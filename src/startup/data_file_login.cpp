@@ -1,4 +1,5 @@
 #include "data_file_login.h"
+#include "user_roles.h"
 
 #include "datafile_list.h"
 
@@ -16,7 +17,7 @@ DataFileLogin open_data_file_as_user(const ServerAccess& access, const QString& 
     {
         // The user names from the data file's listing, which the listing
         // role reads in the maintenance database.
-        Db lister = Db::open(access.as_admin(access.maintenance_db));
+        Db lister = open_listing(access);
         if (const std::optional<DataFileRow> listed = read_data_file_listing(lister, datafile))
             for (const DataFileUser& u : listed->users)
                 if (role.isEmpty() && u.name.toLower() == user_name.trimmed().toLower())

@@ -93,7 +93,7 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
     if (options.make_roles)
         bring_data_files_up_to_date(access, names);
     try {
-        Db catalog = Db::open(access.as_admin(access.maintenance_db));
+        Db catalog = open_listing(access);
         for (const QString& name : names) {
             const std::optional<DataFileRow> row = read_data_file_listing(catalog, name);
             if (row && is_data_file_package(row->package1))

@@ -50,7 +50,7 @@ LogonList load_logon_list(const ServerAccess& access, const QString& datafile)
     // A data file of an earlier version is made this program's on the
     // server's workstation first; elsewhere it lists as it is.
     bring_data_files_up_to_date(access, {datafile});
-    Db lister = Db::open(access.as_admin(access.maintenance_db));
+    Db lister = open_listing(access);
     const std::optional<DataFileRow> listed = read_data_file_listing(lister, datafile);
     if (!listed) {
         out.outcome = LogonLoad::no_super;
@@ -126,7 +126,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         // The upgrade of an earlier version's data file, on the server's
         // workstation; the users' names from the data file's listing.
         bring_data_files_up_to_date(access, {datafile});
-        Db lister = Db::open(access.as_admin(access.maintenance_db));
+        Db lister = open_listing(access);
         const std::optional<DataFileRow> listed = read_data_file_listing(lister, datafile);
         int userid = 0;
         if (listed)

@@ -3,6 +3,7 @@
 #include "core/datafile.h"
 #include "core/dbserver.h"
 #include "core/program_log.h"
+#include "core/schema_upgrade.h"
 #include "datafile_list.h"
 #include "user_roles.h"
 
@@ -83,13 +84,14 @@ void prepare_server(const ServerAccess& access)
     const QString maintenance = access.maintenance_db;
     if (!database_exists(su, maintenance))
         su.run_sql("create database " + quote_identifier(maintenance));
-    // The server's own databases are no data file's users' to enter, nor
+    // The server's own databases (the template every new database is
+    // copied from among them) are no data file's users' to enter, nor
     // anybody's to write but the superuser's: the listing role reads the
     // list of data files in the maintenance one.
     su.run_sql(
         "do $$begin if not exists (select 1 from pg_catalog.pg_roles where rolname = 'tarvo_listing') then "
         "create role tarvo_listing nologin; end if; end$$");
-    for (const QString& own : QStringList{"postgres", maintenance}) {
+    for (const QString& own : QStringList{"postgres", "template1", maintenance}) {
         if (su.scalar("select d.datacl is null or pg_catalog.has_database_privilege('public', d.oid, 'CONNECT') "
                       "or pg_catalog.has_database_privilege('public', d.oid, 'CREATE') "
                       "or pg_catalog.has_database_privilege('public', d.oid, 'TEMPORARY') "
@@ -137,8 +139,12 @@ void prepare_server(const ServerAccess& access)
                   r[0].value("comment").toString() != "tarvo: data file being made"))
                 continue;
             make_data_file_own(access, name);
+        } catch (const UpgradeStopped& e) {
+            log_passed_over("securing a data file", e);  // its listing says why
         } catch (const DbError& e) {
+            // Not silence: the list and the log-on say it was not secured.
             log_passed_over("securing a data file", e);
+            list_as_not_secured(server, name, e.message());
         }
     }
     try {

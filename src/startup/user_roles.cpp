@@ -1,6 +1,7 @@
 #include "user_roles.h"
 
 #include "core/program_log.h"
+#include "core/schema_upgrade.h"
 #include "datafile_list.h"
 
 #include <QCryptographicHash>
@@ -227,6 +228,42 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
         "END$$");
 }
 
+bool keep_listing_role(const ServerAccess& access)
+{
+    if (access.admin_role == access.program_role || !is_this_workstation(access.host))
+        return false;
+    Db su;
+    try {
+        su = Db::open(access.as_program("postgres"));
+    } catch (const DbError&) {
+        return false;  // the server's superuser is not this workstation's
+    }
+    prepare_listing_role(su, access.admin_role, access.admin_password);
+    return true;
+}
+
+Db open_listing(const ServerAccess& access)
+{
+    try {
+        keep_listing_role(access);
+    } catch (const DbError& e) {
+        log_passed_over("putting the listing role right", e);
+    }
+    return Db::open(access.as_admin(access.maintenance_db));
+}
+
+bool listing_log_on_refused(const DbError& e)
+{
+    return e.sqlstate() == "28P01" || e.message().contains("password authentication failed");
+}
+
+QString listing_refused_text()
+{
+    return "THE SERVER REFUSED THIS COMPUTER'S LOG-ON FOR THE LIST OF DATA FILES (ITS PASSWORD WAS CHANGED "
+           "ON THE SERVER). START THE PROGRAM ON THE SERVER'S COMPUTER, OR LIST THE DATA FILES THERE: IT "
+           "PUTS THE LOG-ON RIGHT. THEN TRY AGAIN HERE.";
+}
+
 int make_data_file_own(const ServerAccess& access, const QString& datafile, Securing how)
 {
     if (!how.make_verifier)
@@ -263,9 +300,12 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
             if (!made_by_program || (listed && listed->code == code_fingerprint() && listed->attention.isEmpty()))
                 continue;
             make_data_file_own(access, name);
+        } catch (const UpgradeStopped&) {
+            // its listing says why
         } catch (const DbError& passed) {
+            // in use: the listing says it was not secured
             log_passed_over("making a database the program's own", passed);
-            // in use, or not to be made the program's own: listed as it is
+            list_as_not_secured(access.data_file_server(), name, passed.message());
         }
     }
 }

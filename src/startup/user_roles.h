@@ -47,6 +47,22 @@ QString user_role_of(Db& db, int userid);
 // log in from other workstations). Its name may hold capitals.
 void prepare_listing_role(Db& superuser, const QString& role, const QString& password);
 
+// On the server's workstation (the server's address is this workstation's
+// and its superuser logs on), the listing role given back the settings'
+// password and none of settings of its own (prepare_listing_role): every
+// workstation logs on as it and may change both. Run whenever the program
+// here lists data files or logs on, and every minute while it runs.
+// Returns whether it was done; elsewhere nothing is done.
+bool keep_listing_role(const ServerAccess& access);
+// The listing role's session on the maintenance database, after
+// keep_listing_role. Throws DbError; a log-on it refuses on another
+// workstation reads as `listing_refused_text` says.
+Db open_listing(const ServerAccess& access);
+// Was the listing role's log-on refused for its password, and what is a
+// workstation it was refused to told to do.
+bool listing_log_on_refused(const DbError& e);
+QString listing_refused_text();
+
 // Makes the data file the program's own on this workstation, which holds
 // the server (secure_data_file): passwords an older data file kept in the
 // clear become their verifiers; `reinstall` installs the server-side code

@@ -12,10 +12,6 @@ namespace {
 
 using masters::RefusedInTransaction;
 
-// Serialises the adds of one data file's users, so that two workstations
-// never read the same highest `userid` (the first key names the purpose).
-constexpr int users_lock_class = 7402;
-
 constexpr int info = mb_information;
 constexpr int stop = mb_critical;
 
@@ -26,6 +22,10 @@ constexpr int retry_limit_users = 10;
 // What the data file says to a change of users or rights that only its
 // super user may make.
 const QString sqlstate_refused = QStringLiteral("42501");
+// What it says to a name another user took meanwhile: the owner's
+// functions check the name again in the users' turn, which no workstation
+// takes for itself.
+const QString sqlstate_duplicate = QStringLiteral("23505");
 
 Refusal refusal(const QString& text, const QString& title, int style, const QString& field)
 {
@@ -93,7 +93,6 @@ UserChange add_user(Db& db_of_user, const QString& name, const QString& password
     const QString verifier = make_verifier(normalized_password(password));
     try {
         const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
-            db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
             if (name_taken(db, user1))
                 throw RefusedInTransaction{
                     refusal(text::duplicate, text::title_duplicate, info, field::name)};
@@ -104,6 +103,8 @@ UserChange add_user(Db& db_of_user, const QString& name, const QString& password
             out.failed = true;
             out.refusal = tx.sqlstate == sqlstate_refused
                               ? refusal(text::super_users_only, text::title_permission, stop, field::name)
+                          : tx.sqlstate == sqlstate_duplicate
+                              ? refusal(text::duplicate, text::title_duplicate, info, field::name)
                               : refusal(text::not_accepted, text::title_invalid_data, stop, field::name);
             return out;
         }
@@ -171,7 +172,6 @@ UserChange change_user(Db& db_of_user, int userid, int acting_userid, const QStr
     const QString verifier = make_verifier(normalized_password(new_password));
     try {
         const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
-            db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
             if (name_taken(db, user1, userid))
                 throw RefusedInTransaction{
                     refusal(text::duplicate, text::title_duplicate, info, field::name)};
@@ -201,6 +201,8 @@ UserChange change_user(Db& db_of_user, int userid, int acting_userid, const QStr
             out.failed = true;
             out.refusal = tx.sqlstate == sqlstate_refused
                               ? refusal(text::super_users_only, text::title_permission, info, field::choice)
+                          : tx.sqlstate == sqlstate_duplicate
+                              ? refusal(text::duplicate, text::title_duplicate, info, field::name)
                               : Refusal{text::changes_incomplete, QString(), mb_ok, field::choice, false};
             return out;
         }
@@ -287,7 +289,6 @@ UserDeletion delete_user(Db& db_of_user, int userid)
     };
     try {
         const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
-            db.scalar("select pg_advisory_xact_lock(?, 0)", {users_lock_class});
             for (const Written& w : written)
                 if (db.scalar(w.sql, {userid}).isValid())
                     throw RefusedInTransaction{refusal(w.text, text::title_regret, info, field::choice)};

@@ -5,6 +5,7 @@
 // wrote.
 #include "core/datafile.h"
 #include "maintenance/data_backup.h"
+#include "startup/datafile_list.h"
 #include "startup/datafile_tools.h"
 #include "startup/forms/frmcreate.h"
 #include "startup/server_setup.h"
@@ -13,8 +14,12 @@
 #include "users/main_menu.h"
 #include "users/permissions.h"
 #include "users/users.h"
+#include "masters/firm.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -204,6 +209,16 @@ const Attack refused_attacks[] = {
      {Who::clerk, Who::super_user},
      "delete from public.product_month_sums"},
     {"the firm's year moved", {Who::clerk, Who::super_user}, "update public.super set dt1 = dt1 - 365"},
+    {"the data file hidden from every list by its tax regime",
+     {Who::clerk, Who::super_user},
+     "update public.super set package1 = 7"},
+    {"the firm's tax number written past its menu right",
+     {Who::clerk, Who::super_user},
+     "update public.super set kst = 'X1', cst = 'X2'"},
+    {"the listing written, its lock held for the session",
+     {Who::clerk, Who::super_user},
+     "select public.tarvo_write_listing(false)"},
+    {"the users' turn taken and held", {Who::clerk}, "select public.tarvo_users_turn()"},
     {"the firm's row of its own",
      {Who::clerk, Who::super_user},
      "insert into public.super (co_name) values ('x')"},
@@ -966,7 +981,8 @@ const struct {
     {"voucher_effects_refill", "select public.voucher_effects_refill()"},
     {"product_month_sums_refill", "select public.product_month_sums_refill()"},
     {"tarvo_lock_kept_summary", "select public.tarvo_lock_kept_summary('bill_sums')"},
-    {"tarvo_write_listing", nullptr},            // the listing, written from the rows
+    {"tarvo_save_firm", "select public.tarvo_save_firm('{\"co_name\": \"MOLE\"}')"},
+    {"tarvo_take_new_tax_rules", "select public.tarvo_take_new_tax_rules()"},
     {"tarvo_keep_original_tax_rates", nullptr},  // ori_tax, once, through the triggers
     {"tarvo_keep_listing", nullptr},             // the triggers'
     {"bills_sums", nullptr},
@@ -1197,5 +1213,260 @@ TEST_F(Attacks, ARestoreCutOffLeavesNoLogOnBehind)
     EXPECT_FALSE(maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'cutrest'").isValid());
     EXPECT_FALSE(
         maintenance.scalar("select 1 from pg_catalog.pg_roles where rolname like '%@cutrest'").isValid());
+    expect_server_intact();
+}
+
+// The firm's particulars are written through the data file's owner, for a
+// user allowed the firm screen's menu, and the tax regime by the program's
+// own change of rules alone, the super user's: a clerk without the right
+// writes neither the firm's tax numbers nor the regime (which, set to a
+// number no list shows, would hide the data file from every list).
+TEST_F(Attacks, TheFirmsRowChangesOnlyWithTheMenuRightAndTheRegimeByTheProgram)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "firmshop", shop_info("FIRM SHOP"));
+    Db admin = Db::open(a.as_user("firmshop", "user1@firmshop", "boss pw"));
+    ASSERT_TRUE(users::add_user(admin, "clerk", "clerk pw").ok);
+    sync_protect_rows(admin, 2);
+    Db clerk = Db::open(a.as_user("firmshop", "user2@firmshop", "clerk pw"));
+    masters::FirmParticulars mole = *masters::read_firm(clerk);
+    mole["co_name"] = "MOLE'S MEDICALS";
+    mole["kst"] = "29000000001";
+    for (const char* statement : {"update public.super set package1 = 7", "update public.super set kst = 'X'",
+                                  "select public.tarvo_take_new_tax_rules()"})
+        EXPECT_THROW(clerk.run_sql(statement), DbError) << statement;
+    EXPECT_EQ(masters::save_firm(clerk, mole).kind, masters::FirmSave::failed);
+    Db o = as_owner(a, "firmshop");
+    EXPECT_EQ(o.scalar("select co_name || '/' || package1 from public.super").toString(), "FIRM SHOP/2");
+
+    // Allowed "Self Information", he saves the particulars; the regime stays.
+    const long long self = admin.scalar("select min(code) from protect where user_id = 2 and mnu_name = 'mnu_self'")
+                               .toLongLong();
+    ASSERT_EQ(users::set_permission(admin, 2, self, users::permit_allow), users::permit_allow);
+    EXPECT_EQ(masters::save_firm(clerk, mole).kind, masters::FirmSave::saved);
+    EXPECT_EQ(o.scalar("select co_name || '/' || kst || '/' || package1 from public.super").toString(),
+              "MOLE'S MEDICALS/29000000001/2");
+    EXPECT_THROW(clerk.run_sql("update public.super set package1 = 7"), DbError);
+    // The super user takes the new tax rules through the program.
+    admin.scalar("select public.tarvo_take_new_tax_rules()");
+    EXPECT_EQ(o.scalar("select package1 from public.super").toInt(), 222);
+    Db lister = connect(Who::lister);
+    EXPECT_EQ(read_data_file_listing(lister, "firmshop")->co_name, "MOLE'S MEDICALS");
+    expect_server_intact();
+}
+
+namespace {
+
+// A clerk's session at a psql prompt, holding what it took in a transaction
+// it leaves open.
+struct HeldByClerk {
+    Db db;
+    explicit HeldByClerk(const ConnParams& p) : db(Db::open(p)) { db.begin(); }
+    ~HeldByClerk()
+    {
+        try {
+            db.rollback();
+            db.run_sql("select pg_catalog.pg_advisory_unlock_all()");
+        } catch (const DbError&) {
+        }
+    }
+};
+
+}  // namespace
+
+// The locks the program serialises user management, the firm's row, the
+// listing and the start's securing with are ones no clerk can take: a clerk
+// holding the advisory locks they once were, what the functions he may run
+// lock and his reads of the users and the firm, stops none of them.
+TEST_F(Attacks, AClerkHoldingLocksStopsNoUserManagementFirmOrSecuring)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "lockshop", shop_info("LOCK SHOP"));
+    Db admin = Db::open(a.as_user("lockshop", "user1@lockshop", "boss pw"));
+    ASSERT_TRUE(users::add_user(admin, "clerk", "clerk pw").ok);
+    sync_protect_rows(admin, 2);
+    const ConnParams clerk = a.as_user("lockshop", "user2@lockshop", "clerk pw");
+    Db::open(clerk).scalar("select public.tarvo_keep_original_tax_rates()");
+
+    HeldByClerk held(clerk);
+    for (const char* take : {"select pg_catalog.pg_advisory_lock(7401, 1)", "select pg_catalog.pg_advisory_lock(7402, 0)",
+                             "select pg_catalog.pg_advisory_lock(7403, 0)", "select pg_catalog.pg_advisory_lock(7404, 0)",
+                             "select public.tarvo_keep_original_tax_rates()",
+                             "select public.tarvo_keep_menus(2, array['mnu_self'], array['Self Information'], "
+                             "array[1], array[1])",
+                             "select count(*) from public.users", "select count(*) from public.super"})
+        held.db.scalar(take);
+
+    const users::UserChange added = users::add_user(admin, "helper", "helper pw");
+    EXPECT_TRUE(added.ok) << (added.refusal ? added.refusal->text.toStdString() : std::string());
+    EXPECT_TRUE(users::change_user(admin, 1, 1, "admin", "boss pw", "boss pw").ok);
+    EXPECT_NO_THROW(sync_protect_rows(admin, 1));
+    masters::FirmParticulars firm = *masters::read_firm(admin);
+    firm["wish"] = "GET WELL SOON";
+    EXPECT_EQ(masters::save_firm(admin, firm).kind, masters::FirmSave::saved);
+    EXPECT_NO_THROW(make_data_file_own(a, "lockshop"));  // the start's securing
+    Db lister = connect(Who::lister);
+    const std::optional<DataFileRow> listed = read_data_file_listing(lister, "lockshop");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->users.size(), 3u);
+    EXPECT_TRUE(listed->attention.isEmpty()) << listed->attention.toStdString();
+    expect_server_intact();
+}
+
+// What a clerk may lock he may hold (a table he may write, in a transaction
+// left open): the start's securing that must wait for it longer than it
+// waits is not silence, the data file is listed as not secured (the list and
+// the log-on say so) until a later start secures it.
+TEST_F(Attacks, AStartThatCannotSecureADataFileSaysSoInTheList)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "busyshop", shop_info("BUSY SHOP"));
+    {
+        Db admin = Db::open(a.as_user("busyshop", "user1@busyshop", "boss pw"));
+        ASSERT_TRUE(users::add_user(admin, "clerk", "clerk pw").ok);
+        // Code the securing must put right: it drops and makes the triggers.
+        as_owner(a, "busyshop").run_sql("drop function public.tarvo_has_password(integer)");
+    }
+    {
+        HeldByClerk held(a.as_user("busyshop", "user2@busyshop", "clerk pw"));
+        held.db.run_sql("lock table public.inventory in access exclusive mode");
+        prepare_server(a);  // the program's start
+        Db lister = connect(Who::lister);
+        const std::optional<DataFileRow> listed = read_data_file_listing(lister, "busyshop");
+        ASSERT_TRUE(listed);
+        EXPECT_TRUE(listed->attention.contains("NOT SECURED")) << listed->attention.toStdString();
+        EXPECT_TRUE(attention_text(*listed).contains("BUSYSHOP")) << attention_text(*listed).toStdString();
+    }
+    prepare_server(a);  // the next start, the clerk gone
+    Db lister = connect(Who::lister);
+    const std::optional<DataFileRow> listed = read_data_file_listing(lister, "busyshop");
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->attention.isEmpty()) << listed->attention.toStdString();
+    EXPECT_EQ(listed->code, code_fingerprint());
+    expect_server_intact();
+}
+
+// Anybody with the listing role's password (every workstation's settings
+// hold it) may change it and its own settings: the program on the server's
+// workstation puts both back whenever it lists or logs on there (and every
+// minute it runs), not only at its start; another workstation refused by
+// it is told what to do.
+TEST_F(Attacks, TheListingRoleIsPutBackWheneverTheServersWorkstationLists)
+{
+    const ServerAccess& a = server->access;
+    auto take_it = [&] {
+        Db lister = connect(Who::lister);
+        lister.run_sql("alter role current_user set search_path = public");
+        lister.run_sql("alter role current_user password 'the one who took it'");
+    };
+    take_it();
+    const std::vector<DataFileRow> rows = list_data_files(a, {"shop"}, ListingOptions{false});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].co_name, "SHOP");
+    Db lister = connect(Who::lister);
+    EXPECT_EQ(lister.scalar("select count(*) from pg_catalog.pg_db_role_setting s "
+                            "join pg_catalog.pg_roles r on r.oid = s.setrole where r.rolname = 'SYSTEM'")
+                  .toInt(),
+              0);
+
+    take_it();
+    ServerAccess elsewhere = a;
+    elsewhere.program_password = "not this workstation's";
+    EXPECT_FALSE(keep_listing_role(elsewhere));
+    try {
+        open_listing(elsewhere);
+        ADD_FAILURE() << "the changed password was not refused";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(listing_log_on_refused(e)) << e.message().toStdString();
+        EXPECT_TRUE(listing_refused_text().contains("SERVER'S COMPUTER"));
+    }
+    EXPECT_TRUE(keep_listing_role(a));  // the server's workstation, a minute on
+    EXPECT_NO_THROW(connect(Who::lister));
+    expect_server_intact();
+}
+
+// A failing statement's text holds the values bound to it (the database
+// driver sends them in it): a clerk's refused calls carrying a verifier and
+// a password leave neither in the server's log.
+TEST_F(Attacks, ARefusedStatementLeavesNoPasswordInTheServersLog)
+{
+    const QString verifier = make_verifier("stolen pw");
+    const QString salt = verifier.section('$', 1, 1).section(':', 1, 1);
+    const QString keys = verifier.section('$', 2, 2);
+    Db clerk = connect(Who::clerk);
+    EXPECT_THROW(clerk.scalar("select public.tarvo_change_user(1, 'admin', ?)", {verifier}), DbError);
+    EXPECT_THROW(clerk.scalar("select public.tarvo_add_user('mole', ?)", {QString("clear secret 4711")}), DbError);
+    QFile log(server->folder() + "/server.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("only the super user changes another user"));  // the log is this one
+    for (const QString& secret : {salt, keys.section(':', 0, 0), keys.section(':', 1, 1),
+                                  QString("clear secret 4711")})
+        EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
+}
+
+// The template every database is copied from is no role's to enter but the
+// superuser's, like the server's other own databases.
+TEST_F(Attacks, NobodyEntersTheServersTemplate)
+{
+    const ServerAccess& a = server->access;
+    EXPECT_THROW(Db::open(a.as_admin("template1")), DbError);
+    EXPECT_THROW(Db::open(a.as_user("template1", "user2@shop", "clerk pw")), DbError);
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    for (const char* right : {"CONNECT", "CREATE", "TEMPORARY"})
+        EXPECT_FALSE(su.scalar("select pg_catalog.has_database_privilege('public', 'template1', ?)",
+                               {QString(right)})
+                         .toBool())
+            << right;
+}
+
+// A backup file swapped for another between the restore's check of it and
+// its reading: the restore reads the file once, into a copy of its own,
+// and restores what it checked. The swap is done by the restore tool's
+// own run that checks the file (the tools are found where TARVO_PG_BIN
+// says).
+TEST_F(Attacks, ABackupSwappedAfterItsCheckIsNotWhatIsRestored)
+{
+    const ServerAccess& a = server->access;
+    QTemporaryDir dir;
+    const QString made = dir.path() + "/made.backup";
+    create_data_file(a.data_file_server(), "swapsrc", shop_info("SWAP SOURCE"));
+    ASSERT_TRUE(make_backup(a.as_owner("swapsrc"), "swapsrc", made).ok());
+    BackupEntries backup(made);
+    ASSERT_TRUE(backup.read());
+    ASSERT_TRUE(backup.put_before("TABLE DATA", "users", "select pg_catalog.lo_from_bytea(0, 'planted');"));
+    const QString crafted = dir.path() + "/crafted.backup";
+    backup.write(crafted);
+    const QString chosen = dir.path() + "/chosen.backup";
+    ASSERT_TRUE(QFile::copy(made, chosen));
+
+    const QString bin = dir.path() + "/bin";
+    QDir().mkpath(bin);
+    const QString real = pg_bin_dir();
+    for (const QFileInfo& tool : QDir(real).entryInfoList(QDir::Files))
+        QFile::link(tool.absoluteFilePath(), bin + "/" + tool.fileName());
+    QFile::remove(bin + "/pg_restore");
+    {
+        QFile w(bin + "/pg_restore");
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        // After the run that writes out what a restore would run (the
+        // check), the file is swapped.
+        w.write(("#!/bin/sh\n\"" + real + "/pg_restore\" \"$@\"\nrc=$?\n"
+                 "case \" $* \" in *\" --data-only \"*\" -f \"*) cp \"" + crafted + "\" \"" + chosen + "\" ;; esac\n"
+                 "exit $rc\n").toUtf8());
+        w.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                         QFile::ExeOther);
+    }
+    qputenv("TARVO_PG_BIN", bin.toUtf8());
+    const RestoreResult r = restore_data_file(a, "swapped", chosen);
+    qunsetenv("TARVO_PG_BIN");
+    EXPECT_EQ(r.outcome, RestoreOutcome::restored) << r.tool.output.toStdString() << r.detail.toStdString();
+    EXPECT_EQ(QFile(chosen).size(), QFile(crafted).size()) << "the file was not swapped";
+    Db maintenance = Db::open(a.as_program(a.maintenance_db));
+    if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'swapped'").isValid()) {
+        Db o = as_owner(a, "swapped");
+        EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_largeobject_metadata").toInt(), 0);
+        EXPECT_EQ(o.scalar("select co_name from public.super").toString(), "SWAP SOURCE");
+    }
     expect_server_intact();
 }

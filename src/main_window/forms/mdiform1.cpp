@@ -12,6 +12,7 @@
 #include "core/shared_state.h"
 #include "screen_kit/guarded_application.h"
 #include "startup/server_place.h"
+#include "startup/user_roles.h"
 #include "screen_kit/screen_fit.h"
 #include "screen_kit/server_wait.h"
 #include "users/users.h"
@@ -176,6 +177,21 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     reconnect_timer_->setObjectName("reconnect_timer");
     reconnect_timer_->setInterval(5000);
     connect(reconnect_timer_, &QTimer::timeout, this, &MDIForm1::try_reconnect);
+    // On the server's workstation the listing role is put right every
+    // minute the program runs: any workstation may change its password and
+    // so lock every other one out of the list of data files.
+    listing_keeper_ = new QTimer(this);
+    listing_keeper_->setObjectName("listing_keeper");
+    listing_keeper_->setInterval(60000);
+    connect(listing_keeper_, &QTimer::timeout, this, [this] {
+        try {
+            keep_listing_role(server_access(state_.app_path, state_.db_server, state_.db_port));
+        } catch (const std::exception&) {
+            // tried again in a minute
+        }
+    });
+    if (is_this_workstation(state_.db_server))
+        listing_keeper_->start();
     GuardedApplication::add_error_handler(this, [this](const DbError& e) { data_error(e); });
     // While the connection opens again (the server started first on its
     // workstation), the window says so and takes no second SAVE.

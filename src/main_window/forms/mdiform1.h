@@ -173,6 +173,7 @@ private:
     std::function<bool()> previous_preview_source_;
     bool telling_data_error_ = false;
     QTimer* reconnect_timer_;
+    QTimer* listing_keeper_;
 };
 
 }  // namespace tarvo

@@ -1,4 +1,5 @@
 #include "company.h"
+#include "startup/user_roles.h"
 
 #include "core/shared_state.h"
 #include "startup/datafile_list.h"
@@ -52,10 +53,13 @@ void Company::Form_Load()
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     QStringList candidates;
     try {
-        Db catalog = Db::open(access.as_admin(access.maintenance_db));
+        Db catalog = open_listing(access);
         candidates = catalog_candidates(catalog);
     } catch (const DbError& e) {
-        state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT", mb_ok);
+        if (listing_log_on_refused(e))
+            state_.ask(listing_refused_text(), mb_exclamation, "TARVO");
+        else
+            state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT", mb_ok);
         return;
     }
     for (const DataFileRow& r : list_data_files(access, candidates, ListingOptions{false})) {

@@ -222,13 +222,17 @@ void welcome::Command1_Click()
     QStringList candidates;
     try {
         // The listing role: no superuser, so it serves every workstation.
-        Db catalog = Db::open(access.as_admin(access.maintenance_db));
+        Db catalog = open_listing(access);
         candidates = catalog_candidates(catalog);
     } catch (const DbError& e) {
         Command1->setText("&List Datafiles");
         const QString notes = connection_notes(state_.app_path, place);
-        state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT" + (notes.isEmpty() ? "" : "\n\n" + notes),
-                   mb_ok);
+        if (listing_log_on_refused(e))
+            state_.ask(listing_refused_text(), mb_exclamation, "TARVO");
+        else
+            state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT" +
+                           (notes.isEmpty() ? "" : "\n\n" + notes),
+                       mb_ok);
         end_program();
         return;
     }
@@ -277,11 +281,14 @@ void welcome::Command7_Click()
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     QStringList candidates;
     try {
-        Db catalog = Db::open(access.as_admin(access.maintenance_db));
+        Db catalog = open_listing(access);
         candidates = catalog_candidates(catalog);
     } catch (const DbError& e) {
         Command7->setText("List Datafiles &Via Internet");
-        state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT", mb_ok);
+        if (listing_log_on_refused(e))
+            state_.ask(listing_refused_text(), mb_exclamation, "TARVO");
+        else
+            state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT", mb_ok);
         return;
     }
     state_.datafile_list = candidates;
