@@ -257,13 +257,43 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
             const bool made_by_program =
                 listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
                            r[0].value("comment").toString() != "tarvo: data file being made");
-            if (!made_by_program || (listed && listed->code == code_fingerprint() && listed->attention.isEmpty()))
+            if (!made_by_program || (listed && listing_current(*listed)))
                 continue;
             make_data_file_own(access, name);
         } catch (const DbError&) {
             // in use, or not to be made the program's own: listed as it is
         }
     }
+}
+
+QStringList data_files_to_bring_up(Db& catalog, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& name : names) {
+        const auto r = catalog.rows(
+            "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
+            "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
+            "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
+            "left join pg_catalog.pg_roles o on o.rolname = ? "
+            "where d.datname = ? and not d.datistemplate",
+            {data_file_role_name("owner", name), name});
+        if (r.empty())
+            continue;
+        const QString comment = r[0].value("comment").toString();
+        const std::optional<DataFileRow> listed = data_file_listing(name, comment);
+        const bool made_by_program = listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
+                                                comment != "tarvo: data file being made");
+        if (made_by_program && !(listed && listing_current(*listed)))
+            out << name;
+    }
+    return out;
+}
+
+void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, const QStringList& names)
+{
+    const QStringList stale = data_files_to_bring_up(catalog, names);
+    if (!stale.isEmpty())
+        bring_data_files_up_to_date(access, stale);
 }
 
 QStringList data_files_out_of_sight(const ServerAccess& access, const QStringList& names)

@@ -65,6 +65,18 @@ int make_data_file_own(const ServerAccess& access, const QString& datafile, Secu
 // (in use) is passed over and listed as it is.
 void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names);
 
+// The data files among `names` whose version mark (their listing's code and
+// structure step) is not this program's, or that an earlier version made
+// without a listing: those bring_data_files_up_to_date acts on. Read from the
+// server's catalog over `catalog`, a session of any role (the listing role's
+// on the maintenance database), so that a data file already current costs
+// no connection of the server's superuser.
+QStringList data_files_to_bring_up(Db& catalog, const QStringList& names);
+
+// bring_data_files_up_to_date for those of `names` that need it, as read
+// over `catalog`; nothing is opened when none does.
+void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, const QStringList& names);
+
 // The databases among `names` that hold a data file of an earlier version
 // the program cannot make its own: no listing, no owner role (made before
 // data files had owners), yet the firm's and the users' tables are there.
