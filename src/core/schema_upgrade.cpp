@@ -299,6 +299,10 @@ void released_marks(GuardedSteps& steps)
               "released_at timestamp with time zone NOT NULL)");
 }
 
+// Step 4: the patients of the saved bills (a kept summary, made after
+// the step's own statements, of which it has none).
+void saved_bills_patients(GuardedSteps&) {}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -314,6 +318,7 @@ const std::vector<StructureStep>& structure_steps()
         {1, structure_of_earlier_versions},
         {2, drafts_out_of_monthly_sales},
         {3, released_marks},
+        {4, saved_bills_patients},
     };
     return steps;
 }
