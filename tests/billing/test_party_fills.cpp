@@ -161,7 +161,8 @@ TEST_F(PartyFills, EarlierPatientsAreThoseOfTheSavedBillsAfterEveryWrite)
 }
 
 // Two workstations at once: one saving a line of a patient's set while the
-// other takes out the last other line of it. Whichever came first, the set
+// other takes out the last other line of it (lines of two products, so that
+// they meet at the patient's row alone). Whichever came first, the set
 // stays kept for the saved line.
 TEST_F(PartyFills, ASetSavedWhileItsLastLineGoesStaysKept)
 {
@@ -177,7 +178,7 @@ TEST_F(PartyFills, ASetSavedWhileItsLastLineGoesStaysKept)
         SCOPED_TRACE(c.label);
         db().run_sql("delete from bills");
         db().run_sql("insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2) values "
-                     "(1, 2, 5, 7, 1, 'Anu', 'MG Road'), (2, 2, 0, 7, 1, 'Anu', 'MG Road')");
+                     "(1, 2, 5, 7, 1, 'Anu', 'MG Road'), (2, 2, 0, 8, 1, 'Anu', 'MG Road')");
         Db first = file.open_another();
         first.begin();
         first.run_sql(c.first);
