@@ -56,7 +56,9 @@ void remove_lines(Db& db, const std::vector<long>& codes)
 }
 
 // Unposted purchase vouchers of 3 lines each beside the year's posted ones,
-// numbered above every voucher of the year and of its day book; taken back at tear-down.
+// numbered far above every voucher of the year and of its day book (the
+// figures after them take voucher numbers from the counter, below these);
+// taken back at tear-down.
 void add_unposted_vouchers(Db& db, int vouchers)
 {
     static bool made = false;
@@ -66,13 +68,14 @@ void add_unposted_vouchers(Db& db, int vouchers)
     const qlonglong supcode = list_suppliers(db).front().code;
     const qlonglong first =
         db.scalar(
-              "select greatest((select max(vno) from inventory), (select max(vno) from daybok), 0) + 1000")
+              "select greatest((select max(vno) from inventory), (select max(vno) from daybok), "
+              "(select vno from sequences), 0) + 1000000")
             .toLongLong();
     db.run_sql(
         "insert into inventory (code, op, supcode, vno, pur_bill_no, pur_bill_dt, vdate, mcode) "
-        "select (select max(code) from inventory) + g, 3, ?, ? + (g - 1) / 3, 'U' || g, current_date, "
-        "current_date, 0 from generate_series(1, ?) g",
-        {supcode, first, vouchers * 3});
+        "select k, 3, ?, ? + (g - 1) / 3, 'U' || g, current_date, current_date, 0 "
+        "from unnest(?::bigint[]) with ordinality as t(k, g)",
+        {supcode, first, taken_row_keys(db, "inv_code", vouchers * 3)});
     at_tear_down([&db, first] { db.run_sql("delete from inventory where op = 3 and vno >= ?", {first}); });
 }
 
