@@ -85,6 +85,7 @@ void register_returns()
 {
     static long code = 0;
     static StockDocument note;
+    static SaveOutcome saved;
 
     add_measured({"credit_note_opening/line_add",
                   Floor::insert,
@@ -94,9 +95,9 @@ void register_returns()
                   [](Db& db, long) { remove_lines(db, {code}); }});
     add_measured({"credit_note_opening/cr_note_save_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
-                      const SaveOutcome out = save_stock_entry(db, cr_note_member(), note, returns_user);
-                      if (!out.ok)
-                          throw std::runtime_error("SAVE refused: " + out.prompt.toStdString());
+                      saved = save_stock_entry(db, cr_note_member(), note, returns_user);
+                      if (!saved.ok)
+                          throw std::runtime_error("SAVE refused: " + saved.prompt.toStdString());
                   },
                   [](Db& db, long i) {
                       note = StockDocument{};
@@ -106,8 +107,22 @@ void register_returns()
                       note.cust_name = "BENCH";
                       for (int k = 0; k < note_lines; ++k)
                           note.line_codes.push_back(add_returned_line(db, i * note_lines + k));
+                      saved = SaveOutcome{};
                   },
-                  [](Db& db, long) { remove_lines(db, note.line_codes); }});
+                  [](Db& db, long) {
+                      if (!saved.ok) {
+                          remove_lines(db, note.line_codes);
+                          return;
+                      }
+                      // The saved note taken back whole: its lines, and what
+                      // its voucher number posted (its number is given back
+                      // after the call).
+                      QStringList codes;
+                      for (long c : note.line_codes) codes << QString::number(c);
+                      db.run_sql("delete from daybok where vno = ?", {qlonglong(saved.vno)});
+                      db.run_sql("delete from outstandings where vno = ?", {qlonglong(saved.vno)});
+                      db.run_sql("delete from inventory where code = any(?::bigint[])", {"{" + codes.join(',') + "}"});
+                  }});
 
     // The VAT reports screen's question, on the year's posted purchases.
     add_measured({"lists/unaccounted_question", Floor::select, 200,

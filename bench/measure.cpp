@@ -107,10 +107,13 @@ QVariantMap document_counters(Db& db)
 // to where it stood only when no document holds a number from there on.
 void give_back_numbers(Db& db, const QVariantMap& before)
 {
+    const QVariantMap now = document_counters(db);
     for (const auto& n : document_numbers) {
         const QVariant was = before.value(n.counter);
-        db.run_sql(QString("update sequences set %1 = ? where %1 > ? and not exists (%2)").arg(n.counter, n.holders),
-                   {was, was, was});
+        if (now.value(n.counter).toLongLong() <= was.toLongLong())
+            continue;  // none taken: nothing to ask (a floor's call, a report's)
+        if (!db.scalar(QString(n.holders) + " limit 1", {was}).isValid())
+            db.run_sql(QString("update sequences set %1 = ? where %1 > ?").arg(n.counter), {was, was});
     }
 }
 
