@@ -237,7 +237,16 @@ void LocalServer::write_settings(int port, const QString& listen)
           // A report's statement that the planner guesses costly would be
           // compiled to machine code first: seconds spent before a first
           // row that a shop's year reads in a fraction of that.
-          << "jit = off\n";
+          << "jit = off\n"
+          // The year's reports sort and group the year's rows (a ledger of
+          // every account, 274,000 lines; the VAT register's sales grouped
+          // by 330,000 vouchers): at the server's default of 4 MB each sort
+          // and grouping went to temporary files on disk, and grew faster
+          // than the year. 64 MB a sort or grouping (a grouping
+          // by hash twice that) holds the default year's in memory; a
+          // report's statement has one or two of them, within 200 MB, and
+          // a sort or grouping of a few rows takes only what it needs.
+          << "work_mem = '64MB'\n";
     }
     hand_to_server_user(conf_path);
     write_client_rules(data_dir_ + "/pg_hba.conf");

@@ -965,6 +965,7 @@ const struct {
     {"bill_sums_refill", "select public.bill_sums_refill()"},
     {"voucher_effects_refill", "select public.voucher_effects_refill()"},
     {"product_month_sums_refill", "select public.product_month_sums_refill()"},
+    {"bill_patients_refill", "select public.bill_patients_refill()"},
     {"tarvo_lock_kept_summary", "select public.tarvo_lock_kept_summary('bill_sums')"},
     {"tarvo_write_listing", nullptr},            // the listing, written from the rows
     {"tarvo_keep_original_tax_rates", nullptr},  // ori_tax, once, through the triggers
@@ -972,6 +973,7 @@ const struct {
     {"bills_sums", nullptr},
     {"daybok_effects", nullptr},
     {"bills_product_months", nullptr},
+    {"bills_patients", nullptr},
 };
 
 }  // namespace
