@@ -34,6 +34,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace tarvo::bench {
@@ -213,6 +214,17 @@ struct ModifyScreen {
         });
         if (!tx.ok)
             throw std::runtime_error("the ten-line bill was not written: " + tx.message.toStdString());
+    }
+
+    // The bill taken back at tear-down (its number is given back with the
+    // run's others).
+    ~ModifyScreen()
+    {
+        try {
+            desk.state.conn.run_sql("delete from bills where op = 2 and cash_no = ?", {qlonglong(bill_no)});
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "the Modify figure's bill was not taken back: %s\n", qPrintable(e.message()));
+        }
     }
 
     void release()

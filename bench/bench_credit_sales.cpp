@@ -261,15 +261,14 @@ void write_voucher_day(Db& db)
         return;
     db.run_sql(
         "insert into bills (code, cash_no, op, inv_date, row_amt, tax_rate, vat4_amt) "
-        "select m.c + g, 9000000 + (g + 1) / 2, 2, ?, 21.00, case when g % 2 = 0 then 5 else 0 end, "
+        "select k, 9000000 + (g + 1) / 2, 2, ?, 21.00, case when g % 2 = 0 then 5 else 0 end, "
         "case when g % 2 = 0 then 1.00 else 0 end "
-        "from generate_series(1, 600) g, (select coalesce(max(code), 0) as c from bills) m",
-        {voucher_day});
+        "from unnest(?::bigint[]) with ordinality as t(k, g)",
+        {voucher_day, taken_row_keys(db, "bills_code", 600)});
     db.run_sql(
         "insert into inventory (code, cr_note_no, vdate, row_amt, tax_rate, vat4_amt) "
-        "select m.c + g, 900000 + g, ?, 10.50, 5, 0.50 "
-        "from generate_series(1, 20) g, (select coalesce(max(code), 0) as c from inventory) m",
-        {voucher_day});
+        "select k, 900000 + g, ?, 10.50, 5, 0.50 from unnest(?::bigint[]) with ordinality as t(k, g)",
+        {voucher_day, taken_row_keys(db, "inv_code", 20)});
     written = true;
     at_tear_down([&db] {
         db.run_sql("delete from bills where inv_date = ? and cash_no > 9000000", {voucher_day});
@@ -300,9 +299,8 @@ void register_credit_sales()
                   [](Db& db, long) {
                       db.run_sql(
                           "insert into bills (code, counter_no, op, inv_date, sqty, rate, tax_rate) "
-                          "select m.c + g, 900000 + g, 1, ?, 1, 10, 5 "
-                          "from generate_series(1, 100) g, (select coalesce(max(code), 0) as c from bills) m",
-                          {convert_day});
+                          "select k, 900000 + g, 1, ?, 1, 10, 5 from unnest(?::bigint[]) with ordinality as t(k, g)",
+                          {convert_day, taken_row_keys(db, "bills_code", 100)});
                   },
                   [](Db& db, long) { db.run_sql("delete from bills where inv_date = ? and op = 2", {convert_day}); }});
     add_measured({"sales/credit_bill_save_10_lines", Floor::insert, 200,

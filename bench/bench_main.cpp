@@ -46,7 +46,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         rc = 1;
     }
-    tarvo::bench::tear_down();
+    try {
+        tarvo::bench::tear_down();
+    } catch (const tarvo::DbError& e) {
+        std::fprintf(stderr, "database error at tear-down %s: %s\n", qPrintable(e.sqlstate()), qPrintable(e.message()));
+        rc = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "at tear-down: %s\n", e.what());
+        rc = 1;
+    }
+    for (const std::string& f : tarvo::bench::failed_figures()) {
+        std::fprintf(stderr, "FAILED %s\n", f.c_str());
+        rc = 1;
+    }
     benchmark::Shutdown();
     return rc;
 }

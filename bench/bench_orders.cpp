@@ -21,10 +21,18 @@ long long linked_supplier(Db& db)
     static long long supplier = 0;
     if (!supplier) {
         supplier = env().summary.first_supplier;
-        db.run_sql(
-            "insert into sup_det (sup_code, man_code, tag) select ?, man_code, '' from manufactures "
-            "on conflict (sup_code, man_code) do nothing",
-            {supplier});
+        QStringList linked;
+        for (const QVariantMap& r :
+             db.rows("insert into sup_det (sup_code, man_code, tag) select ?, man_code, '' from manufactures "
+                     "on conflict (sup_code, man_code) do nothing returning man_code",
+                     {supplier}))
+            linked << r.value("man_code").toString();
+        // The links it had not, taken back.
+        at_tear_down([&db, linked] {
+            db.run_sql("delete from sup_det where sup_code = ? and man_code = any(?::integer[])",
+                       {supplier, "{" + linked.join(',') + "}"});
+            supplier = 0;
+        });
     }
     return supplier;
 }

@@ -56,7 +56,9 @@ void remove_lines(Db& db, const std::vector<long>& codes)
 }
 
 // Unposted purchase vouchers of 3 lines each beside the year's posted ones,
-// numbered above every voucher of the year and of its day book; taken back at tear-down.
+// numbered far above every voucher of the year and of its day book (the
+// figures after them take voucher numbers from the counter, below these);
+// taken back at tear-down.
 void add_unposted_vouchers(Db& db, int vouchers)
 {
     static bool made = false;
@@ -66,13 +68,14 @@ void add_unposted_vouchers(Db& db, int vouchers)
     const qlonglong supcode = list_suppliers(db).front().code;
     const qlonglong first =
         db.scalar(
-              "select greatest((select max(vno) from inventory), (select max(vno) from daybok), 0) + 1000")
+              "select greatest((select max(vno) from inventory), (select max(vno) from daybok), "
+              "(select vno from sequences), 0) + 1000000")
             .toLongLong();
     db.run_sql(
         "insert into inventory (code, op, supcode, vno, pur_bill_no, pur_bill_dt, vdate, mcode) "
-        "select (select max(code) from inventory) + g, 3, ?, ? + (g - 1) / 3, 'U' || g, current_date, "
-        "current_date, 0 from generate_series(1, ?) g",
-        {supcode, first, vouchers * 3});
+        "select k, 3, ?, ? + (g - 1) / 3, 'U' || g, current_date, current_date, 0 "
+        "from unnest(?::bigint[]) with ordinality as t(k, g)",
+        {supcode, first, taken_row_keys(db, "inv_code", vouchers * 3)});
     at_tear_down([&db, first] { db.run_sql("delete from inventory where op = 3 and vno >= ?", {first}); });
 }
 
@@ -82,6 +85,7 @@ void register_returns()
 {
     static long code = 0;
     static StockDocument note;
+    static SaveOutcome saved;
 
     add_measured({"credit_note_opening/line_add",
                   Floor::insert,
@@ -91,9 +95,9 @@ void register_returns()
                   [](Db& db, long) { remove_lines(db, {code}); }});
     add_measured({"credit_note_opening/cr_note_save_10_lines", Floor::insert, 200,
                   [](Db& db, long) {
-                      const SaveOutcome out = save_stock_entry(db, cr_note_member(), note, returns_user);
-                      if (!out.ok)
-                          throw std::runtime_error("SAVE refused: " + out.prompt.toStdString());
+                      saved = save_stock_entry(db, cr_note_member(), note, returns_user);
+                      if (!saved.ok)
+                          throw std::runtime_error("SAVE refused: " + saved.prompt.toStdString());
                   },
                   [](Db& db, long i) {
                       note = StockDocument{};
@@ -103,8 +107,22 @@ void register_returns()
                       note.cust_name = "BENCH";
                       for (int k = 0; k < note_lines; ++k)
                           note.line_codes.push_back(add_returned_line(db, i * note_lines + k));
+                      saved = SaveOutcome{};
                   },
-                  [](Db& db, long) { remove_lines(db, note.line_codes); }});
+                  [](Db& db, long) {
+                      if (!saved.ok) {
+                          remove_lines(db, note.line_codes);
+                          return;
+                      }
+                      // The saved note taken back whole: its lines, and what
+                      // its voucher number posted (its number is given back
+                      // after the call).
+                      QStringList codes;
+                      for (long c : note.line_codes) codes << QString::number(c);
+                      db.run_sql("delete from daybok where vno = ?", {qlonglong(saved.vno)});
+                      db.run_sql("delete from outstandings where vno = ?", {qlonglong(saved.vno)});
+                      db.run_sql("delete from inventory where code = any(?::bigint[])", {"{" + codes.join(',') + "}"});
+                  }});
 
     // The VAT reports screen's question, on the year's posted purchases.
     add_measured({"lists/unaccounted_question", Floor::select, 200,

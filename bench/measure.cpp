@@ -1,6 +1,7 @@
 #include "measure.h"
 
 #include "core/datafile.h"
+#include "data_check/data_file_check.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,6 +38,19 @@ struct Figure {
 };
 
 std::vector<Figure> figures;  // in the order they ran
+std::vector<std::string> failures;  // each figure that failed, with why
+// What the checker said of the data file before the figures, when the run
+// is to leave it as it found it (TARVO_BENCH_CHECK=1).
+std::optional<QStringList> problems_before;
+// The document numbers' counters as the figures found them.
+QVariantMap numbers_at_start;
+
+QStringList problems_of(Db& db)
+{
+    QStringList out;
+    for (const check::Problem& p : check::check_data_file(db)) out << p.kind + ": " + p.detail;
+    return out;
+}
 std::vector<std::function<void()>> tear_down_steps;
 std::map<Floor, double> floor_median_us;
 std::map<Floor, Measured> floor_defs;
@@ -69,9 +83,44 @@ Stats stats_of(std::vector<double> us)
     return s;
 }
 
+// The gapless document numbers (the checker's), each with the documents
+// that hold one.
+const struct {
+    const char* counter;
+    const char* holders;  // `?` the number the counter stood at
+} document_numbers[] = {
+    {"cash_bill_no", "select 1 from bills where op = 2 and cash_no >= ?"},
+    {"counter_bill_no", "select 1 from bills where op = 1 and counter_no >= ?"},
+    {"credit_bill_no", "select 1 from bills where op = 3 and credit_no >= ?"},
+    {"debit_note_no", "select 1 from bills where op = 10 and debit_no >= ?"},
+    {"cr_note_no", "select 1 from inventory where op = 2 and cr_note_no >= ?"},
+};
+
+QVariantMap document_counters(Db& db)
+{
+    return db.rows("select cash_bill_no, counter_bill_no, credit_bill_no, debit_note_no, cr_note_no from sequences")
+        .at(0);
+}
+
+// The numbers a call took for documents its untimed step took back again
+// are given back, so that the numbers stay without gaps: a counter goes back
+// to where it stood only when no document holds a number from there on.
+void give_back_numbers(Db& db, const QVariantMap& before)
+{
+    const QVariantMap now = document_counters(db);
+    for (const auto& n : document_numbers) {
+        const QVariant was = before.value(n.counter);
+        if (now.value(n.counter).toLongLong() <= was.toLongLong())
+            continue;  // none taken: nothing to ask (a floor's call, a report's)
+        if (!db.scalar(QString(n.holders) + " limit 1", {was}).isValid())
+            db.run_sql(QString("update sequences set %1 = ? where %1 > ?").arg(n.counter), {was, was});
+    }
+}
+
 // One call timed on its own; the untimed steps around it stay outside.
 double timed_call(const Measured& m, Db& db, long i)
 {
+    const QVariantMap numbers = document_counters(db);
     if (m.before)
         m.before(db, i);
     const auto t0 = std::chrono::steady_clock::now();
@@ -79,6 +128,7 @@ double timed_call(const Measured& m, Db& db, long i)
     const auto t1 = std::chrono::steady_clock::now();
     if (m.after)
         m.after(db, i);
+    give_back_numbers(db, numbers);
     return std::chrono::duration<double, std::micro>(t1 - t0).count();
 }
 
@@ -143,9 +193,12 @@ void run_measured(benchmark::State& st, const Measured& m, bool is_floor)
             us.push_back(t);
         }
     } catch (const DbError& e) {
-        st.SkipWithError(("database error " + e.sqlstate() + ": " + e.message()).toStdString().c_str());
+        const std::string why = ("database error " + e.sqlstate() + ": " + e.message()).toStdString();
+        failures.push_back(m.name + ": " + why);
+        st.SkipWithError(why.c_str());
         return;
     } catch (const std::exception& e) {
+        failures.push_back(m.name + ": " + e.what());
         st.SkipWithError(e.what());
         return;
     }
@@ -226,6 +279,27 @@ void use_generated_file(Env& e)
     const QVariantMap year = e.db.rows("select dt1, dt2 from super").at(0);
     e.summary.dt1 = year.value("dt1").toDate();
     e.summary.dt2 = year.value("dt2").toDate();
+    // What the figures take in turn, as the generator numbered them: the
+    // suppliers' and the customers' accounts, each a run of codes from the
+    // first, and the last day of the purchases.
+    const auto run_of_codes = [&e](const char* groups, long& first) {
+        std::vector<long> codes;
+        for (const QVariantMap& r : e.db.rows(QString("select a.code from ledger_acts a join ledger_grps g "
+                                                      "on a.type = g.code where %1 order by a.code")
+                                                  .arg(groups)))
+            codes.push_back(long(r.value("code").toLongLong()));
+        first = codes.empty() ? 0 : codes.front();
+        long long n = 0;
+        while (size_t(n) < codes.size() && codes[size_t(n)] == first + n)
+            ++n;
+        return n;
+    };
+    e.summary.suppliers = run_of_codes("g.parent = 23", e.summary.first_supplier);
+    e.summary.customers = run_of_codes("a.type = 24", e.summary.first_customer);
+    if (e.summary.suppliers == 0 || e.summary.customers == 0)
+        throw std::runtime_error("the data file has no suppliers or no customers' accounts to take in turn");
+    e.summary.last_purchase_day =
+        e.db.scalar("select coalesce(max(vdate), (select dt2 from super)) from inventory where op = 3").toDate();
     e.db.run_sql(
         "create table if not exists bench_floor (id serial primary key, v integer, at timestamp default "
         "now())");
@@ -235,6 +309,7 @@ void use_generated_file(Env& e)
         e.names.push_back(rs.text("mname"));
         e.mcodes.push_back(long(rs.integer("mcode")));
     }
+    numbers_at_start = document_counters(e.db);
     benchmark::AddCustomContext("data_file", e.params.database.toStdString() + " (generated before)");
     benchmark::AddCustomContext("memory", machine_memory());
 }
@@ -296,6 +371,10 @@ void set_up()
         e.mcodes.push_back(long(rs.integer("mcode")));
     }
 
+    if (env_number("TARVO_BENCH_CHECK", 0) == 1)
+        problems_before = problems_of(e.db);
+    numbers_at_start = document_counters(e.db);
+
     const gen::Summary& s = e.summary;
     std::ostringstream sizes;
     sizes << s.products << " products, " << s.manufacturers << " manufacturers, " << s.suppliers << " suppliers, "
@@ -315,6 +394,16 @@ void tear_down()
         const std::function<void()> step = std::move(tear_down_steps.back());
         tear_down_steps.pop_back();
         step();
+    }
+    // Every figure and every group's tear-down step taken back what it
+    // wrote: the checker finds nothing it did not find before the figures.
+    if (the_env && !numbers_at_start.isEmpty())
+        give_back_numbers(the_env->db, numbers_at_start);
+    if (the_env && problems_before) {
+        for (const QString& p : problems_of(the_env->db))
+            if (!problems_before->contains(p))
+                failures.push_back("the data file is left with " + p.toStdString());
+        problems_before.reset();
     }
     if (the_env) {
         the_env->db.close();
@@ -343,6 +432,21 @@ void record_figure(const std::string& name, Floor floor, const std::vector<doubl
 }
 
 void note_line(const std::string& line) { notes.push_back(line); }
+
+
+const std::vector<std::string>& failed_figures() { return failures; }
+
+QString taken_row_keys(Db& db, const QString& counter, int n)
+{
+    QStringList keys;
+    const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
+        keys.clear();
+        for (int k = 0; k < n; ++k) keys << QString::number(take_row_key(d, counter));
+    });
+    if (!tx.ok)
+        throw DbError(tx.sqlstate, tx.message);
+    return "{" + keys.join(',') + "}";
+}
 
 void at_tear_down(std::function<void()> step) { tear_down_steps.push_back(std::move(step)); }
 

@@ -63,6 +63,15 @@ void record_figure(const std::string& name, Floor floor, const std::vector<doubl
 // A line printed under the table (what a figure's durations do not say).
 void note_line(const std::string& line);
 
+// `n` row keys of `counter` (`bills_code`, `inv_code`) taken as the program
+// takes them, so that rows a figure writes past the screens never hold a
+// key the program hands out later: an array's text for `?::bigint[]`.
+QString taken_row_keys(Db& db, const QString& counter, int n);
+
+// The figures of the run that failed, each with why: a run with any is a
+// failed run (its exit status says so).
+const std::vector<std::string>& failed_figures();
+
 // A step of tear_down, run before the connection closes and the server
 // stops, newest first: windows and connections a group made for itself.
 void at_tear_down(std::function<void()> step);

@@ -26,7 +26,7 @@ foreach(i RANGE ${last})
   string(JSON file GET "${json}" ${i} file)
   string(JSON command GET "${json}" ${i} command)
   get_filename_component(name "${file}" NAME)
-  # The benchmarks are built on demand, never in a fresh clone's build.
+  # The benchmarks name the source tree's scripts and templates by path.
   if(name IN_LIST allowed OR file MATCHES "^${root_re}/bench/")
     continue()
   endif()

@@ -31,8 +31,9 @@ $fn$;
 -- What the data-file list and the log-on show of this data file, kept as
 -- the database's comment: the role that lists data files reads the
 -- maintenance database's catalog and never connects to a data file. The
--- firm's name, year and package, the users' ids and names, and the digest of
--- the server-side code the data file holds (tarvo_schema). A data file
+-- firm's name, year and package, the users' ids and names, and the data
+-- file's version mark: the digest of the server-side code it holds and the
+-- last structure step it took (tarvo_schema). A data file
 -- still being made keeps the comment that says so (core/datafile.cpp) until
 -- its maker writes the listing in the transaction that finishes it
 -- (`p_finished`).
@@ -55,6 +56,7 @@ BEGIN
                'dt2', (SELECT s.dt2 FROM public.super s LIMIT 1),
                'package1', (SELECT s.package1 FROM public.super s LIMIT 1),
                'code', (SELECT t.code_digest FROM public.tarvo_schema t LIMIT 1),
+               'step', (SELECT t.step FROM public.tarvo_schema t LIMIT 1),
                'users', (SELECT coalesce(pg_catalog.json_agg(pg_catalog.json_build_array(u.userid, u.user1)
                                                              ORDER BY u.userid), '[]'::json)
                            FROM public.users u))::text

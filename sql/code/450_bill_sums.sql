@@ -158,7 +158,7 @@ CREATE FUNCTION tarvo_lock_kept_summary(p_table text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM public.tarvo_require_super('only the super user writes the kept sums anew');
-    IF p_table NOT IN ('bill_sums', 'voucher_effects', 'product_month_sums') THEN
+    IF p_table NOT IN ('bill_sums', 'voucher_effects', 'product_month_sums', 'bill_patients') THEN
         RAISE EXCEPTION 'not a kept summary: %', p_table USING ERRCODE = '22023';
     END IF;
     EXECUTE pg_catalog.format('LOCK TABLE public.%I IN SHARE ROW EXCLUSIVE MODE', p_table);

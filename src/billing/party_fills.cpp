@@ -15,12 +15,13 @@ std::vector<EarlierPatient> previous_patients(Db& db, const QString& typed)
     const QString text = typed.trimmed();
     if (typed.size() < previous_patient_min_chars || text.isEmpty())
         return out;
-    // The name filter is served by the trigram index on upper(cust_name);
-    // the doctor's name is read in the same statement.
+    // The saved bills' patients are kept a row for each set of a name's
+    // texts (bill_patients), whose trigram index on upper(cust_name) finds
+    // the names; the doctor's name is read in the same statement.
     Recordset rs = db.open_query(
         "select p.cname, p.a2, p.ph, p.city, p.d_adr, p.d_code, d.name as d_name from ("
         "select cust_name as cname, max(cust_adr2) as a2, max(cust_ph) as ph, max(cust_city) as city, "
-        "max(doc_adr) as d_adr, max(doc_code) as d_code from bills where upper(cust_name) like ? "
+        "max(doc_adr) as d_adr, max(doc_code) as d_code from bill_patients where upper(cust_name) like ? "
         "group by cust_name) p left join doctors d on d.code = p.d_code order by p.cname",
         {masters::like_pattern(text, masters::Match::contains)});
     for (; !rs.eof(); rs.move_next()) {

@@ -31,8 +31,9 @@ struct EarlierPatient {
     QString doctor;     // the doctor's name when doc_code is above 0, else the typed doctor
     long doc_code = 0;  // 0: no doctor chosen on those bills
 };
-// Over every bill of the data file, whatever its kind, in name order. The
-// typed text is matched literally anywhere in the name.
+// Over every saved bill of the data file, whatever its kind (a draft is no
+// bill's patient), in name order. The typed text is matched literally
+// anywhere in the name.
 std::vector<EarlierPatient> previous_patients(Db& db, const QString& typed);
 
 // ---- Random patient (F12) ----

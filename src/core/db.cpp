@@ -22,6 +22,7 @@ namespace tarvo {
 namespace {
 
 QAtomicInt next_connection_id{0};
+QAtomicInt opened_sessions{0};
 
 // Numeric values arrive as the server's own text (the queries ask for high
 // precision), never through a double, which would print 100000 as "1e+05"
@@ -210,7 +211,13 @@ Db Db::open(const ConnParams& p)
     if (p.read_only)
         db.run_sql("set default_transaction_read_only = on");
     db.learn_session();
+    opened_sessions.fetchAndAddRelaxed(1);
     return db;
+}
+
+int Db::sessions_opened()
+{
+    return opened_sessions.loadRelaxed();
 }
 
 void Db::learn_session()

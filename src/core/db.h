@@ -127,6 +127,10 @@ class Db {
 public:
     // Opens a new connection; throws DbError when it cannot.
     static Db open(const ConnParams& p);
+    // How many sessions this process has opened with the server (a
+    // reconnection counts as one): what a log-on costs in connections is
+    // told by the difference.
+    static int sessions_opened();
     Db();
     Db(Db&&) noexcept;
     Db& operator=(Db&&) noexcept;

@@ -246,7 +246,16 @@ void LocalServer::write_settings(int port, const QString& listen)
           << "log_min_error_statement = panic\n"
           << "log_parameter_max_length_on_error = 0\n"
           << "log_parameter_max_length = 0\n"
-          << "log_error_verbosity = terse\n";
+          << "log_error_verbosity = terse\n"
+          // The year's reports sort and group the year's rows (a ledger of
+          // every account, 274,000 lines; the VAT register's sales grouped
+          // by 330,000 vouchers): at the server's default of 4 MB each sort
+          // and grouping went to temporary files on disk, and grew faster
+          // than the year. 64 MB a sort or grouping (a grouping
+          // by hash twice that) holds the default year's in memory; a
+          // report's statement has one or two of them, within 200 MB, and
+          // a sort or grouping of a few rows takes only what it needs.
+          << "work_mem = '64MB'\n";
     }
     hand_to_server_user(conf_path);
     write_client_rules(data_dir_ + "/pg_hba.conf");

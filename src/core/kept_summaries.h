@@ -181,6 +181,24 @@ inline constexpr KeptSummary kept_summaries[] = {
          "coalesce(op::text, '-') || ' cash/credit/counter ' || cash || '/' || credit || '/' || counter || "
          "' ' || side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale' from differ",
      .report = {ReportGrouping::products_over_whole_months, product_month_kept_sums}},
+    // The patients of the saved bills, each set of a name's texts once: the
+    // sale bill's previous-patient search (billing/party_fills.cpp) reads
+    // the rows of the names that match instead of their lines.
+    {.table = "bill_patients",
+     .file = "490_bill_patients.sql",
+     .step = 6,
+     .rows = "bills",
+     .name = "bills' patients",
+     .columns = "cust_name, cust_adr2, cust_ph, cust_city, doc_adr, doc_code",
+     .keys = "cust_name, cust_adr2, cust_ph, cust_city, doc_adr, doc_code",
+     .of_rows = "bill_patients_of_lines",
+     .refill = "bill_patients_refill",
+     .scope = 256,
+     .fault = "patient of the saved bills kept otherwise than their lines hold him (service tools: \"Check "
+              "Cur Stk Trigger\" writes them anew)",
+     .detail = "select 'patient ' || cust_name || ' / ' || cust_adr2 || ' / ' || cust_ph || ' / ' || cust_city || "
+               "' / ' || doc_adr || ' / ' || coalesce(doc_code::text, '-') || ' ' || side from differ",
+     .report = {}},
 };
 
 // The entry of a table of the list; a name not in it does not compile
@@ -196,6 +214,7 @@ constexpr const KeptSummary& kept_summary(std::string_view table)
 inline constexpr const KeptSummary& bill_sums_summary = kept_summary("bill_sums");
 inline constexpr const KeptSummary& voucher_effects_summary = kept_summary("voucher_effects");
 inline constexpr const KeptSummary& product_month_sums_summary = kept_summary("product_month_sums");
+inline constexpr const KeptSummary& bill_patients_summary = kept_summary("bill_patients");
 
 // Whether a table of the data file is a kept summary.
 inline bool is_kept_summary(const QString& table)

@@ -356,6 +356,10 @@ void drafts_out_of_kept_summaries(GuardedSteps& steps)
               " and b.debit_no > 0 group by 1, 2, 3");
 }
 
+// Step 6: the patients of the saved bills (a kept summary, made after
+// the step's own statements, of which it has none).
+void saved_bills_patients(GuardedSteps&) {}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -373,6 +377,7 @@ const std::vector<StructureStep>& structure_steps()
         {3, released_marks},
         {4, row_key_sequences},
         {5, drafts_out_of_kept_summaries},
+        {6, saved_bills_patients},
     };
     return steps;
 }

@@ -35,6 +35,7 @@ inline const QString monthly_sales = "monthly sales are not the sum of the month
 // lines here, the others with the books.
 inline const QString bill_sums = bill_sums_summary.fault;
 inline const QString product_month_sums = product_month_sums_summary.fault;
+inline const QString bill_patients = bill_patients_summary.fault;
 // Books.
 inline const QString daybook_row = "day-book row without two accounts or an amount";
 inline const QString voucher_effects = voucher_effects_summary.fault;

@@ -63,10 +63,11 @@ struct KeptScope {
         monthly_sales = 8,  // avg_sale of the year's months from the saved sale lines (op 1 to 3)
         open_amounts = 16,  // open bills: initial amount less the settlements against them
         // Each kept summary (core/kept_summaries.h) by its own bit, each
-        // written anew whole from its rows; these three by name.
+        // written anew whole from its rows; these by name.
         bill_sums = bill_sums_summary.scope,
         voucher_effects = voucher_effects_summary.scope,
         product_month_sums = product_month_sums_summary.scope,
+        bill_patients = bill_patients_summary.scope,
         kept_summaries = kept_summaries_scope(),
         all = landed_costs | product_stock | bill_lines | monthly_sales | open_amounts | kept_summaries,
     };

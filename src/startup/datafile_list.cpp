@@ -1,7 +1,9 @@
 #include "datafile_list.h"
 
+#include "core/datafile.h"
 #include "core/dates.h"
 #include "core/program_log.h"
+#include "core/schema_upgrade.h"
 #include "user_roles.h"
 
 #include <QJsonArray>
@@ -34,6 +36,11 @@ QString attention_text(const DataFileRow& row)
            "AGAIN ON THE SERVER'S COMPUTER: IT TRIES THE UPGRADE AGAIN.";
 }
 
+bool listing_current(const DataFileRow& row)
+{
+    return row.code == code_fingerprint() && row.step == latest_structure_step() && row.attention.isEmpty();
+}
+
 std::optional<DataFileRow> data_file_listing(const QString& name, const QString& comment)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(comment.toUtf8());
@@ -50,6 +57,7 @@ std::optional<DataFileRow> data_file_listing(const QString& name, const QString&
     r.dt2 = QDate::fromString(o.value("dt2").toString(), Qt::ISODate);
     r.year = financial_year_text(r.dt1, r.dt2);
     r.code = o.value("code").toString();
+    r.step = o.value("step").toInt();
     r.attention = o.value("attention").toString();
     for (const QJsonValue& u : o.value("users").toArray()) {
         const QJsonArray pair = u.toArray();
@@ -90,10 +98,19 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
     for (const QString& name : candidates)
         if (is_listed_database_name(name))
             names << name;
-    if (options.make_roles)
-        bring_data_files_up_to_date(access, names);
+    Db catalog;
     try {
-        Db catalog = open_listing(access);
+        catalog = open_listing(access);
+    } catch (const DbError&) {
+        // no listing to be had: what the server's workstation can make
+        // its own is made so all the same, and nothing is listed
+        if (options.make_roles)
+            bring_data_files_up_to_date(access, names);
+        return rows;
+    }
+    try {
+        if (options.make_roles)
+            bring_stale_data_files_up_to_date(access, catalog, names);
         for (const QString& name : names) {
             const std::optional<DataFileRow> row = read_data_file_listing(catalog, name);
             if (row && is_data_file_package(row->package1))

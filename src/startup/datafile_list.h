@@ -30,6 +30,7 @@ struct DataFileRow {
     QDate dt2;
     int package1 = 0;
     QString code;  // the digest of the server-side code it holds (code_fingerprint)
+    int step = 0;  // the last structure step it took (tarvo_schema.step)
     // Why the program could not make it its own (its upgrade stopped);
     // empty when nothing is wrong.
     QString attention;
@@ -46,6 +47,10 @@ QString financial_year_text(const QDate& dt1, const QDate& dt2);
 // What the list and the log-on say of a data file that needs attention:
 // its name, why, and what to do.
 QString attention_text(const DataFileRow& row);
+
+// Does the listing carry this program's version mark: its code, its last
+// structure step, and no word of an upgrade that stopped?
+bool listing_current(const DataFileRow& row);
 
 // What database `name` shows the list, read from its comment; none for a
 // database whose comment is not a data file's listing (a data file of

@@ -49,8 +49,8 @@ LogonList load_logon_list(const ServerAccess& access, const QString& datafile)
     LogonList out;
     // A data file of an earlier version is made this program's on the
     // server's workstation first; elsewhere it lists as it is.
-    bring_data_files_up_to_date(access, {datafile});
     Db lister = open_listing(access);
+    bring_stale_data_files_up_to_date(access, lister, {datafile});
     const std::optional<DataFileRow> listed = read_data_file_listing(lister, datafile);
     if (!listed) {
         out.outcome = LogonLoad::no_super;
@@ -124,9 +124,11 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
     QString user_role;
     try {
         // The upgrade of an earlier version's data file, on the server's
-        // workstation; the users' names from the data file's listing.
-        bring_data_files_up_to_date(access, {datafile});
+        // workstation (only when its version mark is not this program's);
+        // the users' names from the data file's listing. The listing
+        // role's session is the one GO opens beside the user's.
         Db lister = open_listing(access);
+        bring_stale_data_files_up_to_date(access, lister, {datafile});
         const std::optional<DataFileRow> listed = read_data_file_listing(lister, datafile);
         int userid = 0;
         if (listed)
@@ -184,6 +186,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             r.outcome = GoOutcome::second_login;
             return r;
         }
+        lister.close();
 
         // No session reads a verifier: the session keeps one of its own
         // user's password, made now (the lock and, for the super user, the
@@ -260,29 +263,32 @@ void load_logon_state(SharedState& state, const ServerAccess& access)
     // tables' owner. The server's autovacuum keeps the tables, and "Compact
     // and Reindex Datafile" on the start form does the rest on demand.
 
-    const QString prev = find_previous_data_file(db, access, state.fin_yr_start, state.datafile);
+    const QString prev = find_previous_data_file(db, state.fin_yr_start, state.datafile);
     if (!prev.isEmpty())
         state.prev_datafile = prev;
 }
 
-QString find_previous_data_file(Db& catalog, const ServerAccess& access, const QDate& fin_yr_start,
-                                const QString& current)
+QString find_previous_data_file(Db& catalog, const QDate& fin_yr_start, const QString& current)
 {
     if (!fin_yr_start.isValid())
         return {};
-    QStringList names;
+    // The listings are the databases' comments in the server's catalog,
+    // which every session reads: no other connection is opened for them.
     try {
-        for (const QVariantMap& r :
-             catalog.rows("select datname::text as datname from pg_catalog.pg_database where not datistemplate"))
-            if (r.value("datname").toString() != current)
-                names << r.value("datname").toString();
+        for (const QVariantMap& r : catalog.rows(
+                 "select d.datname::text as datname, pg_catalog.shobj_description(d.oid, 'pg_database') as comment "
+                 "from pg_catalog.pg_database d where not d.datistemplate order by d.oid")) {
+            const QString name = r.value("datname").toString();
+            if (name == current || !is_listed_database_name(name))
+                continue;
+            const std::optional<DataFileRow> row = data_file_listing(name, r.value("comment").toString());
+            if (row && is_data_file_package(row->package1) && row->dt2.isValid() &&
+                row->dt2.daysTo(fin_yr_start) == 1)
+                return row->name;
+        }
     } catch (const DbError& passed) {
         log_passed_over("listing the data files of the next year", passed);
-        return {};
     }
-    for (const DataFileRow& row : list_data_files(access, names, ListingOptions{false}))
-        if (row.dt2.isValid() && row.dt2.daysTo(fin_yr_start) == 1)
-            return row.name;
     return {};
 }
 

@@ -83,9 +83,8 @@ void load_logon_state(SharedState& state, const ServerAccess& access);
 
 // The first data file of the server (in the order of `catalog`'s
 // pg_database) whose year ends the day before `fin_yr_start`, or an empty
-// text, by the data files' listings.
-QString find_previous_data_file(Db& catalog, const ServerAccess& access, const QDate& fin_yr_start,
-                                const QString& current);
+// text, by the data files' listings read over `catalog`.
+QString find_previous_data_file(Db& catalog, const QDate& fin_yr_start, const QString& current);
 
 // Every user of the data file, by user id (the log-off screen's list).
 std::vector<LogonUser> users_by_id(Db& db);

@@ -242,8 +242,37 @@ bool keep_listing_role(const ServerAccess& access)
     return true;
 }
 
+namespace {
+
+// The listing role's session finds the role as the program gave it: no
+// setting and no membership of its own beyond `tarvo_listing`. (A changed
+// password is found by the log-on it refuses.)
+bool listing_role_as_given(Db& lister)
+{
+    return lister
+        .scalar("select not exists (select 1 from pg_catalog.pg_db_role_setting s "
+                "where s.setrole = (select oid from pg_catalog.pg_roles where rolname = current_user)) "
+                "and not exists (select 1 from pg_catalog.pg_auth_members a "
+                "join pg_catalog.pg_roles g on g.oid = a.roleid "
+                "where a.member = (select oid from pg_catalog.pg_roles where rolname = current_user) "
+                "and g.rolname <> 'tarvo_listing')")
+        .toBool();
+}
+
+}  // namespace
+
 Db open_listing(const ServerAccess& access)
 {
+    // One session when the role is as given; the superuser's, to put it
+    // right, only when it is not (or its log-on was refused).
+    try {
+        Db lister = Db::open(access.as_admin(access.maintenance_db));
+        if (listing_role_as_given(lister))
+            return lister;
+    } catch (const DbError& e) {
+        if (!listing_log_on_refused(e))
+            throw;
+    }
     try {
         keep_listing_role(access);
     } catch (const DbError& e) {
@@ -297,7 +326,7 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
             const bool made_by_program =
                 listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
                            r[0].value("comment").toString() != "tarvo: data file being made");
-            if (!made_by_program || (listed && listed->code == code_fingerprint() && listed->attention.isEmpty()))
+            if (!made_by_program || (listed && listing_current(*listed)))
                 continue;
             make_data_file_own(access, name);
         } catch (const UpgradeStopped&) {
@@ -317,6 +346,36 @@ namespace {
 const char brought_in_mark[] = "tarvo: brought in as ";
 
 }  // namespace
+
+QStringList data_files_to_bring_up(Db& catalog, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& name : names) {
+        const auto r = catalog.rows(
+            "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
+            "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
+            "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
+            "left join pg_catalog.pg_roles o on o.rolname = ? "
+            "where d.datname = ? and not d.datistemplate",
+            {data_file_role_name("owner", name), name});
+        if (r.empty())
+            continue;
+        const QString comment = r[0].value("comment").toString();
+        const std::optional<DataFileRow> listed = data_file_listing(name, comment);
+        const bool made_by_program = listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
+                                                comment != "tarvo: data file being made");
+        if (made_by_program && !(listed && listing_current(*listed)))
+            out << name;
+    }
+    return out;
+}
+
+void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, const QStringList& names)
+{
+    const QStringList stale = data_files_to_bring_up(catalog, names);
+    if (!stale.isEmpty())
+        bring_data_files_up_to_date(access, stale);
+}
 
 QStringList data_files_out_of_sight(const ServerAccess& access, const QStringList& names)
 {

@@ -51,12 +51,14 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 // and its superuser logs on), the listing role given back the settings'
 // password and none of settings of its own (prepare_listing_role): every
 // workstation logs on as it and may change both. Run whenever the program
-// here lists data files or logs on, and every minute while it runs.
-// Returns whether it was done; elsewhere nothing is done.
+// here finds the role changed as it lists data files or logs on, and every
+// minute while it runs. Returns whether it was done; elsewhere nothing is
+// done.
 bool keep_listing_role(const ServerAccess& access);
-// The listing role's session on the maintenance database, after
-// keep_listing_role. Throws DbError; a log-on it refuses on another
-// workstation reads as `listing_refused_text` says.
+// The listing role's session on the maintenance database; where its log-on
+// is refused or its session finds settings or memberships of its own, the
+// role is put right first (keep_listing_role). Throws DbError; a log-on it
+// refuses on another workstation reads as `listing_refused_text` says.
 Db open_listing(const ServerAccess& access);
 // Was the listing role's log-on refused for its password, and what is a
 // workstation it was refused to told to do.
@@ -80,6 +82,18 @@ int make_data_file_own(const ServerAccess& access, const QString& datafile, Secu
 // is not reached from there); a data file that cannot be made its own now
 // (in use) is passed over and listed as it is.
 void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names);
+
+// The data files among `names` whose version mark (their listing's code and
+// structure step) is not this program's, or that an earlier version made
+// without a listing: those bring_data_files_up_to_date acts on. Read from the
+// server's catalog over `catalog`, a session of any role (the listing role's
+// on the maintenance database), so that a data file already current costs
+// no connection of the server's superuser.
+QStringList data_files_to_bring_up(Db& catalog, const QStringList& names);
+
+// bring_data_files_up_to_date for those of `names` that need it, as read
+// over `catalog`; nothing is opened when none does.
+void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, const QStringList& names);
 
 // The databases among `names` that hold a data file of an earlier version
 // the program cannot make its own: no listing, no owner role (made before

@@ -4,7 +4,10 @@
 #include "billing/bill_finder.h"
 #include "billing/party_fills.h"
 #include "billing_fixture.h"
+#include "core/kept_summaries.h"
+#include "core/saved_lines.h"
 #include "core/shared_state.h"
+#include "core/master_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +52,14 @@ protected:
 
 TEST_F(PartyFills, EarlierPatientsAreEachDistinctNameHoldingTheText)
 {
-    add_saved_line(db(), {.code = 1, .name = "Ram Kumar", .adr2 = "A street", .doc_code = 3});
-    add_saved_line(db(), {.code = 2, .name = "Ram Kumar", .adr2 = "B street", .phone = "555"});
-    add_saved_line(db(), {.code = 3, .name = "Ramesh", .city = "Kochi", .doc_adr = "Dr Paul", .op = 1});
-    add_saved_line(db(), {.code = 4, .name = "D'Souza"});
-    add_saved_line(db(), {.code = 5, .name = "50% off"});
-    add_saved_line(db(), {.code = 6, .name = "Sita"});
+    add_saved_line(db(), {.code = 1, .cash_no = 1, .name = "Ram Kumar", .adr2 = "A street", .doc_code = 3});
+    add_saved_line(db(), {.code = 2, .cash_no = 2, .name = "Ram Kumar", .adr2 = "B street", .phone = "555"});
+    add_saved_line(db(), {.code = 3, .cash_no = 3, .name = "Ramesh", .city = "Kochi", .doc_adr = "Dr Paul", .op = 1});
+    add_saved_line(db(), {.code = 4, .cash_no = 4, .name = "D'Souza"});
+    add_saved_line(db(), {.code = 5, .cash_no = 5, .name = "50% off"});
+    add_saved_line(db(), {.code = 6, .cash_no = 6, .name = "Sita"});
+    // A bill being made is nobody's earlier bill.
+    add_saved_line(db(), {.code = 7, .name = "Ramu", .adr2 = "Z street"});
 
     EXPECT_TRUE(previous_patients(db(), "RA").empty());
     const std::vector<EarlierPatient> ram = previous_patients(db(), "ram");
@@ -79,6 +84,110 @@ TEST_F(PartyFills, EarlierPatientsAreEachDistinctNameHoldingTheText)
         EXPECT_EQ(p[0].name, c.found);
     }
     EXPECT_TRUE(previous_patients(db(), "_A_").empty());
+}
+
+namespace {
+
+// The list as the lines of the saved bills give it, each patient as one
+// text: what the search read from the lines before their patients were
+// kept.
+QStringList earlier_patients_of_lines(Db& db, const QString& typed)
+{
+    QStringList out;
+    for (const QVariantMap& r : db.rows(
+             "select upper(cust_name) || '|' || upper(coalesce(max(cust_adr2), '')) || '|' || "
+             "upper(coalesce(max(cust_ph), '')) || '|' || upper(coalesce(max(cust_city), '')) || '|' || "
+             "coalesce(max(doc_code), 0) || '|' || "
+             "case when coalesce(max(doc_code), 0) = 0 then upper(coalesce(max(doc_adr), '')) else '' end as p "
+             "from bills "
+             "where upper(cust_name) like ? and " + saved_bill_line() + " group by cust_name order by cust_name",
+             {masters::like_pattern(typed.trimmed(), masters::Match::contains)}))
+        out << r.value("p").toString();
+    return out;
+}
+
+QStringList earlier_patients_listed(Db& db, const QString& typed)
+{
+    QStringList out;
+    for (const EarlierPatient& p : previous_patients(db, typed))
+        out << QStringList{p.name, p.addr2, p.phone, p.city, QString::number(p.doc_code),
+                           p.doc_code == 0 ? p.doctor : QString()}
+                   .join('|');
+    return out;
+}
+
+}  // namespace
+
+// The list is the saved bills' patients, the same as grouping their lines
+// gives, after every kind of write of a line; a draft is nobody's until its
+// bill is saved.
+TEST_F(PartyFills, EarlierPatientsAreThoseOfTheSavedBillsAfterEveryWrite)
+{
+    struct Step {
+        const char* what;
+        const char* sql;
+    };
+    const Step steps[] = {
+        {"a saved cash bill of two lines",
+         "insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2, cust_ph, doc_code) values "
+         "(1, 2, 5, 7, 1, 'Ram Kumar', 'A street', '98470 12345', 3), "
+         "(2, 2, 5, 8, 2, 'Ram Kumar', 'A street', '98470 12345', 3)"},
+        {"a draft of a name of its own, and one of a saved name",
+         "insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2, cust_city) values "
+         "(3, 2, 0, 7, 1, 'Ramya', 'Z street', 'Aluva'), (4, 2, 0, 7, 1, 'Ram Kumar', 'Z street', 'Aluva')"},
+        {"the drafts saved", "update bills set cash_no = 6 where code in (3, 4)"},
+        {"a credit bill, a counter bill and a debit note, a name with an apostrophe",
+         "insert into bills (code, op, credit_no, counter_no, debit_no, mcode, sqty, cust_name, doc_adr) values "
+         "(5, 1, 9, 0, 0, 7, 1, 'D''Souza Ram', 'Dr Paul'), (6, 3, 0, 4, 0, 7, 1, 'Kamala', '-'), "
+         "(7, 10, 0, 0, 2, 7, 1, 'Ramdas', '-')"},
+        {"a line of no texts", "insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2, cust_ph, "
+                               "cust_city, doc_adr, doc_code) values (8, 2, 7, 7, 1, 'Ramu', null, null, null, null, null)"},
+        {"a saved line taken out whose set another line holds", "delete from bills where code = 1"},
+        {"a saved line's telephone changed", "update bills set cust_ph = '0484 2345678' where code = 2"},
+        {"the last line of a set taken out", "delete from bills where code = 2"},
+        {"a saved bill back to a draft", "update bills set cash_no = 0 where code in (3, 4)"},
+        {"a name changed on a saved line", "update bills set cust_name = 'Ramakrishnan' where code = 5"},
+    };
+    const char* typed[] = {"ram", "RAM", "d'so", "  a", "mal", "xyz"};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        db().run_sql(step.sql);
+        for (const char* t : typed)
+            EXPECT_EQ(earlier_patients_listed(db(), t), earlier_patients_of_lines(db(), t)) << t;
+        EXPECT_EQ(tarvo::test::kept_summary_drift(db(), bill_patients_summary), "");
+    }
+    EXPECT_EQ(earlier_patients_listed(db(), "ram"),
+              (QStringList{"RAMAKRISHNAN|-|-|-|0|DR PAUL", "RAMDAS|-|-|-|0|-", "RAMU||||0|"}));
+}
+
+// Two workstations at once: one saving a line of a patient's set while the
+// other takes out the last other line of it (lines of two products, so that
+// they meet at the patient's row alone). Whichever came first, the set
+// stays kept for the saved line.
+TEST_F(PartyFills, ASetSavedWhileItsLastLineGoesStaysKept)
+{
+    const struct {
+        const char* label;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"the saver first", "update bills set cash_no = 6 where code = 2", "delete from bills where code = 1"},
+        {"the taker first", "delete from bills where code = 1", "update bills set cash_no = 6 where code = 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        db().run_sql("delete from bills");
+        db().run_sql("insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2) values "
+                     "(1, 2, 5, 7, 1, 'Anu', 'MG Road'), (2, 2, 0, 8, 1, 'Anu', 'MG Road')");
+        Db first = file.open_another();
+        first.begin();
+        first.run_sql(c.first);
+        const tarvo::test::SecondWorkstation second = tarvo::test::run_behind_first(file.params(), db(), first, c.second);
+        EXPECT_TRUE(second.waited);
+        EXPECT_TRUE(second.ran) << second.message.toStdString();
+        EXPECT_EQ(earlier_patients_listed(db(), "anu"), QStringList{"ANU|MG ROAD|-|-|0|-"});
+        EXPECT_EQ(tarvo::test::kept_summary_drift(db(), bill_patients_summary), "");
+    }
 }
 
 TEST_F(PartyFills, RandomPatientDrawsACodeAndADoctorBeforeTheLast)

@@ -76,9 +76,9 @@ protected:
 
 TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
 {
-    saved_line(1, 0, 7, 1, "Ram Kumar", 3);
-    saved_line(2, 0, 7, 1, "Ram Kumar", 3);
-    saved_line(3, 0, 7, 1, "Ramesh", 0, "Dr Paul");
+    saved_line(1, 1, 7, 1, "Ram Kumar", 3);
+    saved_line(2, 2, 7, 1, "Ram Kumar", 3);
+    saved_line(3, 3, 7, 1, "Ramesh", 0, "Dr Paul");
     auto f = open<cashbill>();
     f->party().txt_adr1->setFocus();
     type("RA");

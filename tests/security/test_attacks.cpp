@@ -980,6 +980,7 @@ const struct {
     {"bill_sums_refill", "select public.bill_sums_refill()"},
     {"voucher_effects_refill", "select public.voucher_effects_refill()"},
     {"product_month_sums_refill", "select public.product_month_sums_refill()"},
+    {"bill_patients_refill", "select public.bill_patients_refill()"},
     {"tarvo_lock_kept_summary", "select public.tarvo_lock_kept_summary('bill_sums')"},
     {"tarvo_save_firm", "select public.tarvo_save_firm('{\"co_name\": \"MOLE\"}')"},
     {"tarvo_take_new_tax_rules", "select public.tarvo_take_new_tax_rules()"},
@@ -988,6 +989,7 @@ const struct {
     {"bills_sums", nullptr},
     {"daybok_effects", nullptr},
     {"bills_product_months", nullptr},
+    {"bills_patients", nullptr},
 };
 
 }  // namespace

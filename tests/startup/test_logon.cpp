@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -164,6 +165,58 @@ TEST_F(LogonTest, ADataFileWhoseUpgradeStoppedIsNamedAtLogOn)
     EXPECT_EQ(msg.shown().size(), boxes);
     EXPECT_EQ(main_windows, 2);
     EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+}
+
+// The log-on's cost in connections: the list opens the listing role's
+// session alone; GO opens the user's and one more of the listing role's.
+// A data file that carries this version's mark is not brought up (which
+// would open the server's superuser's session and the owner's); one whose
+// mark is an earlier version's is, at the log-on that meets it, and then no
+// more.
+TEST_F(LogonTest, GoOpensTheUsersSessionAndOneForTheList)
+{
+    int opened = Db::sessions_opened();
+    const auto newly_opened = [&opened] {
+        const int now = Db::sessions_opened();
+        return now - std::exchange(opened, now);
+    };
+    auto f = open_form();
+    EXPECT_EQ(newly_opened(), 1) << "the list";
+    go(*f, clerk, "clerk pw");
+    ASSERT_EQ(connected_as(), users.role(2));
+    EXPECT_EQ(newly_opened(), 2) << "GO on a current data file";
+    state.conn.close();
+
+    // An earlier version's mark, met by GO after the list was shown.
+    Db& o = file.db();
+    f = open_form();
+    o.run_sql("update tarvo_schema set code_digest = 'earlier'");
+    o.scalar("select tarvo_write_listing(true)");
+    newly_opened();
+    go(*f, clerk, "clerk pw");
+    ASSERT_EQ(connected_as(), users.role(2));
+    EXPECT_GT(newly_opened(), 2) << "the data file was brought up";
+    EXPECT_EQ(o.scalar("select code_digest from tarvo_schema").toString(), code_fingerprint());
+    state.conn.close();
+
+    f = open_form();
+    EXPECT_EQ(newly_opened(), 1);
+    go(*f, clerk, "clerk pw");
+    EXPECT_EQ(newly_opened(), 2) << "brought up once";
+    EXPECT_EQ(main_windows, 3);
+}
+
+// A structure step the data file has not taken is a mark of its own: the
+// list brings it up as it does a file of other code.
+TEST_F(LogonTest, AStructureStepNotTakenIsBroughtUpByTheList)
+{
+    Db& o = file.db();
+    o.run_sql("update tarvo_schema set step = step - 1");
+    o.scalar("select tarvo_write_listing(true)");
+    auto f = open_form();
+    EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    go(*f, clerk, "clerk pw");
+    EXPECT_EQ(main_windows, 1);
 }
 
 TEST_F(LogonTest, ConnectedUserIsNotListedAndStaleListGetsSecondLoginDenied)
