@@ -65,6 +65,27 @@ billing::cashbill& cash_bill()
 
 }  // namespace
 
+billing::SaleEntry sale_entry_of(const QVariantMap& r, const QDate& day)
+{
+    billing::BatchRow b;
+    b.code = billing::as_long(r.value("code"));
+    b.a_sqty = billing::as_long(r.value("a_sqty"));
+    b.batch = r.value("batch").toString();
+    b.exp_dt = r.value("exp_dt").toDate();
+    b.mrp_in = Money::from_variant(r.value("mrp_in"));
+    b.tax_rate = Money::from_variant(r.value("tax_rate"));
+    b.p_rate = Money::from_variant(r.value("p_rate"));
+    billing::SaleEntry e;
+    e.slot = 1;
+    e.batch = b;
+    e.mcode = billing::as_long(r.value("mcode"));
+    e.qty = 1;
+    e.rate = Money::from_variant(r.value("rate"));
+    e.packing = int(billing::as_long(r.value("packing")));
+    e.bill_date = day;
+    return e;
+}
+
 const std::vector<billing::SaleEntry>& sale_entries(Db& db)
 {
     static std::vector<billing::SaleEntry> entries;
@@ -74,23 +95,8 @@ const std::vector<billing::SaleEntry>& sale_entries(Db& db)
              "select i.code, i.mcode, i.batch, i.exp_dt, i.a_sqty, i.mrp_in, i.rate, i.tax_rate, i.p_rate, "
              "m.packing from inventory i join medicines m on m.mcode = i.mcode "
              "where i.a_sqty > 0 and i.exp_dt is not null order by i.code limit 500")) {
-        billing::BatchRow b;
-        b.code = billing::as_long(r.value("code"));
-        b.a_sqty = billing::as_long(r.value("a_sqty"));
-        b.batch = r.value("batch").toString();
-        b.exp_dt = r.value("exp_dt").toDate();
-        b.mrp_in = Money::from_variant(r.value("mrp_in"));
-        b.tax_rate = Money::from_variant(r.value("tax_rate"));
-        b.p_rate = Money::from_variant(r.value("p_rate"));
-        billing::SaleEntry e;
-        e.slot = 1;
-        e.batch = b;
-        e.mcode = billing::as_long(r.value("mcode"));
-        e.qty = 1;
-        e.rate = Money::from_variant(r.value("rate"));
-        e.packing = int(billing::as_long(r.value("packing")));
-        e.bill_date = b.exp_dt.addMonths(-1);
-        entries.push_back(e);
+        const QDate exp_dt = r.value("exp_dt").toDate();
+        entries.push_back(sale_entry_of(r, exp_dt.addMonths(-1)));
     }
     if (entries.empty())
         throw std::runtime_error("the generated year holds no batch in stock");

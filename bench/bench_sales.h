@@ -15,6 +15,10 @@ namespace tarvo::bench {
 // Batches in stock of the generated year as the entry offers them, one
 // unit each, read once.
 const std::vector<billing::SaleEntry>& sale_entries(Db& db);
+// One unit of the batch of a row of inventory joined to its product
+// (code, mcode, batch, exp_dt, a_sqty, mrp_in, rate, tax_rate, p_rate,
+// packing), as the entry offers it, billed on `day`.
+billing::SaleEntry sale_entry_of(const QVariantMap& r, const QDate& day);
 
 // A slot SAVE is timed on, and what it came to.
 struct SaveSlot {

@@ -54,23 +54,7 @@ std::vector<billing::SaleEntry> stocked_entries(Db& db, const QDate& day)
              "i.tax_rate, i.p_rate, m.packing from inventory i join medicines m on m.mcode = i.mcode "
              "where i.a_sqty >= 50 and coalesce(i.saved_entry, 0) = 0 order by i.mcode, i.a_sqty desc "
              "limit 400")) {
-        billing::BatchRow b;
-        b.code = billing::as_long(r.value("code"));
-        b.a_sqty = billing::as_long(r.value("a_sqty"));
-        b.batch = r.value("batch").toString();
-        b.exp_dt = r.value("exp_dt").toDate();
-        b.mrp_in = Money::from_variant(r.value("mrp_in"));
-        b.tax_rate = Money::from_variant(r.value("tax_rate"));
-        b.p_rate = Money::from_variant(r.value("p_rate"));
-        billing::SaleEntry e;
-        e.slot = 1;
-        e.batch = b;
-        e.mcode = billing::as_long(r.value("mcode"));
-        e.qty = 1;
-        e.rate = Money::from_variant(r.value("rate"));
-        e.packing = int(billing::as_long(r.value("packing")));
-        e.bill_date = day;
-        out.push_back(e);
+        out.push_back(sale_entry_of(r, day));
     }
     if (out.size() < 10)
         throw std::runtime_error("the generated year holds too few batches in stock for the workstations");

@@ -1401,10 +1401,12 @@ Summary generate_year(Db& db, const Sizes& sz)
         if (set_based) {
             d.run_sql(triggers_on);
             // The kept summaries from the rows written past their triggers,
-            // as the triggers keep them.
+            // as the triggers keep them: those the data file has (one of the
+            // release before lacks the later ones).
             for (const KeptSummary& k : kept_summaries)
-                steps.run(k.name,
-                          [&] { return d.scalar(QString("select %1()").arg(k.refill)).toLongLong(); });
+                if (d.scalar("select to_regproc(?) is not null", {QString("public.") + k.refill}).toBool())
+                    steps.run(k.name,
+                              [&] { return d.scalar(QString("select %1()").arg(k.refill)).toLongLong(); });
         }
         d.run_sql(drop_helpers);
     });

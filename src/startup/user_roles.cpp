@@ -300,34 +300,44 @@ int make_data_file_own(const ServerAccess& access, const QString& datafile, Secu
     return secure_data_file(access.data_file_server(), datafile, how);
 }
 
+QStringList data_files_to_bring_up(Db& catalog, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& name : names) {
+        const auto r = catalog.rows(
+            "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
+            "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
+            "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
+            "left join pg_catalog.pg_roles o on o.rolname = ? "
+            "where d.datname = ? and not d.datistemplate",
+            {data_file_role_name("owner", name), name});
+        if (r.empty())
+            continue;
+        const QString comment = r[0].value("comment").toString();
+        const std::optional<DataFileRow> listed = data_file_listing(name, comment);
+        // A data file still being made (its comment says so) is its
+        // maker's until it is finished.
+        const bool made_by_program = listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
+                                                comment != "tarvo: data file being made");
+        if (made_by_program && !(listed && listing_current(*listed)))
+            out << name;
+    }
+    return out;
+}
+
 void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names)
 {
     Db su;
+    QStringList stale;
     try {
         su = Db::open(access.as_program(access.maintenance_db));
+        stale = data_files_to_bring_up(su, names);
     } catch (const DbError& passed) {
         log_passed_over("bringing the data files up to date", passed);
         return;  // not the server's workstation
     }
-    for (const QString& name : names) {
+    for (const QString& name : stale) {
         try {
-            const auto r = su.rows(
-                "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
-                "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
-                "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
-                "left join pg_catalog.pg_roles o on o.rolname = ? "
-                "where d.datname = ? and not d.datistemplate",
-                {data_file_role_name("owner", name), name});
-            if (r.empty())
-                continue;
-            const std::optional<DataFileRow> listed = data_file_listing(name, r[0].value("comment").toString());
-            // A data file still being made (its comment says so) is its
-            // maker's until it is finished.
-            const bool made_by_program =
-                listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
-                           r[0].value("comment").toString() != "tarvo: data file being made");
-            if (!made_by_program || (listed && listing_current(*listed)))
-                continue;
             make_data_file_own(access, name);
         } catch (const UpgradeStopped&) {
             // its listing says why
@@ -346,29 +356,6 @@ namespace {
 const char brought_in_mark[] = "tarvo: brought in as ";
 
 }  // namespace
-
-QStringList data_files_to_bring_up(Db& catalog, const QStringList& names)
-{
-    QStringList out;
-    for (const QString& name : names) {
-        const auto r = catalog.rows(
-            "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
-            "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
-            "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
-            "left join pg_catalog.pg_roles o on o.rolname = ? "
-            "where d.datname = ? and not d.datistemplate",
-            {data_file_role_name("owner", name), name});
-        if (r.empty())
-            continue;
-        const QString comment = r[0].value("comment").toString();
-        const std::optional<DataFileRow> listed = data_file_listing(name, comment);
-        const bool made_by_program = listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
-                                                comment != "tarvo: data file being made");
-        if (made_by_program && !(listed && listing_current(*listed)))
-            out << name;
-    }
-    return out;
-}
 
 void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, const QStringList& names)
 {
