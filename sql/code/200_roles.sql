@@ -241,8 +241,12 @@ BEGIN
         PERFORM public.tarvo_refuse('only the super user keeps another user''s menus');
     END IF;
     -- One keeping of a user's menus at a time: his row of `users`, which
-    -- no user may lock (the rights to write it are the owner's).
+    -- no user may lock (the rights to write it are the owner's); with no
+    -- such row, the users' turn itself.
     PERFORM 1 FROM public.users u WHERE u.userid = p_user_id FOR NO KEY UPDATE;
+    IF NOT FOUND THEN
+        LOCK TABLE public.users IN SHARE ROW EXCLUSIVE MODE;
+    END IF;
     FOR i IN 1 .. coalesce(pg_catalog.array_length(p_names, 1), 0) LOOP
         SELECT p.code, (p.mnu_caption::text IS NOT DISTINCT FROM p_captions[i]
                         AND p.control_num IS NOT DISTINCT FROM p_places[i]

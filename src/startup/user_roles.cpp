@@ -245,13 +245,15 @@ bool keep_listing_role(const ServerAccess& access)
 namespace {
 
 // The listing role's session finds the role as the program gave it: no
-// setting and no membership of its own beyond `tarvo_listing`. (A changed
-// password is found by the log-on it refuses.)
+// setting that its sessions here take and no membership of its own beyond
+// `tarvo_listing`. (A changed password is found by the log-on it refuses.)
 bool listing_role_as_given(Db& lister)
 {
     return lister
         .scalar("select not exists (select 1 from pg_catalog.pg_db_role_setting s "
-                "where s.setrole = (select oid from pg_catalog.pg_roles where rolname = current_user)) "
+                "where s.setrole = (select oid from pg_catalog.pg_roles where rolname = current_user) "
+                "and s.setdatabase in (0, (select oid from pg_catalog.pg_database "
+                "where datname = current_database()))) "
                 "and not exists (select 1 from pg_catalog.pg_auth_members a "
                 "join pg_catalog.pg_roles g on g.oid = a.roleid "
                 "where a.member = (select oid from pg_catalog.pg_roles where rolname = current_user) "
