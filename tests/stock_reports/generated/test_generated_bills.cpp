@@ -58,13 +58,8 @@ protected:
         return m.hasMatch() ? Money::from_text(m.captured(1)) : Money{};
     }
 
-    // Every document of the template, in one PDF, page by page. Format 2
-    // prints each class's taxable value and VAT on one line, and no gross:
-    // its taxable values stand for the gross less the discount. Each line
-    // of format 1 (quantity, rate, VAT%, discount%, amount) is its rate's
-    // amount, counted in `lines_checked`; so is each credit note's line.
-    std::vector<Printed> print_all(const QString& template_name, const QString& selection,
-                                   const QString& number_caption)
+    // The template's documents of `selection` printed into one PDF: its path.
+    QString print_pdf(const QString& template_name, const QString& selection)
     {
         ReportRun run;
         run.template_name = template_name;
@@ -74,13 +69,25 @@ protected:
         run.printer_ready = true;
         const ReportResult r = run_report(state, run);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return run.pdf_path;
+    }
+
+    // Every document of the template, in one PDF, page by page. Format 2
+    // prints each class's taxable value and VAT on one line, and no gross:
+    // its taxable values stand for the gross less the discount. Each line
+    // of format 1 (quantity, rate, VAT%, discount%, amount) is its rate's
+    // amount, counted in `lines_checked`; so is each credit note's line.
+    std::vector<Printed> print_all(const QString& template_name, const QString& selection,
+                                   const QString& number_caption)
+    {
+        const QString pdf_path = print_pdf(template_name, selection);
         std::vector<Printed> out;
         const QRegularExpression number(number_caption + " ([0-9]+)");
         const QRegularExpression by_class("VAT [0-9.]+% on (-?[0-9]+\\.[0-9]{2}) = (-?[0-9]+\\.[0-9]{2})");
         const QRegularExpression line(
             " ([0-9]+) +([0-9]+\\.[0-9]{4}) +([0-9]+\\.[0-9]{2}) +([0-9]+\\.[0-9]{2}) +(-?[0-9]+\\.[0-9]{2})$");
         const QString payable = "AMOUNT PAYABLE :|Amount Payable|NET AMOUNT :|CREDIT NOTE AMOUNT :";
-        for (const QString& page : pdf_text(run.pdf_path).split('\f')) {
+        for (const QString& page : pdf_text(pdf_path).split('\f')) {
             const QRegularExpressionMatch m = number.match(page);
             if (!m.hasMatch())
                 continue;
@@ -128,15 +135,7 @@ protected:
     // Format 4 (Pre Printed): each page's foot, read by where its words stand.
     std::vector<PrePrintedFoot> print_pre_printed(const QString& template_name, const QString& selection)
     {
-        ReportRun run;
-        run.template_name = template_name;
-        run.output = ReportOutput::pdf;
-        run.pdf_path = dir_.filePath(QString(template_name).replace('/', '_') + ".pdf");
-        run.selection = selection;
-        run.printer_ready = true;
-        const ReportResult r = run_report(state, run);
-        EXPECT_TRUE(r.ok) << r.error.toStdString();
-        return pre_printed_feet(run.pdf_path);
+        return pre_printed_feet(print_pdf(template_name, selection));
     }
 
     // Each printed document's arithmetic; the printed VAT by number.
