@@ -97,7 +97,7 @@ TEST_F(ContraTest, BothListsOfferCashAndBankAndTheAccountsMustDiffer)
     f->line_entry().txt_chq_no->setText("11");
     f->line_entry().tex_chq->setText("10/04/09");
     f->cmd_save->setFocus();
-    press(Qt::Key_Return);
+    press(f->cmd_save, Qt::Key_Return);
     EXPECT_TRUE(has_focus(f->combo_accounts));
     EXPECT_EQ(db().scalar("select count(*) from daybok where v_type = 'CE'").toInt(), 0);
 
@@ -126,7 +126,7 @@ TEST_F(ContraTest, NoPartyPanelForABankAndEscClosesFromAnyField)
     choose(f->combo_accounts, bank);
     EXPECT_FALSE(f->account_panel().g->isVisible());
     f->line_entry().txt_rec_amt->setFocus();
-    press(Qt::Key_Escape);
+    press(f->line_entry().txt_rec_amt, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
 }
 
@@ -135,28 +135,29 @@ TEST_F(ContraTest, KeysAloneAddALine)
     auto f = open_form();
     ASSERT_TRUE(has_focus(f->tex));
     QTest::keyClicks(f->tex, "030509");
-    press(Qt::Key_Return);
+    press(f->tex, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->combo_accounts));
     QTest::keyClicks(f->combo_accounts, "U");
     EXPECT_EQ(f->combo_accounts->currentText(), "UNION BANK");
-    press(Qt::Key_Return);
+    press(f->combo_accounts, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().combo_cash)) << "the settlement choice is fixed";
     QTest::keyClicks(f->line_entry().combo_cash, "C");
     EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
-    press(Qt::Key_Return);
+    press(f->line_entry().combo_cash, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_rec_amt));
     QTest::keyClicks(f->line_entry().txt_rec_amt, "500");
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_rec_amt, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_rec_no));
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_rec_no, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_chq_no));
     QTest::keyClicks(f->line_entry().txt_chq_no, "445");
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_chq_no, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().tex_chq));
     QTest::keyClicks(f->line_entry().tex_chq, "030509");
-    for (int i = 0; i < 20 && !f->cmd_save->hasFocus(); ++i) press(Qt::Key_Return);
+    // Enter through whatever fields the line shows, to SAVE.
+    for (int i = 0; i < 20 && !f->cmd_save->hasFocus(); ++i) tarvo::test::key_in(f.get(), Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->cmd_save));
-    press(Qt::Key_Return);
+    press(f->cmd_save, Qt::Key_Return);
 
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "CASH");
@@ -177,18 +178,18 @@ TEST_F(ContraTest, KeysAloneAddTwoLinesAndNeitherOpensABill)
 {
     auto f = open_form();
     QTest::keyClicks(f->tex, "030509");
-    press(Qt::Key_Return);
+    press(f->tex, Qt::Key_Return);
     const auto add_line = [&](const char* credited, const char* debited, const char* amount) {
         ASSERT_TRUE(has_focus(f->combo_accounts));
         QTest::keyClicks(f->combo_accounts, credited);
-        press(Qt::Key_Return);
+        press(f->combo_accounts, Qt::Key_Return);
         EXPECT_FALSE(f->settlement().lis_cat->isEnabled());
         EXPECT_EQ(f->settlement().lis_cat->currentRow(), int(Category::on_account));
         if (!f->line_entry().combo_cash->hasFocus())
             ADD_FAILURE() << "Enter went to " << tarvo::test::focus_now();
         f->line_entry().combo_cash->setFocus();
         QTest::keyClicks(f->line_entry().combo_cash, debited);
-        press(Qt::Key_Return);
+        press(f->line_entry().combo_cash, Qt::Key_Return);
         ASSERT_TRUE(has_focus(f->line_entry().txt_rec_amt));
         QTest::keyClicks(f->line_entry().txt_rec_amt, amount);
         for (int i = 0; i < 20 && !f->cmd_save->hasFocus(); ++i) {
@@ -196,10 +197,10 @@ TEST_F(ContraTest, KeysAloneAddTwoLinesAndNeitherOpensABill)
                 QTest::keyClicks(f->line_entry().txt_chq_no, "445");
             if (f->line_entry().tex_chq->hasFocus())
                 QTest::keyClicks(f->line_entry().tex_chq, "030509");
-            press(Qt::Key_Return);
+            tarvo::test::key_in(f.get(), Qt::Key_Return);
         }
         ASSERT_TRUE(has_focus(f->cmd_save));
-        press(Qt::Key_Return);
+        press(f->cmd_save, Qt::Key_Return);
     };
     add_line("U", "C", "500");
     ASSERT_EQ(f->g1->rowCount(), 1);
@@ -220,7 +221,7 @@ TEST_F(ContraTest, LeavingTheCreditedAccountShowsItsDayAndTheMonthsAndKeysPageTh
     f->tex->setText("03/05/09");
     f->combo_accounts->setFocus();
     choose(f->combo_accounts, bank);
-    press(Qt::Key_Tab);
+    press(f->combo_accounts, Qt::Key_Tab);
     EXPECT_EQ(f->ledger().tex3->text(), "03/05/09");
     auto cells = [&f](int r) {
         QStringList out;
@@ -232,11 +233,11 @@ TEST_F(ContraTest, LeavingTheCreditedAccountShowsItsDayAndTheMonthsAndKeysPageTh
     EXPECT_EQ(cells(2), (QStringList{"03/05/09", "Totals", "7000.00", "500.00", "6500.00"}));
 
     f->ledger().tex3->setFocus();
-    press(Qt::Key_Plus);
+    press(f->ledger().tex3, Qt::Key_Plus);
     EXPECT_EQ(f->ledger().tex3->text(), "04/05/09");
     ASSERT_EQ(f->ledger().g2->rowCount(), 2);
     EXPECT_EQ(cells(1), (QStringList{"04/05/09", "Totals", "6500.00", "0.00", "6500.00"}));
-    press(Qt::Key_Minus);
+    press(f->ledger().tex3, Qt::Key_Minus);
     EXPECT_EQ(f->ledger().tex3->text(), "03/05/09");
     f->ledger().tex3->setText("99/99/99");
     EXPECT_EQ(f->ledger().g2->rowCount(), 0);

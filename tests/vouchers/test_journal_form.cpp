@@ -56,14 +56,14 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     EXPECT_FALSE(f->ledger().g2->isVisible()) << "no ledger of the account";
 
     QTest::keyClicks(f->tex, "010509");
-    press(Qt::Key_Return);
+    press(f->tex, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->combo_cr_dr));
     EXPECT_EQ(f->combo_cr_dr->currentText(), "CREDIT A/C");
     EXPECT_EQ(f->line_entry().Label14->text(), "DEBIT ACCOUNT");
-    press(Qt::Key_Down);
+    press(f->combo_cr_dr, Qt::Key_Down);
     EXPECT_EQ(f->combo_cr_dr->currentText(), "DEBIT A/C");
     EXPECT_EQ(f->line_entry().Label14->text(), "CREDIT ACCOUNT");
-    press(Qt::Key_Return);
+    press(f->combo_cr_dr, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->combo_accounts));
     choose(f->combo_accounts, 40);
     EXPECT_FALSE(f->settlement().lis_cat->isEnabled());
@@ -73,7 +73,7 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     EXPECT_FALSE(f->line_entry().txt_rec_no->isVisible());
     f->line_entry().txt_rec_amt->setText("250");
     f->cmd_save->setFocus();
-    press(Qt::Key_Return);
+    press(f->cmd_save, Qt::Key_Return);
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "CASH");
     const QVariantMap d = db().rows("select * from daybok where v_type = 'JV'").at(0);
@@ -90,17 +90,17 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
     EXPECT_TRUE(f->settlement().lis_cat->isEnabled());
     f->settlement().lis_cat->setFocus();
     f->settlement().lis_cat->setCurrentRow(int(Category::against_ref));
-    press(Qt::Key_Return);
+    press(f->settlement().lis_cat, Qt::Key_Return);
     ASSERT_EQ(f->settlement().combo_bills->count(), 1);
     EXPECT_EQ(f->settlement().combo_bills->currentText(), "9");
     EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "300.00");
     choose(f->line_entry().combo_cash, customer);
     f->cmd_save->setFocus();
-    press(Qt::Key_Return);
+    press(f->cmd_save, Qt::Key_Return);
     EXPECT_TRUE(has_focus(f->line_entry().combo_cash)) << "the second account must differ";
     choose(f->line_entry().combo_cash, 40);
     f->cmd_save->setFocus();
-    press(Qt::Key_Return);
+    press(f->cmd_save, Qt::Key_Return);
     ASSERT_EQ(f->g1->rowCount(), 2);
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
     EXPECT_TRUE(has_focus(f->settlement().lis_cat));
@@ -108,7 +108,7 @@ TEST_F(JournalForm, OtherAccountPostsOnAccountAndIsChosenAnewAPartyStays)
 
     // Esc only hides the calendar.
     f->combo_accounts->setFocus();
-    press(Qt::Key_Escape);
+    press(f->combo_accounts, Qt::Key_Escape);
     EXPECT_TRUE(f->isVisible());
 }
 
@@ -119,12 +119,12 @@ TEST_F(JournalForm, PartyWithNothingDueReturnsToTheChoice)
     f->combo_cr_dr->setCurrentIndex(1);  // debited: the customer's credit rows, none
     choose(f->combo_accounts, customer);
     f->combo_accounts->setFocus();
-    press(Qt::Key_Return);
+    press(f->combo_accounts, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->settlement().lis_cat));
     EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "ADVANCE") << "entering the choice";
     f->settlement().lis_cat->setCurrentRow(int(Category::against_ref));
     msg.expect("NO REFERENCES FOUND.");
-    press(Qt::Key_Return);
+    press(f->settlement().lis_cat, Qt::Key_Return);
     EXPECT_EQ(f->settlement().combo_bills->count(), 0);
     EXPECT_TRUE(has_focus(f->settlement().lis_cat));
 }

@@ -137,7 +137,7 @@ TEST_F(Notes, DebitNoteHandedOverShowsThePartyAndEndsTheHandOver)
     // Del and ADD again: the same sides under the next serial.
     f->g1->setCurrentCell(1, 0);
     f->g1->setFocus();
-    press(Qt::Key_Delete);
+    press(f->g1, Qt::Key_Delete);
     EXPECT_EQ(f->line_entry().combo_cash->currentData().toLongLong(), returns_account);
     EXPECT_EQ(db().scalar("select count(*) from daybok where vno = ?", {qlonglong(v)}).toInt(), 1);
 }
@@ -150,7 +150,7 @@ TEST_F(Notes, CreditNotePrintsTheNoteOnScreenOnItsPaper)
     EXPECT_EQ(f->windowTitle(), "CREDIT NOTE");
     f->txt_vno->setText(QString::number(first));
     f->txt_vno->setFocus();
-    press(Qt::Key_Return);
+    press(f->txt_vno, Qt::Key_Return);
     EXPECT_EQ(f->cur_vno, first) << "PRINT follows the note on screen";
     PrintToFiles printers;
     CatchPreviews previews;

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -49,8 +50,8 @@ protected:
         f.tex->setText(date);
         f.combo_accounts->setCurrentIndex(f.combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier)));
         f.combo_accounts->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Return);
-        press(Qt::Key_Return);
+        press(f.combo_accounts, Qt::Key_Return);
+        press(f.settlement().lis_cat, Qt::Key_Return);
     }
 
     long payments() { return db().scalar("select count(*) from daybok where v_type = 'PV'").toLongLong(); }
@@ -62,36 +63,36 @@ TEST_F(PaymentForm, KeysAloneTakeALineAndNewVoucherKeepsTheLineCounter)
     EXPECT_EQ(f->windowTitle(), "PAYMENT");
     ASSERT_TRUE(has_focus(f->tex));
     QTest::keyClicks(f->tex, "010509");
-    press(Qt::Key_Return);
+    press(f->tex, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->combo_accounts));
     QTest::keyClicks(f->combo_accounts, "M");
     EXPECT_EQ(f->combo_accounts->currentText(), "MEDI DISTRIBUTORS");
-    press(Qt::Key_Return);
+    press(f->combo_accounts, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->settlement().lis_cat));
     EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "AGST REF");
-    press(Qt::Key_Return);
+    press(f->settlement().lis_cat, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->settlement().combo_bills));
     ASSERT_EQ(f->settlement().combo_bills->count(), 1) << "P-10 falls due the day after";
     EXPECT_EQ(f->settlement().combo_bills->currentText(), "P-9");
     EXPECT_EQ(f->settlement().lbl_bal_amt->text(), "1049.70");
     EXPECT_EQ(f->settlement().tot_due->text(), "1049.70");
     EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "1049.70");
-    press(Qt::Key_Return);
+    press(f->settlement().combo_bills, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().combo_cash));
     EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
-    press(Qt::Key_Return);
+    press(f->line_entry().combo_cash, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_rec_amt));
     f->line_entry().txt_rec_amt->selectAll();
     QTest::keyClicks(f->line_entry().txt_rec_amt, "1000");
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_rec_amt, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_rec_no));
-    press(Qt::Key_Return);
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_rec_no, Qt::Key_Return);
+    press(f->line_entry().opt_cur, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_narration));
     EXPECT_EQ(f->line_entry().txt_narration->toPlainText(), "CASH PAID");
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_narration, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->cmd_save));
-    press(Qt::Key_Return);
+    press(f->cmd_save, Qt::Key_Return);
 
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "Cr - CASH\nDr - MEDI DISTRIBUTORS");
@@ -124,7 +125,7 @@ TEST_F(PaymentForm, AmountMustReadAsANumberNotBelowZero)
             f->line_entry().combo_cash->findData(QVariant::fromValue<qlonglong>(cash)));
         f->line_entry().txt_rec_amt->setText(c.text);
         f->cmd_save->setFocus();
-        press(Qt::Key_Return);
+        press(f->cmd_save, Qt::Key_Return);
         expected += c.saved;
         EXPECT_EQ(payments(), expected) << c.text;
         if (!c.saved) {
@@ -170,7 +171,7 @@ TEST_F(PaymentForm, DelPutsBackOnlyTheCashAccount)
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
     f->g1->setFocus();
     f->g1->setCurrentCell(0, 0);
-    press(Qt::Key_Delete);
+    press(f->g1, Qt::Key_Delete);
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "600.00");
     EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");

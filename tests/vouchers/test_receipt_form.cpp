@@ -53,8 +53,8 @@ protected:
         f.combo_accounts->setCurrentIndex(
             f.combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
         f.combo_accounts->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Return);  // into the choice: "AGAINST REF"
-        press(Qt::Key_Return);  // out of it: the bills listed
+        press(f.combo_accounts, Qt::Key_Return);  // into the choice: "AGAINST REF"
+        press(f.settlement().lis_cat, Qt::Key_Return);  // out of it: the bills listed
     }
 
     long receipts() { return db().scalar("select count(*) from daybok where v_type = 'RV'").toLongLong(); }
@@ -65,14 +65,14 @@ TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
     auto f = open_form();
     ASSERT_TRUE(has_focus(f->tex));
     QTest::keyClicks(f->tex, "010609");
-    press(Qt::Key_Return);
+    press(f->tex, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->combo_accounts));
     QTest::keyClicks(f->combo_accounts, "R");
     EXPECT_EQ(f->combo_accounts->currentText(), "RAVI MEDICALS");
-    press(Qt::Key_Return);
+    press(f->combo_accounts, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->settlement().lis_cat));
     EXPECT_EQ(f->settlement().lis_cat->currentItem()->text(), "AGAINST REF");
-    press(Qt::Key_Return);
+    press(f->settlement().lis_cat, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->settlement().combo_bills));
     EXPECT_EQ(f->settlement().combo_bills->currentText(), "17");
     EXPECT_EQ(f->settlement().lbl_rec_amt->text(), "600.00");
@@ -81,22 +81,22 @@ TEST_F(ReceiptForm, KeysAloneTakeALineFromTheDateToAdd)
     EXPECT_EQ(f->settlement().tot_due->text(), "400.00");
     EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "400.00");
     EXPECT_FALSE(f->combo_accounts->isEnabled());
-    press(Qt::Key_Return);
+    press(f->settlement().combo_bills, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().combo_cash));
     EXPECT_EQ(f->line_entry().combo_cash->currentText(), "CASH");
-    press(Qt::Key_Return);
+    press(f->line_entry().combo_cash, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_rec_amt));
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_rec_amt, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_rec_no));
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_rec_no, Qt::Key_Return);
     ASSERT_TRUE(has_focus(static_cast<QWidget*>(f->line_entry().opt_cur))) << "no cheque fields for cash";
-    press(Qt::Key_Return);
+    press(f->line_entry().opt_cur, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->line_entry().txt_narration));
     EXPECT_EQ(f->line_entry().txt_narration->toPlainText(), "CASH RECEIVED");
-    press(Qt::Key_Return);
+    press(f->line_entry().txt_narration, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->cmd_save));
     const long number = counter();
-    press(Qt::Key_Return);
+    press(f->cmd_save, Qt::Key_Return);
 
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->g1->item(0, col_accounts)->text(), "Dr - CASH\nCr - RAVI MEDICALS");
@@ -191,7 +191,7 @@ TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
     f->txt_vno->setFocus();
     QTest::keyClicks(f->txt_vno, "9999");
     msg.expect("NO VOUCHER FOUND");
-    press(Qt::Key_Return);
+    press(f->txt_vno, Qt::Key_Return);
     EXPECT_TRUE(f->txt_vno->text().isEmpty());
 
     f->handed_voucher.give(9999);
@@ -221,7 +221,7 @@ TEST_F(ReceiptForm, VoucherOpensByNumberOrHandOverAndTheHandOverEndsEitherWay)
     // The box's text is read for its number, which goes to the server as a value.
     f->txt_vno->setFocus();
     QTest::keyClicks(f->txt_vno, QString::number(v) + " or 1=1");
-    press(Qt::Key_Return);
+    press(f->txt_vno, Qt::Key_Return);
     EXPECT_EQ(f->txt_vno->text(), QString::number(v));
     EXPECT_EQ(f->g1->rowCount(), 1);
 }
@@ -268,7 +268,7 @@ TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
 
     f->g1->setFocus();
     f->g1->setCurrentCell(0, 0);
-    press(Qt::Key_Delete);
+    press(f->g1, Qt::Key_Delete);
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->line_entry().txt_rec_amt->text(), "150.00");
     EXPECT_EQ(f->line_entry().txt_rec_no->text(), "12");
@@ -285,7 +285,7 @@ TEST_F(ReceiptForm, DelPutsTheLineBackAndTheLastDelFreesTheNumber)
 
     f->g1->setFocus();
     f->g1->setCurrentCell(0, 0);
-    press(Qt::Key_Delete);
+    press(f->g1, Qt::Key_Delete);
     EXPECT_EQ(f->g1->rowCount(), 0);
     EXPECT_TRUE(f->txt_vno->text().isEmpty());
     EXPECT_FALSE(f->vno_taken);

@@ -326,11 +326,11 @@ TEST_F(VatNoteTest, ScreenSavesByKeysOpensByNumberAndRefusesAnEmptyNote)
     f->tex->setText("01/06/09");
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(supplier)));
     f->combo_accounts->setFocus();
-    press(Qt::Key_Return);
+    press(f->combo_accounts, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->lis_cat));
     EXPECT_EQ(f->lis_cat->currentRow(), int(Category::advance));
-    press(Qt::Key_Down);
-    press(Qt::Key_Return);
+    press(f->lis_cat, Qt::Key_Down);
+    press(f->lis_cat, Qt::Key_Return);
     ASSERT_TRUE(has_focus(f->combo_bills));
     f->combo_bills->setCurrentIndex(0);
     EXPECT_EQ(f->lbl_bal_amt->text(), "2000.00");
@@ -344,23 +344,23 @@ TEST_F(VatNoteTest, ScreenSavesByKeysOpensByNumberAndRefusesAnEmptyNote)
 
     f->box(HeadCtl::txt_vrtn_4)->setFocus();
     QTest::keyClicks(f->box(HeadCtl::txt_vrtn_4), "-5");
-    press(Qt::Key_Return);
+    press(f->box(HeadCtl::txt_vrtn_4), Qt::Key_Return);
     EXPECT_TRUE(has_focus(f->box(HeadCtl::txt_vrtn_4))) << "a negative VAT head is refused";
     f->box(HeadCtl::txt_vrtn_4)->setText("40");
     f->box(HeadCtl::txt_prtn_4)->setText("1000");
     f->txt_tag->setText("BREAKAGE");
     f->box(HeadCtl::txt_prtn_4)->setFocus();
-    press(Qt::Key_Return);
+    press(f->box(HeadCtl::txt_prtn_4), Qt::Key_Return);
     EXPECT_EQ(f->box(HeadCtl::txt_rtn_tot)->text(), "1040");
     f->cmd_save->setFocus();
-    press(Qt::Key_Return);
+    press(f->cmd_save, Qt::Key_Return);
     EXPECT_EQ(counter(), before + 1);
     EXPECT_EQ(open_of(800), rs("960"));
     EXPECT_TRUE(f->txt_vno->text().isEmpty());
 
     f->txt_vno->setText(QString::number(before));
     f->txt_vno->setFocus();
-    press(Qt::Key_Return);
+    press(f->txt_vno, Qt::Key_Return);
     EXPECT_EQ(f->box(HeadCtl::txt_prtn_4)->text(), "1000.00");
     EXPECT_EQ(f->txt_tag->text(), "BREAKAGE");
     EXPECT_EQ(f->lis_cat->currentRow(), int(Category::against_ref));

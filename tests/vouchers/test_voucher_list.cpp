@@ -150,7 +150,7 @@ TEST_F(VoucherListScreen, KeysOpenAPaymentInItsScreen)
     EXPECT_FALSE(l->Combo1->isEditable());
     l->tex1->setFocus();
     QTest::keyClicks(l->tex1, "010509");
-    press(Qt::Key_Return);
+    press(l->tex1, Qt::Key_Return);
     ASSERT_TRUE(has_focus(l->tex2));
     QTest::keyClicks(l->tex2, "310509");
     l->Combo1->setFocus();
@@ -159,12 +159,12 @@ TEST_F(VoucherListScreen, KeysOpenAPaymentInItsScreen)
     QTest::keyClicks(l->Combo1, "V");
     ASSERT_EQ(l->Combo1->currentText(), "PV");
     l->Command1->setFocus();
-    press(Qt::Key_Return);
+    press(l->Command1, Qt::Key_Return);
     ASSERT_EQ(l->rows.size(), 1u);
     l->g1->setFocus();
     l->g1->setCurrentIndex(l->g1->model()->index(0, 0));
     msg.expect("OPEN FOR MODIFICATION?", ans_yes);
-    press(Qt::Key_Return);
+    press(l->g1, Qt::Key_Return);
     VoucherEntryForm* f = screens.at("payments").get();
     ASSERT_EQ(f->lines.size(), 1u);
     EXPECT_EQ(f->txt_vno->text(), QString::number(payment));

@@ -58,7 +58,7 @@ TEST_P(VoucherScreens, DatePastTheYearSendsTheFocusBackToTheDateBox)
     EXPECT_EQ(f->Calendar1->selectedDate(), QDate::currentDate());
     ASSERT_TRUE(has_focus(f->tex));
     QTest::keyClicks(f->tex, "010410");
-    press(Qt::Key_Return);
+    press(f->tex, Qt::Key_Return);
     EXPECT_EQ(msg.last_prompt(), "INVALID DATE");
     EXPECT_TRUE(has_focus(f->tex));
 
@@ -71,9 +71,9 @@ TEST_P(VoucherScreens, DatePastTheYearSendsTheFocusBackToTheDateBox)
 
     f->tex->setText("31/03/10");
     msg.clear();
-    press(Qt::Key_Return);
+    press(f->tex, Qt::Key_Return);
     EXPECT_TRUE(msg.shown().empty());
-    EXPECT_NE(focused(), f->tex);
+    EXPECT_NE(tarvo::test::focus_in(f.get()), f->tex);
 }
 
 TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
@@ -82,7 +82,7 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
     QTest::mouseClick(static_cast<QWidget*>(f->Label17), Qt::LeftButton);
     ASSERT_TRUE(f->Calendar1->isVisible());
     f->line_entry().txt_rec_amt->setFocus();
-    press(Qt::Key_Escape);
+    press(f->line_entry().txt_rec_amt, Qt::Key_Escape);
     if (!member_for_type(GetParam()).window.esc_alike_in_every_field) {
         // The receipt's rule: Esc outside the account box goes to it.
         EXPECT_TRUE(has_focus(f->combo_accounts));
@@ -92,7 +92,7 @@ TEST_P(VoucherScreens, EscInAFieldHidesTheCalendarOrGoesToTheAccount)
     EXPECT_TRUE(f->isVisible());
     if (!member_for_type(GetParam()).window.esc_closes) {
         // Nothing more: the screen is closed by its window.
-        press(Qt::Key_Escape);
+        press(f->line_entry().txt_rec_amt, Qt::Key_Escape);
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(has_focus(f->line_entry().txt_rec_amt));
     }
@@ -171,7 +171,7 @@ TEST_P(VoucherScreens, NewVoucherLeavesTheScreenAsFirstOpened)
     choose_party();
     if (f->settlement().lis_cat->isEnabled()) {
         f->settlement().lis_cat->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Return);
+        press(f->settlement().lis_cat, Qt::Key_Return);
     }
     f->line_entry().txt_rec_amt->setText("55");
     f->line_entry().chk_acc->setChecked(true);
@@ -179,7 +179,7 @@ TEST_P(VoucherScreens, NewVoucherLeavesTheScreenAsFirstOpened)
         f->line_entry().combo_cash->setCurrentIndex(1);
 
     f->cmd_new->setFocus();
-    press(Qt::Key_Return);
+    press(f->cmd_new, Qt::Key_Return);
     const QStringList after = voucher_state(f.get());
     for (const QString& was : opened)
         if (!after.contains(was))
@@ -229,7 +229,7 @@ TEST_F(ContraScreen, TheDayShowsItsLastLinesAndAMonthLeavesTheGridWhereItWas)
     f->tex->setText("03/05/09");
     f->combo_accounts->setFocus();
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(120)));
-    press(Qt::Key_Tab);
+    press(f->combo_accounts, Qt::Key_Tab);
     const int rows = f->ledger().g2->rowCount();
     ASSERT_EQ(rows, 32) << "opening, 30 vouchers, totals";
     EXPECT_EQ(f->ledger().g2->currentRow(), rows - 1);
@@ -254,7 +254,7 @@ TEST_F(ContraScreen, AContraWrittenShowsInTheLedgerInViewAndBesideVoucherTotal)
     f->tex->setText("03/05/09");
     f->combo_accounts->setFocus();
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(120)));
-    press(Qt::Key_Tab);
+    press(f->combo_accounts, Qt::Key_Tab);
     ASSERT_EQ(f->ledger().g2->rowCount(), 4) << "opening, 2 vouchers, totals";
 
     f->line_entry().combo_cash->setCurrentIndex(
@@ -297,7 +297,7 @@ TEST_F(ContraScreen, ALoadedVoucherShowsItsLinesBySerialAndSelectsTheFirstOnesCr
     auto f = open_voucher_screen<Contra>(state);
     f->txt_vno->setText(QString::number(v));
     f->txt_vno->setFocus();
-    press(Qt::Key_Return);
+    press(f->txt_vno, Qt::Key_Return);
     ASSERT_EQ(f->g1->rowCount(), 3);
     QStringList serials, names;
     for (int r = 0; r < 3; ++r) {

@@ -30,15 +30,11 @@ inline Money rs(const char* amount)
     return Money::from_text(amount);
 }
 
-// Keys go to whatever has the focus, as the user's do, once a widget has it
-// (a focus that never comes fails the test; see support/focus.h).
-inline QWidget* focused()
+// A key for the widget that should have the focus, sent once it has it (a
+// focus that never comes fails the test; see support/focus.h).
+inline void press(QWidget* w, Qt::Key k)
 {
-    return tarvo::test::focus_anywhere();
-}
-inline void press(Qt::Key k)
-{
-    tarvo::test::key_to_focus(k);
+    tarvo::test::key_to(w, k);
 }
 
 // A voucher screen shown and active on its own, kept by the test.
