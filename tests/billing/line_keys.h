@@ -18,12 +18,12 @@ inline void type_stock_label(SaleBillForm* f, const QString& label)
     using tarvo::stock_in::test::type;
     if (!f->line_entry().txt_prod->isVisible()) {
         f->line_entry().Combo_prod->setFocus();
-        type(".");
+        type(f->line_entry().Combo_prod, ".");
     }
     f->line_entry().txt_prod->setFocus();
     f->line_entry().txt_prod->clear();
-    type(label);
-    tarvo::stock_in::test::enter();
+    type(f->line_entry().txt_prod, label);
+    tarvo::stock_in::test::enter(f->line_entry().txt_prod);
 }
 
 }  // namespace tarvo::billing::test

@@ -34,7 +34,6 @@ namespace {
 using namespace tarvo::billing::test;
 using tarvo::stock_in::test::cell;
 using tarvo::stock_in::test::enter;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
@@ -157,20 +156,20 @@ TEST_F(BillForms, TheSlotBoxTakesOnlyASlot)
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
     f->slot_bar().txt_id->setFocus();
-    type("9");
-    enter();
+    type(f->slot_bar().txt_id, "9");
+    enter(f->slot_bar().txt_id);
     EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
-    key(Qt::Key_Tab);
+    key(f->slot_bar().txt_id, Qt::Key_Tab);
     EXPECT_TRUE(has_focus(f->slot_bar().txt_id));
     EXPECT_EQ(back(f->slot_bar().lbl_id[0]), red) << "9 switches nothing";
     EXPECT_FALSE(f->item_grid().g1->isRowHidden(0));
 
-    type("2");  // the box's text is selected after every key
+    type(f->slot_bar().txt_id, "2");  // the box's text is selected after every key
     EXPECT_EQ(f->slot_bar().txt_id->text(), "2");
     EXPECT_EQ(back(f->slot_bar().lbl_id[1]), red);
     EXPECT_TRUE(f->item_grid().g1->isRowHidden(0));
     EXPECT_EQ(f->totals().items->text(), "No of items : 0");
-    enter();
+    enter(f->slot_bar().txt_id);
     EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
 
     // Back from the quick stock-row editor the slot box hands on to the product.
@@ -188,9 +187,9 @@ TEST_F(BillForms, EachSlotKeepsItsParty)
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
     f->party().txt_adr1->setFocus();
-    type("ravi kumar");
+    type(f->party().txt_adr1, "ravi kumar");
     f->party().txt_city->setFocus();
-    type("Kochi");
+    type(f->party().txt_city, "Kochi");
 
     QTest::mouseClick(f->slot_bar().lbl_id[1], Qt::LeftButton);
     EXPECT_EQ(f->slot_bar().txt_id->text(), "2");
@@ -215,7 +214,7 @@ TEST_F(BillForms, EachSlotKeepsItsParty)
 
     // Emptying the list drops the customer: the name typed then is the bill's.
     f->party().combo_cust->setFocus();
-    key(Qt::Key_Delete);
+    key(f->party().combo_cust, Qt::Key_Delete);
     f->party().txt_adr1->setText("WALK IN");
     QTest::mouseClick(f->slot_bar().lbl_id[0], Qt::LeftButton);
     QTest::mouseClick(f->slot_bar().lbl_id[1], Qt::LeftButton);
@@ -356,7 +355,7 @@ TEST_F(ProductChoiceForms, ChoosingAProductListsWhatTheCounterNeeds)
     EXPECT_EQ(f->g3->rowCount(), 0);
     EXPECT_EQ(f->line_entry().lbl_code->text(), "");
     f->line_entry().Combo_prod->setFocus();
-    key(Qt::Key_Delete);
+    key(f->line_entry().Combo_prod, Qt::Key_Delete);
     EXPECT_EQ(f->line_entry().Combo_prod->currentIndex(), -1);
     EXPECT_FALSE(f->g4->isVisible());
     EXPECT_FALSE(f->p4->isVisible());
@@ -402,20 +401,21 @@ TEST_P(Scanning, TheBarCodeFieldGoesStraightToTheBatch)
     else
         f = open<cashbill>();
     f->line_entry().Combo_prod->setFocus();
-    type(".");
+    type(f->line_entry().Combo_prod, ".");
     ASSERT_TRUE(has_focus(f->line_entry().txt_prod));
     EXPECT_FALSE(f->line_entry().Combo_prod->isVisible());
     if (*c.box)
         msg.expect(c.box);
-    type(c.typed);
-    enter();
+    type(f->line_entry().txt_prod, c.typed);
+    enter(f->line_entry().txt_prod);
     EXPECT_EQ(f->line_entry().Combo_prod->currentIndex() < 0
                   ? 0
                   : f->line_entry().Combo_prod->currentData().toInt(),
               c.product);
     EXPECT_EQ(f->g3->currentRow(), c.batch_row);
-    ASSERT_TRUE(focused());
-    EXPECT_EQ(focused()->objectName(), c.focus);
+    QWidget* at = tarvo::test::focus_in(f.get());
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->objectName(), c.focus);
     if (c.batch_row >= 0) {
         EXPECT_EQ(f->line_entry().lbl_code->text(), c.typed);
         EXPECT_FALSE(f->line_entry().txt_prod->isVisible());
@@ -494,13 +494,13 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
     msg.expect("UNSAVED BILLS FOUND");
     auto f = open<cashbill>();
     ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
-    key(Qt::Key_Down);
+    key(f->line_entry().Combo_prod, Qt::Key_Down);
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toInt(), 9);  // AMOXIL comes first
-    enter();
+    enter(f->line_entry().Combo_prod);
     EXPECT_TRUE(has_focus(f->g3));
-    enter();
+    enter(f->g3);
     EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
-    key(Qt::Key_F8);
+    key(f->line_entry().txt_sqty, Qt::Key_F8);
     EXPECT_TRUE(has_focus(f->item_grid().g1));
     EXPECT_EQ(f->item_grid().g1->currentRow(), 0);
     EXPECT_FALSE(f->p4->isVisible());
@@ -520,12 +520,12 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
         EXPECT_TRUE(stock->isLabelsVisible()) << "a click shows the figures, and leaves them shown";
     }
     f->party().txt_adr2->setFocus();
-    enter();
+    enter(f->party().txt_adr2);
     EXPECT_TRUE(has_focus(f->party().txt_city));
-    key(Qt::Key_Escape);
+    key(f->party().txt_city, Qt::Key_Escape);
     EXPECT_FALSE(f->msc2->isVisible());
     EXPECT_TRUE(f->g5->isVisible());
-    key(Qt::Key_Escape);
+    key(f->party().txt_city, Qt::Key_Escape);
     EXPECT_FALSE(f->g5->isVisible());
     f->bill_slots() = BillSlots{};
 }

@@ -39,7 +39,6 @@ namespace {
 using namespace tarvo::billing::test;
 using tarvo::stock_in::test::cell;
 using tarvo::stock_in::test::enter;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
@@ -63,8 +62,8 @@ protected:
     {
         type_stock_label(f, "61");
         ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
-        type(qty);
-        type("+");
+        type(f->line_entry().txt_sqty, qty);
+        type(f->line_entry().txt_sqty, "+");
     }
 
     Money batch_rate()
@@ -128,15 +127,19 @@ TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
     });
     while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-    // Typed 60 ms apart; each reaches the screen once the one before is done.
+    // Typed 60 ms apart; each reaches the screen once the one before is done,
+    // in whichever of the screen's boxes the key before left the focus.
     ulong at = 5000;
     for (const QString& k : {"C", "A", "L", "P", "+", "5", "+"}) {
+        QWidget* box = tarvo::test::focus_in(f.get());
+        if (!box)
+            break;  // a failure already; the holder is still joined
         QKeyEvent press(QEvent::KeyPress, Qt::Key(k.at(0).unicode()), Qt::NoModifier, k);
         press.setTimestamp(at);
-        QApplication::sendEvent(focused(), &press);
+        QApplication::sendEvent(box, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key(k.at(0).unicode()), Qt::NoModifier, k);
         release.setTimestamp(at + 20);
-        QApplication::sendEvent(focused(), &release);
+        QApplication::sendEvent(box, &release);
         at += 60;
     }
     holder.join();
@@ -214,8 +217,8 @@ TEST_F(LineForms, TheDiscountLimitAndTheSupervisor)
 
     QTest::mouseDClick(f->line_entry().txt_disc, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{"frmLogin1"});
-    type("10");
-    type("+");
+    type(f->line_entry().txt_disc, "10");
+    type(f->line_entry().txt_disc, "+");
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << "one line passes after the supervisor";
     EXPECT_EQ(cell(f->item_grid().g1, 0, 7), "10.00");
 
@@ -264,7 +267,7 @@ TEST_F(LineForms, TheBatchCodesClickHandsItsStockRowToTheLabels)
     ASSERT_EQ(f->line_entry().lbl_code->text(), "61");
     f->g3->setFocus();
     f->g3->setCurrentCell(0, 0);
-    key(Qt::Key_F12);
+    key(f->g3, Qt::Key_F12);
     ASSERT_EQ(editors, 1);
 
     QTest::mouseClick(f->line_entry().lbl_code, Qt::LeftButton);
@@ -278,15 +281,15 @@ TEST_F(LineForms, ABatchSoldMeanwhileIsRefusedWhole)
     auto f = open<cashbill>();
     f->slot_bar().txt_id->setText("1");
     f->line_entry().Combo_prod->setFocus();
-    type(".");
-    type("61");
-    enter();
+    type(f->line_entry().Combo_prod, ".");
+    type(f->line_entry().txt_prod, "61");
+    enter(f->line_entry().txt_prod);
     // Another workstation sells 4 of the 5 the grid shows.
     Db other = file.open_another();
     write_draft(other, {.user = 6, .mcode = 7, .qty = 4, .invt_ref = 61});
-    type("3");
+    type(f->line_entry().txt_sqty, "3");
     msg.expect("NOT ENOUGH STOCK IN BATCH B12. UNITS IN STOCK: 1");
-    type("+");
+    type(f->line_entry().txt_sqty, "+");
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(count("select count(*) from bills where modify = 5"), 0);
@@ -333,13 +336,13 @@ TEST_F(LineForms, TheBatchAndReturnGridsShowEveryValueWhole)
     EXPECT_EQ(tarvo::test::cut_cells(f->g3), QStringList());
     EXPECT_LT(columns_width(), wide) << "and shrink with it";
 
-    type("-2.5");
+    type(f->line_entry().txt_sqty, "-2.5");
     f->line_entry().txt_batch->setText("XL5512345");
     f->line_entry().tex_exp->setText("04/28");
     f->line_entry().txt_vr->setText("12.5");
     f->line_entry().txt_mrp->setText("12345.67");
     f->line_entry().txt_sqty->setFocus();
-    type("+");
+    type(f->line_entry().txt_sqty, "+");
     ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(tarvo::test::cut_cells(f->return_grid().g7), QStringList());
 }
@@ -350,7 +353,7 @@ TEST_F(LineForms, AReturnTypedWithAFraction)
     f->slot_bar().txt_id->setText("1");
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->line_entry().txt_sqty->setFocus();
-    type("-2.5");
+    type(f->line_entry().txt_sqty, "-2.5");
     EXPECT_TRUE(f->line_entry().txt_batch->isVisible());
     EXPECT_TRUE(f->line_entry().txt_rate->isEnabled());
     f->line_entry().txt_batch->setText("R9");
@@ -359,7 +362,7 @@ TEST_F(LineForms, AReturnTypedWithAFraction)
     f->line_entry().txt_mrp->setText("105");
     EXPECT_EQ(f->line_entry().txt_rate->text(), "10.0000") << "the unit rate from the MRP";
     f->line_entry().txt_sqty->setFocus();
-    type("+");
+    type(f->line_entry().txt_sqty, "+");
     ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(cell(f->return_grid().g7, 0, 3), "2");
     EXPECT_EQ(cell(f->return_grid().g7, 0, 0), "PARACETAMOL 500>>10");
@@ -372,7 +375,7 @@ TEST_F(LineForms, AReturnTypedWithAFraction)
     // Unsold, the return goes again by Delete.
     f->return_grid().g7->setFocus();
     f->return_grid().g7->setCurrentCell(0, 0);
-    key(Qt::Key_Delete);
+    key(f->return_grid().g7, Qt::Key_Delete);
     EXPECT_EQ(f->return_grid().g7->rowCount(), 0);
     EXPECT_EQ(f->totals().lbl_cr->text(), "0.00");
     EXPECT_EQ(count("select count(*) from inventory where op = 2"), 0);
@@ -393,7 +396,7 @@ TEST_F(LineForms, ThePlusKeyAddsFromEveryBoxOfTheLineAndEnterOnAddAdds)
         f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
         f->line_entry().txt_sqty->setFocus();
         f->line_entry().txt_sqty->selectAll();
-        type("-1");
+        type(f->line_entry().txt_sqty, "-1");
         ASSERT_TRUE(f->line_entry().txt_batch->isVisible());
         f->line_entry().txt_batch->setText("R9");
         f->line_entry().tex_exp->setText("05/27");
@@ -402,7 +405,7 @@ TEST_F(LineForms, ThePlusKeyAddsFromEveryBoxOfTheLineAndEnterOnAddAdds)
         f->line_entry().txt_mrp->setText("105");
         box->setFocus();
         const QString before = box->text();
-        type("+");
+        type(box, "+");
         EXPECT_EQ(f->return_grid().g7->rowCount(), ++returns);
         EXPECT_FALSE(box->text().contains('+')) << before.toStdString() << " became " << box->text().toStdString();
     }
@@ -410,7 +413,7 @@ TEST_F(LineForms, ThePlusKeyAddsFromEveryBoxOfTheLineAndEnterOnAddAdds)
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->line_entry().txt_sqty->setText("2");
     f->line_entry().cmd_add->setFocus();
-    enter();
+    enter(f->line_entry().cmd_add);
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "2");
     f->bill_slots() = BillSlots{};
@@ -426,9 +429,9 @@ TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
     ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
     EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
     EXPECT_EQ(f->line_entry().lbl_code->text(), "61");
-    type("1");
+    type(f->line_entry().txt_sqty, "1");
     ASSERT_TRUE(f->msc2->isVisible());
-    type("+");
+    type(f->line_entry().txt_sqty, "+");
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_FALSE(f->msc2->isVisible()) << "the stock chart of the line just added";
     EXPECT_EQ(f->line_entry().txt_pack->text(), "") << "the pack of the line just added";
@@ -438,14 +441,14 @@ TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
     // is refused and the rate box stays as the batch filled it.
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->line_entry().txt_sqty->setFocus();
-    type("-1");
+    type(f->line_entry().txt_sqty, "-1");
     f->line_entry().txt_batch->setText("B12");
     const QString batch_rate = f->line_entry().txt_rate->text();
     ASSERT_EQ(batch_rate, this->batch_rate().fmt4());
     f->line_entry().tex_exp->setText("00/27");
     msg.expect("INVALID EXP DATE");
     f->line_entry().txt_sqty->setFocus();
-    type("+");
+    type(f->line_entry().txt_sqty, "+");
     tarvo::test::expect_boxes_done(msg);
     EXPECT_TRUE(has_focus(f->line_entry().tex_exp));
     EXPECT_EQ(f->line_entry().txt_rate->text(), batch_rate);
@@ -454,7 +457,7 @@ TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)
 
     f->line_entry().tex_exp->setText("05/27");
     f->line_entry().txt_sqty->setFocus();
-    type("+");
+    type(f->line_entry().txt_sqty, "+");
     ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(cell(f->return_grid().g7, 0, 4), batch_rate);
 }
@@ -473,12 +476,12 @@ TEST_F(LineForms, TheRateFieldWritesBackOnlyByRight)
     f->line_entry().txt_sqty->setText("-1");  // a return enables the rate for anyone
     f->line_entry().txt_rate->setFocus();
     msg.expect("NO PERMISSION");
-    key(Qt::Key_F12);
+    key(f->line_entry().txt_rate, Qt::Key_F12);
     EXPECT_EQ(batch_rate(), Money::whole(10));
 
     // The pack price with VAT made a unit rate at the VAT of the batch in use.
     f->line_entry().txt_rate->setText("105");
-    type("-");
+    type(f->line_entry().txt_rate, "-");
     EXPECT_EQ(f->line_entry().txt_rate->text(), "10.0000");
 
     supervisor_says = true;
@@ -486,7 +489,7 @@ TEST_F(LineForms, TheRateFieldWritesBackOnlyByRight)
     EXPECT_TRUE(has_focus(f->line_entry().txt_rate));
     f->line_entry().txt_rate->setText("12");
     msg.expect("UPDATED");
-    key(Qt::Key_F12);
+    key(f->line_entry().txt_rate, Qt::Key_F12);
     EXPECT_EQ(batch_rate(), Money::whole(12));
 }
 
@@ -506,12 +509,12 @@ TEST_F(LineForms, TheLineGridsCommands)
     // Down from the hidden line of slot 2 steps onto slot 1's first line.
     f->item_grid().g1->setFocus();
     f->item_grid().g1->setCurrentCell(0, 0);
-    key(Qt::Key_Down);
+    key(f->item_grid().g1, Qt::Key_Down);
     EXPECT_EQ(f->item_grid().g1->currentRow(), 1);
 
     // Sold at 10 what cost 30 a unit.
     msg.expect("PROFIT AMOUNT IN THIS BILL=-60.00");
-    key(Qt::Key_F4);
+    key(f->item_grid().g1, Qt::Key_F4);
     EXPECT_EQ(msg.shown().back().style, mb_information);
 
     // Moved to slot 5, the line leaves slot 1's total for slot 5's.
@@ -525,7 +528,7 @@ TEST_F(LineForms, TheLineGridsCommands)
     EXPECT_EQ(count("select instance from bills where sqty = 1 and modify = 5 and instance <> 2"), 5);
 
     f->item_grid().g1->setCurrentCell(2, 0);
-    key(Qt::Key_Delete);
+    key(f->item_grid().g1, Qt::Key_Delete);
     EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(f->slot_bar().lbl_id[0]->text(), "0.00");
     EXPECT_EQ(slot_file("cashbillidno1.txt"), "");

@@ -44,7 +44,6 @@ namespace {
 
 using namespace tarvo::billing::test;
 using tarvo::stock_in::test::cell;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
@@ -111,7 +110,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     EXPECT_FALSE(f->Command1->isEnabled()) << "a clerk without the switch";
     f->Command1->setEnabled(true);
     f->txt_mod_no->setFocus();
-    type("120");
+    type(f->txt_mod_no, "120");
     key_to(f->txt_mod_no, Qt::Key_M, Qt::AltModifier);
     // An access key presses its button after the button's short animation.
     EXPECT_TRUE(QTest::qWaitFor([&f] { return f->item_grid().g1->rowCount() > 0; }));
@@ -178,7 +177,7 @@ TEST_F(ModifyForms, ABillUnderModificationIsNamedAndListedOnceWhenSavedAgain)
             // One line fewer: the total changes.
             f->item_grid().g1->setFocus();
             f->item_grid().g1->setCurrentCell(0, 0);
-            key(Qt::Key_Delete);
+            key(f->item_grid().g1, Qt::Key_Delete);
             ASSERT_EQ(f->item_grid().g1->rowCount(), 2);
         }
         const QString total = f->slot_bar().lbl_id[0]->text();

@@ -35,7 +35,6 @@ namespace {
 using namespace tarvo::billing::test;
 using tarvo::stock_in::test::cell;
 using tarvo::stock_in::test::enter;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
@@ -98,10 +97,11 @@ protected:
     void save(SaleBillForm* f, int answer)
     {
         msg.expect("DO YOU WISH TO UPDATE CREDIT NOTE?", answer);
-        (f->line_entry().Combo_prod->isVisible() ? static_cast<QWidget*>(f->line_entry().Combo_prod)
-                                                 : f->line_entry().txt_prod)
-            ->setFocus();
-        key(Qt::Key_F10);
+        QWidget* shown = f->line_entry().Combo_prod->isVisible()
+                             ? static_cast<QWidget*>(f->line_entry().Combo_prod)
+                             : f->line_entry().txt_prod;
+        shown->setFocus();
+        key(shown, Qt::Key_F10);
     }
 
     long number(const char* sql) { return as_long(db().scalar(sql)); }
@@ -228,8 +228,8 @@ TEST_F(SaveForms, F10SavesTheSlotShownAndItsCreditNote)
     tarvo::test::expect_boxes_done(msg);
 
     // A clerk without "Re Print Bill" prints the bill once, and no credit note.
-    key(Qt::Key_F11);
-    key(Qt::Key_F11);
+    key(f->line_entry().Combo_prod, Qt::Key_F11);
+    key(f->line_entry().Combo_prod, Qt::Key_F11);
     ASSERT_EQ(printers.jobs().size(), 1u);
     EXPECT_EQ(cell(f->g2, 0, 3), "1");
     const QString text = pdf_text(printers.jobs()[0].file);
@@ -260,16 +260,16 @@ TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
     // Three of batch 61 sold, one of another batch taken back.
     type_stock_label(f.get(), "61");
     ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
-    type("3+");
+    type(f->line_entry().txt_sqty, "3+");
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->line_entry().txt_sqty->setFocus();
-    type("-1");
+    type(f->line_entry().txt_sqty, "-1");
     f->line_entry().txt_batch->setText("R9");
     f->line_entry().tex_exp->setText("05/27");
     f->line_entry().txt_vr->setText("5");
     f->line_entry().txt_mrp->setText("105");
-    type("+");
+    type(f->line_entry().txt_sqty, "+");
     ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     const QString payable = f->totals().lbl_pay->text();
     const QString credit = f->totals().lbl_cr->text();
@@ -327,7 +327,7 @@ TEST_F(SaveForms, NoLeavesTheReturnsHeld)
     for (int i = 0; i < 2; ++i) {
         type_stock_label(f.get(), "61");
         ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
-        type("1+");
+        type(f->line_entry().txt_sqty, "1+");
         save(f.get(), ans_no);
     }
     ASSERT_EQ(f->g2->rowCount(), 3);
@@ -350,14 +350,14 @@ TEST_F(SaveForms, TheSuperUserPrintsAgainAndIsAskedForTheCreditNote)
     write_bill();
     auto f = open<cashbill>();
     f->line_entry().Combo_prod->setFocus();
-    key(Qt::Key_F11);  // nothing saved yet: nothing to print
+    key(f->line_entry().Combo_prod, Qt::Key_F11);  // nothing saved yet: nothing to print
     EXPECT_TRUE(printers.jobs().empty());
 
     save(f.get(), ans_yes);
     msg.expect("PRINT CREDIT NOTE?", ans_yes);
-    key(Qt::Key_F11);
+    key(f->line_entry().Combo_prod, Qt::Key_F11);
     msg.expect("PRINT CREDIT NOTE?", ans_no);
-    key(Qt::Key_F11);
+    key(f->line_entry().Combo_prod, Qt::Key_F11);
     tarvo::test::expect_boxes_done(msg);
     const std::vector<QString> texts = job_texts();
     ASSERT_EQ(texts.size(), 3u);
@@ -394,15 +394,15 @@ TEST_F(SaveForms, ThePrintedCashBillNamesTheDoctorChosenAndItsLinesFoot)
     for (const auto& [code, qty] : {std::pair{"62", "8"}, std::pair{"61", "3"}}) {
         if (!f->line_entry().txt_prod->isVisible()) {
             f->line_entry().Combo_prod->setFocus();
-            type(".");
+            type(f->line_entry().Combo_prod, ".");
         }
         f->line_entry().txt_prod->setFocus();
         f->line_entry().txt_prod->clear();
-        type(code);
-        enter();
+        type(f->line_entry().txt_prod, code);
+        enter(f->line_entry().txt_prod);
         ASSERT_TRUE(has_focus(f->line_entry().txt_sqty)) << code;
         f->line_entry().txt_sqty->setText(qty);
-        type("+");
+        type(f->line_entry().txt_sqty, "+");
     }
     f->cmd_save->click();
     f->cmd_print->click();
@@ -504,7 +504,7 @@ TEST_F(SaveForms, SavingABillUnderModification)
     ASSERT_EQ(f->return_grid().g7->rowCount(), 1);
     EXPECT_EQ(f->tex->date(), QDate::currentDate().addDays(-3));
     f->line_entry().Combo_prod->setFocus();
-    key(Qt::Key_F10);
+    key(f->line_entry().Combo_prod, Qt::Key_F10);
     tarvo::test::expect_boxes_done(msg);
     EXPECT_EQ(number("select count(*) from bills where cash_no = 415 and vno = 900 and modify = 0"), 1);
     EXPECT_EQ(number("select cash_bill_no * 100000 + vno from sequences"), 12005000);
@@ -544,25 +544,25 @@ TEST_F(SaveForms, TheQuantityKeysOfTheItemGrid)
     f->item_grid().g1->setFocus();
     f->item_grid().g1->setCurrentCell(1, 0);  // slot 3's PARACETAMOL, 3 × 10.00 less 10 % at VAT 5
     msg.expect_input("5");
-    enter();
+    enter(f->item_grid().g1);
     EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "5");
     EXPECT_EQ(cell(f->item_grid().g1, 1, 5), "47.25");
     EXPECT_EQ(f->slot_bar().lbl_id[2]->text(), "68.25");
     EXPECT_EQ(number("select sqty from bills where instance = 3 and mcode = 7"), 5);
-    type("+");
+    type(f->item_grid().g1, "+");
     EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "6");
-    type("-");
-    type("-");
+    type(f->item_grid().g1, "-");
+    type(f->item_grid().g1, "-");
     EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "4");
     EXPECT_EQ(number("select a_sqty from inventory where code = 61"), 40 - 1 - 4);
 
     msg.expect_input("0");
-    enter();
+    enter(f->item_grid().g1);
     EXPECT_EQ(f->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(number("select count(*) from bills where instance = 3"), 1);
     f->item_grid().g1->setCurrentCell(1, 0);  // CALPOL, 2 units
-    type("-");
-    type("-");
+    type(f->item_grid().g1, "-");
+    type(f->item_grid().g1, "-");
     EXPECT_EQ(cell(f->item_grid().g1, 1, 4), "1") << "the minus key stops at one unit";
     tarvo::test::expect_boxes_done(msg);
     f->bill_slots() = BillSlots{};

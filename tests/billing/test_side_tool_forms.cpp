@@ -34,7 +34,6 @@ namespace {
 using namespace tarvo::billing::test;
 using tarvo::stock_in::test::cell;
 using tarvo::stock_in::test::enter;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
@@ -81,11 +80,11 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
     saved_line(3, 3, 7, 1, "Ramesh", 0, "Dr Paul");
     auto f = open<cashbill>();
     f->party().txt_adr1->setFocus();
-    type("RA");
+    type(f->party().txt_adr1, "RA");
     key_to(f->party().txt_adr1, Qt::Key_K, Qt::AltModifier);
     EXPECT_FALSE(f->Grid1->isVisible()) << "two letters search nothing";
 
-    type("M");
+    type(f->party().txt_adr1, "M");
     key_to(f->party().txt_adr1, Qt::Key_K, Qt::AltModifier);
     ASSERT_TRUE(f->Grid1->isVisible());
     ASSERT_EQ(f->Grid1->rowCount(), 2);
@@ -94,12 +93,12 @@ TEST_F(SideToolForms, AltKListsEarlierPatientsAndMovingFillsTheParty)
     EXPECT_EQ(f->party().combo_doc->currentText(), "DR MENON");
     EXPECT_EQ(f->party().txt_doc_adr->text(), "");
 
-    key(Qt::Key_Down);
+    key(f->Grid1, Qt::Key_Down);
     EXPECT_EQ(f->party().txt_adr1->text(), "RAMESH");
     EXPECT_EQ(f->party().txt_adr2->text(), "MG ROAD");
     EXPECT_EQ(f->party().combo_doc->currentIndex(), -1);
     EXPECT_EQ(f->party().txt_doc_adr->text(), "DR PAUL");
-    enter();
+    enter(f->Grid1);
     EXPECT_FALSE(f->Grid1->isVisible());
     EXPECT_TRUE(has_focus(f->party().txt_adr1));
     EXPECT_EQ(f->bill_slots().party(1).cust_name, "RAMESH");
@@ -112,14 +111,16 @@ TEST_F(SideToolForms, EnterFromThePatientLeadsToTheProduct)
 {
     auto f = open<cashbill>();
     f->party().txt_adr1->setFocus();
-    type("RAMESH KUMAR");
+    type(f->party().txt_adr1, "RAMESH KUMAR");
     const std::pair<QWidget*, const char*> road[] = {
         {f->party().txt_adr2, "txt_adr2"},       {f->party().txt_city, "txt_city"},
         {f->party().txt_phone, "txt_phone"},     {f->party().combo_doc, "combo_doc"},
         {f->party().txt_doc_adr, "txt_doc_adr"}, {f->line_entry().Combo_prod, "Combo_prod"}};
+    QWidget* at = f->party().txt_adr1;
     for (const auto& [next, name] : road) {
-        enter();
+        enter(at);
         ASSERT_TRUE(has_focus(next)) << "Enter should lead to " << name;
+        at = next;
     }
     EXPECT_EQ(f->bill_slots().party(1).cust_name, "RAMESH KUMAR");
 
@@ -136,14 +137,14 @@ TEST_F(SideToolForms, RandomPatientTakesADoctorAsText)
     state.rand_max_code = 1;
     auto f = open<cashbill>();
     f->party().txt_adr1->setFocus();
-    key(Qt::Key_F12);
+    key(f->party().txt_adr1, Qt::Key_F12);
     EXPECT_EQ(f->party().txt_adr1->text(), "ANU");
     EXPECT_EQ(f->party().txt_adr2->text(), "KOCHI");
     EXPECT_EQ(f->party().combo_doc->currentIndex(), -1);
     EXPECT_EQ(f->bill_slots().party(1).doc_code, 0);
     const QString last = f->party().combo_doc->itemText(f->party().combo_doc->count() - 1);
     for (int i = 0; i < 20; ++i) {
-        key(Qt::Key_F12);
+        key(f->party().txt_adr1, Qt::Key_F12);
         EXPECT_GE(f->party().combo_doc->findText(f->party().txt_doc_adr->text()), 0);
         EXPECT_NE(f->party().txt_doc_adr->text(), last) << "the last doctor of the list is never drawn";
     }
@@ -304,18 +305,18 @@ TEST_F(SideToolForms, EnterOnAProductWithoutStockOffersOneOrderRequest)
     f->line_entry().Combo_prod->setFocus();
     msg.expect(order_text::question, ans_yes);
     msg.expect(order_text::added);
-    enter();
+    enter(f->line_entry().Combo_prod);
     EXPECT_EQ(db().scalar("select count(*) from req_ord_tbl where mcode = 8 and req_form = 2").toInt(), 1);
-    enter();  // an open request: no offer
+    enter(f->line_entry().Combo_prod);  // an open request: no offer
     tarvo::test::expect_boxes_done(msg);
 
     // A product with stock goes to its batches; "+" to the quantity.
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->line_entry().Combo_prod->setFocus();
-    enter();
+    enter(f->line_entry().Combo_prod);
     EXPECT_TRUE(has_focus(f->g3));
     f->line_entry().Combo_prod->setFocus();
-    type("+");
+    type(f->line_entry().Combo_prod, "+");
     EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
 }
 
@@ -337,7 +338,7 @@ TEST_F(SideToolForms, StockRowEditorNeedsTheRightThenWritesTheRow)
     f->run_modal = drive;
     f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(7));
     f->g3->setFocus();
-    key(Qt::Key_F12);
+    key(f->g3, Qt::Key_F12);
     EXPECT_EQ(opened, QStringList{"frmLogin1"}) << "a clerk without the switch meets the supervisor";
     EXPECT_FALSE(shown);
     EXPECT_EQ(db().scalar("select batch from inventory where code = 61").toString(), "B12");
@@ -347,7 +348,7 @@ TEST_F(SideToolForms, StockRowEditorNeedsTheRightThenWritesTheRow)
     g->run_modal = drive;
     g->line_entry().Combo_prod->setCurrentIndex(g->line_entry().Combo_prod->findData(7));
     g->g3->setFocus();
-    key(Qt::Key_F12);
+    key(g->g3, Qt::Key_F12);
     EXPECT_TRUE(shown);
     EXPECT_EQ(db().scalar("select batch from inventory where code = 61").toString(), "ab-c");
     EXPECT_EQ(db().scalar("select exp_dt from inventory where code = 61").toDate(), QDate(2027, 5, 1));

@@ -61,43 +61,47 @@ TEST_F(CrNoteForm, AReturnByKeysAloneAndBackAfterARestart)
         EXPECT_EQ(f->header().combo_accounts->currentText(), "COUNTER RETURNS");
         QTest::keyClick(f.get(), Qt::Key_4, Qt::AltModifier);
         ASSERT_TRUE(has_focus(f->line_entry().txt_product));
-        type("par");
+        type(f->line_entry().txt_product, "par");
         ASSERT_TRUE(f->search_list().g->isVisible());
-        enter();
+        enter(f->line_entry().txt_product);
         // A product never taken in: on to its batch, no earlier batches.
         ASSERT_TRUE(has_focus(f->line_entry().txt_batch));
         EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
         EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF A");
-        type("R1");
-        enter();
+        type(f->line_entry().txt_batch, "R1");
+        enter(f->line_entry().txt_batch);
         ASSERT_TRUE(has_focus(f->line_entry().tex_exp));
-        type("0826");
-        enter();
+        type(f->line_entry().tex_exp, "0826");
+        enter(f->line_entry().tex_exp);
         ASSERT_TRUE(has_focus(f->line_entry().txt_p_qty));
-        type("3");
-        for (const QLineEdit* next :
-             {f->line_entry().txt_p_fqty, f->line_entry().txt_p_rate, f->line_entry().txt_p_tax,
-              f->line_entry().txt_disc, f->line_entry().txt_mrp_in}) {
-            enter();
+        type(f->line_entry().txt_p_qty, "3");
+        QLineEdit* at = f->line_entry().txt_p_qty;
+        for (QLineEdit* next : {f->line_entry().txt_p_fqty, f->line_entry().txt_p_rate,
+                                f->line_entry().txt_p_tax, f->line_entry().txt_disc,
+                                f->line_entry().txt_mrp_in}) {
+            enter(at);
             ASSERT_TRUE(has_focus(next));
+            at = next;
         }
-        type("104");
-        enter();
+        type(f->line_entry().txt_mrp_in, "104");
+        enter(f->line_entry().txt_mrp_in);
         ASSERT_TRUE(has_focus(f->line_entry().txt_tax_rate));
-        type("+");
+        type(f->line_entry().txt_tax_rate, "+");
         EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "4.00");
         EXPECT_EQ(f->line_entry().txt_p_tax->text(), "4.00");
         EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.0000");
         EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.0000");
         EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.0000");
+        QWidget* from = f->line_entry().txt_tax_rate;
         for (QWidget* next : std::initializer_list<QWidget*>{
                  f->line_entry().opt_inclusive, f->line_entry().txt_schm_percent, f->line_entry().txt_s_rate1,
                  f->line_entry().combo_rak, f->line_entry().tex2, f->line_entry().txt_tag1,
                  f->line_entry().cmd_add}) {
-            enter();
+            enter(from);
             ASSERT_TRUE(has_focus(next));
+            from = next;
         }
-        enter();
+        enter(f->line_entry().cmd_add);
 
         ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
         EXPECT_EQ(f->item_grid().g1->columnCount(), 36);
@@ -189,8 +193,8 @@ TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
     EXPECT_TRUE(has_focus(f->fg1));
 
     // Enter on the second line fills the fields; the picker stays.
-    key(Qt::Key_Down);
-    enter();
+    key(f->fg1, Qt::Key_Down);
+    enter(f->fg1);
     EXPECT_EQ(f->line_entry().txt_product->text(), "PARACETAMOL 500");
     EXPECT_FALSE(f->search_list().g->isVisible());
     EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
@@ -214,7 +218,7 @@ TEST_F(CrNoteForm, ItemsTakenFromASavedBill)
     QTest::mouseClick(f->fg1->viewport(), Qt::LeftButton, {}, third);
     QTest::mouseDClick(f->fg1->viewport(), Qt::LeftButton, {}, third);
     EXPECT_EQ(f->line_entry().txt_batch->text(), "B3");
-    key(Qt::Key_Escape);
+    key(f->line_entry().txt_p_qty, Qt::Key_Escape);
     EXPECT_FALSE(f->fg1->isVisible());
 
     // "Fill": the customers of earlier returns.
@@ -235,13 +239,13 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     EXPECT_EQ(f->Command6->text(), "&Cr");
     EXPECT_EQ(f->Command4->text(), "&Fill");
     f->header().txt_cust->setFocus();
-    enter();
+    enter(f->header().txt_cust);
     ASSERT_TRUE(has_focus(f->Command5));
-    key(Qt::Key_Tab);
+    key(f->Command5, Qt::Key_Tab);
     ASSERT_TRUE(has_focus(f->Command6));
-    key(Qt::Key_Tab);
+    key(f->Command6, Qt::Key_Tab);
     ASSERT_TRUE(has_focus(f->Command4));
-    key(Qt::Key_Tab);
+    key(f->Command4, Qt::Key_Tab);
     ASSERT_TRUE(has_focus(f->line_entry().txt_product));
     key_to(f->line_entry().txt_product, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_TRUE(has_focus(f->Command4));
@@ -249,17 +253,17 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     // Enter on a button presses it; so does its access key.
     f->Command5->setFocus();
     msg.expect_input("12");
-    enter();
+    enter(f->Command5);
     ASSERT_TRUE(f->fg1->isVisible());
     EXPECT_EQ(f->line_entry().txt_tag1->text(), "Cash Bill no: 12-05/03/25");
-    key(Qt::Key_Escape);
+    key(f->fg1, Qt::Key_Escape);
     ASSERT_FALSE(f->fg1->isVisible());
     f->line_entry().txt_product->setFocus();
     msg.expect_input("12");
     key_to(f->line_entry().txt_product, Qt::Key_L, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
     ASSERT_TRUE(f->fg1->isVisible());
-    key(Qt::Key_Escape);
+    key(f->fg1, Qt::Key_Escape);
     f->line_entry().txt_product->setFocus();
     msg.expect_input("99");
     msg.expect("BILL NOT FOUND");
@@ -360,8 +364,8 @@ TEST_F(CrNoteForm, PrevListsTheNotesAndEnterClaimsOneBelowTheLines)
     ASSERT_EQ(f->Combo1->count(), 2);
     EXPECT_EQ(f->Combo1->itemText(0), "2-RAVI-02/05/25");
     EXPECT_EQ(f->Combo1->itemText(1), "1-ANIL-01/05/25");
-    key(Qt::Key_Down);
-    enter();
+    key(f->Combo1, Qt::Key_Down);
+    enter(f->Combo1);
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_batch), "N1");
     EXPECT_EQ(f->header().txt_bill_no->text(), "1");
@@ -464,15 +468,15 @@ TEST_F(CrNoteForm, AnEarlierBatchFillsTheLineThroughTheRules)
 
     auto f = open_form();
     f->line_entry().txt_product->setFocus();
-    type("parac");
-    enter();
+    type(f->line_entry().txt_product, "parac");
+    enter(f->line_entry().txt_product);
     ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
     ASSERT_EQ(f->line_entry().combo_mrp->count(), 1);
     EXPECT_EQ(f->line_entry().combo_mrp->itemText(0), "MRP: 100.00               MRP IN: 104.00");
     ASSERT_EQ(f->previous_purchases().g3->rowCount(), 1);
     EXPECT_EQ(cell(f->previous_purchases().g3, 0, 2), "X1");
     EXPECT_EQ(cell(f->previous_purchases().g3, 0, 10), "4");
-    key(Qt::Key_Down);
+    key(f->line_entry().combo_mrp, Qt::Key_Down);
     EXPECT_EQ(f->line_entry().txt_batch->text(), "P7");
     EXPECT_EQ(f->line_entry().tex_exp->displayText(), "02/26");
     // The VAT class differs from what the panel held: the MRP for tax is
@@ -511,7 +515,7 @@ TEST_F(CrNoteForm, OpeningReadsTheSwitchAndEscClosesNothing)
     EXPECT_FALSE(f->line_entry().Combo_man->isVisible());
     EXPECT_EQ(cell(f->class_summary().g4, sum_totals, scol_class), "Totals");
     f->line_entry().txt_batch->setFocus();
-    key(Qt::Key_Escape);
+    key(f->line_entry().txt_batch, Qt::Key_Escape);
     EXPECT_TRUE(f->isVisible());
     db().run_sql("insert into protect (mnu_name, user_id, permit) values ('all_modify_cr', 2, -1)");
     auto allowed = open_form();

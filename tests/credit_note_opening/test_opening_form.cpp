@@ -41,41 +41,43 @@ TEST_F(OpeningForm, TheMrpForTaxFollowsTheVatTheRegimeConverts)
         EXPECT_EQ(f->windowTitle(), "Opening Stock");
         EXPECT_EQ(f->header().Label20->text(), "OPENING STOCK ENTRY");
         QTest::keyClick(f.get(), Qt::Key_4, Qt::AltModifier);
-        type("par");
-        enter();
+        type(f->line_entry().txt_product, "par");
+        enter(f->line_entry().txt_product);
         ASSERT_TRUE(has_focus(f->line_entry().txt_batch));
-        type("OP1");
-        enter();
-        type("0826");
-        enter();
-        type("5");
-        enter();
-        type("1");
-        enter();
+        type(f->line_entry().txt_batch, "OP1");
+        enter(f->line_entry().txt_batch);
+        type(f->line_entry().tex_exp, "0826");
+        enter(f->line_entry().tex_exp);
+        type(f->line_entry().txt_p_qty, "5");
+        enter(f->line_entry().txt_p_qty);
+        type(f->line_entry().txt_p_fqty, "1");
+        enter(f->line_entry().txt_p_fqty);
         ASSERT_TRUE(has_focus(f->line_entry().txt_mrp_in));  // the rate follows the unit sale rate: no stop
-        type("105");
+        type(f->line_entry().txt_mrp_in, "105");
         EXPECT_EQ(f->line_entry().txt_mrp->text(), "105.0000");
         EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.5000");
         EXPECT_EQ(f->line_entry().txt_p_rate->text(), "10.5000");
-        enter();
+        enter(f->line_entry().txt_mrp_in);
         ASSERT_TRUE(has_focus(f->line_entry().txt_tax_rate));
-        type("5");
+        type(f->line_entry().txt_tax_rate, "5");
         EXPECT_EQ(f->line_entry().txt_p_tax->text(), "5");
         EXPECT_EQ(f->line_entry().txt_mrp->text(), c.mrp);
         EXPECT_EQ(f->line_entry().txt_p_rate->text(), c.rate);
-        const QWidget* const stops[] = {f->line_entry().opt_inclusive, f->line_entry().txt_s_rate1,
-                                        f->line_entry().tex2, f->line_entry().combo_rak,
-                                        f->line_entry().combo_inv_type};
-        for (const QWidget* next : stops) {
-            enter();
+        QWidget* at = f->line_entry().txt_tax_rate;
+        QWidget* const stops[] = {f->line_entry().opt_inclusive, f->line_entry().txt_s_rate1,
+                                  f->line_entry().tex2, f->line_entry().combo_rak,
+                                  f->line_entry().combo_inv_type};
+        for (QWidget* next : stops) {
+            enter(at);
             ASSERT_TRUE(has_focus(next));
+            at = next;
         }
-        key(Qt::Key_Down);  // the first tax type
-        enter();
+        key(f->line_entry().combo_inv_type, Qt::Key_Down);  // the first tax type
+        enter(f->line_entry().combo_inv_type);
         ASSERT_TRUE(has_focus(f->line_entry().combo_stock_type));
-        enter();
+        enter(f->line_entry().combo_stock_type);
         ASSERT_TRUE(has_focus(f->line_entry().cmd_add));
-        enter();
+        enter(f->line_entry().cmd_add);
         ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
         EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "6");
         EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "5");  // kept for the next line
@@ -96,8 +98,8 @@ TEST_F(OpeningForm, AddWithoutAnEntryDateGoesBackToItSilently)
 {
     auto f = open_form();
     f->line_entry().txt_product->setFocus();
-    type("parac");
-    enter();
+    type(f->line_entry().txt_product, "parac");
+    enter(f->line_entry().txt_product);
     f->line_entry().txt_batch->setText("OP1");
     f->line_entry().tex_exp->setText("08/26");
     f->line_entry().txt_p_qty->setText("5");
@@ -125,16 +127,16 @@ TEST_F(OpeningForm, OpenBringsBackAProductsBatchesUntilNew)
     EXPECT_TRUE(msg.shown().empty());
 
     f->line_entry().txt_product->setFocus();
-    type("parv");
-    enter();
+    type(f->line_entry().txt_product, "parv");
+    enter(f->line_entry().txt_product);
     msg.expect("NO RECORDS FOUND");
     f->Command1->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
 
     f->line_entry().txt_product->setFocus();
-    type("parac");
-    enter();
+    type(f->line_entry().txt_product, "parac");
+    enter(f->line_entry().txt_product);
     EXPECT_EQ(f->line_entry().combo_mrp->count(), 3);  // its opening batches only
     f->Command1->click();
     ASSERT_EQ(f->item_grid().g1->rowCount(), 3);
@@ -147,7 +149,7 @@ TEST_F(OpeningForm, OpenBringsBackAProductsBatchesUntilNew)
     // A line brought back is corrected and stays final.
     f->item_grid().g1->setFocus();
     f->item_grid().g1->setCurrentCell(0, 0);
-    enter();
+    enter(f->item_grid().g1);
     EXPECT_EQ(f->line_entry().txt_batch->text(), "OP1");
     f->line_entry().txt_p_qty->setText("7");
     f->cmd_modify_Click();
@@ -176,11 +178,11 @@ TEST_F(OpeningForm, AnEarlierOpeningBatchFillsTheLineWithoutConverting)
     add(cr_note_member(), units_line(7, 1, 0, "RETURN"));
     auto f = open_form();
     f->line_entry().txt_product->setFocus();
-    type("parac");
-    enter();
+    type(f->line_entry().txt_product, "parac");
+    enter(f->line_entry().txt_product);
     ASSERT_EQ(f->line_entry().combo_mrp->count(), 1);
     ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
-    key(Qt::Key_Down);
+    key(f->line_entry().combo_mrp, Qt::Key_Down);
     EXPECT_EQ(f->line_entry().txt_batch->text(), "");  // batch and expiry are the new line's own
     EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.00");
     EXPECT_EQ(f->line_entry().txt_mrp_in->text(), "104.00");
@@ -198,15 +200,15 @@ TEST_F(OpeningForm, EscClosesTheFormOnceNoListIsShown)
 {
     auto f = open_form();
     f->line_entry().combo_rak->setFocus();
-    key(Qt::Key_Escape);
+    key(f->line_entry().combo_rak, Qt::Key_Escape);
     EXPECT_TRUE(f->isVisible());  // the rack list passes Esc on to nothing
     f->line_entry().txt_batch->setFocus();
     f->search_list().g->show();
-    key(Qt::Key_Escape);
+    key(f->line_entry().txt_batch, Qt::Key_Escape);
     EXPECT_FALSE(f->search_list().g->isVisible());
     EXPECT_TRUE(f->isVisible());
     f->line_entry().combo_inv_type->setFocus();
-    key(Qt::Key_Escape);
+    key(f->line_entry().combo_inv_type, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
 }
 

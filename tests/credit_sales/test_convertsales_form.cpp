@@ -28,7 +28,6 @@ using tarvo::test::key_in;
 namespace tarvo::credit_sales {
 namespace {
 
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
@@ -53,25 +52,25 @@ TEST_F(ConvertSalesForm, KeysListAndConvertTheDaysCounterBills)
     EXPECT_EQ(f->tex->text(), fmt_short_date(QDate::currentDate()));
     f->tex->setFocus();
     f->tex->setCursorPosition(0);
-    type("150625");
+    type(f->tex, "150625");
     EXPECT_EQ(f->tex->text(), "15/06/25");
-    EXPECT_NE(focused(), f->tex) << "the year's last digit moves on";
+    EXPECT_NE(tarvo::test::focus_in(f.get()), f->tex) << "the year's last digit moves on";
     key_in(f.get(), Qt::Key_1, Qt::AltModifier);
     // The access key clicks the button animated.
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 3; }));
     EXPECT_EQ(f->g1->item(2, 1)->text(), "21.00");
     EXPECT_EQ(f->g1->item(2, 2)->text(), "63.00");
     EXPECT_TRUE(has_focus(f->g1));
-    key(Qt::Key_F8);
+    key(f->g1, Qt::Key_F8);
     ASSERT_TRUE(has_focus(f->Text1));
-    type("-10");
-    key(Qt::Key_Tab);
-    type("-12");
-    key(Qt::Key_Tab);
+    type(f->Text1, "-10");
+    key(f->Text1, Qt::Key_Tab);
+    type(f->Text2, "-12");
+    key(f->Text2, Qt::Key_Tab);
     ASSERT_TRUE(has_focus(f->Command2));
     msg.expect("ARE YOU SURE YOU WOULD  LIKE TO CONVERT BILLS FROM -10 TO -12 ?", ans_yes);
     msg.expect("CONVERTED SUCCESSFULLY.");
-    key(Qt::Key_Space);
+    key(f->Command2, Qt::Key_Space);
     EXPECT_EQ(f->Text3->text(), "300");
     EXPECT_EQ(f->Text4->text(), "302");
     EXPECT_EQ(billing::as_long(db().scalar("select count(*) from bills where cash_no between 300 and 302")), 3);

@@ -40,7 +40,6 @@ using namespace tarvo::credit_sales::test;
 using billing::BillSlots;
 using tarvo::stock_in::test::cell;
 using tarvo::stock_in::test::enter;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
@@ -255,15 +254,17 @@ TEST_F(CreditBillForm, EnterFollowsTheEntryFrameThenTheDateAndTheCustomer)
     auto f = open();
     EXPECT_FALSE(f->line_entry().txt_rate->isEnabled());
     f->line_entry().txt_sqty->setFocus();
-    const QWidget* order[] = {f->line_entry().txt_disc, f->line_entry().txt_sb, f->line_entry().cmd_add};
-    for (const QWidget* next : order) {
-        enter();
+    QWidget* at = f->line_entry().txt_sqty;
+    QWidget* order[] = {f->line_entry().txt_disc, f->line_entry().txt_sb, f->line_entry().cmd_add};
+    for (QWidget* next : order) {
+        enter(at);
         EXPECT_TRUE(has_focus(next)) << next->objectName().toStdString();
+        at = next;
     }
     // Enter on ADD adds; Tab goes on from it to the date, and Enter from there.
     key_to(f->line_entry().cmd_add, Qt::Key_Tab);
     EXPECT_TRUE(has_focus(f->tex));
-    enter();
+    enter(f->tex);
     EXPECT_TRUE(has_focus(f->party().combo_cust));
 }
 
@@ -286,7 +287,7 @@ TEST_F(CreditBillForm, MinusInTheRateBoxTakesTheVatOfTheBatchInUse)
     EXPECT_TRUE(opened.isEmpty()) << "Enable Rate Filed in Sales asks no password";
     ASSERT_TRUE(has_focus(f->line_entry().txt_rate));
     f->line_entry().txt_rate->setText("112");
-    type("-");
+    type(f->line_entry().txt_rate, "-");
     EXPECT_EQ(f->line_entry().txt_rate->text(), "10.0000");
 }
 
@@ -298,22 +299,22 @@ TEST_F(CreditBillForm, TheProductListsKeysAndTheBarCodeBox)
     add_batch(db(), {.code = 62, .mcode = 7, .units = 0});
     auto f = open();
     f->line_entry().Combo_prod->setFocus();
-    enter();
+    enter(f->line_entry().Combo_prod);
     EXPECT_TRUE(has_focus(f->party().combo_cust)) << "Enter in an empty list goes to the customer";
 
     f->line_entry().Combo_prod->setFocus();
-    type(".");
+    type(f->line_entry().Combo_prod, ".");
     ASSERT_TRUE(has_focus(f->line_entry().txt_prod));
     const std::pair<const char*, const char*> refused[] = {{"999", "WRONG BAR CODE"}, {"62", "NO STOCK"}};
     for (const auto& [code, box] : refused) {
         f->line_entry().txt_prod->setText(code);
         msg.expect(box);
-        enter();
+        enter(f->line_entry().txt_prod);
         EXPECT_EQ(msg.last_prompt(), box);
         EXPECT_TRUE(has_focus(f->line_entry().txt_prod));
     }
     f->line_entry().txt_prod->setText("61");
-    enter();
+    enter(f->line_entry().txt_prod);
     EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
     EXPECT_EQ(f->line_entry().lbl_code->text(), "61");
@@ -330,15 +331,15 @@ TEST_F(CreditBillForm, AProductWithoutStockIsRequested)
     EXPECT_EQ(f->g3->rowCount(), 0);
     EXPECT_EQ(f->line_entry().lbl_qty->text(), "0");
     msg.expect("NO STOCK FOUND. REQUEST FOR ORDER?", ans_no);
-    enter();
+    enter(f->line_entry().Combo_prod);
     EXPECT_EQ(number("select count(*) from req_ord_tbl"), 0);
     msg.expect("NO STOCK FOUND. REQUEST FOR ORDER?", ans_yes);
     msg.expect("ORDER ADDED");
-    enter();
+    enter(f->line_entry().Combo_prod);
     EXPECT_EQ(number("select count(*) from req_ord_tbl where mcode = 8 and req_form = 3 and req_kind = 3"),
               1);
     msg.expect("NO STOCK FOUND. ORDER ALREADY ADDED.");
-    enter();
+    enter(f->line_entry().Combo_prod);
     EXPECT_EQ(number("select count(*) from req_ord_tbl"), 1);
 }
 
@@ -376,14 +377,14 @@ TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
     key_to(f->slot_bar().txt_id, Qt::Key_1, Qt::AltModifier);
     ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
 
-    type("P");
+    type(f->line_entry().Combo_prod, "P");
     ASSERT_EQ(f->line_entry().Combo_prod->currentText(), "PARACETAMOL 500>>10");
-    enter();
+    enter(f->line_entry().Combo_prod);
     ASSERT_TRUE(has_focus(f->g3));
-    enter();
+    enter(f->g3);
     ASSERT_TRUE(has_focus(f->line_entry().txt_sqty));
-    type("3");
-    type("+");
+    type(f->line_entry().txt_sqty, "3");
+    type(f->line_entry().txt_sqty, "+");
 
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(cell(f->item_grid().g1, 0, 0), "PARACETAMOL 500>>10");
@@ -446,7 +447,7 @@ TEST_F(CreditBillForm, ASavedBillKeepsItsTopLine)
     f->item_grid().g1->setFocus();
     f->item_grid().g1->setCurrentCell(0, 0);
     msg.expect("LAST ROW IN THIS BILL CAN NOT BE DELETED.");
-    key(Qt::Key_Delete);
+    key(f->item_grid().g1, Qt::Key_Delete);
     EXPECT_EQ(number("select count(*) from bills where saved_bill = 415"), 1);
     EXPECT_EQ(number("select count(*) from bills where credit_no = 415 and modify = 5"), 3);
     f->bill_slots() = BillSlots{};
@@ -467,7 +468,7 @@ TEST_F(CreditBillForm, ProfitOfTheSlot)
         "select sum(eff_sal_price_no_tax * sqty) - sum(l_cost_no_tax * sqty) from bills where op = 3"));
     f->item_grid().g1->setFocus();
     msg.expect("PROFIT AMOUNT IN THIS BILL=" + expected.fmt2());
-    key(Qt::Key_F4);
+    key(f->item_grid().g1, Qt::Key_F4);
     f->bill_slots() = BillSlots{};
 }
 
@@ -522,7 +523,7 @@ TEST_F(CreditBillForm, TheAccessKeys)
     // With the bar-code box shown instead of the list, Alt+1 goes to the quantity.
     f->line_entry().Combo_prod->setCurrentIndex(-1);
     f->line_entry().Combo_prod->setFocus();
-    type(".");
+    type(f->line_entry().Combo_prod, ".");
     alt(Qt::Key_1);
     EXPECT_TRUE(has_focus(f->line_entry().txt_sqty));
 }
@@ -563,11 +564,11 @@ TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
     f->g3->setFocus();
     ASSERT_TRUE(has_focus(f->g3));
     supervisor_says = false;
-    key(Qt::Key_F12);
+    key(f->g3, Qt::Key_F12);
     EXPECT_EQ(opened, QStringList{"frmLogin1"});
     EXPECT_EQ(editors, 0);
     supervisor_says = true;
-    key(Qt::Key_F12);
+    key(f->g3, Qt::Key_F12);
     EXPECT_EQ(opened, (QStringList{"frmLogin1", "frmLogin1"}));
     EXPECT_EQ(editors, 1);
     EXPECT_EQ(f->edited_stock_row.peek() ? *f->edited_stock_row.peek() : 0, 61);
@@ -579,7 +580,7 @@ TEST_F(CreditBillForm, F12OnABatchOpensTheStockRowEditor)
     g->line_entry().Combo_prod->setCurrentIndex(
         g->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
     g->g3->setFocus();
-    key(Qt::Key_F12);
+    key(g->g3, Qt::Key_F12);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(editors, 2);
 }

@@ -31,7 +31,6 @@ using billing::BillSlots;
 using billing::post_credit_bill;
 using tarvo::stock_in::test::cell;
 using tarvo::stock_in::test::enter;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::test::pdf_text;
@@ -73,14 +72,14 @@ protected:
     {
         QTest::keyClick(f, Qt::Key_2, Qt::AltModifier);
         ASSERT_TRUE(has_focus(f->party().combo_cust));
-        key(Qt::Key_Down);
+        key(f->party().combo_cust, Qt::Key_Down);
         ASSERT_EQ(f->party().combo_cust->currentText(), "ABRAHAM JOSE");
     }
 
     void f10(creditbill* f)
     {
         f->line_entry().Combo_prod->setFocus();
-        key(Qt::Key_F10);
+        key(f->line_entry().Combo_prod, Qt::Key_F10);
     }
 
     // A key on the grid's row `row`.
@@ -89,7 +88,7 @@ protected:
         f->item_grid().g1->setFocus();
         f->item_grid().g1->setCurrentCell(row, 0);
         if (text.isEmpty())
-            key(k);
+            key(f->item_grid().g1, k);
         else
             QTest::keyClick(f->item_grid().g1, text.at(0).toLatin1());
     }
@@ -305,8 +304,8 @@ TEST_F(CreditSaveForm, AKeyedSaveThenPrint)
     EXPECT_TRUE(QFile::exists(scratch.filePath("creditbillno60.txt")));
     EXPECT_FALSE(QFile::exists(scratch.filePath("creditbillidno2.txt")));
 
-    key(Qt::Key_F11);
-    key(Qt::Key_F11);
+    key(f->line_entry().Combo_prod, Qt::Key_F11);
+    key(f->line_entry().Combo_prod, Qt::Key_F11);
     ASSERT_EQ(printers.jobs().size(), 1u);
     EXPECT_TRUE(pdf_text(printers.jobs()[0].file).contains("Bill No : 60"));
     EXPECT_EQ(cell(f->g2, 0, 3), "1");
@@ -335,7 +334,7 @@ TEST_F(CreditSaveForm, TheCreditNoteSavedAndPrinted)
               1);
 
     msg.expect("PRINT CREDIT NOTE?", ans_yes);
-    key(Qt::Key_F11);
+    key(f->line_entry().Combo_prod, Qt::Key_F11);
     msg.expect("PRINT CREDIT NOTE?", ans_no);
     f->line_entry().txt_disc->setFocus();
     f->cmd_print->click();

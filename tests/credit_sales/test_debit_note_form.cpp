@@ -27,7 +27,6 @@ namespace {
 
 using namespace tarvo::credit_sales::test;
 using tarvo::stock_in::test::cell;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::key;
 using tarvo::stock_in::test::open_screen;
 using tarvo::stock_in::test::type;
@@ -58,22 +57,22 @@ TEST_F(DebitNoteForm, ASupplierAMonthAFillAndF10)
     EXPECT_EQ(f->Command1->text(), "&MODIFY");
     EXPECT_EQ(f->cmd_ref->text(), "&REFRESH");
     f->party().combo_cust->setFocus();
-    key(Qt::Key_Down);
+    key(f->party().combo_cust, Qt::Key_Down);
     ASSERT_EQ(f->party().combo_cust->currentText(), "MEDI LINK");
-    key(Qt::Key_Tab);
+    key(f->party().combo_cust, Qt::Key_Tab);
     ASSERT_TRUE(has_focus(f->party().tex_exp1));
-    type("0625");
+    type(f->party().tex_exp1, "0625");
     EXPECT_EQ(f->party().tex_exp1->text(), "06/25");
-    key(Qt::Key_Tab);
+    key(f->party().tex_exp1, Qt::Key_Tab);
     ASSERT_TRUE(has_focus(f->Command2));
-    key(Qt::Key_Space);
+    key(f->Command2, Qt::Key_Space);
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(cell(f->item_grid().g1, 0, 4), "20");
     EXPECT_EQ(f->slot_bar().txt_id->text(), "1");
     EXPECT_EQ(f->bill_slots().party(1).cuscode, medi_link);
 
     f->line_entry().Combo_prod->setFocus();
-    key(Qt::Key_F10);
+    key(f->line_entry().Combo_prod, Qt::Key_F10);
     EXPECT_EQ(f->g2->rowCount(), 1);
     EXPECT_EQ(number("select count(*) from bills where op = 10 and debit_no = 1 and cuscode = '802'"), 1);
     EXPECT_EQ(number("select count(*) from daybok"), 0);
@@ -101,14 +100,14 @@ TEST_F(DebitNoteForm, TheReturnScreensOwnWays)
         f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(8)));
     msg.expect("NO STOCK FOUND. REQUEST FOR ORDER?", ans_yes);
     msg.expect("ORDER ADDED");
-    key(Qt::Key_Return);
+    key(f->line_entry().Combo_prod, Qt::Key_Return);
     ASSERT_EQ(msg.shown().size(), 2u);
     EXPECT_EQ(msg.shown()[0].title, "TARVO : QUERY");
     EXPECT_EQ(msg.shown()[1].title, "TARVO : ");
     EXPECT_EQ(number("select count(*) from req_ord_tbl where mcode = 8 and req_form = 1 and req_kind = 1"), 1);
 
     f->item_grid().g1->setFocus();
-    key(Qt::Key_F4);
+    key(f->item_grid().g1, Qt::Key_F4);
     EXPECT_EQ(msg.shown().size(), 2u) << "no profit on a return";
     tarvo::test::expect_boxes_done(msg);
 }
@@ -119,14 +118,14 @@ TEST_F(DebitNoteForm, ExpDtIsLeftOnlyWithAMonthFrom1To12)
     for (const char* typed : {"1325", "0025"}) {
         f->party().tex_exp1->setFocus();
         f->party().tex_exp1->clear();
-        type(typed);
-        key(Qt::Key_Tab);
+        type(f->party().tex_exp1, typed);
+        key(f->party().tex_exp1, Qt::Key_Tab);
         QApplication::processEvents();
         EXPECT_TRUE(has_focus(f->party().tex_exp1)) << typed;
     }
     f->party().tex_exp1->clear();
-    type("1225");
-    key(Qt::Key_Tab);
+    type(f->party().tex_exp1, "1225");
+    key(f->party().tex_exp1, Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_TRUE(has_focus(f->Command2));
 }
@@ -216,7 +215,7 @@ TEST_F(DebitNoteForm, TheFinderListsASuppliersNotesAndTheLinesOfOne)
     EXPECT_EQ(cell(f->g2, 0, 0), "Paracetamol 500 >> 10");
     EXPECT_EQ(cell(f->g2, 1, 4), "3.0000");
     f->combo_cust->setFocus();
-    key(Qt::Key_Return);
+    key(f->combo_cust, Qt::Key_Return);
     EXPECT_TRUE(has_focus(f->Combo_prod));
     tarvo::test::expect_boxes_done(msg);
 }

@@ -28,7 +28,6 @@
 using namespace tarvo;
 using namespace tarvo::test;
 using tarvo::stock_in::test::enter;
-using tarvo::stock_in::test::focused;
 using tarvo::stock_in::test::type;
 
 namespace {
@@ -82,16 +81,16 @@ protected:
     {
         if (!form->line_entry().txt_prod->isVisible()) {
             form->line_entry().Combo_prod->setFocus();
-            type(".");
+            type(form->line_entry().Combo_prod, ".");
         }
         form->line_entry().txt_prod->setFocus();
         form->line_entry().txt_prod->clear();
-        type("61");
-        enter();
+        type(form->line_entry().txt_prod, "61");
+        enter(form->line_entry().txt_prod);
         if (!form->line_entry().txt_sqty->hasFocus())
             return;  // the handler ended at the lost server
-        type("1");
-        type("+");
+        type(form->line_entry().txt_sqty, "1");
+        type(form->line_entry().txt_sqty, "+");
     }
 
     long drafts()

@@ -78,8 +78,8 @@ protected:
         f.header().pre_bills->click();
         ASSERT_TRUE(tarvo::test::has_focus(f.header().Combo_bills));
         ASSERT_GE(f.header().Combo_bills->count(), 1);
-        key(Qt::Key_Down);
-        enter();
+        key(f.header().Combo_bills, Qt::Key_Down);
+        enter(f.header().Combo_bills);
     }
 
     // A purchase of two lines saved through the engine, dates inside the year.

@@ -1,6 +1,6 @@
 // Driving the stock-in screens offscreen: a screen shown and active, kept by
-// the test, and keys sent to whatever has the focus once a widget has it (a
-// focus that never comes fails the test; see support/focus.h).
+// the test, and keys sent to the widget that should have the focus once it
+// has it (a focus that never comes fails the test; see support/focus.h).
 #pragma once
 
 #include "support/focus.h"
@@ -25,21 +25,18 @@ std::unique_ptr<Form> open_screen(Args&&... args)
     return f;
 }
 
-inline QWidget* focused()
+// Keys for the widget that should have the focus, sent once it has it.
+inline void type(QWidget* w, const QString& text)
 {
-    return tarvo::test::focus_anywhere();
+    tarvo::test::keys_to(w, text);
 }
-inline void type(const QString& text)
+inline void key(QWidget* w, Qt::Key k)
 {
-    tarvo::test::keys_to_focus(text);
+    tarvo::test::key_to(w, k);
 }
-inline void key(Qt::Key k)
+inline void enter(QWidget* w)
 {
-    tarvo::test::key_to_focus(k);
-}
-inline void enter()
-{
-    key(Qt::Key_Return);
+    key(w, Qt::Key_Return);
 }
 inline QString cell(QTableWidget* t, int r, int c)
 {

@@ -53,14 +53,16 @@ protected:
     {
         f.tex1->setText("31/05/25");
         f.combo_sup->setFocus();
-        key(Qt::Key_Down);
+        key(f.combo_sup, Qt::Key_Down);
         ASSERT_EQ(f.combo_sup->currentText(), "ACME PHARMA");
+        QWidget* at = f.combo_sup;
         for (QWidget* next : {static_cast<QWidget*>(f.tex), static_cast<QWidget*>(f.tex1),
                               static_cast<QWidget*>(f.Command1)}) {
-            key(Qt::Key_Return);
+            key(at, Qt::Key_Return);
             ASSERT_TRUE(has_focus(next));
+            at = next;
         }
-        key(Qt::Key_Return);
+        key(f.Command1, Qt::Key_Return);
         ASSERT_EQ(f.List1->count(), 2);
     }
     static void click_note(conv_pur& f, int row)
@@ -139,7 +141,7 @@ TEST_F(ConversionForm, ListingRefusesWithoutSupplierOrDates)
         f->Command1->click();
         EXPECT_EQ(msg.shown().back().title, c.title);
         EXPECT_EQ(msg.shown().back().style, mb_ok + mb_critical);
-        QWidget* at = focused();
+        QWidget* at = tarvo::test::focus_in(f.get());
         ASSERT_NE(at, nullptr);
         EXPECT_EQ(at->objectName(), c.focus);
         EXPECT_EQ(f->List1->count(), 0);
@@ -223,7 +225,7 @@ TEST_F(ConversionForm, TickedNotesBringTheirLinesOnce)
     // Another supplier starts again from an empty list and grid.
     click_note(*f, 0);
     f->combo_sup->setFocus();
-    key(Qt::Key_Down);
+    key(f->combo_sup, Qt::Key_Down);
     EXPECT_EQ(f->List1->count(), 0);
     EXPECT_EQ(f->g1->rowCount(), 0);
     EXPECT_TRUE(f->Command1->isEnabled());
@@ -236,7 +238,7 @@ TEST_F(ConversionForm, SpaceAndDoubleClickToggleALine)
     click_note(*f, 0);
     const QString total = cell(f->g4, sum_totals, scol_total);
 
-    key(Qt::Key_F8);
+    key(f->List1, Qt::Key_F8);
     ASSERT_TRUE(has_focus(f->g1));
     ASSERT_EQ(f->g1->currentRow(), 0);
     const auto shown = [&](int row) {
@@ -244,9 +246,9 @@ TEST_F(ConversionForm, SpaceAndDoubleClickToggleALine)
         return cell(f->g1, row, col_selected) + (font.bold() ? " bold " : " regular ") +
                QString::number(font.pointSize());
     };
-    key(Qt::Key_Space);
+    key(f->g1, Qt::Key_Space);
     EXPECT_EQ(shown(0), "0 regular 8");
-    key(Qt::Key_Space);
+    key(f->g1, Qt::Key_Space);
     EXPECT_EQ(shown(0), "1 bold 10");
     // A double-click as the mouse gives it: a click, then the second press.
     const QPoint third_line = f->g1->visualItemRect(f->g1->item(2, 0)).center();
@@ -259,9 +261,9 @@ TEST_F(ConversionForm, SpaceAndDoubleClickToggleALine)
     EXPECT_EQ(cell(f->g4, sum_totals, scol_total), total);
     EXPECT_EQ(f->Label1->text(), "No of items : 3");
 
-    key(Qt::Key_Return);  // the grid keeps Enter to itself
+    key(f->g1, Qt::Key_Return);  // the grid keeps Enter to itself
     EXPECT_TRUE(has_focus(f->g1));
-    key(Qt::Key_F8);
+    key(f->g1, Qt::Key_F8);
     EXPECT_TRUE(has_focus(f->List1));
 }
 
@@ -273,7 +275,7 @@ TEST_F(ConversionForm, SaveChecksAsksThenConvertsAndEmpties)
     click_note(*f, 1);
     f->g1->setFocus();
     f->g1->setCurrentCell(1, 0);
-    key(Qt::Key_Space);  // the note's second line stays a note line
+    key(f->g1, Qt::Key_Space);  // the note's second line stays a note line
     const long long n = counter();
 
     msg.expect("INVALID BILL NO");

@@ -78,29 +78,29 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     auto f = open_form<purchase>();
     QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);  // " SUPPLIER ( &5 )"
     ASSERT_TRUE(has_focus(f->header().combo_accounts));
-    key(Qt::Key_Down);
+    key(f->header().combo_accounts, Qt::Key_Down);
     EXPECT_EQ(f->header().combo_accounts->currentText(), "ACME PHARMA");
     EXPECT_EQ(f->line_entry().txt_disc->text(), "2.50");  // the supplier's usual discount
-    enter();
+    enter(f->header().combo_accounts);
     ASSERT_TRUE(has_focus(f->header().txt_bill_no));
-    type("inv-9");
-    enter();  // bill date, accounting date, L.R. number and date keep their texts
-    enter();
-    enter();
-    enter();
-    enter();
+    type(f->header().txt_bill_no, "inv-9");
+    enter(f->header().txt_bill_no);  // bill date, accounting date, L.R. number and date keep their texts
+    enter(f->header().tex1);
+    enter(f->header().tex);
+    enter(f->header().txt_lrno);
+    enter(f->header().tex_lrdate);
     ASSERT_TRUE(has_focus(f->header().Option1));  // the location
-    enter();
+    enter(f->header().Option1);
     ASSERT_TRUE(has_focus(f->line_entry().txt_product));
 
-    type("pa");
+    type(f->line_entry().txt_product, "pa");
     EXPECT_FALSE(f->search_list().g->isVisible());
-    type("r");
+    type(f->line_entry().txt_product, "r");
     ASSERT_TRUE(f->search_list().g->isVisible());
     EXPECT_EQ(f->search_list().g->rowCount(), 3);
-    key(Qt::Key_Down);
-    key(Qt::Key_Up);
-    enter();  // takes PARACETAMOL 500
+    key(f->line_entry().txt_product, Qt::Key_Down);
+    key(f->line_entry().txt_product, Qt::Key_Up);
+    enter(f->line_entry().txt_product);  // takes PARACETAMOL 500
     EXPECT_EQ(f->line_entry().txt_product->text(), "PARACETAMOL 500");
     EXPECT_EQ(f->line_entry().txt_pack->text(), "10");
     EXPECT_EQ(f->line_entry().txt_product->property("Tag").toString(), "7");
@@ -108,54 +108,54 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
     EXPECT_EQ(f->line_entry().combo_rak->currentText(), "SHELF A");
     ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
 
-    enter();
+    enter(f->line_entry().combo_mrp);
     ASSERT_TRUE(has_focus(f->line_entry().txt_batch));
-    type("b-1#");  // "#" is dropped
-    enter();
+    type(f->line_entry().txt_batch, "b-1#");  // "#" is dropped
+    enter(f->line_entry().txt_batch);
     ASSERT_TRUE(has_focus(f->line_entry().tex_exp));
-    type("0226");
-    enter();
-    type("2");
-    enter();
-    type("1");
-    enter();
-    type("80");
-    enter();
+    type(f->line_entry().tex_exp, "0226");
+    enter(f->line_entry().tex_exp);
+    type(f->line_entry().txt_p_qty, "2");
+    enter(f->line_entry().txt_p_qty);
+    type(f->line_entry().txt_p_fqty, "1");
+    enter(f->line_entry().txt_p_fqty);
+    type(f->line_entry().txt_p_rate, "80");
+    enter(f->line_entry().txt_p_rate);
     ASSERT_TRUE(has_focus(f->line_entry().txt_p_tax));
     EXPECT_EQ(f->line_entry().txt_p_rate->text(), "80.00");
-    type("5");
-    enter();
-    type("0");
-    enter();
+    type(f->line_entry().txt_p_tax, "5");
+    enter(f->line_entry().txt_p_tax);
+    type(f->line_entry().txt_disc, "0");
+    enter(f->line_entry().txt_disc);
     ASSERT_TRUE(has_focus(f->line_entry().txt_mrp_in));
-    type("105");
-    enter();
+    type(f->line_entry().txt_mrp_in, "105");
+    enter(f->line_entry().txt_mrp_in);
     ASSERT_TRUE(has_focus(f->line_entry().txt_tax_rate));
-    type("+");  // 0 -> 5.00 under the 5 % / 13.5 % regime
+    type(f->line_entry().txt_tax_rate, "+");  // 0 -> 5.00 under the 5 % / 13.5 % regime
     EXPECT_EQ(f->line_entry().txt_tax_rate->text(), "5.00");
     EXPECT_EQ(f->line_entry().txt_mrp->text(), "100.0000");
     EXPECT_EQ(f->line_entry().txt_s_rate1->text(), "10.0000");
-    enter();
+    enter(f->line_entry().txt_tax_rate);
     ASSERT_TRUE(has_focus(f->line_entry().opt_inclusive));
-    enter();
+    enter(f->line_entry().opt_inclusive);
     ASSERT_TRUE(has_focus(f->line_entry().txt_schm_percent));
-    enter();
+    enter(f->line_entry().txt_schm_percent);
     ASSERT_TRUE(has_focus(f->line_entry().txt_s_rate1));
-    enter();
+    enter(f->line_entry().txt_s_rate1);
     ASSERT_TRUE(has_focus(f->line_entry().combo_rak));
-    enter();
+    enter(f->line_entry().combo_rak);
     ASSERT_TRUE(has_focus(f->line_entry().tex2));
-    enter();
+    enter(f->line_entry().tex2);
     ASSERT_TRUE(has_focus(f->line_entry().txt_tag1));  // the pack price with VAT is not shown
-    enter();
+    enter(f->line_entry().txt_tag1);
     ASSERT_TRUE(has_focus(f->line_entry().combo_inv_type));
     EXPECT_EQ(f->line_entry().combo_inv_type->currentText(), "1. TRP ON P.QTY")
         << "the first line has a tax type";
-    enter();
+    enter(f->line_entry().combo_inv_type);
     ASSERT_TRUE(has_focus(f->line_entry().combo_stock_type));
-    enter();
+    enter(f->line_entry().combo_stock_type);
     ASSERT_TRUE(has_focus(f->line_entry().cmd_add));
-    enter();
+    enter(f->line_entry().cmd_add);
 
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_product), "PARACETAMOL 500");
@@ -179,7 +179,7 @@ TEST_F(EntryForms, AWholeLineByKeyboardAlone)
 
     // After an ADD, Enter from the tax type reaches ADD at once.
     f->line_entry().combo_inv_type->setFocus();
-    enter();
+    enter(f->line_entry().combo_inv_type);
     EXPECT_TRUE(has_focus(f->line_entry().cmd_add));
     msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
@@ -379,22 +379,22 @@ TEST_F(EntryForms, SearchListAndPreviousPurchases)
     choose_supplier(*f);
     add_line(*f, "PARAC", "OLD1", "2");
     f->line_entry().txt_product->setFocus();
-    type("PAR");
+    type(f->line_entry().txt_product, "PAR");
     ASSERT_TRUE(f->search_list().g->isVisible());
     EXPECT_EQ(cell(f->search_list().g, 0, 2), "20");  // stock of the product in units
     EXPECT_EQ(f->search_list().g->item(1, 0)->background().color(), QColor(0xFF, 0xC0, 0xC0));  // no stock
     // Typed into a second field, Esc closes the search list first, then the previous purchases.
-    enter();
+    enter(f->line_entry().txt_product);
     ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
     EXPECT_EQ(f->line_entry().combo_mrp->count(), 1);
     EXPECT_EQ(f->line_entry().combo_mrp->itemText(0), "MRP IN: 105.00 Batch : OLD1");
     EXPECT_TRUE(f->previous_purchases().Picture3->isVisible());
     EXPECT_EQ(f->previous_purchases().g3->rowCount(), 1);
-    key(Qt::Key_Down);  // choosing the earlier batch fills the line from it
+    key(f->line_entry().combo_mrp, Qt::Key_Down);  // choosing the earlier batch fills the line from it
     EXPECT_EQ(f->line_entry().txt_batch->text(), "OLD1");
     EXPECT_EQ(f->line_entry().txt_mrp_in->text(), "105.00");
     EXPECT_EQ(f->line_entry().combo_inv_type->currentIndex(), 0);
-    key(Qt::Key_Escape);
+    key(f->line_entry().combo_mrp, Qt::Key_Escape);
     EXPECT_FALSE(f->previous_purchases().Picture3->isVisible());
 
     // "Msg for variations": a VAT class other than the last purchase's asks

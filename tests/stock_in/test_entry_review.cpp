@@ -95,10 +95,10 @@ TEST_F(EntryReview, ModifyChangesTheLineTakenUpNotTheCurrentRow)
     ASSERT_TRUE(has_focus(f->line_entry().txt_product));
     ASSERT_EQ(f->line_entry().txt_batch->text(), "A1");
     f->line_entry().txt_p_qty->setText("5");
-    key(Qt::Key_F8);  // to the grid: its last line becomes current
+    key(f->line_entry().txt_product, Qt::Key_F8);  // to the grid: its last line becomes current
     ASSERT_TRUE(has_focus(f->item_grid().g1));
     EXPECT_EQ(f->item_grid().g1->currentRow(), 1);
-    key(Qt::Key_F8);  // and back to the product field
+    key(f->item_grid().g1, Qt::Key_F8);  // and back to the product field
     ASSERT_TRUE(has_focus(f->line_entry().txt_product));
     f->line_entry().cmd_modify->click();
 
@@ -363,7 +363,7 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     f->line_entry().txt_disc->setText("2.555");
     f->line_entry().txt_p_rate->setFocus();
     f->line_entry().txt_p_rate->selectAll();
-    type("33.333");
+    type(f->line_entry().txt_p_rate, "33.333");
     key_to(f->line_entry().txt_p_rate, Qt::Key_A, Qt::AltModifier);  // "&ADD": the button is let go a moment later
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 1; }, 2000))
         << f->line_entry().lbl_msg->text().toStdString();
@@ -376,7 +376,7 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     take_up(*f, 0);
     f->line_entry().txt_p_rate->setFocus();
     f->line_entry().txt_p_rate->selectAll();
-    type("40.005");
+    type(f->line_entry().txt_p_rate, "40.005");
     key_to(f->line_entry().txt_p_rate, Qt::Key_M, Qt::AltModifier);  // "&MODIFY"
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->line_entry().txt_batch->text().isEmpty(); }, 2000))
         << f->line_entry().lbl_msg->text().toStdString();
@@ -425,57 +425,63 @@ TEST_F(EntryReview, InOrderModeTheKeysReachAnOrderLine)
     auto f = open_form<purchase>();
     QTest::keyClick(f.get(), Qt::Key_5, Qt::AltModifier);  // " SUPPLIER ( &5 )"
     ASSERT_TRUE(has_focus(f->header().combo_accounts));
-    key(Qt::Key_Down);
+    key(f->header().combo_accounts, Qt::Key_Down);
     ASSERT_EQ(f->header().combo_accounts->currentText(), "ACME PHARMA");
-    enter();
+    enter(f->header().combo_accounts);
     ASSERT_TRUE(has_focus(f->header().txt_bill_no));
-    type("INV-9");
+    type(f->header().txt_bill_no, "INV-9");
+    QWidget* at = f->header().txt_bill_no;
     for (QWidget* next : std::initializer_list<QWidget*>{f->header().tex1, f->header().tex,
                                                          f->header().txt_lrno, f->header().tex_lrdate}) {
-        enter();
+        enter(at);
         ASSERT_TRUE(has_focus(next));
+        at = next;
     }
-    enter();
+    enter(f->header().tex_lrdate);
     ASSERT_TRUE(has_focus(f->header().Option1));  // the location
-    key(Qt::Key_Down);
+    key(f->header().Option1, Qt::Key_Down);
     ASSERT_TRUE(has_focus(f->header().out_state));
     EXPECT_TRUE(f->header().out_state->isChecked());
-    enter();
+    enter(f->header().out_state);
     ASSERT_TRUE(has_focus(f->header().cmd_ord));
-    enter();  // "Pending Orders"
+    enter(f->header().cmd_ord);  // "Pending Orders"
     ASSERT_TRUE(has_focus(f->header().combo_ord));
     EXPECT_EQ(f->header().combo_ord->currentText(), "12");
     EXPECT_TRUE(f->line_entry().Frame1->isEnabled());
-    enter();
+    enter(f->header().combo_ord);
     ASSERT_TRUE(has_focus(f->line_entry().txt_product));
-    type("par");
-    enter();
+    type(f->line_entry().txt_product, "par");
+    enter(f->line_entry().txt_product);
     ASSERT_TRUE(has_focus(f->line_entry().combo_mrp));
-    enter();
-    type("O1");
-    enter();
-    type("0228");
-    enter();
+    enter(f->line_entry().combo_mrp);
+    type(f->line_entry().txt_batch, "O1");
+    enter(f->line_entry().txt_batch);
+    type(f->line_entry().tex_exp, "0228");
+    enter(f->line_entry().tex_exp);
     ASSERT_TRUE(has_focus(f->line_entry().txt_p_qty));
-    type("4");
-    enter();
-    enter();
-    type("80");
-    enter();
-    type("5");
-    enter();
-    enter();
+    type(f->line_entry().txt_p_qty, "4");
+    enter(f->line_entry().txt_p_qty);
+    enter(f->line_entry().txt_p_fqty);
+    type(f->line_entry().txt_p_rate, "80");
+    enter(f->line_entry().txt_p_rate);
+    type(f->line_entry().txt_p_tax, "5");
+    enter(f->line_entry().txt_p_tax);
+    enter(f->line_entry().txt_disc);
     ASSERT_TRUE(has_focus(f->line_entry().txt_mrp_in));
-    type("105");
-    enter();
-    type("+");
-    for (int i = 0; i < 7; ++i) enter();  // inclusive, scheme, sale rate, rack, I.P date, note, tax type
+    type(f->line_entry().txt_mrp_in, "105");
+    enter(f->line_entry().txt_mrp_in);
+    type(f->line_entry().txt_tax_rate, "+");
+    // On to inclusive, scheme, sale rate, rack, I.P date, note, tax type.
+    const auto& l = f->line_entry();
+    for (QWidget* field : std::initializer_list<QWidget*>{l.txt_tax_rate, l.opt_inclusive, l.txt_schm_percent,
+                                                          l.txt_s_rate1, l.combo_rak, l.tex2, l.txt_tag1})
+        enter(field);
     ASSERT_TRUE(has_focus(f->line_entry().combo_inv_type));
-    key(Qt::Key_Down);
-    enter();
-    enter();
+    key(f->line_entry().combo_inv_type, Qt::Key_Down);
+    enter(f->line_entry().combo_inv_type);
+    enter(f->line_entry().combo_stock_type);
     ASSERT_TRUE(has_focus(f->line_entry().cmd_add));
-    enter();
+    enter(f->line_entry().cmd_add);
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1) << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(value("select ord_no from inventory").toInt(), 12);
     EXPECT_EQ(value("select p_sqty from inventory").toInt(), 4);
@@ -500,17 +506,17 @@ TEST_F(EntryReview, TheOtherControlsHaveAPlaceOrAnAccessKey)
 
     // "Msg for variations" follows the line's buttons.
     f->line_entry().cmd_delete_row->setFocus();
-    key(Qt::Key_Tab);
+    key(f->line_entry().cmd_delete_row, Qt::Key_Tab);
     ASSERT_TRUE(has_focus(f->line_entry().Check1));
-    key(Qt::Key_Space);
+    key(f->line_entry().Check1, Qt::Key_Space);
     EXPECT_TRUE(f->line_entry().Check1->isChecked());
     // "Checked" follows the narration, before SAVE.
     f->accounts()->txt_tag->setFocus();
-    enter();
+    enter(f->accounts()->txt_tag);
     ASSERT_TRUE(has_focus(f->accounts()->chk1));
-    key(Qt::Key_Space);
+    key(f->accounts()->chk1, Qt::Key_Space);
     EXPECT_TRUE(f->accounts()->chk1->isChecked());
-    enter();
+    enter(f->accounts()->chk1);
     ASSERT_TRUE(has_focus(f->cmd_save));
     // The returns panel's label has its access key.
     key_to(f->cmd_save, Qt::Key_N, Qt::AltModifier);
@@ -651,7 +657,7 @@ TEST_F(EntryReview, TypingASupplierNameWithASpaceChoosesIt)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(f->header().combo_accounts->currentText(), "MALABAR DISTRIBUTORS");
     EXPECT_EQ(f->line_entry().txt_disc->text(), "3.00");  // the choice is made, as a click would make it
-    enter();
+    enter(f->header().combo_accounts);
     EXPECT_TRUE(has_focus(f->header().txt_bill_no));
     EXPECT_EQ(f->header().combo_accounts->currentText(), "MALABAR DISTRIBUTORS");
     EXPECT_TRUE(f->close());

@@ -58,32 +58,37 @@ TEST_F(EntrySave, APurchaseSavedFromTheKeyboard)
 
     QTest::keyClick(f.get(), Qt::Key_2, Qt::AltModifier);  // "ACCOUNTS ( &2 )"
     ASSERT_TRUE(has_focus(f->accounts()->txt_pur_4));
-    type("1000");
-    enter();
+    type(f->accounts()->txt_pur_4, "1000");
+    enter(f->accounts()->txt_pur_4);
     ASSERT_TRUE(has_focus(f->accounts()->txt_vat_4));
     EXPECT_EQ(f->accounts()->txt_tot->text(), "1000.00");
-    type("50");
+    type(f->accounts()->txt_vat_4, "50");
+    QLineEdit* at = f->accounts()->txt_vat_4;
     for (QLineEdit* next : {f->accounts()->txt_pur_12, f->accounts()->txt_vat_12, f->accounts()->txt_pur_0,
                             f->accounts()->txt_mrp_tot4, f->accounts()->txt_pur_is, f->accounts()->txt_cst,
                             f->accounts()->txt_round}) {
-        enter();
+        enter(at);
         ASSERT_TRUE(has_focus(next));
+        at = next;
     }
-    type("-0.30");
-    enter();
+    type(f->accounts()->txt_round, "-0.30");
+    enter(f->accounts()->txt_round);
     EXPECT_EQ(f->accounts()->txt_tot->text(), "1049.70");
+    // The round-off is followed by the MRP total of the 12.5 % class.
+    QWidget* from = f->accounts()->txt_mrp_tot12;
     for (QWidget* next : std::initializer_list<QWidget*>{
              f->accounts()->tex_due, f->accounts()->combo_debit, f->accounts()->txt_debit,
              f->accounts()->combo_credit, f->accounts()->txt_credit, f->accounts()->txt_tag}) {
-        enter();
+        enter(from);
         ASSERT_TRUE(has_focus(next));
+        from = next;
     }
-    type("first bill");
-    enter();
+    type(f->accounts()->txt_tag, "first bill");
+    enter(f->accounts()->txt_tag);
     ASSERT_TRUE(has_focus(f->accounts()->chk1));  // "Checked"
-    enter();
+    enter(f->accounts()->chk1);
     ASSERT_TRUE(has_focus(f->cmd_save));
-    enter();
+    enter(f->cmd_save);
 
     const long long vno = counter;
     EXPECT_EQ(next_vno(), counter + 1);
@@ -242,9 +247,9 @@ TEST_F(EntrySave, PreviousBillsRefusesAndTellsOfAnEntryTakenMeanwhile)
     ASSERT_EQ(f->header().Combo_bills->count(), 1);
     Db other = file.open_another();
     ASSERT_EQ(load_saved_entry(other, purchase_member(), saved.vno, 2).result, OpenResult::opened);
-    key(Qt::Key_Down);
+    key(f->header().Combo_bills, Qt::Key_Down);
     msg.expect("NO BILL FOUND OR OPENED FOR MODIFICATION ON OTHER COMPUTER.");
-    enter();
+    enter(f->header().Combo_bills);
     EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(f->header().txt_vno->text(), "0");
     EXPECT_FALSE(f->editing_saved);
@@ -342,13 +347,13 @@ TEST_F(EntrySave, HeaderBoxesHoldTheFocusUntilTheyAreRight)
 
     // Another row of the supplier carries the number, typed here in small letters.
     f->header().txt_bill_no->setFocus();
-    type("inv-7");
+    type(f->header().txt_bill_no, "inv-7");
     msg.expect("DUPLICATE BILL NO FOUND. PROCEED.", ans_no);
-    enter();
+    enter(f->header().txt_bill_no);
     EXPECT_TRUE(has_focus(f->header().txt_bill_no));
     EXPECT_EQ(msg.shown().back().title, "TARVO WARING");
     msg.expect("DUPLICATE BILL NO FOUND. PROCEED.", ans_yes);
-    enter();
+    enter(f->header().txt_bill_no);
     ASSERT_TRUE(has_focus(f->header().tex1));
 
     // The bill date carries the accounting and due dates along.
@@ -357,11 +362,11 @@ TEST_F(EntrySave, HeaderBoxesHoldTheFocusUntilTheyAreRight)
     EXPECT_EQ(f->header().tex->displayText(), day);
     EXPECT_EQ(f->accounts()->tex_due->displayText(), day);
     f->header().tex1->setText("");
-    enter();
+    enter(f->header().tex1);
     EXPECT_TRUE(has_focus(f->header().tex1));
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATE");
     f->header().tex1->setText(day);
-    enter();
+    enter(f->header().tex1);
     ASSERT_TRUE(has_focus(f->header().tex));
 
     const struct {
@@ -374,8 +379,9 @@ TEST_F(EntrySave, HeaderBoxesHoldTheFocusUntilTheyAreRight)
         f->header().tex->setFocus();
         f->line_entry().lbl_msg->clear();
         f->header().tex->setText(d.date.toString("dd/MM/yy"));
-        enter();
-        EXPECT_EQ(focused() == f->header().tex, !d.leaves) << d.date.toString().toStdString();
+        enter(f->header().tex);
+        EXPECT_EQ(tarvo::test::focus_in(f.get()) == f->header().tex, !d.leaves)
+            << d.date.toString().toStdString();
         EXPECT_EQ(f->line_entry().lbl_msg->text(), d.leaves ? "" : "INVALID DATE");
     }
     EXPECT_EQ(f->header().tex1->displayText(), day);  // the accounting date leaves the bill date alone
@@ -399,22 +405,22 @@ TEST_F(EntrySave, CopyToAccountsAndTheReturnsPanel)
     EXPECT_EQ(f->accounts()->txt_tot->text(), "168.40");
 
     // A negative figure cannot be left; the round off can.
-    type("-1");
-    enter();
+    type(f->accounts()->txt_pur_4, "-1");
+    enter(f->accounts()->txt_pur_4);
     EXPECT_TRUE(has_focus(f->accounts()->txt_pur_4));
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
-    type("160");
-    enter();
+    type(f->accounts()->txt_pur_4, "160");
+    enter(f->accounts()->txt_pur_4);
     EXPECT_TRUE(has_focus(f->accounts()->txt_vat_4));
     // An addition without its account sends the focus to the account list.
     f->accounts()->txt_credit->setFocus();
-    type("10");
-    enter();
+    type(f->accounts()->txt_credit, "10");
+    enter(f->accounts()->txt_credit);
     EXPECT_EQ(f->line_entry().lbl_msg->text(), "SELECT ACCOUNT FOR ADDITIONS.");
     EXPECT_TRUE(has_focus(f->accounts()->combo_credit));
     f->accounts()->combo_credit->setCurrentIndex(f->accounts()->combo_credit->findText("FREIGHT INWARD"));
     f->accounts()->txt_credit->setFocus();
-    enter();
+    enter(f->accounts()->txt_credit);
     EXPECT_TRUE(has_focus(f->accounts()->txt_tag));
     EXPECT_EQ(f->accounts()->txt_tot->text(), "178.40");
 
@@ -422,8 +428,8 @@ TEST_F(EntrySave, CopyToAccountsAndTheReturnsPanel)
     EXPECT_TRUE(f->accounts()->pic_creditnotes->isVisible());
     EXPECT_EQ(f->accounts()->Label62->text(), "HIDE CR. &NOTES");
     ASSERT_TRUE(has_focus(f->accounts()->txt_prtn_4));
-    type("20");
-    enter();
+    type(f->accounts()->txt_prtn_4, "20");
+    enter(f->accounts()->txt_prtn_4);
     EXPECT_TRUE(has_focus(f->accounts()->txt_vrtn_4));
     EXPECT_EQ(f->accounts()->txt_rtn_tot->text(), "20");
     f->accounts()->txt_note_no->setText("CN-1");
@@ -450,7 +456,7 @@ TEST_F(EntrySave, ADeliveryNoteIsSavedAndOpenedAgain)
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     const long long counter = next_vno();
     f->cmd_save->setFocus();
-    enter();
+    enter(f->cmd_save);
     EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
     EXPECT_EQ(next_vno(), counter + 1);
     EXPECT_EQ(
@@ -511,7 +517,7 @@ TEST_F(EntrySave, ABoxLeftWithTheMouseIsCheckedToo)
     f->header().txt_bill_no->setText("INV-7");
     add_line(*f, "PARAC", "B1", "2");
     f->accounts()->txt_pur_4->setFocus();
-    type("-1");
+    type(f->accounts()->txt_pur_4, "-1");
     QTest::mouseClick(f->accounts()->txt_vat_4, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(has_focus(f->accounts()->txt_pur_4));

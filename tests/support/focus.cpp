@@ -53,11 +53,6 @@ QWidget* focus_in(const QWidget* window, int ms)
     return nullptr;
 }
 
-QWidget* focus_anywhere(int ms)
-{
-    return focus_in(nullptr, ms);
-}
-
 bool key_to(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m)
 {
     const auto focus = has_focus(w);
@@ -92,22 +87,6 @@ bool key_in(const QWidget* window, Qt::Key k, Qt::KeyboardModifiers m)
 bool keys_in(const QWidget* window, const QString& text)
 {
     QWidget* w = focus_in(window);
-    if (w)
-        QTest::keyClicks(w, text);
-    return w != nullptr;
-}
-
-bool key_to_focus(Qt::Key k, Qt::KeyboardModifiers m)
-{
-    QWidget* w = focus_anywhere();
-    if (w)
-        QTest::keyClick(w, k, m);
-    return w != nullptr;
-}
-
-bool keys_to_focus(const QString& text)
-{
-    QWidget* w = focus_anywhere();
     if (w)
         QTest::keyClicks(w, text);
     return w != nullptr;

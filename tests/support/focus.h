@@ -27,11 +27,6 @@ constexpr int focus_wait_ms = 20000;
 // current test, when none comes.
 QWidget* focus_in(const QWidget* window, int ms = focus_wait_ms);
 
-// The widget with the keyboard focus, wherever it is, waited for: for a key
-// that a user would press without looking (the focus may be in a message or
-// in a list that just opened); nullptr with a failure when none comes.
-QWidget* focus_anywhere(int ms = focus_wait_ms);
-
 // A key, or a text typed, sent to `w` once it has the focus; a focus that
 // never comes fails the current test and sends nothing.
 bool key_to(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
@@ -41,10 +36,6 @@ bool keys_to(QWidget* w, const QString& text);
 // whose widget the test does not know (see focus_in).
 bool key_in(const QWidget* window, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
 bool keys_in(const QWidget* window, const QString& text);
-
-// The same sent to whatever has the focus (see focus_anywhere).
-bool key_to_focus(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
-bool keys_to_focus(const QString& text);
 
 // A widget as a failure message names it: its object name, class and window.
 QString describe(const QWidget* w);
