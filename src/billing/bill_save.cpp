@@ -56,37 +56,26 @@ QVariantList stamp_params(const BillStamp& s)
 }
 
 // What a SAVE writes that others write too, locked first and in one fixed
-// order: the batches whose stock it moves, by key, then their products (the
-// products' units in stock), by code, then each product's saved sales (the
-// monthly units and the kept months the numbered lines move, see
-// lock_product_sales); a new bill's numbers come after them. A line's ADD
-// locks its batch and then its product, and nothing else, so no two SAVEs,
-// nor a SAVE and an ADD, wait for each other in a circle, and a new bill's
-// SAVE holds the counters' row only for its own writes and commit.
-//
-// A new bill's lines took their units at ADD: its SAVE moves no stock of
-// theirs, and locks only their products' sales, so an ADD of the same
-// product on another workstation does not wait for the SAVE's commit. Its
-// returns come back into stock at SAVE and are locked as stock. New bills
-// share their products' sales with each other: each writes them only
-// after it has taken the counters' row, one after another.
+// order: the batches its lines and returns take from or give back to, by
+// key, then their products, by code; a new bill's numbers come after them.
+// A line's ADD locks its batch and then its product (the product's stock),
+// and the kept sums of a product or a day only after its product, so no two
+// SAVEs, nor a SAVE and an ADD, wait for each other in a circle, and a new
+// bill's SAVE holds the counters' row only for its own writes and commit.
 // `lines` and `returns` pick the rows of `bills` and `inventory` the SAVE
 // writes, with their values in `params` (the lines' first).
-void lock_in_order(Db& t, const QString& lines, const QString& returns, const QVariantList& params,
-                   bool lines_move_stock)
+void lock_in_order(Db& t, const QString& lines, const QString& returns, const QVariantList& params)
 {
     const QString touched = "with l as (select invt_ref, mcode from bills where " + lines +
                             "), r as (select code, mcode from inventory where " + returns + ") ";
-    const QString stock_lines = lines_move_stock ? "select invt_ref from l union " : "";
-    const QString stock_products = lines_move_stock ? "select mcode from l union " : "";
-    t.scalar(touched + "select count(*) from (select 1 from inventory where code in (" + stock_lines +
+    t.scalar(touched +
+                 "select count(*) from (select 1 from inventory where code in (select invt_ref from l union "
                  "select code from r) order by code for no key update) s",
              params);
-    t.scalar(touched + "select count(*) from (select 1 from medicines where mcode in (" + stock_products +
+    t.scalar(touched +
+                 "select count(*) from (select 1 from medicines where mcode in (select mcode from l union "
                  "select mcode from r) order by mcode for no key update) s",
              params);
-    lock_product_sales(t, touched + "select mcode from l union select mcode from r", params,
-                       lines_move_stock ? ProductSalesLock::alone : ProductSalesLock::numbering);
 }
 
 // A new bill: its numbers, the bill stamp and the return stamp in one
@@ -96,7 +85,7 @@ void lock_in_order(Db& t, const QString& lines, const QString& returns, const QV
 void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
 {
     lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
-                  {int_array(r.line_codes), int_array(r.return_codes)}, false);
+                  {int_array(r.line_codes), int_array(r.return_codes)});
     const auto [column, counter] = number_names(m);
     const int notes = r.return_codes.empty() ? 0 : 1;
     const QString sql =
@@ -173,7 +162,7 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
     locked += QVariantList{qlonglong(r.vno + 1)};
     locked += held_returns_params(r.user_id, r.slot, r.vno + 1);
     lock_in_order(t, "(" + saved_lines_condition(m) + ") or (" + held_condition(m) + ")",
-                  "(bills_code = ? and op = 2) or (" + held_returns_condition() + ")", locked, true);
+                  "(bills_code = ? and op = 2) or (" + held_returns_condition() + ")", locked);
     // A counter bill converted into this cash bill left its number in the
     // saved lines' `link`: every line saved now keeps it, an added one too.
     const QVariant link = t.scalar("select min(link) from bills where " + saved_lines_condition(m), holder);
@@ -210,15 +199,6 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 }
 
 }  // namespace
-
-void lock_product_sales(Db& t, const QString& products, const QVariantList& params, ProductSalesLock how)
-{
-    const QString lock = how == ProductSalesLock::numbering ? "pg_catalog.pg_advisory_xact_lock_shared"
-                                                            : "pg_catalog.pg_advisory_xact_lock";
-    t.scalar("select count(" + lock + "(?, p.mcode)) from (select distinct mcode from (" + products +
-                 ") q where mcode is not null order by mcode) p",
-             QVariantList{product_sales_lock_class} + params);
-}
 
 // ---- Checks ----
 

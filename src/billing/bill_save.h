@@ -111,23 +111,6 @@ struct SaveOutcome {
 // meanwhile): else nothing is written.
 SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r);
 
-// The advisory-lock class of a product's saved sales (its monthly units
-// and kept months, which numbered lines move).
-inline constexpr int product_sales_lock_class = 7405;
-
-// Every writer of numbered sale lines takes its products' saved sales with
-// this, by code, after the batches and products whose stock it moves and
-// before anything it writes, so that two of them never add to two
-// products' months in opposite orders. `products` is a select of a column
-// `mcode`, with its values in `params`. An ADD, which writes a draft,
-// takes none. A writer that numbers its lines under the counters' row
-// (a new bill's SAVE) writes the sales only while it holds that row, after
-// any other such writer: it shares the products with them (`numbering`);
-// every other writer holds them `alone`.
-enum class ProductSalesLock { alone, numbering };
-void lock_product_sales(Db& t, const QString& products, const QVariantList& params,
-                        ProductSalesLock how = ProductSalesLock::alone);
-
 // The slot's item file filed under the bill's number, replacing an older
 // file of that name.
 bool file_saved_bill(const QString& user_temp_dir, const SaleBillMember& m, int slot, long bill_no);

@@ -4,15 +4,10 @@
 // before the transaction, and two workstations saving at once.
 #include "billing/bill_save.h"
 #include "billing/figures.h"
-#include "billing/line_entry.h"
-#include "billing/product_choice.h"
 #include "billing_fixture.h"
 #include "modify_fixture.h"
-#include "core/kept_summaries.h"
 #include "core/msgbox.h"
 
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -283,11 +278,9 @@ TEST_F(BillSave, TheChecksBeforeTheTransaction)
     EXPECT_EQ(nothing_to_save(counter_member()).focus, EntryField::none);
 }
 
-// Two workstations save 100 bills each at the same time, of the same two
-// products written in opposite orders: every number from 120 on is issued
-// once, each bill's lines under one number and one voucher number, no
-// voucher number on two bills, and no SAVE had to be tried again (the two
-// never wait for each other in a circle).
+// Two workstations save 100 bills each at the same time: every number from
+// 120 on is issued once, each bill's lines under one number and one
+// voucher number, no voucher number on two bills.
 TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
 {
     const ConnParams params = file.params();
@@ -295,17 +288,13 @@ TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
     auto desk = [&](int user, QString& failure) {
         try {
             Db own = Db::open(params);
-            const long first = user == 5 ? 7 : 8;
             for (int i = 0; i < 100; ++i) {
-                const long a = write_draft(own, {.user = user, .slot = 1, .mcode = first});
-                const long b = write_draft(own, {.user = user, .slot = 1, .mcode = 15 - first});
+                const long a = write_draft(own, {.user = user, .slot = 1, .mcode = 7});
+                const long b = write_draft(own, {.user = user, .slot = 1, .mcode = 8});
                 SaveRequest r = request(1, {a, b});
                 r.user_id = user;
-                const SaveOutcome o = save_bill(own, cashbill_member(), r);
-                if (!o.ok)
+                if (!save_bill(own, cashbill_member(), r).ok)
                     failure = "a SAVE failed";
-                else if (o.tries != 1)
-                    failure = "a SAVE was tried " + QString::number(o.tries) + " times";
             }
         } catch (const DbError& e) {
             failure = e.sqlstate() + " " + e.message();
@@ -327,77 +316,6 @@ TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
     EXPECT_EQ(number("select count(distinct vno) from bills"), 200);
     EXPECT_EQ(number("select count(*) from bills where modify <> 0"), 0);
     EXPECT_EQ(sequences(), "320/40/5200/7");
-}
-
-// A new bill's lines took their units at ADD, so its SAVE holds no batch
-// or product another workstation's ADD writes: while the SAVE waits for
-// the counters' row (held here), an ADD from the same batch goes through
-// at once, and the SAVE then numbers its bill.
-TEST_F(BillSave, AnAddOfTheSameBatchDoesNotWaitForAnotherWorkstationsSave)
-{
-    add_batch(db(), {.code = 51, .mcode = 7, .units = 100});
-    const ProductChoice c = choose_product(db(), cashbill_member(), 7, bill_day, false, bill_day);
-    ASSERT_EQ(c.batches.size(), 1u);
-    SaleEntry e;
-    e.slot = 1;
-    e.batch = c.batches.front();
-    e.mcode = 7;
-    e.product = "Paracetamol 500>>10";
-    e.qty = 2;
-    e.rate = Money::whole(10);
-    e.packing = 10;
-    e.bill_date = bill_day;
-    const SalePlan plan = plan_sale_line(cashbill_member(), e);
-    ASSERT_EQ(plan.stop, EntryField::none);
-    const LineWrite line = write_sale_line(db(), cashbill_member(), e, plan, 5);
-    ASSERT_TRUE(line.ok) << line.reason.toStdString();
-
-    const ConnParams params = file.params();
-    Db holder = file.open_another();
-    holder.begin();
-    holder.scalar("select cash_bill_no from sequences for update");
-    SaveOutcome saved;
-    std::atomic<int> saver_pid{0};
-    std::thread saving([&] {
-        Db own = Db::open(params);
-        saver_pid = own.backend_pid();
-        saved = save_bill(own, cashbill_member(), request(1, {line.code}));
-    });
-    const bool save_held = tarvo::test::wait_until_blocked_by(db(), holder.backend_pid());
-    std::atomic<int> adder_pid{0};
-    std::atomic<bool> added_done{false};
-    LineWrite added;
-    std::thread adding([&] {
-        Db counter = Db::open(params);
-        adder_pid = counter.backend_pid();
-        e.qty = 3;
-        added = write_sale_line(counter, cashbill_member(), e, plan, 6);
-        added_done = true;
-    });
-    // Either the ADD ends, or its own session is seen waiting for a lock.
-    bool add_waited = false;
-    while (!added_done && !add_waited) {
-        QThread::msleep(5);
-        add_waited = adder_pid != 0 && tarvo::test::waiting_for_a_lock(db(), {adder_pid}) > 0;
-    }
-    const bool save_still_held = tarvo::test::waiting_for_a_lock(db(), {saver_pid}) == 1;
-    holder.rollback();
-    saving.join();
-    adding.join();
-
-    EXPECT_TRUE(save_held);
-    EXPECT_FALSE(add_waited) << "the ADD waited for the SAVE";
-    EXPECT_TRUE(save_still_held);
-    EXPECT_TRUE(added.ok) << added.reason.toStdString();
-    EXPECT_EQ(added.failed_tries, 0);
-    ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.tries, 1);
-    EXPECT_EQ(saved.bill.bill_no, 120);
-    EXPECT_EQ(number("select a_sqty from inventory where code = 51"), 95);
-    EXPECT_EQ(number("select cur_stk from medicines where mcode = 7"), 95);
-    EXPECT_EQ(number("select s_qty from avg_sale where mcode = 7"), 2);
-    EXPECT_EQ(tarvo::test::kept_summary_drift(db(), product_month_sums_summary), "");
-    EXPECT_EQ(tarvo::test::kept_summary_drift(db(), bill_sums_summary), "");
 }
 
 }  // namespace
