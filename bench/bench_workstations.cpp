@@ -163,18 +163,27 @@ void register_workstations()
                 set_flush(db, false);
 
                 // Numbers without gaps, each bill whole: then taken back.
+                // Only the numbers the workstations took are theirs: other
+                // figures' rows may stand far above the counter.
                 const qlonglong saved = qlonglong(run.bill_nos.size());
                 const Counters after = read_counters(db);
+                const QVariantList taken = {before.cash_bill_no, after.cash_bill_no};
                 const qlonglong lines =
-                    db.scalar("select count(*) from bills where op = 2 and cash_no >= ? and modify = 0",
-                              {before.cash_bill_no})
+                    db.scalar("select count(*) from bills where op = 2 and cash_no >= ? and cash_no < ? and "
+                              "modify = 0",
+                              taken)
                         .toLongLong();
-                if (after.cash_bill_no - before.cash_bill_no != saved || lines != saved * 10)
-                    throw std::runtime_error(name + ": " + std::to_string(saved) + " bills saved, the numbers ran " +
-                                             std::to_string(after.cash_bill_no - before.cash_bill_no) + ", " +
-                                             std::to_string(lines) + " lines");
-                db.run_sql("delete from bills where op = 2 and cash_no >= ?", {before.cash_bill_no});
-                db.run_sql("update sequences set cash_bill_no = ?, vno = ?", {before.cash_bill_no, before.vno});
+                db.run_sql("delete from bills where op = 2 and cash_no >= ? and cash_no < ?", taken);
+                db.run_sql("update sequences set cash_bill_no = ?, vno = ? where cash_bill_no = ? and vno = ?",
+                           {before.cash_bill_no, before.vno, after.cash_bill_no, after.vno});
+                if (after.cash_bill_no - before.cash_bill_no != saved || lines != saved * 10) {
+                    const std::string why = std::to_string(saved) + " bills saved, the numbers ran " +
+                                            std::to_string(after.cash_bill_no - before.cash_bill_no) + ", " +
+                                            std::to_string(lines) + " lines";
+                    fail_figure(name, why);
+                    st.SkipWithError(why.c_str());
+                    return;
+                }
 
                 record_figure(name + "_save", Floor::insert, run.save_us);
                 record_figure(name + "_bill", Floor::insert, run.bill_us);

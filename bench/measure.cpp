@@ -84,16 +84,18 @@ Stats stats_of(std::vector<double> us)
 }
 
 // The gapless document numbers (the checker's), each with the documents
-// that hold one.
+// that hold one of the numbers a call took. Rows a figure writes past the
+// screens under numbers far above the counter (a day of vouchers' bills)
+// are not the counter's and do not count.
 const struct {
     const char* counter;
-    const char* holders;  // `?` the number the counter stood at
+    const char* holders;  // `?` the number the counter stood at, then stands at
 } document_numbers[] = {
-    {"cash_bill_no", "select 1 from bills where op = 2 and cash_no >= ?"},
-    {"counter_bill_no", "select 1 from bills where op = 1 and counter_no >= ?"},
-    {"credit_bill_no", "select 1 from bills where op = 3 and credit_no >= ?"},
-    {"debit_note_no", "select 1 from bills where op = 10 and debit_no >= ?"},
-    {"cr_note_no", "select 1 from inventory where op = 2 and cr_note_no >= ?"},
+    {"cash_bill_no", "select 1 from bills where op = 2 and cash_no >= ? and cash_no < ?"},
+    {"counter_bill_no", "select 1 from bills where op = 1 and counter_no >= ? and counter_no < ?"},
+    {"credit_bill_no", "select 1 from bills where op = 3 and credit_no >= ? and credit_no < ?"},
+    {"debit_note_no", "select 1 from bills where op = 10 and debit_no >= ? and debit_no < ?"},
+    {"cr_note_no", "select 1 from inventory where op = 2 and cr_note_no >= ? and cr_note_no < ?"},
 };
 
 QVariantMap document_counters(Db& db)
@@ -110,10 +112,11 @@ void give_back_numbers(Db& db, const QVariantMap& before)
     const QVariantMap now = document_counters(db);
     for (const auto& n : document_numbers) {
         const QVariant was = before.value(n.counter);
-        if (now.value(n.counter).toLongLong() <= was.toLongLong())
+        const QVariant is = now.value(n.counter);
+        if (is.toLongLong() <= was.toLongLong())
             continue;  // none taken: nothing to ask (a floor's call, a report's)
-        if (!db.scalar(QString(n.holders) + " limit 1", {was}).isValid())
-            db.run_sql(QString("update sequences set %1 = ? where %1 > ?").arg(n.counter), {was, was});
+        if (!db.scalar(QString(n.holders) + " limit 1", {was, is}).isValid())
+            db.run_sql(QString("update sequences set %1 = ? where %1 = ?").arg(n.counter), {was, is});
     }
 }
 
@@ -433,6 +436,8 @@ void record_figure(const std::string& name, Floor floor, const std::vector<doubl
 
 void note_line(const std::string& line) { notes.push_back(line); }
 
+
+void fail_figure(const std::string& name, const std::string& why) { failures.push_back(name + ": " + why); }
 
 const std::vector<std::string>& failed_figures() { return failures; }
 

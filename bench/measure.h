@@ -68,6 +68,10 @@ void note_line(const std::string& line);
 // key the program hands out later: an array's text for `?::bigint[]`.
 QString taken_row_keys(Db& db, const QString& counter, int n);
 
+// A figure measured by a benchmark of its own failed, with why: the run
+// goes on and fails at its end.
+void fail_figure(const std::string& name, const std::string& why);
+
 // The figures of the run that failed, each with why: a run with any is a
 // failed run (its exit status says so).
 const std::vector<std::string>& failed_figures();
