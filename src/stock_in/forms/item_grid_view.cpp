@@ -30,7 +30,10 @@ ItemGridView::ItemGridView(const StockInMember& m, QWidget* screen) : QObject(sc
     Label11->setVisible(m_.parts.column_toggle);
     Label27 = new ClickLabel("SOR&T ON PRODUCT", screen);
     Label27->setObjectName("Label27");
-    Label27->setGeometry(930, 136, 94, 16);
+    // On a narrow desk the caption takes a second line rather than a smaller type.
+    Label27->setGeometry(930, 136, 94, 32);
+    Label27->setWordWrap(true);
+    Label27->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label30 = new ClickLabel(m_.sort_as_fed_caption, screen);
     Label30->setObjectName("Label30");
     Label30->setGeometry(930, 176, 94, 16);
