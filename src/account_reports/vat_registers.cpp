@@ -575,7 +575,10 @@ VatPlan plan_vat_report(SharedState& state, const VatRequest& r)
     if (screen) {
         if (!state.cust_opt_rec.inkjet_printer.trimmed().isEmpty())
             state.printer_name = state.cust_opt_rec.inkjet_printer.trimmed();
-        set_paper_form(state, paper_a4);
+        // The registers' ten figure columns stand on A4 turned sideways, in
+        // the report's own type; the covering sheet stays upright.
+        const bool sideways = r.format != VatFormat::covering_sheet;
+        set_paper_form(state, sideways ? PaperForm{paper_a4.height, paper_a4.width} : paper_a4);
         plan.run.printer = state.printer_name;
     } else {
         set_paper_form_8x12(state);

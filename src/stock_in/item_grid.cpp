@@ -114,14 +114,14 @@ int grid_columns(const StockInMember& m)
     return m.grid.order_column ? item_columns : item_columns - 1;
 }
 
-QString toggle_hidden_columns(GridLayout& layout, const QString& caption)
+void hide_columns(GridLayout& layout, bool hide)
 {
-    if (caption == "HIDE COLUMNS") {
+    if (hide) {
         for (int c : {int(col_pack), int(col_pur_rate), int(col_p_tax), int(col_excise_rate),
                       int(col_mrp_for_tax), int(col_mrp_incl)})
             layout.width[c] = 0;
         for (int c = col_rate2; c <= col_mcode; ++c) layout.width[c] = 0;
-        return "SHOW ALL";
+        return;
     }
     for (int c = 0; c < 27; ++c) {
         layout.heading[c] = shown_again[c].heading;
@@ -129,7 +129,6 @@ QString toggle_hidden_columns(GridLayout& layout, const QString& caption)
         if (shown_again[c].right)
             layout.right[c] = true;
     }
-    return "HIDE COLUMNS";
 }
 
 void toggle_column_width(GridLayout& layout, int col)

@@ -68,9 +68,9 @@ GridLayout opening_layout(const StockInMember& m);
 // The columns the member's grid shows.
 int grid_columns(const StockInMember& m);
 
-// "HIDE COLUMNS" / "SHOW ALL": narrows the grid to product, batch, expiry,
-// quantities, sale rate and the amounts, and back. Returns the new caption.
-QString toggle_hidden_columns(GridLayout& layout, const QString& caption);
+// "HIDE COLUMNS" narrows the grid to product, batch, expiry, quantities,
+// sale rate and the amounts (`hide`); "SHOW ALL" shows every column again.
+void hide_columns(GridLayout& layout, bool hide);
 // Right button on a column: its width between normal and narrow.
 void toggle_column_width(GridLayout& layout, int col);
 

@@ -557,7 +557,7 @@ StockInMember make_opening()
     m.numbering = Numbering::none;
     m.bill_date_box = Ctl::none;
     m.print_job = PrintJob::none;
-    m.sort_as_fed_caption = "SORT AS ENTERED";
+    m.sort_as_fed_caption = "SORT AS &ENTERED";
     m.read_only = {Ctl::txt_p_tax};
     m.summary_headings = {"Class", "Pur",        "Disc",     "VAT On",        "VAT",
                           "Total", "Profit Amt", "Sale Amt", "Sale % Profit", ""};

@@ -317,7 +317,7 @@ struct StockInMember {
     PartyKind party = PartyKind::supplier;
     long party_code = 0;  // the fixed party's account
     QString party_name;
-    QString sort_as_fed_caption = "SORT AS FED";
+    QString sort_as_fed_caption = "SORT AS F&ED";
 
     // Field rules beyond the policy's.
     int vat_step_regime = -1;                // "+" cycles this regime's classes (-1: the data file's)

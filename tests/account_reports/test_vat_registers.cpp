@@ -571,9 +571,9 @@ TEST_F(VatRegisters, ScreenLayoutPutsA4OnTheInkjetPrinterThatPrints)
     EXPECT_TRUE(result.template_path.endsWith("acc_rpts/reg_dat_det_S.rpt"));
     EXPECT_EQ(result.printer, "INKJET");
     EXPECT_EQ(previews.requests().back().printer, "INKJET");
-    EXPECT_EQ(paper_of_next_job("INKJET"), paper_a4);
-    EXPECT_NEAR(result.page_mm.width(), 210, 0.5);
-    EXPECT_NEAR(result.page_mm.height(), 297, 0.5);
+    EXPECT_EQ(paper_of_next_job("INKJET"), (PaperForm{paper_a4.height, paper_a4.width}));  // A4 sideways
+    EXPECT_NEAR(result.page_mm.width(), 297, 0.5);
+    EXPECT_NEAR(result.page_mm.height(), 210, 0.5);
     EXPECT_EQ(paper_of_next_job("LP"), before);
 
     r.display = Display::draft_print;
@@ -581,6 +581,64 @@ TEST_F(VatRegisters, ScreenLayoutPutsA4OnTheInkjetPrinterThatPrints)
     EXPECT_EQ(draft.printer, "LP");
     EXPECT_EQ(paper_of_next_job("LP"), paper_8x12);
     EXPECT_TRUE(printers.jobs().empty()) << "Draft Print, too, previews";
+}
+
+// The screen layout's registers, as the inkjet printer prints them: every
+// text of every page in the report's own type (nothing squeezed to fit),
+// a long party name whole over two lines, a big shop's year of crores whole
+// under its column, and each column's sum the sum of the rows printed.
+TEST_F(VatRegisters, TheScreenLayoutPrintsEveryPageInTheReportsOwnType)
+{
+    PrintToFiles printers;
+    CatchPreviews previews;
+    const QString long_name = "SRI VENKATESWARA PHARMA DISTRIBUTORS (P) LTD";
+    db().run_sql("update ledger_acts set name = ? where code = ?", {long_name, qlonglong(supplier)});
+    db().run_sql("update ledger_acts set name = ? where code = ?", {"RAVI'S MEDICALS AND SURGICALS", qlonglong(customer)});
+    state.vat_scheme = 1;  // the longest captions: "Sale R 13.5%", "I.VAT 13.5R"
+    const double normal_type = 9;
+    VatRequest r;
+    r.from_text = "01/04/09";
+    r.to_text = "31/03/10";
+    r.register_index = 0;
+    r.display = Display::screen;
+    for (int format = 0; format < 4; ++format)
+        for (const bool vat : {false, true}) {
+            r.format = VatFormat(format);
+            r.vat_format = vat;
+            const VatPlan plan = plan_vat_report(state, r);
+            ASSERT_FALSE(plan.busy);
+            // A year of a big shop: crores on the first line of each register.
+            db().run_sql("update sal_reg set sal_4 = 123456789.12, vat_4 = 6172839.46, sal_12 = 98765432.10 "
+                     "where sl_no = 1");
+            const ReportResult result = print_vat_report(state, r, plan);
+            ASSERT_TRUE(result.ok) << result.error.toStdString();
+            const std::string name = result.template_path.section('/', -1).toStdString();
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(result.template_path.endsWith("_S.rpt"));
+            EXPECT_NEAR(result.page_mm.width(), 297, 0.5);
+            EXPECT_NEAR(result.page_mm.height(), 210, 0.5);
+            const report::Document& doc = *result.document;
+            ASSERT_GE(doc.page_count(), 1);
+            QStringList shown;
+            for (int p = 0; p < doc.page_count(); ++p)
+                for (const report::DrawOp& op : doc.page(p).ops) {
+                    if (op.kind != report::DrawOp::Kind::text)
+                        continue;
+                    EXPECT_GE(op.font.size, normal_type - 0.01)
+                        << "page " << p + 1 << ": \"" << op.text.toStdString() << "\" in " << op.font.size << " pt";
+                    shown << op.text;
+                }
+            const QString text = shown.join('\n');
+            EXPECT_TRUE(text.contains("123456789.12")) << text.toStdString();
+            if (format != int(VatFormat::monthwise)) {
+                EXPECT_TRUE(text.contains("DISTRIBUTORS")) << text.toStdString();  // the name's second line
+            }
+            // Each register's sum of its goods column is the sum of what its rows printed.
+            for (const QVariantMap& reg : db().rows("select b_type, sum(sal_4) as goods from sal_reg group by b_type")) {
+                const QString sum = Money::from_variant(reg["goods"]).fmt2();
+                EXPECT_TRUE(text.contains(sum)) << reg["b_type"].toString().toStdString() << ": " << sum.toStdString();
+            }
+        }
 }
 
 TEST_F(VatRegisters, TwoWorkstationsFillAndPrintTheirOwnRegisters)

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -140,6 +142,47 @@ TEST_F(DeskKeys, CtrlF4ClosesTheScreenInFrontUnlessAControlTakesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
     QTest::keyClick(box, Qt::Key_F4, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().isEmpty(); }));
+}
+
+// Ctrl+F4 closes the screen from whichever box a clerk left the keys in:
+// a product chosen from a list (a list that is not typed into takes every
+// key it does not know as its own), a date box with its calendar, a box.
+TEST_F(DeskKeys, CtrlF4ClosesTheScreenFromAChosenListOrADateBox)
+{
+    struct Case {
+        const char* where;
+        std::function<QWidget*(QWidget* screen)> make;
+    };
+    const Case cases[] = {
+        {"a chosen product",
+         [](QWidget* screen) -> QWidget* {
+             auto* products = new QComboBox(screen);
+             products->addItems({"CROCIN 500", "D'COLD TOTAL", "CROCIN 500"});
+             products->setCurrentIndex(1);
+             return products;
+         }},
+        {"a date box with its calendar",
+         [](QWidget* screen) -> QWidget* {
+             auto* date = new QDateEdit(QDate(2026, 4, 1), screen);
+             date->setCalendarPopup(true);
+             return date;
+         }},
+        {"a box", [](QWidget* screen) -> QWidget* { return new QLineEdit(screen); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget* screen = open_screen();
+        QWidget* keys_in = c.make(screen);
+        screen->layout()->addWidget(keys_in);
+        keys_in->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keys_in->hasFocus(); }));
+        QTest::keyClick(keys_in, Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().isEmpty(); }));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a calendar or list opened";
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        for (QMdiSubWindow* left : w.mdi()->subWindowList()) delete left;
+    }
 }
 
 // A bill's preview, and its credit note's preview in front of it: Esc

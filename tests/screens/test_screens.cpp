@@ -735,6 +735,11 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
         batches->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(tarvo::test::cut_cells(batches), QStringList()) << "grown";
+        // Ctrl+F4 with the product chosen closes the screen, as from any box.
+        product->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return product->hasFocus(); }));
+        QTest::keyClick(product, Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames(*w).isEmpty(); }));
     }
     clear_desk(*w);
 }

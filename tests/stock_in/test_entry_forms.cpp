@@ -1,5 +1,6 @@
 // The purchase and delivery-note screens driven offscreen with keys, read
 // back from their grids and from the data file.
+#include "screen_kit/click_label.h"
 #include "stock_in/forms/delivery.h"
 #include "stock_in/forms/purchase.h"
 #include "stock_in/stock_in_data.h"
@@ -277,6 +278,42 @@ TEST_F(EntryForms, TakeUpModifyAndDelete)
     EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(cell(f->class_summary().g4, sum_exempt, scol_pur), "400.00");  // the sold line's 5 packs at 80
     msg.expect("SAVE THE DELIERY NOTE BEFORE CLOSING");
+    EXPECT_FALSE(f->close());
+}
+
+// The grid's labels are commands a typist reaches by keys as well: Alt+T
+// sorts the lines on the product, Alt+E puts them back as fed, Alt+H hides
+// the side columns and, the label then saying "SHOW ALL", shows them again.
+TEST_F(EntryForms, TheGridsLabelsAreReachedByKeys)
+{
+    auto f = open_form<purchase>();
+    choose_supplier(*f);
+    add_line(*f, "PARVO", "V1", "3");
+    add_line(*f, "PARAC", "P1", "2");
+    QTableWidget* g = f->item_grid().g1;
+    ASSERT_EQ(g->rowCount(), 2);
+    QLineEdit* product = f->line_entry().txt_product;
+    product->setFocus();
+    ASSERT_TRUE(has_focus(product));
+    const auto first_product = [g] { return cell(g, 0, col_product); };
+    EXPECT_EQ(first_product(), "PARVOVAC");
+
+    tarvo::test::key_to(product, Qt::Key_T, Qt::AltModifier);  // "SOR&T ON PRODUCT"
+    EXPECT_EQ(first_product(), "PARACETAMOL 500");
+    tarvo::test::key_to(product, Qt::Key_E, Qt::AltModifier);  // "SORT AS F&ED"
+    EXPECT_EQ(first_product(), "PARVOVAC");
+
+    tarvo::test::key_to(product, Qt::Key_H, Qt::AltModifier);  // "&HIDE COLUMNS"
+    EXPECT_TRUE(g->isColumnHidden(col_pack));
+    EXPECT_TRUE(g->isColumnHidden(col_mrp_incl));
+    EXPECT_FALSE(g->isColumnHidden(col_batch));
+    EXPECT_EQ(f->item_grid().Label11->text(), "S&HOW ALL");
+    tarvo::test::key_to(product, Qt::Key_H, Qt::AltModifier);
+    EXPECT_FALSE(g->isColumnHidden(col_pack));
+    EXPECT_FALSE(g->isColumnHidden(col_mrp_incl));
+    EXPECT_EQ(f->item_grid().Label11->text(), "&HIDE COLUMNS");
+    EXPECT_EQ(product->text(), "");  // no key typed a letter into the product box
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_FALSE(f->close());
 }
 

@@ -40,8 +40,8 @@ const std::vector<std::pair<const char*, const char*>> never_stops = {
     {"Frame1", "a frame: its fields are the stops"},
     {"Frame2", "a frame: its fields are the stops"},
     {"Command9", "the lists are refreshed with Alt+R or the mouse"},
-    {"Label27", "a label clicked with the mouse"},
-    {"Label30", "a label clicked with the mouse"},
+    {"Label27", "a label clicked, or its access key Alt+T"},
+    {"Label30", "a label clicked, or its access key Alt+E"},
     {"lbl_msg", "the message line, only shown"},
 };
 
@@ -80,7 +80,7 @@ const std::vector<MemberCase>& member_cases()
           {"cmd_print", "pressed with F12"},
           {"Command3", "pressed with Alt+B"},
           {"Check2", "changes nothing in the lists"},
-          {"Label11", "a label clicked with the mouse"},
+          {"Label11", "a label clicked, or its access key Alt+H"},
           {"Label62", "its access key Alt+N shows the returns panel"},
           {"Picture1", "a frame: its boxes are the stops"},
           {"pic_creditnotes", "a frame: its boxes are the stops"},
@@ -99,7 +99,7 @@ const std::vector<MemberCase>& member_cases()
           {"Combo_bills", "reached from the previous-notes button"},
           {"cmd_print", "pressed with F12"},
           {"Command3", "pressed with Alt+B"},
-          {"Label11", "a label clicked with the mouse"},
+          {"Label11", "a label clicked, or its access key Alt+H"},
           {"profit", "a margin, only shown"},
           {"profit_sale", "a margin, only shown"}}},
         {"credit note",

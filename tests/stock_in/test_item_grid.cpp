@@ -188,14 +188,12 @@ TEST(GridLayout, HideAndShowAgain)
 {
     for (const StockInMember* m : {&purchase_member(), &delivery_member()}) {
         GridLayout l = opening_layout(*m);
-        QString caption = toggle_hidden_columns(l, "HIDE COLUMNS");
-        EXPECT_EQ(caption, "SHOW ALL");
+        hide_columns(l, true);
         for (int c : {int(col_pack), int(col_pur_rate), int(col_mrp_incl), int(col_disc), int(col_mcode)})
             EXPECT_EQ(l.width[c], 0) << c;
         for (int c : {int(col_product), int(col_batch), int(col_qty), int(col_u_rate), int(col_inv_code)})
             EXPECT_GT(l.width[c], 0) << c;
-        caption = toggle_hidden_columns(l, caption);
-        EXPECT_EQ(caption, "HIDE COLUMNS");
+        hide_columns(l, false);
         const GridLayout again = opening_layout(delivery_member());
         for (int c = 0; c < 27; ++c)
             EXPECT_EQ(l.width[c], again.width[c]) << m->form_name.toStdString() << " column " << c;

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -469,10 +470,19 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     // Ctrl+F4 goes first to the control that has the keys (the bill's line
     // grid shows the bill's profit by it); when none takes it, the window
     // closes the screen in front (keyPressEvent).
-    if (type == QEvent::ShortcutOverride && ke->key() == Qt::Key_F4 &&
-        (ke->modifiers() & shortcut_modifiers) == Qt::ControlModifier) {
-        event->accept();
-        return true;
+    if (ke->key() == Qt::Key_F4 && (ke->modifiers() & shortcut_modifiers) == Qt::ControlModifier) {
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        // A list that is not typed into keeps every key it has no use for
+        // (Qt's own list opens on a bare F4 and swallows F4 with Ctrl): the
+        // key goes on to the screen around it, as from any other box.
+        auto* list = qobject_cast<QComboBox*>(w);
+        if (list && !list->isEditable() && list->parentWidget()) {
+            QCoreApplication::sendEvent(list->parentWidget(), event);
+            return true;
+        }
     }
 
     // A screen's own access keys win over the menu bar's: Alt+S on the

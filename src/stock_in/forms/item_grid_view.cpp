@@ -17,17 +17,23 @@ namespace {
 // The width (layout units) a right click narrows a column to.
 constexpr int narrowed_width = 250;
 
+const QString hide_caption = QStringLiteral("&HIDE COLUMNS");
+const QString show_caption = QStringLiteral("S&HOW ALL");
+
 }  // namespace
 
 ItemGridView::ItemGridView(const StockInMember& m, QWidget* screen) : QObject(screen), m_(m)
 {
-    Label11 = new ClickLabel("HIDE COLUMNS", screen);
+    Label11 = new ClickLabel(hide_caption, screen);
     Label11->setObjectName("Label11");
     Label11->setGeometry(930, 96, 94, 16);
     Label11->setVisible(m_.parts.column_toggle);
-    Label27 = new ClickLabel("SORT ON PRODUCT", screen);
+    Label27 = new ClickLabel("SOR&T ON PRODUCT", screen);
     Label27->setObjectName("Label27");
-    Label27->setGeometry(930, 136, 94, 16);
+    // On a narrow desk the caption takes a second line rather than a smaller type.
+    Label27->setGeometry(930, 136, 94, 32);
+    Label27->setWordWrap(true);
+    Label27->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label30 = new ClickLabel(m_.sort_as_fed_caption, screen);
     Label30->setObjectName("Label30");
     Label30->setGeometry(930, 176, 94, 16);
@@ -60,6 +66,8 @@ ItemGridView::ItemGridView(const StockInMember& m, QWidget* screen) : QObject(sc
                     emit row_moved(row);
             });
     g1->viewport()->installEventFilter(this);
+    // The labels are commands: each has its access key, shown against the grid.
+    for (ClickLabel* l : {Label11, Label27, Label30}) l->click_by_access_key(g1);
 }
 
 void ItemGridView::show_line(const ItemGrid& lines, int r)
@@ -97,17 +105,18 @@ void ItemGridView::show_lines(const ItemGrid& lines)
 
 void ItemGridView::toggle_columns()
 {
-    const QString next = toggle_hidden_columns(layout_, Label11->text());
+    columns_hidden_ = !columns_hidden_;
+    hide_columns(layout_, columns_hidden_);
     apply_grid_layout(g1, layout_);
     fit();
-    if (next == "HIDE COLUMNS") {
+    if (!columns_hidden_) {
         const bool held = hold_row_fill;
         hold_row_fill = true;
         g1->setCurrentCell(-1, -1);
         g1->clearSelection();
         hold_row_fill = held;
     }
-    Label11->setText(next);
+    Label11->setText(columns_hidden_ ? show_caption : hide_caption);
 }
 
 void ItemGridView::go_to_line(int count)

@@ -58,6 +58,7 @@ private:
     const StockInMember& m_;
     GridLayout layout_;
     bool filling_ = false;  // show_lines is filling every row: fitted once, at the end
+    bool columns_hidden_ = false;  // "HIDE COLUMNS" was clicked, "SHOW ALL" not since
 };
 
 }  // namespace tarvo::stock_in
