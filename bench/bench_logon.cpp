@@ -192,6 +192,15 @@ void register_logon()
                   },
                   [](Db&, long) { open_logon_form(); }, log_off});
     add_measured({"logon/go_logic", Floor::select, 50, [](Db&, long) { log_on_clerk(); }, {}, log_off});
+    // What one session costs, opened as the program opens each (its
+    // settings read in): GO opens two, so GO's own work is what it takes
+    // above twice this figure of the same run. The harness's role, not the
+    // clerk's: a clerk's session just closed may still be on the server at
+    // the next GO, which would take it for a second log-on.
+    add_measured({"logon/session_floor", Floor::select, 50, [](Db&, long) {
+                      Db session = Db::open(env().params);
+                      session.close();
+                  }});
     add_measured({"logon/main_window_shown", Floor::select, 50,
                   [](Db&, long) {
                       logon().hooks.open_main_window();

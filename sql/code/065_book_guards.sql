@@ -48,8 +48,12 @@ BEGIN
     IF coalesce(p_vno, 0) = 0 THEN
         RETURN;
     END IF;
+    -- A settlement names no open row when its voucher has none at all
+    -- (outstandings_open_row finds one whenever there is one): asked once
+    -- for the voucher, not once for each of its settlements.
     SELECT s.code, s.vno INTO bad FROM public.outstandings s
-     WHERE s.adj_no = p_vno AND public.outstandings_open_row(s.adj_no, s.party_act) IS NULL
+     WHERE s.adj_no = p_vno
+       AND NOT EXISTS (SELECT 1 FROM public.outstandings o WHERE o.vno = p_vno AND o.adj_no = 0)
      LIMIT 1;
     IF FOUND THEN
         RAISE EXCEPTION 'settlement % of voucher % names voucher %, which has no open row', bad.code, bad.vno, p_vno

@@ -203,14 +203,17 @@ Db Db::open(const ConnParams& p)
             throw e;
         }
     }
+    // The session's settings and its start in one round trip: a new
+    // session's every statement pays the server's first look at what it
+    // names, and the activity view joins the catalog's roles and databases.
+    QStringList settings{"pg_catalog.set_config('lock_timeout', '" + QString::number(p.lock_timeout_ms) + "', false)",
+                         "pg_catalog.set_config('datestyle', 'ISO, YMD', false)",
+                         "pg_catalog.set_config('client_min_messages', 'warning', false)"};
     if (p.catalog_search_path)
-        db.run_sql("set search_path = pg_catalog, pg_temp");
-    db.run_sql("set lock_timeout = " + QString::number(p.lock_timeout_ms));
-    db.run_sql("set datestyle = 'ISO, YMD'");
-    db.run_sql("set client_min_messages = warning");
+        settings.prepend("pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', false)");
     if (p.read_only)
-        db.run_sql("set default_transaction_read_only = on");
-    db.learn_session();
+        settings << "pg_catalog.set_config('default_transaction_read_only', 'on', false)";
+    db.learn_session(settings.join(", ") + ", ");
     opened_sessions.fetchAndAddRelaxed(1);
     return db;
 }
@@ -220,13 +223,14 @@ int Db::sessions_opened()
     return opened_sessions.loadRelaxed();
 }
 
-void Db::learn_session()
+void Db::learn_session(const QString& settings)
 {
     if (PGconn* conn = libpq_of(name_))
         session_pid_ = PQbackendPID(conn);
-    session_start_ =
-        scalar("select backend_start::text from pg_catalog.pg_stat_activity where pid = pg_catalog.pg_backend_pid()")
-            .toString();
+    const auto r = rows("select " + settings +
+                        "backend_start::text as session_start "
+                        "from pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid())");
+    session_start_ = r.empty() ? QString() : r[0].value("session_start").toString();
 }
 
 Db::Db(Db&& o) noexcept

@@ -205,8 +205,10 @@ public:
     void keep_for_user(const DbError& e) { untold_ = e; }
 
 private:
-    // Reads the session's process id and start (after a connection opens).
-    void learn_session();
+    // Reads the session's process id and start (after a connection opens),
+    // setting on the way the settings given (`set_config` calls, each
+    // followed by a comma).
+    void learn_session(const QString& settings);
 
     // A failed call's error; a connection found gone is marked lost.
     DbError failure(const QSqlError& e);

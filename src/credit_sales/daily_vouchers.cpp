@@ -127,7 +127,12 @@ void write_voucher(Db& t, const QDate& day, const QString& v_type, const DayVouc
     const QString mine =
         sales ? "v_type = ? and c_act = 0 and vdate = ?" : "v_type = ? and cn_act = 99 and vdate = ?";
     const QVariantList mine_params{v_type, day};
-    const QVariant earlier = t.scalar("select min(vno) from daybok where " + mine, mine_params);
+    // The day's rows first (through the index of the days), then their
+    // lowest number: asked for min(vno) alone, the server walks the day book
+    // by number from its first voucher, and the day's vouchers are its last.
+    const QVariant earlier = t.scalar(
+        "with day_rows as materialized (select vno from daybok where " + mine + ") select min(vno) from day_rows",
+        mine_params);
     long long vno = earlier.isNull() ? 0 : earlier.toLongLong();
     if (v_type == "CN") {
         // Its settlements give the bills their amounts back; the advances of

@@ -10,6 +10,7 @@
 #include "user_roles.h"
 
 #include <algorithm>
+#include <future>
 
 namespace tarvo {
 
@@ -164,6 +165,10 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         // the rows and the log-in tried again. Then a super user whose data
         // file has no password for him yet (made by an earlier version and
         // never logged on to) gets the typed one, there alone.
+        // The session's verifier of the password (below) is worked out
+        // while the server takes the log-in: the two take about as long.
+        const QString first_try = password;
+        std::future<QString> verifier = std::async(std::launch::async, [first_try] { return make_verifier(first_try); });
         bool in = log_in(password);
         if (!in && make_user_roles(access, datafile))
             in = log_in(password);
@@ -192,18 +197,22 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         // user's password, made now (the lock and, for the super user, the
         // supervisor form check typed passwords against it); the super
         // user's password is tried on the server when asked for.
-        const QString own_verifier = make_verifier(password);
-        const auto super_user = user_db.rows("select user1 from users where userid = 1");
-        if (!super_user.empty())
-            state.super_name = super_user[0].value("user1").toString();
+        const QString own_verifier = password == first_try ? verifier.get() : make_verifier(password);
+        std::optional<QVariantMap> own;
+        for (const QVariantMap& u :
+             user_db.rows("select userid, user1, discount from users where userid in (1, ?)", {userid})) {
+            if (u.value("userid").toInt() == 1)
+                state.super_name = u.value("user1").toString();
+            if (u.value("userid").toInt() == userid)
+                own = u;
+        }
         state.unlock_password = userid == 1 ? own_verifier : QString();
-        const auto own = user_db.rows("select user1, discount from users where userid = ?", {userid});
-        if (own.empty())
+        if (!own)
             throw DbError("02000", "the user's row is gone");
         state.accounted_only = 0;
-        state.user_name = own[0].value("user1").toString();
+        state.user_name = own->value("user1").toString();
         state.user_password = own_verifier;
-        state.user_discount = own[0].value("discount").toDouble();
+        state.user_discount = own->value("discount").toDouble();
         state.cur_user_id = userid;
         if (state.cur_user_id == 1 && is_accounted_only_password(own_verifier, typed_password))
             state.accounted_only = -1;
