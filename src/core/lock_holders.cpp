@@ -1,7 +1,9 @@
 #include "lock_holders.h"
 
+#include "datafile.h"
 #include "program_log.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <optional>
 
@@ -48,30 +50,33 @@ QString application_name_of_program()
     return name.isEmpty() ? QStringLiteral("tarvo") : QString::fromLatin1(program_prefix) + name;
 }
 
-std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables)
+std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool readers_too)
 {
-    // Every mode but a reader's (ACCESS SHARE): a writer of the table, a
-    // locker of its rows (ROW SHARE), a turn of the program and more. Only
-    // the tables' locks are read; who locks a row holds his table in ROW
-    // SHARE mode at least.
+    // Every mode but a reader's (ACCESS SHARE), unless readers count too: a
+    // writer of the table, a locker of its rows (ROW SHARE), a turn of the
+    // program and more. Only the tables' locks are read; who locks a row
+    // holds his table in ROW SHARE mode at least. The catalog alone is
+    // read, and the users' names from their table: nothing of the data
+    // file's code runs (the securing asks too, before it knows the code).
     const std::vector<QVariantMap> rows = db.rows(
-        "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, u.user1::text as user1, "
-        "(a.usename::text = public.tarvo_owner_role() or coalesce(r.rolsuper, false)) as program, "
-        "pg_catalog.bool_or(l.granted) as holds "
+        "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
+        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds "
         "from pg_catalog.pg_locks l "
         "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
         "left join pg_catalog.pg_roles r on r.rolname = a.usename "
-        "left join public.users u on u.userid = public.tarvo_userid_of_role(a.usename::text) "
         "where l.locktype = 'relation' "
         "and l.database = (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) "
-        "and l.relation in (select pg_catalog.to_regclass('public.' || pg_catalog.quote_ident(t)) "
-        "                   from pg_catalog.unnest(pg_catalog.string_to_array(?, ',')) t) "
-        "and l.mode <> 'AccessShareLock' and l.pid <> pg_catalog.pg_backend_pid() "
-        "group by a.pid, a.usename, a.application_name, u.user1, r.rolsuper "
+        "and l.relation in (select c.oid from pg_catalog.pg_class c "
+        "                   where c.relnamespace = 'public'::pg_catalog.regnamespace "
+        "                   and (?::boolean or c.relname = any (pg_catalog.string_to_array(?, ',')))) "
+        "and (?::boolean or l.mode <> 'AccessShareLock') and l.pid <> pg_catalog.pg_backend_pid() "
+        "group by a.pid, a.usename, a.application_name, r.rolsuper "
         "order by a.pid",
-        {tables.join(',')});
+        {tables.isEmpty(), tables.join(','), readers_too});
     bool anyone_holds = false;
     for (const QVariantMap& r : rows) anyone_holds = anyone_holds || r.value("holds").toBool();
+    const QString database = db.params().database;
+    static const QRegularExpression user_role("^user([0-9]{1,9})@");
     std::vector<LockHolder> out;
     for (const QVariantMap& r : rows) {
         if (anyone_holds && !r.value("holds").toBool())
@@ -79,11 +84,15 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables)
         LockHolder h;
         h.pid = r.value("pid").toInt();
         h.role = r.value("role").toString();
-        h.user = r.value("user1").toString().trimmed();
         const QString app = r.value("app").toString();
         if (app.startsWith(QLatin1String(program_prefix)))
             h.workstation = app.mid(int(sizeof(program_prefix) - 1));
-        h.program = r.value("program").toBool();
+        h.program = r.value("superuser").toBool() || h.role == data_file_role_name("owner", database);
+        const QRegularExpressionMatch m = user_role.match(h.role);
+        if (m.hasMatch() && h.role == data_file_role_name("user" + m.captured(1), database))
+            h.user = db.scalar("select u.user1::text from public.users u where u.userid = ?", {m.captured(1).toInt()})
+                         .toString()
+                         .trimmed();
         out.push_back(h);
     }
     return out;
@@ -106,10 +115,10 @@ QString busy_text(const std::vector<LockHolder>& holders)
            " TRY AGAIN IN A MOMENT.";
 }
 
-QString busy_text(Db& db, const QStringList& tables)
+QString busy_text(Db& db, const QStringList& tables, bool readers_too)
 {
     try {
-        return busy_text(lock_holders(db, tables));
+        return busy_text(lock_holders(db, tables, readers_too));
     } catch (const DbError& e) {
         if (e.connection_lost())
             throw;

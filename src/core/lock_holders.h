@@ -25,20 +25,22 @@ struct LockHolder {
 };
 
 // The sessions of the data file `db` is connected to, other than `db`'s own,
-// that hold a lock on one of `tables` (names of the data file's tables) in
-// a mode that writes or locks rows or more: what a turn on those tables, or
-// a change of a row there, waits for. Read from pg_locks and
-// pg_stat_activity, which every role may read (a session of another role
-// shows its role and program name, not its statement). Where nobody holds
-// such a lock, those that wait for one. In the order of their sessions.
-std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables);
+// that hold a lock on one of `tables` (names of the data file's tables;
+// none: every table of the data file) in a mode that writes or locks rows
+// or more (`readers_too`: in any mode, what a change of the tables' making
+// waits for): what a turn on those tables, or a change of a row there,
+// waits for. Read from pg_locks and pg_stat_activity, which every role may
+// read (a session of another role shows its role and program name, not its
+// statement), and the users' names from `users`. Where nobody holds such a
+// lock, those that wait for one. In the order of their process numbers.
+std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool readers_too = false);
 
 // "THE DATA FILE IS BUSY: CLERK AT COUNTER2 HOLDS IT. TRY AGAIN IN A
 // MOMENT." for the holders; empty when there are none.
 QString busy_text(const std::vector<LockHolder>& holders);
 // busy_text of the holders of `tables` now; empty when nobody holds them (or
 // they cannot be read).
-QString busy_text(Db& db, const QStringList& tables);
+QString busy_text(Db& db, const QStringList& tables, bool readers_too = false);
 
 // The name of this workstation as the program's sessions give it to the
 // server (`application_name` "tarvo@<name>"): letters, digits, '.', '-' and

@@ -1402,8 +1402,8 @@ TEST_F(Attacks, ATurnKeptWaitingSaysWhoHoldsTheDataFileBusy)
 
 // What a clerk may lock he may hold (a table he may write, in a transaction
 // left open): the start's securing that must wait for it longer than it
-// waits is not silence, the data file is listed as not secured (the list and
-// the log-on say so) until a later start secures it.
+// waits is not silence, the data file is listed as not secured, with who
+// held it (the list and the log-on say so), until a later start secures it.
 TEST_F(Attacks, AStartThatCannotSecureADataFileSaysSoInTheList)
 {
     const ServerAccess& a = server->access;
@@ -1423,6 +1423,11 @@ TEST_F(Attacks, AStartThatCannotSecureADataFileSaysSoInTheList)
         ASSERT_TRUE(listed);
         EXPECT_TRUE(listed->attention.contains("NOT SECURED")) << listed->attention.toStdString();
         EXPECT_TRUE(attention_text(*listed).contains("BUSYSHOP")) << attention_text(*listed).toStdString();
+        // and who held it
+        const QString here = workstation_name().toUpper();
+        EXPECT_TRUE(listed->attention.contains("THE DATA FILE IS BUSY: CLERK" + (here.isEmpty() ? "" : " AT " + here) +
+                                               " HOLDS IT."))
+            << listed->attention.toStdString();
     }
     prepare_server(a);  // the next start, the clerk gone
     Db lister = connect(Who::lister);
