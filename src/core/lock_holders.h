@@ -31,8 +31,9 @@ struct LockHolder {
 // waits for): what a turn on those tables, or a change of a row there,
 // waits for. Read from pg_locks and pg_stat_activity, which every role may
 // read (a session of another role shows its role and program name, not its
-// statement), and the users' names from `users`. Where nobody holds such a
-// lock, those that wait for one. In the order of their process numbers.
+// statement), and the users' names from `users` (so never asked over a
+// superuser's session in a data file). Where nobody holds such a lock,
+// those that wait for one. In the order of their process numbers.
 std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool readers_too = false);
 
 // "THE DATA FILE IS BUSY: CLERK AT COUNTER2 HOLDS IT. TRY AGAIN IN A
