@@ -2,6 +2,7 @@
 
 #include "chart_of_accounts.h"
 #include "kept_summaries.h"
+#include "lock_holders.h"
 #include "program_log.h"
 #include "schema_upgrade.h"
 #include "settings.h"
@@ -1145,6 +1146,14 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
                 log_passed_over("listing a data file whose upgrade stopped", listing);
             }
             throw;
+        } catch (const DbError& e) {
+            // A table the securing must change, held past its wait: every
+            // lock on the data file's tables keeps it waiting, a reader's
+            // too. Who holds them is what the listing then says.
+            if (!lock_timed_out(e.sqlstate()))
+                throw;
+            const QString who = busy_text(o, {}, true);
+            throw DbError(e.sqlstate(), who.isEmpty() ? e.message() : who);
         }
         for (const QString& what : part.upgraded) log_upgrade(database, what);
         if (!part.code_digest.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "db.h"
 
+#include "lock_holders.h"
+
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -191,10 +193,11 @@ Db Db::open(const ConnParams& p)
         // A catalog-only session has its search path from its start-up
         // packet: the driver's own first statement already runs under it,
         // whatever the database's or the role's settings say.
-        c.setConnectOptions(p.catalog_search_path
-                                ? "connect_timeout=10;application_name=tarvo;"
-                                  "options='-c search_path=pg_catalog,pg_temp'"
-                                : "connect_timeout=10;application_name=tarvo");
+        // The session's program name says which workstation it is
+        // ("tarvo@COUNTER2"): who holds the data file busy is told by it.
+        const QString options = "connect_timeout=10;application_name=" + application_name_of_program();
+        c.setConnectOptions(p.catalog_search_path ? options + ";options='-c search_path=pg_catalog,pg_temp'"
+                                                  : options);
         if (!c.open()) {
             DbError e = error_of(c.lastError());
             c = QSqlDatabase();

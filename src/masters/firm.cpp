@@ -2,6 +2,8 @@
 
 #include "manufacturers.h"
 
+#include "core/lock_holders.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -67,7 +69,9 @@ FirmSave save_firm(Db& db, const FirmParticulars& typed)
     const QString values = QString::fromUtf8(QJsonDocument(firm).toJson(QJsonDocument::Compact));
     FirmSave out;
     bool found = true;
-    out.tx = run_in_transaction(db, retry_limit_master_save, [&](Db& tx) {
+    // The firm's row locked elsewhere past the lock timeout: the failure
+    // names who holds it.
+    out.tx = run_in_turn(db, retry_limit_master_save, {QStringLiteral("super")}, [&](Db& tx) {
         found = tx.scalar("select public.tarvo_save_firm(?::jsonb)", {values}).toBool();
     });
     out.kind = !out.tx.ok ? FirmSave::failed : found ? FirmSave::saved : FirmSave::no_row;

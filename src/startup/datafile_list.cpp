@@ -111,8 +111,9 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
     try {
         if (options.make_roles)
             bring_stale_data_files_up_to_date(access, catalog, names);
-        for (const QString& name : names) {
-            const std::optional<DataFileRow> row = read_data_file_listing(catalog, name);
+        for (const DatabaseInCatalog& d : databases_in_catalog(catalog, names)) {
+            const std::optional<DataFileRow> row =
+                d.is_template ? std::nullopt : data_file_listing(d.name, d.comment);
             if (row && is_data_file_package(row->package1))
                 rows.push_back(*row);
         }

@@ -119,25 +119,13 @@ void prepare_server(const ServerAccess& access)
     // Every data file is made the program's own again at every start: what
     // anybody made in it meanwhile goes, rights are cut back, data files of
     // an earlier version get this version's structure, code and roles. One
-    // that cannot be (in use) is at its next listing or log-on here.
-    QStringList names = catalog_candidates(su);
-    for (const QString& name : names) {
+    // that cannot be (in use) is at its next listing or log-on here. Only
+    // what the program made is (made_by_program).
+    for (const DatabaseInCatalog& d : databases_in_catalog(su, catalog_candidates(su))) {
+        if (!made_by_program(d))
+            continue;
+        const QString& name = d.name;
         try {
-            const auto r = su.rows(
-                "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
-                "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
-                "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
-                "left join pg_catalog.pg_roles o on o.rolname = ? where d.datname = ?",
-                {data_file_role_name("owner", name), name});
-            if (r.empty())
-                continue;
-            // Only what the program made: a data file's listing, or an
-            // earlier version's data file (its owner role is there); one
-            // still being made is its maker's.
-            if (!data_file_listing(name, r[0].value("comment").toString()) &&
-                !(r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
-                  r[0].value("comment").toString() != "tarvo: data file being made"))
-                continue;
             make_data_file_own(access, name);
         } catch (const UpgradeStopped& e) {
             log_passed_over("securing a data file", e);  // its listing says why

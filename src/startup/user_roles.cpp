@@ -5,6 +5,9 @@
 #include "datafile_list.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -302,27 +305,60 @@ int make_data_file_own(const ServerAccess& access, const QString& datafile, Secu
     return secure_data_file(access.data_file_server(), datafile, how);
 }
 
+std::vector<DatabaseInCatalog> databases_in_catalog(Db& catalog, const QStringList& names)
+{
+    // The names and the role names the program gives their data files, as
+    // one bound list.
+    QJsonArray asked;
+    for (int i = 0; i < names.size(); ++i)
+        asked.append(QJsonObject{{"ord", i},
+                                 {"name", names[i]},
+                                 {"owner", data_file_role_name("owner", names[i])},
+                                 {"grp", data_file_role_name("users", names[i])}});
+    std::vector<DatabaseInCatalog> out;
+    if (names.isEmpty())
+        return out;
+    Recordset rs = catalog.open_query(
+        "select n.name, pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
+        "d.datistemplate as is_template, d.datallowconn as takes_connections, "
+        "o.oid is not null as has_owner, g.oid is not null as has_group, "
+        "coalesce(k.rolsuper or k.oid = o.oid, false) as dba_ours "
+        "from pg_catalog.json_to_recordset(?::json) as n(ord integer, name text, owner text, grp text) "
+        "join pg_catalog.pg_database d on d.datname = n.name "
+        "join pg_catalog.pg_roles k on k.oid = d.datdba "
+        "left join pg_catalog.pg_roles o on o.rolname = n.owner "
+        "left join pg_catalog.pg_roles g on g.rolname = n.grp "
+        "order by n.ord",
+        {QString::fromUtf8(QJsonDocument(asked).toJson(QJsonDocument::Compact))});
+    for (; !rs.eof(); rs.move_next()) {
+        DatabaseInCatalog d;
+        d.name = rs.text("name");
+        d.comment = rs.text("comment");
+        d.is_template = rs.value("is_template").toBool();
+        d.takes_connections = rs.value("takes_connections").toBool();
+        d.has_owner = rs.value("has_owner").toBool();
+        d.has_group = rs.value("has_group").toBool();
+        d.dba_ours = rs.value("dba_ours").toBool();
+        out.push_back(d);
+    }
+    return out;
+}
+
+bool made_by_program(const DatabaseInCatalog& d)
+{
+    return data_file_listing(d.name, d.comment) ||
+           (d.has_owner && d.dba_ours && d.comment != QLatin1String("tarvo: data file being made"));
+}
+
 QStringList data_files_to_bring_up(Db& catalog, const QStringList& names)
 {
     QStringList out;
-    for (const QString& name : names) {
-        const auto r = catalog.rows(
-            "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
-            "o.oid is not null as has_owner, (k.rolsuper or k.oid = o.oid) as dba_ours "
-            "from pg_catalog.pg_database d join pg_catalog.pg_roles k on k.oid = d.datdba "
-            "left join pg_catalog.pg_roles o on o.rolname = ? "
-            "where d.datname = ? and not d.datistemplate",
-            {data_file_role_name("owner", name), name});
-        if (r.empty())
+    for (const DatabaseInCatalog& d : databases_in_catalog(catalog, names)) {
+        if (d.is_template || !made_by_program(d))
             continue;
-        const QString comment = r[0].value("comment").toString();
-        const std::optional<DataFileRow> listed = data_file_listing(name, comment);
-        // A data file still being made (its comment says so) is its
-        // maker's until it is finished.
-        const bool made_by_program = listed || (r[0].value("has_owner").toBool() && r[0].value("dba_ours").toBool() &&
-                                                comment != "tarvo: data file being made");
-        if (made_by_program && !(listed && listing_current(*listed)))
-            out << name;
+        const std::optional<DataFileRow> listed = data_file_listing(d.name, d.comment);
+        if (!(listed && listing_current(*listed)))
+            out << d.name;
     }
     return out;
 }
@@ -370,34 +406,36 @@ QStringList data_files_out_of_sight(const ServerAccess& access, const QStringLis
 {
     QStringList out;
     Db su;
+    QStringList asked;
+    for (const QString& name : names)
+        if (name != access.maintenance_db && name != "postgres" && is_listed_database_name(name))
+            asked << name;
+    std::vector<DatabaseInCatalog> databases;
+    bool lister_super = false;
     try {
         su = Db::open(access.as_program(access.maintenance_db));
     } catch (const DbError& passed) {
         log_passed_over("listing the databases to look at", passed);
         return out;  // not the server's workstation
     }
-    for (const QString& name : names) {
-        if (name == access.maintenance_db || name == "postgres" || !is_listed_database_name(name))
+    try {
+        databases = databases_in_catalog(su, asked);
+        lister_super = su.scalar("select k.rolsuper from pg_catalog.pg_roles k where k.rolname = ?", {access.admin_role})
+                           .toBool();
+    } catch (const DbError& passed) {
+        log_passed_over("looking at the databases", passed);
+        return out;  // looked at by the next start
+    }
+    for (const DatabaseInCatalog& d : databases) {
+        if (d.is_template || !d.takes_connections || d.has_owner)
             continue;
+        const QString& name = d.name;
         try {
-            const auto r = su.rows(
-                "select pg_catalog.shobj_description(d.oid, 'pg_database') as comment, "
-                "o.oid is not null as has_owner, g.oid is not null as has_group, "
-                "(select k.rolsuper from pg_catalog.pg_roles k where k.rolname = ?) as lister_super "
-                "from pg_catalog.pg_database d "
-                "left join pg_catalog.pg_roles o on o.rolname = ? "
-                "left join pg_catalog.pg_roles g on g.rolname = ? "
-                "where d.datname = ? and not d.datistemplate and d.datallowconn",
-                {access.admin_role, data_file_role_name("owner", name), data_file_role_name("users", name),
-                 name});
-            if (r.empty() || r[0].value("has_owner").toBool())
+            if (data_file_listing(name, d.comment))
                 continue;
-            const QString comment = r[0].value("comment").toString();
-            if (data_file_listing(name, comment))
-                continue;
-            if (comment.startsWith(QLatin1String(brought_in_mark)) &&
+            if (d.comment.startsWith(QLatin1String(brought_in_mark)) &&
                 su.scalar("select 1 from pg_catalog.pg_database d where d.datname = ?",
-                          {comment.mid(int(qstrlen(brought_in_mark)))})
+                          {d.comment.mid(int(qstrlen(brought_in_mark)))})
                     .isValid())
                 continue;  // its rows are in the data file named there
             // Whoever may write the database is not known: the server's
@@ -405,8 +443,8 @@ QStringList data_files_out_of_sight(const ServerAccess& access, const QStringLis
             // right of the server's, looks at its catalog; where it may not
             // enter, the group role an earlier version made for the data
             // file says what it is.
-            bool holds_data_file = r[0].value("has_group").toBool();
-            if (!holds_data_file && !r[0].value("lister_super").toBool()) {
+            bool holds_data_file = d.has_group;
+            if (!holds_data_file && !lister_super) {
                 try {
                     ConnParams in_file = access.as_admin(name);
                     in_file.catalog_search_path = true;

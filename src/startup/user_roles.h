@@ -15,6 +15,8 @@
 #include "server_place.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace tarvo {
 
@@ -82,6 +84,28 @@ int make_data_file_own(const ServerAccess& access, const QString& datafile, Secu
 // is not reached from there); a data file that cannot be made its own now
 // (in use) is passed over and listed as it is.
 void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names);
+
+// What the maintenance database's catalog says of a database: its comment
+// (a data file's listing, or another mark of the program's), whether the
+// roles the program makes for a data file of its name are there, and who
+// owns it.
+struct DatabaseInCatalog {
+    QString name;
+    QString comment;
+    bool is_template = false;
+    bool takes_connections = false;
+    bool has_owner = false;  // its owner role ("owner@<name>")
+    bool has_group = false;  // its group role ("users@<name>")
+    bool dba_ours = false;   // the database is a superuser's or its owner role's
+};
+// The databases among `names` that the catalog holds, in the order of
+// `names`: one statement over `catalog`, a session of any role.
+std::vector<DatabaseInCatalog> databases_in_catalog(Db& catalog, const QStringList& names);
+// Did the program make it: a data file's listing, or a data file of an
+// earlier version (its owner role is there and owns it, or a superuser
+// does). One still being made (its comment says so) is its maker's until
+// it is finished.
+bool made_by_program(const DatabaseInCatalog& d);
 
 // The data files among `names` whose version mark (their listing's code and
 // structure step) is not this program's, or that an earlier version made

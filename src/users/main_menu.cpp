@@ -1,6 +1,7 @@
 #include "main_menu.h"
 
 #include "core/db.h"
+#include "core/lock_holders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -310,7 +311,9 @@ void sync_protect_rows(Db& db, int user_id)
         "array(select e from pg_catalog.json_array_elements_text(?::json) with ordinality t(e, n) order by n)";
     const char* const numbers =
         "array(select e::int from pg_catalog.json_array_elements_text(?::json) with ordinality t(e, n) order by n)";
-    const TxOutcome out = run_in_transaction(db, retry_limit_bill_edit, [&](Db& tx) {
+    // Kept under a lock of the user's row of `users` (or the users' turn):
+    // held elsewhere past the lock timeout, the failure names who holds it.
+    const TxOutcome out = run_in_turn(db, retry_limit_bill_edit, {QStringLiteral("users")}, [&](Db& tx) {
         tx.scalar(QString("select public.tarvo_keep_menus(?, %1, %1, %2, %2)").arg(list, numbers),
                   {user_id, json(names), json(captions), json(places), json(levels)});
     });

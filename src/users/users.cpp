@@ -1,6 +1,7 @@
 #include "users.h"
 
 #include "core/datafile.h"
+#include "core/lock_holders.h"
 #include "core/master_pattern.h"
 #include "core/program_log.h"
 #include "core/shared_state.h"
@@ -22,6 +23,10 @@ constexpr int retry_limit_users = 10;
 // What the data file says to a change of users or rights that only its
 // super user may make.
 const QString sqlstate_refused = QStringLiteral("42501");
+// The table user management takes its turn on (the owner's functions lock
+// it): a lock on it held elsewhere past the lock timeout is told by who
+// holds it.
+const QStringList users_turn = {QStringLiteral("users")};
 // What it says to a name another user took meanwhile: the owner's
 // functions check the name again in the users' turn, which no workstation
 // takes for itself.
@@ -30,6 +35,14 @@ const QString sqlstate_duplicate = QStringLiteral("23505");
 Refusal refusal(const QString& text, const QString& title, int style, const QString& field)
 {
     return Refusal{text, title, style, field, false};
+}
+
+// A turn that waited its time for the users: who holds them.
+std::optional<Refusal> busy_refusal(const TxOutcome& tx, const QString& field)
+{
+    if (!lock_timed_out(tx.sqlstate))
+        return std::nullopt;
+    return refusal(tx.message, text::title_network, stop, field);
 }
 
 bool name_taken(Db& db, const QString& name, std::optional<int> except_userid = std::nullopt)
@@ -92,7 +105,7 @@ UserChange add_user(Db& db_of_user, const QString& name, const QString& password
     }
     const QString verifier = make_verifier(normalized_password(password));
     try {
-        const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
+        const TxOutcome tx = run_in_turn(db_of_user, retry_limit_users, users_turn, [&](Db& db) {
             if (name_taken(db, user1))
                 throw RefusedInTransaction{
                     refusal(text::duplicate, text::title_duplicate, info, field::name)};
@@ -101,6 +114,8 @@ UserChange add_user(Db& db_of_user, const QString& name, const QString& password
         });
         if (!tx.ok) {
             out.failed = true;
+            if ((out.refusal = busy_refusal(tx, field::name)))
+                return out;
             out.refusal = tx.sqlstate == sqlstate_refused
                               ? refusal(text::super_users_only, text::title_permission, stop, field::name)
                           : tx.sqlstate == sqlstate_duplicate
@@ -171,7 +186,7 @@ UserChange change_user(Db& db_of_user, int userid, int acting_userid, const QStr
     }
     const QString verifier = make_verifier(normalized_password(new_password));
     try {
-        const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
+        const TxOutcome tx = run_in_turn(db_of_user, retry_limit_users, users_turn, [&](Db& db) {
             if (name_taken(db, user1, userid))
                 throw RefusedInTransaction{
                     refusal(text::duplicate, text::title_duplicate, info, field::name)};
@@ -199,6 +214,8 @@ UserChange change_user(Db& db_of_user, int userid, int acting_userid, const QStr
         });
         if (!tx.ok) {
             out.failed = true;
+            if ((out.refusal = busy_refusal(tx, field::choice)))
+                return out;
             out.refusal = tx.sqlstate == sqlstate_refused
                               ? refusal(text::super_users_only, text::title_permission, info, field::choice)
                           : tx.sqlstate == sqlstate_duplicate
@@ -288,7 +305,7 @@ UserDeletion delete_user(Db& db_of_user, int userid)
         {"select 1 from bills where userid = ? limit 1", text::in_bookings},
     };
     try {
-        const TxOutcome tx = run_in_transaction(db_of_user, retry_limit_users, [&](Db& db) {
+        const TxOutcome tx = run_in_turn(db_of_user, retry_limit_users, users_turn, [&](Db& db) {
             for (const Written& w : written)
                 if (db.scalar(w.sql, {userid}).isValid())
                     throw RefusedInTransaction{refusal(w.text, text::title_regret, info, field::choice)};
@@ -300,6 +317,8 @@ UserDeletion delete_user(Db& db_of_user, int userid)
         });
         if (!tx.ok) {
             out.failed = true;
+            if ((out.refusal = busy_refusal(tx, field::choice)))
+                return out;
             out.refusal = tx.sqlstate == sqlstate_refused
                               ? refusal(text::super_users_only, text::title_permission, info, field::choice)
                               : Refusal{text::not_deleted, QString(), mb_ok, field::choice, false};

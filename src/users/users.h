@@ -74,6 +74,9 @@ inline const QString title_permission = "TARVO : PERMISSION DENIED";
 inline const QString title_critical = "TARVO : CRITICAL ERROR";
 inline const QString title_invalid_operation = "TARVO : INVALID OPERATION.";
 inline const QString title_missing = "TARVO : DATA MISSING";
+// A change that waited its time for a lock held elsewhere: the text names
+// who holds the data file busy (core/lock_holders.h).
+inline const QString title_network = "TARVO : NETWORK MESSAGES";
 
 QString user_not_traced();       // "UNABLE TO TRACE USER RECORD. …"
 QString user_data_not_traced();  // "DATA NOT TRACED. …" (delete)

@@ -4,6 +4,7 @@
 // another user's rights, and the program's own starts run nothing a user
 // wrote.
 #include "core/datafile.h"
+#include "core/lock_holders.h"
 #include "maintenance/data_backup.h"
 #include "startup/datafile_list.h"
 #include "startup/datafile_tools.h"
@@ -1315,10 +1316,94 @@ TEST_F(Attacks, AClerkHoldingLocksStopsNoUserManagementFirmOrSecuring)
     expect_server_intact();
 }
 
+// What a user's own work locks (his password's change, his menus, the
+// bulk rate change's first opening) or the program's securing locks, held
+// in a transaction left open, keeps user management, the firm's save and
+// the keeping of menus waiting: past their lock timeout they say who holds
+// the data file busy, by the program's user name and his workstation, not
+// by the server's words.
+TEST_F(Attacks, ATurnKeptWaitingSaysWhoHoldsTheDataFileBusy)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "waitshop", shop_info("WAIT SHOP"));
+    ConnParams boss = a.as_user("waitshop", "user1@waitshop", "boss pw");
+    boss.lock_timeout_ms = 300;
+    Db admin = Db::open(boss);
+    ASSERT_TRUE(users::add_user(admin, "ravi", "ravi pw").ok);
+    sync_protect_rows(admin, 2);
+    const ConnParams clerk = a.as_user("waitshop", "user2@waitshop", "ravi pw");
+    const QString here = workstation_name().toUpper();
+    const QString ravi = here.isEmpty() ? QString("RAVI") : "RAVI AT " + here;
+    const QString program = "THE PROGRAM ON THE SERVER'S COMPUTER";
+
+    auto refused = [](const auto& outcome) {
+        return outcome.ok || !outcome.refusal ? QString("(done)") : outcome.refusal->text;
+    };
+    auto menus_kept = [&](int userid) {
+        try {
+            sync_protect_rows(admin, userid);
+            return QString("(done)");
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    };
+    struct Case {
+        const char* what;
+        bool by_owner;  // else by the clerk
+        std::function<void(Db&)> hold;
+        std::function<QString()> tried;
+        QString holder;
+    };
+    const QVariant ravis_verifier = make_verifier("ravi new");
+    auto password_change = [&](Db& d) { d.scalar("select public.tarvo_change_user(2, 'ravi', ?)", {ravis_verifier}); };
+    auto own_menus = [](Db& d) {
+        d.scalar("select public.tarvo_keep_menus(2, array['mnu_self'], array['Self Information'], array[1], array[1])");
+    };
+    const Case cases[] = {
+        {"a user added while the clerk changes his password", false, password_change,
+         [&] { return refused(users::add_user(admin, "helper", "helper pw")); }, ravi},
+        {"the clerk's menus kept while he changes his password", false, password_change, [&] { return menus_kept(2); },
+         ravi},
+        {"the clerk renamed while he keeps his menus", false, own_menus,
+         [&] { return refused(users::change_user(admin, 2, 1, "ravindra", "ravi pw", "ravi pw")); }, ravi},
+        {"the clerk deleted while he keeps his menus", false, own_menus,
+         [&] { return refused(users::delete_user(admin, 2)); }, ravi},
+        {"the firm saved while the clerk opens the bulk rate change", false,
+         [](Db& d) { d.scalar("select public.tarvo_keep_original_tax_rates()"); },
+         [&] {
+             masters::FirmParticulars firm = *masters::read_firm(admin);
+             firm["wish"] = "GET WELL SOON";
+             const masters::FirmSave saved = masters::save_firm(admin, firm);
+             return saved.kind == masters::FirmSave::saved ? QString("(done)") : saved.tx.message;
+         },
+         ravi},
+        {"a user added while the program secures the data file", true,
+         [](Db& d) { d.run_sql("lock table public.users, public.super, public.tarvo_schema in share row exclusive mode"); },
+         [&] { return refused(users::add_user(admin, "helper", "helper pw")); }, program},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Db holder = c.by_owner ? as_owner(a, "waitshop") : Db::open(clerk);
+            holder.begin();
+            c.hold(holder);
+            const QString said = c.tried();
+            EXPECT_EQ(said.toStdString(),
+                      ("THE DATA FILE IS BUSY: " + c.holder + " HOLDS IT. TRY AGAIN IN A MOMENT.").toStdString());
+            holder.rollback();
+        }
+        EXPECT_TRUE(users::user_name_of(admin, 2).has_value());
+    }
+    // Let go, the same turns go through.
+    EXPECT_TRUE(users::add_user(admin, "helper", "helper pw").ok);
+    EXPECT_EQ(menus_kept(2), "(done)");
+    expect_server_intact();
+}
+
 // What a clerk may lock he may hold (a table he may write, in a transaction
 // left open): the start's securing that must wait for it longer than it
-// waits is not silence, the data file is listed as not secured (the list and
-// the log-on say so) until a later start secures it.
+// waits is not silence, the data file is listed as not secured, with who
+// held it (the list and the log-on say so), until a later start secures it.
 TEST_F(Attacks, AStartThatCannotSecureADataFileSaysSoInTheList)
 {
     const ServerAccess& a = server->access;
@@ -1338,6 +1423,11 @@ TEST_F(Attacks, AStartThatCannotSecureADataFileSaysSoInTheList)
         ASSERT_TRUE(listed);
         EXPECT_TRUE(listed->attention.contains("NOT SECURED")) << listed->attention.toStdString();
         EXPECT_TRUE(attention_text(*listed).contains("BUSYSHOP")) << attention_text(*listed).toStdString();
+        // and who held it
+        const QString here = workstation_name().toUpper();
+        EXPECT_TRUE(listed->attention.contains("THE DATA FILE IS BUSY: CLERK" + (here.isEmpty() ? "" : " AT " + here) +
+                                               " HOLDS IT."))
+            << listed->attention.toStdString();
     }
     prepare_server(a);  // the next start, the clerk gone
     Db lister = connect(Who::lister);

@@ -1,0 +1,158 @@
+#include "lock_holders.h"
+
+#include "datafile.h"
+#include "program_log.h"
+
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <optional>
+
+namespace tarvo {
+
+namespace {
+
+const char program_prefix[] = "tarvo@";
+
+// A turn's lock that waited its time: run_in_turn's body stops there.
+struct TurnTimedOut {};
+
+QString holder_words(const LockHolder& h)
+{
+    if (h.program)
+        return QStringLiteral("THE PROGRAM ON THE SERVER'S COMPUTER");
+    QString who = (h.user.isEmpty() ? h.role : h.user).trimmed().toUpper();
+    if (!h.workstation.isEmpty())
+        who += " AT " + h.workstation.toUpper();
+    return who;
+}
+
+}  // namespace
+
+bool lock_timed_out(const QString& sqlstate)
+{
+    return sqlstate == QLatin1String("55P03");
+}
+
+QString workstation_name()
+{
+    QString name;
+    for (const QChar c : QSysInfo::machineHostName())
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+            c == '_')
+            name += c;
+    // The server keeps 63 bytes of a session's program name.
+    return name.left(63 - int(sizeof(program_prefix) - 1));
+}
+
+QString application_name_of_program()
+{
+    const QString name = workstation_name();
+    return name.isEmpty() ? QStringLiteral("tarvo") : QString::fromLatin1(program_prefix) + name;
+}
+
+std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool readers_too)
+{
+    // Every mode but a reader's (ACCESS SHARE), unless readers count too: a
+    // writer of the table, a locker of its rows (ROW SHARE), a turn of the
+    // program and more. Only the tables' locks are read; who locks a row
+    // holds his table in ROW SHARE mode at least. The catalog alone is
+    // read, and the users' names from their table: nothing of the data
+    // file's code runs (the securing asks too, before it knows the code).
+    const std::vector<QVariantMap> rows = db.rows(
+        "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
+        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds "
+        "from pg_catalog.pg_locks l "
+        "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
+        "left join pg_catalog.pg_roles r on r.rolname = a.usename "
+        "where l.locktype = 'relation' "
+        "and l.database = (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) "
+        "and l.relation in (select c.oid from pg_catalog.pg_class c "
+        "                   where c.relnamespace = 'public'::pg_catalog.regnamespace "
+        "                   and (?::boolean or c.relname = any (pg_catalog.string_to_array(?, ',')))) "
+        "and (?::boolean or l.mode <> 'AccessShareLock') and l.pid <> pg_catalog.pg_backend_pid() "
+        "group by a.pid, a.usename, a.application_name, r.rolsuper "
+        "order by a.pid",
+        {tables.isEmpty(), tables.join(','), readers_too});
+    bool anyone_holds = false;
+    for (const QVariantMap& r : rows) anyone_holds = anyone_holds || r.value("holds").toBool();
+    const QString database = db.params().database;
+    static const QRegularExpression user_role("^user([0-9]{1,9})@");
+    std::vector<LockHolder> out;
+    for (const QVariantMap& r : rows) {
+        if (anyone_holds && !r.value("holds").toBool())
+            continue;
+        LockHolder h;
+        h.pid = r.value("pid").toInt();
+        h.role = r.value("role").toString();
+        const QString app = r.value("app").toString();
+        if (app.startsWith(QLatin1String(program_prefix)))
+            h.workstation = app.mid(int(sizeof(program_prefix) - 1));
+        h.program = r.value("superuser").toBool() || h.role == data_file_role_name("owner", database);
+        const QRegularExpressionMatch m = user_role.match(h.role);
+        if (m.hasMatch() && h.role == data_file_role_name("user" + m.captured(1), database))
+            h.user = db.scalar("select u.user1::text from public.users u where u.userid = ?", {m.captured(1).toInt()})
+                         .toString()
+                         .trimmed();
+        out.push_back(h);
+    }
+    return out;
+}
+
+QString busy_text(const std::vector<LockHolder>& holders)
+{
+    QStringList who;
+    for (const LockHolder& h : holders) {
+        const QString w = holder_words(h);
+        if (!who.contains(w))
+            who << w;
+    }
+    if (who.isEmpty())
+        return QString();
+    QString names = who.last();
+    if (who.size() > 1)
+        names = QStringList(who.mid(0, who.size() - 1)).join(", ") + " AND " + who.last();
+    return "THE DATA FILE IS BUSY: " + names + (who.size() > 1 ? " HOLD IT." : " HOLDS IT.") +
+           " TRY AGAIN IN A MOMENT.";
+}
+
+QString busy_text(Db& db, const QStringList& tables, bool readers_too)
+{
+    try {
+        return busy_text(lock_holders(db, tables, readers_too));
+    } catch (const DbError& e) {
+        if (e.connection_lost())
+            throw;
+        log_passed_over("reading who holds the data file busy", e);
+        return QString();
+    }
+}
+
+TxOutcome run_in_turn(Db& db, int retry_limit, const QStringList& tables, const std::function<void(Db&)>& body)
+{
+    std::optional<DbError> held;
+    int tries = 0;
+    try {
+        return run_in_transaction(db, retry_limit, [&](Db& tx) {
+            ++tries;
+            try {
+                body(tx);
+            } catch (const DbError& e) {
+                if (!lock_timed_out(e.sqlstate()))
+                    throw;
+                held = e;
+                throw TurnTimedOut{};
+            }
+        });
+    } catch (const TurnTimedOut&) {
+        // Rolled back: the holders still hold what the turn waited for.
+        TxOutcome out;
+        out.tries = tries;
+        out.sqlstate = held->sqlstate();
+        out.message = busy_text(db, tables);
+        if (out.message.isEmpty())
+            out.message = QStringLiteral("NETWORK BUSY. TRY AGAIN LATER");  // let go meanwhile
+        return out;
+    }
+}
+
+}  // namespace tarvo
