@@ -145,7 +145,8 @@ void drop_reader(const DataFileServer& server, const QString& database)
             su.run_sql("drop owned by " + q);
             su.run_sql("drop role " + q);
         });
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("dropping a reader's log-on", passed);
         // left without log-on; the next start drops it
     }
 }
@@ -177,7 +178,8 @@ int drop_left_over_restores(const DataFileServer& server)
                 admin.run_sql("drop owned by " + q);
                 admin.run_sql("drop role " + q);
             });
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("dropping a bringing in's leftover reader", passed);
             // not a name the program makes, or still named elsewhere
         }
     }
@@ -191,8 +193,9 @@ int drop_left_over_restores(const DataFileServer& server)
         const QString writer = r.value("name").toString();
         try {
             quote_data_file_role(writer);
-        } catch (const DbError&) {
-            continue;  // not a name the program makes
+        } catch (const DbError& passed) {
+            log_passed_over("leaving a role the program does not make", passed);
+            continue;
         }
         // A restore still writing (its log-on connected and still valid)
         // is left to finish.
