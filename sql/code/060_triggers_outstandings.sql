@@ -221,6 +221,35 @@ CREATE TRIGGER outstandings_before BEFORE INSERT OR UPDATE ON outstandings
 CREATE TRIGGER outstandings_after AFTER INSERT OR UPDATE OR DELETE ON outstandings
     FOR EACH ROW EXECUTE FUNCTION outstandings_after();
 
+-- ---- The open amounts as their rows give them ----
+-- What the triggers above keep by differences, worked out whole from the
+-- rows by the same rules: each open row with what the settlements its
+-- rule picks it for (outstandings_open_row) have taken, and the open
+-- amounts that leaves, on its own side (outstandings_is_debit) its initial
+-- amount less what was taken, the other side as it stands. A row carried
+-- from the year before (old_vno set) keeps the open amount of that year:
+-- its amounts are its own. The checker lists where a kept amount differs,
+-- the service tools' refill writes them. Runs as its caller (the server
+-- writes it into the statement, so that a condition on a party reaches
+-- its rows).
+CREATE FUNCTION open_amounts_due()
+RETURNS TABLE (code integer, carried boolean, debit boolean, initial numeric, settled numeric,
+               dr_amt numeric, cr_amt numeric) LANGUAGE sql STABLE AS $$
+    SELECT o.code, o.carried, o.debit, o.initial, o.settled,
+           CASE WHEN o.debit AND NOT o.carried THEN o.ori_dr - o.settled ELSE o.dr_amt END,
+           CASE WHEN o.debit OR o.carried THEN o.cr_amt ELSE o.ori_cr - o.settled END
+      FROM (SELECT r.code, r.dr_amt, r.cr_amt, coalesce(r.old_vno, 0) <> 0 AS carried,
+                   public.outstandings_is_debit(r) AS debit,
+                   coalesce(r.ori_dr_amt, 0) AS ori_dr, coalesce(r.ori_cr_amt, 0) AS ori_cr,
+                   coalesce(r.ori_dr_amt, 0) + coalesce(r.ori_cr_amt, 0) AS initial,
+                   coalesce(s.amount, 0) AS settled
+              FROM public.outstandings r
+              LEFT JOIN (SELECT public.outstandings_open_row(x.adj_no, x.party_act) AS target,
+                                sum(coalesce(x.dr_amt, 0) + coalesce(x.cr_amt, 0)) AS amount
+                           FROM public.outstandings x WHERE x.adj_no <> 0 GROUP BY 1) s ON s.target = r.code
+             WHERE r.adj_no = 0) o
+$$;
+
 -- Every credit bill's receivable is an open "SR" row of outstandings derived
 -- from the bill's "SR" day-book rows with c_act > 0: party the customer,
 -- vno the bill's voucher number, bill number and date of the bill, amount

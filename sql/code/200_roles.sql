@@ -25,7 +25,7 @@
 -- manages every user and every right, a user changes his own password),
 -- runs with a fixed search path and names every object by its schema.
 -- The program's set-up gives the objects to their owners and the rights to
--- the roles (core/datafile.cpp); nothing here grants anything.
+-- the roles (core/data_file_securing.cpp); nothing here grants anything.
 
 -- A role name of this data file: `part`, "@" and the data file's name. A
 -- name that would not fit the server's 63 bytes keeps the head of the data

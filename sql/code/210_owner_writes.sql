@@ -10,7 +10,7 @@
 -- server lets its superuser and, by a grant of the program's set-up, the
 -- data file's owner alone), and no user may run such a function: the
 -- program's set-up gives the users' group no right to execute a function
--- that sets it (core/datafile.cpp), and each checks that the session is the
+-- that sets it (core/data_file_securing.cpp), and each checks that the session is the
 -- owner's own log-on. So what writes past the triggers is done over the
 -- owner's log-on, on the server's workstation, and by nobody else.
 

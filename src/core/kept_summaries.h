@@ -3,7 +3,7 @@
 // handles the kept summaries loops over `kept_summaries`:
 //   - the structure's upgrade (core/schema_upgrade.cpp) makes the table of a
 //     data file made before it, at its structure step, from `file` in sql/;
-//     the securing (core/datafile.cpp) fills it through `refill` once the
+//     the securing (core/data_file_securing.cpp) fills it through `refill` once the
 //     code is in, and keeps it the owner's alone to write;
 //   - a restore (maintenance/data_backup.cpp) takes none of its rows from
 //     the backup and fills it through `refill`; so does the generator

@@ -68,4 +68,17 @@ void log_upgrade(const QString& data_file, const QString& what)
     qCInfo(program_log).noquote() << "upgrade of" << data_file << what;
 }
 
+void RepeatedTry::failed(const DbError& e)
+{
+    if (failures_++ == 0)
+        log_passed_over(what_, e);
+}
+
+void RepeatedTry::succeeded()
+{
+    if (failures_ > 0)
+        qCInfo(program_log).noquote() << what_ << "done at try" << failures_ + 1;
+    failures_ = 0;
+}
+
 }  // namespace tarvo

@@ -26,4 +26,20 @@ void log_passed_over(const char* where, const DbError& e);
 // A change made to the data file `data_file` as it was upgraded.
 void log_upgrade(const QString& data_file, const QString& what);
 
+// A try the program repeats until it succeeds (reaching a data server that
+// went away again): the first failure is logged with the server's words,
+// the tries after it are only counted, and the success that ends them is
+// logged with the number of tries it took.
+class RepeatedTry {
+public:
+    explicit RepeatedTry(const char* what) : what_(what) {}
+    void failed(const DbError& e);
+    void succeeded();
+    int failures() const { return failures_; }
+
+private:
+    const char* what_;
+    int failures_ = 0;
+};
+
 }  // namespace tarvo

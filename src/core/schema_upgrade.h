@@ -6,7 +6,7 @@
 // yet (`ADD COLUMN IF NOT EXISTS` and the like), and records the last. A
 // data file made new holds the latest structure and records the last step.
 // The server-side code is no step: it is installed anew whenever it differs
-// (core/datafile.cpp). The same securing repairs the rows the screens rely
+// (core/data_file_securing.cpp). The same securing repairs the rows the screens rely
 // on (row 0 of `city` and `doctors`, the account names of tax regime 1),
 // whatever the step: a restore brings rows of any age. The upgrade is done
 // whole or not at all: a statement that fails stops it, and the securing's

@@ -211,25 +211,15 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
     for (const KeptSummary& k : kept_summaries)
         if (scope.parts & k.scope)
             rewrite_kept_summary(db, changes, k);
-    if (scope.parts & KeptScope::open_amounts) {
-        // Each settlement lowers the open row its trigger chose for it.
-        changes.add(
-            "outstandings",
-            db.run_sql("with settled as (select outstandings_open_row(adj_no, party_act) as target, "
-                       "sum(coalesce(dr_amt, 0) + coalesce(cr_amt, 0)) as amount from outstandings "
-                       "where adj_no <> 0 group by 1), "
-                       "figured as (select o.code, outstandings_is_debit(o) as debit, coalesce(s.amount, 0) as settled "
-                       "from outstandings o left join settled s on s.target = o.code where o.adj_no = 0 "
-                       "and coalesce(o.old_vno, 0) = 0 and " +
-                           filter("o.party_act") +
-                           ") update outstandings o set "
-                           "dr_amt = case when f.debit then coalesce(o.ori_dr_amt, 0) - f.settled else o.dr_amt end, "
-                           "cr_amt = case when f.debit then o.cr_amt else coalesce(o.ori_cr_amt, 0) - f.settled end "
-                           "from figured f where f.code = o.code and (o.dr_amt, o.cr_amt) is distinct from "
-                           "(case when f.debit then coalesce(o.ori_dr_amt, 0) - f.settled else o.dr_amt end, "
-                           "case when f.debit then o.cr_amt else coalesce(o.ori_cr_amt, 0) - f.settled end)",
-                       {code_array(scope.parties)}));
-    }
+    if (scope.parts & KeptScope::open_amounts)
+        // Each settlement lowers the open row its trigger chose for it
+        // (060_triggers_outstandings.sql).
+        changes.add("outstandings",
+                    db.run_sql("update outstandings o set dr_amt = d.dr_amt, cr_amt = d.cr_amt "
+                               "from open_amounts_due() d where d.code = o.code and not d.carried and " +
+                                   filter("o.party_act") +
+                                   " and (o.dr_amt, o.cr_amt) is distinct from (d.dr_amt, d.cr_amt)",
+                               {code_array(scope.parties)}));
     return changes;
 }
 

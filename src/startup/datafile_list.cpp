@@ -101,7 +101,8 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
     Db catalog;
     try {
         catalog = open_listing(access);
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("opening the data-file listing", passed);
         // no listing to be had: what the server's workstation can make
         // its own is made so all the same, and nothing is listed
         if (options.make_roles)

@@ -8,6 +8,7 @@
 #include "billing/billing_fixture.h"
 #include "billing/forms/cashbill.h"
 #include "core/dbserver.h"
+#include "core/program_log.h"
 #include "main_window/forms/mdiform1.h"
 #include "main_window_menus.h"
 #include "startup/logon.h"
@@ -16,6 +17,7 @@
 #include "stock_in/screen_support.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -149,6 +151,42 @@ TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsTh
     EXPECT_EQ(form->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(drafts(), 2) << "the line before and the line after";
     EXPECT_EQ(state.conn.scalar("select current_user").toString(), super_role);
+}
+
+// The window's tries to reach the server again, while it stays away, write
+// its first refusal to the program's log and the try that reached it, not
+// a line every few seconds.
+TEST_F(ServerLost, TheTriesToReachTheServerAgainLogTheFirstRefusalAndTheReturn)
+{
+    Settings::load(program.path()).set("paths/data_root", program.path());
+    log_on_and_open_cash_bill();
+    stop_server();
+    msg.expect(QString());
+    form->slot_bar().txt_id->setText("1");
+    add_a_unit();
+    ASSERT_TRUE(state.conn.lost());
+    QTimer* tries = window->findChild<QTimer*>("reconnect_timer");
+    ASSERT_NE(tries, nullptr);
+
+    QTemporaryDir dir;
+    const QString log = dir.filePath("tarvo.log");
+    write_log_to(log);
+    for (int i = 0; i < 3; ++i) {
+        QThread::msleep(1100);  // past the pause after a failed try: each one asks
+        QMetaObject::invokeMethod(tries, "timeout");
+    }
+    EXPECT_TRUE(state.conn.lost());
+    ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
+    QThread::msleep(1100);
+    QMetaObject::invokeMethod(tries, "timeout");
+    write_log_to({});
+    EXPECT_FALSE(state.conn.lost());
+
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(text.count("reaching the data server again passed over"), 1) << qPrintable(text);
+    EXPECT_TRUE(text.contains("reaching the data server again done at try 4")) << qPrintable(text);
 }
 
 // The server's workstation: the program starts its stopped server itself

@@ -741,10 +741,11 @@ void MDIForm1::try_reconnect()
     try {
         state_.conn.restore();
     } catch (const DbError& passed) {
-        log_passed_over("reaching the data server again", passed);
+        reconnect_tries_.failed(passed);
         return;
     }
     if (!state_.conn.lost()) {
+        reconnect_tries_.succeeded();
         reconnect_timer_->stop();
         statusBar()->showMessage("DATA SERVER REACHED AGAIN.", 10000);
     }

@@ -12,6 +12,7 @@
 // registered with set_form_opener.
 #pragma once
 
+#include "core/program_log.h"
 #include "core/settings.h"
 #include "main_window/main_window_logic.h"
 #include "screen_kit/desk.h"
@@ -173,6 +174,8 @@ private:
     std::function<bool()> previous_preview_source_;
     bool telling_data_error_ = false;
     QTimer* reconnect_timer_;
+    // Only the first failed try and the success are logged.
+    RepeatedTry reconnect_tries_{"reaching the data server again"};
     QTimer* listing_keeper_;
 };
 

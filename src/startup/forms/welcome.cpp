@@ -1,5 +1,6 @@
 #include "welcome.h"
 #include "core/layout_units.h"
+#include "core/program_log.h"
 
 #include "screen_kit/form_util.h"
 #include "core/shared_state.h"
@@ -244,7 +245,8 @@ void welcome::Command1_Click()
         try {
             Db catalog = Db::open(access.as_admin(access.maintenance_db));
             candidates = catalog_candidates(catalog);
-        } catch (const DbError&) {
+        } catch (const DbError& passed) {
+            log_passed_over("reading the data files again after bringing some in", passed);
             return;  // the list stays as it was read
         }
         clear_grid();
