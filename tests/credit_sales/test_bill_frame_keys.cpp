@@ -2,6 +2,7 @@
 // frame's digit always goes to the frame's first control, whichever of its
 // controls had the focus last.
 #include "billing/forms/cashbill.h"
+#include "support/focus.h"
 #include "billing/forms/counter.h"
 #include "credit_fixture.h"
 #include "main_window/forms/mdiform1.h"
@@ -65,10 +66,10 @@ TEST_F(BillFrameKeys, AltWithAFramesDigitGoesToItsFirstControlEveryTime)
             QWidget* doctor = f.party().txt_doc_adr;
             ASSERT_TRUE(focus_to(doctor));
             QTest::keyClick(doctor, Qt::Key_2, Qt::AltModifier);
-            EXPECT_TRUE(f.party().combo_cust->hasFocus());
+            EXPECT_TRUE(tarvo::test::has_focus(f.party().combo_cust));
             ASSERT_TRUE(focus_to(f.line_entry().Combo_prod));
             QTest::keyClick(f.line_entry().Combo_prod, Qt::Key_2, Qt::AltModifier);
-            EXPECT_TRUE(f.party().combo_cust->hasFocus());
+            EXPECT_TRUE(tarvo::test::has_focus(f.party().combo_cust));
         }
         // Alt+1 from the customer list: what is typed then chooses a
         // product, not the customer.
@@ -76,7 +77,7 @@ TEST_F(BillFrameKeys, AltWithAFramesDigitGoesToItsFirstControlEveryTime)
         ASSERT_TRUE(focus_to(customers));
         const int customer = customers->currentIndex();
         QTest::keyClick(customers, Qt::Key_1, Qt::AltModifier);
-        EXPECT_TRUE(f.line_entry().Combo_prod->hasFocus());
+        EXPECT_TRUE(tarvo::test::has_focus(f.line_entry().Combo_prod));
         EXPECT_EQ(customers->currentIndex(), customer);
     }
 }

@@ -1,5 +1,6 @@
 // The firm's particulars ("Self Information") in the `super` row.
 #include "masters_fixture.h"
+#include "support/focus.h"
 
 #include "main_window/forms/mdiform1.h"
 #include "masters/firm.h"
@@ -86,7 +87,7 @@ TEST_F(FirmTest, ScreenFiltersKeysTurnsTheAmpersandIntoAndAndSaves)
     QTest::keyClicks(f->Text1, "Sree & Sons*#\\");
     EXPECT_EQ(f->Text1->text(), "Sree And  Sons");
     QTest::keyClick(f->Text1, Qt::Key_Return);
-    EXPECT_TRUE(f->Text2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text2));
     EXPECT_EQ(f->Text1->palette().color(QPalette::Base), plain_colour);
     QTest::keyClicks(f->Text2, QString(20, '7'));
     EXPECT_EQ(f->Text2->text().size(), 11);
@@ -114,7 +115,7 @@ TEST_F(FirmTest, ScreenFiltersKeysTurnsTheAmpersandIntoAndAndSaves)
     f->Text1->clear();
     msg.expect("INVALID DATA");
     f->Command2_Click();
-    EXPECT_TRUE(f->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
     EXPECT_EQ(stored("co_name"), "Sree And  Sons");
 
     QTest::keyClick(f->Text1, Qt::Key_Escape);

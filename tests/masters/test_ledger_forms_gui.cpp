@@ -75,7 +75,7 @@ TEST_F(LedgerFormsGui, GroupAddFromTheKeyboard)
     EXPECT_EQ(f->Text1->text(), "Sundry Expenses");
 
     QTest::keyClick(f->Text1, Qt::Key_Return);
-    EXPECT_TRUE(f->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo1));
     f->Combo1->setCurrentIndex(f->Combo1->findText("Expense"));
     EXPECT_FALSE(f->Check1->isHidden());
     EXPECT_EQ(f->Label4->text(), "Affects gross profit : No");
@@ -97,7 +97,7 @@ TEST_F(LedgerFormsGui, GroupAddFromTheKeyboard)
     EXPECT_TRUE(f->Check1->isHidden());
     EXPECT_FALSE(f->Check1->isChecked());
     EXPECT_TRUE(f->Label3->text().isEmpty());
-    EXPECT_TRUE(f->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
     EXPECT_GE(f->Combo1->findText("Sundry Expenses"), 0);
 
     msg.expect("DUPLICATE GROUP NAME.");
@@ -105,7 +105,7 @@ TEST_F(LedgerFormsGui, GroupAddFromTheKeyboard)
     f->Combo1->setCurrentIndex(f->Combo1->findText("Asset"));
     f->Command1->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
-    EXPECT_TRUE(f->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
     EXPECT_EQ(column("select count(*) from ledger_grps where upper(name) = 'SUNDRY EXPENSES'").toInt(), 1);
     f->close();
 }
@@ -119,7 +119,7 @@ TEST_F(LedgerFormsGui, GroupModifyMovesRefusesItsOwnBranchAndDeletes)
     const long long town = add_group("Town Suppliers", "Local Suppliers");
     auto* f = new led_grps_mod(state);
     show_active(f);
-    EXPECT_TRUE(f->Combo2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo2));
     EXPECT_EQ(f->Combo2->count(), 4);  // 95, 100 and the two new ones
 
     f->Combo2->setCurrentIndex(ledger_index_of_key(f->Combo2, local));
@@ -131,7 +131,7 @@ TEST_F(LedgerFormsGui, GroupModifyMovesRefusesItsOwnBranchAndDeletes)
     msg.expect("INVALID DATA");
     f->Combo1->setCurrentIndex(f->Combo1->findText("Town Suppliers"));
     f->Command1->click();
-    EXPECT_TRUE(f->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo1));
     EXPECT_EQ(column("select d_type from ledger_grps where code = ?", {local}).toString(),
               "Sundry Creditors");
 
@@ -142,7 +142,7 @@ TEST_F(LedgerFormsGui, GroupModifyMovesRefusesItsOwnBranchAndDeletes)
     EXPECT_EQ(column("select parent from ledger_grps where code = ?", {local}).toInt(), 34);
     EXPECT_EQ(column("select parent from ledger_grps where code = ?", {town}).toInt(), 34);
     EXPECT_EQ(column("select d_type from ledger_grps where code = ?", {town}).toString(), "Local Agents");
-    EXPECT_TRUE(f->Combo2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo2));
     EXPECT_EQ(f->Combo2->currentIndex(), -1);
     EXPECT_GE(f->Combo2->findText("Local Agents"), 0);
 
@@ -161,7 +161,7 @@ TEST_F(LedgerFormsGui, GroupModifyMovesRefusesItsOwnBranchAndDeletes)
     f->Command2->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : PERMISSION DENIED");
     EXPECT_EQ(msg.shown().back().style, mb_critical);
-    EXPECT_TRUE(f->Combo2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo2));
 
     msg.expect("DELETE THIS LEDGER GROUP ?", ans_yes);
     f->Combo2->setCurrentIndex(ledger_index_of_key(f->Combo2, town));
@@ -244,26 +244,26 @@ TEST_F(LedgerFormsGui, AccountAddFromTheKeyboard)
     f->Text1->setText("Abc Traders");
 
     QTest::keyClick(f->Text1, Qt::Key_Return);
-    EXPECT_TRUE(f->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo1));
     QTest::keyClick(f->Combo1, Qt::Key_Return);  // no group chosen: refused
-    EXPECT_TRUE(f->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo1));
     EXPECT_EQ(f->Labhlp->text(), "INVALID DATA");
     f->Combo1->setCurrentIndex(ledger_index_of_key(f->Combo1, group_suppliers));
     QTest::keyClick(f->Combo1, Qt::Key_Return);
-    EXPECT_TRUE(f->Text4->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text4));
 
     // Digits and one point; the second decimal moves on to "CR" / "DR".
     QTest::keyClicks(f->Text4, "1a2.3.4");
     EXPECT_EQ(f->Text4->text(), "12.34");
-    EXPECT_TRUE(f->Combo2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo2));
     QTest::keyClick(f->Combo2, Qt::Key_D);
     EXPECT_EQ(f->Combo2->currentText(), "DR");
     QTest::keyClick(f->Combo2, Qt::Key_Return);
-    EXPECT_TRUE(f->Text8->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text8));
     QTest::keyClick(f->Text8, Qt::Key_Return);
-    EXPECT_TRUE(f->Combo6->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo6));
     QTest::keyClick(f->Combo6, Qt::Key_Return);
-    EXPECT_TRUE(f->Text5->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text5));
     QTest::keyClicks(f->Text5, "MAIN road");
     EXPECT_EQ(f->Text5->text(), "Main Road");
     f->Text14->setFocus();
@@ -280,7 +280,7 @@ TEST_F(LedgerFormsGui, AccountAddFromTheKeyboard)
     EXPECT_EQ(column("select addr1 from ledger_acts where code = ?", {code}).toString(), "Main Road");
     // Ready for the next account of the same kind.
     EXPECT_TRUE(f->Text1->text().isEmpty());
-    EXPECT_TRUE(f->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
     EXPECT_EQ(f->Text4->text(), "0.00");
     EXPECT_EQ(f->Text15->text(), "0.00");
     EXPECT_EQ(MasterForm::chosen_key(f->Combo1), group_suppliers);
@@ -290,12 +290,12 @@ TEST_F(LedgerFormsGui, AccountAddFromTheKeyboard)
     f->Text4->setText("0.00");
     f->Combo2->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(f->Text8->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text8));
 
     msg.expect("THIS ACCOUNT EXISTS.");
     f->Text1->setText("abc TRADERS");
     f->Command2->click();
-    EXPECT_TRUE(f->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
     f->close();
 }
 
@@ -310,7 +310,7 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
 
     msg.expect("INVALID SELECTION");
     f->Command5->click();
-    EXPECT_TRUE(f->Combo4->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo4));
 
     f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, act_cash));
     f->Combo4_Click();
@@ -336,7 +336,7 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
     EXPECT_EQ(Money::from_variant(row.value("clos_bal")).fmt2(), "300.00");
     EXPECT_EQ(row.value("name").toString(), "ABC TRADERS");
     EXPECT_EQ(row.value("stop_billing").toInt(), 1);
-    EXPECT_TRUE(f->Combo4->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo4));
     EXPECT_EQ(f->Combo4->currentIndex(), -1);
     EXPECT_EQ(f->Text4->text(), "0.00");
     EXPECT_FALSE(f->Check2->isChecked());
@@ -346,7 +346,7 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
     f->Combo4_Click();
     f->Command4->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : REGRET REQUESTED OPERATION.");
-    EXPECT_TRUE(f->Combo4->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo4));
 
     msg.expect("TRANSACTIONS BELONGING TO THIS PARTY EXIST IN RECORDS. THIS A/C CANNOT BE DELETED.");
     f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, used));
@@ -367,7 +367,7 @@ TEST_F(LedgerFormsGui, AccountModifyAndDelete)
     EXPECT_FALSE(load_account(db(), spare).has_value());
     EXPECT_EQ(ledger_index_of_key(f->Combo4, spare), -1);
     EXPECT_TRUE(f->Text1->text().isEmpty());
-    EXPECT_TRUE(f->Combo4->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo4));
 
     // Coming back to the screen, the account must be chosen again.
     f->Combo4->setCurrentIndex(ledger_index_of_key(f->Combo4, abc));

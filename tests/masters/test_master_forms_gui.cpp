@@ -1,4 +1,5 @@
 #include "masters_fixture.h"
+#include "support/focus.h"
 
 #include "masters/forms/manf_add.h"
 #include "masters/forms/manf_mod.h"
@@ -52,12 +53,12 @@ TEST_F(MasterFormGui, TypingFiltersEnterMovesOnEscCloses)
     EXPECT_EQ(f->Text1->text().size(), 50);
 
     QTest::keyClick(f->Text1, Qt::Key_Return);
-    EXPECT_TRUE(f->man->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->man));
     EXPECT_EQ(base_colour(f->Text1), plain_colour);
     EXPECT_EQ(base_colour(f->man), focus_colour);
     EXPECT_EQ(f->help_label()->text(), "Select manufacrurer of this product. Use F4 TO Open / Close list.");
     QTest::keyClick(f->man, Qt::Key_Return);
-    EXPECT_TRUE(f->category->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->category));
 
     QTest::keyClick(f->category, Qt::Key_Escape);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -89,7 +90,7 @@ TEST_F(MasterFormGui, ProductAddFromTheKeyboardStoresTheBackquote)
     EXPECT_TRUE(f->Text1->text().isEmpty());
     EXPECT_EQ(f->man->currentIndex(), -1);
     EXPECT_EQ(f->g1->rowCount(), 1);
-    EXPECT_TRUE(f->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
 
     msg.expect("INVALID  PACKING");
     f->Text1->setText("NEW");
@@ -97,7 +98,7 @@ TEST_F(MasterFormGui, ProductAddFromTheKeyboardStoresTheBackquote)
     f->category->setCurrentIndex(0);
     f->txt_pack->setText("0");
     f->Command1->click();
-    EXPECT_TRUE(f->txt_pack->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->txt_pack));
     EXPECT_EQ(f->Text1->text(), "NEW");
     f->close();
 }
@@ -191,7 +192,7 @@ TEST_F(ProductModifyGui, CodeFoundInNoListLeavesNoChoice)
 
     msg.expect("INVALID SELECTION");
     f->Command1->click();
-    EXPECT_TRUE(f->category->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->category));
     EXPECT_EQ(column("select category from medicines where mcode = ?", {b}).toInt(), 99);
     f->close();
 }
@@ -258,7 +259,7 @@ TEST_F(ProductModifyGui, DeleteAsksAndNoKeepsEverything)
     f->Command4->click();
     EXPECT_EQ(column("select count(*) from medicines").toInt(), 2);
     EXPECT_EQ(f->Text1->text(), "ASPIRIN");
-    EXPECT_TRUE(f->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo1));
 
     msg.expect("THIS PRODUCT WILL BE PERMANENTLY DELETED. PROCEED ?", ans_yes);
     f->Command4->click();
@@ -270,7 +271,7 @@ TEST_F(ProductModifyGui, DeleteAsksAndNoKeepsEverything)
     // The selection list refuses to be left without a choice.
     f->Combo1->setFocus();
     QTest::keyClick(f->Combo1, Qt::Key_Tab);
-    EXPECT_TRUE(f->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo1));
     EXPECT_EQ(f->help_label()->text(), "INVALID SELECTION");
     f->close();
 }
@@ -329,12 +330,12 @@ TEST_F(ManufacturerGui, ModifyFormTypesProperCaseAndShortNameTakesFour)
     for (const int key : {Qt::Key_Tab, Qt::Key_Return}) {
         f->Combo2->setFocus();
         QTest::keyClick(f->Combo2, Qt::Key(key));
-        EXPECT_TRUE(f->Combo2->hasFocus()) << key;
+        EXPECT_TRUE(tarvo::test::has_focus(f->Combo2)) << key;
         EXPECT_EQ(f->Label2->text(), "INVALID SELECTION");
     }
     f->Combo2->setCurrentIndex(index_of_key(f->Combo2, cipla));
     QTest::keyClick(f->Combo2, Qt::Key_Return);
-    EXPECT_TRUE(f->Text2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text2));
     f->close();
 }
 
@@ -345,7 +346,7 @@ TEST_F(ManufacturerGui, AddFormKeepsTheFocusInAnEmptyNameAndRefusesADuplicateSho
     show_active(f);
     f->Text2->setFocus();
     QTest::keyClick(f->Text2, Qt::Key_Return);
-    EXPECT_TRUE(f->Text2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text2));
     EXPECT_EQ(f->Labhlp->text(), "INVALID DATA");
 
     QTest::keyClicks(f->Text2, "Sun: Pharma");
@@ -353,7 +354,7 @@ TEST_F(ManufacturerGui, AddFormKeepsTheFocusInAnEmptyNameAndRefusesADuplicateSho
     f->Text1[11]->setText("cip");
     msg.expect("THIS SHORT NAME ALREADY EXISTS");
     f->Command1->click();
-    EXPECT_TRUE(f->Text1[11]->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1[11]));
 
     f->Text1[11]->setText("SUN");
     f->Combo1->setEditText("Gujarat");

@@ -88,7 +88,7 @@ TEST_F(Masters2Gui, CityAndDoctorNamesKeepTheirApostrophes)
     press(city->Command1);
     EXPECT_EQ(text_of("select std from city where name = ?", db(), {"D'SOUZA NAGAR"}), "0832");
     EXPECT_TRUE(city->Text1->text().isEmpty());
-    EXPECT_TRUE(city->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(city->Text1));
     city->close();
 
     auto* doctor = new Doctors(state);
@@ -128,7 +128,7 @@ TEST_F(Masters2Gui, CityAndDoctorNamesKeepTheirApostrophes)
     press(mod->cmd_save);
     EXPECT_EQ(text_of("select name from doctors where code = ?", db(), {code}), "Dr. D'Cruz");
     EXPECT_EQ(text_of("select address from doctors where code = ?", db(), {code}), "-");
-    EXPECT_TRUE(mod->Combo_name->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(mod->Combo_name));
     EXPECT_EQ(mod->Combo_name->currentIndex(), -1);
     mod->close();
 }
@@ -144,7 +144,7 @@ TEST_F(Masters2Gui, CategoryFormsFromTheKeyboard)
     QTest::keyClicks(add->Text1, R"(baby's\ care)");
     EXPECT_EQ(add->Text1->text(), "baby`s care");
     QTest::keyClick(add->Text1, Qt::Key_Return);
-    EXPECT_TRUE(add->Text2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(add->Text2));
     QTest::keyClicks(add->Text2, QString(300, 'n'));
     EXPECT_EQ(add->Text2->text().size(), 250);
     press(add->Command1);
@@ -182,11 +182,11 @@ TEST_F(Masters2Gui, RackFormsFromTheKeyboard)
     show_active(add);
     add->Text1->setFocus();
     QTest::keyClick(add->Text1, Qt::Key_Return);
-    EXPECT_TRUE(add->Text1->hasFocus());  // the empty box cannot be left
+    EXPECT_TRUE(tarvo::test::has_focus(add->Text1));  // the empty box cannot be left
     EXPECT_EQ(add->Labhlp->text(), "INVALID DATA");
     QTest::keyClicks(add->Text1, "   ");
     press(add->Command1);  // blanks only: told in the help label, no box
-    EXPECT_TRUE(add->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(add->Text1));
     EXPECT_EQ(add->Labhlp->text(), "INVALID DATA");
     add->Text1->clear();
     QTest::keyClicks(add->Text1, R"(a*1"b:c;d#\)");
@@ -228,13 +228,13 @@ TEST_F(Masters2Gui, ProductGroupAndCityModifyRefillTheirListsAfterSave)
     const long long g = db().scalar("select gcode from generic").toLongLong();
     msg.expect("SELECT GENERIC NAME ");
     mod->Command1->click();
-    EXPECT_TRUE(mod->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(mod->Combo1));
     choose(mod->Combo1, g);
     mod->Text1->setText("ibuprofen");
     mod->Text3->setText(" ");
     msg.expect("INVALID DOSAGE");
     mod->Command1->click();
-    EXPECT_TRUE(mod->Text3->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(mod->Text3));
     mod->Text3->setText("400 MG");
     mod->Command1->click();
     EXPECT_EQ(mod->Combo1->itemText(0), "IBUPROFEN");
@@ -245,12 +245,12 @@ TEST_F(Masters2Gui, ProductGroupAndCityModifyRefillTheirListsAfterSave)
     show_active(city);
     city->Combo1->setFocus();
     QTest::keyClick(city->Combo1, Qt::Key_Return);  // no choice: the list keeps the focus
-    EXPECT_TRUE(city->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(city->Combo1));
     EXPECT_EQ(city->Labhlp->text(), " INVALID SELECTION");
     choose(city->Combo1, 0);
     msg.expect("REFERENCE TO THIS CITY EXISTS IN LEDGER A/Cs. HENCE CANNOT BE DELETED.");
     city->Command2->click();
-    EXPECT_TRUE(city->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(city->Combo1));
     QTest::keyClick(city->Combo1, Qt::Key_Escape);
 }
 
@@ -273,14 +273,14 @@ TEST_F(Masters2Gui, RegularCustomerAddedWithItsProducts)
     f->Tex2->setText("29");
     msg.expect("INVALID DAY, DAY SHOULD BE WITHIN 28.");
     press(f->cmd_add);
-    EXPECT_TRUE(f->Tex2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Tex2));
     f->Tex2->setText("3");
     press(f->cmd_add);
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->g1->item(0, 1)->text(), "ASPIRIN");
     EXPECT_EQ(f->g1->item(0, 3)->text(), "3");
     EXPECT_EQ(f->Combo_med->currentIndex(), -1);
-    EXPECT_TRUE(f->Combo_med->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo_med));
     choose(f->Combo_med, a);
     f->txt_qty->setText("5");
     msg.expect("THIS MEDICINE ALREADY ADDED  IN THE LIST");
@@ -299,12 +299,12 @@ TEST_F(Masters2Gui, RegularCustomerAddedWithItsProducts)
     EXPECT_EQ(db().scalar("select qty from cust_med where reg_cust_code = ?", {code}).toInt(), 2);
     EXPECT_EQ(f->g1->rowCount(), 0);
     EXPECT_TRUE(f->txt_name->text().isEmpty());
-    EXPECT_TRUE(f->txt_name->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->txt_name));
 
     f->txt_name->setText("Cash");
     msg.expect("THIS NAME ALREADY EXIST");
     press(f->cmd_save);
-    EXPECT_TRUE(f->txt_name->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->txt_name));
     f->close();
 }
 
@@ -429,7 +429,7 @@ TEST_F(Masters2Gui, ReadyNamesAddedAndDeleted)
     EXPECT_EQ(f->combo1->count(), 1);  // the doctor "-"
     msg.expect("INVALID DATA");
     press(f->cmdsave);
-    EXPECT_TRUE(f->txtname->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->txtname));
     f->txtname->setText("o'neil");
     f->txtcity->setText("goa");
     f->combo1->setCurrentIndex(0);

@@ -1,4 +1,5 @@
 #include "masters_fixture.h"
+#include "support/focus.h"
 #include "support/source_dir.h"
 
 #include "report/printing.h"
@@ -111,7 +112,7 @@ TEST_F(ProductListPrint, ListFormRefusesAnInvalidCreationDate)
     msg.expect("INVALID DATE");
     f->Command1->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : INFORMATION");
-    EXPECT_TRUE(f->tex1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->tex1));
 
     f->Optprt->setChecked(true);
     f->Combo1->setCurrentIndex(0);

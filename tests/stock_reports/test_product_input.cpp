@@ -1,6 +1,7 @@
 // Productwise Input Details: a product's stock-in rows as the grid lists
 // them, by keys from the main window's menu.
 #include "main_window/forms/mdiform1.h"
+#include "support/focus.h"
 #include "stock_fixture.h"
 #include "stock_reports/forms/prod_input.h"
 #include "stock_reports/forms/stock_report_menus.h"
@@ -68,7 +69,7 @@ TEST_F(ProductInput, TheScreenFillsEmptiesAndTells)
     EXPECT_EQ(form->g1->item(0, 1)->text(), "O.S.");
     EXPECT_EQ(form->g1->item(1, 8)->text(), "DN-7");
     EXPECT_EQ(form->g1->item(2, 13)->text(), "2");
-    EXPECT_TRUE(form->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(form->Combo1));
 
     // A product without rows: told, and the rows emptied, not removed.
     msg.set_lenient(false);
@@ -78,7 +79,7 @@ TEST_F(ProductInput, TheScreenFillsEmptiesAndTells)
     EXPECT_EQ(msg.shown().back().title, "TARVO : DATA NOT FOUND");
     EXPECT_EQ(form->g1->rowCount(), rows_at_opening);
     EXPECT_EQ(form->g1->item(0, 1)->text(), "");
-    EXPECT_TRUE(form->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(form->Combo1));
     tarvo::test::expect_boxes_done(msg);
 }
 

@@ -73,11 +73,11 @@ TEST_F(StockScreens, AsOnDateByKeys)
     QTest::keyClick(form->tex1, Qt::Key_Return);
     ASSERT_FALSE(msg.shown().empty());
     EXPECT_EQ(msg.last_prompt(), "INVALID DATE.");
-    EXPECT_TRUE(form->tex1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(form->tex1));
     const size_t boxes = msg.shown().size();
     type_into(form->tex1, "010426");  // after the year: kept without a word
     QTest::keyClick(form->tex1, Qt::Key_Return);
-    EXPECT_TRUE(form->tex1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(form->tex1));
     EXPECT_EQ(msg.shown().size(), boxes);
     type_into(form->tex1, "030326");
     QTest::keyClick(form->tex1, Qt::Key_Return);
@@ -122,7 +122,7 @@ TEST_F(StockScreens, CurrentStockAdvancedCriteria)
     msg.expect("INVALID DATA");
     form->Command1->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
-    EXPECT_TRUE(form->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(form->Text1));
     EXPECT_EQ(previews_.requests().size(), 1u);
 
     form->In_pur->click();
@@ -161,13 +161,13 @@ TEST_F(StockScreens, OpeningStockDates)
     form->tex2->setFocus();
     QTest::keyClick(form->tex2, Qt::Key_Return);
     EXPECT_EQ(msg.shown().back().title, "INVALID DATA");
-    EXPECT_TRUE(form->tex2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(form->tex2));
     type_into(form->tex2, "050326");
     form->tex1->clear();
     msg.expect("INVALID DATE");
     form->Command1->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
-    EXPECT_TRUE(form->tex1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(form->tex1));
     EXPECT_TRUE(previews_.requests().empty());
     tarvo::test::expect_boxes_done(msg);
 }
@@ -189,7 +189,7 @@ TEST_F(StockScreens, ProfitDatesAtShow)
     msg.expect("INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.");
     form->Command3->click();
     EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
-    EXPECT_TRUE(form->tex1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(form->tex1));
     EXPECT_TRUE(previews_.requests().empty());
     type_into(form->tex1, "010326");
     type_into(form->tex2, "060326");

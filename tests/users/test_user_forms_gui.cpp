@@ -1,5 +1,6 @@
 // The users, permissions and settings screens driven from the keyboard.
 #include "users_fixture.h"
+#include "support/focus.h"
 
 #include "main_window/forms/mdiform1.h"
 #include "report/printing.h"
@@ -88,12 +89,12 @@ TEST_F(UserForms, AddAUserFromTheKeyboard)
     QTest::keyClicks(f->Text1, name);
     QTest::keyClick(f->Text1, Qt::Key_Return);
     EXPECT_EQ(f->Text1->text(), name.toLower()) << "lowered on leaving";
-    EXPECT_TRUE(f->Text2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text2));
     QTest::keyClicks(f->Text2, "Pass'word");
     QTest::keyClick(f->Text2, Qt::Key_Return);
     QTest::keyClicks(f->Text3, "pass`word");
     QTest::keyClick(f->Text3, Qt::Key_Return);
-    EXPECT_TRUE(f->Command1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Command1));
     EXPECT_EQ(f->Label3->text(), "Press Enter / Space Bar to SAVE");
 
     msg.expect("ACCEPT ?", ans_yes);
@@ -101,7 +102,7 @@ TEST_F(UserForms, AddAUserFromTheKeyboard)
     EXPECT_EQ(msg.shown().back().title, "TARVO : CONFIRMATION");
     EXPECT_TRUE(f->Text1->text().isEmpty());
     EXPECT_TRUE(f->Text3->text().isEmpty());
-    EXPECT_TRUE(f->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
     EXPECT_EQ(column("select count(*) from users where user1 = ?", {name.toLower()}).toInt(), 1);
     EXPECT_TRUE(can_log_on(name, "pass`word"));
 
@@ -111,7 +112,7 @@ TEST_F(UserForms, AddAUserFromTheKeyboard)
     f->Text3->setText("x");
     msg.expect("DUPLICATE USER NAME.");
     f->Command1_Click();
-    EXPECT_TRUE(f->Text1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
     EXPECT_EQ(column("select count(*) from users").toInt(), 2);
     delete f;
 }
@@ -205,11 +206,11 @@ TEST_F(UserForms, ModifyChangesThePasswordAndRefusesAWrongOldPassword)
     QTest::keyClick(f->Text3, Qt::Key_Return);
     QTest::keyClicks(f->Text4, "SECOND");
     QTest::keyClick(f->Text4, Qt::Key_Return);
-    EXPECT_TRUE(f->Command1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Command1));
     msg.expect("ACCEPT ?", ans_yes);
     msg.expect("INVALID OLD PASSWORD. PERMISSION TO CHANGE PASSWORD IS DENIED.");
     QTest::keyClick(f->Command1, Qt::Key_Return);
-    EXPECT_TRUE(f->Text2->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text2));
     EXPECT_TRUE(can_log_on(name, "first"));
 
     f->Text2->setText("first");
@@ -220,12 +221,12 @@ TEST_F(UserForms, ModifyChangesThePasswordAndRefusesAWrongOldPassword)
     EXPECT_TRUE(can_log_on(name, "second"));
     EXPECT_TRUE(f->Text1->text().isEmpty());
     EXPECT_EQ(f->Combo1->currentIndex(), -1);
-    EXPECT_TRUE(f->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo1));
 
     // Nothing chosen: the delete only moves the focus; a user with a bill stays.
     f->Text1->setFocus();
     f->Command2_Click();
-    EXPECT_TRUE(f->Combo1->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Combo1));
     f->Combo1->setCurrentIndex(f->Combo1->findData(key(3)));
     msg.expect("THIS USER NAME HAS BEEN RECORDED IN BOOKINGS AND HENCE CANNOT BE DELETED. ");
     f->Command2_Click();
@@ -368,7 +369,7 @@ TEST_F(UserForms, PrintingOptionsShowAndSaveTheRow)
     f->Text6->setFocus();
     QTest::keyClicks(f->Text6, "150");
     QTest::keyClick(f->Text6, Qt::Key_Return);
-    EXPECT_TRUE(f->Text6->hasFocus());
+    EXPECT_TRUE(tarvo::test::has_focus(f->Text6));
     f->Text6->setText("0");
     QTest::keyClick(f->Text6, Qt::Key_Return);
     EXPECT_FALSE(f->Text6->hasFocus());
@@ -459,7 +460,7 @@ TEST_F(UserForms, ConfigurationRefusesABackupFolderThatCannotBeWritten)
         msg.expect("PATH FOR AUTO BACKUP NOT FOUND OR NOT WRITABLE.");
         f->Command1_Click();
         EXPECT_EQ(msg.shown().back().title, "TARVO : INVALID DATA");
-        EXPECT_TRUE(f->Text1->hasFocus());
+        EXPECT_TRUE(tarvo::test::has_focus(f->Text1));
         EXPECT_NE(column("select auto_back from cust_options").toString(), folder);
     }
     f->Text1->setText(dumps.path());
