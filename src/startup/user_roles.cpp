@@ -238,7 +238,8 @@ bool keep_listing_role(const ServerAccess& access)
     Db su;
     try {
         su = Db::open(access.as_program("postgres"));
-    } catch (const DbError&) {
+    } catch (const DbError& passed) {
+        log_passed_over("reaching the server as its superuser for the listing role", passed);
         return false;  // the server's superuser is not this workstation's
     }
     prepare_listing_role(su, access.admin_role, access.admin_password);
@@ -454,7 +455,8 @@ QStringList data_files_out_of_sight(const ServerAccess& access, const QStringLis
                                     "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind = 'r' "
                                     "and c.relname in ('super', 'users')")
                             .toInt() == 2;
-                } catch (const DbError&) {
+                } catch (const DbError& passed) {
+                    log_passed_over("entering a database as the listing role", passed);
                     // not to be entered by the listing role
                 }
             }
