@@ -32,11 +32,19 @@
 //   4. Add its entry below: the next free `scope` bit; `report` none unless
 //      the report engine is to read it (a new grouping is a case of its own
 //      in report/kept_reading.cpp, `kept_reading`).
-//   5. Say what it keeps and who reads it in docs/architecture.md ("Data
+//   5. Name it where the program names each summary: its `…_summary`
+//      constant, its entry in data_check/data_file_check.h and its bit in
+//      maintenance/kept_figures.h.
+//   6. Add its trigger functions and `<table>_refill` to the owner's
+//      functions a workstation runs (`definers_for_users`,
+//      tests/security/test_attacks.cpp), or the security tests refuse it.
+//   7. Say what it keeps and who reads it in docs/architecture.md ("Data
 //      access").
-// The tests of one summary (tests/core/test_bill_sums.cpp and its
-// neighbours, the checker's and the repair's) show what to test of another;
-// tests/core/test_kept_summaries.cpp holds the list to the data file.
+// tests/core/test_kept_summaries.cpp holds every entry to the data file, and
+// the checker's clean-year tests run every summary's triggers; the checker's
+// planted faults and the repair's tests name their summaries, so a new one
+// needs its own case there (tests/core/test_bill_sums.cpp shows one).
+// docs/recipes.md says the same step by step, with the tests to run.
 #pragma once
 
 #include <QString>
