@@ -10,6 +10,7 @@
 #include "report/document.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace tarvo::stock_reports {
 namespace {
@@ -143,6 +144,43 @@ TEST_F(StockYearTest, TheGraphSumsTheThirtyDaysBeforeToday)
     EXPECT_EQ(g.total_text(), " 20");
     EXPECT_EQ(add_rounded_even(0, Money::from_text("2.5")), 2);
     EXPECT_EQ(add_rounded_even(0, Money::from_text("3.5")), 4);
+}
+
+// Each day of the graph is its own saved lines: the day before the first
+// and today stay out, and a draft on a day of the graph (a line being
+// entered, the copy of a saved line under modification) is no sale.
+TEST_F(StockYearTest, TheGraphsDaysHoldTheirSavedLinesOnly)
+{
+    const QDate today(2026, 3, 31);
+    db().run_sql("delete from bills");
+    const char* line = "insert into bills (code, op, cash_no, credit_no, counter_no, inv_date, mcode, batch, "
+                     "invt_ref, sqty, rate, modify) values (?, ?, ?, ?, ?, ?, 1, 'B1', 1, ?, ?, ?)";
+    struct Line {
+        int code, op, cash, credit, counter, days_ago, units;
+        const char* rate;
+        int modify;
+    };
+    const Line lines[] = {
+        {31, 2, 31, 0, 0, 31, 1, "100000", 0},  // the day before the first: out
+        {32, 2, 32, 0, 0, 30, 2, "12.25", 0},   // the first day
+        {33, 3, 0, 33, 0, 15, 3, "0.5", 0},     // a credit bill
+        {34, 1, 0, 0, 34, 15, 1, "7", 0},       // a counter bill
+        {35, 2, 0, 0, 0, 15, 4, "1000", 5},     // a line being entered: no sale
+        {36, 2, 0, 0, 0, 1, 1, "999.99", 7},    // a saved line's copy under modification
+        {37, 2, 37, 0, 0, 1, 1, "0.01", 0},     // the last day
+        {38, 2, 38, 0, 0, 0, 1, "5", 0},        // today: not yet
+    };
+    for (const Line& l : lines)
+        db().run_sql(line, {l.code, l.op, l.cash, l.credit, l.counter, today.addDays(-l.days_ago), l.units,
+                            l.rate, l.modify});
+    const TransactionGraph g = transaction_graph(db(), today);
+    ASSERT_EQ(g.days.size(), 30u);
+    std::map<int, QString> shown;  // days ago: the day's figure
+    for (size_t i = 0; i < g.days.size(); ++i)
+        if (!g.days[i].value.is_zero())
+            shown[int(g.days[i].day.daysTo(today))] = g.days[i].shown;
+    EXPECT_EQ(shown, (std::map<int, QString>{{30, "24.50"}, {15, "8.50"}, {1, "0.01"}}));
+    EXPECT_EQ(g.total_text(), " 32");  // 24, then 32.5 to the even 32
 }
 
 // P sold on credit bills (3, 4) and a cash bill (5) in March; its stock

@@ -91,6 +91,24 @@ TEST_F(GroupedReports, EveryFigureIsTheSumOfTheLines)
     }
 }
 
+// The day-wise summary prints the month's saved lines, read from the kept
+// sums or from the lines: a draft on a day of the month (a line being
+// entered, a saved line's copy under modification) and a sale the day
+// before the month change nothing.
+TEST_F(GroupedReports, TheDayWiseSummaryLeavesOutDraftsAndOtherDays)
+{
+    const QString before = lay("sal_rpts/sal_day_sum.rpt", false).doc.plain_text();
+    const char* line =
+        "insert into bills (code, op, cash_no, credit_no, counter_no, debit_no, inv_date, mcode, batch, "
+        "invt_ref, sqty, rate, disc, modify) values (?, 2, ?, 0, 0, 0, ?, 3, 'C1', 5, ?, ?, 0, ?)";
+    db().run_sql(line, {21, 0, QDate(2026, 3, 2), 4, "1000", 5});
+    db().run_sql(line, {22, 0, QDate(2026, 3, 5), 9, "99.99", 7});
+    db().run_sql(line, {23, 21, QDate(2026, 2, 28), 1, "100000", 0});
+    for (bool grouped : {true, false})
+        EXPECT_EQ(lay("sal_rpts/sal_day_sum.rpt", grouped).doc.plain_text(), before) << grouped;
+    EXPECT_TRUE(before.contains("02/03/26")) << before.toStdString();
+}
+
 // The reports of a line per bill read each bill's kept sums where all they
 // select, group by and print outside a total is what a bill's row keeps, and
 // the lines otherwise: a kept sum planted off shows which was read.
