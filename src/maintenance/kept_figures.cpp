@@ -16,13 +16,18 @@ QString filter(const QString& column)
 }
 
 // A batch carried into this year from the year before: opening stock dated
-// before the year starts (the accounts' opening stock). The roll-over keeps
-// its landed costs, what the stock was bought at, while it rewrites its
-// prices as opening stock of its remaining units, so its costs are its own
-// and never worked out again from those prices.
+// before the year starts (the accounts' opening stock) that holds costs.
+// The roll-over keeps its landed costs, what the stock was bought at, while
+// it rewrites its prices as opening stock of its remaining units, so its
+// costs are its own and never worked out again from those prices. A batch
+// without any cost (the stock brought in from an older program's file) has
+// none to keep.
 QString carried_batch(const QString& alias)
 {
-    return QString("(%1.op = 1 and %1.vdate < (select s.dt1 from super s limit 1))").arg(alias);
+    return QString("(%1.op = 1 and %1.vdate < (select s.dt1 from super s limit 1) and "
+                   "(coalesce(%1.l_cost_no_tax, 0), coalesce(%1.l_cost_tax, 0), coalesce(%1.l_cost, 0), "
+                   "coalesce(%1.l_cost_shm, 0)) <> (0, 0, 0, 0))")
+        .arg(alias);
 }
 
 // The landed cost `column` of the batch of bill line b: with `refilled`,

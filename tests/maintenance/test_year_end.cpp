@@ -498,6 +498,12 @@ TEST_F(YearEndTest, TheRefillOfLandedCostsKeepsTheCarriedBatchesCosts)
     next.begin();
     write_past_triggers(next, [&] {
         next.run_sql("update inventory set l_cost_tax = 0, l_cost_no_tax = 0 where code = ?", {bought});
+        // Opening stock brought in from an older program's file, without
+        // costs until the refill works them out.
+        next.run_sql("insert into inventory (code, mcode, op, vdate, p_sqty, a_sqty, packing, p_rate, batch) "
+                     "values (?, 9001, 1, '2010-03-31', 4, 4, 10, 80, 'OLD1')",
+                     {bought + 1});
+        next.run_sql("update medicines set cur_stk = cur_stk + 4 where mcode = 9001");
     });
     next.commit();
     ASSERT_EQ(next.scalar("select l_cost_tax from inventory where code = ?", {bought}).toDouble(), 0);
@@ -509,10 +515,13 @@ TEST_F(YearEndTest, TheRefillOfLandedCostsKeepsTheCarriedBatchesCosts)
 
     restore_kept_figures(next, {KeptScope::landed_costs | KeptScope::bill_lines, {}, {}});
 
-    const QStringList d = compare_years(closing, next, year_stock);
+    QStringList d = compare_years(closing, next, year_stock);
+    d.removeAll(QString("STOCK ROW %1 IS NOT A CARRIED ROW.").arg(bought + 1));
     EXPECT_TRUE(d.isEmpty()) << d.join("\n").toStdString();
-    EXPECT_EQ(opening_stock_value(next, QDate(2010, 4, 1)), opening);
+    EXPECT_EQ(opening_stock_value(next, QDate(2010, 4, 1)), opening + Money::whole(320));  // and 4 units at 80
     EXPECT_EQ(next.scalar("select l_cost_tax from inventory where code = ?", {bought}), bought_costs);
+    EXPECT_EQ(Money::from_variant(next.scalar("select l_cost_no_tax from inventory where code = ?", {bought + 1})),
+              Money::whole(80));
     EXPECT_EQ(next.scalar("select l_cost_tax from bills where code = 1").toString(),
               closing.scalar("select l_cost_tax from inventory where code = ?", {code}).toString());
 }
