@@ -15,6 +15,31 @@ QString filter(const QString& column)
     return QString(of_products).arg(column);
 }
 
+// A batch carried into this year from the year before: opening stock dated
+// before the year starts (the accounts' opening stock) that holds costs.
+// The roll-over keeps its landed costs, what the stock was bought at, while
+// it rewrites its prices as opening stock of its remaining units, so its
+// costs are its own and never worked out again from those prices. A batch
+// without any cost (the stock brought in from an older program's file) has
+// none to keep.
+QString carried_batch(const QString& alias)
+{
+    return QString("(%1.op = 1 and %1.vdate < (select s.dt1 from super s limit 1) and "
+                   "(coalesce(%1.l_cost_no_tax, 0), coalesce(%1.l_cost_tax, 0), coalesce(%1.l_cost, 0), "
+                   "coalesce(%1.l_cost_shm, 0)) <> (0, 0, 0, 0))")
+        .arg(alias);
+}
+
+// The landed cost `column` of the batch of bill line b: with `refilled`,
+// as the batch's prices give it (a carried batch's own).
+QString line_batch_cost(const QString& column, bool refilled)
+{
+    if (!refilled)
+        return "(select i." + column + " from inventory i where i.code = b.invt_ref limit 1)";
+    return "(select case when " + carried_batch("x") + " then x." + column + " else (inventory_set_costs(x))." +
+           column + " end from inventory x where x.code = b.invt_ref limit 1)";
+}
+
 // Counts the kept rows that are wrong, missing or too many, and writes the
 // whole summary anew when any is.
 void rewrite_kept_summary(Db& db, Changes& changes, const KeptSummary& k)
@@ -139,9 +164,7 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
     Changes changes;
     const QVariant products = code_array(scope.products);
     if (scope.parts & KeptScope::bill_lines) {
-        const QString batches = (scope.parts & KeptScope::landed_costs)
-                                    ? "inventory x cross join lateral inventory_set_costs(x) i"
-                                    : "inventory i";
+        const bool refilled = scope.parts & KeptScope::landed_costs;
         // Rewriting a line's costs has its trigger work out its effective
         // prices again; the lines whose figures moved are counted. With the
         // batches' costs to be put right too, the lines take them as they
@@ -151,10 +174,9 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
                               "l_cost_no_tax as c1, l_cost_tax as c2 from bills where " +
                                   filter("mcode") +
                                   "), rewritten as (update bills b set "
-                                  "l_cost_no_tax = coalesce((select i.l_cost_no_tax from " + batches +
-                                  " where i.code = b.invt_ref limit 1), b.l_cost_no_tax), "
-                                  "l_cost_tax = coalesce((select i.l_cost_tax from " + batches +
-                                  " where i.code = b.invt_ref limit 1), b.l_cost_tax) where " +
+                                  "l_cost_no_tax = coalesce(" + line_batch_cost("l_cost_no_tax", refilled) +
+                                  ", b.l_cost_no_tax), l_cost_tax = coalesce(" +
+                                  line_batch_cost("l_cost_tax", refilled) + ", b.l_cost_tax) where " +
                                   filter("b.mcode") +
                                   " returning b.code, b.eff_sal_price_no_tax as p1, b.eff_sal_price_tax as p2, "
                                   "b.l_cost_no_tax as c1, b.l_cost_tax as c2) "
@@ -168,7 +190,7 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
                     db.run_sql("update inventory i set l_cost = c.l_cost, l_cost_shm = c.l_cost_shm, "
                                "l_cost_no_tax = c.l_cost_no_tax, l_cost_tax = c.l_cost_tax "
                                "from inventory x cross join lateral inventory_set_costs(x) c "
-                               "where i.ctid = x.ctid and " +
+                               "where i.ctid = x.ctid and not " + carried_batch("x") + " and " +
                                    filter("x.mcode") +
                                    " and (i.l_cost, i.l_cost_shm, i.l_cost_no_tax, i.l_cost_tax) is distinct from "
                                    "(c.l_cost, c.l_cost_shm, c.l_cost_no_tax, c.l_cost_tax)",

@@ -57,7 +57,8 @@ QVariant code_array(const std::optional<QList<long long>>& codes);
 
 struct KeptScope {
     enum Parts {
-        landed_costs = 1,   // inventory's landed costs from its own prices (inventory_set_costs)
+        landed_costs = 1,   // inventory's landed costs from its own prices (inventory_set_costs),
+                            // but a carried batch's (opening stock dated before the year) its own
         product_stock = 2,  // medicines.cur_stk = the units its batches hold
         bill_lines = 4,     // bill lines' effective prices and their batches' landed costs
         monthly_sales = 8,  // avg_sale of the year's months from the saved sale lines (op 1 to 3)
@@ -85,7 +86,10 @@ static_assert((KeptScope::kept_summaries &
 // summaries. `a_sqty` is never rebuilt from the bills (rows carried into a
 // new year do not follow that rule), nor the open amount of a bill carried
 // from an earlier year (`old_vno` > 0), whose earlier settlements are not in
-// this data file. Returns the rows it changed.
+// this data file, nor the landed costs of a batch carried from the year
+// before (op 1 dated before the year starts), which are what the stock was
+// bought at and not what its rewritten prices give. Returns the rows it
+// changed.
 Changes restore_kept_figures(Db& db, const KeptScope& scope);
 
 }  // namespace tarvo

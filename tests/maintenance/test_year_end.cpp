@@ -3,6 +3,7 @@
 #include "core/datafile.h"
 #include "core/stock_figures.h"
 #include "datagen/generator.h"
+#include "maintenance/kept_figures.h"
 #include "maintenance/table_copy.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_end.h"
@@ -453,6 +454,76 @@ TEST_F(YearEndTest, AGeneratedYearRolledOverAndCarriedAgreesWithTheClosingOne)
                   opening_stock_value(next, QDate(2010, 4, 1)),
               Money::from_variant(closing.scalar("select sum(opbal) from ledger_acts")) +
                   opening_stock_value(closing, QDate(2010, 3, 31)));
+}
+
+// The service tools' refill of the landed costs, run in the new year,
+// leaves the carried batches at what they were bought at: the opening stock
+// is the closing stock's value whatever the carried rows' prices now say
+// (a scheme discount, free goods, tax on the MRP). A batch bought in the new
+// year is still put right from its prices.
+TEST_F(YearEndTest, TheRefillOfLandedCostsKeepsTheCarriedBatchesCosts)
+{
+    gen::Sizes s;
+    s.products = 60;
+    s.manufacturers = 6;
+    s.suppliers = 5;
+    s.customers = 8;
+    s.bills = 20;
+    s.lines_per_bill = 3;
+    s.credit_bills_per_customer = 4;
+    s.sale_bills = 60;
+    gen::generate_year(closing, s);
+    // A purchase of 10 packs of 10 with 2 free, a 10 % scheme discount and
+    // tax on the MRP, 25 units of it sold.
+    const long long code = closing.scalar("select max(code) + 1 from inventory").toLongLong();
+    closing.run_sql("insert into medicines (mcode, mname, packing) values (9001, 'O''NEIL''S COUGH SYRUP', 10)");
+    closing.run_sql(
+        "insert into inventory (code, vno, mcode, supcode, op, vdate, p_sqty, p_fqty, packing, p_rate, schm_disc, "
+        "disc, tax_type, p_tax, mrp, mrp_in, tax_rate, batch) values "
+        "(?, 900, 9001, 1, 3, '2010-03-02', 10, 2, 10, 850, 10, 5, 3, 5, 1000, 1050, 5, 'CS1')",
+        {code});
+    closing.run_sql("insert into bills (code, mcode, sqty, invt_ref, op, cash_no, inv_date) values "
+                    "((select coalesce(max(code), 0) + 1 from bills), 9001, 25, ?, 2, 9001, '2010-03-20')",
+                    {code});
+    const RollOverResult r = roll();
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = open_next();
+    const Money opening = opening_stock_value(next, QDate(2010, 4, 1));
+    // A purchase of the new year whose costs were lost.
+    next.run_sql("insert into inventory (code, vno, mcode, supcode, op, vdate, p_sqty, packing, p_rate, tax_type, "
+                 "p_tax, batch) values ((select max(code) + 1 from inventory), 5000, 9001, 1, 3, '2010-04-05', 1, 10, "
+                 "800, 1, 5, 'CS2')");
+    const long long bought = next.scalar("select max(code) from inventory").toLongLong();
+    const QVariant bought_costs = next.scalar("select l_cost_tax from inventory where code = ?", {bought});
+    next.begin();
+    write_past_triggers(next, [&] {
+        next.run_sql("update inventory set l_cost_tax = 0, l_cost_no_tax = 0 where code = ?", {bought});
+        // Opening stock brought in from an older program's file, without
+        // costs until the refill works them out.
+        next.run_sql("insert into inventory (code, mcode, op, vdate, p_sqty, a_sqty, packing, p_rate, batch) "
+                     "values (?, 9001, 1, '2010-03-31', 4, 4, 10, 80, 'OLD1')",
+                     {bought + 1});
+        next.run_sql("update medicines set cur_stk = cur_stk + 4 where mcode = 9001");
+    });
+    next.commit();
+    ASSERT_EQ(next.scalar("select l_cost_tax from inventory where code = ?", {bought}).toDouble(), 0);
+
+    // A sale of the new year from the carried batch.
+    next.run_sql("insert into bills (code, mcode, sqty, invt_ref, op, inv_date) values "
+                 "(1, 9001, 3, ?, 2, '2010-04-06')",
+                 {code});
+
+    restore_kept_figures(next, {KeptScope::landed_costs | KeptScope::bill_lines, {}, {}});
+
+    QStringList d = compare_years(closing, next, year_stock);
+    d.removeAll(QString("STOCK ROW %1 IS NOT A CARRIED ROW.").arg(bought + 1));
+    EXPECT_TRUE(d.isEmpty()) << d.join("\n").toStdString();
+    EXPECT_EQ(opening_stock_value(next, QDate(2010, 4, 1)), opening + Money::whole(320));  // and 4 units at 80
+    EXPECT_EQ(next.scalar("select l_cost_tax from inventory where code = ?", {bought}), bought_costs);
+    EXPECT_EQ(Money::from_variant(next.scalar("select l_cost_no_tax from inventory where code = ?", {bought + 1})),
+              Money::whole(80));
+    EXPECT_EQ(next.scalar("select l_cost_tax from bills where code = 1").toString(),
+              closing.scalar("select l_cost_tax from inventory where code = ?", {code}).toString());
 }
 
 TEST_F(CarryTest, AFailedReadOfThePreviousYearChangesNothing)
