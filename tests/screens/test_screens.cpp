@@ -603,10 +603,17 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
             show = b;
     ASSERT_NE(show, nullptr);
     show->click();
-    QApplication::processEvents();
-    QMdiSubWindow* preview = w->mdi()->activeSubWindow();
-    ASSERT_NE(preview, nullptr);
-    auto* pages = qobject_cast<ReportPreview*>(preview->widget());
+    // The report is read before its preview opens: on a busy machine that
+    // takes a while.
+    QMdiSubWindow* preview = nullptr;
+    ReportPreview* pages = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            preview = w->mdi()->activeSubWindow();
+            pages = preview ? qobject_cast<ReportPreview*>(preview->widget()) : nullptr;
+            return pages != nullptr;
+        },
+        20000);
     ASSERT_NE(pages, nullptr) << "no preview opened";
     QTest::keyClick(pages, Qt::Key_Escape);
     QApplication::processEvents();
