@@ -429,7 +429,8 @@ TEST_F(CarryTest, NothingOpenBeforeChangesNothing)
     EXPECT_EQ(next.scalar("select dr_amt::text from outstandings where vno = 60").toString(), "70.00");
 }
 
-TEST_F(YearEndTest, AGeneratedYearRolledOverAndCarriedAgreesWithTheClosingOne)
+// A small generated year: every kind of document, a few of each.
+static gen::Sizes small_year()
 {
     gen::Sizes s;
     s.products = 60;
@@ -440,7 +441,12 @@ TEST_F(YearEndTest, AGeneratedYearRolledOverAndCarriedAgreesWithTheClosingOne)
     s.lines_per_bill = 3;
     s.credit_bills_per_customer = 4;
     s.sale_bills = 60;
-    gen::generate_year(closing, s);
+    return s;
+}
+
+TEST_F(YearEndTest, AGeneratedYearRolledOverAndCarriedAgreesWithTheClosingOne)
+{
+    gen::generate_year(closing, small_year());
     const RollOverResult r = roll();
     ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
     Db next = open_next();
@@ -463,16 +469,7 @@ TEST_F(YearEndTest, AGeneratedYearRolledOverAndCarriedAgreesWithTheClosingOne)
 // year is still put right from its prices.
 TEST_F(YearEndTest, TheRefillOfLandedCostsKeepsTheCarriedBatchesCosts)
 {
-    gen::Sizes s;
-    s.products = 60;
-    s.manufacturers = 6;
-    s.suppliers = 5;
-    s.customers = 8;
-    s.bills = 20;
-    s.lines_per_bill = 3;
-    s.credit_bills_per_customer = 4;
-    s.sale_bills = 60;
-    gen::generate_year(closing, s);
+    gen::generate_year(closing, small_year());
     // A purchase of 10 packs of 10 with 2 free, a 10 % scheme discount and
     // tax on the MRP, 25 units of it sold.
     const long long code = closing.scalar("select max(code) + 1 from inventory").toLongLong();
