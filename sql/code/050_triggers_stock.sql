@@ -389,3 +389,19 @@ RETURNS TABLE (mcode integer, month_year integer, units bigint) LANGUAGE sql STA
        AND coalesce(b.inv_date >= since, true) AND coalesce(b.inv_date <= till, true)
      GROUP BY 1, 2
 $$;
+
+-- Each batch's landed costs as they should stand (inventory_set_costs of
+-- its prices), except a batch's carried into this year from the year
+-- before: opening stock dated before the year starts (no entry of this
+-- year's dates before its start) that holds costs. The roll-over keeps its
+-- landed costs, what the stock was bought at, while it rewrites its prices
+-- as opening stock of its remaining units, so its costs are its own and
+-- never worked out again from those prices. A batch without any cost (the
+-- stock brought in from an older program's file) has none to keep.
+CREATE FUNCTION inventory_costs_due(r public.inventory)
+RETURNS public.inventory LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN r.op = 1 AND r.vdate < (SELECT s.dt1 FROM public.super s LIMIT 1)
+                     AND (coalesce(r.l_cost_no_tax, 0), coalesce(r.l_cost_tax, 0), coalesce(r.l_cost, 0),
+                          coalesce(r.l_cost_shm, 0)) <> (0, 0, 0, 0)
+                THEN r ELSE public.inventory_set_costs(r) END
+$$;

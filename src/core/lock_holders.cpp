@@ -58,9 +58,13 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool rea
     // holds his table in ROW SHARE mode at least. The catalog alone is
     // read, and the users' names from their table: nothing of the data
     // file's code runs (the securing asks too, before it knows the code).
+    // The name read for a role of a user's form is his only when the role
+    // is this data file's (below).
     const std::vector<QVariantMap> rows = db.rows(
         "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
-        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds "
+        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, "
+        "(select u.user1::text from public.users u "
+        " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer limit 1) as user_name "
         "from pg_catalog.pg_locks l "
         "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
         "left join pg_catalog.pg_roles r on r.rolname = a.usename "
@@ -90,9 +94,7 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool rea
         h.program = r.value("superuser").toBool() || h.role == data_file_role_name("owner", database);
         const QRegularExpressionMatch m = user_role.match(h.role);
         if (m.hasMatch() && h.role == data_file_role_name("user" + m.captured(1), database))
-            h.user = db.scalar("select u.user1::text from public.users u where u.userid = ?", {m.captured(1).toInt()})
-                         .toString()
-                         .trimmed();
+            h.user = r.value("user_name").toString().trimmed();
         out.push_back(h);
     }
     return out;

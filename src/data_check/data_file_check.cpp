@@ -158,6 +158,15 @@ std::vector<Check> all_checks()
          "and not (b.mcode is null and make_date(a.month_year % 10000, a.month_year / 10000, 1) "
          "         < (select date_trunc('month', min(dt1))::date from super))"});
 
+    // A batch carried from the year before keeps its own costs (inventory_costs_due).
+    c.push_back({kind::landed_cost,
+                 "select 'batch ' || i.code || ': ' || concat_ws('/', coalesce(i.l_cost_no_tax, 0), "
+                 "coalesce(i.l_cost_tax, 0), coalesce(i.l_cost, 0), coalesce(i.l_cost_shm, 0)) || ' kept, ' || "
+                 "concat_ws('/', d.l_cost_no_tax, d.l_cost_tax, d.l_cost, d.l_cost_shm) || ' due' "
+                 "from inventory i cross join lateral inventory_costs_due(i) d "
+                 "where (i.l_cost_no_tax, i.l_cost_tax, i.l_cost, i.l_cost_shm) is distinct from "
+                 "(d.l_cost_no_tax, d.l_cost_tax, d.l_cost, d.l_cost_shm) order by i.code"});
+
     // The kept summaries of the sale lines, each a kept row that differs
     // from what its lines give or a row due that is not kept, each side
     // listed; those of other rows with the books.

@@ -31,6 +31,7 @@ inline const QString stock_below_zero = "batch stock below zero";
 inline const QString batch_stock = "batch stock is not its units less the lines sold from it";
 inline const QString product_stock = "product stock is not the sum of its batches";
 inline const QString monthly_sales = "monthly sales are not the sum of the month's sale lines";
+inline const QString landed_cost = "batch's landed cost is not what its prices give";
 // The kept summaries' own (core/kept_summaries.h), those of the sale
 // lines here, the others with the books.
 inline const QString bill_sums = bill_sums_summary.fault;

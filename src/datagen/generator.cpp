@@ -889,7 +889,11 @@ update outstandings o set dr_amt = coalesce(o.dr_amt, 0) - s.amount
 )sql";
 
 // The returns' landed costs (inventory_before) and the units they put
-// back into the products' stock (inventory_after).
+// back into the products' stock (inventory_after). The costs are what the
+// trigger gives, `inventory_set_costs`, which the release before has too;
+// `inventory_costs_due`, the checker's and the refill's, it lacks, and a
+// return is no batch carried from the year before, for which alone the two
+// differ.
 const char* const returned_to_stock = R"sql(
 with costed as (
     update inventory i set l_cost = c.l_cost, l_cost_shm = c.l_cost_shm, l_cost_no_tax = c.l_cost_no_tax,

@@ -15,29 +15,13 @@ QString filter(const QString& column)
     return QString(of_products).arg(column);
 }
 
-// A batch carried into this year from the year before: opening stock dated
-// before the year starts (the accounts' opening stock) that holds costs.
-// The roll-over keeps its landed costs, what the stock was bought at, while
-// it rewrites its prices as opening stock of its remaining units, so its
-// costs are its own and never worked out again from those prices. A batch
-// without any cost (the stock brought in from an older program's file) has
-// none to keep.
-QString carried_batch(const QString& alias)
-{
-    return QString("(%1.op = 1 and %1.vdate < (select s.dt1 from super s limit 1) and "
-                   "(coalesce(%1.l_cost_no_tax, 0), coalesce(%1.l_cost_tax, 0), coalesce(%1.l_cost, 0), "
-                   "coalesce(%1.l_cost_shm, 0)) <> (0, 0, 0, 0))")
-        .arg(alias);
-}
-
 // The landed cost `column` of the batch of bill line b: with `refilled`,
-// as the batch's prices give it (a carried batch's own).
+// as the batch's costs should stand (inventory_costs_due).
 QString line_batch_cost(const QString& column, bool refilled)
 {
     if (!refilled)
         return "(select i." + column + " from inventory i where i.code = b.invt_ref limit 1)";
-    return "(select case when " + carried_batch("x") + " then x." + column + " else (inventory_set_costs(x))." +
-           column + " end from inventory x where x.code = b.invt_ref limit 1)";
+    return "(select (inventory_costs_due(x))." + column + " from inventory x where x.code = b.invt_ref limit 1)";
 }
 
 // Counts the kept rows that are wrong, missing or too many, and writes the
@@ -185,12 +169,15 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
                               {products, products})
                         .toLongLong());
     }
+    // Each batch's costs as the data file defines them (inventory_costs_due,
+    // 050_triggers_stock.sql): a batch carried from the year before keeps
+    // its own.
     if (scope.parts & KeptScope::landed_costs)
         changes.add("inventory",
                     db.run_sql("update inventory i set l_cost = c.l_cost, l_cost_shm = c.l_cost_shm, "
                                "l_cost_no_tax = c.l_cost_no_tax, l_cost_tax = c.l_cost_tax "
-                               "from inventory x cross join lateral inventory_set_costs(x) c "
-                               "where i.ctid = x.ctid and not " + carried_batch("x") + " and " +
+                               "from inventory x cross join lateral inventory_costs_due(x) c "
+                               "where i.ctid = x.ctid and " +
                                    filter("x.mcode") +
                                    " and (i.l_cost, i.l_cost_shm, i.l_cost_no_tax, i.l_cost_tax) is distinct from "
                                    "(c.l_cost, c.l_cost_shm, c.l_cost_no_tax, c.l_cost_tax)",

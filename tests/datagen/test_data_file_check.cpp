@@ -171,6 +171,11 @@ TEST_F(DataFileCheckTest, TheNextYearOfAGeneratedOneHasNoProblem)
     ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
     Db next = Db::open(server_params(roll.next.name));
     ASSERT_GT(next.scalar("select count(*) from avg_sale").toInt(), 0) << "the carried months";
+    // Carried batches whose rewritten prices give other costs keep their own.
+    ASSERT_GT(next.scalar("select count(*) from inventory i cross join lateral inventory_set_costs(i) c "
+                          "where (i.l_cost_no_tax, i.l_cost_tax) <> (c.l_cost_no_tax, c.l_cost_tax)")
+                  .toInt(),
+              0);
     const std::vector<check::Problem> problems = check::check_data_file(next);
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
     // A month of the new year's own is still checked.
@@ -236,6 +241,9 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          "delete from bills where vno = (select vno from gone)"},
         {"a batch one unit off", check::kind::batch_stock,
          "update inventory set a_sqty = a_sqty + 1 where code = (select min(invt_ref) from bills)"},
+        // The owner's write of one cost, which no trigger works out again.
+        {"a purchase's landed cost a paisa off", check::kind::landed_cost,
+         "update inventory set l_cost = l_cost + 0.01 where code = (select min(code) from inventory where op = 3)"},
         {"a credit bill's day-book row 0.01 off", check::kind::credit_bill_posting,
          "update daybok set amount = amount + 0.01"
          " where code = (select min(code) from daybok where v_type = 'SR' and c_act > 0)"},
@@ -279,6 +287,12 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          "delete from product_month_sums where (month, mcode, op, cash, credit, counter) = "
          "(select month, mcode, op, cash, credit, counter from product_month_sums "
          "order by month desc, mcode, op, cash, credit, counter limit 1)"},
+        {"a patient's kept row renamed", check::kind::bill_patients,
+         "update bill_patients set cust_name = cust_name || ' O''NEIL''S' where ctid = "
+         "(select ctid from bill_patients where cust_name <> '' order by cust_name, cust_adr2, cust_ph limit 1)"},
+        {"a patient's kept row gone", check::kind::bill_patients,
+         "delete from bill_patients where ctid = "
+         "(select ctid from bill_patients order by cust_name desc, cust_adr2, cust_ph limit 1)"},
         {"a counter bill gone", check::kind::number_gap,
          "delete from bills where op = 1 and counter_no = (select min(counter_no) from bills where op = 1 "
          "and counter_no > 0)"},

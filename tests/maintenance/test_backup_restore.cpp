@@ -217,10 +217,13 @@ TEST_F(BackupRestoreTest, RefusedRestoresSayWhyAndLeaveNothingBehind)
     const QString maintenance_backup = backup_file_path(dir.path(), "maintenance");
     ASSERT_TRUE(make_backup(server, "postgres", maintenance_backup).ok());
 
-    // A newer version's backup: a table this version does not know.
+    // A newer version's backup: a table this version does not know. Named
+    // apart from the good one below, which a name by the second would
+    // overwrite when both are made within one second.
     db().run_sql("create table loyalty_points (cust integer, points integer)");
     db().run_sql("insert into loyalty_points values (200, 1500)");
-    const QString newer_backup = backup_now();
+    const QString newer_backup = backup_file_path(dir.path(), "newer");
+    ASSERT_TRUE(make_backup(file.params(), file.name(), newer_backup).ok());
     db().run_sql("drop table loyalty_points");
 
     // A damaged backup: bytes flipped in the middle of its rows (a year's

@@ -233,13 +233,15 @@ TEST_F(ServiceTest, TheKeptSummariesAreCountedAndWrittenAnew)
         db().run_sql("update bill_sums set sale = sale + 0.0001");
         db().run_sql("delete from voucher_effects");
         db().run_sql("update product_month_sums set sqty = sqty + 1");
+        db().run_sql("update bill_patients set cust_name = 'O''NEIL''S'");
     };
     plant();
-    EXPECT_EQ(count_kept_summary_drifts(db()), 2 + 2 + 2);
+    EXPECT_EQ(count_kept_summary_drifts(db()), 2 + 2 + 2 + 2);
     const Changes mended = mend_kept_summaries(db());
     EXPECT_EQ(mended.rows("bill_sums"), 2);
     EXPECT_EQ(mended.rows("voucher_effects"), 2);
     EXPECT_EQ(mended.rows("product_month_sums"), 2);
+    EXPECT_EQ(mended.rows("bill_patients"), 2);
     EXPECT_EQ(count_kept_summary_drifts(db()), 0);
     EXPECT_TRUE(mend_kept_summaries(db()).empty());
 

@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/stock_figures.h"
+#include "data_check/data_file_check.h"
 #include "datagen/generator.h"
 #include "maintenance/kept_figures.h"
 #include "maintenance/table_copy.h"
@@ -510,7 +511,24 @@ TEST_F(YearEndTest, TheRefillOfLandedCostsKeepsTheCarriedBatchesCosts)
                  "(1, 9001, 3, ?, 2, '2010-04-06')",
                  {code});
 
+    // The checker lists the two, and not the carried batches, whose prices
+    // (the batch of the scheme discount among them) give other costs.
+    const auto costs_listed = [&] {
+        QStringList batches;
+        for (const check::Problem& p : check::check_data_file(next))
+            if (p.kind == check::kind::landed_cost)
+                batches << p.detail.section(':', 0, 0);
+        return batches;
+    };
+    ASSERT_GT(next.scalar("select count(*) from inventory i cross join lateral inventory_set_costs(i) c "
+                          "where i.code = ? and i.l_cost_tax <> c.l_cost_tax",
+                          {code})
+                  .toInt(),
+              0);
+    EXPECT_EQ(costs_listed(), (QStringList{QString("batch %1").arg(bought), QString("batch %1").arg(bought + 1)}));
+
     restore_kept_figures(next, {KeptScope::landed_costs | KeptScope::bill_lines, {}, {}});
+    EXPECT_EQ(costs_listed(), QStringList{});
 
     QStringList d = compare_years(closing, next, year_stock);
     d.removeAll(QString("STOCK ROW %1 IS NOT A CARRIED ROW.").arg(bought + 1));
