@@ -15,6 +15,7 @@
 #include "support/focus.h"
 #include "vouchers/forms/voucher_entry.h"
 #include "vouchers/forms/voucher_menus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -189,12 +190,14 @@ TEST_F(ZoomInMainWindow, OpensAVoucherOnlyForAUserWithTheRight)
     const int row = receipt_row();
     ASSERT_GT(row, 0);
     zoom->g1_DblClick(row);  // no right: nothing asked, nothing opened
+    tarvo::test::settle();
     EXPECT_EQ(receipts(), nullptr);
 
     db().run_sql("insert into protect (mnu_name, user_id, permit) values ('mnu_vouch_mod', 2, -1)");
     msg.expect("OPEN FOR MODIFICATION?", ans_yes);
     zoom->g1_DblClick(row);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return receipts() != nullptr; }, "the receipt screen",
+                                   [] { return std::string("none"); }));
     vouchers::VoucherEntryForm* r = receipts();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->txt_vno->text(), "5");
@@ -227,8 +230,9 @@ TEST_F(ZoomInMainWindow, StockDocumentsAndNoAnswer)
     zoom->Command1->click();
     msg.expect("OPEN FOR MODIFICATION?", ans_no);
     zoom->g1_DblClick(receipt_row());
-    QApplication::processEvents();
-    EXPECT_EQ(receipts(), nullptr) << "No closes the voucher screen";
+    EXPECT_TRUE(tarvo::test::comes([&] { return receipts() == nullptr; }, "the receipt screen closed",
+                                   [] { return std::string("it stands"); }))
+        << "No closes the voucher screen";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QAbstractBarSeries>
 #include <QBarSeries>
@@ -175,8 +176,8 @@ TEST_F(BillForms, TheSlotBoxTakesOnlyASlot)
     // Back from the quick stock-row editor the slot box hands on to the product.
     f->edited_stock_row.give(51);
     f->slot_bar().txt_id->setFocus();
-    QApplication::processEvents();
-    EXPECT_FALSE(f->edited_stock_row.waiting());
+    EXPECT_TRUE(tarvo::test::comes([&] { return !f->edited_stock_row.waiting(); }, "the edited stock row taken",
+                                   [] { return std::string("it still waits"); }));
     EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     f->bill_slots() = BillSlots{};
 }

@@ -14,6 +14,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -221,7 +222,7 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     f->line_entry().Combo_prod->setFocus();
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
     EXPECT_EQ(f->party().combo_cust->currentData().toLongLong(), 501);
-    QApplication::processEvents();
+    tarvo::test::settle();
     EXPECT_FALSE(frm_reg_prods::open_form());
 
     f->Command2->click();

@@ -10,6 +10,7 @@
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
 #include "support/test_db.h"
+#include "support/wait.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -126,9 +127,7 @@ TEST_F(ConvertSalesForm, EscClosesTheScreenAndTheMenuOpensItWholeAgain)
     main.show();
     for (int time = 1; time <= 2; ++time) {
         ASSERT_TRUE(main.run_menu("conv_sale"));
-        QApplication::processEvents();
-        ASSERT_NE(main.mdi()->activeSubWindow(), nullptr) << "opening " << time;
-        auto* f = qobject_cast<convertsales*>(main.mdi()->activeSubWindow()->widget());
+        auto* f = tarvo::test::active_form<convertsales>(main.mdi());
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->isVisible()) << "opening " << time;
         EXPECT_TRUE(f->Command1->isVisible()) << "opening " << time;

@@ -13,6 +13,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -366,8 +367,7 @@ TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(&main, Qt::Key_F1, Qt::ControlModifier);
-    QApplication::processEvents();
-    auto* f = qobject_cast<creditbill*>(main.mdi()->activeSubWindow()->widget());
+    auto* f = tarvo::test::active_form<creditbill>(main.mdi());
     ASSERT_TRUE(f);
     EXPECT_TRUE(main.mdi()->activeSubWindow()->isMaximized());
     ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));

@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 #include "report/document.h"
 #include "report/forms/report_preview.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,13 +81,14 @@ TEST_F(DeskKeys, EscFromTheMenuBarGivesTheKeysBackToTheScreen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
     QTest::keyPress(box, Qt::Key_Alt);
     QTest::keyRelease(box, Qt::Key_Alt, Qt::AltModifier);
-    QApplication::processEvents();
-    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* popup = tarvo::test::popup_menu();
     ASSERT_NE(popup, nullptr);
     QTest::keyClick(popup, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(w.menuBar()->activeAction(), nullptr) << "the bar still holds the keys";
+    EXPECT_TRUE(tarvo::test::comes([] { return QApplication::activePopupWidget() == nullptr; }, "the menu closed",
+                                   [] { return tarvo::test::describe(QApplication::activePopupWidget()).toStdString(); }));
+    EXPECT_TRUE(tarvo::test::comes([&] { return w.menuBar()->activeAction() == nullptr; }, "the bar letting go",
+                                   [&] { return w.menuBar()->activeAction()->text().toStdString(); }))
+        << "the bar still holds the keys";
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
     QTest::keyClicks(box, "LINERIL");
     EXPECT_EQ(box->text(), "LINERIL");

@@ -9,6 +9,7 @@
 #include "report/report_template.h"
 #include "report_test_support.h"
 #include "support/test_db.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -289,8 +290,7 @@ TEST_F(report_run, PreviewOpensInsideTheMainWindow)
     ASSERT_NE(zoom, nullptr);
     zoom->setFocus();
     QTest::keyClick(zoom, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_TRUE(main_window.mdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(tarvo::test::sub_windows_are(main_window.mdi(), 0));
 }
 
 // A page wider than the desk opens at the zoom that shows its whole width.

@@ -3,6 +3,7 @@
 #include "startup/forms/welcome.h"
 #include "startup_fixture.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -190,7 +191,8 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
         },
         Qt::QueuedConnection);
     QTest::keyClick(w.g, Qt::Key_Return);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return w.login_form() != nullptr; }, "the log-on box",
+                                   [] { return std::string("none"); }));
     frmLogin* login = w.login_form();
     ASSERT_NE(login, nullptr);
     ASSERT_EQ(login->List1->count(), 1);
@@ -205,7 +207,8 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
     QApplication::setActiveWindow(&w);
     w.g->setFocus();
     QTest::keyClick(w.g, Qt::Key_Return);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return w.login_form() != nullptr; }, "the log-on box",
+                                   [] { return std::string("none"); }));
     login = w.login_form();
     ASSERT_NE(login, nullptr);
     ASSERT_EQ(login->List1->count(), 2);

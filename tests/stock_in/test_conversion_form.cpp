@@ -8,6 +8,7 @@
 #include "stock_in/forms/conv_pur.h"
 #include "stock_in/forms/stock_in_menus.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -360,8 +361,7 @@ TEST_F(ConversionForm, TheMenuOpensOneScreenAndEscClosesIt)
     auto* form = qobject_cast<conv_pur*>(sub->widget());
     form->combo_sup->setFocus();
     QTest::keyClick(form->combo_sup, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_TRUE(main.mdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(tarvo::test::sub_windows_are(main.mdi(), 0));
 }
 
 }  // namespace
