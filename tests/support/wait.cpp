@@ -12,7 +12,7 @@ std::string active_sub_window_now(const QMdiArea* mdi)
 
 QMdiSubWindow* active_sub_window(const QMdiArea* mdi, int ms)
 {
-    if (QTest::qWaitFor([mdi] { return mdi->activeSubWindow() != nullptr; }, ms))
+    if (wait_until([mdi] { return mdi->activeSubWindow() != nullptr; }, ms))
         return mdi->activeSubWindow();
     ADD_FAILURE() << "no sub-window of the desk became the active one in " << ms << " ms";
     return nullptr;
@@ -20,7 +20,7 @@ QMdiSubWindow* active_sub_window(const QMdiArea* mdi, int ms)
 
 ::testing::AssertionResult active_sub_window_is(const QMdiArea* mdi, const QMdiSubWindow* w, int ms)
 {
-    if (QTest::qWaitFor([mdi, w] { return mdi->activeSubWindow() == w; }, ms))
+    if (wait_until([mdi, w] { return mdi->activeSubWindow() == w; }, ms))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << (w ? describe(w->widget() ? w->widget() : w).toStdString() : std::string("no sub-window"))
@@ -34,7 +34,7 @@ QMdiSubWindow* active_sub_window(const QMdiArea* mdi, int ms)
         QMdiSubWindow* sw = mdi->activeSubWindow();
         return sw && sw->widget() && sw->widget()->objectName() == name;
     };
-    if (QTest::qWaitFor(holds, ms))
+    if (wait_until(holds, ms))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the screen \"" << name.toStdString()
                                          << "\" did not become the desk's active sub-window in " << ms
@@ -43,7 +43,7 @@ QMdiSubWindow* active_sub_window(const QMdiArea* mdi, int ms)
 
 ::testing::AssertionResult sub_windows_are(const QMdiArea* mdi, int n, int ms)
 {
-    if (QTest::qWaitFor([mdi, n] { return mdi->subWindowList().size() == n; }, ms))
+    if (wait_until([mdi, n] { return mdi->subWindowList().size() == n; }, ms))
         return ::testing::AssertionSuccess();
     std::string names;
     for (const QMdiSubWindow* sw : mdi->subWindowList())
@@ -54,13 +54,13 @@ QMdiSubWindow* active_sub_window(const QMdiArea* mdi, int ms)
 
 QWidget* popup_menu(int ms)
 {
-    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, ms);
+    (void)wait_until([] { return QApplication::activePopupWidget() != nullptr; }, ms);
     return QApplication::activePopupWidget();
 }
 
 QWidget* modal_widget(int ms)
 {
-    if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, ms))
+    if (wait_until([] { return QApplication::activeModalWidget() != nullptr; }, ms))
         return QApplication::activeModalWidget();
     ADD_FAILURE() << "no box or dialog came up in " << ms << " ms; the active window is "
                   << describe(QApplication::activeWindow()).toStdString();
@@ -69,7 +69,7 @@ QWidget* modal_widget(int ms)
 
 ::testing::AssertionResult is_active_window(const QWidget* w, int ms)
 {
-    if (QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, ms))
+    if (wait_until([w] { return QApplication::activeWindow() == w; }, ms))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << describe(w).toStdString() << " did not become the active window in "
                                          << ms << " ms; " << describe(QApplication::activeWindow()).toStdString()

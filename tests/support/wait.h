@@ -22,6 +22,17 @@ namespace tarvo::test {
 // How long such a state is waited for: as long as a focus.
 constexpr int state_wait_ms = focus_wait_ms;
 
+// `holds` once it does, waited for up to `ms`. The events already posted are
+// handled first, whether or not `holds` is true at once: what the action
+// posted (a close, a deletion, a focus) is done before the test goes on,
+// as it was when a test handled the events once.
+template <class Holds>
+bool wait_until(Holds holds, int ms = state_wait_ms)
+{
+    QApplication::processEvents();
+    return QTest::qWaitFor(holds, ms);
+}
+
 // The desk's active sub-window as a failure message names it.
 std::string active_sub_window_now(const QMdiArea* mdi);
 
@@ -46,7 +57,7 @@ Form* active_form(const QMdiArea* mdi, int ms = state_wait_ms)
         QMdiSubWindow* sw = mdi->activeSubWindow();
         return sw ? qobject_cast<Form*>(sw->widget()) : nullptr;
     };
-    if (QTest::qWaitFor([&] { return form() != nullptr; }, ms))
+    if (wait_until([&] { return form() != nullptr; }, ms))
         return form();
     ADD_FAILURE() << "no " << Form::staticMetaObject.className() << " came to the desk's front in " << ms
                   << " ms; the active sub-window is " << active_sub_window_now(mdi);
@@ -65,7 +76,7 @@ T* wait_for_child(const QObject* parent, const QString& name = {}, int ms = stat
     const auto find = [parent, &name]() -> T* {
         return name.isEmpty() ? parent->findChild<T*>() : parent->findChild<T*>(name);
     };
-    if (QTest::qWaitFor([&] { return find() != nullptr; }, ms))
+    if (wait_until([&] { return find() != nullptr; }, ms))
         return find();
     ADD_FAILURE() << "no " << T::staticMetaObject.className()
                   << (name.isEmpty() ? std::string() : " \"" + name.toStdString() + "\"") << " came in " << ms
@@ -92,7 +103,7 @@ T* wait_for_window(int ms = state_wait_ms)
                 return t;
         return nullptr;
     };
-    if (QTest::qWaitFor([&] { return find() != nullptr; }, ms))
+    if (wait_until([&] { return find() != nullptr; }, ms))
         return find();
     ADD_FAILURE() << "no " << T::staticMetaObject.className() << " window was shown in " << ms << " ms";
     return nullptr;
@@ -106,7 +117,7 @@ T* wait_for_window(int ms = state_wait_ms)
 template <class Holds, class Found>
 ::testing::AssertionResult comes(Holds holds, const std::string& expected, Found found, int ms = state_wait_ms)
 {
-    if (QTest::qWaitFor(holds, ms))
+    if (wait_until(holds, ms))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << expected << " did not come in " << ms << " ms; found " << found();
 }
