@@ -66,8 +66,7 @@ TEST_F(ReportScreens, TrialBalanceByKeysToItsPreview)
     register_account_report_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_trial_bal"));
-    QApplication::processEvents();
-    trial_bal* f = main.findChild<trial_bal*>();
+    trial_bal* f = tarvo::test::wait_for_child<trial_bal>(&main);
     ASSERT_TRUE(f);
     msg.set_lenient(false);
     f->tex1->setFocus();
@@ -155,8 +154,7 @@ protected:
         register_account_report_menus(*main, state);
         main->show();
         ASSERT_TRUE(main->run_menu("mnu_led_rep"));
-        QApplication::processEvents();
-        zoom = main->findChild<ledger*>();
+        zoom = tarvo::test::wait_for_child<ledger>(main.get());
         ASSERT_TRUE(zoom);
         zoom->Combo1->setCurrentIndex(zoom->Combo1->findText("RAVI MEDICALS"));
         zoom->Option1->setChecked(true);

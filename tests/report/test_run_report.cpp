@@ -227,10 +227,7 @@ TEST_F(report_run, WithoutDefaultPrinterThePreviewStillOpens)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(state.printer_name.isEmpty());
 
-    ReportPreview* preview = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<ReportPreview*>(w))
-            preview = p;
+    ReportPreview* preview = tarvo::test::wait_for_window<ReportPreview>();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->geometry().size(), QSize(1024, 740));
