@@ -44,7 +44,7 @@ std::unique_ptr<Form> shown_screen(std::unique_ptr<Form> f)
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     f->show();
     f->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
     return f;
 }
 

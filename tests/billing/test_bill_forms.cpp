@@ -469,10 +469,10 @@ TEST_F(ProductChoiceForms, AQuantityTypedInTheBatchListKeepsTheEarliestBatch)
         ASSERT_EQ(f.g3->rowCount(), 3);
         ASSERT_EQ(cell(f.g3, 2, g3_aqty), "20");
         f.g3->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(f.g3, Qt::Key_2);
         EXPECT_EQ(f.g3->currentRow(), 0) << "the digit picked another batch";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.line_entry().txt_sqty->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.line_entry().txt_sqty->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(f.line_entry().txt_sqty, Qt::Key_0);
         EXPECT_EQ(f.line_entry().txt_sqty->text(), "20");
         EXPECT_EQ(f.g3->currentRow(), 0);
@@ -481,7 +481,7 @@ TEST_F(ProductChoiceForms, AQuantityTypedInTheBatchListKeepsTheEarliestBatch)
         EXPECT_EQ(f.line_entry().txt_rate->text(), "9.2500");
         // A letter picks no other batch either.
         f.g3->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(f.g3, Qt::Key_L);
         EXPECT_EQ(f.g3->currentRow(), 0);
     };

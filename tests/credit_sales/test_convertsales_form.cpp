@@ -58,7 +58,7 @@ TEST_F(ConvertSalesForm, KeysListAndConvertTheDaysCounterBills)
     EXPECT_NE(tarvo::test::focus_in(f.get()), f->tex) << "the year's last digit moves on";
     key_in(f.get(), Qt::Key_1, Qt::AltModifier);
     // The access key clicks the button animated.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 3; }, tarvo::test::state_wait_ms));
     EXPECT_EQ(f->g1->item(2, 1)->text(), "21.00");
     EXPECT_EQ(f->g1->item(2, 2)->text(), "63.00");
     EXPECT_TRUE(has_focus(f->g1));
@@ -132,10 +132,10 @@ TEST_F(ConvertSalesForm, EscClosesTheScreenAndTheMenuOpensItWholeAgain)
         EXPECT_TRUE(f->isVisible()) << "opening " << time;
         EXPECT_TRUE(f->Command1->isVisible()) << "opening " << time;
         f->tex->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f->tex->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->tex->hasFocus(); }, tarvo::test::state_wait_ms));
         const QPointer<convertsales> closed = f;
         QTest::keyClick(f->tex, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, tarvo::test::state_wait_ms));
         EXPECT_EQ(main.mdi()->subWindowList().size(), 0);
     }
 }

@@ -763,9 +763,9 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
         EXPECT_EQ(tarvo::test::cut_cells(batches), QStringList()) << "grown";
         // Ctrl+F4 with the product chosen closes the screen, as from any box.
         product->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return product->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return product->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(product, Qt::Key_F4, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frames(*w).isEmpty(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames(*w).isEmpty(); }, tarvo::test::state_wait_ms));
     }
     clear_desk(*w);
 }

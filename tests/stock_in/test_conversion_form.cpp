@@ -349,7 +349,7 @@ TEST_F(ConversionForm, TheMenuOpensOneScreenAndEscClosesIt)
     MDIForm1 main(state);
     register_stock_in_menus(main, state);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, tarvo::test::state_wait_ms));
     ASSERT_TRUE(main.run_menu("mnu_con_DC"));
     ASSERT_TRUE(main.run_menu("mnu_con_DC"));
     QApplication::processEvents();

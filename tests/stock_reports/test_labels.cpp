@@ -380,14 +380,14 @@ TEST_F(LabelsTest, ThePreviewButtonIsReachedByKeys)
     bars form(sheet);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, tarvo::test::state_wait_ms));
     form.fg1->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyClick(form.fg1, Qt::Key_Tab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Command1->hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Command1->hasFocus(); }, tarvo::test::state_wait_ms));
 
     form.fg1->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }, tarvo::test::state_wait_ms));
     bool previewed = false;
     QTimer::singleShot(0, [&] {
         if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {

@@ -48,7 +48,7 @@ protected:
         f->setAttribute(Qt::WA_DeleteOnClose, false);
         f->show();
         f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
         return f;
     }
 };
