@@ -9,6 +9,7 @@
 #include "report/document.h"
 #include "main_window/forms/mdiform1.h"
 #include "report_test_support.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -196,8 +197,7 @@ TEST_F(FinalAccounts, BalanceSheetByKeysFoldsAGroupAndPrints)
     register_account_report_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_bal_sht"));
-    QApplication::processEvents();
-    bal_sheet* f = main.findChild<bal_sheet*>();
+    bal_sheet* f = tarvo::test::wait_for_child<bal_sheet>(&main);
     ASSERT_TRUE(f);
     msg.set_lenient(false);
     f->tex->setFocus();

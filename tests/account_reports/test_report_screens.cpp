@@ -15,6 +15,7 @@
 #include "support/focus.h"
 #include "vouchers/forms/voucher_entry.h"
 #include "vouchers/forms/voucher_menus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +44,7 @@ std::unique_ptr<Form> shown_screen(std::unique_ptr<Form> f)
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     f->show();
     f->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
     return f;
 }
 
@@ -65,8 +66,7 @@ TEST_F(ReportScreens, TrialBalanceByKeysToItsPreview)
     register_account_report_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_trial_bal"));
-    QApplication::processEvents();
-    trial_bal* f = main.findChild<trial_bal*>();
+    trial_bal* f = tarvo::test::wait_for_child<trial_bal>(&main);
     ASSERT_TRUE(f);
     msg.set_lenient(false);
     f->tex1->setFocus();
@@ -154,8 +154,7 @@ protected:
         register_account_report_menus(*main, state);
         main->show();
         ASSERT_TRUE(main->run_menu("mnu_led_rep"));
-        QApplication::processEvents();
-        zoom = main->findChild<ledger*>();
+        zoom = tarvo::test::wait_for_child<ledger>(main.get());
         ASSERT_TRUE(zoom);
         zoom->Combo1->setCurrentIndex(zoom->Combo1->findText("RAVI MEDICALS"));
         zoom->Option1->setChecked(true);
@@ -189,12 +188,14 @@ TEST_F(ZoomInMainWindow, OpensAVoucherOnlyForAUserWithTheRight)
     const int row = receipt_row();
     ASSERT_GT(row, 0);
     zoom->g1_DblClick(row);  // no right: nothing asked, nothing opened
+    tarvo::test::settle();
     EXPECT_EQ(receipts(), nullptr);
 
     db().run_sql("insert into protect (mnu_name, user_id, permit) values ('mnu_vouch_mod', 2, -1)");
     msg.expect("OPEN FOR MODIFICATION?", ans_yes);
     zoom->g1_DblClick(row);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return receipts() != nullptr; }, "the receipt screen",
+                                   [] { return std::string("none"); }));
     vouchers::VoucherEntryForm* r = receipts();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->txt_vno->text(), "5");
@@ -227,8 +228,9 @@ TEST_F(ZoomInMainWindow, StockDocumentsAndNoAnswer)
     zoom->Command1->click();
     msg.expect("OPEN FOR MODIFICATION?", ans_no);
     zoom->g1_DblClick(receipt_row());
-    QApplication::processEvents();
-    EXPECT_EQ(receipts(), nullptr) << "No closes the voucher screen";
+    EXPECT_TRUE(tarvo::test::comes([&] { return receipts() == nullptr; }, "the receipt screen closed",
+                                   [] { return std::string("it stands"); }))
+        << "No closes the voucher screen";
 }
 
 }  // namespace

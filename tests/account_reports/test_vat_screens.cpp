@@ -10,6 +10,7 @@
 #include "report_test_support.h"
 #include "credit_note_opening/forms/returns_menus.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,8 +47,7 @@ TEST_F(VatScreens, SalesRegisterByKeysToItsPreview)
     register_account_report_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_VAT_rep"));
-    QApplication::processEvents();
-    ASSERT_TRUE(main.findChild<sal_reg*>());
+    ASSERT_TRUE(tarvo::test::wait_for_child<sal_reg>(&main));
     sal_reg& f = *main.findChild<sal_reg*>();
     msg.set_lenient(false);
     EXPECT_EQ(f.tex1->text(), "01/04/09");
@@ -96,8 +96,7 @@ TEST_F(VatScreens, UnaccountedPurchasesAreOfferedBeforeAnyReport)
     credit_note_opening::register_returns_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_VAT_rep"));
-    QApplication::processEvents();
-    sal_reg* f = main.findChild<sal_reg*>();
+    sal_reg* f = tarvo::test::wait_for_child<sal_reg>(&main);
     ASSERT_TRUE(f);
     msg.set_lenient(false);
     f->Combo1->setCurrentIndex(0);
@@ -106,8 +105,7 @@ TEST_F(VatScreens, UnaccountedPurchasesAreOfferedBeforeAnyReport)
     f->Command1->click();
     EXPECT_TRUE(msg.script_done());
     EXPECT_EQ(msg.shown().back().title, "TARVO ");
-    QApplication::processEvents();
-    EXPECT_TRUE(main.findChild<QWidget*>("pur_unacc"));
+    EXPECT_TRUE(tarvo::test::wait_for_child<QWidget>(&main, "pur_unacc"));
     EXPECT_TRUE(previews.requests().empty());
 
     msg.expect("UNACCOUNTED PURCHASES FOUND. DISPLAY LIST?", ans_no);
@@ -171,16 +169,13 @@ TEST_F(VatScreens, ResetMenuClosesItAndLeavesNoCounterSales)
     register_account_report_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_stk_out_rep"));
-    QApplication::processEvents();
-    ASSERT_TRUE(main.findChild<sales_acct*>());
+    ASSERT_TRUE(tarvo::test::wait_for_child<sales_acct>(&main));
     EXPECT_EQ(main.findChild<sales_acct*>()->Combo_sal->count(), 5);
     ASSERT_TRUE(main.run_menu("all_hide"));
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(main.findChild<sales_acct*>());
+    EXPECT_TRUE(tarvo::test::comes([&] { return main.findChild<sales_acct*>() == nullptr; }, "the screen gone",
+                                   [] { return std::string("it stands"); }));
     ASSERT_TRUE(main.run_menu("mnu_stk_out_rep"));
-    QApplication::processEvents();
-    sales_acct* f = main.findChild<sales_acct*>();
+    sales_acct* f = tarvo::test::wait_for_child<sales_acct>(&main);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Combo_sal->count(), 4);
     EXPECT_EQ(f->Combo_sal->findText("Counter sales"), -1);

@@ -9,6 +9,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QAbstractBarSeries>
 #include <QBarSeries>
@@ -175,8 +176,8 @@ TEST_F(BillForms, TheSlotBoxTakesOnlyASlot)
     // Back from the quick stock-row editor the slot box hands on to the product.
     f->edited_stock_row.give(51);
     f->slot_bar().txt_id->setFocus();
-    QApplication::processEvents();
-    EXPECT_FALSE(f->edited_stock_row.waiting());
+    EXPECT_TRUE(tarvo::test::comes([&] { return !f->edited_stock_row.waiting(); }, "the edited stock row taken",
+                                   [] { return std::string("it still waits"); }));
     EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     f->bill_slots() = BillSlots{};
 }
@@ -468,10 +469,10 @@ TEST_F(ProductChoiceForms, AQuantityTypedInTheBatchListKeepsTheEarliestBatch)
         ASSERT_EQ(f.g3->rowCount(), 3);
         ASSERT_EQ(cell(f.g3, 2, g3_aqty), "20");
         f.g3->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(f.g3, Qt::Key_2);
         EXPECT_EQ(f.g3->currentRow(), 0) << "the digit picked another batch";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.line_entry().txt_sqty->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.line_entry().txt_sqty->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(f.line_entry().txt_sqty, Qt::Key_0);
         EXPECT_EQ(f.line_entry().txt_sqty->text(), "20");
         EXPECT_EQ(f.g3->currentRow(), 0);
@@ -480,7 +481,7 @@ TEST_F(ProductChoiceForms, AQuantityTypedInTheBatchListKeepsTheEarliestBatch)
         EXPECT_EQ(f.line_entry().txt_rate->text(), "9.2500");
         // A letter picks no other batch either.
         f.g3->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.g3->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(f.g3, Qt::Key_L);
         EXPECT_EQ(f.g3->currentRow(), 0);
     };

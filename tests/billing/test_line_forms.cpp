@@ -11,6 +11,7 @@
 #include "stock_in/screen_support.h"
 #include "support/cut_text.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QChartView>
 #include <QChart>
@@ -242,7 +243,7 @@ TEST_F(LineForms, ThePasswordGivenOnAnotherScreenUnlocksNoDiscountHere)
 
     auto f = open<counter>();
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
     f->slot_bar().txt_id->setText("1");
     f->line_entry().txt_disc->setText("10");
     msg.expect("NO PERMISSION");
@@ -559,7 +560,7 @@ TEST_F(LineForms, TheBatchGridGrowsWhileInFocus)
     ASSERT_GT(f->g3->rowCount(), 0);
     const int width = f->g3->width();
     f->g3->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->g3->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->g3->hasFocus(); }, tarvo::test::state_wait_ms));
     EXPECT_EQ(f->g3->font().pointSize(), 12);
     EXPECT_GT(f->g3->width(), width);
     f->line_entry().txt_sqty->setFocus();

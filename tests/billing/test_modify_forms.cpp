@@ -17,6 +17,7 @@
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
 #include "users/forms/frmlogin1.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,7 +114,7 @@ TEST_F(ModifyForms, TheNumberAndAltMOpenTheBillInTheFirstFreeSlot)
     type(f->txt_mod_no, "120");
     key_to(f->txt_mod_no, Qt::Key_M, Qt::AltModifier);
     // An access key presses its button after the button's short animation.
-    EXPECT_TRUE(QTest::qWaitFor([&f] { return f->item_grid().g1->rowCount() > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return f->item_grid().g1->rowCount() > 0; }, tarvo::test::state_wait_ms));
 
     ASSERT_EQ(f->item_grid().g1->rowCount(), 3);
     for (int r = 0; r < 3; ++r) {
@@ -479,7 +480,7 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
     fb.copy_target = f.get();
     fb.show();
     fb.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fb));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fb, tarvo::test::state_wait_ms));
     fb.combo_cust->setEditText("RAVI");
     // Enter moves on to the next box shown.
     fb.combo_cust->setFocus();
@@ -497,7 +498,7 @@ TEST_F(ModifyForms, CopyToBillSumsAProductOverItsLines)
     EXPECT_FALSE(fb.isVisible());
     // Back on the bill form, the product list takes the rows.
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
 
     ASSERT_EQ(f->handed_rows.rows().size(), 2u);
     EXPECT_EQ(f->handed_rows.rows()[0].qty.toLongLong(), 5);

@@ -14,6 +14,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -160,7 +161,7 @@ TEST_F(SideToolForms, CopyTakesTheCashBillsProductsOneFocusAtATime)
     for (SaleBillForm* f :
          {static_cast<SaleBillForm*>(cash.get()), static_cast<SaleBillForm*>(counter_bill.get())}) {
         f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f, tarvo::test::state_wait_ms));
         f->txt_copy->setText("999");
         msg.expect("NO SUCH BILL FOUND");
         f->Command3->click();
@@ -211,7 +212,7 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     state.bill_activated_last = f.get();
 
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
     f->line_entry().Combo_prod->setFocus();
     list->Command1_Click();
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 8);
@@ -221,7 +222,7 @@ TEST_F(SideToolForms, RegularCustomersProductsGoIntoTheBillActivatedLast)
     f->line_entry().Combo_prod->setFocus();
     EXPECT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
     EXPECT_EQ(f->party().combo_cust->currentData().toLongLong(), 501);
-    QApplication::processEvents();
+    tarvo::test::settle();
     EXPECT_FALSE(frm_reg_prods::open_form());
 
     f->Command2->click();

@@ -6,6 +6,7 @@
 #include "stock_in/class_totals.h"
 #include "stock_in/item_grid.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -261,18 +262,18 @@ TEST_F(CrNoteForm, TheBillButtonsAndFillAreReachedByKeys)
     f->line_entry().txt_product->setFocus();
     msg.expect_input("12");
     key_to(f->line_entry().txt_product, Qt::Key_L, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }, tarvo::test::state_wait_ms));
     ASSERT_TRUE(f->fg1->isVisible());
     key(f->fg1, Qt::Key_Escape);
     f->line_entry().txt_product->setFocus();
     msg.expect_input("99");
     msg.expect("BILL NOT FOUND");
     key_to(f->line_entry().txt_product, Qt::Key_C, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg.script_done(); }, tarvo::test::state_wait_ms));
     db().run_sql("insert into inventory (code, op, cust_name) values (900, 2, 'anil')");
     f->line_entry().txt_product->setFocus();
     key_to(f->line_entry().txt_product, Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->header().txt_cust->count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->header().txt_cust->count() == 1; }, tarvo::test::state_wait_ms));
     EXPECT_EQ(f->header().txt_cust->itemText(0), "ANIL");
     tarvo::test::expect_boxes_done(msg);
 }

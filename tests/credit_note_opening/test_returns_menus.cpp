@@ -4,6 +4,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "credit_note_opening/forms/returns_menus.h"
 #include "returns_fixture.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,15 +35,14 @@ TEST_F(ReturnsMenus, OneScreenEachPlacedAsTheMemberSays)
     ASSERT_EQ(main.mdi()->subWindowList().size(), 2);
     ASSERT_TRUE(note && opening_stock);
     EXPECT_EQ(opening_stock->widget()->objectName(), "opening");
-    EXPECT_EQ(main.mdi()->activeSubWindow(), note);
+    EXPECT_TRUE(tarvo::test::active_sub_window_is(main.mdi(), note));
     EXPECT_TRUE(note->isMaximized());
 
     // Moved and maximised meanwhile, the opening stock comes back normal at the top left.
     opening_stock->showMaximized();
     note->setFocus();
     ASSERT_TRUE(main.run_menu("mnu_op"));
-    QApplication::processEvents();
-    EXPECT_EQ(main.mdi()->activeSubWindow(), opening_stock);
+    EXPECT_TRUE(tarvo::test::active_sub_window_is(main.mdi(), opening_stock));
     EXPECT_FALSE(opening_stock->isMaximized());
     EXPECT_EQ(opening_stock->pos(), QPoint(0, 0));
 
@@ -50,8 +50,7 @@ TEST_F(ReturnsMenus, OneScreenEachPlacedAsTheMemberSays)
     add(stock_in::cr_note_member(), units_line(7, 3));
     ASSERT_TRUE(main.run_menu("mcr_note"));
     main.mdi()->closeActiveSubWindow();
-    QApplication::processEvents();
-    EXPECT_EQ(main.mdi()->subWindowList().size(), 1);
+    EXPECT_TRUE(tarvo::test::sub_windows_are(main.mdi(), 1));
 }
 
 }  // namespace

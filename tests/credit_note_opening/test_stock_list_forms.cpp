@@ -6,6 +6,7 @@
 #include "credit_note_opening/forms/returns_menus.h"
 #include "credit_note_opening/forms/stock_list_forms.h"
 #include "support/test_db.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,7 +70,7 @@ TEST_F(StockListForms, CreditNoteListFromItsMenuToThePreview)
     ASSERT_NE(wait, msg.shown().end());
     EXPECT_EQ(wait->title, "TARVO : Request");
 
-    auto* form = qobject_cast<PartyListForm*>(main.mdi()->activeSubWindow()->widget());
+    auto* form = tarvo::test::active_form<PartyListForm>(main.mdi());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), "Credit Note Listing");
     EXPECT_EQ(form->tex1->text(), "01/04/09");
@@ -92,8 +93,7 @@ TEST_F(StockListForms, CreditNoteListFromItsMenuToThePreview)
     EXPECT_EQ(form->last_result().records, 2);
 
     QTest::keyClick(form->tex1, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_TRUE(main.mdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(tarvo::test::sub_windows_are(main.mdi(), 0));
 
     // The unaccounted purchase bills open by the form's name.
     main.open_form("pur_unacc");
@@ -117,8 +117,10 @@ TEST_F(StockListForms, EachMenuShowsItsListOnce)
     for (const auto& [menu, caption] : menus) {
         ASSERT_TRUE(main.run_menu(menu)) << menu.toStdString();
         ASSERT_TRUE(main.run_menu(menu)) << menu.toStdString();
-        QApplication::processEvents();
-        EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->windowTitle(), caption);
+        EXPECT_TRUE(tarvo::test::comes(
+            [&] { return main.mdi()->activeSubWindow() && main.mdi()->activeSubWindow()->widget()->windowTitle() == caption; },
+            "the screen \"" + caption.toStdString() + "\" at the desk's front",
+            [&] { return tarvo::test::active_sub_window_now(main.mdi()); }));
     }
     EXPECT_EQ(main.mdi()->subWindowList().size(), 4);
 }

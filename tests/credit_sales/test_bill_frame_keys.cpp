@@ -6,6 +6,7 @@
 #include "billing/forms/counter.h"
 #include "credit_fixture.h"
 #include "main_window/forms/mdiform1.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +44,7 @@ protected:
     static bool focus_to(QWidget* w)
     {
         w->setFocus();
-        return QTest::qWaitFor([w] { return w->hasFocus(); });
+        return QTest::qWaitFor([w] { return w->hasFocus(); }, tarvo::test::state_wait_ms);
     }
 
     MDIForm1 main;
@@ -97,7 +98,7 @@ TEST_F(BillFrameKeys, TabFromTheCustomerListReachesThePatientsNameInOnePress)
         ASSERT_TRUE(focus_to(customers));
         QTest::keyClick(customers, Qt::Key_Tab);
         QLineEdit* name = f->party().txt_adr1;
-        EXPECT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 500))
+        EXPECT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, tarvo::test::state_wait_ms))
             << "the keys went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     }
 }

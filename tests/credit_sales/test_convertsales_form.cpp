@@ -10,6 +10,7 @@
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
 #include "support/test_db.h"
+#include "support/wait.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -57,7 +58,7 @@ TEST_F(ConvertSalesForm, KeysListAndConvertTheDaysCounterBills)
     EXPECT_NE(tarvo::test::focus_in(f.get()), f->tex) << "the year's last digit moves on";
     key_in(f.get(), Qt::Key_1, Qt::AltModifier);
     // The access key clicks the button animated.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->g1->rowCount() == 3; }, tarvo::test::state_wait_ms));
     EXPECT_EQ(f->g1->item(2, 1)->text(), "21.00");
     EXPECT_EQ(f->g1->item(2, 2)->text(), "63.00");
     EXPECT_TRUE(has_focus(f->g1));
@@ -126,17 +127,15 @@ TEST_F(ConvertSalesForm, EscClosesTheScreenAndTheMenuOpensItWholeAgain)
     main.show();
     for (int time = 1; time <= 2; ++time) {
         ASSERT_TRUE(main.run_menu("conv_sale"));
-        QApplication::processEvents();
-        ASSERT_NE(main.mdi()->activeSubWindow(), nullptr) << "opening " << time;
-        auto* f = qobject_cast<convertsales*>(main.mdi()->activeSubWindow()->widget());
+        auto* f = tarvo::test::active_form<convertsales>(main.mdi());
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->isVisible()) << "opening " << time;
         EXPECT_TRUE(f->Command1->isVisible()) << "opening " << time;
         f->tex->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f->tex->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->tex->hasFocus(); }, tarvo::test::state_wait_ms));
         const QPointer<convertsales> closed = f;
         QTest::keyClick(f->tex, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, tarvo::test::state_wait_ms));
         EXPECT_EQ(main.mdi()->subWindowList().size(), 0);
     }
 }

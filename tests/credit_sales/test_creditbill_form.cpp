@@ -13,6 +13,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -364,10 +365,9 @@ TEST_F(CreditBillForm, ALineByKeysFromTheMainWindow)
     state.user_temp_dir = scratch.path();
     main.show();
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, tarvo::test::state_wait_ms));
     QTest::keyClick(&main, Qt::Key_F1, Qt::ControlModifier);
-    QApplication::processEvents();
-    auto* f = qobject_cast<creditbill*>(main.mdi()->activeSubWindow()->widget());
+    auto* f = tarvo::test::active_form<creditbill>(main.mdi());
     ASSERT_TRUE(f);
     EXPECT_TRUE(main.mdi()->activeSubWindow()->isMaximized());
     ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
@@ -500,7 +500,7 @@ TEST_F(CreditBillForm, TheAccessKeys)
     alt(Qt::Key_1);
     EXPECT_TRUE(has_focus(f->line_entry().Combo_prod));
     alt(Qt::Key_V);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f->chk_sales->isChecked(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->chk_sales->isChecked(); }, tarvo::test::state_wait_ms));
 
     f->line_entry().Combo_prod->setCurrentIndex(
         f->line_entry().Combo_prod->findData(QVariant::fromValue<qlonglong>(7)));
@@ -508,7 +508,7 @@ TEST_F(CreditBillForm, TheAccessKeys)
     ASSERT_TRUE(f->g5->isVisible());
     ASSERT_TRUE(f->msc2->isVisible());
     alt(Qt::Key_W);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->g4->isVisible(); })) << "Hide Windows";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->g4->isVisible(); }, tarvo::test::state_wait_ms)) << "Hide Windows";
     EXPECT_FALSE(f->g5->isVisible());
     EXPECT_FALSE(f->msc2->isVisible());
     EXPECT_TRUE(f->g3->isVisible()) << "the batches stay";
@@ -516,7 +516,7 @@ TEST_F(CreditBillForm, TheAccessKeys)
     alt(Qt::Key_T);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return billing::frm_reg_prods::open_form() && billing::frm_reg_prods::open_form()->isVisible();
-    })) << "R. Cust";
+    }, tarvo::test::state_wait_ms)) << "R. Cust";
     EXPECT_EQ(billing::frm_reg_prods::open_form()->bill(), f.get());
     billing::frm_reg_prods::unload();
 

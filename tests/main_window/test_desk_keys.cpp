@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 #include "report/document.h"
 #include "report/forms/report_preview.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,17 +78,18 @@ TEST_F(DeskKeys, EscFromTheMenuBarGivesTheKeysBackToTheScreen)
 {
     open_screen();
     box->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyPress(box, Qt::Key_Alt);
     QTest::keyRelease(box, Qt::Key_Alt, Qt::AltModifier);
-    QApplication::processEvents();
-    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* popup = tarvo::test::popup_menu();
     ASSERT_NE(popup, nullptr);
     QTest::keyClick(popup, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(w.menuBar()->activeAction(), nullptr) << "the bar still holds the keys";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    EXPECT_TRUE(tarvo::test::comes([] { return QApplication::activePopupWidget() == nullptr; }, "the menu closed",
+                                   [] { return tarvo::test::describe(QApplication::activePopupWidget()).toStdString(); }));
+    EXPECT_TRUE(tarvo::test::comes([&] { return w.menuBar()->activeAction() == nullptr; }, "the bar letting go",
+                                   [&] { return w.menuBar()->activeAction()->text().toStdString(); }))
+        << "the bar still holds the keys";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyClicks(box, "LINERIL");
     EXPECT_EQ(box->text(), "LINERIL");
 }
@@ -100,7 +102,7 @@ TEST_F(DeskKeys, AltWithALetterNothingAnswersTypesNothing)
     ASSERT_FALSE(letter.isNull());
     QLineEdit* typed_into = list->lineEdit();
     typed_into->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return typed_into->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed_into->hasFocus(); }, tarvo::test::state_wait_ms));
     typed_into->setText("ANIL");
     QTest::keyClick(typed_into, Qt::Key(letter.unicode()), Qt::AltModifier);
     EXPECT_EQ(typed_into->text(), "ANIL");
@@ -133,15 +135,15 @@ TEST_F(DeskKeys, CtrlF4ClosesTheScreenInFrontUnlessAControlTakesIt)
     } taker(taken);
     grid->installEventFilter(&taker);
     grid->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
     EXPECT_EQ(taken, 1);
     EXPECT_EQ(w.mdi()->subWindowList().size(), 1);
 
     box->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyClick(box, Qt::Key_F4, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().isEmpty(); }, tarvo::test::state_wait_ms));
 }
 
 // Ctrl+F4 closes the screen from whichever box a clerk left the keys in:
@@ -175,9 +177,9 @@ TEST_F(DeskKeys, CtrlF4ClosesTheScreenFromAChosenListOrADateBox)
         QWidget* keys_in = c.make(screen);
         screen->layout()->addWidget(keys_in);
         keys_in->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return keys_in->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keys_in->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(keys_in, Qt::Key_F4, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().isEmpty(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().isEmpty(); }, tarvo::test::state_wait_ms));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a calendar or list opened";
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
@@ -193,7 +195,7 @@ TEST_F(DeskKeys, EscClosesOnePreviewAfterAnother)
     open_screen();
     w.mdi()->activeSubWindow()->showMaximized();  // as an entry screen stands
     box->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, tarvo::test::state_wait_ms));
     const auto preview = [this](const QString& title) -> ReportPreview* {
         auto doc = std::make_shared<report::Document>();
         doc->title = title;
@@ -213,7 +215,7 @@ TEST_F(DeskKeys, EscClosesOnePreviewAfterAnother)
         QDialog question(&w);
         question.show();
         QApplication::setActiveWindow(&question);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return question.isActiveWindow(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question.isActiveWindow(); }, tarvo::test::state_wait_ms));
         question.accept();
         QApplication::setActiveWindow(&w);
     }
@@ -225,13 +227,13 @@ TEST_F(DeskKeys, EscClosesOnePreviewAfterAnother)
         QWidget* f = QApplication::focusWidget();
         return f && (f == p || p->isAncestorOf(f));
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return credit_note->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return credit_note->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyClick(credit_note, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 2; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return has_keys(bill); })) << "the preview behind has no keys";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 2; }, tarvo::test::state_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return has_keys(bill); }, tarvo::test::state_wait_ms)) << "the preview behind has no keys";
     QTest::keyClick(bill, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 1; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 1; }, tarvo::test::state_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, tarvo::test::state_wait_ms));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/marks_releases.h"
 #include "support/test_db.h"
 #include "core/user_sessions.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <atomic>
@@ -298,13 +299,13 @@ TEST_F(MainWindowTest, EveryMenuIsReachedFromItsParentByOneLetter)
     const QChar letter = access_key(w->menu_action("m_pre_view")->text());
     QTest::keyPress(w->menuBar(), Qt::Key_Alt);
     QTest::keyRelease(w->menuBar(), Qt::Key_Alt, Qt::AltModifier);
-    QApplication::processEvents();
-    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* popup = tarvo::test::popup_menu();
     ASSERT_NE(popup, nullptr);
     QTest::keyClick(popup, Qt::Key(letter.unicode()));
-    QApplication::processEvents();
-    EXPECT_NE(w->menu_checked("m_pre_view"), preview);
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(tarvo::test::comes([&] { return w->menu_checked("m_pre_view") != preview; },
+                                   "\"Preview Mode\" switched", [] { return std::string("unswitched"); }));
+    EXPECT_TRUE(tarvo::test::comes([] { return QApplication::activePopupWidget() == nullptr; }, "the menu closed",
+                                   [] { return tarvo::test::describe(QApplication::activePopupWidget()).toStdString(); }));
 }
 
 // Right goes along the bar from a menu whose first item opens menus of its
@@ -317,26 +318,42 @@ TEST_F(MainWindowTest, RightGoesAlongTheBarUntilTheUserMovesWithinAMenu)
     QApplication::setActiveWindow(w.get());
     QTest::keyPress(w->menuBar(), Qt::Key_Alt);
     QTest::keyRelease(w->menuBar(), Qt::Key_Alt, Qt::AltModifier);
-    QApplication::processEvents();
+    // Waits for the bar's menu as the keys make it, its popup open (the
+    // checks below say what was wrong).
+    const auto bar_at = [&](const char* name) {
+        return tarvo::test::comes(
+            [&] {
+                return w->menuBar()->activeAction() == w->menu_action(name) &&
+                       QApplication::activePopupWidget() == w->menu_action(name)->menu();
+            },
+            std::string("the menu ") + name + " open on the bar",
+            [&] {
+                return w->menuBar()->activeAction() ? w->menuBar()->activeAction()->objectName().toStdString()
+                                                    : std::string("no menu");
+            });
+    };
     const QStringList along = {"mnu_sys", "mnu_mas", "mnu_voc", "mnu_stk_in"};
     for (int i = 0; i < along.size(); ++i) {
+        (void)bar_at(along[i].toLatin1().constData());
         ASSERT_NE(w->menuBar()->activeAction(), nullptr);
         EXPECT_EQ(w->menuBar()->activeAction(), w->menu_action(along[i])) << i;
-        if (i + 1 < along.size()) {
+        if (i + 1 < along.size())
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
-            QApplication::processEvents();
-        }
     }
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+    (void)bar_at("mnu_voc");
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
-    QApplication::processEvents();
+    (void)bar_at("mnu_mas");
     ASSERT_EQ(w->menuBar()->activeAction(), w->menu_action("mnu_mas"));
     QMenu* masters = w->menu_action("mnu_mas")->menu();
     // Down and Up: the user has moved, and Right opens "Accounts".
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Up);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes(
+        [&] { return QApplication::activePopupWidget() == w->menu_action("mnu_mas_act")->menu(); },
+        "the menu \"Accounts\" open",
+        [] { return tarvo::test::describe(QApplication::activePopupWidget()).toStdString(); }));
     EXPECT_EQ(w->menuBar()->activeAction(), w->menu_action("mnu_mas"));
     EXPECT_EQ(QApplication::activePopupWidget(), w->menu_action("mnu_mas_act")->menu());
     EXPECT_TRUE(masters->isVisible());

@@ -3,6 +3,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "main_window_menus.h"
 #include "main_window_fixture.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -57,7 +58,7 @@ protected:
         watcher.start();
         QTimer::singleShot(0, [&] { w.run_menu("mnu_ext"); });
         // Should the program not end, the loop is left all the same.
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        QTimer::singleShot(tarvo::test::state_wait_ms, [] { QCoreApplication::exit(1); });
         return QCoreApplication::exec() == 0;
     }
 };

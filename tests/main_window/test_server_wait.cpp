@@ -3,6 +3,7 @@
 // SAVE waited goes nowhere (it would otherwise meet "NOTHING TO SAVE", or
 // save again).
 #include "screen_kit/server_wait.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -44,8 +45,7 @@ TEST(ServerWait, TheWindowSaysItWaitsAndASecondSaveClickedMeanwhileGoesNowhere)
         });
     });
     QTest::mouseClick(save, Qt::LeftButton);
-    QApplication::processEvents();
-    QApplication::processEvents();
+    tarvo::test::settle();
     EXPECT_EQ(saves, 1) << "the click made while the first SAVE waited was taken as a second SAVE";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(bar->currentMessage().isEmpty());

@@ -6,6 +6,7 @@
 #include "startup/startup_fixture.h"
 #include "support/focus.h"
 #include "startup/user_roles.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,10 +86,13 @@ TEST_F(ServiceFormTest, TheWindowOpensForTheSuperUserWithTheCodeOnly)
     // "Change Rates and Tax" opens the bulk rate change beside it.
     msg.set_lenient(true);  // its own notices of an empty data file
     tools->cmd_rates->click();
-    QApplication::processEvents();
     bool rates = false;
-    for (QMdiSubWindow* sw : w->mdi()->subWindowList())
-        rates = rates || sw->widget()->objectName() == "rate_change";
+    const auto beside = [&] {
+        for (QMdiSubWindow* sw : w->mdi()->subWindowList())
+            rates = rates || sw->widget()->objectName() == "rate_change";
+        return rates;
+    };
+    (void)QTest::qWaitFor(beside, tarvo::test::state_wait_ms);
     EXPECT_TRUE(rates);
 }
 

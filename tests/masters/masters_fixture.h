@@ -1,6 +1,8 @@
 // A data file with a few masters made through the masters' own logic.
 #pragma once
 
+#include "support/wait.h"
+
 #include "masters/manufacturers.h"
 #include "masters/products.h"
 #include "support/test_db.h"
@@ -71,7 +73,7 @@ inline void show_active(QWidget* w)
     w->show();
     QApplication::setActiveWindow(w);
     w->activateWindow();
-    (void)QTest::qWaitForWindowActive(w);
+    EXPECT_TRUE(tarvo::test::is_active_window(w));
     QApplication::processEvents();
 }
 

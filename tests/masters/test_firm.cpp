@@ -8,6 +8,7 @@
 #include "masters/forms/master_menus.h"
 #include "support/cut_text.h"
 #include "support/print_values.h"
+#include "support/wait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -164,7 +165,7 @@ TEST_F(FirmTest, TheParticularsShowWholeInTheScreenTheMenuOpens)
     register_master_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_self"));
-    QApplication::processEvents();
+    tarvo::test::active_form<master>(main.mdi());
     master* f = nullptr;
     for (QMdiSubWindow* w : main.mdi()->subWindowList())
         if (auto* m = qobject_cast<master*>(w->widget()))

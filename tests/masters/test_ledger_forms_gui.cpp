@@ -9,6 +9,7 @@
 #include "masters/forms/master_menus.h"
 #include "masters/ledger_accounts.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -451,5 +452,5 @@ TEST_F(LedgerFormsGui, MenusOpenTheLedgerForms)
     names.sort();
     EXPECT_EQ(names, QStringList({"led_act", "led_act_mod", "led_grps_add", "led_grps_mod", "led_list",
                                   "opbal_list"}));
-    EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->objectName(), "led_act");
+    EXPECT_TRUE(tarvo::test::active_screen_is(main.mdi(), "led_act"));
 }

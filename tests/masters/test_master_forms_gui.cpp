@@ -5,6 +5,7 @@
 #include "masters/forms/manf_mod.h"
 #include "masters/forms/product_form.h"
 #include "masters/forms/product_grids.h"
+#include "support/wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,8 +44,8 @@ TEST_F(MasterFormGui, TypingFiltersEnterMovesOnEscCloses)
     QPointer<medicine> f = new medicine(state);
     show_active(f);
     f->Text1->setFocus();
-    QApplication::processEvents();
-    EXPECT_EQ(base_colour(f->Text1), focus_colour);
+    EXPECT_TRUE(tarvo::test::comes([&] { return base_colour(f->Text1) == focus_colour; }, "the focus colour",
+                                   [&] { return base_colour(f->Text1).name().toStdString(); }));
     EXPECT_EQ(f->help_label()->text(), "Type name of the product. Max len - 50.");
 
     QTest::keyClicks(f->Text1, R"(A\B#C'D"E:F;G*H)");

@@ -3,6 +3,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "masters/forms/master_menus.h"
 #include "masters/forms/product_form.h"
+#include "support/wait.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,5 +35,5 @@ TEST_F(MastersTest, MenusOpenTheirFormsOnceInTheMainWindow)
     }
     EXPECT_EQ(medicines, 1);
     EXPECT_EQ(names.size(), 6) << names.join(",").toStdString();
-    EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->objectName(), "medicine");
+    EXPECT_TRUE(tarvo::test::active_screen_is(main.mdi(), "medicine"));
 }

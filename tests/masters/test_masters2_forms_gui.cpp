@@ -14,6 +14,7 @@
 #include "masters/forms/reg_cust.h"
 #include "masters/reg_customers.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -503,9 +504,7 @@ TEST_F(Masters2Gui, MenusOpenTheirFormsOnce)
     };
     for (const auto& m : menus) {
         ASSERT_TRUE(main.run_menu(m[0])) << m[0];
-        QApplication::processEvents();
-        ASSERT_TRUE(main.mdi()->activeSubWindow()) << m[0];
-        EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->objectName(), m[1]) << m[0];
+        EXPECT_TRUE(tarvo::test::active_screen_is(main.mdi(), m[1])) << m[0];
     }
     ASSERT_TRUE(main.run_menu("mnu_cat_add"));
     QApplication::processEvents();
@@ -513,5 +512,5 @@ TEST_F(Masters2Gui, MenusOpenTheirFormsOnce)
     for (QMdiSubWindow* w : main.mdi()->subWindowList()) names << w->widget()->objectName();
     EXPECT_EQ(names.count("cat_add"), 1);
     EXPECT_EQ(names.size(), 15) << names.join(",").toStdString();
-    EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->objectName(), "cat_add");
+    EXPECT_TRUE(tarvo::test::active_screen_is(main.mdi(), "cat_add"));
 }

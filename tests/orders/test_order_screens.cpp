@@ -7,7 +7,9 @@
 #include "orders/forms/sup_det.h"
 #include "orders/forms/sup_ord.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 using tarvo::test::has_focus;
 
@@ -39,11 +42,17 @@ protected:
 
     static void choose(QComboBox* list, long long key) { list->setCurrentIndex(list->findData(key)); }
 
-    // Alt + the access key, then the button's animated click.
+    // Alt + the access key, then the button's animated click, waited for.
     static void alt(QWidget* form, char key)
     {
+        bool clicked = false;
+        std::vector<QMetaObject::Connection> links;
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            links.push_back(QObject::connect(b, &QAbstractButton::clicked, [&clicked] { clicked = true; }));
         tarvo::test::key_in(form, Qt::Key(key), Qt::AltModifier);
-        QTest::qWait(250);
+        EXPECT_TRUE(tarvo::test::comes([&] { return clicked; }, std::string("the click of Alt+") + key,
+                                       [] { return std::string("no button clicked"); }));
+        for (const QMetaObject::Connection& l : links) QObject::disconnect(l);
     }
 
     tarvo::test::PrintToFiles printers_;

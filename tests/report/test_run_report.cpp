@@ -9,6 +9,7 @@
 #include "report/report_template.h"
 #include "report_test_support.h"
 #include "support/test_db.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -226,10 +227,7 @@ TEST_F(report_run, WithoutDefaultPrinterThePreviewStillOpens)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(state.printer_name.isEmpty());
 
-    ReportPreview* preview = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<ReportPreview*>(w))
-            preview = p;
+    ReportPreview* preview = tarvo::test::wait_for_window<ReportPreview>();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->geometry().size(), QSize(1024, 740));
@@ -289,8 +287,7 @@ TEST_F(report_run, PreviewOpensInsideTheMainWindow)
     ASSERT_NE(zoom, nullptr);
     zoom->setFocus();
     QTest::keyClick(zoom, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_TRUE(main_window.mdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(tarvo::test::sub_windows_are(main_window.mdi(), 0));
 }
 
 // A page wider than the desk opens at the zoom that shows its whole width.

@@ -18,6 +18,7 @@
 #include "support/focus.h"
 #include "support/test_db.h"
 #include "users/main_menu.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -347,7 +348,7 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     int pressed = 0;
     QObject::connect(save, &QAbstractButton::clicked, [&pressed] { ++pressed; });
     key_to(supplier, Qt::Key_S, Qt::AltModifier);
-    QApplication::processEvents();
+    tarvo::test::settle();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the System menu opened";
     EXPECT_EQ(pressed, 1) << "SAVE was not pressed";
 
@@ -367,15 +368,17 @@ TEST_F(ScreensTest, AScreensOwnAccessKeysWinOverTheMenuBar)
     auto* notes = purchase->findChild<QLabel*>("Label62");
     ASSERT_NE(notes, nullptr);
     const QString shown_caption = notes->text();
+    const auto caption_now = [&] { return notes->text().toStdString(); };
     key_in(w.get(), Qt::Key_N, Qt::AltModifier);
-    EXPECT_NE(notes->text(), shown_caption);
+    EXPECT_TRUE(tarvo::test::comes([&] { return notes->text() != shown_caption; }, "the returns panel's caption",
+                                   caption_now));
     key_in(w.get(), Qt::Key_N, Qt::AltModifier);
-    EXPECT_EQ(notes->text(), shown_caption);
+    EXPECT_TRUE(tarvo::test::comes([&] { return notes->text() == shown_caption; },
+                                   "the caption \"" + shown_caption.toStdString() + "\"", caption_now));
 
     // A key no screen claims still opens its menu: Alt+V, "Vouchers".
     key_in(w.get(), Qt::Key_V, Qt::AltModifier);
-    QApplication::processEvents();
-    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* popup = tarvo::test::popup_menu();
     EXPECT_NE(popup, nullptr);
     if (popup)
         popup->close();
@@ -404,15 +407,16 @@ TEST_F(ScreensTest, AltWithAFramesDigitMovesIntoTheFrameAndOpensNoMenu)
         SCOPED_TRACE(c.menu);
         clear_desk(*w);
         ASSERT_TRUE(w->run_menu(c.menu));
-        QApplication::processEvents();
-        QWidget* form = w->mdi()->activeSubWindow()->widget();
+        QMdiSubWindow* form_frame = tarvo::test::active_sub_window(w->mdi());
+        ASSERT_NE(form_frame, nullptr);
+        QWidget* form = form_frame->widget();
         QWidget* frame = form->findChild<QWidget*>(c.frame);
         ASSERT_NE(frame, nullptr);
         QWidget* before = focus_in(form);
         ASSERT_NE(before, nullptr);
         ASSERT_FALSE(frame->isAncestorOf(before));
         key_to(before, c.digit, Qt::AltModifier);
-        QApplication::processEvents();
+        tarvo::test::settle();
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
         EXPECT_EQ(w->menuBar()->activeAction(), nullptr) << "the menu bar took the keys";
         ASSERT_NE(focus_in(frame), nullptr);
@@ -457,8 +461,9 @@ TEST_F(ScreensTest, ANameTypedWithSpacesIntoAPartyOrAccountListChoosesIt)
     for (const Case& c : cases) {
         clear_desk(*w);
         ASSERT_TRUE(w->run_menu(c.menu)) << c.menu;
-        QApplication::processEvents();
-        QWidget* form = w->mdi()->activeSubWindow()->widget();
+        QMdiSubWindow* form_frame = tarvo::test::active_sub_window(w->mdi());
+        ASSERT_NE(form_frame, nullptr);
+        QWidget* form = form_frame->widget();
         for (const char* name : c.lists) {
             SCOPED_TRACE(std::string(c.menu) + " " + name);
             auto* list = form->findChild<QComboBox*>(name);
@@ -492,7 +497,7 @@ TEST_F(ScreensTest, ANameTypedWithSpacesIntoAPartyOrAccountListChoosesIt)
                 }
                 QTest::keyClick(list, ch.toLatin1());
             }
-            QApplication::processEvents();
+            tarvo::test::settle();
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the drop-down opened";
             EXPECT_EQ(list->currentText(), target);
             ++typed;
@@ -518,8 +523,9 @@ TEST_F(ScreensTest, APurchaseByKeysAloneFromPrevBillsToSave)
     ASSERT_EQ(last.size(), 1u);
     const qlonglong vno = last[0].value("vno").toLongLong();
     ASSERT_TRUE(w->run_menu("mmpur"));
-    QApplication::processEvents();
-    QWidget* form = w->mdi()->activeSubWindow()->widget();
+    QMdiSubWindow* form_frame = tarvo::test::active_sub_window(w->mdi());
+    ASSERT_NE(form_frame, nullptr);
+    QWidget* form = form_frame->widget();
     const QRect room = w->mdi()->viewport()->rect();
     for (const char* name : {"cmd_save", "txt_tag", "Command1"}) {
         auto* c = form->findChild<QWidget*>(name);
@@ -569,8 +575,7 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
     auto w = open_desk();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(w->run_menu("mmsal"));
-    QApplication::processEvents();
-    QMdiSubWindow* bill = w->mdi()->activeSubWindow();
+    QMdiSubWindow* bill = tarvo::test::active_sub_window(w->mdi());
     ASSERT_NE(bill, nullptr);
     auto* patient = bill->widget()->findChild<QLineEdit*>("txt_adr1");
     ASSERT_NE(patient, nullptr);
@@ -580,22 +585,28 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
 
     QTest::keyPress(patient, Qt::Key_Alt);
     QTest::keyRelease(patient, Qt::Key_Alt, Qt::AltModifier);
-    QApplication::processEvents();
-    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* popup = tarvo::test::popup_menu();
     ASSERT_NE(popup, nullptr) << "Alt alone opened no menu";
     const QAction* first = w->menuBar()->activeAction();
     ASSERT_NE(first, nullptr);
     // The arrow keys go on along the bar, to menus the bill screen's keys hide.
     QTest::keyClick(popup, Qt::Key_Right);
-    QApplication::processEvents();
-    EXPECT_NE(w->menuBar()->activeAction(), first);
+    EXPECT_TRUE(tarvo::test::comes([&] { return w->menuBar()->activeAction() != first; },
+                                   "the menu bar's next menu", [&] {
+                                       return w->menuBar()->activeAction()
+                                                  ? w->menuBar()->activeAction()->text().toStdString()
+                                                  : std::string("no menu");
+                                   }));
     while (QWidget* open = QApplication::activePopupWidget()) open->close();
     QApplication::processEvents();
 
     // A report screen's preview, closed by Esc.
     ASSERT_TRUE(w->run_menu("mnu_shlf_stk"));
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return w->mdi()->activeSubWindow() && w->mdi()->activeSubWindow() != bill; },
+                                   "the report screen in front of the bill",
+                                   [&] { return tarvo::test::active_sub_window_now(w->mdi()); }));
     QMdiSubWindow* report = w->mdi()->activeSubWindow();
+    ASSERT_NE(report, nullptr);
     ASSERT_NE(report, bill);
     QAbstractButton* show = nullptr;
     for (QAbstractButton* b : report->widget()->findChildren<QAbstractButton*>())
@@ -618,25 +629,25 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
     QTest::keyClick(pages, Qt::Key_Escape);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(w->mdi()->activeSubWindow(), report) << "the report screen comes back after its preview";
+    EXPECT_TRUE(tarvo::test::active_sub_window_is(w->mdi(), report)) << "the report screen comes back after its preview";
 
     // Round the open screens and back.
     ASSERT_TRUE(w->run_menu("mmpur"));
-    QApplication::processEvents();
+    ASSERT_TRUE(tarvo::test::active_screen_is(w->mdi(), "purchase"));
     const QList<QMdiSubWindow*> open_screens = frames(*w);
     ASSERT_EQ(open_screens.size(), 3);
     std::set<QMdiSubWindow*> met;
     for (int i = 0; i < 3; ++i) {
         QMdiSubWindow* before = w->mdi()->activeSubWindow();
+        const auto moved = [&] { return w->mdi()->activeSubWindow() && w->mdi()->activeSubWindow() != before; };
+        const auto now = [&] { return tarvo::test::active_sub_window_now(w->mdi()); };
         key_in(w.get(), Qt::Key_Tab, Qt::ControlModifier);
-        QApplication::processEvents();
-        EXPECT_NE(w->mdi()->activeSubWindow(), before) << "Ctrl+Tab moved nowhere";
+        EXPECT_TRUE(tarvo::test::comes(moved, "another screen in front", now)) << "Ctrl+Tab moved nowhere";
         met.insert(w->mdi()->activeSubWindow());
         key_in(w.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-        QApplication::processEvents();
-        EXPECT_EQ(w->mdi()->activeSubWindow(), before) << "Ctrl+Shift+Tab goes back";
+        EXPECT_TRUE(tarvo::test::active_sub_window_is(w->mdi(), before)) << "Ctrl+Shift+Tab goes back";
         key_in(w.get(), Qt::Key_Tab, Qt::ControlModifier);
-        QApplication::processEvents();
+        EXPECT_TRUE(tarvo::test::comes(moved, "another screen in front", now)) << "Ctrl+Tab moved nowhere";
     }
     EXPECT_EQ(met.size(), 3u) << "Ctrl+Tab goes round every open screen";
     clear_desk(*w);
@@ -687,12 +698,20 @@ TEST_F(ScreensTest, PrintInPreviewModeShowsTheCreditNoteAskedFor)
     msg.expect("PRINT CREDIT NOTE?", ans_yes);
     QTest::keyClick(patient, Qt::Key_F11);
     state.msg = &msg;
-    QApplication::processEvents();
     std::vector<ReportPreview*> previews;
-    for (QMdiSubWindow* sw : frames(*w))
-        if (auto* p = qobject_cast<ReportPreview*>(sw->widget()))
-            previews.push_back(p);
+    const auto read_previews = [&] {
+        previews.clear();
+        for (QMdiSubWindow* sw : frames(*w))
+            if (auto* p = qobject_cast<ReportPreview*>(sw->widget()))
+                previews.push_back(p);
+        return previews.size() == 2u;
+    };
+    EXPECT_TRUE(tarvo::test::comes(read_previews, "two previews on the desk",
+                                   [&] { return std::to_string(previews.size()) + " previews"; }));
     ASSERT_EQ(previews.size(), 2u);
+    EXPECT_TRUE(tarvo::test::comes(
+        [&] { return w->mdi()->activeSubWindow() && qobject_cast<ReportPreview*>(w->mdi()->activeSubWindow()->widget()); },
+        "a preview in front", [&] { return tarvo::test::active_sub_window_now(w->mdi()); }));
     QMdiSubWindow* front = w->mdi()->activeSubWindow();
     ASSERT_NE(front, nullptr);
     auto* shown = qobject_cast<ReportPreview*>(front->widget());
@@ -744,9 +763,9 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
         EXPECT_EQ(tarvo::test::cut_cells(batches), QStringList()) << "grown";
         // Ctrl+F4 with the product chosen closes the screen, as from any box.
         product->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return product->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return product->hasFocus(); }, tarvo::test::state_wait_ms));
         QTest::keyClick(product, Qt::Key_F4, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frames(*w).isEmpty(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames(*w).isEmpty(); }, tarvo::test::state_wait_ms));
     }
     clear_desk(*w);
 }
@@ -782,8 +801,9 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         msg.clear();
         msg.set_lenient(true);
         ASSERT_TRUE(w->run_menu("mmsal"));
-        QApplication::processEvents();
-        QWidget* bill = w->mdi()->activeSubWindow()->widget();
+        QMdiSubWindow* bill_frame = tarvo::test::active_sub_window(w->mdi());
+        ASSERT_NE(bill_frame, nullptr);
+        QWidget* bill = bill_frame->widget();
         auto* product = bill->findChild<QComboBox*>("Combo_prod");
         auto* qty = bill->findChild<QLineEdit*>("txt_sqty");
         bill->findChild<QLineEdit*>("txt_id")->setText("1");
@@ -810,8 +830,9 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         for (const char* menu : {"mnu_rec", "mnu_con"}) {
             SCOPED_TRACE(menu);
             ASSERT_TRUE(w->run_menu(menu));
-            QApplication::processEvents();
-            QWidget* form = w->mdi()->activeSubWindow()->widget();
+            QMdiSubWindow* form_frame = tarvo::test::active_sub_window(w->mdi());
+            ASSERT_NE(form_frame, nullptr);
+            QWidget* form = form_frame->widget();
             auto* accounts = form->findChild<QComboBox*>("combo_accounts");
             const int at = QString(menu) == "mnu_rec" ? accounts->findData(party) : 0;
             ASSERT_GE(at, 0);
@@ -839,8 +860,9 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         }
 
         ASSERT_TRUE(w->run_menu("conv_sale"));
-        QApplication::processEvents();
-        QWidget* conversion = w->mdi()->activeSubWindow()->widget();
+        QMdiSubWindow* conversion_frame = tarvo::test::active_sub_window(w->mdi());
+        ASSERT_NE(conversion_frame, nullptr);
+        QWidget* conversion = conversion_frame->widget();
         const QDate day = db().scalar("select max(inv_date) from bills where counter_no > 0").toDate();
         if (day.isValid()) {
             conversion->findChild<QLineEdit*>("tex")->setText(fmt_short_date(day));
@@ -852,8 +874,9 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         // The balance sheet of the year: each party's town and every
         // figure whole, no column out of sight.
         ASSERT_TRUE(w->run_menu("mnu_bal_sht"));
-        QApplication::processEvents();
-        QWidget* sheet = w->mdi()->activeSubWindow()->widget();
+        QMdiSubWindow* sheet_frame = tarvo::test::active_sub_window(w->mdi());
+        ASSERT_NE(sheet_frame, nullptr);
+        QWidget* sheet = sheet_frame->widget();
         sheet->findChild<QPushButton*>("Command1")->click();
         QApplication::processEvents();
         for (const char* name : {"g1", "g2", "g3", "g4"}) {
@@ -869,8 +892,9 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         for (const char* menu : {"mmpur", "mnu_del_note", "mcr_note"}) {
             SCOPED_TRACE(menu);
             ASSERT_TRUE(w->run_menu(menu));
-            QApplication::processEvents();
-            QWidget* form = w->mdi()->activeSubWindow()->widget();
+            QMdiSubWindow* form_frame = tarvo::test::active_sub_window(w->mdi());
+            ASSERT_NE(form_frame, nullptr);
+            QWidget* form = form_frame->widget();
             EXPECT_FALSE(w->mdi()->horizontalScrollBar()->isVisible());
             EXPECT_FALSE(w->mdi()->verticalScrollBar()->isVisible());
             for (const QString& f : faults_on(form)) ADD_FAILURE() << f.toStdString();
@@ -894,8 +918,9 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
                 ASSERT_NE(notes, nullptr);
                 const QString shown = notes->text();
                 key_in(w.get(), Qt::Key_N, Qt::AltModifier);
-                QApplication::processEvents();
-                EXPECT_NE(notes->text(), shown);
+                EXPECT_TRUE(tarvo::test::comes([&] { return notes->text() != shown; },
+                                               "the returns panel's caption",
+                                               [&] { return notes->text().toStdString(); }));
                 EXPECT_EQ(tarvo::test::cut_texts(form), QStringList()) << "with the returns";
             }
             clear_desk(*w);
@@ -917,7 +942,7 @@ TEST_F(ScreensTest, TheLabelListOverAPurchaseIsWholeInsideTheDesk)
     ASSERT_TRUE(w->run_menu("mmpur"));
     QApplication::processEvents();
     ASSERT_TRUE(w->hand_over("bar_code", LabelSource{.voucher = long(voucher)}));
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::active_screen_is(w->mdi(), "bar_code"));
     QMdiSubWindow* sw = w->mdi()->activeSubWindow();
     ASSERT_NE(sw, nullptr);
     QWidget* labels = sw->widget();
@@ -939,9 +964,12 @@ TEST_F(ScreensTest, AReportScreenOverABillKeepsItsWorkingSize)
 {
     auto w = open_desk();
     ASSERT_TRUE(w->run_menu("mmsal"));
-    QApplication::processEvents();
+    QMdiSubWindow* bill = tarvo::test::active_sub_window(w->mdi());
+    ASSERT_NE(bill, nullptr);
     ASSERT_TRUE(w->run_menu("mnu_act_sal"));
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return w->mdi()->activeSubWindow() && w->mdi()->activeSubWindow() != bill; },
+                                   "the report screen in front of the bill",
+                                   [&] { return tarvo::test::active_sub_window_now(w->mdi()); }));
     QMdiSubWindow* front = w->mdi()->activeSubWindow();
     ASSERT_NE(front, nullptr);
     EXPECT_FALSE(front->isMaximized());

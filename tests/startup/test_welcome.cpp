@@ -3,6 +3,7 @@
 #include "startup/forms/welcome.h"
 #include "startup_fixture.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -164,7 +165,7 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
     w.Form_Load();
     w.show();
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, tarvo::test::state_wait_ms));
     put_row(w, file.name(), "-", "");
     w.g->setCurrentCell(0, 1);
 
@@ -190,7 +191,8 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
         },
         Qt::QueuedConnection);
     QTest::keyClick(w.g, Qt::Key_Return);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return w.login_form() != nullptr; }, "the log-on box",
+                                   [] { return std::string("none"); }));
     frmLogin* login = w.login_form();
     ASSERT_NE(login, nullptr);
     ASSERT_EQ(login->List1->count(), 1);
@@ -205,7 +207,8 @@ TEST_F(WelcomeTest, LogOnByKeysAlone)
     QApplication::setActiveWindow(&w);
     w.g->setFocus();
     QTest::keyClick(w.g, Qt::Key_Return);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return w.login_form() != nullptr; }, "the log-on box",
+                                   [] { return std::string("none"); }));
     login = w.login_form();
     ASSERT_NE(login, nullptr);
     ASSERT_EQ(login->List1->count(), 2);
@@ -232,14 +235,14 @@ TEST_F(WelcomeTest, TabAndAccessLettersReachEveryButton)
     for (QPushButton* b : w.findChildren<QPushButton*>()) b->setEnabled(true);
     w.show();
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, tarvo::test::state_wait_ms));
     put_row(w, file.name(), "-", "");
     put_row(w, "other", "-", "");
     w.g->setCurrentCell(0, 1);
     w.g->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.g->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.g->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyClick(w.g, Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Command1->hasFocus(); })) << "Tab stayed in the list";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Command1->hasFocus(); }, tarvo::test::state_wait_ms)) << "Tab stayed in the list";
 
     const std::vector<QWidget*> order = {w.Text1,    w.Command12, w.g,        w.Command1, w.Command7, w.Command6,
                                          w.Command2, w.Command8,  w.Command3, w.Command4, w.Command5, w.Command11};
@@ -247,9 +250,9 @@ TEST_F(WelcomeTest, TabAndAccessLettersReachEveryButton)
         QWidget* from = order[i];
         QWidget* to = order[(i + 1) % order.size()];
         from->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return from->hasFocus(); })) << from->objectName().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return from->hasFocus(); }, tarvo::test::state_wait_ms)) << from->objectName().toStdString();
         QTest::keyClick(from, Qt::Key_Tab);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return to->hasFocus(); }, 500))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return to->hasFocus(); }, tarvo::test::state_wait_ms))
             << "Tab from " << from->objectName().toStdString() << " did not reach " << to->objectName().toStdString();
     }
 
@@ -262,9 +265,9 @@ TEST_F(WelcomeTest, TabAndAccessLettersReachEveryButton)
     }
     // Alt with the server label's letter takes the keys to the server box.
     w.g->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.g->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.g->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyClick(w.g, Qt::Key_S, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Text1->hasFocus(); }, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Text1->hasFocus(); }, tarvo::test::state_wait_ms));
     EXPECT_FALSE(letters.contains(QKeySequence(Qt::ALT | Qt::Key_S).toString()));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -21,7 +22,7 @@ std::unique_ptr<Form> open_screen(Args&&... args)
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     f->show();
     f->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
     return f;
 }
 

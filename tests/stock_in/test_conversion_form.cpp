@@ -8,6 +8,7 @@
 #include "stock_in/forms/conv_pur.h"
 #include "stock_in/forms/stock_in_menus.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -348,7 +349,7 @@ TEST_F(ConversionForm, TheMenuOpensOneScreenAndEscClosesIt)
     MDIForm1 main(state);
     register_stock_in_menus(main, state);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, tarvo::test::state_wait_ms));
     ASSERT_TRUE(main.run_menu("mnu_con_DC"));
     ASSERT_TRUE(main.run_menu("mnu_con_DC"));
     QApplication::processEvents();
@@ -360,8 +361,7 @@ TEST_F(ConversionForm, TheMenuOpensOneScreenAndEscClosesIt)
     auto* form = qobject_cast<conv_pur*>(sub->widget());
     form->combo_sup->setFocus();
     QTest::keyClick(form->combo_sup, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_TRUE(main.mdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(tarvo::test::sub_windows_are(main.mdi(), 0));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "stock_in/stock_in_save.h"
 #include "entry_screen_fixture.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -365,7 +366,7 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     f->line_entry().txt_p_rate->selectAll();
     type(f->line_entry().txt_p_rate, "33.333");
     key_to(f->line_entry().txt_p_rate, Qt::Key_A, Qt::AltModifier);  // "&ADD": the button is let go a moment later
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 1; }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 1; }, tarvo::test::state_wait_ms))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_pur_rate), "33.33");
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_disc), "2.56");
@@ -378,7 +379,7 @@ TEST_F(EntryReview, TheStoredRateIsTheShownRate)
     f->line_entry().txt_p_rate->selectAll();
     type(f->line_entry().txt_p_rate, "40.005");
     key_to(f->line_entry().txt_p_rate, Qt::Key_M, Qt::AltModifier);  // "&MODIFY"
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->line_entry().txt_batch->text().isEmpty(); }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->line_entry().txt_batch->text().isEmpty(); }, tarvo::test::state_wait_ms))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_pur_rate), "40.01");
     EXPECT_EQ(amt(value("select p_rate from inventory")), amt("40.01"));
@@ -488,7 +489,7 @@ TEST_F(EntryReview, InOrderModeTheKeysReachAnOrderLine)
     EXPECT_EQ(value("select sup_qty1 from order_tbl").toInt(), 4);
 
     key_in(f.get(), Qt::Key_S, Qt::AltModifier);  // "&SAVE", let go a moment later
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 0; }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->item_grid().g1->rowCount() == 0; }, tarvo::test::state_wait_ms))
         << f->line_entry().lbl_msg->text().toStdString();
     EXPECT_EQ(count("select count(*) from inventory where ord_no = 12 and vno > 0 and modify = 0 "
                     "and out_state = 1 and pur_bill_no = 'INV-9'"),

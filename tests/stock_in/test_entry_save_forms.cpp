@@ -8,6 +8,7 @@
 #include "stock_in/stock_in_save.h"
 #include "entry_screen_fixture.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -519,14 +520,16 @@ TEST_F(EntrySave, ABoxLeftWithTheMouseIsCheckedToo)
     f->accounts()->txt_pur_4->setFocus();
     type(f->accounts()->txt_pur_4, "-1");
     QTest::mouseClick(f->accounts()->txt_vat_4, Qt::LeftButton);
-    QApplication::processEvents();
     EXPECT_TRUE(has_focus(f->accounts()->txt_pur_4));
-    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
+    EXPECT_TRUE(tarvo::test::comes([&] { return f->line_entry().lbl_msg->text() == "INVALID DATA"; },
+                                   "the message \"INVALID DATA\"",
+                                   [&] { return f->line_entry().lbl_msg->text().toStdString(); }));
 
     f->line_entry().lbl_msg->clear();
     QTest::mouseClick(f->cmd_save, Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_EQ(f->line_entry().lbl_msg->text(), "INVALID DATA");
+    EXPECT_TRUE(tarvo::test::comes([&] { return f->line_entry().lbl_msg->text() == "INVALID DATA"; },
+                                   "the message \"INVALID DATA\"",
+                                   [&] { return f->line_entry().lbl_msg->text().toStdString(); }));
     EXPECT_TRUE(has_focus(f->accounts()->txt_pur_4));
     EXPECT_EQ(count("select count(*) from daybok"), 0);
     EXPECT_EQ(count("select count(*) from inventory where unsaved = 3"), 1);

@@ -6,6 +6,7 @@
 #include "stock_in/forms/stock_in_menus.h"
 #include "stock_in/stock_in_data.h"
 #include "stock_in_fixture.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,24 +37,26 @@ TEST_F(StockInMenus, OpenOnceAndRefuseToCloseWithLines)
     QStringList names;
     for (QMdiSubWindow* w : main.mdi()->subWindowList()) names << w->widget()->objectName();
     EXPECT_EQ(names, (QStringList{"purchase", "delivery"}));
-    EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->objectName(), "delivery");
+    ASSERT_TRUE(tarvo::test::active_screen_is(main.mdi(), "delivery"));
     EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->windowTitle(), "Delivery Note");
 
     // An empty screen closes; one holding lines stays open with its message.
     ASSERT_TRUE(main.run_menu("mmpur"));
-    auto* form = qobject_cast<StockInEntryForm*>(main.mdi()->activeSubWindow()->widget());
+    ASSERT_TRUE(tarvo::test::active_screen_is(main.mdi(), "purchase"));
+    auto* form = tarvo::test::active_form<StockInEntryForm>(main.mdi());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), " Purchases");
     add_stock_line(db(), purchase_member(), entry_header(201), stock_line(0, 1, 0, 1), 1, false);
     main.mdi()->closeActiveSubWindow();
-    QApplication::processEvents();
-    EXPECT_EQ(main.mdi()->subWindowList().size(), 1);
+    EXPECT_TRUE(tarvo::test::sub_windows_are(main.mdi(), 1));
     const int before = int(msg.shown().size());
     ASSERT_TRUE(main.run_menu("mmpur"));  // reopened: the draft comes back
-    QApplication::processEvents();
+    ASSERT_TRUE(tarvo::test::comes([&] { return int(msg.shown().size()) > before; }, "a box on reopening",
+                                   [] { return std::string("none"); }));
     EXPECT_EQ(msg.shown().at(before).prompt, "UN SAVED PURCHASE ITEMS RETREIVED.");
+    ASSERT_TRUE(tarvo::test::active_screen_is(main.mdi(), "purchase"));
     main.mdi()->closeActiveSubWindow();
-    QApplication::processEvents();
+    tarvo::test::settle();
     EXPECT_EQ(msg.shown().back().prompt, "SAVE THE PURCHASES BEFORE CLOSING");
     EXPECT_EQ(main.mdi()->subWindowList().size(), 2);
 
@@ -65,7 +68,8 @@ TEST_F(StockInMenus, OpenOnceAndRefuseToCloseWithLines)
         handed = l;
     });
     ASSERT_TRUE(main.run_menu("mnu_del_note"));
-    auto* note = qobject_cast<StockInEntryForm*>(main.mdi()->activeSubWindow()->widget());
+    ASSERT_TRUE(tarvo::test::active_screen_is(main.mdi(), "delivery"));
+    auto* note = tarvo::test::active_form<StockInEntryForm>(main.mdi());
     ASSERT_NE(note, nullptr);
     note->last_saved_vno = 17;
     note->Command3->click();

@@ -8,6 +8,8 @@
 // unaccounted, expiring 04/26 (10 units at 5.0000).
 #pragma once
 
+#include "support/wait.h"
+
 #include "main_window/forms/mdiform1.h"
 #include "report/report_test_support.h"
 #include "stock_reports/forms/stock_report_menus.h"
@@ -68,9 +70,7 @@ protected:
     Form* open(const char* menu)
     {
         EXPECT_TRUE(main_.run_menu(menu)) << menu;
-        QApplication::processEvents();
-        return main_.mdi()->activeSubWindow() ? qobject_cast<Form*>(main_.mdi()->activeSubWindow()->widget())
-                                              : nullptr;
+        return tarvo::test::active_form<Form>(main_.mdi());
     }
 
     MDIForm1 main_;

@@ -12,6 +12,7 @@
 #include "stock_reports/forms/stock_report_menus.h"
 #include "support/focus.h"
 #include "report_test_support.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -379,14 +380,14 @@ TEST_F(LabelsTest, ThePreviewButtonIsReachedByKeys)
     bars form(sheet);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, tarvo::test::state_wait_ms));
     form.fg1->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyClick(form.fg1, Qt::Key_Tab);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Command1->hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Command1->hasFocus(); }, tarvo::test::state_wait_ms));
 
     form.fg1->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fg1->hasFocus(); }, tarvo::test::state_wait_ms));
     bool previewed = false;
     QTimer::singleShot(0, [&] {
         if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
@@ -444,9 +445,7 @@ protected:
     bar_code* open_on(long voucher)
     {
         EXPECT_TRUE(main_.hand_over("bar_code", LabelSource{.voucher = voucher}));
-        QApplication::processEvents();
-        return main_.mdi()->activeSubWindow() ? qobject_cast<bar_code*>(main_.mdi()->activeSubWindow()->widget())
-                                              : nullptr;
+        return tarvo::test::active_form<bar_code>(main_.mdi());
     }
     MDIForm1 main_;
 };
@@ -473,7 +472,8 @@ TEST_F(LabelScreen, F11InTheListAsksTheStartAndPrints)
     msg.expect_input("3");
     f->Grid1->setFocus();
     QTest::keyClick(f->Grid1, Qt::Key_F11);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return !previews_.requests().empty(); }, "the sheet's preview asked for",
+                                   [] { return std::string("none"); }));
     ASSERT_EQ(previews_.requests().size(), 1u);
     EXPECT_EQ(db().scalar("select string_agg(code::text, ',') from bar_printing").toString(),
               "0,0,1256,1256,1256,1258");
@@ -498,9 +498,7 @@ TEST_F(LabelScreen, EscClosesTheList)
     ASSERT_NE(f, nullptr);
     f->Grid1->setFocus();
     QTest::keyClick(f->Grid1, Qt::Key_Escape);
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(main_.mdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(tarvo::test::sub_windows_are(main_.mdi(), 0));
 }
 
 // F11 while a count is being typed prints the count typed, not the one before.
@@ -518,7 +516,8 @@ TEST_F(LabelScreen, F11WhileACountIsTypedPrintsTheTypedCount)
     msg.set_lenient(false);
     msg.expect_input("1");
     QTest::keyClick(editor, Qt::Key_F11);
-    QApplication::processEvents();
+    EXPECT_TRUE(tarvo::test::comes([&] { return !previews_.requests().empty(); }, "the sheet's preview asked for",
+                                   [] { return std::string("none"); }));
     ASSERT_EQ(previews_.requests().size(), 1u);
     EXPECT_EQ(f->Grid1->item(1, 5)->text(), "0");
     EXPECT_EQ(

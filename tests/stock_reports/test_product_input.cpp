@@ -5,6 +5,7 @@
 #include "stock_fixture.h"
 #include "stock_reports/forms/prod_input.h"
 #include "stock_reports/forms/stock_report_menus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,8 +60,7 @@ TEST_F(ProductInput, TheScreenFillsEmptiesAndTells)
     register_stock_report_menus(main, state);
     main.show();
     ASSERT_TRUE(main.run_menu("mnu_prod_pur"));
-    QApplication::processEvents();
-    auto* form = qobject_cast<prod_input*>(main.mdi()->activeSubWindow()->widget());
+    auto* form = tarvo::test::active_form<prod_input>(main.mdi());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), "Productwise Input Details");
     const int rows_at_opening = form->g1->rowCount();

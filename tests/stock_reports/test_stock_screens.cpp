@@ -6,6 +6,7 @@
 #include "stock_reports/forms/sales.h"
 #include "stock_reports/forms/stock_screens.h"
 #include "support/focus.h"
+#include "support/wait.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -93,8 +94,8 @@ TEST_F(StockScreens, AsOnDateByKeys)
 
     QPointer<QWidget> alive = form;
     key_in(form, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(tarvo::test::comes([&] { return alive.isNull(); }, "the screen closed by Esc",
+                                   [] { return std::string("it still stands"); }));
 }
 
 // "Advanced" opens the criteria; a value threshold without a basis ticks
@@ -284,8 +285,8 @@ TEST_F(StockScreens, SalesByKeys)
     QPointer<QWidget> alive = form;
     form->tex1->setFocus();
     QTest::keyClick(form->tex1, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(tarvo::test::comes([&] { return alive.isNull(); }, "the screen closed by Esc",
+                                   [] { return std::string("it still stands"); }));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "users/forms/user.h"
 #include "users/forms/user_menus.h"
 #include "users/forms/usr_mod.h"
+#include "support/wait.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -487,7 +488,7 @@ TEST_F(UserForms, MenusOpenTheScreensAndLockAsksThroughTheSecuredZone)
     for (QMdiSubWindow* w : main.mdi()->subWindowList()) names << w->widget()->objectName();
     names.sort();
     EXPECT_EQ(names, QStringList({"conf", "cust_opt", "permissions", "user", "usr_mod"}));
-    EXPECT_EQ(main.mdi()->activeSubWindow()->widget()->objectName(), "user");
+    EXPECT_TRUE(tarvo::test::active_screen_is(main.mdi(), "user"));
 
     // "Lock": the user's own password, no Cancel.
     state.user_password = make_verifier("mine");

@@ -3,6 +3,8 @@
 // the data file's and go with it.
 #pragma once
 
+#include "support/wait.h"
+
 #include "startup/startup_fixture.h"
 #include "startup/user_roles.h"
 #include "users/users.h"
@@ -74,7 +76,7 @@ inline void show_active(QWidget* w)
     w->show();
     QApplication::setActiveWindow(w);
     w->activateWindow();
-    (void)QTest::qWaitForWindowActive(w);
+    EXPECT_TRUE(tarvo::test::is_active_window(w));
     QApplication::processEvents();
 }
 

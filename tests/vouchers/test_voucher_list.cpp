@@ -8,6 +8,7 @@
 #include "vouchers/forms/vouch_list.h"
 #include "vouchers/voucher_list.h"
 #include "vouchers_fixture.h"
+#include "support/wait.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -135,7 +136,7 @@ protected:
         l->setAttribute(Qt::WA_DeleteOnClose, false);
         l->show();
         l->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(l.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(l.get(), tarvo::test::state_wait_ms));
         return l;
     }
 

@@ -9,6 +9,7 @@
 #include "vouchers/forms/contra.h"
 #include "vouchers/forms/voucher_entry.h"
 #include "vouchers_fixture.h"
+#include "support/wait.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -47,7 +48,7 @@ protected:
         f->setAttribute(Qt::WA_DeleteOnClose, false);
         f->show();
         f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
         return f;
     }
 };
@@ -65,8 +66,8 @@ TEST_P(VoucherScreens, DatePastTheYearSendsTheFocusBackToTheDateBox)
     // Left by a click: the check runs once the click is done.
     msg.clear();
     QTest::mouseClick(f->line_entry().txt_rec_amt, Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_EQ(msg.last_prompt(), "INVALID DATE");
+    EXPECT_TRUE(tarvo::test::comes([&] { return msg.last_prompt() == "INVALID DATE"; }, "the box \"INVALID DATE\"",
+                                   [&] { return msg.last_prompt().toStdString(); }));
     EXPECT_TRUE(has_focus(f->tex));
 
     f->tex->setText("31/03/10");

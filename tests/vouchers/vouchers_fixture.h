@@ -9,6 +9,7 @@
 #include "support/test_db.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QDate>
@@ -45,7 +46,7 @@ std::unique_ptr<Form> open_voucher_screen(SharedState& state)
     f->setAttribute(Qt::WA_DeleteOnClose, false);
     f->show();
     f->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f.get(), tarvo::test::state_wait_ms));
     return f;
 }
 

@@ -1,0 +1,87 @@
+#include "support/wait.h"
+
+namespace tarvo::test {
+
+std::string active_sub_window_now(const QMdiArea* mdi)
+{
+    QMdiSubWindow* sw = mdi ? mdi->activeSubWindow() : nullptr;
+    if (!sw)
+        return "none";
+    return describe(sw->widget() ? sw->widget() : sw).toStdString();
+}
+
+QMdiSubWindow* active_sub_window(const QMdiArea* mdi, int ms)
+{
+    if (wait_until([mdi] { return mdi->activeSubWindow() != nullptr; }, ms))
+        return mdi->activeSubWindow();
+    ADD_FAILURE() << "no sub-window of the desk became the active one in " << ms << " ms";
+    return nullptr;
+}
+
+::testing::AssertionResult active_sub_window_is(const QMdiArea* mdi, const QMdiSubWindow* w, int ms)
+{
+    if (wait_until([mdi, w] { return mdi->activeSubWindow() == w; }, ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << (w ? describe(w->widget() ? w->widget() : w).toStdString() : std::string("no sub-window"))
+           << " did not become the desk's active sub-window in " << ms << " ms; the active one is "
+           << active_sub_window_now(mdi);
+}
+
+::testing::AssertionResult active_screen_is(const QMdiArea* mdi, const QString& name, int ms)
+{
+    const auto holds = [mdi, name] {
+        QMdiSubWindow* sw = mdi->activeSubWindow();
+        return sw && sw->widget() && sw->widget()->objectName() == name;
+    };
+    if (wait_until(holds, ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen \"" << name.toStdString()
+                                         << "\" did not become the desk's active sub-window in " << ms
+                                         << " ms; the active one is " << active_sub_window_now(mdi);
+}
+
+::testing::AssertionResult sub_windows_are(const QMdiArea* mdi, int n, int ms)
+{
+    if (wait_until([mdi, n] { return mdi->subWindowList().size() == n; }, ms))
+        return ::testing::AssertionSuccess();
+    std::string names;
+    for (const QMdiSubWindow* sw : mdi->subWindowList())
+        names += (names.empty() ? "" : ", ") + describe(sw->widget() ? sw->widget() : sw).toStdString();
+    return ::testing::AssertionFailure() << n << " sub-windows on the desk did not come in " << ms << " ms; found "
+                                         << mdi->subWindowList().size() << (names.empty() ? "" : ": " + names);
+}
+
+QWidget* popup_menu(int ms)
+{
+    (void)wait_until([] { return QApplication::activePopupWidget() != nullptr; }, ms);
+    return QApplication::activePopupWidget();
+}
+
+QWidget* modal_widget(int ms)
+{
+    if (wait_until([] { return QApplication::activeModalWidget() != nullptr; }, ms))
+        return QApplication::activeModalWidget();
+    ADD_FAILURE() << "no box or dialog came up in " << ms << " ms; the active window is "
+                  << describe(QApplication::activeWindow()).toStdString();
+    return nullptr;
+}
+
+::testing::AssertionResult is_active_window(const QWidget* w, int ms)
+{
+    if (wait_until([w] { return QApplication::activeWindow() == w; }, ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << describe(w).toStdString() << " did not become the active window in "
+                                         << ms << " ms; " << describe(QApplication::activeWindow()).toStdString()
+                                         << " is";
+}
+
+void settle(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace tarvo::test
