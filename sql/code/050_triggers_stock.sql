@@ -395,13 +395,17 @@ $$;
 -- before: opening stock dated before the year starts (no entry of this
 -- year's dates before its start) that holds costs. The roll-over keeps its
 -- landed costs, what the stock was bought at, while it rewrites its prices
--- as opening stock of its remaining units, so its costs are its own and
--- never worked out again from those prices. A batch without any cost (the
--- stock brought in from an older program's file) has none to keep.
+-- as opening stock of its remaining units (the rate its cost before tax,
+-- every unit charged), so its costs are its own and never worked out again
+-- from those prices. A batch without any cost at a rate (the stock brought
+-- in from an older program's file) has none to keep; one without any cost
+-- at no rate is free stock, carried at nothing, though the tax on the MRP
+-- of its units now charged would give it a cost.
 CREATE FUNCTION inventory_costs_due(r public.inventory)
 RETURNS public.inventory LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN r.op = 1 AND r.vdate < (SELECT s.dt1 FROM public.super s LIMIT 1)
-                     AND (coalesce(r.l_cost_no_tax, 0), coalesce(r.l_cost_tax, 0), coalesce(r.l_cost, 0),
-                          coalesce(r.l_cost_shm, 0)) <> (0, 0, 0, 0)
+                     AND ((coalesce(r.l_cost_no_tax, 0), coalesce(r.l_cost_tax, 0), coalesce(r.l_cost, 0),
+                           coalesce(r.l_cost_shm, 0)) <> (0, 0, 0, 0)
+                          OR coalesce(r.p_rate, 0) = 0)
                 THEN r ELSE public.inventory_set_costs(r) END
 $$;

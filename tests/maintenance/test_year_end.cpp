@@ -10,6 +10,9 @@
 #include "maintenance/year_end.h"
 #include "masters/reg_customers.h"
 #include "startup/datafile_list.h"
+#include "stock_in/members.h"
+#include "stock_in/stock_in_data.h"
+#include "stock_in/stock_in_save.h"
 #include "startup/startup_fixture.h"
 
 #include <QThread>
@@ -539,6 +542,83 @@ TEST_F(YearEndTest, TheRefillOfLandedCostsKeepsTheCarriedBatchesCosts)
               Money::whole(80));
     EXPECT_EQ(next.scalar("select l_cost_tax from bills where code = 1").toString(),
               closing.scalar("select l_cost_tax from inventory where code = ?", {code}).toString());
+}
+
+// Free stock bought at no rate with tax on the MRP of the quantity charged
+// (none) costs nothing, and so do its units carried into the next year,
+// though the rewritten prices (its units charged at a rate of nothing) give
+// that tax. The checker lists none of it and the refill leaves it at
+// nothing; the batch bought at 1,00,000 a pack beside it keeps its costs.
+TEST_F(YearEndTest, FreeStockIsCarriedAtNoCost)
+{
+    using namespace tarvo::stock_in;
+    closing.run_sql("insert into ledger_acts (code, name, type) values (201, 'O''NEIL''S PHARMA', 23)");
+    closing.run_sql("insert into rak (code, name) values (1, 'A1')");
+    closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'O''NEIL''S COUGH SYRUP', 10), "
+                    "(2, 'O''NEIL''S COUGH SYRUP', 10)");
+    const auto line = [](long mcode, int charged, int free, const char* rate, const QDate& day) {
+        StockLine l;
+        l.mcode = mcode;
+        l.batch = "F" + QString::number(mcode);
+        l.exp_dt = QDate(2012, 2, 1);
+        l.p_sqty = charged;
+        l.p_fqty = free;
+        l.packing = 10;
+        l.p_rate = Money::from_text(rate);
+        l.mrp = Money::whole(500);
+        l.mrp_in = Money::whole(525);
+        l.rate = Money::from_text("52.5");
+        l.p_tax = Money::whole(5);
+        l.tax_rate = Money::whole(5);
+        l.tax_type = 3;  // tax on the MRP of the quantity charged
+        l.stk_status = 1;
+        l.rak_id = 1;
+        l.line_date = day;
+        return l;
+    };
+    const QDate day(2010, 3, 2);
+    EntryHeader h;
+    h.supcode = 201;
+    h.bill_no = "O'NEIL'S 7";
+    h.bill_date = day;
+    h.input_date = day;
+    StockDocument doc;
+    doc.header = h;
+    doc.due_date = day.addDays(30);
+    for (const StockLine& l : {line(1, 0, 5, "0", day), line(2, 2, 0, "100000", day)}) {
+        const WriteOutcome w = add_stock_line(closing, purchase_member(), h, l, 1, false);
+        ASSERT_TRUE(w.ok) << w.prompt.toStdString();
+        doc.line_codes.push_back(w.code);
+    }
+    doc.panels.amount[Ctl::txt_pur_4] = Money::whole(200000);
+    const SaveOutcome saved = save_stock_entry(closing, purchase_member(), doc, 1);
+    ASSERT_TRUE(saved.ok) << saved.prompt.toStdString();
+    // Free units taken in as the accounts' opening stock, before the year.
+    const WriteOutcome opening = add_stock_line(closing, opening_member(), EntryHeader{},
+                                                line(1, 0, 7, "0", QDate(2009, 3, 31)), 1, false);
+    ASSERT_TRUE(opening.ok) << opening.prompt.toStdString();
+    const long free_bought = doc.line_codes[0];
+    const long paid = doc.line_codes[1];
+    const QString costs = "select concat_ws('/', l_cost_no_tax, l_cost_tax, l_cost, l_cost_shm) from inventory "
+                          "where code = ?";
+    ASSERT_EQ(closing.scalar(costs, {qlonglong(free_bought)}).toString(), QString("0.0000/0.0000/0.0000/0.0000"));
+    const QString paid_costs = closing.scalar(costs, {qlonglong(paid)}).toString();
+
+    const RollOverResult r = roll();
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = open_next();
+    // Its rewritten prices give a cost: the tax on the MRP of its units.
+    ASSERT_GT(next.scalar("select (inventory_set_costs(i)).l_cost_tax from inventory i where code = ?",
+                          {qlonglong(free_bought)})
+                  .toDouble(),
+              0);
+    const std::vector<check::Problem> problems = check::check_data_file(next);
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+
+    restore_kept_figures(next, {KeptScope::landed_costs | KeptScope::bill_lines, {}, {}});
+    for (const long code : {free_bought, opening.code})
+        EXPECT_EQ(next.scalar(costs, {qlonglong(code)}).toString(), QString("0.0000/0.0000/0.0000/0.0000")) << code;
+    EXPECT_EQ(next.scalar(costs, {qlonglong(paid)}).toString(), paid_costs);
 }
 
 TEST_F(CarryTest, AFailedReadOfThePreviousYearChangesNothing)
