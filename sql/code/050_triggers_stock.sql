@@ -393,17 +393,19 @@ $$;
 -- Each batch's landed costs as they should stand (inventory_set_costs of
 -- its prices), except a batch's carried into this year from the year
 -- before: opening stock dated before the year starts (no entry of this
--- year's dates before its start) that holds costs. The roll-over keeps its
--- landed costs, what the stock was bought at, while it rewrites its prices
--- as opening stock of its remaining units (the rate its cost before tax,
--- every unit charged), so its costs are its own and never worked out again
--- from those prices. A batch without any cost at a rate (the stock brought
--- in from an older program's file) has none to keep; one without any cost
--- at no rate is free stock, carried at nothing, though the tax on the MRP
--- of its units now charged would give it a cost.
+-- year's dates before its start), or of no date (an older program's file
+-- may hold such stock, and the roll-over copies the date as it is), that
+-- holds costs. The roll-over keeps its landed costs, what the stock was
+-- bought at, while it rewrites its prices as opening stock of its
+-- remaining units (the rate its cost before tax, every unit charged), so
+-- its costs are its own and never worked out again from those prices. A
+-- batch without any cost at a rate (the stock brought in from an older
+-- program's file) has none to keep; one without any cost at no rate is
+-- free stock, carried at nothing, though the tax on the MRP of its units
+-- now charged would give it a cost.
 CREATE FUNCTION inventory_costs_due(r public.inventory)
 RETURNS public.inventory LANGUAGE sql STABLE AS $$
-    SELECT CASE WHEN r.op = 1 AND r.vdate < (SELECT s.dt1 FROM public.super s LIMIT 1)
+    SELECT CASE WHEN r.op = 1 AND (r.vdate IS NULL OR r.vdate < (SELECT s.dt1 FROM public.super s LIMIT 1))
                      AND ((coalesce(r.l_cost_no_tax, 0), coalesce(r.l_cost_tax, 0), coalesce(r.l_cost, 0),
                            coalesce(r.l_cost_shm, 0)) <> (0, 0, 0, 0)
                           OR coalesce(r.p_rate, 0) = 0)
