@@ -91,6 +91,10 @@ END
 $$;
 
 CREATE FUNCTION inventory_before() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    due     public.inventory;
+    priced  public.inventory;
+    carried boolean := false;
 BEGIN
     -- A draft of a saved entry under modification holds no stock; written
     -- into the entry at its SAVE (`saved_entry` cleared) a line added to it
@@ -125,11 +129,28 @@ BEGIN
                       + public.inventory_full_units(NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing)
                       - public.inventory_full_units(OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing);
     END IF;
+    -- A change of the prices gives the landed costs anew, but for a batch
+    -- carried from the year before that holds costs of its own (other than
+    -- its prices give: inventory_costs_due keeps them) while it stays one:
+    -- a new VAT rate's MRP for tax or the products' packing put right change
+    -- nothing of what the stock was bought at.
     IF (NEW.op, NEW.p_sqty, NEW.p_fqty, NEW.packing, NEW.p_rate, NEW.schm_disc, NEW.disc,
         NEW.p_tax, NEW.mrp, NEW.tax_type) IS DISTINCT FROM
        (OLD.op, OLD.p_sqty, OLD.p_fqty, OLD.packing, OLD.p_rate, OLD.schm_disc, OLD.disc,
         OLD.p_tax, OLD.mrp, OLD.tax_type) THEN
-        NEW := public.inventory_set_costs(NEW);
+        IF OLD.op = 1 AND NEW.op = 1 AND NEW.vdate IS NOT DISTINCT FROM OLD.vdate
+           AND (NEW.l_cost_no_tax, NEW.l_cost_tax, NEW.l_cost, NEW.l_cost_shm)
+               IS NOT DISTINCT FROM (OLD.l_cost_no_tax, OLD.l_cost_tax, OLD.l_cost, OLD.l_cost_shm) THEN
+            due := public.inventory_costs_due(OLD);
+            priced := public.inventory_set_costs(OLD);
+            carried := (due.l_cost_no_tax, due.l_cost_tax, due.l_cost, due.l_cost_shm)
+                           IS NOT DISTINCT FROM (OLD.l_cost_no_tax, OLD.l_cost_tax, OLD.l_cost, OLD.l_cost_shm)
+                       AND (priced.l_cost_no_tax, priced.l_cost_tax, priced.l_cost, priced.l_cost_shm)
+                           IS DISTINCT FROM (OLD.l_cost_no_tax, OLD.l_cost_tax, OLD.l_cost, OLD.l_cost_shm);
+        END IF;
+        IF NOT carried THEN
+            NEW := public.inventory_set_costs(NEW);
+        END IF;
     END IF;
     -- A batch already below zero (written past the triggers) may still be
     -- raised; only a lowering below zero is refused.
@@ -393,15 +414,21 @@ $$;
 -- Each batch's landed costs as they should stand (inventory_set_costs of
 -- its prices), except a batch's carried into this year from the year
 -- before: opening stock dated before the year starts (no entry of this
--- year's dates before its start) that holds costs. The roll-over keeps its
--- landed costs, what the stock was bought at, while it rewrites its prices
--- as opening stock of its remaining units, so its costs are its own and
--- never worked out again from those prices. A batch without any cost (the
--- stock brought in from an older program's file) has none to keep.
+-- year's dates before its start), or of no date (an older program's file
+-- may hold such stock, and the roll-over copies the date as it is), that
+-- holds costs. The roll-over keeps its landed costs, what the stock was
+-- bought at, while it rewrites its prices as opening stock of its
+-- remaining units (the rate its cost before tax, every unit charged), so
+-- its costs are its own and never worked out again from those prices. A
+-- batch without any cost at a rate (the stock brought in from an older
+-- program's file) has none to keep; one without any cost at no rate is
+-- free stock, carried at nothing, though the tax on the MRP of its units
+-- now charged would give it a cost.
 CREATE FUNCTION inventory_costs_due(r public.inventory)
 RETURNS public.inventory LANGUAGE sql STABLE AS $$
-    SELECT CASE WHEN r.op = 1 AND r.vdate < (SELECT s.dt1 FROM public.super s LIMIT 1)
-                     AND (coalesce(r.l_cost_no_tax, 0), coalesce(r.l_cost_tax, 0), coalesce(r.l_cost, 0),
-                          coalesce(r.l_cost_shm, 0)) <> (0, 0, 0, 0)
+    SELECT CASE WHEN r.op = 1 AND (r.vdate IS NULL OR r.vdate < (SELECT s.dt1 FROM public.super s LIMIT 1))
+                     AND ((coalesce(r.l_cost_no_tax, 0), coalesce(r.l_cost_tax, 0), coalesce(r.l_cost, 0),
+                           coalesce(r.l_cost_shm, 0)) <> (0, 0, 0, 0)
+                          OR coalesce(r.p_rate, 0) = 0)
                 THEN r ELSE public.inventory_set_costs(r) END
 $$;

@@ -58,7 +58,8 @@ QVariant code_array(const std::optional<QList<long long>>& codes);
 struct KeptScope {
     enum Parts {
         landed_costs = 1,   // inventory's landed costs as inventory_costs_due gives them: from its
-                            // own prices, but a carried batch's (opening stock dated before the year) its own
+                            // own prices, but a carried batch's (opening stock dated before the year
+                            // or of no date) its own
         product_stock = 2,  // medicines.cur_stk = the units its batches hold
         bill_lines = 4,     // bill lines' effective prices and their batches' landed costs
         monthly_sales = 8,  // avg_sale of the year's months from the saved sale lines (op 1 to 3)

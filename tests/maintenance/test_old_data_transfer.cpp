@@ -1,7 +1,12 @@
 #include "old_file_fixture.h"
 
+#include "data_check/data_file_check.h"
 #include "datagen/generator.h"
+#include "maintenance/kept_figures.h"
 #include "maintenance/old_data_transfer.h"
+#include "maintenance/year_end.h"
+
+#include <QScopeGuard>
 
 #include <QThread>
 #include <thread>
@@ -114,6 +119,49 @@ TEST_F(TransferTest, TheOlderFileReplacesTheDataFile)
     EXPECT_NE(text("select l_cost_no_tax from bills where code = 1"), "0.0000");
     EXPECT_EQ(count("select s_qty from avg_sale where mcode = 1 and month_year = 22012"), 2);
     EXPECT_EQ(t.changes.rows("bills"), 2);
+}
+
+// The older file's opening stock without a date (10 units and 2 free at 5
+// less 5 %) is opening stock of no date after the transfer; rolled into
+// the next year, its units keep the costs it was brought in at, which its
+// rewritten prices do not give: the checker lists nothing, the refill
+// changes nothing.
+TEST_F(TransferTest, UndatedOpeningStockRolledOverKeepsItsCosts)
+{
+    old.tables_["inventory"] +=
+        "6,1,1,0,1,0,,,,,10,2,\"2013-01-01 00:00:00\",\"OP'2\",12,5,1,11.25,12.5,\"5\",,0\n";
+    transfer();
+    const QString costs = "select concat_ws('/', l_cost_no_tax, l_cost_tax, l_cost, l_cost_shm) from inventory "
+                          "where batch = 'OP2' and vdate is null";
+    const QString brought_in = text(costs);
+    ASSERT_FALSE(brought_in.isEmpty());
+    const auto year = db().rows("select dt1, dt2 from super limit 1");
+    ASSERT_EQ(year.size(), 1u);
+    RollOver roll;
+    roll.next.name = file.name() + "next";
+    roll.next.dt1 = year[0].value("dt1").toDate().addYears(1);
+    roll.next.dt2 = year[0].value("dt2").toDate().addYears(1);
+    Db admin = Db::open(server_params());
+    auto drop_next = qScopeGuard([&] {
+        admin.run_sql("drop database if exists " + quote_identifier(roll.next.name) + " with (force)");
+        drop_data_file_roles(admin, roll.next.name);
+    });
+    const RollOverResult r = roll_over(harness_server(), file.params(), roll);
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = Db::open(server_params(roll.next.name));
+    ASSERT_EQ(next.scalar(costs).toString(), brought_in);
+    // What its rewritten prices give differs.
+    ASSERT_NE(next.scalar("select concat_ws('/', c.l_cost_no_tax, c.l_cost_tax, c.l_cost, c.l_cost_shm) from "
+                          "inventory i cross join lateral inventory_set_costs(i) c where i.batch = 'OP2'")
+                  .toString(),
+              brought_in);
+    QStringList listed;
+    for (const check::Problem& p : check::check_data_file(next))
+        if (p.kind == check::kind::landed_cost)
+            listed << p.detail;
+    EXPECT_EQ(listed, QStringList{});
+    restore_kept_figures(next, {KeptScope::landed_costs | KeptScope::bill_lines, {}, {}});
+    EXPECT_EQ(next.scalar(costs).toString(), brought_in);
 }
 
 TEST_F(TransferTest, EveryTriggerIsOnAfterwardsAndASaleLowersStock)

@@ -5,11 +5,16 @@
 #include "data_check/data_file_check.h"
 #include "datagen/generator.h"
 #include "maintenance/kept_figures.h"
+#include "maintenance/rates_and_tax.h"
+#include "maintenance/service_tools.h"
 #include "maintenance/table_copy.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_end.h"
 #include "masters/reg_customers.h"
 #include "startup/datafile_list.h"
+#include "stock_in/members.h"
+#include "stock_in/stock_in_data.h"
+#include "stock_in/stock_in_save.h"
 #include "startup/startup_fixture.h"
 
 #include <QThread>
@@ -539,6 +544,162 @@ TEST_F(YearEndTest, TheRefillOfLandedCostsKeepsTheCarriedBatchesCosts)
               Money::whole(80));
     EXPECT_EQ(next.scalar("select l_cost_tax from bills where code = 1").toString(),
               closing.scalar("select l_cost_tax from inventory where code = ?", {code}).toString());
+}
+
+// Free stock bought at no rate with tax on the MRP of the quantity charged
+// (none) costs nothing, and so do its units carried into the next year,
+// though the rewritten prices (its units charged at a rate of nothing) give
+// that tax. The checker lists none of it and the refill leaves it at
+// nothing; the batch bought at 1,00,000 a pack beside it keeps its costs.
+TEST_F(YearEndTest, FreeStockIsCarriedAtNoCost)
+{
+    using namespace tarvo::stock_in;
+    closing.run_sql("insert into ledger_acts (code, name, type) values (201, 'O''NEIL''S PHARMA', 23)");
+    closing.run_sql("insert into rak (code, name) values (1, 'A1')");
+    closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'O''NEIL''S COUGH SYRUP', 10), "
+                    "(2, 'O''NEIL''S COUGH SYRUP', 10)");
+    const auto line = [](long mcode, int charged, int free, const char* rate, const QDate& day) {
+        StockLine l;
+        l.mcode = mcode;
+        l.batch = "F" + QString::number(mcode);
+        l.exp_dt = QDate(2012, 2, 1);
+        l.p_sqty = charged;
+        l.p_fqty = free;
+        l.packing = 10;
+        l.p_rate = Money::from_text(rate);
+        l.mrp = Money::whole(500);
+        l.mrp_in = Money::whole(525);
+        l.rate = Money::from_text("52.5");
+        l.p_tax = Money::whole(5);
+        l.tax_rate = Money::whole(5);
+        l.tax_type = 3;  // tax on the MRP of the quantity charged
+        l.stk_status = 1;
+        l.rak_id = 1;
+        l.line_date = day;
+        return l;
+    };
+    const QDate day(2010, 3, 2);
+    EntryHeader h;
+    h.supcode = 201;
+    h.bill_no = "O'NEIL'S 7";
+    h.bill_date = day;
+    h.input_date = day;
+    StockDocument doc;
+    doc.header = h;
+    doc.due_date = day.addDays(30);
+    for (const StockLine& l : {line(1, 0, 5, "0", day), line(2, 2, 0, "100000", day)}) {
+        const WriteOutcome w = add_stock_line(closing, purchase_member(), h, l, 1, false);
+        ASSERT_TRUE(w.ok) << w.prompt.toStdString();
+        doc.line_codes.push_back(w.code);
+    }
+    doc.panels.amount[Ctl::txt_pur_4] = Money::whole(200000);
+    const SaveOutcome saved = save_stock_entry(closing, purchase_member(), doc, 1);
+    ASSERT_TRUE(saved.ok) << saved.prompt.toStdString();
+    // Free units taken in as the accounts' opening stock, before the year.
+    const WriteOutcome opening = add_stock_line(closing, opening_member(), EntryHeader{},
+                                                line(1, 0, 7, "0", QDate(2009, 3, 31)), 1, false);
+    ASSERT_TRUE(opening.ok) << opening.prompt.toStdString();
+    const long free_bought = doc.line_codes[0];
+    const long paid = doc.line_codes[1];
+    const QString costs = "select concat_ws('/', l_cost_no_tax, l_cost_tax, l_cost, l_cost_shm) from inventory "
+                          "where code = ?";
+    ASSERT_EQ(closing.scalar(costs, {qlonglong(free_bought)}).toString(), QString("0.0000/0.0000/0.0000/0.0000"));
+    const QString paid_costs = closing.scalar(costs, {qlonglong(paid)}).toString();
+
+    const RollOverResult r = roll();
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = open_next();
+    // Its rewritten prices give a cost: the tax on the MRP of its units.
+    ASSERT_GT(next.scalar("select (inventory_set_costs(i)).l_cost_tax from inventory i where code = ?",
+                          {qlonglong(free_bought)})
+                  .toDouble(),
+              0);
+    const std::vector<check::Problem> problems = check::check_data_file(next);
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+
+    restore_kept_figures(next, {KeptScope::landed_costs | KeptScope::bill_lines, {}, {}});
+    for (const long code : {free_bought, opening.code})
+        EXPECT_EQ(next.scalar(costs, {qlonglong(code)}).toString(), QString("0.0000/0.0000/0.0000/0.0000")) << code;
+    EXPECT_EQ(next.scalar(costs, {qlonglong(paid)}).toString(), paid_costs);
+}
+
+// The tools that rewrite the stock's prices in the new year, a new VAT
+// rate (its MRP for tax) and the products' packing put right on the opening
+// stock, leave the carried batches at what they were bought at: the
+// opening stock keeps its value. Opening stock entered on the screen,
+// dated before its year, still takes the costs its changed prices give.
+TEST_F(YearEndTest, CarriedCostsOutlastANewVatRateAndPacking)
+{
+    using namespace tarvo::stock_in;
+    closing.run_sql("insert into ledger_acts (code, name, type) values (201, 'O''NEIL''S PHARMA', 23)");
+    closing.run_sql("insert into rak (code, name) values (1, 'A1')");
+    closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'O''NEIL''S COUGH SYRUP', 10), "
+                    "(2, 'O''NEIL''S COUGH SYRUP', 10)");
+    const auto line = [](long mcode, int charged, int free, const char* rate, const QDate& day) {
+        StockLine l;
+        l.mcode = mcode;
+        l.batch = "C" + QString::number(mcode);
+        l.exp_dt = QDate(2012, 2, 1);
+        l.p_sqty = charged;
+        l.p_fqty = free;
+        l.packing = 10;
+        l.p_rate = Money::from_text(rate);
+        l.schm_disc = Money::whole(10);
+        l.disc = Money::whole(5);
+        l.mrp = Money::whole(1000);
+        l.mrp_in = Money::whole(1050);
+        l.rate = Money::whole(105);
+        l.p_tax = Money::whole(5);
+        l.tax_rate = Money::whole(5);
+        l.tax_type = 3;  // tax on the MRP of the quantity charged
+        l.stk_status = 1;
+        l.rak_id = 1;
+        l.line_date = day;
+        return l;
+    };
+    const QDate day(2010, 3, 2);
+    EntryHeader h;
+    h.supcode = 201;
+    h.bill_no = "O'NEIL'S 9";
+    h.bill_date = day;
+    h.input_date = day;
+    const WriteOutcome bought = add_stock_line(closing, purchase_member(), h, line(1, 10, 2, "850", day), 1, false);
+    ASSERT_TRUE(bought.ok) << bought.prompt.toStdString();
+    StockDocument doc;
+    doc.header = h;
+    doc.due_date = day.addDays(30);
+    doc.line_codes = {bought.code};
+    doc.panels.amount[Ctl::txt_pur_4] = Money::whole(7268);
+    const SaveOutcome saved = save_stock_entry(closing, purchase_member(), doc, 1);
+    ASSERT_TRUE(saved.ok) << saved.prompt.toStdString();
+    // Opening stock before the year, its rate put right on the screen: its
+    // costs follow (55.50 less the 10 % scheme and 5 %, then 60.00).
+    const QDate before_year(2009, 3, 31);
+    const WriteOutcome opening =
+        add_stock_line(closing, opening_member(), EntryHeader{}, line(2, 7, 0, "55.50", before_year), 1, false);
+    ASSERT_TRUE(opening.ok) << opening.prompt.toStdString();
+    const QString cost_before_tax = "select l_cost_no_tax::text from inventory where code = ?";
+    EXPECT_EQ(closing.scalar(cost_before_tax, {qlonglong(opening.code)}).toString(), "47.4525");
+    ASSERT_TRUE(modify_stock_line(closing, opening_member(), EntryHeader{}, line(2, 7, 0, "60", before_year),
+                                  opening.code, 1, false)
+                    .ok);
+    EXPECT_EQ(closing.scalar(cost_before_tax, {qlonglong(opening.code)}).toString(), "51.3000");
+
+    const RollOverResult r = roll();
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = open_next();
+    const QString costs = "select string_agg(concat_ws('/', code, l_cost_no_tax, l_cost_tax, l_cost, l_cost_shm), "
+                          "' ' order by code) from inventory";
+    const QString carried = next.scalar(costs).toString();
+    const Money opening_value = opening_stock_value(next, QDate(2010, 4, 1));
+
+    EXPECT_EQ(change_tax_rate(next, Money::whole(5), Money::whole(6)), 2);
+    next.run_sql("update medicines set packing = 12 where mcode = 1");
+    EXPECT_EQ(repair_opening_packing(next).rows, 1);
+    EXPECT_EQ(next.scalar(costs).toString(), carried);
+    EXPECT_EQ(opening_stock_value(next, QDate(2010, 4, 1)), opening_value);
+    const std::vector<check::Problem> problems = check::check_data_file(next);
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
 }
 
 TEST_F(CarryTest, AFailedReadOfThePreviousYearChangesNothing)
