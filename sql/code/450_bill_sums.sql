@@ -116,19 +116,74 @@ $$;
 
 CREATE TRIGGER bills_sums_write AFTER INSERT OR DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_sums();
--- A saved line rewritten for anything else (its batch, a flag), and a draft
--- rewritten whatever changed, leave the sums as they are.
+
+-- Lines rewritten, by one statement: what each bill's row gains and loses,
+-- netted per bill, in one upsert of each row that moves (in the rows'
+-- order) and a delete of those left without lines. A line's number written
+-- over (a new bill's SAVE stamps its lines with a provisional number, then
+-- writes the bill's own; a counter bill converted into a cash bill) moves
+-- the bill's whole row in two writes, not two a line; a saved line
+-- rewritten for anything else (its batch, a flag), and a draft rewritten
+-- whatever changed, nets to nothing and writes nothing.
+CREATE FUNCTION bills_sums_changed() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    emptied tid[];
+BEGIN
+    WITH l AS (
+        SELECT -1 AS sign, o.inv_date, o.op, o.cash_no, o.credit_no, o.counter_no, o.mcode, o.sqty,
+               o.eff_sal_price_no_tax, o.l_cost_no_tax
+          FROM old_lines o
+         WHERE o.cash_no > 0 OR o.counter_no > 0 OR o.credit_no > 0 OR o.debit_no > 0
+        UNION ALL
+        SELECT 1, n.inv_date, n.op, n.cash_no, n.credit_no, n.counter_no, n.mcode, n.sqty,
+               n.eff_sal_price_no_tax, n.l_cost_no_tax
+          FROM new_lines n
+         WHERE n.cash_no > 0 OR n.counter_no > 0 OR n.credit_no > 0 OR n.debit_no > 0
+    ), v AS (
+        SELECT l.sign, l.inv_date, l.op, l.cash_no, l.credit_no, l.counter_no, CAST(l.sqty AS bigint) AS q,
+               -- bill_line_value's arithmetic
+               round(CAST(round(l.eff_sal_price_no_tax, 4) AS numeric)
+                     * CAST(CAST(l.sqty AS bigint) AS numeric), 4) AS s,
+               round(CAST(round(l.l_cost_no_tax, 4) AS numeric)
+                     * CAST(CAST(l.sqty AS bigint) AS numeric), 4) AS c
+          FROM l
+         WHERE EXISTS (SELECT 1 FROM public.medicines m WHERE m.mcode = l.mcode)
+    ), d AS (
+        SELECT v.inv_date, v.op, v.cash_no, v.credit_no, v.counter_no, sum(v.sign) AS lines,
+               sum(v.sign * coalesce(v.q, 0)) AS sqty,
+               sum(v.sign * CAST(v.q IS NOT NULL AS integer)) AS sqty_lines,
+               sum(v.sign * coalesce(v.s, 0)) AS sale,
+               sum(v.sign * CAST(v.s IS NOT NULL AS integer)) AS sale_lines,
+               sum(v.sign * coalesce(v.c, 0)) AS cost,
+               sum(v.sign * CAST(v.c IS NOT NULL AS integer)) AS cost_lines
+          FROM v GROUP BY v.inv_date, v.op, v.cash_no, v.credit_no, v.counter_no
+    ), up AS (
+        INSERT INTO public.bill_sums AS t (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines,
+                                           sale, sale_lines, cost, cost_lines)
+        SELECT * FROM d
+         WHERE (d.lines, d.sqty, d.sqty_lines, d.sale, d.sale_lines, d.cost, d.cost_lines)
+               <> (0, 0, 0, 0, 0, 0, 0)
+         ORDER BY d.inv_date NULLS FIRST, d.op NULLS FIRST, d.cash_no NULLS FIRST, d.credit_no NULLS FIRST,
+                  d.counter_no NULLS FIRST
+        ON CONFLICT (inv_date, op, cash_no, credit_no, counter_no) DO UPDATE SET
+            lines = t.lines + EXCLUDED.lines,
+            sqty = t.sqty + EXCLUDED.sqty, sqty_lines = t.sqty_lines + EXCLUDED.sqty_lines,
+            sale = t.sale + EXCLUDED.sale, sale_lines = t.sale_lines + EXCLUDED.sale_lines,
+            cost = t.cost + EXCLUDED.cost, cost_lines = t.cost_lines + EXCLUDED.cost_lines
+        RETURNING t.ctid, t.lines
+    )
+    SELECT array_agg(up.ctid) FILTER (WHERE up.lines <= 0) INTO emptied FROM up;
+    IF emptied IS NOT NULL THEN
+        DELETE FROM public.bill_sums WHERE ctid = ANY (emptied);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
 CREATE TRIGGER bills_sums_change AFTER UPDATE ON bills
-    FOR EACH ROW
-    WHEN (coalesce(OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0, false)
-          <> coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
-          OR (coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
-              AND (OLD.inv_date, OLD.op, OLD.cash_no, OLD.credit_no, OLD.counter_no, OLD.mcode, OLD.sqty,
-                   OLD.eff_sal_price_no_tax, OLD.l_cost_no_tax)
-                  IS DISTINCT FROM
-                  (NEW.inv_date, NEW.op, NEW.cash_no, NEW.credit_no, NEW.counter_no, NEW.mcode, NEW.sqty,
-                   NEW.eff_sal_price_no_tax, NEW.l_cost_no_tax)))
-    EXECUTE FUNCTION bills_sums();
+    REFERENCING OLD TABLE AS old_lines NEW TABLE AS new_lines
+    FOR EACH STATEMENT EXECUTE FUNCTION bills_sums_changed();
 
 -- Writes every bill's sums anew from its lines, in the order the reports
 -- read them: the making of the table, a repair, and a load made past the

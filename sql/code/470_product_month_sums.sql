@@ -108,17 +108,22 @@ $$;
 -- opposite orders.
 CREATE TRIGGER bills_to_product_months AFTER INSERT OR DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_product_months();
--- A saved line rewritten for anything else (its batch, a flag), and a draft
--- rewritten whatever changed, leave its month's sums as they are.
+-- A saved line rewritten for anything else (its batch, a flag, its number
+-- within its kind: a row is a kind of bill, not a bill), and a draft
+-- rewritten whatever changed, leave its month's sums as they are. A new
+-- bill's SAVE stamps its lines with a provisional number and then writes
+-- the bill's own (billing/bill_save.cpp): only the stamp comes here.
 CREATE TRIGGER bills_to_product_months_change AFTER UPDATE ON bills
     FOR EACH ROW
     WHEN (coalesce(OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0, false)
           <> coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
           OR (coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
-              AND (OLD.inv_date, OLD.mcode, OLD.op, OLD.cash_no, OLD.credit_no, OLD.counter_no, OLD.sqty,
+              AND (OLD.inv_date, OLD.mcode, OLD.op, coalesce(OLD.cash_no > 0, false),
+                   coalesce(OLD.credit_no > 0, false), coalesce(OLD.counter_no > 0, false), OLD.sqty,
                    OLD.eff_sal_price_no_tax)
                   IS DISTINCT FROM
-                  (NEW.inv_date, NEW.mcode, NEW.op, NEW.cash_no, NEW.credit_no, NEW.counter_no, NEW.sqty,
+                  (NEW.inv_date, NEW.mcode, NEW.op, coalesce(NEW.cash_no > 0, false),
+                   coalesce(NEW.credit_no > 0, false), coalesce(NEW.counter_no > 0, false), NEW.sqty,
                    NEW.eff_sal_price_no_tax)))
     EXECUTE FUNCTION bills_product_months();
 

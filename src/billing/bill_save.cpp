@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <stdexcept>
 
 namespace tarvo::billing {
@@ -78,35 +79,72 @@ void lock_in_order(Db& t, const QString& lines, const QString& returns, const QV
              params);
 }
 
-// A new bill: its numbers, the bill stamp and the return stamp in one
-// statement, after lock_in_order. The update of `sequences` locks its row
-// until the commit, so no other workstation takes the same numbers, and a
-// rolled-back try leaves them to the next SAVE: none is skipped.
+// What a new bill's lines carry in their number column between their
+// stamp and their number, within the SAVE's transaction and never past it:
+// above any number a counter reaches, and the SAVE's own (its first line's
+// key), so that two SAVEs at once write apart from each other. It makes the
+// lines saved lines for the data file's kept figures (a line with a number
+// above 0 is a sale), which are written by the stamp, before the number.
+constexpr long provisional_numbers_from = 2000000000;
+
+long provisional_number(const SaveRequest& r)
+{
+    const long first = r.line_codes.empty() ? 0 : *std::min_element(r.line_codes.begin(), r.line_codes.end());
+    return provisional_numbers_from + first % 100000000;
+}
+
+// A new bill, after lock_in_order, in two statements. The stamp first: the
+// party, the date and the provisional number on exactly the slot's lines,
+// whose triggers write the kept figures of a sale (the bill's sums, its
+// products' months and units, its patient). Then, as the last statement
+// before the COMMIT, the numbers: the update of `sequences` locks its row
+// until the commit, so no other workstation takes the same numbers and a
+// rolled-back try leaves them to the next SAVE (none is skipped); it writes
+// the bill and voucher numbers into the lines, the credit note onto the
+// returns, and nothing else that the stamp could write: the counters' row
+// is held only for that, the posting of a member that posts, and the
+// COMMIT. One transaction: no reader sees a line stamped without its
+// number, and a failure anywhere leaves the lines drafts.
 void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
 {
     lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
                   {int_array(r.line_codes), int_array(r.return_codes)});
     const auto [column, counter] = number_names(m);
+    const qlonglong provisional = provisional_number(r);
+    QVariantList stamp = {provisional};
+    stamp += stamp_params(r.stamp);
+    stamp += QVariantList{int_array(r.line_codes)};
+    stamp += held_params({m.op, r.user_id, r.slot, 0});
+    const QVariantMap stamped =
+        t.rows(QString("with b as (update bills set %1 = ?, %2where bills.code = any(?::int[]) and %3 "
+                       "returning 1) "
+                       "select (select count(*) from b) as lines, "
+                       "pg_catalog.pg_current_xact_id()::text::bigint as xid")
+                   .arg(column, stamp_columns, held_condition(m, "bills")),
+               stamp)
+            .front();
+    if (stamped.value("lines").toLongLong() != qlonglong(r.line_codes.size()))
+        throw StampMissed{};
+    t.note_xid(stamped.value("xid").toLongLong());
+
     const int notes = r.return_codes.empty() ? 0 : 1;
     const QString sql =
         QString(
             "with n as (update sequences set %2 = %2 + 1, vno = vno + 1 + ?::int, cr_note_no = cr_note_no + "
             "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as "
             "cr_note_no), "
-            "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno, %3"
-            "from n where bills.code = any(?::int[]) and %4 "
+            "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno "
+            "from n where bills.code = any(?::int[]) and bills.op = ? and bills.modify = ? and bills.%1 = ? "
             "returning bills.code), "
             "r as (update inventory set unsaved = case when ?::int = 1 then 0 else inventory.unsaved end, "
             "modify = 0, cr_note_no = n.cr_note_no, vno = n.vno + 1, cust_name = ?, bills_code = n.vno + 1 "
-            "from n where inventory.code = any(?::int[]) and inventory.op = 2 and %5 "
+            "from n where inventory.code = any(?::int[]) and inventory.op = 2 and %3 "
             "returning inventory.code) "
             "select n.bill_no, n.vno, n.cr_note_no, (select count(*) from b) as lines, "
             "(select count(*) from r) as returns from n")
-            .arg(column, counter, stamp_columns, held_condition(m, "bills"), pending_returns_condition("inventory"));
+            .arg(column, counter, pending_returns_condition("inventory"));
     QVariantList params = {notes, notes, notes, notes};
-    params += stamp_params(r.stamp);
-    params += QVariantList{int_array(r.line_codes)};
-    params += held_params({m.op, r.user_id, r.slot, 0});
+    params += QVariantList{int_array(r.line_codes), m.op, r.user_id, provisional};
     params += QVariantList{m.returns.released_at_save ? 1 : 0, r.stamp.cr_note_name,
                            int_array(r.return_codes), r.user_id};
     const std::vector<QVariantMap> rows = t.rows(sql, params);

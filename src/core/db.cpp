@@ -242,7 +242,7 @@ Db::Db(Db&& o) noexcept
       lost_words_(std::move(o.lost_words_)), restore_failed_at_(o.restore_failed_at_),
       reconnection_(std::move(o.reconnection_)), session_pid_(o.session_pid_),
       session_start_(std::move(o.session_start_)), lost_session_start_(std::move(o.lost_session_start_)),
-      written_(std::move(o.written_)), untold_(std::move(o.untold_)), wait_(std::move(o.wait_)),
+      written_(std::move(o.written_)), xid_(o.xid_), untold_(std::move(o.untold_)), wait_(std::move(o.wait_)),
       waiting_(o.waiting_)
 {
     o.name_.clear();
@@ -267,6 +267,7 @@ Db& Db::operator=(Db&& o) noexcept
         session_start_ = std::move(o.session_start_);
         lost_session_start_ = std::move(o.lost_session_start_);
         written_ = std::move(o.written_);
+        xid_ = o.xid_;
         untold_ = std::move(o.untold_);
         wait_ = std::move(o.wait_);
         waiting_ = o.waiting_;
@@ -555,6 +556,7 @@ void Db::begin()
     run_sql("begin");
     in_tx_ = true;
     written_.clear();
+    xid_ = 0;
 }
 
 void Db::commit()
@@ -674,7 +676,9 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
         try {
             db.begin();
             body(db);
-            xid = db.scalar("select pg_catalog.pg_current_xact_id_if_assigned()::text::bigint").toLongLong();
+            xid = db.noted_xid() != 0
+                      ? db.noted_xid()
+                      : db.scalar("select pg_catalog.pg_current_xact_id_if_assigned()::text::bigint").toLongLong();
             commit_sent = true;
             db.commit();
             out.ok = true;

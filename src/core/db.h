@@ -187,6 +187,12 @@ public:
     // at begin().
     void note_written(const QString& what) { written_ = what; }
     const QString& written() const { return written_; }
+    // The running transaction's id as one of its statements read it
+    // (`pg_current_xact_id()`): run_in_transaction then asks no more for it
+    // before the COMMIT, one round trip fewer while the transaction holds
+    // what it has written. 0 until noted; cleared at begin().
+    void note_xid(long long xid) { xid_ = xid; }
+    long long noted_xid() const { return xid_; }
     bool reconnects() const { return reconnection_ != nullptr; }
     bool lost() const { return lost_; }
     // A lost connection with a way back opens again now (outside a
@@ -236,6 +242,7 @@ private:
     int session_pid_ = 0;
     QString session_start_, lost_session_start_;
     QString written_;
+    long long xid_ = 0;
     std::optional<DbError> untold_;
     ServerWait wait_;
     bool waiting_ = false;

@@ -1,13 +1,16 @@
 // SAVE of a sale bill against the data file: the numbers and the credit
 // note, the stamps reaching exactly the slot's lines and the listed
 // returns, a saved bill under modification, the party values, the checks
-// before the transaction, and two workstations saving at once.
+// before the transaction, what a new bill writes before it takes its
+// number, and two workstations saving at once.
 #include "billing/bill_save.h"
 #include "billing/figures.h"
 #include "billing_fixture.h"
 #include "modify_fixture.h"
 #include "core/msgbox.h"
 
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -281,6 +284,54 @@ TEST_F(BillSave, TheChecksBeforeTheTransaction)
 // Two workstations save 100 bills each at the same time: every number from
 // 120 on is issued once, each bill's lines under one number and one
 // voucher number, no voucher number on two bills.
+// A new bill's SAVE stamps its lines, and with them writes their kept
+// figures (their products' units and sums of the month), before it takes
+// the counters' row: a SAVE that waits for the row (another workstation
+// holds it) holds those rows already, and once let go ends under the next
+// number, its bill's sums under that number.
+TEST_F(BillSave, ANewBillWritesItsKeptFiguresBeforeItTakesTheNumber)
+{
+    // An earlier bill of the product: its month's rows stand.
+    const long earlier = write_draft(db(), {.slot = 1, .mcode = 7});
+    ASSERT_TRUE(save_bill(db(), cashbill_member(), request(1, {earlier})).ok);
+    const long a = write_draft(db(), {.slot = 1, .mcode = 7, .qty = 2});
+    const long b = write_draft(db(), {.slot = 1, .mcode = 8});
+
+    Db holder = file.open_another();
+    holder.begin();
+    holder.scalar("select count(*) from (select 1 from sequences for update) s");
+    std::atomic<int> clerk_pid{0};
+    SaveOutcome saved;
+    std::thread saving([&] {
+        Db desk = file.open_another();
+        clerk_pid = desk.backend_pid();
+        saved = save_bill(desk, cashbill_member(), request(1, {a, b}));
+    });
+    for (int i = 0; i < 2000 && clerk_pid == 0; ++i) QThread::msleep(5);
+    const bool waits = clerk_pid != 0 && tarvo::test::wait_until_blocked_by(db(), holder.backend_pid());
+    QStringList held;
+    for (const QString table : {"avg_sale", "product_month_sums"}) {
+        try {
+            db().scalar("select count(*) from (select 1 from " + table +
+                        " where mcode = 7 for update nowait) s");
+        } catch (const DbError& e) {
+            if (e.sqlstate() == "55P03")
+                held << table;
+        }
+    }
+    holder.rollback();
+    saving.join();
+
+    EXPECT_TRUE(waits);
+    EXPECT_EQ(held.join(' '), QString("avg_sale product_month_sums"));
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.bill.bill_no, 121);
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 121 and vno = 5001 and modify = 0"), 2);
+    EXPECT_EQ(number("select lines from bill_sums where cash_no = 121"), 2);
+    EXPECT_EQ(number("select count(*) from bill_sums where cash_no > 121"), 0);
+    EXPECT_EQ(sequences(), "122/40/5002/7");
+}
+
 TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
 {
     const ConnParams params = file.params();

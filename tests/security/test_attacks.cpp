@@ -988,6 +988,7 @@ const struct {
     {"tarvo_keep_original_tax_rates", nullptr},  // ori_tax, once, through the triggers
     {"tarvo_keep_listing", nullptr},             // the triggers'
     {"bills_sums", nullptr},
+    {"bills_sums_changed", nullptr},
     {"daybok_effects", nullptr},
     {"bills_product_months", nullptr},
     {"bills_patients", nullptr},
