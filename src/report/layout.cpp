@@ -658,11 +658,15 @@ private:
             for (const SortKey* s : sort_keys) key[k++] = eval_at(s->key, r);
             keys.push_back(key);
         }
+        // Each key compared by its rank among the key's values: a year's
+        // stock sorted by product name compares whole numbers, not texts.
+        std::vector<std::vector<std::int64_t>> ranks;
+        for (size_t i = 0; i < desc.size(); ++i) ranks.push_back(keys.ranks(int(i)));
         auto before = [&](int a, int b) {
             for (size_t i = 0; i < desc.size(); ++i) {
-                const int c = Value::compare(keys.at(size_t(a), int(i)), keys.at(size_t(b), int(i)));
-                if (c != 0)
-                    return desc[i] ? c > 0 : c < 0;
+                const std::int64_t x = ranks[i][size_t(a)], y = ranks[i][size_t(b)];
+                if (x != y)
+                    return desc[i] ? x > y : x < y;
             }
             return false;
         };

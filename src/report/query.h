@@ -117,6 +117,11 @@ public:
     // The records in a new order (`order[i]`: the record that comes i-th),
     // or some of them in the order they stand, the others gone.
     void reorder(const std::vector<int>& order);
+    // Per record, a number that orders the column's values as
+    // Value::compare orders them (equal values, equal numbers): a sort by
+    // it compares two whole numbers where a sort by the values would make
+    // and compare two values, texts without regard to case, each time.
+    std::vector<std::int64_t> ranks(int column) const;
 
 private:
     void add(const Value& v, int column);

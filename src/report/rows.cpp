@@ -5,6 +5,7 @@
 #include "core/db.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace tarvo::report {
 
@@ -275,6 +276,64 @@ Value Rows::at(size_t row, int column) const
             return Value::of_text(texts_[size_t(column)][size_t(word)]);
     }
     return Value();
+}
+
+std::vector<std::int64_t> Rows::ranks(int column) const
+{
+    const size_t n = size();
+    std::vector<std::int64_t> out(n, 0);
+    if (columns_ <= 0 || column < 0 || column >= columns_ || n == 0)
+        return out;
+    // The column's different fields as they are held (a kind and a word),
+    // each made into a value once and ordered among the others.
+    using Held = std::pair<std::uint8_t, std::int64_t>;
+    const size_t w = size_t(columns_);
+    std::vector<Held> held(n);
+    for (size_t r = 0; r < n; ++r) held[r] = {kinds_[r * w + size_t(column)], words_[r * w + size_t(column)]};
+    std::vector<Held> distinct = held;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<Value> values;
+    values.reserve(distinct.size());
+    for (const Held& h : distinct) {
+        const std::int64_t word = h.second;
+        switch (Value::Kind(h.first)) {
+            case Value::Kind::null:
+                values.push_back(Value());
+                break;
+            case Value::Kind::boolean:
+                values.push_back(Value::of_bool(word != 0));
+                break;
+            case Value::Kind::integer:
+                values.push_back(Value::of_int(word));
+                break;
+            case Value::Kind::number:
+                values.push_back(Value::of_number(Money::from_units(word)));
+                break;
+            case Value::Kind::date:
+                values.push_back(Value::of_date(QDate::fromJulianDay(word)));
+                break;
+            case Value::Kind::text:
+                values.push_back(Value::of_text(texts_[size_t(column)][size_t(word)]));
+                break;
+        }
+    }
+    std::vector<int> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return Value::compare(values[size_t(a)], values[size_t(b)]) < 0; });
+    // Values the comparison finds equal (a text kept twice, a whole number
+    // and the same amount) share their number.
+    std::vector<std::int64_t> rank_of(distinct.size(), 0);
+    std::int64_t rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && Value::compare(values[size_t(order[i - 1])], values[size_t(order[i])]) != 0)
+            ++rank;
+        rank_of[size_t(order[i])] = rank;
+    }
+    for (size_t r = 0; r < n; ++r)
+        out[r] = rank_of[size_t(std::lower_bound(distinct.begin(), distinct.end(), held[r]) - distinct.begin())];
+    return out;
 }
 
 void Rows::reorder(const std::vector<int>& order)

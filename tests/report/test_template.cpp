@@ -643,3 +643,49 @@ TEST(report_rows, KeepEveryValueInTheOrderGiven)
         }
     }
 }
+
+// The ranks a sort of the layout compares order a column's values as the
+// values themselves compare: texts without regard to case and then with it,
+// a null first, a whole number beside the same amount, days; a text kept
+// twice (past the texts a column looks up again) ranks once.
+TEST(report_rows, RanksOrderAsTheValuesCompare)
+{
+    const auto T = [](const char* s) { return Value::of_text(s); };
+    const auto N = [](const char* s) { return Value::of_number(*Money::parse(s)); };
+    struct Case {
+        const char* what;
+        std::vector<Value> values;
+    };
+    const Case cases[] = {
+        {"texts",
+         {T("O'NEIL'S"), T("o'neil's"), T("O'Neil's"), T("ASPIRIN"), T("aspirin 2"), Value(), T(""), T("O'NEIL'S"),
+          T("ZINC"), T("aspirin")}},
+        {"numbers", {Value::of_int(1), N("1"), N("0.9999"), Value::of_int(-3), Value(), N("100000"), N("120000000")}},
+        {"days", {Value::of_date(QDate(2027, 3, 31)), Value::of_date(QDate(2026, 4, 1)), Value(),
+                  Value::of_date(QDate(2026, 4, 1))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows rows;
+        for (const Value& v : c.values) rows.push_back({v});
+        const std::vector<std::int64_t> ranks = rows.ranks(0);
+        ASSERT_EQ(ranks.size(), c.values.size());
+        for (size_t a = 0; a < c.values.size(); ++a)
+            for (size_t b = 0; b < c.values.size(); ++b) {
+                const int want = Value::compare(c.values[a], c.values[b]);
+                const int got = ranks[a] < ranks[b] ? -1 : (ranks[a] > ranks[b] ? 1 : 0);
+                EXPECT_EQ(got, want) << a << " against " << b;
+            }
+    }
+    // More different texts than a column looks up again: a later copy of
+    // an early text is kept apart but ranks with it.
+    Rows many;
+    for (int i = 0; i < 70000; ++i) many.push_back({Value::of_text(QString("BATCH %1").arg(i, 6, 10, QChar('0')))});
+    many.push_back({Value::of_text("batch 069999")});
+    many.push_back({Value::of_text("BATCH 069999")});
+    const std::vector<std::int64_t> r = many.ranks(0);
+    EXPECT_EQ(r[70001], r[69999]);
+    EXPECT_GT(r[70000], r[69999]);  // capitals first where the letters are alike
+    EXPECT_GT(r[69999], r[69998]);
+    EXPECT_LT(r[0], r[1]);
+}
