@@ -63,6 +63,51 @@ protected:
         closing.run_sql("insert into city (name) values ('KOCHI'), ('TRICHUR')");
         closing.run_sql("update sequences set cash_bill_no = 3, vno = 14, inv_code = 3");
     }
+
+    // A supplier, a rack and two products of one name, for purchases
+    // through the stock-in engine.
+    void syrup_masters()
+    {
+        closing.run_sql("insert into ledger_acts (code, name, type) values (201, 'O''NEIL''S PHARMA', 23)");
+        closing.run_sql("insert into rak (code, name) values (1, 'A1')");
+        closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'O''NEIL''S COUGH SYRUP', 10), "
+                        "(2, 'O''NEIL''S COUGH SYRUP', 10)");
+    }
+
+    // A line of packs of 10, 5 % tax on the MRP of the quantity charged.
+    static tarvo::stock_in::StockLine syrup_line(const QString& batch, long mcode, int charged, int free,
+                                                 const char* rate, int mrp, const QDate& day)
+    {
+        tarvo::stock_in::StockLine l;
+        l.mcode = mcode;
+        l.batch = batch + QString::number(mcode);
+        l.exp_dt = QDate(2012, 2, 1);
+        l.p_sqty = charged;
+        l.p_fqty = free;
+        l.packing = 10;
+        l.p_rate = Money::from_text(rate);
+        l.mrp = Money::whole(mrp);
+        l.mrp_in = l.mrp * Money::from_text("1.05");  // with its tax
+        l.rate = l.mrp_in * Money::from_text("0.1");  // a unit's
+        l.p_tax = Money::whole(5);
+        l.tax_rate = Money::whole(5);
+        l.tax_type = 3;  // tax on the MRP of the quantity charged
+        l.stk_status = 1;
+        l.rak_id = 1;
+        l.line_date = day;
+        return l;
+    }
+
+    // The supplier's bill `bill_no` of `day`.
+    static tarvo::stock_in::EntryHeader syrup_bill(const char* bill_no, const QDate& day)
+    {
+        tarvo::stock_in::EntryHeader h;
+        h.supcode = 201;
+        h.bill_no = bill_no;
+        h.bill_date = day;
+        h.input_date = day;
+        return h;
+    }
 };
 
 }  // namespace
@@ -554,36 +599,12 @@ TEST_F(YearEndTest, TheRefillOfLandedCostsKeepsTheCarriedBatchesCosts)
 TEST_F(YearEndTest, FreeStockIsCarriedAtNoCost)
 {
     using namespace tarvo::stock_in;
-    closing.run_sql("insert into ledger_acts (code, name, type) values (201, 'O''NEIL''S PHARMA', 23)");
-    closing.run_sql("insert into rak (code, name) values (1, 'A1')");
-    closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'O''NEIL''S COUGH SYRUP', 10), "
-                    "(2, 'O''NEIL''S COUGH SYRUP', 10)");
+    syrup_masters();
     const auto line = [](long mcode, int charged, int free, const char* rate, const QDate& day) {
-        StockLine l;
-        l.mcode = mcode;
-        l.batch = "F" + QString::number(mcode);
-        l.exp_dt = QDate(2012, 2, 1);
-        l.p_sqty = charged;
-        l.p_fqty = free;
-        l.packing = 10;
-        l.p_rate = Money::from_text(rate);
-        l.mrp = Money::whole(500);
-        l.mrp_in = Money::whole(525);
-        l.rate = Money::from_text("52.5");
-        l.p_tax = Money::whole(5);
-        l.tax_rate = Money::whole(5);
-        l.tax_type = 3;  // tax on the MRP of the quantity charged
-        l.stk_status = 1;
-        l.rak_id = 1;
-        l.line_date = day;
-        return l;
+        return syrup_line("F", mcode, charged, free, rate, 500, day);
     };
     const QDate day(2010, 3, 2);
-    EntryHeader h;
-    h.supcode = 201;
-    h.bill_no = "O'NEIL'S 7";
-    h.bill_date = day;
-    h.input_date = day;
+    const EntryHeader h = syrup_bill("O'NEIL'S 7", day);
     StockDocument doc;
     doc.header = h;
     doc.due_date = day.addDays(30);
@@ -631,38 +652,15 @@ TEST_F(YearEndTest, FreeStockIsCarriedAtNoCost)
 TEST_F(YearEndTest, CarriedCostsOutlastANewVatRateAndPacking)
 {
     using namespace tarvo::stock_in;
-    closing.run_sql("insert into ledger_acts (code, name, type) values (201, 'O''NEIL''S PHARMA', 23)");
-    closing.run_sql("insert into rak (code, name) values (1, 'A1')");
-    closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'O''NEIL''S COUGH SYRUP', 10), "
-                    "(2, 'O''NEIL''S COUGH SYRUP', 10)");
+    syrup_masters();
     const auto line = [](long mcode, int charged, int free, const char* rate, const QDate& day) {
-        StockLine l;
-        l.mcode = mcode;
-        l.batch = "C" + QString::number(mcode);
-        l.exp_dt = QDate(2012, 2, 1);
-        l.p_sqty = charged;
-        l.p_fqty = free;
-        l.packing = 10;
-        l.p_rate = Money::from_text(rate);
+        StockLine l = syrup_line("C", mcode, charged, free, rate, 1000, day);
         l.schm_disc = Money::whole(10);
         l.disc = Money::whole(5);
-        l.mrp = Money::whole(1000);
-        l.mrp_in = Money::whole(1050);
-        l.rate = Money::whole(105);
-        l.p_tax = Money::whole(5);
-        l.tax_rate = Money::whole(5);
-        l.tax_type = 3;  // tax on the MRP of the quantity charged
-        l.stk_status = 1;
-        l.rak_id = 1;
-        l.line_date = day;
         return l;
     };
     const QDate day(2010, 3, 2);
-    EntryHeader h;
-    h.supcode = 201;
-    h.bill_no = "O'NEIL'S 9";
-    h.bill_date = day;
-    h.input_date = day;
+    const EntryHeader h = syrup_bill("O'NEIL'S 9", day);
     const WriteOutcome bought = add_stock_line(closing, purchase_member(), h, line(1, 10, 2, "850", day), 1, false);
     ASSERT_TRUE(bought.ok) << bought.prompt.toStdString();
     StockDocument doc;
