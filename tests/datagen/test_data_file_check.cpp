@@ -8,10 +8,10 @@
 #include "datagen/generator.h"
 #include "data_check/data_file_check.h"
 #include "maintenance/year_end.h"
+#include "support/next_year.h"
 #include "support/test_db.h"
 #include "vouchers/vat_note.h"
 
-#include <QScopeGuard>
 
 #include <set>
 
@@ -156,20 +156,9 @@ TEST_F(DataFileCheckTest, AGeneratedYearHasNoProblem)
 TEST_F(DataFileCheckTest, TheNextYearOfAGeneratedOneHasNoProblem)
 {
     gen::generate_year(db(), small_year());
-    const auto year = db().rows("select dt1, dt2 from super limit 1");
-    ASSERT_EQ(year.size(), 1u);
-    RollOver roll;
-    roll.next.name = file.name() + "next";
-    roll.next.dt1 = year[0].value("dt1").toDate().addYears(1);
-    roll.next.dt2 = year[0].value("dt2").toDate().addYears(1);
-    Db admin = Db::open(server_params());
-    auto drop_next = qScopeGuard([&] {
-        admin.run_sql("drop database if exists " + quote_identifier(roll.next.name) + " with (force)");
-        drop_data_file_roles(admin, roll.next.name);
-    });
-    const RollOverResult r = roll_over(harness_server(), file.params(), roll);
-    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
-    Db next = Db::open(server_params(roll.next.name));
+    const tarvo::test::NextYear year(file.name(), file.params());
+    ASSERT_TRUE(year.made()) << year.why_not();
+    Db next = year.open();
     ASSERT_GT(next.scalar("select count(*) from avg_sale").toInt(), 0) << "the carried months";
     // Carried batches whose rewritten prices give other costs keep their own.
     ASSERT_GT(next.scalar("select count(*) from inventory i cross join lateral inventory_set_costs(i) c "
@@ -180,7 +169,7 @@ TEST_F(DataFileCheckTest, TheNextYearOfAGeneratedOneHasNoProblem)
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
     // A month of the new year's own is still checked.
     next.run_sql("insert into avg_sale (mcode, month_year, s_qty) select mcode, ?, 5 from avg_sale limit 1",
-                 {roll.next.dt1.month() * 10000 + roll.next.dt1.year()});
+                 {year.starts().month() * 10000 + year.starts().year()});
     EXPECT_EQ(kinds_of(check::check_data_file(next)), std::set<QString>{check::kind::monthly_sales});
 }
 

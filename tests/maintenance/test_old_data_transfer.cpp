@@ -5,8 +5,8 @@
 #include "maintenance/kept_figures.h"
 #include "maintenance/old_data_transfer.h"
 #include "maintenance/year_end.h"
+#include "support/next_year.h"
 
-#include <QScopeGuard>
 
 #include <QThread>
 #include <thread>
@@ -135,20 +135,9 @@ TEST_F(TransferTest, UndatedOpeningStockRolledOverKeepsItsCosts)
                           "where batch = 'OP2' and vdate is null";
     const QString brought_in = text(costs);
     ASSERT_FALSE(brought_in.isEmpty());
-    const auto year = db().rows("select dt1, dt2 from super limit 1");
-    ASSERT_EQ(year.size(), 1u);
-    RollOver roll;
-    roll.next.name = file.name() + "next";
-    roll.next.dt1 = year[0].value("dt1").toDate().addYears(1);
-    roll.next.dt2 = year[0].value("dt2").toDate().addYears(1);
-    Db admin = Db::open(server_params());
-    auto drop_next = qScopeGuard([&] {
-        admin.run_sql("drop database if exists " + quote_identifier(roll.next.name) + " with (force)");
-        drop_data_file_roles(admin, roll.next.name);
-    });
-    const RollOverResult r = roll_over(harness_server(), file.params(), roll);
-    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
-    Db next = Db::open(server_params(roll.next.name));
+    const tarvo::test::NextYear year(file.name(), file.params());
+    ASSERT_TRUE(year.made()) << year.why_not();
+    Db next = year.open();
     ASSERT_EQ(next.scalar(costs).toString(), brought_in);
     // What its rewritten prices give differs.
     ASSERT_NE(next.scalar("select concat_ws('/', c.l_cost_no_tax, c.l_cost_tax, c.l_cost, c.l_cost_shm) from "
