@@ -12,6 +12,47 @@ using namespace data_file_parts;
 
 namespace {
 
+// The advisory-lock class of the log-ons a restore or a bringing in uses,
+// on the maintenance database; the second key is the hash of the log-on's
+// name (a second name of the same hash waits or is left a while, no more).
+constexpr int log_on_in_use_lock_class = 7405;
+const char* const log_on_key = "pg_catalog.hashtext(?)";
+
+// The lock of a log-on a start found not in use, taken by the start's own
+// session while it drops what was left: no restore begins with that
+// log-on meanwhile. Let go with the object.
+class LeftOver {
+public:
+    LeftOver(Db& admin, const QString& role) : admin_(admin), role_(role)
+    {
+        taken_ = admin_
+                     .scalar(QString("select pg_catalog.pg_try_advisory_lock(?, %1)").arg(log_on_key),
+                             {log_on_in_use_lock_class, role_})
+                     .toBool();
+    }
+    ~LeftOver()
+    {
+        if (!taken_)
+            return;
+        try {
+            admin_.scalar(QString("select pg_catalog.pg_advisory_unlock(?, %1)").arg(log_on_key),
+                          {log_on_in_use_lock_class, role_});
+        } catch (const DbError& passed) {
+            log_passed_over("letting a leftover log-on's lock go", passed);
+            // it goes with the start's session
+        }
+    }
+    LeftOver(const LeftOver&) = delete;
+    LeftOver& operator=(const LeftOver&) = delete;
+    // No restore or bringing in holds the log-on: what is left is a leftover.
+    bool left_over() const { return taken_; }
+
+private:
+    Db& admin_;
+    QString role_;
+    bool taken_ = false;
+};
+
 // The restore's own log-on logs on once, at once: after a few minutes it
 // logs on no more, whatever password it was given meanwhile (a role may
 // change its own password, not its time), and no statement or wait of its
@@ -30,6 +71,14 @@ void limit_row_writer(Db& su, const QString& writer)
 }
 
 }  // namespace
+
+LogOnInUse::LogOnInUse(const DataFileServer& server, const QString& part, const QString& database)
+    : held_(Db::open(server.superuser))
+{
+    held_.run_sql("set lock_timeout = '30s'");
+    held_.scalar(QString("select pg_catalog.pg_advisory_lock(?, %1)").arg(log_on_key),
+                 {log_on_in_use_lock_class, data_file_role_name(part, database)});
+}
 
 ConnParams make_row_writer(const DataFileServer& server, const QString& database, const QStringList& tables,
                            const QStringList& sequences)
@@ -168,6 +217,9 @@ int drop_left_over_restores(const DataFileServer& server)
              "         and exists (select 1 from pg_catalog.pg_stat_activity a where a.usename = r.rolname))")) {
         const QString reader = r.value("name").toString();
         try {
+            const LeftOver left(admin, reader);
+            if (!left.left_over())
+                continue;  // a bringing in under way, its tool not yet connected
             const QString q = quote_data_file_role(reader);
             admin.run_sql("alter role " + q + " nologin password null");
             admin.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
@@ -206,6 +258,9 @@ int drop_left_over_restores(const DataFileServer& server)
             if (is_safe_identifier(d) && data_file_role_name("restore", d) == writer)
                 database = d;
         try {
+            const LeftOver left(admin, writer);
+            if (!left.left_over())
+                continue;  // a restore under way, its tool not yet connected
             admin.run_sql("alter role " + quote_data_file_role(writer) + " nologin password null");
             admin.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
                          "from pg_catalog.pg_stat_activity a where a.usename = ?",

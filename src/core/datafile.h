@@ -74,8 +74,9 @@ int drop_unfinished_data_files(const DataFileServer& server);
 // Drops what a restore cut off left (its program or its tool killed): the
 // restore's log-on, and the data file it was filling when its rows were not
 // all written, with that data file's roles; and the reader of a bringing in
-// (make_reader) that no longer reads. A restore still writing is left.
-// Returns how many data files were dropped.
+// (make_reader) that no longer reads. A restore or bringing in under way
+// (its LogOnInUse held, whether or not its tool is connected yet) or still
+// writing is left. Returns how many data files were dropped.
 int drop_left_over_restores(const DataFileServer& server);
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);
@@ -167,6 +168,26 @@ void write_past_triggers(Db& owner, const std::function<void()>& body);
 // row writer left behind.
 void drop_data_file_roles(Db& superuser, const QString& database);
 
+// A restore's row writer (part "restore") or a bringing in's reader (part
+// "reader") of `database` in use, from before the log-on is made until
+// after it is dropped: a lock keyed by the log-on's name, held by a session
+// of the server's superuser of its own on the maintenance database (the
+// database drop_left_over_restores looks from). Between the log-on's making
+// and its tool's connecting nobody is logged on as it: the lock, not a
+// session, tells a start elsewhere that the log-on is no leftover. It goes
+// with the object or with the program (a restore cut off holds none).
+// Waits while a start drops a leftover of that name, and for another
+// restore into the same data file for half a minute at most (DbError 55P03).
+class LogOnInUse {
+public:
+    LogOnInUse(const DataFileServer& server, const QString& part, const QString& database);
+    LogOnInUse(const LogOnInUse&) = delete;
+    LogOnInUse& operator=(const LogOnInUse&) = delete;
+
+private:
+    Db held_;
+};
+
 // A log-on of its own for what a restore runs of a backup file: the role
 // `restore@<data file>`, a member of nothing, with a random password, that
 // connects to the data file alone (from this workstation), may write past
@@ -176,6 +197,7 @@ void drop_data_file_roles(Db& superuser, const QString& database);
 // may carry any) run as it and can plant nothing: no table, function,
 // right or setting of the data file's. Made by the server's superuser on
 // the maintenance database and given its rights by the data file's owner.
+// The restore holds its LogOnInUse before it makes it.
 ConnParams make_row_writer(const DataFileServer& server, const QString& database, const QStringList& tables,
                            const QStringList& sequences);
 // The row writer of `database` gone again: its rights there taken back by
@@ -192,7 +214,7 @@ void drop_row_writer(const DataFileServer& server, const QString& database);
 // minutes. The server's dump tool reads the database's rows as it, so the
 // server's superuser never enters it; whatever runs there as it can read
 // and nothing else. Made by the server's superuser on the maintenance
-// database.
+// database. The bringing in holds its LogOnInUse before it makes it.
 ConnParams make_reader(const DataFileServer& server, const QString& database);
 // The reader of `database` gone again: its log-on ended, its right to
 // connect and the role dropped. Throws nothing: a role that cannot be

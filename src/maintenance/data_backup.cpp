@@ -18,6 +18,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace tarvo {
 
@@ -321,8 +322,13 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         return r;
     }
     const DataFileServer server = access.data_file_server();
+    // The restore's log-on is in use from here to the end (whatever is
+    // dropped on the way): a start elsewhere leaves it and the data file it
+    // fills, also while the tool is still to connect.
+    std::optional<LogOnInUse> in_use;
     Db maintenance;
     try {
+        in_use.emplace(server, "restore", name);
         maintenance = Db::open(access.as_program(access.maintenance_db));
         if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = ?", {name}).isValid()) {
             r.outcome = RestoreOutcome::exists;
@@ -563,13 +569,19 @@ RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QStri
     }
     const QString file = folder.filePath(database + ".backup");
     const DataFileServer server = access.data_file_server();
-    try {
-        const ConnParams reader = make_reader(server, database);
-        r.tool = make_backup(reader, database, file);
-    } catch (const DbError& e) {
-        r.detail = e.message();
+    {
+        // The reader is in use from before it is made until it is dropped.
+        std::optional<LogOnInUse> in_use;
+        try {
+            in_use.emplace(server, "reader", database);
+            const ConnParams reader = make_reader(server, database);
+            r.tool = make_backup(reader, database, file);
+        } catch (const DbError& e) {
+            r.detail = e.message();
+        }
+        if (in_use)
+            drop_reader(server, database);  // not another bringing in's
     }
-    drop_reader(server, database);
     if (!r.tool.ok()) {
         if (r.detail.isEmpty())
             r.detail = "THE DATABASE " + database + " COULD NOT BE READ WHOLE. NOTHING BROUGHT IN.";

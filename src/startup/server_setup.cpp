@@ -105,6 +105,17 @@ void prepare_server(const ServerAccess& access)
         // Nobody but the superuser creates in the maintenance database.
         Db m = Db::open(access.as_program(maintenance));
         m.run_sql("revoke create on schema public from public");
+        // Nor takes its locks: the lock of a restore's log-on in use
+        // (LogOnInUse) held by anybody else would keep a cut-off restore's
+        // leftovers from every start, or stall the next restore.
+        m.run_sql(
+            "do $$ declare f pg_catalog.regprocedure; begin "
+            "for f in select p.oid::pg_catalog.regprocedure from pg_catalog.pg_proc p "
+            "where p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
+            "and p.proname ~ '^pg_(try_)?advisory_' "
+            "and pg_catalog.has_function_privilege('public', p.oid, 'EXECUTE') loop "
+            "execute pg_catalog.format('revoke execute on function %s from public', f); "
+            "end loop; end $$");
     }
     const QString blank = "edbret";
     const DataFileServer server = access.data_file_server();

@@ -23,6 +23,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <optional>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -220,6 +224,12 @@ const Attack refused_attacks[] = {
      {Who::clerk, Who::super_user},
      "select public.tarvo_write_listing(false)"},
     {"the users' turn taken and held", {Who::clerk}, "select public.tarvo_users_turn()"},
+    {"a restore's log-on marked in use, kept from the start's drop of a cut-off one",
+     {Who::lister},
+     "select pg_catalog.pg_advisory_lock(7405, pg_catalog.hashtext('restore@shop'))"},
+    {"a restore's log-on marked in use, for the transaction",
+     {Who::lister},
+     "select pg_catalog.pg_try_advisory_xact_lock_shared(7405, pg_catalog.hashtext('reader@shop'))"},
     {"the firm's row of its own",
      {Who::clerk, Who::super_user},
      "insert into public.super (co_name) values ('x')"},
@@ -1217,6 +1227,55 @@ TEST_F(Attacks, ARestoreCutOffLeavesNoLogOnBehind)
     EXPECT_FALSE(maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'cutrest'").isValid());
     EXPECT_FALSE(
         maintenance.scalar("select 1 from pg_catalog.pg_roles where rolname like '%@cutrest'").isValid());
+    expect_server_intact();
+}
+
+// A restore or a bringing in under way keeps its log-on through a start on
+// another workstation, also in the moment between the log-on's making and
+// its tool's connecting, when nobody is logged on as it; the data file a
+// restore fills stands. Once it is cut off (its program gone, and its lock
+// with it) the next start drops them.
+TEST_F(Attacks, ALogOnStillToConnectIsNoLeftoverOfACutOffRestore)
+{
+    const ServerAccess& a = server->access;
+    const DataFileServer s = a.data_file_server();
+    create_data_file(s, "underway", shop_info("O'NEIL'S MEDICALS"));
+    Db maintenance = Db::open(a.as_program(a.maintenance_db));
+    auto there = [&](const char* sql, const QString& name) { return maintenance.scalar(sql, {name}).isValid(); };
+    const char* const database = "select 1 from pg_catalog.pg_database where datname = ?";
+    const char* const role = "select 1 from pg_catalog.pg_roles where rolname = ?";
+    // Logs on, and is logged on no more when the start looks.
+    auto logs_on = [&](const ConnParams& p) {
+        try {
+            Db::open(p).scalar("select 1");
+        } catch (const DbError&) {
+            return false;
+        }
+        for (int i = 0; i < 100 && there("select 1 from pg_catalog.pg_stat_activity where usename = ?", p.user); ++i)
+            QThread::msleep(50);
+        return true;
+    };
+    const struct {
+        const char* part;
+        std::function<ConnParams()> make;
+        int dropped;  // data files the start drops once it is cut off
+    } cases[] = {
+        {"reader", [&] { return make_reader(s, "underway"); }, 0},
+        {"restore", [&] { return make_row_writer(s, "underway", {"bills", "users"}, {}); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        std::optional<LogOnInUse> in_use(std::in_place, s, c.part, "underway");
+        const ConnParams log_on = c.make();
+        EXPECT_EQ(drop_left_over_restores(s), 0);  // a start elsewhere meanwhile
+        EXPECT_TRUE(logs_on(log_on));
+        EXPECT_TRUE(there(database, "underway"));
+        in_use.reset();  // cut off
+        EXPECT_EQ(drop_left_over_restores(s), c.dropped);  // the next start
+        EXPECT_FALSE(logs_on(log_on));
+        EXPECT_FALSE(there(role, log_on.user));
+        EXPECT_EQ(there(database, "underway"), c.dropped == 0);
+    }
     expect_server_intact();
 }
 
