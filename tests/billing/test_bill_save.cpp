@@ -153,6 +153,30 @@ TEST_F(BillSave, StampsThatMissARowWriteNothing)
     EXPECT_EQ(save_failed_box().prompt, "DATA CAN NOT BE UPDATED. TRY AGAIN.");
 }
 
+// A SAVE that fails after its stamp (the counters' row is gone) writes
+// nothing: the lines stay the slot's drafts, no kept figure moved, no
+// provisional number left anywhere.
+TEST_F(BillSave, ASaveWithoutTheCountersRowLeavesTheDrafts)
+{
+    const long a = write_draft(db(), {.slot = 1, .mcode = 7, .qty = 2});
+    const long b = write_draft(db(), {.slot = 1, .mcode = 8});
+    const QString kept = "select (select count(*) from bill_sums) || '/' || "
+                         "(select count(*) from product_month_sums) || '/' || "
+                         "(select count(*) from bill_patients) || '/' || "
+                         "(select coalesce(sum(s_qty), 0) from avg_sale)";
+    const QString before = db().scalar(kept).toString();
+    db().run_sql("delete from sequences");
+    SaveRequest r = request(1, {a, b});
+    SaveParty p;
+    p.adr1 = "O'NEIL'S";
+    r.stamp = stamp_values(p, bill_day);
+    EXPECT_FALSE(save_bill(db(), cashbill_member(), r).ok);
+
+    EXPECT_EQ(number("select count(*) from bills where cash_no = 0 and vno = 0 and modify = 5 and instance = 1"), 2);
+    EXPECT_EQ(number("select count(*) from bills where cash_no >= 2000000000"), 0);
+    EXPECT_EQ(db().scalar(kept).toString(), before);
+}
+
 // A member's posting step runs inside the transaction: its failure undoes the bill.
 TEST_F(BillSave, APostingStepThatFailsUndoesTheSave)
 {
@@ -281,9 +305,6 @@ TEST_F(BillSave, TheChecksBeforeTheTransaction)
     EXPECT_EQ(nothing_to_save(counter_member()).focus, EntryField::none);
 }
 
-// Two workstations save 100 bills each at the same time: every number from
-// 120 on is issued once, each bill's lines under one number and one
-// voucher number, no voucher number on two bills.
 // A new bill's SAVE stamps its lines, and with them writes their kept
 // figures (their products' units and sums of the month), before it takes
 // the counters' row: a SAVE that waits for the row (another workstation
@@ -332,6 +353,66 @@ TEST_F(BillSave, ANewBillWritesItsKeptFiguresBeforeItTakesTheNumber)
     EXPECT_EQ(sequences(), "122/40/5002/7");
 }
 
+// Two new bills whose lowest line keys are 100,000,000 apart (the row keys
+// raised through the counters' row) carry one provisional number between
+// their stamps and their numbers. Saved at once, the first waiting for the
+// counters' row while the second stamps: each ends under its own number
+// with its own sums and patient, and no provisional number is left.
+TEST_F(BillSave, TwoNewBillsOfOneProvisionalNumberSaveAtOnce)
+{
+    const long a = write_draft(db(), {.slot = 1, .mcode = 7, .qty = 3});
+    db().run_sql("update sequences set bills_code = ?", {qlonglong(a + 100000000 - 1)});
+    const long b = write_draft(db(), {.user = 6, .slot = 2, .mcode = 8, .qty = 100000});
+    ASSERT_EQ(b, a + 100000000);
+
+    Db holder = file.open_another();
+    holder.begin();
+    holder.scalar("select count(*) from (select 1 from sequences for update) s");
+    auto saving = [&](std::atomic<int>& pid, SaveOutcome& out, SaveRequest r) {
+        Db desk = file.open_another();
+        pid = desk.backend_pid();
+        out = save_bill(desk, cashbill_member(), r);
+    };
+    std::atomic<int> first_pid{0}, second_pid{0};
+    SaveOutcome first, second;
+    SaveRequest ra = request(1, {a});
+    SaveRequest rb = request(2, {b});
+    rb.user_id = 6;
+    SaveParty p;
+    p.adr1 = "O'NEIL'S";
+    rb.stamp = stamp_values(p, bill_day);
+    std::thread one(saving, std::ref(first_pid), std::ref(first), ra);
+    for (int i = 0; i < 2000 && first_pid == 0; ++i) QThread::msleep(5);
+    const bool first_waits = first_pid != 0 && tarvo::test::wait_until_blocked_by(db(), holder.backend_pid());
+    std::thread two(saving, std::ref(second_pid), std::ref(second), rb);
+    for (int i = 0; i < 2000 && second_pid == 0; ++i) QThread::msleep(5);
+    // The second waits for the first's stamp, or for the counters' row.
+    const bool second_waits = second_pid != 0 && (tarvo::test::wait_until_blocked_by(db(), first_pid) ||
+                                                  tarvo::test::wait_until_blocked_by(db(), holder.backend_pid()));
+    holder.rollback();
+    one.join();
+    two.join();
+
+    EXPECT_TRUE(first_waits);
+    EXPECT_TRUE(second_waits);
+    ASSERT_TRUE(first.ok);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(first.bill.bill_no, 120);
+    EXPECT_EQ(second.bill.bill_no, 121);
+    EXPECT_EQ(number("select cash_no from bills where code = ?", {qlonglong(a)}), 120);
+    EXPECT_EQ(number("select cash_no from bills where code = ?", {qlonglong(b)}), 121);
+    EXPECT_EQ(number("select sqty from bill_sums where cash_no = 120"), 3);
+    EXPECT_EQ(number("select sqty from bill_sums where cash_no = 121"), 100000);
+    EXPECT_EQ(number("select count(*) from bill_sums"), 2);
+    EXPECT_EQ(number("select count(*) from bills where cash_no >= 2000000000 or vno >= 2000000000"), 0);
+    EXPECT_EQ(number("select count(*) from bill_patients where cust_name = 'O''NEIL''S'"), 1);
+    EXPECT_EQ(number("select sum(s_qty) from avg_sale"), 100003);
+    EXPECT_EQ(sequences(), "122/40/5002/7");
+}
+
+// Two workstations save 100 bills each at the same time: every number from
+// 120 on is issued once, each bill's lines under one number and one
+// voucher number, no voucher number on two bills.
 TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
 {
     const ConnParams params = file.params();
