@@ -30,19 +30,25 @@ std::vector<AgeRow> agewise_list(Db& db, const QDate& today)
     // A product is in the list when a stock-in row of it came on a supplier
     // bill dated before the 30 days: its rows are asked for, not gathered
     // (taking the greatest name of each product's every stock-in row cost
-    // more than the rest of the statement). Each listed product's last bill
-    // is one probe of the bills by product and date; those billed within
-    // the 30 days are left out on the server.
+    // more than the rest of the statement). The products billed after the
+    // cut are left out by one read of the bills of those days, which lie
+    // together in date order; only the products kept then have their last
+    // bill probed by product and date. Probing every product's last bill
+    // first visited a page of bills for each product, more pages than the
+    // server keeps in its memory on a large year.
     std::vector<AgeRow> out;
     const QDate cut = today.addDays(-30);
     const auto rows = db.rows(
-        "select m.mcode, m.mname, m.packing as pack, f.man_code as manc, f.man_name as mann, l.last_bill "
-        "from medicines m join manufactures f on f.man_code = m.man "
-        "cross join lateral (select max(b.inv_date) as last_bill from bills b where b.mcode = m.mcode and " +
-            saved_bill_line("b") + ") l "
-        "where exists (select 1 from inventory i where i.mcode = m.mcode and i.pur_bill_dt < ?) "
-        "and (l.last_bill is null or l.last_bill <= ?) "
-        "order by m.mname, m.mcode",
+        "select m.mcode, m.mname, m.packing as pack, f.man_code as manc, f.man_name as mann, "
+        "(select max(b.inv_date) from bills b where b.mcode = m.mcode and " +
+            saved_bill_line("b") +
+            ") as last_bill "
+            "from medicines m join manufactures f on f.man_code = m.man "
+            "where exists (select 1 from inventory i where i.mcode = m.mcode and i.pur_bill_dt < ?) "
+            "and not exists (select 1 from bills b where b.mcode = m.mcode and b.inv_date > ? and " +
+            saved_bill_line("b") +
+            ") "
+            "order by m.mname, m.mcode",
         {cut, cut});
     for (const QVariantMap& r : rows) {
         AgeRow a;
