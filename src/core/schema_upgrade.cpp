@@ -360,6 +360,12 @@ void drafts_out_of_kept_summaries(GuardedSteps& steps)
 // the step's own statements, of which it has none).
 void saved_bills_patients(GuardedSteps&) {}
 
+// Step 7: the opening stock's rows by day (sql/500_opening_stock_index.sql).
+void opening_stock_index(GuardedSteps& steps)
+{
+    steps.sql("CREATE INDEX IF NOT EXISTS inventory_opening_day ON inventory (vdate) WHERE op = 1");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -378,6 +384,7 @@ const std::vector<StructureStep>& structure_steps()
         {4, row_key_sequences},
         {5, drafts_out_of_kept_summaries},
         {6, saved_bills_patients},
+        {7, opening_stock_index},
     };
     return steps;
 }

@@ -1,6 +1,7 @@
 #include "core/datafile.h"
 #include "core/program_log.h"
 #include "core/schema_upgrade.h"
+#include "core/stock_figures.h"
 #include "support/test_db.h"
 #include "test_schema_support.h"
 
@@ -545,4 +546,29 @@ TEST_F(UpgradeTest, TheKeptSummariesLoseTheDrafts)
                           "from bill_sums")
                   .toString(),
               "2 17 1 10 125.0000; 10 0 1 2 18.0000");
+}
+
+// A data file of step 6 has no index of the opening stock's rows: the
+// upgrade makes it as a new data file has it, and the opening stock is
+// summed as before (an opening row of 1,00,000 units' worth at 12.5 beside
+// a purchase row and an opening row after the day).
+TEST_F(UpgradeTest, AnOlderDataFileGetsTheOpeningStocksIndex)
+{
+    const QString made = "select indexdef from pg_indexes where indexname = 'inventory_opening_day'";
+    const QString as_new = db().scalar(made).toString();
+    ASSERT_FALSE(as_new.isEmpty());
+    db().run_sql("drop index inventory_opening_day");
+    db().run_sql("insert into medicines (mcode, mname, packing) values (7, 'O''NEIL''S TABS', 10)");
+    db().run_sql("alter table inventory disable trigger user");
+    db().run_sql("insert into inventory (code, op, mcode, p_sqty, p_fqty, packing, l_cost_no_tax, vdate) values "
+                 "(1, 1, 7, 8000, 0, 10, 12.5, '2026-04-01'), (2, 3, 7, 10, 0, 10, 2, '2026-04-02'), "
+                 "(3, 1, 7, 10, 0, 10, 2, '2026-05-01')");
+    db().run_sql("alter table inventory enable trigger user");
+    EXPECT_EQ(opening_stock_value(db(), QDate(2026, 4, 30)).fmt2(), "100000.00");
+    db().begin();
+    db().run_sql("update tarvo_schema set step = 6");
+    upgrade_structure(db(), 0);
+    db().commit();
+    EXPECT_EQ(db().scalar(made).toString(), as_new);
+    EXPECT_EQ(opening_stock_value(db(), QDate(2026, 4, 30)).fmt2(), "100000.00");
 }
