@@ -54,10 +54,16 @@ $$;
 -- A saved line of the set of `l` went: the set's row goes when no saved
 -- line holds it. A workstation that saved a line of the set meanwhile
 -- holds the row; this waits for its end and then, reading afresh, keeps
--- the row for its line.
+-- the row for its line. Two workstations taking out lines of one set take
+-- turns (a lock of the set's own, to this transaction's end): each alone
+-- would find the other's line still there, and the set would stay kept
+-- with no line.
 CREATE FUNCTION bill_patients_drop(l public.bills) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    PERFORM pg_catalog.pg_advisory_xact_lock(7406, pg_catalog.hashtext(pg_catalog.concat_ws(
+        pg_catalog.chr(31), coalesce(l.cust_name, ''), coalesce(l.cust_adr2, ''), coalesce(l.cust_ph, ''),
+        coalesce(l.cust_city, ''), coalesce(l.doc_adr, ''), coalesce(l.doc_code::text, '-'))));
     IF public.bill_patients_held(l) THEN
         RETURN;
     END IF;

@@ -190,6 +190,25 @@ TEST_F(PartyFills, ASetSavedWhileItsLastLineGoesStaysKept)
     }
 }
 
+// Two workstations at once, each taking out one of the last two lines of a
+// patient's set (two bills deleted, or modified to another patient): each
+// found the other's line still there, so the set stayed kept with no line.
+// The second waits for the first and then finds none.
+TEST_F(PartyFills, TheLastTwoLinesOfASetTakenOutAtOnceTakeTheSetOut)
+{
+    db().run_sql("insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2) values "
+                 "(1, 2, 5, 7, 1, 'SUNIL O''NEIL', '-'), (2, 2, 6, 8, 1, 'SUNIL O''NEIL', '-')");
+    Db first = file.open_another();
+    first.begin();
+    first.run_sql("delete from bills where code = 1");
+    const tarvo::test::SecondWorkstation second = tarvo::test::run_behind_first(
+        file.params(), db(), first, "update bills set cust_name = 'ANU' where code = 2");
+    EXPECT_TRUE(second.waited);
+    EXPECT_TRUE(second.ran) << second.message.toStdString();
+    EXPECT_EQ(earlier_patients_listed(db(), "sunil"), QStringList());
+    EXPECT_EQ(tarvo::test::kept_summary_drift(db(), bill_patients_summary), "");
+}
+
 TEST_F(PartyFills, RandomPatientDrawsACodeAndADoctorBeforeTheLast)
 {
     db().run_sql(
