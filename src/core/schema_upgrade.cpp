@@ -366,6 +366,15 @@ void opening_stock_index(GuardedSteps& steps)
     steps.sql("CREATE INDEX IF NOT EXISTS inventory_opening_day ON inventory (vdate) WHERE op = 1");
 }
 
+// Step 8: the stock reports' sums read from indexes alone
+// (sql/510_report_covering_indexes.sql).
+void report_covering_indexes(GuardedSteps& steps)
+{
+    steps.sql("CREATE INDEX IF NOT EXISTS bills_day_units ON bills (inv_date) INCLUDE (invt_ref, sqty, saved_units)");
+    steps.sql("CREATE INDEX IF NOT EXISTS inventory_product_supplier ON inventory (mcode, supcode) "
+              "INCLUDE (p_sqty, p_fqty)");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -385,6 +394,7 @@ const std::vector<StructureStep>& structure_steps()
         {5, drafts_out_of_kept_summaries},
         {6, saved_bills_patients},
         {7, opening_stock_index},
+        {8, report_covering_indexes},
     };
     return steps;
 }

@@ -572,3 +572,35 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsTheOpeningStocksIndex)
     EXPECT_EQ(db().scalar(made).toString(), as_new);
     EXPECT_EQ(opening_stock_value(db(), QDate(2026, 4, 30)).fmt2(), "100000.00");
 }
+
+// A data file of step 7 has neither index the stock reports read their sums
+// from: the upgrade makes both as a new data file has them, and the stock as
+// on a day sums as before (a batch of 2,000 units left, of which 5,000 were
+// sold after the day and 1,500 on a line under modification that held 500
+// already: 8,000 units at 12.5, 1,00,000; a line before the day counts not).
+TEST_F(UpgradeTest, AnOlderDataFileGetsTheStockReportsCoveringIndexes)
+{
+    const QString made = "select string_agg(indexdef, '; ' order by indexname) from pg_indexes "
+                         "where indexname in ('bills_day_units', 'inventory_product_supplier')";
+    const QString as_new = db().scalar(made).toString();
+    ASSERT_EQ(as_new.count("CREATE INDEX"), 2);
+    db().run_sql("drop index bills_day_units");
+    db().run_sql("drop index inventory_product_supplier");
+    db().run_sql("insert into medicines (mcode, mname, packing) values (7, 'O''NEIL''S TABS', 10)");
+    db().run_sql("alter table inventory disable trigger user");
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql("insert into inventory (code, op, mcode, supcode, p_sqty, p_fqty, a_sqty, packing, l_cost_no_tax, "
+                 "vdate) values (1, 3, 7, 102, 9000, 0, 2000, 10, 12.5, '2026-04-02')");
+    db().run_sql("insert into bills (code, op, mcode, invt_ref, sqty, saved_units, cash_no, inv_date) values "
+                 "(1, 1, 7, 1, 1000, 0, 1, '2026-04-15'), (2, 1, 7, 1, 5000, 0, 2, '2026-05-01'), "
+                 "(3, 1, 7, 1, 1500, 500, 3, '2026-05-02')");
+    db().run_sql("alter table bills enable trigger user");
+    db().run_sql("alter table inventory enable trigger user");
+    EXPECT_EQ(closing_stock_value(db(), QDate(2026, 4, 30)).fmt2(), "100000.00");
+    db().begin();
+    db().run_sql("update tarvo_schema set step = 7");
+    upgrade_structure(db(), 0);
+    db().commit();
+    EXPECT_EQ(db().scalar(made).toString().toStdString(), as_new.toStdString());
+    EXPECT_EQ(closing_stock_value(db(), QDate(2026, 4, 30)).fmt2(), "100000.00");
+}
