@@ -366,13 +366,15 @@ void opening_stock_index(GuardedSteps& steps)
     steps.sql("CREATE INDEX IF NOT EXISTS inventory_opening_day ON inventory (vdate) WHERE op = 1");
 }
 
-// Step 8: the stock reports' sums read from indexes alone
+// Step 8: the stock reports' sums and days read from indexes alone
 // (sql/510_report_covering_indexes.sql).
 void report_covering_indexes(GuardedSteps& steps)
 {
     steps.sql("CREATE INDEX IF NOT EXISTS bills_day_units ON bills (inv_date) INCLUDE (invt_ref, sqty, saved_units)");
     steps.sql("CREATE INDEX IF NOT EXISTS inventory_product_supplier ON inventory (mcode, supcode) "
               "INCLUDE (p_sqty, p_fqty)");
+    steps.sql("CREATE INDEX IF NOT EXISTS bills_saved_product_day ON bills (mcode, inv_date) "
+              "WHERE cash_no > 0 OR counter_no > 0 OR credit_no > 0 OR debit_no > 0");
 }
 
 struct StructureStep {

@@ -573,19 +573,21 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsTheOpeningStocksIndex)
     EXPECT_EQ(opening_stock_value(db(), QDate(2026, 4, 30)).fmt2(), "100000.00");
 }
 
-// A data file of step 7 has neither index the stock reports read their sums
-// from: the upgrade makes both as a new data file has them, and the stock as
-// on a day sums as before (a batch of 2,000 units left, of which 5,000 were
-// sold after the day and 1,500 on a line under modification that held 500
-// already: 8,000 units at 12.5, 1,00,000; a line before the day counts not).
+// A data file of step 7 has none of the indexes the stock reports read
+// their sums and days from: the upgrade makes them as a new data file has
+// them, and the stock as on a day sums as before (a batch of 2,000 units
+// left, of which 5,000 were sold after the day and 1,500 on a line under
+// modification that held 500 already: 8,000 units at 12.5, 1,00,000; a
+// line before the day counts not).
 TEST_F(UpgradeTest, AnOlderDataFileGetsTheStockReportsCoveringIndexes)
 {
     const QString made = "select string_agg(indexdef, '; ' order by indexname) from pg_indexes "
-                         "where indexname in ('bills_day_units', 'inventory_product_supplier')";
+                         "where indexname in ('bills_day_units', 'inventory_product_supplier', "
+                         "'bills_saved_product_day')";
     const QString as_new = db().scalar(made).toString();
-    ASSERT_EQ(as_new.count("CREATE INDEX"), 2);
-    db().run_sql("drop index bills_day_units");
-    db().run_sql("drop index inventory_product_supplier");
+    ASSERT_EQ(as_new.count("CREATE INDEX"), 3);
+    for (const char* index : {"bills_day_units", "inventory_product_supplier", "bills_saved_product_day"})
+        db().run_sql(QString("drop index ") + index);
     db().run_sql("insert into medicines (mcode, mname, packing) values (7, 'O''NEIL''S TABS', 10)");
     db().run_sql("alter table inventory disable trigger user");
     db().run_sql("alter table bills disable trigger user");
