@@ -299,8 +299,11 @@ void LocalServer::write_settings(int port, const QString& listen)
           // buffers and the system's cache together: three quarters of the
           // machine, where the server's default guesses 4 GB whatever it is.
           << "effective_cache_size = '" << memory.effective_cache_size_mb << "MB'\n"
-          // A restore builds the year's indexes and keys one at a time: its
-          // sort in memory rather than in temporary files.
+          // A restore builds the file's indexes one at a time after its
+          // rows: with a sixteenth of the machine, up to 1 GB, the bills'
+          // largest sorts in memory (a third faster on a year than at the
+          // default 64 MB). The cleaner's workers may take as much each,
+          // but no more than their table needs.
           << "maintenance_work_mem = '" << memory.maintenance_work_mem_mb << "MB'\n";
     }
     hand_to_server_user(conf_path);
