@@ -12,6 +12,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -78,6 +80,32 @@ void write_client_rules(const QString& path)
 }
 
 }  // namespace
+
+ServerMemory server_memory_for(qint64 machine_bytes)
+{
+    const qint64 mb = std::max<qint64>(machine_bytes / (1024 * 1024), 0);
+    ServerMemory m;
+    m.shared_buffers_mb = std::clamp<qint64>(mb / 4, 128, 8192);
+    m.effective_cache_size_mb = std::max(mb * 3 / 4, m.shared_buffers_mb);
+    m.maintenance_work_mem_mb = std::clamp<qint64>(mb / 16, 64, 1024);
+    return m;
+}
+
+qint64 machine_memory_bytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    qint64 bytes = pages > 0 && page_size > 0 ? qint64(pages) * page_size : 0;
+    // A control group's limit ("max", or a figure past the machine's, when
+    // there is none), as the second version and the first write it.
+    for (const char* limit : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+        bool ok = false;
+        const qint64 cap = read_file(limit).trimmed().toLongLong(&ok);
+        if (ok && cap > 0 && (bytes == 0 || cap < bytes))
+            bytes = cap;
+    }
+    return bytes;
+}
 
 bool running_as_root() { return ::geteuid() == 0; }
 
@@ -201,8 +229,10 @@ void LocalServer::init(const QString& superuser, const QString& password, bool f
     if (!conf.open(QIODevice::Append))
         throw ServerError("Cannot extend the server's settings.");
     conf.write("\ninclude_if_exists = 'tarvo.conf'\n");
+    // A throwaway server of the tests, many of which run at once, holds a
+    // few rows: it keeps the server's default buffers whatever the machine.
     if (fast_for_tests)
-        conf.write("fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");
+        conf.write("fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nshared_buffers = '128MB'\n");
     conf.close();
 }
 
@@ -218,6 +248,7 @@ void LocalServer::write_settings(int port, const QString& listen)
     if (!is_listen_setting(addresses))
         throw ServerError("Not an acceptable listen address: " + listen);
     const QString conf_path = data_dir_ + "/tarvo.conf";
+    const ServerMemory memory = server_memory_for(machine_memory_bytes());
     {
         QFile conf(conf_path);
         if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -255,7 +286,25 @@ void LocalServer::write_settings(int port, const QString& listen)
           // by hash twice that) holds the default year's in memory; a
           // report's statement has one or two of them, within 200 MB, and
           // a sort or grouping of a few rows takes only what it needs.
-          << "work_mem = '64MB'\n";
+          << "work_mem = '64MB'\n"
+          // The server's own buffers: a table read whole that is larger than
+          // a quarter of them goes through a small ring and leaves them, so
+          // at the server's default of 128 MB every call of a year's
+          // reports read the bills' sums, the stock and the day book (34 MB
+          // each on a year, 137 MB at four times) from the system's cache
+          // again. A quarter of the machine, the usual share (the system's
+          // cache holds the rest of the files), up to 8 GB.
+          << "shared_buffers = '" << memory.shared_buffers_mb << "MB'\n"
+          // What the planner counts on finding in memory, the server's
+          // buffers and the system's cache together: three quarters of the
+          // machine, where the server's default guesses 4 GB whatever it is.
+          << "effective_cache_size = '" << memory.effective_cache_size_mb << "MB'\n"
+          // A restore builds the file's indexes one at a time after its
+          // rows: with a sixteenth of the machine, up to 1 GB, the bills'
+          // largest sorts in memory (a third faster on a year than at the
+          // default 64 MB). The cleaner's workers may take as much each,
+          // but no more than their table needs.
+          << "maintenance_work_mem = '" << memory.maintenance_work_mem_mb << "MB'\n";
     }
     hand_to_server_user(conf_path);
     write_client_rules(data_dir_ + "/pg_hba.conf");

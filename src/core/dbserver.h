@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <stdexcept>
 
@@ -56,7 +57,7 @@ public:
     bool start(int port, const QString& listen = "localhost");
     // A server that runs already (started by an earlier run, perhaps of an
     // earlier program) takes the client rules and settings again at once;
-    // a new listen address waits for its next start.
+    // a new listen address and the memory settings wait for its next start.
     void reload(const QString& listen = "localhost");
     void stop();
 
@@ -64,6 +65,20 @@ private:
     void write_settings(int port, const QString& listen);
     QString data_dir_;
 };
+
+// The server's memory, set at every start for the machine it runs on.
+struct ServerMemory {
+    qint64 shared_buffers_mb = 0;
+    qint64 effective_cache_size_mb = 0;
+    qint64 maintenance_work_mem_mb = 0;
+};
+// For a machine of `machine_bytes`: a quarter of it for the server's own
+// buffers (128 MB to 8 GB), three quarters as the cache the planner counts
+// on, a sixteenth for an index build (64 MB to 1 GB).
+ServerMemory server_memory_for(qint64 machine_bytes);
+// The memory this workstation has: the machine's, or less when the
+// program runs in a control group limited below it.
+qint64 machine_memory_bytes();
 
 // Is `listen` something start() takes: "*", or host names and addresses
 // separated by commas?

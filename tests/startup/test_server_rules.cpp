@@ -120,3 +120,73 @@ TEST(ListenSetting, AnAddressThatCannotBeBoundStopsTheStart)
     EXPECT_TRUE(server.start(port, "127.0.0.1"));
     EXPECT_TRUE(server.running());
 }
+
+// The server's memory for the machine it runs on: a quarter for its
+// buffers, three quarters as the cache the planner counts on, a sixteenth
+// for an index build, each within its bounds.
+TEST(ServerMemory, AQuarterOfTheMachineWithinBounds)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    const struct {
+        qint64 machine_mb;
+        qint64 buffers, cache, index_build;
+    } cases[] = {
+        {0, 128, 128, 64},                 // not known: the server's default buffers
+        {256, 128, 192, 64},               // too small for a quarter: the default
+        {1024, 256, 768, 64},
+        {4096, 1024, 3072, 256},           // a small shop's server
+        {4096 - 300, 949, 2847, 237},      // the 4 GB a machine reports, less what the system took
+        {8192, 2048, 6144, 512},
+        {16384, 4096, 12288, 1024},
+        {32768, 8192, 24576, 1024},        // a large server: up to 8 GB of buffers
+        {262144, 8192, 196608, 1024},
+    };
+    for (const auto& c : cases) {
+        const ServerMemory m = server_memory_for(c.machine_mb * mb);
+        EXPECT_EQ(m.shared_buffers_mb, c.buffers) << c.machine_mb;
+        EXPECT_EQ(m.effective_cache_size_mb, c.cache) << c.machine_mb;
+        EXPECT_EQ(m.maintenance_work_mem_mb, c.index_build) << c.machine_mb;
+    }
+    // A size not a whole number of megabytes is taken down to one.
+    EXPECT_EQ(server_memory_for(4096 * mb + 777).shared_buffers_mb, 1024);
+}
+
+// A server the program makes and starts runs with the machine's settings,
+// written at its start; a throwaway server of the tests keeps the default
+// buffers, however large the machine (many of them run at once).
+TEST_F(ServerRulesTest, AStartedServerHasTheMachinesMemory)
+{
+    const qint64 machine = machine_memory_bytes();
+    ASSERT_GT(machine, qint64(256) * 1024 * 1024);
+    const ServerMemory want = server_memory_for(machine);
+    const auto megabytes = [](Db& d, const char* setting) {
+        return d.scalar("select pg_size_bytes(current_setting($1)) / 1048576", {QString(setting)}).toLongLong();
+    };
+
+    QTemporaryDir root;
+    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    LocalServer server(root.path() + "/data");
+    server.init("tarvo_admin", "a password", false);
+    auto stop = qScopeGuard([&] { server.stop(); });
+    int port = 0;
+    for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
+        const int candidate = test_port_candidate();
+        if (server.start(candidate))
+            port = candidate;
+    }
+    ASSERT_NE(port, 0);
+    ConnParams p;
+    p.port = port;
+    p.database = "postgres";
+    p.user = "tarvo_admin";
+    p.password = "a password";
+    Db own = Db::open(p);
+    EXPECT_EQ(megabytes(own, "shared_buffers"), want.shared_buffers_mb);
+    EXPECT_EQ(megabytes(own, "effective_cache_size"), want.effective_cache_size_mb);
+    EXPECT_EQ(megabytes(own, "maintenance_work_mem"), want.maintenance_work_mem_mb);
+    EXPECT_EQ(own.scalar("show fsync").toString(), "on");
+
+    EXPECT_EQ(megabytes(db(), "shared_buffers"), 128);
+    EXPECT_EQ(megabytes(db(), "effective_cache_size"), want.effective_cache_size_mb);
+}
