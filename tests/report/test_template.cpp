@@ -668,7 +668,7 @@ TEST(report_rows, RanksOrderAsTheValuesCompare)
         SCOPED_TRACE(c.what);
         Rows rows;
         for (const Value& v : c.values) rows.push_back({v});
-        const std::vector<std::int64_t> ranks = rows.ranks(0);
+        const std::vector<std::int32_t> ranks = rows.ranks(0);
         ASSERT_EQ(ranks.size(), c.values.size());
         for (size_t a = 0; a < c.values.size(); ++a)
             for (size_t b = 0; b < c.values.size(); ++b) {
@@ -683,7 +683,7 @@ TEST(report_rows, RanksOrderAsTheValuesCompare)
     for (int i = 0; i < 70000; ++i) many.push_back({Value::of_text(QString("BATCH %1").arg(i, 6, 10, QChar('0')))});
     many.push_back({Value::of_text("batch 069999")});
     many.push_back({Value::of_text("BATCH 069999")});
-    const std::vector<std::int64_t> r = many.ranks(0);
+    const std::vector<std::int32_t> r = many.ranks(0);
     EXPECT_EQ(r[70001], r[69999]);
     EXPECT_GT(r[70000], r[69999]);  // capitals first where the letters are alike
     EXPECT_GT(r[69999], r[69998]);
