@@ -115,6 +115,12 @@ public:
     size_t add_records(int columns, size_t n);
     void set(size_t row, int column, Value::Kind kind, std::int64_t word);  // any kind but text
     void set_text(size_t row, int column, const QString& text);
+    // The number the column holds `text` by (a text field's word).
+    std::int64_t text_number(int column, const QString& text);
+    // Fields `first` to `first + n - 1` of a column: those `present` set to
+    // `kind` and their word, the others left as they are.
+    void set_column(size_t first, int column, Value::Kind kind, const std::int64_t* words,
+                    const std::uint8_t* present, size_t n);
     // The field as another record holds it.
     void copy(size_t row, int column, size_t from_row);
     // The records in a new order (`order[i]`: the record that comes i-th),
@@ -141,6 +147,7 @@ private:
     };
     void start(int columns);
     void add(const Value& v, size_t row, int column);
+    void set_other(Column& c, size_t row, Value::Kind kind, std::int64_t word);
     std::int64_t text_word(const QString& text, int column);
     Value::Kind kind_at(const Column& c, size_t row) const;
     static std::int64_t word_at(const Column& c, size_t row);

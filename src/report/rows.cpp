@@ -107,14 +107,19 @@ std::int64_t integer_of(const char* s, int n)
 
 // A column of a piece into the records from `first` on (they start null):
 // the column's kind decides the reading once for all its rows, and each
-// value goes into its record's word without a value of its own in between.
-void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, Rows& rows, size_t first)
+// value becomes its record's word without a value of its own in between;
+// the piece's words go into the column together.
+void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, Rows& rows, size_t first,
+                 std::vector<std::int64_t>& words, std::vector<std::uint8_t>& present)
 {
     const int n = piece.rows();
+    words.assign(size_t(n), 0);
+    present.assign(size_t(n), 0);
     // The text of the record before, when it was one: a text that repeats
     // it (a ledger's account on each of its lines, a blank narration) is
     // taken as it stands, without being made and looked up again.
     std::optional<std::string_view> last_text;
+    Value::Kind value_kind = Value::Kind::text;
     for (int r = 0; r < n; ++r) {
         const std::string_view t = piece.text(r, column);
         // A null is an empty text; an empty text may be a null.
@@ -124,33 +129,41 @@ void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, 
         }
         const char* s = t.data();
         const int len = int(t.size());
-        const size_t row = first + size_t(r);
+        std::int64_t& word = words[size_t(r)];
+        present[size_t(r)] = 1;
         switch (kind) {
             case ColumnKind::integer:
-                rows.set(row, column, Value::Kind::integer, integer_of(s, len));
+                value_kind = Value::Kind::integer;
+                word = integer_of(s, len);
                 break;
             case ColumnKind::number:
-                rows.set(row, column, Value::Kind::number, number_of(s, len).as_number().units());
+                value_kind = Value::Kind::number;
+                word = number_of(s, len).as_number().units();
                 break;
             case ColumnKind::date:
             case ColumnKind::timestamp: {
+                value_kind = Value::Kind::date;
                 const Value v = date_of(s, len);
-                if (!v.is_null())
-                    rows.set(row, column, Value::Kind::date, v.as_date().toJulianDay());
+                if (v.is_null())
+                    present[size_t(r)] = 0;
+                else
+                    word = v.as_date().toJulianDay();
                 break;
             }
             case ColumnKind::boolean:
-                rows.set(row, column, Value::Kind::boolean, len > 0 && s[0] == 't' ? 1 : 0);
+                value_kind = Value::Kind::boolean;
+                word = len > 0 && s[0] == 't' ? 1 : 0;
                 break;
             case ColumnKind::text:
                 if (last_text && *last_text == t)
-                    rows.copy(row, column, row - 1);
+                    word = words[size_t(r) - 1];
                 else
-                    rows.set_text(row, column, QString::fromUtf8(s, len));
+                    word = rows.text_number(column, QString::fromUtf8(s, len));
                 last_text = t;
                 break;
         }
     }
+    rows.set_column(first, column, value_kind, words.data(), present.data(), size_t(n));
 }
 
 }  // namespace
@@ -244,19 +257,22 @@ size_t Rows::add_records(int columns, size_t n)
             continue;
         }
         c.nulls.resize((size_ + 63) / 64, 0);
-        for (size_t r = first; r < size_; ++r) c.nulls[r >> 6] |= std::uint64_t(1) << (r & 63);
+        size_t r = first;
+        for (; r < size_ && (r & 63) != 0; ++r) c.nulls[r >> 6] |= std::uint64_t(1) << (r & 63);
+        for (; r + 64 <= size_; r += 64) c.nulls[r >> 6] = ~std::uint64_t(0);
+        for (; r < size_; ++r) c.nulls[r >> 6] |= std::uint64_t(1) << (r & 63);
     }
     return first;
 }
 
-Value::Kind Rows::kind_at(const Column& c, size_t row) const
+[[gnu::always_inline]] inline Value::Kind Rows::kind_at(const Column& c, size_t row) const
 {
     if (c.mixed)
         return Value::Kind(c.kinds[row]);
     return (c.nulls[row >> 6] >> (row & 63)) & 1 ? Value::Kind::null : c.kind;
 }
 
-std::int64_t Rows::word_at(const Column& c, size_t row)
+[[gnu::always_inline]] inline std::int64_t Rows::word_at(const Column& c, size_t row)
 {
     // A block holds a whole number of words of any width.
     const std::uint8_t* p = &c.bytes[row * size_t(c.width)];
@@ -281,7 +297,7 @@ std::int64_t Rows::word_at(const Column& c, size_t row)
     }
 }
 
-void Rows::put(Column& c, size_t row, std::int64_t held)
+[[gnu::always_inline]] inline void Rows::put(Column& c, size_t row, std::int64_t held)
 {
     std::uint8_t* p = &c.bytes[row * size_t(c.width)];
     switch (c.width) {
@@ -329,6 +345,21 @@ void Rows::make_mixed(Column& c, size_t records)
 void Rows::set(size_t row, int column, Value::Kind kind, std::int64_t word)
 {
     Column& c = cols_[size_t(column)];
+    // Mostly a field of the column's kind whose word fits as it stands.
+    std::int64_t held = 0;
+    if (kind == c.kind && !c.mixed && c.based && !__builtin_sub_overflow(word, c.base, &held) &&
+        std::uint64_t((held >> (8 * c.width - 1)) + 1) <= 1) {
+        c.nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+        put(c, row, held);
+        return;
+    }
+    set_other(c, row, kind, word);
+}
+
+// A null, a field of another kind, the column's first word or one that
+// needs more bytes.
+[[gnu::noinline]] void Rows::set_other(Column& c, size_t row, Value::Kind kind, std::int64_t word)
+{
     if (kind == Value::Kind::null) {
         if (c.mixed)
             c.kinds[row] = std::uint8_t(kind);
@@ -363,6 +394,68 @@ void Rows::set(size_t row, int column, Value::Kind kind, std::int64_t word)
 void Rows::set_text(size_t row, int column, const QString& text)
 {
     set(row, column, Value::Kind::text, text_word(text, column));
+}
+
+std::int64_t Rows::text_number(int column, const QString& text)
+{
+    return text_word(text, column);
+}
+
+void Rows::set_column(size_t first, int column, Value::Kind kind, const std::int64_t* words,
+                      const std::uint8_t* present, size_t n)
+{
+    Column& c = cols_[size_t(column)];
+    size_t any = n;  // the first field not null
+    std::int64_t least = 0, most = 0;
+    for (size_t r = 0; r < n; ++r) {
+        if (!present[r])
+            continue;
+        if (any == n) {
+            any = r;
+            least = most = words[r];
+        }
+        least = std::min(least, words[r]);
+        most = std::max(most, words[r]);
+    }
+    if (any == n)
+        return;
+    if (c.mixed || (c.kind != kind && c.kind != Value::Kind::null)) {
+        for (size_t r = any; r < n; ++r)
+            if (present[r])
+                set(first + r, column, kind, words[r]);
+        return;
+    }
+    // The widest the piece needs, found once: the column made wider once.
+    set(first + any, column, kind, words[any]);
+    set(first + any, column, kind, least);
+    set(first + any, column, kind, most);
+    const std::int64_t base = c.base;
+    auto fill = [&](auto held) {
+        using Held = decltype(held);
+        const size_t w = sizeof(Held);
+        for (size_t r = any; r < n; ++r) {
+            if (!present[r])
+                continue;
+            const size_t row = first + r;
+            const Held v = Held(words[r] - base);
+            std::memcpy(&c.bytes[row * w], &v, w);
+            c.nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+        }
+    };
+    switch (c.width) {
+        case 1:
+            fill(std::int8_t());
+            break;
+        case 2:
+            fill(std::int16_t());
+            break;
+        case 4:
+            fill(std::int32_t());
+            break;
+        default:
+            fill(std::int64_t());
+            break;
+    }
 }
 
 void Rows::copy(size_t row, int column, size_t from_row)
@@ -567,6 +660,8 @@ DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
     std::vector<ColumnKind> kinds;
     for (const QString& t : q.types) kinds.push_back(kind_of(t));
     const int columns = int(q.fields.size());
+    std::vector<std::int64_t> words;
+    std::vector<std::uint8_t> present;
 
     CursorReader reader(db, q.sql, q.params);
     if (progress && !progress(0, 0))
@@ -585,7 +680,7 @@ DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
         if (!last)
             reader.read_ahead(wanted);
         const size_t first = d.rows.add_records(columns, size_t(n));
-        for (int c = 0; c < columns; ++c) read_column(piece, c, kinds[size_t(c)], d.rows, first);
+        for (int c = 0; c < columns; ++c) read_column(piece, c, kinds[size_t(c)], d.rows, first, words, present);
         if (last)
             break;
         reader.take_ahead();
