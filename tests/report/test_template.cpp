@@ -707,8 +707,35 @@ TEST(report_rows, EachColumnKeepsItsValuesWhateverTheirWidth)
         // Read as a piece: room for every record, then the fields from the last up.
         read.add_records(1, n);
         for (size_t i = n; i-- > 0;) set(read, i, c.values[i]);
+        // Read as two pieces of a cursor, each column of a piece at once.
+        Rows pieces;
+        for (const auto& [from, to] : {std::pair<size_t, size_t>{0, n / 2}, {n / 2, n}}) {
+            const size_t at = pieces.add_records(1, to - from);
+            std::vector<std::int64_t> words;
+            std::vector<std::uint8_t> present;
+            Value::Kind kind = Value::Kind::null;
+            for (size_t i = from; i < to; ++i) {
+                const Value& v = c.values[i];
+                present.push_back(v.is_null() ? 0 : 1);
+                words.push_back(v.kind() == Value::Kind::text ? pieces.text_number(0, v.as_text())
+                                : v.kind() == Value::Kind::number ? v.as_number().units()
+                                : v.kind() == Value::Kind::date ? v.as_date().toJulianDay()
+                                : v.kind() == Value::Kind::boolean ? std::int64_t(v.as_bool())
+                                                                   : (v.is_null() ? 0 : v.as_int()));
+                if (!v.is_null())
+                    kind = v.kind();
+            }
+            // A piece is of one kind; a column of mixed kinds is set a field at a time.
+            const bool one_kind = std::all_of(c.values.begin() + long(from), c.values.begin() + long(to),
+                                              [&](const Value& v) { return v.is_null() || v.kind() == kind; });
+            if (one_kind)
+                pieces.set_column(at, 0, kind, words.data(), present.data(), to - from);
+            else
+                for (size_t i = from; i < to; ++i) set(pieces, i, c.values[i]);
+        }
         same(given, c.values);
         same(read, c.values);
+        same(pieces, c.values);
         // A field copied from the record before it, as a repeated text is.
         Rows copied;
         copied.add_records(1, n);
