@@ -28,8 +28,8 @@ struct Page {
 
 // One entry of the preview's group tree: a group that starts on `page`.
 struct TreeEntry {
+    QString label;  // first, so that the two numbers share a word: a year's bills are an entry each
     int level = 0;
-    QString label;
     int page = 0;
 };
 

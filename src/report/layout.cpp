@@ -588,10 +588,10 @@ private:
             for (const Group& g : t_.groups) label_later_.push_back(of_the_record_alone(g.key) ? 1 : 0);
         }
         if (label_later_[size_t(level)]) {
-            tree_.push_back({level, QString(), page_no_});
+            tree_.push_back({QString(), level, page_no_});
             tree_rows_.push_back(row);
         } else {
-            tree_.push_back({level, eval_at(t_.groups[size_t(level)].key, row).formatted(QString()), page_no_});
+            tree_.push_back({eval_at(t_.groups[size_t(level)].key, row).formatted(QString()), level, page_no_});
             tree_rows_.push_back(-1);
         }
     }
@@ -660,11 +660,11 @@ private:
         }
         // Each key compared by its rank among the key's values: a year's
         // stock sorted by product name compares whole numbers, not texts.
-        std::vector<std::vector<std::int64_t>> ranks;
+        std::vector<std::vector<std::int32_t>> ranks;
         for (size_t i = 0; i < desc.size(); ++i) ranks.push_back(keys.ranks(int(i)));
         auto before = [&](int a, int b) {
             for (size_t i = 0; i < desc.size(); ++i) {
-                const std::int64_t x = ranks[i][size_t(a)], y = ranks[i][size_t(b)];
+                const std::int32_t x = ranks[i][size_t(a)], y = ranks[i][size_t(b)];
                 if (x != y)
                     return desc[i] ? x > y : x < y;
             }

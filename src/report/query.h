@@ -89,17 +89,20 @@ private:
     size_t size_ = 0;
 };
 
-// The records of a report, held compactly: a word and a kind for each
-// field of a record, and each text of a column once (the name of a
-// product on every line sold of it is one text), so that a year's lines
-// fit in a small part of the memory values of their own would take.
+// The records of a report, held compactly, column by column: each field a
+// word of the fewest bytes its column needs (1, 2, 4 or 8, as the column's
+// words differ from its first), the column's one kind and a bit for a null
+// (a kind a field only where a column mixes kinds), and each text of a
+// column once (the name of a product on every line sold of it is one
+// text), so that a year's lines fit in a small part of the memory values
+// of their own would take.
 class Rows {
 public:
     Rows() = default;
     // Records given whole (tests); the fields are those of the first.
     Rows(const std::vector<std::vector<Value>>& records);
 
-    size_t size() const { return columns_ > 0 ? kinds_.size() / size_t(columns_) : records_; }
+    size_t size() const { return size_; }
     bool empty() const { return size() == 0; }
     int columns() const { return columns_; }
 
@@ -112,6 +115,12 @@ public:
     size_t add_records(int columns, size_t n);
     void set(size_t row, int column, Value::Kind kind, std::int64_t word);  // any kind but text
     void set_text(size_t row, int column, const QString& text);
+    // The number the column holds `text` by (a text field's word).
+    std::int64_t text_number(int column, const QString& text);
+    // Fields `first` to `first + n - 1` of a column: those `present` set to
+    // `kind` and their word, the others left as they are.
+    void set_column(size_t first, int column, Value::Kind kind, const std::int64_t* words,
+                    const std::uint8_t* present, size_t n);
     // The field as another record holds it.
     void copy(size_t row, int column, size_t from_row);
     // The records in a new order (`order[i]`: the record that comes i-th),
@@ -121,18 +130,34 @@ public:
     // Value::compare orders them (equal values, equal numbers): a sort by
     // it compares two whole numbers where a sort by the values would make
     // and compare two values, texts without regard to case, each time.
-    std::vector<std::int64_t> ranks(int column) const;
+    std::vector<std::int32_t> ranks(int column) const;
 
 private:
-    void add(const Value& v, int column);
+    struct Column {
+        int width = 1;                         // bytes a word
+        std::int64_t base = 0;                 // the words are held less it: the column's first
+        bool based = false;
+        Value::Kind kind = Value::Kind::null;  // of every field not null, unless `mixed`
+        bool mixed = false;
+        Blocks<std::uint8_t> bytes;            // `width` a record
+        std::vector<std::uint64_t> nulls;      // a bit a record, set for a null (not mixed)
+        Blocks<std::uint8_t> kinds;            // a kind a record (mixed)
+        std::vector<QString> texts;
+        QHash<QString, int> text_index;
+    };
+    void start(int columns);
+    void add(const Value& v, size_t row, int column);
+    void set_other(Column& c, size_t row, Value::Kind kind, std::int64_t word);
     std::int64_t text_word(const QString& text, int column);
+    Value::Kind kind_at(const Column& c, size_t row) const;
+    static std::int64_t word_at(const Column& c, size_t row);
+    static void put(Column& c, size_t row, std::int64_t held);
+    static void widen(Column& c, int width, std::int64_t base);
+    static void make_mixed(Column& c, size_t records);
 
     int columns_ = -1;
-    size_t records_ = 0;  // records of no field
-    Blocks<std::int64_t> words_;
-    Blocks<std::uint8_t> kinds_;
-    std::vector<std::vector<QString>> texts_;  // per column
-    std::vector<QHash<QString, int>> text_index_;
+    size_t size_ = 0;
+    std::vector<Column> cols_;
 };
 
 // The records of a report: one value per field named by the template.

@@ -5,6 +5,7 @@
 #include "core/db.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace tarvo::report {
@@ -106,14 +107,19 @@ std::int64_t integer_of(const char* s, int n)
 
 // A column of a piece into the records from `first` on (they start null):
 // the column's kind decides the reading once for all its rows, and each
-// value goes into its record's word without a value of its own in between.
-void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, Rows& rows, size_t first)
+// value becomes its record's word without a value of its own in between;
+// the piece's words go into the column together.
+void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, Rows& rows, size_t first,
+                 std::vector<std::int64_t>& words, std::vector<std::uint8_t>& present)
 {
     const int n = piece.rows();
+    words.assign(size_t(n), 0);
+    present.assign(size_t(n), 0);
     // The text of the record before, when it was one: a text that repeats
     // it (a ledger's account on each of its lines, a blank narration) is
     // taken as it stands, without being made and looked up again.
     std::optional<std::string_view> last_text;
+    Value::Kind value_kind = Value::Kind::text;
     for (int r = 0; r < n; ++r) {
         const std::string_view t = piece.text(r, column);
         // A null is an empty text; an empty text may be a null.
@@ -123,33 +129,41 @@ void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, 
         }
         const char* s = t.data();
         const int len = int(t.size());
-        const size_t row = first + size_t(r);
+        std::int64_t& word = words[size_t(r)];
+        present[size_t(r)] = 1;
         switch (kind) {
             case ColumnKind::integer:
-                rows.set(row, column, Value::Kind::integer, integer_of(s, len));
+                value_kind = Value::Kind::integer;
+                word = integer_of(s, len);
                 break;
             case ColumnKind::number:
-                rows.set(row, column, Value::Kind::number, number_of(s, len).as_number().units());
+                value_kind = Value::Kind::number;
+                word = number_of(s, len).as_number().units();
                 break;
             case ColumnKind::date:
             case ColumnKind::timestamp: {
+                value_kind = Value::Kind::date;
                 const Value v = date_of(s, len);
-                if (!v.is_null())
-                    rows.set(row, column, Value::Kind::date, v.as_date().toJulianDay());
+                if (v.is_null())
+                    present[size_t(r)] = 0;
+                else
+                    word = v.as_date().toJulianDay();
                 break;
             }
             case ColumnKind::boolean:
-                rows.set(row, column, Value::Kind::boolean, len > 0 && s[0] == 't' ? 1 : 0);
+                value_kind = Value::Kind::boolean;
+                word = len > 0 && s[0] == 't' ? 1 : 0;
                 break;
             case ColumnKind::text:
                 if (last_text && *last_text == t)
-                    rows.copy(row, column, row - 1);
+                    word = words[size_t(r) - 1];
                 else
-                    rows.set_text(row, column, QString::fromUtf8(s, len));
+                    word = rows.text_number(column, QString::fromUtf8(s, len));
                 last_text = t;
                 break;
         }
     }
+    rows.set_column(first, column, value_kind, words.data(), present.data(), size_t(n));
 }
 
 }  // namespace
@@ -161,6 +175,18 @@ namespace {
 // being looked for again: a column of texts that seldom repeat (a bill's
 // remark) does not pay for an index of them.
 constexpr int indexed_texts = 1 << 16;
+
+// The bytes a word needs, held as it differs from its column's first.
+int width_of(std::int64_t held)
+{
+    if (held >= INT8_MIN && held <= INT8_MAX)
+        return 1;
+    if (held >= INT16_MIN && held <= INT16_MAX)
+        return 2;
+    if (held >= INT32_MIN && held <= INT32_MAX)
+        return 4;
+    return 8;
+}
 }  // namespace
 
 Rows::Rows(const std::vector<std::vector<Value>>& records)
@@ -168,82 +194,201 @@ Rows::Rows(const std::vector<std::vector<Value>>& records)
     for (const auto& r : records) push_back(r);
 }
 
-void Rows::push_back(const std::vector<Value>& record)
+void Rows::start(int columns)
 {
-    if (columns_ < 0) {
-        columns_ = int(record.size());
-        texts_.resize(size_t(columns_));
-        text_index_.resize(size_t(columns_));
-    }
-    if (columns_ == 0) {
-        ++records_;
+    if (columns_ >= 0)
         return;
-    }
-    for (int c = 0; c < columns_; ++c) add(c < int(record.size()) ? record[size_t(c)] : Value(), c);
+    columns_ = columns;
+    cols_.resize(size_t(columns));
 }
 
-void Rows::add(const Value& v, int column)
+void Rows::push_back(const std::vector<Value>& record)
 {
-    std::int64_t word = 0;
+    start(int(record.size()));
+    const size_t row = add_records(columns_, 1);
+    for (int c = 0; c < columns_ && c < int(record.size()); ++c) add(record[size_t(c)], row, c);
+}
+
+void Rows::add(const Value& v, size_t row, int column)
+{
     switch (v.kind()) {
         case Value::Kind::null:
             break;
         case Value::Kind::boolean:
-            word = v.as_bool() ? 1 : 0;
+            set(row, column, v.kind(), v.as_bool() ? 1 : 0);
             break;
         case Value::Kind::integer:
-            word = v.as_int();
+            set(row, column, v.kind(), v.as_int());
             break;
         case Value::Kind::number:
-            word = v.as_number().units();
+            set(row, column, v.kind(), v.as_number().units());
             break;
         case Value::Kind::date:
-            word = v.as_date().toJulianDay();
+            set(row, column, v.kind(), v.as_date().toJulianDay());
             break;
         case Value::Kind::text:
-            word = text_word(v.as_text(), column);
+            set_text(row, column, v.as_text());
             break;
     }
-    words_.push_back(word);
-    kinds_.push_back(std::uint8_t(v.kind()));
 }
 
 std::int64_t Rows::text_word(const QString& text, int column)
 {
-    std::vector<QString>& texts = texts_[size_t(column)];
-    QHash<QString, int>& index = text_index_[size_t(column)];
-    const auto found = index.constFind(text);
-    if (found != index.constEnd())
+    Column& c = cols_[size_t(column)];
+    const auto found = c.text_index.constFind(text);
+    if (found != c.text_index.constEnd())
         return *found;
-    const std::int64_t word = std::int64_t(texts.size());
-    texts.push_back(text);
-    if (index.size() < indexed_texts)
-        index.insert(text, int(word));
+    const std::int64_t word = std::int64_t(c.texts.size());
+    c.texts.push_back(text);
+    if (c.text_index.size() < indexed_texts)
+        c.text_index.insert(text, int(word));
     return word;
 }
 
 size_t Rows::add_records(int columns, size_t n)
 {
-    if (columns_ < 0) {
-        columns_ = columns;
-        texts_.resize(size_t(columns_));
-        text_index_.resize(size_t(columns_));
+    start(columns);
+    const size_t first = size_;
+    size_ += n;
+    for (Column& c : cols_) {
+        c.bytes.grow(n * size_t(c.width), 0);
+        if (c.mixed) {
+            c.kinds.grow(n, std::uint8_t(Value::Kind::null));
+            continue;
+        }
+        c.nulls.resize((size_ + 63) / 64, 0);
+        size_t r = first;
+        for (; r < size_ && (r & 63) != 0; ++r) c.nulls[r >> 6] |= std::uint64_t(1) << (r & 63);
+        for (; r + 64 <= size_; r += 64) c.nulls[r >> 6] = ~std::uint64_t(0);
+        for (; r < size_; ++r) c.nulls[r >> 6] |= std::uint64_t(1) << (r & 63);
     }
-    const size_t first = size();
-    if (columns_ == 0) {
-        records_ += n;
-        return first;
-    }
-    words_.grow(n * size_t(columns_), 0);
-    kinds_.grow(n * size_t(columns_), std::uint8_t(Value::Kind::null));
     return first;
+}
+
+[[gnu::always_inline]] inline Value::Kind Rows::kind_at(const Column& c, size_t row) const
+{
+    if (c.mixed)
+        return Value::Kind(c.kinds[row]);
+    return (c.nulls[row >> 6] >> (row & 63)) & 1 ? Value::Kind::null : c.kind;
+}
+
+[[gnu::always_inline]] inline std::int64_t Rows::word_at(const Column& c, size_t row)
+{
+    // A block holds a whole number of words of any width.
+    const std::uint8_t* p = &c.bytes[row * size_t(c.width)];
+    switch (c.width) {
+        case 1:
+            return c.base + std::int8_t(p[0]);
+        case 2: {
+            std::int16_t v;
+            std::memcpy(&v, p, sizeof v);
+            return c.base + v;
+        }
+        case 4: {
+            std::int32_t v;
+            std::memcpy(&v, p, sizeof v);
+            return c.base + v;
+        }
+        default: {
+            std::int64_t v;
+            std::memcpy(&v, p, sizeof v);
+            return c.base + v;
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void Rows::put(Column& c, size_t row, std::int64_t held)
+{
+    std::uint8_t* p = &c.bytes[row * size_t(c.width)];
+    switch (c.width) {
+        case 1:
+            p[0] = std::uint8_t(std::int8_t(held));
+            break;
+        case 2: {
+            const std::int16_t v = std::int16_t(held);
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case 4: {
+            const std::int32_t v = std::int32_t(held);
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        default:
+            std::memcpy(p, &held, sizeof held);
+            break;
+    }
+}
+
+// Every word of the column held again, `width` bytes each, less `base`.
+void Rows::widen(Column& c, int width, std::int64_t base)
+{
+    const size_t n = c.bytes.size() / size_t(c.width);
+    Column wider;
+    wider.width = width;
+    wider.base = base;
+    wider.bytes.grow(n * size_t(width), 0);
+    for (size_t r = 0; r < n; ++r) put(wider, r, word_at(c, r) - base);
+    c.bytes = std::move(wider.bytes);
+    c.width = width;
+    c.base = base;
+}
+
+void Rows::make_mixed(Column& c, size_t records)
+{
+    for (size_t r = 0; r < records; ++r)
+        c.kinds.push_back(std::uint8_t((c.nulls[r >> 6] >> (r & 63)) & 1 ? Value::Kind::null : c.kind));
+    c.nulls = std::vector<std::uint64_t>();
+    c.mixed = true;
 }
 
 void Rows::set(size_t row, int column, Value::Kind kind, std::int64_t word)
 {
-    const size_t i = row * size_t(columns_) + size_t(column);
-    words_[i] = word;
-    kinds_[i] = std::uint8_t(kind);
+    Column& c = cols_[size_t(column)];
+    // Mostly a field of the column's kind whose word fits as it stands.
+    std::int64_t held = 0;
+    if (kind == c.kind && !c.mixed && c.based && !__builtin_sub_overflow(word, c.base, &held) &&
+        std::uint64_t((held >> (8 * c.width - 1)) + 1) <= 1) {
+        c.nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+        put(c, row, held);
+        return;
+    }
+    set_other(c, row, kind, word);
+}
+
+// A null, a field of another kind, the column's first word or one that
+// needs more bytes.
+[[gnu::noinline]] void Rows::set_other(Column& c, size_t row, Value::Kind kind, std::int64_t word)
+{
+    if (kind == Value::Kind::null) {
+        if (c.mixed)
+            c.kinds[row] = std::uint8_t(kind);
+        else
+            c.nulls[row >> 6] |= std::uint64_t(1) << (row & 63);
+        return;
+    }
+    if (!c.mixed && c.kind != kind) {
+        if (c.kind == Value::Kind::null)
+            c.kind = kind;
+        else
+            make_mixed(c, size_);
+    }
+    if (c.mixed)
+        c.kinds[row] = std::uint8_t(kind);
+    else
+        c.nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+    if (!c.based) {
+        c.based = true;
+        c.base = word;
+    }
+    std::int64_t held = 0;
+    if (__builtin_sub_overflow(word, c.base, &held)) {
+        widen(c, 8, 0);
+        held = word;
+    } else if (width_of(held) > c.width) {
+        widen(c, width_of(held), c.base);
+    }
+    put(c, row, held);
 }
 
 void Rows::set_text(size_t row, int column, const QString& text)
@@ -251,17 +396,83 @@ void Rows::set_text(size_t row, int column, const QString& text)
     set(row, column, Value::Kind::text, text_word(text, column));
 }
 
+std::int64_t Rows::text_number(int column, const QString& text)
+{
+    return text_word(text, column);
+}
+
+void Rows::set_column(size_t first, int column, Value::Kind kind, const std::int64_t* words,
+                      const std::uint8_t* present, size_t n)
+{
+    Column& c = cols_[size_t(column)];
+    size_t any = n;  // the first field not null
+    std::int64_t least = 0, most = 0;
+    for (size_t r = 0; r < n; ++r) {
+        if (!present[r])
+            continue;
+        if (any == n) {
+            any = r;
+            least = most = words[r];
+        }
+        least = std::min(least, words[r]);
+        most = std::max(most, words[r]);
+    }
+    if (any == n)
+        return;
+    if (c.mixed || (c.kind != kind && c.kind != Value::Kind::null)) {
+        for (size_t r = any; r < n; ++r)
+            if (present[r])
+                set(first + r, column, kind, words[r]);
+        return;
+    }
+    // The widest the piece needs, found once: the column made wider once.
+    set(first + any, column, kind, words[any]);
+    set(first + any, column, kind, least);
+    set(first + any, column, kind, most);
+    const std::int64_t base = c.base;
+    auto fill = [&](auto held) {
+        using Held = decltype(held);
+        const size_t w = sizeof(Held);
+        for (size_t r = any; r < n; ++r) {
+            if (!present[r])
+                continue;
+            const size_t row = first + r;
+            const Held v = Held(words[r] - base);
+            std::memcpy(&c.bytes[row * w], &v, w);
+            c.nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+        }
+    };
+    switch (c.width) {
+        case 1:
+            fill(std::int8_t());
+            break;
+        case 2:
+            fill(std::int16_t());
+            break;
+        case 4:
+            fill(std::int32_t());
+            break;
+        default:
+            fill(std::int64_t());
+            break;
+    }
+}
+
 void Rows::copy(size_t row, int column, size_t from_row)
 {
-    const size_t from = from_row * size_t(columns_) + size_t(column);
-    set(row, column, Value::Kind(kinds_[from]), words_[from]);
+    const Column& c = cols_[size_t(column)];
+    const Value::Kind kind = kind_at(c, from_row);
+    set(row, column, kind, kind == Value::Kind::null ? 0 : word_at(c, from_row));
 }
 
 Value Rows::at(size_t row, int column) const
 {
-    const size_t i = row * size_t(columns_) + size_t(column);
-    const std::int64_t word = words_[i];
-    switch (Value::Kind(kinds_[i])) {
+    const Column& c = cols_[size_t(column)];
+    const Value::Kind kind = kind_at(c, row);
+    if (kind == Value::Kind::null)
+        return Value();
+    const std::int64_t word = word_at(c, row);
+    switch (kind) {
         case Value::Kind::null:
             break;
         case Value::Kind::boolean:
@@ -273,26 +484,90 @@ Value Rows::at(size_t row, int column) const
         case Value::Kind::date:
             return Value::of_date(QDate::fromJulianDay(word));
         case Value::Kind::text:
-            return Value::of_text(texts_[size_t(column)][size_t(word)]);
+            return Value::of_text(c.texts[size_t(word)]);
     }
     return Value();
 }
 
-std::vector<std::int64_t> Rows::ranks(int column) const
+std::vector<std::int32_t> Rows::ranks(int column) const
 {
     const size_t n = size();
-    std::vector<std::int64_t> out(n, 0);
+    std::vector<std::int32_t> out(n, 0);
     if (columns_ <= 0 || column < 0 || column >= columns_ || n == 0)
         return out;
+    const Column& c = cols_[size_t(column)];
+    if (!c.mixed && c.kind == Value::Kind::text) {
+        // Texts of one column: each kept text ranked once among the others,
+        // a record's rank its text's (null before every text).
+        std::vector<int> order(c.texts.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto cmp = [&](int a, int b) {
+            return Value::compare(Value::of_text(c.texts[size_t(a)]), Value::of_text(c.texts[size_t(b)]));
+        };
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
+        std::vector<std::int32_t> rank_of(c.texts.size(), 0);
+        std::int32_t rank = 1;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && cmp(order[i - 1], order[i]) != 0)
+                ++rank;
+            rank_of[size_t(order[i])] = rank;
+        }
+        for (size_t r = 0; r < n; ++r)
+            out[r] = kind_at(c, r) == Value::Kind::null ? 0 : rank_of[size_t(word_at(c, r))];
+        return out;
+    }
+    if (!c.mixed) {
+        // Whole numbers, amounts, days or truths of one column order as
+        // their words: a word's distance from the least is its rank (null
+        // before every word) where the distances fit, else its place among
+        // the different words.
+        std::int64_t least = 0, most = 0;
+        bool any = false;
+        for (size_t r = 0; r < n; ++r) {
+            if (kind_at(c, r) == Value::Kind::null)
+                continue;
+            const std::int64_t w = word_at(c, r);
+            least = any ? std::min(least, w) : w;
+            most = any ? std::max(most, w) : w;
+            any = true;
+        }
+        std::int64_t span = 0;
+        if (!any || (!__builtin_sub_overflow(most, least, &span) && span < INT32_MAX)) {
+            for (size_t r = 0; r < n; ++r)
+                out[r] = kind_at(c, r) == Value::Kind::null ? 0 : std::int32_t(word_at(c, r) - least + 1);
+            return out;
+        }
+        std::vector<std::int64_t> words;
+        words.reserve(n);
+        for (size_t r = 0; r < n; ++r)
+            if (kind_at(c, r) != Value::Kind::null)
+                words.push_back(word_at(c, r));
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        for (size_t r = 0; r < n; ++r)
+            out[r] = kind_at(c, r) == Value::Kind::null
+                         ? 0
+                         : std::int32_t(std::lower_bound(words.begin(), words.end(), word_at(c, r)) - words.begin() + 1);
+        return out;
+    }
     // The column's different fields as they are held (a kind and a word),
-    // each made into a value once and ordered among the others.
+    // each made into a value once and ordered among the others (a column
+    // of mixed kinds).
     using Held = std::pair<std::uint8_t, std::int64_t>;
-    const size_t w = size_t(columns_);
-    std::vector<Held> held(n);
-    for (size_t r = 0; r < n; ++r) held[r] = {kinds_[r * w + size_t(column)], words_[r * w + size_t(column)]};
-    std::vector<Held> distinct = held;
+    auto held_at = [&](size_t r) {
+        const Value::Kind kind = kind_at(c, r);
+        return Held{std::uint8_t(kind), kind == Value::Kind::null ? 0 : word_at(c, r)};
+    };
+    std::vector<Held> distinct;
+    for (size_t r = 0; r < n; ++r) {
+        const Held h = held_at(r);
+        // Records of one value often stand together (a key read in its order).
+        if (distinct.empty() || distinct.back() != h)
+            distinct.push_back(h);
+    }
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    distinct.shrink_to_fit();
     std::vector<Value> values;
     values.reserve(distinct.size());
     for (const Held& h : distinct) {
@@ -314,7 +589,7 @@ std::vector<std::int64_t> Rows::ranks(int column) const
                 values.push_back(Value::of_date(QDate::fromJulianDay(word)));
                 break;
             case Value::Kind::text:
-                values.push_back(Value::of_text(texts_[size_t(column)][size_t(word)]));
+                values.push_back(Value::of_text(c.texts[size_t(word)]));
                 break;
         }
     }
@@ -324,70 +599,46 @@ std::vector<std::int64_t> Rows::ranks(int column) const
               [&](int a, int b) { return Value::compare(values[size_t(a)], values[size_t(b)]) < 0; });
     // Values the comparison finds equal (a text kept twice, a whole number
     // and the same amount) share their number.
-    std::vector<std::int64_t> rank_of(distinct.size(), 0);
-    std::int64_t rank = 0;
+    std::vector<std::int32_t> rank_of(distinct.size(), 0);
+    std::int32_t rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && Value::compare(values[size_t(order[i - 1])], values[size_t(order[i])]) != 0)
             ++rank;
         rank_of[size_t(order[i])] = rank;
     }
+    values = std::vector<Value>();
     for (size_t r = 0; r < n; ++r)
-        out[r] = rank_of[size_t(std::lower_bound(distinct.begin(), distinct.end(), held[r]) - distinct.begin())];
+        out[r] = rank_of[size_t(std::lower_bound(distinct.begin(), distinct.end(), held_at(r)) - distinct.begin())];
     return out;
 }
 
 void Rows::reorder(const std::vector<int>& order)
 {
-    if (columns_ <= 0) {
-        records_ = order.size();
-        return;
-    }
-    const size_t w = size_t(columns_);
-    const size_t n = size();
-    auto move_record = [&](size_t to, size_t from) {
-        for (size_t c = 0; c < w; ++c) {
-            words_[to * w + c] = words_[from * w + c];
-            kinds_[to * w + c] = kinds_[from * w + c];
+    const size_t n = order.size();
+    // Column by column, each made again in the new order: no more is held
+    // twice than one column.
+    for (Column& c : cols_) {
+        Blocks<std::uint8_t> bytes;
+        bytes.grow(n * size_t(c.width), 0);
+        const size_t w = size_t(c.width);
+        for (size_t i = 0; i < n; ++i)
+            std::memcpy(&bytes[i * w], &c.bytes[size_t(order[i]) * w], w);
+        c.bytes = std::move(bytes);
+        if (c.mixed) {
+            Blocks<std::uint8_t> kinds;
+            for (size_t i = 0; i < n; ++i) kinds.push_back(c.kinds[size_t(order[i])]);
+            c.kinds = std::move(kinds);
+        } else {
+            std::vector<std::uint64_t> nulls((n + 63) / 64, 0);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t from = size_t(order[i]);
+                if ((c.nulls[from >> 6] >> (from & 63)) & 1)
+                    nulls[i >> 6] |= std::uint64_t(1) << (i & 63);
+            }
+            c.nulls = std::move(nulls);
         }
-    };
-    if (order.size() == n) {
-        // A new order of every record: each cycle of the permutation is
-        // moved round in place, one record aside.
-        std::vector<bool> placed(n, false);
-        std::vector<std::int64_t> words(w);
-        std::vector<std::uint8_t> kinds(w);
-        for (size_t start = 0; start < n; ++start) {
-            if (placed[start] || size_t(order[start]) == start) {
-                placed[start] = true;
-                continue;
-            }
-            for (size_t c = 0; c < w; ++c) {
-                words[c] = words_[start * w + c];
-                kinds[c] = kinds_[start * w + c];
-            }
-            size_t at = start;
-            for (;;) {
-                placed[at] = true;
-                const size_t from = size_t(order[at]);
-                if (from == start) {
-                    for (size_t c = 0; c < w; ++c) {
-                        words_[at * w + c] = words[c];
-                        kinds_[at * w + c] = kinds[c];
-                    }
-                    break;
-                }
-                move_record(at, from);
-                at = from;
-            }
-        }
-        return;
     }
-    // Some records kept, in the order they stand.
-    for (size_t i = 0; i < order.size(); ++i)
-        if (size_t(order[i]) != i)
-            move_record(i, size_t(order[i]));
-    words_.shrink(order.size() * w);
-    kinds_.shrink(order.size() * w);
+    size_ = n;
 }
 
 void set_piece_rows(int rows)
@@ -409,6 +660,8 @@ DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
     std::vector<ColumnKind> kinds;
     for (const QString& t : q.types) kinds.push_back(kind_of(t));
     const int columns = int(q.fields.size());
+    std::vector<std::int64_t> words;
+    std::vector<std::uint8_t> present;
 
     CursorReader reader(db, q.sql, q.params);
     if (progress && !progress(0, 0))
@@ -427,7 +680,7 @@ DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
         if (!last)
             reader.read_ahead(wanted);
         const size_t first = d.rows.add_records(columns, size_t(n));
-        for (int c = 0; c < columns; ++c) read_column(piece, c, kinds[size_t(c)], d.rows, first);
+        for (int c = 0; c < columns; ++c) read_column(piece, c, kinds[size_t(c)], d.rows, first, words, present);
         if (last)
             break;
         reader.take_ahead();

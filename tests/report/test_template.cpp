@@ -644,6 +644,125 @@ TEST(report_rows, KeepEveryValueInTheOrderGiven)
     }
 }
 
+// A column holds each word in the fewest bytes its values need so far: a
+// value that needs more, set before or after the others (a piece is read
+// column by column), makes the column wider without changing what it held;
+// a column of more than one kind keeps each field's kind. Each column comes
+// back as it went in, in a new order too, and ranks as its values compare.
+TEST(report_rows, EachColumnKeepsItsValuesWhateverTheirWidth)
+{
+    const auto T = [](const char* s) { return Value::of_text(s); };
+    const auto N = [](const char* s) { return Value::of_number(*Money::parse(s)); };
+    const auto I = [](std::int64_t i) { return Value::of_int(i); };
+    const auto D = [](int y, int m, int d) { return Value::of_date(QDate(y, m, d)); };
+    struct Case {
+        const char* what;
+        std::vector<Value> values;
+    };
+    const Case cases[] = {
+        {"amounts from a paisa to 12 crore", {N("0.01"), N("1"), N("1000"), Value(), N("100000"), N("120000000"),
+                                              N("-120000000"), N("0.01")}},
+        {"whole numbers at the ends", {I(INT64_MAX), I(INT64_MIN), I(0), Value(), I(-1), I(INT64_MAX)}},
+        {"days over two centuries", {D(2026, 4, 1), D(2026, 4, 2), D(1901, 1, 1), Value(), D(2099, 12, 31)}},
+        {"nulls before a wide word", {Value(), Value(), I(1LL << 40), I(3), I(-(1LL << 40))}},
+        {"texts", {T("O'NEIL'S"), T("CROCIN 500"), T("CROCIN 500"), Value(), T(""), T("o'neil's")}},
+        {"truths", {Value::of_bool(true), Value(), Value::of_bool(false), Value::of_bool(true)}},
+        {"kinds mixed", {I(5), N("5"), T("5"), Value(), Value::of_bool(true), D(2026, 4, 1), N("100000"), I(300)}},
+    };
+    // Each field set as a piece of the rows sets it.
+    const auto set = [](Rows& rows, size_t row, const Value& v) {
+        switch (v.kind()) {
+            case Value::Kind::null:
+                break;
+            case Value::Kind::text:
+                rows.set_text(row, 0, v.as_text());
+                break;
+            case Value::Kind::boolean:
+                rows.set(row, 0, v.kind(), v.as_bool() ? 1 : 0);
+                break;
+            case Value::Kind::integer:
+                rows.set(row, 0, v.kind(), v.as_int());
+                break;
+            case Value::Kind::number:
+                rows.set(row, 0, v.kind(), v.as_number().units());
+                break;
+            case Value::Kind::date:
+                rows.set(row, 0, v.kind(), v.as_date().toJulianDay());
+                break;
+        }
+    };
+    const auto same = [](const Rows& rows, const std::vector<Value>& want) {
+        ASSERT_EQ(rows.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            const Value got = rows.at(i, 0);
+            ASSERT_EQ(got.kind(), want[i].kind()) << i;
+            ASSERT_EQ(Value::compare(got, want[i]), 0) << i << ": " << got.as_text().toStdString();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t n = c.values.size();
+        Rows given, read;
+        for (const Value& v : c.values) given.push_back({v});
+        // Read as a piece: room for every record, then the fields from the last up.
+        read.add_records(1, n);
+        for (size_t i = n; i-- > 0;) set(read, i, c.values[i]);
+        // Read as two pieces of a cursor, each column of a piece at once.
+        Rows pieces;
+        for (const auto& [from, to] : {std::pair<size_t, size_t>{0, n / 2}, {n / 2, n}}) {
+            const size_t at = pieces.add_records(1, to - from);
+            std::vector<std::int64_t> words;
+            std::vector<std::uint8_t> present;
+            Value::Kind kind = Value::Kind::null;
+            for (size_t i = from; i < to; ++i) {
+                const Value& v = c.values[i];
+                present.push_back(v.is_null() ? 0 : 1);
+                words.push_back(v.kind() == Value::Kind::text ? pieces.text_number(0, v.as_text())
+                                : v.kind() == Value::Kind::number ? v.as_number().units()
+                                : v.kind() == Value::Kind::date ? v.as_date().toJulianDay()
+                                : v.kind() == Value::Kind::boolean ? std::int64_t(v.as_bool())
+                                                                   : (v.is_null() ? 0 : v.as_int()));
+                if (!v.is_null())
+                    kind = v.kind();
+            }
+            // A piece is of one kind; a column of mixed kinds is set a field at a time.
+            const bool one_kind = std::all_of(c.values.begin() + long(from), c.values.begin() + long(to),
+                                              [&](const Value& v) { return v.is_null() || v.kind() == kind; });
+            if (one_kind)
+                pieces.set_column(at, 0, kind, words.data(), present.data(), to - from);
+            else
+                for (size_t i = from; i < to; ++i) set(pieces, i, c.values[i]);
+        }
+        same(given, c.values);
+        same(read, c.values);
+        same(pieces, c.values);
+        // A field copied from the record before it, as a repeated text is.
+        Rows copied;
+        copied.add_records(1, n);
+        set(copied, 0, c.values[0]);
+        for (size_t i = 1; i < n; ++i) copied.copy(i, 0, i - 1);
+        same(copied, std::vector<Value>(n, c.values[0]));
+
+        const std::vector<std::int32_t> ranks = read.ranks(0);
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b) {
+                const int want = Value::compare(c.values[a], c.values[b]);
+                EXPECT_EQ(ranks[a] < ranks[b] ? -1 : (ranks[a] > ranks[b] ? 1 : 0), want) << a << " against " << b;
+            }
+
+        std::vector<int> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = int(n - 1 - i);
+        read.reorder(order);
+        same(read, std::vector<Value>(c.values.rbegin(), c.values.rend()));
+        // A wider value after the new order still leaves the others as they were.
+        read.add_records(1, 1);
+        set(read, n, I(INT64_MIN));
+        std::vector<Value> want(c.values.rbegin(), c.values.rend());
+        want.push_back(I(INT64_MIN));
+        same(read, want);
+    }
+}
+
 // The ranks a sort of the layout compares order a column's values as the
 // values themselves compare: texts without regard to case and then with it,
 // a null first, a whole number beside the same amount, days; a text kept
@@ -668,7 +787,7 @@ TEST(report_rows, RanksOrderAsTheValuesCompare)
         SCOPED_TRACE(c.what);
         Rows rows;
         for (const Value& v : c.values) rows.push_back({v});
-        const std::vector<std::int64_t> ranks = rows.ranks(0);
+        const std::vector<std::int32_t> ranks = rows.ranks(0);
         ASSERT_EQ(ranks.size(), c.values.size());
         for (size_t a = 0; a < c.values.size(); ++a)
             for (size_t b = 0; b < c.values.size(); ++b) {
@@ -683,7 +802,7 @@ TEST(report_rows, RanksOrderAsTheValuesCompare)
     for (int i = 0; i < 70000; ++i) many.push_back({Value::of_text(QString("BATCH %1").arg(i, 6, 10, QChar('0')))});
     many.push_back({Value::of_text("batch 069999")});
     many.push_back({Value::of_text("BATCH 069999")});
-    const std::vector<std::int64_t> r = many.ranks(0);
+    const std::vector<std::int32_t> r = many.ranks(0);
     EXPECT_EQ(r[70001], r[69999]);
     EXPECT_GT(r[70000], r[69999]);  // capitals first where the letters are alike
     EXPECT_GT(r[69999], r[69998]);
