@@ -171,9 +171,10 @@ struct PieceSize {
 // Every kind of column a template reads, with the values a shop's data
 // file holds and those at the edges of a number's reading (the fifth
 // decimal, fifteen whole digits, an exponent, a numeric of thirty digits,
-// a fraction of a strip, a text repeated, after a null and empty), read in
-// pieces of one row, of three, and whole: each value is the value the data
-// access reads.
+// a fraction of a strip, a text repeated, after a null and empty, the ends
+// of a bigint, days from 1900 to 9999, 12 crore and a paisa less than
+// nothing), read in pieces of one row, of three, and whole: each value is
+// the value the data access reads.
 TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
 {
     db().run_sql(
@@ -194,7 +195,12 @@ TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
         "(10, 3, null, 7.5, '2026-01-02', null, null, '', null, 0, 0, 1), "
         "(11, 3, null, 7.5, '2026-01-02', null, 'P', null, null, 0, 0, 1), "
         "(12, 3, null, 7.5, '2026-01-02', null, '', '', null, 0, 0, 1), "
-        "(13, 3, null, 7.5, '2026-01-02', null, '', 'P', null, 0, 0, 1)");
+        "(13, 3, null, 7.5, '2026-01-02', null, '', 'P', null, 0, 0, 1), "
+        "(14, 9223372036854775807, -120000000.99, -0.001, '1900-01-01', '1947-08-15 00:00:00', 'O''NEIL''S', "
+        "'O''N', true, 0, 0, -120000000.99), "
+        "(15, -9223372036854775808, 120000000.01, 0.001, '9999-12-31', '1969-12-31 23:59:59', 'o''neil''s', null, "
+        "false, 0, 0, 0.01), "
+        "(16, null, -0.01, null, '1969-12-31', '9999-12-31 00:00:00', 'O''NEIL''S', 'O''N', null, 0, 0, -0.01)");
     BuiltQuery q;
     // A mark inside quotes is the text's own; the others are bound values.
     q.sql = "SELECT n, big, amount, qty, day, moment, name, code, paid, share, ratio, 'a?b' AS lit, "
@@ -205,7 +211,10 @@ TEST_F(PagesOnDemand, ReadInPiecesEveryValueIsTheValueReadWhole)
     q.types = {"integer", "bigint", "numeric", "numeric", "date", "timestamp without time zone", "text",
                "character", "boolean", "real", "double precision", "text", "text", "numeric"};
     const DataSet whole = read_whole(q);
-    ASSERT_EQ(whole.rows.size(), 13u);
+    ASSERT_EQ(whole.rows.size(), 16u);
+    EXPECT_EQ(whole.rows.at(13, 1).as_int(), INT64_MAX);
+    EXPECT_EQ(whole.rows.at(14, 1).as_int(), INT64_MIN);
+    EXPECT_EQ(whole.rows.at(13, 4).as_date(), QDate(1900, 1, 1));
     for (const int rows : {1, 3, 4096}) {
         PieceSize size(rows);
         expect_same_rows(fetch(db(), q), whole, "pieces of " + std::to_string(rows));
