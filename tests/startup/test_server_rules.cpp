@@ -13,6 +13,14 @@ using namespace tarvo::test;
 
 namespace {
 
+// A folder of the tests' own in which the server's user may make its data.
+QString server_user_can_make(const QTemporaryDir& root)
+{
+    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return root.path();
+}
+
 class ServerRulesTest : public DataFileTest {
 protected:
     // Logs in as `role` from 127.0.0.2; empty when let in, else the refusal.
@@ -99,9 +107,7 @@ TEST(ListenSetting, AcceptsAddressesAndRefusesAnythingElse)
 TEST(ListenSetting, AnAddressThatCannotBeBoundStopsTheStart)
 {
     QTemporaryDir root;
-    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    LocalServer server(root.path() + "/data");
+    LocalServer server(server_user_can_make(root) + "/data");
     server.init("tarvo_admin", "a password", true);
     auto stop = qScopeGuard([&] { server.stop(); });
     int port = 0;
@@ -164,9 +170,7 @@ TEST_F(ServerRulesTest, AStartedServerHasTheMachinesMemory)
     };
 
     QTemporaryDir root;
-    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    LocalServer server(root.path() + "/data");
+    LocalServer server(server_user_can_make(root) + "/data");
     server.init("tarvo_admin", "a password", false);
     auto stop = qScopeGuard([&] { server.stop(); });
     int port = 0;
