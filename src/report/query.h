@@ -148,7 +148,6 @@ private:
     void start(int columns);
     void add(const Value& v, size_t row, int column);
     void set_other(Column& c, size_t row, Value::Kind kind, std::int64_t word);
-    std::int64_t text_word(const QString& text, int column);
     Value::Kind kind_at(const Column& c, size_t row) const;
     static std::int64_t word_at(const Column& c, size_t row);
     static void put(Column& c, size_t row, std::int64_t held);

@@ -232,7 +232,7 @@ void Rows::add(const Value& v, size_t row, int column)
     }
 }
 
-std::int64_t Rows::text_word(const QString& text, int column)
+std::int64_t Rows::text_number(int column, const QString& text)
 {
     Column& c = cols_[size_t(column)];
     const auto found = c.text_index.constFind(text);
@@ -393,12 +393,7 @@ void Rows::set(size_t row, int column, Value::Kind kind, std::int64_t word)
 
 void Rows::set_text(size_t row, int column, const QString& text)
 {
-    set(row, column, Value::Kind::text, text_word(text, column));
-}
-
-std::int64_t Rows::text_number(int column, const QString& text)
-{
-    return text_word(text, column);
+    set(row, column, Value::Kind::text, text_number(column, text));
 }
 
 void Rows::set_column(size_t first, int column, Value::Kind kind, const std::int64_t* words,

@@ -31,11 +31,10 @@ std::vector<AgeRow> agewise_list(Db& db, const QDate& today)
     // bill dated before the 30 days: its rows are asked for, not gathered
     // (taking the greatest name of each product's every stock-in row cost
     // more than the rest of the statement). The products billed after the
-    // cut are left out by one read of the bills of those days, which lie
-    // together in date order; only the products kept then have their last
-    // bill probed by product and date. Probing every product's last bill
-    // first visited a page of bills for each product, more pages than the
-    // server keeps in its memory on a large year.
+    // cut are left out first, and only those kept have their last bill
+    // looked up; both are answered from the index of the saved lines by
+    // product and day (bills_saved_product_day) without a page of the bills,
+    // which on a large year are more pages than the server keeps in memory.
     std::vector<AgeRow> out;
     const QDate cut = today.addDays(-30);
     const auto rows = db.rows(
