@@ -162,6 +162,43 @@ void fill_save_slot(Db& db, long i)
     r.stamp = billing::stamp_values(p, day);
 }
 
+// A saved walk-in cash bill of ten lines (the patient "-", as a credit
+// bill's lines are too), opened for modification before every call: its
+// SAVE takes out each saved line, asking whether another saved line still
+// holds the walk-in's set, a sixth of the year's lines.
+SaveSlot& saved_walk_in_bill(Db& db)
+{
+    static SaveSlot* saved = nullptr;
+    if (saved)
+        return *saved;
+    const std::vector<billing::SaleEntry>& all = sale_entries(db);
+    const billing::SaleBillMember& m = billing::cashbill_member();
+    saved = new SaveSlot;
+    billing::SaveRequest& r = saved->request;
+    r.slot = 1;
+    r.user_id = 2;
+    for (size_t k = 0; k < 10; ++k) {
+        const billing::SaleEntry& e = all[(k * 37) % all.size()];
+        const billing::LineWrite w = billing::write_sale_line(db, m, e, billing::plan_sale_line(m, e), 2);
+        if (!w.ok)
+            throw std::runtime_error("ADD refused: " + w.refusal->prompt.toStdString());
+        r.line_codes.push_back(w.code);
+    }
+    billing::SaveParty p;
+    p.adr1 = "-";
+    r.stamp = billing::stamp_values(p, all.front().bill_date);
+    const billing::SaveOutcome first = billing::save_bill(db, m, r);
+    if (!first.ok)
+        throw std::runtime_error("the walk-in bill was not saved");
+    r.modified = true;
+    r.bill_no = first.bill.bill_no;
+    r.vno = first.bill.vno;
+    at_tear_down([&db, bill = first.bill.bill_no] {
+        db.run_sql("delete from bills where cash_no = ? and op = 2", {qlonglong(bill)});
+    });
+    return *saved;
+}
+
 void check_and_take_back_save(Db& db)
 {
     const SaveSlot& s = save_slot();
@@ -306,6 +343,31 @@ void register_billing()
                       s.outcome = billing::save_bill(db, billing::cashbill_member(), s.request);
                   },
                   fill_save_slot, [](Db& db, long) { check_and_take_back_save(db); }});
+
+    add_measured({"sales/walk_in_resave_10_lines", Floor::insert, 200,
+                  [](Db& db, long) {
+                      SaveSlot& s = saved_walk_in_bill(db);
+                      s.outcome = billing::save_bill(db, billing::cashbill_member(), s.request);
+                  },
+                  [](Db& db, long) {
+                      SaveSlot& s = saved_walk_in_bill(db);
+                      const billing::ClaimOutcome c = billing::claim_saved_bill(
+                          db, billing::cashbill_member(), s.request.bill_no, s.request.user_id, s.request.slot);
+                      if (c.kind != billing::ClaimOutcome::claimed)
+                          throw std::runtime_error("the walk-in bill could not be opened for modification");
+                      s.request.line_codes.clear();
+                      for (const billing::BillLine& l : c.bill.lines)
+                          s.request.line_codes.push_back(l.code);
+                  },
+                  [](Db& db, long) {
+                      const SaveSlot& s = saved_walk_in_bill(db);
+                      if (!s.outcome.ok ||
+                          db.scalar("select count(*) from bills where cash_no = ? and op = 2 and modify = 0 "
+                                    "and cust_name = '-'",
+                                    {qlonglong(s.request.bill_no)})
+                                  .toInt() != 10)
+                          throw std::runtime_error("the walk-in bill is not saved again whole");
+                  }});
 
     add_line_add_measure("sales/line_add", billing::cashbill_member());
     add_product_choice_measure("screen/cashbill_product_choice",

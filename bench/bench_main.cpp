@@ -12,19 +12,41 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
+
+namespace {
+
+// Asked only for the figures' names (--benchmark_list_tests): no server and
+// no year are needed for that, and making the year takes minutes.
+bool only_listing(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--benchmark_list_tests" || a == "--benchmark_list_tests=true" || a == "--benchmark_list_tests=1")
+            listing = true;
+        else if (a == "--benchmark_list_tests=false" || a == "--benchmark_list_tests=0")
+            listing = false;
+    }
+    return listing;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool listing = only_listing(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
 
     int rc = 0;
     try {
-        tarvo::bench::set_up();
+        if (!listing)
+            tarvo::bench::set_up();
         tarvo::bench::register_floors();
         tarvo::bench::register_search();
         tarvo::bench::register_stock_in();
@@ -38,7 +60,8 @@ int main(int argc, char** argv)
         tarvo::bench::register_reports();
         tarvo::bench::register_workstations();
         benchmark::RunSpecifiedBenchmarks();
-        tarvo::bench::print_summary(std::cout);
+        if (!listing)
+            tarvo::bench::print_summary(std::cout);
     } catch (const tarvo::DbError& e) {
         std::fprintf(stderr, "database error %s: %s\n", qPrintable(e.sqlstate()), qPrintable(e.message()));
         rc = 1;

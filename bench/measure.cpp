@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 namespace tarvo::bench {
 
@@ -248,7 +249,14 @@ std::string machine_memory()
 
 }  // namespace
 
-Env& env() { return *the_env; }
+Env& env()
+{
+    // A group asking for the data file while its figures are only being
+    // listed reads it too early: at registration instead of in a call.
+    if (!the_env)
+        throw std::logic_error("the data file is asked for before it is set up");
+    return *the_env;
+}
 
 Workstation::Workstation()
 {

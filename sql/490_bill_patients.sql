@@ -19,6 +19,12 @@ CREATE TABLE bill_patients (
 );
 -- The typed text is found anywhere in the name.
 CREATE INDEX bill_patients_name_trgm ON bill_patients USING gin (upper(cust_name) gin_trgm_ops);
--- Whether any saved line still holds a set, asked when one goes.
-CREATE INDEX IF NOT EXISTS bills_saved_name ON bills ((coalesce(cust_name, '')))
+-- Whether any saved line still holds a set, asked when one goes: the set's
+-- first line is found without reading the others (the walk-in name "-"
+-- holds a sixth of a year's lines). The expressions are the set of a line
+-- (`bill_patients_key`) and the predicate a saved line (`bills_line_saved`,
+-- sql/code), spelled out as the server writes those into a statement.
+CREATE INDEX IF NOT EXISTS bills_saved_patient
+    ON bills ((coalesce(cust_name, '')), (coalesce(cust_adr2, '')), (coalesce(cust_ph, '')),
+              (coalesce(cust_city, '')), (coalesce(doc_adr, '')), doc_code)
     WHERE cash_no > 0 OR counter_no > 0 OR credit_no > 0 OR debit_no > 0;

@@ -220,6 +220,20 @@ RETURNS integer LANGUAGE sql IMMUTABLE AS $$
                 ELSE coalesce(sqty, 0) END
 $$;
 
+-- Is a line of `bills` a saved document's? A line carries its document's
+-- number once the document is saved (`cash_no`, `counter_no` or
+-- `credit_no` of a sale bill, `debit_no` of a debit note); a draft carries
+-- none (core/saved_lines.h says the same for the program's statements).
+-- Every trigger, refill and check of the data file asks this, and the
+-- server writes it into their statements as it stands, so that the
+-- partial indexes of saved lines (sql/490, sql/510), whose predicate is
+-- this condition spelled out, serve them: an index cannot name a function
+-- the code's reinstall drops. Null where a line holds no numbers at all.
+CREATE FUNCTION bills_line_saved(l public.bills)
+RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
+    SELECT l.cash_no > 0 OR l.counter_no > 0 OR l.credit_no > 0 OR l.debit_no > 0
+$$;
+
 -- A bill line's effective unit sale price without and with tax, from its
 -- stored amounts (value less discount, plus VAT, over the quantity), or from
 -- its rate, discount and tax rate when the amounts are not filled; and the

@@ -34,7 +34,7 @@ LANGUAGE sql STABLE AS $$
            coalesce(pg_catalog.sum(public.bill_line_value(b.l_cost_no_tax, b.sqty)), 0),
            pg_catalog.count(public.bill_line_value(b.l_cost_no_tax, b.sqty))
       FROM public.bills b JOIN public.medicines m ON m.mcode = b.mcode
-     WHERE b.cash_no > 0 OR b.counter_no > 0 OR b.credit_no > 0 OR b.debit_no > 0
+     WHERE public.bills_line_saved(b)
      GROUP BY b.inv_date, b.op, b.cash_no, b.credit_no, b.counter_no
 $$;
 
@@ -52,7 +52,7 @@ DECLARE
     left_lines bigint;
     at tid;
 BEGIN
-    IF NOT coalesce(l.cash_no > 0 OR l.counter_no > 0 OR l.credit_no > 0 OR l.debit_no > 0, false)
+    IF public.bills_line_saved(l) IS NOT TRUE
        OR NOT EXISTS (SELECT 1 FROM public.medicines m WHERE m.mcode = l.mcode) THEN
         RETURN;
     END IF;
@@ -87,7 +87,7 @@ BEGIN
         -- with a search path of its own costs its setting and resetting.
         -- The same upsert; a bill's row only grows. A draft (every ADD's
         -- line) counts nowhere.
-        IF NOT coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+        IF public.bills_line_saved(NEW) IS NOT TRUE
            OR NOT EXISTS (SELECT 1 FROM public.medicines m WHERE m.mcode = NEW.mcode) THEN
             RETURN NULL;
         END IF;
@@ -134,12 +134,12 @@ BEGIN
         SELECT -1 AS sign, o.inv_date, o.op, o.cash_no, o.credit_no, o.counter_no, o.mcode, o.sqty,
                o.eff_sal_price_no_tax, o.l_cost_no_tax
           FROM old_lines o
-         WHERE o.cash_no > 0 OR o.counter_no > 0 OR o.credit_no > 0 OR o.debit_no > 0
+         WHERE public.bills_line_saved(o)
         UNION ALL
         SELECT 1, n.inv_date, n.op, n.cash_no, n.credit_no, n.counter_no, n.mcode, n.sqty,
                n.eff_sal_price_no_tax, n.l_cost_no_tax
           FROM new_lines n
-         WHERE n.cash_no > 0 OR n.counter_no > 0 OR n.credit_no > 0 OR n.debit_no > 0
+         WHERE public.bills_line_saved(n)
     ), v AS (
         SELECT l.sign, l.inv_date, l.op, l.cash_no, l.credit_no, l.counter_no, CAST(l.sqty AS bigint) AS q,
                -- bill_line_value's arithmetic

@@ -27,7 +27,7 @@ LANGUAGE sql STABLE AS $$
            pg_catalog.count(public.bill_line_value(b.eff_sal_price_no_tax, b.sqty))
       FROM public.bills b
      WHERE b.inv_date IS NOT NULL
-       AND (b.cash_no > 0 OR b.counter_no > 0 OR b.credit_no > 0 OR b.debit_no > 0)
+       AND public.bills_line_saved(b)
      GROUP BY 1, 2, 3, 4, 5, 6
 $$;
 
@@ -44,7 +44,7 @@ DECLARE
     at tid;
 BEGIN
     IF l.inv_date IS NULL
-       OR NOT coalesce(l.cash_no > 0 OR l.counter_no > 0 OR l.credit_no > 0 OR l.debit_no > 0, false) THEN
+       OR public.bills_line_saved(l) IS NOT TRUE THEN
         RETURN;
     END IF;
     INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
@@ -75,8 +75,7 @@ BEGIN
         -- product_month_sums_add, as the bills' sums do (450_bill_sums.sql);
         -- a draft (every ADD's line) counts nowhere.
         IF NEW.inv_date IS NULL
-           OR NOT coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0,
-                           false) THEN
+           OR public.bills_line_saved(NEW) IS NOT TRUE THEN
             RETURN NULL;
         END IF;
         q := CAST(NEW.sqty AS bigint);
@@ -115,9 +114,8 @@ CREATE TRIGGER bills_to_product_months AFTER INSERT OR DELETE ON bills
 -- the bill's own (billing/bill_save.cpp): only the stamp comes here.
 CREATE TRIGGER bills_to_product_months_change AFTER UPDATE ON bills
     FOR EACH ROW
-    WHEN (coalesce(OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0, false)
-          <> coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
-          OR (coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+    WHEN (coalesce(public.bills_line_saved(OLD), false) <> coalesce(public.bills_line_saved(NEW), false)
+          OR (coalesce(public.bills_line_saved(NEW), false)
               AND (OLD.inv_date, OLD.mcode, OLD.op, coalesce(OLD.cash_no > 0, false),
                    coalesce(OLD.credit_no > 0, false), coalesce(OLD.counter_no > 0, false), OLD.sqty,
                    OLD.eff_sal_price_no_tax)

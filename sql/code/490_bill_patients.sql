@@ -4,15 +4,35 @@
 -- runs with the catalog's search path and names the data file's objects by
 -- their schema.
 
+-- The patient set a line holds: its name and the texts beside it, blank
+-- where the line holds none, and the doctor chosen (a row of
+-- `bill_patients`). Every function and trigger here takes a line's set
+-- from it; the server writes it into their statements as it stands, so
+-- that the saved lines' index of the whole set (`bills_saved_patient`,
+-- sql/490_bill_patients.sql), which spells these expressions out, serves
+-- them.
+CREATE FUNCTION bill_patients_key(l public.bills) RETURNS public.bill_patients
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CAST(ROW(coalesce(l.cust_name, ''), coalesce(l.cust_adr2, ''), coalesce(l.cust_ph, ''),
+                    coalesce(l.cust_city, ''), coalesce(l.doc_adr, ''), l.doc_code) AS public.bill_patients)
+$$;
+
+-- Does line `b` hold the texts of set `k` (the doctor chosen aside)?
+CREATE FUNCTION bill_patients_texts_of(b public.bills, k public.bill_patients) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT (public.bill_patients_key(b)).cust_name = k.cust_name
+       AND (public.bill_patients_key(b)).cust_adr2 = k.cust_adr2
+       AND (public.bill_patients_key(b)).cust_ph = k.cust_ph
+       AND (public.bill_patients_key(b)).cust_city = k.cust_city
+       AND (public.bill_patients_key(b)).doc_adr = k.doc_adr
+$$;
+
 -- Every row from the lines, as the table should hold it: what fills it,
 -- what the data-file checker compares it with and what a repair writes anew.
 CREATE FUNCTION bill_patients_of_lines()
 RETURNS TABLE (cust_name text, cust_adr2 text, cust_ph text, cust_city text, doc_adr text, doc_code integer)
 LANGUAGE sql STABLE AS $$
-    SELECT DISTINCT coalesce(b.cust_name, ''), coalesce(b.cust_adr2, ''), coalesce(b.cust_ph, ''),
-           coalesce(b.cust_city, ''), coalesce(b.doc_adr, ''), b.doc_code
-      FROM public.bills b
-     WHERE b.cash_no > 0 OR b.counter_no > 0 OR b.credit_no > 0 OR b.debit_no > 0
+    SELECT DISTINCT (public.bill_patients_key(b)).* FROM public.bills b WHERE public.bills_line_saved(b)
 $$;
 
 -- The row of a saved line's set: made when missing, and held (a key share,
@@ -21,16 +41,15 @@ $$;
 -- waits and then finds this one. No saver of a set waits for another.
 CREATE FUNCTION bill_patients_keep(l public.bills) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    k public.bill_patients := public.bill_patients_key(l);
 BEGIN
     LOOP
-        INSERT INTO public.bill_patients (cust_name, cust_adr2, cust_ph, cust_city, doc_adr, doc_code)
-        VALUES (coalesce(l.cust_name, ''), coalesce(l.cust_adr2, ''), coalesce(l.cust_ph, ''),
-                coalesce(l.cust_city, ''), coalesce(l.doc_adr, ''), l.doc_code)
+        INSERT INTO public.bill_patients SELECT k.*
         ON CONFLICT ON CONSTRAINT bill_patients_key DO NOTHING;
         PERFORM 1 FROM public.bill_patients p
-         WHERE p.cust_name = coalesce(l.cust_name, '') AND p.cust_adr2 = coalesce(l.cust_adr2, '')
-           AND p.cust_ph = coalesce(l.cust_ph, '') AND p.cust_city = coalesce(l.cust_city, '')
-           AND p.doc_adr = coalesce(l.doc_adr, '') AND p.doc_code IS NOT DISTINCT FROM l.doc_code
+         WHERE p.cust_name = k.cust_name AND p.cust_adr2 = k.cust_adr2 AND p.cust_ph = k.cust_ph
+           AND p.cust_city = k.cust_city AND p.doc_adr = k.doc_adr AND p.doc_code IS NOT DISTINCT FROM k.doc_code
            FOR KEY SHARE;
         -- Gone between the two: taken out by a workstation that saw no
         -- line of it.
@@ -39,16 +58,26 @@ BEGIN
 END
 $$;
 
--- Does a saved line hold the set of line `l`? Each call reads afresh.
+-- Does a saved line hold the set of line `l`? Each call reads afresh. It
+-- walks the saved lines' index of the whole set and stops at the first
+-- line: the walk-in name "-" holds a sixth of a year's lines, which a
+-- look-up by the name alone gathered whole to find one. The doctor chosen
+-- is a bound value or none, never a condition with an OR, which the server
+-- answers by gathering the set's every line.
 CREATE FUNCTION bill_patients_held(l public.bills) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
-    SELECT EXISTS (
-        SELECT 1 FROM public.bills b
-         WHERE coalesce(b.cust_name, '') = coalesce(l.cust_name, '')
-           AND (b.cash_no > 0 OR b.counter_no > 0 OR b.credit_no > 0 OR b.debit_no > 0)
-           AND coalesce(b.cust_adr2, '') = coalesce(l.cust_adr2, '') AND coalesce(b.cust_ph, '') = coalesce(l.cust_ph, '')
-           AND coalesce(b.cust_city, '') = coalesce(l.cust_city, '') AND coalesce(b.doc_adr, '') = coalesce(l.doc_adr, '')
-           AND b.doc_code IS NOT DISTINCT FROM l.doc_code)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    k public.bill_patients := public.bill_patients_key(l);
+BEGIN
+    IF k.doc_code IS NULL THEN
+        RETURN EXISTS (SELECT FROM public.bills b
+                        WHERE public.bills_line_saved(b) AND public.bill_patients_texts_of(b, k)
+                          AND b.doc_code IS NULL);
+    END IF;
+    RETURN EXISTS (SELECT FROM public.bills b
+                    WHERE public.bills_line_saved(b) AND public.bill_patients_texts_of(b, k)
+                      AND b.doc_code = k.doc_code);
+END
 $$;
 
 -- A saved line of the set of `l` went: the set's row goes when no saved
@@ -60,17 +89,16 @@ $$;
 -- with no line.
 CREATE FUNCTION bill_patients_drop(l public.bills) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    k public.bill_patients := public.bill_patients_key(l);
 BEGIN
-    PERFORM pg_catalog.pg_advisory_xact_lock(7406, pg_catalog.hashtext(pg_catalog.concat_ws(
-        pg_catalog.chr(31), coalesce(l.cust_name, ''), coalesce(l.cust_adr2, ''), coalesce(l.cust_ph, ''),
-        coalesce(l.cust_city, ''), coalesce(l.doc_adr, ''), coalesce(l.doc_code::text, '-'))));
+    PERFORM pg_catalog.pg_advisory_xact_lock(7406, pg_catalog.hashtext(CAST(k AS text)));
     IF public.bill_patients_held(l) THEN
         RETURN;
     END IF;
     DELETE FROM public.bill_patients p
-     WHERE p.cust_name = coalesce(l.cust_name, '') AND p.cust_adr2 = coalesce(l.cust_adr2, '')
-       AND p.cust_ph = coalesce(l.cust_ph, '') AND p.cust_city = coalesce(l.cust_city, '')
-       AND p.doc_adr = coalesce(l.doc_adr, '') AND p.doc_code IS NOT DISTINCT FROM l.doc_code;
+     WHERE p.cust_name = k.cust_name AND p.cust_adr2 = k.cust_adr2 AND p.cust_ph = k.cust_ph
+       AND p.cust_city = k.cust_city AND p.doc_adr = k.doc_adr AND p.doc_code IS NOT DISTINCT FROM k.doc_code;
     IF FOUND AND public.bill_patients_held(l) THEN
         PERFORM public.bill_patients_keep(l);
     END IF;
@@ -80,12 +108,10 @@ $$;
 CREATE FUNCTION bills_patients() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-    IF TG_OP <> 'INSERT' AND coalesce(OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0
-                                      OR OLD.debit_no > 0, false) THEN
+    IF TG_OP <> 'INSERT' AND public.bills_line_saved(OLD) THEN
         PERFORM public.bill_patients_drop(OLD);
     END IF;
-    IF TG_OP <> 'DELETE' AND coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0
-                                      OR NEW.debit_no > 0, false) THEN
+    IF TG_OP <> 'DELETE' AND public.bills_line_saved(NEW) THEN
         PERFORM public.bill_patients_keep(NEW);
     END IF;
     RETURN NULL;
@@ -95,20 +121,16 @@ $$;
 -- Only saved lines reach the function: an ADD writes a draft, which is no
 -- bill's patient.
 CREATE TRIGGER bills_to_patients AFTER INSERT ON bills
-    FOR EACH ROW WHEN (NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0)
+    FOR EACH ROW WHEN (public.bills_line_saved(NEW))
     EXECUTE FUNCTION bills_patients();
 CREATE TRIGGER bills_to_patients_gone AFTER DELETE ON bills
-    FOR EACH ROW WHEN (OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0)
+    FOR EACH ROW WHEN (public.bills_line_saved(OLD))
     EXECUTE FUNCTION bills_patients();
 CREATE TRIGGER bills_to_patients_change AFTER UPDATE ON bills
     FOR EACH ROW
-    WHEN ((OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0
-           OR NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0)
-          AND (OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0,
-               OLD.cust_name, OLD.cust_adr2, OLD.cust_ph, OLD.cust_city, OLD.doc_adr, OLD.doc_code)
-              IS DISTINCT FROM
-              (NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0,
-               NEW.cust_name, NEW.cust_adr2, NEW.cust_ph, NEW.cust_city, NEW.doc_adr, NEW.doc_code))
+    WHEN ((public.bills_line_saved(OLD) OR public.bills_line_saved(NEW))
+          AND (public.bills_line_saved(OLD), public.bill_patients_key(OLD))
+              IS DISTINCT FROM (public.bills_line_saved(NEW), public.bill_patients_key(NEW)))
     EXECUTE FUNCTION bills_patients();
 
 -- Writes every row anew from the lines: the making of the table, a repair,

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/msgbox.h"
+#include "core/saved_lines.h"
 #include "sale_bill_data.h"
 
 namespace tarvo::billing {
@@ -67,10 +68,9 @@ int release_drafts_of(Db& db, int user_id)
     // A line with any number is a saved document's; a draft of a saved bill
     // carries the bill in `saved_bill` and no number.
     return db.run_sql(
-        "with drafts as (delete from bills b where b.modify = ? and b.saved_bill > 0 and b.cash_no = 0 and "
-        "b.credit_no = 0 and b.counter_no = 0 and b.debit_no = 0 returning 1) "
-        "update bills b set modify = 0 where b.modify = ? and (b.cash_no <> 0 or b.credit_no <> 0 or "
-        "b.counter_no <> 0 or b.debit_no <> 0)",
+        "with drafts as (delete from bills b where b.modify = ? and b.saved_bill > 0 and not " +
+            saved_bill_line("b") + " returning 1) update bills b set modify = 0 where b.modify = ? and " +
+            saved_bill_line("b"),
         {user_id, user_id});
 }
 

@@ -5,7 +5,8 @@
 // modification (held_lines.h of the sale bills), carries none, and is never
 // a sale: every reading of sales, sold units, charts, orders or the day a
 // product last sold takes saved lines only, so that a bill open for
-// modification reads as saved until its SAVE.
+// modification reads as saved until its SAVE. The data file's own code
+// asks the same of its function `bills_line_saved` (sql/code).
 #pragma once
 
 #include <QString>

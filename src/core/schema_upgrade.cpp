@@ -3,6 +3,7 @@
 #include "chart_of_accounts.h"
 #include "datafile.h"
 #include "kept_summaries.h"
+#include "saved_lines.h"
 #include "vat_classes.h"
 
 #include <map>
@@ -373,8 +374,20 @@ void report_covering_indexes(GuardedSteps& steps)
     steps.sql("CREATE INDEX IF NOT EXISTS bills_day_units ON bills (inv_date) INCLUDE (invt_ref, sqty, saved_units)");
     steps.sql("CREATE INDEX IF NOT EXISTS inventory_product_supplier ON inventory (mcode, supcode) "
               "INCLUDE (p_sqty, p_fqty)");
-    steps.sql("CREATE INDEX IF NOT EXISTS bills_saved_product_day ON bills (mcode, inv_date) "
-              "WHERE cash_no > 0 OR counter_no > 0 OR credit_no > 0 OR debit_no > 0");
+    steps.sql("CREATE INDEX IF NOT EXISTS bills_saved_product_day ON bills (mcode, inv_date) WHERE " +
+              saved_bill_line());
+}
+
+// Step 9: whether a saved line still holds a patient's set, found at the
+// set's first line (sql/490_bill_patients.sql): the index of the name
+// alone made the walk-in name's question read every walk-in line.
+void saved_patient_sets(GuardedSteps& steps)
+{
+    steps.sql("DROP INDEX IF EXISTS bills_saved_name");
+    steps.sql("CREATE INDEX IF NOT EXISTS bills_saved_patient ON bills ((coalesce(cust_name, '')), "
+              "(coalesce(cust_adr2, '')), (coalesce(cust_ph, '')), (coalesce(cust_city, '')), "
+              "(coalesce(doc_adr, '')), doc_code) WHERE " +
+              saved_bill_line());
 }
 
 struct StructureStep {
@@ -397,6 +410,7 @@ const std::vector<StructureStep>& structure_steps()
         {6, saved_bills_patients},
         {7, opening_stock_index},
         {8, report_covering_indexes},
+        {9, saved_patient_sets},
     };
     return steps;
 }

@@ -106,6 +106,25 @@ QStringList earlier_patients_of_lines(Db& db, const QString& typed)
     return out;
 }
 
+// Every kept set, the walk-in's among them, that the saved lines do not
+// hold, and every set they hold that is not kept.
+QStringList kept_sets_unlike_lines(Db& db)
+{
+    const QString of_lines = "select distinct coalesce(cust_name, '') as n, coalesce(cust_adr2, '') as a, "
+                             "coalesce(cust_ph, '') as p, coalesce(cust_city, '') as c, coalesce(doc_adr, '') "
+                             "as d, doc_code as k from bills where " +
+                             saved_bill_line();
+    const QString kept = "select cust_name, cust_adr2, cust_ph, cust_city, doc_adr, doc_code from bill_patients";
+    QStringList out;
+    for (const QVariantMap& r :
+         db.rows("select 'kept ' || concat_ws('|', n, a, p, c, d, coalesce(k::text, 'none')) as s from ((" + kept +
+                 ") except (" + of_lines + ")) x(n, a, p, c, d, k) union all select 'held ' || concat_ws('|', n, a, "
+                 "p, c, d, coalesce(k::text, 'none')) from ((" + of_lines + ") except (" + kept +
+                 ")) y(n, a, p, c, d, k) order by 1"))
+        out << r.value("s").toString();
+    return out;
+}
+
 QStringList earlier_patients_listed(Db& db, const QString& typed)
 {
     QStringList out;
@@ -142,22 +161,41 @@ TEST_F(PartyFills, EarlierPatientsAreThoseOfTheSavedBillsAfterEveryWrite)
          "(7, 10, 0, 0, 2, 7, 1, 'Ramdas', '-')"},
         {"a line of no texts", "insert into bills (code, op, cash_no, mcode, sqty, cust_name, cust_adr2, cust_ph, "
                                "cust_city, doc_adr, doc_code) values (8, 2, 7, 7, 1, 'Ramu', null, null, null, null, null)"},
+        {"a cash line of the debit note's set",
+         "insert into bills (code, op, cash_no, mcode, sqty, cust_name, doc_adr) values (9, 2, 8, 8, 1, 'Ramdas', '-')"},
+        {"the cash line taken out, the debit note's line holding the set", "delete from bills where code = 9"},
+        {"walk-in bills, a doctor chosen on some",
+         "insert into bills (code, op, cash_no, credit_no, mcode, sqty, cust_name, doc_code) values "
+         "(10, 2, 9, 0, 7, 1, '-', 3), (11, 2, 9, 0, 8, 1, '-', null), (12, 1, 0, 10, 7, 2, '-', 3), "
+         "(13, 2, 10, 0, 7, 1, '-', 4)"},
+        {"a walk-in bill opened for Modify (a draft of its line, the doctor changed)",
+         "insert into bills (code, op, cash_no, mcode, sqty, cust_name, doc_code, saved_bill) values "
+         "(14, 2, 0, 7, 1, '-', 5, 10)"},
+        {"its SAVE: the saved line out", "delete from bills where code = 13"},
+        {"its SAVE: the draft numbered", "update bills set cash_no = 10, saved_bill = 0 where code = 14"},
+        {"a walk-in bill deleted whose set a credit bill holds", "delete from bills where code = 10"},
+        {"the walk-in without a doctor deleted", "delete from bills where code = 11"},
+        {"a walk-in bill renamed", "update bills set cust_name = 'O''NEIL' where code = 14"},
         {"a saved line taken out whose set another line holds", "delete from bills where code = 1"},
         {"a saved line's telephone changed", "update bills set cust_ph = '0484 2345678' where code = 2"},
         {"the last line of a set taken out", "delete from bills where code = 2"},
         {"a saved bill back to a draft", "update bills set cash_no = 0 where code in (3, 4)"},
         {"a name changed on a saved line", "update bills set cust_name = 'Ramakrishnan' where code = 5"},
     };
-    const char* typed[] = {"ram", "RAM", "d'so", "  a", "mal", "xyz"};
+    const char* typed[] = {"ram", "RAM", "d'so", "  a", "mal", "xyz", "o'n"};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         db().run_sql(step.sql);
         for (const char* t : typed)
             EXPECT_EQ(earlier_patients_listed(db(), t), earlier_patients_of_lines(db(), t)) << t;
         EXPECT_EQ(tarvo::test::kept_summary_drift(db(), bill_patients_summary), "");
+        EXPECT_EQ(kept_sets_unlike_lines(db()), QStringList());
     }
     EXPECT_EQ(earlier_patients_listed(db(), "ram"),
               (QStringList{"RAMAKRISHNAN|-|-|-|0|DR PAUL", "RAMDAS|-|-|-|0|-", "RAMU||||0|"}));
+    EXPECT_EQ(db().scalar("select count(*) from bill_patients where cust_name = '-'").toInt(), 1);
+    EXPECT_EQ(db().scalar("select doc_code from bill_patients where cust_name = '-'").toInt(), 3);
+    EXPECT_EQ(db().scalar("select doc_code from bill_patients where cust_name = 'O''NEIL'").toInt(), 5);
 }
 
 // Two workstations at once: one saving a line of a patient's set while the
