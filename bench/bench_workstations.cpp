@@ -9,7 +9,10 @@
 // figures (`fsync` and `synchronous_commit` on), as the program's own
 // server does, and is set back after. Goal: 8 workstations sell at least
 // 4 times the bills a second of one, the SAVE's 99th percentile within 3
-// times one workstation's.
+// times one workstation's. With TARVO_BENCH_WS_FLUSH=0 the same figure runs
+// without the flushes (`synchronous_commit` off in the workstations'
+// sessions, the server's `fsync` as it was), so that a run beside it tells
+// what the disk's flush costs each.
 //
 // The bills are taken back afterwards, and the counters set back to where
 // they were, so the data file is left as the figure found it.
@@ -61,6 +64,13 @@ std::vector<billing::SaleEntry> stocked_entries(Db& db, const QDate& day)
     return out;
 }
 
+// Whether the workstations' commits wait for the disk (the program's own
+// server's way, and the default).
+bool flushing()
+{
+    return qEnvironmentVariable("TARVO_BENCH_WS_FLUSH", "1") != "0";
+}
+
 struct Run {
     std::vector<double> save_us;
     std::vector<double> bill_us;
@@ -73,7 +83,7 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
           Run& run, std::mutex& lock)
 {
     Db db = Db::open(params);
-    db.run_sql("set synchronous_commit = on");
+    db.run_sql(flushing() ? "set synchronous_commit = on" : "set synchronous_commit = off");
     const billing::SaleBillMember& m = billing::cashbill_member();
     std::vector<double> saves, bills;
     std::vector<long> numbers;
@@ -149,7 +159,8 @@ void register_workstations()
                 const QDate day = db.scalar("select dt2 from super limit 1").toDate();
                 const std::vector<billing::SaleEntry> entries = stocked_entries(db, day);
                 const Counters before = read_counters(db);
-                set_flush(db, true);
+                if (flushing())
+                    set_flush(db, true);
                 Run run;
                 std::mutex lock;
                 std::vector<std::thread> threads;
@@ -160,7 +171,8 @@ void register_workstations()
                                          std::ref(lock));
                 for (std::thread& t : threads) t.join();
                 run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-                set_flush(db, false);
+                if (flushing())
+                    set_flush(db, false);
 
                 // Numbers without gaps, each bill whole: then taken back.
                 // Only the numbers the workstations took are theirs: other
