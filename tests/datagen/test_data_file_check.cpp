@@ -282,6 +282,8 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         {"a patient's kept row gone", check::kind::bill_patients,
          "delete from bill_patients where ctid = "
          "(select ctid from bill_patients order by cust_name desc, cust_adr2, cust_ph limit 1)"},
+        {"the walk-in patient's kept set gone", check::kind::bill_patients,
+         "delete from bill_patients where cust_name = '-'"},
         {"a counter bill gone", check::kind::number_gap,
          "delete from bills where op = 1 and counter_no = (select min(counter_no) from bills where op = 1 "
          "and counter_no > 0)"},
