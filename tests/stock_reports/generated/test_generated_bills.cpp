@@ -4,7 +4,6 @@
 // round-off line where the lines' rounded amounts differ, is the amount
 // payable), its VAT is the VAT the books take for it, and the conversion
 // list shows each counter bill at the amount its print sums to.
-#include "billing/line_pricing.h"
 #include "core/credit_postings.h"
 #include "core/day_postings.h"
 #include "credit_sales/counter_conversion.h"
@@ -100,11 +99,10 @@ protected:
                 if (!(bill || template_name.endsWith("cr_note.rpt")) || !d.hasMatch())
                     continue;
                 // A bill prints the VAT% before the discount, a credit note after it.
-                const Money amount = billing::price_sale_line(d.captured(1).toLong(), Money::from_text(d.captured(2)),
-                                                              Money::from_text(d.captured(bill ? 4 : 3)),
-                                                              Money::from_text(d.captured(bill ? 3 : 4)))
-                                         .amount.round2();
-                EXPECT_EQ(amount.fmt2(), d.captured(5)) << template_name.toStdString() << ": " << l.toStdString();
+                EXPECT_EQ(printed_line_amount(d.captured(1).toLong(), d.captured(2), d.captured(bill ? 4 : 3),
+                                              d.captured(bill ? 3 : 4)),
+                          d.captured(5))
+                    << template_name.toStdString() << ": " << l.toStdString();
                 ++lines_checked;
             }
             const QRegularExpressionMatch pay = QRegularExpression("(?:" + payable + ")\\s+-?[0-9]").match(page);
