@@ -44,6 +44,7 @@ protected:
     struct Printed {
         long number = 0;
         Money gross, discount, vat, round_off, payable;
+        Money credit_note;  // taken off a cash bill's payable
         bool has_foot = false;
         QString foot;  // the page of the foot, for a failure's message
     };
@@ -113,6 +114,7 @@ protected:
             p.foot = page;
             p.payable = figure(page, payable);
             p.round_off = figure(page, QString::fromUtf8("Round O(?:ff|\uFB00) ?:?"));  // pdftotext may give the ligature
+            p.credit_note = figure(page, "LESS CREDIT NOTE No [0-9]+ :|Less Cr Note [0-9]+ :|Less Credit Note No [0-9]+");
             QRegularExpressionMatchIterator classes = by_class.globalMatch(page);
             if (classes.hasNext()) {
                 while (classes.hasNext()) {
@@ -143,9 +145,10 @@ protected:
         int rounded_off = 0;
         for (const Printed& p : docs) {
             EXPECT_TRUE(p.has_foot) << what.toStdString() << " " << p.number;
-            EXPECT_EQ((p.gross - p.discount + p.vat + p.round_off).fmt2(), p.payable.fmt2())
+            EXPECT_EQ((p.gross - p.discount + p.vat + p.round_off - p.credit_note).fmt2(), p.payable.fmt2())
                 << what.toStdString() << " " << p.number << ": " << p.gross.fmt2().toStdString() << " - " << p.discount.fmt2().toStdString() << " + "
-                << p.vat.fmt2().toStdString() << " + " << p.round_off.fmt2().toStdString() << "\n"
+                << p.vat.fmt2().toStdString() << " + " << p.round_off.fmt2().toStdString() << " - "
+                << p.credit_note.fmt2().toStdString() << "\n"
                 << p.foot.toStdString();
             rounded_off += p.round_off.is_zero() ? 0 : 1;
             vat[p.number] = p.vat;
