@@ -1,15 +1,40 @@
 #include "stock_figures.h"
 
+#include "saved_lines.h"
+
 namespace tarvo {
+
+namespace {
+
+// The condition on `bills` (alias `d`) that a line is a draft: of a bill
+// being made, or a copy or an added line of a saved bill under
+// modification. A draft has taken its units from its batch already, but
+// is sold only at its SAVE.
+QString draft_line(const QString& alias)
+{
+    return "not coalesce(" + saved_bill_line(alias) + ", false)";
+}
+
+}  // namespace
+
+QString units_taken_back()
+{
+    return "left join (select d.invt_ref, sum(bills_units_taken(d.sqty, d.saved_units)) as later from bills d "
+           "where d.inv_date >= ? or " +
+           draft_line("d") + " group by d.invt_ref) b on b.invt_ref = i.code ";
+}
+
+QString batch_units_as_saved(const QString& alias)
+{
+    return "(coalesce(" + alias + ".a_sqty, 0) + coalesce((select sum(bills_units_taken(d.sqty, d.saved_units)) "
+           "from bills d where d.invt_ref = " + alias + ".code and " + draft_line("d") + "), 0))";
+}
 
 QString stock_as_on_rows()
 {
-    return QStringLiteral(
-        "select i.mcode, i.exp_dt, i.p_rate, coalesce(i.a_sqty, 0) + coalesce(b.later, 0) as sqty, i.supcode, "
-        "i.batch, i.mrp_in, i.l_cost_tax, i.l_cost_no_tax, i.rate as s_rate from inventory i "
-        "left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as later from bills "
-        "where inv_date >= ? group by invt_ref) b "
-        "on b.invt_ref = i.code where i.vdate < ?");
+    return "select i.mcode, i.exp_dt, i.p_rate, coalesce(i.a_sqty, 0) + coalesce(b.later, 0) as sqty, i.supcode, "
+           "i.batch, i.mrp_in, i.l_cost_tax, i.l_cost_no_tax, i.rate as s_rate, i.stk_status from inventory i " +
+           units_taken_back() + "where i.vdate < ?";
 }
 
 QVariantList stock_as_on_params(const QDate& as_on)
@@ -22,7 +47,7 @@ Money closing_stock_value(Db& db, const QDate& as_on)
 {
     return Money::from_variant(
         db.scalar("select round(coalesce(sum(s.sqty * coalesce(s.l_cost_no_tax, 0)), 0), 2)::text from (" +
-                      stock_as_on_rows() + ") s",
+                      stock_as_on_rows() + ") s where s.stk_status < 6",
                   stock_as_on_params(as_on)));
 }
 
@@ -30,7 +55,8 @@ Money opening_stock_value(Db& db, const QDate& as_on)
 {
     return Money::from_variant(
         db.scalar("select round(coalesce(sum(inventory_full_units(op, p_sqty, p_fqty, packing) * "
-                  "coalesce(l_cost_no_tax, 0)), 0), 2)::text from inventory where op = 1 and vdate < ?",
+                  "coalesce(l_cost_no_tax, 0)), 0), 2)::text from inventory where op = 1 and vdate < ? "
+                  "and stk_status < 6",
                   {as_on.addDays(1)}));
 }
 

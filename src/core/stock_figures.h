@@ -1,9 +1,13 @@
 // The stock as on a date, as the stock reports and the final accounts both
 // read it: every stock-in row dated on or before the day, with the units
 // its batch held at the end of that day (its units now plus the units of
-// the bill lines on it dated after the day). One statement for both, so the
-// stock-as-on report and the closing stock of the trading account and the
-// balance sheet cannot differ.
+// the bill lines on it dated after the day, and of every draft line: a bill
+// being made or a saved bill under modification sells nothing until its
+// SAVE, though its drafts have taken their units already). One statement
+// for both, so the stock-as-on report and the closing stock of the trading
+// account and the balance sheet count the same units; the final accounts
+// value only the stock in hand (stock types below 6), the stock reports
+// list every type.
 #pragma once
 
 #include "db.h"
@@ -16,17 +20,27 @@
 namespace tarvo {
 
 // A select of the rows with the columns mcode, exp_dt, p_rate, sqty (the
-// units as on the day), supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax
-// and s_rate (the sale rate); its values are stock_as_on_params.
+// units as on the day), supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax,
+// s_rate (the sale rate) and stk_status; its values are stock_as_on_params.
 QString stock_as_on_rows();
+
+// The join of `inventory i` with the units its bill lines took that it
+// held at the end of a day (column `later` of `b`): the lines dated from
+// its one value, the day after, and every draft.
+QString units_taken_back();
+
+// The units a batch (`inventory` row of alias `alias`) holds as saved: its
+// units now plus those its draft lines took.
+QString batch_units_as_saved(const QString& alias);
 QVariantList stock_as_on_params(const QDate& as_on);
 
-// The closing stock as on `as_on`: those units at the landed cost without
-// tax, to two decimals (the stock-as-on report's value).
+// The closing stock as on `as_on`: the units of the stock in hand (stock
+// types below 6) at the landed cost without tax, to two decimals.
 Money closing_stock_value(Db& db, const QDate& as_on);
 
-// The opening stock: the opening-stock rows (op 1) dated on or before
-// `as_on`, their units at the landed cost without tax, to two decimals.
+// The opening stock: the opening-stock rows (op 1) of stock in hand (stock
+// types below 6) dated on or before `as_on`, their units at the landed cost
+// without tax, to two decimals: the year before's closing stock, carried.
 Money opening_stock_value(Db& db, const QDate& as_on);
 
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 #include "year_end.h"
 
 #include "core/datafile.h"
+#include "core/stock_figures.h"
 #include "core/vat_classes.h"
 #include "kept_figures.h"
 #include "table_copy.h"
@@ -48,7 +49,16 @@ void copy_stock(Db& from, Db& to, bool new_tax_rules)
     // would move the units of a row whose op changes and recompute its
     // costs: the carried rows keep their units and landed costs as they were.
     write_past_triggers(to, [&] {
-        copy_table(from, to, {"inventory", "a_sqty > 0", {}, true});
+        // A bill held open for modification, or one being made, has taken
+        // its drafts' units already but sold nothing: the new year starts
+        // from the stock as saved.
+        copy_table(from, to, {"inventory", batch_units_as_saved("inventory") + " > 0", {}, true});
+        for (const QVariantMap& r :
+             from.rows("select i.code, " + batch_units_as_saved("i") + " - coalesce(i.a_sqty, 0) as drafts "
+                       "from inventory i where exists (select 1 from bills d where d.invt_ref = i.code)"))
+            if (r.value("drafts").toLongLong() != 0)
+                to.run_sql("update inventory set a_sqty = coalesce(a_sqty, 0) + ? where code = ?",
+                           {r.value("drafts"), r.value("code")});
         // What is left of a purchase, return or opening row is opening stock
         // of its remaining units, at its landed cost; delivery notes stay as
         // they are.
@@ -224,7 +234,8 @@ void compare_stock(Db& previous, Db& next, QStringList& out)
 {
     const QString costs = "concat_ws(' ', l_cost_no_tax, l_cost_tax, l_cost, l_cost_shm) as costs";
     const auto before =
-        batches(previous, "select code, mcode, a_sqty as units, " + costs + " from inventory where a_sqty > 0");
+        batches(previous, "select code, mcode, " + batch_units_as_saved("inventory") + " as units, " + costs +
+                              " from inventory where " + batch_units_as_saved("inventory") + " > 0");
     const long long last = before.empty() ? 0 : before.rbegin()->first;
     // What the new year sold from a carried batch is added back.
     const auto after = batches(next,

@@ -2,7 +2,6 @@
 
 #include "printing.h"
 #include "core/db.h"
-#include "core/money.h"
 #include "core/shared_state.h"
 #include "report/formula.h"
 
@@ -40,8 +39,7 @@ void put_bill_paper(SharedState& state, bool knows_8x3)
 
 // A range of bills always opens a preview of its own place and zoom, on
 // 8.5 x 4 inch paper unless `cash_paper` names another.
-ReportResult print_bill(SharedState& state, const BillKind& kind, const QString& selection, bool range = false,
-                        std::vector<std::pair<QString, QString>> formulas = {})
+ReportResult print_bill(SharedState& state, const BillKind& kind, const QString& selection, bool range = false)
 {
     const bool preview = range || (!kind.always_printer && preview_mode_checked());
     ready_printer(state, !preview, [&kind, range](SharedState& s) {
@@ -70,24 +68,7 @@ ReportResult print_bill(SharedState& state, const BillKind& kind, const QString&
     run.window = range ? QRect(0, 0, 1024, 740) : kind.window;
     run.zoom = range ? 114 : 0;
     run.selection = selection;
-    run.formulas = std::move(formulas);
     return run_report(state, run);
-}
-
-// The credit note saved with a cash bill (its returns carry the bill's
-// voucher number plus one): its number and amount, as the screen took them
-// off the bill's payable. None: 0 and 0.
-std::vector<std::pair<QString, QString>> credit_note_of_cash_bill(Db& db, long cash_no)
-{
-    const std::vector<QVariantMap> rows = db.rows(
-        "select i.cr_note_no, sum(i.row_amt) as amount from inventory i where i.op = 2 and i.cr_note_no > 0 "
-        "and i.bills_code = (select b.vno + 1 from bills b where b.cash_no = ? order by b.code limit 1) "
-        "group by i.cr_note_no order by i.cr_note_no limit 1",
-        {qlonglong(cash_no)});
-    if (rows.empty())
-        return {};
-    return {{"cr_note_no", report::formula_number(rows.front().value("cr_note_no").toLongLong())},
-            {"cr_note_amt", Money::from_variant(rows.front().value("amount")).fmt2()}};
 }
 
 // One document, chosen by its number.
@@ -108,10 +89,9 @@ ReportResult print_cash_bill_range(SharedState& state, long from, long to)
 
 ReportResult print_cash_bill(SharedState& state, long cash_no)
 {
-    // The bill prints the payable the screen showed: its total less the
-    // credit note taken on it, the note's figure above it.
-    return print_bill(state, cash_bill, cash_bill.number_field + report::formula_number(cash_no), false,
-                      credit_note_of_cash_bill(state.conn, cash_no));
+    // The template takes the credit note saved with the bill off its
+    // payable (bill_credit_notes), alone or in a range alike.
+    return print_one(state, cash_bill, cash_no);
 }
 
 ReportResult print_counter_bill(SharedState& state, long counter_no)

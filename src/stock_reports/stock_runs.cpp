@@ -17,13 +17,6 @@ namespace {
 // reads them.
 constexpr int analyse_above_rows = 500;
 
-// The bill lines on each batch dated on or after the day after the as-on
-// date: the units the batch still held at its end, beyond what it holds now.
-const char* const later_sales =
-    "left join (select invt_ref, sum(bills_units_taken(sqty, saved_units)) as later from bills "
-    "where inv_date >= ? group by invt_ref) b "
-    "on b.invt_ref = i.code ";
-
 FillResult fill_work_table(Db& db, const QString& table, const QString& joined, const QString& insert,
                            const QVariantList& params)
 {
@@ -47,7 +40,8 @@ FillResult fill_work_table(Db& db, const QString& table, const QString& joined, 
 
 FillResult fill_stock_as_on(Db& db, const QDate& as_on)
 {
-    // The rows the final accounts value as the closing stock.
+    // The rows the final accounts value as the closing stock (its stock in
+    // hand), every stock type listed.
     return fill_work_table(
         db, "stk_rpt", "mcode, supcode",
         "insert into pg_temp.stk_rpt "
@@ -66,7 +60,7 @@ FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent)
         QString("insert into pg_temp.bnk_stk_rpt (mcode, sqty, l_cost_no_tax) "
                 "select i.mcode, coalesce(i.a_sqty, 0) + coalesce(b.later, 0), "
                 "i.l_cost_no_tax * (1 + 0.01 * cast(? as numeric)) from inventory i ") +
-            later_sales + "where i.vdate < ?",
+            units_taken_back() + "where i.vdate < ?",
         {QString::number(percent, 'g', 15), next, next});
 }
 

@@ -129,6 +129,58 @@ TEST_F(FinalAccounts, OpeningAndClosingStockStandInTheTradingAccountAndTheBalanc
     EXPECT_TRUE(shown(april.sides[1]).contains("CLOSING STOCK 1025.00"));
 }
 
+// The closing stock as saved, of the stock in hand: a cash bill held open
+// for modification (a unit more on its saved line, a line of 2 added, as
+// the screen leaves its drafts) has taken their units from the batches but
+// sold nothing; an expired batch is stock no more.
+TEST_F(FinalAccounts, ClosingStockCountsSavedLinesOfStockInHand)
+{
+    db().run_sql("insert into medicines (mcode, mname, packing) values (1, 'O''NEIL''S SYRUP', 10)");
+    db().run_sql(
+        "insert into inventory (code, mcode, op, vdate, p_sqty, p_fqty, packing, p_rate, batch, stk_status) values "
+        "(1, 1, 1, '2009-04-01', 100, 0, 10, 10.25, 'OP1', 1), (2, 1, 3, '2009-05-01', 2, 0, 10, 120, 'B2', 1)");
+    db().run_sql(
+        "insert into bills (code, mcode, sqty, invt_ref, op, cash_no, vno, inv_date, cust_name) values "
+        "(1, 1, 30, 1, 2, 1, 7, '2009-06-01', '-')");
+    db().run_sql("update ledger_acts set opbal = -16025 where code = 28");
+    const auto closing = [&](const QDate& day) {
+        QStringList out;
+        for (const QString& s : shown(fill_trading(db(), day).sides[1]))
+            if (s.startsWith("CLOSING STOCK"))
+                out << s;
+        const QStringList assets = shown(fill_balance_sheet(db(), day).sides[1]);
+        for (const QString& s : assets)
+            if (s.startsWith("CLOSING STOCK"))
+                out << s;
+        return out;
+    };
+    // 70 units at 10.25 and 20 at 12.
+    const QStringList saved = {"CLOSING STOCK 957.50", "CLOSING STOCK 957.50"};
+    ASSERT_EQ(closing(QDate(2010, 3, 31)), saved);
+
+    // Bill 1 held by user 5 in slot 1: its saved line as saved, its draft
+    // copy one unit more, an added draft line of 2 from the purchase.
+    db().run_sql("update bills set modify = 5, instance = 1 where cash_no = 1");
+    db().run_sql(
+        "insert into bills (code, mcode, sqty, invt_ref, op, cash_no, vno, inv_date, modify, instance, "
+        "saved_bill, saved_units, cust_name) values "
+        "(2, 1, 31, 1, 2, 0, 0, '2009-06-01', 5, 1, 1, 30, '-'), (3, 1, 2, 2, 2, 0, 0, '2009-06-01', 5, 1, 1, 0, '-')");
+    ASSERT_EQ(db().scalar("select a_sqty from inventory where code = 1").toInt(), 69);
+    ASSERT_EQ(db().scalar("select a_sqty from inventory where code = 2").toInt(), 18);
+    EXPECT_EQ(closing(QDate(2010, 3, 31)), saved);
+    EXPECT_EQ(closing(QDate(2009, 6, 1)), saved);
+    EXPECT_EQ(closing(QDate(2009, 5, 31)), (QStringList{"CLOSING STOCK 1265.00", "CLOSING STOCK 1265.00"}));
+
+    // The purchase's batch expired (stock type 8): the 20 units are out.
+    db().run_sql("update inventory set stk_status = 8 where code = 2");
+    EXPECT_EQ(closing(QDate(2010, 3, 31)), (QStringList{"CLOSING STOCK 717.50", "CLOSING STOCK 717.50"}));
+    // So is an expired opening batch out of the opening stock.
+    db().run_sql("update inventory set stk_status = 8 where code = 1");
+    const QStringList debit = shown(fill_trading(db(), QDate(2010, 3, 31)).sides[0]);
+    EXPECT_FALSE(debit.join('|').contains("OPENING STOCK")) << debit.join('|').toStdString();
+    EXPECT_EQ(closing(QDate(2010, 3, 31)), QStringList{});
+}
+
 TEST_F(FinalAccounts, BalanceSheetBalancesWithTheNetProfitAndAnOpeningDifference)
 {
     Statement s = fill_balance_sheet(db(), QDate(2010, 3, 31));

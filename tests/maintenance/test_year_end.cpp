@@ -397,6 +397,50 @@ TEST_F(YearEndTest, TheCarriedResultTakesInTheYearsStock)
         << compare_years(closing, next, year_balances).join("\n").toStdString();
 }
 
+// A bill held open for modification at the year's end (its saved line a
+// unit more, a line of 2 added, as the screen leaves its drafts) sells
+// nothing: the carried result and the new year's stock are the year's as
+// saved. An expired batch goes into the new year with its units but is no
+// stock in hand: neither the closing nor the new opening stock values it.
+TEST_F(YearEndTest, TheYearEndsWithTheStockAsSavedAndInHand)
+{
+    closing.run_sql("insert into medicines (mcode, mname, packing) values (1, 'O''NEIL''S SYRUP', 10)");
+    closing.run_sql(
+        "insert into inventory (code, mcode, op, vdate, p_sqty, p_fqty, packing, p_rate, batch, stk_status) values "
+        "(1, 1, 1, '2009-04-01', 100, 0, 10, 10.25, 'OP1', 1), (2, 1, 3, '2009-05-01', 2, 0, 10, 120, 'B2', 1), "
+        "(3, 1, 3, '2009-05-02', 1, 0, 10, 50, 'X3', 8)");
+    closing.run_sql(
+        "insert into bills (code, mcode, sqty, invt_ref, op, cash_no, vno, inv_date, modify, instance) values "
+        "(1, 1, 30, 1, 2, 1, 7, '2009-06-01', 5, 1)");
+    closing.run_sql(
+        "insert into bills (code, mcode, sqty, invt_ref, op, cash_no, vno, inv_date, modify, instance, saved_bill, "
+        "saved_units) values (2, 1, 31, 1, 2, 0, 0, '2009-06-01', 5, 1, 1, 30), "
+        "(3, 1, 2, 2, 2, 0, 0, '2009-06-01', 5, 1, 1, 0)");
+    closing.run_sql("update sequences set inv_code = 4, bills_code = 4");
+    closing.run_sql("update ledger_acts set opbal = -1025 where code = 28");
+    ASSERT_EQ(closing.scalar("select a_sqty from inventory where code = 1").toInt(), 69);
+    EXPECT_EQ(stock_gain_of_year(closing, QDate(2010, 3, 31)).fmt2(), "-67.50");  // 957.50 less 1025.00
+
+    const RollOverResult r = roll();
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = open_next();
+    std::map<int, int> units;
+    for (const QVariantMap& row : next.rows("select code, a_sqty, p_sqty from inventory order by code")) {
+        units[row.value("code").toInt()] = row.value("a_sqty").toInt();
+        EXPECT_EQ(row.value("p_sqty").toInt(), row.value("a_sqty").toInt()) << row.value("code").toInt();
+    }
+    EXPECT_EQ(units, (std::map<int, int>{{1, 70}, {2, 20}, {3, 10}}));
+    EXPECT_EQ(opening_stock_value(next, QDate(2010, 4, 1)).fmt2(), "957.50");
+    const BalancesCarried c = carry_closing_balances(closing, next, QDate(2010, 4, 1));
+    EXPECT_EQ(c.result.fmt2(), "67.50");
+    EXPECT_EQ((Money::from_variant(next.scalar("select sum(opbal) from ledger_acts")) +
+               opening_stock_value(next, QDate(2010, 4, 1)))
+                  .fmt2(),
+              "0.00");
+    EXPECT_TRUE(compare_years(closing, next, year_balances).isEmpty())
+        << compare_years(closing, next, year_balances).join("\n").toStdString();
+}
+
 TEST_F(CarryTest, PendingBillsCarriedOnceWithTheirOpenAndFullAmounts)
 {
     closing.run_sql(

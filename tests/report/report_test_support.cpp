@@ -11,6 +11,43 @@
 
 namespace tarvo::test {
 
+namespace {
+
+// Ten-thousandths of a printed decimal ("14.7548", "-3.1", "4.00").
+long long ten_thousandths(const QString& text)
+{
+    const QString t = text.trimmed();
+    const bool negative = t.startsWith('-');
+    const QStringList parts = (negative ? t.mid(1) : t).split('.');
+    const long long units = parts.value(0).toLongLong() * 10000 + (parts.value(1) + "0000").left(4).toLongLong();
+    return negative ? -units : units;
+}
+
+// n / d, halves away from zero (d > 0).
+long long divided(long long n, long long d)
+{
+    const long long q = n / d;
+    const long long r = n % d;
+    return 2 * (r < 0 ? -r : r) >= d ? q + (n < 0 ? -1 : 1) : q;
+}
+
+// amount × rate% in ten-thousandths: the product to four places, then × 0.01.
+long long percent_of(long long amount, long long rate)
+{
+    return divided(divided(amount * rate, 10000) * 100, 10000);
+}
+
+}  // namespace
+
+QString printed_line_amount(long qty, const QString& rate, const QString& disc, const QString& vat)
+{
+    const long long gross = qty * ten_thousandths(rate);
+    const long long net = gross - percent_of(gross, ten_thousandths(disc));
+    const long long paise = divided(net + percent_of(net, ten_thousandths(vat)), 100);
+    const long long a = paise < 0 ? -paise : paise;
+    return QString("%1%2.%3").arg(paise < 0 ? "-" : "").arg(a / 100).arg(a % 100, 2, 10, QChar('0'));
+}
+
 QString pdf_text(const QString& path)
 {
     QProcess p;

@@ -45,6 +45,14 @@ std::vector<PrePrintedFoot> pre_printed_feet(const QString& path);
 // Page sizes of a PDF file from its MediaBox entries, in millimetres.
 std::vector<QSizeF> pdf_page_sizes(const QString& path);
 
+// A printed sale line's amount worked out from its printed figures by the
+// rule the bills follow (docs/reports.md, "A printed bill's figures"):
+// gross = quantity × rate; discount = gross × discount%, to four places,
+// × 0.01, to four places; net = gross − discount; VAT = net × VAT%, to four
+// places, × 0.01, to four places; amount = net + VAT to the paisa; every
+// rounding halves away from zero. Texts as printed ("14.7548", "4.00").
+QString printed_line_amount(long qty, const QString& rate, const QString& disc, const QString& vat);
+
 // Every printer job of the test goes to a PDF file; the print service of
 // before comes back at the end.
 class PrintToFiles {

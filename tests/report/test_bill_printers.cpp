@@ -419,3 +419,79 @@ TEST_F(report_bills, CashBillRangeAlwaysPreviews)
     EXPECT_EQ(previews.requests().size(), 2u);
     EXPECT_TRUE(printers_.jobs().empty());
 }
+
+// A range of cash bills takes each bill's credit note off its payable, as
+// the bill printed alone does; a bill without one prints its total.
+TEST_F(report_bills, CashBillRangeTakesEachBillsCreditNoteOff)
+{
+    CatchPreviews previews;
+    db().run_sql("update bills set vno = 41 where cash_no = 17");
+    db().run_sql("update bills set vno = 45 where cash_no = 18");
+    // Returns saved with bill 17 (its voucher number plus one): note 4 of
+    // two lines, 3.15 and 12.60.
+    db().run_sql(
+        "insert into inventory (code, op, cr_note_no, bills_code, vdate, mcode, batch, exp_dt, p_sqty, packing, "
+        "rate, p_rate, tax_rate, vat4_pur, vat4_amt, row_amt, cust_name) values "
+        "(900, 2, 4, 42, '2009-05-04', 1, 'B1', '2010-06-01', 2, 10, 1.5, 1.5, 5, 3.00, 0.15, 3.15, 'O''NEIL'), "
+        "(901, 2, 4, 42, '2009-05-04', 1, 'B1', '2010-06-01', 8, 10, 1.5, 1.5, 5, 12.00, 0.60, 12.60, 'O''NEIL')");
+    // Bill 17's lines: 15.75 + 30.65 + 24.00 = 70.40, less the note.
+    const ReportResult alone = print_cash_bill(state, 17);
+    ASSERT_TRUE(alone.ok) << alone.error.toStdString();
+    const QString one = last_job_text();
+    EXPECT_EQ(line_with(one, "LESS CREDIT NOTE"), "LESS CREDIT NOTE No 4 : 15.75") << one.toStdString();
+    EXPECT_TRUE(line_with(one, "AMOUNT PAYABLE").endsWith("AMOUNT PAYABLE : 54.65")) << one.toStdString();
+
+    const ReportResult range = print_cash_bill_range(state, 16, 18);
+    ASSERT_TRUE(range.ok) << range.error.toStdString();
+    // The preview's document gives each field on a line of its own: a
+    // caption, then its figure.
+    const QString text = range.document->plain_text();
+    const QStringList l = text.split('\n');
+    QStringList payable, notes;
+    for (int i = 0; i + 1 < l.size(); ++i) {
+        if (l[i].simplified() == "AMOUNT PAYABLE :")
+            payable << l[i].simplified() + " " + l[i + 1].simplified();
+        if (l[i].contains("LESS CREDIT NOTE"))
+            notes << l[i].simplified() + " " + l[i + 1].simplified();
+    }
+    EXPECT_EQ(notes, QStringList{"LESS CREDIT NOTE No 4 : 15.75"}) << text.toStdString();
+    ASSERT_EQ(payable.size(), 3) << text.toStdString();
+    EXPECT_EQ(payable[1], "AMOUNT PAYABLE : 54.65") << text.toStdString();
+    EXPECT_EQ(payable[0], "AMOUNT PAYABLE : 1.05") << text.toStdString();
+}
+
+// Each printed line of a bill works out from its printed quantity, rate,
+// VAT% and discount% by the rule the bills state, to the paisa; among them
+// a line whose VAT, rounded to four places first, takes the amount a paisa
+// above the product worked out whole (3 x 14.7548 x 1.04 = 46.034976).
+TEST_F(report_bills, APrintedLineWorksOutFromItsPrintedFigures)
+{
+    BillLine l;
+    l.number = 30, l.cust_name = "O'NEIL";
+    const struct {
+        int mcode, qty;
+        const char *rate, *disc, *vat;
+    } lines[] = {{1, 3, "14.7548", "0", "4"}, {2, 7, "3.3333", "7.5", "13.5"}, {3, 2, "12.0050", "2.25", "0"},
+                 {5, 12, "0.9999", "10", "5"}};
+    for (const auto& x : lines) {
+        l.mcode = x.mcode, l.sqty = x.qty, l.rate = x.rate, l.disc = x.disc, l.tax_rate = x.vat;
+        add_bill_line(db(), l);
+    }
+    ASSERT_TRUE(print_cash_bill(state, 30).ok);
+    const QString text = last_job_text();
+    // Qty, Rate, VAT%, Disc%, Amount: the line's last five figures.
+    const QRegularExpression figures(
+        " ([0-9]+) +([0-9]+\\.[0-9]{4}) +([0-9]+\\.[0-9]{2}) +([0-9]+\\.[0-9]{2}) +(-?[0-9]+\\.[0-9]{2})$");
+    QStringList amounts;
+    for (const QString& line : text.split('\n')) {
+        const QRegularExpressionMatch m = figures.match(line.trimmed().prepend(' '));
+        if (!m.hasMatch())
+            continue;
+        EXPECT_EQ(printed_line_amount(m.captured(1).toLong(), m.captured(2), m.captured(4), m.captured(3)),
+                  m.captured(5))
+            << line.toStdString();
+        amounts << m.captured(5);
+    }
+    ASSERT_EQ(amounts.size(), 4) << text.toStdString();
+    EXPECT_EQ(amounts[0], "46.04");
+}

@@ -95,6 +95,43 @@ TEST_F(StockStatements, StockAsOnADay)
     EXPECT_TRUE(other.scalar("select to_regclass('stk_rpt')").isNull());
 }
 
+// A cash bill held open for modification sells nothing before its SAVE:
+// its draft copy one unit more and a line of 4 added (as the screen leaves
+// them, dated with the saved bill) have taken their units from the batch,
+// yet every statement as on a day counts the bill as saved.
+TEST_F(StockStatements, ABillHeldOpenCountsAsSaved)
+{
+    db().run_sql("update bills set modify = 5, instance = 1 where cash_no = 1");
+    db().run_sql(
+        "insert into bills (code, op, cash_no, credit_no, counter_no, debit_no, inv_date, mcode, batch, invt_ref, "
+        "sqty, rate, disc, modify, instance, saved_bill, saved_units) values "
+        "(5, 2, 0, 0, 0, 0, '2026-03-02', 1, 'B1', 1, 6, 10, 0, 5, 1, 1, 5), "
+        "(6, 2, 0, 0, 0, 0, '2026-03-02', 1, 'B1', 1, 4, 10, 0, 5, 1, 1, 0)");
+    ASSERT_EQ(db().scalar("select a_sqty from inventory where code = 1").toInt(), 3);
+    struct Case {
+        QString day;
+        Rows rows;
+        QString value;
+    };
+    const Case cases[] = {
+        {"02/03/26", {{1, 15, "8.00"}, {2, 10, "5.00"}}, "170.00"},
+        {"31/03/26", {{1, 8, "8.00"}, {2, 10, "5.00"}}, "114.00"},
+    };
+    for (const Case& k : cases) {
+        const ReportResult r = show(as_on(k.day));
+        EXPECT_EQ(rows_of(db(), "stk_rpt"), k.rows) << k.day.toStdString();
+        EXPECT_TRUE(lines(r).contains(k.value)) << k.day.toStdString() << "\n"
+                                                << r.document->plain_text().toStdString();
+        BankCriteria bank;
+        bank.as_on_text = k.day;
+        bank.percent_text = "10";
+        show(plan_bank_statement(bank));
+        EXPECT_EQ(db().scalar("select sum(sqty) from bnk_stk_rpt").toInt(),
+                  std::get<1>(k.rows[0]) + std::get<1>(k.rows[1]))
+            << k.day.toStdString();
+    }
+}
+
 // The year end as on a date ties out with what the current stock prints.
 TEST_F(StockStatements, CurrentStockTiesOutWithTheYearEnd)
 {

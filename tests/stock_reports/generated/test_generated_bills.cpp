@@ -4,7 +4,6 @@
 // round-off line where the lines' rounded amounts differ, is the amount
 // payable), its VAT is the VAT the books take for it, and the conversion
 // list shows each counter bill at the amount its print sums to.
-#include "billing/line_pricing.h"
 #include "core/credit_postings.h"
 #include "core/day_postings.h"
 #include "credit_sales/counter_conversion.h"
@@ -45,6 +44,7 @@ protected:
     struct Printed {
         long number = 0;
         Money gross, discount, vat, round_off, payable;
+        Money credit_note;  // taken off a cash bill's payable
         bool has_foot = false;
         QString foot;  // the page of the foot, for a failure's message
     };
@@ -100,11 +100,10 @@ protected:
                 if (!(bill || template_name.endsWith("cr_note.rpt")) || !d.hasMatch())
                     continue;
                 // A bill prints the VAT% before the discount, a credit note after it.
-                const Money amount = billing::price_sale_line(d.captured(1).toLong(), Money::from_text(d.captured(2)),
-                                                              Money::from_text(d.captured(bill ? 4 : 3)),
-                                                              Money::from_text(d.captured(bill ? 3 : 4)))
-                                         .amount.round2();
-                EXPECT_EQ(amount.fmt2(), d.captured(5)) << template_name.toStdString() << ": " << l.toStdString();
+                EXPECT_EQ(printed_line_amount(d.captured(1).toLong(), d.captured(2), d.captured(bill ? 4 : 3),
+                                              d.captured(bill ? 3 : 4)),
+                          d.captured(5))
+                    << template_name.toStdString() << ": " << l.toStdString();
                 ++lines_checked;
             }
             const QRegularExpressionMatch pay = QRegularExpression("(?:" + payable + ")\\s+-?[0-9]").match(page);
@@ -115,6 +114,7 @@ protected:
             p.foot = page;
             p.payable = figure(page, payable);
             p.round_off = figure(page, QString::fromUtf8("Round O(?:ff|\uFB00) ?:?"));  // pdftotext may give the ligature
+            p.credit_note = figure(page, "LESS CREDIT NOTE No [0-9]+ :|Less Cr Note [0-9]+ :|Less Credit Note No [0-9]+");
             QRegularExpressionMatchIterator classes = by_class.globalMatch(page);
             if (classes.hasNext()) {
                 while (classes.hasNext()) {
@@ -145,9 +145,10 @@ protected:
         int rounded_off = 0;
         for (const Printed& p : docs) {
             EXPECT_TRUE(p.has_foot) << what.toStdString() << " " << p.number;
-            EXPECT_EQ((p.gross - p.discount + p.vat + p.round_off).fmt2(), p.payable.fmt2())
+            EXPECT_EQ((p.gross - p.discount + p.vat + p.round_off - p.credit_note).fmt2(), p.payable.fmt2())
                 << what.toStdString() << " " << p.number << ": " << p.gross.fmt2().toStdString() << " - " << p.discount.fmt2().toStdString() << " + "
-                << p.vat.fmt2().toStdString() << " + " << p.round_off.fmt2().toStdString() << "\n"
+                << p.vat.fmt2().toStdString() << " + " << p.round_off.fmt2().toStdString() << " - "
+                << p.credit_note.fmt2().toStdString() << "\n"
                 << p.foot.toStdString();
             rounded_off += p.round_off.is_zero() ? 0 : 1;
             vat[p.number] = p.vat;
