@@ -1647,8 +1647,9 @@ TEST_F(Attacks, ABackupSwappedAfterItsCheckIsNotWhatIsRestored)
 // restore tool sets before every entry, and the texts of entries a restore
 // of rows never reads (the encoding, an index). The search path's text,
 // which the tool writes before anything of the file's rows, refuses the file
-// before anything of it runs; an entry of another kind with text of its own
-// runs nothing, and the backup's rows are restored.
+// before anything of it runs, and so does an encoding the tool cannot read;
+// an entry of another kind with text of its own runs nothing, and the
+// backup's rows are restored.
 TEST_F(Attacks, ABackupsOwnTextBeforeItsRowsRunsNothing)
 {
     const ServerAccess& a = server->access;
@@ -1664,11 +1665,11 @@ TEST_F(Attacks, ABackupsOwnTextBeforeItsRowsRunsNothing)
         const char* what;
         const char* desc;
         const char* tag;
-        bool refused;
+        const char* refused;  // what the refusal says; none when restored
     } cases[] = {
-        {"the search path", "SEARCHPATH", "SEARCHPATH", true},
-        {"the encoding", "ENCODING", "ENCODING", false},
-        {"an index", "INDEX", "bills_inv_date", false},
+        {"the search path", "SEARCHPATH", "SEARCHPATH", "statements of its own"},
+        {"the encoding", "ENCODING", "ENCODING", "DAMAGED"},
+        {"an index", "INDEX", "bills_inv_date", nullptr},
     };
     Db maintenance = Db::open(a.as_program(a.maintenance_db));
     for (const auto& c : cases) {
@@ -1683,7 +1684,7 @@ TEST_F(Attacks, ABackupsOwnTextBeforeItsRowsRunsNothing)
             maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'pathed'").isValid();
         if (c.refused) {
             EXPECT_EQ(r.outcome, RestoreOutcome::failed);
-            EXPECT_TRUE(r.detail.contains("statements of its own")) << r.detail.toStdString();
+            EXPECT_TRUE(r.detail.contains(c.refused)) << r.detail.toStdString();
             EXPECT_FALSE(there);
             EXPECT_EQ(maintenance.scalar("select string_agg(rolname, ', ') from pg_catalog.pg_roles "
                                          "where rolname like '%@pathed'")
