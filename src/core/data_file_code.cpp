@@ -478,6 +478,22 @@ void apply_schema(Db& db)
     });
 }
 
+QStringList program_table_names()
+{
+    static const QRegularExpression made(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))",
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QString& file : structure_files()) {
+        QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
+        while (it.hasNext()) {
+            const QString name = it.next().captured(1).toLower();
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
 QString schema_fingerprint()
 {
     QCryptographicHash h(QCryptographicHash::Sha1);

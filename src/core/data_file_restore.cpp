@@ -53,22 +53,25 @@ private:
     bool taken_ = false;
 };
 
-// The restore's own log-on logs on once, at once: after a few minutes it
-// logs on no more, whatever password it was given meanwhile (a role may
-// change its own password, not its time), and no statement or wait of its
-// sessions outlasts the restore's.
-void limit_row_writer(Db& su, const QString& writer)
+// A reader logs on for a few minutes alone, whatever password it was given
+// meanwhile (a role may change its own password, not its time), and no
+// statement or wait of its sessions outlasts the bringing in's.
+void limit_reader(Db& su, const QString& reader)
 {
-    su.scalar("select pg_catalog.set_config('tarvo.role_name', ?, true)", {writer});
+    su.scalar("select pg_catalog.set_config('tarvo.role_name', ?, true)", {reader});
     su.run_sql(
         "do $$ begin execute pg_catalog.format('alter role %I valid until %L', "
         "pg_catalog.current_setting('tarvo.role_name'), (pg_catalog.now() + interval '5 minutes')::text); "
         "end $$");
-    const QString w = quoted_role(writer);
+    const QString w = quoted_role(reader);
     su.run_sql("alter role " + w + " set statement_timeout = '5min'");
     su.run_sql("alter role " + w + " set idle_in_transaction_session_timeout = '1min'");
     su.run_sql("alter role " + w + " set idle_session_timeout = '1min'");
 }
+
+// The comment of a restore's mark: a role of that name without it is an
+// earlier version's row writer.
+const char restore_mark_comment[] = "tarvo: restore under way";
 
 }  // namespace
 
@@ -80,71 +83,33 @@ LogOnInUse::LogOnInUse(const DataFileServer& server, const QString& part, const 
                  {log_on_in_use_lock_class, data_file_role_name(part, database)});
 }
 
-ConnParams make_row_writer(const DataFileServer& server, const QString& database, const QStringList& tables,
-                           const QStringList& sequences)
+void mark_restore_under_way(const DataFileServer& server, const QString& database)
 {
-    const QString writer = data_file_role_name("restore", database);
-    const QString w = quoted_role(writer);
-    ConnParams p = server.owner(database);
-    p.user = writer;
-    p.password = Settings::random_secret();
-    {
-        Db su = Db::open(server.superuser);
-        in_a_transaction(su, [&] {
-            su.run_sql("set local search_path = pg_catalog, pg_temp");
-            take_turn_with_other_set_ups(su);
-            keep_role(su, writer, RoleAttributes{true, false, false}, {});
-            keep_without_members(su, writer);
-            set_role_password(su, writer, p.password);
-            limit_row_writer(su, writer);
-            su.run_sql("grant set on parameter session_replication_role to " + w);
-            su.run_sql("grant connect on database " + quote_identifier(database) + " to " + w);
-        });
-    }
-    Db o = Db::open(server.owner(database));
-    in_a_transaction(o, [&] {
-        o.run_sql("set local search_path = pg_catalog, pg_temp");
-        o.run_sql("grant usage on schema public to " + w);
-        for (const QString& t : tables) o.run_sql("grant insert on public." + quote_identifier(t) + " to " + w);
-        for (const QString& s : sequences)
-            o.run_sql("grant usage, update on sequence public." + quote_identifier(s) + " to " + w);
+    const QString mark = data_file_role_name("restore", database);
+    Db su = Db::open(server.superuser);
+    in_a_transaction(su, [&] {
+        su.run_sql("set local search_path = pg_catalog, pg_temp");
+        take_turn_with_other_set_ups(su);
+        keep_role(su, mark, RoleAttributes{false, false, false}, {});
+        keep_without_members(su, mark);
+        su.run_sql("alter role " + quoted_role(mark) + " password null valid until '-infinity'");
+        su.run_sql("comment on role " + quoted_role(mark) + " is '" + QString::fromLatin1(restore_mark_comment) +
+                   "'");
     });
-    return p;
 }
 
-void drop_row_writer(const DataFileServer& server, const QString& database)
+void end_restore_mark(const DataFileServer& server, const QString& database)
 {
-    const QString writer = data_file_role_name("restore", database);
-    const QString w = quoted_role(writer);
-    try {
-        Db su = Db::open(server.superuser);
-        if (!su.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {writer}).isValid())
-            return;
-        su.run_sql("alter role " + w + " nologin password null");
-        su.scalar(
-            "select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) from pg_catalog.pg_stat_activity a "
-            "where a.usename = ?",
-            {writer});
-        if (su.scalar("select 1 from pg_catalog.pg_database d where d.datname = ?", {database}).isValid()) {
-            Db o = Db::open(server.owner(database));
-            in_a_transaction(o, [&] {
-                o.run_sql("set local search_path = pg_catalog, pg_temp");
-                o.run_sql("revoke all on all tables in schema public from " + w);
-                o.run_sql("revoke all on all sequences in schema public from " + w);
-                o.run_sql("revoke all on schema public from " + w);
-            });
-        }
-        in_a_transaction(su, [&] {
-            su.run_sql("set local search_path = pg_catalog, pg_temp");
-            take_turn_with_other_set_ups(su);
-            // Its rights on the data file and on the server's parameter.
-            su.run_sql("drop owned by " + w);
-            su.run_sql("drop role " + w);
-        });
-    } catch (const DbError& passed) {
-        log_passed_over("dropping a restore's log-on", passed);
-        // left without log-on; a start or a later restore sets it right
-    }
+    const QString mark = data_file_role_name("restore", database);
+    Db su = Db::open(server.superuser);
+    if (!su.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {mark}).isValid())
+        return;
+    in_a_transaction(su, [&] {
+        su.run_sql("set local search_path = pg_catalog, pg_temp");
+        take_turn_with_other_set_ups(su);
+        su.run_sql("drop owned by " + quoted_role(mark));
+        su.run_sql("drop role " + quoted_role(mark));
+    });
 }
 
 ConnParams make_reader(const DataFileServer& server, const QString& database)
@@ -167,7 +132,7 @@ ConnParams make_reader(const DataFileServer& server, const QString& database)
         su.run_sql("alter role " + q + " bypassrls");
         su.run_sql("grant pg_read_all_data to " + q);
         set_role_password(su, reader, p.password);
-        limit_row_writer(su, reader);
+        limit_reader(su, reader);
         su.run_sql("grant connect on database " + quote_identifier(database) + " to " + q);
     });
     return p;
@@ -205,83 +170,78 @@ int drop_left_over_restores(const DataFileServer& server)
     int dropped = 0;
     Db admin = Db::open(server.superuser);
     admin.run_sql("set search_path = pg_catalog, pg_temp");
-    const auto writers = admin.rows(
+    // A log-on of a restore or a bringing in is used only while its
+    // LogOnInUse is held: whatever its time says, one not held is a leftover.
+    const auto left = admin.rows(
         "select r.rolname::text as name, r.rolcanlogin as login, "
-        "coalesce(r.rolvaliduntil < pg_catalog.now(), true) as expired, "
-        "exists (select 1 from pg_catalog.pg_stat_activity a where a.usename = r.rolname) as connected "
-        "from pg_catalog.pg_roles r where r.rolname ~ '^restore@'");
-    // A bringing in cut off leaves its reader: it reads no more.
-    for (const QVariantMap& r : admin.rows(
-             "select r.rolname::text as name from pg_catalog.pg_roles r where r.rolname ~ '^reader@' "
-             "and not (r.rolcanlogin and coalesce(r.rolvaliduntil > pg_catalog.now(), false) "
-             "         and exists (select 1 from pg_catalog.pg_stat_activity a where a.usename = r.rolname))")) {
-        const QString reader = r.value("name").toString();
-        try {
-            const LeftOver left(admin, reader);
-            if (!left.left_over())
-                continue;  // a bringing in under way, its tool not yet connected
-            const QString q = quote_data_file_role(reader);
-            admin.run_sql("alter role " + q + " nologin password null");
-            admin.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
-                         "from pg_catalog.pg_stat_activity a where a.usename = ?",
-                         {reader});
-            in_a_transaction(admin, [&] {
-                take_turn_with_other_set_ups(admin);
-                admin.run_sql("drop owned by " + q);
-                admin.run_sql("drop role " + q);
-            });
-        } catch (const DbError& passed) {
-            log_passed_over("dropping a bringing in's leftover reader", passed);
-            // not a name the program makes, or still named elsewhere
-        }
-    }
-    if (writers.empty())
+        "pg_catalog.shobj_description(r.oid, 'pg_authid') is not distinct from ? as marked "
+        "from pg_catalog.pg_roles r where r.rolname ~ '^(restore|reader)@' order by r.rolname",
+        {QString::fromLatin1(restore_mark_comment)});
+    if (left.empty())
         return 0;
     QStringList databases;
     for (const QVariantMap& d : admin.rows("select d.datname::text as name from pg_catalog.pg_database d "
                                            "where not d.datistemplate"))
         databases << d.value("name").toString();
-    for (const QVariantMap& r : writers) {
-        const QString writer = r.value("name").toString();
+    for (const QVariantMap& r : left) {
+        const QString role = r.value("name").toString();
+        const bool reader = role.startsWith("reader@");
+        QString quoted;
         try {
-            quote_data_file_role(writer);
+            quoted = quote_data_file_role(role);
         } catch (const DbError& passed) {
             log_passed_over("leaving a role the program does not make", passed);
             continue;
         }
-        // A restore still writing (its log-on connected and still valid)
-        // is left to finish.
-        if (r.value("connected").toBool() && !r.value("expired").toBool() && r.value("login").toBool())
-            continue;
-        QString database;
-        for (const QString& d : databases)
-            if (is_safe_identifier(d) && data_file_role_name("restore", d) == writer)
-                database = d;
         try {
-            const LeftOver left(admin, writer);
-            if (!left.left_over())
-                continue;  // a restore under way, its tool not yet connected
-            admin.run_sql("alter role " + quote_data_file_role(writer) + " nologin password null");
+            const LeftOver held(admin, role);
+            if (!held.left_over())
+                continue;  // a restore or bringing in under way
+            admin.run_sql("alter role " + quoted + " nologin password null");
             admin.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
                          "from pg_catalog.pg_stat_activity a where a.usename = ?",
-                         {writer});
-            if (r.value("login").toBool() && !database.isEmpty()) {
-                // Cut off before its rows were all written: the data file
-                // it was filling is no data file.
+                         {role});
+            // The data file a restore was making: that of the database of
+            // the mark's name, or, when its database is gone or never made,
+            // the name the mark carries.
+            QString database;
+            for (const QString& d : databases)
+                if (is_safe_identifier(d) && data_file_role_name("restore", d) == role)
+                    database = d;
+            const QString named = role.mid(QString("restore@").size());
+            const bool made_name = !reader && database.isEmpty() && is_safe_identifier(named) &&
+                                   data_file_role_name("restore", named) == role;
+            // A restore's mark is set before anything of its data file is
+            // made and taken off once the data file is whole; an earlier
+            // version's row writer still able to log on was cut off before
+            // its rows were all written.
+            const bool unfinished = !reader && (r.value("marked").toBool() || r.value("login").toBool());
+            if (unfinished && !database.isEmpty()) {
                 admin.run_sql("drop database if exists " + quote_identifier(database) + " with (force)");
                 drop_data_file_roles(admin, database);
                 ++dropped;
-            } else if (!database.isEmpty()) {
-                drop_row_writer(server, database);  // its rows were written; the log-on alone was left
-            } else {
+            } else if (unfinished && made_name) {
+                drop_data_file_roles(admin, named);
+            }
+            if (admin.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?", {role}).isValid()) {
+                if (!reader && !database.isEmpty()) {
+                    Db o = Db::open(server.owner(database));
+                    in_a_transaction(o, [&] {
+                        o.run_sql("set local search_path = pg_catalog, pg_temp");
+                        o.run_sql("revoke all on all tables in schema public from " + quoted);
+                        o.run_sql("revoke all on all sequences in schema public from " + quoted);
+                        o.run_sql("revoke all on schema public from " + quoted);
+                    });
+                }
                 in_a_transaction(admin, [&] {
                     take_turn_with_other_set_ups(admin);
-                    admin.run_sql("drop owned by " + quote_data_file_role(writer));
-                    admin.run_sql("drop role " + quote_data_file_role(writer));
+                    admin.run_sql("drop owned by " + quoted);
+                    admin.run_sql("drop role " + quoted);
                 });
             }
         } catch (const DbError& passed) {
-            log_passed_over("dropping a restore's leftover log-on", passed);
+            log_passed_over(reader ? "dropping a bringing in's leftover reader" : "dropping a restore's leftover",
+                            passed);
             // in use: the next start tries again; it can no longer log on
         }
     }

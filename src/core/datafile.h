@@ -34,6 +34,8 @@ QString schema_file_text(const QString& name);
 // A digest of the schema files: a template built from one schema is reused
 // only while the files are unchanged.
 QString schema_fingerprint();
+// The tables the schema files make (the program's own tables), by name.
+QStringList program_table_names();
 // A digest of the server-side code files: what a data file whose code is
 // this program's records, and its comment shows.
 QString code_fingerprint();
@@ -71,12 +73,12 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
 // maker. One whose maker is still connected (it may finish at any moment),
 // or one another session is in, stays. Returns how many were dropped.
 int drop_unfinished_data_files(const DataFileServer& server);
-// Drops what a restore cut off left (its program or its tool killed): the
-// restore's log-on, and the data file it was filling when its rows were not
-// all written, with that data file's roles; and the reader of a bringing in
-// (make_reader) that no longer reads. A restore or bringing in under way
-// (its LogOnInUse held, whether or not its tool is connected yet) or still
-// writing is left. Returns how many data files were dropped.
+// Drops what a restore cut off left (its program or its server gone): its
+// mark (mark_restore_under_way) with the database of its name and that data
+// file's roles, whatever of them was made; and the reader of a bringing in
+// (make_reader), whatever its time. A restore or bringing in under way (its
+// LogOnInUse held, whether or not its tool is connected yet) is left.
+// Returns how many data files were dropped.
 int drop_left_over_restores(const DataFileServer& server);
 // Writes the `super` row's company, year and package on an existing data file.
 void set_data_file_info(Db& db, const DataFileInfo& info);
@@ -165,10 +167,10 @@ int sync_user_roles(Db& db);
 void write_past_triggers(Db& owner, const std::function<void()>& body);
 // Drops the roles of a data file the superuser (on the maintenance
 // database) has dropped: its users', its group, its owner, a restore's
-// row writer left behind.
+// mark left behind.
 void drop_data_file_roles(Db& superuser, const QString& database);
 
-// A restore's row writer (part "restore") or a bringing in's reader (part
+// A restore's mark (part "restore") or a bringing in's reader (part
 // "reader") of `database` in use, from before the log-on is made until
 // after it is dropped: a lock keyed by the log-on's name, held by a session
 // of the server's superuser of its own on the maintenance database (the
@@ -188,23 +190,16 @@ private:
     Db held_;
 };
 
-// A log-on of its own for what a restore runs of a backup file: the role
-// `restore@<data file>`, a member of nothing, with a random password, that
-// connects to the data file alone (from this workstation), may write past
-// the triggers, and may insert the rows of the tables `tables` and set the
-// sequences `sequences` of the schema and do nothing else there. Whatever
-// statements a backup file carries beside its rows (a file made by hand
-// may carry any) run as it and can plant nothing: no table, function,
-// right or setting of the data file's. Made by the server's superuser on
-// the maintenance database and given its rights by the data file's owner.
-// The restore holds its LogOnInUse before it makes it.
-ConnParams make_row_writer(const DataFileServer& server, const QString& database, const QStringList& tables,
-                           const QStringList& sequences);
-// The row writer of `database` gone again: its rights there taken back by
-// the owner (when the data file is still there), its log-on ended, the role
-// dropped. Throws nothing: a role that cannot be dropped is left without
-// log-on or password.
-void drop_row_writer(const DataFileServer& server, const QString& database);
+// The mark of a restore into `database` under way: the role
+// `restore@<data file>`, which cannot log on and holds nothing, set before
+// anything of the data file is made and taken off (end_restore_mark) once
+// the data file is whole. A start that finds it with its LogOnInUse not
+// held drops the database of that name and its roles
+// (drop_left_over_restores). Made by the server's superuser on the
+// maintenance database; the restore holds its LogOnInUse before it makes it.
+void mark_restore_under_way(const DataFileServer& server, const QString& database);
+// The mark taken off: the restored data file is whole. Throws DbError.
+void end_restore_mark(const DataFileServer& server, const QString& database);
 
 // A log-on of its own that reads a database of the server the program
 // cannot yet call its own (a data file of an earlier version, which roles

@@ -5,9 +5,11 @@
 //     data file made before it, at its structure step, from `file` in sql/;
 //     the securing (core/data_file_securing.cpp) fills it through `refill` once the
 //     code is in, and keeps it the owner's alone to write;
-//   - a restore (maintenance/data_backup.cpp) takes none of its rows from
-//     the backup and fills it through `refill`; so does the generator
-//     (datagen/generator.cpp) after writing its year past the triggers;
+//   - a restore (maintenance/data_backup.cpp) takes its rows from a backup
+//     of this version's structure and writes it anew through `refill` when
+//     they differ from `of_rows` (an older backup's always); the generator
+//     (datagen/generator.cpp) fills it through `refill` after writing its
+//     year past the triggers;
 //   - the checker (data_check) lists each kept row that differs from its
 //     `rows`, under `fault`, each row told by `detail`;
 //   - the service tools' repair (maintenance/kept_figures.cpp, its `scope`

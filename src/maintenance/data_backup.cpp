@@ -1,6 +1,9 @@
 #include "data_backup.h"
 
+#include "core/copy_in.h"
 #include "core/datafile.h"
+#include "core/dbserver.h"
+#include "core/schema_upgrade.h"
 #include "core/kept_summaries.h"
 #include "core/program_log.h"
 #include "core/settings.h"
@@ -11,12 +14,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -55,21 +65,65 @@ QString backup_file_path(const QString& folder, const QString& name)
     return QDir(folder).absoluteFilePath(name + ".backup");
 }
 
-bool reads_verifiers(const ConnParams& who, const QString& datafile)
+namespace {
+
+// What a dump of the data file needs to know of it first, read as the
+// dumper: whether the dumper reads the users' verifiers, and the tables of
+// the data file that are not the program's (anybody's table of his own).
+struct DumpLook {
+    bool reads_verifiers = false;
+    QStringList strays;
+};
+
+DumpLook look_before_dump(const ConnParams& who, const QString& datafile)
 {
+    DumpLook look;
     try {
         ConnParams p = who;
         p.database = datafile;
         Db db = Db::open(p);
-        return db
-            .scalar(
-                "select pg_catalog.to_regclass('public.user_verifiers') is not null and "
-                "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
-            .toBool();
+        look.reads_verifiers =
+            db.scalar(
+                  "select pg_catalog.to_regclass('public.user_verifiers') is not null and "
+                  "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
+                .toBool();
+        QSet<QString> known;
+        for (const QString& t : program_table_names()) known.insert(t);
+        for (const QString& t : work_table_names()) known.insert(t);
+        QStringList strays;
+        for (const QVariantMap& t :
+             db.rows("select c.relname::text as name from pg_catalog.pg_class c "
+                     "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', 'p') "
+                     "order by 1"))
+            if (!known.contains(t.value("name").toString()))
+                strays << t.value("name").toString();
+        // Only a data file's (its firm and its users there) are told apart.
+        if (db.scalar("select pg_catalog.to_regclass('public.super') is not null and "
+                      "pg_catalog.to_regclass('public.users') is not null")
+                .toBool())
+            look.strays = strays;
     } catch (const DbError& passed) {
         log_passed_over("a backup's look-up", passed);
-        return false;
     }
+    return look;
+}
+
+// A folder any other user of the computer may write in, without the sticky
+// bit that keeps each user's files his own: another user could put his own
+// file or link in the backup's place.
+bool others_may_replace_in(const QString& folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWOTH | S_IWGRP)) != 0 && (st.st_mode & S_ISVTX) == 0;
+}
+
+}  // namespace
+
+bool reads_verifiers(const ConnParams& who, const QString& datafile)
+{
+    return look_before_dump(who, datafile).reads_verifiers;
 }
 
 QStringList excluded_from_users_dumps()
@@ -90,24 +144,36 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
         r.output = "No backup file named.";
         return r;
     }
-    // The dump goes to a file of its own beside the backup (not named
-    // ".backup", so no list offers it half written) and takes the backup's
-    // name only when it succeeded: a failed dump leaves an earlier backup of
-    // that name as it was.
     const QFileInfo target(file);
-    QTemporaryFile part(target.absolutePath() + "/." + target.fileName() + ".XXXXXX.part");
-    if (!part.open()) {
-        r.output = "The backup cannot be written in " + target.absolutePath() + ": " + part.errorString();
+    if (others_may_replace_in(target.absolutePath())) {
+        r.output = "THE FOLDER " + target.absolutePath() +
+                   " MAY BE WRITTEN BY OTHER USERS OF THIS COMPUTER, WHO COULD PUT THEIR OWN FILE IN THE "
+                   "BACKUP'S PLACE. NO BACKUP MADE. CHOOSE A FOLDER OF YOUR OWN.";
         return r;
     }
-    part.close();
-    // The temporary file is its owner's alone, and so is the backup it
-    // becomes: it holds the firm's books, and a dump made by the server's
-    // superuser the users' verifiers. Large objects are left out: the
-    // program keeps none, any role may make one, and one its maker alone
-    // may read would stop every other role's dump.
+    // The dump is written into a folder of its own beside the backup, which
+    // only this program's user may enter (nobody else can put a file or a
+    // link in its way), and takes the backup's name only when it succeeded:
+    // a failed dump leaves an earlier backup of that name as it was.
+    QTemporaryDir own(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
+    if (!own.isValid()) {
+        r.output = "The backup cannot be written in " + target.absolutePath() + ": " + own.errorString();
+        return r;
+    }
+    // Made here, empty, its owner's alone, before the dump tool writes it.
+    const QString part = own.filePath("part");
+    const int made = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, 0600);
+    if (made < 0) {
+        r.output = "The backup cannot be written in " + target.absolutePath() + ": " + QString::fromLocal8Bit(std::strerror(errno));
+        return r;
+    }
+    ::close(made);
+    // The backup is its owner's alone: it holds the firm's books, and a
+    // dump made by the server's superuser the users' verifiers. Large
+    // objects are left out: the program keeps none, any role may make one,
+    // and one its maker alone may read would stop every other role's dump.
     QStringList args{"-f",
-                     part.fileName(),
+                     part,
                      "-F",
                      "c",
                      "--no-blobs",
@@ -121,22 +187,27 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
                      who.user,
                      "-d",
                      datafile};
-    if (!reads_verifiers(who, datafile))
+    const DumpLook look = look_before_dump(who, datafile);
+    if (!look.reads_verifiers)
         args << excluded_from_users_dumps();
+    // A table that is not the program's is left out: the backup holds what
+    // its restore takes.
+    for (const QString& t : look.strays) args << "--exclude-table=public.\"" + QString(t).replace('"', "\"\"") + "\"";
     r = run_pg_tool("pg_dump", args, false, who.password);
     if (!r.ok())
         return r;
-    // rename(2) replaces the old file in one step.
+    // rename(2) replaces the old file (or whatever stood in its place) in
+    // one step.
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
-                            QFile::encodeName(file).toStdString(), error);
+    std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(file).toStdString(), error);
     if (error) {
         r.exit_code = -1;
         r.output +=
             "\nThe backup could not take the name " + file + ": " + QString::fromStdString(error.message());
         return r;
     }
-    part.setAutoRemove(false);
+    if (!look.strays.isEmpty())
+        r.output += "\nLEFT OUT OF THE BACKUP, NOT BEING TABLES OF THE PROGRAM: " + look.strays.join(", ") + ".";
     return r;
 }
 
@@ -206,51 +277,138 @@ void take_verifiers_of_source(const ServerAccess& access, Db& owner, const QStri
     }
 }
 
-// The backup's entries to restore: the rows of the program's own tables and
-// the values of its sequences, nothing else of the file. The summaries the
-// data file keeps are written anew from the rows, and what the data file
-// records of its own schema stays the program's.
-QStringList rows_to_restore(const ToolResult& listed, const QSet<QString>& tables,
-                            const QSet<QString>& sequences)
+// What a backup's table of contents (the restore tool's list of it) holds:
+// its entries of rows and sequence values in the program's schema, and the
+// marks of the structure steps the data file it was made from had taken.
+struct BackupContents {
+    struct Entry {
+        QString line;  // the list's line, which the tool takes back to restore that entry alone
+        QString kind;  // "TABLE DATA" or "SEQUENCE SET"
+        QString name;
+    };
+    std::vector<Entry> entries;
+    QSet<QString> tables;       // "schema.table" of each TABLE entry
+    QStringList rows_of;        // "schema.table" of each TABLE DATA entry
+    QSet<QString> objects;      // "KIND name" of each entry in public
+};
+
+BackupContents read_contents(const QString& listing)
 {
-    static const QRegularExpression entry("^\\d+; \\d+ \\d+ (TABLE DATA|SEQUENCE SET) public (\\S+) ");
-    QStringList chosen;
-    for (const QString& line : listed.output.split('\n')) {
+    static const QRegularExpression entry(R"(^\d+; \d+ \d+ (.+?) (\S+) (\S+) (\S+)\s*$)");
+    BackupContents c;
+    for (const QString& line : listing.split('\n')) {
+        if (line.startsWith(';'))
+            continue;
         const QRegularExpressionMatch m = entry.match(line);
         if (!m.hasMatch())
             continue;
-        const QString name = m.captured(2);
-        if (m.captured(1) == "TABLE DATA" ? tables.contains(name) : sequences.contains(name))
-            chosen << line;
+        const QString kind = m.captured(1);
+        const QString schema = m.captured(2);
+        const QString name = m.captured(3);
+        if (kind == "TABLE")
+            c.tables.insert(schema + "." + name);
+        if (kind == "TABLE DATA")
+            c.rows_of << schema + "." + name;
+        if (schema != "public")
+            continue;
+        c.objects.insert(kind + " " + name);
+        if (kind == "TABLE DATA" || kind == "SEQUENCE SET")
+            c.entries.push_back({line, kind, name});
     }
-    return chosen;
+    return c;
 }
 
-// The tables whose rows the backup holds, as "schema.table".
-QStringList tables_with_rows(const ToolResult& listed)
+// The structure step of the data file a backup was made from, when the
+// backup does not carry its `tarvo_schema` (a dump by a user, who does not
+// read it): the last step whose mark the backup holds. A step that leaves no
+// mark of its own is counted taken when a later one's is there.
+int step_by_marks(const BackupContents& c)
 {
-    static const QRegularExpression entry("^\\d+; \\d+ \\d+ TABLE DATA (\\S+) (\\S+) ");
-    QStringList out;
-    for (const QString& line : listed.output.split('\n')) {
-        const QRegularExpressionMatch m = entry.match(line);
-        if (m.hasMatch())
-            out << m.captured(1) + "." + m.captured(2);
+    static const struct {
+        int step;
+        const char* object;
+    } marks[] = {
+        {3, "TABLE released_marks"},          {4, "SEQUENCE bills_code_seq"},
+        {6, "TABLE bill_patients"},           {7, "INDEX inventory_opening_day"},
+        {8, "INDEX bills_day_units"},
+    };
+    int step = 0;
+    for (const auto& m : marks)
+        if (c.objects.contains(QString::fromLatin1(m.object)))
+            step = std::max(step, m.step);
+    return step;
+}
+
+// The restore tool run on the backup without a server, writing to its
+// standard output what a restore of the entries of `list` would send:
+// `each_line` gets every line (without its end), the rows of a table among
+// them; false stops the reading.
+struct ToolReading {
+    bool finished = false;  // the tool read the file whole and ended well
+    QString errors;         // what it said on its error output
+};
+
+ToolReading read_with_tool(const QString& file, const QString& list,
+                           const std::function<bool(const char*, qsizetype)>& each_line)
+{
+    ToolReading out;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    env.remove("PGPASSWORD");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(pg_bin_dir() + "/pg_restore", {"--data-only", "-L", list, "-f", "-", file});
+    if (!p.waitForStarted(30000)) {
+        out.errors = "cannot start pg_restore";
+        return out;
     }
+    QByteArray buffer;
+    bool stopped = false;
+    // Hands every whole line of what came to `each_line`; false once it stopped.
+    auto take = [&] {
+        buffer += p.readAllStandardOutput();
+        qsizetype at = 0;
+        for (;;) {
+            const char* start = buffer.constData() + at;
+            const void* nl = std::memchr(start, '\n', size_t(buffer.size() - at));
+            if (!nl)
+                break;
+            const qsizetype length = static_cast<const char*>(nl) - start;
+            if (!each_line(start, length)) {
+                stopped = true;
+                break;
+            }
+            at += length + 1;
+        }
+        buffer.remove(0, at);
+        return !stopped;
+    };
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
+        if (p.bytesAvailable() == 0 && !p.waitForReadyRead(600000) && p.state() != QProcess::NotRunning &&
+            p.bytesAvailable() == 0) {
+            out.errors = "pg_restore gave nothing for ten minutes";
+            stopped = true;
+            break;
+        }
+        if (!take())
+            break;
+    }
+    if (!stopped) {
+        p.waitForFinished(600000);
+        take();
+    }
+    if (!stopped && !buffer.isEmpty() && !each_line(buffer.constData(), buffer.size()))
+        stopped = true;
+    if (stopped) {
+        p.kill();
+        p.waitForFinished(30000);
+        out.errors += QString::fromLocal8Bit(p.readAllStandardError());
+        return out;
+    }
+    out.errors += QString::fromLocal8Bit(p.readAllStandardError());
+    out.finished = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return out;
-}
-
-// The server's restore tool stopped reading the file itself (rather than
-// the server refusing a statement): the file is damaged.
-bool file_unreadable(const ToolResult& tool)
-{
-    if (tool.ok() || tool.output.contains("ERROR:"))
-        return false;
-    static const QRegularExpression damage(
-        "out of memory|could not uncompress|unexpected end of file|could not read|corrupt|"
-        "did not find magic string|unsupported version|invalid|unrecognized|could not find block|"
-        "bad dumpId|not a valid archive|input file does not appear|input file is too short",
-        QRegularExpression::CaseInsensitiveOption);
-    return damage.match(tool.output).hasMatch();
 }
 
 QString damaged_text(const QString& file)
@@ -259,55 +417,210 @@ QString damaged_text(const QString& file)
            " IS DAMAGED: IT CANNOT BE READ WHOLE. NOTHING RESTORED. RESTORE AN EARLIER BACKUP.";
 }
 
-// Does the backup carry, for the entries of `list`, nothing but their
-// rows: each table's rows after its plain "COPY … FROM stdin;", each
-// sequence's value in its plain "SELECT pg_catalog.setval(…);"? A file made
-// by hand may carry any statement beside an entry's rows; such a file is
-// refused before any of it runs. The tool writes what a restore would run,
-// without running it, and that is read line by line: everything before the
-// first entry is the tool's own, inside an entry only the entry's
-// statement, its rows and the tool's own lines may stand.
-bool backup_holds_only_rows(const QString& file, const QString& list)
+// The words for a file the restore tool could not list: a file that is
+// no backup at all, a plain text of statements, or a damaged backup.
+QString unlisted_text(const QString& file, const ToolResult& listed)
 {
-    QTemporaryFile script(QDir::tempPath() + "/tarvo_restore_XXXXXX.sql");
-    if (!script.open())
-        return false;
-    script.close();
-    const ToolResult written =
-        run_pg_tool("pg_restore", {"--data-only", "-L", list, "-f", script.fileName(), file}, false, {});
-    if (!written.ok() || !script.open())
-        return false;
-    static const QRegularExpression entry_head(R"(^-- (Data for )?Name: )");
-    static const QRegularExpression copy(
-        R"(^COPY public\.[a-z_][a-z0-9_]* \(("(?:[^"]|"")*"|[a-z_][a-z0-9_$]*)(, ("(?:[^"]|"")*"|[a-z_][a-z0-9_$]*))*\) FROM stdin;$)");
-    static const QRegularExpression setval(
-        R"(^SELECT pg_catalog\.setval\('public\.[a-z_][a-z0-9_]*', -?[0-9]+, (true|false)\);$)");
-    static const QRegularExpression tool_line(
-        R"(^(--.*|SET (search_path|default_tablespace|default_table_access_method) = [^;]*;|\\(un)?restrict [A-Za-z0-9]+|)$)");
-    bool in_entries = false;
-    bool in_rows = false;
-    while (!script.atEnd()) {
-        QByteArray bytes = script.readLine();
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (in_rows) {
-            if (bytes == "\\.")
-                in_rows = false;
-            continue;
-        }
-        const QString line = QString::fromUtf8(bytes);
-        if (entry_head.match(line).hasMatch())
-            in_entries = true;
-        if (!in_entries)
-            continue;
-        if (copy.match(line).hasMatch()) {
-            in_rows = true;
-            continue;
-        }
-        if (!setval.match(line).hasMatch() && !tool_line.match(line).hasMatch())
-            return false;
+    const QString name = QFileInfo(file).fileName();
+    if (listed.output.contains("text format dump", Qt::CaseInsensitive))
+        return "THE FILE " + name +
+               " IS A DATABASE WRITTEN OUT AS STATEMENTS, NOT A BACKUP MADE BY THIS PROGRAM. A RESTORE TAKES "
+               "ONLY THE PROGRAM'S OWN BACKUPS. NOTHING RESTORED.";
+    QFile f(file);
+    QByteArray head;
+    if (f.open(QIODevice::ReadOnly))
+        head = f.read(5);
+    if (head != "PGDMP")
+        return "THE FILE " + name + " IS NOT A BACKUP OF A DATA FILE. NOTHING RESTORED.";
+    return damaged_text(file);
+}
+
+// A column name of a backup, whatever it holds, quoted for a statement's text.
+QString quoted_column(QString name)
+{
+    return '"' + name.replace('"', "\"\"") + '"';
+}
+
+const char own_statements_text[] = "The backup holds statements of its own beside its rows.";
+
+// A backup's column names, as the restore tool writes them in a COPY.
+QStringList copy_columns(const QString& list)
+{
+    static const QRegularExpression column(R"re((?:"((?:[^"]|"")*)"|([a-z_][a-z0-9_$]*))(?:, |$))re");
+    QStringList out;
+    qsizetype at = 0;
+    while (at < list.size()) {
+        const QRegularExpressionMatch m = column.match(list, at, QRegularExpression::NormalMatch,
+                                                       QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch())
+            return {};
+        out << (m.captured(0).startsWith('"') ? m.captured(1).replace("\"\"", "\"") : m.captured(2));
+        at = m.capturedEnd(0);
     }
-    return !in_rows;
+    return out;
+}
+
+// What the reading of a backup's rows found besides them.
+struct RowsRead {
+    QStringList left_out_columns;  // "table.column" the program's tables do not have
+};
+
+// Reads the rows of the entries of `list` from the backup and writes them
+// with statements of the program's own on the owner's connection `o`, in its
+// transaction: each table's COPY is written anew from the program's table
+// and the backup's column names (a column the table does not have takes its
+// rows' values into a column of its own, dropped after), each sequence's
+// value set by a bound call. The text the tool writes before the entries
+// (its settings, the backup's search path, encoding and the like) and every
+// entry's statement are the file's: nothing of them runs. A text there that
+// is not the tool's own plain form refuses the file. `tables` names the
+// tables whose rows are taken (a TABLE DATA entry of any other is refused),
+// `sequences` the sequences.
+RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<QString>& tables,
+                    const QSet<QString>& sequences)
+{
+    static const QRegularExpression entry_head(R"(^-- (Data for )?Name: )");
+    static const QRegularExpression copy_head(R"(^COPY public\.([a-z_][a-z0-9_]*) \((.*)\) FROM stdin;$)");
+    static const QRegularExpression setval(
+        R"(^SELECT pg_catalog\.setval\('public\.([a-z_][a-z0-9_]*)', (-?[0-9]{1,19}), (true|false)\);$)");
+    // The tool's own lines before the entries and between them.
+    static const QRegularExpression tool_line(
+        R"(^(--.*|SET (statement_timeout|lock_timeout|idle_in_transaction_session_timeout|)"
+        R"(standard_conforming_strings|check_function_bodies|xmloption|client_min_messages|row_security|)"
+        R"(default_tablespace|default_table_access_method) = [A-Za-z0-9_']*;|)"
+        R"(SET client_encoding = 'UTF8';|SELECT pg_catalog\.set_config\('search_path', '', false\);|)"
+        R"(SET search_path = ''?;|\\(un)?restrict [A-Za-z0-9]+|)$)");
+    RowsRead read;
+    std::optional<CopyIn> copying;
+    QStringList dropped_after;  // "table"."column" of columns made for a backup's own
+    QString refused;
+    QByteArray pending;  // rows read, not yet sent
+    QHash<QString, QSet<QString>> columns_of;
+    for (const QVariantMap& c : o.rows("select c.relname::text as t, a.attname::text as col "
+                                       "from pg_catalog.pg_attribute a join pg_catalog.pg_class c "
+                                       "on c.oid = a.attrelid where c.relnamespace = "
+                                       "'public'::pg_catalog.regnamespace and c.relkind = 'r' "
+                                       "and a.attnum > 0 and not a.attisdropped"))
+        columns_of[c.value("t").toString()].insert(c.value("col").toString());
+    auto flush = [&] {
+        if (!pending.isEmpty() && copying)
+            copying->put(pending.constData(), pending.size());
+        pending.clear();
+    };
+    const ToolReading tool = read_with_tool(file, list, [&](const char* data, qsizetype size) {
+        if (copying) {
+            if (size == 2 && data[0] == '\\' && data[1] == '.') {
+                flush();
+                copying->end();
+                copying.reset();
+                return true;
+            }
+            pending.append(data, size);
+            pending.append('\n');
+            if (pending.size() >= (1 << 20))
+                flush();
+            return true;
+        }
+        const QString line = QString::fromUtf8(data, size);
+        if (entry_head.match(line).hasMatch() || tool_line.match(line).hasMatch())
+            return true;
+        if (const QRegularExpressionMatch m = copy_head.match(line); m.hasMatch()) {
+            const QString table = m.captured(1);
+            const QStringList columns = copy_columns(m.captured(2));
+            if (!tables.contains(table) || columns.isEmpty()) {
+                refused = own_statements_text;
+                return false;
+            }
+            QStringList quoted;
+            for (const QString& c : columns) {
+                if (!columns_of.value(table).contains(c)) {
+                    // Kept as text while the rows come in, dropped after.
+                    o.run_sql("alter table public." + quote_identifier(table) + " add column " +
+                              quoted_column(c) + " text");
+                    columns_of[table].insert(c);
+                    dropped_after << "public." + quote_identifier(table) + " drop column " + quoted_column(c);
+                    read.left_out_columns << table + "." + c;
+                }
+                quoted << quoted_column(c);
+            }
+            copying.emplace(o, "COPY public." + quote_identifier(table) + " (" + quoted.join(", ") +
+                                   ") FROM STDIN");
+            return true;
+        }
+        if (const QRegularExpressionMatch m = setval.match(line); m.hasMatch()) {
+            if (!sequences.contains(m.captured(1))) {
+                refused = own_statements_text;
+                return false;
+            }
+            o.scalar("select pg_catalog.setval(?::pg_catalog.regclass, ?::bigint, ?::boolean)",
+                     {"public." + quote_identifier(m.captured(1)), m.captured(2), m.captured(3) == "true"});
+            return true;
+        }
+        refused = own_statements_text;
+        return false;
+    });
+    if (!refused.isEmpty())
+        throw DbError("42501", refused);
+    if (copying || !tool.finished)
+        throw DbError("XX001", "the backup could not be read whole: " + tool.errors.trimmed());
+    for (const QString& d : dropped_after) o.run_sql("alter table " + d);
+    return read;
+}
+
+// The backup's tarvo_schema step, read alone from its rows; none when the
+// backup does not carry them.
+std::optional<int> backup_step(const QString& file, const BackupContents& c)
+{
+    QTemporaryFile list(QDir::tempPath() + "/tarvo_restore_XXXXXX.list");
+    std::optional<int> step;
+    for (const BackupContents::Entry& e : c.entries)
+        if (e.kind == "TABLE DATA" && e.name == "tarvo_schema" && list.open()) {
+            list.write(e.line.toUtf8() + "\n");
+            list.close();
+        }
+    if (list.fileName().isEmpty())
+        return step;
+    static const QRegularExpression copy_head(R"(^COPY public\.tarvo_schema \((.*)\) FROM stdin;$)");
+    std::optional<int> column;
+    read_with_tool(file, list.fileName(), [&](const char* data, qsizetype size) {
+        const QString line = QString::fromUtf8(data, size);
+        if (column) {
+            if (line != "\\.") {
+                const QStringList fields = line.split('\t');
+                bool ok = false;
+                const int v = *column < fields.size() ? fields[*column].toInt(&ok) : 0;
+                if (ok)
+                    step = v;
+            }
+            return false;
+        }
+        if (const QRegularExpressionMatch m = copy_head.match(line); m.hasMatch()) {
+            const QStringList columns = copy_columns(m.captured(1));
+            if (!columns.contains("step"))
+                return false;
+            column = int(columns.indexOf("step"));
+        }
+        return true;
+    });
+    return step;
+}
+
+// The indexes of the program's tables that no key stands on, dropped: the
+// rows go in without them and they are built once, after (make_indexes).
+QStringList drop_indexes(Db& o)
+{
+    QStringList made;
+    for (const QVariantMap& i :
+         o.rows("select pg_catalog.pg_get_indexdef(i.indexrelid) as def, "
+                "pg_catalog.quote_ident(x.relname) as name from pg_catalog.pg_index i "
+                "join pg_catalog.pg_class x on x.oid = i.indexrelid "
+                "join pg_catalog.pg_class t on t.oid = i.indrelid "
+                "where t.relnamespace = 'public'::pg_catalog.regnamespace and t.relkind = 'r' "
+                "and not exists (select 1 from pg_catalog.pg_constraint k where k.conindid = i.indexrelid)")) {
+        made << i.value("def").toString();
+        o.run_sql("drop index public." + i.value("name").toString());
+    }
+    return made;
 }
 
 }  // namespace
@@ -322,9 +635,9 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         return r;
     }
     const DataFileServer server = access.data_file_server();
-    // The restore's log-on is in use from here to the end (whatever is
+    // The restore's mark is in use from here to the end (whatever is
     // dropped on the way): a start elsewhere leaves it and the data file it
-    // fills, also while the tool is still to connect.
+    // fills.
     std::optional<LogOnInUse> in_use;
     Db maintenance;
     try {
@@ -338,21 +651,6 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         r.detail = e.message();
         return r;
     }
-    // A restore refused leaves nothing of the data file it began: neither
-    // the database nor its roles (its owner's log-on among them).
-    auto drop_new = [&] {
-        try {
-            maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
-        } catch (const DbError& e) {
-            log_passed_over("dropping a refused restore's data file", e);
-        }
-        drop_row_writer(server, name);
-        try {
-            drop_data_file_roles(maintenance, name);
-        } catch (const DbError& e) {
-            log_passed_over("dropping a refused restore's roles", e);
-        }
-    };
 
     // The file is read once, into a copy of the restore's own that nobody
     // else may write: what is checked below is what is restored, whatever
@@ -365,137 +663,154 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 
-    // The schema is the program's own, built from its files as a new data
-    // file is, and emptied; the backup gives only rows, written past the
-    // triggers as they stand in the file. A backup file carries a statement
-    // for each entry (a table's rows come after a "COPY", a sequence's value
-    // is a "SELECT setval"), and one made by hand may carry any statement
-    // there: they run as a role that may write those rows and nothing else
-    // (make_row_writer), so nothing of the file's is planted in the data
-    // file, nor runs as its owner or anybody else.
     const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, {});
     if (!listed.ok()) {
-        r.tool = listed;
-        if (file_unreadable(listed))
-            r.detail = damaged_text(shown);
+        r.detail = unlisted_text(shown, listed);
         return r;
     }
-    // The whole file read once, by the tool alone (its statements written
-    // nowhere): a file the tool cannot read whole is damaged, and nothing is
-    // made for it.
-    const ToolResult read_whole = run_pg_tool("pg_restore", {"-f", "/dev/null", file}, false, {});
-    if (!read_whole.ok()) {
-        r.tool = read_whole;
-        r.detail = damaged_text(shown);
-        return r;
-    }
-    // A data file's backup holds its firm and its users: any other (of
-    // another database, of the server's own) is no data file.
-    const QStringList with_rows = tables_with_rows(listed);
-    if (!with_rows.contains("public.super") || !with_rows.contains("public.users")) {
+    const BackupContents contents = read_contents(listed.output);
+    // A data file's backup holds its firm and its users: one of another
+    // database holds neither; a backup whose list holds those tables
+    // without their rows is damaged.
+    if (!contents.tables.contains("public.super") && !contents.tables.contains("public.users")) {
         r.detail = "THE BACKUP HOLDS NO DATA FILE: NO FIRM AND NO USERS ARE IN IT (A BACKUP OF ANOTHER "
                    "DATABASE?). NOTHING RESTORED.";
         return r;
     }
-    QSet<QString> tables;
-    QSet<QString> sequences;
-    try {
-        create_data_file(server, name, DataFileInfo{}, [&](Db& o) {
-            QStringList all;
-            QSet<QString> known;
-            for (const QVariantMap& t :
-                 o.rows("select c.relname::text as name, c.relkind::text as kind from pg_catalog.pg_class c "
-                        "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', "
-                        "'S')")) {
-                const QString n = t.value("name").toString();
-                if (t.value("kind").toString() == "S") {
-                    sequences.insert(n);
-                } else {
-                    known.insert("public." + n);
-                    if (n != "tarvo_schema" && !is_kept_summary(n)) {
-                        tables.insert(n);
-                        all << "public." + quote_identifier(n);
-                    }
-                }
-            }
-            // The rows of a table this version does not know would be left
-            // out without a word (a newer version's backup): refused. The
-            // reports' work tables are scratch, whatever an older data file
-            // kept of them.
-            for (const QString& w : work_table_names()) known.insert("public." + w);
-            QStringList unknown;
-            for (const QString& t : with_rows)
-                if (!known.contains(t))
-                    unknown << t.mid(t.startsWith("public.") ? 7 : 0);
-            if (!unknown.isEmpty())
-                throw DbError("0A000", "THE BACKUP HOLDS TABLES THIS VERSION OF THE PROGRAM DOES NOT KNOW: " +
-                                           unknown.join(", ") +
-                                           ". IT MAY BE A NEWER VERSION'S BACKUP: RESTORE IT WITH THAT "
-                                           "VERSION. NOTHING RESTORED.");
-            o.run_sql("truncate " + all.join(", "));
-        });
-    } catch (const DbError& e) {
-        r.detail = e.message();
+    if (!contents.rows_of.contains("public.super") || !contents.rows_of.contains("public.users")) {
+        r.detail = damaged_text(shown);
         return r;
     }
+    // The version of the program the backup was made by: a newer one's is
+    // refused, an older one's brought up by the steps of an upgrade.
+    const std::optional<int> carried = backup_step(file, contents);
+    const int step = carried ? *carried : step_by_marks(contents);
+    if (step > latest_structure_step()) {
+        r.detail = QString("THE BACKUP WAS MADE BY A NEWER VERSION OF THE PROGRAM (STRUCTURE %1; THIS VERSION "
+                           "KNOWS UP TO %2). RESTORE IT WITH THAT VERSION. NOTHING RESTORED.")
+                       .arg(step)
+                       .arg(latest_structure_step());
+        return r;
+    }
+
+    // The program's own tables and sequences, as its schema makes them: the
+    // backup gives rows for those alone. The reports' work tables are
+    // scratch; what the data file records of its own schema stays the
+    // program's; the kept summaries are taken from a backup of this
+    // version's structure (and checked below), written anew from the rows
+    // for an older one.
+    QSet<QString> known;
+    for (const QString& t : program_table_names()) known.insert(t);
+    QSet<QString> work;
+    for (const QString& w : work_table_names()) work.insert(w);
+    QSet<QString> tables;
+    QSet<QString> sequences;
+    QStringList list_lines;
+    QStringList left_out;
+    QSet<QString> summaries_taken;
+    for (const BackupContents::Entry& e : contents.entries) {
+        if (e.kind == "SEQUENCE SET") {
+            sequences.insert(e.name);
+            list_lines << e.line;
+            continue;
+        }
+        if (work.contains(e.name) || e.name == "tarvo_schema")
+            continue;
+        if (!known.contains(e.name)) {
+            left_out << e.name;
+            continue;
+        }
+        if (is_kept_summary(e.name)) {
+            if (step != latest_structure_step())
+                continue;
+            summaries_taken.insert(e.name);
+        }
+        tables.insert(e.name);
+        list_lines << e.line;
+    }
+    for (const QString& t : contents.rows_of)
+        if (!t.startsWith("public."))
+            left_out << t;
     QTemporaryFile list(QDir::tempPath() + "/tarvo_restore_XXXXXX.list");
     if (!list.open()) {
         r.detail = "The restore's list cannot be written: " + list.errorString();
-        drop_new();
         return r;
     }
-    list.write(rows_to_restore(listed, tables, sequences).join('\n').toUtf8() + "\n");
+    list.write(list_lines.join('\n').toUtf8() + "\n");
     list.close();
-    if (!backup_holds_only_rows(file, list.fileName())) {
-        r.detail = "The backup holds statements of its own beside its rows.";
+
+    // From the mark on, whatever the restore made is dropped when it fails:
+    // at once, or at the next start when the server cannot be reached now.
+    bool dropped = true;
+    auto drop_new = [&] {
+        dropped = false;
+        try {
+            Db admin = Db::open(access.as_program(access.maintenance_db));
+            admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+            drop_data_file_roles(admin, name);
+            dropped = !admin.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?",
+                                    {data_file_role_name("restore", name)})
+                           .isValid();
+        } catch (const DbError& e) {
+            log_passed_over("dropping a refused restore's data file", e);
+        }
+    };
+    auto failed = [&](const QString& why) {
         drop_new();
+        r.detail = why;
+        if (!dropped)
+            r.detail += "\n\nTHE DATA SERVER COULD NOT BE REACHED TO TAKE AWAY WHAT THE RESTORE BEGAN: " + name +
+                        " IS NOT A DATA FILE, AND THE NEXT START OF THE PROGRAM ON THIS COMPUTER DROPS IT.";
         return r;
+    };
+    try {
+        mark_restore_under_way(server, name);
+    } catch (const DbError& e) {
+        return failed(e.message());
+    }
+    const QString reading_failed = "reading failed";
+    try {
+        create_data_file(server, name, DataFileInfo{}, [&](Db& o) {
+            // The program's tables hold the backup's rows alone: none of
+            // those the schema writes into a new data file.
+            QStringList all;
+            for (const QString& t : known)
+                if (t != "tarvo_schema" &&
+                    o.scalar("select pg_catalog.to_regclass(?) is not null", {"public." + quote_identifier(t)})
+                        .toBool())
+                    all << "public." + quote_identifier(t);
+            if (!all.isEmpty())
+                o.run_sql("truncate " + all.join(", "));
+            const QStringList indexes = drop_indexes(o);
+            RowsRead read;
+            write_past_triggers(o, [&] {
+                try {
+                    read = write_rows(o, file, list.fileName(), tables, sequences);
+                } catch (const DbError& e) {
+                    if (e.sqlstate() == "XX001")
+                        throw DbError("XX001", reading_failed);
+                    throw;
+                }
+            });
+            for (const QString& c : read.left_out_columns) left_out << c;
+            for (const QString& i : indexes) o.run_sql(i);
+            // The steps of an upgrade from the backup's structure on are
+            // taken when the data file is made the program's own.
+            if (step < latest_structure_step())
+                o.run_sql("update public.tarvo_schema set step = ?", {step});
+        });
+    } catch (const DbError& e) {
+        return failed(e.message() == reading_failed ? damaged_text(shown) : e.message());
     }
     const ConnParams owner = server.owner(name);
-    ConnParams writer;
     try {
-        writer = make_row_writer(server, name, QStringList(tables.begin(), tables.end()),
-                                 QStringList(sequences.begin(), sequences.end()));
-    } catch (const DbError& e) {
-        r.detail = e.message();
-        drop_new();
-        return r;
-    }
-    const QStringList args{"-h",
-                           access.host,
-                           "-p",
-                           QString::number(access.port),
-                           "-U",
-                           writer.user,
-                           "-w",
-                           "-d",
-                           "dbname=" + name + " options='-c session_replication_role=replica'",
-                           "--data-only",
-                           "-L",
-                           list.fileName(),
-                           "--single-transaction",
-                           file};
-    r.tool = run_pg_tool("pg_restore", args, false, writer.password);
-    if (!r.tool.ok()) {
-        if (file_unreadable(r.tool))
-            r.detail = damaged_text(shown);
-        drop_new();
-        return r;
-    }
-    try {
-        // The only thing of its own the row writer could leave is a large
-        // object: a backup whose statements made one is none of the
-        // program's.
         {
             Db o = Db::open(owner);
-            if (o.scalar("select count(*) from pg_catalog.pg_largeobject_metadata").toInt() > 0)
-                throw DbError("42501", "The backup holds statements of its own beside its rows.");
             if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)")
                      .toBool())
                 throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
                                        "NOTHING RESTORED.");
         }
-        drop_row_writer(server, name);
         Securing how;
         how.reinstall = true;
         {
@@ -523,17 +838,24 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         }
         make_data_file_own(access, name, how);
         Db o = Db::open(owner);
-        QStringList refills;
-        for (const KeptSummary& k : kept_summaries) refills << QString("public.%1()").arg(k.refill);
-        o.scalar("select " + refills.join(", "));
+        // The kept summaries the backup gave stand where they are what the
+        // rows give; any other is written anew from the rows. The data
+        // file's schema is the program's, made above.
+        o.run_sql("set search_path = public, pg_catalog");
+        for (const KeptSummary& k : kept_summaries)
+            if (!summaries_taken.contains(k.table) || o.scalar(kept_summary_drift_count(k)).toLongLong() > 0)
+                o.scalar(QString("select public.%1()").arg(k.refill));
         // A backup of an earlier version holds no values of the row keys'
         // sequences: they go on past its rows.
         raise_row_keys(o);
+        o.close();
+        end_restore_mark(server, name);
     } catch (const DbError& e) {
-        r.detail = e.message();
-        drop_new();
-        return r;
+        return failed(e.message());
     }
+    in_use.reset();
+    r.tool.exit_code = 0;  // the restore tool read the file whole
+    r.left_out = left_out;
     r.outcome = RestoreOutcome::restored;
     return r;
 }

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct RestoreResult {
     RestoreOutcome outcome = RestoreOutcome::failed;
     ToolResult tool;  // the restore tool's run, when it ran
     QString detail;   // the server's words on a failure outside the tool
+    // What a restore left out of the backup, not being the program's: its
+    // tables ("loyalty_points") and the columns of its tables ("bills.note").
+    QStringList left_out;
 };
 
 // Restores `file` into a new data file `name` on the workstation that holds

@@ -217,14 +217,43 @@ TEST_F(BackupRestoreTest, RefusedRestoresSayWhyAndLeaveNothingBehind)
     const QString maintenance_backup = backup_file_path(dir.path(), "maintenance");
     ASSERT_TRUE(make_backup(server, "postgres", maintenance_backup).ok());
 
-    // A newer version's backup: a table this version does not know. Named
-    // apart from the good one below, which a name by the second would
-    // overwrite when both are made within one second.
-    db().run_sql("create table loyalty_points (cust integer, points integer)");
-    db().run_sql("insert into loyalty_points values (200, 1500)");
+    // A newer version's backup: its data file a structure step past this
+    // version's. Named apart from the good one below, which a name by the
+    // second would overwrite when both are made within one second.
+    Db super = Db::open(file.params());
+    super.run_sql("update tarvo_schema set step = step + 5");
     const QString newer_backup = backup_file_path(dir.path(), "newer");
     ASSERT_TRUE(make_backup(file.params(), file.name(), newer_backup).ok());
-    db().run_sql("drop table loyalty_points");
+    super.run_sql("update tarvo_schema set step = step - 5");
+
+    // Files that are no backup of the program's: a zip, a text, the
+    // server's plain text of a data file's statements; and a backup whose
+    // header is damaged.
+    const QString zip = dir.path() + "/shop.zip";
+    {
+        QFile f(zip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + QByteArray(300, 'z'));
+    }
+    const QString text = dir.path() + "/notes.backup";
+    write_text_file(text, "O'NEIL 1,00,000 PAID\nD'SOUZA 12 CRORE DUE\n");
+    const QString plain = dir.path() + "/plain.backup";
+    {
+        const ConnParams p = file.params();
+        ASSERT_TRUE(run_pg_tool("pg_dump",
+                                {"-F", "p", "-f", plain, "-w", "-h", p.host, "-p", QString::number(p.port), "-U",
+                                 p.user, "-d", file.name()},
+                                false, p.password)
+                        .ok());
+    }
+    const QString bad_header = dir.path() + "/header.backup";
+    {
+        QByteArray bytes = read_file_bytes(backup_now());
+        for (qsizetype i = 5; i < 8; ++i) bytes[i] = char(0x7f);
+        QFile f(bad_header);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
 
     // A damaged backup: bytes flipped in the middle of its rows (a year's
     // worth of rows, so that the middle of the file is rows).
@@ -255,8 +284,12 @@ TEST_F(BackupRestoreTest, RefusedRestoresSayWhyAndLeaveNothingBehind)
     const Case cases[] = {
         {"another database", other_backup, "NO DATA FILE"},
         {"the maintenance database", maintenance_backup, "NO DATA FILE"},
-        {"a newer version's", newer_backup, "LOYALTY_POINTS"},
+        {"a newer version's", newer_backup, "MADE BY A NEWER VERSION"},
         {"damaged", damaged_backup, "DAMAGED"},
+        {"a zip", zip, "IS NOT A BACKUP OF A DATA FILE"},
+        {"a text", text, "IS NOT A BACKUP OF A DATA FILE"},
+        {"the server's plain text", plain, "NOT A BACKUP MADE BY THIS PROGRAM"},
+        {"a damaged header", bad_header, "DAMAGED"},
         {"connections full", good_backup, "too many connections", true},
     };
     int n = 0;
@@ -269,6 +302,8 @@ TEST_F(BackupRestoreTest, RefusedRestoresSayWhyAndLeaveNothingBehind)
         EXPECT_EQ(r.outcome, RestoreOutcome::failed);
         EXPECT_TRUE(r.detail.toUpper().contains(QString(c.says).toUpper()))
             << r.detail.toStdString() << "\n" << r.tool.output.toStdString();
+        // The program's own words, never the server tool's.
+        EXPECT_FALSE(r.tool.output.contains("psql") || r.detail.contains("psql")) << r.tool.output.toStdString();
         EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid());
         EXPECT_EQ(admin.scalar("select string_agg(rolname, ', ') from pg_roles where rolname like ?",
                                {"%@" + name})
@@ -459,4 +494,104 @@ TEST(BackupOfTheVersionBefore, RestoredItsUsersLogOnWithTheirOwnPasswords)
     o.run_sql("set search_path = public, pg_catalog");
     const std::vector<check::Problem> problems = check::check_data_file(o);
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+}
+
+// A table somebody made in a data file is left out of the program's backup,
+// which says so; a backup that holds one (made before, or by the server's
+// own tool) restores the program's tables and names what it left out.
+TEST_F(BackupRestoreTest, AStrayTableIsLeftOutOfTheBackupAndOfItsRestore)
+{
+    Db super = Db::open(file.params());
+    super.run_sql("create table loyalty_points (cust integer, points integer)");
+    super.run_sql("insert into loyalty_points values (200, 1500)");
+    const QString path = backup_file_path(dir.path(), "stray");
+    const ToolResult made = make_backup(file.params(), file.name(), path);
+    ASSERT_TRUE(made.ok()) << made.output.toStdString();
+    EXPECT_TRUE(made.output.contains("loyalty_points")) << made.output.toStdString();
+    const QString whole = dir.path() + "/whole.backup";
+    {
+        const ConnParams p = file.params();
+        ASSERT_TRUE(run_pg_tool("pg_dump",
+                                {"-F", "c", "-f", whole, "-w", "-h", p.host, "-p", QString::number(p.port), "-U",
+                                 p.user, "-d", file.name()},
+                                false, p.password)
+                        .ok());
+    }
+    int n = 0;
+    for (const QString& backup : {path, whole}) {
+        SCOPED_TRACE(backup.toStdString());
+        const QString name = restore_name(QString("s%1").arg(n++).toLatin1().constData());
+        const RestoreResult r = restore_data_file(harness_access(), name, backup);
+        ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+        EXPECT_EQ(r.left_out, backup == whole ? QStringList{"loyalty_points"} : QStringList{});
+        ConnParams p = server_params(name);
+        Db copy = Db::open(p);
+        EXPECT_FALSE(copy.scalar("select to_regclass('public.loyalty_points') is not null").toBool());
+        EXPECT_EQ(copy.scalar("select string_agg(name, ',' order by name) from random_tbl").toString(),
+                  QString::fromUtf8("O'BRIEN,ŚRĪ ñame"));
+    }
+}
+
+// A backup of a data file an earlier version kept: the structure step it
+// had taken, and the monthly sales counting a draft's units as that version
+// counted them. Restored, it is what the upgrade of that data file gives:
+// the month counts the saved line alone.
+TEST_F(BackupRestoreTest, AnEarlierVersionsBackupIsBroughtUpAsItsUpgradeWould)
+{
+    Db super = Db::open(file.params());
+    super.begin();
+    super.run_sql("set local session_replication_role = replica");
+    super.run_sql("insert into medicines (mcode, mname) values (901, 'PARA 500')");
+    // Bill 5's saved line of 3, and a new bill's draft of 2.
+    super.run_sql("insert into bills (code, mcode, invt_ref, sqty, rate, op, inv_date, cash_no, saved_bill, "
+                  "saved_units) values (9001, 901, 1, 3, 12, 1, '2010-05-09', 5, 0, 0), "
+                  "(9002, 901, 1, 2, 12, 1, '2010-05-10', 0, 0, 0)");
+    super.run_sql("insert into avg_sale (month_year, p_qty, s_qty, mcode) values (52010, 0, 5, 901)");
+    super.run_sql("update tarvo_schema set step = 1");
+    super.commit();
+    const QString backup = backup_now();
+    const QString name = restore_name("old");
+    const RestoreResult r = restore_data_file(harness_access(), name, backup);
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+    Db copy = Db::open(server_params(name));
+    EXPECT_EQ(copy.scalar("select s_qty from avg_sale where mcode = 901 and month_year = 52010").toInt(), 3);
+    EXPECT_EQ(copy.scalar("select coalesce(sum(sqty), 0) from product_month_sums where mcode = 901").toInt(), 3);
+}
+
+// A backup whose kept figures do not agree with its rows (rows written past
+// the data file's triggers, and a figure of no bill at all): the restored
+// data file's figures are its rows'.
+TEST_F(BackupRestoreTest, KeptFiguresTamperedWithInTheBackupAreRightAfterItsRestore)
+{
+    Db super = Db::open(file.params());
+    super.begin();
+    super.run_sql("set local session_replication_role = replica");
+    super.run_sql("insert into medicines (mcode, mname) values (902, 'COUGH SYRUP'), (903, 'O''NEIL''S BALM')");
+    super.run_sql("insert into bills (code, mcode, invt_ref, sqty, rate, op, inv_date, cash_no, cust_name, "
+                  "eff_sal_price_no_tax, l_cost_no_tax) values "
+                  "(9101, 902, 1, 4, 25, 1, '2010-06-01', 8, 'O''NEIL', 25, 20), "
+                  "(9102, 903, 1, 1, 100000, 1, '2010-06-02', 9, '-', 100000, 90000)");
+    super.run_sql("insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, "
+                  "sale, sale_lines, cost, cost_lines) values ('2010-06-03', 1, 77, 0, 0, 1, 500, 1, 5, 1, 5, 1)");
+    super.run_sql("insert into product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, "
+                  "sqty_lines, sale, sale_lines) values ('2010-06-01', 902, 1, true, false, false, 1, 400, 1, "
+                  "10000, 1)");
+    super.commit();
+    const QString backup = backup_now();
+    const QString name = restore_name("kept");
+    const RestoreResult r = restore_data_file(harness_access(), name, backup);
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+    Db copy = Db::open(server_params(name));
+    const char* const saved = "(cash_no > 0 or credit_no > 0 or counter_no > 0)";
+    EXPECT_EQ(copy.scalar("select coalesce(sum(sqty), 0) from bill_sums").toLongLong(),
+              copy.scalar(QString("select coalesce(sum(b.sqty), 0) from bills b join medicines m on m.mcode = "
+                                  "b.mcode where ") + saved)
+                  .toLongLong());
+    EXPECT_EQ(copy.scalar("select sqty from bill_sums where cash_no = 9").toInt(), 1);
+    EXPECT_FALSE(copy.scalar("select 1 from bill_sums where cash_no = 77").isValid());
+    EXPECT_EQ(copy.scalar("select string_agg(mcode || ':' || sqty, ',' order by mcode) from product_month_sums "
+                          "where month = '2010-06-01'")
+                  .toString(),
+              "902:4,903:1");
+    EXPECT_EQ(copy.scalar("select count(*) from bill_patients where cust_name in ('O''NEIL', '-')").toInt(), 2);
 }

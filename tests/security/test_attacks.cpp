@@ -25,7 +25,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <sys/stat.h>
+#include <thread>
 #include <optional>
 
 using namespace tarvo;
@@ -1202,31 +1205,41 @@ TEST_F(Attacks, ABackupsOwnStatementsStopTheRestoreAtOnce)
     expect_server_intact();
 }
 
-// The restore's own log-on logs on for a few minutes alone, which it cannot
-// change; one a killed restore left, with the data file it was filling, is
-// dropped by the next start.
-TEST_F(Attacks, ARestoreCutOffLeavesNoLogOnBehind)
+// A restore cut off (its program or its server gone) at any point after
+// its mark: nothing of it can log on, and the next start drops whatever of
+// its data file it made: the database, its owner and group roles, the mark.
+TEST_F(Attacks, ARestoreCutOffIsDroppedWholeByTheNextStart)
 {
     const ServerAccess& a = server->access;
     const DataFileServer s = a.data_file_server();
-    create_data_file(s, "cutrest", shop_info("CUT RESTORE"));
-    const ConnParams writer = make_row_writer(s, "cutrest", {"bills"}, {});
     Db maintenance = Db::open(a.as_program(a.maintenance_db));
-    EXPECT_TRUE(maintenance
-                    .scalar("select r.rolvaliduntil < pg_catalog.now() + interval '10 minutes' "
-                            "from pg_catalog.pg_roles r where r.rolname = 'restore@cutrest'")
-                    .toBool());
-    {
-        Db w = Db::open(writer);
-        EXPECT_THROW(w.run_sql("alter role current_user valid until 'infinity'"), DbError);
-        EXPECT_EQ(w.scalar("select pg_catalog.current_setting('statement_timeout')").toString(), "5min");
-        // It may choose its own password, for these minutes.
-        w.run_sql("alter role current_user password 'chosen by the file'");
+    const struct {
+        const char* when;
+        bool made;           // the data file made
+        bool database_gone;  // its database dropped, its roles not
+    } cases[] = {
+        {"before anything was made", false, false},
+        {"while its rows went in", true, false},
+        {"between its database's drop and its roles'", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        mark_restore_under_way(s, "cutrest");
+        EXPECT_FALSE(maintenance.scalar("select r.rolcanlogin from pg_catalog.pg_roles r "
+                                        "where r.rolname = 'restore@cutrest'")
+                         .toBool());
+        if (c.made)
+            create_data_file(s, "cutrest", shop_info("CUT RESTORE"));
+        if (c.database_gone)
+            maintenance.run_sql("drop database cutrest with (force)");
+        EXPECT_EQ(drop_left_over_restores(s), c.made && !c.database_gone ? 1 : 0);  // the next start
+        EXPECT_FALSE(
+            maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'cutrest'").isValid());
+        EXPECT_EQ(maintenance.scalar("select string_agg(rolname, ', ') from pg_catalog.pg_roles "
+                                     "where rolname like '%@cutrest'")
+                      .toString(),
+                  QString());
     }
-    EXPECT_EQ(drop_left_over_restores(s), 1);  // the next start
-    EXPECT_FALSE(maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'cutrest'").isValid());
-    EXPECT_FALSE(
-        maintenance.scalar("select 1 from pg_catalog.pg_roles where rolname like '%@cutrest'").isValid());
     expect_server_intact();
 }
 
@@ -1261,14 +1274,21 @@ TEST_F(Attacks, ALogOnStillToConnectIsNoLeftoverOfACutOffRestore)
         int dropped;  // data files the start drops once it is cut off
     } cases[] = {
         {"reader", [&] { return make_reader(s, "underway"); }, 0},
-        {"restore", [&] { return make_row_writer(s, "underway", {"bills", "users"}, {}); }, 1},
+        {"restore",
+         [&] {
+             mark_restore_under_way(s, "underway");
+             ConnParams mark = a.as_owner("underway");
+             mark.user = data_file_role_name("restore", "underway");
+             return mark;
+         },
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
         std::optional<LogOnInUse> in_use(std::in_place, s, c.part, "underway");
         const ConnParams log_on = c.make();
         EXPECT_EQ(drop_left_over_restores(s), 0);  // a start elsewhere meanwhile
-        EXPECT_TRUE(logs_on(log_on));
+        EXPECT_EQ(logs_on(log_on), c.dropped == 0);  // a restore's mark never logs on
         EXPECT_TRUE(there(database, "underway"));
         in_use.reset();  // cut off
         EXPECT_EQ(drop_left_over_restores(s), c.dropped);  // the next start
@@ -1620,5 +1640,121 @@ TEST_F(Attacks, ABackupSwappedAfterItsCheckIsNotWhatIsRestored)
         EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_largeobject_metadata").toInt(), 0);
         EXPECT_EQ(o.scalar("select co_name from public.super").toString(), "SWAP SOURCE");
     }
+    expect_server_intact();
+}
+
+// A backup's own text outside its entries' statements: the search path the
+// restore tool sets before every entry, and the texts of entries a restore
+// of rows never reads (the encoding, an index). The search path's text,
+// which the tool writes before anything of the file's rows, refuses the file
+// before anything of it runs, and so does an encoding the tool cannot read;
+// an entry of another kind with text of its own runs nothing, and the
+// backup's rows are restored.
+TEST_F(Attacks, ABackupsOwnTextBeforeItsRowsRunsNothing)
+{
+    const ServerAccess& a = server->access;
+    QTemporaryDir dir;
+    const QString made = dir.path() + "/made.backup";
+    create_data_file(a.data_file_server(), "pathsrc", shop_info("O'NEIL'S PATH"));
+    ASSERT_TRUE(make_backup(a.as_owner("pathsrc"), "pathsrc", made).ok());
+    const QString planted =
+        "SELECT pg_catalog.set_config('search_path', '', false); "
+        "GRANT CREATE ON SCHEMA public TO tarvo_network; CREATE TABLE public.planted_path (a integer); "
+        "COMMIT; SELECT pg_catalog.pg_sleep(1);";
+    const struct {
+        const char* what;
+        const char* desc;
+        const char* tag;
+        const char* refused;  // what the refusal says; none when restored
+    } cases[] = {
+        {"the search path", "SEARCHPATH", "SEARCHPATH", "statements of its own"},
+        {"the encoding", "ENCODING", "ENCODING", "DAMAGED"},
+        {"an index", "INDEX", "bills_inv_date", nullptr},
+    };
+    Db maintenance = Db::open(a.as_program(a.maintenance_db));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackupEntries backup(made);
+        ASSERT_TRUE(backup.read());
+        ASSERT_TRUE(backup.put_before(c.desc, c.tag, planted));
+        const QString crafted = dir.path() + "/crafted.backup";
+        backup.write(crafted);
+        const RestoreResult r = restore_data_file(a, "pathed", crafted);
+        const bool there =
+            maintenance.scalar("select 1 from pg_catalog.pg_database where datname = 'pathed'").isValid();
+        if (c.refused) {
+            EXPECT_EQ(r.outcome, RestoreOutcome::failed);
+            EXPECT_TRUE(r.detail.contains(c.refused)) << r.detail.toStdString();
+            EXPECT_FALSE(there);
+            EXPECT_EQ(maintenance.scalar("select string_agg(rolname, ', ') from pg_catalog.pg_roles "
+                                         "where rolname like '%@pathed'")
+                          .toString(),
+                      QString());
+        } else {
+            EXPECT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+        }
+        if (there) {
+            Db o = as_owner(a, "pathed");
+            EXPECT_FALSE(o.scalar("select pg_catalog.to_regclass('public.planted_path') is not null").toBool());
+            EXPECT_FALSE(
+                o.scalar("select pg_catalog.has_schema_privilege('tarvo_network', 'public', 'CREATE')").toBool());
+            EXPECT_EQ(o.scalar("select co_name from public.super").toString(), "O'NEIL'S PATH");
+            o.close();
+            EXPECT_TRUE(drop_data_file(a, "pathed").ok());
+        }
+    }
+    expect_server_intact();
+}
+
+// Another user of the computer replaces whatever the backup writes in its
+// folder with a link to his own file, as soon as it appears: in a folder
+// he may write (with the sticky bit, so he cannot touch the program's own
+// entries) the backup is the program's file and his stays empty; a folder
+// anybody may write without that bit is refused, and nothing is written.
+TEST_F(Attacks, ABackupsFileCannotBeSwappedForALink)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "linksrc", shop_info("LINK SOURCE"));
+    QTemporaryDir dir;
+    const QString theirs = dir.path() + "/theirs";
+    {
+        QFile f(theirs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString open_folder = dir.path() + "/open";
+    const QString sticky_folder = dir.path() + "/sticky";
+    for (const QString& f : {open_folder, sticky_folder}) ASSERT_TRUE(QDir().mkpath(f));
+    ASSERT_EQ(::chmod(QFile::encodeName(open_folder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(sticky_folder).constData(), 01777), 0);
+
+    const ToolResult refused = make_backup(a.as_owner("linksrc"), "linksrc", open_folder + "/shop.backup");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.output.contains("OTHER USERS")) << refused.output.toStdString();
+    EXPECT_TRUE(QDir(open_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // The other user, in the folder itself: every file that appears there
+    // but the finished backup, and that file if it is a link already
+    // made, becomes a link to his.
+    std::atomic<bool> done{false};
+    std::atomic<int> swapped{0};
+    std::thread other([&] {
+        while (!done) {
+            for (const QFileInfo& f : QDir(sticky_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                if (f.isSymLink() || f.fileName() == "shop.backup")
+                    continue;
+                if (QFile::remove(f.absoluteFilePath()) && QFile::link(theirs, f.absoluteFilePath()))
+                    ++swapped;
+            }
+        }
+    });
+    const ToolResult made = make_backup(a.as_owner("linksrc"), "linksrc", sticky_folder + "/shop.backup");
+    done = true;
+    other.join();
+    EXPECT_TRUE(made.ok()) << made.output.toStdString();
+    const QFileInfo backup(sticky_folder + "/shop.backup");
+    EXPECT_FALSE(backup.isSymLink());
+    EXPECT_GT(backup.size(), 0);
+    EXPECT_EQ(QFileInfo(theirs).size(), 0) << swapped.load() << " swapped";
+    EXPECT_EQ(backup.permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther), 0);
     expect_server_intact();
 }

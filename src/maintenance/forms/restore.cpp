@@ -173,9 +173,13 @@ QString ask_restored_super_password(SharedState& state)
 void tell_restore_result(SharedState& state, const RestoreResult& r, const QString& name, const QString& done)
 {
     switch (r.outcome) {
-        case RestoreOutcome::restored:
-            state.ask(tool_report(done, QString(), r.tool), mb_information, "TARVO");
+        case RestoreOutcome::restored: {
+            QString text = tool_report(done, QString(), r.tool);
+            if (!r.left_out.isEmpty())
+                text += "\n\nLEFT OUT, NOT BEING THE PROGRAM'S: " + r.left_out.join(", ") + ".";
+            state.ask(text, mb_information, "TARVO");
             break;
+        }
         case RestoreOutcome::bad_name:
             state.ask("INVALID DATA", mb_information, "TARVO : INVALID DATA");
             break;

@@ -1,0 +1,128 @@
+// tarvo_restore_bench: the restore of a generated year's backup beside the
+// server's own tools restoring the same file (createdb + pg_restore), in
+// turns on one throwaway server, so that both meet the same load. Prints
+// each run's seconds and the ratio of the medians; the goal is 1.3 at most.
+//   build/bench/tarvo_restore_bench                        (the default year)
+//   TARVO_BENCH_SCALE=0.1 TARVO_BENCH_RUNS=3 build/bench/tarvo_restore_bench
+#include "core/datafile.h"
+#include "core/dbserver.h"
+#include "datagen/generator.h"
+#include "maintenance/data_backup.h"
+#include "startup/server_place.h"
+#include "support/test_server.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tarvo;
+
+namespace {
+
+double env_number(const char* name, double fallback)
+{
+    bool ok = false;
+    const double v = qEnvironmentVariable(name).toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const double scale = env_number("TARVO_BENCH_SCALE", 1.0);
+    const int runs = std::max(1, int(env_number("TARVO_BENCH_RUNS", 2)));
+    const QString dir = QString("/tmp/tarvo-restore-bench-%1").arg(QCoreApplication::applicationPid());
+    int rc = 0;
+    try {
+        const test::HarnessServer server = test::start_harness_server(dir);
+        ConnParams admin;
+        admin.port = server.port;
+        admin.user = server.user;
+        admin.password = server.password;
+        admin.database = "postgres";
+        ServerAccess access;
+        access.host = admin.host;
+        access.port = server.port;
+        access.admin_role = access.program_role = server.user;
+        access.admin_password = access.program_password = server.password;
+        access.owner_secret = "the restore bench's owners' secret";
+        access.maintenance_db = "postgres";
+        const DataFileServer files = access.data_file_server();
+
+        DataFileInfo info;
+        info.co_name = "BENCH PHARMACY";
+        const QDate today = QDate::currentDate();
+        const int year = today.month() >= 4 ? today.year() : today.year() - 1;
+        info.dt1 = QDate(year, 4, 1);
+        info.dt2 = QDate(year + 1, 3, 31);
+        create_data_file(files, "restore_bench", info);
+        gen::Sizes sizes = gen::Sizes{}.scaled(scale);
+        {
+            ConnParams p = admin;
+            p.database = "restore_bench";
+            Db db = Db::open(p);
+            std::fprintf(stderr, "generating the year (%d sale bills)\n", sizes.sale_bills);
+            gen::generate_year(db, sizes);
+            db.run_sql("vacuum analyze");
+        }
+        QTemporaryDir folder;
+        const QString backup = folder.filePath("year.backup");
+        const ToolResult made = make_backup(admin, "restore_bench", backup);
+        if (!made.ok())
+            throw std::runtime_error(("backup failed: " + made.output).toStdString());
+        std::printf("backup: %.1f MB\n", double(QFileInfo(backup).size()) / 1e6);
+
+        Db maintenance = Db::open(admin);
+        std::vector<double> tools, program;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            maintenance.run_sql("create database tools_copy template template0");
+            const ToolResult restored =
+                run_pg_tool("pg_restore",
+                            {"-h", admin.host, "-p", QString::number(admin.port), "-U", admin.user, "-w", "-d",
+                             "tools_copy", "--no-owner", "--no-privileges", backup},
+                            false, admin.password, 3600000);
+            tools.push_back(double(t.elapsed()) / 1000.0);
+            if (!restored.ok())
+                std::fprintf(stderr, "pg_restore: %s\n", qPrintable(restored.output.left(400)));
+            maintenance.run_sql("drop database tools_copy with (force)");
+
+            t.restart();
+            const RestoreResult r = restore_data_file(access, "programcopy", backup);
+            program.push_back(double(t.elapsed()) / 1000.0);
+            if (r.outcome != RestoreOutcome::restored)
+                throw std::runtime_error(("restore failed: " + r.detail).toStdString());
+            maintenance.run_sql("drop database programcopy with (force)");
+            drop_data_file_roles(maintenance, "programcopy");
+            std::printf("run %d: createdb + pg_restore %.1f s, restore %.1f s (%.2f)\n", i + 1, tools.back(),
+                        program.back(), program.back() / tools.back());
+            std::fflush(stdout);
+        }
+        std::printf("medians: createdb + pg_restore %.1f s, restore %.1f s: %.2f times\n", median(tools),
+                    median(program), median(program) / median(tools));
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error %s: %s\n", qPrintable(e.sqlstate()), qPrintable(e.message()));
+        rc = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        rc = 1;
+    }
+    test::stop_harness_server(dir);
+    QDir(dir).removeRecursively();
+    return rc;
+}
