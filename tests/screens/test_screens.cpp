@@ -849,7 +849,7 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
             .toLongLong();
     for (const QSize& size : {QSize(1366, 768), QSize(1024, 768)}) {
         SCOPED_TRACE(size.width());
-        w->setGeometry(desktop_room(QRect(QPoint(0, 0), size)));
+        w->setGeometry(QRect(QPoint(0, 0), size));
         QApplication::processEvents();
 
         clear_desk(*w);
@@ -1113,6 +1113,7 @@ TEST_F(ScreensTest, DISABLED_WriteScreenshots)
         }
         save_shot(w.get(), dir, name);
     }
+    msg.clear();  // the screens that print nothing leave their question unasked
     clear_desk(*w);
 }
 
