@@ -1100,20 +1100,20 @@ TEST_F(ScreensTest, DISABLED_WriteScreenshots)
         {"mnu_prod_add", "product_master"}, {"mmpur", "purchase"},         {"mnu_del_note", "delivery_note"},
         {"mnu_con_DC", "conversion"},       {"mnu_usr_add", "users"},       {"mnu_usr_per", "permissions"},
         {"mmsal", "cash_bill"},             {"count_bill", "counter_bill"}, {"credit_bill", "credit_bill"}, {"mnu_db_note", "debit_note"}, {"mnu_rec", "receipt"},
-        {"mnu_cit_list", "report_preview"}, {"mnu_self", "self_information"}, {"mnu_bal_sht", "balance_sheet"},
-        {"tra_gra", "transaction_graph"},
+        {"mnu_self", "self_information"},   {"mnu_bal_sht", "balance_sheet"}, {"tra_gra", "transaction_graph"},
+        {"mnu_cit_list", "report_preview"},
     };
     for (const auto& [menu, name] : screens) {
         clear_desk(*w);
         msg.clear();
-        msg.expect("Print to draft printer?", ans_no);  // the list on the screen
+        if (QString(menu) == "mnu_cit_list")
+            msg.expect("Print to draft printer?", ans_no);  // the list on the screen
         if (!w->run_menu(menu)) {
             ADD_FAILURE() << menu << " cannot be run";
             continue;
         }
         save_shot(w.get(), dir, name);
     }
-    msg.clear();  // the screens that print nothing leave their question unasked
     clear_desk(*w);
 }
 
