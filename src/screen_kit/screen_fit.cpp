@@ -35,6 +35,7 @@ namespace {
 
 const char* const maximised_property = "tarvo_maximised_on_activation";
 const char* const whole_values_property = "tarvo_shows_values_whole";
+const char* const least_size_property = "tarvo_least_size";
 
 // Boxes a label can lead to: whatever takes typed or chosen input.
 bool is_box(const QWidget* w)
@@ -238,6 +239,17 @@ QSize desk_room(const QWidget* form)
     }
     const QScreen* s = form && form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     return s ? s->size() : QSize(1024, 768);
+}
+
+void set_least_size(QWidget* form, QSize least)
+{
+    form->setProperty(least_size_property, least);
+}
+
+QSize least_size(const QWidget* form)
+{
+    const QVariant least = form->property(least_size_property);
+    return least.isValid() ? least.toSize().boundedTo(working_size(form)) : working_size(form);
 }
 
 void set_maximised_on_activation(QWidget* form)

@@ -21,6 +21,13 @@ QSize working_size(const QWidget* form);
 // bars, or the whole screen where no desk is shown.
 QSize desk_room(const QWidget* form);
 
+// The least size a screen that fills the desk works at, where it is smaller
+// than its working size: on a desk shorter than the design (a desktop's
+// title bar takes its share of a 768-line screen) it gives up room there
+// rather than make the desk scroll. Without one, the working size.
+void set_least_size(QWidget* form, QSize least);
+QSize least_size(const QWidget* form);
+
 // Entry screens are maximised each time they are activated.
 void set_maximised_on_activation(QWidget* form);
 bool maximised_on_activation(const QWidget* form);

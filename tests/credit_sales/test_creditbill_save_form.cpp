@@ -454,12 +454,15 @@ TEST_F(CreditModifyForm, ARefusedSaveIsCancelledAndTheBillStaysAsSaved)
     tarvo::test::expect_boxes_done(msg);
 }
 
-TEST_F(CreditModifyForm, ClosingTheScreenLeavesTheBillAsSaved)
+// Closing asks for a SAVE as for a new bill: the change is not dropped
+// without a word, and the saved bill stays as saved meanwhile.
+TEST_F(CreditModifyForm, ClosingTheScreenAsksForASaveAndLeavesTheBillAsSaved)
 {
     auto f = modify_and_cut();
-    EXPECT_TRUE(f->close()) << "no ITEMS FOUND for a modification";
+    msg.expect("ITEMS FOUND. PLEASE SAVE.");
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1) << "the change stays on the screen";
     EXPECT_EQ(state_of_bill(), saved);
-    EXPECT_EQ(number("select count(*) from bills where modify <> 0 or saved_bill <> 0"), 0);
     tarvo::test::expect_boxes_done(msg);
 }
 

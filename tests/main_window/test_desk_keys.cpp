@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -72,20 +73,20 @@ protected:
     QComboBox* list = nullptr;
 };
 
-// Alt opens the bar's first menu; Esc closes it and the keys go on into
-// the box that had them.
-TEST_F(DeskKeys, EscFromTheMenuBarGivesTheKeysBackToTheScreen)
+// Alt alone marks the bar (its first menu lit, none open, the keys with the
+// bar); Esc lets it go and the keys go on into the box that had them.
+TEST_F(DeskKeys, EscFromTheMarkedMenuBarGivesTheKeysBackToTheScreen)
 {
     open_screen();
     box->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, tarvo::test::state_wait_ms));
     QTest::keyPress(box, Qt::Key_Alt);
     QTest::keyRelease(box, Qt::Key_Alt, Qt::AltModifier);
-    QWidget* popup = tarvo::test::popup_menu();
-    ASSERT_NE(popup, nullptr);
-    QTest::keyClick(popup, Qt::Key_Escape);
-    EXPECT_TRUE(tarvo::test::comes([] { return QApplication::activePopupWidget() == nullptr; }, "the menu closed",
-                                   [] { return tarvo::test::describe(QApplication::activePopupWidget()).toStdString(); }));
+    ASSERT_TRUE(tarvo::test::comes([&] { return w.menuBar()->activeAction() != nullptr; }, "the bar marked",
+                                   [] { return std::string("no menu lit"); }));
+    EXPECT_EQ(w.menuBar()->activeAction(), w.menuBar()->actions().value(0));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Alt alone opened a menu";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(tarvo::test::comes([&] { return w.menuBar()->activeAction() == nullptr; }, "the bar letting go",
                                    [&] { return w.menuBar()->activeAction()->text().toStdString(); }))
         << "the bar still holds the keys";
@@ -94,23 +95,38 @@ TEST_F(DeskKeys, EscFromTheMenuBarGivesTheKeysBackToTheScreen)
     EXPECT_EQ(box->text(), "LINERIL");
 }
 
-// Alt with a letter neither the screen nor the bar has types nothing.
+// Alt with a letter neither the screen nor the bar has types nothing, in a
+// list of a screen on the desk or of a window of its own (the bill finder).
 TEST_F(DeskKeys, AltWithALetterNothingAnswersTypesNothing)
 {
     open_screen();
+    QDialog finder(&w);
+    auto* layout = new QVBoxLayout(&finder);
+    auto* finder_list = new QComboBox(&finder);
+    finder_list->setEditable(true);
+    layout->addWidget(finder_list);
+    auto* find = new QPushButton("&Find", &finder);
+    layout->addWidget(find);
+    finder.show();
     const QChar letter = letter_of_no_menu();
     ASSERT_FALSE(letter.isNull());
-    QLineEdit* typed_into = list->lineEdit();
-    typed_into->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return typed_into->hasFocus(); }, tarvo::test::state_wait_ms));
-    typed_into->setText("ANIL");
-    QTest::keyClick(typed_into, Qt::Key(letter.unicode()), Qt::AltModifier);
-    EXPECT_EQ(typed_into->text(), "ANIL");
+    ASSERT_NE(letter, 'F');
+    for (QComboBox* l : {list, finder_list}) {
+        SCOPED_TRACE(l == list ? "a screen's list" : "a window's list");
+        QApplication::setActiveWindow(l->window());
+        QLineEdit* typed_into = l->lineEdit();
+        typed_into->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typed_into->hasFocus(); }, tarvo::test::state_wait_ms));
+        typed_into->setText("ANIL");
+        QTest::keyClick(typed_into, Qt::Key(letter.unicode()), Qt::AltModifier);
+        QTest::keyClick(typed_into, Qt::Key(letter.unicode()), Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(typed_into->text(), "ANIL");
+        // Without Alt the letter is typed as ever.
+        QTest::keyClick(typed_into, Qt::Key(letter.unicode()));
+        EXPECT_EQ(typed_into->text().size(), 5);
+    }
     QTest::keyClick(box, Qt::Key(letter.unicode()), Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(box->text(), "");
-    // Without Alt the letter is typed as ever.
-    QTest::keyClick(typed_into, Qt::Key(letter.unicode()));
-    EXPECT_EQ(typed_into->text().size(), 5);
 }
 
 // Ctrl+F4 closes the screen in front, but a control that takes the key

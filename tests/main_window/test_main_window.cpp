@@ -294,13 +294,18 @@ TEST_F(MainWindowTest, EveryMenuIsReachedFromItsParentByOneLetter)
         }
     }
 
-    // Alt alone opens "System"; one letter more switches "Preview Mode".
+    // Alt alone marks the bar, "System"'s letter opens it, one letter more
+    // switches "Preview Mode".
     const bool preview = w->menu_checked("m_pre_view");
     const QChar letter = access_key(w->menu_action("m_pre_view")->text());
     QTest::keyPress(w->menuBar(), Qt::Key_Alt);
     QTest::keyRelease(w->menuBar(), Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Alt alone opened a menu";
+    const QChar system = access_key(w->menu_action("mnu_sys")->text());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(system.unicode()));
     QWidget* popup = tarvo::test::popup_menu();
     ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, w->menu_action("mnu_sys")->menu());
     QTest::keyClick(popup, Qt::Key(letter.unicode()));
     EXPECT_TRUE(tarvo::test::comes([&] { return w->menu_checked("m_pre_view") != preview; },
                                    "\"Preview Mode\" switched", [] { return std::string("unswitched"); }));
@@ -316,8 +321,10 @@ TEST_F(MainWindowTest, RightGoesAlongTheBarUntilTheUserMovesWithinAMenu)
     auto w = open_window();
     w->show();
     QApplication::setActiveWindow(w.get());
+    // Alt marks the bar and Down opens the menu lit.
     QTest::keyPress(w->menuBar(), Qt::Key_Alt);
     QTest::keyRelease(w->menuBar(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     // Waits for the bar's menu as the keys make it, its popup open (the
     // checks below say what was wrong).
     const auto bar_at = [&](const char* name) {

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <QDir>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -368,6 +369,38 @@ TEST_F(BackupRestoreTest, BackupScreenSavesIntoTheChosenFolder)
     EXPECT_EQ(msg.shown().back().style & 0x70, int(mb_information)) << msg.shown().back().prompt.toStdString();
     EXPECT_NE(read_file_bytes(dir.path() + "/shop with blanks.backup"), first);
     EXPECT_EQ(form.File1->count(), 1);
+
+    // The box over the window may leave the window behind it active (the
+    // main window): after the box the window in front has the keys again,
+    // and its list is the folder's as it is whenever it comes to the front.
+    QWidget other;
+    other.show();
+    struct LeavingAnotherActive : MsgBox {
+        MsgBox& answers;
+        QWidget& behind;
+        LeavingAnotherActive(MsgBox& a, QWidget& b) : answers(a), behind(b) {}
+        int show(const QString& prompt, int style, const QString& title) override
+        {
+            QApplication::setActiveWindow(&behind);
+            return answers.show(prompt, style, title);
+        }
+        QString input(const QString& prompt, const QString& title, const QString& text, bool* ok) override
+        {
+            return answers.input(prompt, title, text, ok);
+        }
+    } boxes(msg, other);
+    state.msg = &boxes;
+    form.show();
+    msg.expect("");
+    form.Command1_Click();
+    state.msg = &msg;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isAncestorOf(QApplication::focusWidget()); }, 5000));
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QFile::remove(dir.path() + "/shop with blanks.backup"));
+    QApplication::setActiveWindow(&form);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.File1->count() == 0; }, 5000)) << "the deleted backup still listed";
+    form.hide();
 
     form.set_dir_path(dir.path() + "/missing");
     msg.expect("SELECT PROPER DRIVE");

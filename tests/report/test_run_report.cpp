@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -311,6 +312,45 @@ TEST_F(report_run, APreviewWiderThanTheDeskOpensFitted)
     auto* scroll = preview->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << "the page's right side cut";
+    subs[0]->close();
+}
+
+// A page taller than the window is read by keys: the arrows, End and PgDn
+// move along it, and PgDn at its foot turns to the next page.
+TEST_F(report_run, AZoomedPageIsReadByKeys)
+{
+    msg.set_lenient(true);
+    MDIForm1 main_window(state);
+    main_window.resize(560, 480);
+    main_window.show();
+    add_cash_bills(db());
+    ReportRun run;
+    run.template_name = "invoices/cash_bill.rpt";
+    run.zoom = 114;
+    ASSERT_TRUE(run_report(state, run).ok);
+    const auto subs = main_window.mdi()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto* preview = qobject_cast<ReportPreview*>(subs[0]->widget());
+    ASSERT_NE(preview, nullptr);
+    auto* scroll = preview->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* down = scroll->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0) << "the page is not taller than the window";
+    ASSERT_EQ(down->value(), 0);
+    QTest::keyClick(preview, Qt::Key_Down);
+    EXPECT_GT(down->value(), 0);
+    QTest::keyClick(preview, Qt::Key_End);
+    EXPECT_EQ(down->value(), down->maximum());
+    QTest::keyClick(preview, Qt::Key_Home);
+    EXPECT_EQ(down->value(), 0);
+    QTest::keyClick(preview, Qt::Key_PageDown);
+    EXPECT_GT(down->value(), 0);
+    EXPECT_EQ(preview->current_page(), 0) << "PgDn turned the page before its foot";
+    for (int i = 0; i < 20 && down->value() < down->maximum(); ++i) QTest::keyClick(preview, Qt::Key_PageDown);
+    ASSERT_EQ(down->value(), down->maximum());
+    QTest::keyClick(preview, Qt::Key_PageDown);
+    EXPECT_EQ(preview->current_page(), 1);
+    EXPECT_EQ(down->value(), 0) << "the next page starts at its top";
     subs[0]->close();
 }
 

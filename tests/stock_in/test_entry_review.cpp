@@ -179,10 +179,13 @@ TEST_F(EntryReview, AReopenedLineKeepsItsOwnPackAndRack)
     EXPECT_EQ(value("select a_sqty from inventory where code = ?", {qlonglong(code)}).toInt(), 100);
     EXPECT_EQ(value("select cur_stk from medicines where mcode = 7").toInt(), stock);
     EXPECT_EQ(cell(f->item_grid().g1, 0, col_a_qty), "100");
-    // Closed, the purchase goes back as it was saved.
-    EXPECT_TRUE(f->close());
-    EXPECT_EQ(value("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
-    EXPECT_EQ(value("select count(*) from inventory").toInt(), 1);
+    // Closing asks for a SAVE first: the change is not dropped without a
+    // word, and the saved row stays as saved meanwhile.
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(value("select a_sqty from inventory where code = ?", {qlonglong(code)}).toInt(), 100);
+    EXPECT_EQ(value("select count(*) from inventory where saved_entry <> 0").toInt(), 1) << "the change kept";
 }
 
 TEST_F(EntryReview, AReloadedDraftLineKeepsItsOwnPackAndRack)
@@ -602,9 +605,9 @@ TEST_F(EntryReview, AReopenedPurchaseShowsItsPanelTotal)
     EXPECT_EQ(f->accounts()->txt_pur_4->text(), "1000.00");
     EXPECT_EQ(f->accounts()->txt_tot->text(), "1285.00");
     EXPECT_FALSE(cell(f->class_summary().g4, sum_low, scol_pur).isEmpty());
-    // Closed, the purchase goes back as it was saved.
-    EXPECT_TRUE(f->close());
-    EXPECT_EQ(value("select count(*) from inventory where modify <> 0 or saved_entry <> 0").toInt(), 0);
+    // Not closed before a SAVE.
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    EXPECT_FALSE(f->close());
 }
 
 // 10. A line goes under the class row whose caption names its rate, on

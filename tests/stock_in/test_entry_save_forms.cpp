@@ -215,7 +215,8 @@ TEST_F(EntrySave, AReopenedPurchaseShowsItsBoxesAndPurchasesOnce)
     f->previous_purchases().list(db(), 7);
     EXPECT_EQ(f->previous_purchases().g3->rowCount(), 2);
     EXPECT_EQ(count("select count(*) from inventory where mcode = 7"), 4);  // the saved lines and their drafts
-    EXPECT_TRUE(f->close());
+    msg.expect("SAVE THE PURCHASES BEFORE CLOSING");
+    EXPECT_FALSE(f->close());
 }
 
 TEST_F(EntrySave, PreviousBillsRefusesAndTellsOfAnEntryTakenMeanwhile)

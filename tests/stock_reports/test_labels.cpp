@@ -478,7 +478,8 @@ TEST_F(LabelScreen, F11InTheListAsksTheStartAndPrints)
     EXPECT_EQ(db().scalar("select string_agg(code::text, ',') from bar_printing").toString(),
               "0,0,1256,1256,1256,1258");
 
-    // "Show Bar Code" with a place outside the sheet tells and shows an empty one.
+    // "Show Bar Code", by its key from the list, with a place outside the
+    // sheet tells and shows an empty one.
     int shown = 0;
     f->show_sheet = [&](const LabelSheet& s) {
         ++shown;
@@ -486,7 +487,8 @@ TEST_F(LabelScreen, F11InTheListAsksTheStartAndPrints)
     };
     msg.expect_input("148");
     msg.expect("Invalid Position");
-    f->Command1_Click();
+    f->Grid1->setFocus();
+    QTest::keyClick(f->Grid1, Qt::Key_B, Qt::AltModifier);
     EXPECT_EQ(shown, 1);
     tarvo::test::expect_boxes_done(msg);
 }

@@ -1,5 +1,6 @@
 // The users, permissions and settings screens driven from the keyboard.
 #include "users_fixture.h"
+#include "support/cut_text.h"
 #include "support/focus.h"
 
 #include "main_window/forms/mdiform1.h"
@@ -299,6 +300,7 @@ TEST_F(UserForms, PermissionsGridTogglesAndShowsWhatWasStored)
     EXPECT_EQ(f->g1->item(1, 1)->text(), "Self Information");
     EXPECT_EQ(f->g1->item(1, 4)->text(), "mnu_self");
     EXPECT_EQ(f->g1->item(4, 2)->text(), "Add New");
+    EXPECT_EQ(tarvo::test::cut_cells(f->g1), QStringList()) << "a menu's caption is cut";
     EXPECT_EQ(f->g1->item(1, 5)->text(), "DENY");
 
     f->g1_DblClick(1);
@@ -322,6 +324,23 @@ TEST_F(UserForms, PermissionsGridTogglesAndShowsWhatWasStored)
     f->Command3_Click();
     EXPECT_EQ(msg.shown().back().style, mb_yes_no + mb_default2);
     EXPECT_EQ(f->g1->item(1, 5)->text(), "DENY");
+    // Each notice comes when the grid shows what it tells.
+    struct Watching : MsgBox {
+        MsgBox& answers;
+        QTableWidget* grid;
+        std::vector<std::pair<QString, QString>> seen;  // a notice and the row's word as it stood
+        Watching(MsgBox& a, QTableWidget* g) : answers(a), grid(g) {}
+        int show(const QString& prompt, int style, const QString& title) override
+        {
+            seen.emplace_back(prompt, grid->item(1, 5) ? grid->item(1, 5)->text() : QString());
+            return answers.show(prompt, style, title);
+        }
+        QString input(const QString& prompt, const QString& title, const QString& text, bool* ok) override
+        {
+            return answers.input(prompt, title, text, ok);
+        }
+    } watching(msg, f->g1);
+    state.msg = &watching;
     msg.expect("THIS WILL ALLOW ALL PERMISSIONS FOR SELECTED USER. PROCEED", ans_yes);
     msg.expect("PERMISSIONS GRANTED.");
     f->Command3_Click();
@@ -330,6 +349,13 @@ TEST_F(UserForms, PermissionsGridTogglesAndShowsWhatWasStored)
     msg.expect("PERMISSIONS REMOVED.");
     f->Command2_Click();
     EXPECT_EQ(f->g1->item(1, 5)->text(), "DENY");
+    state.msg = &msg;
+    const std::vector<std::pair<QString, QString>> told = {
+        {"THIS WILL ALLOW ALL PERMISSIONS FOR SELECTED USER. PROCEED", "DENY"},
+        {"PERMISSIONS GRANTED.", "ALLOW"},
+        {"THIS WILL REMOVE ALL PERMISSIONS FOR SELECTED USER. PROCEED", "ALLOW"},
+        {"PERMISSIONS REMOVED.", "DENY"}};
+    EXPECT_EQ(watching.seen, told);
 
     // Choosing a user empties the grid.
     f->Combo1_Click();

@@ -71,6 +71,9 @@ ledger::ledger(SharedState& state, RightReader rights, QWidget* parent)
         {1000, 850, 1450, 1450, 1600, 1425, 1425, 900, 7550},
         {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft,
          Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft});
+    // "B/R No" stands centred over its numbers, clear of the running total's
+    // heading that ends at their common edge.
+    g1->horizontalHeaderItem(5)->setTextAlignment(Qt::AlignCenter);
     g1->setSelectionBehavior(QAbstractItemView::SelectRows);
     g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g1->setMinimumSize(1100, 360);

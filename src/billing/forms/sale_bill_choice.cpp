@@ -55,6 +55,7 @@
 #include <QHorizontalBarSeries>
 #include <QTimer>
 #include <QValueAxis>
+#include <algorithm>
 
 namespace tarvo::billing {
 
@@ -398,7 +399,8 @@ void SaleBillForm::build_chart()
     }
     msc1 = new QChartView(chart_, this);
     msc1->setObjectName("msc1");
-    msc1->setGeometry(430, 604, 590, 92);
+    // Beside the bills' list, where the screen's size has put it.
+    msc1->setGeometry(430, g2->y(), 590 + std::max(0, width() - 1024), 92);
     msc1->viewport()->installEventFilter(this);
     msc1->hide();
     draw_chart();

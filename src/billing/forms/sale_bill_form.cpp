@@ -59,6 +59,14 @@ namespace tarvo::billing {
 
 using namespace sale_widgets;
 
+namespace {
+
+// How far the item grid (196 lines high in the design) gives way to a short
+// desk: its heading and four lines stay.
+constexpr int item_grid_give = 80;
+
+}  // namespace
+
 SaleBillForm::SaleBillForm(const SaleBillMember& member, SharedState& state, SwitchReader rights,
                            QWidget* parent)
     : QWidget(parent), m_(member), state_(state), rights_(std::move(rights))
@@ -83,6 +91,8 @@ SaleBillForm::~SaleBillForm() = default;
 void SaleBillForm::build()
 {
     resize(1024, 700);
+    // A desk shorter than the design takes its rows from the item grid.
+    set_least_size(this, QSize(1024, 700 - item_grid_give));
     build_heading();
     build_party();
     build_line();
@@ -571,9 +581,10 @@ void SaleBillForm::Form_Activate()
 void SaleBillForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // A screen larger than the design gives its room to the item grid.
+    // A screen larger than the design gives its room to the item grid, and
+    // a shorter one takes it from there.
     const int wider = std::max(0, width() - 1024);
-    const int taller = std::max(0, height() - 700);
+    const int taller = std::max(-item_grid_give, height() - 700);
     item_grid_->g1->setGeometry(4, item_grid_->g1->y(), 1016 + wider,
                                 196 + 404 - item_grid_->g1->y() + taller);
     item_grid_->fit();
@@ -599,11 +610,11 @@ void SaleBillForm::resizeEvent(QResizeEvent* event)
 
 void SaleBillForm::closeEvent(QCloseEvent* event)
 {
-    // A new bill's lines are saved first; a saved bill under modification
-    // is left as it was saved.
-    const bool new_lines = std::any_of(slots_.lines().begin(), slots_.lines().end(),
-                                       [this](const BillLine& l) { return slots_.mark(l.slot).bill_no == 0; });
-    if (new_lines && !(m_.reset.closes_with_lines && state_.menu_reset == -1)) {
+    // Lines are saved first, a saved bill's change as much as a new bill:
+    // closing would drop the change without a word. Only the main window's
+    // reset closes a screen that lets it, and a change then goes back as the
+    // bill was saved.
+    if (!slots_.lines().empty() && !(m_.reset.closes_with_lines && state_.menu_reset == -1)) {
         state_.ask("ITEMS FOUND. PLEASE SAVE.", mb_information, "Tarvo");
         event->ignore();
         return;

@@ -432,7 +432,7 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
             const bool open = menu_key_armed_ && here;
             menu_key_armed_ = false;
             if (open) {
-                open_menu_bar();
+                mark_menu_bar();
                 return true;
             }
         }
@@ -447,9 +447,14 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;
-    if (!here)
-        return false;
     const auto* ke = static_cast<QKeyEvent*>(event);
+    if (!here) {
+        // A window of its own (the bill finder) has its own access keys;
+        // a letter none of them took is not typed either.
+        if (type == QEvent::KeyPress && w && alt_letter(ke))
+            return send_without_text(watched, event);
+        return false;
+    }
 
     // Ctrl+Tab and Ctrl+Shift+Tab go round every open screen, whatever the
     // screen in front does with Tab.
@@ -509,16 +514,25 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     }
     // Alt with a letter that nothing took is a key, never a character: the
     // screen's own keys see it, but no box types the letter.
-    if ((ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == Qt::AltModifier &&
-        ke->text().size() == 1 &&
-        ke->text().at(0).isPrint()) {
-        QKeyEvent bare(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
-                       ke->nativeModifiers(), QString(), ke->isAutoRepeat(), ke->count());
-        QCoreApplication::sendEvent(watched, &bare);
-        event->setAccepted(bare.isAccepted());
-        return true;
-    }
+    if (alt_letter(ke))
+        return send_without_text(watched, event);
     return false;
+}
+
+bool MDIForm1::alt_letter(const QKeyEvent* ke)
+{
+    return (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == Qt::AltModifier &&
+           ke->text().size() == 1 && ke->text().at(0).isPrint();
+}
+
+bool MDIForm1::send_without_text(QObject* watched, QEvent* event)
+{
+    const auto* ke = static_cast<QKeyEvent*>(event);
+    QKeyEvent bare(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
+                   ke->nativeModifiers(), QString(), ke->isAutoRepeat(), ke->count());
+    QCoreApplication::sendEvent(watched, &bare);
+    event->setAccepted(bare.isAccepted());
+    return true;
 }
 
 bool MDIForm1::menu_on_bar(const QMenu* menu) const
@@ -594,16 +608,19 @@ void MDIForm1::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
-void MDIForm1::open_menu_bar()
+void MDIForm1::mark_menu_bar()
 {
-    // The first menu the user may open is opened; the arrow keys go on
-    // from there along the bar.
-    for (QAction* a : menuBar()->actions()) {
-        if (a->isVisible() && a->isEnabled() && a->menu()) {
-            menuBar()->setActiveAction(a);
-            return;
-        }
-    }
+    // The bar is marked as a desktop marks it: its first menu lit, no menu
+    // open, the keys with the bar. The next letter opens the menu of that
+    // letter, Down the lit one, the arrows go along the bar and Esc gives
+    // the keys back to the screen. A bar already marked by its own Alt
+    // handling is left as it is.
+    if (menuBar()->activeAction() || QApplication::activePopupWidget())
+        return;
+    QKeyEvent pressed(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &pressed);
+    QKeyEvent released(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &released);
 }
 
 QWidget* MDIForm1::active_screen(QWidget* focus) const
@@ -630,9 +647,10 @@ void MDIForm1::show_child(QWidget* form)
         }
     }
     tidy_labels(form);
-    // A screen opens at its working size and is never squeezed below it:
-    // where the desk is smaller, the desk scrolls.
-    form->setMinimumSize(working_size(form));
+    // A screen opens at its working size and is never squeezed below it (a
+    // screen that fills the desk, below its least size): where the desk is
+    // smaller, the desk scrolls.
+    form->setMinimumSize(maximised_on_activation(form) ? least_size(form) : working_size(form));
     QMdiSubWindow* w = mdi_->addSubWindow(form);
     // A screen that goes away by itself takes its frame with it.
     connect(form, &QObject::destroyed, w, [w] { QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection); });

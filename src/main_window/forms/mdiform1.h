@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <functional>
 
+class QKeyEvent;
+
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -143,8 +145,11 @@ private:
     void data_error(const DbError& e);
     void try_reconnect();
     void backup_finished(const QString& file, bool ok, const QString& output);
-    // Opens the first menu of the bar that the user may open.
-    void open_menu_bar();
+    // Marks the menu bar for the next key, as Alt alone does.
+    void mark_menu_bar();
+    // Alt with a printable letter, and the same key sent on with no text.
+    static bool alt_letter(const QKeyEvent* ke);
+    static bool send_without_text(QObject* watched, QEvent* event);
     bool menu_on_bar(const QMenu* menu) const;
     // Keys and moves in a menu of the bar: Right goes along the bar until the
     // user has moved within the menu.

@@ -135,6 +135,20 @@ void backup::Command1_Click()
     state_.ask(tool_report("BACKUP DONE : " + file, "BACKUP FAILED : " + file, r),
                r.ok() ? mb_information : mb_critical, "TARVO");
     Dir1_Change();
+    // The keys come back to this window, which stands in front, not to the
+    // screen behind it that the window system may have activated.
+    activateWindow();
+    raise();
+    Command1->setFocus(Qt::OtherFocusReason);
+}
+
+void backup::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The folder's backups as they are now: one deleted or written since
+    // (by another window, or outside the program) shows as it is.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Dir1_Change();
 }
 
 }  // namespace tarvo

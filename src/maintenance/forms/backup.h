@@ -37,6 +37,9 @@ public slots:
     void Dir1_Change();
     void Command1_Click();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     SharedState& state_;
     QString dir_path_;

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
@@ -401,28 +402,59 @@ void ReportPreview::closeEvent(QCloseEvent* e)
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)
 {
+    // A page larger than the window (zoomed) is read by keys as on paper:
+    // the arrows, PgDn and PgUp move along it before they turn the page, Home
+    // and End go to its top and foot; with Ctrl, Home and End go to the first
+    // and the last page.
+    QScrollBar* down = scroll_->verticalScrollBar();
+    QScrollBar* across = scroll_->horizontalScrollBar();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
     switch (e->key()) {
         case Qt::Key_Escape:
             close_window();
             return;  // Esc closes report windows
+        case Qt::Key_Down:
+            down->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return;
+        case Qt::Key_Up:
+            down->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return;
+        case Qt::Key_Right:
+            across->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return;
+        case Qt::Key_Left:
+            across->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return;
         case Qt::Key_PageDown:
-            show_page(page_ + 1);
+            if (down->value() < down->maximum()) {
+                down->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                return;
+            }
+            if (page_ + 1 < page_count()) {
+                show_page(page_ + 1);
+                down->setValue(down->minimum());
+            }
             return;
         case Qt::Key_PageUp:
-            show_page(page_ - 1);
+            if (down->value() > down->minimum()) {
+                down->triggerAction(QAbstractSlider::SliderPageStepSub);
+                return;
+            }
+            if (page_ > 0) {
+                show_page(page_ - 1);
+                down->setValue(down->maximum());
+            }
             return;
         case Qt::Key_Home:
-            if (e->modifiers() & Qt::ControlModifier) {
+            if (ctrl)
                 show_page(0);
-                return;
-            }
-            break;
+            down->setValue(down->minimum());
+            return;
         case Qt::Key_End:
-            if (e->modifiers() & Qt::ControlModifier) {
+            if (ctrl)
                 show_page(page_count() - 1);
-                return;
-            }
-            break;
+            down->setValue(down->maximum());
+            return;
         default:
             break;
     }

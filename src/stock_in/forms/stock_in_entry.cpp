@@ -528,22 +528,11 @@ bool StockInEntryForm::eventFilter(QObject* watched, QEvent* event)
 
 void StockInEntryForm::closeEvent(QCloseEvent* event)
 {
-    // A saved entry under modification goes back as it was saved (a member
-    // that lets its lines wait keeps it for the next opening).
-    if (!lines_.empty() && editing_saved && !m_.close_refusal.isEmpty()) {
-        if (!cancel_saved_entry(state_.conn, m_, header_->vno(), state_.cur_user_id)) {
-            state_.ask("DATA CAN NOT BE UPDATED. TRY AGAIN.", mb_ok + mb_critical, "TARVO ");
-            event->ignore();
-            return;
-        }
-        clear_lines();
-        editing_saved = false;
-        event->accept();
-        return;
-    }
     // Every line is already in the data file as the user's draft; closing
-    // would only hide it until the next opening. A member without a refusal
-    // lets them wait there (the credit note) or has none (opening stock).
+    // would only hide it until the next opening, and a saved entry opened
+    // again would lose its change without a word. Either way the user saves
+    // first. A member without a refusal lets its lines wait there (the
+    // credit note) or has none (opening stock).
     if (!lines_.empty() && !m_.close_refusal.isEmpty()) {
         state_.ask(m_.close_refusal, mb_ok);
         event->ignore();

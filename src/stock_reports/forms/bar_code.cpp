@@ -77,7 +77,7 @@ bar_code::bar_code(SharedState& state, const LabelSource& handed, QWidget* paren
     for (int c = 0; c < 11; ++c) Grid1->setColumnWidth(c, widths[c] * unit_px / 2 + (c == 1 ? 60 : 0));
     Grid1->setColumnHidden(0, true);
     Command2 = button("Command2", "Print Tarvo Code", QString());
-    Command1 = button("Command1", "Show Bar Code", QString());
+    Command1 = button("Command1", "Show &Bar Code", QString());
     Command3 = button("Command3", "Show &Large Bar Code", QString());
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command2);

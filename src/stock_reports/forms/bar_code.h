@@ -1,7 +1,7 @@
 // Bar Code Printing: the batches handed over by a stock-in voucher
 // ("PRINT &B.CODE") or a stock row (the cash bill's batch code), the number
 // of labels of each, the label report ("Print Tarvo Code", F11 in the list)
-// and the label sheets ("Show Bar Code", "Show &Large Bar Code") on the
+// and the label sheets ("Show &Bar Code", "Show &Large Bar Code") on the
 // preview form `bars`. Thin over stock_reports/bar_labels.h.
 #pragma once
 
@@ -29,7 +29,7 @@ public:
 
     QTableWidget* Grid1;
     QPushButton* Command2;  // "Print Tarvo Code"
-    QPushButton* Command1;  // "Show Bar Code"
+    QPushButton* Command1;  // "Show &Bar Code"
     QPushButton* Command3;  // "Show &Large Bar Code"
 
     // Fills the list from what was handed over (at opening, and again for

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tarvo::users {
 
@@ -167,6 +168,13 @@ void permissions::Command1_Click()
             MasterForm::grid_add(g1, cells);
         }
     });
+    // A caption column as wide as its longest caption ("Change Tax From 4
+    // to 5"), never narrower than it was made.
+    for (int c = 0; c <= 3; ++c) {
+        const int made = g1->columnWidth(c);
+        g1->resizeColumnToContents(c);
+        g1->setColumnWidth(c, std::max(made, g1->columnWidth(c)));
+    }
 }
 
 void permissions::Command2_Click()
@@ -178,9 +186,11 @@ void permissions::Command2_Click()
     }
     if (state_.ask(permission_text::deny_all, mb_yes_no + mb_default2, QString()) != ans_yes)
         return;
-    if (guarded([this, id] { deny_all(state_.conn, int(*id)); }))
-        state_.ask(permission_text::removed, mb_ok, QString());
+    // The grid shows the change before the notice tells of it.
+    const bool done = guarded([this, id] { deny_all(state_.conn, int(*id)); });
     Command1_Click();
+    if (done)
+        state_.ask(permission_text::removed, mb_ok, QString());
 }
 
 void permissions::Command3_Click()
@@ -192,9 +202,11 @@ void permissions::Command3_Click()
     }
     if (state_.ask(permission_text::allow_all, mb_yes_no + mb_default2, QString()) != ans_yes)
         return;
-    if (guarded([this, id] { allow_all(state_.conn, int(*id)); }))
-        state_.ask(permission_text::granted, mb_ok, QString());
+    // The grid shows the change before the notice tells of it.
+    const bool done = guarded([this, id] { allow_all(state_.conn, int(*id)); });
     Command1_Click();
+    if (done)
+        state_.ask(permission_text::granted, mb_ok, QString());
 }
 
 void permissions::g1_DblClick(int row)
