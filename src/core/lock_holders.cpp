@@ -93,16 +93,18 @@ std::vector<LockHolder> open_writers(Db& db)
 {
     // A write waits for the row another transaction wrote (a role's
     // password changed in the server's catalog among them): those are the
-    // transactions holding an id of their own, and one left open is idle.
+    // transactions holding an id of their own, each holding the lock of
+    // its id, which every role may read (another role's session shows no
+    // state and no id in the activity view).
     const std::vector<QVariantMap> rows = db.rows(
-        "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
+        "select distinct a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
         "coalesce(r.rolsuper, false) as superuser, true as holds, "
         "(select u.user1::text from public.users u "
         " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer limit 1) as user_name "
-        "from pg_catalog.pg_stat_activity a "
+        "from pg_catalog.pg_locks l join pg_catalog.pg_stat_activity a on a.pid = l.pid "
         "left join pg_catalog.pg_roles r on r.rolname = a.usename "
-        "where a.pid <> pg_catalog.pg_backend_pid() and a.backend_xid is not null "
-        "and a.state like 'idle in transaction%' and a.usename is not null "
+        "where l.locktype = 'transactionid' and l.granted and l.mode = 'ExclusiveLock' "
+        "and a.pid <> pg_catalog.pg_backend_pid() and a.usename is not null "
         "and (a.datname = pg_catalog.current_database() "
         "     or a.usename in (select m.rolname from pg_catalog.pg_auth_members x "
         "                                    join pg_catalog.pg_roles m on m.oid = x.member "

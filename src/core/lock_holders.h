@@ -37,8 +37,8 @@ struct LockHolder {
 std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool readers_too = false);
 
 // The sessions of the data file `db` is connected to, and of its users'
-// roles anywhere, other than `db`'s own, that hold a write in a transaction
-// left open (idle): what a write of the same rows, the server's catalog of
+// roles anywhere, other than `db`'s own, that hold a write in an open
+// transaction: what a write of the same rows, the server's catalog of
 // roles among them, waits for when no table of the data file is held.
 std::vector<LockHolder> open_writers(Db& db);
 
