@@ -185,8 +185,7 @@ BEGIN
     IF NOT public.tarvo_session_of_file() THEN
         PERFORM public.tarvo_refuse('not a user of this data file');
     END IF;
-    IF NOT EXISTS (SELECT 1 FROM public.users u WHERE u.userid = p_userid)
-       OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks l
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks l
                        WHERE l.locktype = 'advisory' AND l.pid = pg_catalog.pg_backend_pid() AND l.granted
                          AND l.mode = 'ExclusiveLock'
                          AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d
