@@ -305,7 +305,8 @@ bool keep_listing_role(const ServerAccess& access)
 namespace {
 
 // The listing role's session finds the role as the program gave it: no
-// setting that its sessions here take but the program's and no membership
+// setting that its sessions here take but the program's (the every-minute
+// upkeep gives them back where they went) and no membership
 // of its own beyond `tarvo_listing`. (A changed password is found by the
 // log-on it refuses.)
 bool listing_role_as_given(Db& lister)
@@ -317,9 +318,6 @@ bool listing_role_as_given(Db& lister)
                 "where datname = current_database())) "
                 "and (s.setdatabase <> 0 or (select pg_catalog.array_agg(c order by c) "
                 "                            from pg_catalog.unnest(s.setconfig) c) <> ?::text[])) "
-                "and exists (select 1 from pg_catalog.pg_db_role_setting s "
-                "where s.setrole = (select oid from pg_catalog.pg_roles where rolname = current_user) "
-                "and s.setdatabase = 0) "
                 "and not exists (select 1 from pg_catalog.pg_auth_members a "
                 "join pg_catalog.pg_roles g on g.oid = a.roleid "
                 "where a.member = (select oid from pg_catalog.pg_roles where rolname = current_user) "
