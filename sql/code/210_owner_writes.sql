@@ -47,8 +47,27 @@ BEGIN
            'pg_database') = 'tarvo: data file being made' THEN
         RETURN;
     END IF;
+    -- A listing that would read as it does is left alone: a change that
+    -- does not show in it (a user's own password) takes none of the locks
+    -- of the listing's writers, which its transaction would then hold.
+    IF NOT p_finished AND pg_catalog.shobj_description(
+           (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()),
+           'pg_database') = public.tarvo_listing_text() THEN
+        RETURN;
+    END IF;
     -- Two writers of the comment take turns, on a table no user may lock.
     LOCK TABLE public.tarvo_schema IN SHARE ROW EXCLUSIVE MODE;
+    listing := public.tarvo_listing_text();
+    EXECUTE pg_catalog.format('COMMENT ON DATABASE %I IS %L', pg_catalog.current_database(), listing);
+END
+$fn$;
+
+-- The listing as it reads now (tarvo_write_listing).
+CREATE FUNCTION tarvo_listing_text() RETURNS text
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+DECLARE
+    listing text;
+BEGIN
     SELECT pg_catalog.json_build_object(
                'tarvo', 1,
                'co_name', (SELECT s.co_name FROM public.super s LIMIT 1),
@@ -61,7 +80,7 @@ BEGIN
                                                              ORDER BY u.userid), '[]'::json)
                            FROM public.users u))::text
       INTO listing;
-    EXECUTE pg_catalog.format('COMMENT ON DATABASE %I IS %L', pg_catalog.current_database(), listing);
+    RETURN listing;
 END
 $fn$;
 
@@ -149,6 +168,37 @@ BEGIN
     END IF;
     UPDATE public.inventory SET ori_tax = tax_rate WHERE ori_tax IS DISTINCT FROM tax_rate;
     UPDATE public.super SET ori_tax_kept = 1;
+END
+$fn$;
+
+-- ---- The record of a release ----
+
+-- "Release Locked Data" found the user without a session and freed his
+-- marks: when, by the server's clock, for his program that comes back
+-- (core/user_sessions.h). Written by the release alone: its caller holds
+-- the user's session lock in its transaction (the release's own order),
+-- and the user has no session in this data file. So no user marks another
+-- as released while he works, nor dates a mark as he likes.
+CREATE FUNCTION tarvo_record_release(p_userid integer) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT public.tarvo_session_of_file() THEN
+        PERFORM public.tarvo_refuse('not a user of this data file');
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks l
+                       WHERE l.locktype = 'advisory' AND l.pid = pg_catalog.pg_backend_pid() AND l.granted
+                         AND l.mode = 'ExclusiveLock'
+                         AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d
+                                            WHERE d.datname = pg_catalog.current_database())
+                         AND l.classid = 7404 AND l.objid = p_userid::oid AND l.objsubid = 2)
+       OR EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a
+                   WHERE a.datname = pg_catalog.current_database()
+                     AND a.usename = public.tarvo_user_role(p_userid)
+                     AND coalesce(a.application_name, '') <> 'pg_dump') THEN
+        PERFORM public.tarvo_refuse('a release is recorded by "Release Locked Data" alone');
+    END IF;
+    INSERT INTO public.released_marks (userid, released_at) VALUES (p_userid, pg_catalog.clock_timestamp())
+        ON CONFLICT (userid) DO UPDATE SET released_at = EXCLUDED.released_at;
 END
 $fn$;
 

@@ -84,6 +84,21 @@ BEGIN
         END IF;
     END LOOP;
 
+    -- Every user's sessions end a transaction left open, and a statement
+    -- run on, past a time: what the program's turns wait for is let go.
+    -- (A session may set them otherwise for itself: the program's start
+    -- and its every-minute upkeep on the server's computer end a session
+    -- that stayed past them all the same.)
+    FOR r IN SELECT a.rolname FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles a ON a.oid = m.member
+              WHERE m.roleid = grp_oid AND a.rolname ~ '^user[0-9]{1,9}@' AND NOT a.rolsuper
+                AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_db_role_setting s
+                                 WHERE s.setrole = a.oid AND s.setdatabase = 0
+                                   AND s.setconfig @> ARRAY['idle_in_transaction_session_timeout=120s',
+                                                            'statement_timeout=30min']) LOOP
+        EXECUTE pg_catalog.format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', r.rolname, '120s');
+        EXECUTE pg_catalog.format('ALTER ROLE %I SET statement_timeout = %L', r.rolname, '30min');
+    END LOOP;
+
     -- Members of the group that no row stands for any more (a deleted
     -- user, a password taken away) go.
     FOR r IN SELECT a.rolname FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles a ON a.oid = m.member

@@ -2,16 +2,31 @@
 
 #include "core/datafile.h"
 #include "core/dbserver.h"
+#include "core/program_log.h"
 #include "core/settings.h"
 #include "startup/server_place.h"
 #include "startup/server_setup.h"
 
 #include <exception>
+#include <functional>
 
 namespace tarvo {
 
 QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
 {
+    QStringList refused;
+    // Each step on its own: one refused leaves the others done. Its words
+    // are the program's (which step, who held what it needed), never the
+    // server's, which may quote a statement.
+    auto step = [&](const QString& what, const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const DbError& e) {
+            log_passed_over("a step of the workstation's start", e);
+            const QString own = program_words(e);
+            refused << what + ": " + (own.isEmpty() ? "THE SERVER REFUSED IT (" + e.sqlstate() + ")" : own);
+        }
+    };
     try {
         Settings settings = Settings::load(app_path);
         const ServerPlace place = read_server_place(app_path);
@@ -20,25 +35,30 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
         if (local.folder.isEmpty())
             return {};  // the server runs on another workstation, or is still to be made
         const ServerAccess access = server_access(settings, place.address, QString::number(place.port));
-        prepare_server(access);
+        step("PREPARING THE DATA SERVER", [&] { prepare_server(access); });
         // A data file whose making was cut off (the program killed in a
         // roll-over) is dropped before anyone lists the data files.
-        drop_unfinished_data_files(access.data_file_server());
+        step("DROPPING UNFINISHED DATA FILES", [&] { drop_unfinished_data_files(access.data_file_server()); });
         // So is one a restore cut off was filling, and the restore's log-on.
-        drop_left_over_restores(access.data_file_server());
+        step("DROPPING WHAT A CUT-OFF RESTORE LEFT",
+             [&] { drop_left_over_restores(access.data_file_server()); });
         const QString password = demo_super_password(settings);
-        if (make_demo)
-            make_demo(access, demo_data_file, password);
-        else
-            ensure_demo_data_file(access, demo_data_file, password);
+        step("THE DEMO DATA FILE", [&] {
+            if (make_demo)
+                make_demo(access, demo_data_file, password);
+            else
+                ensure_demo_data_file(access, demo_data_file, password);
+        });
     } catch (const ServerError& e) {
         return QString::fromStdString(e.what()) + "\n" + e.output().right(1500);
     } catch (const DbError& e) {
-        return e.message();
+        log_passed_over("the workstation's start", e);
+        const QString own = program_words(e);
+        return own.isEmpty() ? "THE DATA SERVER REFUSED THE START (" + e.sqlstate() + ")" : own;
     } catch (const std::exception& e) {
         return QString::fromStdString(e.what());
     }
-    return {};
+    return refused.join('\n');
 }
 
 }  // namespace tarvo

@@ -245,6 +245,9 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     // The firm's row: its particulars through the owner's function that
     // checks the user's menu right, its tax regime by the program alone.
     owners_to_write << "public.super";
+    // The record of a release ("YOUR BILL WAS RELEASED"): the release's
+    // own function writes it.
+    owners_to_write << "public.released_marks";
     o.run_sql("revoke insert, update, delete, truncate on " + owners_to_write.join(", ") + " from " + g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
     o.run_sql("grant usage, select, update on all sequences in schema public to " + g);
@@ -366,6 +369,12 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
         for (const KeptSummary* k : made) o.scalar(QString("select public.%1()").arg(k->refill));
 
         grant_rights(o, owner, group);
+        // A record of a release is for the program that comes back within
+        // moments: one of no user, dated ahead of the clock, or a day old
+        // tells nobody anything true.
+        o.run_sql("delete from public.released_marks m where m.released_at > pg_catalog.clock_timestamp() "
+                  "or m.released_at < pg_catalog.clock_timestamp() - interval '1 day' "
+                  "or not exists (select 1 from public.users u where u.userid = m.userid)");
         move_verifiers(o, how);
         if (!how.super_verifier.isEmpty())
             o.run_sql(
@@ -444,7 +453,7 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
             if (!lock_timed_out(e.sqlstate()))
                 throw;
             const QString who = busy_text(o, {}, true);
-            throw DbError(e.sqlstate(), who.isEmpty() ? e.message() : who);
+            throw DbError(e.sqlstate(), who.isEmpty() ? QStringLiteral("THE DATA FILE IS IN USE") : who);
         }
         for (const QString& what : part.upgraded) log_upgrade(database, what);
         if (!part.code_digest.isEmpty()) {
@@ -461,20 +470,47 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
             }
             make_role_maker(su);
         }
-        return sync_user_roles(o);
+        try {
+            return sync_user_roles(o);
+        } catch (const DbError& e) {
+            // A user's role that a transaction left open changed (his own
+            // password): who holds it, not the server's words, which quote
+            // the role's new verifier.
+            if (!lock_timed_out(e.sqlstate()) && e.sqlstate() != "57014")
+                throw;
+            QString who;
+            try {
+                who = busy_text(open_writers(o));
+            } catch (const DbError& passed) {
+                log_passed_over("reading who holds the users' roles", passed);
+            }
+            throw DbError(e.sqlstate(), who.isEmpty() ? QStringLiteral("THE USERS' LOG-ONS ARE IN USE") : who);
+        }
     }
 }
 
-void list_as_not_secured(const DataFileServer& server, const QString& database, const QString& why)
+void list_as_not_secured(const DataFileServer& server, const QString& database, const DbError& why)
 {
-    try {
-        Db su = Db::open(server.superuser);
-        in_a_transaction(su, [&] {
-            su.run_sql("set local search_path = pg_catalog, pg_temp");
-            su.scalar("select pg_catalog.set_config('tarvo.listing_of', ?, true), "
-                      "pg_catalog.set_config('tarvo.attention', ?, true)",
-                      {database, "NOT SECURED AT THE PROGRAM'S LAST START ON THE SERVER'S COMPUTER (" + why + ")"});
-            su.run_sql(R"sql(
+    // The program's own words only: the server's may quote a statement,
+    // and the listing is every role's to read.
+    const QString own = program_words(why);
+    const QString words = (own.isEmpty() ? QStringLiteral("THE SERVER REFUSED IT") : own) +
+                          (why.sqlstate().isEmpty() ? QString() : " [" + why.sqlstate() + "]");
+    // The listing's comment is written by whoever changes the users or
+    // the firm's row, in his transaction: a session holding it open holds
+    // it from this mark too. The mark is written in a short transaction of
+    // its own; a session still holding the comment past its wait is ended
+    // (the server's superuser may), and the mark written then.
+    for (int round = 0; round < 2; ++round) {
+        try {
+            Db su = Db::open(server.superuser);
+            in_a_transaction(su, [&] {
+                su.run_sql("set local search_path = pg_catalog, pg_temp");
+                su.run_sql("set local lock_timeout = 2000");
+                su.scalar("select pg_catalog.set_config('tarvo.listing_of', ?, true), "
+                          "pg_catalog.set_config('tarvo.attention', ?, true)",
+                          {database, "NOT SECURED AT THE PROGRAM'S LAST START ON THE SERVER'S COMPUTER (" + words + ")"});
+                su.run_sql(R"sql(
 do $do$
 declare
     listing text;
@@ -490,9 +526,24 @@ begin
                              pg_catalog.to_jsonb(pg_catalog.current_setting('tarvo.attention')))::text);
 end
 $do$)sql");
-        });
-    } catch (const DbError& e) {
-        log_passed_over("listing a data file the start could not secure", e);
+            });
+            return;
+        } catch (const DbError& e) {
+            log_passed_over("listing a data file the start could not secure", e);
+            if (round > 0 || !lock_timed_out(e.sqlstate()))
+                return;
+        }
+        try {
+            Db su = Db::open(server.superuser);
+            su.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(l.pid)) from pg_catalog.pg_locks l "
+                      "join pg_catalog.pg_database d on d.oid = l.objid "
+                      "where l.locktype = 'object' and l.granted and l.pid <> pg_catalog.pg_backend_pid() "
+                      "and l.classid = 'pg_catalog.pg_database'::pg_catalog.regclass and d.datname = ?",
+                      {database});
+        } catch (const DbError& e) {
+            log_passed_over("ending who holds a data file's listing", e);
+            return;
+        }
     }
 }
 

@@ -141,11 +141,14 @@ struct Securing {
 int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how = {});
 // The start's securing of `database` failed for `why` (a table held by a
 // session there, the data file in use): its listing says so (`attention`)
-// until a later securing succeeds. Written by the server's superuser on
-// the maintenance database (a database's comment is the server's), into a
-// listing of the program's alone; anything else is left as it is. Throws
-// nothing: a listing that cannot be written stays as it was.
-void list_as_not_secured(const DataFileServer& server, const QString& database, const QString& why);
+// until a later securing succeeds, in the program's own words (who held
+// it) and the server's code, never the server's words. Written by the
+// server's superuser on the maintenance database (a database's comment is
+// the server's) in a short transaction of its own, into a listing of the
+// program's alone; a session holding the listing's comment past the wait
+// is ended. Anything else is left as it is. Throws nothing: a listing that
+// cannot be written stays as it was.
+void list_as_not_secured(const DataFileServer& server, const QString& database, const DbError& why);
 // The digest of what the data file's catalog holds of code now, as the
 // securing takes it: the one taken right after the program installed its
 // code is kept as the comment on the owner's role, which the owner cannot

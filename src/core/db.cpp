@@ -195,7 +195,13 @@ Db Db::open(const ConnParams& p)
         // whatever the database's or the role's settings say.
         // The session's program name says which workstation it is
         // ("tarvo@COUNTER2"): who holds the data file busy is told by it.
-        const QString options = "connect_timeout=10;application_name=" + application_name_of_program();
+        QString options = "connect_timeout=10;application_name=" + application_name_of_program();
+        // A server on another workstation is reached over the shop's
+        // network: encrypted, or not at all.
+        const QString host = p.host.trimmed().toLower();
+        if (!(host.isEmpty() || host == "localhost" || host == "::1" || host.startsWith("127.") ||
+              host.startsWith('/')))
+            options += ";sslmode=require";
         c.setConnectOptions(p.catalog_search_path ? options + ";options='-c search_path=pg_catalog,pg_temp'"
                                                   : options);
         if (!c.open()) {

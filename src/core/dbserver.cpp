@@ -62,18 +62,22 @@ QString read_file(const QString& path)
 // that lists data files). The server counts a superuser as a member of a
 // group only when it was made one, so no superuser logs in over the
 // network, whatever the listen setting.
-void write_client_rules(const QString& path)
+// A server heard by other workstations (`network`) takes them only over
+// an encrypted connection: the books and every log-on cross the shop's
+// network.
+void write_client_rules(const QString& path, bool network)
 {
     QFile hba(path);
     if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ServerError("Cannot write the server's client rules.");
+    const QByteArray from_others = network ? "hostssl" : "host   ";
     hba.write(
         "# Written by TARVO at every start of its data server.\n"
-        "local all all                           trust\n"
-        "host  all all             127.0.0.1/32  scram-sha-256\n"
-        "host  all all             ::1/128       scram-sha-256\n"
-        "host  all +tarvo_network  0.0.0.0/0     scram-sha-256\n"
-        "host  all +tarvo_network  ::/0          scram-sha-256\n");
+        "local   all all                           trust\n"
+        "host    all all             127.0.0.1/32  scram-sha-256\n"
+        "host    all all             ::1/128       scram-sha-256\n" +
+        from_others + " all +tarvo_network  0.0.0.0/0     scram-sha-256\n" +
+        from_others + " all +tarvo_network  ::/0          scram-sha-256\n");
     hba.close();
     hand_to_server_user(path);
     ::chmod(QFile::encodeName(path).constData(), 0600);
@@ -236,6 +240,51 @@ void LocalServer::init(const QString& superuser, const QString& password, bool f
     conf.close();
 }
 
+bool listens_beyond_this_workstation(const QString& listen)
+{
+    for (const QString& a : QString(listen).remove(' ').split(',', Qt::SkipEmptyParts)) {
+        const QString l = a.toLower();
+        if (l != "localhost" && l != "::1" && !l.startsWith("127."))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The server's certificate and key for encrypted connections, made once in
+// its data folder (which only the server's system user enters), by a
+// certificate of its own signing: the workstations ask for encryption,
+// not for whose certificate it is.
+void keep_certificate(const QString& data_dir)
+{
+    const QString crt = data_dir + "/server.crt";
+    const QString key = data_dir + "/server.key";
+    if (QFileInfo::exists(crt) && QFileInfo::exists(key))
+        return;
+    QFile::remove(crt);
+    QFile::remove(key);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                        "-keyout", key, "-out", crt, "-days", "3650", "-subj", "/CN=tarvo-data-server"});
+    const bool made = p.waitForStarted(30000) && p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+                      p.exitCode() == 0;
+    if (!made) {
+        const QString output = QString::fromLocal8Bit(p.readAll());
+        QFile::remove(crt);
+        QFile::remove(key);
+        throw ServerError("The data server's certificate for the other workstations could not be made "
+                          "(openssl, of the Debian package \"openssl\").",
+                          output);
+    }
+    ::chmod(QFile::encodeName(key).constData(), 0600);
+    hand_to_server_user(key);
+    hand_to_server_user(crt);
+}
+
+}  // namespace
+
 bool is_listen_setting(const QString& listen)
 {
     static const QRegularExpression re("^(\\*|[A-Za-z0-9.:_-]+(,[A-Za-z0-9.:_-]+)*)$");
@@ -249,6 +298,9 @@ void LocalServer::write_settings(int port, const QString& listen)
         throw ServerError("Not an acceptable listen address: " + listen);
     const QString conf_path = data_dir_ + "/tarvo.conf";
     const ServerMemory memory = server_memory_for(machine_memory_bytes());
+    const bool network = listens_beyond_this_workstation(addresses);
+    if (network)
+        keep_certificate(data_dir_);
     {
         QFile conf(conf_path);
         if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -305,9 +357,16 @@ void LocalServer::write_settings(int port, const QString& listen)
           // default 64 MB). The cleaner's workers may take as much each,
           // but no more than their table needs.
           << "maintenance_work_mem = '" << memory.maintenance_work_mem_mb << "MB'\n";
+        // Heard by other workstations: their connections are encrypted
+        // (the client rules take no other from them).
+        if (network)
+            s << "ssl = on\n"
+              << "ssl_cert_file = 'server.crt'\n"
+              << "ssl_key_file = 'server.key'\n"
+              << "ssl_min_protocol_version = 'TLSv1.2'\n";
     }
     hand_to_server_user(conf_path);
-    write_client_rules(data_dir_ + "/pg_hba.conf");
+    write_client_rules(data_dir_ + "/pg_hba.conf", network);
 }
 
 namespace {

@@ -51,7 +51,8 @@ public:
     // Starts the server on `port`, listening on `listen`: "localhost", "*"
     // or addresses separated by commas. Whatever it listens on, superusers
     // log in only from this workstation (the client rules written at every
-    // start), and dead workstations' sessions end within two minutes.
+    // start), other workstations' connections are encrypted, and dead
+    // workstations' sessions end within two minutes.
     // Returns false when the port is taken (the caller may try another);
     // an address it cannot listen on stops it again with the server's words.
     bool start(int port, const QString& listen = "localhost");
@@ -80,6 +81,11 @@ ServerMemory server_memory_for(qint64 machine_bytes);
 // program runs in a control group limited below it.
 qint64 machine_memory_bytes();
 
+// Does `listen` name an address other than this workstation's own
+// (localhost, 127.x, ::1)? Then the server turns on encryption with a
+// certificate it makes itself (openssl), and takes the other workstations'
+// connections only encrypted.
+bool listens_beyond_this_workstation(const QString& listen);
 // Is `listen` something start() takes: "*", or host names and addresses
 // separated by commas?
 bool is_listen_setting(const QString& listen);

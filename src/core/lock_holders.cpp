@@ -16,6 +16,10 @@ const char program_prefix[] = "tarvo@";
 // A turn's lock that waited its time: run_in_turn's body stops there.
 struct TurnTimedOut {};
 
+// The sessions of `rows` (pid, role, app, superuser, holds, user_name):
+// those that hold, where any does, else those that wait.
+std::vector<LockHolder> holders_of(Db& db, const std::vector<QVariantMap>& rows);
+
 QString holder_words(const LockHolder& h)
 {
     if (h.program)
@@ -33,15 +37,20 @@ bool lock_timed_out(const QString& sqlstate)
     return sqlstate == QLatin1String("55P03");
 }
 
-QString workstation_name()
+QString kept_workstation_name(const QString& given)
 {
     QString name;
-    for (const QChar c : QSysInfo::machineHostName())
+    for (const QChar c : given)
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
             c == '_')
             name += c;
     // The server keeps 63 bytes of a session's program name.
     return name.left(63 - int(sizeof(program_prefix) - 1));
+}
+
+QString workstation_name()
+{
+    return kept_workstation_name(QSysInfo::machineHostName());
 }
 
 QString application_name_of_program()
@@ -77,6 +86,39 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool rea
         "group by a.pid, a.usename, a.application_name, r.rolsuper "
         "order by a.pid",
         {tables.isEmpty(), tables.join(','), readers_too});
+    return holders_of(db, rows);
+}
+
+std::vector<LockHolder> open_writers(Db& db)
+{
+    // A write waits for the row another transaction wrote (a role's
+    // password changed in the server's catalog among them): those are the
+    // transactions holding an id of their own, each holding the lock of
+    // its id, which every role may read (another role's session shows no
+    // state and no id in the activity view).
+    const std::vector<QVariantMap> rows = db.rows(
+        "select distinct a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
+        "coalesce(r.rolsuper, false) as superuser, true as holds, "
+        "(select u.user1::text from public.users u "
+        " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer limit 1) as user_name "
+        "from pg_catalog.pg_locks l join pg_catalog.pg_stat_activity a on a.pid = l.pid "
+        "left join pg_catalog.pg_roles r on r.rolname = a.usename "
+        "where l.locktype = 'transactionid' and l.granted and l.mode = 'ExclusiveLock' "
+        "and a.pid <> pg_catalog.pg_backend_pid() and a.usename is not null "
+        "and (a.datname = pg_catalog.current_database() "
+        "     or a.usename in (select m.rolname from pg_catalog.pg_auth_members x "
+        "                                    join pg_catalog.pg_roles m on m.oid = x.member "
+        "                                    where x.roleid = (select g.oid from pg_catalog.pg_roles g "
+        "                                                      where g.rolname = ?))) "
+        "order by a.pid",
+        {data_file_role_name("users", db.params().database)});
+    return holders_of(db, rows);
+}
+
+namespace {
+
+std::vector<LockHolder> holders_of(Db& db, const std::vector<QVariantMap>& rows)
+{
     bool anyone_holds = false;
     for (const QVariantMap& r : rows) anyone_holds = anyone_holds || r.value("holds").toBool();
     const QString database = db.params().database;
@@ -89,8 +131,9 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool rea
         h.pid = r.value("pid").toInt();
         h.role = r.value("role").toString();
         const QString app = r.value("app").toString();
+        // The session's own word: any client may name itself so.
         if (app.startsWith(QLatin1String(program_prefix)))
-            h.workstation = app.mid(int(sizeof(program_prefix) - 1));
+            h.workstation = kept_workstation_name(app.mid(int(sizeof(program_prefix) - 1)));
         h.program = r.value("superuser").toBool() || h.role == data_file_role_name("owner", database);
         const QRegularExpressionMatch m = user_role.match(h.role);
         if (m.hasMatch() && h.role == data_file_role_name("user" + m.captured(1), database))
@@ -99,6 +142,8 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool rea
     }
     return out;
 }
+
+}  // namespace
 
 QString busy_text(const std::vector<LockHolder>& holders)
 {
@@ -151,6 +196,15 @@ TxOutcome run_in_turn(Db& db, int retry_limit, const QStringList& tables, const 
         out.tries = tries;
         out.sqlstate = held->sqlstate();
         out.message = busy_text(db, tables);
+        if (out.message.isEmpty()) {
+            try {
+                out.message = busy_text(open_writers(db));
+            } catch (const DbError& e) {
+                if (e.connection_lost())
+                    throw;
+                log_passed_over("reading who holds the data file busy", e);
+            }
+        }
         if (out.message.isEmpty())
             out.message = QStringLiteral("NETWORK BUSY. TRY AGAIN LATER");  // let go meanwhile
         return out;

@@ -20,7 +20,7 @@ struct LockHolder {
     int pid = 0;
     QString role;         // the server's role of the session
     QString user;         // the program's user behind it; empty for any other role
-    QString workstation;  // as the session's program named it; empty when unknown
+    QString workstation;  // as the session's program named it (kept_workstation_name); empty when unknown
     bool program = false; // the program's own log-on on the server's computer (owner, superuser)
 };
 
@@ -36,6 +36,12 @@ struct LockHolder {
 // those that wait for one. In the order of their process numbers.
 std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool readers_too = false);
 
+// The sessions of the data file `db` is connected to, and of its users'
+// roles anywhere, other than `db`'s own, that hold a write in an open
+// transaction: what a write of the same rows, the server's catalog of
+// roles among them, waits for when no table of the data file is held.
+std::vector<LockHolder> open_writers(Db& db);
+
 // "THE DATA FILE IS BUSY: CLERK AT COUNTER2 HOLDS IT. TRY AGAIN IN A
 // MOMENT." for the holders; empty when there are none.
 QString busy_text(const std::vector<LockHolder>& holders);
@@ -47,13 +53,18 @@ QString busy_text(Db& db, const QStringList& tables, bool readers_too = false);
 // server (`application_name` "tarvo@<name>"): letters, digits, '.', '-' and
 // '_' of the computer's name.
 QString workstation_name();
+// A workstation's name as the program shows it: the letters, digits, '.',
+// '-' and '_' of `given` (a session's own program name, which any client
+// sets as it likes), at most as long as the server keeps it.
+QString kept_workstation_name(const QString& given);
 QString application_name_of_program();
 
 // Runs `body` in one transaction as run_in_transaction does, for a turn on
 // `tables`: a lock held elsewhere past the lock timeout is not waited for
 // again (the turn has waited its time). The outcome's message then names
-// who holds the tables (busy_text; "NETWORK BUSY. TRY AGAIN LATER" when
-// they were let go meanwhile), its sqlstate is the lock timeout's (55P03).
+// who holds the tables, or where none does who holds a write left open
+// (open_writers; busy_text; "NETWORK BUSY. TRY AGAIN LATER" when they were
+// let go meanwhile), its sqlstate is the lock timeout's (55P03).
 TxOutcome run_in_turn(Db& db, int retry_limit, const QStringList& tables, const std::function<void(Db&)>& body);
 
 // A lock timeout (DbError 55P03).

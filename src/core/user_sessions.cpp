@@ -15,11 +15,10 @@ void wait_for_release_of(Db& db, int userid)
 
 void record_release_of(Db& tx, int userid)
 {
-    // The clock's time, not the transaction's start: later than the start
-    // of every session the release saw gone.
-    tx.run_sql("insert into released_marks (userid, released_at) values (?, clock_timestamp()) "
-               "on conflict (userid) do update set released_at = excluded.released_at",
-               {userid});
+    // By the data file's own function, by the clock's time, not the
+    // transaction's start: later than the start of every session the
+    // release saw gone.
+    tx.scalar("select public.tarvo_record_release(?)", {userid});
 }
 
 bool marks_released_since(Db& db, int userid, const QString& since)

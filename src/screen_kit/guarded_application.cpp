@@ -1,6 +1,7 @@
 #include "guarded_application.h"
 
 #include <QCursor>
+#include <QLabel>
 
 namespace tarvo {
 
@@ -20,6 +21,12 @@ void GuardedApplication::remove_error_handler(const void* owner)
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    // A label's text may be a user's, a firm's, a workstation's or the
+    // server's: shown as it is written, never read as markup (a link, a
+    // line of someone else's making). No label of the program is markup.
+    if (event->type() == QEvent::Polish)
+        if (auto* label = qobject_cast<QLabel*>(receiver); label && label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError& e) {

@@ -3,6 +3,7 @@
 // not the program: the application hands it to the error handler set here
 // (the main window's, before it the start's), which tells the user.
 // Without a handler the error goes on as it would without this class.
+// Every label it shows writes its text as plain text.
 #pragma once
 
 #include "core/db.h"

@@ -43,8 +43,10 @@ QString text_asked(QWidget* parent, const QString& prompt, const QString& title,
     box.setTextEchoMode(echo);
     box.setTextValue(default_text);
     // The dialog sizes itself by its controls: its prompt is what widens it.
-    if (auto* asked = box.findChild<QLabel*>())
+    if (auto* asked = box.findChild<QLabel*>()) {
+        asked->setTextFormat(Qt::PlainText);
         asked->setMinimumWidth(title_room(title));
+    }
     const bool taken = box.exec() == QDialog::Accepted;
     if (ok)
         *ok = taken;
@@ -56,6 +58,9 @@ QString text_asked(QWidget* parent, const QString& prompt, const QString& title,
 int QtMsgBox::show(const QString& prompt, int style, const QString& title)
 {
     QMessageBox box(parent_);
+    // Plain text: a prompt may carry a user's or a workstation's name, or
+    // the server's words, none of them markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("TARVO") : title);
     switch (style & 0x70) {

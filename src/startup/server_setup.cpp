@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/dbserver.h"
+#include "core/lock_holders.h"
 #include "core/program_log.h"
 #include "core/schema_upgrade.h"
 #include "datafile_list.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QStorageInfo>
+#include <functional>
 #include <cmath>
 
 namespace tarvo {
@@ -76,63 +78,142 @@ LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlac
     return out;
 }
 
+namespace {
+
+// The start's steps, each on its own: one the server refuses is said, in
+// the program's own words (which step, who holds what it needs, the
+// server's code), and the others run all the same.
+class StartSteps {
+public:
+    explicit StartSteps(Db& su) : su_(su) {}
+
+    void run(const QString& step, const std::function<void()>& body)
+    {
+        try {
+            body();
+        } catch (const DbError& e) {
+            if (e.connection_lost())
+                throw;
+            log_passed_over("a step of the start", e);
+            refused_ << step + " WAS NOT DONE: " + refusal_words(su_, e);
+            if (sqlstate_.isEmpty())
+                sqlstate_ = e.sqlstate();
+        }
+    }
+    // Throws the refusals, one line each, when there were any.
+    void done() const
+    {
+        if (!refused_.isEmpty())
+            throw DbError(sqlstate_, refused_.join('\n'));
+    }
+
+private:
+    Db& su_;
+    QStringList refused_;
+    QString sqlstate_;
+};
+
+}  // namespace
+
+QString refusal_words(Db& su, const DbError& e)
+{
+    const QString code = e.sqlstate().isEmpty() ? QString() : " (" + e.sqlstate() + ")";
+    if (!e.sqlstate().startsWith("55") && !e.sqlstate().startsWith("57"))
+        return program_words(e).isEmpty() ? "THE SERVER REFUSED IT" + code : program_words(e) + code;
+    // What it waited for is held in a transaction of somebody else's.
+    QStringList who;
+    try {
+        for (const QVariantMap& r :
+             su.rows("select a.usename::text as role, coalesce(a.application_name, '') as app "
+                     "from pg_catalog.pg_stat_activity a where a.pid <> pg_catalog.pg_backend_pid() "
+                     "and a.backend_xid is not null and a.usename is not null order by a.pid")) {
+            QString w = r.value("role").toString().toUpper();
+            const QString app = r.value("app").toString();
+            if (app.startsWith("tarvo@") && !kept_workstation_name(app.mid(6)).isEmpty())
+                w += " AT " + kept_workstation_name(app.mid(6)).toUpper();
+            if (!who.contains(w))
+                who << w;
+        }
+    } catch (const DbError& passed) {
+        log_passed_over("reading who holds the server busy", passed);
+    }
+    return who.isEmpty() ? "THE SERVER WAS BUSY" + code : who.join(", ") + " HELD IT" + code;
+}
+
 void prepare_server(const ServerAccess& access)
 {
     Db su = Db::open(access.as_program("postgres"));
+    StartSteps steps(su);
+    // Who stayed past his time-outs holds what the steps below wait for.
+    steps.run("ENDING SESSIONS KEPT OPEN", [&] { end_sessions_past_their_time_outs(su); });
     if (access.admin_role != access.program_role)
-        prepare_listing_role(su, access.admin_role, access.admin_password);
+        steps.run("THE LOG-ON FOR THE LIST OF DATA FILES",
+                  [&] { prepare_listing_role(su, access.admin_role, access.admin_password); });
     const QString maintenance = access.maintenance_db;
-    if (!database_exists(su, maintenance))
-        su.run_sql("create database " + quote_identifier(maintenance));
+    bool have_maintenance = true;
+    steps.run("THE MAINTENANCE DATABASE " + maintenance.toUpper(), [&] {
+        have_maintenance = false;
+        if (!database_exists(su, maintenance))
+            su.run_sql("create database " + quote_identifier(maintenance));
+        have_maintenance = true;
+    });
     // The server's own databases (the template every new database is
     // copied from among them) are no data file's users' to enter, nor
     // anybody's to write but the superuser's: the listing role reads the
     // list of data files in the maintenance one.
-    su.run_sql(
-        "do $$begin if not exists (select 1 from pg_catalog.pg_roles where rolname = 'tarvo_listing') then "
-        "create role tarvo_listing nologin; end if; end$$");
-    for (const QString& own : QStringList{"postgres", "template1", maintenance}) {
-        if (su.scalar("select d.datacl is null or pg_catalog.has_database_privilege('public', d.oid, 'CONNECT') "
-                      "or pg_catalog.has_database_privilege('public', d.oid, 'CREATE') "
-                      "or pg_catalog.has_database_privilege('public', d.oid, 'TEMPORARY') "
-                      "from pg_catalog.pg_database d where d.datname = ?",
-                      {own})
-                .toBool())
-            su.run_sql("revoke all on database " + quote_identifier(own) + " from public");
-    }
-    su.run_sql("grant connect on database " + quote_identifier(maintenance) + " to tarvo_listing");
-    {
-        // Nobody but the superuser creates in the maintenance database.
-        Db m = Db::open(access.as_program(maintenance));
-        m.run_sql("revoke create on schema public from public");
-        // Nor takes its locks: the lock of a restore's log-on in use
-        // (LogOnInUse) held by anybody else would keep a cut-off restore's
-        // leftovers from every start, or stall the next restore.
-        m.run_sql(
-            "do $$ declare f pg_catalog.regprocedure; begin "
-            "for f in select p.oid::pg_catalog.regprocedure from pg_catalog.pg_proc p "
-            "where p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
-            "and p.proname ~ '^pg_(try_)?advisory_' "
-            "and pg_catalog.has_function_privilege('public', p.oid, 'EXECUTE') loop "
-            "execute pg_catalog.format('revoke execute on function %s from public', f); "
-            "end loop; end $$");
-    }
+    steps.run("THE SERVER'S OWN DATABASES", [&] {
+        su.run_sql(
+            "do $$begin if not exists (select 1 from pg_catalog.pg_roles where rolname = 'tarvo_listing') then "
+            "create role tarvo_listing nologin; end if; end$$");
+        for (const QString& own : QStringList{"postgres", "template1", maintenance}) {
+            if (su.scalar("select d.datacl is null or pg_catalog.has_database_privilege('public', d.oid, 'CONNECT') "
+                          "or pg_catalog.has_database_privilege('public', d.oid, 'CREATE') "
+                          "or pg_catalog.has_database_privilege('public', d.oid, 'TEMPORARY') "
+                          "from pg_catalog.pg_database d where d.datname = ?",
+                          {own})
+                    .toBool())
+                su.run_sql("revoke all on database " + quote_identifier(own) + " from public");
+        }
+        if (have_maintenance)
+            su.run_sql("grant connect on database " + quote_identifier(maintenance) + " to tarvo_listing");
+    });
+    if (have_maintenance)
+        steps.run("THE MAINTENANCE DATABASE'S RIGHTS", [&] {
+            // Nobody but the superuser creates in the maintenance database.
+            Db m = Db::open(access.as_program(maintenance));
+            m.run_sql("revoke create on schema public from public");
+            // Nor takes its locks: the lock of a restore's log-on in use
+            // (LogOnInUse) held by anybody else would keep a cut-off restore's
+            // leftovers from every start, or stall the next restore.
+            m.run_sql(
+                "do $$ declare f pg_catalog.regprocedure; begin "
+                "for f in select p.oid::pg_catalog.regprocedure from pg_catalog.pg_proc p "
+                "where p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
+                "and p.proname ~ '^pg_(try_)?advisory_' "
+                "and pg_catalog.has_function_privilege('public', p.oid, 'EXECUTE') loop "
+                "execute pg_catalog.format('revoke execute on function %s from public', f); "
+                "end loop; end $$");
+        });
     const QString blank = "edbret";
     const DataFileServer server = access.data_file_server();
-    if (!database_exists(su, blank)) {
-        // Its firm's row as the schema writes it, its super user without a
-        // password: each copy gets its maker's.
-        create_data_file(server, blank, DataFileInfo{});
-        // A template is never a data file of the list, though its `super`
-        // row looks like one.
-        su.run_sql("alter database " + quote_identifier(blank) + " is_template true");
-    }
+    steps.run("THE BLANK DATA FILE", [&] {
+        if (!database_exists(su, blank)) {
+            // Its firm's row as the schema writes it, its super user without a
+            // password: each copy gets its maker's.
+            create_data_file(server, blank, DataFileInfo{});
+            // A template is never a data file of the list, though its `super`
+            // row looks like one.
+            su.run_sql("alter database " + quote_identifier(blank) + " is_template true");
+        }
+    });
     // Every data file is made the program's own again at every start: what
     // anybody made in it meanwhile goes, rights are cut back, data files of
     // an earlier version get this version's structure, code and roles. One
     // that cannot be (in use) is at its next listing or log-on here. Only
     // what the program made is (made_by_program).
-    for (const DatabaseInCatalog& d : databases_in_catalog(su, catalog_candidates(su))) {
+    std::vector<DatabaseInCatalog> files;
+    steps.run("THE LIST OF DATA FILES", [&] { files = databases_in_catalog(su, catalog_candidates(su)); });
+    for (const DatabaseInCatalog& d : files) {
         if (!made_by_program(d))
             continue;
         const QString& name = d.name;
@@ -141,9 +222,11 @@ void prepare_server(const ServerAccess& access)
         } catch (const UpgradeStopped& e) {
             log_passed_over("securing a data file", e);  // its listing says why
         } catch (const DbError& e) {
+            if (e.connection_lost())
+                throw;
             // Not silence: the list and the log-on say it was not secured.
             log_passed_over("securing a data file", e);
-            list_as_not_secured(server, name, e.message());
+            list_as_not_secured(server, name, e);
         }
     }
     try {
@@ -151,6 +234,7 @@ void prepare_server(const ServerAccess& access)
     } catch (const DbError& e) {
         log_passed_over("securing the blank data file", e);
     }
+    steps.done();
 }
 
 QString create_data_server(const QString& root, const ServerAccess& access, const QString& listen,
@@ -164,6 +248,7 @@ QString create_data_server(const QString& root, const ServerAccess& access, cons
     try {
         prepare_server(access);
     } catch (const DbError& e) {
+        // The program's own words: which steps, who held what they needed.
         throw ServerError("The data server was made but could not be prepared.", e.message());
     }
     return QString(

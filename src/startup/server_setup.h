@@ -3,6 +3,7 @@
 // not running, and left running for the other workstations.
 #pragma once
 
+#include "core/db.h"
 #include "server_place.h"
 
 #include <QString>
@@ -33,8 +34,19 @@ LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlac
 // and every data file made the program's own with roles for its users
 // (data files of an earlier version, too). The server's superuser connects
 // only to the maintenance databases; inside each data file its owner's
-// log-on works. So only from this workstation.
+// log-on works. So only from this workstation. Each step runs on its own:
+// one the server refuses leaves the others done, and the refusals are
+// thrown at the end as a DbError whose message says, a line each, which
+// step and why in the program's own words (refusal_words). A data file
+// that cannot be secured is listed so (list_as_not_secured), not thrown.
 void prepare_server(const ServerAccess& access);
+
+// Why the server refused a step of the start, in the program's own words:
+// for a wait past its time, the roles (and workstations) holding a write
+// in an open transaction, read over the superuser's session `su`; else the
+// program's own words of the error (program_words) or "THE SERVER REFUSED
+// IT"; the server's code after it in brackets.
+QString refusal_words(Db& su, const DbError& e);
 
 // "Create Data Folder": a new cluster in `<root>/tarvodata` with the
 // program's role as its superuser, started on `access.port` and prepared.

@@ -18,6 +18,26 @@ namespace {
 
 const char* const scram_prefix = "SCRAM-SHA-256$";
 
+// The listing role's sessions: a list is read in a moment.
+const char* const listing_idle_timeout = "30s";
+const char* const listing_statement_timeout = "1min";
+
+// Sessions of the listing role `role` that hold a write of their own (a
+// transaction with an id: nothing the program does as that role writes)
+// or sit in a transaction left open past its time-out.
+void end_listing_writers(Db& su, const QString& role)
+{
+    const int ended = su.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
+                                "from pg_catalog.pg_stat_activity a "
+                                "where a.usename = ? and a.pid <> pg_catalog.pg_backend_pid() "
+                                "and (a.backend_xid is not null or (a.state like 'idle in transaction%' "
+                                "     and a.state_change < pg_catalog.now() - ?::interval))",
+                                {role, QString(listing_idle_timeout)})
+                          .toInt();
+    if (ended > 0)
+        qCInfo(program_log).noquote() << "sessions of the listing role holding its settings ended:" << ended;
+}
+
 // The client side of SCRAM prepares a password with SASLprep before hashing;
 // libpq does the same when it logs on, so a verifier made here must see the
 // same bytes. For plain ASCII (what the key filter of the user screens lets
@@ -192,8 +212,12 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
     // database of its own would hold what it planted for the program's
     // start to meet. Every role may change its own password and the
     // settings of its own sessions, and every workstation logs on as this
-    // one: the password of the settings and no settings of its own are
-    // given back to it at every start.
+    // one: the password of the settings and the program's settings alone
+    // (time-outs of a transaction left open and of a statement) are given
+    // back to it at every start. A session of it that holds a write of its
+    // own (its password changed in a transaction left open) holds what
+    // this needs: it is ended first.
+    end_listing_writers(superuser, role);
     const QVariant stored =
         superuser.scalar("select a.rolpassword from pg_catalog.pg_authid a where a.rolname = ?", {role});
     const bool password_kept = stored.isValid() && !stored.isNull() && password_matches(stored.toString(), password);
@@ -212,6 +236,9 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
         "                      (SELECT k.datname FROM pg_catalog.pg_database k WHERE k.oid = d)); "
         "  END IF; "
         "END LOOP; "
+        "EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', r, '"
+        + QString(listing_idle_timeout) + "'); "
+        "EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', r, '" + QString(listing_statement_timeout) + "'); "
         "EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
         "               NOBYPASSRLS', r); "
         "FOR m IN SELECT g.rolname FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
@@ -231,6 +258,30 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
         "END$$");
 }
 
+int end_sessions_past_their_time_outs(Db& su)
+{
+    // A second's grace: the server's own time-out ends an honest session.
+    const int ended =
+        su.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
+                  "from pg_catalog.pg_stat_activity a join pg_catalog.pg_roles r on r.rolname = a.usename "
+                  "cross join lateral (select "
+                  "  pg_catalog.max(pg_catalog.split_part(c, '=', 2)) filter "
+                  "    (where pg_catalog.split_part(c, '=', 1) = 'idle_in_transaction_session_timeout') as idle, "
+                  "  pg_catalog.max(pg_catalog.split_part(c, '=', 2)) filter "
+                  "    (where pg_catalog.split_part(c, '=', 1) = 'statement_timeout') as run "
+                  "  from pg_catalog.pg_db_role_setting s, pg_catalog.unnest(s.setconfig) c "
+                  "  where s.setrole = r.oid and s.setdatabase = 0) t "
+                  "where not r.rolsuper and a.pid <> pg_catalog.pg_backend_pid() and ("
+                  " (a.state like 'idle in transaction%' and t.idle ~ '^[0-9]+(ms|s|min|h)$' "
+                  "  and a.state_change < pg_catalog.now() - t.idle::interval - interval '1 second') "
+                  " or (a.state = 'active' and t.run ~ '^[0-9]+(ms|s|min|h)$' "
+                  "  and a.query_start < pg_catalog.now() - t.run::interval - interval '1 second'))")
+            .toInt();
+    if (ended > 0)
+        qCInfo(program_log).noquote() << "sessions kept past their time-outs ended:" << ended;
+    return ended;
+}
+
 bool keep_listing_role(const ServerAccess& access)
 {
     if (access.admin_role == access.program_role || !is_this_workstation(access.host))
@@ -242,6 +293,11 @@ bool keep_listing_role(const ServerAccess& access)
         log_passed_over("reaching the server as its superuser for the listing role", passed);
         return false;  // the server's superuser is not this workstation's
     }
+    try {
+        end_sessions_past_their_time_outs(su);
+    } catch (const DbError& passed) {
+        log_passed_over("ending sessions kept past their time-outs", passed);
+    }
     prepare_listing_role(su, access.admin_role, access.admin_password);
     return true;
 }
@@ -249,19 +305,25 @@ bool keep_listing_role(const ServerAccess& access)
 namespace {
 
 // The listing role's session finds the role as the program gave it: no
-// setting that its sessions here take and no membership of its own beyond
-// `tarvo_listing`. (A changed password is found by the log-on it refuses.)
+// setting that its sessions here take but the program's (the every-minute
+// upkeep gives them back where they went) and no membership
+// of its own beyond `tarvo_listing`. (A changed password is found by the
+// log-on it refuses.)
 bool listing_role_as_given(Db& lister)
 {
     return lister
         .scalar("select not exists (select 1 from pg_catalog.pg_db_role_setting s "
                 "where s.setrole = (select oid from pg_catalog.pg_roles where rolname = current_user) "
                 "and s.setdatabase in (0, (select oid from pg_catalog.pg_database "
-                "where datname = current_database()))) "
+                "where datname = current_database())) "
+                "and (s.setdatabase <> 0 or (select pg_catalog.array_agg(c order by c) "
+                "                            from pg_catalog.unnest(s.setconfig) c) <> ?::text[])) "
                 "and not exists (select 1 from pg_catalog.pg_auth_members a "
                 "join pg_catalog.pg_roles g on g.oid = a.roleid "
                 "where a.member = (select oid from pg_catalog.pg_roles where rolname = current_user) "
-                "and g.rolname <> 'tarvo_listing')")
+                "and g.rolname <> 'tarvo_listing')",
+                {QString("{idle_in_transaction_session_timeout=%1,statement_timeout=%2}")
+                     .arg(listing_idle_timeout, listing_statement_timeout)})
         .toBool();
 }
 
@@ -383,7 +445,7 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
         } catch (const DbError& passed) {
             // in use: the listing says it was not secured
             log_passed_over("making a database the program's own", passed);
-            list_as_not_secured(access.data_file_server(), name, passed.message());
+            list_as_not_secured(access.data_file_server(), name, passed);
         }
     }
 }

@@ -49,9 +49,17 @@ QString user_role_of(Db& db, int userid);
 // log in from other workstations). Its name may hold capitals.
 void prepare_listing_role(Db& superuser, const QString& role, const QString& password);
 
+// The sessions of every role of the server (its superusers aside) that
+// stayed past the time-outs their role's settings give them (a transaction
+// left open, a statement run on): a session may set its own time-outs
+// otherwise, which would let it hold the program's turns. Ended by the
+// server's superuser `su`; returns how many.
+int end_sessions_past_their_time_outs(Db& su);
+
 // On the server's workstation (the server's address is this workstation's
-// and its superuser logs on), the listing role given back the settings'
-// password and none of settings of its own (prepare_listing_role): every
+// and its superuser logs on), the sessions kept past their time-outs
+// ended and the listing role given back the settings' password and the
+// program's settings alone (prepare_listing_role): every
 // workstation logs on as it and may change both. Run whenever the program
 // here finds the role changed as it lists data files or logs on, and every
 // minute while it runs. Returns whether it was done; elsewhere nothing is

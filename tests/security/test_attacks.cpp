@@ -16,12 +16,22 @@
 #include "users/permissions.h"
 #include "users/users.h"
 #include "masters/firm.h"
+#include "core/program_log.h"
+#include "screen_kit/qt_msgbox.h"
+#include "support/wait.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -239,6 +249,15 @@ const Attack refused_attacks[] = {
     {"what the data file records of its code",
      {Who::clerk, Who::super_user},
      "select * from public.tarvo_schema"},
+    {"every user's bill told released, for ever",
+     {Who::clerk, Who::super_user},
+     "insert into public.released_marks (userid, released_at) values (1, 'infinity')"},
+    {"a release's record of his own taken away",
+     {Who::clerk, Who::super_user},
+     "delete from public.released_marks"},
+    {"a release's record moved on",
+     {Who::clerk, Who::super_user},
+     "update public.released_marks set released_at = 'infinity'"},
 };
 
 }  // namespace
@@ -949,9 +968,10 @@ TEST_F(Attacks, TheListingRoleIsSetRightAtTheNextStart)
     EXPECT_THROW(connect(Who::lister), DbError);
     prepare_server(a);  // the program's next start
     Db lister = connect(Who::lister);
-    EXPECT_EQ(lister.scalar("select pg_catalog.current_setting('statement_timeout')").toString(), "0");
+    // The program's time-outs, not the ones it set itself.
+    EXPECT_EQ(lister.scalar("select pg_catalog.current_setting('statement_timeout')").toString(), "1min");
     EXPECT_EQ(lister.scalar("select pg_catalog.current_setting('idle_in_transaction_session_timeout')").toString(),
-              "0");
+              "30s");
     expect_server_intact();
 }
 
@@ -998,6 +1018,7 @@ const struct {
     {"tarvo_lock_kept_summary", "select public.tarvo_lock_kept_summary('bill_sums')"},
     {"tarvo_save_firm", "select public.tarvo_save_firm('{\"co_name\": \"MOLE\"}')"},
     {"tarvo_take_new_tax_rules", "select public.tarvo_take_new_tax_rules()"},
+    {"tarvo_record_release", "select public.tarvo_record_release(1)"},
     {"tarvo_keep_original_tax_rates", nullptr},  // ori_tax, once, through the triggers
     {"tarvo_keep_listing", nullptr},             // the triggers'
     {"bills_sums", nullptr},
@@ -1536,8 +1557,11 @@ TEST_F(Attacks, TheListingRoleIsPutBackWheneverTheServersWorkstationLists)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].co_name, "SHOP");
     Db lister = connect(Who::lister);
+    // None of its own beyond the program's time-outs.
     EXPECT_EQ(lister.scalar("select count(*) from pg_catalog.pg_db_role_setting s "
-                            "join pg_catalog.pg_roles r on r.oid = s.setrole where r.rolname = 'SYSTEM'")
+                            "join pg_catalog.pg_roles r on r.oid = s.setrole, pg_catalog.unnest(s.setconfig) c "
+                            "where r.rolname = 'SYSTEM' and pg_catalog.split_part(c, '=', 1) "
+                            "not in ('idle_in_transaction_session_timeout', 'statement_timeout')")
                   .toInt(),
               0);
 
@@ -1756,5 +1780,239 @@ TEST_F(Attacks, ABackupsFileCannotBeSwappedForALink)
     EXPECT_GT(backup.size(), 0);
     EXPECT_EQ(QFileInfo(theirs).size(), 0) << swapped.load() << " swapped";
     EXPECT_EQ(backup.permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther), 0);
+    expect_server_intact();
+}
+
+namespace {
+
+// The rows of a role's own settings of the two time-outs.
+int time_outs_of(Db& su, const QString& role)
+{
+    return su
+        .scalar("select count(*) from pg_catalog.pg_db_role_setting s join pg_catalog.pg_roles r on r.oid = s.setrole, "
+                "pg_catalog.unnest(s.setconfig) c where r.rolname = ? and s.setdatabase = 0 "
+                "and pg_catalog.split_part(c, '=', 1) in ('idle_in_transaction_session_timeout', 'statement_timeout')",
+                {role})
+        .toInt();
+}
+
+}  // namespace
+
+// A clerk who lifts his own time-outs and leaves a transaction open on the
+// program's turns (his password's change, the bulk rate change's first
+// opening) holds them no longer than his role's time-out: the program's
+// start on the server's computer ends a session kept past it, and the
+// securing, user management and the firm's save go through.
+TEST_F(Attacks, AClerkPastHisTimeOutsHoldsNoTurnOfTheProgram)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "idleshop", shop_info("IDLE SHOP"));
+    ConnParams boss = a.as_user("idleshop", "user1@idleshop", "boss pw");
+    boss.lock_timeout_ms = 300;
+    Db admin = Db::open(boss);
+    ASSERT_TRUE(users::add_user(admin, "ravi", "ravi pw").ok);
+    sync_protect_rows(admin, 2);
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    for (const QString& role : {QString("user1@idleshop"), QString("user2@idleshop"), a.admin_role})
+        EXPECT_EQ(time_outs_of(su, role), 2) << role.toStdString();
+    // A second stands in for the role's minutes.
+    su.run_sql("alter role \"user2@idleshop\" set idle_in_transaction_session_timeout = '1s'");
+
+    const ConnParams clerk = a.as_user("idleshop", "user2@idleshop", "ravi pw");
+    Db by_password = Db::open(clerk);
+    Db by_rates = Db::open(clerk);
+    for (Db* held : {&by_password, &by_rates}) {
+        held->run_sql("set idle_in_transaction_session_timeout = 0");
+        held->run_sql("set statement_timeout = 0");
+        held->begin();
+    }
+    by_password.scalar("select public.tarvo_change_user(2, 'ravi', ?)", {make_verifier("ravi new")});
+    by_rates.scalar("select public.tarvo_keep_original_tax_rates()");
+    const QVariantList pids{by_password.session_pid(), by_rates.session_pid()};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return su.scalar("select count(*) from pg_catalog.pg_stat_activity where pid in (?, ?) "
+                             "and state = 'idle in transaction' and state_change < now() - interval '2 seconds'",
+                             pids)
+                       .toInt() == 2;
+        },
+        30000));
+
+    prepare_server(a);  // the program's start on the server's computer
+    EXPECT_EQ(su.scalar("select count(*) from pg_catalog.pg_stat_activity where pid in (?, ?)", pids).toInt(), 0);
+    Db lister = connect(Who::lister);
+    const std::optional<DataFileRow> listed = read_data_file_listing(lister, "idleshop");
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->attention.isEmpty()) << listed->attention.toStdString();
+    EXPECT_EQ(listed->code, code_fingerprint());
+    const users::UserChange added = users::add_user(admin, "helper", "helper pw");
+    EXPECT_TRUE(added.ok) << (added.refusal ? added.refusal->text.toStdString() : std::string());
+    masters::FirmParticulars firm = *masters::read_firm(admin);
+    firm["wish"] = "GET WELL SOON";
+    EXPECT_EQ(masters::save_firm(admin, firm).kind, masters::FirmSave::saved);
+    // The role has the program's time-outs again.
+    EXPECT_FALSE(su.scalar("select 1 from pg_catalog.pg_db_role_setting s join pg_catalog.pg_roles r on r.oid = s.setrole "
+                           "where r.rolname = 'user2@idleshop' "
+                           "and 'idle_in_transaction_session_timeout=1s' = any (s.setconfig)")
+                     .isValid());
+    expect_server_intact();
+}
+
+// A clerk's own password's change left open holds his role's row of the
+// server's catalog, which ADMIN's add-user and the start's making of the
+// users' roles wait for: both name him, and nothing the program writes
+// where another may read it (the listing every role reads, its refusal,
+// its log) holds the server's words, which quote a role's new verifier.
+TEST_F(Attacks, AClerksOpenPasswordChangeIsNamedAndPublishesNoVerifier)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "pwshop", shop_info("PW SHOP"));
+    ConnParams boss = a.as_user("pwshop", "user1@pwshop", "boss pw");
+    boss.lock_timeout_ms = 300;
+    Db admin = Db::open(boss);
+    ASSERT_TRUE(users::add_user(admin, "ravi", "ravi pw").ok);
+    const QString here = workstation_name().toUpper();
+    const QString ravi = here.isEmpty() ? QString("RAVI") : "RAVI AT " + here;
+    QTemporaryDir dir;
+    const QString log = dir.path() + "/tarvo.log";
+    write_log_to(log);
+    auto log_off = qScopeGuard([] { write_log_to(QString()); });
+    {
+        HeldByClerk held(a.as_user("pwshop", "user2@pwshop", "ravi pw"));
+        held.db.run_sql("alter role current_user password 'ravi other'");
+        const users::UserChange added = users::add_user(admin, "helper", "helper pw");
+        ASSERT_FALSE(added.ok);
+        ASSERT_TRUE(added.refusal);
+        EXPECT_EQ(added.refusal->text.toStdString(),
+                  ("THE DATA FILE IS BUSY: " + ravi + " HOLDS IT. TRY AGAIN IN A MOMENT.").toStdString());
+        prepare_server(a);  // the program's start
+        Db lister = connect(Who::lister);
+        const std::optional<DataFileRow> listed = read_data_file_listing(lister, "pwshop");
+        ASSERT_TRUE(listed);
+        EXPECT_TRUE(listed->attention.contains("NOT SECURED")) << listed->attention.toStdString();
+        EXPECT_TRUE(listed->attention.contains("THE DATA FILE IS BUSY: " + ravi + " HOLDS IT."))
+            << listed->attention.toStdString();
+        for (const QString& text : {listed->attention, attention_text(*listed)}) {
+            EXPECT_FALSE(text.contains("SCRAM-SHA-256")) << text.toStdString();
+            EXPECT_FALSE(text.contains("alter role", Qt::CaseInsensitive)) << text.toStdString();
+        }
+    }
+    write_log_to(QString());
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains("passed over 55P03")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SCRAM-SHA-256")) << text.toStdString();
+    EXPECT_FALSE(text.contains("alter role", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_EQ(int(QFileInfo(log).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                                  QFile::WriteOther)),
+              0);
+    prepare_server(a);  // the next start, the clerk's change let go
+    Db lister = connect(Who::lister);
+    const std::optional<DataFileRow> listed = read_data_file_listing(lister, "pwshop");
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->attention.isEmpty()) << listed->attention.toStdString();
+    expect_server_intact();
+}
+
+// Anyone with a workstation's settings may log on as the listing role and
+// leave a change of its password open: the start on the server's computer
+// ends that session, puts the role right and does every other step.
+TEST_F(Attacks, TheListingRolesOpenTransactionStopsNoStartPreparation)
+{
+    const ServerAccess& a = server->access;
+    Db lister = connect(Who::lister);
+    const int pid = lister.session_pid();
+    lister.begin();
+    lister.run_sql("alter role current_user password 'the one who took it'");
+    EXPECT_NO_THROW(prepare_server(a));
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    EXPECT_FALSE(su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ?", {pid}).isValid());
+    EXPECT_EQ(time_outs_of(su, a.admin_role), 2);
+    EXPECT_NO_THROW(connect(Who::lister));
+    const std::vector<DataFileRow> rows = list_data_files(a, {"shop"}, ListingOptions{false});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].co_name, "SHOP");
+    expect_server_intact();
+}
+
+// A clerk's session names its own program: a name of markup ("tarvo@" and
+// a link, a line break) reaches ADMIN's box as letters and digits alone,
+// and the box shows its text as plain text.
+TEST_F(Attacks, AWorkstationsNameOfMarkupIsShownPlain)
+{
+    const ServerAccess& a = server->access;
+    ConnParams boss = a.as_user("shop", "user1@shop", "boss pw");
+    boss.lock_timeout_ms = 300;
+    Db admin = Db::open(boss);
+    const ConnParams clerk = a.as_user("shop", "user2@shop", "clerk pw");
+    QString refusal;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", "markup_workstation");
+        c.setHostName(clerk.host);
+        c.setPort(clerk.port);
+        c.setDatabaseName(clerk.database);
+        c.setUserName(clerk.user);
+        c.setPassword(clerk.password);
+        c.setConnectOptions(
+            "application_name='tarvo@<A HREF=HTTP://X.EXAMPLE/FIX>HERE</A><BR>CALL 9845000000'");
+        ASSERT_TRUE(c.open()) << c.lastError().text().toStdString();
+        ASSERT_TRUE(c.transaction());
+        {
+            QSqlQuery q(c);
+            ASSERT_TRUE(q.prepare("select public.tarvo_change_user(2, 'clerk', ?)"));
+            q.addBindValue(make_verifier("clerk pw"));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        const users::UserChange added = users::add_user(admin, "helper", "helper pw");
+        c.rollback();
+        c.close();
+        ASSERT_FALSE(added.ok);
+        ASSERT_TRUE(added.refusal);
+        refusal = added.refusal->text;
+    }
+    QSqlDatabase::removeDatabase("markup_workstation");
+    EXPECT_EQ(refusal.toStdString(),
+              "THE DATA FILE IS BUSY: CLERK AT AHREFHTTPX.EXAMPLEFIXHEREABRCALL9845000000 HOLDS IT. "
+              "TRY AGAIN IN A MOMENT.");
+
+    // Shown in the program's own box.
+    const QString prompt = "THE DATA FILE IS BUSY: CLERK AT <A HREF=HTTP://X.EXAMPLE/FIX>HERE</A><BR>CALL";
+    int box_format = -1;
+    int label_format = -1;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(modal_widget());
+        if (!box)
+            return;
+        box_format = int(box->textFormat());
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            label_format = int(label->textFormat());
+            shown = label->text();
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QtMsgBox box;
+    EXPECT_EQ(box.show(prompt, mb_critical, "TARVO"), ans_ok);
+    EXPECT_EQ(box_format, int(Qt::PlainText));
+    EXPECT_TRUE(label_format == int(Qt::PlainText) || label_format == -1) << label_format;
+    EXPECT_EQ(shown.toStdString(), prompt.toStdString());
+    expect_server_intact();
+}
+
+// A mark of a release that no release wrote (one a clerk could write when
+// the users' group could write the table) goes at the next start: one
+// dated ahead of the clock, one of no user.
+TEST_F(Attacks, AForgedMarkOfAReleaseGoesAtTheNextStart)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "markshop", shop_info("MARK SHOP"));
+    {
+        Db o = as_owner(a, "markshop");
+        o.run_sql("insert into public.released_marks (userid, released_at) values (1, 'infinity'), (99, now())");
+    }
+    make_data_file_own(a, "markshop");  // the start's securing
+    Db o = as_owner(a, "markshop");
+    EXPECT_EQ(o.scalar("select count(*) from public.released_marks").toInt(), 0);
     expect_server_intact();
 }

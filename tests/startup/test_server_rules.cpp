@@ -7,6 +7,9 @@
 #include "startup_fixture.h"
 
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSysInfo>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -125,6 +128,66 @@ TEST(ListenSetting, AnAddressThatCannotBeBoundStopsTheStart)
     EXPECT_FALSE(server.running());
     EXPECT_TRUE(server.start(port, "127.0.0.1"));
     EXPECT_TRUE(server.running());
+}
+
+// A server heard beyond this workstation encrypts: the start makes its
+// certificate, the other workstations' log-ons in clear are refused, and
+// the program asks for encryption of a server it reaches by a name that is
+// not this workstation's loopback.
+TEST(ListenSetting, AServerHeardByOtherWorkstationsIsReachedEncryptedOnly)
+{
+    QTemporaryDir root;
+    LocalServer server(server_user_can_make(root) + "/data");
+    server.init("tarvo_admin", "a password", true);
+    auto stop = qScopeGuard([&] { server.stop(); });
+    int port = 0;
+    bool started = false;
+    for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+        port = test_port_candidate();
+        started = server.start(port, "*");
+    }
+    ASSERT_TRUE(started);
+    ConnParams su;
+    su.port = port;
+    su.database = "postgres";
+    su.user = "tarvo_admin";
+    su.password = "a password";
+    Db db = Db::open(su);
+    EXPECT_EQ(db.scalar("show ssl").toString(), "on");
+    for (const QVariantMap& r : db.rows("select type, coalesce(address, '') as address, error from pg_hba_file_rules "
+                                        "where type <> 'local' and address not in ('127.0.0.1', '::1')")) {
+        EXPECT_TRUE(r.value("error").isNull()) << r.value("error").toString().toStdString();
+        EXPECT_EQ(r.value("type").toString(), "hostssl") << r.value("address").toString().toStdString();
+    }
+    db.run_sql("create role tarvo_network nologin");
+    db.run_sql("create role shop_clerk login password 'clerk pw' in role tarvo_network");
+    ConnParams clerk = su;
+    clerk.user = "shop_clerk";
+    clerk.password = "clerk pw";
+
+    QString refused;
+    {
+        ForeignAddressProxy proxy(port);
+        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", "in_clear_from_elsewhere");
+        c.setHostName("127.0.0.1");
+        c.setPort(proxy.port());
+        c.setDatabaseName("postgres");
+        c.setUserName(clerk.user);
+        c.setPassword(clerk.password);
+        c.setConnectOptions("sslmode=disable");
+        EXPECT_FALSE(c.open());
+        refused = c.lastError().text();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("in_clear_from_elsewhere");
+    EXPECT_TRUE(refused.contains("no encryption")) << refused.toStdString();
+    EXPECT_EQ(log_in_from_elsewhere(clerk), "");  // encrypted, as a client asks first
+
+    // Named by this computer's name, as another workstation names it.
+    ConnParams by_name = clerk;
+    by_name.host = QSysInfo::machineHostName();
+    Db named = Db::open(by_name);
+    EXPECT_TRUE(named.scalar("select ssl from pg_catalog.pg_stat_ssl where pid = pg_catalog.pg_backend_pid()").toBool());
 }
 
 // The server's memory for the machine it runs on: a quarter for its
