@@ -45,7 +45,7 @@ void fit_form_to_screen(int design_width, int design_height, QWidget* form, QSiz
     const auto children = form->findChildren<QWidget*>();
     std::vector<QFont> design_fonts;
     for (QWidget* c : children) design_fonts.push_back(c->font());
-    for (std::size_t i = 0; i < children.size(); ++i) {
+    for (qsizetype i = 0; i < children.size(); ++i) {
         QWidget* c = children[i];
         const QRect g = c->geometry();
         c->setGeometry(int(g.x() * rx), int(g.y() * ry), int(g.width() * rx), int(g.height() * ry));

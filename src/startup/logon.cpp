@@ -230,7 +230,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
     state.datafile = datafile;
     state.rpt_selection.clear();
     try {
-        load_logon_state(state, access);
+        load_logon_state(state);
     } catch (const DbError& e) {
         // A half-loaded log-on must not hold the user's one connection.
         state.conn.close();
@@ -242,7 +242,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
     return r;
 }
 
-void load_logon_state(SharedState& state, const ServerAccess& access)
+void load_logon_state(SharedState& state)
 {
     Db& db = state.conn;
     Recordset s = db.open_query("select dt1, dt2, co_name, package1 from super");

@@ -79,7 +79,7 @@ Reconnection log_on_reconnection(const QString& app_path, int userid, const QStr
 // The steps after the reconnection, on `state.conn`: the firm's row of
 // `super`, the ready names' code range, the options,
 // the default bill date and the previous year's data file.
-void load_logon_state(SharedState& state, const ServerAccess& access);
+void load_logon_state(SharedState& state);
 
 // The first data file of the server (in the order of `catalog`'s
 // pg_database) whose year ends the day before `fin_yr_start`, or an empty

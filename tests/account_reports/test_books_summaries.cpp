@@ -218,8 +218,9 @@ TEST_F(BookSummaries, EachSummarisedVoucherMovesItsAccountByItsRowsOfThePeriod)
                 if (!openings.at(a).is_zero() || e.touched.count(a))
                     expected_kept.insert(a);
             EXPECT_EQ(kept, expected_kept);
-            if (c.option == LedgerOption::accounted)
+            if (c.option == LedgerOption::accounted) {
                 EXPECT_TRUE(kept.count(souza_a) && kept.count(souza_b)) << "two suppliers of one name";
+            }
             EXPECT_EQ(db().scalar("select count(*) from ledger_prt where act not in (select act from ledger_op)")
                           .toLongLong(),
                       0);

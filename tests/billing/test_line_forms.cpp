@@ -131,7 +131,7 @@ TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
     // Typed 60 ms apart; each reaches the screen once the one before is done,
     // in whichever of the screen's boxes the key before left the focus.
     ulong at = 5000;
-    for (const QString& k : {"C", "A", "L", "P", "+", "5", "+"}) {
+    for (const QString k : {"C", "A", "L", "P", "+", "5", "+"}) {
         QWidget* box = tarvo::test::focus_in(f.get());
         if (!box)
             break;  // a failure already; the holder is still joined

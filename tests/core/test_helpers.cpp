@@ -232,16 +232,18 @@ TEST(FitColumnsWithin, EveryColumnAndFigureOfASummaryShowsAtOnce)
             QApplication::processEvents();
             EXPECT_EQ(tarvo::test::columns_out_of_sight(&grid), QStringList());
             EXPECT_EQ(tarvo::test::cut_cells(&grid), QStringList());
-            if (width > 700 && !figures)
+            if (width > 700 && !figures) {
                 EXPECT_EQ(grid.font(), design);
+            }
             // Figures gone, the grid takes its own font back.
             for (int r = 0; r < 5; ++r)
                 for (int c = 1; c < 9; ++c)
                     if (QTableWidgetItem* it = grid.item(r, c))
                         it->setText(QString());
             fit_columns_within(&grid);
-            if (width > 700)
+            if (width > 700) {
                 EXPECT_EQ(grid.font(), design);
+            }
         }
     }
 }

@@ -176,8 +176,9 @@ protected:
         r.vno = 9000;
         r.stamp.cuscode = QString::number(customer);
         const SaveOutcome o = save_bill(db(), credit(), r);
-        if (!o.ok)
+        if (!o.ok) {
             EXPECT_TRUE(billing::cancel_modification(db(), credit(), 60, 5, 6));
+        }
         return o;
     }
     void receipt(const char* amount)

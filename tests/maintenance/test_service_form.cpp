@@ -92,8 +92,8 @@ TEST_F(ServiceFormTest, TheWindowOpensForTheSuperUserWithTheCodeOnly)
             rates = rates || sw->widget()->objectName() == "rate_change";
         return rates;
     };
-    (void)QTest::qWaitFor(beside, tarvo::test::state_wait_ms);
-    EXPECT_TRUE(rates);
+    EXPECT_TRUE(QTest::qWaitFor(beside, tarvo::test::state_wait_ms))
+        << "the bulk rate change did not open beside it in " << tarvo::test::state_wait_ms << " ms";
 }
 
 TEST_F(ServiceFormTest, KeysTypeAStatementAndExecuteIt)

@@ -76,7 +76,8 @@ TEST_F(MasterFormGui, ProductAddFromTheKeyboardStoresTheBackquote)
 
     f->Text1->setFocus();
     QTest::keyClicks(f->Text1, "ol");
-    QTRY_COMPARE(f->g1->rowCount(), 1);
+    ASSERT_TRUE(tarvo::test::comes([&] { return f->g1->rowCount() == 1; }, "one similar name listed",
+                                   [&] { return f->g1->rowCount(); }));
     EXPECT_EQ(f->g1->item(0, 2)->text(), "CIP");
     QTest::keyClicks(f->Text1, "d's syrup");
     f->man->setCurrentIndex(index_of_key(f->man, man));

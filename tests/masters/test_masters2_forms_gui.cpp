@@ -151,7 +151,8 @@ TEST_F(Masters2Gui, CategoryFormsFromTheKeyboard)
     press(add->Command1);
     EXPECT_EQ(text_of("select prod_cat_name from prod_cat where prod_cat_code = 1", db()), "BABY`S CARE");
     QTest::keyClicks(add->Text1, "bab");
-    QTRY_COMPARE(add->g1->rowCount(), 1);
+    ASSERT_TRUE(tarvo::test::comes([&] { return add->g1->rowCount() == 1; }, "one similar name listed",
+                                   [&] { return add->g1->rowCount(); }));
     EXPECT_EQ(add->g1->item(0, 0)->text(), "BABY`S CARE");
     add->close();
 

@@ -244,8 +244,9 @@ TEST_F(report_bills, TheRoundOffStandsWithTheSumsItCompletes)
             EXPECT_LT(round_off->rect.left(), payable->rect.right());
             EXPECT_GT(round_off->rect.right(), payable->rect.left()) << "the round-off stands beside the sums";
             for (const report::DrawOp& op : page.ops)
-                if (&op != round_off && op.kind == report::DrawOp::Kind::text && !op.text.isEmpty())
+                if (&op != round_off && op.kind == report::DrawOp::Kind::text && !op.text.isEmpty()) {
                     EXPECT_FALSE(op.rect.intersects(round_off->rect)) << op.text.toStdString();
+                }
             EXPECT_TRUE(last_job_text().contains(QRegularExpression("Round O(ff|\\x{FB00}) ?:? +0\\.01")));
         }
 }

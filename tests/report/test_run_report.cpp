@@ -640,7 +640,7 @@ TEST_F(report_run, TheCatalogTypesEveryColumnAsTheInformationSchema)
     ASSERT_GT(tables.size(), 20u);
     for (const QString& name : tables) {
         report::Template t;
-        t.tables.push_back({name, name});
+        t.tables.push_back({.table = name, .alias = name, .on = {}});
         const report::FieldCatalog catalog = report::read_catalog(db(), t);
         std::set<QString> listed;
         for (const QVariantMap& c :
@@ -660,14 +660,15 @@ TEST_F(report_run, TheCatalogTypesEveryColumnAsTheInformationSchema)
                                               "to_regclass(quote_ident(?)) and attnum > 0",
                                               {name})) {
             const QString column = a.value("attname").toString().toLower();
-            if (!listed.count(column))
+            if (!listed.count(column)) {
                 EXPECT_EQ(catalog.type_of(name, column).toStdString(), "")
                     << name.toStdString() << "." << column.toStdString();
+            }
         }
     }
     // The work table's own columns, as a report of it reads them.
     report::Template t;
-    t.tables.push_back({"bills", "bills"});
+    t.tables.push_back({.table = "bills", .alias = "bills", .on = {}});
     const report::FieldCatalog work = report::read_catalog(db(), t);
     const std::pair<const char*, const char*> expected[] = {
         {"code", "integer"},

@@ -348,8 +348,9 @@ TEST(report_layout, ThePreviewsGroupTreeShowsEachGroupsKeyAndPage)
     ASSERT_NE(tree, nullptr);
     tree->repaint();
     for (const TreeEntry& e : lazy->group_entries())
-        if (e.level > 0)
+        if (e.level > 0) {
             EXPECT_EQ(e.label, QString()) << tree_entry(e.level, e.label, e.page) << " was labelled unshown";
+        }
     EXPECT_EQ(tree_shown(*tree), bill_tree_entries);
     EXPECT_EQ(entries(lazy->group_tree()), bill_tree_entries);
 

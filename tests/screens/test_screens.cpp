@@ -673,14 +673,14 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
     // takes a while.
     QMdiSubWindow* preview = nullptr;
     ReportPreview* pages = nullptr;
-    QTest::qWaitFor(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             preview = w->mdi()->activeSubWindow();
             pages = preview ? qobject_cast<ReportPreview*>(preview->widget()) : nullptr;
             return pages != nullptr;
         },
-        20000);
-    ASSERT_NE(pages, nullptr) << "no preview opened";
+        20000))
+        << "no preview opened in 20 s; the active sub-window is " << tarvo::test::active_sub_window_now(w->mdi());
     QTest::keyClick(pages, Qt::Key_Escape);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

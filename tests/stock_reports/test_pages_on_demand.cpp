@@ -316,8 +316,9 @@ TEST_F(PagesOnDemand, ACancelledOrFailedReadingLeavesNothingBehind)
             EXPECT_THROW(fetch(db(), q, step), DbError);
         else
             EXPECT_THROW(fetch(db(), q, step), ReportCancelled);
-        if (!c.refused)
+        if (!c.refused) {
             EXPECT_GE(asked, 4) << "stopped after some pieces";
+        }
         EXPECT_EQ(db().scalar("select count(*) from pg_cursors").toInt(), 0);
         if (c.in_callers_transaction) {
             EXPECT_EQ(db().scalar("select mname from medicines where mcode = 4").toString(), "O'BRIEN'S BALM");

@@ -54,8 +54,9 @@ QMdiSubWindow* active_sub_window(const QMdiArea* mdi, int ms)
 
 QWidget* popup_menu(int ms)
 {
-    (void)wait_until([] { return QApplication::activePopupWidget() != nullptr; }, ms);
-    return QApplication::activePopupWidget();
+    if (wait_until([] { return QApplication::activePopupWidget() != nullptr; }, ms))
+        return QApplication::activePopupWidget();
+    return nullptr;
 }
 
 QWidget* modal_widget(int ms)

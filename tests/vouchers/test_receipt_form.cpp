@@ -4,6 +4,7 @@
 // settled meanwhile on another workstation.
 #include "report_test_support.h"
 #include "support/focus.h"
+#include "support/wait.h"
 #include "vouchers/forms/account_panel.h"
 #include "vouchers/forms/ledger_panel.h"
 #include "vouchers/forms/receipts.h"
@@ -352,6 +353,9 @@ TEST_F(ReceiptForm, LedgerGridOpensAndPrintsItsReceipts)
     PrintToFiles printers;
     CatchPreviews previews;
     auto f = open_form();
+    // The screen's working day, within the year: the date box, which has
+    // the focus, passes its check when the first click leaves it.
+    f->tex->setText("31/03/10");
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
     f->ledger().Command1->click();
     ASSERT_EQ(f->ledger().g2->rowCount(), 5);
@@ -372,7 +376,7 @@ TEST_F(ReceiptForm, LedgerGridOpensAndPrintsItsReceipts)
     click(2, Qt::LeftButton);
     EXPECT_EQ(f->g1->rowCount(), 0);
     const QString receipt = f->ledger().g2->item(2, 7)->text();
-    const QString today = f->tex->text();
+    const QString working_day = f->tex->text();
     msg.expect("OPEN FOR MODIFICATION?", ans_yes);
     click(2, Qt::LeftButton);
     EXPECT_EQ(f->g1->rowCount(), 1);
@@ -381,13 +385,48 @@ TEST_F(ReceiptForm, LedgerGridOpensAndPrintsItsReceipts)
     EXPECT_EQ(f->ledger().g2->rowCount(), 0) << "the account unselected empties its ledger";
     // NEW VOUCHER goes back to the date the screen had.
     f->cmd_new->click();
-    EXPECT_EQ(f->tex->text(), today);
+    EXPECT_EQ(f->tex->text(), working_day);
+}
+
+// A click that leaves the date box with a date outside the year is refused
+// before it does anything: the box says so and keeps the focus, and the
+// ledger neither opens nor prints the receipt clicked.
+TEST_F(ReceiptForm, ClickLeavingADateOutsideTheYearIsRefusedBeforeItActs)
+{
+    PrintToFiles printers;
+    CatchPreviews previews;
+    auto f = open_form();
+    f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
+    f->ledger().Command1->click();
+    ASSERT_EQ(f->ledger().g2->rowCount(), 5);
+    const QPoint receipt_row = f->ledger().g2->visualItemRect(f->ledger().g2->item(2, 0)).center();
+    for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
+        SCOPED_TRACE(b == Qt::LeftButton ? "left button: open" : "right button: print");
+        ASSERT_TRUE(has_focus(f->tex));
+        f->tex->setText("01/04/10");
+        const std::size_t boxes = msg.shown().size();
+        msg.expect("INVALID DATE");
+        QTest::mouseClick(f->ledger().g2->viewport(), b, {}, receipt_row);
+        EXPECT_TRUE(msg.script_done()) << "the date was not checked before the click acted";
+        tarvo::test::settle();
+        EXPECT_EQ(msg.shown().size(), boxes + 1) << "one click, one check";
+        EXPECT_TRUE(has_focus(f->tex));
+        EXPECT_TRUE(previews.requests().empty());
+        EXPECT_EQ(f->g1->rowCount(), 0);
+    }
+    // A date within the year lets the same click through.
+    f->tex->setText("31/03/10");
+    msg.expect("OPEN FOR MODIFICATION?", ans_yes);
+    QTest::mouseClick(f->ledger().g2->viewport(), Qt::LeftButton, {}, receipt_row);
+    EXPECT_EQ(f->g1->rowCount(), 1);
+    EXPECT_EQ(f->tex->text(), "01/06/09");
 }
 
 TEST_F(ReceiptForm, OtherUsersOpenFromTheLedgerByTheirPermission)
 {
     state.cur_user_id = 2;
     auto f = open_form();
+    f->tex->setText("31/03/10");  // a working day the clicks' date check passes
     f->combo_accounts->setCurrentIndex(f->combo_accounts->findData(QVariant::fromValue<qlonglong>(customer)));
     f->ledger().Command1->click();
     const QPoint receipt_row = f->ledger().g2->visualItemRect(f->ledger().g2->item(2, 0)).center();

@@ -63,7 +63,7 @@ TEST_P(VoucherScreens, DatePastTheYearSendsTheFocusBackToTheDateBox)
     EXPECT_EQ(msg.last_prompt(), "INVALID DATE");
     EXPECT_TRUE(has_focus(f->tex));
 
-    // Left by a click: the check runs once the click is done.
+    // Left by a click: the check runs before the click does anything.
     msg.clear();
     QTest::mouseClick(f->line_entry().txt_rec_amt, Qt::LeftButton);
     EXPECT_TRUE(tarvo::test::comes([&] { return msg.last_prompt() == "INVALID DATE"; }, "the box \"INVALID DATE\"",

@@ -17,6 +17,7 @@
 #include "screen_kit/screen_fit.h"
 #include "vouchers/voucher_print.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -31,6 +32,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <algorithm>
+#include <utility>
 
 namespace tarvo::vouchers {
 
@@ -122,6 +124,11 @@ void VoucherEntryForm::build()
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
+    // A click on a grid or a list lands on its viewport; the screen sees it
+    // before the grid's own handlers (the ledger's opening and printing).
+    for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>())
+        if (!Calendar1->isAncestorOf(area))
+            area->viewport()->installEventFilter(this);
     fit_form_to_screen(15360, 11520, this, desk_room(this));
     settlement_->fit_bill_box();
     fit_texts();
@@ -778,6 +785,13 @@ bool VoucherEntryForm::validate_date_box()
     state_.ask("INVALID DATE", mb_ok + mb_critical, "TARVO INVALID DATA");
     tex->setFocus();
     return false;
+}
+
+bool VoucherEntryForm::due_date_check_passes()
+{
+    if (!std::exchange(date_check_due_, false))
+        return true;
+    return validate_date_box();
 }
 
 }  // namespace tarvo::vouchers

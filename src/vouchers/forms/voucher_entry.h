@@ -145,6 +145,9 @@ private:
     void open_from_ledger(int row);
 
     bool validate_date_box();
+    // The check of a date box left by a click, when it is still to be made:
+    // false when it refused the date.
+    bool due_date_check_passes();
     // ---- keys and focus (voucher_keys.cpp) ----
     void build_keys();
     void focus_next(QWidget* from, bool forward);
@@ -165,6 +168,7 @@ private:
     ListTyping list_typing_;  // typing into an account list chooses by what was typed
     QWidget* key_control_ = nullptr;  // the control whose key press the table is reading
     bool loaded_ = false;             // the lists were filled at load
+    bool date_check_due_ = false;     // the date box was left by a click, not yet checked
 };
 
 }  // namespace tarvo::vouchers

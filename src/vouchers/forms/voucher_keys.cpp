@@ -208,13 +208,18 @@ void VoucherEntryForm::on_focus_out(QWidget* w, Qt::FocusReason reason)
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w == settlement_->lis_cat ||
         w == entry_->txt_narration)
         set_back(w, plain_colour);
-    // Leaving by Tab or Enter is checked before the move (focus_next); a
-    // click elsewhere is checked once the click is done.
+    // Leaving by Tab or Enter is checked before the move (focus_next). A
+    // click on the screen is checked before it does anything (the press, in
+    // eventFilter): a click that opens a box or runs a print would otherwise
+    // meet the check in the middle of its work. Anything else (a shortcut, a
+    // click the screen does not see) is checked once it is done.
     if (reason != Qt::MouseFocusReason && reason != Qt::ShortcutFocusReason)
         return;
-    if (w == tex)
+    if (w == tex) {
+        date_check_due_ = true;
         QMetaObject::invokeMethod(
-            this, [this] { validate_date_box(); }, Qt::QueuedConnection);
+            this, [this] { due_date_check_passes(); }, Qt::QueuedConnection);
+    }
     if (w == settlement_->lis_cat)
         QMetaObject::invokeMethod(
             this, [this] { lis_cat_LostFocus(); }, Qt::QueuedConnection);
@@ -236,6 +241,14 @@ bool VoucherEntryForm::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::FocusOut:
             on_focus_out(w, static_cast<QFocusEvent*>(event)->reason());
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The focus has left the date box for the clicked control by
+            // now; a date refused keeps it there and the click does nothing.
+            // The calendar is left alone: picking a day is how a date is put right.
+            if (w && w != Calendar1 && !Calendar1->isAncestorOf(w) && !due_date_check_passes())
+                return true;
             break;
         default:
             break;

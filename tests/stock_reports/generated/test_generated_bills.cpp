@@ -92,8 +92,10 @@ protected:
             if (!m.hasMatch())
                 continue;
             const long n = m.captured(1).toLong();
-            if (out.empty() || out.back().number != n)
-                out.push_back({n});
+            if (out.empty() || out.back().number != n) {
+                out.push_back(Printed{});
+                out.back().number = n;
+            }
             for (const QString& l : page.split('\n')) {
                 const QRegularExpressionMatch d = line.match(l.trimmed().prepend(' '));
                 const bool bill = template_name.endsWith("_bill.rpt");
@@ -225,8 +227,9 @@ TEST_F(GeneratedBills, EveryPrintedBillAddsUpAndPrintsTheBooksVat)
             EXPECT_EQ(f.lines, 3) << f.number << ": " << f.words.toStdString();
             EXPECT_EQ((f.taxable + f.vat + f.round_off + f.credit_note).fmt2(), f.payable.fmt2()) << f.number << ": " << f.words.toStdString();
             EXPECT_EQ(k.books.count(f.number), 1u) << f.number << ": " << f.words.toStdString();
-            if (k.books.count(f.number))
+            if (k.books.count(f.number)) {
                 EXPECT_EQ(f.vat.fmt2(), k.books.at(f.number).fmt2()) << f.number << ": " << f.words.toStdString();
+            }
             EXPECT_EQ(f.payable.fmt2(), payable[k.base][f.number].fmt2()) << f.number << ": " << f.words.toStdString();
             vat_printed[f.number] = f.vat;
         }

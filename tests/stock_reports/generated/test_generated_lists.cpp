@@ -315,8 +315,9 @@ TEST_F(GeneratedLists, ThePrintedPurchaseFoots)
               labelled.value("PURCHASE TOTAL :").fmt2())
         << text.toStdString();
     for (const Money& total : mrp)
-        if (!total.is_zero())
+        if (!total.is_zero()) {
             EXPECT_TRUE(text.contains(total.fmt2())) << total.fmt2().toStdString() << "\n" << text.toStdString();
+        }
 }
 
 }  // namespace

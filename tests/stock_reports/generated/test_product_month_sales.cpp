@@ -240,8 +240,9 @@ TEST_F(ProductMonthSales, EveryPeriodsPagesAreTheLinesAddedUp)
             EXPECT_EQ(read.months, period.months) << trace;
             EXPECT_EQ(read.text, lines.text) << trace;
             EXPECT_EQ(read.records, lines.records) << trace;
-            if (c.sale_type == SaleType::all)
+            if (c.sale_type == SaleType::all) {
                 EXPECT_GT(lines.records, 0) << trace;
+            }
         }
     }
 
