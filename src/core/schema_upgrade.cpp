@@ -377,6 +377,21 @@ void report_covering_indexes(GuardedSteps& steps)
               "WHERE cash_no > 0 OR counter_no > 0 OR credit_no > 0 OR debit_no > 0");
 }
 
+// Step 11: the data file refuses a bill line sold from another product's
+// batch (sql/code/055_line_batches.sql). What a file holds of such lines
+// from before stays as it is, the sale as it was recorded: the log says
+// how many there are, the checker lists them.
+void lines_of_other_products(GuardedSteps& steps)
+{
+    long long found = 0;
+    steps.run("the count of the lines sold from another product's batch", [&](Db& db) {
+        found = db.scalar("select count(*) from bills b join inventory i on i.code = b.invt_ref "
+                          "where i.mcode is distinct from b.mcode")
+                    .toLongLong();
+    });
+    steps.note(QString("%1 bill lines found sold from another product's batch, kept as they are").arg(found));
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -397,6 +412,7 @@ const std::vector<StructureStep>& structure_steps()
         {6, saved_bills_patients},
         {7, opening_stock_index},
         {8, report_covering_indexes},
+        {11, lines_of_other_products},
     };
     return steps;
 }

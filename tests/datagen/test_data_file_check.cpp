@@ -299,6 +299,11 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         {"a sold-out batch gone under its lines", check::kind::line_without_batch,
          "delete from inventory where code = (select min(i.code) from inventory i where i.a_sqty = 0"
          " and exists (select 1 from bills b where b.invt_ref = i.code))"},
+        // As a data file written before the data file refused it.
+        {"a line sold from another product's batch", check::kind::line_of_other_product,
+         "alter table bills disable trigger bills_batch_of_product_change; "
+         "update bills set mcode = (select min(mcode) from medicines m where m.mcode <> bills.mcode) "
+         "where code = (select max(code) from bills where op = 2)"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
         // The data file refuses the next three at commit; the plants are
