@@ -390,6 +390,21 @@ void saved_patient_sets(GuardedSteps& steps)
               saved_bill_line());
 }
 
+// Step 11: the data file refuses a bill line sold from another product's
+// batch (sql/code/055_line_batches.sql). What a file holds of such lines
+// from before stays as it is, the sale as it was recorded: the log says
+// how many there are, the checker lists them.
+void lines_of_other_products(GuardedSteps& steps)
+{
+    long long found = 0;
+    steps.run("the count of the lines sold from another product's batch", [&](Db& db) {
+        found = db.scalar("select count(*) from bills b join inventory i on i.code = b.invt_ref "
+                          "where i.mcode is distinct from b.mcode")
+                    .toLongLong();
+    });
+    steps.note(QString("%1 bill lines found sold from another product's batch, kept as they are").arg(found));
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -411,6 +426,7 @@ const std::vector<StructureStep>& structure_steps()
         {7, opening_stock_index},
         {8, report_covering_indexes},
         {9, saved_patient_sets},
+        {10, lines_of_other_products},
     };
     return steps;
 }

@@ -372,6 +372,12 @@ std::vector<Check> all_checks()
     c.push_back({kind::line_without_batch,
                  "select 'bill line ' || b.code || ' names batch ' || b.invt_ref from bills b "
                  "where not exists (select 1 from inventory i where i.code = b.invt_ref)"});
+    // ... of its own product: the data file refuses another product's
+    // batch, but a file written before it did may hold such lines.
+    c.push_back({kind::line_of_other_product,
+                 "select 'bill line ' || b.code || ' of product ' || b.mcode || ' names batch ' || i.code || "
+                 "' of product ' || i.mcode from bills b join inventory i on i.code = b.invt_ref "
+                 "where i.mcode is distinct from b.mcode order by b.code"});
     return c;
 }
 

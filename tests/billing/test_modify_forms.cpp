@@ -66,6 +66,8 @@ protected:
     {
         const int qty[] = {2, 1, 3};
         const long mcode[] = {7, 8, 7};
+        const long batch[] = {61, 62, 61};
+        add_batch(db(), {.code = 62, .mcode = 8, .batch = "C12", .units = 50});
         for (int i = 0; i < 3; ++i)
             write_draft(db(), {.user = 9,
                                .slot = 1,
@@ -74,7 +76,7 @@ protected:
                                .bill_no = 120,
                                .vno = 5000,
                                .inv_date = QDate::currentDate().addDays(-3),
-                               .invt_ref = 61});
+                               .invt_ref = batch[i]});
         db().run_sql(
             "update bills set modify = 0, instance = 0, cust_name = 'RAVI', cust_adr1 = 'ravi', "
             "cust_adr2 = 'MG ROAD', cuscode = '0' where cash_no = 120");
@@ -342,6 +344,71 @@ TEST_F(ModifyForms, ALineTakenElsewhereIsReadAgainAndTheScreenCloses)
     EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and modify = 6 and instance = 2"), 3);
     EXPECT_EQ(count("select sum(sqty) from bills where cash_no = 120"), 6) << "no unit went back to stock";
     EXPECT_TRUE(f->close()) << "nothing of this user is left to save";
+}
+
+// Bill 120 of RADHA FRANCIS opened here and a product chosen for its next
+// line; the bill is released and taken on another workstation. The next
+// change of its lines is refused and the slot read again: nothing of the
+// bill let go is left in it (patient, address, doctor, product, line), and
+// the next bill saved from the slot names no patient.
+TEST_F(ModifyForms, ABillLetGoLeavesNothingOfItsPatientInTheSlot)
+{
+    saved_bill_120();
+    add_batch(db(), {.code = 63, .mcode = 7, .batch = "B27", .exp_dt = QDate(QDate::currentDate().year() + 1, 3, 1),
+                     .units = 40});
+    db().run_sql("insert into doctors (code, name) values (12, 'DR. D''SOUZA')");
+    db().run_sql("update bills set cust_name = 'RADHA FRANCIS', cust_adr1 = 'RADHA FRANCIS', "
+                 "cust_adr2 = 'O''NEIL LANE', cust_city = 'KOCHI', cust_ph = '98470 12345', doc_code = 12, "
+                 "doc_name = 'DR. D''SOUZA' where cash_no = 120");
+    auto f = open<cashbill>();
+    f->txt_mod_no->setText("120");
+    f->Command1->click();
+    ASSERT_EQ(f->bill_slots().mod_mode, -1);
+    auto boxes = [&f] {
+        return QStringList{f->party().txt_adr1->text(),  f->party().txt_adr2->text(),
+                           f->party().txt_city->text(),  f->party().txt_phone->text(),
+                           f->party().combo_doc->currentText(), f->party().txt_doc_adr->text(),
+                           f->line_entry().Combo_prod->currentText(), f->line_entry().txt_sqty->text(),
+                           f->line_entry().txt_rate->text(), f->line_entry().txt_pack->text()};
+    };
+    ASSERT_EQ(boxes().mid(0, 5),
+              (QStringList{"RADHA FRANCIS", "O'NEIL LANE", "KOCHI", "98470 12345", "DR. D'SOUZA"}));
+    f->line_entry().Combo_prod->setFocus();
+    type(f->line_entry().Combo_prod, "P");
+    ASSERT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
+    f->line_entry().txt_sqty->setText("2");
+
+    db().run_sql("update bills set modify = 0 where modify <> 0");
+    Db other = file.open_another();
+    ASSERT_EQ(claim_saved_bill(other, cashbill_member(), 120, 6, 2).kind, ClaimOutcome::claimed);
+    msg.expect("THIS LINE IS NO LONGER HELD BY YOU. THE BILL WILL BE RELOADED.");
+    f->item_grid().g1->setFocus();
+    f->item_grid().g1->setCurrentCell(1, 0);
+    QTest::keyClick(f->item_grid().g1, Qt::Key_Delete);
+    tarvo::test::expect_boxes_done(msg);
+    ASSERT_EQ(f->bill_slots().mod_mode, 0);
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 0);
+    EXPECT_EQ(boxes(), QStringList(10)) << "the slot's fields after the reload";
+    EXPECT_EQ(f->line_entry().Combo_prod->currentIndex(), -1);
+    EXPECT_EQ(f->party().combo_doc->currentIndex(), -1);
+
+    // The next bill of the slot.
+    f->line_entry().Combo_prod->setFocus();
+    type(f->line_entry().Combo_prod, "P");
+    ASSERT_EQ(f->line_entry().Combo_prod->currentData().toLongLong(), 7);
+    f->line_entry().txt_sqty->setFocus();
+    f->line_entry().txt_sqty->selectAll();
+    type(f->line_entry().txt_sqty, "2+");
+    ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
+    f->cmd_save->click();
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 121 and cust_name = '-' and cust_adr1 = '-' "
+                    "and cust_adr2 = '-' and cust_city = '-' and cust_ph = '-' and doc_code = 0 "
+                    "and doc_name = '-' and mcode = 7 and invt_ref = 63 and sqty = 2"),
+              1);
+    EXPECT_EQ(count("select count(*) from bills where cash_no = 120 and cust_adr1 = 'RADHA FRANCIS'"), 3)
+        << "the bill let go is the other workstation's, as it was";
+    f->bill_slots() = BillSlots{};
 }
 
 TEST_F(ModifyForms, TheModificationBoxAsksTheSupervisor)

@@ -57,7 +57,7 @@ TEST_F(ProductMonthSums, EveryWriteOfALineKeepsItsMonthsSums)
         {"a line moved to the next month", "update bills set inv_date = '2026-05-01' where code = 2"},
         {"a line moved to the year's last day", "update bills set inv_date = '2027-03-31' where code = 2"},
         {"a line made a credit sale", "update bills set op = 3, cash_no = 0, credit_no = 4 where code = 2"},
-        {"a line of the other product", "update bills set mcode = 1 where code = 2"},
+        {"a line of the other product, from its batch", "update bills set mcode = 1, invt_ref = 1 where code = 2"},
         {"a counter sale in the same month",
          "insert into bills (code, op, counter_no, inv_date, mcode, invt_ref, sqty, rate) "
          "values (3, 1, 9, '2027-03-15', 1, 1, 2, 0.0833)"},

@@ -606,3 +606,37 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsTheStockReportsCoveringIndexes)
     EXPECT_EQ(db().scalar(made).toString().toStdString(), as_new.toStdString());
     EXPECT_EQ(closing_stock_value(db(), QDate(2026, 4, 30)).fmt2(), "100000.00");
 }
+
+// A data file of step 8 was written before a bill line's batch had to be
+// its own product's: of three lines, two sold from another product's
+// batch. The upgrade says how many it found and leaves every line as it
+// was; the data file refuses such a line from then on.
+TEST_F(UpgradeTest, AnOlderDataFilesLinesOfAnotherProductsBatchAreCountedAndKept)
+{
+    db().run_sql("insert into medicines (mcode, mname, packing) values (7, 'PREGALAFORTE 300MG TAB', 10), "
+                 "(8, 'O''NEIL''S PANTO 40', 10)");
+    db().run_sql("insert into inventory (code, op, mcode, p_sqty, packing) values (1, 3, 7, 10, 10), "
+                 "(2, 3, 8, 10, 10)");
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql("insert into bills (code, op, cash_no, mcode, invt_ref, sqty, rate, inv_date) values "
+                 "(1, 2, 1, 7, 1, 2, 18.9487, '2026-04-15'), (2, 2, 2, 7, 2, 2, 18.9487, '2026-04-15'), "
+                 "(3, 2, 3, 8, 1, 1, 591.2, '2026-04-16')");
+    db().run_sql("alter table bills enable trigger user");
+    const QString lines = "select string_agg(concat_ws(' ', code, mcode, invt_ref, sqty, rate), '; ' order by code) "
+                          "from bills";
+    const QString before = db().scalar(lines).toString();
+    db().begin();
+    db().run_sql("update tarvo_schema set step = 8");
+    QStringList changed;
+    upgrade_structure(db(), 0, &changed);
+    db().commit();
+    EXPECT_TRUE(changed.contains("2 bill lines found sold from another product's batch, kept as they are"))
+        << changed.join('\n').toStdString();
+    EXPECT_EQ(db().scalar(lines).toString(), before);
+    try {
+        db().run_sql("insert into bills (code, op, mcode, invt_ref, sqty) values (4, 2, 8, 1, 1)");
+        ADD_FAILURE() << "a new line took another product's batch";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "TV012");
+    }
+}

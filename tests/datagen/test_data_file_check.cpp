@@ -213,6 +213,7 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         const char* sql;
         std::set<QString> also = {};  // what the fault breaks besides, by its nature
         bool open_triggers_off = false;  // planted as a writer with the open amounts' triggers off
+        const char* guard_off = nullptr;  // a guard of the data file switched off first, as before it was
     };
     const Planted faults[] = {
         {"a cash number on two bills", check::kind::number_on_two_documents,
@@ -301,6 +302,11 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         {"a sold-out batch gone under its lines", check::kind::line_without_batch,
          "delete from inventory where code = (select min(i.code) from inventory i where i.a_sqty = 0"
          " and exists (select 1 from bills b where b.invt_ref = i.code))"},
+        // As a data file written before the data file refused it.
+        {"a line sold from another product's batch", check::kind::line_of_other_product,
+         "update bills set mcode = (select min(mcode) from medicines m where m.mcode <> bills.mcode) "
+         "where code = (select max(code) from bills where op = 2)",
+         {}, false, "alter table bills disable trigger bills_batch_of_product_change"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
         // The data file refuses the next three at commit; the plants are
@@ -322,6 +328,8 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
         db().begin();
         if (f.open_triggers_off)
             db().run_sql("alter table outstandings disable trigger user");
+        if (f.guard_off)
+            db().run_sql(f.guard_off);
         EXPECT_GT(db().run_sql(f.sql), 0) << f.fault;
         const std::vector<check::Problem> problems = check::check_data_file(db());
         db().rollback();

@@ -15,9 +15,12 @@
 #include "startup/startup_fixture.h"
 #include "startup/user_roles.h"
 #include "stock_in/screen_support.h"
+#include "support/focus.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -205,6 +208,79 @@ TEST_F(ServerLost, OnTheServersWorkstationTheProgramStartsItsServerAgain)
     EXPECT_TRUE(LocalServer(server.folder()).running());
     EXPECT_EQ(form->item_grid().g1->rowCount(), 2);
     EXPECT_EQ(drafts(), 2);
+}
+
+// The server's workstation, the server stopped while the clerk names a
+// product: "P" meets the stopped server and the window waits while the
+// program starts it again; "REGAL", typed on meanwhile, is not taken, and
+// the product field that lost it shows nothing (no product, batch, rate or
+// pack of what "P" found). Named again, the product sells from its own
+// batch at its own rate.
+TEST_F(ServerLost, LettersTypedWhileTheServerIsReachedAgainAreNeverHalfTaken)
+{
+    {
+        Db su = Db::open(server.access.as_program("demo"));
+        su.run_sql("set search_path = public, pg_catalog");
+        const QDate next_year(QDate::currentDate().year() + 1, 3, 1);
+        billing::test::add_product(su, {.mcode = 20, .name = "PANTOCID 75MG CAP", .packing = 10, .man = 1});
+        billing::test::add_product(su, {.mcode = 21, .name = "PREGALAFORTE 300MG TAB", .packing = 10, .man = 1});
+        billing::test::add_batch(
+            su, {.code = 70, .mcode = 20, .batch = "PT75", .exp_dt = next_year, .units = 1134, .rate = "18.9487"});
+        billing::test::add_batch(
+            su, {.code = 71, .mcode = 21, .batch = "PG300", .exp_dt = next_year, .units = 200, .rate = "25.5"});
+    }
+    log_on_and_open_cash_bill();
+    form->slot_bar().txt_id->setText("1");
+    QComboBox* list = form->line_entry().Combo_prod;
+    list->setFocus();
+    ASSERT_TRUE(has_focus(list));
+
+    // Keys 60 ms apart as typed; "REGAL" waits in the window's queue while
+    // "P" is taken.
+    ulong at = 5000;
+    auto press = [&at](const QString& k) {
+        auto* e = new QKeyEvent(QEvent::KeyPress, Qt::Key(k.at(0).unicode()), Qt::NoModifier, k);
+        e->setTimestamp(at);
+        at += 60;
+        return e;
+    };
+    stop_server();
+    QKeyEvent* first = press("P");
+    for (const char* k : {"R", "E", "G", "A", "L"}) QApplication::postEvent(list, press(k));
+    QApplication::sendEvent(list, first);
+    delete first;
+    EXPECT_TRUE(LocalServer(server.folder()).running());
+    EXPECT_TRUE(tarvo::test::wait_until([list] { return list->currentIndex() < 0; }))
+        << list->currentText().toStdString();
+    EXPECT_EQ(form->g3->rowCount(), 0);
+    EXPECT_EQ(form->line_entry().txt_rate->text(), "");
+    EXPECT_EQ(form->line_entry().txt_pack->text(), "");
+    EXPECT_TRUE(msg.shown().empty()) << msg.last_prompt().toStdString();
+
+    // Typed again, as the clerk does: the product, Enter, Enter, 2 and ADD.
+    at += 5000;
+    for (const char* k : {"P", "R", "E", "G", "A", "L"}) {
+        QWidget* box = focus_in(form);
+        ASSERT_NE(box, nullptr);
+        QKeyEvent* e = press(k);
+        QApplication::sendEvent(box, e);
+        delete e;
+    }
+    ASSERT_EQ(list->currentText(), "PREGALAFORTE 300MG TAB>>10");
+    for (int k : {int(Qt::Key_Return), int(Qt::Key_Return)}) key_in(form, Qt::Key(k));
+    for (const char* k : {"2", "+"}) type(focus_in(form), k);
+    ASSERT_EQ(drafts(), 1);
+    Db su = Db::open(server.access.as_program("demo"));
+    su.run_sql("set search_path = public, pg_catalog");
+    EXPECT_EQ(su.scalar("select concat_ws(' ', b.mcode, b.invt_ref, b.sqty, b.rate, i.mcode, i.rate) "
+                        "from bills b join inventory i on i.code = b.invt_ref "
+                        "where b.op = 2 and b.modify = 1 and b.instance = 1 order by b.code desc limit 1")
+                  .toString(),
+              "21 71 2 25.5000 21 25.5000");
+    EXPECT_EQ(su.scalar("select string_agg(code || ':' || a_sqty, ' ' order by code) from inventory "
+                        "where code in (70, 71)")
+                  .toString(),
+              "70:1134 71:198");
 }
 
 }  // namespace

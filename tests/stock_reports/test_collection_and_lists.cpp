@@ -496,6 +496,9 @@ TEST_F(StockYearTest, TheListIsTheProductsOfTheEarlierStatementNotBilledFor30Day
             "insert into inventory (code, op, vdate, pur_bill_dt, mcode, batch, exp_dt, p_sqty, p_fqty, "
             "packing, modify) values (?, 3, ?, ?, ?, 'X', ?, 100000, 0, 1, 0)",
             {b.code, today.addDays(-b.days_ago), today.addDays(-b.days_ago), b.mcode, QDate(2027, 3, 31)});
+    db().run_sql("insert into inventory (code, op, vdate, mcode, batch, exp_dt, p_sqty, packing, modify) "
+                 "values (19, 1, ?, 16, 'X', '2027-03-31', 100000, 1, 0)",
+                 {today.addDays(-400)});
     struct Sale {
         int op, mcode, days_ago, modify;
     } sales[] = {{2, 10, 30, 0}, {2, 10, 200, 0}, {10, 11, 45, 0}, {3, 11, 31, 0},
@@ -503,9 +506,10 @@ TEST_F(StockYearTest, TheListIsTheProductsOfTheEarlierStatementNotBilledFor30Day
                  {2, 15, 30, 0}, {2, 15, 29, 7},  {2, 16, 1, 0}};
     int code = 50;
     for (const Sale& b : sales) {
-        // Each sold from its product's first batch (the one never bought, from the first product's).
+        // Each sold from its product's first batch (the one never bought,
+        // from opening stock of its own with no bill date).
         const int batch =
-            b.mcode == 16 ? 10 : std::find_if(std::begin(bought), std::end(bought), [&](const Bought& r) {
+            b.mcode == 16 ? 19 : std::find_if(std::begin(bought), std::end(bought), [&](const Bought& r) {
                                      return r.mcode == b.mcode;
                                  })->code;
         db().run_sql(

@@ -106,6 +106,8 @@ void SaleBillForm::Combo_prod_Click()
     if (reset_chart)
         chart_received_.fill(0);
     line_->txt_rate->clear();
+    choice_ = ProductChoice{};
+    choice_mcode_ = 0;
     if (line_->Combo_prod->currentIndex() >= 0)
         show_choice(line_->Combo_prod->currentData().toLongLong());
     // Drawn once, with the figures of the product chosen.
@@ -115,8 +117,21 @@ void SaleBillForm::Combo_prod_Click()
 
 void SaleBillForm::show_choice(long mcode)
 {
-    choice_ = choose_product(state_.conn, m_, mcode, tex->date(), chk_sales->isChecked(), history_day_,
-                             m_.parts.check1 == Check1Use::cost_rate && Check1->isChecked());
+    // Nothing of the product before stays while this one is read: a read
+    // that fails leaves no batch to sell from.
+    choice_ = ProductChoice{};
+    choice_mcode_ = 0;
+    ProductChoice read = choose_product(state_.conn, m_, mcode, tex->date(), chk_sales->isChecked(),
+                                        history_day_, m_.parts.check1 == Check1Use::cost_rate && Check1->isChecked());
+    // The list named another product meanwhile (the read waited for the data
+    // server): the batches, rate and pack shown are that product's.
+    if (line_->product() != mcode) {
+        if (line_->product() != 0)
+            Combo_prod_Click();
+        return;
+    }
+    choice_ = std::move(read);
+    choice_mcode_ = mcode;
     if (choice_.history) {
         chart_sold_ = choice_.history->sold;
         chart_received_ = choice_.history->received;

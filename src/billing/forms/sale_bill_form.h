@@ -285,6 +285,9 @@ private:
     // The slot's lines read again from the data file: those the user still
     // holds there, after a write found one of them no longer his.
     void reload_slot(int slot);
+    // The party, product and line fields of a slot whose saved bill was let
+    // go, emptied as a new bill's.
+    void forget_released_bill(int slot);
     // The banner, or the number of the saved bill the shown slot holds for modification.
     void show_bill_in_hand();
     // The return grid filled anew with the returns of the slot shown.
@@ -355,6 +358,7 @@ private:
     std::unique_ptr<LineEntry> line_;
     std::unique_ptr<ItemGrid> item_grid_;
     ProductChoice choice_;
+    long choice_mcode_ = 0;  // the product choice_ was read for, 0 for none
     QDate history_day_;   // the last day of the history grid and chart
     int chart_type_ = 1;  // 1 bars, 3 lines
     std::array<long, history_days> chart_received_{};

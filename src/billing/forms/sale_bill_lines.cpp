@@ -178,10 +178,12 @@ void SaleBillForm::add_sale_line()
     SaleEntry e;
     e.slot = current_slot();
     const int row = g3->currentRow();
-    if (row >= 0 && size_t(row) < choice_.batches.size())
-        e.batch = choice_.batches[size_t(row)];
     e.mcode =
         line_->Combo_prod->currentIndex() >= 0 ? long(line_->Combo_prod->currentData().toLongLong()) : 0;
+    // A line sells from a batch of the product it names, never from one
+    // shown for another.
+    if (row >= 0 && size_t(row) < choice_.batches.size() && choice_mcode_ == e.mcode)
+        e.batch = choice_.batches[size_t(row)];
     e.product = line_->Combo_prod->currentText();
     e.qty = whole_even(val(line_->txt_sqty->text()));
     e.rate = val(line_->txt_rate->text());
@@ -438,6 +440,7 @@ void SaleBillForm::reload_slot(int slot)
         return;
     remove_lines(slots_.codes(slot));
     const QString date = slots_.mark(slot).date;
+    const bool held_saved_bill = slots_.mark(slot).modified;
     slots_.mark(slot) = SlotMark{};
     slots_.mark(slot).date = date;
     std::vector<DraftLine> drafts = load_drafts(state_.conn, m_, state_.cur_user_id);
@@ -452,9 +455,37 @@ void SaleBillForm::reload_slot(int slot)
     slot_bar_->txt_id->setText(QString::number(slot));
     if (slots_.mod_mode == 0)
         lock_slots(false);
+    // A modification that ended here (released elsewhere, its hold lost,
+    // cancelled) leaves nothing of that bill: the slot is a new bill's, with
+    // no patient, doctor or product of the bill let go.
+    if (held_saved_bill && !slots_.mark(slot).modified)
+        forget_released_bill(slot);
     recompute_slot_totals();
     rewrite_slot_file();
     show_item_count();
+}
+
+void SaleBillForm::forget_released_bill(int slot)
+{
+    slots_.party(slot) = SlotParty{};
+    if (slot != current_slot())
+        return;
+    // A slot left without any line keeps the slot switch from running over
+    // it: the modification ends here as well.
+    slots_.mod_mode = 0;
+    lock_slots(false);
+    slots_.cur_bill_no = 0;
+    slots_.bill_cr_note_no = 0;
+    show_bill_in_hand();
+    party_->clear_customer();
+    party_->clear_doctor();
+    slots_.party(slot) = SlotParty{};
+    line_->Combo_prod->setCurrentIndex(-1);
+    Combo_prod_Change();
+    line_->txt_disc->clear();
+    line_->lbl_code->clear();
+    line_->lbl_qty->clear();
+    line_->txt_stk->clear();
 }
 
 void SaleBillForm::remove_lines(const std::vector<long>& codes)

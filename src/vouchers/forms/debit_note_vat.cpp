@@ -359,7 +359,8 @@ void debit_note_vat::combo_bills_Click()
     if (n.bill_vno <= 0)
         return;
     const std::optional<BillFigures> f = read_bill_figures(state_.conn, false, n.bill_vno, n.supplier);
-    if (!f)
+    // Another bill named while this one was read shows its own figures.
+    if (!f || read_note().bill_vno != n.bill_vno)
         return;
     show_bill_figures(*f, lbl_ori_amt, lbl_rec_amt, lbl_bal_amt, lbl_dis_amt, lbl_due);
 }

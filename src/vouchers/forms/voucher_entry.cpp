@@ -314,6 +314,10 @@ void VoucherEntryForm::combo_accounts_Click()
     if (m_.number_rule == NumberRule::unless_cash_credited)
         combo_cash_Click();
     const PartyPanel panel = read_party_panel(state_.conn, account, m_.parts.panel_for_every_account);
+    // Another account chosen while this one was read (the read waited for
+    // the data server) shows its own panel, not this one's.
+    if (chosen_account() != account)
+        return;
     settlement_->account_chosen(panel.party);
     if (!panel.party && !m_.parts.panel_for_every_account)
         return;
@@ -396,6 +400,9 @@ void VoucherEntryForm::Combo_bills_Click()
     }
     const std::optional<BillFigures> f =
         read_bill_figures(state_.conn, account_credited(), bill, chosen_account());
+    // Another bill named while this one was read shows its own figures.
+    if (settlement_->chosen_bill() != bill)
+        return;
     if (f)
         entry_->txt_rec_amt->setText(f->balance.fmt2());
     settlement_->show_figures(f, parse_short_date(tex->displayText()));
