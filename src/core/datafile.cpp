@@ -167,7 +167,10 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
         try {
             admin.run_sql("drop database if exists " + quoted + " with (force)");
             drop_data_file_roles(admin, name);
-        } catch (...) {
+        } catch (const DbError& e) {
+            // the making's own failure is the one to report; what is left
+            // is found by the next start's clean-up
+            log_passed_over("create_data_file: clean-up", e);
         }
         throw;
     }
