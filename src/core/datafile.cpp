@@ -18,7 +18,7 @@ namespace {
 // (core/vat_classes.h).
 void name_accounts_for_regime(Db& db, int package1)
 {
-    const int regime = package1 == 22 ? 1 : package1 == 222 ? 2 : 0;
+    const int regime = vat_scheme_of_package(package1);
     for (const RegimeAccountName& a : regime_account_names())
         if (const char* name = regime_name(a, regime))
             db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromUtf8(name), a.code});
