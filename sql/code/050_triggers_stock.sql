@@ -323,6 +323,14 @@ RETURNS integer LANGUAGE sql IMMUTABLE AS $$
     SELECT extract(month FROM day)::integer * 10000 + extract(year FROM day)::integer
 $$;
 
+-- The first day of the month a month key names; null for a key that names
+-- no month.
+CREATE FUNCTION month_of_key(month_year integer)
+RETURNS date LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN month_year / 10000 BETWEEN 1 AND 12 AND month_year % 10000 BETWEEN 1 AND 9999
+                THEN make_date(month_year % 10000, month_year / 10000, 1) END
+$$;
+
 -- The units a bill line counts in its month's sales: a saved sale line's
 -- (op 1 to 3) quantity. A draft, of a bill being made or of a saved bill
 -- under modification, is no sale and counts none, nor does a supplier

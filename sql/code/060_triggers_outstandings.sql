@@ -250,6 +250,15 @@ RETURNS TABLE (code integer, carried boolean, debit boolean, initial numeric, se
              WHERE r.adj_no = 0) o
 $$;
 
+-- What one of a credit bill's "SR" day-book rows debits the customer
+-- (`c_act`): the amount where he is the account received into, less it
+-- where he is the account paid from. A bill's receivable is the sum over
+-- its rows.
+CREATE FUNCTION credit_sale_debit(recact integer, payact integer, c_act integer, amount numeric)
+RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN recact = c_act THEN amount WHEN payact = c_act THEN -amount ELSE 0 END
+$$;
+
 -- Every credit bill's receivable is an open "SR" row of outstandings derived
 -- from the bill's "SR" day-book rows with c_act > 0: party the customer,
 -- vno the bill's voucher number, bill number and date of the bill, amount
@@ -262,7 +271,7 @@ DECLARE
     receivable public.outstandings;
 BEGIN
     SELECT max(c_act) AS party,
-           sum(CASE WHEN recact = c_act THEN amount WHEN payact = c_act THEN -amount ELSE 0 END) AS amount,
+           sum(public.credit_sale_debit(recact, payact, c_act, amount)) AS amount,
            max(bill_no) AS bill_no,
            min(vdate) AS bill_dt,
            max(unact) AS unact,

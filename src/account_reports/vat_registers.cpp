@@ -2,10 +2,12 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/vat_classes.h"
 #include "core/work_tables.h"
 #include "report/formula.h"
 #include "report/printing.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace tarvo::account_reports {
@@ -346,11 +348,11 @@ struct Figure {
     const char* name;
     const char* column;
     const char* v_type;
-    const char* account;  // a condition on the fixed account, or empty
+    QString account;  // a condition on the fixed account, or empty
     Split split;
     bool accounted_ca_sale_0;  // the accounted member takes only `ca_sale` 0 (it always takes `unact` 0)
     AllMember all;
-    const char* all_account = nullptr;  // the all member's own account condition
+    std::optional<QString> all_account = std::nullopt;  // the all member's own account condition
 };
 
 constexpr Split cash = Split::cash;
@@ -360,59 +362,68 @@ constexpr AllMember not_passed = AllMember::not_passed;
 constexpr AllMember every = AllMember::every;
 constexpr AllMember ca0 = AllMember::ca_sale_0;
 
+// The voucher's debited (`payact`) or credited (`recact`) account is `act`.
+QString payact(long long act) { return QString("payact = %1").arg(act); }
+QString recact(long long act) { return QString("recact = %1").arg(act); }
+
+// Each class's accounts come from the VAT table: a sale is paid to the
+// sales account, its discount received from the discount account, and so
+// on; a return runs the other way.
 const std::vector<Figure>& figures()
 {
     static const std::vector<Figure> f = {
-        {"iss_cash", "amount", "SR", "payact = 6", cash, false, not_passed},
-        {"iss_credit", "amount", "SR", "payact = 6", credit, false, not_passed},
-        {"sal_4_cash", "amount", "SR", "payact = 2", cash, true, ca0},
-        {"sal_4_credit", "amount", "SR", "payact = 2", credit, true, ca0},
-        {"sal_12_cash", "amount", "SR", "payact = 3", cash, true, ca0},
-        {"sal_12_credit", "amount", "SR", "payact = 3", credit, true, ca0},
-        {"sal_0_cash", "amount", "SR", "payact = 4", cash, true, ca0},
-        {"sal_0_credit", "amount", "SR", "payact = 4", credit, true, every},
-        {"iss_dis_cash", "amount", "SR", "recact = 11", cash, false, not_passed},
-        {"iss_dis_credit", "amount", "SR", "recact = 11", credit, false, not_passed},
-        {"dis_4_cash", "amount", "SR", "recact = 7", cash, true, every},
-        {"dis_4_credit", "amount", "SR", "recact = 7", credit, true, every},
-        {"dis_12_cash", "amount", "SR", "recact = 8", cash, true, every},
-        {"dis_12_credit", "amount", "SR", "recact = 8", credit, true, every},
-        {"dis_0_cash", "amount", "SR", "recact = 9", cash, true, ca0},
-        {"dis_0_credit", "amount", "SR", "recact = 9", credit, true, ca0},
+        {"iss_cash", "amount", "SR", payact(act_sales_interstate), cash, false, not_passed},
+        {"iss_credit", "amount", "SR", payact(act_sales_interstate), credit, false, not_passed},
+        {"sal_4_cash", "amount", "SR", payact(sale_account(VatClass::low)), cash, true, ca0},
+        {"sal_4_credit", "amount", "SR", payact(sale_account(VatClass::low)), credit, true, ca0},
+        {"sal_12_cash", "amount", "SR", payact(sale_account(VatClass::high)), cash, true, ca0},
+        {"sal_12_credit", "amount", "SR", payact(sale_account(VatClass::high)), credit, true, ca0},
+        {"sal_0_cash", "amount", "SR", payact(sale_account(VatClass::exempt)), cash, true, ca0},
+        {"sal_0_credit", "amount", "SR", payact(sale_account(VatClass::exempt)), credit, true, every},
+        {"iss_dis_cash", "amount", "SR", recact(act_sales_disc_interstate), cash, false, not_passed},
+        {"iss_dis_credit", "amount", "SR", recact(act_sales_disc_interstate), credit, false, not_passed},
+        {"dis_4_cash", "amount", "SR", recact(sale_discount_account(VatClass::low)), cash, true, every},
+        {"dis_4_credit", "amount", "SR", recact(sale_discount_account(VatClass::low)), credit, true, every},
+        {"dis_12_cash", "amount", "SR", recact(sale_discount_account(VatClass::high)), cash, true, every},
+        {"dis_12_credit", "amount", "SR", recact(sale_discount_account(VatClass::high)), credit, true, every},
+        {"dis_0_cash", "amount", "SR", recact(sale_discount_account(VatClass::exempt)), cash, true, ca0},
+        {"dis_0_credit", "amount", "SR", recact(sale_discount_account(VatClass::exempt)), credit, true, ca0},
         {"tco4_cash", "mrp_tot_4", "SR", "", cash, true, ca0},
         {"tco4_credit", "mrp_tot_4", "SR", "", credit, true, ca0},
-        {"tco12_cash", "mrp_tot_12", "SR", "payact <> 6", cash, false, ca0, ""},
-        {"tco12_credit", "mrp_tot_12", "SR", "payact <> 6", credit, false, ca0, ""},
-        {"is_cash_cst", "amount", "SR", "payact = 14", cash, false, not_passed},
-        {"is_cr_cst", "amount", "SR", "payact = 14", credit, false, not_passed},
-        {"vat_4_cash", "amount", "SR", "payact = 12", cash, true, ca0},
-        {"vat_4_credit", "amount", "SR", "payact = 12", credit, true, ca0},
-        {"vat_12_cash", "amount", "SR", "payact = 13", cash, true, ca0},
-        {"vat_12_credit", "amount", "SR", "payact = 13", credit, true, ca0},
-        {"sal_R_4", "amount", "CN", "recact = 2", none, true, ca0},
-        {"sal_R_12", "amount", "CN", "recact = 3", none, true, ca0},
-        {"sal_R_0", "amount", "CN", "recact = 4", none, true, ca0},
-        {"sal_R_nonvat", "amount", "CN", "recact = 27", none, true, ca0},
+        {"tco12_cash", "mrp_tot_12", "SR", "payact <> " + QString::number(act_sales_interstate), cash, false, ca0,
+         QString()},
+        {"tco12_credit", "mrp_tot_12", "SR", "payact <> " + QString::number(act_sales_interstate), credit, false,
+         ca0, QString()},
+        {"is_cash_cst", "amount", "SR", payact(act_cst_on_sales), cash, false, not_passed},
+        {"is_cr_cst", "amount", "SR", payact(act_cst_on_sales), credit, false, not_passed},
+        {"vat_4_cash", "amount", "SR", payact(output_vat_account(VatClass::low)), cash, true, ca0},
+        {"vat_4_credit", "amount", "SR", payact(output_vat_account(VatClass::low)), credit, true, ca0},
+        {"vat_12_cash", "amount", "SR", payact(output_vat_account(VatClass::high)), cash, true, ca0},
+        {"vat_12_credit", "amount", "SR", payact(output_vat_account(VatClass::high)), credit, true, ca0},
+        {"sal_R_4", "amount", "CN", recact(sale_account(VatClass::low)), none, true, ca0},
+        {"sal_R_12", "amount", "CN", recact(sale_account(VatClass::high)), none, true, ca0},
+        {"sal_R_0", "amount", "CN", recact(sale_account(VatClass::exempt)), none, true, ca0},
+        {"sal_R_nonvat", "amount", "CN", recact(act_non_vat_return_sales), none, true, ca0},
         {"tpo_r_4", "mrp_tot_4", "CN", "", none, true, ca0},
         {"tpo_r_12", "mrp_tot_12", "CN", "", none, true, ca0},
-        {"vat_R_4", "amount", "CN", "recact = 12", none, true, ca0},
-        {"vat_R_12", "amount", "CN", "recact = 13", none, true, ca0},
-        {"pur_4", "amount", "PR", "recact = 16", none, true, ca0},
-        {"pur_12", "amount", "PR", "recact = 17", none, true, ca0},
-        {"pur_0", "amount", "PR", "recact = 18", none, true, ca0},
-        {"pur_is", "amount", "PR", "recact = 19", none, true, ca0},
-        {"pur_mrp_4", "mrp_tot_4", "PR", "recact = 16", none, true, ca0},
-        {"pur_vat_4", "amount", "PR", "recact = 20", none, true, ca0},
-        {"pur_vat_12", "amount", "PR", "recact = 21", none, true, ca0},
-        {"pur_cst", "amount", "PR", "recact = 22", none, true, ca0},
-        {"pur_r_4", "amount", "DN", "payact = 16", none, true, ca0},
-        {"pur_r_12", "amount", "DN", "payact = 17", none, true, ca0},
-        {"non_vat_r", "amount", "DN", "payact = 26", none, true, ca0},
-        {"pur_r_te", "amount", "DN", "payact = 18", none, true, ca0},
-        {"is_r", "amount", "DN", "payact = 19", none, true, ca0},
-        {"pur_r_4_vat", "amount", "DN", "payact = 20", none, true, ca0},
-        {"pur_r_12_vat", "amount", "DN", "payact = 21", none, true, ca0},
-        {"is_r_cst", "amount", "DN", "payact = 22", none, true, ca0},
+        {"vat_R_4", "amount", "CN", recact(output_vat_account(VatClass::low)), none, true, ca0},
+        {"vat_R_12", "amount", "CN", recact(output_vat_account(VatClass::high)), none, true, ca0},
+        {"pur_4", "amount", "PR", recact(purchase_account(VatClass::low)), none, true, ca0},
+        {"pur_12", "amount", "PR", recact(purchase_account(VatClass::high)), none, true, ca0},
+        {"pur_0", "amount", "PR", recact(purchase_account(VatClass::exempt)), none, true, ca0},
+        {"pur_is", "amount", "PR", recact(act_purchase_interstate), none, true, ca0},
+        {"pur_mrp_4", "mrp_tot_4", "PR", recact(purchase_account(VatClass::low)), none, true, ca0},
+        {"pur_vat_4", "amount", "PR", recact(input_vat_account(VatClass::low)), none, true, ca0},
+        {"pur_vat_12", "amount", "PR", recact(input_vat_account(VatClass::high)), none, true, ca0},
+        {"pur_cst", "amount", "PR", recact(act_purchase_cst), none, true, ca0},
+        {"pur_r_4", "amount", "DN", payact(purchase_account(VatClass::low)), none, true, ca0},
+        {"pur_r_12", "amount", "DN", payact(purchase_account(VatClass::high)), none, true, ca0},
+        {"non_vat_r", "amount", "DN", payact(act_non_vat_return_purchase), none, true, ca0},
+        {"pur_r_te", "amount", "DN", payact(purchase_account(VatClass::exempt)), none, true, ca0},
+        {"is_r", "amount", "DN", payact(act_purchase_interstate), none, true, ca0},
+        {"pur_r_4_vat", "amount", "DN", payact(input_vat_account(VatClass::low)), none, true, ca0},
+        {"pur_r_12_vat", "amount", "DN", payact(input_vat_account(VatClass::high)), none, true, ca0},
+        {"is_r_cst", "amount", "DN", payact(act_purchase_cst), none, true, ca0},
     };
     return f;
 }
@@ -424,7 +435,7 @@ QString figure_conditions(const Figure& f, bool all_vouchers)
     if (all_vouchers && f.all == AllMember::not_passed)
         return QString();
     QStringList c{QString("v_type = '%1'").arg(f.v_type)};
-    const QString account = all_vouchers && f.all_account ? f.all_account : f.account;
+    const QString account = all_vouchers && f.all_account ? *f.all_account : f.account;
     if (!account.isEmpty())
         c << account;
     if (f.split == Split::cash)
@@ -530,23 +541,29 @@ std::vector<std::pair<QString, QString>> vat_caption_formulas(int vat_scheme)
 {
     if (vat_scheme != 1 && vat_scheme != 2)
         return {};
-    // Each caption names the register's own side of the class.
-    auto by_register = [](const char* pur, const char* pur_r, const char* sale, const char* sale_r) {
+    // Each caption names the register's own side of the class, at the rate
+    // the class has under the regime (the interstate purchases at theirs).
+    auto by_register = [](const QString& rate) {
         return QString(
-                   "if {sal_reg.main_grp}=1 then '%1' else if {sal_reg.main_grp}=2 then '%2' else if "
-                   "{sal_reg.main_grp}=3 then '%3' else if {sal_reg.main_grp}=4 then '%4'")
-            .arg(pur, pur_r, sale, sale_r);
+                   "if {sal_reg.main_grp}=1 then 'Pur %1%' else if {sal_reg.main_grp}=2 then 'Pur R %1%' else if "
+                   "{sal_reg.main_grp}=3 then 'Sale %1%' else if {sal_reg.main_grp}=4 then 'Sale R %1%'")
+            .arg(rate);
     };
-    const bool high_14 = vat_scheme == 2;
+    auto vat_by_register = [](const QString& rate) {
+        return QString(
+                   "if {sal_reg.main_grp}=1 then 'I.VAT %1' else if {sal_reg.main_grp}=2 then 'I.VAT %1R' else if "
+                   "{sal_reg.main_grp}=3 then 'O.VAT %1' else if {sal_reg.main_grp}=4 then 'O.VAT %1R'")
+            .arg(rate);
+    };
+    const QString low = rate_caption(VatClass::low, vat_scheme);
+    const QString high = rate_caption(VatClass::high, vat_scheme);
     return {
-        {"sal_4", by_register("Pur 5%", "Pur R 5%", "Sale 5%", "Sale R 5%")},
-        {"vat_4", by_register("I.VAT 5", "I.VAT 5R", "O.VAT 5", "O.VAT 5R")},
-        {"sal_12", high_14 ? by_register("Pur 14%", "Pur R 14%", "Sale 14%", "Sale R 14%")
-                           : by_register("Pur 13.5%", "Pur R 13.5%", "Sale 13.5%", "Sale R 13.5%")},
-        {"vat_12", high_14 ? by_register("I.VAT 14", "I.VAT 14R", "O.VAT 14", "O.VAT 14R")
-                           : by_register("I.VAT 13.5", "I.VAT 13.5R", "O.VAT 13.5", "O.VAT 13.5R")},
-        {"pur_is", by_register("Pur 4%", "Pur R 4%", "Sale 4%", "Sale R 4%")},
-        {"cst", by_register("I.VAT 4", "I.VAT 4R", "O.VAT 4", "O.VAT 4R")},
+        {"sal_4", by_register(low)},
+        {"vat_4", vat_by_register(low)},
+        {"sal_12", by_register(high)},
+        {"vat_12", vat_by_register(high)},
+        {"pur_is", by_register(interstate_rate_caption)},
+        {"cst", vat_by_register(interstate_rate_caption)},
     };
 }
 

@@ -22,10 +22,14 @@ constexpr long long act_cash = 1;
 constexpr long long act_sales_low = 2;
 constexpr long long act_sales_high = 3;
 constexpr long long act_sales_exempt = 4;
+constexpr long long act_sales_interstate = 6;
 constexpr long long act_sales_disc_low = 7;
 constexpr long long act_sales_disc_high = 8;
+constexpr long long act_sales_disc_exempt = 9;
+constexpr long long act_sales_disc_interstate = 11;
 constexpr long long act_output_vat_low = 12;
 constexpr long long act_output_vat_high = 13;
+constexpr long long act_cst_on_sales = 14;
 constexpr long long act_purchase_low = 16;
 constexpr long long act_purchase_high = 17;
 constexpr long long act_purchase_exempt = 18;
@@ -35,6 +39,7 @@ constexpr long long act_input_vat_high = 21;
 constexpr long long act_purchase_cst = 22;  // under regimes 1 and 2 the 4 % input VAT
 constexpr long long act_round_off_purchase = 23;
 constexpr long long act_non_vat_return_purchase = 26;
+constexpr long long act_non_vat_return_sales = 27;
 
 // Accounts up to this code are kept out of the vouchers' further cash choice.
 constexpr long long system_account_max = 24;

@@ -8,6 +8,7 @@
 #include "lock_holders.h"
 #include "program_log.h"
 #include "schema_upgrade.h"
+#include "vat_classes.h"
 
 #include <QSet>
 
@@ -352,7 +353,7 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
             o.run_sql("set local search_path = pg_catalog, pg_temp");
         }
         const int package1 = o.scalar("select s.package1 from public.super s limit 1").toInt();
-        const int regime = package1 == 22 ? 1 : package1 == 222 ? 2 : 0;
+        const int regime = vat_scheme_of_package(package1);
         const std::vector<const KeptSummary*> made = upgrade_structure(o, regime, &out.upgraded);
         o.run_sql("set local search_path = pg_catalog, pg_temp");
 

@@ -18,7 +18,7 @@ namespace {
 // (core/vat_classes.h).
 void name_accounts_for_regime(Db& db, int package1)
 {
-    const int regime = package1 == 22 ? 1 : package1 == 222 ? 2 : 0;
+    const int regime = vat_scheme_of_package(package1);
     for (const RegimeAccountName& a : regime_account_names())
         if (const char* name = regime_name(a, regime))
             db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromUtf8(name), a.code});
@@ -167,7 +167,10 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
         try {
             admin.run_sql("drop database if exists " + quoted + " with (force)");
             drop_data_file_roles(admin, name);
-        } catch (...) {
+        } catch (const DbError& e) {
+            // the making's own failure is the one to report; what is left
+            // is found by the next start's clean-up
+            log_passed_over("create_data_file: clean-up", e);
         }
         throw;
     }

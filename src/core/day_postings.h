@@ -27,9 +27,12 @@
 
 namespace tarvo {
 
+// A day's voucher carries this in `p_act` (sales) or `cn_act` (returns):
+// the mark of a voucher the day's run wrote, not a user.
+constexpr int day_voucher_mark = 99;
 // The kinds of a day's voucher.
-constexpr int day_sales_kind = 1;    // "SR", `p_act` 99
-constexpr int day_returns_kind = 2;  // "CN", `cn_act` 99
+constexpr int day_sales_kind = 1;    // "SR", `p_act` day_voucher_mark
+constexpr int day_returns_kind = 2;  // "CN", `cn_act` day_voucher_mark
 
 // The opening of a statement ("with recursive … ") whose
 //  - `day_vouchers` holds, per view (`accounted_only`), day and kind that

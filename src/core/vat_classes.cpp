@@ -3,17 +3,31 @@
 #include "chart_of_accounts.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace tarvo {
 
+namespace {
+const std::vector<VatClassRow>* replaced_table = nullptr;
+}
+
+VatTableReplaced::VatTableReplaced(std::vector<VatClassRow> rows) : rows_(std::move(rows)), before_(replaced_table)
+{
+    replaced_table = &rows_;
+}
+
+VatTableReplaced::~VatTableReplaced() { replaced_table = before_; }
+
 const std::vector<VatClassRow>& vat_classes()
 {
+    if (replaced_table)
+        return *replaced_table;
     static const std::vector<VatClassRow> rows = {
         {VatClass::low, 1, {Money::whole(4), Money::whole(5), Money::whole(5)},
-         act_sales_low, act_output_vat_low, act_purchase_low, act_input_vat_low},
+         act_sales_low, act_sales_disc_low, act_output_vat_low, act_purchase_low, act_input_vat_low},
         {VatClass::high, 2, {Money::from_units(125000), Money::from_units(135000), Money::whole(14)},
-         act_sales_high, act_output_vat_high, act_purchase_high, act_input_vat_high},
-        {VatClass::exempt, 3, {Money{}, Money{}, Money{}}, act_sales_exempt, 0, act_purchase_exempt, 0},
+         act_sales_high, act_sales_disc_high, act_output_vat_high, act_purchase_high, act_input_vat_high},
+        {VatClass::exempt, 3, {Money{}, Money{}, Money{}}, act_sales_exempt, act_sales_disc_exempt, 0, act_purchase_exempt, 0},
     };
     return rows;
 }
@@ -78,6 +92,12 @@ int sale_account(VatClass c)
     return r ? r->sale_act : 0;
 }
 
+int sale_discount_account(VatClass c)
+{
+    const VatClassRow* r = row_of(c);
+    return r ? r->sale_disc_act : 0;
+}
+
 int output_vat_account(VatClass c)
 {
     const VatClassRow* r = row_of(c);
@@ -105,6 +125,25 @@ QString rate_caption(VatClass c, int vat_scheme)
     if (s.endsWith('.'))
         s.chop(1);
     return s;
+}
+
+QString delivered_rate_caption(VatClass c)
+{
+    QString s = rate_caption(c, 0);
+    return s.contains('.') ? s : s + ".0";
+}
+
+VatClass vat_class_numbered(int number)
+{
+    for (const VatClassRow& r : vat_classes())
+        if (r.number == number)
+            return r.vat_class;
+    return VatClass::none;
+}
+
+int vat_scheme_of_package(int package1)
+{
+    return package1 == 22 ? 1 : package1 == 222 ? 2 : 0;
 }
 
 const std::vector<RegimeAccountName>& regime_account_names()

@@ -7,6 +7,7 @@
 // rows, so that no statement spells a rate or an account of its own.
 #pragma once
 
+#include "chart_of_accounts.h"
 #include "money.h"
 
 #include <QString>
@@ -32,6 +33,7 @@ struct VatClassRow {
     // rates are these, whichever regime a line was written under.
     std::array<Money, 3> regime_rates;
     int sale_act;        // the sales account
+    int sale_disc_act;   // the account of the discount on those sales
     int output_vat_act;  // the output-VAT account; 0: none
     int purchase_act;    // the purchases account
     int input_vat_act;   // the input-VAT account; 0: none
@@ -39,6 +41,20 @@ struct VatClassRow {
 
 // The three classes, low, high, exempt.
 const std::vector<VatClassRow>& vat_classes();
+
+// Puts `rows` in the table's place for as long as it lives: the tests
+// change a class's rate here and see every caption follow.
+class VatTableReplaced {
+public:
+    explicit VatTableReplaced(std::vector<VatClassRow> rows);
+    ~VatTableReplaced();
+    VatTableReplaced(const VatTableReplaced&) = delete;
+    VatTableReplaced& operator=(const VatTableReplaced&) = delete;
+
+private:
+    std::vector<VatClassRow> rows_;
+    const std::vector<VatClassRow>* before_;
+};
 
 // The rate rounded to two decimals decides.
 VatClass vat_class_of(Money tax_rate);
@@ -49,12 +65,23 @@ VatClass vat_class_as_typed(Money rate);
 // 0 and 1 reads as the newest, 2.
 Money regime_rate(VatClass c, int vat_scheme);
 int sale_account(VatClass c);        // sale_act; 0 for none
+int sale_discount_account(VatClass c);  // sale_disc_act; 0 for none
 int output_vat_account(VatClass c);  // tax_act; 0 for exempt and none
 int purchase_account(VatClass c);    // 0 for none
 int input_vat_account(VatClass c);   // 0 for exempt and none
 // The class's rate under `vat_scheme` as the captions show it, without the
 // sign: "4", "12.5", "13.5", "14", "0".
 QString rate_caption(VatClass c, int vat_scheme);
+// The rate of the class as delivered (regime 0) with at least one decimal,
+// "4.0", "12.5", "0.0": the captions some screens keep whatever the regime
+// (the purchase screen's class summary; the debit note's fixed heads show
+// `rate_caption(c, 0)`).
+QString delivered_rate_caption(VatClass c);
+// The class the statements number `number` (1, 2, 3); none for any other.
+VatClass vat_class_numbered(int number);
+// The tax regime (`vat_scheme` 0, 1, 2) the firm's `package1` (2, 22, 222)
+// names; any other reads as 0.
+int vat_scheme_of_package(int package1);
 
 // ---- The accounts' names per tax regime ----
 
@@ -78,7 +105,12 @@ const std::vector<RegimeAccountName>& regime_account_names();
 // The name of `a` under `vat_scheme`, null where the delivered name stands.
 const char* regime_name(const RegimeAccountName& a, int vat_scheme);
 // The group account 22 has under regime 1 (the input-VAT group).
-constexpr int regime1_cst_group = 21;
+constexpr long long regime1_cst_group = group_input_vat;
+
+// The interstate purchases' rate (the CST rate), which is no VAT class:
+// under regimes 1 and 2 the accounts 19 and 22 carry it in their names and
+// the VAT registers in their captions.
+inline const QString interstate_rate_caption = "4";
 
 // ---- The customer code ----
 

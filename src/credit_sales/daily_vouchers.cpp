@@ -125,7 +125,7 @@ void write_voucher(Db& t, const QDate& day, const QString& v_type, const DayVouc
     const bool sales = v_type == "SR";
     const QString marker = sales ? "p_act" : "cn_act";
     const QString mine =
-        sales ? "v_type = ? and c_act = 0 and vdate = ?" : "v_type = ? and cn_act = 99 and vdate = ?";
+        sales ? "v_type = ? and c_act = 0 and vdate = ?" : QString("v_type = ? and cn_act = %1 and vdate = ?").arg(day_voucher_mark);
     const QVariantList mine_params{v_type, day};
     // The day's rows first (through the index of the days), then their
     // lowest number: asked for min(vno) alone, the server walks the day book
@@ -164,7 +164,7 @@ void write_voucher(Db& t, const QDate& day, const QString& v_type, const DayVouc
                   ") select ?, ?, r.recact, r.payact, r.amount, ?, ?, ?, ? "
                   "from unnest(?::int[], ?::int[], ?::numeric[]) with ordinality as r(recact, payact, amount, n) "
                   "order by r.n",
-              {vno, day, QString::number(v.lowest), QString::number(v.highest), v_type, auto_voucher_mark,
+              {vno, day, QString::number(v.lowest), QString::number(v.highest), v_type, day_voucher_mark,
                "{" + rec.join(',') + "}", "{" + pay.join(',') + "}", "{" + amounts.join(',') + "}"});
     if (v_type == "CN")
         settle_returns(t, day, vno);

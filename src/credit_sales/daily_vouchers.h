@@ -1,8 +1,8 @@
 // The daily cash-sales and customer-return vouchers: cash bills and
 // customer returns post nothing when saved, so "Create Vouchers" brings
-// each day's saved cash bills ("SR", `p_act` 99) and numbered returns ("CN",
-// `cn_act` 99) into the day book, replacing what the day's earlier run
-// wrote. Credit-bill "SR" rows (`c_act` the customer) are never touched.
+// each day's saved cash bills ("SR", `p_act` day_voucher_mark) and
+// numbered returns ("CN", `cn_act` day_voucher_mark) into the day book,
+// replacing what the day's earlier run wrote. Credit-bill "SR" rows (`c_act` the customer) are never touched.
 #pragma once
 
 #include "core/db.h"
@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace tarvo::credit_sales {
-
-constexpr int auto_voucher_mark = 99;
 
 struct DayVoucherRow {
     long recact = 0;

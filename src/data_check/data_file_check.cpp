@@ -102,7 +102,7 @@ select 'day ' || p.day || ': ' || p.rows || ' posted, ' || coalesce(f.rows, 'not
  where p.rows is distinct from f.rows and p.rows is distinct from a.rows
 )sql";
 
-QString day_voucher_check(int kind, const char* rows)
+QString day_voucher_check(int kind, const QString& rows)
 {
     return day_postings_with(QString("kind = %1").arg(kind)) + QString(day_voucher_rows).arg(rows);
 }
@@ -155,8 +155,8 @@ std::vector<Check> all_checks()
          "where coalesce(a.s_qty, 0) <> coalesce(b.units, 0) "
          // A new year carries the closing year's last months of sales, whose
          // bills stay in the closing year's data file.
-         "and not (b.mcode is null and make_date(a.month_year % 10000, a.month_year / 10000, 1) "
-         "         < (select date_trunc('month', min(dt1))::date from super))"});
+         "and not (b.mcode is null and coalesce(public.month_of_key(a.month_year) "
+         "         < (select date_trunc('month', min(dt1))::date from super), false))"});
 
     // A batch carried from the year before keeps its own costs (inventory_costs_due).
     c.push_back({kind::landed_cost,
@@ -206,8 +206,8 @@ std::vector<Check> all_checks()
              "select 'voucher ' || p.vno || ': credit-bill rows without a credit bill' from posted p"
              " where not exists (select 1 from bills b where b.vno = p.vno)"});
     c.push_back({kind::day_sales_voucher,
-                 day_voucher_check(day_sales_kind, "v_type = 'SR' and p_act = 99 and c_act = 0")});
-    c.push_back({kind::day_returns_voucher, day_voucher_check(day_returns_kind, "v_type = 'CN' and cn_act = 99")});
+                 day_voucher_check(day_sales_kind, QString("v_type = 'SR' and p_act = %1 and c_act = 0").arg(day_voucher_mark))});
+    c.push_back({kind::day_returns_voucher, day_voucher_check(day_returns_kind, QString("v_type = 'CN' and cn_act = %1").arg(day_voucher_mark))});
     c.push_back(
         {kind::purchase_posting,
          "select 'voucher ' || o.vno || ': open ' || o.ori_cr_amt || ', day book ' || d.net "
@@ -253,8 +253,7 @@ std::vector<Check> all_checks()
         {kind::receivable,
          "select 'voucher ' || o.vno || ': ' || o.ori_dr_amt || ' open, ' || coalesce(d.net, 0) || ' posted' "
          "from outstandings o left join ("
-         " select vno, sum(case when recact = c_act then amount when payact = c_act then -amount"
-         "                      else 0 end) as net"
+         " select vno, sum(public.credit_sale_debit(recact, payact, c_act, amount)) as net"
          "   from daybok where v_type = 'SR' and c_act > 0 group by vno) d on d.vno = o.vno "
          "where o.v_type = 'SR' and o.adj_no = 0 and coalesce(o.old_vno, 0) = 0 "
          "and d.vno is not null and o.ori_dr_amt <> d.net"});
@@ -265,7 +264,7 @@ std::vector<Check> all_checks()
         {kind::receivable_gone,
          "select 'voucher ' || d.vno || ' of ' || d.party || ': ' || d.net || ' posted' "
          "from (select vno, max(c_act) as party,"
-         "             sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end) as net"
+         "             sum(public.credit_sale_debit(recact, payact, c_act, amount)) as net"
          "        from daybok where v_type = 'SR' and c_act > 0 group by vno) d "
          "where not exists (select 1 from outstandings o where o.vno = d.vno and o.v_type = 'SR' and o.adj_no = 0)"});
 
@@ -325,7 +324,8 @@ std::vector<Check> all_checks()
     c.push_back(
         {kind::returns_not_taken_off,
          "with credited as (select vno, payact as party, sum(amount) as amount from daybok"
-         "                   where v_type = 'CN' and cn_act = 99 and payact <> 1 group by vno, payact),"
+         "                   where v_type = 'CN' and cn_act = " + QString::number(day_voucher_mark) +
+         " and payact <> 1 group by vno, payact),"
          "taken as (select vno, party_act as party,"
          "                 sum(case when adj_no <> 0 then coalesce(cr_amt, 0) else coalesce(ori_cr_amt, 0) end)"
          "                   as amount"

@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/db.h"
+#include "core/program_log.h"
 #include "masters/firm.h"
 #include "startup/server_setup.h"
 
@@ -56,8 +57,9 @@ DemoOutcome make_demo_data_file(const ServerAccess& access, const QString& name,
         try {
             Db maintenance = Db::open(access.as_program(access.maintenance_db));
             maintenance.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
-        } catch (...) {
+        } catch (const DbError& e) {
             // the fill's own failure is the one to report
+            log_passed_over("demo: clean-up", e);
         }
         throw;
     }

@@ -811,8 +811,8 @@ QString insert_returns()
                                                                   return_rows::Amounts::priced, "code");
 }
 
-// Each day's cash-sales voucher ("SR", `p_act` 99) and customer-return
-// voucher ("CN", `cn_act` 99) as "Create Vouchers" writes them, by the one
+// Each day's cash-sales voucher ("SR", `p_act` day_voucher_mark) and
+// customer-return voucher ("CN", `cn_act` day_voucher_mark) as "Create Vouchers" writes them, by the one
 // rule (core/day_postings.h), run over the year: a voucher number per day
 // and kind that has documents, in the order of the days, the sales' first.
 QString insert_day_vouchers()
@@ -824,8 +824,8 @@ voucher as (
 insert into daybok (vno, vdate, recact, payact, amount, bill_no, pur_bill_no, v_type, p_act, cn_act, userid)
 select p.vno0 + v.n - 1, d.day, d.recact, d.payact, d.amount, d.lo::text, d.hi::text,
        case when d.kind = )sql" + QString::number(day_sales_kind) + R"sql( then 'SR' else 'CN' end,
-       case when d.kind = )sql" + QString::number(day_sales_kind) + R"sql( then 99 else 0 end,
-       case when d.kind = )sql" + QString::number(day_returns_kind) + R"sql( then 99 else 0 end, 1
+       case when d.kind = )sql" + QString::number(day_sales_kind) + " then " + QString::number(day_voucher_mark) + R"sql( else 0 end,
+       case when d.kind = )sql" + QString::number(day_returns_kind) + " then " + QString::number(day_voucher_mark) + R"sql( else 0 end, 1
   from day_postings d cross join p
   join voucher v on v.day = d.day and v.kind = d.kind
  where d.amount is not null
@@ -871,8 +871,8 @@ on conflict (mcode, month_year) do update set s_qty = coalesce(avg_sale.s_qty, 0
 const char* const credit_receivables = R"sql(
 insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, dr_amt, ori_dr_amt, adj_no, unact)
 select vno, 0, 'SR', max(c_act), coalesce(max(bill_no), '-'), min(vdate), min(vdate),
-       sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end),
-       sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end),
+       sum(public.credit_sale_debit(recact, payact, c_act, amount)),
+       sum(public.credit_sale_debit(recact, payact, c_act, amount)),
        0, coalesce(max(unact), 0)
   from daybok
  where v_type = 'SR' and c_act > 0 and code > ?::integer

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/dbserver.h"
+#include "core/program_log.h"
 #include "core/shared_state.h"
 #include "core/user_sessions.h"
 #include "core/vat_classes.h"
@@ -118,6 +119,7 @@ bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines)
         } catch (const DbError& e) {
             if (e.connection_lost())
                 throw;  // the application's one message
+            log_passed_over("release_locked_data: holders", e);
             all_ok = false;
             continue;
         }
@@ -150,6 +152,7 @@ bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines)
                 // So is a connection that went meanwhile and opened again.
                 const bool again = tx.sqlstate == "40P01" || DbError(tx.sqlstate, {}).connection_lost();
                 if (!again || tries == retry_limit_bill_edit) {
+                    log_passed_over("release_locked_data: release", DbError(tx.sqlstate, tx.message));
                     all_ok = false;
                     break;
                 }

@@ -193,9 +193,7 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
     if (scope.parts & KeptScope::monthly_sales) {
         // Only the months of this data file's year: the months carried from
         // the year before have no bills here.
-        const QString month_start =
-            "case when a.month_year / 10000 between 1 and 12 and a.month_year % 10000 between 1 and 9999 "
-            "then make_date(a.month_year % 10000, a.month_year / 10000, 1) end";
+        const QString month_start = "public.month_of_key(a.month_year)";
         long long n = db.run_sql(
             "insert into avg_sale (month_year, p_qty, s_qty, mcode) "
             "select s.month_year, 0, s.units, s.mcode from monthly_sales_due("

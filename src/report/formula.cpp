@@ -1,6 +1,7 @@
 #include "formula.h"
 
 #include "core/db.h"
+#include "core/vat_classes.h"
 
 #include <QHash>
 #include <algorithm>
@@ -201,6 +202,7 @@ const QHash<QString, FunctionSpec>& functions()
         {"pagenumber", {0, 0}},
         {"totalpagecount", {0, 0}},
         {"recordnumber", {0, 0}},
+        {"vatrate", {2, 2}},
     };
     return f;
 }
@@ -749,6 +751,12 @@ private:
             const Money m = a[0].as_number();
             return Value::of_number(m < Money{} ? -m : m);
         }
+        if (f == "vatrate"_L1) {
+            // VatRate(class number, the firm's package1): the class's rate
+            // under that tax regime as the captions show it ("5", "13.5").
+            return Value::of_text(rate_caption(vat_class_numbered(int(a[0].as_int())),
+                                               vat_scheme_of_package(int(a[1].as_int()))));
+        }
         if (f == "round"_L1 || f == "truncate"_L1) {
             require_numeric(a[0], n);
             const int places = a.size() > 1 ? int(a[1].as_int()) : 0;
@@ -857,7 +865,7 @@ public:
                 if (f == "date"_L1 || f == "currentdate"_L1)
                     return SqlKind::date;
                 if (f == "totext"_L1 || f == "uppercase"_L1 || f == "lowercase"_L1 || f == "trim"_L1 || f == "left"_L1 ||
-                    f == "right"_L1 || f == "mid"_L1)
+                    f == "right"_L1 || f == "mid"_L1 || f == "vatrate"_L1)
                     return SqlKind::text;
                 if (f == "isnull"_L1)
                     return SqlKind::boolean;

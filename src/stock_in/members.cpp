@@ -1,6 +1,7 @@
 #include "members.h"
 
 #include "core/db.h"
+#include "core/vat_classes.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -561,7 +562,8 @@ StockInMember make_opening()
     m.read_only = {Ctl::txt_p_tax};
     m.summary_headings = {"Class", "Pur",        "Disc",     "VAT On",        "VAT",
                           "Total", "Profit Amt", "Sale Amt", "Sale % Profit", ""};
-    m.class_captions = {"4.0 %", "12.5 %", "0.0 %", "Other"};
+    m.class_captions = {delivered_rate_caption(VatClass::low) + " %", delivered_rate_caption(VatClass::high) + " %",
+                        delivered_rate_caption(VatClass::exempt) + " %", "Other"};
     m.summary.has_totals = false;
     m.labels = {
         {Ctl::txt_product, "&4"},

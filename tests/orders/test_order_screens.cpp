@@ -296,6 +296,24 @@ TEST_F(OrderScreens, RequestDeleteKeyAsksAndRemovesAtOnce)
     EXPECT_EQ(db().scalar("select count(*) from req_ord_tbl").toInt(), 1);
 }
 
+TEST_F(OrderScreens, ARequestTheDataFileKeepsStaysInTheGridWithAWord)
+{
+    db().run_sql("insert into req_ord_tbl (mcode, pro_date) values (1, '2026-03-09'), (2, '2026-03-09')");
+    db().run_sql("create function pg_temp.keep_requests() returns trigger language plpgsql as "
+                 "$$ begin raise exception 'kept'; end $$");
+    db().run_sql("create trigger keep_requests before delete on req_ord_tbl "
+                 "for each row execute function pg_temp.keep_requests()");
+    auto f = open<ord_edit>();
+    f->g1->setFocus();
+    f->g1->setCurrentCell(0, req_product);
+    msg.expect("DELETE THIS PRODCUT?", ans_yes);
+    msg.expect("ERROR UPDATING.");
+    QTest::keyClick(f->g1, Qt::Key_Delete);
+    tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(f->g1->rowCount(), 2);
+    EXPECT_EQ(db().scalar("select count(*) from req_ord_tbl").toInt(), 2);
+}
+
 TEST_F(OrderScreens, OpeningAnUnknownRequestOrderLeavesTheFormNew)
 {
     db().run_sql(

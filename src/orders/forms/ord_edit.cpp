@@ -1,6 +1,7 @@
 #include "ord_edit.h"
 
 #include "core/master_pattern.h"
+#include "core/program_log.h"
 #include "order_grid_model.h"
 #include "orders/order_data.h"
 
@@ -169,10 +170,13 @@ bool ord_edit::form_key(QWidget* control, int key)
         try {
             delete_request(state_.conn, g1->item(row, req_code)->text().toLongLong());
         } catch (const DbError& e) {
-            // The row leaves the grid whatever the data file said, but
-            // not while the data file cannot be reached.
+            // A request the data file kept stays in the grid, as it would
+            // come back at the next opening.
             if (e.connection_lost())
                 throw;
+            log_passed_over("ord_edit: delete_request", e);
+            box(request_text::failed, mb_critical, request_text::delete_title);
+            return true;
         }
         g1->removeRow(row);
         return true;

@@ -3,6 +3,7 @@
 #include "report/printing.h"
 #include "users/options.h"
 #include "core/master_pattern.h"
+#include "core/program_log.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -176,6 +177,7 @@ void cust_opt::Form_Load()
         // application's to tell
         if (e.connection_lost())
             throw;
+        log_passed_over("cust_opt: read_printing_options", e);
     }
     if (!o)
         box(options_text::fill_in_now(), mb_critical, options_text::title_critical);

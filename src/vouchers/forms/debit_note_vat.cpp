@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/msgbox.h"
 #include "core/shared_state.h"
+#include "core/vat_classes.h"
 #include "screen_kit/click_label.h"
 #include "screen_kit/screen_fit.h"
 #include "screen_kit/form_util.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <utility>
+#include <vector>
 
 namespace tarvo::vouchers {
 
@@ -38,26 +40,30 @@ const QString note_missing_title = "TARVO : MISSING DATA INFORMATION";
 struct HeadBox {
     HeadCtl box;
     const char* name;
-    const char* caption;
+    QString caption;
 };
-// In the order Enter walks them; the fixed heads' captions keep "4 %" and
-// "12.5 %" whatever the tax regime.
-const HeadBox head_boxes[] = {
-    {HeadCtl::txt_prtn_4, "txt_prtn_4", " VAT Pur Rtn 4 %"},
-    {HeadCtl::txt_vrtn_4, "txt_vrtn_4", " INPUT VAT 4 %"},
-    {HeadCtl::txt_prtn_12, "txt_prtn_12", " VAT PUR RTN 12.5 %"},
-    {HeadCtl::txt_vrtn_12, "txt_vrtn_12", " INPUT VAT 12.5 %"},
-    {HeadCtl::txt_rtn_0, "txt_rtn_0", " TAX EXPT PUR RTN"},
-    {HeadCtl::txt_mrp_rtn_tot4, "txt_mrp_rtn_tot4", " MRP TOT FOR 4 %"},
-    {HeadCtl::txt_rtn_is, "txt_rtn_is", " INTER STATE PUR. RTN."},
-    {HeadCtl::txt_rtn_cst, "txt_rtn_cst", " CST"},
-    {HeadCtl::txt_rtn_novat, "txt_rtn_novat", " NON VAT RTN"},
-    {HeadCtl::txt_rtn_round, "txt_rtn_round", " ROUND OFF +/-"},
-    {HeadCtl::txt_mrp_rtn_tot12, "txt_mrp_rtn_tot12", " MRP TOT FOR 12.5 %"},
-    {HeadCtl::txt_rtn_debit, "txt_rtn_debit", " ADDITIONS"},
-    {HeadCtl::txt_rtn_credit, "txt_rtn_credit", " DEDUCTIONS"},
-    {HeadCtl::txt_rtn_tot, "txt_rtn_tot", " TOTAL"},
-};
+// In the order Enter walks them; the fixed heads' captions keep the rates
+// the chart is delivered with ("4 %", "12.5 %") whatever the tax regime.
+std::vector<HeadBox> head_boxes()
+{
+    const QString low = rate_caption(VatClass::low, 0), high = rate_caption(VatClass::high, 0);
+    return {
+        {HeadCtl::txt_prtn_4, "txt_prtn_4", " VAT Pur Rtn " + low + " %"},
+        {HeadCtl::txt_vrtn_4, "txt_vrtn_4", " INPUT VAT " + low + " %"},
+        {HeadCtl::txt_prtn_12, "txt_prtn_12", " VAT PUR RTN " + high + " %"},
+        {HeadCtl::txt_vrtn_12, "txt_vrtn_12", " INPUT VAT " + high + " %"},
+        {HeadCtl::txt_rtn_0, "txt_rtn_0", " TAX EXPT PUR RTN"},
+        {HeadCtl::txt_mrp_rtn_tot4, "txt_mrp_rtn_tot4", " MRP TOT FOR " + low + " %"},
+        {HeadCtl::txt_rtn_is, "txt_rtn_is", " INTER STATE PUR. RTN."},
+        {HeadCtl::txt_rtn_cst, "txt_rtn_cst", " CST"},
+        {HeadCtl::txt_rtn_novat, "txt_rtn_novat", " NON VAT RTN"},
+        {HeadCtl::txt_rtn_round, "txt_rtn_round", " ROUND OFF +/-"},
+        {HeadCtl::txt_mrp_rtn_tot12, "txt_mrp_rtn_tot12", " MRP TOT FOR " + high + " %"},
+        {HeadCtl::txt_rtn_debit, "txt_rtn_debit", " ADDITIONS"},
+        {HeadCtl::txt_rtn_credit, "txt_rtn_credit", " DEDUCTIONS"},
+        {HeadCtl::txt_rtn_tot, "txt_rtn_tot", " TOTAL"},
+    };
+}
 
 bool is_head(HeadCtl c)
 {
@@ -148,7 +154,7 @@ debit_note_vat::debit_note_vat(SharedState& state, QWidget* parent) : QWidget(pa
     heading->setGeometry(10, 6, 900, 18);
     heading->setStyleSheet("font-weight: bold;");
     int row = 0;
-    for (const HeadBox& h : head_boxes) {
+    for (const HeadBox& h : head_boxes()) {
         const bool right = row >= 7;
         const int x = right ? 480 : 10;
         const int y = 34 + (right ? row - 7 : row) * 34;
@@ -244,7 +250,7 @@ long debit_note_vat::chosen(const QComboBox* c) const
 
 void debit_note_vat::reset_heads()
 {
-    for (const HeadBox& h : head_boxes) {
+    for (const HeadBox& h : head_boxes()) {
         QLineEdit* e = boxes[h.box];
         e->setText(h.box == HeadCtl::txt_rtn_debit ? QString() : QString("0"));
         e->setProperty("row_code", QVariant());
@@ -601,7 +607,7 @@ void debit_note_vat::build_keys()
     t.stop(combo_bills);
     t.stop(tex1);
     t.stop(txt_note_no);
-    for (const HeadBox& h : head_boxes) {
+    for (const HeadBox& h : head_boxes()) {
         if (h.box == HeadCtl::txt_rtn_debit)
             t.stop(combo_rtn_debit);
         if (h.box == HeadCtl::txt_rtn_credit)
