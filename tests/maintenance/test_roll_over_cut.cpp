@@ -31,6 +31,10 @@ protected:
 
     void kill_server()
     {
+        // The test server commits without waiting for its disk: what it
+        // committed is put on the disk first, as a shop's server has it
+        // there at its COMMIT.
+        Db::open(server.access.as_program(server.access.maintenance_db)).run_sql("checkpoint");
         const ToolResult r =
             run_pg_tool("pg_ctl", {"stop", "-w", "-m", "immediate", "-D", server.folder()}, true);
         ASSERT_TRUE(r.ok()) << r.output.toStdString();
@@ -102,8 +106,8 @@ TEST_P(RollOverCut, WhatIsSaidIsWhatTheServerHolds)
     EXPECT_EQ(after.database, c.made);
     EXPECT_EQ(after.listed, c.made);
     if (c.made) {
-        // Finished: its users log on with the closing year's passwords.
-        EXPECT_GE(after.roles, 3) << "owner, group and the super user";
+        // Finished: its owner and its users' group stand.
+        EXPECT_EQ(after.roles, 2) << "owner and group";
         std::optional<DataFileRow> listed;
         {
             Db su = Db::open(server.access.as_program(server.access.maintenance_db));
