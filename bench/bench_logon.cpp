@@ -82,7 +82,7 @@ Logon::Logon()
     s.set("server/program_password", e.server.password);
     s.set("server/maintenance_db", "postgres");
     s.set("paths/data_root", app);
-    write_file(app + "/8.3R/adrs.txt", "127.0.0.1");
+    write_file(app + "/8.3R/adrs.txt", e.params.host.toUtf8());
     write_file(app + "/8.3R/port.txt", QByteArray::number(e.server.port));
     for (const QFileInfo& script : QDir(TARVO_STARTUP_SCRIPTS).entryInfoList({"?r.txt"}, QDir::Files)) {
         QFile f(script.filePath());
@@ -90,20 +90,23 @@ Logon::Logon()
             throw std::runtime_error("cannot read " + script.filePath().toStdString());
         write_file(app + "/8.3R/" + script.fileName(), f.readAll());
     }
-    access = server_access(app, "127.0.0.1", QString::number(e.server.port));
+    access = server_access(app, e.params.host, QString::number(e.server.port));
 
     // The data file as the program makes one (its tables its group role's),
     // and the clerk with a server role of his own.
-    e.db.run_sql("insert into users (userid, user1, password, discount) values (2, ?, '', 0)", {clerk});
-    e.db.run_sql("insert into user_verifiers (userid, verifier) values (2, ?)", {make_verifier(clerk_password)});
+    // The first user number free: a shop's data file has users of its own.
+    const int clerk_id = e.db.scalar("select coalesce(max(userid), 1) + 1 from users").toInt();
+    e.db.run_sql("insert into users (userid, user1, password, discount) values (?, ?, '', 0)", {clerk_id, clerk});
+    e.db.run_sql("insert into user_verifiers (userid, verifier) values (?, ?)",
+                 {clerk_id, make_verifier(clerk_password)});
     sync_user_roles(e.db);
-    clerk_role = user_role_of(e.db, 2);
+    clerk_role = user_role_of(e.db, clerk_id);
 
     // The shared state as the start form leaves it for the data file chosen.
     msg.set_lenient(true);
     state.msg = &msg;
     state.app_path = app;
-    state.db_server = "127.0.0.1";
+    state.db_server = e.params.host;
     state.db_port = QString::number(e.server.port);
     state.dump_port = state.db_port;
     state.sel_datafile = e.params.database;

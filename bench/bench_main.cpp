@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
         return 2;
 
     int rc = 0;
+    std::signal(SIGINT, tarvo::bench::stop_own_server_at_signal);
+    std::signal(SIGTERM, tarvo::bench::stop_own_server_at_signal);
     try {
         if (!listing)
             tarvo::bench::set_up();

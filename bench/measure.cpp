@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <csignal>
+#include <signal.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +29,12 @@ namespace {
 
 Env* the_env = nullptr;
 QString server_dir;
+// The copy of the data file named by TARVO_BENCH_DATABASE that the figures
+// are measured on, and the server's superuser's log-on that made it.
+QString copy_name;
+ConnParams copy_maker;
+// The postmaster of the bench's own server, for a signal's handler.
+volatile pid_t own_postmaster = 0;
 
 struct Figure {
     std::string name;
@@ -276,16 +284,46 @@ void show_active(QWidget* form, const std::string& what)
 
 namespace {
 
-// A data file `tarvo-gen` filled before, on a server of one's own: several
-// runs (before and after a change) measure the same year without making it
-// again. The figures that write leave their rows in it.
+// A data file `tarvo-gen` filled before (or a shop's own), on a server of
+// one's own: several runs (before and after a change) measure the same year
+// without making it again. The figures write, so they are measured on a
+// copy of it, made by the server from the data file while nobody is in it
+// and made the program's own (its roles of its own name); the copy and its
+// roles go at the tear-down. The data file itself is only read as the
+// copy's template: a data file in use cannot be copied, and the run stops.
 void use_generated_file(Env& e)
 {
-    e.params.host = qEnvironmentVariable("TARVO_BENCH_HOST", "127.0.0.1");
-    e.params.port = int(env_number("TARVO_BENCH_PORT", 5432));
-    e.params.user = qEnvironmentVariable("TARVO_BENCH_USER");
-    e.params.password = qEnvironmentVariable("PGPASSWORD");
-    e.params.database = qEnvironmentVariable("TARVO_BENCH_DATABASE");
+    ConnParams server;
+    server.host = qEnvironmentVariable("TARVO_BENCH_HOST", "127.0.0.1");
+    server.port = int(env_number("TARVO_BENCH_PORT", 5432));
+    server.user = qEnvironmentVariable("TARVO_BENCH_USER");
+    server.password = qEnvironmentVariable("PGPASSWORD");
+    server.database = "postgres";
+    const QString source = qEnvironmentVariable("TARVO_BENCH_DATABASE");
+    // Every figure, the log-on's too, goes to this server.
+    e.server.port = server.port;
+    e.server.user = server.user;
+    e.server.password = server.password;
+    {
+        Db admin = Db::open(server);
+        const QString copy = QString("tarvo_bench_copy_%1").arg(QCoreApplication::applicationPid());
+        try {
+            admin.run_sql("create database " + quote_identifier(copy) + " template " + quote_identifier(source));
+        } catch (const DbError& e) {
+            throw std::runtime_error(("the data file " + source + " cannot be copied for the figures, which "
+                                      "never write in it (nobody may be connected to it while it is copied): " +
+                                      e.message())
+                                         .toStdString());
+        }
+        copy_name = copy;
+        copy_maker = server;
+    }
+    DataFileServer files;
+    files.superuser = server;
+    files.owner_secret = "the bench's owners' secret";
+    secure_data_file(files, copy_name);
+    e.params = server;
+    e.params.database = copy_name;
     e.db = Db::open(e.params);
     const QVariantMap year = e.db.rows("select dt1, dt2 from super").at(0);
     e.summary.dt1 = year.value("dt1").toDate();
@@ -320,8 +358,10 @@ void use_generated_file(Env& e)
         e.names.push_back(rs.text("mname"));
         e.mcodes.push_back(long(rs.integer("mcode")));
     }
+    if (env_number("TARVO_BENCH_CHECK", 0) == 1)
+        problems_before = problems_of(e.db);
     numbers_at_start = document_counters(e.db);
-    benchmark::AddCustomContext("data_file", e.params.database.toStdString() + " (generated before)");
+    benchmark::AddCustomContext("data_file", source.toStdString() + " (generated before; measured on a copy)");
     benchmark::AddCustomContext("memory", machine_memory());
 }
 
@@ -345,6 +385,11 @@ void set_up()
     server_dir = QString("/tmp/tarvo-bench-%1").arg(QCoreApplication::applicationPid());
     std::fprintf(stderr, "starting a throwaway server in %s\n", qPrintable(server_dir));
     e.server = test::start_harness_server(server_dir);
+    {
+        QFile pid(server_dir + "/data/postmaster.pid");
+        if (pid.open(QIODevice::ReadOnly))
+            own_postmaster = pid_t(pid.readLine().trimmed().toLong());
+    }
 
     ConnParams admin;
     admin.port = e.server.port;
@@ -421,11 +466,28 @@ void tear_down()
         delete the_env;
         the_env = nullptr;
     }
+    if (!copy_name.isEmpty()) {
+        Db admin = Db::open(copy_maker);
+        admin.run_sql("drop database if exists " + quote_identifier(copy_name) + " with (force)");
+        drop_data_file_roles(admin, copy_name);
+        copy_name.clear();
+    }
     if (!server_dir.isEmpty()) {
+        own_postmaster = 0;
         test::stop_harness_server(server_dir);
         QDir(server_dir).removeRecursively();
         server_dir.clear();
     }
+}
+
+void stop_own_server_at_signal(int signal)
+{
+    // Only what a handler may do: the postmaster told to shut down fast,
+    // then the signal taken as it would have been.
+    if (own_postmaster > 0)
+        ::kill(own_postmaster, SIGINT);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 void add_measured(Measured m) { register_one(std::move(m), false); }

@@ -44,6 +44,9 @@ struct Env {
 // TARVO_BENCH_SEED (default 1).
 void set_up();
 void tear_down();
+// A handler of SIGINT and SIGTERM: the bench's own server is stopped, then
+// the signal ends the run.
+void stop_own_server_at_signal(int signal);
 Env& env();
 
 struct Measured {

@@ -44,3 +44,59 @@ $$;
 -- pass by.
 CREATE TRIGGER sequences_row_keys AFTER INSERT OR UPDATE OF bills_code, inv_code ON sequences
     FOR EACH ROW EXECUTE FUNCTION sequences_raise_row_keys();
+
+-- A workstation of a version before the key sequences takes its keys by
+-- raising the counters' row's figure (a line's key is the figure raised,
+-- a bill's lines the run that ends at it). Its raise is moved onto keys
+-- the sequence gives out, so that the keys it writes are nobody else's:
+-- a run of the sequence's numbers in a row, each taken by nextval. The
+-- program's own sessions say they take their keys from the sequences
+-- (`tarvo.row_keys`, core/db.cpp); their writes of the figure pass as
+-- they are.
+CREATE FUNCTION sequences_keys_of_older_workstations() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    wanted bigint;
+    got bigint;
+    first bigint;
+    last bigint;
+BEGIN
+    IF coalesce(pg_catalog.current_setting('tarvo.row_keys', true), '') = 'sequences' THEN
+        RETURN NEW;
+    END IF;
+    IF NEW.bills_code IS NOT NULL AND OLD.bills_code IS NOT NULL AND NEW.bills_code > OLD.bills_code THEN
+        wanted := NEW.bills_code - OLD.bills_code;
+        first := pg_catalog.nextval('public.bills_code_seq');
+        last := first;
+        WHILE last - first + 1 < wanted LOOP
+            got := pg_catalog.nextval('public.bills_code_seq');
+            IF got = last + 1 THEN
+                last := got;
+            ELSE
+                first := got;
+                last := got;
+            END IF;
+        END LOOP;
+        NEW.bills_code := last;
+    END IF;
+    IF NEW.inv_code IS NOT NULL AND OLD.inv_code IS NOT NULL AND NEW.inv_code > OLD.inv_code THEN
+        wanted := NEW.inv_code - OLD.inv_code;
+        first := pg_catalog.nextval('public.inventory_code_seq');
+        last := first;
+        WHILE last - first + 1 < wanted LOOP
+            got := pg_catalog.nextval('public.inventory_code_seq');
+            IF got = last + 1 THEN
+                last := got;
+            ELSE
+                first := got;
+                last := got;
+            END IF;
+        END LOOP;
+        NEW.inv_code := last;
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+CREATE TRIGGER sequences_older_workstations BEFORE UPDATE OF bills_code, inv_code ON sequences
+    FOR EACH ROW EXECUTE FUNCTION sequences_keys_of_older_workstations();

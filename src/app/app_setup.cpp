@@ -7,10 +7,22 @@
 #include "startup/server_place.h"
 #include "startup/server_setup.h"
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 
 namespace tarvo {
+
+bool printed_use(int argc, char** argv, const char* use)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(use, stdout);
+            return true;
+        }
+    return false;
+}
 
 QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
 {
@@ -30,6 +42,8 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
     try {
         Settings settings = Settings::load(app_path);
         const ServerPlace place = read_server_place(app_path);
+        if (!place.note.isEmpty())
+            return place.note;
         const LocalStart local =
             start_local_server_if_here(data_roots(settings, app_path), place, settings.get("server/listen"));
         if (local.folder.isEmpty())

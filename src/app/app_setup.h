@@ -24,6 +24,10 @@ using DemoMaker =
 // form comes up in any case, so that the user can name another server.
 // `make_demo` makes the demo data file; without it the start-up's empty one
 // is made (the program's start), tarvo-setup passes one that fills it.
+// When the command line asks for it (--help or -h), prints `use` and
+// returns true: the tool then ends without doing anything else.
+bool printed_use(int argc, char** argv, const char* use);
+
 QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo = {});
 
 }  // namespace tarvo

@@ -19,6 +19,14 @@ using namespace tarvo;
 
 int main(int argc, char** argv)
 {
+    if (printed_use(argc, argv,
+                    "Usage: tarvo\n"
+                    "The pharmacy program: its start form lists the data files of the data server that the\n"
+                    "program folder names (8.3R/adrs.txt and 8.3R/port.txt) and logs on to one. The program\n"
+                    "folder is the folder of the program, or TARVO_HOME. On the data server's computer the\n"
+                    "program starts the server and brings its data files up to date first.\n"
+                    "  -h, --help  Prints this and ends.\n"))
+        return 0;
     use_web_engine_pages();
     GuardedApplication app(argc, argv);
     app.setApplicationName("tarvo");

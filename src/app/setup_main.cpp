@@ -22,6 +22,14 @@ using namespace tarvo;
 
 int main(int argc, char** argv)
 {
+    if (printed_use(argc, argv,
+                    "Usage: tarvo-setup\n"
+                    "The first start of a workstation, for the install: makes the data server in the\n"
+                    "program folder (the folder of the program, or TARVO_HOME) when there is none, writes\n"
+                    "8.3R/adrs.txt and 8.3R/port.txt when they are missing, starts and prepares the server\n"
+                    "and makes the demo data file, filled with a generated year.\n"
+                    "  -h, --help  Prints this and ends.\n"))
+        return 0;
     QCoreApplication app(argc, argv);
     const QString app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
     write_log_to(QDir(app_path).filePath("tarvo.log"));
@@ -43,6 +51,7 @@ int main(int argc, char** argv)
                 std::printf("%s\n", qPrintable(kept));
             const ServerAccess access = server_access(settings, "localhost", QString::number(place.port));
             std::printf("%s\n", qPrintable(create_data_server(root, access, settings.get("server/listen"))));
+            write_missing_server_place(app_path, place.port);
             if (root != QDir(app_path).absolutePath()) {
                 // The program finds it there from now on.
                 const QString before = settings.get("paths/data_root");

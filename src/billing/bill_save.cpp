@@ -334,6 +334,24 @@ SlotParty saved_party(const QVariantMap& row)
     return p;
 }
 
+namespace {
+
+// The series a bill's number is of, as the bills are named to the user.
+QString series_of(const SaleBillMember& m)
+{
+    if (m.bill_no_column == QLatin1String("cash_no"))
+        return "CASH BILL";
+    if (m.bill_no_column == QLatin1String("counter_no"))
+        return "COUNTER BILL";
+    if (m.bill_no_column == QLatin1String("credit_no"))
+        return "CREDIT BILL";
+    if (m.bill_no_column == QLatin1String("debit_no"))
+        return "DEBIT NOTE";
+    return "BILL";
+}
+
+}  // namespace
+
 SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
 {
     if (m.posting.kind != SavePosting::none && !m.posting.step)
@@ -350,7 +368,7 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
                 save_modified_bill(t, m, r, o.bill);
             else
                 save_new_bill(t, m, r, o.bill);
-            t.note_written("BILL " + QString::number(o.bill.bill_no));
+            t.note_written(series_of(m) + " " + QString::number(o.bill.bill_no));
             if (m.posting.step)
                 m.posting.step(t, m, o.bill);
         });
@@ -363,6 +381,8 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
         else if (tx.sqlstate == "TV005")
             o.refusal = EntryBox{"AMOUNT RECEIVED AGAINST THIS BILL EXCEEDS THE BILL AMOUNT.", mb_critical,
                                  "TARVO"};
+        else if (!tx.ok && cannot_update_text(tx.sqlstate) != save_failed_box().prompt)
+            o.refusal = EntryBox{cannot_update_text(tx.sqlstate), mb_critical, "TARVO"};
     } catch (const StampMissed&) {
         o.ok = false;
         o.not_held = true;

@@ -427,8 +427,39 @@ $do$)sql");
 
 }  // namespace
 
+NewerDataFile::NewerDataFile(const QString& database, int step)
+    : DbError("0A000", QString("the data file %1 records structure step %2; this version of the program knows "
+                               "steps up to %3")
+                           .arg(database)
+                           .arg(step)
+                           .arg(latest_structure_step()))
+{
+}
+
+int recorded_structure_step(const DataFileServer& server, const QString& database)
+{
+    ConnParams in_file = server.superuser;
+    in_file.database = database;
+    in_file.catalog_search_path = true;
+    Db su = Db::open(in_file);
+    const bool plain =
+        su.scalar("select 1 from pg_catalog.pg_class c join pg_catalog.pg_attribute a on a.attrelid = c.oid "
+                  "where c.oid = pg_catalog.to_regclass('public.tarvo_schema') and c.relkind = 'r' "
+                  "and a.attname = 'step' and a.atttypid = 'pg_catalog.int4'::pg_catalog.regtype "
+                  "and not a.attisdropped")
+            .isValid();
+    if (!plain)
+        return 0;
+    return su.scalar("select pg_catalog.max(t.step) from public.tarvo_schema t").toInt();
+}
+
 int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how)
 {
+    // A newer version's data file: its structure, code, rights and roles
+    // are that version's to keep.
+    const int recorded = recorded_structure_step(server, database);
+    if (recorded > latest_structure_step())
+        throw NewerDataFile(database, recorded);
     {
         Db su = Db::open(server.superuser);
         take_over(su, database, server.owner_secret);

@@ -66,12 +66,103 @@ namespace {
 // marked so, which drop_unfinished_data_files removes.
 const char unfinished_mark[] = "tarvo: data file being made";
 
+// The data files being made, kept by the server's superuser in the
+// maintenance database: a file's row is written before its database or any
+// of its roles is made and taken out once its transaction committed, so
+// that whatever a maker cut off at any point left is found by the next
+// start (drop_unfinished_data_files), the maker's session named.
+const char being_made_table[] = "tarvo_data_files_being_made";
+
+void keep_being_made_table(Db& admin)
+{
+    for (int tries = 0;; ++tries) {
+        try {
+            admin.run_sql(QString("create table if not exists public.%1 (name text primary key, "
+                                  "maker integer not null, since timestamp with time zone not null default "
+                                  "pg_catalog.now())")
+                              .arg(being_made_table));
+            return;
+        } catch (const DbError& e) {
+            // Two makers at once: the other one's table stands.
+            if (tries > 0 || (e.sqlstate() != "23505" && e.sqlstate() != "42P07"))
+                throw;
+        }
+    }
+}
+
+// Is the listing a data file's (its transaction committed)?
+bool listed_as_data_file(Db& admin, const QString& name)
+{
+    return admin
+        .scalar("select pg_catalog.shobj_description(d.oid, 'pg_database') ~ '^\\s*\\{' "
+                "from pg_catalog.pg_database d where d.datname = ?",
+                {name})
+        .toBool();
+}
+
+// What the registered makers that are gone left: a database that never
+// committed, with its roles; the rows of those that did are taken out.
+int drop_cut_off_makings(Db& admin)
+{
+    if (!admin.scalar("select pg_catalog.to_regclass(?) is not null", {QString("public.") + being_made_table})
+             .toBool())
+        return 0;
+    int dropped = 0;
+    const auto rows = admin.rows(QString("select b.name, b.maker from public.%1 b where not exists "
+                                         "(select 1 from pg_catalog.pg_stat_activity a where a.pid = b.maker)")
+                                     .arg(being_made_table));
+    for (const QVariantMap& r : rows) {
+        const QString name = r.value("name").toString();
+        try {
+            if (!is_safe_identifier(name))
+                continue;
+            const bool exists =
+                admin.scalar("select 1 from pg_catalog.pg_database d where d.datname = ?", {name}).isValid();
+            if (exists && !listed_as_data_file(admin, name)) {
+                // Without force: a session in it keeps it for a later start.
+                admin.run_sql("drop database " + quote_identifier(name));
+                ++dropped;
+            }
+            if (!exists || !listed_as_data_file(admin, name))
+                drop_data_file_roles(admin, name);
+            admin.run_sql(QString("delete from public.%1 where name = ? and maker = ?").arg(being_made_table),
+                          {name, r.value("maker")});
+        } catch (const DbError& e) {
+            log_passed_over("dropping what a cut-off making of a data file left", e);
+        }
+    }
+    return dropped;
+}
+
+// No half-made data file is left for the data-file list to find, nor any
+// of its roles; a server gone meanwhile leaves them to the next start,
+// which the row tells.
+void drop_what_was_begun(Db& admin, const QString& name, int maker)
+{
+    try {
+        admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+        drop_data_file_roles(admin, name);
+        admin.run_sql(QString("delete from public.%1 where name = ? and maker = ?").arg(being_made_table),
+                      {name, maker});
+    } catch (const DbError& e) {
+        // the making's own failure is the one to report; what is left is
+        // found by the next start's clean-up
+        log_passed_over("create_data_file: clean-up", e);
+    }
+}
+
 }  // namespace
+
+DataFileMadeUnfinished::DataFileMadeUnfinished(const QString& database, const QString& why)
+    : DbError("08006", "the data file " + database + " was made, but what follows its making was cut off (" +
+                           why + "): the program's next start on the server's computer finishes it")
+{
+}
 
 int drop_unfinished_data_files(const DataFileServer& server)
 {
-    int dropped = 0;
     Db admin = Db::open(server.superuser);
+    int dropped = drop_cut_off_makings(admin);
     const QString mark = QString::fromLatin1(unfinished_mark);
     const char* const marked =
         "select d.datname::text as name from pg_catalog.pg_database d "
@@ -114,6 +205,7 @@ int drop_unfinished_data_files(const DataFileServer& server)
             // Without force: another program looking at the same leftover
             // keeps it for that one to drop.
             admin.run_sql("drop database " + quote_identifier(name));
+            drop_data_file_roles(admin, name);
             ++dropped;
         } catch (const DbError& e) {
             log_passed_over("dropping a leftover data file", e);
@@ -123,11 +215,31 @@ int drop_unfinished_data_files(const DataFileServer& server)
 }
 
 void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
-                      const std::function<void(Db&)>& fill)
+                      const std::function<void(Db&)>& fill, const std::function<void()>& committed)
 {
     const QString quoted = quote_identifier(name);  // refuses an unsafe name before anything is done
     Db admin = Db::open(server.superuser);
-    admin.run_sql("create database " + quoted + " template template0");
+    // Marked before anything is made.
+    keep_being_made_table(admin);
+    const QString unregister = QString("delete from public.%1 where name = ? and maker = ?").arg(being_made_table);
+    if (admin.run_sql(QString("insert into public.%1 (name, maker) values (?, pg_catalog.pg_backend_pid()) "
+                              "on conflict (name) do update set maker = excluded.maker, since = pg_catalog.now() "
+                              "where not exists (select 1 from pg_catalog.pg_stat_activity a "
+                              "where a.pid = %1.maker)")
+                          .arg(being_made_table),
+                      {name}) == 0)
+        throw DbError("55006", "the data file " + name + " is being made by another program");
+    const int maker = admin.session_pid();
+    try {
+        admin.run_sql("create database " + quoted + " template template0");
+    } catch (...) {
+        try {
+            admin.run_sql(unregister, {name, maker});
+        } catch (...) {
+        }
+        throw;
+    }
+    bool commit_sent = false;
     try {
         take_over(admin, name, server.owner_secret);
         // Until it is made nobody but its owner connects. The mark says it
@@ -157,21 +269,37 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
         db.scalar("select public.tarvo_write_listing(true)");
         const QString code_digest =
             db.scalar("select t.catalog_digest from public.tarvo_schema t limit 1").toString();
+        commit_sent = true;
         db.commit();
         db.close();
-        record_code_digest(admin, name, code_digest);
-        secure_data_file(server, name);
-    } catch (...) {
-        // No half-made data file is left for the data-file list to find,
-        // nor any of its roles.
+        // Made: from here on nothing drops it. What follows is done again
+        // by every start on the server's computer.
         try {
-            admin.run_sql("drop database if exists " + quoted + " with (force)");
-            drop_data_file_roles(admin, name);
+            if (committed)
+                committed();
+            admin.run_sql(unregister, {name, maker});
+            record_code_digest(admin, name, code_digest);
+            secure_data_file(server, name);
         } catch (const DbError& e) {
-            // the making's own failure is the one to report; what is left
-            // is found by the next start's clean-up
-            log_passed_over("create_data_file: clean-up", e);
+            if (!e.connection_lost())
+                throw;
+            throw DataFileMadeUnfinished(name, e.message());
         }
+    } catch (const DataFileMadeUnfinished&) {
+        throw;
+    } catch (const DbError& e) {
+        // A COMMIT whose answer was lost may have made the data file: it
+        // is left for the next start, which drops it only when it was not
+        // made (its row says it was being made, its listing whether it was).
+        if (commit_sent)
+            throw DbError(commit_unknown_state,
+                          "the answer to the making of the data file " + name + " was lost (" + e.message() +
+                              "): the program's next start on the server's computer keeps it when it was made "
+                              "and drops it when it was not");
+        drop_what_was_begun(admin, name, maker);
+        throw;
+    } catch (...) {
+        drop_what_was_begun(admin, name, maker);
         throw;
     }
 }

@@ -65,13 +65,31 @@ QString data_file_owner_password(const QString& owner_secret, const QString& dat
 // the comment the data-file list reads. Before that transaction commits
 // the database is marked unfinished and nobody but its owner may connect.
 // On any failure the database and its roles are dropped: nobody sees a
-// half-made data file.
+// half-made data file. Before anything is made, the making is registered
+// in the maintenance database under the maker's session, and the row is
+// taken out once the transaction committed: a making cut off at any point
+// (the server or the program gone) is found by the next start.
+// `committed`, where given, runs once the transaction committed. A failure
+// after that (the server gone before the code's record or the users'
+// roles) throws DataFileMadeUnfinished, and the file stays; a COMMIT whose
+// answer was lost throws DbError(commit_unknown_state), and the next start
+// keeps the file or drops it as the server holds it.
 void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
-                      const std::function<void(Db&)>& fill = {});
-// Drops the databases that create_data_file began and never finished (its
-// program was killed or lost its connection): empty, marked, and left by its
-// maker. One whose maker is still connected (it may finish at any moment),
-// or one another session is in, stays. Returns how many were dropped.
+                      const std::function<void(Db&)>& fill = {}, const std::function<void()>& committed = {});
+// The data file was made (its transaction committed), but what follows
+// (the record of its code, its users' roles) was cut off: the program's
+// next start on the server's computer finishes it.
+class DataFileMadeUnfinished : public DbError {
+public:
+    DataFileMadeUnfinished(const QString& database, const QString& why);
+};
+// Drops what create_data_file began and never finished (its program was
+// killed or it lost its server): a registered making whose maker's session
+// is gone leaves its database dropped unless its transaction committed,
+// and its roles with it; a database marked unfinished, empty and left by
+// its maker, with its roles. One whose maker is still connected (it may
+// finish at any moment), or one another session is in, stays. Returns how
+// many databases were dropped.
 int drop_unfinished_data_files(const DataFileServer& server);
 // Drops what a restore cut off left (its program or its server gone): its
 // mark (mark_restore_under_way) with the database of its name and that data
@@ -138,7 +156,21 @@ struct Securing {
 // UpgradeStopped (core/schema_upgrade.h) and nothing of the securing is
 // kept; the data file's listing then carries why (`attention`), until a
 // later securing succeeds.
+// A data file that records a structure step past this program's last
+// (made or upgraded by a newer version) is left exactly as it is: nothing
+// of it is secured, changed or re-coded; NewerDataFile is thrown.
 int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how = {});
+
+// The data file records a structure step past this program's last: a
+// newer version of the program writes it, and this one leaves it alone.
+class NewerDataFile : public DbError {
+public:
+    NewerDataFile(const QString& database, int step);
+};
+// The structure step the data file `database` records (0: none), read by
+// the server's superuser connected to it from a plain table's integer
+// column only, so that nothing of the data file's runs.
+int recorded_structure_step(const DataFileServer& server, const QString& database);
 // The start's securing of `database` failed for `why` (a table held by a
 // session there, the data file in use): its listing says so (`attention`)
 // until a later securing succeeds, in the program's own words (who held

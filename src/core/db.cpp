@@ -217,7 +217,11 @@ Db Db::open(const ConnParams& p)
     // names, and the activity view joins the catalog's roles and databases.
     QStringList settings{"pg_catalog.set_config('lock_timeout', '" + QString::number(p.lock_timeout_ms) + "', false)",
                          "pg_catalog.set_config('datestyle', 'ISO, YMD', false)",
-                         "pg_catalog.set_config('client_min_messages', 'warning', false)"};
+                         "pg_catalog.set_config('client_min_messages', 'warning', false)",
+                         // The row keys come from the key sequences: the
+                         // data file's code moves only an older
+                         // workstation's key taking onto them.
+                         "pg_catalog.set_config('tarvo.row_keys', 'sequences', false)"};
     if (p.catalog_search_path)
         settings.prepend("pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', false)");
     if (p.read_only)
@@ -763,6 +767,14 @@ long long take_row_key(Db& db, const QString& counter)
     // From the key's sequence: no workstation waits for another's commit,
     // and a rolled-back write's key is not given again.
     return db.scalar("select nextval(?::regclass)", {row_key_sequence(counter)}).toLongLong();
+}
+
+QString cannot_update_text(const QString& sqlstate)
+{
+    if (sqlstate == QLatin1String("53100"))
+        return "DATA CAN NOT BE UPDATED: THE DATA SERVER'S DISK IS FULL. MAKE ROOM ON THE SERVER'S COMPUTER "
+               "(OR ASK WHO KEEPS IT TO), THEN TRY AGAIN.";
+    return "DATA CAN NOT BE UPDATED. TRY AGAIN.";
 }
 
 long long last_row_key(Db& db, const QString& counter)

@@ -292,6 +292,11 @@ struct TxOutcome {
 // with what the body noted (`Db::note_written`), and nothing is tried again.
 TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body);
 
+// What a SAVE that failed with the server's `sqlstate` tells the user: the
+// plain "DATA CAN NOT BE UPDATED. TRY AGAIN.", or, when the server's disk
+// is full (53100), that cause and what to do, since trying again cannot help.
+QString cannot_update_text(const QString& sqlstate);
+
 // How long the end of a COMMIT whose answer was lost is asked after while
 // the server cannot be reached (a restart of the server takes some seconds).
 constexpr int commit_fate_wait_ms = 30000;

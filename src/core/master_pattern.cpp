@@ -85,7 +85,7 @@ std::optional<int> whole_number_at_least_one(const QString& text)
 
 Refusal failure_notice(const TxOutcome& tx)
 {
-    QString t = text::cannot_update;
+    QString t = cannot_update_text(tx.sqlstate);
     if (!tx.message.isEmpty())
         t += "\n\n" + tx.message;
     return Refusal{t, text::title_regret, 16, QString()};

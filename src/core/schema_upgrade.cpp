@@ -448,6 +448,8 @@ std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme, QSt
     std::vector<const KeptSummary*> made;
     owner.run_sql("set local search_path = public, pg_catalog");
     const int taken = owner.scalar("select step from public.tarvo_schema limit 1").toInt();
+    if (taken > latest_structure_step())
+        throw NewerDataFile(owner.scalar("select current_database()::text").toString(), taken);
     GuardedSteps steps(owner);
     for (const StructureStep& step : structure_steps())
         if (step.number > taken) {

@@ -41,6 +41,8 @@ public:
 // in. A statement that fails throws UpgradeStopped; a change whose table
 // stays in use throws DbError with SQLSTATE 55P03 (lock_not_available). In
 // either case the caller rolls its transaction back: nothing is recorded.
+// A data file past this program's last step throws NewerDataFile
+// (core/datafile.h) before anything is changed.
 // `changed`, where given, gets a line for each change it made (a step
 // taken, a row put back), for the program's log once the transaction stands.
 std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme, QStringList* changed = nullptr);

@@ -408,14 +408,26 @@ RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing
         if (status)
             status("CREATING DATABASE", -1);
         const std::map<int, QString> verifiers = closing_verifiers(server, p.database);
-        create_data_file(server, roll.next.name, info,
-                         [&](Db& to) { fill_next_year(from, to, roll, verifiers, status); });
-        from.rollback();
+        create_data_file(
+            server, roll.next.name, info, [&](Db& to) { fill_next_year(from, to, roll, verifiers, status); },
+            [&] {
+                if (status)
+                    status("FINISHING NEW FILE", -1);
+            });
         r.created = true;
+        from.rollback();
     } catch (const NewFileDiffers& d) {
         r.differences = d.differences;
+    } catch (const DataFileMadeUnfinished& e) {
+        r.created = true;
+        r.unfinished = e.message();
     } catch (const DbError& e) {
-        r.error = e.message();
+        // The closing file's read may end with the server once the new
+        // file stands: made is made.
+        if (!r.created) {
+            r.error = e.message();
+            r.outcome_unknown = e.sqlstate() == commit_unknown_state;
+        }
     }
     return r;
 }

@@ -45,6 +45,12 @@ struct RollOverResult {
     // What the check of the new data file found unequal (nothing was made).
     QStringList differences;
     QString error;  // the server's words on any other failure
+    // Made, but its last steps (the record of its code, its users' roles)
+    // were cut off with the server: the next start finishes them. Why.
+    QString unfinished;
+    // The answer to the COMMIT that makes it was lost: made or not, the
+    // next start on the server's computer keeps or drops it as it is.
+    bool outcome_unknown = false;
 };
 
 // Makes `roll.next.name` as the program makes every data file (through

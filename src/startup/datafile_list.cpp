@@ -29,8 +29,19 @@ QString financial_year_text(const QDate& dt1, const QDate& dt2)
     return fmt_short_date(dt1) + " TO " + fmt_short_date(dt2);
 }
 
+namespace {
+const char newer_version_words[] = "MADE BY A NEWER VERSION OF THE PROGRAM: USE THAT VERSION.";
+}  // namespace
+
+bool made_by_newer_version(const DataFileRow& row)
+{
+    return row.step > latest_structure_step();
+}
+
 QString attention_text(const DataFileRow& row)
 {
+    if (made_by_newer_version(row))
+        return "DATA FILE " + row.name.toUpper() + " WAS " + newer_version_words;
     return "DATA FILE " + row.name.toUpper() + " NEEDS ATTENTION: " + row.attention +
            "\n\nITS UPGRADE TO THIS VERSION IS NOT DONE. MEND WHAT IS NAMED AND START THE PROGRAM "
            "AGAIN ON THE SERVER'S COMPUTER: IT TRIES THE UPGRADE AGAIN.";
@@ -39,6 +50,17 @@ QString attention_text(const DataFileRow& row)
 bool listing_current(const DataFileRow& row)
 {
     return row.code == code_fingerprint() && row.step == latest_structure_step() && row.attention.isEmpty();
+}
+
+QString not_ready_text(const DataFileRow& row)
+{
+    if (made_by_newer_version(row) || (!row.attention.isEmpty() && !listing_current(row)))
+        return attention_text(row);
+    if (!listing_current(row))
+        return "DATA FILE " + row.name.toUpper() +
+               " IS NOT YET UPGRADED TO THIS VERSION OF THE PROGRAM. START THIS VERSION ON THE SERVER'S "
+               "COMPUTER FIRST: IT UPGRADES THE DATA FILE. THEN LOG ON AGAIN.";
+    return QString();
 }
 
 std::optional<DataFileRow> data_file_listing(const QString& name, const QString& comment)
@@ -59,6 +81,8 @@ std::optional<DataFileRow> data_file_listing(const QString& name, const QString&
     r.code = o.value("code").toString();
     r.step = o.value("step").toInt();
     r.attention = o.value("attention").toString();
+    if (made_by_newer_version(r))
+        r.attention = newer_version_words;
     for (const QJsonValue& u : o.value("users").toArray()) {
         const QJsonArray pair = u.toArray();
         if (pair.size() == 2 && pair.at(0).isDouble())

@@ -48,6 +48,16 @@ QString financial_year_text(const QDate& dt1, const QDate& dt2);
 // its name, why, and what to do.
 QString attention_text(const DataFileRow& row);
 
+// Was the data file last written by a newer version of the program (its
+// listing names a structure step past this program's last)?
+bool made_by_newer_version(const DataFileRow& row);
+
+// Why this version may not log on to the data file: made by a newer
+// version, or its upgrade to this version not done (stopped, or not yet
+// run on the server's computer), so its structure and code are another
+// version's; empty when it may.
+QString not_ready_text(const DataFileRow& row);
+
 // Does the listing carry this program's version mark: its code, its last
 // structure step, and no word of an upgrade that stopped?
 bool listing_current(const DataFileRow& row);

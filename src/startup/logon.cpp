@@ -136,6 +136,13 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             for (const DataFileUser& u : listed->users)
                 if (u.name.toUpper() == chosen.toUpper())
                     userid = u.userid;
+        // This version's screens write this version's structure through
+        // this version's code: a data file of another is not logged on to.
+        if (listed && !not_ready_text(*listed).isEmpty()) {
+            r.attention = not_ready_text(*listed);
+            r.outcome = GoOutcome::not_ready;
+            return r;
+        }
         if (listed && !listed->attention.isEmpty())
             r.attention = attention_text(*listed);
         if (chosen.trimmed().isEmpty() || userid == 0) {

@@ -46,7 +46,9 @@ bool is_accounted_only_password(const QString& stored, const QString& typed);
 
 // `busy`: a table the log-on had to change stayed in use on another
 // workstation ("NETWORK BUSY. TRY AGAIN LATER"); nothing was changed.
-enum class GoOutcome { ok, invalid_user, invalid_password, second_login, busy, failed };
+// `not_ready`: the data file is another version's (a newer one's, or its
+// upgrade to this version not done): `attention` says which and what to do.
+enum class GoOutcome { ok, invalid_user, invalid_password, second_login, busy, not_ready, failed };
 
 struct GoResult {
     GoOutcome outcome = GoOutcome::failed;

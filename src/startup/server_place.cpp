@@ -11,20 +11,18 @@ namespace tarvo {
 
 namespace {
 
-QString read_or_write(const QString& path, const QString& fallback, QString* note = nullptr)
+// The file's text; a missing, empty or unreadable file is named in `note`
+// and left as it is: where the data server is, nobody may guess.
+QString read_named(const QString& path, const QString& what, QString* note)
 {
     const QString t = read_whole_file(path).trimmed();
     if (!t.isEmpty())
         return t;
-    if (note)
-        *note += QString("%1 was %2: %3 was taken (and written there). If the data server is elsewhere, "
-                         "write its %4 there, as the server's workstation's file holds it. ")
-                     .arg(path, QFileInfo::exists(path) ? "empty or unreadable" : "missing", fallback,
-                          path.endsWith("port.txt") ? "port" : "address");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(fallback.toUtf8());
-    return fallback;
+    *note += QString("%1 is %2: the program does not guess the data server's %3. Write the %3 there, as the "
+                     "server's workstation's file holds it (tarvo-setup writes it there when it makes the data "
+                     "server). ")
+                 .arg(path, QFileInfo::exists(path) ? "empty or unreadable" : "missing", what);
+    return {};
 }
 
 int port_of(const QString& text, int fallback)
@@ -48,17 +46,35 @@ QString read_whole_file(const QString& path)
 // no part of a host name, so it is dropped.
 ServerPlace read_server_place(const QString& app_path)
 {
-    QDir().mkpath(app_path + "/8.3R");
     ServerPlace p;
-    p.address = read_or_write(app_path + "/8.3R/adrs.txt", "localhost", &p.note);
-    const QString port = read_or_write(app_path + "/8.3R/port.txt", "5444", &p.note);
-    p.port = port_of(port, 5444);
+    const QString address = read_named(app_path + "/8.3R/adrs.txt", "address", &p.note);
+    if (!address.isEmpty())
+        p.address = address;
+    const QString port_file = app_path + "/8.3R/port.txt";
+    const QString port = read_named(port_file, "port", &p.note);
+    p.port = port_of(port, p.port);
     bool number = false;
     const int read = port.toInt(&number);
-    if (!number || read <= 0 || read >= 65536)
-        p.note += QString("%1 holds no port (\"%2\"): 5444 was taken. ").arg(app_path + "/8.3R/port.txt", port);
+    if (!port.isEmpty() && (!number || read <= 0 || read >= 65536))
+        p.note += QString("%1 holds no port (\"%2\"): write the data server's port there, as the server's "
+                          "workstation's file holds it. ")
+                      .arg(port_file, port);
     p.note = p.note.trimmed();
     return p;
+}
+
+void write_missing_server_place(const QString& app_path, int port)
+{
+    QDir().mkpath(app_path + "/8.3R");
+    const std::pair<QString, QString> files[] = {{app_path + "/8.3R/adrs.txt", "localhost"},
+                                                 {app_path + "/8.3R/port.txt", QString::number(port)}};
+    for (const auto& [path, text] : files) {
+        if (QFileInfo::exists(path))
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            f.write(text.toUtf8());
+    }
 }
 
 QString connection_notes(const QString& app_path, const ServerPlace& place)

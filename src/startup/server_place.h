@@ -15,19 +15,25 @@
 namespace tarvo {
 
 struct ServerPlace {
-    QString address;  // 8.3R/adrs.txt
-    int port = 5444;  // 8.3R/port.txt
-    // What was missing or could not be read, naming the file, the value
-    // taken instead and what to do; empty when both files were read.
+    QString address = "localhost";  // 8.3R/adrs.txt
+    int port = 5444;                // 8.3R/port.txt
+    // What was missing or could not be read, naming the file and what to
+    // do; empty when both files were read. While it is not, the fields
+    // hold the defaults of a server made here, which nobody connects to
+    // or starts by guess.
     QString note{};
 };
 
 // The whole text of a file, or an empty text when it cannot be read.
 QString read_whole_file(const QString& path);
 
-// Reads `8.3R/adrs.txt` and `8.3R/port.txt` of the program folder, writing
-// them with the defaults (this workstation, 5444) when they are missing.
+// Reads `8.3R/adrs.txt` and `8.3R/port.txt` of the program folder; a file
+// missing or damaged is named in the note and never written.
 ServerPlace read_server_place(const QString& app_path);
+// The address and port files of a program folder that has none, written
+// once a data server was made here on `port`: this workstation and that
+// port. A file there already is kept.
+void write_missing_server_place(const QString& app_path, int port);
 
 // What a message that the server cannot be reached adds: a settings file
 // of the program folder that cannot be read, and what `place` (as read

@@ -62,7 +62,8 @@ LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlac
                                       const QString& listen)
 {
     LocalStart out;
-    if (!is_this_workstation(place.address))
+    // A server whose port nobody wrote is not started on a guessed one.
+    if (!place.note.isEmpty() || !is_this_workstation(place.address))
         return out;
     out.folder = local_data_folder(roots);
     if (out.folder.isEmpty())
@@ -221,6 +222,8 @@ void prepare_server(const ServerAccess& access)
             make_data_file_own(access, name);
         } catch (const UpgradeStopped& e) {
             log_passed_over("securing a data file", e);  // its listing says why
+        } catch (const NewerDataFile& e) {
+            log_passed_over("securing a data file", e);  // a newer version's, left as it is
         } catch (const DbError& e) {
             if (e.connection_lost())
                 throw;

@@ -420,6 +420,8 @@ QStringList data_files_to_bring_up(Db& catalog, const QStringList& names)
         if (d.is_template || !made_by_program(d))
             continue;
         const std::optional<DataFileRow> listed = data_file_listing(d.name, d.comment);
+        if (listed && made_by_newer_version(*listed))
+            continue;  // a newer version's to keep
         if (!(listed && listing_current(*listed)))
             out << d.name;
     }
@@ -442,6 +444,8 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
             make_data_file_own(access, name);
         } catch (const UpgradeStopped&) {
             // its listing says why
+        } catch (const NewerDataFile& passed) {
+            log_passed_over("making a database the program's own", passed);  // left as it is
         } catch (const DbError& passed) {
             // in use: the listing says it was not secured
             log_passed_over("making a database the program's own", passed);

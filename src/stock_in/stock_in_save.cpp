@@ -272,12 +272,12 @@ void write_open_bill(Db& d, const StockDocument& doc, long vno)
     }
 }
 
-SaveOutcome failed_save(long vno, bool claimed)
+SaveOutcome failed_save(long vno, bool claimed, const QString& sqlstate = QString())
 {
     SaveOutcome o;
     o.vno = vno;
     o.claimed = claimed;
-    o.prompt = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+    o.prompt = cannot_update_text(sqlstate);
     o.style = mb_ok + mb_critical;
     o.title = "TARVO ";
     return o;
@@ -375,7 +375,7 @@ SaveOutcome save_numbered_entry(Db& db, const StockInMember& m, const StockDocum
             stamp_saved_lines(d, m, doc, vno, user_id, number);
         });
         if (!tx.ok) {
-            o = failed_save(doc.header.vno, false);
+            o = failed_save(doc.header.vno, false, tx.sqlstate);
             o.tries = tries;
             return o;
         }
@@ -428,7 +428,7 @@ SaveOutcome save_stock_entry(Db& db, const StockInMember& m, const StockDocument
         return refused_save(vno, claimed, why);
     }
     if (!tx.ok)
-        return failed_save(vno, claimed);
+        return failed_save(vno, claimed, tx.sqlstate);
     SaveOutcome o;
     o.ok = true;
     o.vno = vno;

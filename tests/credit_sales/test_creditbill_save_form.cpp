@@ -468,6 +468,27 @@ TEST_F(CreditModifyForm, ClosingTheScreenAsksForASaveAndLeavesTheBillAsSaved)
 
 // The day book refuses the posting: nothing of the SAVE stays, the slot
 // keeps its lines, and the next SAVE takes the number the failed one left.
+// The data server's disk full at the SAVE: the box says so, since trying
+// again cannot help, and nothing of the SAVE stays.
+TEST_F(CreditSaveForm, ASaveOnAFullDiskSaysWhy)
+{
+    line(2, 3, "10", "10", "5");
+    db().run_sql(
+        "create function disk_full() returns trigger language plpgsql as "
+        "$$ begin raise exception 'could not extend file: No space left on device' using errcode = 'disk_full'; "
+        "end $$");
+    db().run_sql("create trigger disk_full before insert on daybok for each row execute function disk_full()");
+    auto f = open();
+    choose_customer(f.get());
+    msg.expect("DATA CAN NOT BE UPDATED: THE DATA SERVER'S DISK IS FULL. MAKE ROOM ON THE SERVER'S COMPUTER (OR "
+               "ASK WHO KEEPS IT TO), THEN TRY AGAIN.");
+    f10(f.get());
+    EXPECT_EQ(f->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(number("select count(*) from daybok") + number("select count(*) from outstandings"), 0);
+    tarvo::test::expect_boxes_done(msg);
+    f->bill_slots() = BillSlots{};
+}
+
 TEST_F(CreditSaveForm, ARefusedPostingKeepsTheSlot)
 {
     line(2, 3, "10", "10", "5");

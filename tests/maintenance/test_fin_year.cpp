@@ -105,8 +105,10 @@ TEST_F(FinYearTest, AnExistingFileIsDroppedOnlyAfterThreeYesAndABackupAndMadeAga
 
     fin_year form(state);
     const QString first = "THIS WILL CREATE NEW FILE FOR " + files.closing + ". NEW FILE NAME WILL BE " + files.next;
-    const QString found =
-        files.next + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?";
+    // The year found stands whole, and is said to.
+    const QString found = "DATAFILE " + files.next + " IS A COMPLETE DATA FILE: KALMIR MEDICALS, 01/04/10 TO "
+                          "31/03/11, WITH ITS USERS. AN EARLIER ROLL-OVER MAY HAVE CREATED IT.\n\n" +
+                          files.next + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?";
     const QString once = "ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?";
     const QString sure = "Database " + files.next + " will be permanently removed. Are you sure?";
     msg.expect(first, ans_yes);

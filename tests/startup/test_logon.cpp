@@ -1,4 +1,5 @@
 #include "startup/forms/frmlogin.h"
+#include "startup/datafile_list.h"
 #include "startup/logon.h"
 #include "core/schema_upgrade.h"
 #include "startup_fixture.h"
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Passwords, LogonCases,
 // A data file whose upgrade stopped (a key its rows break) is named at the
 // log-on with why and what to do; the user is logged on all the same, and
 // once the rows are mended the next log-on finishes the upgrade.
-TEST_F(LogonTest, ADataFileWhoseUpgradeStoppedIsNamedAtLogOn)
+TEST_F(LogonTest, ADataFileWhoseUpgradeStoppedIsNotLoggedOnTo)
 {
     Db& o = file.db();
     o.run_sql("alter table city drop constraint city_pkey");
@@ -152,19 +153,89 @@ TEST_F(LogonTest, ADataFileWhoseUpgradeStoppedIsNamedAtLogOn)
     go(*f, clerk, "clerk pw");
     ASSERT_FALSE(msg.shown().empty());
     const QString said = msg.shown().back().prompt;
-    EXPECT_TRUE(said.contains("DATA FILE " + file.name().toUpper() + " NEEDS ATTENTION") && said.contains("city_pkey"))
+    EXPECT_TRUE(said.contains("DATA FILE " + file.name().toUpper() + " NEEDS ATTENTION") &&
+                said.contains("city_pkey") && said.contains("MEND WHAT IS NAMED"))
         << said.toStdString();
-    EXPECT_EQ(main_windows, 1);
+    EXPECT_EQ(main_windows, 0);
+    EXPECT_FALSE(state.conn.is_open());
     EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), 0);
-    state.conn.close();
 
     o.run_sql("delete from city where name = 'ALUVA'");
     const size_t boxes = msg.shown().size();
     auto again = open_form();
     go(*again, clerk, "clerk pw");
     EXPECT_EQ(msg.shown().size(), boxes);
-    EXPECT_EQ(main_windows, 2);
+    EXPECT_EQ(main_windows, 1);
     EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+}
+
+// A data file a newer version of the program upgraded (its step past this
+// version's last, a function of that version's own) is named by the list,
+// refused at the log-on, and left as it is by the list's, the log-on's and
+// the start's securing.
+TEST_F(LogonTest, ADataFileOfANewerVersionIsRefusedAndLeftAsItIs)
+{
+    Db& o = file.db();
+    const int newer = latest_structure_step() + 1;
+    o.run_sql("update tarvo_schema set step = ?", {newer});
+    o.scalar("select tarvo_write_listing(true)");
+    o.run_sql("create function public.newer_versions_own() returns integer language sql as 'select 1'");
+    o.run_sql("revoke select on public.medicines from " + quote_data_file_role(data_file_group_role(o)));
+    const auto left_as_it_was = [&](const char* after) {
+        EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), newer) << after;
+        EXPECT_TRUE(o.scalar("select to_regprocedure('public.newer_versions_own()') is not null").toBool()) << after;
+        EXPECT_FALSE(o.scalar("select has_table_privilege(?, 'public.medicines', 'select')",
+                              {data_file_group_role(o)})
+                         .toBool())
+            << after;
+    };
+
+    const ServerAccess access = harness_access();
+    const std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(attention_text(rows[0]), "DATA FILE " + file.name().toUpper() +
+                                           " WAS MADE BY A NEWER VERSION OF THE PROGRAM: USE THAT VERSION.");
+    left_as_it_was("the list");
+
+    auto f = open_form();
+    msg.expect("");
+    go(*f, clerk, "clerk pw");
+    ASSERT_FALSE(msg.shown().empty());
+    EXPECT_EQ(msg.shown().back().prompt, attention_text(rows[0]));
+    EXPECT_EQ(main_windows, 0);
+    EXPECT_FALSE(state.conn.is_open());
+    left_as_it_was("the log-on");
+
+    // The start's and the set-up's securing of every data file.
+    EXPECT_THROW(make_data_file_own(access, file.name()), NewerDataFile);
+    bring_data_files_up_to_date(access, {file.name()});
+    left_as_it_was("the start");
+}
+
+// A workstation of a version before the key sequences takes its row keys
+// by raising the counters' row: it gets keys nobody was given, past those
+// this version's workstations took.
+TEST_F(LogonTest, AnOlderWorkstationTakesRowKeysNobodyWasGiven)
+{
+    Db& o = file.db();
+    const qlonglong given = o.scalar("select max(k) from (select nextval('bills_code_seq') as k "
+                                     "from generate_series(1, 3)) s").toLongLong();
+    const qlonglong inv_given = o.scalar("select nextval('inventory_code_seq')").toLongLong();
+    Db older = Db::open(o.params());
+    older.run_sql("set tarvo.row_keys = ''");
+    const qlonglong line_key =
+        older.scalar("update sequences set bills_code = bills_code + 1 returning bills_code").toLongLong();
+    EXPECT_GT(line_key, given);
+    // A bill's lines: the run of four that ends at the figure.
+    const qlonglong run_end =
+        older.scalar("update sequences set bills_code = bills_code + 4 returning bills_code").toLongLong();
+    EXPECT_GT(run_end - 3, line_key);
+    const qlonglong stock_key =
+        older.scalar("update sequences set inv_code = inv_code + 1 returning inv_code").toLongLong();
+    EXPECT_GT(stock_key, inv_given);
+    // This version's next keys come after the older one's.
+    EXPECT_GT(o.scalar("select nextval('bills_code_seq')").toLongLong(), run_end);
+    EXPECT_GT(o.scalar("select nextval('inventory_code_seq')").toLongLong(), stock_key);
 }
 
 // The log-on's cost in connections: the list opens the listing role's

@@ -41,11 +41,12 @@ QStringList all_databases(Db& db)
 TEST(ServerPlace, AddressAndPortFiles)
 {
     QTemporaryDir dir;
-    // Missing files are written with this workstation's defaults.
+    // Missing files are named, not written.
     ServerPlace p = read_server_place(dir.path());
-    EXPECT_EQ(p.address, "localhost");
-    EXPECT_EQ(p.port, 5444);
-    EXPECT_EQ(read_whole_file(dir.path() + "/8.3R/port.txt"), "5444");
+    EXPECT_FALSE(p.note.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/8.3R/port.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/8.3R/adrs.txt"));
+    QDir(dir.path()).mkpath("8.3R");
 
     write_text_file(dir.path() + "/8.3R/adrs.txt", "server2\n");
     write_text_file(dir.path() + "/8.3R/port.txt", "5445");
@@ -88,15 +89,29 @@ TEST(ServerPlace, AddressAndPortFiles)
 TEST(ServerPlace, WhatCannotBeReadIsNamedWithWhatToDo)
 {
     QTemporaryDir dir;
+    QDir(dir.path()).mkpath("8.3R");
+    write_text_file(dir.path() + "/8.3R/adrs.txt", "localhost");
+    // Read twice: a missing file is named each time and never written.
+    for (int i = 0; i < 2; ++i) {
+        const ServerPlace p = read_server_place(dir.path());
+        EXPECT_TRUE(p.note.startsWith(dir.path() + "/8.3R/port.txt is missing: the program does not guess the "
+                                                   "data server's port."))
+            << p.note.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/8.3R/port.txt"));
+    }
+    // The set-up that made a server here writes what is missing, and
+    // keeps what is there.
+    write_missing_server_place(dir.path(), 5471);
+    EXPECT_EQ(read_whole_file(dir.path() + "/8.3R/port.txt"), "5471");
+    EXPECT_EQ(read_whole_file(dir.path() + "/8.3R/adrs.txt"), "localhost");
     ServerPlace p = read_server_place(dir.path());
-    EXPECT_TRUE(p.note.contains(dir.path() + "/8.3R/port.txt was missing: 5444 was taken")) << p.note.toStdString();
-    p = read_server_place(dir.path());
+    EXPECT_EQ(p.port, 5471);
     EXPECT_TRUE(p.note.isEmpty()) << p.note.toStdString();
     EXPECT_TRUE(connection_notes(dir.path(), p).isEmpty());
     write_text_file(dir.path() + "/8.3R/port.txt", "five four four five");
     p = read_server_place(dir.path());
-    EXPECT_EQ(p.port, 5444);
     EXPECT_TRUE(p.note.contains("port.txt holds no port")) << p.note.toStdString();
+    EXPECT_EQ(read_whole_file(dir.path() + "/8.3R/port.txt"), "five four four five");
 
     const QString conf = dir.path() + "/8.3R/tarvo.conf";
     QByteArray garbage;

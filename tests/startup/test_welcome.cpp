@@ -110,6 +110,28 @@ TEST_F(WelcomeTest, ServerBoxAndSet)
     EXPECT_EQ(state.db_server, "otherhost");
 }
 
+// A program folder whose port file went missing lists nothing from a
+// server that may answer on the default port: the file is named, and
+// stays missing.
+TEST_F(WelcomeTest, AMissingPortFileIsNamedAndNoServerIsGuessed)
+{
+    const QString port_file = folder.path() + "/8.3R/port.txt";
+    ASSERT_TRUE(QFile::remove(port_file));
+    welcome w(state, hooks);
+    w.Form_Load();
+    const int sessions = Db::sessions_opened();
+    msg.expect("THE PROGRAM FOLDER DOES NOT SAY WHERE THE DATA SERVER IS.\n\n" + port_file +
+               " is missing: the program does not guess the data server's port. Write the port there, as the "
+               "server's workstation's file holds it (tarvo-setup writes it there when it makes the data "
+               "server).");
+    w.Command1_Click();
+    expect_boxes_done(msg);
+    EXPECT_EQ(Db::sessions_opened(), sessions) << "a server was asked";
+    EXPECT_EQ(w.g->rowCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(port_file));
+    EXPECT_EQ(ended, 0);
+}
+
 TEST_F(WelcomeTest, HeadingRowIsNoDataFile)
 {
     welcome w(state, hooks);

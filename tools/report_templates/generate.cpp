@@ -433,6 +433,13 @@ std::optional<std::string> read_file(const fs::path& p) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf(
+        "usage: tarvo_report_templates [--check] <templates folder> <reports folder>\n"
+        "Writes the report templates the generator makes into the reports folder; with --check writes\n"
+        "nothing and names each file that differs or is missing (exit 1).\n");
+    return 0;
+  }
   const bool check = !args.empty() && args[0] == "--check";
   if (check) args.erase(args.begin());
   if (args.size() != 2) {

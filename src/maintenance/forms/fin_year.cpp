@@ -134,7 +134,14 @@ void fin_year::Command1_Click()
         // What a roll-over killed half-way left is no year to ask about.
         drop_unfinished_data_files(access.data_file_server());
         if (data_file_exists(admin, roll.next.name)) {
-            if (state_.ask(roll.next.name +
+            // A year that stands whole (an earlier roll-over made it, its
+            // answer lost with the server perhaps) is said to be so.
+            const std::optional<DataFileRow> listed = read_data_file_listing(admin, roll.next.name);
+            const QString complete =
+                listed ? "DATAFILE " + roll.next.name + " IS A COMPLETE DATA FILE: " + listed->co_name + ", " +
+                             listed->year + ", WITH ITS USERS. AN EARLIER ROLL-OVER MAY HAVE CREATED IT.\n\n"
+                       : QString();
+            if (state_.ask(complete + roll.next.name +
                                "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?",
                            mb_yes_no + mb_question + mb_default2, "TARVO") != ans_yes)
                 return;
@@ -193,7 +200,22 @@ void fin_year::Command1_Click()
     }
     if (r.created) {
         show_status("NEW FILE " + roll.next.name + " CREATED", -1);
+        if (!r.unfinished.isEmpty())
+            state_.ask("NEW FILE " + roll.next.name +
+                           " CREATED. THE DATA SERVER WENT AWAY AS ITS LAST STEPS WERE DONE: START THE PROGRAM "
+                           "AGAIN ON THE SERVER'S COMPUTER, WHICH FINISHES THEM.\n\n" + r.unfinished,
+                       mb_exclamation, "TARVO");
         state_.ask("NEW FILE CREATED. EXIT FROM SOFTWARE.", mb_ok, QString());
+        return;
+    }
+    if (r.outcome_unknown) {
+        show_status("NEW FILE " + roll.next.name + " MAY HAVE BEEN CREATED", -1);
+        RichTextBox1->setPlainText(r.error);
+        state_.ask("THE DATA SERVER WENT AWAY AS NEW FILE " + roll.next.name +
+                       " WAS SAVED: IT MAY HAVE BEEN CREATED. START THE PROGRAM AGAIN ON THE SERVER'S COMPUTER "
+                       "AND LIST THE DATA FILES: " + roll.next.name + " IS LISTED WHEN IT WAS CREATED.\n\n" +
+                       r.error,
+                   mb_critical, "TARVO");
         return;
     }
     show_status("NEW FILE NOT CREATED", -1);

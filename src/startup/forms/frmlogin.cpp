@@ -145,6 +145,9 @@ void frmLogin::cmdOK_Click()
         case GoOutcome::busy:
             state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_information, "TARVO : NETWORK MESSAGES");
             return;
+        case GoOutcome::not_ready:
+            state_.ask(r.attention, mb_critical, "TARVO : DATA FILE");
+            return;
         case GoOutcome::failed:
             state_.ask("DATABASE FAILURE CONTACT KALMIR\n\n" + r.detail, mb_ok);
             return;

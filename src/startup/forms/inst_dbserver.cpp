@@ -74,6 +74,7 @@ void inst_dbserver::Command1_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         report = create_data_server(root, access, settings.get("server/listen"));
+        write_missing_server_place(state_.app_path, place.port);
         const QStringList roots = data_roots(settings, state_.app_path);
         if (!roots.contains(root))
             settings.set("paths/data_root", (QStringList{root} + roots).join(':'));

@@ -219,6 +219,14 @@ void welcome::Command1_Click()
     state_.db_port = QString::number(place.port);
     state_.dump_port = state_.db_port;
     clear_grid();
+    // Where the data server is, nobody guesses: a server answering on a
+    // default port may be another program folder's.
+    if (!place.note.isEmpty()) {
+        Command1->setText("&List Datafiles");
+        state_.ask("THE PROGRAM FOLDER DOES NOT SAY WHERE THE DATA SERVER IS.\n\n" + place.note, mb_critical,
+                   "TARVO");
+        return;
+    }
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     QStringList candidates;
     try {
@@ -237,6 +245,12 @@ void welcome::Command1_Click()
         end_program();
         return;
     }
+    // A damaged settings file is named where the server answered all
+    // the same (a server that does not answer names it in its message);
+    // it is never written over.
+    const QString settings_problem = Settings::load(state_.app_path).problem();
+    if (!settings_problem.isEmpty())
+        state_.ask(settings_problem, mb_exclamation, "TARVO");
     state_.datafile_list = candidates;
     show_listing(list_data_files(access, candidates, ListingOptions{true}));
     Command1->setText("&List Datafiles");

@@ -1,0 +1,138 @@
+// The year-end roll-over losing its data server at points of its work (the
+// server killed as a power cut kills it, then started again): what the
+// roll-over says against what the server holds, and what the next start
+// leaves.
+#include "core/datafile.h"
+#include "core/dbserver.h"
+#include "maintenance/year_end.h"
+#include "startup/datafile_list.h"
+#include "startup/server_setup.h"
+#include "startup/startup_fixture.h"
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+struct CutCase {
+    const char* label;
+    const char* killed_at;  // the status line the roll-over shows as the server goes
+    bool made;              // the new year's transaction had committed
+};
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class RollOverCut : public ::testing::TestWithParam<CutCase> {
+protected:
+    MadeServer server;
+
+    void kill_server()
+    {
+        // The test server commits without waiting for its disk: what it
+        // committed is put on the disk first, as a shop's server has it
+        // there at its COMMIT.
+        Db::open(server.access.as_program(server.access.maintenance_db)).run_sql("checkpoint");
+        const ToolResult r =
+            run_pg_tool("pg_ctl", {"stop", "-w", "-m", "immediate", "-D", server.folder()}, true);
+        ASSERT_TRUE(r.ok()) << r.output.toStdString();
+    }
+
+    // What the server holds of the data file `name`: its database, listed
+    // or not, and its roles.
+    struct Held {
+        bool database = false;
+        bool listed = false;
+        int roles = 0;
+    };
+    Held held(const QString& name)
+    {
+        Db su = Db::open(server.access.as_program(server.access.maintenance_db));
+        Held h;
+        h.database = su.scalar("select 1 from pg_database where datname = ?", {name}).isValid();
+        h.listed = read_data_file_listing(su, name).has_value();
+        h.roles = su.scalar("select count(*) from pg_roles where rolname like ?", {"%@" + name}).toInt();
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST_P(RollOverCut, WhatIsSaidIsWhatTheServerHolds)
+{
+    const CutCase& c = GetParam();
+    ASSERT_FALSE(server.made.isEmpty());
+    const DataFileServer files = server.access.data_file_server();
+    DataFileInfo info;
+    info.co_name = "O'NEIL MEDICALS";
+    info.dt1 = QDate(2009, 4, 1);
+    info.dt2 = QDate(2010, 3, 31);
+    create_data_file(files, "cut0910", info);
+
+    // The closing year read as the program reads it (its tables by name).
+    ConnParams closing = server.access.as_owner("cut0910");
+    closing.catalog_search_path = false;
+    RollOver roll;
+    roll.next = next_year_of("cut0910", info.dt1, info.dt2);
+    ASSERT_EQ(roll.next.name, "cut1011");
+    bool killed = false;
+    const RollOverResult r =
+        roll_over(files, closing, roll, [&](const QString& text, int) {
+            if (!killed && text == c.killed_at) {
+                killed = true;
+                kill_server();
+            }
+        });
+    ASSERT_TRUE(killed) << r.error.toStdString();
+    ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
+
+    EXPECT_EQ(r.created, c.made) << r.error.toStdString();
+    if (c.made) {
+        EXPECT_TRUE(r.unfinished.contains("the program's next start on the server's computer finishes it"))
+            << r.unfinished.toStdString();
+        EXPECT_TRUE(held("cut1011").listed);
+    } else {
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_FALSE(r.outcome_unknown);
+        EXPECT_FALSE(held("cut1011").listed);
+    }
+
+    // The next start on the server's computer.
+    prepare_server(server.access);
+    drop_unfinished_data_files(files);
+    const Held after = held("cut1011");
+    EXPECT_EQ(after.database, c.made);
+    EXPECT_EQ(after.listed, c.made);
+    if (c.made) {
+        // Finished: its owner and its users' group stand.
+        EXPECT_EQ(after.roles, 2) << "owner and group";
+        std::optional<DataFileRow> listed;
+        {
+            Db su = Db::open(server.access.as_program(server.access.maintenance_db));
+            listed = read_data_file_listing(su, "cut1011");
+        }
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_TRUE(listing_current(*listed));
+        EXPECT_EQ(listed->co_name, "O'NEIL MEDICALS");
+        EXPECT_EQ(listed->year, "01/04/10 TO 31/03/11");
+    } else {
+        EXPECT_EQ(after.roles, 0) << "the cut-off year's roles stayed";
+        // And the year is made on the next try, under the same name.
+        const RollOverResult again = roll_over(files, closing, roll);
+        EXPECT_TRUE(again.created) << again.error.toStdString();
+        EXPECT_TRUE(held("cut1011").listed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, RollOverCut,
+    ::testing::Values(CutCase{"before anything is made", "CREATING DATABASE", false},
+                      CutCase{"while the new year is filled", "COPYING INVENTORY", false},
+                      CutCase{"after the commit", "FINISHING NEW FILE", true}),
+    [](const ::testing::TestParamInfo<CutCase>& i) {
+        std::string s;
+        for (const char* p = i.param.label; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return s;
+    });
