@@ -45,6 +45,30 @@ $$;
 CREATE TRIGGER sequences_row_keys AFTER INSERT OR UPDATE OF bills_code, inv_code ON sequences
     FOR EACH ROW EXECUTE FUNCTION sequences_raise_row_keys();
 
+-- The last key of a run of `wanted` keys taken one after another from
+-- `seq` with no other key between them.
+CREATE FUNCTION sequence_run_end(seq regclass, wanted bigint) RETURNS bigint
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    got bigint;
+    first bigint;
+    last bigint;
+BEGIN
+    first := pg_catalog.nextval(seq);
+    last := first;
+    WHILE last - first + 1 < wanted LOOP
+        got := pg_catalog.nextval(seq);
+        IF got = last + 1 THEN
+            last := got;
+        ELSE
+            first := got;
+            last := got;
+        END IF;
+    END LOOP;
+    RETURN last;
+END
+$$;
+
 -- A workstation of a version before the key sequences takes its keys by
 -- raising the counters' row's figure (a line's key is the figure raised,
 -- a bill's lines the run that ends at it). Its raise is moved onto keys
@@ -55,44 +79,15 @@ CREATE TRIGGER sequences_row_keys AFTER INSERT OR UPDATE OF bills_code, inv_code
 -- they are.
 CREATE FUNCTION sequences_keys_of_older_workstations() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-    wanted bigint;
-    got bigint;
-    first bigint;
-    last bigint;
 BEGIN
     IF coalesce(pg_catalog.current_setting('tarvo.row_keys', true), '') = 'sequences' THEN
         RETURN NEW;
     END IF;
     IF NEW.bills_code IS NOT NULL AND OLD.bills_code IS NOT NULL AND NEW.bills_code > OLD.bills_code THEN
-        wanted := NEW.bills_code - OLD.bills_code;
-        first := pg_catalog.nextval('public.bills_code_seq');
-        last := first;
-        WHILE last - first + 1 < wanted LOOP
-            got := pg_catalog.nextval('public.bills_code_seq');
-            IF got = last + 1 THEN
-                last := got;
-            ELSE
-                first := got;
-                last := got;
-            END IF;
-        END LOOP;
-        NEW.bills_code := last;
+        NEW.bills_code := public.sequence_run_end('public.bills_code_seq', NEW.bills_code - OLD.bills_code);
     END IF;
     IF NEW.inv_code IS NOT NULL AND OLD.inv_code IS NOT NULL AND NEW.inv_code > OLD.inv_code THEN
-        wanted := NEW.inv_code - OLD.inv_code;
-        first := pg_catalog.nextval('public.inventory_code_seq');
-        last := first;
-        WHILE last - first + 1 < wanted LOOP
-            got := pg_catalog.nextval('public.inventory_code_seq');
-            IF got = last + 1 THEN
-                last := got;
-            ELSE
-                first := got;
-                last := got;
-            END IF;
-        END LOOP;
-        NEW.inv_code := last;
+        NEW.inv_code := public.sequence_run_end('public.inventory_code_seq', NEW.inv_code - OLD.inv_code);
     END IF;
     RETURN NEW;
 END

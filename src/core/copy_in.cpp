@@ -1,9 +1,8 @@
 #include "copy_in.h"
 
 #include "db.h"
+#include "pq_connection.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <libpq-fe.h>
 #include <algorithm>
 #include <optional>
@@ -12,30 +11,6 @@ namespace tarvo {
 
 namespace {
 
-DbError copy_error(PGconn* conn, const PGresult* res)
-{
-    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    return DbError(state ? QString::fromLatin1(state) : QString("08006"), text);
-}
-
-PGconn* copy_connection(Db& db)
-{
-    db.ensure_connection();
-    const QSqlDatabase c = QSqlDatabase::database(db.connection_name(), false);
-    if (!c.isValid() || !c.isOpen() || !c.driver())
-        throw DbError("08003", "no connection");
-    const QVariant h = c.driver()->handle();
-    // Qt names the handle's type by libpq's own name of the structure.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        throw DbError("08003", "no connection");
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
-        throw DbError("08003", "no connection");
-    return conn;
-}
-
 // The statement's last result; the first failure among them thrown.
 void finish_copy_results(PGconn* conn)
 {
@@ -43,7 +18,7 @@ void finish_copy_results(PGconn* conn)
     while (PGresult* r = PQgetResult(conn)) {
         const ExecStatusType s = PQresultStatus(r);
         if (!failed && s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-            failed = copy_error(conn, r);
+            failed = pq_error(conn, r);
         PQclear(r);
     }
     if (failed)
@@ -52,12 +27,12 @@ void finish_copy_results(PGconn* conn)
 
 }  // namespace
 
-CopyIn::CopyIn(Db& db, const QString& statement) : conn_(copy_connection(db))
+CopyIn::CopyIn(Db& db, const QString& statement) : conn_(pq_connection(db))
 {
     PGresult* r = PQexec(conn_, statement.toUtf8().constData());
     const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
     if (!copying) {
-        const DbError e = copy_error(conn_, r);
+        const DbError e = pq_error(conn_, r);
         PQclear(r);
         open_ = false;
         throw e;

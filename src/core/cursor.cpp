@@ -1,6 +1,7 @@
 #include "cursor.h"
 
 #include "db.h"
+#include "pq_connection.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -61,17 +62,18 @@ std::optional<QByteArray> parameter_text(const QVariant& v)
     }
 }
 
-DbError result_error(PGconn* conn, const PGresult* res)
+// The connection, to read a cursor's pieces each as one result.
+PGconn* connection_of(Db& db)
 {
-    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    return DbError(state ? QString::fromLatin1(state) : QString("08006"), text);
+    PGconn* conn = pq_connection(db);
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE || PQisBusy(conn))
+        throw DbError("55000", "another statement is still being read on the connection");
+    return conn;
 }
 
-// The connection under the program's data access, to read a cursor's
-// pieces each as one result.
-PGconn* connection_of(Db& db)
+}  // namespace
+
+PGconn* pq_connection(Db& db)
 {
     db.ensure_connection();
     const QSqlDatabase c = QSqlDatabase::database(db.connection_name(), false);
@@ -84,12 +86,16 @@ PGconn* connection_of(Db& db)
     PGconn* conn = *static_cast<PGconn* const*>(h.constData());
     if (!conn || PQstatus(conn) != CONNECTION_OK)
         throw DbError("08003", "no connection");
-    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE || PQisBusy(conn))
-        throw DbError("55000", "another statement is still being read on the connection");
     return conn;
 }
 
-}  // namespace
+DbError pq_error(PGconn* conn, const PGresult* res)
+{
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return DbError(state ? QString::fromLatin1(state) : QString("08006"), text);
+}
 
 void CursorReader::Piece::Free::operator()(pg_result* r) const
 {
@@ -200,7 +206,7 @@ void CursorReader::read_ahead(int rows)
     if (asked_ahead_ || has_ahead_ || !open_)
         return;
     if (!PQsendQuery(conn_, fetch_statement(rows).constData()))
-        throw result_error(conn_, nullptr);
+        throw pq_error(conn_, nullptr);
     asked_ahead_ = true;
 }
 
@@ -255,7 +261,7 @@ void CursorReader::run(const char* sql)
 void CursorReader::check(const pg_result* r, int wanted)
 {
     if (!r || PQresultStatus(r) != ExecStatusType(wanted))
-        throw result_error(conn_, r);
+        throw pq_error(conn_, r);
 }
 
 }  // namespace tarvo
