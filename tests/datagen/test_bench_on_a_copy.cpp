@@ -5,8 +5,11 @@
 #include "datagen/generator.h"
 #include "support/test_db.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <filesystem>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -14,7 +17,8 @@ using namespace tarvo::test;
 namespace {
 
 // What the data file holds that a run could add to or change: its tables
-// and their owners, its users, and the server's roles of any data file.
+// and their owners, its users, and the server's roles of it and of any
+// copy the bench made (other tests make and drop data files meanwhile).
 QString catalog_of(const QString& database)
 {
     Db su = Db::open(server_params(database));
@@ -26,7 +30,10 @@ QString catalog_of(const QString& database)
     for (const QVariantMap& r : su.rows("select userid::text || ' ' || user1 as u from users order by userid"))
         parts << r.value("u").toString();
     for (const QVariantMap& r :
-         su.rows("select rolname::text as r from pg_roles where rolname like '%@%' order by 1"))
+         su.rows("select rolname::text as r from pg_roles "
+                 "where split_part(rolname, '@', 2) = ? "
+                 "or split_part(rolname, '@', 2) like 'tarvo\\_bench\\_copy%' order by 1",
+                 {database}))
         parts << r.value("r").toString();
     for (const QVariantMap& r : su.rows("select datname::text as d from pg_database where datname like "
                                         "'tarvo_bench_copy%' order by 1"))
@@ -72,12 +79,15 @@ TEST(BenchOnACopy, TheMeasuredDataFileIsLeftAsFound)
     bench.setProcessChannelMode(QProcess::MergedChannels);
     // A figure that writes bills, the log-on's (a user and his role), and
     // the insert floor (a table of its own).
-    bench.start(TARVO_BENCH_BINARY,
+    // The bench is built beside the tests: build/bench/tarvo_bench.
+    const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
+    const QString bench_binary = QFileInfo(self).dir().absoluteFilePath("../../bench/tarvo_bench");
+    bench.start(bench_binary,
                 {"--benchmark_filter=floor/insert_transaction|logon/go_logic|billing/"});
     ASSERT_TRUE(bench.waitForFinished(600000));
     const QString said = QString::fromUtf8(bench.readAll());
     EXPECT_EQ(bench.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains("logon/go_logic")) << said.toStdString();
 
-    EXPECT_EQ(catalog_of(file.name()), before);
+    EXPECT_EQ(catalog_of(file.name()).toStdString(), before.toStdString());
 }
