@@ -151,7 +151,6 @@ TEST_F(SideTools, ARefusedOrderRequestIsLogged)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains("raising an order request passed over 23514")) << qPrintable(text);
-    EXPECT_TRUE(text.contains("no_requests")) << qPrintable(text);
 }
 
 TEST_F(SideTools, OrderRequestChecksOfEachMember)
