@@ -314,10 +314,11 @@ TEST_F(ModifyForms, AReturnDeletedOnTheScreenStaysInTheNoteUntilSave)
     QTest::keyClick(f->return_grid().g7, Qt::Key_Delete);
     EXPECT_EQ(f->return_grid().g7->rowCount(), 1);
 
-    EXPECT_TRUE(f->close());
+    // A change is saved or cancelled, never dropped by closing the screen.
+    msg.expect("ITEMS FOUND. PLEASE SAVE.");
+    EXPECT_FALSE(f->close());
+    tarvo::test::expect_boxes_done(msg);
     EXPECT_EQ(note(), "41:2/2 42:1/1");
-    EXPECT_EQ(count("select count(*) from inventory where saved_entry <> 0"), 0);
-    EXPECT_EQ(count("select count(*) from bills where modify <> 0 or saved_bill <> 0"), 0);
 }
 
 // Bill 120 opened here, its marks released and the bill opened on another
