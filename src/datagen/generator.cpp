@@ -812,9 +812,10 @@ QString insert_returns()
 }
 
 // Each day's cash-sales voucher ("SR", `p_act` day_voucher_mark) and
-// customer-return voucher ("CN", `cn_act` day_voucher_mark) as "Create Vouchers" writes them, by the one
-// rule (core/day_postings.h), run over the year: a voucher number per day
-// and kind that has documents, in the order of the days, the sales' first.
+// customer-return voucher ("CN", `cn_act` day_voucher_mark) as "Create
+// Vouchers" writes them, by the one rule (core/day_postings.h), run over
+// the year: a voucher number per day and kind that has documents, in the
+// order of the days, the sales' first.
 QString insert_day_vouchers()
 {
     return day_postings_with("not accounted_only") + R"sql(,
@@ -867,16 +868,20 @@ select extract(month from inv_date)::integer * 10000 + extract(year from inv_dat
 on conflict (mcode, month_year) do update set s_qty = coalesce(avg_sale.s_qty, 0) + excluded.s_qty
 )sql";
 
-// Each credit bill's receivable from its day-book rows (credit_sale_receivable).
+// Each credit bill's receivable from its day-book rows (credit_sale_receivable):
+// what each row debits the customer (`credit_sale_debit`, spelled out for
+// the release before, which lacks it), summed.
 const char* const credit_receivables = R"sql(
+with receivable as (
+    select vno, max(c_act) as party, coalesce(max(bill_no), '-') as bill_no, min(vdate) as day,
+           sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end) as amount,
+           coalesce(max(unact), 0) as unact
+      from daybok
+     where v_type = 'SR' and c_act > 0 and code > ?::integer
+     group by vno)
 insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, dr_amt, ori_dr_amt, adj_no, unact)
-select vno, 0, 'SR', max(c_act), coalesce(max(bill_no), '-'), min(vdate), min(vdate),
-       sum(public.credit_sale_debit(recact, payact, c_act, amount)),
-       sum(public.credit_sale_debit(recact, payact, c_act, amount)),
-       0, coalesce(max(unact), 0)
-  from daybok
- where v_type = 'SR' and c_act > 0 and code > ?::integer
- group by vno
+select vno, 0, 'SR', party, bill_no, day, day, amount, amount, 0, unact
+  from receivable
  order by vno
 )sql";
 
