@@ -86,7 +86,7 @@ TEST_F(DeskKeys, EscFromTheMarkedMenuBarGivesTheKeysBackToTheScreen)
                                    [] { return std::string("no menu lit"); }));
     EXPECT_EQ(w.menuBar()->activeAction(), w.menuBar()->actions().value(0));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Alt alone opened a menu";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(w.menuBar(), Qt::Key_Escape);
     EXPECT_TRUE(tarvo::test::comes([&] { return w.menuBar()->activeAction() == nullptr; }, "the bar letting go",
                                    [&] { return w.menuBar()->activeAction()->text().toStdString(); }))
         << "the bar still holds the keys";

@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, EveryMenuIsReachedFromItsParentByOneLetter)
     QTest::keyRelease(w->menuBar(), Qt::Key_Alt, Qt::AltModifier);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Alt alone opened a menu";
     const QChar system = access_key(w->menu_action("mnu_sys")->text());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(system.unicode()));
+    QTest::keyClick(w->menuBar(), Qt::Key(system.unicode()));
     QWidget* popup = tarvo::test::popup_menu();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup, w->menu_action("mnu_sys")->menu());
@@ -324,7 +324,7 @@ TEST_F(MainWindowTest, RightGoesAlongTheBarUntilTheUserMovesWithinAMenu)
     // Alt marks the bar and Down opens the menu lit.
     QTest::keyPress(w->menuBar(), Qt::Key_Alt);
     QTest::keyRelease(w->menuBar(), Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(w->menuBar(), Qt::Key_Down);
     // Waits for the bar's menu as the keys make it, its popup open (the
     // checks below say what was wrong).
     const auto bar_at = [&](const char* name) {

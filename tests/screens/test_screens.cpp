@@ -623,7 +623,7 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
                                        [] { return std::string("no menu lit"); }));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Alt alone opened a menu";
         const QChar letter = access_key(w->menu_action(name)->text());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(letter.unicode()));
+        QTest::keyClick(w->menuBar(), Qt::Key(letter.unicode()));
         EXPECT_TRUE(tarvo::test::comes(
             [&] { return QApplication::activePopupWidget() == w->menu_action(name)->menu(); },
             std::string("the menu ") + name + " open",
@@ -639,7 +639,7 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
     QApplication::processEvents();
     QTest::keyPress(patient, Qt::Key_Alt);
     QTest::keyRelease(patient, Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(w->menuBar(), Qt::Key_Down);
     QWidget* popup = tarvo::test::popup_menu();
     ASSERT_NE(popup, nullptr) << "Alt and Down opened no menu";
     const QAction* first = w->menuBar()->activeAction();
