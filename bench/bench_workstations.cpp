@@ -71,6 +71,13 @@ bool flushing()
     return qEnvironmentVariable("TARVO_BENCH_WS_FLUSH", "1") != "0";
 }
 
+// A failed bill is named on the console, so a run's failures can be told
+// apart: a batch sold out by the other workstations is a shop's own case.
+void note_failure(int user, const char* step, const QString& why)
+{
+    std::fprintf(stderr, "workstation %d: %s failed: %s\n", user, step, qPrintable(why));
+}
+
 struct Run {
     std::vector<double> save_us;
     std::vector<double> bill_us;
@@ -89,6 +96,7 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
     std::vector<long> numbers;
     long failures = 0;
     unsigned next = unsigned(user) * 7919u;
+    QString why;
     while (Clock::now() < until) {
         billing::SaveRequest r;
         r.slot = 1;
@@ -102,9 +110,12 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
             added = w.ok;
             if (w.ok)
                 r.line_codes.push_back(w.code);
+            else
+                why = w.short_of_stock ? QStringLiteral("a batch short of stock") : w.reason;
         }
         if (!added) {
             ++failures;
+            note_failure(user, "line", why);
             if (!r.line_codes.empty())
                 db.run_sql("delete from bills where modify = ? and instance = 1 and cash_no = 0", {user});
             continue;
@@ -117,6 +128,7 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
         const auto t2 = Clock::now();
         if (!o.ok) {
             ++failures;
+            note_failure(user, "save", o.refusal ? o.refusal->prompt : QStringLiteral("refused"));
             db.run_sql("delete from bills where modify = ? and instance = 1 and cash_no = 0", {user});
             continue;
         }
