@@ -62,7 +62,7 @@ NodePtr parse_formula(const QString& text);
 // Calls `fn` for every node of the tree, formulas' bodies not included.
 void visit(const NodePtr& n, const std::function<void(const Node&)>& fn);
 
-// ---- Evaluation ----
+// ---- Evaluation (formula_eval.cpp) ----
 
 // What an expression needs from the report while it is evaluated.
 class EvalContext {
@@ -86,7 +86,7 @@ Value evaluate(const NodePtr& n, EvalContext& ctx);
 bool is_aggregate_function(const QString& lower_name);
 bool is_special_name(const QString& lower_name);
 
-// ---- Translation to SQL ----
+// ---- Translation to SQL (formula_sql.cpp) ----
 
 // The fields a report may read: each table of its data source (by the name
 // the template gives it) with its columns and their types from the catalog.
