@@ -62,6 +62,10 @@ NodePtr parse_formula(const QString& text);
 // Calls `fn` for every node of the tree, formulas' bodies not included.
 void visit(const NodePtr& n, const std::function<void(const Node&)>& fn);
 
+// True for the functions that look at more than the current record.
+bool is_aggregate_function(const QString& lower_name);
+bool is_special_name(const QString& lower_name);
+
 // ---- Evaluation (formula_eval.cpp) ----
 
 // What an expression needs from the report while it is evaluated.
@@ -81,10 +85,6 @@ public:
 
 // Evaluates; throws FormulaError on a type or name error.
 Value evaluate(const NodePtr& n, EvalContext& ctx);
-
-// True for the functions that look at more than the current record.
-bool is_aggregate_function(const QString& lower_name);
-bool is_special_name(const QString& lower_name);
 
 // ---- Translation to SQL (formula_sql.cpp) ----
 
