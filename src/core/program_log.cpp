@@ -102,9 +102,9 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& te
     if (category == "tarvo" || category.starts_with("tarvo.")) {
         std::lock_guard lock(f.mutex);
         if (f.file.isOpen()) {
-            f.file.write((QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss ") +
-                          QString::fromLatin1(category.data(), qsizetype(category.size())) + ' ' + text + '\n')
-                             .toUtf8());
+            const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss ");
+            const QString name = QString::fromLatin1(category.data(), qsizetype(category.size()));
+            f.file.write((stamp + name + ' ' + text + '\n').toUtf8());
             f.file.flush();
         }
     }
