@@ -10,12 +10,77 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <mutex>
+#include <string_view>
 
 namespace tarvo {
 
 Q_LOGGING_CATEGORY(program_log, "tarvo", QtInfoMsg)
 
 namespace {
+
+Q_LOGGING_CATEGORY(log_db, "tarvo.db", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_upgrades, "tarvo.upgrade", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_backup, "tarvo.backup", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_startup, "tarvo.startup", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_users, "tarvo.users", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_masters, "tarvo.masters", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_sales, "tarvo.sales", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_stock, "tarvo.stock", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_orders, "tarvo.orders", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_accounts, "tarvo.accounts", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_reports, "tarvo.reports", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_print, "tarvo.print", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_maintenance, "tarvo.maintenance", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_window, "tarvo.window", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_gen, "tarvo.gen", QtInfoMsg)
+Q_LOGGING_CATEGORY(log_check, "tarvo.check", QtInfoMsg)
+
+// The area of each part of src/, the first that begins the file's path
+// wins: a file of its own before its folder. A part left out logs under
+// "tarvo".
+struct Area {
+    std::string_view part;
+    const QLoggingCategory& (*category)();
+};
+constexpr Area areas[] = {
+    {"core/data_file_restore.", log_backup},
+    {"core/data_file_securing.", log_upgrades},
+    {"core/schema_upgrade.", log_upgrades},
+    {"core/", log_db},
+    {"startup/", log_startup},
+    {"app/", log_startup},
+    {"users/", log_users},
+    {"masters/", log_masters},
+    {"billing/", log_sales},
+    {"credit_sales/", log_sales},
+    {"stock_in/", log_stock},
+    {"credit_note_opening/", log_stock},
+    {"orders/", log_orders},
+    {"vouchers/", log_accounts},
+    {"account_reports/", log_reports},
+    {"stock_reports/", log_reports},
+    {"report/", log_print},
+    {"maintenance/data_backup.", log_backup},
+    {"maintenance/", log_maintenance},
+    {"main_window/forms/mdiform1_backup.", log_backup},
+    {"main_window/", log_window},
+    {"screen_kit/", log_window},
+    {"web_page/", log_window},
+    {"datagen/", log_gen},
+    {"data_check/", log_check},
+};
+
+// The path of `file` below its last "src/" folder ("billing/bill_save.cpp");
+// empty for a file outside src/ (a test's).
+std::string_view part_of_src(std::string_view file)
+{
+    for (size_t at = file.rfind("src/"); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : file.rfind("src/", at - 1)) {
+        if (at == 0 || file[at - 1] == '/')
+            return file.substr(at + 4);
+    }
+    return {};
+}
 
 struct LogFile {
     std::mutex mutex;
@@ -33,10 +98,13 @@ LogFile& log_file()
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     LogFile& f = log_file();
-    if (context.category && qstrcmp(context.category, program_log().categoryName()) == 0) {
+    const std::string_view category = context.category ? context.category : "";
+    if (category == "tarvo" || category.starts_with("tarvo.")) {
         std::lock_guard lock(f.mutex);
         if (f.file.isOpen()) {
-            f.file.write((QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss ") + text + '\n').toUtf8());
+            const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss ");
+            const QString name = QString::fromLatin1(category.data(), qsizetype(category.size()));
+            f.file.write((stamp + name + ' ' + text + '\n').toUtf8());
             f.file.flush();
         }
     }
@@ -45,6 +113,16 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& te
 }
 
 }  // namespace
+
+const QLoggingCategory& log_area(std::source_location at)
+{
+    const std::string_view part = part_of_src(at.file_name());
+    if (!part.empty())
+        for (const Area& a : areas)
+            if (part.starts_with(a.part))
+                return a.category();
+    return program_log();
+}
 
 void write_log_to(const QString& path)
 {
@@ -84,32 +162,32 @@ QString program_words(const DbError& e)
     return text.contains(small) ? QString() : text;
 }
 
-void log_passed_over(const char* where, const DbError& e)
+void log_passed_over(const char* where, const DbError& e, std::source_location at)
 {
     // The server's code, never its words: they may quote a statement, and a
     // statement may hold a verifier.
     const QString own = program_words(e);
     if (own.isEmpty())
-        qCWarning(program_log).noquote() << where << "passed over" << e.sqlstate();
+        qCWarning(log_area(at)).noquote() << where << "passed over" << e.sqlstate();
     else
-        qCWarning(program_log).noquote() << where << "passed over" << e.sqlstate() << own;
+        qCWarning(log_area(at)).noquote() << where << "passed over" << e.sqlstate() << own;
 }
 
 void log_upgrade(const QString& data_file, const QString& what)
 {
-    qCInfo(program_log).noquote() << "upgrade of" << data_file << what;
+    qCInfo(log_upgrades).noquote() << "upgrade of" << data_file << what;
 }
 
 void RepeatedTry::failed(const DbError& e)
 {
     if (failures_++ == 0)
-        log_passed_over(what_, e);
+        log_passed_over(what_, e, at_);
 }
 
 void RepeatedTry::succeeded()
 {
     if (failures_ > 0)
-        qCInfo(program_log).noquote() << what_ << "done at try" << failures_ + 1;
+        qCInfo(log_area(at_)).noquote() << what_ << "done at try" << failures_ + 1;
     failures_ = 0;
 }
 

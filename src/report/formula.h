@@ -62,7 +62,11 @@ NodePtr parse_formula(const QString& text);
 // Calls `fn` for every node of the tree, formulas' bodies not included.
 void visit(const NodePtr& n, const std::function<void(const Node&)>& fn);
 
-// ---- Evaluation ----
+// True for the functions that look at more than the current record.
+bool is_aggregate_function(const QString& lower_name);
+bool is_special_name(const QString& lower_name);
+
+// ---- Evaluation (formula_eval.cpp) ----
 
 // What an expression needs from the report while it is evaluated.
 class EvalContext {
@@ -82,11 +86,7 @@ public:
 // Evaluates; throws FormulaError on a type or name error.
 Value evaluate(const NodePtr& n, EvalContext& ctx);
 
-// True for the functions that look at more than the current record.
-bool is_aggregate_function(const QString& lower_name);
-bool is_special_name(const QString& lower_name);
-
-// ---- Translation to SQL ----
+// ---- Translation to SQL (formula_sql.cpp) ----
 
 // The fields a report may read: each table of its data source (by the name
 // the template gives it) with its columns and their types from the catalog.

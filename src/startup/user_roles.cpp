@@ -35,7 +35,7 @@ void end_listing_writers(Db& su, const QString& role)
                                 {role, QString(listing_idle_timeout)})
                           .toInt();
     if (ended > 0)
-        qCInfo(program_log).noquote() << "sessions of the listing role holding its settings ended:" << ended;
+        qCInfo(log_area()).noquote() << "sessions of the listing role holding its settings ended:" << ended;
 }
 
 // The client side of SCRAM prepares a password with SASLprep before hashing;
@@ -278,7 +278,7 @@ int end_sessions_past_their_time_outs(Db& su)
                   "  and a.query_start < pg_catalog.now() - t.run::interval - interval '1 second'))")
             .toInt();
     if (ended > 0)
-        qCInfo(program_log).noquote() << "sessions kept past their time-outs ended:" << ended;
+        qCInfo(log_area()).noquote() << "sessions kept past their time-outs ended:" << ended;
     return ended;
 }
 

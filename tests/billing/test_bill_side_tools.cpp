@@ -7,6 +7,8 @@
 #include "core/program_log.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,48 @@ TEST_F(SideTools, ARefusedOrderRequestIsLogged)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains("raising an order request passed over 23514")) << qPrintable(text);
+}
+
+// Each area's lines go under a category of its own, which the log's rules
+// switch off or keep alone: the refused order request is a line of the
+// sales area, an upgrade's change one of the upgrade area.
+TEST_F(SideTools, ALoggedLineCarriesItsAreaAndItsAreaIsSwitchedAlone)
+{
+    db().run_sql("alter table req_ord_tbl add constraint no_requests check (mcode < 0) not valid");
+    const struct {
+        const char* rules;
+        bool sales;
+        bool upgrade;
+    } cases[] = {
+        {"", true, true},
+        {"tarvo.sales=false", false, true},
+        {"tarvo.sales.warning=false", false, true},
+        {"tarvo.*=false\ntarvo.sales=true", true, false},
+        {"tarvo.*=false\ntarvo.upgrade=true", false, true},
+    };
+    auto no_rules = qScopeGuard([] {
+        write_log_to({});
+        QLoggingCategory::setFilterRules({});
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rules);
+        QLoggingCategory::setFilterRules(c.rules);
+        QTemporaryDir dir;
+        const QString log = dir.filePath("tarvo.log");
+        write_log_to(log);
+        EXPECT_EQ(add_order_request(db(), cashbill_member(), 7, 5, QDate::currentDate()).prompt,
+                  "ERROR NOT UPDATED");
+        log_upgrade("o'neil 2025", "structure step 9 taken");
+        write_log_to({});
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_EQ(text.contains(" tarvo.sales raising an order request passed over 23514\n"), c.sales)
+            << qPrintable(text);
+        EXPECT_EQ(text.contains(" tarvo.upgrade upgrade of o'neil 2025 structure step 9 taken\n"), c.upgrade)
+            << qPrintable(text);
+        EXPECT_EQ(text.count('\n'), int(c.sales) + int(c.upgrade)) << qPrintable(text);
+    }
 }
 
 TEST_F(SideTools, OrderRequestChecksOfEachMember)

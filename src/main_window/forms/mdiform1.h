@@ -10,6 +10,10 @@
 // nothing. Forms the window opens itself (the maintenance window after the
 // access code, the unlock form of "Lock", the backup form at the end) are
 // registered with set_form_opener.
+//
+// The window's keys (the menu bar by Alt, Ctrl+Tab, Ctrl+F4, the screens'
+// access keys) are in mdiform1_keys.cpp; the seconds counter and the
+// automatic backup in mdiform1_backup.cpp.
 #pragma once
 
 #include "core/program_log.h"
