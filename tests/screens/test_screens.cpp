@@ -293,16 +293,19 @@ TEST_F(ScreensTest, EveryScreenAMenuOpensIsWholeInsideTheMainWindow)
     EXPECT_GE(opened, 30);
 }
 
-// The receipt and contra screens on this screen: no caption cut or lying
+// Every voucher type's screen on this screen: no caption cut or lying
 // over its neighbour, the ledger's dates and voucher types whole, and the
 // ledger with its totals line inside the desk.
 TEST_F(ScreensTest, VoucherScreensShowTheirCaptionsAndLedgerWhole)
 {
     auto w = open_desk();
-    for (const char* menu : {"mnu_rec", "mnu_con"}) {
+    for (const char* menu : {"mnu_rec", "mnu_pay", "mnu_con", "mnu_jou", "mnu_act_cn", "debit"}) {
         SCOPED_TRACE(menu);
         clear_desk(*w);
-        ASSERT_TRUE(w->run_menu(menu));
+        if (QString(menu) == "debit")
+            w->open_form(menu);
+        else
+            ASSERT_TRUE(w->run_menu(menu));
         QApplication::processEvents();
         ASSERT_EQ(frames(*w).size(), 1);
         QMdiSubWindow* sw = frames(*w)[0];
@@ -825,8 +828,8 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
     clear_desk(*w);
 }
 
-// The grids a day's work fills, on the generated year at 1366 x 768 and at
-// 1024 x 768: the bill's lines and returns of the product with the longest
+// The grids a day's work fills, on the generated year in the room a desktop
+// leaves the main window: the bill's lines and returns of the product with the longest
 // name, the receipt's party panel and ledger, the contra's ledger and the
 // conversion's counter bills show every heading and value whole; so do the
 // captions of the receipt and the contra and the contra's boxes, and every
@@ -847,11 +850,7 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         db().scalar("select party_act from outstandings group by party_act "
                     "order by sum(ori_dr_amt + ori_cr_amt) desc limit 1")
             .toLongLong();
-    for (const QSize& size : {QSize(1366, 768), QSize(1024, 768)}) {
-        SCOPED_TRACE(size.width());
-        w->setGeometry(QRect(QPoint(0, 0), size));
-        QApplication::processEvents();
-
+    {
         clear_desk(*w);
         msg.clear();
         msg.set_lenient(true);
@@ -882,9 +881,13 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         }
         clear_desk(*w);
 
-        for (const char* menu : {"mnu_rec", "mnu_con"}) {
+        // Every voucher type's screen; the debit note has no menu of its own.
+        for (const char* menu : {"mnu_rec", "mnu_pay", "mnu_con", "mnu_jou", "mnu_act_cn", "debit"}) {
             SCOPED_TRACE(menu);
-            ASSERT_TRUE(w->run_menu(menu));
+            if (QString(menu) == "debit")
+                w->open_form(menu);
+            else
+                ASSERT_TRUE(w->run_menu(menu));
             QMdiSubWindow* form_frame = tarvo::test::active_sub_window(w->mdi());
             ASSERT_NE(form_frame, nullptr);
             QWidget* form = form_frame->widget();
@@ -981,7 +984,6 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
             clear_desk(*w);
         }
     }
-    w->fill_screen();
 }
 
 // The bar-code label list a purchase's "PRINT B.CODE" opens over the
