@@ -1116,6 +1116,77 @@ TEST_F(ScreensTest, DISABLED_WriteScreenshots)
         }
         save_shot(w.get(), dir, name);
     }
+
+    // Filled screens: a product's stock by batch on the cash bill and the
+    // debit note (with its days' strip), a receipt with its party's bills
+    // and ledger, the cash book's preview and a purchase's bar-code labels.
+    const qlonglong mcode = db().scalar("select mcode from inventory where a_sqty > 0 and exp_dt > current_date "
+                                        "group by mcode order by count(*) desc, mcode limit 1")
+                                .toLongLong();
+    for (const auto& [menu, name] : {std::pair{"mmsal", "cash_bill_stock_chart"}, {"mnu_db_note", "debit_note_charts"}}) {
+        clear_desk(*w);
+        if (!w->run_menu(menu)) {
+            ADD_FAILURE() << menu << " cannot be run";
+            continue;
+        }
+        QWidget* form = tarvo::test::active_sub_window(w->mdi())->widget();
+        auto* product = form->findChild<QComboBox*>("Combo_prod");
+        product->setCurrentIndex(product->findData(mcode));
+        if (QString(menu) == "mnu_db_note")
+            form->findChild<QChartView*>("msc1")->show();
+        save_shot(w.get(), dir, name);
+    }
+
+    clear_desk(*w);
+    // The customer with the most still owed, his first open bill chosen.
+    const qlonglong party =
+        db().scalar("select party_act from outstandings where dr_amt > 0 group by party_act "
+                    "order by sum(dr_amt) desc limit 1")
+            .toLongLong();
+    ASSERT_TRUE(w->run_menu("mnu_rec"));
+    {
+        QWidget* receipt = tarvo::test::active_sub_window(w->mdi())->widget();
+        auto* accounts = receipt->findChild<QComboBox*>("combo_accounts");
+        accounts->setFocus();
+        accounts->setCurrentIndex(accounts->findData(party));
+        receipt->findChild<QPushButton*>("Command1")->click();
+        accounts->setFocus();
+        QApplication::processEvents();
+        // Return takes the account, Return again "AGAINST REF": the bills.
+        QTest::keyClick(accounts, Qt::Key_Return);
+        auto* kind = receipt->findChild<QListWidget*>("lis_cat");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return kind->hasFocus(); }, tarvo::test::state_wait_ms));
+        QTest::keyClick(kind, Qt::Key_Return);
+        auto* bills = receipt->findChild<QComboBox*>("combo_bills");
+        EXPECT_GT(bills->count(), 0) << "no open bill of " << accounts->currentText().toStdString();
+        save_shot(w.get(), dir, "receipt_filled");
+    }
+
+    clear_desk(*w);
+    ASSERT_TRUE(w->run_menu("mnu_day_bok"));
+    {
+        QWidget* book = tarvo::test::active_sub_window(w->mdi())->widget();
+        auto* cash = book->findChild<QComboBox*>("Combo1");
+        cash->setCurrentIndex(cash->findText("CASH"));
+        book->findChild<QPushButton*>("Command1")->click();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return w->mdi()->activeSubWindow() &&
+                       qobject_cast<ReportPreview*>(w->mdi()->activeSubWindow()->widget());
+            },
+            20000))
+            << "no preview of the cash book";
+        save_shot(w.get(), dir, "cash_book");
+    }
+
+    clear_desk(*w);
+    const qlonglong purchase =
+        db().scalar("select vno from inventory where op = 3 and vno > 0 group by vno order by count(*) desc limit 1")
+            .toLongLong();
+    ASSERT_TRUE(w->run_menu("mmpur"));
+    ASSERT_TRUE(w->hand_over("bar_code", LabelSource{.voucher = long(purchase)}));
+    EXPECT_TRUE(tarvo::test::active_screen_is(w->mdi(), "bar_code"));
+    save_shot(w.get(), dir, "label_list");
     clear_desk(*w);
 }
 
