@@ -323,6 +323,7 @@ TEST_F(ScreensTest, VoucherScreensShowTheirCaptionsAndLedgerWhole)
                                      : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
             EXPECT_LE(needed.width(), l->contentsRect().width()) << text.toStdString();
             EXPECT_LE(needed.height(), l->contentsRect().height() + 2) << text.toStdString();
+            EXPECT_LT(needed.height(), 3 * fm.lineSpacing()) << text.toStdString() << " takes more than two lines";
             // Nothing stands over it: no other label and no box.
             for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (other == l || !other->isVisibleTo(form) || other->isWindow())

@@ -192,10 +192,11 @@ void VoucherEntryForm::build_buttons()
 
 // After the scaling to the screen, whose fonts grow less than the places:
 // a caption too wide for its place takes two lines (its box stands beside
-// it, so it cannot be widened) within the lines its column has free between
-// the controls above and below it (on a desk shorter than the design, as a
-// desktop's title bar leaves, a smaller font where they are too few), and
-// the ledger's date and type columns take their widest text.
+// it, so it cannot be widened; a smaller font where it would take three)
+// within the lines its column has free between the controls above and below
+// it (on a desk shorter than the design, as a desktop's title bar leaves, a
+// smaller font where they are too few), and the ledger's date and type
+// columns take their widest text.
 void VoucherEntryForm::fit_texts()
 {
     for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
@@ -222,6 +223,14 @@ void VoucherEntryForm::fit_texts()
         const auto needed = [&] {
             return QFontMetrics(l->font()).boundingRect(QRect(0, 0, g.width(), 1000), Qt::TextWordWrap, text).height();
         };
+        // Two lines read as one caption; a third of a word or a bracket
+        // does not: a smaller font first, down to 7 points.
+        const auto lines = [&] { return needed() / std::max(1, QFontMetrics(l->font()).lineSpacing()); };
+        while (lines() > 2 && l->font().pointSizeF() > 7) {
+            QFont smaller = l->font();
+            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+            l->setFont(smaller);
+        }
         while (needed() > bottom - top && l->font().pointSizeF() > 6) {
             QFont smaller = l->font();
             smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
