@@ -833,7 +833,7 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
 // leaves the main window: the bill's lines and returns of the product with the longest
 // name, the receipt's party panel and ledger, the contra's ledger and the
 // conversion's counter bills show every heading and value whole; so do the
-// captions of the receipt and the contra and the contra's boxes, and every
+// captions and boxes of every voucher type's screen, and every
 // caption, heading and box of the stock-in screens (the purchase's returns
 // panel too, each tax and stock type of the line), which fit the desk
 // without scroll bars, their class summary with every column in sight.
@@ -899,6 +899,7 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
             accounts->setCurrentIndex(at);
             QApplication::processEvents();
             EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
+            EXPECT_EQ(tarvo::test::cut_boxes(form), QStringList());
             if (QString(menu) == "mnu_con") {
                 // The bill box, shut on a cash or bank account.
                 auto* bills = form->findChild<QComboBox*>("combo_bills");

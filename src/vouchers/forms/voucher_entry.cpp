@@ -154,6 +154,8 @@ void VoucherEntryForm::build_header()
     combo_cr_dr->setGeometry(lx, 40, 90, 22);
     combo_cr_dr->addItems({"CREDIT A/C", "DEBIT A/C"});
     combo_cr_dr->setVisible(m_.party_side == PartySide::per_line);
+    // Its box stands beside it: on a narrow desk a smaller font, not a cut side.
+    show_values_whole(combo_cr_dr);
     controls_[Ctl::combo_cr_dr] = combo_cr_dr;
     combo_accounts = new QComboBox(this);
     combo_accounts->setObjectName("combo_accounts");
