@@ -1,7 +1,9 @@
 #!/bin/bash
 # Writes a picture of each main screen to docs/screens/ (start form, log-on,
 # main window, product master, purchase, delivery note, conversion, users,
-# permissions, the bill screens, the debit note, receipt, a report preview),
+# permissions, the bill screens, the debit note, receipt, a report preview;
+# and filled: the cash bill's and the debit note's charts of a product, a
+# receipt against a customer's bill, the cash book, a purchase's labels),
 # drawn over a small generated year as a desktop shows them: on a virtual
 # screen (Xvfb) with a window manager (openbox), whose title bar takes its
 # share of the screen. 1366 x 768 into docs/screens/, 1024 x 768 into

@@ -13,6 +13,8 @@
 #include "support/focus.h"
 #include "support/wait.h"
 
+#include <QAbstractBarSeries>
+#include <QBarSet>
 #include <QChartView>
 #include <QChart>
 #include <QValueAxis>
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <map>
 #include <thread>
 
 using tarvo::test::has_focus;
@@ -202,6 +205,36 @@ TEST_F(LineForms, TheChartsReadWhole)
             EXPECT_TRUE(f->msc2->chart()->title().contains("of 23")) << f->msc2->chart()->title().toStdString();
         }
     }
+}
+
+// A batch in two rows of the batch grid (its purchase and a customer's
+// return into it) is one bar of its whole stock, and every batch has its
+// bar: the chart's axis lists each name once.
+TEST_F(LineForms, TheStockChartShowsABatchOfTwoRowsOnce)
+{
+    const QDate next_year(QDate::currentDate().year() + 1, 6, 1);
+    add_batch(db(), {.code = 100, .mcode = 8, .batch = "O'N-101", .exp_dt = next_year, .units = 7, .rate = "45"});
+    add_batch(db(), {.code = 101, .mcode = 8, .batch = "O'N-101", .exp_dt = next_year, .units = 2, .rate = "45"});
+    add_batch(db(), {.code = 102, .mcode = 8, .batch = "O'N-102", .exp_dt = next_year.addMonths(1), .units = 5,
+                     .rate = "45"});
+    auto f = open<cashbill>();
+    f->line_entry().Combo_prod->setCurrentIndex(f->line_entry().Combo_prod->findData(8));
+    QApplication::processEvents();
+    ASSERT_GE(f->g3->rowCount(), 3);
+    QChart* stock = f->msc2->chart();
+    QBarCategoryAxis* batches = nullptr;
+    for (QAbstractAxis* a : stock->axes())
+        if (auto* c = qobject_cast<QBarCategoryAxis*>(a))
+            batches = c;
+    ASSERT_NE(batches, nullptr);
+    auto* series = qobject_cast<QAbstractBarSeries*>(stock->series().value(0));
+    ASSERT_NE(series, nullptr);
+    const QBarSet* units = series->barSets().front();
+    ASSERT_EQ(units->count(), batches->count()) << "a bar without its batch's name";
+    std::map<QString, qreal> shown;
+    for (int i = 0; i < batches->count(); ++i) shown[batches->at(i)] = units->at(i);
+    EXPECT_EQ(shown["O'N-101"], 9);
+    EXPECT_EQ(shown["O'N-102"], 5);
 }
 
 TEST_F(LineForms, TheDiscountLimitAndTheSupervisor)

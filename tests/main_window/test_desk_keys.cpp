@@ -1,5 +1,6 @@
 // Keys of the desk around the screens: the menu bar let go with Esc, Alt
-// with a letter nothing answers, and Ctrl+F4 closing the screen in front.
+// with a letter nothing answers, Ctrl+F4 closing the screen in front, and
+// the desk's own scroll bars moved by keys.
 #include "main_window/forms/mdiform1.h"
 #include "main_window_fixture.h"
 #include "report/document.h"
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -250,6 +252,66 @@ TEST_F(DeskKeys, EscClosesOnePreviewAfterAnother)
     QTest::keyClick(bill, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.mdi()->subWindowList().size() == 1; }, tarvo::test::state_wait_ms));
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, tarvo::test::state_wait_ms));
+}
+
+// A screen larger than the desk (a small screen, the screen not maximised)
+// makes the desk scroll: Alt+PgDn and Alt+PgUp scroll it down and up,
+// Alt+Shift+PgDn and Alt+Shift+PgUp right and left, from whichever box has
+// the keys; a grid keeps its own PgDn; Tab to a box out of sight brings it
+// into view.
+TEST_F(DeskKeys, TheDesksScrollBarsMoveByKeys)
+{
+    w.showNormal();
+    w.resize(800, 600);
+    auto* screen = new QWidget;
+    screen->setObjectName("large");
+    screen->resize(1400, 1000);
+    auto* first = new QLineEdit(screen);
+    first->setGeometry(10, 10, 200, 22);
+    auto* grid = new QTableWidget(60, 2, screen);
+    grid->setGeometry(10, 40, 300, 300);
+    grid->setTabKeyNavigation(false);
+    auto* far = new QLineEdit(screen);
+    far->setObjectName("far");
+    far->setGeometry(1250, 950, 120, 22);
+    w.show_child(screen);
+    QMdiSubWindow* frame = w.mdi()->activeSubWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->isMaximized());
+    QScrollBar* down = w.mdi()->verticalScrollBar();
+    QScrollBar* across = w.mdi()->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return down->isVisible() && across->isVisible(); }, tarvo::test::state_wait_ms));
+    first->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, tarvo::test::state_wait_ms));
+    ASSERT_EQ(down->value(), 0);
+    ASSERT_EQ(across->value(), 0);
+
+    QTest::keyClick(first, Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return down->value() > 0; }, tarvo::test::state_wait_ms));
+    EXPECT_LT(frame->y(), 0) << "the screen did not move up";
+    QTest::keyClick(first, Qt::Key_PageDown, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return across->value() > 0; }, tarvo::test::state_wait_ms));
+    EXPECT_LT(frame->x(), 0) << "the screen did not move left";
+    EXPECT_TRUE(first->text().isEmpty()) << first->text().toStdString();
+    EXPECT_TRUE(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_PageUp, Qt::AltModifier);
+    QTest::keyClick(first, Qt::Key_PageUp, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return down->value() == 0 && across->value() == 0; }, tarvo::test::state_wait_ms));
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, tarvo::test::state_wait_ms));
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_GT(grid->currentRow(), 0);
+    EXPECT_EQ(down->value(), 0) << "the grid's PgDn scrolled the desk";
+
+    QTest::keyClick(grid, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return far->hasFocus(); }, tarvo::test::state_wait_ms));
+    const QRect room = w.mdi()->viewport()->rect();
+    const QRect at(far->mapTo(w.mdi()->viewport(), QPoint(0, 0)), far->size());
+    EXPECT_TRUE(room.contains(at)) << "the box Tab moved to lies at " << at.x() << ", " << at.y() << " out of "
+                                   << room.width() << " x " << room.height();
 }
 
 }  // namespace

@@ -293,16 +293,19 @@ TEST_F(ScreensTest, EveryScreenAMenuOpensIsWholeInsideTheMainWindow)
     EXPECT_GE(opened, 30);
 }
 
-// The receipt and contra screens on this screen: no caption cut or lying
+// Every voucher type's screen on this screen: no caption cut or lying
 // over its neighbour, the ledger's dates and voucher types whole, and the
 // ledger with its totals line inside the desk.
 TEST_F(ScreensTest, VoucherScreensShowTheirCaptionsAndLedgerWhole)
 {
     auto w = open_desk();
-    for (const char* menu : {"mnu_rec", "mnu_con"}) {
+    for (const char* menu : {"mnu_rec", "mnu_pay", "mnu_con", "mnu_jou", "mnu_act_cn", "debit"}) {
         SCOPED_TRACE(menu);
         clear_desk(*w);
-        ASSERT_TRUE(w->run_menu(menu));
+        if (QString(menu) == "debit")
+            w->open_form(menu);
+        else
+            ASSERT_TRUE(w->run_menu(menu));
         QApplication::processEvents();
         ASSERT_EQ(frames(*w).size(), 1);
         QMdiSubWindow* sw = frames(*w)[0];
@@ -320,6 +323,7 @@ TEST_F(ScreensTest, VoucherScreensShowTheirCaptionsAndLedgerWhole)
                                      : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
             EXPECT_LE(needed.width(), l->contentsRect().width()) << text.toStdString();
             EXPECT_LE(needed.height(), l->contentsRect().height() + 2) << text.toStdString();
+            EXPECT_LT(needed.height(), 3 * fm.lineSpacing()) << text.toStdString() << " takes more than two lines";
             // Nothing stands over it: no other label and no box.
             for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (other == l || !other->isVisibleTo(form) || other->isWindow())
@@ -825,11 +829,11 @@ TEST_F(ScreensTest, TheBillScreensShowAProductsDataWhole)
     clear_desk(*w);
 }
 
-// The grids a day's work fills, on the generated year at 1366 x 768 and at
-// 1024 x 768: the bill's lines and returns of the product with the longest
+// The grids a day's work fills, on the generated year in the room a desktop
+// leaves the main window: the bill's lines and returns of the product with the longest
 // name, the receipt's party panel and ledger, the contra's ledger and the
 // conversion's counter bills show every heading and value whole; so do the
-// captions of the receipt and the contra and the contra's boxes, and every
+// captions and boxes of every voucher type's screen, and every
 // caption, heading and box of the stock-in screens (the purchase's returns
 // panel too, each tax and stock type of the line), which fit the desk
 // without scroll bars, their class summary with every column in sight.
@@ -847,11 +851,7 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         db().scalar("select party_act from outstandings group by party_act "
                     "order by sum(ori_dr_amt + ori_cr_amt) desc limit 1")
             .toLongLong();
-    for (const QSize& size : {QSize(1366, 768), QSize(1024, 768)}) {
-        SCOPED_TRACE(size.width());
-        w->setGeometry(QRect(QPoint(0, 0), size));
-        QApplication::processEvents();
-
+    {
         clear_desk(*w);
         msg.clear();
         msg.set_lenient(true);
@@ -882,9 +882,13 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
         }
         clear_desk(*w);
 
-        for (const char* menu : {"mnu_rec", "mnu_con"}) {
+        // Every voucher type's screen; the debit note has no menu of its own.
+        for (const char* menu : {"mnu_rec", "mnu_pay", "mnu_con", "mnu_jou", "mnu_act_cn", "debit"}) {
             SCOPED_TRACE(menu);
-            ASSERT_TRUE(w->run_menu(menu));
+            if (QString(menu) == "debit")
+                w->open_form(menu);
+            else
+                ASSERT_TRUE(w->run_menu(menu));
             QMdiSubWindow* form_frame = tarvo::test::active_sub_window(w->mdi());
             ASSERT_NE(form_frame, nullptr);
             QWidget* form = form_frame->widget();
@@ -895,6 +899,7 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
             accounts->setCurrentIndex(at);
             QApplication::processEvents();
             EXPECT_EQ(tarvo::test::cut_texts(form), QStringList());
+            EXPECT_EQ(tarvo::test::cut_boxes(form), QStringList());
             if (QString(menu) == "mnu_con") {
                 // The bill box, shut on a cash or bank account.
                 auto* bills = form->findChild<QComboBox*>("combo_bills");
@@ -981,7 +986,6 @@ TEST_F(ScreensTest, TheGridsOfADaysWorkShowTheirTextWhole)
             clear_desk(*w);
         }
     }
-    w->fill_screen();
 }
 
 // The bar-code label list a purchase's "PRINT B.CODE" opens over the
@@ -1114,6 +1118,77 @@ TEST_F(ScreensTest, DISABLED_WriteScreenshots)
         }
         save_shot(w.get(), dir, name);
     }
+
+    // Filled screens: a product's stock by batch on the cash bill and the
+    // debit note (with its days' strip), a receipt with its party's bills
+    // and ledger, the cash book's preview and a purchase's bar-code labels.
+    const qlonglong mcode = db().scalar("select mcode from inventory where a_sqty > 0 and exp_dt > current_date "
+                                        "group by mcode order by count(*) desc, mcode limit 1")
+                                .toLongLong();
+    for (const auto& [menu, name] : {std::pair{"mmsal", "cash_bill_stock_chart"}, {"mnu_db_note", "debit_note_charts"}}) {
+        clear_desk(*w);
+        if (!w->run_menu(menu)) {
+            ADD_FAILURE() << menu << " cannot be run";
+            continue;
+        }
+        QWidget* form = tarvo::test::active_sub_window(w->mdi())->widget();
+        auto* product = form->findChild<QComboBox*>("Combo_prod");
+        product->setCurrentIndex(product->findData(mcode));
+        if (QString(menu) == "mnu_db_note")
+            form->findChild<QChartView*>("msc1")->show();
+        save_shot(w.get(), dir, name);
+    }
+
+    clear_desk(*w);
+    // The customer with the most still owed, his first open bill chosen.
+    const qlonglong party =
+        db().scalar("select party_act from outstandings where dr_amt > 0 group by party_act "
+                    "order by sum(dr_amt) desc limit 1")
+            .toLongLong();
+    ASSERT_TRUE(w->run_menu("mnu_rec"));
+    {
+        QWidget* receipt = tarvo::test::active_sub_window(w->mdi())->widget();
+        auto* accounts = receipt->findChild<QComboBox*>("combo_accounts");
+        accounts->setFocus();
+        accounts->setCurrentIndex(accounts->findData(party));
+        receipt->findChild<QPushButton*>("Command1")->click();
+        accounts->setFocus();
+        QApplication::processEvents();
+        // Return takes the account, Return again "AGAINST REF": the bills.
+        QTest::keyClick(accounts, Qt::Key_Return);
+        auto* kind = receipt->findChild<QListWidget*>("lis_cat");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return kind->hasFocus(); }, tarvo::test::state_wait_ms));
+        QTest::keyClick(kind, Qt::Key_Return);
+        auto* bills = receipt->findChild<QComboBox*>("combo_bills");
+        EXPECT_GT(bills->count(), 0) << "no open bill of " << accounts->currentText().toStdString();
+        save_shot(w.get(), dir, "receipt_filled");
+    }
+
+    clear_desk(*w);
+    ASSERT_TRUE(w->run_menu("mnu_day_bok"));
+    {
+        QWidget* book = tarvo::test::active_sub_window(w->mdi())->widget();
+        auto* cash = book->findChild<QComboBox*>("Combo1");
+        cash->setCurrentIndex(cash->findText("CASH"));
+        book->findChild<QPushButton*>("Command1")->click();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return w->mdi()->activeSubWindow() &&
+                       qobject_cast<ReportPreview*>(w->mdi()->activeSubWindow()->widget());
+            },
+            20000))
+            << "no preview of the cash book";
+        save_shot(w.get(), dir, "cash_book");
+    }
+
+    clear_desk(*w);
+    const qlonglong purchase =
+        db().scalar("select vno from inventory where op = 3 and vno > 0 group by vno order by count(*) desc limit 1")
+            .toLongLong();
+    ASSERT_TRUE(w->run_menu("mmpur"));
+    ASSERT_TRUE(w->hand_over("bar_code", LabelSource{.voucher = long(purchase)}));
+    EXPECT_TRUE(tarvo::test::active_screen_is(w->mdi(), "bar_code"));
+    save_shot(w.get(), dir, "label_list");
     clear_desk(*w);
 }
 

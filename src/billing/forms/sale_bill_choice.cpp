@@ -56,6 +56,8 @@
 #include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tarvo::billing {
 
@@ -476,9 +478,21 @@ void SaleBillForm::draw_stock_chart()
     // first), as many as have room for their upright number: a product of
     // many batches shows those sold first, and the title says how many more.
     shape_stock_chart(msc2->height() >= 200);
+    // A batch in more than one row (its purchase and a customer's return
+    // into it) is one bar of its whole stock: the chart's axis holds each
+    // name once.
+    std::vector<std::pair<QString, long>> batches;
+    for (const BatchRow& b : choice_.batches) {
+        const auto same = std::find_if(batches.begin(), batches.end(),
+                                       [&b](const std::pair<QString, long>& seen) { return seen.first == b.batch; });
+        if (same == batches.end())
+            batches.emplace_back(b.batch, long(b.a_sqty));
+        else
+            same->second += long(b.a_sqty);
+    }
     const QFontMetrics fm(stock_batches_->labelsFont());
     int widest = 0;
-    for (const BatchRow& b : choice_.batches) widest = std::max(widest, fm.horizontalAdvance(b.batch));
+    for (const auto& b : batches) widest = std::max(widest, fm.horizontalAdvance(b.first));
     // The room along the batches' axis, less the title, the other axis and
     // (across) the numbers' own column; each batch takes a line of its
     // number (across) or the number's width (upright).
@@ -486,15 +500,14 @@ void SaleBillForm::draw_stock_chart()
     // (upright, the chart draws a label inside a margin of its own, some 20
     // points beyond the text, and cuts it to "..." where that does not fit).
     const int per_batch = stock_across_ ? fm.height() + 12 : widest + 24;
-    const int shown = std::min(int(choice_.batches.size()), std::max(1, room / per_batch));
+    const int shown = std::min(int(batches.size()), std::max(1, room / per_batch));
     QStringList names;
     QList<qreal> units;
     long top = 1;
     for (int i = 0; i < shown; ++i) {
-        const BatchRow& b = choice_.batches[size_t(i)];
-        names << b.batch;
-        units << qreal(b.a_sqty);
-        top = std::max(top, long(b.a_sqty));
+        names << batches[size_t(i)].first;
+        units << qreal(batches[size_t(i)].second);
+        top = std::max(top, batches[size_t(i)].second);
     }
     // Across, the first batch stands on top as in the batch grid (the axis
     // lists from the bottom up).
@@ -508,7 +521,7 @@ void SaleBillForm::draw_stock_chart()
     stock_batches_->clear();
     stock_batches_->append(names);
     stock_units_->setRange(0, whole_axis_top(top, units_axis_ticks - 1));
-    const int total = int(choice_.batches.size());
+    const int total = int(batches.size());
     msc2->chart()->setTitle(shown < total ? QString("Stock by batch: first %1 of %2").arg(shown).arg(total)
                                           : QString("Stock by batch"));
 }

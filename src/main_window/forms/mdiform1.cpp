@@ -6,6 +6,7 @@
 #include "report/master_lists.h"
 #include "report/printing.h"
 #include "report/report.h"
+#include "main_window/forms/desk_scroll_keys.h"
 #include "main_window/forms/frm_reg_cust.h"
 #include "main_window/forms/frm_reg_short.h"
 #include "main_window/forms/frmbrowser.h"
@@ -121,6 +122,8 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     // themselves (below), and one coming forward leaves the entry screen
     // behind it as it was, filling the desk.
     mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    // Keys move the desk's own scroll bars (a screen larger than the desk).
+    new DeskScrollKeys(this, mdi_);
     // Entry screens are maximised whenever they come forward.
     connect(mdi_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
         if (w && maximised_on_activation(w->widget()) && !w->isMaximized())

@@ -22,6 +22,8 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -152,6 +154,8 @@ void VoucherEntryForm::build_header()
     combo_cr_dr->setGeometry(lx, 40, 90, 22);
     combo_cr_dr->addItems({"CREDIT A/C", "DEBIT A/C"});
     combo_cr_dr->setVisible(m_.party_side == PartySide::per_line);
+    // Its box stands beside it: on a narrow desk a smaller font, not a cut side.
+    show_values_whole(combo_cr_dr);
     controls_[Ctl::combo_cr_dr] = combo_cr_dr;
     combo_accounts = new QComboBox(this);
     combo_accounts->setObjectName("combo_accounts");
@@ -190,24 +194,52 @@ void VoucherEntryForm::build_buttons()
 
 // After the scaling to the screen, whose fonts grow less than the places:
 // a caption too wide for its place takes two lines (its box stands beside
-// it, so it cannot be widened), and the ledger's date and type columns
-// take their widest text.
+// it, so it cannot be widened; a smaller font where it would take three)
+// within the lines its column has free between the controls above and below
+// it (on a desk shorter than the design, as a desktop's title bar leaves, a
+// smaller font where they are too few), and the ledger's date and type
+// columns take their widest text.
 void VoucherEntryForm::fit_texts()
 {
     for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         if (l->wordWrap() || l->text().isEmpty() || l->text().contains('\n'))
             continue;
-        const QFontMetrics fm(l->font());
-        if (fm.horizontalAdvance(plain_caption(l->text())) + 2 <= l->width())
+        const QString text = plain_caption(l->text());
+        if (QFontMetrics(l->font()).horizontalAdvance(text) + 2 <= l->width())
             continue;
         l->setWordWrap(true);
-        const int needed =
-            fm.boundingRect(QRect(0, 0, l->width(), 1000), Qt::TextWordWrap, plain_caption(l->text()))
-                .height();
-        if (needed > l->height()) {
-            const QRect g = l->geometry();
-            l->setGeometry(g.x(), std::max(0, g.center().y() - needed / 2), g.width(), needed);
+        const QRect g = l->geometry();
+        int top = 0;
+        int bottom = height();
+        for (QWidget* o : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (o == l || o->isWindow() || !o->isVisibleTo(this))
+                continue;
+            const QRect r = o->geometry();
+            if (r.right() < g.left() || r.left() > g.right())
+                continue;
+            if (r.bottom() < g.top())
+                top = std::max(top, r.bottom() + 1);
+            else if (r.top() > g.bottom())
+                bottom = std::min(bottom, r.top());
         }
+        const auto needed = [&] {
+            return QFontMetrics(l->font()).boundingRect(QRect(0, 0, g.width(), 1000), Qt::TextWordWrap, text).height();
+        };
+        // Two lines read as one caption; a third of a word or a bracket
+        // does not: a smaller font first, down to 7 points.
+        const auto lines = [&] { return needed() / std::max(1, QFontMetrics(l->font()).lineSpacing()); };
+        while (lines() > 2 && l->font().pointSizeF() > 7) {
+            QFont smaller = l->font();
+            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+            l->setFont(smaller);
+        }
+        while (needed() > bottom - top && l->font().pointSizeF() > 6) {
+            QFont smaller = l->font();
+            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+            l->setFont(smaller);
+        }
+        const int h = std::max(g.height(), needed());
+        l->setGeometry(g.x(), std::clamp(g.center().y() - h / 2, top, std::max(top, bottom - h)), g.width(), h);
     }
     ledger_->fit_columns();
 }
