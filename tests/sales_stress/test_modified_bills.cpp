@@ -38,6 +38,7 @@
 #include "startup/logon.h"
 #include "startup/startup_fixture.h"
 #include "support/commit_cut_proxy.h"
+#include "support/sessions.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
 
@@ -127,6 +128,11 @@ protected:
     // as its credit note (the clerk answers Yes); a saved slot is emptied.
     SaveOutcome save(const SaleBillMember& m, BillSlots& bill, int slot, const std::vector<long>& returns = {})
     {
+        return save(desk, m, bill, slot, returns);
+    }
+    SaveOutcome save(Db& on, const SaleBillMember& m, BillSlots& bill, int slot,
+                     const std::vector<long>& returns = {})
+    {
         const SlotMark mark = bill.mark(slot);
         SaveParty party;
         party.customer_chosen = true;
@@ -142,7 +148,7 @@ protected:
         r.vno = mark.vno;
         r.return_codes = returns;
         r.stamp = stamp_values(party, r.modified ? parse_short_date(mark.date) : today);
-        const SaveOutcome o = save_bill(desk, m, r);
+        const SaveOutcome o = save_bill(on, m, r);
         if (o.ok) {
             for (long code : bill.codes(slot)) bill.remove(code);
             empty_saved_slot(bill, slot, today);
@@ -717,35 +723,27 @@ TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock
     const SalePlan plan = plan_sale_line(m, e);
     ASSERT_EQ(plan.stop, EntryField::none);
 
-    // Each workstation on a thread of its own, with its own session.
+    // The clerk's program started on his own session; the other
+    // workstation's on its own.
     const ConnParams logon = clerk_logon();
-    const ConnParams other_workstation = file.params();
     desk.close();
-    Db holder = file.open_another();
-    holder.begin();
-    holder.scalar("select count(*) from (select 1 from avg_sale where mcode = 7 for update) s");
-    std::atomic<int> clerk_pid{0};
     SaveOutcome saved;
-    std::thread saving([&] {
-        log_on(logon);
-        clerk_pid = desk.backend_pid();
-        saved = save(m, bill, 2);
-        desk.close();
-    });
-    for (int i = 0; i < 2000 && clerk_pid == 0; ++i) QThread::msleep(5);
-    const bool save_held = clerk_pid != 0 && wait_until_blocked_by(db(), holder.backend_pid());
     LineWrite added;
-    std::thread adding([&] {
-        Db counter = Db::open(other_workstation);
-        added = write_sale_line(counter, m, e, plan, clerk + 1);
-    });
-    const bool add_behind_save = save_held && wait_until_blocked_by(db(), clerk_pid);
-    holder.rollback();
-    saving.join();
-    adding.join();
-
-    EXPECT_TRUE(save_held);
-    EXPECT_TRUE(add_behind_save);
+    EXPECT_TRUE(run_steps(
+        db(),
+        {on("holder", file.params()), on("clerk", [&] {
+             Db own = Db::open(logon);
+             own.run_sql("set lock_timeout = 2000");
+             return own;
+         }),
+         on("counter", file.params())},
+        {
+            {"holder", "begin"},
+            {"holder", "select 1 from avg_sale where mcode = 7 for update"},
+            {"clerk", [&](Db& own) { saved = save(own, m, bill, 2); }, blocks("holder")},
+            {"counter", [&](Db& own) { added = write_sale_line(own, m, e, plan, clerk + 1); }, blocks("clerk")},
+            {"holder", "rollback"},
+        }));
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(saved.tries, 1);
     EXPECT_TRUE(added.ok) << added.reason.toStdString();
