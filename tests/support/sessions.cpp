@@ -47,6 +47,14 @@ Session on(const QString& name, std::function<Db()> open)
     return s;
 }
 
+Session beside(const QString& name, Db& held)
+{
+    Session s;
+    s.name = name;
+    s.held = &held;
+    return s;
+}
+
 Step::Step(QString s, const char* sql, Expect e) : session(std::move(s)), what(QString(sql)), expected(e) {}
 Step::Step(QString s, QString sql, Expect e) : session(std::move(s)), what(std::move(sql)), expected(e) {}
 Step::Step(QString s, Action a, Expect e) : session(std::move(s)), what(std::move(a)), expected(e) {}
@@ -68,12 +76,18 @@ class Worker {
 public:
     explicit Worker(const Session& s) : spec_(s)
     {
+        if (spec_.held) {
+            pid_ = spec_.held->backend_pid();
+            return;
+        }
         thread_ = std::thread([this] { serve(); });
         std::unique_lock l(m_);
         cv_.wait(l, [this] { return opened_; });
     }
     ~Worker()
     {
+        if (spec_.held)
+            return;
         {
             std::lock_guard l(m_);
             quit_ = true;
@@ -88,15 +102,21 @@ public:
 
     void start(int row, Step::Action job, Expect expected)
     {
-        std::lock_guard l(m_);
-        job_ = std::move(job);
-        row_ = row;
-        expected_ = expected;
-        running_ = true;
-        failed_ = false;
-        sqlstate_.clear();
-        message_.clear();
-        cv_.notify_all();
+        {
+            std::lock_guard l(m_);
+            row_ = row;
+            expected_ = expected;
+            running_ = true;
+            failed_ = false;
+            sqlstate_.clear();
+            message_.clear();
+            if (!spec_.held)
+                job_ = std::move(job);
+        }
+        if (spec_.held)
+            run(job, *spec_.held);
+        else
+            cv_.notify_all();
     }
     bool running()
     {
@@ -134,6 +154,30 @@ public:
     }
 
 private:
+    void run(const Step::Action& job, Db& db)
+    {
+        bool failed = false;
+        QString sqlstate, message;
+        try {
+            job(db);
+        } catch (const DbError& e) {
+            failed = true;
+            sqlstate = e.sqlstate();
+            message = e.message();
+        } catch (const std::exception& e) {
+            failed = true;
+            message = QString::fromUtf8(e.what());
+        }
+        {
+            std::lock_guard l(m_);
+            failed_ = failed;
+            sqlstate_ = sqlstate;
+            message_ = message;
+            running_ = false;
+        }
+        cv_.notify_all();
+    }
+
     void serve()
     {
         Db db;
@@ -159,26 +203,7 @@ private:
                 job = std::move(job_);
                 job_ = nullptr;
             }
-            bool failed = false;
-            QString sqlstate, message;
-            try {
-                job(db);
-            } catch (const DbError& e) {
-                failed = true;
-                sqlstate = e.sqlstate();
-                message = e.message();
-            } catch (const std::exception& e) {
-                failed = true;
-                message = QString::fromUtf8(e.what());
-            }
-            {
-                std::lock_guard l(m_);
-                failed_ = failed;
-                sqlstate_ = sqlstate;
-                message_ = message;
-                running_ = false;
-            }
-            cv_.notify_all();
+            run(job, db);
         }
         // Closed on its own thread: a session in a transaction lets its
         // locks go here.

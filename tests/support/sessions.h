@@ -64,9 +64,14 @@ struct Session {
     std::function<Db()> open;
     QString waits_where;
     QVariantList waits_values;
+    // A connection the test holds itself (it serves the thread that opened
+    // it): the session's steps run on the test's thread, at once, and so
+    // must not block (a holder's COMMIT, say).
+    Db* held = nullptr;
 };
 Session on(const QString& name, const ConnParams& params);
 Session on(const QString& name, std::function<Db()> open);
+Session beside(const QString& name, Db& held);
 
 // One row of the table. A statement runs with run_sql ("begin", "commit"
 // and "rollback" as the connection's own); an action is given the session's
