@@ -43,14 +43,11 @@
 #include "vouchers/voucher_lines.h"
 
 #include <QTemporaryFile>
-#include <QThread>
 #include <unistd.h>
 #include <cstdio>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ranges>
-#include <thread>
 
 namespace tarvo::test {
 namespace {
@@ -238,10 +235,9 @@ protected:
     // the server no longer counts it.
     void kill()
     {
-        const qlonglong pid = desk.backend_pid();
+        const int pid = desk.backend_pid();
         desk.close();
-        for (int i = 0; i < 500 && db().scalar("select 1 from pg_stat_activity where pid = ?", {pid}).isValid(); ++i)
-            QThread::msleep(10);
+        EXPECT_TRUE(session_ended(db(), pid));
     }
 
     // The modification ends without SAVE the way named.
@@ -929,8 +925,7 @@ TEST_F(LostReplies, ABillReleasedWhileTheConnectionWasAwayIsToldAsReleased)
     ASSERT_NE(add(m, bill, 2, 3), 0);
     const int pid = desk.session_pid();
     ASSERT_TRUE(db().scalar("select pg_terminate_backend(?)", {pid}).toBool());
-    for (int i = 0; i < 500 && db().scalar("select 1 from pg_stat_activity where pid = ?", {pid}).isValid(); ++i)
-        QThread::msleep(10);
+    ASSERT_TRUE(session_ended(db(), pid));
     Db other = file.open_another();
     ASSERT_TRUE(release_locked_data(other));
     try {
@@ -964,9 +959,7 @@ TEST_F(LostReplies, ABillReleasedWhileACommittedAnswerWasLostIsToldAtTheNextComm
     const int pid = desk.session_pid();
     desk.wait_with([&](const std::function<void()>& work) {
         if (!released) {
-            for (int i = 0; i < 500 && db().scalar("select 1 from pg_stat_activity where pid = ?", {pid}).isValid();
-                 ++i)
-                QThread::msleep(10);
+            EXPECT_TRUE(session_ended(db(), pid));
             Db other = file.open_another();
             released = release_locked_data(other) &&
                        other.scalar("select 1 from released_marks where userid = ?", {clerk}).isValid();

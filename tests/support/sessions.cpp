@@ -402,4 +402,16 @@ private:
     return run.go(steps);
 }
 
+bool session_ended(Db& watcher, int pid)
+{
+    const auto until = Clock::now() + step_bound;
+    for (;;) {
+        if (!watcher.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ?", {pid}).isValid())
+            return true;
+        if (Clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(poll_pace);
+    }
+}
+
 }  // namespace tarvo::test

@@ -93,4 +93,8 @@ struct Step {
 ::testing::AssertionResult run_steps(Db& watcher, const std::vector<Session>& sessions,
                                      const std::vector<Step>& steps);
 
+// Waits until the server no longer counts the session `pid` (a program
+// killed, a connection cut), as `watcher` sees it; false if it never goes.
+bool session_ended(Db& watcher, int pid);
+
 }  // namespace tarvo::test
