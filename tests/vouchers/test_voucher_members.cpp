@@ -46,6 +46,11 @@ const MemberCase member_cases[] = {
     {"CE", true, "ON ACCOUNT", "cr", "MAY", "", "", true, "Contra Entry", false, false},
 };
 
+void PrintTo(const MemberCase& c, std::ostream* os)
+{
+    *os << c.v_type;
+}
+
 class Members : public VoucherTest, public ::testing::WithParamInterface<MemberCase> {
 protected:
     void SetUp() override
