@@ -328,7 +328,10 @@ TEST_F(BillSave, ANewBillWritesItsKeptFiguresBeforeItTakesTheNumber)
         {
             {"holder", "begin"},
             {"holder", "select 1 from sequences for update"},
-            {"clerk", [&](Db& own) { saved = save_bill(own, cashbill_member(), request(1, {a, b})); },
+            {"clerk",
+             [&](Db& own) {
+                 saved = save_bill(own, cashbill_member(), request(1, {a, b}));
+             },
              blocks("holder")},
             // While it waits, the product's kept rows are the clerk's.
             {"looker", "select 1 from avg_sale where mcode = 7 for update nowait", fails("55P03")},
@@ -363,17 +366,16 @@ TEST_F(BillSave, TwoNewBillsOfOneProvisionalNumberSaveAtOnce)
     party.adr1 = "O'NEIL'S";
     rb.stamp = stamp_values(party, bill_day);
     const ConnParams p = file.params();
-    EXPECT_TRUE(run_steps(db(), {on("holder", p), on("first", p), on("second", p)},
-                          {
-                              {"holder", "begin"},
-                              {"holder", "select 1 from sequences for update"},
-                              {"first", [&](Db& own) { first = save_bill(own, cashbill_member(), ra); },
-                               blocks("holder")},
-                              // The second waits for the first's stamp, or for the counters' row.
-                              {"second", [&](Db& own) { second = save_bill(own, cashbill_member(), rb); },
-                               blocks()},
-                              {"holder", "rollback"},
-                          }));
+    EXPECT_TRUE(run_steps(
+        db(), {on("holder", p), on("first", p), on("second", p)},
+        {
+            {"holder", "begin"},
+            {"holder", "select 1 from sequences for update"},
+            {"first", [&](Db& own) { first = save_bill(own, cashbill_member(), ra); }, blocks("holder")},
+            // The second waits for the first's stamp, or for the counters' row.
+            {"second", [&](Db& own) { second = save_bill(own, cashbill_member(), rb); }, blocks()},
+            {"holder", "rollback"},
+        }));
     ASSERT_TRUE(first.ok);
     ASSERT_TRUE(second.ok);
     EXPECT_EQ(first.bill.bill_no, 120);

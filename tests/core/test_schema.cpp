@@ -513,13 +513,18 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
     EXPECT_TRUE(run_steps(
         watcher,
         {on("holder", server_params("postgres")),
-         {.name = "maker", .open = nothing, .waits_where = "a.datname = ? or a.application_name = ?",
+         {.name = "maker",
+          .open = nothing,
+          .waits_where = "a.datname = ? or a.application_name = ?",
           .waits_values = {name, pause_name}},
-         {.name = "starting", .open = nothing, .waits_where = "a.query ilike ?",
+         {.name = "starting",
+          .open = nothing,
+          .waits_where = "a.query ilike ?",
           .waits_values = {"drop database%" + name + "%"}}},
         {
             {"holder", advisory("pg_advisory_lock")},
-            {"maker", [&](Db&) { create_data_file(harness_server(), name, info, held_fill); }, blocks("holder")},
+            {"maker", [&](Db&) { create_data_file(harness_server(), name, info, held_fill); },
+             blocks("holder")},
             // The holder keeps the database's comment, which the maker's
             // last statements write, and lets the fill go on.
             {"holder", "begin"},
@@ -528,8 +533,7 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
             {"maker", StillBlocked{"holder"}},
             // The starting program decides while the file is marked
             // unfinished with its maker connected: done, or its drop waits.
-            {"starting", [](Db&) { drop_unfinished_data_files(harness_server()); },
-             returns_or_blocks()},
+            {"starting", [](Db&) { drop_unfinished_data_files(harness_server()); }, returns_or_blocks()},
             {"holder", "rollback"},
         }));
     EXPECT_TRUE(watcher.scalar("select 1 from pg_database where datname = ?", {name}).isValid())
@@ -559,21 +563,21 @@ TEST(DataFileMaking, ADropOfItsRolesWaitsForAnotherDatabasesSetUp)
 
     DataFileServer other = harness_server();
     other.superuser = server_params("template1");
-    EXPECT_TRUE(run_steps(
-        watcher,
-        {on("holder", server_params("postgres")),
-         {.name = "securing",
-          .open = [] { return Db(); },
-          .waits_where = "a.datname = ? and a.query ilike ?",
-          .waits_values = {"template1", "alter database%"}},
-         on("dropping", server_params("postgres"))},
-        {
-            {"holder", "begin"},
-            {"holder", "alter database " + quote_identifier(kept.name()) + " connection limit -1"},
-            {"securing", [&](Db&) { secure_data_file(other, kept.name()); }, blocks("holder")},
-            {"dropping", [&](Db& own) { drop_data_file_roles(own, dropped.name()); }, blocks()},
-            {"holder", "rollback"},
-        }));
+    EXPECT_TRUE(
+        run_steps(watcher,
+                  {on("holder", server_params("postgres")),
+                   {.name = "securing",
+                    .open = [] { return Db(); },
+                    .waits_where = "a.datname = ? and a.query ilike ?",
+                    .waits_values = {"template1", "alter database%"}},
+                   on("dropping", server_params("postgres"))},
+                  {
+                      {"holder", "begin"},
+                      {"holder", "alter database " + quote_identifier(kept.name()) + " connection limit -1"},
+                      {"securing", [&](Db&) { secure_data_file(other, kept.name()); }, blocks("holder")},
+                      {"dropping", [&](Db& own) { drop_data_file_roles(own, dropped.name()); }, blocks()},
+                      {"holder", "rollback"},
+                  }));
     EXPECT_FALSE(watcher.scalar("select 1 from pg_roles where rolname = ?", {owner}).isValid())
         << "the drop met the other change and left the owner's role";
 }

@@ -725,21 +725,24 @@ TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock
     desk.close();
     SaveOutcome saved;
     LineWrite added;
-    EXPECT_TRUE(run_steps(
-        db(),
-        {on("holder", file.params()), on("clerk", [&] {
-             Db own = Db::open(logon);
-             own.run_sql("set lock_timeout = 2000");
-             return own;
-         }),
-         on("counter", file.params())},
-        {
-            {"holder", "begin"},
-            {"holder", "select 1 from avg_sale where mcode = 7 for update"},
-            {"clerk", [&](Db& own) { saved = save(own, m, bill, 2); }, blocks("holder")},
-            {"counter", [&](Db& own) { added = write_sale_line(own, m, e, plan, clerk + 1); }, blocks("clerk")},
-            {"holder", "rollback"},
-        }));
+    EXPECT_TRUE(
+        run_steps(db(),
+                  {on("holder", file.params()),
+                   on("clerk",
+                      [&] {
+                          Db own = Db::open(logon);
+                          own.run_sql("set lock_timeout = 2000");
+                          return own;
+                      }),
+                   on("counter", file.params())},
+                  {
+                      {"holder", "begin"},
+                      {"holder", "select 1 from avg_sale where mcode = 7 for update"},
+                      {"clerk", [&](Db& own) { saved = save(own, m, bill, 2); }, blocks("holder")},
+                      {"counter", [&](Db& own) { added = write_sale_line(own, m, e, plan, clerk + 1); },
+                       blocks("clerk")},
+                      {"holder", "rollback"},
+                  }));
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(saved.tries, 1);
     EXPECT_TRUE(added.ok) << added.reason.toStdString();

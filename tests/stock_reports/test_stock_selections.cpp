@@ -27,7 +27,8 @@ protected:
 
     // A taking in (op 3; 1: an opening stock entry) of `packs` packs of 10
     // on `day`, its units left as taken.
-    void stock(int code, const QDate& day, int mcode, const QDate& expiry, int packs, int unaccounted, int op = 3)
+    void stock(int code, const QDate& day, int mcode, const QDate& expiry, int packs, int unaccounted,
+               int op = 3)
     {
         db().run_sql(
             "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
@@ -60,8 +61,8 @@ protected:
             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 10, 0, 0, ?, ?, ?, ?, ?, ?)",
             {s.code, op, k == "cash" ? s.code : 0, k == "credit" ? s.code : 0, k == "counter" ? s.code : 0,
              k == "debit" ? s.code : 0, s.day, s.mcode, s.mcode == 7 ? "S5" : "B1", s.mcode == 7 ? 5 : 1,
-             s.doc_code, QString(s.doc_name), QString(s.cuscode),
-             QString(s.cust_name), s.sales_boy, s.userid});
+             s.doc_code, QString(s.doc_name), QString(s.cuscode), QString(s.cust_name), s.sales_boy,
+             s.userid});
     }
 
     // The keys (`key`, a field of the template's tables) of the rows the
@@ -69,18 +70,21 @@ protected:
     QString selected(const StockPlan& p, const QString& key)
     {
         EXPECT_FALSE(p.refusal);
-        Template t = load_template(find_template(tarvo::test::source_dir() + "/reports", template_relative_path(p.run)));
+        Template t = load_template(
+            find_template(tarvo::test::source_dir() + "/reports", template_relative_path(p.run)));
         std::map<QString, NodePtr> formulas = t.formulas;
         for (const auto& [name, text] : p.run.formulas) formulas[name] = parse_formula(text);
         // Read with the rows: the layout sorts by it.
         t.sort.push_back({parse_formula("{" + key + "}"), false});
-        const BuiltQuery q = build_query(t, read_catalog(db(), t), formulas, parse_formula(p.run.selection),
-                                         nullptr, false);
+        const BuiltQuery q =
+            build_query(t, read_catalog(db(), t), formulas, parse_formula(p.run.selection), nullptr, false);
         const DataSet d = fetch(db(), q);
         const int column = d.index.value(key, -1);
-        EXPECT_GE(column, 0) << key.toStdString() << " not among " << QStringList(d.fields.begin(), d.fields.end()).join(",").toStdString();
+        EXPECT_GE(column, 0) << key.toStdString() << " not among "
+                             << QStringList(d.fields.begin(), d.fields.end()).join(",").toStdString();
         std::vector<qint64> keys;
-        for (size_t r = 0; column >= 0 && r < d.rows.size(); ++r) keys.push_back(d.rows.at(r, column).as_int());
+        for (size_t r = 0; column >= 0 && r < d.rows.size(); ++r)
+            keys.push_back(d.rows.at(r, column).as_int());
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         QStringList out;
@@ -153,8 +157,8 @@ TEST_F(StockSelections, ProfitsAndProductSalesTakeSavedSalesBetweenTwoDays)
         sell(s);
     // The fixture's own: cash 1 (02/03), credit 2 (05/03), counter 3 (06/03).
     const char* saved = "1 2 3 101 102 103";
-    for (ProfitFormat f : {ProfitFormat::bill_items, ProfitFormat::bills, ProfitFormat::days, ProfitFormat::months,
-                           ProfitFormat::doctors}) {
+    for (ProfitFormat f : {ProfitFormat::bill_items, ProfitFormat::bills, ProfitFormat::days,
+                           ProfitFormat::months, ProfitFormat::doctors}) {
         ProfitCriteria c;
         c.format = f;
         c.from_text = "1/3/26";
@@ -185,11 +189,11 @@ TEST_F(StockSelections, ProductSalesOfADoctorAndACustomer)
     for (const Sale& s : {
              Sale{110, "cash", d, 7, 0, " Dr. O'Neil ", "150", "-"},
              Sale{111, "cash", d, 7, 0, "DR. O'NEIL", "0", "CITY CLINIC"},
-             Sale{112, "cash", d, 7, 0, "DR. O'NEIL", "151", "OTHER"},        // another customer
-             Sale{113, "cash", d, 7, 3, "DR. O'NEIL", "150", "-"},            // a listed doctor
-             Sale{114, "cash", d, 7, 0, "DR. RAO", "150", "-"},               // another doctor
-             Sale{115, "credit", d, 7, 0, "DR. O'NEIL", "150", "-"},          // another type
-             Sale{116, "cash", d, 1, 0, "DR. O'NEIL", "150", "-"},            // another product
+             Sale{112, "cash", d, 7, 0, "DR. O'NEIL", "151", "OTHER"},              // another customer
+             Sale{113, "cash", d, 7, 3, "DR. O'NEIL", "150", "-"},                  // a listed doctor
+             Sale{114, "cash", d, 7, 0, "DR. RAO", "150", "-"},                     // another doctor
+             Sale{115, "credit", d, 7, 0, "DR. O'NEIL", "150", "-"},                // another type
+             Sale{116, "cash", d, 1, 0, "DR. O'NEIL", "150", "-"},                  // another product
              Sale{117, "cash", QDate(2026, 3, 7), 7, 0, "DR. O'NEIL", "150", "-"},  // the day after
          })
         sell(s);
@@ -241,7 +245,8 @@ TEST_F(StockSelections, SalesGroupingsKeepTheChosenLines)
         s.grouping = k.grouping;
         s.summary = k.summary;
         s.choice = k.choice;
-        EXPECT_EQ(selected(plan_sales(s), "bills.code"), k.selected) << template_relative_path(plan_sales(s).run).toStdString();
+        EXPECT_EQ(selected(plan_sales(s), "bills.code"), k.selected)
+            << template_relative_path(plan_sales(s).run).toStdString();
     }
 }
 

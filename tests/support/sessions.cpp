@@ -17,8 +17,14 @@ Expect Expect::then_fails(const QString& sqlstate) const
     return e;
 }
 
-Expect returns() { return {}; }
-Expect fails(const QString& sqlstate) { return returns().then_fails(sqlstate); }
+Expect returns()
+{
+    return {};
+}
+Expect fails(const QString& sqlstate)
+{
+    return returns().then_fails(sqlstate);
+}
 Expect blocks(const QString& behind)
 {
     Expect e;
@@ -150,7 +156,9 @@ public:
         if (!failed_)
             return "returned where it should fail with " + expected_.fails_with;
         return "failed with " + (sqlstate_.isEmpty() ? QString("no SQLSTATE") : sqlstate_) + " (" + message_ +
-               ")" + (expected_.fails_with.isEmpty() ? QString() : " where it should fail with " + expected_.fails_with);
+               ")" +
+               (expected_.fails_with.isEmpty() ? QString()
+                                               : " where it should fail with " + expected_.fails_with);
     }
 
 private:
@@ -259,13 +267,15 @@ public:
             Worker& w = *found->second;
             if (const auto* still = std::get_if<StillBlocked>(&step.what)) {
                 if (!w.running())
-                    return fail(row, "the session's step has ended (" + w.outcome() + "): nothing of it waits");
+                    return fail(row,
+                                "the session's step has ended (" + w.outcome() + "): nothing of it waits");
                 if (!seen_blocked(w, still->behind))
                     return fail(row, "the session's step never waited" + behind_text(still->behind));
                 continue;
             }
             if (w.running() && !w.wait_done(step_bound))
-                return fail(row, "the session's step of row " + QString::number(w.row() + 1) + " never ended");
+                return fail(row,
+                            "the session's step of row " + QString::number(w.row() + 1) + " never ended");
             if (w.row() >= 0)
                 if (const auto m = w.mismatch())
                     return fail(w.row(), *m);
@@ -284,7 +294,8 @@ public:
             for (;;) {
                 if (w.wait_done(poll_pace)) {
                     if (step.expected.wait == Expect::Wait::must)
-                        return fail(row, w.outcome() + " where it should block" + behind_text(step.expected.behind));
+                        return fail(
+                            row, w.outcome() + " where it should block" + behind_text(step.expected.behind));
                     if (const auto m = w.mismatch())
                         return fail(row, *m);
                     break;
@@ -321,9 +332,11 @@ public:
         for (Worker* w : stuck) {
             while (!w->wait_done(std::chrono::seconds(1))) {
                 try {
-                    watcher_.run_sql("select pg_catalog.pg_cancel_backend(a.pid) from pg_catalog.pg_stat_activity a "
-                                     "where " + own_backends(*w),
-                                     own_values(*w));
+                    watcher_.run_sql(
+                        "select pg_catalog.pg_cancel_backend(a.pid) from pg_catalog.pg_stat_activity a "
+                        "where " +
+                            own_backends(*w),
+                        own_values(*w));
                 } catch (const DbError&) {
                 }
             }
@@ -345,8 +358,9 @@ private:
     bool blocked(const Worker& w, const QString& behind)
     {
         QVariantList values = own_values(w);
-        QString sql = "select count(*) from pg_catalog.pg_stat_activity a where a.wait_event_type = 'Lock' and " +
-                      own_backends(w);
+        QString sql =
+            "select count(*) from pg_catalog.pg_stat_activity a where a.wait_event_type = 'Lock' and " +
+            own_backends(w);
         if (!behind.isEmpty()) {
             const auto b = workers_.find(behind);
             if (b == workers_.end())
@@ -375,7 +389,8 @@ private:
     QString waits_text(const Worker& w)
     {
         const QVariant what = watcher_.scalar(
-            "select string_agg(a.pid || ' ' || coalesce(a.wait_event_type || ':' || a.wait_event, 'running') || "
+            "select string_agg(a.pid || ' ' || coalesce(a.wait_event_type || ':' || a.wait_event, 'running') "
+            "|| "
             "' behind ' || pg_catalog.pg_blocking_pids(a.pid)::text, '; ') "
             "from pg_catalog.pg_stat_activity a where " +
                 own_backends(w),

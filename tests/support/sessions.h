@@ -33,7 +33,7 @@ namespace tarvo::test {
 struct Expect {
     enum class Wait { never, must, may };
     Wait wait = Wait::never;
-    QString behind;     // the session it must wait for; empty: any
+    QString behind;      // the session it must wait for; empty: any
     QString fails_with;  // empty: it returns
     // Blocks, and once let go fails with `sqlstate`.
     Expect then_fails(const QString& sqlstate) const;

@@ -234,24 +234,24 @@ SecondWorkstation run_behind_first(const ConnParams& params, Db& watcher, Db& fi
     SecondWorkstation out;
     bool committed = false;
     out.waited = static_cast<bool>(run_steps(watcher, {beside("first", first), on("second", params)},
-                           {
-                               {"second",
-                                [&](Db& own) {
-                                    try {
-                                        own.run_sql(sql);
-                                        out.ran = true;
-                                    } catch (const DbError& e) {
-                                        out.sqlstate = e.sqlstate();
-                                        out.message = e.message();
-                                    }
-                                },
-                                blocks("first")},
-                               {"first",
-                                [&](Db& f) {
-                                    committed = true;
-                                    f.commit();
-                                }},
-                           }));
+                                             {
+                                                 {"second",
+                                                  [&](Db& own) {
+                                                      try {
+                                                          own.run_sql(sql);
+                                                          out.ran = true;
+                                                      } catch (const DbError& e) {
+                                                          out.sqlstate = e.sqlstate();
+                                                          out.message = e.message();
+                                                      }
+                                                  },
+                                                  blocks("first")},
+                                                 {"first",
+                                                  [&](Db& f) {
+                                                      committed = true;
+                                                      f.commit();
+                                                  }},
+                                             }));
     if (!committed)
         first.commit();
     return out;

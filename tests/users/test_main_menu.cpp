@@ -56,10 +56,11 @@ TEST_F(ProtectRowsTest, EveryMenuIsReachedByItsOwnRightAndThoseAboveIt)
     bind_menus(db(), 5, false);
     for (const MenuEntry& e : main_menu()) {
         const std::string what = e.name.toStdString();
-        EXPECT_EQ(db().scalar("select string_agg(mnu_caption, '|') from protect where user_id = 5 and mnu_name = ?",
-                              {e.name})
-                      .toString(),
-                  e.caption)
+        EXPECT_EQ(
+            db().scalar("select string_agg(mnu_caption, '|') from protect where user_id = 5 and mnu_name = ?",
+                        {e.name})
+                .toString(),
+            e.caption)
             << what;
         QStringList chain;
         for (const MenuEntry* m = &e; m; m = m->depth > 0 ? find_menu(m->parent) : nullptr) chain << m->name;

@@ -40,7 +40,8 @@ struct MemberCase {
 };
 
 const MemberCase member_cases[] = {
-    {"RV", true, "ON ACCOUNT", "cr", "APRIL MAY", "CASH RECEIVED", "AMOUNT RECEIVED", false, "Reciept", true, true},
+    {"RV", true, "ON ACCOUNT", "cr", "APRIL MAY", "CASH RECEIVED", "AMOUNT RECEIVED", false, "Reciept", true,
+     true},
     {"PV", false, "ON ACCOUNT", "dr", "MAY", "CASH PAID", "AMOUNT PAID", true, "PAYMENT", false, false},
     {"JV", true, "ON ACCOUNT", "cr", "MAY", "", "", true, "Journal", false, false},
     {"CE", true, "ON ACCOUNT", "cr", "MAY", "", "", true, "Contra Entry", false, false},
@@ -83,7 +84,8 @@ TEST_P(Members, ALineSavedThroughTheEngineCarriesTheMembersType)
     EXPECT_EQ(row[0].value("payact").toLongLong(), c.party_credited ? customer : cash);
     EXPECT_EQ(Money::from_variant(row[0].value("amount")), rs("100000"));
     EXPECT_EQ(row[0].value("pur_bill_no").toString(), c.on_account_text);
-    EXPECT_FALSE(db().scalar("select 1 from outstandings where vno = ?", {qlonglong(on_account.vno)}).isValid())
+    EXPECT_FALSE(
+        db().scalar("select 1 from outstandings where vno = ?", {qlonglong(on_account.vno)}).isValid())
         << "a line on account opens nothing";
 
     const AddOutcome advance = add_voucher_line(db(), member(), 0, 1, party_line(Category::advance));
@@ -104,10 +106,11 @@ TEST_P(Members, AgainstRefOffersTheBillsOfTheMembersCutoff)
     for (const auto& [vno, bill, dated, due] :
          {std::tuple{9001, "APRIL", QDate(2009, 4, 10), QDate(2009, 7, 1)},
           std::tuple{9002, "MAY", QDate(2009, 5, 15), QDate(2009, 5, 15)}})
-        db().run_sql(QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, "
-                             "ori_%1_amt) values (?, 1, 'PR', ?, ?, ?, ?, 1200)")
-                         .arg(credited ? "dr" : "cr"),
-                     {vno, qlonglong(customer), bill, dated, due});
+        db().run_sql(
+            QString("insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, "
+                    "ori_%1_amt) values (?, 1, 'PR', ?, ?, ?, ?, 1200)")
+                .arg(credited ? "dr" : "cr"),
+            {vno, qlonglong(customer), bill, dated, due});
     QStringList offered;
     for (const OpenBill& b : list_open_bills(db(), member(), credited, customer, QDate(2009, 6, 1)))
         offered << b.bill_no;
@@ -143,7 +146,8 @@ TEST_P(Members, TheScreenShowsTheMembersTitleAndButtons)
     const MemberCase& c = GetParam();
     VoucherEntryForm f(member(), state);
     EXPECT_EQ(f.windowTitle(), c.title);
-    for (const auto& [name, shown] : {std::pair{"Command3", c.auto_adjust}, std::pair{"Command2", c.payin_slip}}) {
+    for (const auto& [name, shown] :
+         {std::pair{"Command3", c.auto_adjust}, std::pair{"Command2", c.payin_slip}}) {
         auto* b = f.findChild<QWidget*>(name);
         ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(!b->isHidden(), shown) << name;

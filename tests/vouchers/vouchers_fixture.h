@@ -142,14 +142,15 @@ protected:
             return [&](Db& own) { out = add_voucher_line(own, m, vno, vno ? 2 : 1, l); };
         };
         // The second waits for the first, or for the holder as the first does.
-        EXPECT_TRUE(tarvo::test::run_steps(
-            db(), {tarvo::test::beside("holder", holder), tarvo::test::on("a", params), tarvo::test::on("b", params)},
-            {
-                {"a", add(out_a, a), tarvo::test::blocks()},
-                {"b", add(out_b, b), tarvo::test::blocks()},
-                {"a", tarvo::test::StillBlocked{}},
-                {"holder", "commit"},
-            }))
+        EXPECT_TRUE(tarvo::test::run_steps(db(),
+                                           {tarvo::test::beside("holder", holder),
+                                            tarvo::test::on("a", params), tarvo::test::on("b", params)},
+                                           {
+                                               {"a", add(out_a, a), tarvo::test::blocks()},
+                                               {"b", add(out_b, b), tarvo::test::blocks()},
+                                               {"a", tarvo::test::StillBlocked{}},
+                                               {"holder", "commit"},
+                                           }))
             << "the two workstations never waited together";
         if (holder.in_transaction())
             holder.commit();
