@@ -8,9 +8,8 @@
 #include "billing_fixture.h"
 #include "modify_fixture.h"
 #include "core/msgbox.h"
+#include "support/sessions.h"
 
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -18,6 +17,10 @@ namespace tarvo::billing {
 namespace {
 
 using namespace tarvo::billing::test;
+using tarvo::test::blocks;
+using tarvo::test::fails;
+using tarvo::test::on;
+using tarvo::test::run_steps;
 
 const QDate bill_day(2025, 6, 15);
 
@@ -318,33 +321,23 @@ TEST_F(BillSave, ANewBillWritesItsKeptFiguresBeforeItTakesTheNumber)
     const long a = write_draft(db(), {.slot = 1, .mcode = 7, .qty = 2});
     const long b = write_draft(db(), {.slot = 1, .mcode = 8});
 
-    Db holder = file.open_another();
-    holder.begin();
-    holder.scalar("select count(*) from (select 1 from sequences for update) s");
-    std::atomic<int> clerk_pid{0};
+    const ConnParams p = file.params();
     SaveOutcome saved;
-    std::thread saving([&] {
-        Db desk = file.open_another();
-        clerk_pid = desk.backend_pid();
-        saved = save_bill(desk, cashbill_member(), request(1, {a, b}));
-    });
-    for (int i = 0; i < 2000 && clerk_pid == 0; ++i) QThread::msleep(5);
-    const bool waits = clerk_pid != 0 && tarvo::test::wait_until_blocked_by(db(), holder.backend_pid());
-    QStringList held;
-    for (const QString table : {"avg_sale", "product_month_sums"}) {
-        try {
-            db().scalar("select count(*) from (select 1 from " + table +
-                        " where mcode = 7 for update nowait) s");
-        } catch (const DbError& e) {
-            if (e.sqlstate() == "55P03")
-                held << table;
-        }
-    }
-    holder.rollback();
-    saving.join();
-
-    EXPECT_TRUE(waits);
-    EXPECT_EQ(held.join(' '), QString("avg_sale product_month_sums"));
+    EXPECT_TRUE(run_steps(
+        db(), {on("holder", p), on("clerk", p), on("looker", p)},
+        {
+            {"holder", "begin"},
+            {"holder", "select 1 from sequences for update"},
+            {"clerk",
+             [&](Db& own) {
+                 saved = save_bill(own, cashbill_member(), request(1, {a, b}));
+             },
+             blocks("holder")},
+            // While it waits, the product's kept rows are the clerk's.
+            {"looker", "select 1 from avg_sale where mcode = 7 for update nowait", fails("55P03")},
+            {"looker", "select 1 from product_month_sums where mcode = 7 for update nowait", fails("55P03")},
+            {"holder", "rollback"},
+        }));
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.bill.bill_no, 121);
     EXPECT_EQ(number("select count(*) from bills where cash_no = 121 and vno = 5001 and modify = 0"), 2);
@@ -365,36 +358,24 @@ TEST_F(BillSave, TwoNewBillsOfOneProvisionalNumberSaveAtOnce)
     const long b = write_draft(db(), {.user = 6, .slot = 2, .mcode = 8, .qty = 100000});
     ASSERT_EQ(b, a + 100000000);
 
-    Db holder = file.open_another();
-    holder.begin();
-    holder.scalar("select count(*) from (select 1 from sequences for update) s");
-    auto saving = [&](std::atomic<int>& pid, SaveOutcome& out, SaveRequest r) {
-        Db desk = file.open_another();
-        pid = desk.backend_pid();
-        out = save_bill(desk, cashbill_member(), r);
-    };
-    std::atomic<int> first_pid{0}, second_pid{0};
     SaveOutcome first, second;
     SaveRequest ra = request(1, {a});
     SaveRequest rb = request(2, {b});
     rb.user_id = 6;
-    SaveParty p;
-    p.adr1 = "O'NEIL'S";
-    rb.stamp = stamp_values(p, bill_day);
-    std::thread one(saving, std::ref(first_pid), std::ref(first), ra);
-    for (int i = 0; i < 2000 && first_pid == 0; ++i) QThread::msleep(5);
-    const bool first_waits = first_pid != 0 && tarvo::test::wait_until_blocked_by(db(), holder.backend_pid());
-    std::thread two(saving, std::ref(second_pid), std::ref(second), rb);
-    for (int i = 0; i < 2000 && second_pid == 0; ++i) QThread::msleep(5);
-    // The second waits for the first's stamp, or for the counters' row.
-    const bool second_waits = second_pid != 0 && (tarvo::test::wait_until_blocked_by(db(), first_pid) ||
-                                                  tarvo::test::wait_until_blocked_by(db(), holder.backend_pid()));
-    holder.rollback();
-    one.join();
-    two.join();
-
-    EXPECT_TRUE(first_waits);
-    EXPECT_TRUE(second_waits);
+    SaveParty party;
+    party.adr1 = "O'NEIL'S";
+    rb.stamp = stamp_values(party, bill_day);
+    const ConnParams p = file.params();
+    EXPECT_TRUE(run_steps(
+        db(), {on("holder", p), on("first", p), on("second", p)},
+        {
+            {"holder", "begin"},
+            {"holder", "select 1 from sequences for update"},
+            {"first", [&](Db& own) { first = save_bill(own, cashbill_member(), ra); }, blocks("holder")},
+            // The second waits for the first's stamp, or for the counters' row.
+            {"second", [&](Db& own) { second = save_bill(own, cashbill_member(), rb); }, blocks()},
+            {"holder", "rollback"},
+        }));
     ASSERT_TRUE(first.ok);
     ASSERT_TRUE(second.ok);
     EXPECT_EQ(first.bill.bill_no, 120);

@@ -1,13 +1,11 @@
 #include "core/datafile.h"
 #include "core/work_tables.h"
+#include "support/sessions.h"
 #include "support/test_db.h"
 #include "test_schema_support.h"
 
 #include <QSet>
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -495,71 +493,49 @@ TEST(DataFileMaking, AFileFinishedWhileAnotherProgramStartsIsKept)
                              .arg(QCoreApplication::applicationPid())
                              .arg(QRandomGenerator::global()->bounded(1000000));
     Db watcher = Db::open(server_params("postgres"));
-    // A session of the data file, or a drop, waiting for a lock.
-    const auto waiting = [&watcher](const QString& datname, const QString& query) {
-        return watcher
-                   .scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and "
-                           "(datname = ? or query ilike ?)",
-                           {datname, query})
-                   .toInt() > 0;
+    DataFileInfo info;
+    info.co_name = "D'SOUZA MEDICALS";
+    info.dt1 = QDate(2025, 4, 1);
+    info.dt2 = QDate(2026, 3, 31);
+    // The maker's fill waits for the holder's advisory lock, taken on a
+    // connection of its own named after the file; its last statements run
+    // on the file's own connection.
+    const QString pause_name = "fill of " + name;
+    const auto held_fill = [&](Db&) {
+        Db pause = Db::open(server_params("postgres"));
+        pause.scalar("select pg_catalog.set_config('application_name', ?, false)", {pause_name});
+        pause.scalar("select pg_advisory_lock_shared(hashtext(?))", {name});
     };
-    const auto until = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return done();
+    const auto advisory = [&](const char* what) {
+        return [&name, what](Db& own) { own.scalar(QString("select %1(hashtext(?))").arg(what), {name}); };
     };
-
-    // The holder comments on the database in a transaction it keeps open
-    // until it is let go; a connection serves the thread that opened it.
-    std::atomic<bool> fill_reached{false}, held{false}, let_go{false};
-    std::thread holder([&] {
-        until([&] { return fill_reached.load(); });
-        try {
-            Db h = Db::open(server_params("postgres"));
-            h.begin();
-            h.run_sql("comment on database " + quote_identifier(name) + " is 'held'");
-            held = true;
-            until([&] { return let_go.load(); });
-            h.rollback();
-        } catch (const DbError&) {
-            held = true;
-        }
-    });
-    bool made = false;
-    std::thread maker([&] {
-        try {
-            Db admin = Db::open(server_params("postgres"));
-            DataFileInfo info;
-            info.co_name = "D'SOUZA MEDICALS";
-            info.dt1 = QDate(2025, 4, 1);
-            info.dt2 = QDate(2026, 3, 31);
-            create_data_file(harness_server(), name, info, [&](Db&) {
-                fill_reached = true;
-                until([&] { return held.load(); });
-            });
-            made = true;
-        } catch (const DbError&) {
-        }
-    });
-    const bool maker_held = until([&] { return waiting(name, QString()); });
-
-    std::atomic<int> dropped{-1};
-    std::thread starting([&] {
-        try {
-            Db admin = Db::open(server_params("postgres"));
-            dropped = drop_unfinished_data_files(harness_server());
-        } catch (const DbError&) {
-        }
-    });
-    // The starting program has decided: it is done, or its drop waits.
-    const bool decided = until([&] { return dropped >= 0 || waiting(QString(), "drop database%"); });
-    let_go = true;
-    holder.join();
-    maker.join();
-    starting.join();
-
-    EXPECT_TRUE(maker_held);
-    EXPECT_TRUE(decided);
-    EXPECT_TRUE(made);
+    const auto nothing = [] { return Db(); };
+    EXPECT_TRUE(run_steps(
+        watcher,
+        {on("holder", server_params("postgres")),
+         {.name = "maker",
+          .open = nothing,
+          .waits_where = "a.datname = ? or a.application_name = ?",
+          .waits_values = {name, pause_name}},
+         {.name = "starting",
+          .open = nothing,
+          .waits_where = "a.query ilike ?",
+          .waits_values = {"drop database%" + name + "%"}}},
+        {
+            {"holder", advisory("pg_advisory_lock")},
+            {"maker", [&](Db&) { create_data_file(harness_server(), name, info, held_fill); },
+             blocks("holder")},
+            // The holder keeps the database's comment, which the maker's
+            // last statements write, and lets the fill go on.
+            {"holder", "begin"},
+            {"holder", "comment on database " + quote_identifier(name) + " is 'held'"},
+            {"holder", advisory("pg_advisory_unlock")},
+            {"maker", StillBlocked{"holder"}},
+            // The starting program decides while the file is marked
+            // unfinished with its maker connected: done, or its drop waits.
+            {"starting", [](Db&) { drop_unfinished_data_files(harness_server()); }, returns_or_blocks()},
+            {"holder", "rollback"},
+        }));
     EXPECT_TRUE(watcher.scalar("select 1 from pg_database where datname = ?", {name}).isValid())
         << "the finished data file was dropped";
     watcher.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
@@ -578,20 +554,6 @@ TEST(DataFileMaking, ADropOfItsRolesWaitsForAnotherDatabasesSetUp)
 {
     UserDataFile kept(2, 0), dropped(2, 0);
     Db watcher = Db::open(server_params("postgres"));
-    // A session of `datname` waiting for a lock, running `query` or being
-    // the backend `pid`.
-    const auto waiting = [&watcher](const QString& datname, const QString& query, int pid = 0) {
-        for (int i = 0; i < 1000; ++i) {
-            if (watcher
-                    .scalar("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
-                            "and datname = ? and (query ilike ? or pid = ?)",
-                            {datname, query, pid})
-                    .toInt() > 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    };
     const QString kept_owner = quote_data_file_role(data_file_role_name("owner", kept.name()));
     watcher.run_sql("revoke set on parameter session_replication_role from " + kept_owner);
     watcher.run_sql("alter database " + quote_identifier(kept.name()) + " owner to current_user");
@@ -599,40 +561,23 @@ TEST(DataFileMaking, ADropOfItsRolesWaitsForAnotherDatabasesSetUp)
     const QString owner = data_file_role_name("owner", dropped.name());
     ASSERT_TRUE(watcher.scalar("select 1 from pg_roles where rolname = ?", {owner}).isValid());
 
-    Db holder = Db::open(server_params("postgres"));
-    holder.begin();
-    holder.run_sql("alter database " + quote_identifier(kept.name()) + " connection limit -1");
-    std::atomic<bool> secured{false};
-    std::thread securing([&] {
-        DataFileServer other = harness_server();
-        other.superuser = server_params("template1");
-        try {
-            secure_data_file(other, kept.name());
-            secured = true;
-        } catch (const DbError&) {
-        }
-    });
-    const bool set_up_held = waiting("template1", "alter database%");
-    std::atomic<int> dropper{0};
-    std::thread dropping([&] {
-        try {
-            Db admin = Db::open(server_params("postgres"));
-            dropper = admin.scalar("select pg_backend_pid()").toInt();
-            drop_data_file_roles(admin, dropped.name());
-        } catch (const DbError&) {
-        }
-        if (!dropper)
-            dropper = -1;
-    });
-    while (!dropper) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool drop_waited = waiting("postgres", QString(), dropper);
-    holder.rollback();
-    securing.join();
-    dropping.join();
-
-    EXPECT_TRUE(set_up_held);
-    EXPECT_TRUE(drop_waited);
-    EXPECT_TRUE(secured);
+    DataFileServer other = harness_server();
+    other.superuser = server_params("template1");
+    EXPECT_TRUE(
+        run_steps(watcher,
+                  {on("holder", server_params("postgres")),
+                   {.name = "securing",
+                    .open = [] { return Db(); },
+                    .waits_where = "a.datname = ? and a.query ilike ?",
+                    .waits_values = {"template1", "alter database%"}},
+                   on("dropping", server_params("postgres"))},
+                  {
+                      {"holder", "begin"},
+                      {"holder", "alter database " + quote_identifier(kept.name()) + " connection limit -1"},
+                      {"securing", [&](Db&) { secure_data_file(other, kept.name()); }, blocks("holder")},
+                      {"dropping", [&](Db& own) { drop_data_file_roles(own, dropped.name()); }, blocks()},
+                      {"holder", "rollback"},
+                  }));
     EXPECT_FALSE(watcher.scalar("select 1 from pg_roles where rolname = ?", {owner}).isValid())
         << "the drop met the other change and left the owner's role";
 }

@@ -38,18 +38,16 @@
 #include "startup/logon.h"
 #include "startup/startup_fixture.h"
 #include "support/commit_cut_proxy.h"
+#include "support/sessions.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
 
 #include <QTemporaryFile>
-#include <QThread>
 #include <unistd.h>
 #include <cstdio>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ranges>
-#include <thread>
 
 namespace tarvo::test {
 namespace {
@@ -127,6 +125,11 @@ protected:
     // as its credit note (the clerk answers Yes); a saved slot is emptied.
     SaveOutcome save(const SaleBillMember& m, BillSlots& bill, int slot, const std::vector<long>& returns = {})
     {
+        return save(desk, m, bill, slot, returns);
+    }
+    SaveOutcome save(Db& on, const SaleBillMember& m, BillSlots& bill, int slot,
+                     const std::vector<long>& returns = {})
+    {
         const SlotMark mark = bill.mark(slot);
         SaveParty party;
         party.customer_chosen = true;
@@ -142,7 +145,7 @@ protected:
         r.vno = mark.vno;
         r.return_codes = returns;
         r.stamp = stamp_values(party, r.modified ? parse_short_date(mark.date) : today);
-        const SaveOutcome o = save_bill(desk, m, r);
+        const SaveOutcome o = save_bill(on, m, r);
         if (o.ok) {
             for (long code : bill.codes(slot)) bill.remove(code);
             empty_saved_slot(bill, slot, today);
@@ -232,10 +235,9 @@ protected:
     // the server no longer counts it.
     void kill()
     {
-        const qlonglong pid = desk.backend_pid();
+        const int pid = desk.backend_pid();
         desk.close();
-        for (int i = 0; i < 500 && db().scalar("select 1 from pg_stat_activity where pid = ?", {pid}).isValid(); ++i)
-            QThread::msleep(10);
+        EXPECT_TRUE(session_ended(db(), pid));
     }
 
     // The modification ends without SAVE the way named.
@@ -717,35 +719,30 @@ TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock
     const SalePlan plan = plan_sale_line(m, e);
     ASSERT_EQ(plan.stop, EntryField::none);
 
-    // Each workstation on a thread of its own, with its own session.
+    // The clerk's program started on his own session; the other
+    // workstation's on its own.
     const ConnParams logon = clerk_logon();
-    const ConnParams other_workstation = file.params();
     desk.close();
-    Db holder = file.open_another();
-    holder.begin();
-    holder.scalar("select count(*) from (select 1 from avg_sale where mcode = 7 for update) s");
-    std::atomic<int> clerk_pid{0};
     SaveOutcome saved;
-    std::thread saving([&] {
-        log_on(logon);
-        clerk_pid = desk.backend_pid();
-        saved = save(m, bill, 2);
-        desk.close();
-    });
-    for (int i = 0; i < 2000 && clerk_pid == 0; ++i) QThread::msleep(5);
-    const bool save_held = clerk_pid != 0 && wait_until_blocked_by(db(), holder.backend_pid());
     LineWrite added;
-    std::thread adding([&] {
-        Db counter = Db::open(other_workstation);
-        added = write_sale_line(counter, m, e, plan, clerk + 1);
-    });
-    const bool add_behind_save = save_held && wait_until_blocked_by(db(), clerk_pid);
-    holder.rollback();
-    saving.join();
-    adding.join();
-
-    EXPECT_TRUE(save_held);
-    EXPECT_TRUE(add_behind_save);
+    EXPECT_TRUE(
+        run_steps(db(),
+                  {on("holder", file.params()),
+                   on("clerk",
+                      [&] {
+                          Db own = Db::open(logon);
+                          own.run_sql("set lock_timeout = 2000");
+                          return own;
+                      }),
+                   on("counter", file.params())},
+                  {
+                      {"holder", "begin"},
+                      {"holder", "select 1 from avg_sale where mcode = 7 for update"},
+                      {"clerk", [&](Db& own) { saved = save(own, m, bill, 2); }, blocks("holder")},
+                      {"counter", [&](Db& own) { added = write_sale_line(own, m, e, plan, clerk + 1); },
+                       blocks("clerk")},
+                      {"holder", "rollback"},
+                  }));
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(saved.tries, 1);
     EXPECT_TRUE(added.ok) << added.reason.toStdString();
@@ -931,8 +928,7 @@ TEST_F(LostReplies, ABillReleasedWhileTheConnectionWasAwayIsToldAsReleased)
     ASSERT_NE(add(m, bill, 2, 3), 0);
     const int pid = desk.session_pid();
     ASSERT_TRUE(db().scalar("select pg_terminate_backend(?)", {pid}).toBool());
-    for (int i = 0; i < 500 && db().scalar("select 1 from pg_stat_activity where pid = ?", {pid}).isValid(); ++i)
-        QThread::msleep(10);
+    ASSERT_TRUE(session_ended(db(), pid));
     Db other = file.open_another();
     ASSERT_TRUE(release_locked_data(other));
     try {
@@ -966,9 +962,7 @@ TEST_F(LostReplies, ABillReleasedWhileACommittedAnswerWasLostIsToldAtTheNextComm
     const int pid = desk.session_pid();
     desk.wait_with([&](const std::function<void()>& work) {
         if (!released) {
-            for (int i = 0; i < 500 && db().scalar("select 1 from pg_stat_activity where pid = ?", {pid}).isValid();
-                 ++i)
-                QThread::msleep(10);
+            EXPECT_TRUE(session_ended(db(), pid));
             Db other = file.open_another();
             released = release_locked_data(other) &&
                        other.scalar("select 1 from released_marks where userid = ?", {clerk}).isValid();

@@ -1,5 +1,6 @@
 // What each stock report's SHOW makes of its criteria: template, heading,
-// formulas, selections, paper, zoom and preview flags, without a data file.
+// formulas, paper, zoom and preview flags, without a data file (the rows its
+// selection takes are tested over a data file: test_stock_selections.cpp).
 #include "report/printing.h"
 #include "stock_reports/stock_plans.h"
 
@@ -32,7 +33,6 @@ TEST(StockPlans, CurrentStockDefaultsAndTheScreenLayout)
     EXPECT_EQ(formula(p, "hd2"), "''");
     EXPECT_EQ(formula(p, "l_cost_label"), "''");
     EXPECT_EQ(formula(p, "l_cost"), "");
-    EXPECT_EQ(p.run.selection, "");
     EXPECT_EQ(p.run.group_selection, "");
     EXPECT_FALSE(a4(p.run));
     EXPECT_EQ(p.run.zoom, 114);
@@ -50,8 +50,6 @@ TEST(StockPlans, CurrentStockDefaultsAndTheScreenLayout)
 
     c.output = OutputChoice::draft_print;
     EXPECT_EQ(plan_current_stock(c, false).run.output, ReportOutput::printer);
-    // The accounted-only view sees accounted stock alone.
-    EXPECT_EQ(plan_current_stock(c, true).run.selection, "{inventory.un_act}=0");
 }
 
 TEST(StockPlans, CurrentStockLayoutsTreeAndValue)
@@ -84,10 +82,6 @@ TEST(StockPlans, CurrentStockLayoutsTreeAndValue)
               "'Rack ID Shelf Stock Report, Material Input Between 01/04/25 - 31/03/26. "
               "Stock Value Based On M R P Inclusive. '");
     EXPECT_EQ(formula(p, "l_cost"), "({inventory.a_sqty}*({inventory.mrp_in}/{medicines.packing}))");
-    // The To day whole, and nothing of the day after it.
-    EXPECT_EQ(p.run.selection,
-              "({inventory.vdate} >= Date(2025,04,01)) and ({inventory.vdate} < Date(2026,04,01)) "
-              "and {inventory.un_act}=0");
 }
 
 // The threshold compares the number that was read, never the typed text.
@@ -236,7 +230,6 @@ TEST(StockPlans, ExpiredStockLayouts)
     StockPlan p = plan_expired_stock(c);
     EXPECT_EQ(formula(p, "hd1"),
               "'Alphabetical Stock Expired On / Before  03/26. Stock Value Based On Landed Cost ( Tax Not Included ). '");
-    EXPECT_EQ(p.run.selection, "({inventory.a_sqty}>0) and ({inventory.exp_dt}<Date(2026,03,02))");
     EXPECT_EQ(formula(p, "l_cost_label"), "'Value'");
     EXPECT_EQ(formula(p, "g_total"), "'Grand Total : '");
     c.layout = Layout::supplier_manufacturer;
@@ -312,8 +305,6 @@ TEST(StockPlans, OpeningStockAndShortSupply)
     ASSERT_FALSE(p.refusal);
     EXPECT_EQ(template_relative_path(p.run), "stk_rpts/opstk_alp_ppb.rpt");
     EXPECT_EQ(formula(p, "hd1"), "'Opening Stock entryies done from 01/04/25 To 31/03/26.'");
-    // The whole To day and nothing of the next.
-    EXPECT_EQ(p.run.selection, "({inventory.vdate} >= Date(2025,04,01)) and ({inventory.vdate} < Date(2026,04,01))");
     EXPECT_TRUE(p.group_tree);
     EXPECT_TRUE(p.refresh_off_for_job);
     EXPECT_TRUE(p.refresh_after);
@@ -421,9 +412,6 @@ TEST(StockPlans, ProfitAnalysis)
         EXPECT_EQ(template_relative_path(p.run), k.path);
         EXPECT_EQ(formula(p, "hd1"), k.hd1);
         EXPECT_EQ(formula(p, "co_name"), "<none>");
-        EXPECT_EQ(p.run.selection,
-                  "({bills.cash_no}>0 or {bills.credit_no}>0 or {bills.counter_no}>0) and "
-                  "({bills.inv_date} >= Date(2026,03,01)) and ({bills.inv_date} < Date(2026,03,07))");
         EXPECT_TRUE(p.group_tree);
         EXPECT_EQ(p.run.zoom, 114);
     }
@@ -480,9 +468,6 @@ TEST(StockPlans, ProductSales)
     ASSERT_FALSE(p.refusal);
     EXPECT_EQ(template_relative_path(p.run), "sal_rpts/prod_sal_sum_s.rpt");
     EXPECT_EQ(formula(p, "hd1"), "'Sales - Productwise Summary, From 01/03/26 To 06/03/26'");
-    EXPECT_EQ(p.run.selection,
-              "({bills.cash_no}>0 or {bills.credit_no}>0 or {bills.counter_no}>0) and "
-              "({bills.inv_date} >= Date(2026,03,01)) and ({bills.inv_date} < Date(2026,03,07))");
     EXPECT_TRUE(p.group_tree);
     EXPECT_TRUE(p.tree_on_after);
     EXPECT_EQ(p.run.zoom, 100);
@@ -500,11 +485,6 @@ TEST(StockPlans, ProductSales)
     EXPECT_EQ(formula(p, "hd1"),
               "'Cash Sales, With Bill Details, Prescribed By Dr dr. o''neil,To Customer CITY CLINIC,"
               "From 01/03/26 To 06/03/26'");
-    EXPECT_EQ(p.run.selection,
-              "({bills.cash_no}>0) and ({bills.inv_date} >= Date(2026,03,01)) and "
-              "({bills.inv_date} < Date(2026,03,07)) and {bills.mcode}=7"
-              " and ({bills.doc_code}=0 and UpperCase(Trim({bills.doc_name})) = 'DR. O''NEIL')"
-              " and ({bills.cuscode}='150' or {bills.cust_name} = 'CITY CLINIC')");
     EXPECT_FALSE(p.group_tree);
     EXPECT_EQ(p.run.zoom, 114);
 
@@ -554,8 +534,6 @@ TEST(StockPlans, SalesGroupings)
     ASSERT_FALSE(p.refusal);
     EXPECT_EQ(template_relative_path(p.run), "sal_rpts/sal_day_sum_s.rpt");
     EXPECT_EQ(formula(p, "hd1"), "'Daywise Cash Sales ( Summary ) From 01/03/26 To 06/03/26'");
-    EXPECT_EQ(p.run.selection, "({bills.cash_no}>0) and ({bills.inv_date} >= Date(2026,03,01)) and "
-                               "({bills.inv_date} < Date(2026,03,07))");
     EXPECT_FALSE(p.group_tree);
     EXPECT_TRUE(p.tree_on_after);
     EXPECT_EQ(formula(p, "co_name"), "<none>");
@@ -566,36 +544,31 @@ TEST(StockPlans, SalesGroupings)
         ListChoice choice;
         const char* path;
         const char* title;
-        const char* condition;
     };
     const Case cases[] = {
-        {SalesGrouping::bill, false, {}, "sal_rpts/sal_bil_det_s.rpt", "'Billwise Cash Sales ( Detailed )  From", ""},
+        {SalesGrouping::bill, false, {}, "sal_rpts/sal_bil_det_s.rpt", "'Billwise Cash Sales ( Detailed )  From"},
         {SalesGrouping::category, true, {true, true, "All", -1}, "sal_rpts/sal_cat_sum_s.rpt",
-         "'Categorywise Cash Sales ( Summary )  From", ""},
-        {SalesGrouping::category, true, {}, "sal_rpts/sal_cat_sum_s.rpt", "'Categorywise", ""},
+         "'Categorywise Cash Sales ( Summary )  From"},
+        {SalesGrouping::category, true, {}, "sal_rpts/sal_cat_sum_s.rpt", "'Categorywise"},
         {SalesGrouping::manufacturer, false, {true, false, "ALPHA LABS", 4}, "sal_rpts/sal_man_det_s.rpt",
-         "'Manufacturerwise Cash Sales ( Detailed ) From", " and ({medicines.man}=4)"},
+         "'Manufacturerwise Cash Sales ( Detailed ) From"},
         {SalesGrouping::product, true, {true, false, "P > 10", 1}, "sal_rpts/prod_sal_day_s.rpt",
-         "'Productwise Cash Sales ( Summary ) From", " and ({bills.mcode}=1)"},
+         "'Productwise Cash Sales ( Summary ) From"},
         {SalesGrouping::batch, true, {true, false, "P > 10 ", 1}, "sal_rpts/prod_sal_bat_s.rpt",
-         "'Batchwise Cash Sales Of P > 10 From", " and ({bills.mcode}=1)"},
+         "'Batchwise Cash Sales Of P > 10 From"},
         {SalesGrouping::doctor, true, {true, false, "dr. o'neil", 0}, "sal_rpts/sal_doc_sum_s.rpt",
-         "'Cash Sales ( Summary ) Pertaining To Doctor DR. O''NEIL From",
-         " and {bills.doc_code}=0 and (UpperCase(Trim({bills.doc_name}))='DR. O''NEIL')"},
+         "'Cash Sales ( Summary ) Pertaining To Doctor DR. O''NEIL From"},
         {SalesGrouping::doctor, false, {true, false, "DR RAO", 3}, "sal_rpts/sal_doc_det_s.rpt",
-         "'Cash Sales ( Detailed ) Pertaining To Doctor DR RAO From", " and ({bills.doc_code}=3)"},
+         "'Cash Sales ( Detailed ) Pertaining To Doctor DR RAO From"},
         {SalesGrouping::customer, false, {true, false, "city clinic", 0}, "sal_rpts/sal_bil_det_s.rpt",
-         "'Cash Sales ( Detailed ) Pertaining To Customer CITY CLINIC From",
-         " and (UpperCase(Trim({bills.cust_name}))='CITY CLINIC')"},
+         "'Cash Sales ( Detailed ) Pertaining To Customer CITY CLINIC From"},
         {SalesGrouping::sales_boy, true, {true, true, "All", -1}, "sal_rpts/sal_Bil_sum_s.rpt",
-         "'Cash Sales ( Summary ) Pertaining To Salesman ALL From", ""},
+         "'Cash Sales ( Summary ) Pertaining To Salesman ALL From"},
         {SalesGrouping::sales_boy, true, {true, false, "7", 7}, "sal_rpts/sal_Bil_sum_s.rpt",
-         "'Cash Sales ( Summary ) Pertaining To Salesman 7 From", " and ({bills.sales_boy}=7)"},
+         "'Cash Sales ( Summary ) Pertaining To Salesman 7 From"},
         {SalesGrouping::user, true, {true, false, "admin", 1}, "sal_rpts/sal_bil_sum_s.rpt",
-         "'Cash Sales ( Summary ) Pertaining To User ADMIN From", " and ({bills.userid}=1)"},
+         "'Cash Sales ( Summary ) Pertaining To User ADMIN From"},
     };
-    const QString dates = "({bills.cash_no}>0) and ({bills.inv_date} >= Date(2026,03,01)) and "
-                          "({bills.inv_date} < Date(2026,03,07))";
     for (const Case& k : cases) {
         SalesCriteria s = c;
         s.grouping = k.grouping;
@@ -605,7 +578,6 @@ TEST(StockPlans, SalesGroupings)
         ASSERT_FALSE(p.refusal) << k.path;
         EXPECT_EQ(template_relative_path(p.run), k.path);
         EXPECT_TRUE(formula(p, "hd1").startsWith(k.title)) << formula(p, "hd1").toStdString();
-        EXPECT_EQ(p.run.selection, dates + k.condition) << k.path;
     }
 
     struct Refused {

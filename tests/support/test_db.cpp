@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/dbserver.h"
+#include "sessions.h"
 #include "test_server.h"
 
 #include <QAtomicInt>
@@ -231,20 +232,28 @@ QString kept_summary_drift(Db& db, const KeptSummary& summary)
 SecondWorkstation run_behind_first(const ConnParams& params, Db& watcher, Db& first, const QString& sql)
 {
     SecondWorkstation out;
-    const int first_pid = first.backend_pid();
-    std::thread second([&] {
-        try {
-            Db other = Db::open(params);
-            other.run_sql(sql);
-            out.ran = true;
-        } catch (const DbError& e) {
-            out.sqlstate = e.sqlstate();
-            out.message = e.message();
-        }
-    });
-    out.waited = wait_until_blocked_by(watcher, first_pid);
-    first.commit();
-    second.join();
+    bool committed = false;
+    out.waited = static_cast<bool>(run_steps(watcher, {beside("first", first), on("second", params)},
+                                             {
+                                                 {"second",
+                                                  [&](Db& own) {
+                                                      try {
+                                                          own.run_sql(sql);
+                                                          out.ran = true;
+                                                      } catch (const DbError& e) {
+                                                          out.sqlstate = e.sqlstate();
+                                                          out.message = e.message();
+                                                      }
+                                                  },
+                                                  blocks("first")},
+                                                 {"first",
+                                                  [&](Db& f) {
+                                                      committed = true;
+                                                      f.commit();
+                                                  }},
+                                             }));
+    if (!committed)
+        first.commit();
     return out;
 }
 
@@ -252,33 +261,33 @@ std::vector<QString> two_workstations_released_together(const ConnParams& params
                                                         const std::function<bool(Db&)>& act)
 {
     std::vector<QString> failures(2);
-    std::atomic<int> pids[2] = {0, 0};
-    std::atomic<int> done{0};
-    auto desk = [&](int i) {
-        try {
-            Db own = Db::open(params);
-            pids[i] = own.backend_pid();
-            if (!act(own))
-                failures[i] = "refused";
-        } catch (const DbError& e) {
-            failures[i] = e.sqlstate() + " " + e.message();
-        }
-        ++done;
+    const auto desk = [&](int i) {
+        return [&, i](Db& own) {
+            try {
+                if (!act(own))
+                    failures[i] = "refused";
+            } catch (const DbError& e) {
+                failures[i] = e.sqlstate() + " " + e.message();
+            }
+        };
     };
-    std::thread first(desk, 0);
-    std::thread second(desk, 1);
+    bool committed = false;
     // Both desks' own sessions must wait at once, or the overlap this
     // exists for was never tested.
-    bool both = false;
-    for (int i = 0; i < 2000 && !both && done == 0; ++i) {
-        both = pids[0] && pids[1] && waiting_for_a_lock(watcher, {pids[0], pids[1]}) == 2;
-        if (!both)
-            QThread::msleep(5);
-    }
-    EXPECT_TRUE(both) << "the two workstations never waited together";
-    holder.run_sql("commit");
-    first.join();
-    second.join();
+    EXPECT_TRUE(run_steps(watcher, {beside("holder", holder), on("first", params), on("second", params)},
+                          {
+                              {"first", desk(0), blocks()},
+                              {"second", desk(1), blocks()},
+                              {"first", StillBlocked{}},
+                              {"holder",
+                               [&](Db& h) {
+                                   committed = true;
+                                   h.run_sql("commit");
+                               }},
+                          }))
+        << "the two workstations never waited together";
+    if (!committed)
+        holder.run_sql("commit");
     return failures;
 }
 

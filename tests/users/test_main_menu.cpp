@@ -44,7 +44,38 @@ TEST(MainMenuTable, NamesAreUniqueAndFitTheirColumns)
             EXPECT_LT(p->control_num, e.control_num);
         }
     }
-    EXPECT_EQ(names.size(), 145);
+}
+
+// What the rights screen offers a user is what his menus become: every
+// menu stands in the user's rows under its whole caption, and is reached by
+// the user granted it and the menus above it (but those under the
+// restrictions menus, which stay hidden from all but the super user), and
+// not without its own right; a switch shows its right as its check mark.
+TEST_F(ProtectRowsTest, EveryMenuIsReachedByItsOwnRightAndThoseAboveIt)
+{
+    bind_menus(db(), 5, false);
+    for (const MenuEntry& e : main_menu()) {
+        const std::string what = e.name.toStdString();
+        EXPECT_EQ(
+            db().scalar("select string_agg(mnu_caption, '|') from protect where user_id = 5 and mnu_name = ?",
+                        {e.name})
+                .toString(),
+            e.caption)
+            << what;
+        QStringList chain;
+        for (const MenuEntry* m = &e; m; m = m->depth > 0 ? find_menu(m->parent) : nullptr) chain << m->name;
+        const bool restriction = chain.contains("sal_res") || chain.contains("pur_res");
+        const bool a_switch = option_menu_names().contains(e.name);
+        db().run_sql("update protect set permit = 0 where user_id = 5");
+        set_permit(db(), 5, chain, -1);
+        const MenuBinding granted = bind_menus(db(), 5, false);
+        EXPECT_EQ(menu_reachable(granted.states, e.name), !restriction) << what;
+        EXPECT_EQ(granted.states.at(e.name).checked, a_switch) << what;
+        set_permit(db(), 5, {e.name}, 0);
+        const MenuBinding denied = bind_menus(db(), 5, false);
+        EXPECT_FALSE(menu_reachable(denied.states, e.name)) << what;
+        EXPECT_FALSE(denied.states.at(e.name).checked) << what;
+    }
 }
 
 TEST(MainMenuTable, ShortcutsAndPlaces)

@@ -6,6 +6,7 @@
 
 #include "support/focus.h"
 #include "support/print_values.h"
+#include "support/sessions.h"
 #include "support/test_db.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
@@ -137,26 +138,22 @@ protected:
     {
         const ConnParams params = file.params();
         AddOutcome out_a, out_b;
-        std::atomic<int> pids[2] = {0, 0};
-        auto run = [&](AddOutcome& out, const VoucherLine& l, std::atomic<int>& pid) {
-            Db d = Db::open(params);
-            pid = d.backend_pid();
-            out = add_voucher_line(d, m, vno, vno ? 2 : 1, l);
+        const auto add = [&](AddOutcome& out, const VoucherLine& l) {
+            return [&](Db& own) { out = add_voucher_line(own, m, vno, vno ? 2 : 1, l); };
         };
-        std::thread ta(run, std::ref(out_a), std::cref(a), std::ref(pids[0]));
-        std::thread tb(run, std::ref(out_b), std::cref(b), std::ref(pids[1]));
-        int waiting = 0;
-        for (int i = 0; i < 2000 && waiting < 2; ++i) {
-            // The second waits for the first, which waits for the holder.
-            if (pids[0] && pids[1])
-                waiting = tarvo::test::waiting_for_a_lock(db(), {pids[0], pids[1]});
-            if (waiting < 2)
-                QThread::msleep(5);
-        }
-        EXPECT_EQ(waiting, 2) << "the two workstations never waited together";
-        holder.commit();
-        ta.join();
-        tb.join();
+        // The second waits for the first, or for the holder as the first does.
+        EXPECT_TRUE(tarvo::test::run_steps(db(),
+                                           {tarvo::test::beside("holder", holder),
+                                            tarvo::test::on("a", params), tarvo::test::on("b", params)},
+                                           {
+                                               {"a", add(out_a, a), tarvo::test::blocks()},
+                                               {"b", add(out_b, b), tarvo::test::blocks()},
+                                               {"a", tarvo::test::StillBlocked{}},
+                                               {"holder", "commit"},
+                                           }))
+            << "the two workstations never waited together";
+        if (holder.in_transaction())
+            holder.commit();
         return {out_a, out_b};
     }
 };
