@@ -136,19 +136,38 @@ ColumnValues without_op(const ColumnValues& cv)
     return out;
 }
 
-// A line's new row, with its stock and version. A customer return's row
-// goes through the return writer, which works out op, its VAT-class
-// amounts, row_amt and accounts from the line; another member's row is
-// written as its columns stand.
+// A line's new row, with its key, stock and version. The key is taken from
+// the stock rows' sequence in the insert itself, and the transaction's id is
+// read with the row (`xid`, for Db::note_xid): the ADD is the insert's one
+// round trip between BEGIN and COMMIT. `cv` names every column but `code`.
+// A customer return's row goes through the return writer, which works out
+// op, its VAT-class amounts, row_amt and accounts from the line; another
+// member's row is written as its columns stand.
 QVariantMap insert_line(Db& d, const StockInMember& m, const ColumnValues& cv)
 {
-    const QString returning = "returning a_sqty, xmin::text as row_version";
-    if (!m.adding.writes_class_amounts)
-        return d.rows(cv.insert_into("inventory") + " " + returning, cv.values).front();
-    const ColumnValues given = without_op(cv);
+    const QString returning =
+        "returning code, a_sqty, xmin::text as row_version, pg_catalog.pg_current_xact_id()::text::bigint as xid";
+    const QString next_key = "nextval('" + row_key_sequence("inv_code") + "')";
+    if (!m.adding.writes_class_amounts) {
+        QStringList marks;
+        for (qsizetype i = 0; i < cv.columns.size(); ++i) marks << "?";
+        return d
+            .rows("insert into inventory (code, " + cv.columns.join(", ") + ") values (" + next_key + ", " +
+                      marks.join(", ") + ") " + returning,
+                  cv.values)
+            .front();
+    }
+    ColumnValues given;
+    given.add("code", QVariant());  // the key, merged in by the statement
+    const ColumnValues own = without_op(cv);
+    given.columns += own.columns;
+    given.values += own.values;
     return d
-        .rows(return_rows::insert_statement(given.columns, return_rows::json_row_source(),
-                                            return_rows::Amounts::priced, {}, returning),
+        .rows("with k as (select " + next_key + " as code) " +
+                  return_rows::insert_statement(
+                      given.columns,
+                      return_rows::json_row_source("?::jsonb || jsonb_build_object('code', k.code)", "k, "),
+                      return_rows::Amounts::priced, {}, returning),
               {return_rows::row_json(given.columns, given.values)})
         .front();
 }
@@ -487,9 +506,7 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
         const TxOutcome tx = run_in_transaction(db, retry_limit_stock_add, [&](Db& d) {
             if (order_mode)
                 check_order_line(d, line.mcode, h.ord_no, h.supcode, line.p_sqty);
-            code = take_row_key(d, "inv_code");
             ColumnValues cv;
-            cv.add("code", qlonglong(code));
             cv.add("op", m.op);
             // A member without drafts writes final lines: nobody's marks.
             if (m.drafts.marked)
@@ -531,6 +548,8 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
                 cv.add("out_state", h.outside_state ? 1 : 0);
             // The units in stock are the data file's to count.
             const QVariantMap added = insert_line(d, m, cv);
+            code = as_long(added.value("code"));
+            d.note_xid(added.value("xid").toLongLong());
             a_sqty = as_long(added.value("a_sqty"));
             version = added.value("row_version").toString();
             if (order_mode)
