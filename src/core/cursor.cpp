@@ -122,6 +122,37 @@ std::string_view CursorReader::Piece::text(int row, int column) const
     return {PQgetvalue(result_.get(), row, column), size_t(PQgetlength(result_.get(), row, column))};
 }
 
+namespace {
+
+// The texts of `params` and the pointers libpq takes (null for SQL null).
+struct BoundTexts {
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    explicit BoundTexts(const QVariantList& params)
+    {
+        texts.reserve(size_t(params.size()));
+        for (const QVariant& v : params) {
+            const std::optional<QByteArray> t = parameter_text(v);
+            texts.push_back(t.value_or(QByteArray()));
+            values.push_back(t ? texts.back().constData() : nullptr);
+        }
+    }
+};
+
+}  // namespace
+
+CursorReader::Piece CursorReader::whole(Db& db, const QString& sql, const QVariantList& params)
+{
+    PGconn* conn = connection_of(db);
+    const BoundTexts bound(params);
+    Piece p;
+    p.result_.reset(PQexecParams(conn, numbered_marks(sql).constData(), int(bound.values.size()), nullptr,
+                                 bound.values.data(), nullptr, nullptr, 0));
+    if (!p.result_ || PQresultStatus(p.result_.get()) != PGRES_TUPLES_OK)
+        throw pq_error(conn, p.result_.get());
+    return p;
+}
+
 CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& params) : conn_(connection_of(db))
 {
     own_transaction_ = PQtransactionStatus(conn_) == PQTRANS_IDLE;
@@ -131,14 +162,7 @@ CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& param
     // with it, so the connection is left as it was found; in the caller's
     // transaction the failure is the caller's to roll back.
     try {
-        std::vector<QByteArray> texts;
-        std::vector<const char*> values;
-        texts.reserve(size_t(params.size()));
-        for (const QVariant& v : params) {
-            const std::optional<QByteArray> t = parameter_text(v);
-            texts.push_back(t.value_or(QByteArray()));
-            values.push_back(t ? texts.back().constData() : nullptr);
-        }
+        const BoundTexts bound(params);
         // Every row is read: the server would plan a cursor for a tenth of its
         // rows and read a year's bill lines grouped by an index, in the order of
         // the groups, rather than by one pass over the table. In the caller's
@@ -153,7 +177,8 @@ CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& param
         const QByteArray declare = "DECLARE tarvo_report_rows NO SCROLL CURSOR FOR " + numbered_marks(sql);
         Piece::Free free;
         std::unique_ptr<pg_result, Piece::Free> r(
-            PQexecParams(conn_, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+            PQexecParams(conn_, declare.constData(), int(bound.values.size()), nullptr, bound.values.data(), nullptr,
+                         nullptr, 0),
             free);
         check(r.get(), PGRES_COMMAND_OK);
     } catch (...) {

@@ -40,6 +40,12 @@ public:
     // `sql` with `?` marks, bound to `params` as every statement of the
     // program is; throws DbError.
     CursorReader(Db& db, const QString& sql, const QVariantList& params);
+    // Every row of a statement no cursor can take (one that also writes, as
+    // a work table's fill returning its lines), as one piece, in the
+    // caller's transaction or none; bound and thrown as above. For results
+    // of some thousand rows, which the driver would hand over a row and a
+    // value at a time.
+    static Piece whole(Db& db, const QString& sql, const QVariantList& params);
     // A reading stopped early (cancelled, failed) closes the cursor and, if
     // it was the cursor's own, ends its transaction.
     ~CursorReader();

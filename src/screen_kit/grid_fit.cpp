@@ -1,9 +1,12 @@
 #include "grid_fit.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <vector>
 
@@ -22,6 +25,47 @@ struct ColumnWidths {
     std::vector<int> needed;
 };
 
+// The widths of cell texts, each font's metrics made once and each text
+// measured once in a font: a grid of some thousand rows repeats its dates,
+// types and fonts (every cell of a ledger's lines has a font of its own), and
+// metrics made and a text laid out a cell took longer than the grid's fill.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& grid_font) : grid_(grid_font) {}
+
+    // `own`: the cell's font role (none: the grid's font).
+    int of(const QString& text, const QVariant& own)
+    {
+        Font& f = own.isValid() ? font(own.value<QFont>()) : grid_;
+        const auto known = f.widths.constFind(text);
+        if (known != f.widths.cend())
+            return *known;
+        const int w = f.metrics.horizontalAdvance(text);
+        f.widths.insert(text, w);
+        return w;
+    }
+
+private:
+    struct Font {
+        explicit Font(const QFont& f) : font(f), metrics(f) {}
+        QFont font;
+        QFontMetrics metrics;
+        QHash<QString, int> widths;
+    };
+
+    Font& font(const QFont& f)
+    {
+        for (Font& known : own_)
+            if (known.font == f)
+                return known;
+        own_.emplace_back(f);
+        return own_.back();
+    }
+
+    Font grid_;
+    std::deque<Font> own_;
+};
+
 ColumnWidths measure(QTableView* grid, std::initializer_list<int> wrapped)
 {
     QAbstractItemModel* model = grid->model();
@@ -34,8 +78,8 @@ ColumnWidths measure(QTableView* grid, std::initializer_list<int> wrapped)
         for (int c = 0; c < h->count(); ++c) base << (h->isSectionHidden(c) ? 0 : h->sectionSize(c));
         grid->setProperty("tarvo_base_widths", base);
     }
-    const QFontMetrics cells(grid->font());
     const QFontMetrics headings(h->font());
+    TextWidths widths(grid->font());
     ColumnWidths w{std::vector<int>(size_t(h->count()), 0), std::vector<int>(size_t(h->count()), 0)};
     for (int c = 0; c < h->count(); ++c) {
         // A column shown again after its first fitting starts from its width now.
@@ -47,10 +91,9 @@ ColumnWidths measure(QTableView* grid, std::initializer_list<int> wrapped)
             for (int r = 0; r < model->rowCount(); ++r) {
                 // A cell in a font of its own (a bold totals line) is measured in it.
                 const QModelIndex i = model->index(r, c);
-                const QVariant own = i.data(Qt::FontRole);
-                const int text = own.isValid() ? QFontMetrics(own.value<QFont>()).horizontalAdvance(i.data().toString())
-                                               : cells.horizontalAdvance(i.data().toString());
-                need = std::max(need, text + pad);
+                const QString text = i.data().toString();
+                if (!text.isEmpty())
+                    need = std::max(need, widths.of(text, i.data(Qt::FontRole)) + pad);
             }
         w.given[size_t(c)] = from;
         w.needed[size_t(c)] = need;

@@ -1,11 +1,11 @@
 #include "voucher_ledger.h"
 
+#include "core/cursor.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/work_tables.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <string_view>
 
 namespace tarvo::vouchers {
 
@@ -69,17 +69,16 @@ ins as (
     select '-', 'n', r.vno, 0, 0, 0, '-', '-', r.vnar
       from r where r.vnar <> '-'
 )
-select case when r.vno is not null
-            then json_build_array(r.vno, r.vd::text, r.bn, r.chn, r.vt, r.vnar, r.recno, r.p_bill, r.net::text,
-                                  r.run::text)::text end as line
+select r.vno, r.vd::text, r.bn, r.chn, r.vt, r.vnar, r.recno, r.p_bill, r.net::text, r.run::text
   from p left join r on true
  order by case when p.by_type then r.vt end, r.vd, r.vno
 )sql";
 
-// The columns of a line as the statement returns them, in one text: read
-// value by value, a row of ten columns was converted ten times over by the
-// data access (each value read takes the whole row), two seconds of the
-// busiest account's zoom. Amounts come as their exact text.
+// The columns of a line as the statement returns them, read as one result
+// in the server's texts (amounts exact): through the driver, a result a row
+// and a variant a value, the reading took as long as the statement (the
+// busiest account's zoom, two seconds of it). No voucher: the opening's row
+// alone, its number null.
 enum LineField {
     lf_vno,
     lf_date,
@@ -216,12 +215,17 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
         view = LedgerView{};
         const Money opening = opening_balance(d, req.account, req.from, req.option);
         recreate_work_table(d, "ledger_prt", LedgerPrtLayout::screen);
-        Recordset rs = d.open_query(
-            ledger_sql, {qlonglong(req.account), req.from,
-                         req.until.isValid() ? QVariant(req.until) : QVariant(QMetaType(QMetaType::QDate)),
-                         opt, req.table_opening, req.by_type, opening.to_variant(), req.v_type});
-        if (rs.eof())
+        const CursorReader::Piece rs = CursorReader::whole(
+            d, ledger_sql,
+            {qlonglong(req.account), req.from,
+             req.until.isValid() ? QVariant(req.until) : QVariant(QMetaType(QMetaType::QDate)), opt,
+             req.table_opening, req.by_type, opening.to_variant(), req.v_type});
+        if (rs.rows() == 0)
             return;
+        const auto text = [&rs](int row, LineField f) {
+            const std::string_view t = rs.text(row, f);
+            return QString::fromUtf8(t.data(), qsizetype(t.size()));
+        };
 
         LedgerLine first{LedgerLineKind::opening, empty_cells()};
         first.cells[lcol_date] = fmt_short_date(req.from);
@@ -236,16 +240,14 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
         view.lines.push_back(first);
 
         Money running = opening;
-        for (; !rs.eof(); rs.move_next()) {
-            const QVariant text = rs.value(0);
-            if (text.isNull())
+        for (int row = 0; row < rs.rows(); ++row) {
+            if (rs.is_null(row, lf_vno))
                 break;  // no voucher: the opening's row alone
-            const QJsonArray f = QJsonDocument::fromJson(text.toString().toUtf8()).array();
-            const Money net = Money::from_text(f[lf_net].toString());
-            running = Money::from_text(f[lf_run].toString());
-            const QString type = f[lf_type].toString();
+            const Money net = Money::from_text(text(row, lf_net));
+            running = Money::from_text(text(row, lf_run));
+            const QString type = text(row, lf_type);
             LedgerLine l{LedgerLineKind::voucher, empty_cells()};
-            l.cells[lcol_date] = fmt_short_date(QDate::fromString(f[lf_date].toString(), Qt::ISODate));
+            l.cells[lcol_date] = fmt_short_date(QDate::fromString(text(row, lf_date), Qt::ISODate));
             l.cells[lcol_type] = type;
             if (net > Money{}) {
                 l.cells[lcol_debit] = net.fmt2();
@@ -255,14 +257,14 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
                 view.credit_total -= net;
             }
             l.cells[lcol_running] = running.fmt2();
-            l.cells[lcol_bill] = req.bill_column == LedgerBillColumn::voucher_bill ? f[lf_bill].toString()
-                                 : type == "RV"                                    ? f[lf_receipt].toString()
-                                 : type == "PR"                                    ? f[lf_pur_bill].toString()
-                                                                                   : f[lf_bill].toString();
-            l.cells[lcol_cheque] = f[lf_cheque].toString();
-            l.cells[lcol_vno] = QString::number(f[lf_vno].toInteger());
-            l.cells[lcol_narration] = f[lf_narration].toString();
-            view.lines.push_back(l);
+            l.cells[lcol_bill] = req.bill_column == LedgerBillColumn::voucher_bill ? text(row, lf_bill)
+                                 : type == "RV"                                    ? text(row, lf_receipt)
+                                 : type == "PR"                                    ? text(row, lf_pur_bill)
+                                                                                   : text(row, lf_bill);
+            l.cells[lcol_cheque] = text(row, lf_cheque);
+            l.cells[lcol_vno] = text(row, lf_vno);
+            l.cells[lcol_narration] = text(row, lf_narration);
+            view.lines.push_back(std::move(l));
             ++view.vouchers;
         }
         if (req.blank_row) {

@@ -1,5 +1,6 @@
 #include "voucher_list.h"
 
+#include "core/cursor.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/master_pattern.h"
@@ -7,6 +8,8 @@
 #include "core/msgbox.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 namespace tarvo::vouchers {
 
@@ -47,24 +50,55 @@ QString missing_account_prompt()
     return "REQUIRED RECORD COULD NOT BE TRACED. CONTACT KALMIR ON " + masters::text::support_telephone;
 }
 
+namespace {
+
+// A month of the day book is twenty thousand rows: they are read in pieces
+// of a cursor as the server writes the values, each piece one result,
+// rather than through the driver, which takes a result a row and a field
+// and a variant a value (three quarters of the list's time).
+constexpr int list_piece_rows = 8192;
+
+QString cell_text(const CursorReader::Piece& p, int row, int column)
+{
+    const std::string_view t = p.text(row, column);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+long long cell_whole(const CursorReader::Piece& p, int row, int column)
+{
+    long long v = 0;
+    if (!p.is_null(row, column)) {
+        const std::string_view t = p.text(row, column);
+        std::from_chars(t.data(), t.data() + t.size(), v);
+    }
+    return v;
+}
+
+bool cell_true(const CursorReader::Piece& p, int row, int column)
+{
+    return !p.is_null(row, column) && p.text(row, column) == "t";
+}
+
+}  // namespace
+
 VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
 {
     VoucherList out;
     const int opt = unact_filter(f.option);
     // The type is bound, never written into the text: "ALL" takes every type.
     const QString type = f.type.trimmed().toUpper();
-    Recordset rs = db.open_query(
+    CursorReader reader(
+        db,
         "select d.vno, d.v_type, d.unact, d.vdate, d.amount, d.bill_no, d.chqno, d.narration, d.rec_no, "
         "d.sl_no, p.name as pay_name, r.name as rec_name, p.code is not null as pay_found, "
         "r.code is not null as rec_found "
         "from daybok d left join ledger_acts p on p.code = d.payact "
         "left join ledger_acts r on r.code = d.recact "
-        "where d.vdate >= ? and d.vdate < ? and (? = 'ALL' or upper(d.v_type) = ?) "
-        "and (? < 0 or d.unact = ?) "
+        "where d.vdate >= ?::date and d.vdate < ?::date and (?::text = 'ALL' or upper(d.v_type) = ?::text) "
+        "and (?::integer < 0 or d.unact = ?::integer) "
         "order by d.vdate, d.v_type, d.vno, d.code",
         {f.from, f.to.addDays(1), type, type, opt, opt});
-    // The columns by their place in the select: a month holds thousands of
-    // rows, and a lookup by name reads the result's description each time.
+    // The columns by their place in the select.
     enum {
         c_vno,
         c_type,
@@ -81,36 +115,47 @@ VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
         c_pay_found,
         c_rec_found
     };
-    for (int position = 1; !rs.eof(); rs.move_next(), ++position) {
-        QStringList row;
-        for (int c = 0; c < voucher_list_columns; ++c) row << QString();
-        row[vl_vno] = rs.value(c_vno).toString();
-        row[vl_type] = rs.value(c_type).toString().trimmed().toUpper();
-        row[vl_accounted] = rs.value(c_unact).toInt() == 0 ? "A" : "U";
-        row[vl_date] = fmt_short_date(rs.value(c_vdate).toDate());
-        if (!rs.value(c_pay_found).toBool()) {
-            out.rows.push_back(row);
-            out.account_missing = true;
+    int position = 1;
+    reader.read_ahead(list_piece_rows);
+    for (bool more = true; more;) {
+        const CursorReader::Piece piece = reader.next(list_piece_rows);
+        if (piece.rows() == 0)
             break;
+        // The server writes the next piece while this one is taken in.
+        reader.read_ahead(list_piece_rows);
+        for (int i = 0; i < piece.rows(); ++i, ++position) {
+            QStringList row(voucher_list_columns);
+            row[vl_vno] = cell_text(piece, i, c_vno);
+            row[vl_type] = cell_text(piece, i, c_type).trimmed().toUpper();
+            row[vl_accounted] = cell_whole(piece, i, c_unact) == 0 ? QStringLiteral("A") : QStringLiteral("U");
+            row[vl_date] = fmt_short_date(QDate::fromString(cell_text(piece, i, c_vdate), Qt::ISODate));
+            if (!cell_true(piece, i, c_pay_found)) {
+                out.rows.push_back(std::move(row));
+                out.account_missing = true;
+                more = false;
+                break;
+            }
+            row[vl_credit] = cell_text(piece, i, c_pay_name).trimmed();
+            row[vl_amount] = Money::from_text(cell_text(piece, i, c_amount)).fmt2();
+            if (!cell_true(piece, i, c_rec_found)) {
+                out.rows.push_back(std::move(row));
+                out.account_missing = true;
+                more = false;
+                break;
+            }
+            row[vl_debit] = " " + cell_text(piece, i, c_rec_name).trimmed();
+            // Vouchers carry no bill number of their own: they show the cheque.
+            const QString bill = cell_text(piece, i, c_bill).trimmed();
+            const bool no_bill = bill.isEmpty() || bill == "-" || bill == "0";
+            row[vl_bill] = no_bill ? cell_text(piece, i, c_chq).trimmed() : bill;
+            row[vl_narration] = cell_text(piece, i, c_narration).trimmed();
+            row[vl_rec_no] = cell_text(piece, i, c_rec_no);
+            row[vl_position] = QString::number(position);
+            row[vl_serial] = cell_text(piece, i, c_serial);
+            out.rows.push_back(std::move(row));
         }
-        row[vl_credit] = rs.value(c_pay_name).toString().trimmed();
-        row[vl_amount] = Money::from_variant(rs.value(c_amount)).fmt2();
-        if (!rs.value(c_rec_found).toBool()) {
-            out.rows.push_back(row);
-            out.account_missing = true;
-            break;
-        }
-        row[vl_debit] = " " + rs.value(c_rec_name).toString().trimmed();
-        // Vouchers carry no bill number of their own: they show the cheque.
-        const QString bill = rs.value(c_bill).toString().trimmed();
-        const bool no_bill = bill.isEmpty() || bill == "-" || bill == "0";
-        row[vl_bill] = no_bill ? rs.value(c_chq).toString().trimmed() : bill;
-        row[vl_narration] = rs.value(c_narration).toString().trimmed();
-        row[vl_rec_no] = rs.value(c_rec_no).toString();
-        row[vl_position] = QString::number(position);
-        row[vl_serial] = rs.value(c_serial).toString();
-        out.rows.push_back(row);
     }
+    reader.finish();
     return out;
 }
 

@@ -5,6 +5,8 @@
 #include "stock_in_fixture.h"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <vector>
 
 namespace tarvo::stock_in {
 namespace {
@@ -119,6 +121,37 @@ TEST_F(StockInData, TwoWorkstationsGetDifferentKeys)
         add_stock_line(other, delivery_member(), entry_header(201), stock_line(8, 1, 0, 5), 2, false);
     ASSERT_TRUE(a.ok && b.ok);
     EXPECT_NE(a.code, b.code);
+}
+
+// The key each ADD names is the row it wrote, for every member (a customer
+// return's row goes through the return writer), with two workstations adding
+// in turn.
+TEST_F(StockInData, EachAddNamesTheRowItWroteFromEitherWorkstation)
+{
+    Db other = file.open_another();
+    const struct {
+        const StockInMember* member;
+        int op;
+    } cases[] = {{&purchase_member(), 3}, {&delivery_member(), 4}, {&cr_note_member(), 2}, {&opening_member(), 1}};
+    std::vector<long> codes;
+    int n = 0;
+    for (const auto& c : cases)
+        for (Db* desk : {&db(), &other}) {
+            const QString batch = QString("O'NEIL-%1").arg(++n);
+            const WriteOutcome out =
+                add_stock_line(*desk, *c.member, entry_header(201), stock_line(7, 2, 0, 10, batch), n, false);
+            ASSERT_TRUE(out.ok) << out.prompt.toStdString();
+            const QVariantMap r = row(out.code);
+            EXPECT_EQ(r["batch"].toString(), batch);
+            EXPECT_EQ(r["op"].toInt(), c.op);
+            EXPECT_EQ(r["userid"].toInt(), n);
+            EXPECT_EQ(out.a_sqty, r["a_sqty"].toLongLong());
+            EXPECT_EQ(out.version, db().scalar("select xmin::text from inventory where code = ?",
+                                               {qlonglong(out.code)}).toString());
+            codes.push_back(out.code);
+        }
+    EXPECT_EQ(std::set<long>(codes.begin(), codes.end()).size(), codes.size());
+    EXPECT_EQ(db().scalar("select count(*) from inventory").toInt(), int(codes.size()));
 }
 
 TEST_F(StockInData, OrderModeBooksWhatIsStillOpen)

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -212,20 +213,29 @@ void LedgerPanel::show_ledger(const LedgerView& view, bool keeps_scroll)
     const int scrolled = g2->verticalScrollBar()->value();
     g2->setUpdatesEnabled(false);
     g2->setRowCount(int(view.lines.size()));
-    for (int r = 0; r < int(view.lines.size()); ++r) {
-        const LedgerLine& l = view.lines[r];
-        const bool marked = l.kind == LedgerLineKind::opening || l.kind == LedgerLineKind::totals;
-        for (int c = 0; c < ledger_columns; ++c) {
-            QTableWidgetItem* it = grid_cell(g2, r, c);
-            it->setText(l.cells[c]);
-            if (c >= lcol_debit && c <= lcol_running)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            QFont f = it->font();
-            f.setBold(marked);
-            it->setFont(f);
-            it->setBackground(marked ? QBrush(ledger_colour) : QBrush());
+    {
+        // A month is some thousand lines of twenty cells: the grid hears of
+        // them once, as it is drawn again, not a cell and a value at a time.
+        const QSignalBlocker quiet(g2->model());
+        QFont plain;
+        plain.setBold(false);
+        QFont bold;
+        bold.setBold(true);
+        const QBrush none, shaded(ledger_colour);
+        for (int r = 0; r < int(view.lines.size()); ++r) {
+            const LedgerLine& l = view.lines[r];
+            const bool marked = l.kind == LedgerLineKind::opening || l.kind == LedgerLineKind::totals;
+            for (int c = 0; c < ledger_columns; ++c) {
+                QTableWidgetItem* it = grid_cell(g2, r, c);
+                it->setText(l.cells[c]);
+                if (c >= lcol_debit && c <= lcol_running)
+                    it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                it->setFont(marked ? bold : plain);
+                it->setBackground(marked ? shaded : none);
+            }
         }
     }
+    g2->viewport()->update();
     lbl_cls->setText(view.ok ? view.closing_text : QString());
     // Every date, type and figure whole; the narration keeps its width.
     fit_columns_to_cells(g2, {lcol_narration});

@@ -195,8 +195,8 @@ void vouch_list::Command1_Click()
                                       : LedgerOption::accounted;
     state_.rpt_date_from.clear();
     state_.rpt_date_to.clear();
-    const VoucherList list = list_vouchers(state_.conn, f);
-    rows = list.rows;
+    VoucherList list = list_vouchers(state_.conn, f);
+    rows = std::move(list.rows);
     show_rows();
     if (rows.empty()) {
         state_.ask("NO VOUCHERS MADE DURING THE SPECIFIED PERIOD.", mb_ok + mb_information,
