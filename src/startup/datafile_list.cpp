@@ -51,8 +51,8 @@ QString stray_tables_text(const DataFileRow& row)
 {
     if (row.strays.isEmpty())
         return QString();
-    return "DATA FILE " + row.name.toUpper() + " HOLDS TABLES THE PROGRAM DOES NOT KNOW: " + row.strays.join(", ") +
-           " (LEFT OUT OF BACKUPS).";
+    return "DATA FILE " + row.name.toUpper() +
+           " HOLDS TABLES THE PROGRAM DOES NOT KNOW: " + row.strays.join(", ") + " (LEFT OUT OF BACKUPS).";
 }
 
 bool listing_current(const DataFileRow& row)

@@ -539,7 +539,8 @@ TEST_F(BackupRestoreTest, AStrayTableIsLeftOutOfTheBackupAndOfItsRestore)
     super.run_sql("create table loyalty_points (cust integer, points integer)");
     super.run_sql("insert into loyalty_points values (200, 1500)");
     // The start's list names it the day it appears.
-    const std::vector<DataFileRow> listed = list_data_files(harness_access(), {file.name()}, ListingOptions{});
+    const std::vector<DataFileRow> listed =
+        list_data_files(harness_access(), {file.name()}, ListingOptions{});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].strays, QStringList{"loyalty_points"});
     const QString path = backup_file_path(dir.path(), "stray");

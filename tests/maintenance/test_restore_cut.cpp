@@ -58,9 +58,9 @@ protected:
         h.database = su.scalar("select 1 from pg_database where datname = ?", {name}).isValid();
         h.listed = read_data_file_listing(su, name).has_value();
         h.roles = su.scalar("select count(*) from pg_roles where rolname like ?", {"%@" + name}).toInt();
-        h.being_made = su.scalar("select to_regclass('public.tarvo_data_files_being_made') is not null").toBool() &&
-                       su.scalar("select 1 from public.tarvo_data_files_being_made where name = ?", {name})
-                           .isValid();
+        h.being_made =
+            su.scalar("select to_regclass('public.tarvo_data_files_being_made') is not null").toBool() &&
+            su.scalar("select 1 from public.tarvo_data_files_being_made where name = ?", {name}).isValid();
         return h;
     }
 };
@@ -83,15 +83,16 @@ TEST_P(RestoreCut, WhatIsSaidIsWhatTheServerHolds)
     ASSERT_TRUE(made.ok()) << made.output.toStdString();
 
     bool killed = false;
-    const RestoreResult r = restore_data_file(server.access, "back0910", backup, {}, [&](const QString& text) {
-        if (killed || text != c.killed_at)
-            return;
-        killed = true;
-        kill_server();
-        if (c.back_at_once) {
-            ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
-        }
-    });
+    const RestoreResult r =
+        restore_data_file(server.access, "back0910", backup, {}, [&](const QString& text) {
+            if (killed || text != c.killed_at)
+                return;
+            killed = true;
+            kill_server();
+            if (c.back_at_once) {
+                ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
+            }
+        });
     ASSERT_TRUE(killed) << r.detail.toStdString();
     if (!c.back_at_once) {
         ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
@@ -101,7 +102,8 @@ TEST_P(RestoreCut, WhatIsSaidIsWhatTheServerHolds)
     const bool restored = r.outcome == RestoreOutcome::restored;
     EXPECT_EQ(restored, c.made) << r.detail.toStdString();
     const Held now = held("back0910");
-    const bool left_to_the_start = r.detail.contains("THE NEXT START OF THE PROGRAM ON THIS COMPUTER DROPS IT");
+    const bool left_to_the_start =
+        r.detail.contains("THE NEXT START OF THE PROGRAM ON THIS COMPUTER DROPS IT");
     if (restored) {
         EXPECT_TRUE(now.listed);
     } else if (!left_to_the_start) {
@@ -138,15 +140,17 @@ TEST_P(RestoreCut, WhatIsSaidIsWhatTheServerHolds)
 
 INSTANTIATE_TEST_SUITE_P(
     Points, RestoreCut,
-    ::testing::Values(RestoreCutCase{"before its mark", "MARKING THE RESTORE", false, false},
-                      RestoreCutCase{"after its database is made", "EMPTYING NEW FILE", false, false},
-                      RestoreCutCase{"during its rows", "RESTORING INVENTORY", false, false},
-                      RestoreCutCase{"during its rows, the server back at once", "RESTORING INVENTORY", true, false},
-                      RestoreCutCase{"after its commit", "SECURING NEW FILE", false, false},
-                      RestoreCutCase{"after its commit, the server back at once", "SECURING NEW FILE", true, true},
-                      RestoreCutCase{"before its mark is taken off", "FINISHING NEW FILE", false, false}),
+    ::testing::Values(
+        RestoreCutCase{"before its mark", "MARKING THE RESTORE", false, false},
+        RestoreCutCase{"after its database is made", "EMPTYING NEW FILE", false, false},
+        RestoreCutCase{"during its rows", "RESTORING INVENTORY", false, false},
+        RestoreCutCase{"during its rows, the server back at once", "RESTORING INVENTORY", true, false},
+        RestoreCutCase{"after its commit", "SECURING NEW FILE", false, false},
+        RestoreCutCase{"after its commit, the server back at once", "SECURING NEW FILE", true, true},
+        RestoreCutCase{"before its mark is taken off", "FINISHING NEW FILE", false, false}),
     [](const ::testing::TestParamInfo<RestoreCutCase>& i) {
         std::string s;
-        for (const char* p = i.param.label; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = i.param.label; *p; ++p)
+            s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return s;
     });
