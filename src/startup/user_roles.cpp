@@ -503,7 +503,18 @@ void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringLis
             log_passed_over("looking for tables not the program's", passed);
         }
     }
-    secure_each(access, changed);
+    // A current data file secured again only to name its tables: one that
+    // cannot be now (a table held) stays listed as it was, open to log-ons,
+    // and the next list tries again.
+    for (const QString& name : changed) {
+        try {
+            make_data_file_own(access, name);
+        } catch (const UpgradeStopped&) {
+            // its listing says why
+        } catch (const DbError& passed) {
+            log_passed_over("naming the tables not the program's", passed);
+        }
+    }
 }
 
 QStringList data_files_out_of_sight(const ServerAccess& access, const QStringList& names)
