@@ -62,12 +62,40 @@ BEGIN
 END
 $fn$;
 
--- The listing as it reads now (tarvo_write_listing).
+-- The listing as it reads now (tarvo_write_listing). The tables of the
+-- data file that are not the program's (`strays`, which backups leave out)
+-- are found by the securing at the program's start, which gives their
+-- names in `tarvo.strays` (a JSON array) over the owner's log-on; any other
+-- writer keeps the names the listing gives.
 CREATE FUNCTION tarvo_listing_text() RETURNS text
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
     listing text;
+    strays jsonb;
 BEGIN
+    IF session_user::text = public.tarvo_owner_role()
+       OR coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false) THEN
+        BEGIN
+            strays := nullif(pg_catalog.current_setting('tarvo.strays', true), '')::jsonb;
+        EXCEPTION WHEN invalid_text_representation THEN
+            strays := NULL;
+        END;
+    END IF;
+    IF strays IS NULL THEN
+        listing := pg_catalog.shobj_description(
+            (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()),
+            'pg_database');
+        IF listing ~ '^\s*\{' THEN
+            BEGIN
+                strays := listing::jsonb -> 'strays';
+            EXCEPTION WHEN invalid_text_representation THEN
+                strays := NULL;
+            END;
+        END IF;
+    END IF;
+    IF pg_catalog.jsonb_typeof(strays) IS DISTINCT FROM 'array' OR strays = '[]'::jsonb THEN
+        strays := NULL;
+    END IF;
     SELECT pg_catalog.json_build_object(
                'tarvo', 1,
                'co_name', (SELECT s.co_name FROM public.super s LIMIT 1),
@@ -78,7 +106,8 @@ BEGIN
                'step', (SELECT t.step FROM public.tarvo_schema t LIMIT 1),
                'users', (SELECT coalesce(pg_catalog.json_agg(pg_catalog.json_build_array(u.userid, u.user1)
                                                              ORDER BY u.userid), '[]'::json)
-                           FROM public.users u))::text
+                           FROM public.users u),
+               'strays', strays)::text
       INTO listing;
     RETURN listing;
 END

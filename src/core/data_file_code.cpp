@@ -4,6 +4,7 @@
 #include "data_file_parts.h"
 #include "datafile.h"
 #include "schema_upgrade.h"
+#include "work_tables.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <mutex>
 
@@ -492,6 +494,20 @@ QStringList program_table_names()
         }
     }
     return names;
+}
+
+QStringList stray_table_names(Db& db)
+{
+    QSet<QString> known;
+    for (const QString& t : program_table_names()) known.insert(t);
+    for (const QString& t : work_table_names()) known.insert(t);
+    QStringList strays;
+    for (const QVariantMap& t : db.rows("select c.relname::text as name from pg_catalog.pg_class c "
+                                        "where c.relnamespace = 'public'::pg_catalog.regnamespace "
+                                        "and c.relkind in ('r', 'p') order by 1"))
+        if (!known.contains(t.value("name").toString()))
+            strays << t.value("name").toString();
+    return strays;
 }
 
 QString schema_fingerprint()

@@ -10,6 +10,8 @@
 #include "schema_upgrade.h"
 #include "vat_classes.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <vector>
@@ -20,11 +22,21 @@ using namespace data_file_parts;
 
 namespace {
 
+// The server's superuser's session in a data file, its search path the
+// catalog's, given with its start-up packet.
+Db superuser_session_in(const DataFileServer& server, const QString& database)
+{
+    ConnParams in_file = server.superuser;
+    in_file.database = database;
+    in_file.catalog_search_path = true;
+    return Db::open(in_file);
+}
+
 // The server's superuser's session in a data file, for the few catalog
-// statements only it may run there (hand_over, make_role_maker). Its search
-// path comes with its start-up packet; the database's settings, which the
-// owner may have set again in its transaction, are cleared first, and the
-// session is refused when any came with it all the same.
+// statements only it may run there (hand_over, make_role_maker). The
+// database's settings, which the owner may have set again in its
+// transaction, are cleared first, and the session is refused when any came
+// with it all the same.
 Db superuser_in_data_file(const DataFileServer& server, const QString& database)
 {
     {
@@ -32,10 +44,7 @@ Db superuser_in_data_file(const DataFileServer& server, const QString& database)
         su.run_sql("set search_path = pg_catalog, pg_temp");
         clear_database_settings(su, database);
     }
-    ConnParams in_file = server.superuser;
-    in_file.database = database;
-    in_file.catalog_search_path = true;
-    Db su = Db::open(in_file);
+    Db su = superuser_session_in(server, database);
     const bool clean =
         su.scalar("select pg_catalog.replace(pg_catalog.current_setting('search_path'), ' ', '') = "
                   "'pg_catalog,pg_temp' "
@@ -383,6 +392,12 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
                 "where exists (select 1 from public.users u where u.userid = 1) "
                 "on conflict (userid) do nothing",
                 {how.super_verifier});
+        // Anybody's table of his own is named in the listing the day it is
+        // found: backups leave it out.
+        QJsonArray strays;
+        for (const QString& t : stray_table_names(o)) strays.append(t);
+        o.scalar("select pg_catalog.set_config('tarvo.strays', ?, true)",
+                 {QString::fromUtf8(QJsonDocument(strays).toJson(QJsonDocument::Compact))});
         o.scalar("select public.tarvo_write_listing(true)");
     });
     return out;
@@ -438,10 +453,8 @@ NewerDataFile::NewerDataFile(const QString& database, int step)
 
 int recorded_structure_step(const DataFileServer& server, const QString& database)
 {
-    ConnParams in_file = server.superuser;
-    in_file.database = database;
-    in_file.catalog_search_path = true;
-    Db su = Db::open(in_file);
+    // Read alone: a newer version's data file keeps its settings too.
+    Db su = superuser_session_in(server, database);
     const bool plain =
         su.scalar("select 1 from pg_catalog.pg_class c join pg_catalog.pg_attribute a on a.attrelid = c.oid "
                   "where c.oid = pg_catalog.to_regclass('public.tarvo_schema') and c.relkind = 'r' "

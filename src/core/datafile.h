@@ -36,6 +36,10 @@ QString schema_file_text(const QString& name);
 QString schema_fingerprint();
 // The tables the schema files make (the program's own tables), by name.
 QStringList program_table_names();
+// The tables of the schema `public` of the data file `db` is connected to
+// that are neither the program's nor its reports' work tables (anybody's
+// table of his own), by name in order. A backup leaves them out.
+QStringList stray_table_names(Db& db);
 // A digest of the server-side code files: what a data file whose code is
 // this program's records, and its comment shows.
 QString code_fingerprint();

@@ -87,16 +87,7 @@ DumpLook look_before_dump(const ConnParams& who, const QString& datafile)
                   "select pg_catalog.to_regclass('public.user_verifiers') is not null and "
                   "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
                 .toBool();
-        QSet<QString> known;
-        for (const QString& t : program_table_names()) known.insert(t);
-        for (const QString& t : work_table_names()) known.insert(t);
-        QStringList strays;
-        for (const QVariantMap& t :
-             db.rows("select c.relname::text as name from pg_catalog.pg_class c "
-                     "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('r', 'p') "
-                     "order by 1"))
-            if (!known.contains(t.value("name").toString()))
-                strays << t.value("name").toString();
+        const QStringList strays = stray_table_names(db);
         // Only a data file's (its firm and its users there) are told apart.
         if (db.scalar("select pg_catalog.to_regclass('public.super') is not null and "
                       "pg_catalog.to_regclass('public.users') is not null")
@@ -475,9 +466,9 @@ struct RowsRead {
 // entry's statement are the file's: nothing of them runs. A text there that
 // is not the tool's own plain form refuses the file. `tables` names the
 // tables whose rows are taken (a TABLE DATA entry of any other is refused),
-// `sequences` the sequences.
+// `sequences` the sequences. `status` is told of each table as its rows begin.
 RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<QString>& tables,
-                    const QSet<QString>& sequences)
+                    const QSet<QString>& sequences, const std::function<void(const QString&)>& status)
 {
     static const QRegularExpression entry_head(R"(^-- (Data for )?Name: )");
     static const QRegularExpression copy_head(R"(^COPY public\.([a-z_][a-z0-9_]*) \((.*)\) FROM stdin;$)");
@@ -531,6 +522,8 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
                 refused = own_statements_text;
                 return false;
             }
+            if (status)
+                status("RESTORING " + table.toUpper());
             QStringList quoted;
             for (const QString& c : columns) {
                 if (!columns_of.value(table).contains(c)) {
@@ -626,8 +619,13 @@ QStringList drop_indexes(Db& o)
 }  // namespace
 
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& named_file,
-                                const std::function<QString()>& ask_super_password)
+                                const std::function<QString()>& ask_super_password,
+                                const std::function<void(const QString&)>& status)
 {
+    const auto tell = [&](const QString& text) {
+        if (status)
+            status(text);
+    };
     RestoreResult r;
     const QString& shown = named_file;  // what messages name
     if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
@@ -763,14 +761,17 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                         " IS NOT A DATA FILE, AND THE NEXT START OF THE PROGRAM ON THIS COMPUTER DROPS IT.";
         return r;
     };
+    tell("MARKING THE RESTORE");
     try {
         mark_restore_under_way(server, name);
     } catch (const DbError& e) {
         return failed(e.message());
     }
     const QString reading_failed = "reading failed";
+    tell("CREATING DATABASE");
     try {
         create_data_file(server, name, DataFileInfo{}, [&](Db& o) {
+            tell("EMPTYING NEW FILE");
             // The program's tables hold the backup's rows alone: none of
             // those the schema writes into a new data file.
             QStringList all;
@@ -785,7 +786,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
             RowsRead read;
             write_past_triggers(o, [&] {
                 try {
-                    read = write_rows(o, file, list.fileName(), tables, sequences);
+                    read = write_rows(o, file, list.fileName(), tables, sequences, status);
                 } catch (const DbError& e) {
                     if (e.sqlstate() == "XX001")
                         throw DbError("XX001", reading_failed);
@@ -802,6 +803,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     } catch (const DbError& e) {
         return failed(e.message() == reading_failed ? damaged_text(shown) : e.message());
     }
+    tell("SECURING NEW FILE");
     const ConnParams owner = server.owner(name);
     try {
         {
@@ -849,6 +851,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         // sequences: they go on past its rows.
         raise_row_keys(o);
         o.close();
+        tell("FINISHING NEW FILE");
         end_restore_mark(server, name);
     } catch (const DbError& e) {
         return failed(e.message());

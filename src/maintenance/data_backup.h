@@ -85,9 +85,12 @@ struct RestoreResult {
 // passwords the file keeps (or the roles of the data file it came from
 // keep). A super user left without a password gets the one
 // `ask_super_password` returns (an empty text: none yet). A failed restore
-// leaves no database behind.
+// leaves no database behind (one whose server was lost meanwhile is dropped
+// at its next start). `status` is told what the restore does next, as
+// a status line shows it ("CREATING DATABASE", "RESTORING INVENTORY").
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file,
-                                const std::function<QString()>& ask_super_password = {});
+                                const std::function<QString()>& ask_super_password = {},
+                                const std::function<void(const QString&)>& status = {});
 
 // Brings the data file of an earlier version that the database `database`
 // holds (one data_files_out_of_sight names: no owner, no listing) in as the

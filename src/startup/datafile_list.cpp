@@ -47,6 +47,14 @@ QString attention_text(const DataFileRow& row)
            "AGAIN ON THE SERVER'S COMPUTER: IT TRIES THE UPGRADE AGAIN.";
 }
 
+QString stray_tables_text(const DataFileRow& row)
+{
+    if (row.strays.isEmpty())
+        return QString();
+    return "DATA FILE " + row.name.toUpper() +
+           " HOLDS TABLES THE PROGRAM DOES NOT KNOW: " + row.strays.join(", ") + " (LEFT OUT OF BACKUPS).";
+}
+
 bool listing_current(const DataFileRow& row)
 {
     return row.code == code_fingerprint() && row.step == latest_structure_step() && row.attention.isEmpty();
@@ -83,6 +91,9 @@ std::optional<DataFileRow> data_file_listing(const QString& name, const QString&
     r.attention = o.value("attention").toString();
     if (made_by_newer_version(r))
         r.attention = newer_version_words;
+    for (const QJsonValue& t : o.value("strays").toArray())
+        if (t.isString())
+            r.strays << t.toString();
     for (const QJsonValue& u : o.value("users").toArray()) {
         const QJsonArray pair = u.toArray();
         if (pair.size() == 2 && pair.at(0).isDouble())
@@ -134,8 +145,10 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
         return rows;
     }
     try {
-        if (options.make_roles)
+        if (options.make_roles) {
             bring_stale_data_files_up_to_date(access, catalog, names);
+            name_stray_tables(access, catalog, names);
+        }
         for (const DatabaseInCatalog& d : databases_in_catalog(catalog, names)) {
             const std::optional<DataFileRow> row =
                 d.is_template ? std::nullopt : data_file_listing(d.name, d.comment);

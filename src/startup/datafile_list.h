@@ -34,6 +34,9 @@ struct DataFileRow {
     // Why the program could not make it its own (its upgrade stopped);
     // empty when nothing is wrong.
     QString attention;
+    // The tables the program's start found in it that are not the
+    // program's (backups leave them out); they do not stop a log-on.
+    QStringList strays;
     std::vector<DataFileUser> users;
 };
 
@@ -47,6 +50,10 @@ QString financial_year_text(const QDate& dt1, const QDate& dt2);
 // What the list and the log-on say of a data file that needs attention:
 // its name, why, and what to do.
 QString attention_text(const DataFileRow& row);
+
+// What the list says of a data file holding tables that are not the
+// program's; empty when it holds none.
+QString stray_tables_text(const DataFileRow& row);
 
 // Was the data file last written by a newer version of the program (its
 // listing names a structure step past this program's last)?

@@ -1,5 +1,6 @@
 #include "user_roles.h"
 
+#include "core/datafile.h"
 #include "core/program_log.h"
 #include "core/schema_upgrade.h"
 #include "datafile_list.h"
@@ -428,18 +429,13 @@ QStringList data_files_to_bring_up(Db& catalog, const QStringList& names)
     return out;
 }
 
-void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names)
+namespace {
+
+// Each of `names` made the program's own; one that cannot be now is passed
+// over, its listing saying why.
+void secure_each(const ServerAccess& access, const QStringList& names)
 {
-    Db su;
-    QStringList stale;
-    try {
-        su = Db::open(access.as_program(access.maintenance_db));
-        stale = data_files_to_bring_up(su, names);
-    } catch (const DbError& passed) {
-        log_passed_over("bringing the data files up to date", passed);
-        return;  // not the server's workstation
-    }
-    for (const QString& name : stale) {
+    for (const QString& name : names) {
         try {
             make_data_file_own(access, name);
         } catch (const UpgradeStopped&) {
@@ -452,6 +448,22 @@ void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& 
             list_as_not_secured(access.data_file_server(), name, passed);
         }
     }
+}
+
+}  // namespace
+
+void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names)
+{
+    Db su;
+    QStringList stale;
+    try {
+        su = Db::open(access.as_program(access.maintenance_db));
+        stale = data_files_to_bring_up(su, names);
+    } catch (const DbError& passed) {
+        log_passed_over("bringing the data files up to date", passed);
+        return;  // not the server's workstation
+    }
+    secure_each(access, stale);
 }
 
 namespace {
@@ -467,6 +479,42 @@ void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, 
     const QStringList stale = data_files_to_bring_up(catalog, names);
     if (!stale.isEmpty())
         bring_data_files_up_to_date(access, stale);
+}
+
+void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names)
+{
+    if (access.owner_secret.isEmpty())
+        return;  // not the server's workstation
+    const DataFileServer server = access.data_file_server();
+    QStringList changed;
+    for (const DatabaseInCatalog& d : databases_in_catalog(catalog, names)) {
+        if (d.is_template || !d.has_owner)
+            continue;
+        const std::optional<DataFileRow> listed = data_file_listing(d.name, d.comment);
+        if (!listed || !listing_current(*listed))
+            continue;  // brought up by the securing, which names them
+        try {
+            ConnParams p = server.owner(d.name);
+            p.catalog_search_path = true;
+            Db o = Db::open(p);
+            if (stray_table_names(o) != listed->strays)
+                changed << d.name;
+        } catch (const DbError& passed) {
+            log_passed_over("looking for tables not the program's", passed);
+        }
+    }
+    // A current data file secured again only to name its tables: one that
+    // cannot be now (a table held) stays listed as it was, open to log-ons,
+    // and the next list tries again.
+    for (const QString& name : changed) {
+        try {
+            make_data_file_own(access, name);
+        } catch (const UpgradeStopped&) {
+            // its listing says why
+        } catch (const DbError& passed) {
+            log_passed_over("naming the tables not the program's", passed);
+        }
+    }
 }
 
 QStringList data_files_out_of_sight(const ServerAccess& access, const QStringList& names)

@@ -1,3 +1,4 @@
+#include "startup/datafile_list.h"
 #include "startup/server_place.h"
 #include "startup/startup_fixture.h"
 #include "maintenance/data_backup.h"
@@ -537,6 +538,11 @@ TEST_F(BackupRestoreTest, AStrayTableIsLeftOutOfTheBackupAndOfItsRestore)
     Db super = Db::open(file.params());
     super.run_sql("create table loyalty_points (cust integer, points integer)");
     super.run_sql("insert into loyalty_points values (200, 1500)");
+    // The start's list names it the day it appears.
+    const std::vector<DataFileRow> listed =
+        list_data_files(harness_access(), {file.name()}, ListingOptions{});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].strays, QStringList{"loyalty_points"});
     const QString path = backup_file_path(dir.path(), "stray");
     const ToolResult made = make_backup(file.params(), file.name(), path);
     ASSERT_TRUE(made.ok()) << made.output.toStdString();
@@ -562,6 +568,10 @@ TEST_F(BackupRestoreTest, AStrayTableIsLeftOutOfTheBackupAndOfItsRestore)
         EXPECT_FALSE(copy.scalar("select to_regclass('public.loyalty_points') is not null").toBool());
         EXPECT_EQ(copy.scalar("select string_agg(name, ',' order by name) from random_tbl").toString(),
                   QString::fromUtf8("O'BRIEN,ŚRĪ ñame"));
+        Db admin = Db::open(server_params());
+        const std::optional<DataFileRow> listing = read_data_file_listing(admin, name);
+        ASSERT_TRUE(listing.has_value());
+        EXPECT_EQ(listing->strays, QStringList{});
     }
 }
 

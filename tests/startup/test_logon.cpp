@@ -212,6 +212,43 @@ TEST_F(LogonTest, ADataFileOfANewerVersionIsRefusedAndLeftAsItIs)
     left_as_it_was("the start");
 }
 
+// A table somebody made in a data file (here the server's superuser) is
+// named by the next list on the server's computer, the day it appears, and
+// by every list after (a user's change that writes the listing keeps it):
+// backups leave it out. It stops no log-on; once dropped, the list names it
+// no more.
+TEST_F(LogonTest, AStrayTableIsNamedByTheListAndStopsNoLogOn)
+{
+    Db& o = file.db();
+    o.run_sql("create table loyalty_points (cust integer, points integer)");
+    const ServerAccess access = harness_access();
+    std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(stray_tables_text(rows[0]), "DATA FILE " + file.name().toUpper() +
+                                              " HOLDS TABLES THE PROGRAM DOES NOT KNOW: loyalty_points (LEFT "
+                                              "OUT OF BACKUPS).");
+    EXPECT_TRUE(rows[0].attention.isEmpty());
+    EXPECT_TRUE(listing_current(rows[0]));
+
+    users.add(3, "o'neil", "o'neil pw");
+    rows = list_data_files(access, {file.name()}, ListingOptions{false});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].strays, QStringList{"loyalty_points"});
+    EXPECT_EQ(rows[0].users.size(), 3u);
+
+    auto f = open_form();
+    go(*f, clerk, "clerk pw");
+    EXPECT_EQ(main_windows, 1);
+    EXPECT_TRUE(msg.shown().empty());
+    EXPECT_EQ(connected_as(), users.role(2));
+    state.conn.close();
+
+    o.run_sql("drop table loyalty_points");
+    rows = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].strays, QStringList{});
+}
+
 // A workstation of a version before the key sequences takes its row keys
 // by raising the counters' row: it gets keys nobody was given, past those
 // this version's workstations took.

@@ -475,6 +475,12 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
     ServerAccess access = server_access(program.path(), "localhost", QString::number(a.port));
     const RestoreResult restored = restore_data_file(access, "shop2", shop_file);
     ASSERT_EQ(restored.outcome, RestoreOutcome::restored) << restored.tool.output.toStdString();
+    // A table the server's superuser made in the demo meanwhile: the list
+    // names it, and the log-on to the demo goes on.
+    Db::open(a.as_program("demo"))
+        .run_sql("create table public.loyalty_points (cust integer, points integer)");
+    msg.expect(
+        "DATA FILE DEMO HOLDS TABLES THE PROGRAM DOES NOT KNOW: loyalty_points (LEFT OUT OF BACKUPS).");
     w.Command1_Click();
     ASSERT_EQ(w.g->rowCount(), 2);
     const int shop_row = w.g->item(0, 0)->text() == "shop2" ? 0 : 1;

@@ -202,9 +202,12 @@ void welcome::show_listing(const std::vector<DataFileRow>& rows)
     }
     g->setFocus();
     QStringList attention;
-    for (const DataFileRow& r : rows)
+    for (const DataFileRow& r : rows) {
         if (!r.attention.isEmpty())
             attention << attention_text(r);
+        if (!r.strays.isEmpty())
+            attention << stray_tables_text(r);
+    }
     if (!attention.isEmpty())
         state_.ask(attention.join("\n\n"), mb_exclamation, "TARVO : DATA FILE");
 }

@@ -1,0 +1,156 @@
+// A restore losing its data server at points of its work (the server killed
+// as a power cut kills it, and started again at once or after the restore
+// gave up): what the restore says against what the server holds, and what
+// the next start leaves: a whole listed data file, or nothing of it.
+#include "core/datafile.h"
+#include "core/dbserver.h"
+#include "maintenance/data_backup.h"
+#include "startup/datafile_list.h"
+#include "startup/server_setup.h"
+#include "startup/startup_fixture.h"
+
+#include <QTemporaryDir>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+struct RestoreCutCase {
+    const char* label;
+    const char* killed_at;  // the status line the restore shows as the server goes
+    bool back_at_once;      // the server is back before the restore's next statement
+    bool made;              // the restore is done all the same
+};
+
+void PrintTo(const RestoreCutCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class RestoreCut : public ::testing::TestWithParam<RestoreCutCase> {
+protected:
+    MadeServer server;
+
+    void kill_server()
+    {
+        // What the server committed is on its disk, as a shop's is at its
+        // COMMIT (the test server does not wait for its disk).
+        Db::open(server.access.as_program(server.access.maintenance_db)).run_sql("checkpoint");
+        const ToolResult r =
+            run_pg_tool("pg_ctl", {"stop", "-w", "-m", "immediate", "-D", server.folder()}, true);
+        ASSERT_TRUE(r.ok()) << r.output.toStdString();
+    }
+
+    // What the server holds of the data file `name`: its database, listed
+    // or not, its roles (owner, group, the restore's mark) and its row
+    // among the data files being made.
+    struct Held {
+        bool database = false;
+        bool listed = false;
+        int roles = 0;
+        bool being_made = false;
+    };
+    Held held(const QString& name)
+    {
+        Db su = Db::open(server.access.as_program(server.access.maintenance_db));
+        Held h;
+        h.database = su.scalar("select 1 from pg_database where datname = ?", {name}).isValid();
+        h.listed = read_data_file_listing(su, name).has_value();
+        h.roles = su.scalar("select count(*) from pg_roles where rolname like ?", {"%@" + name}).toInt();
+        h.being_made =
+            su.scalar("select to_regclass('public.tarvo_data_files_being_made') is not null").toBool() &&
+            su.scalar("select 1 from public.tarvo_data_files_being_made where name = ?", {name}).isValid();
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST_P(RestoreCut, WhatIsSaidIsWhatTheServerHolds)
+{
+    const RestoreCutCase& c = GetParam();
+    ASSERT_FALSE(server.made.isEmpty());
+    const DataFileServer files = server.access.data_file_server();
+    DataFileInfo info;
+    info.co_name = "O'NEIL MEDICALS";
+    info.dt1 = QDate(2009, 4, 1);
+    info.dt2 = QDate(2010, 3, 31);
+    create_data_file(files, "cut0910", info);
+    QTemporaryDir dir;
+    const QString backup = backup_file_path(dir.path(), "cut0910");
+    const ToolResult made = make_backup(server.access.as_owner("cut0910"), "cut0910", backup);
+    ASSERT_TRUE(made.ok()) << made.output.toStdString();
+
+    bool killed = false;
+    const RestoreResult r =
+        restore_data_file(server.access, "back0910", backup, {}, [&](const QString& text) {
+            if (killed || text != c.killed_at)
+                return;
+            killed = true;
+            kill_server();
+            if (c.back_at_once) {
+                ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
+            }
+        });
+    ASSERT_TRUE(killed) << r.detail.toStdString();
+    if (!c.back_at_once) {
+        ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
+    }
+
+    // What the restore said, against what the server holds now.
+    const bool restored = r.outcome == RestoreOutcome::restored;
+    EXPECT_EQ(restored, c.made) << r.detail.toStdString();
+    const Held now = held("back0910");
+    const bool left_to_the_start =
+        r.detail.contains("THE NEXT START OF THE PROGRAM ON THIS COMPUTER DROPS IT");
+    if (restored) {
+        EXPECT_TRUE(now.listed);
+    } else if (!left_to_the_start) {
+        EXPECT_FALSE(now.database) << r.detail.toStdString();
+        EXPECT_EQ(now.roles, 0) << r.detail.toStdString();
+    }
+    EXPECT_EQ(left_to_the_start, !restored && !c.back_at_once) << r.detail.toStdString();
+
+    // The next start on the server's computer.
+    prepare_server(server.access);
+    drop_unfinished_data_files(files);
+    drop_left_over_restores(files);
+    const Held after = held("back0910");
+    EXPECT_EQ(after.database, c.made);
+    EXPECT_EQ(after.listed, c.made);
+    EXPECT_EQ(after.roles, c.made ? 2 : 0) << "owner and group, and no restore's mark";
+    EXPECT_FALSE(after.being_made);
+    if (c.made) {
+        std::optional<DataFileRow> listed;
+        {
+            Db su = Db::open(server.access.as_program(server.access.maintenance_db));
+            listed = read_data_file_listing(su, "back0910");
+        }
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_TRUE(listing_current(*listed));
+        EXPECT_EQ(listed->co_name, "O'NEIL MEDICALS");
+    } else {
+        // And the restore is made on the next try, under the same name.
+        const RestoreResult again = restore_data_file(server.access, "back0910", backup);
+        EXPECT_EQ(again.outcome, RestoreOutcome::restored) << again.detail.toStdString();
+        EXPECT_TRUE(held("back0910").listed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, RestoreCut,
+    ::testing::Values(
+        RestoreCutCase{"before its mark", "MARKING THE RESTORE", false, false},
+        RestoreCutCase{"after its database is made", "EMPTYING NEW FILE", false, false},
+        RestoreCutCase{"during its rows", "RESTORING INVENTORY", false, false},
+        RestoreCutCase{"during its rows, the server back at once", "RESTORING INVENTORY", true, false},
+        RestoreCutCase{"after its commit", "SECURING NEW FILE", false, false},
+        RestoreCutCase{"after its commit, the server back at once", "SECURING NEW FILE", true, true},
+        RestoreCutCase{"before its mark is taken off", "FINISHING NEW FILE", false, false}),
+    [](const ::testing::TestParamInfo<RestoreCutCase>& i) {
+        std::string s;
+        for (const char* p = i.param.label; *p; ++p)
+            s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return s;
+    });
