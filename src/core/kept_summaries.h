@@ -114,15 +114,24 @@ struct KeptSummary {
     ReportUse report;
 };
 
+// A sale line's value as booked, to the paisa: the amount it was saved
+// with less its VAT (the books credit sales with the amounts less the
+// VAT), and the landed cost of its units. Every sales and profit report
+// sums these, so that a period's sales are one figure however a report
+// groups them (sql/code/450_bill_sums.sql, `bill_line_sale` and
+// `bill_line_value`, work them out alike).
+inline constexpr const char* line_sale_formula = "{bills.row_amt} - Round({bills.vat4_amt} + {bills.vat12_amt}, 2)";
+inline constexpr const char* line_cost_formula = "Round({bills.l_cost_no_tax} * {bills.sqty}, 2)";
+
 inline constexpr KeptSum bill_kept_sums[] = {
     {"{bills.sqty}", "sqty", "sqty_lines"},
-    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
-    {"{bills.l_cost_no_tax} * {bills.sqty}", "cost", "cost_lines"},
+    {line_sale_formula, "sale", "sale_lines"},
+    {line_cost_formula, "cost", "cost_lines"},
 };
 
 inline constexpr KeptSum product_month_kept_sums[] = {
     {"{bills.sqty}", "sqty", "sqty_lines"},
-    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
+    {line_sale_formula, "sale", "sale_lines"},
 };
 
 inline constexpr KeptSummary kept_summaries[] = {

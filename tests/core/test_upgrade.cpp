@@ -640,3 +640,47 @@ TEST_F(UpgradeTest, AnOlderDataFilesLinesOfAnotherProductsBatchAreCountedAndKept
         EXPECT_EQ(e.sqlstate(), "TV012");
     }
 }
+
+// A data file of step 10 kept each sale line's value as its effective
+// price times its units and its cost to four places: a cash line of 3 at
+// 14.7548 with 4 % VAT (44.2644 + 1.7706, charged 46.04) and 10.3333 a
+// unit, and a counter line of one unit of 12 crore. Made the program's
+// own, its bills' sums and products' months are written anew from the
+// lines, each line's amount less its VAT and its cost to the paisa: what
+// the kept sums' code gives the same lines, and what every report prints.
+TEST_F(UpgradeTest, AnOlderDataFilesKeptSalesBecomeTheBookedAmounts)
+{
+    db().run_sql("insert into medicines (mcode, mname) values (7, 'O''NEIL''S SYRUP')");
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql(
+        "insert into bills (code, op, cash_no, counter_no, mcode, sqty, rate, sale4_amt, sale0_amt, vat4_amt, "
+        "row_amt, eff_sal_price_no_tax, l_cost_no_tax, inv_date) values "
+        "(1, 2, 17, 0, 7, 3, 14.7548, 44.2644, 0, 1.7706, 46.04, 14.7548, 10.3333, '2026-03-05'), "
+        "(2, 1, 0, 4, 7, 1, 120000000, 0, 120000000, 0, 120000000, 120000000, 99999999.9999, '2026-03-06')");
+    db().run_sql("alter table bills enable trigger user");
+    // As the version before kept them.
+    db().run_sql("delete from bill_sums");
+    db().run_sql(
+        "insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, "
+        "sale_lines, cost, cost_lines) select inv_date, op, cash_no, credit_no, counter_no, count(*), sum(sqty), "
+        "count(*), sum(round(eff_sal_price_no_tax * sqty, 4)), count(*), sum(round(l_cost_no_tax * sqty, 4)), "
+        "count(*) from bills group by 1, 2, 3, 4, 5");
+    db().run_sql("delete from product_month_sums");
+    db().run_sql(
+        "insert into product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, "
+        "sale_lines) select '2026-03-01', mcode, op, cash_no > 0, credit_no > 0, counter_no > 0, count(*), "
+        "sum(sqty), count(*), sum(round(eff_sal_price_no_tax * sqty, 4)), count(*) from bills "
+        "group by 2, 3, 4, 5, 6");
+    const QString bills = "select string_agg(concat_ws(' ', op, cash_no + counter_no, sqty, sale, cost), '; ' "
+                          "order by op) from bill_sums";
+    const QString months = "select string_agg(concat_ws(' ', month, op, sale), '; ' order by op) "
+                           "from product_month_sums";
+    ASSERT_EQ(db().scalar(bills).toString(), "1 4 1 120000000.0000 99999999.9999; 2 17 3 44.2644 30.9999");
+    db().run_sql("update tarvo_schema set step = 10");
+    secure_data_file(harness_server(), db().params().database);
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    EXPECT_EQ(kept_summary_drift(db(), bill_sums_summary), "");
+    EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "");
+    EXPECT_EQ(db().scalar(bills).toString(), "1 4 1 120000000.0000 100000000.00; 2 17 3 44.2700 31.00");
+    EXPECT_EQ(db().scalar(months).toString(), "2026-03-01 1 120000000.0000; 2026-03-01 2 44.2700");
+}
