@@ -42,6 +42,11 @@
 //      tests/security/test_attacks.cpp), or the security tests refuse it.
 //   7. Say what it keeps and who reads it in docs/architecture.md ("Data
 //      access").
+// Changing what a summary holds (its arithmetic): its code in sql/code/, its
+// `KeptSum` formulas and every template that reads it, word for word, and a
+// structure step that names its table in `written_anew`
+// (core/schema_upgrade.cpp), so that an older data file's rows are written
+// anew once the new code is in.
 // tests/core/test_kept_summaries.cpp holds every entry to the data file, and
 // the checker's clean-year tests run every summary's triggers; the checker's
 // planted faults and the repair's tests name their summaries, so a new one

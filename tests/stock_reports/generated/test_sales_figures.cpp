@@ -69,8 +69,9 @@ protected:
 
 // The busiest month's sales, all types: the value of the sales by bill, by
 // day and by product, and the sale value of the profit by bill, by day and
-// by month, are one figure, the sum of the lines' booked amounts less their
-// VAT (each to the paisa); the three profits' costs are one figure too.
+// by month, are one figure, the sum of the saved lines' booked amounts less
+// their VAT (each to the paisa); the three profits' costs are one figure
+// too. A draft of the month is in none of them.
 TEST_F(SalesFigures, TheSameSalesAreOneFigureInEveryReport)
 {
     const QDate month = db().scalar("select date_trunc('month', inv_date)::date from bills "
@@ -79,6 +80,15 @@ TEST_F(SalesFigures, TheSameSalesAreOneFigureInEveryReport)
                             .toDate();
     ASSERT_TRUE(month.isValid());
     const QDate last = month.addMonths(1).addDays(-1);
+    // A bill being made that month holds a draft of one unit: no sale in
+    // any report.
+    ASSERT_EQ(db().run_sql("insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
+                           "select (select max(code) + 1 from bills), 2, b.inv_date, b.mcode, b.invt_ref, 1, b.rate, "
+                           "b.rate, round(b.rate, 2) from bills b join inventory i on i.code = b.invt_ref "
+                           "where b.cash_no > 0 and i.a_sqty > 0 and b.inv_date between ? and ? "
+                           "order by b.code limit 1",
+                           {month, last}),
+              1);
     const QString from_text = fmt_short_date(month);
     const QString to_text = fmt_short_date(last);
     // The lines as saved: what each was charged less its VAT, to the paisa.
