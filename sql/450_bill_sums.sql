@@ -4,8 +4,9 @@
 -- numbers; a null among them is a value of its own, as a grouping has it.
 -- Only a line of a known product counts, as those reports read the lines
 -- joined to their product. Each sum is what the reports form line by line:
--- whole units, and each price times the units rounded to four places; with
--- it the number of lines that had a value, since a sum of none is none.
+-- whole units, each line's sale value as booked and its cost, each to the
+-- paisa (`bill_line_sale`, `bill_line_value`); with it the number of lines
+-- that had a value, since a sum of none is none.
 CREATE TABLE bill_sums (
     inv_date    date,
     op          smallint,

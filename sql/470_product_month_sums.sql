@@ -7,9 +7,9 @@
 -- product or kind is a value of its own. A line of no day is in no period
 -- and is not kept. Every line counts whatever its product: the readings
 -- join the products they show. Each sum is what the reports form line by
--- line (whole units; each price times the units rounded to four places,
--- `bill_line_value`), with the lines that had a value, since a sum of
--- none is none.
+-- line (whole units; each line's sale value as booked, to the paisa,
+-- `bill_line_sale`), with the lines that had a value, since a sum of none
+-- is none.
 CREATE TABLE product_month_sums (
     month       date NOT NULL,
     mcode       integer,

@@ -5,7 +5,7 @@
 -- and names the data file's objects by their schema.
 
 -- The first day of a day's month. The readings of many lines call it and
--- the server writes it into their statements, as bill_line_value
+-- the server writes it into their statements, as bill_line_sale
 -- (450_bill_sums.sql); the kept sums' trigger works it out itself.
 CREATE FUNCTION first_of_month(day date) RETURNS date
 LANGUAGE sql IMMUTABLE AS $$
@@ -23,8 +23,8 @@ LANGUAGE sql STABLE AS $$
     SELECT public.first_of_month(b.inv_date), b.mcode, b.op,
            coalesce(b.cash_no > 0, false), coalesce(b.credit_no > 0, false), coalesce(b.counter_no > 0, false),
            pg_catalog.count(*), coalesce(pg_catalog.sum(CAST(b.sqty AS bigint)), 0), pg_catalog.count(b.sqty),
-           coalesce(pg_catalog.sum(public.bill_line_value(b.eff_sal_price_no_tax, b.sqty)), 0),
-           pg_catalog.count(public.bill_line_value(b.eff_sal_price_no_tax, b.sqty))
+           coalesce(pg_catalog.sum(public.bill_line_sale(b.row_amt, b.vat4_amt, b.vat12_amt)), 0),
+           pg_catalog.count(public.bill_line_sale(b.row_amt, b.vat4_amt, b.vat12_amt))
       FROM public.bills b
      WHERE b.inv_date IS NOT NULL
        AND public.bills_line_saved(b)
@@ -38,8 +38,8 @@ CREATE FUNCTION product_month_sums_add(l public.bills, sign integer) RETURNS voi
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q bigint := CAST(l.sqty AS bigint);
-    -- bill_line_value's arithmetic
-    s numeric := round(CAST(round(l.eff_sal_price_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
+    -- bill_line_sale's arithmetic
+    s numeric := round(l.row_amt, 4) - round(round(l.vat4_amt, 4) + round(l.vat12_amt, 4), 2);
     left_lines bigint;
     at tid;
 BEGIN
@@ -79,7 +79,7 @@ BEGIN
             RETURN NULL;
         END IF;
         q := CAST(NEW.sqty AS bigint);
-        s := round(CAST(round(NEW.eff_sal_price_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
+        s := round(NEW.row_amt, 4) - round(round(NEW.vat4_amt, 4) + round(NEW.vat12_amt, 4), 2);
         INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
                                                     sqty_lines, sale, sale_lines)
         VALUES (NEW.inv_date - CAST(extract(day FROM NEW.inv_date) AS integer) + 1, NEW.mcode, NEW.op,
@@ -118,11 +118,11 @@ CREATE TRIGGER bills_to_product_months_change AFTER UPDATE ON bills
           OR (coalesce(public.bills_line_saved(NEW), false)
               AND (OLD.inv_date, OLD.mcode, OLD.op, coalesce(OLD.cash_no > 0, false),
                    coalesce(OLD.credit_no > 0, false), coalesce(OLD.counter_no > 0, false), OLD.sqty,
-                   OLD.eff_sal_price_no_tax)
+                   OLD.row_amt, OLD.vat4_amt, OLD.vat12_amt)
                   IS DISTINCT FROM
                   (NEW.inv_date, NEW.mcode, NEW.op, coalesce(NEW.cash_no > 0, false),
                    coalesce(NEW.credit_no > 0, false), coalesce(NEW.counter_no > 0, false), NEW.sqty,
-                   NEW.eff_sal_price_no_tax)))
+                   NEW.row_amt, NEW.vat4_amt, NEW.vat12_amt)))
     EXECUTE FUNCTION bills_product_months();
 
 -- Writes every row anew from the lines: the making of the table, a repair,

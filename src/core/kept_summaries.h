@@ -42,6 +42,11 @@
 //      tests/security/test_attacks.cpp), or the security tests refuse it.
 //   7. Say what it keeps and who reads it in docs/architecture.md ("Data
 //      access").
+// Changing what a summary holds (its arithmetic): its code in sql/code/, its
+// `KeptSum` formulas and every template that reads it, word for word, and a
+// structure step that names its table in `written_anew`
+// (core/schema_upgrade.cpp), so that an older data file's rows are written
+// anew once the new code is in.
 // tests/core/test_kept_summaries.cpp holds every entry to the data file, and
 // the checker's clean-year tests run every summary's triggers; the checker's
 // planted faults and the repair's tests name their summaries, so a new one
@@ -114,15 +119,24 @@ struct KeptSummary {
     ReportUse report;
 };
 
+// A sale line's value as booked, to the paisa: the amount it was saved
+// with less its VAT (the books credit sales with the amounts less the
+// VAT), and the landed cost of its units. Every sales and profit report
+// sums these, so that a period's sales are one figure however a report
+// groups them (sql/code/450_bill_sums.sql, `bill_line_sale` and
+// `bill_line_value`, work them out alike).
+inline constexpr const char* line_sale_formula = "{bills.row_amt} - Round({bills.vat4_amt} + {bills.vat12_amt}, 2)";
+inline constexpr const char* line_cost_formula = "Round({bills.l_cost_no_tax} * {bills.sqty}, 2)";
+
 inline constexpr KeptSum bill_kept_sums[] = {
     {"{bills.sqty}", "sqty", "sqty_lines"},
-    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
-    {"{bills.l_cost_no_tax} * {bills.sqty}", "cost", "cost_lines"},
+    {line_sale_formula, "sale", "sale_lines"},
+    {line_cost_formula, "cost", "cost_lines"},
 };
 
 inline constexpr KeptSum product_month_kept_sums[] = {
     {"{bills.sqty}", "sqty", "sqty_lines"},
-    {"{bills.eff_sal_price_no_tax} * {bills.sqty}", "sale", "sale_lines"},
+    {line_sale_formula, "sale", "sale_lines"},
 };
 
 inline constexpr KeptSummary kept_summaries[] = {

@@ -6,8 +6,10 @@
 #include "saved_lines.h"
 #include "vat_classes.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvo {
@@ -390,7 +392,7 @@ void saved_patient_sets(GuardedSteps& steps)
               saved_bill_line());
 }
 
-// Step 11: the data file refuses a bill line sold from another product's
+// Step 10: the data file refuses a bill line sold from another product's
 // batch (sql/code/055_line_batches.sql). What a file holds of such lines
 // from before stays as it is, the sale as it was recorded: the log says
 // how many there are, the checker lists them.
@@ -405,9 +407,20 @@ void lines_of_other_products(GuardedSteps& steps)
     steps.note(QString("%1 bill lines found sold from another product's batch, kept as they are").arg(found));
 }
 
+// Step 11: the bills' sums and the products' months hold each line's sale
+// value as booked, the amount it was saved with less its VAT, and its cost,
+// each to the paisa (sql/code/450_bill_sums.sql), where they held its
+// effective price times its units to four places. The rows a data file
+// kept so are written anew once the code is in: the step has no
+// statements of its own, and makes nothing a backup would show.
+void sales_as_booked(GuardedSteps&) {}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
+    // The kept summaries whose arithmetic the step changed (their tables
+    // named): written anew from their rows once the code is in.
+    std::vector<std::string_view> written_anew = {};
 };
 
 // The structure's steps in their order. A new step goes at the end with
@@ -427,6 +440,7 @@ const std::vector<StructureStep>& structure_steps()
         {8, report_covering_indexes},
         {9, saved_patient_sets},
         {10, lines_of_other_products},
+        {11, sales_as_booked, {bill_sums_summary.table, product_month_sums_summary.table}},
     };
     return steps;
 }
@@ -451,11 +465,17 @@ std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme, QSt
     if (taken > latest_structure_step())
         throw NewerDataFile(owner.scalar("select current_database()::text").toString(), taken);
     GuardedSteps steps(owner);
+    std::vector<const KeptSummary*> anew;
     for (const StructureStep& step : structure_steps())
         if (step.number > taken) {
             step.take(steps);
             steps.note(QString("structure step %1 taken").arg(step.number));
             make_kept_summaries(steps, step.number, made);
+            for (std::string_view table : step.written_anew) {
+                const KeptSummary& k = kept_summary(table);
+                if (std::find(anew.begin(), anew.end(), &k) == anew.end())
+                    anew.push_back(&k);
+            }
         }
     if (taken < latest_structure_step())
         owner.run_sql("update public.tarvo_schema set step = ?", {latest_structure_step()});
@@ -473,6 +493,12 @@ std::vector<const KeptSummary*> upgrade_structure(Db& owner, int vat_scheme, QSt
             name_regime_one_accounts(steps);
     }
     for (const KeptSummary* k : made) steps.note(QString("kept summary ") + k->table + " made");
+    // A summary made by a step is written whole anyway.
+    for (const KeptSummary* k : anew)
+        if (std::find(made.begin(), made.end(), k) == made.end()) {
+            steps.note(QString("kept summary ") + k->table + " to be written anew");
+            made.push_back(k);
+        }
     if (changed)
         *changed = steps.changes();
     return made;

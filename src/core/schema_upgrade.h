@@ -37,8 +37,8 @@ public:
 // The structure brought up to this version, on the owner's log-on `owner`
 // inside its open transaction: the steps after the one the data file
 // records, then the rows the screens rely on. Returns the kept summaries it
-// made (core/kept_summaries.h), which the caller fills once their code is
-// in. A statement that fails throws UpgradeStopped; a change whose table
+// made (core/kept_summaries.h) and those whose arithmetic a step changed,
+// which the caller writes whole once their code is in. A statement that fails throws UpgradeStopped; a change whose table
 // stays in use throws DbError with SQLSTATE 55P03 (lock_not_available). In
 // either case the caller rolls its transaction back: nothing is recorded.
 // A data file past this program's last step throws NewerDataFile

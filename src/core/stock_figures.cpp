@@ -46,7 +46,7 @@ QVariantList stock_as_on_params(const QDate& as_on)
 Money closing_stock_value(Db& db, const QDate& as_on)
 {
     return Money::from_variant(
-        db.scalar("select round(coalesce(sum(s.sqty * coalesce(s.l_cost_no_tax, 0)), 0), 2)::text from (" +
+        db.scalar("select coalesce(sum(round(s.sqty * coalesce(s.l_cost_no_tax, 0), 2)), 0)::text from (" +
                       stock_as_on_rows() + ") s where s.stk_status < 6",
                   stock_as_on_params(as_on)));
 }
@@ -54,8 +54,8 @@ Money closing_stock_value(Db& db, const QDate& as_on)
 Money opening_stock_value(Db& db, const QDate& as_on)
 {
     return Money::from_variant(
-        db.scalar("select round(coalesce(sum(inventory_full_units(op, p_sqty, p_fqty, packing) * "
-                  "coalesce(l_cost_no_tax, 0)), 0), 2)::text from inventory where op = 1 and vdate < ? "
+        db.scalar("select coalesce(sum(round(inventory_full_units(op, p_sqty, p_fqty, packing) * "
+                  "coalesce(l_cost_no_tax, 0), 2)), 0)::text from inventory where op = 1 and vdate < ? "
                   "and stk_status < 6",
                   {as_on.addDays(1)}));
 }

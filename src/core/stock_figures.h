@@ -35,12 +35,14 @@ QString batch_units_as_saved(const QString& alias);
 QVariantList stock_as_on_params(const QDate& as_on);
 
 // The closing stock as on `as_on`: the units of the stock in hand (stock
-// types below 6) at the landed cost without tax, to two decimals.
+// types below 6) at the landed cost without tax, each stock row's value to
+// the paisa, as the stock lists add their rows up.
 Money closing_stock_value(Db& db, const QDate& as_on);
 
 // The opening stock: the opening-stock rows (op 1) of stock in hand (stock
 // types below 6) dated on or before `as_on`, their units at the landed cost
-// without tax, to two decimals: the year before's closing stock, carried.
+// without tax, each row's value to the paisa: the year before's closing
+// stock, carried.
 Money opening_stock_value(Db& db, const QDate& as_on);
 
 }  // namespace tarvo

@@ -9,6 +9,7 @@
 
 #include "core/db.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tarvo::report {
@@ -105,12 +106,35 @@ public:
                 return Sql{"(" + x + " " + n->op + " " + y + ")", false};
             }
             case Node::Kind::call:
-                return std::nullopt;
+                return write_round(n, depth);
         }
         return std::nullopt;
     }
 
 private:
+    // Round(x, places) of a number to a whole number of places written in
+    // the template, halves away from zero as the layout rounds: a value
+    // to the paisa a line, summed, gives one figure in any grouping.
+    // Values hold four places, so four or more leave it as it is.
+    std::optional<Sql> write_round(const NodePtr& n, int depth)
+    {
+        if (n->name != "round" || n->args.empty() || n->args.size() > 2)
+            return std::nullopt;
+        int places = 0;
+        if (n->args.size() == 2) {
+            const NodePtr& p = n->args[1];
+            if (!p || p->kind != Node::Kind::literal || p->literal.kind() != Value::Kind::integer)
+                return std::nullopt;
+            places = int(std::clamp<long long>(p->literal.as_int(), 0, 4));
+        }
+        const auto x = write(n->args[0], depth);
+        if (!x || x->integer)
+            return std::nullopt;
+        if (places == 4)
+            return x;
+        return Sql{"round(CAST(" + x->text + " AS numeric), " + QString::number(places) + ")", false};
+    }
+
     const FieldCatalog& catalog_;
     const std::map<QString, NodePtr>& formulas_;
     QVariantList& params_;

@@ -83,6 +83,15 @@ QString value_expression(ValueBasis b, Source s)
     return QString("({inventory.a_sqty}*%1)").arg(r->price);
 }
 
+// A stock row's value to the paisa, which the lists add up, so that a
+// list's total is one figure however it groups the rows, and the closing
+// stock of the final accounts (core/stock_figures.h) the same; empty
+// without a basis.
+QString rounded_value(const QString& expression)
+{
+    return expression.isEmpty() ? QString() : "Round(" + expression + ", 2)";
+}
+
 // An information box titled "TARVO : INVALID DATA", then the focus to `field`.
 masters::Refusal invalid_data(const QString& text, const QString& field)
 {
@@ -164,6 +173,7 @@ void add_value_formulas(ReportRun& run, ValueBasis basis, Source source, const L
     const bool on = basis != ValueBasis::none;
     run.formulas.push_back({"l_cost_label", formula_text(on ? "Value" : "")});
     run.formulas.push_back({"l_cost", value_expression(basis, source)});
+    run.formulas.push_back({"l_value", rounded_value(value_expression(basis, source))});
     run.formulas.push_back({"v_total", on ? formula_text(l.group_total) : QString()});
     run.formulas.push_back({"g_total", on ? formula_text("Grand Total : ") : QString()});
 }
@@ -272,6 +282,7 @@ StockPlan plan_expired_stock(const ExpiredCriteria& c)
                     {"hd1", formula_text(p.heading)},
                     {"hd2", QString()},
                     {"l_cost", value_expression(basis, Source::inventory)},
+                    {"l_value", rounded_value(value_expression(basis, Source::inventory))},
                     {"l_cost_label", formula_text("Value")},
                     {"v_total", formula_text(l.group_total)},
                     {"g_total", formula_text("Grand Total : ")}};

@@ -1,5 +1,5 @@
 // Each sale bill's sums as the bills' triggers keep them: after every kind
-// of write of a line (a new line, its units or price changed, a line moved
+// of write of a line (a new line, its units, price or amounts changed, a line moved
 // to another bill, day or kind, a line of no known product, a line taken
 // out) the kept sums are those of grouping the lines, and two workstations
 // adding lines to one bill at once are both counted.
@@ -34,7 +34,8 @@ protected:
     QString kept(int cash_no)
     {
         return db()
-            .scalar("select coalesce(string_agg(concat_ws(' ', inv_date, op, lines, sqty, sale, cost), '; ' "
+            .scalar("select coalesce(string_agg(concat_ws(' ', inv_date, op, lines, sqty, sale::numeric(20, 2), "
+                    "cost::numeric(20, 2)), '; ' "
                     "order by inv_date, op), '') from bill_sums where cash_no = ?",
                     {cash_no})
             .toString();
@@ -51,13 +52,19 @@ TEST_F(BillSums, EveryWriteOfALineKeepsItsBillsSums)
     };
     const Step steps[] = {
         {"a line of 1,00,000 a unit",
-         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, l_cost_no_tax) "
-         "values (1, 2, 7, '2026-04-01', 1, 1, 1, 100000, 90000)"},
-        {"a second line, of the other product of the name, at 12 crore",
-         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, l_cost_no_tax) "
-         "values (2, 2, 7, '2026-04-01', 2, 2, 3, 120000000, 0.3333)"},
-        {"a price of four places", "update bills set rate = 33.3333, disc = 7.5 where code = 2"},
-        {"the units changed", "update bills set sqty = 4 where code = 2"},
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt, "
+         "l_cost_no_tax) values (1, 2, 7, '2026-04-01', 1, 1, 1, 100000, 100000, 100000, 90000)"},
+        {"a second line, of the other product of the name, at 12 crore with 12.5 % VAT",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, sale12_amt, vat12_amt, "
+         "row_amt, l_cost_no_tax) values (2, 2, 7, '2026-04-01', 2, 2, 3, 120000000, 360000000, 45000000, "
+         "405000000, 0.3333)"},
+        {"a price of four places less a discount",
+         "update bills set rate = 33.3333, disc = 7.5, sale12_amt = 99.9999, disc_12 = 7.5, vat12_amt = 11.5625, "
+         "row_amt = 104.06 where code = 2"},
+        {"the units changed",
+         "update bills set sqty = 4, sale12_amt = 133.3332, disc_12 = 10, vat12_amt = 15.4167, row_amt = 138.75 "
+         "where code = 2"},
+        {"the VAT alone put right", "update bills set vat12_amt = 15.4249 where code = 2"},
         {"a flag changed, nothing summed", "update bills set checked = 1 where code = 1"},
         {"a line moved to another bill", "update bills set cash_no = 8 where code = 2"},
         {"a line moved to the last day of the year", "update bills set inv_date = '2027-03-31' where code = 2"},
@@ -80,8 +87,9 @@ TEST_F(BillSums, EveryWriteOfALineKeepsItsBillsSums)
     EXPECT_EQ(kept(7), "");
     EXPECT_EQ(kept(8), db()
                            .scalar("select concat_ws(' ', inv_date, op, count(*), sum(sqty), "
-                                   "sum(round(eff_sal_price_no_tax * sqty, 4)), sum(round(l_cost_no_tax * sqty, 4))) "
-                                   "from bills where cash_no = 8 group by inv_date, op")
+                                   "sum(row_amt - round(vat4_amt + vat12_amt, 2)), "
+                                   "sum(round(l_cost_no_tax * sqty, 2))) from bills where cash_no = 8 "
+                                   "group by inv_date, op")
                            .toString());
     EXPECT_EQ(db().scalar("select sqty_lines || '/' || lines from bill_sums where cash_no = 9 and inv_date is not null")
                   .toString(),
@@ -134,9 +142,9 @@ TEST_F(BillSums, DraftsAreKeptInNoSummary)
         {"a draft taken out", "delete from bills where code = 2"},
         {"the bill saved", "update bills set cash_no = 7, vno = 40 where code = 1"},
         {"a draft copy of the saved line under modification",
-         "insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate, saved_bill, saved_units) "
-         "values (3, 2, '2026-04-01', 1, 1, 5, 100000, 7, 2)"},
-        {"the copy revised", "update bills set sqty = 6 where code = 3"},
+         "insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt, saved_bill, "
+         "saved_units) values (3, 2, '2026-04-01', 1, 1, 5, 100000, 500000, 500000, 7, 2)"},
+        {"the copy revised", "update bills set sqty = 6, sale0_amt = 600000, row_amt = 600000 where code = 3"},
         {"the modification saved: the saved line goes, the copy takes its number",
          "with gone as (delete from bills where code = 1) update bills set cash_no = 7, saved_bill = 0, "
          "saved_units = 0 where code = 3"},
@@ -157,7 +165,7 @@ TEST_F(BillSums, DraftsAreKeptInNoSummary)
                   s.no_number)
             << s.what;
     }
-    EXPECT_EQ(kept(7), "2026-04-01 2 1 6 600000.0000 0.0000");
+    EXPECT_EQ(kept(7), "2026-04-01 2 1 6 600000.00 0.00");
     EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', inv_date, op, lines, sqty), '; ') from bill_sums "
                           "where not (cash_no > 0 or credit_no > 0 or counter_no > 0)")
                   .toString(),
@@ -179,8 +187,8 @@ TEST_F(BillSums, TwoWorkstationsDraftingOneDayDoNotWaitForEachOther)
                   "values (1, 2, '2026-04-01', 1, 1, 2, 10.5)");
     Db second = file.open_another();
     second.run_sql("set lock_timeout = '3s'");
-    for (const char* sql : {"insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate) "
-                            "values (2, 2, '2026-04-01', 2, 2, 3, 0.0833)",
+    for (const char* sql : {"insert into bills (code, op, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, "
+                            "row_amt) values (2, 2, '2026-04-01', 2, 2, 3, 0.0833, 0.2499, 0.25)",
                             "update bills set cash_no = 5, vno = 41 where code = 2"}) {
         try {
             second.run_sql(sql);
@@ -189,6 +197,6 @@ TEST_F(BillSums, TwoWorkstationsDraftingOneDayDoNotWaitForEachOther)
         }
     }
     first.commit();
-    EXPECT_EQ(kept(5), "2026-04-01 2 1 3 0.2499 0.0000");
+    EXPECT_EQ(kept(5), "2026-04-01 2 1 3 0.25 0.00");
     EXPECT_EQ(drift(), "");
 }

@@ -1,5 +1,5 @@
 // Each product's months of sales as the bills' triggers keep them: after
-// every kind of write of a line (a new line, its units or price changed, a
+// every kind of write of a line (a new line, its units, price or VAT changed, a
 // line saved onto a bill, moved to another month, kind or product, a line of
 // no day, a line taken out) the kept rows are those of grouping the lines,
 // and two workstations selling one product in one month at once are both
@@ -47,20 +47,24 @@ TEST_F(ProductMonthSums, EveryWriteOfALineKeepsItsMonthsSums)
          "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
          "values (1, 2, 0, '2026-04-01', 1, 1, 1, 100000)"},
         {"the line saved onto a cash bill", "update bills set cash_no = 7 where code = 1"},
-        {"a line of the other product of the name at 12 crore",
-         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) "
-         "values (2, 2, 7, '2026-04-30', 2, 2, 3, 120000000)"},
+        {"a line of the other product of the name at 12 crore with 12.5 % VAT",
+         "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, sale12_amt, vat12_amt, "
+         "row_amt) values (2, 2, 7, '2026-04-30', 2, 2, 3, 120000000, 360000000, 45000000, 405000000)"},
         {"a price of four places less a discount",
-         "update bills set rate = 33.3333, disc = 7.5 where code = 2"},
-        {"the units changed", "update bills set sqty = 4 where code = 2"},
+         "update bills set rate = 33.3333, disc = 7.5, sale12_amt = 99.9999, disc_12 = 7.5, vat12_amt = 11.5625, "
+         "row_amt = 104.06 where code = 2"},
+        {"the units changed",
+         "update bills set sqty = 4, sale12_amt = 133.3332, disc_12 = 10, vat12_amt = 15.4167, row_amt = 138.75 "
+         "where code = 2"},
+        {"the VAT alone put right", "update bills set vat12_amt = 15.4249 where code = 2"},
         {"a flag changed, nothing summed", "update bills set checked = 1 where code = 1"},
         {"a line moved to the next month", "update bills set inv_date = '2026-05-01' where code = 2"},
         {"a line moved to the year's last day", "update bills set inv_date = '2027-03-31' where code = 2"},
         {"a line made a credit sale", "update bills set op = 3, cash_no = 0, credit_no = 4 where code = 2"},
         {"a line of the other product, from its batch", "update bills set mcode = 1, invt_ref = 1 where code = 2"},
         {"a counter sale in the same month",
-         "insert into bills (code, op, counter_no, inv_date, mcode, invt_ref, sqty, rate) "
-         "values (3, 1, 9, '2027-03-15', 1, 1, 2, 0.0833)"},
+         "insert into bills (code, op, counter_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
+         "values (3, 1, 9, '2027-03-15', 1, 1, 2, 0.0833, 0.1666, 0.17)"},
         {"a line of no known product",
          "insert into bills (code, op, cash_no, inv_date, mcode, sqty, rate) "
          "values (4, 2, 7, '2026-04-01', 99, 5, 10)"},
@@ -80,10 +84,11 @@ TEST_F(ProductMonthSums, EveryWriteOfALineKeepsItsMonthsSums)
     // month holds the credit line and the counter line of product 1 apart.
     EXPECT_EQ(
         db().scalar("select string_agg(concat_ws(' ', month, mcode, op, cash, credit, counter, lines, sqty, "
-                    "sale), '; ' order by month, op) from product_month_sums where month = '2027-03-01'")
+                    "sale::numeric(20, 2)), '; ' order by month, op) from product_month_sums "
+                    "where month = '2027-03-01'")
             .toString(),
         db().scalar("select string_agg(concat_ws(' ', '2027-03-01', mcode, op, cash_no > 0, credit_no > 0, "
-                    "counter_no > 0, 1, sqty, round(eff_sal_price_no_tax * sqty, 4)), '; ' order by op) "
+                    "counter_no > 0, 1, sqty, row_amt - round(vat4_amt + vat12_amt, 2)), '; ' order by op) "
                     "from bills where inv_date >= '2027-03-01'")
             .toString());
     EXPECT_EQ(
@@ -111,20 +116,20 @@ TEST_F(ProductMonthSums, TwoWorkstationsWritingOneProductsMonthAreBothCounted)
     Db first = file.open_another();
     first.begin();
     first.run_sql(
-        "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate) "
-        "values (1, 10, 5, '2026-04-01', 1, 1, 2, 10.5)");
+        "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
+        "values (1, 10, 5, '2026-04-01', 1, 1, 2, 10.5, 21, 21)");
 
     // The second workstation's line of the same product, month and kind
     // waits for the first's row, then adds to it.
     const SecondWorkstation second = run_behind_first(file.params(), db(), first,
-        "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate) "
-        "values (2, 10, 6, '2026-04-30', 1, 3, 3, 0.0833)");
+        "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
+        "values (2, 10, 6, '2026-04-30', 1, 3, 3, 0.0833, 0.2499, 0.25)");
     EXPECT_TRUE(second.waited) << "the second workstation never waited for the first";
 
     EXPECT_TRUE(second.ran) << second.message.toStdString();
     EXPECT_EQ(
         db().scalar("select lines || ' ' || sqty || ' ' || sale from product_month_sums where mcode = 1")
             .toString(),
-        "2 5 21.2499");
+        "2 5 21.2500");
     EXPECT_EQ(drift(), "");
 }

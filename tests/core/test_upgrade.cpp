@@ -351,16 +351,18 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
     db().run_sql("drop function bill_sums_refill()");
     db().run_sql("drop function bill_sums_of_lines()");
     db().run_sql("drop function bill_line_value(numeric, integer)");
+    db().run_sql("drop function bill_line_sale(numeric, numeric, numeric)");
     db().run_sql("insert into medicines (mcode, mname) values (1, 'D''SOUZA SYRUP')");
     db().run_sql("insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
-    db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
-                 "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 4, '2026-04-01', 1, 1, 3, 0.0833)");
+    db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
+                 "values (1, 2, 4, '2026-04-01', 1, 1, 2, 100000, 200000, 200000), "
+                 "(2, 2, 4, '2026-04-01', 1, 1, 3, 0.0833, 0.2499, 0.25)");
     db().run_sql("update tarvo_schema set step = 0");
     secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(bill_sums_summary,
                         "select string_agg(concat_ws(' ', inv_date, op, cash_no, lines, sqty, sale), '; ') from ",
-                        "2026-04-01 2 4 2 5 200000.2499", "delete from bills where code = 1",
-                        "2026-04-01 2 4 1 3 0.2499");
+                        "2026-04-01 2 4 2 5 200000.2500", "delete from bills where code = 1",
+                        "2026-04-01 2 4 1 3 0.2500");
 }
 
 // A data file made before each voucher's effects were kept gets them, filled
@@ -404,18 +406,20 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachProductsKeptMonths)
         "create or replace function bill_sums_add(l bills, sign integer) returns void "
         "language sql as 'select'");
     db().run_sql("drop function bill_line_value(numeric, integer)");
+    db().run_sql("drop function bill_line_sale(numeric, numeric, numeric)");
     db().run_sql("insert into medicines (mcode, mname) values (1, 'D''SOUZA SYRUP')");
     db().run_sql(
         "insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
     db().run_sql(
-        "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate) values "
-        "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000), (2, 2, 5, '2026-04-30', 1, 1, 3, 0.0833)");
+        "insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) values "
+        "(1, 2, 4, '2026-04-01', 1, 1, 2, 100000, 200000, 200000), "
+        "(2, 2, 5, '2026-04-30', 1, 1, 3, 0.0833, 0.2499, 0.25)");
     db().run_sql("update tarvo_schema set step = 0");
     secure_data_file(harness_server(), db().params().database);
     expect_kept_summary(product_month_sums_summary,
                         "select string_agg(concat_ws(' ', month, mcode, op, cash, lines, sqty, sale), '; ') from ",
-                        "2026-04-01 1 2 t 2 5 200000.2499", "delete from bills where code = 1",
-                        "2026-04-01 1 2 t 1 3 0.2499");
+                        "2026-04-01 1 2 t 2 5 200000.2500", "delete from bills where code = 1",
+                        "2026-04-01 1 2 t 1 3 0.2500");
 }
 
 TEST_F(UpgradeTest, RunsInsideTheCallersTransactionAndLeavesItUsable)
@@ -519,10 +523,11 @@ TEST_F(UpgradeTest, TheKeptSummariesLoseTheDrafts)
     db().run_sql("alter table bills disable trigger user");
     db().run_sql(
         "insert into bills (code, op, cash_no, debit_no, saved_bill, saved_units, mcode, sqty, "
-        "eff_sal_price_no_tax, l_cost_no_tax, inv_date) values "
-        "(1, 2, 17, 0, 0, 0, 7, 10, 12.5, 10, '2026-03-05'), (2, 2, 0, 0, 0, 0, 7, 3, 12.5, 10, '2026-03-05'), "
-        "(3, 2, 0, 0, 17, 10, 7, 12, 12.5, 10, '2026-03-05'), (4, 10, 0, 6, 0, 0, 7, 2, 9, 9, '2026-03-05'), "
-        "(5, 10, 0, 0, 0, 0, 7, 1, 9, 9, '2026-03-05')");
+        "eff_sal_price_no_tax, row_amt, l_cost_no_tax, inv_date) values "
+        "(1, 2, 17, 0, 0, 0, 7, 10, 12.5, 125, 10, '2026-03-05'), "
+        "(2, 2, 0, 0, 0, 0, 7, 3, 12.5, 37.5, 10, '2026-03-05'), "
+        "(3, 2, 0, 0, 17, 10, 7, 12, 12.5, 150, 10, '2026-03-05'), "
+        "(4, 10, 0, 6, 0, 0, 7, 2, 9, 18, 9, '2026-03-05'), (5, 10, 0, 0, 0, 0, 7, 1, 9, 9, 9, '2026-03-05')");
     db().run_sql("alter table bills enable trigger user");
     // As the earlier version kept them: every line, drafts too.
     db().run_sql("delete from bill_sums");
@@ -639,4 +644,48 @@ TEST_F(UpgradeTest, AnOlderDataFilesLinesOfAnotherProductsBatchAreCountedAndKept
     } catch (const DbError& e) {
         EXPECT_EQ(e.sqlstate(), "TV012");
     }
+}
+
+// A data file of step 10 kept each sale line's value as its effective
+// price times its units and its cost to four places: a cash line of 3 at
+// 14.7548 with 4 % VAT (44.2644 + 1.7706, charged 46.04) and 10.3333 a
+// unit, and a counter line of one unit of 12 crore. Made the program's
+// own, its bills' sums and products' months are written anew from the
+// lines, each line's amount less its VAT and its cost to the paisa: what
+// the kept sums' code gives the same lines, and what every report prints.
+TEST_F(UpgradeTest, AnOlderDataFilesKeptSalesBecomeTheBookedAmounts)
+{
+    db().run_sql("insert into medicines (mcode, mname) values (7, 'O''NEIL''S SYRUP')");
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql(
+        "insert into bills (code, op, cash_no, counter_no, mcode, sqty, rate, sale4_amt, sale0_amt, vat4_amt, "
+        "row_amt, eff_sal_price_no_tax, l_cost_no_tax, inv_date) values "
+        "(1, 2, 17, 0, 7, 3, 14.7548, 44.2644, 0, 1.7706, 46.04, 14.7548, 10.3333, '2026-03-05'), "
+        "(2, 1, 0, 4, 7, 1, 120000000, 0, 120000000, 0, 120000000, 120000000, 99999999.9999, '2026-03-06')");
+    db().run_sql("alter table bills enable trigger user");
+    // As the version before kept them.
+    db().run_sql("delete from bill_sums");
+    db().run_sql(
+        "insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines, sale, "
+        "sale_lines, cost, cost_lines) select inv_date, op, cash_no, credit_no, counter_no, count(*), sum(sqty), "
+        "count(*), sum(round(eff_sal_price_no_tax * sqty, 4)), count(*), sum(round(l_cost_no_tax * sqty, 4)), "
+        "count(*) from bills group by 1, 2, 3, 4, 5");
+    db().run_sql("delete from product_month_sums");
+    db().run_sql(
+        "insert into product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, sale, "
+        "sale_lines) select '2026-03-01', mcode, op, cash_no > 0, credit_no > 0, counter_no > 0, count(*), "
+        "sum(sqty), count(*), sum(round(eff_sal_price_no_tax * sqty, 4)), count(*) from bills "
+        "group by 2, 3, 4, 5, 6");
+    const QString bills = "select string_agg(concat_ws(' ', op, cash_no + counter_no, sqty, sale, cost), '; ' "
+                          "order by op) from bill_sums";
+    const QString months = "select string_agg(concat_ws(' ', month, op, sale), '; ' order by op) "
+                           "from product_month_sums";
+    ASSERT_EQ(db().scalar(bills).toString(), "1 4 1 120000000.0000 99999999.9999; 2 17 3 44.2644 30.9999");
+    db().run_sql("update tarvo_schema set step = 10");
+    secure_data_file(harness_server(), db().params().database);
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    EXPECT_EQ(kept_summary_drift(db(), bill_sums_summary), "");
+    EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "");
+    EXPECT_EQ(db().scalar(bills).toString(), "1 4 1 120000000.0000 100000000.00; 2 17 3 44.2700 31.00");
+    EXPECT_EQ(db().scalar(months).toString(), "2026-03-01 1 120000000.0000; 2026-03-01 2 44.2700");
 }

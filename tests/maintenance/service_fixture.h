@@ -34,9 +34,9 @@ protected:
     }
     void sell(Db& on, int code, int batch, int sqty, const QDate& date = QDate(2025, 5, 6))
     {
-        on.run_sql("insert into bills (code, cash_no, mcode, invt_ref, sqty, rate, op, inv_date, sale4_amt) "
-                   "select ?, 1, mcode, code, ?, 12, 2, ?, 12 * ? from inventory where code = ?",
-                   {code, sqty, date, sqty, batch});
+        on.run_sql("insert into bills (code, cash_no, mcode, invt_ref, sqty, rate, op, inv_date, sale4_amt, row_amt) "
+                   "select ?, 1, mcode, code, ?, 12, 2, ?, 12 * ?, 12 * ? from inventory where code = ?",
+                   {code, sqty, date, sqty, sqty, batch});
     }
     void sell(int code, int batch, int sqty, const QDate& date = QDate(2025, 5, 6))
     {

@@ -230,6 +230,9 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresPutsRightWhatTheTriggersKeep)
     db().run_sql("update bills set eff_sal_price_no_tax = 0, l_cost_no_tax = 0");
     db().run_sql("update avg_sale set s_qty = 99");
     db().run_sql("update outstandings set cr_amt = 1 where adj_no = 0");
+    // The products' months of sales value a line by its amounts, not by its
+    // effective price: product 1's put wrong themselves.
+    db().run_sql("update product_month_sums set sale = 0 where mcode = 1");
     db().run_sql("alter table inventory enable trigger user");
     db().run_sql("alter table bills enable trigger user");
     db().run_sql("alter table outstandings enable trigger user");

@@ -33,13 +33,15 @@ inline void add_stock_year(Db& db)
         "values (?, 3, ?, ?, 301, ?, ?, ?, 0, 10, ?, 5, 5, 1, ?, ?, ?, 1, 0)";
     db.run_sql(stock_row, {1, QDate(2026, 3, 1), 1, "B1", QDate(2026, 3, 1), 2, "80", "100", "10", 0});
     db.run_sql(stock_row, {2, QDate(2026, 2, 10), 2, "B2", QDate(2026, 4, 1), 1, "50", "60", "6", 1});
+    // Exempt lines at 10 a unit, with their amounts as a bill saves them.
     const char* sale =
         "insert into bills (code, op, cash_no, credit_no, counter_no, debit_no, inv_date, mcode, batch, "
-        "invt_ref, sqty, rate, disc, modify) values (?, ?, ?, ?, ?, ?, ?, 1, 'B1', 1, ?, 10, ?, 0)";
-    db.run_sql(sale, {1, 2, 1, 0, 0, 0, QDate(2026, 3, 2), 5, 0});
-    db.run_sql(sale, {2, 3, 0, 1, 0, 0, QDate(2026, 3, 5), 3, 5});  // 5 % off: 28.50
-    db.run_sql(sale, {3, 1, 0, 0, 1, 0, QDate(2026, 3, 6), 2, 0});
-    db.run_sql(sale, {4, 10, 0, 0, 0, 1, QDate(2026, 3, 7), 2, 0});
+        "invt_ref, sqty, rate, disc, sale0_amt, disc_0, row_amt, modify) "
+        "values (?, ?, ?, ?, ?, ?, ?, 1, 'B1', 1, ?, 10, ?, ?, ?, ?, 0)";
+    db.run_sql(sale, {1, 2, 1, 0, 0, 0, QDate(2026, 3, 2), 5, 0, "50", "0", "50"});
+    db.run_sql(sale, {2, 3, 0, 1, 0, 0, QDate(2026, 3, 5), 3, 5, "30", "1.5", "28.5"});  // 5 % off: 28.50
+    db.run_sql(sale, {3, 1, 0, 0, 1, 0, QDate(2026, 3, 6), 2, 0, "20", "0", "20"});
+    db.run_sql(sale, {4, 10, 0, 0, 0, 1, QDate(2026, 3, 7), 2, 0, "20", "0", "20"});
 }
 
 class StockYearTest : public tarvo::test::DataFileTest {

@@ -49,7 +49,7 @@ TEST_F(CollectionScreens, CashCollectionByKeysShowsAndPrints)
     f->Command2_Click();
     ASSERT_EQ(f->g1->rowCount(), 1);
     EXPECT_EQ(f->g1->item(0, 0)->text(), " 1");
-    EXPECT_EQ(f->Label3->text(), "CASH SALES  : 0.00");  // the fixture's bill has no amounts of its own
+    EXPECT_EQ(f->Label3->text(), "CASH SALES  : 50.00");  // the fixture's cash bill: 5 units at 10
     f->Check1->setChecked(true);
     f->Cmd_prt_Click();
     ASSERT_TRUE(f->last_result().ok) << f->last_result().error.toStdString();

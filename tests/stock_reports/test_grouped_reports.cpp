@@ -26,25 +26,32 @@ protected:
             "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
             "values (5, 3, '2026-03-01', 3, 301, 'C1', '2027-03-01', 100, 0, 10, 80, 5, 5, 1, 100000, "
             "100000, 0, 1, 0)");
+        // Exempt lines with their amounts as a bill saves them (the gross,
+        // the discount to four places, the amount to the paisa).
         const char* sale =
             "insert into bills (code, op, cash_no, credit_no, counter_no, debit_no, inv_date, mcode, batch, "
-            "invt_ref, sqty, rate, disc, modify) values (?, ?, ?, ?, ?, 0, ?, 3, 'C1', 5, ?, ?, ?, 0)";
+            "invt_ref, sqty, rate, disc, sale0_amt, disc_0, row_amt, modify) "
+            "values (?, ?, ?, ?, ?, 0, ?, 3, 'C1', 5, ?, ?, ?, ?, ?, ?, 0)";
         struct Line {
             int code, op, cash, credit, counter;
             QDate day;
             int units;
             const char* rate;
             const char* disc;
+            const char* gross;
+            const char* off;
+            const char* amount;
         };
         const Line lines[] = {
-            {11, 2, 7, 0, 0, QDate(2026, 3, 2), 1, "100000", "0"},
-            {12, 2, 7, 0, 0, QDate(2026, 3, 2), 3, "33.3333", "7.5"},
-            {13, 2, 8, 0, 0, QDate(2026, 3, 5), 7, "12.3457", "2.5"},
-            {14, 3, 0, 4, 0, QDate(2026, 3, 5), 2, "0.0833", "0"},
-            {15, 1, 0, 0, 9, QDate(2026, 3, 31), 11, "1.9999", "12.5"},
+            {11, 2, 7, 0, 0, QDate(2026, 3, 2), 1, "100000", "0", "100000", "0", "100000"},
+            {12, 2, 7, 0, 0, QDate(2026, 3, 2), 3, "33.3333", "7.5", "99.9999", "7.5", "92.5"},
+            {13, 2, 8, 0, 0, QDate(2026, 3, 5), 7, "12.3457", "2.5", "86.4199", "2.1605", "84.26"},
+            {14, 3, 0, 4, 0, QDate(2026, 3, 5), 2, "0.0833", "0", "0.1666", "0", "0.17"},
+            {15, 1, 0, 0, 9, QDate(2026, 3, 31), 11, "1.9999", "12.5", "21.9989", "2.7499", "19.25"},
         };
         for (const Line& l : lines)
-            db().run_sql(sale, {l.code, l.op, l.cash, l.credit, l.counter, l.day, l.units, l.rate, l.disc});
+            db().run_sql(sale, {l.code, l.op, l.cash, l.credit, l.counter, l.day, l.units, l.rate, l.disc, l.gross,
+                                l.off, l.amount});
     }
 
     struct Laid {
@@ -223,11 +230,12 @@ TEST_F(GroupedReports, ProductWiseSalesOfTwoProductsOfOneName)
     const QStringList text = lay("sal_rpts/prod_sal_sum.rpt", true).doc.plain_text().split('\n');
     const QString total =
         db().scalar(
-                "select to_char(sum(round(eff_sal_price_no_tax * sqty, 4)), 'FM9999999990.00') from bills "
+                "select to_char(sum(row_amt - round(vat4_amt + vat12_amt, 2)), 'FM9999999990.00') from bills "
                 "where cash_no > 0 or credit_no > 0 or counter_no > 0")
             .toString();
-    // 98.50 of the first P; of the second 100000 + 3 x 30.8333 + 7 x 12.0371
-    // + 2 x 0.0833 + 11 x 1.7499 = 100196.1751 in 24 units.
+    // 98.50 of the first P; of the second the lines' amounts (exempt: no
+    // VAT to take off) 100000 + 92.50 + 84.26 + 0.17 + 19.25 = 100196.18 in
+    // 24 units.
     EXPECT_EQ(total, "100294.68");
     EXPECT_EQ(text.count("P"), 2) << text.join('\n').toStdString();
     EXPECT_TRUE(text.contains(total)) << text.join('\n').toStdString();

@@ -47,6 +47,11 @@ protected:
             "case when g % 2 = 0 then 'C1' else 'D''1' end, case when g % 2 = 0 then 5 else 6 end, "
             "1 + g % 7, case when g = 7 then 100000 else 12.3457 + g % 13 end, "
             "case when g % 3 = 0 then 7.5 else 2.5 end, 'O''BRIEN', 0 from generate_series(0, 2999) g");
+        // Each line's amounts as a bill saves them (exempt): the gross, the
+        // discount to four places, the amount to the paisa.
+        db().run_sql("update bills set sale0_amt = round(sqty * rate, 4), "
+                     "disc_0 = round(round(round(sqty * rate, 4) * disc, 4) * 0.01, 4), "
+                     "row_amt = round(round(sqty * rate, 4) - round(round(round(sqty * rate, 4) * disc, 4) * 0.01, 4), 2)");
     }
 
     // The rows as the program's data access hands a whole result over.
@@ -137,7 +142,7 @@ TEST_F(PagesOnDemand, EveryPageIsThePageOfOnePass)
     const QString text = lay_out_on_demand(input("sal_rpts/sal_bil_det.rpt", "{bills.cash_no} = 10"))->plain_text();
     EXPECT_TRUE(text.contains("D'SOUZA'S GRIPE WATER"));
     const QString lakh =
-        db().scalar("select to_char(round(eff_sal_price_no_tax * sqty, 2), 'FM9999999990.00') from bills "
+        db().scalar("select to_char(row_amt - round(vat4_amt + vat12_amt, 2), 'FM9999999990.00') from bills "
                     "where code = 107")
             .toString();
     EXPECT_GT(lakh.toDouble(), 90000) << "the line of 1,00,000";

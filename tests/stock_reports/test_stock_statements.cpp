@@ -484,8 +484,8 @@ TEST_F(StockStatements, BillwiseProfits)
 TEST_F(StockStatements, ProductSales)
 {
     const char* sale =
-        "insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, doc_name, doc_code, "
-        "modify) values (?, 2, ?, '2026-03-10', 2, 'B2', 2, 1, 6, ?, 0, 0)";
+        "insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, sale0_amt, row_amt, "
+        "doc_name, doc_code, modify) values (?, 2, ?, '2026-03-10', 2, 'B2', 2, 1, 6, 6, 6, ?, 0, 0)";
     db().run_sql(sale, {5, 2, "dr. o'neil"});
     db().run_sql(sale, {6, 3, "DR RAO"});
 

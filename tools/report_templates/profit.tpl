@@ -1,7 +1,8 @@
 % # Profit analysis (bills). format: BILL_itemWISE (bill by bill with the
 % # items), BILLWISE, daywise, monwise, docwise. The sale value of a line is
-% # what the bill screens measure (its effective price without tax times
-% # its units), the cost its landed cost without tax times them.
+% # its value as booked (the amount it was saved with less its VAT), the
+% # cost its landed cost without tax times its units, each to the paisa
+% # (the kept sums' formulas, core/kept_summaries.h, word for word).
 % set items = 0
 % if format == BILL_itemWISE
 %   set items = 1
@@ -24,8 +25,8 @@
 % set ux = ${W - 110}
 from  bills
 join  medicines on {medicines.mcode} = {bills.mcode}
-formula sale = {bills.eff_sal_price_no_tax} * {bills.sqty}
-formula cost = {bills.l_cost_no_tax} * {bills.sqty}
+formula sale = {bills.row_amt} - Round({bills.vat4_amt} + {bills.vat12_amt}, 2)
+formula cost = Round({bills.l_cost_no_tax} * {bills.sqty}, 2)
 % include bill.tpl
 % if format in BILL_itemWISE BILLWISE
 group name=day {bills.inv_date}

@@ -1,6 +1,8 @@
 % # What the sales templates read: the sale lines with their products (by
-% # category or manufacturer: with those, `by`), the value of a line without
-% # VAT as the bill screens measure it, and the name of its bill.
+% # category or manufacturer: with those, `by`), the value of a line as
+% # booked, to the paisa (the amount it was saved with less its VAT: the
+% # kept sums' formula, core/kept_summaries.h, word for word), and the name
+% # of its bill.
 from  bills
 join  medicines on {medicines.mcode} = {bills.mcode}
 % if by == cat
@@ -10,5 +12,5 @@ formula cat = IIf(IsNull({prod_cat.prod_cat_name}), '-', {prod_cat.prod_cat_name
 left  manufactures on {manufactures.man_code} = {medicines.man}
 formula man = IIf(IsNull({manufactures.man_name}), '-', {manufactures.man_name})
 % end
-formula value = {bills.eff_sal_price_no_tax} * {bills.sqty}
+formula value = {bills.row_amt} - Round({bills.vat4_amt} + {bills.vat12_amt}, 2)
 % include bill.tpl

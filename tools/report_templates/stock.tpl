@@ -3,8 +3,10 @@
 % # word: the grouping (stock_words.tpl); depth: PP (by product and packing)
 % # or PPB (and batch); pur: with the stock-in date (current stock only).
 % # The formulas every stock template receives: hd1, hd2, l_cost (the value
-% # expression, empty without a value basis), l_cost_label ('' without one),
-% # v_total and g_total (the group and grand total labels).
+% # expression, empty without a value basis), l_value (the same rounded to
+% # the paisa, a stock row's value as the lists and the closing stock of the
+% # final accounts add it up), l_cost_label ('' without one), v_total and
+% # g_total (the group and grand total labels).
 % if family == astk
 %   set src = stk_rpt
 %   set qty = {stk_rpt.sqty}
@@ -52,6 +54,7 @@ where ${qty} > 0 and IsNull({sold.mcode})
 where ${qty} > 0
 % end
 formula l_cost =
+formula l_value =
 formula l_cost_label =
 formula v_total =
 formula g_total =
@@ -114,7 +117,7 @@ band group_header name=${g} height=6
 band group_footer name=${line} height=4.5
 % include columns part=value
   field x=${ux} w=20 align=right Sum(${qty})
-  field x=${vx} w=31 align=right fmt=0.00 suppress="{@l_cost_label} = ''" Sum({@l_cost})
+  field x=${vx} w=31 align=right fmt=0.00 suppress="{@l_cost_label} = ''" Sum({@l_value})
 
 % # Outer groups close innermost first.
 % for g in reverse ${outer}
@@ -122,11 +125,26 @@ band group_footer name=${g} height=7
   line  x=${ux} y=0.5 w=53
   field x=0 y=1.5 w=${ux} align=right bold {@v_total}
   field x=${ux} y=1.5 w=20 align=right bold Sum(${qty})
-  field x=${vx} y=1.5 w=31 align=right bold fmt=0.00 suppress="{@l_cost_label} = ''" Sum({@l_cost})
+  field x=${vx} y=1.5 w=31 align=right bold fmt=0.00 suppress="{@l_cost_label} = ''" Sum({@l_value})
 
 % end
+% # What the value differs from the closing stock of the final accounts
+% # by, where the screens' rules make it differ (docs/reports.md).
+% set foot =
+% if family == cstk
+%   set foot = Every stock type on the shelf is listed; the closing stock of the final accounts counts stock in hand (types below 6) alone.
+% elif family == astk
+%   set foot = Valued at the costs to two places; the closing stock of the final accounts takes them as kept, of stock in hand (types below 6) alone.
+% end
+% if foot
+band report_footer height=13
+% else
 band report_footer height=9
+% end
   line  x=0 y=1 w=${W}
   field x=0 y=2.5 w=${ux} align=right bold {@g_total}
   field x=${ux} y=2.5 w=20 align=right bold Sum(${qty})
-  field x=${vx} y=2.5 w=31 align=right bold fmt=0.00 suppress="{@l_cost_label} = ''" Sum({@l_cost})
+  field x=${vx} y=2.5 w=31 align=right bold fmt=0.00 suppress="{@l_cost_label} = ''" Sum({@l_value})
+% if foot
+  field x=0 y=8 w=${W} grow suppress="{@l_cost_label} = ''" "${foot}"
+% end

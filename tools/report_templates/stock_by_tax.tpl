@@ -22,11 +22,14 @@ group name=man {manufactures.man_name}
 sort  {medicines.mname}
 
 % if not screen
-# Units in stock at landed cost without and with tax, and at the sale rate.
+# Units in stock at landed cost without and with tax, and at the sale rate,
+# each stock row's to the paisa.
 % end
-formula cost     = {inventory.a_sqty} * {inventory.l_cost_no_tax}
-formula cost_tax = {inventory.a_sqty} * {inventory.l_cost_tax}
-formula sale     = {inventory.a_sqty} * {inventory.rate}
+% # A stock row's value to the paisa, as the other stock lists and the
+% # closing stock of the final accounts add it up.
+formula cost     = Round({inventory.a_sqty} * {inventory.l_cost_no_tax}, 2)
+formula cost_tax = Round({inventory.a_sqty} * {inventory.l_cost_tax}, 2)
+formula sale     = Round({inventory.a_sqty} * {inventory.rate}, 2)
 
 % # One value column: its heading (part=head), its value on the
 % # manufacturer's line (part=line) or in a total at `y` (part=total).

@@ -258,7 +258,7 @@ TEST_F(ProductMonthSales, EveryPeriodsPagesAreTheLinesAddedUp)
     // 2 + 4 + 5 units of 1,00,000; 3 + 2 + 1 of 12 crore.
     for (long mcode : {syrup, syrup_15}) {
         const QString value = db().scalar(
-                                      "select to_char(sum(round(eff_sal_price_no_tax * sqty, 4)), "
+                                      "select to_char(sum(row_amt - round(vat4_amt + vat12_amt, 2)), "
                                       "'FM9999999999990.00') from bills where mcode = ? and cash_no + "
                                       "credit_no + counter_no > 0",
                                       {qlonglong(mcode)})
